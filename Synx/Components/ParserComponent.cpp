@@ -6,6 +6,9 @@
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
 #include "Synx/Components/AutoComplete/TTFunctionHelpHandler.h"
 #include "Synx/Components/Comment/CommentCommands.h"
+#include "Synx/Components/Menus/ParserCommands.h"
+#include "Synx/Components/Menus/SymbolSearch.h"
+#include "Synx/Components/ParserComponent/ResolveAmbiguityDlg/ResolveAmbiguityDlg.h"
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Synx/Parser/Cacher.h"
 #include "Win/Gui/MessageBox.h"
@@ -15,6 +18,7 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IColorSettings.h"
+#include "Interface/Editor/IEditor.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IFileType.h"
@@ -35,9 +39,11 @@
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Win/Gui/Image.h"
+#include "Kit/MDIFrameWnd.h"
 
 #include <boost/bind/bind.hpp>
 
+#include <functional>
 #include <map>
 
 namespace QM::SyntaxParser
@@ -53,6 +59,25 @@ constexpr Win::UINT kRegionImages = 11;
 // Colour variables carry both channels.
 constexpr int kColorChannels = 3;
 
+// The menus' command strip and its pictures.
+constexpr Win::UINT IDB_SYNX_RES = 2010;
+constexpr int kAutocompleteImage = 0;
+constexpr int kParameterInfoImage = 1;
+constexpr int kGoToDefinitionImage = 2;
+
+// A library built without the command leaves its entry out, not the rest of the menu.
+QM::SDK::ICommand* MakeGoToCorrespondingFileCmd(CParserComponent& component)
+{
+    try
+    {
+        return component.CreateGoToCorrespondingFileCmd();
+    }
+    catch (const QM::Base::CNotImplementedYetError&)
+    {
+        return nullptr;
+    }
+}
+
 // The colour page of each language that has one.
 std::wstring ColorPageOf(const std::wstring& sLanguage)
 {
@@ -60,6 +85,37 @@ std::wstring ColorPageOf(const std::wstring& sLanguage)
         {L"XML", L"XML"}, {L"PHP", L"PHP"}, {L"JS", L"Java Script"}, {L"CSS", L"CSS"}};
     const auto it = pages.find(sLanguage);
     return it == pages.end() ? std::wstring() : it->second;
+}
+
+// The path (or title) of the active view's document; empty when there is none.
+std::wstring ActiveViewDocumentPath(QM::SDK::IApplication* pApplication)
+{
+    try
+    {
+        QM::SDK::IView* pView = pApplication->GetActiveView();
+        QM::SDK::IDocument* pDocument = pView ? pView->GetDocument() : nullptr;
+        if (!pDocument)
+            return {};
+        const std::wstring sPath = pDocument->GetPathName();
+        return sPath.empty() ? pDocument->GetTitle() : sPath;
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+Win::CWnd* FrameWindowOf(QM::SDK::IApplication* pApplication)
+{
+    try
+    {
+        QM::SDK::IMainFrame* pFrame = pApplication ? pApplication->GetMainFrame() : nullptr;
+        return QM::Base::IsAlive(pFrame) ? pFrame->GetFrameWnd() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -129,6 +185,10 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
         m_pOwnManager->Init(pApplication);
     m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
     m_pFileBrowser->Init(pApplication, this);
+    // The editor's library is loaded before this one; a host without it (a tool) has no edit views.
+    if (auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(pApplication->GetComponent(L"IEditor")))
+        pEditor->sigFillEditorCtxMenu.connect(
+            boost::bind(&CParserComponent::OnFillEditorCtxMenu, this, boost::placeholders::_1));
     // The frame exists (not yet as a window) and fills its menus after every component is
     // initialised. A host without a frame (a tool, a test) has no menus to fill.
     try
@@ -172,37 +232,91 @@ void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
     pEdit->AddSeparator(3);
     boost::shared_ptr<QM::SDK::IMenuItem> pIntellisense =
         pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Intellisense"), -1);
-    pIntellisense->AddCommand(new CACCommand(m_pApplication, nullptr), -1, 0);
+    pIntellisense->AddCommand(new CACCommand(m_pApplication, CommandImage(kAutocompleteImage)), -1, 0);
+    m_pParameterInfoCmd = new CToolTipHelpCmd(m_pApplication, CommandImage(kParameterInfoImage));
+    pIntellisense->AddCommand(m_pParameterInfoCmd, -1, 0);
+    if (QM::SDK::ICommand* pCmd = CreateGoToDefinitionCmd(CommandImage(kGoToDefinitionImage)))
+        pEdit->AddCommand(pCmd, -1, 0);
+    if (QM::SDK::ICommand* pCmd = MakeGoToCorrespondingFileCmd(*this))
+        pEdit->AddCommand(pCmd, -1, 0);
+}
+
+void CParserComponent::OnFillEditorCtxMenu(QM::SDK::IContextMenu* pMenu)
+{
+    // A command of its own for each menu: the menu owns what it holds.
+    if (QM::SDK::ICommand* pCmd = CreateGoToDefinitionCmd(CommandImage(kGoToDefinitionImage)))
+        pMenu->GetItem({})->AddCommand(pCmd, -1, 0);
+}
+
+Win::HICON CParserComponent::CommandImage(int nImage)
+{
+    if (!m_pCommandImages)
+    {
+        m_pCommandImages = std::make_unique<Win::CImageList>();
+        if (m_pCommandImages->Create(IDB_SYNX_RES, 16, 4, Win::RGB(255, 255, 255)))
+            for (int i = 0; i < m_pCommandImages->GetImageCount(); ++i)
+                m_aCommandIcons.push_back(m_pCommandImages->ExtractIcon(i));
+    }
+    return nImage < int(m_aCommandIcons.size()) ? m_aCommandIcons[std::size_t(nImage)] : nullptr;
 }
 
 void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pFrame), 98, "ParserComponent");
-    // The settings page of the format options joins the preferences before the manager's Init
-    // builds the dialog's page tree.
-    m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
-    InitSemanticCodeFormater();
-    // The HTML toolbar comes before the TODO bar.
-    m_htmlToolbars.Init(m_pApplication, pFrame);
-    m_pTodoManager->OnMainFrameCreated(m_pApplication);
-    m_phpComponents.OnMainFrameCreated(m_pApplication);
-    // The frame's tooltip manager holds them from here on.
-    CCodeSemanticToolTipManager::Register(m_pApplication, pFrame);
-    CTTFunctionHelpHandler::Register(m_pApplication, pFrame);
-    // The CSS definitions are read at the first idle moment after the frame shows: both handlers
-    // ask for them at each query.
+    // The CSS definitions are read at the first idle moment after the frame shows: both
+    // style-sheet handlers ask for them at each query.
     const FCssDefinitions fnDefinitions = [this]() -> const CCSSAttributesLoader* {
         auto* pCode = dynamic_cast<CPhpCodeStructure*>(GetCodeStructure());
         CPhpMembersGetter* pGetter = pCode ? pCode->GetMembersGetter() : nullptr;
         return pGetter ? pGetter->GetCSSAttributesLoader() : nullptr;
     };
-    CCssCompatibilityTTHandler::Register(m_pApplication, pFrame->GetToolTipManager(), fnDefinitions, &m_defRegions);
-    m_pCssAcTTHandler = std::make_unique<CCssCompatibilityACTTHandler>(m_pApplication, fnDefinitions, &m_defRegions);
+    // In this order. The format settings page may come this late: the preferences dialog builds
+    // its page tree only once every component has seen the frame.
+    const std::pair<const wchar_t*, std::function<void()>> aSteps[] = {
+        {L"bars",
+         [&]
+         {
+             QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager();
+             AddFileBrowserBar(pBars);
+             AddClassViewBar(pBars);
+         }},
+        {L"PHP components", [&] { m_phpComponents.OnMainFrameCreated(m_pApplication); }},
+        // The frame's tooltip manager holds the tooltip handlers from here on.
+        {L"function help", [&] { CTTFunctionHelpHandler::Register(m_pApplication, pFrame); }},
+        {L"CSS compatibility tooltip",
+         [&]
+         {
+             CCssCompatibilityTTHandler::Register(m_pApplication, pFrame->GetToolTipManager(), fnDefinitions,
+                                                  &m_defRegions);
+         }},
+        {L"CSS completion tooltip",
+         [&]
+         {
+             m_pCssAcTTHandler =
+                 std::make_unique<CCssCompatibilityACTTHandler>(m_pApplication, fnDefinitions, &m_defRegions);
+         }},
+        // The HTML toolbar comes before the TODO bar.
+        {L"HTML toolbar", [&] { m_htmlToolbars.Init(m_pApplication, pFrame); }},
+        {L"TODO manager", [&] { m_pTodoManager->OnMainFrameCreated(m_pApplication); }},
+        {L"format settings", [&] { m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater()); }},
+        {L"code formatter", [&] { InitSemanticCodeFormater(); }},
+        {L"code tooltips", [&] { CCodeSemanticToolTipManager::Register(m_pApplication, pFrame); }},
+    };
+    for (const auto& [szName, fnStep] : aSteps)
+    {
+        m_aMainFrameSteps.emplace_back(szName);
+        fnStep();
+    }
 }
 
 void CParserComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)
 {
     FillCodeFormatMenu(pMenu, m_pApplication, GetSemanticCodeFormater());
+    boost::shared_ptr<QM::SDK::IMenuItem> pTools = pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Tools"), -1);
+    pTools->AddSubMenu(new QM::SDK::CEmptyCmd(L"SCSS"), -1)->AddCommand(new CSCSSGotoSiteCmd(m_pApplication), -1, 0);
+    pTools->AddSubMenu(new QM::SDK::CEmptyCmd(L"LESS"), -1)->AddCommand(new CLESSGotoSiteCmd(m_pApplication), -1, 0);
+    // Plug-ins put their entries here when they fill their menus.
+    pMenu->GetItem({L"&View"})->AddSubMenu(new QM::SDK::CEmptyCmd(L"Autocomplete for ..."), 0);
 }
 
 void CParserComponent::InitSemanticCodeFormater()
@@ -339,9 +453,11 @@ void CParserComponent::OnCloseDoc(QM::SDK::IDocument* pDocument)
         m_phpComponents.GetCodeStructure()->OnDocumentClosed(pDocument->GetPathName());
 }
 
-void CParserComponent::GoToSymbol(const std::wstring&, ISynRegion*)
+void CParserComponent::GoToSymbol(const std::wstring& sName, ISynRegion* pKind)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    const std::wstring sCurrent = ActiveViewDocumentPath(m_pApplication);
+    std::vector<SSymbolData> aFound = FindSymbols(*m_phpComponents.GetCodeStructure()->GetPhpTree(), sName, pKind);
+    CResolveAmbiguityDlg(m_pApplication, &aFound, sName, sCurrent, FrameWindowOf(m_pApplication));
 }
 
 QM::SDK::ICommand* CParserComponent::CreateGoToCorrespondingFileCmd()

@@ -23,8 +23,14 @@
 #include <utility>
 #include <vector>
 
+namespace Win
+{
+class CImageList;
+}
+
 namespace QM::SDK
 {
+class IContextMenu;
 class IDocBarManager;
 class IDocument;
 class IFileType;
@@ -89,13 +95,19 @@ public:
     // The file types registered with the host, in registration order (the host owns them).
     const std::vector<QM::SDK::IFileType*>& GetFileTypes() const { return m_aFileTypes; }
 
-    // The main menu in document mode: the "Parsing Mode" submenu of "&View" and the completion
-    // command in "&Edit" > "Intellisense".
+    // The main menu in document mode: the "Parsing Mode" submenu of "&View" and the "&Edit"
+    // entries (the comment commands, "Intellisense" with completion and Parameter Info, the
+    // navigation commands).
     void OnFillDSMenu(QM::SDK::IMenu* pMenu);
-    // The document menu: the "Code format" submenu of "&Tools".
+    // The document menu: the "Code format", "SCSS" and "LESS" submenus of "&Tools" and the
+    // "Autocomplete for ..." submenu of "&View" that plug-ins fill.
     void OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu);
     // Once the main frame exists: the services that need it (the format settings page).
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
+    // Each time the editor builds its context menu: a Go To Definition entry at its end.
+    void OnFillEditorCtxMenu(QM::SDK::IContextMenu* pMenu);
+    // The steps the main-frame handler has run, by name, in the order they ran.
+    const std::vector<std::wstring>& GetMainFrameSteps() const { return m_aMainFrameSteps; }
 
     // The PHP code model.
     CPhpComponents* GetPhpComponents() { return &m_phpComponents; }
@@ -176,6 +188,16 @@ private:
     // or not a menu put it there, so that Ctrl+click in the editor (which runs the command by
     // its caption) and F12 reach it.
     void RegisterGoToDefinitionCmd(QM::SDK::IMainFrame* pFrame);
+
+    // The menus' command images (autocomplete, Parameter Info, Go To Definition): cut from their
+    // strip when a menu first needs one. The icons stay for the run: the commands that show
+    // them belong to the menus, which may outlive the component.
+    Win::HICON CommandImage(int nImage);
+    std::unique_ptr<Win::CImageList> m_pCommandImages;
+    std::vector<Win::HICON> m_aCommandIcons;
+    // The "&Edit" menu's Parameter Info command; the menu owns it.
+    QM::SDK::ICommand* m_pParameterInfoCmd = nullptr;
+    std::vector<std::wstring> m_aMainFrameSteps;
 };
 
 } // namespace QM::SyntaxParser

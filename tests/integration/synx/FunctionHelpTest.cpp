@@ -14,6 +14,8 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/Components/ToolTip/QMToolTip.h"
@@ -585,6 +587,33 @@ TEST_F(FunctionHelp, AParenthesisAtTheTextStartAndADocumentWithoutParserDocument
     const Win::POINT pt = CellPoint(ViewOf(pText)->GetViewEdit(), 18, 1);
     EXPECT_FALSE(pTip->CheckPosition(pt.x, pt.y));
     EXPECT_EQ(pTip->GetText(), L"");
+}
+
+// A document no view shows has nowhere to anchor a tooltip: its calls are no calls to show, with
+// or without an application whose view shows another document.
+TEST_F(FunctionHelp, ACallWithNoViewToAnchorItsTooltipInIsNoCallToShow)
+{
+    auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    pReader->SetText(L"<?php\nplot(1, 2);\n");
+    auto pDocument = Parser().GetSynxDocManager()->CreateLanguageDocument(pReader, L"PHP");
+    ASSERT_NE(pDocument, nullptr);
+    pDocument->Parse(true);
+    ASSERT_TRUE(ProgramParser::RunUntil(
+        [&] { return pDocument->GetStructuresKeeper()->GetFunctionCallAt(L"PHP", {8, 1}, true).m_sName == L"plot"; }));
+    // The program's active view shows another document, with a call at the same place.
+    CQuillmereDoc* pOther = Open(L"other.php", "<?php\nplot(1, 2);\n");
+    ASSERT_NE(pOther, nullptr);
+    for (QM::SDK::IApplication* pApplication : {static_cast<QM::SDK::IApplication*>(&Host()),
+                                                static_cast<QM::SDK::IApplication*>(nullptr)})
+    {
+        SCOPED_TRACE(pApplication ? "the program, another document in view" : "no application");
+        CPhpFunctionDataHandler handler(pApplication, Parser().GetDefRegions(), Parser().GetCodeStructure(),
+                                        pDocument.get());
+        EXPECT_FALSE(handler.IsInCall(8, 1, true));
+        EXPECT_FALSE(handler.IsInCall(2, 1, false));
+        EXPECT_EQ(handler.GetToolTip(), L"");
+    }
+    pDocument->Close();
 }
 
 } // namespace FunctionHelpKit

@@ -56,12 +56,13 @@ CJSFunctionDataHandler::~CJSFunctionDataHandler()
 
 QM::Editor::IDocBuffer* CJSFunctionDataHandler::Buffer() const
 {
+    // Only the document's own view: the active view may show another document, whose text
+    // holds none of this document's calls.
     if (QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr)
         if (auto* pView = pHost->GetActiveView())
             if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
                 return pEdit->GetDocBuffer();
-    QM::Editor::IViewEdit* pEdit = m_pApplication ? m_pApplication->GetActiveViewEdit() : nullptr;
-    return pEdit ? pEdit->GetDocBuffer() : nullptr;
+    return nullptr;
 }
 
 QM::Editor::CTextIterator CJSFunctionDataHandler::GetCallStart()

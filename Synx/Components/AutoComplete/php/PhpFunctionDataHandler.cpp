@@ -67,16 +67,22 @@ CPhpClassLoader& CPhpFunctionDataHandler::Classes()
 
 QM::Editor::IDocBuffer* CPhpFunctionDataHandler::Buffer() const
 {
+    // Only the document's own view: the active view may show another document, whose text
+    // holds none of this document's calls.
     if (QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr)
-        return pHost->GetActiveView()->GetViewEdit()->GetDocBuffer();
-    return m_pApplication->GetActiveViewEdit()->GetDocBuffer();
+        if (auto* pView = pHost->GetActiveView())
+            if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
+                return pEdit->GetDocBuffer();
+    return nullptr;
 }
 
 QM::Editor::CTextIterator CPhpFunctionDataHandler::GetCallStart()
 {
     if (m_callStart)
         return *m_callStart;
-    return Buffer()->Begin();
+    if (QM::Editor::IDocBuffer* pBuffer = Buffer())
+        return pBuffer->Begin();
+    throw QM::Base::CCriticalError(L"No call", __LINE__, __FILE__);
 }
 
 int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTextPoint& pt)
@@ -113,14 +119,27 @@ bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
 {
     m_sToolTip.clear();
     m_callStart.reset();
+    if (!m_pDocument)
+        return false;
     const CTextPoint pt(x, y);
     bool bByParens = true;
     if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kPhpCallLanguage, pt, bStrict, m_call, bByParens))
         return false;
+    try
+    {
+        QM::Editor::IDocBuffer* pBuffer = Buffer();
+        if (!pBuffer)
+            return false;
+        QM::Editor::CTextIterator start = pBuffer->Begin();
+        start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);
+        m_callStart.emplace(start);
+    }
+    catch (...)
+    {
+        // No view to anchor the tooltip in: a tooltip at a missing position is none.
+        return false;
+    }
     m_sToolTip = BuildToolTip(pt);
-    QM::Editor::CTextIterator start = Buffer()->Begin();
-    start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);
-    m_callStart.emplace(start);
     return true;
 }
 

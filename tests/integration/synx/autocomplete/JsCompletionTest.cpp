@@ -18,10 +18,16 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Quillmere/Components/ToolTip/QMToolTip.h"
+#include "Quillmere/Components/ToolTip/ToolTipManager.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/AutoComplete/js/JSFunctionDataHandler.h"
 #include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -419,7 +425,74 @@ TEST_F(JsFunctionHelp, ACallWithNoViewToAnchorItsTooltipInIsNoCallToShow)
     EXPECT_FALSE(handler.IsInCall(2, 0, false));
     EXPECT_EQ(handler.GetToolTip(), L"");
     EXPECT_THROW(handler.GetCallStart(), QM::Base::CCriticalError);
+    // Nor does the view of another document anchor it, though a call stands at the same place.
+    CQuillmereDoc* pOther = Open(L"other.js", "plot(1, 2);\n");
+    ASSERT_NE(pOther, nullptr);
+    QM::SyntaxParser::CJSFunctionDataHandler inProgram(&Host(), Parser().GetDefRegions(), Parser().GetCodeStructure(),
+                                                       pDocument.get());
+    EXPECT_FALSE(inProgram.IsInCall(8, 0, true));
+    EXPECT_EQ(inProgram.GetToolTip(), L"");
     pDocument->Close();
+}
+
+// Typed as the user types: the signature's tooltip comes with "(" and goes once the caret has
+// left the call, also when the character after the call opens the completion list at once.
+TEST_F(JsFunctionHelp, TheTypedCallsTooltipGoesOnceTheCaretLeavesTheCallWhetherOrNotAListOpens)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        std::string sAfterCall;
+        bool bListOpens;
+    };
+    const SCase aCases[] = {
+        {"a statement's end", ";", false},
+        {"a member chain opening the list", ".getA", true},
+        {"a member chain opening the list, nothing typed after it", ".", true},
+    };
+    auto* pTips = dynamic_cast<CToolTipManager*>(Host().GetMainFrame()->GetToolTipManager());
+    ASSERT_NE(pTips, nullptr);
+    const auto HelpText = [&]
+    {
+        CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
+        return pTips->IsVisible() && pWindow ? Win::ToUtf8(pWindow->GetHtml()) : std::string();
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        const SSnippetFile file = SnippetFile("|");
+        CQuillmereDoc* pDoc = Open(L"typed.js", file.sText);
+        ASSERT_NE(pDoc, nullptr);
+        pTips->Hide();
+        PutCaret(pDoc, file.caret.x, file.caret.y);
+        ASSERT_TRUE(RunUntil([&] {
+            return ParserDocument(pDoc)->GetStructuresKeeper()->GetLanguageAt(file.caret.x, file.caret.y) == L"JS";
+        }));
+        // One key at a time with the event loop running between keys, as between a user's
+        // keys: the parse and the list's delay may fire in the middle of the typing.
+        const auto TypeSlowly = [&](const std::string& sKeys)
+        {
+            for (char ch : sKeys)
+            {
+                Type(ViewOf(pDoc), std::string(1, ch));
+                Pump(60);
+            }
+        };
+        TypeSlowly("  var e = document.getElementById(");
+        EXPECT_TRUE(RunUntil([&] { return HelpText().find("getElementById (") != std::string::npos; }, 5000))
+            << HelpText();
+        TypeSlowly("'x')" + c.sAfterCall);
+        // Past the typing's parse and the list's delay.
+        Pump(1500);
+        // The completion list is the one window up beside the frame once the tip has gone.
+        const auto aTops = QApplication::topLevelWidgets();
+        EXPECT_EQ(std::any_of(aTops.begin(), aTops.end(),
+                              [](QWidget* w) { return w->isVisible() && !qobject_cast<QMainWindow*>(w); }),
+                  c.bListOpens);
+        EXPECT_EQ(HelpText().find("getElementById ("), std::string::npos) << HelpText();
+        pTips->Hide();
+        pDoc->Close();
+    }
 }
 
 } // namespace JsCompletionTests
