@@ -38,6 +38,13 @@
 #include <string>
 #include <vector>
 
+// The file browser's cases (FileBrowserBench.cpp) share this program.
+namespace FileBrowserBench
+{
+void Report();
+bool AnyOver();
+} // namespace FileBrowserBench
+
 namespace
 {
 
@@ -220,6 +227,7 @@ BENCHMARK(BM_ClassViewTakesWordPressInOneHandOver)->Iterations(5)->Unit(benchmar
 
 void Report()
 {
+    FileBrowserBench::Report();
     for (const std::string& sCase : g_aOver)
         std::fprintf(stderr, "over its target: %s\n", sCase.c_str());
     // The program ends as the user's exit ends it, before the toolkit goes with the process.
@@ -232,5 +240,5 @@ void Report()
 int main(int argc, char** argv)
 {
     const int nResult = QM::Bench::RunOffscreen(argc, argv, &Report);
-    return nResult != 0 ? nResult : (g_aOver.empty() ? 0 : 1);
+    return nResult != 0 ? nResult : (g_aOver.empty() && !FileBrowserBench::AnyOver() ? 0 : 1);
 }

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FileBrowserBench
 {
 
 using namespace QM::SyntaxParser;
@@ -221,13 +221,11 @@ void Report()
     std::fflush(stdout);
     // While the application lives: the bar and the documents go before the host.
     g_pFixture.reset();
-    DocTest::StopHost();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool AnyOver()
 {
-    const int nResult = QM::Bench::RunOffscreen(argc, argv, &Report);
-    return nResult != 0 ? nResult : (g_aOver.empty() ? 0 : 1);
+    return !g_aOver.empty();
 }
+
+} // namespace FileBrowserBench
