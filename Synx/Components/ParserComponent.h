@@ -155,8 +155,6 @@ private:
     // The HTML toolbar's icons, released with the component.
     CHtmlToolbarsManager m_htmlToolbars;
     std::unique_ptr<CCssCompatibilityACTTHandler> m_pCssAcTTHandler;
-    // Last: it lets go of the documents' handlers and its bar before anything else goes.
-    std::unique_ptr<CTodoManager> m_pTodoManager;
     // The "Class View" bar's window, made at the first ask. After the regions and the code
     // model it mirrors, so it goes before both and its connections end first.
     struct SClassViewDeleter
@@ -166,6 +164,8 @@ private:
     std::unique_ptr<CBarTreeCtrl, SClassViewDeleter> m_pClassView;
     // Connects the bar to the code model (InitComponent).
     void InitClassView();
+    // Last: it lets go of the documents' handlers and its bar before anything else goes.
+    std::unique_ptr<CTodoManager> m_pTodoManager;
 };
 
 } // namespace QM::SyntaxParser
