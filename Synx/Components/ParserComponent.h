@@ -167,8 +167,6 @@ private:
     // The HTML toolbar's icons, released with the component.
     CHtmlToolbarsManager m_htmlToolbars;
     std::unique_ptr<CCssCompatibilityACTTHandler> m_pCssAcTTHandler;
-    // Last: it lets go of the documents' handlers and its bar before anything else goes.
-    std::unique_ptr<CTodoManager> m_pTodoManager;
     // The "Class View" bar's window, made at the first ask. After the regions and the code
     // model it mirrors, so it goes before both and its connections end first.
     struct SClassViewDeleter
@@ -180,8 +178,8 @@ private:
     void InitClassView();
 
     // The "File" bar. Made with the component, since the document factories add their browser
-    // pictures to it when they are made; it goes first, and its connections to the documents
-    // and views go with it.
+    // pictures to it when they are made; it goes before the documents and views it follows, and
+    // its connections to them go with it.
     std::unique_ptr<CFileBrowserCtrl> m_pFileBrowser;
 
     // Go to definition: once the frame is loaded its command storage holds the command, whether
@@ -198,6 +196,8 @@ private:
     // The "&Edit" menu's Parameter Info command; the menu owns it.
     QM::SDK::ICommand* m_pParameterInfoCmd = nullptr;
     std::vector<std::wstring> m_aMainFrameSteps;
+    // Last: it lets go of the documents' handlers and its bar before anything else goes.
+    std::unique_ptr<CTodoManager> m_pTodoManager;
 };
 
 } // namespace QM::SyntaxParser
