@@ -65,19 +65,6 @@ constexpr int kAutocompleteImage = 0;
 constexpr int kParameterInfoImage = 1;
 constexpr int kGoToDefinitionImage = 2;
 
-// A library built without the command leaves its entry out, not the rest of the menu.
-QM::SDK::ICommand* MakeGoToCorrespondingFileCmd(CParserComponent& component)
-{
-    try
-    {
-        return component.CreateGoToCorrespondingFileCmd();
-    }
-    catch (const QM::Base::CNotImplementedYetError&)
-    {
-        return nullptr;
-    }
-}
-
 // The colour page of each language that has one.
 std::wstring ColorPageOf(const std::wstring& sLanguage)
 {
@@ -237,7 +224,7 @@ void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
     pIntellisense->AddCommand(m_pParameterInfoCmd, -1, 0);
     if (QM::SDK::ICommand* pCmd = CreateGoToDefinitionCmd(CommandImage(kGoToDefinitionImage)))
         pEdit->AddCommand(pCmd, -1, 0);
-    if (QM::SDK::ICommand* pCmd = MakeGoToCorrespondingFileCmd(*this))
+    if (QM::SDK::ICommand* pCmd = CreateGoToCorrespondingFileCmd())
         pEdit->AddCommand(pCmd, -1, 0);
 }
 

@@ -224,7 +224,8 @@ TEST_F(EditorMenusHostTest, TheToolsFileAndEditMenusHoldTheEditorsEntries)
     EXPECT_EQ(Entries(hEdit),
               (VS{L"&Comment Lines", L"&Uncomment Lines", L"Comment &Lines by the Line", L"-", L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L">Move Line",
                   L">Move Cursor", L">&Append", L">Select", L">Pair selection", L">C&hange Case", L">&Delete",
-                  L">&Indents", L"Duplicate Line", L">Bookmarks", L">Intellisense", L">Code collapsing"}));
+                  L">&Indents", L"Duplicate Line", L">Bookmarks", L">Intellisense", L"Go To Definition", L"Go To Corresponding File",
+                  L">Code collapsing"}));
     const std::vector<std::pair<std::wstring, VS>> aSubMenus{
         {L"&Append", {L"&Append Cut", L"Append &Copy"}},
         {L"Select", {L"Select &All", L"Select &Line", L"Select &Word"}},
