@@ -17,8 +17,10 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Synx/Components/FileBrowser/FileBrowserCtrl.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Win/CodePage.h"
@@ -100,6 +102,11 @@ struct SFixture
         DocTest::Pump(200);
         pBar = std::make_unique<CFileBrowserCtrl>(pComponent->GetDefRegions());
         pBar->Init(&DocTest::Host(), pComponent);
+        // Shown, as a bar that keeps an outline is, in the main frame's window.
+        if (!pBar->Create(DocTest::Host().GetMainFrame()->GetFrameWnd()))
+            return;
+        pBar->Move(0, 0, 300, 600);
+        DocTest::Pump(50);
         pBar->Rebuild();
         for (auto it = pBar->Items().begin(); it.node; ++it)
             ++nEntries;

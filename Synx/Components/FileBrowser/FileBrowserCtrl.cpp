@@ -227,6 +227,8 @@ void CFileBrowserCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
     MoveWindow(nLeft, nTop, nRight - nLeft, nBottom - nTop);
     const Win::RECT rc = GetClientRect();
     m_control.Move(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (m_bStale && IsWindowVisible())
+        Rebuild();
     Repaint();
 }
 
@@ -616,12 +618,40 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
         pTree->insert_subtree(nullptr, nullptr, n);
     if (pTree->empty())
         pTree->append_top(SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    // The bar shows names and places only: the members' details would cost a large file dearly.
+    for (TRecord* n = pTree->begin(); n; n = TRecords::next(n))
+        n->data.m_Info = SPhpMemberInfo();
     SortRecords(*pTree);
     return pTree;
 }
 
+bool CFileBrowserCtrl::Dormant()
+{
+    // A bar nobody sees keeps no outline: a large file's records would be held twice for
+    // nothing, and a start would pay for an outline before the bar shows. It is made when the
+    // bar shows.
+    if (IsWindow() && IsWindowVisible())
+        return false;
+    SaveState();
+    Clear();
+    m_bStale = true;
+    return true;
+}
+
+void CFileBrowserCtrl::OnShowWindow(bool bShow, Win::UINT)
+{
+    if (bShow && m_bStale)
+    {
+        Rebuild();
+        Repaint();
+    }
+}
+
 void CFileBrowserCtrl::Rebuild()
 {
+    if (Dormant())
+        return;
+    m_bStale = false;
     SaveState();
     QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
     if (!pDocs || pDocs->GetOpenDocumentCount() == 0)
@@ -680,6 +710,8 @@ void CFileBrowserCtrl::Rebuild()
 
 void CFileBrowserCtrl::Update()
 {
+    if (Dormant())
+        return;
     QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
     if (!pDocs || pDocs->GetOpenDocumentCount() == 0)
     {

@@ -153,6 +153,8 @@ public:
 
 protected:
     void OnSetFocus(Win::CWnd* pOldWnd) override;
+    // Shown again after a time unseen: the outline is made for the document in front.
+    void OnShowWindow(bool bShow, Win::UINT nStatus) override;
 
 private:
     struct SSavedState
@@ -189,6 +191,8 @@ private:
     void RestoreState(const std::vector<TTreeItem>& aItems,
                       const std::vector<std::pair<std::wstring, std::wstring>>& aGroups);
     void Clear();
+    // True, with the outline let go, while nobody can see the bar.
+    bool Dormant();
     void Repaint();
     TItems::iterator It(TTreeItem h) const;
     bool IsLive(TTreeItem h) const { return h && m_live.count(h) != 0; }
@@ -221,7 +225,8 @@ private:
     std::unordered_set<TTreeItem> m_live;
     // Entries whose children gained records since the last sort.
     std::unordered_set<TTreeItem> m_touched;
-    bool m_bSortTouched = false;
+    // The outline was let go unseen and is to be made when the bar shows.
+    bool m_bStale = true;
     std::vector<boost::signals2::scoped_connection> m_connections;
 };
 

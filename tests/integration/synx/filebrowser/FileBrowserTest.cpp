@@ -320,6 +320,21 @@ TEST_F(FileBrowser, ClosingTheShownDocumentEmptiesTheBarAndItsOpenEntriesComeBac
     EXPECT_TRUE(IsOpen(Find({L"PHP", L"Classes"})));
 }
 
+TEST_F(FileBrowser, AHiddenBarKeepsNoOutlineAndMakesItWhenItShows)
+{
+    Bar().ShowWindow(Win::SW_HIDE);
+    Pump();
+    QM::SDK::IDocument* pShop = Documents().OpenDocument(
+        Write(L"site/pages/shop.php", kShop), nullptr, true);
+    ASSERT_NE(pShop, nullptr);
+    AndParsed(pShop, [&] { SynxOf(pShop)->Parse(true); });
+    EXPECT_TRUE(Outline().empty());
+    EXPECT_TRUE(Bar().GetTrees().empty());
+    Bar().ShowWindow(Win::SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return !Outline().empty(); }));
+    EXPECT_EQ(Outline(), kShopOutline);
+}
+
 TEST_F(FileBrowser, APagesLinkReachesTheCssCodeModel)
 {
     using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
