@@ -172,10 +172,15 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
         m_pOwnManager->Init(pApplication);
     m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
     m_pFileBrowser->Init(pApplication, this);
-    // The editor's library is loaded before this one; a host without it (a tool) has no edit views.
-    if (auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(pApplication->GetComponent(L"IEditor")))
-        pEditor->sigFillEditorCtxMenu.connect(
-            boost::bind(&CParserComponent::OnFillEditorCtxMenu, this, boost::placeholders::_1));
+    // The editor's library is loaded before this one; a host without it (a tool) has no edit views,
+    // and its storage's lookup would raise for the missing name.
+    for (const auto& pComponent : pApplication->GetComponents(L"IEditor"))
+        if (auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(pComponent))
+        {
+            pEditor->sigFillEditorCtxMenu.connect(
+                boost::bind(&CParserComponent::OnFillEditorCtxMenu, this, boost::placeholders::_1));
+            break;
+        }
     // The frame exists (not yet as a window) and fills its menus after every component is
     // initialised. A host without a frame (a tool, a test) has no menus to fill.
     try
