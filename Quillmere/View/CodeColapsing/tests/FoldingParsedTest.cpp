@@ -164,6 +164,13 @@ TEST_F(FoldingParsed, BlocksCollectedInSlicesAreAFreshCollectionOnceSettledThrou
             while (!pManager->IsCollecting() && timer.elapsed() < 20000)
                 Win::CApp::PumpMessages();
             nSeenCollecting += pManager->IsCollecting() ? 1 : 0;
+            // A line put in without braces asks for no new parse: the collection under way must
+            // still hand over blocks where the text has them now.
+            if (pManager->IsCollecting() && Pick(0, 1) == 0)
+            {
+                pBuffer->InsertText(At(0, Pick(1, pBuffer->GetLinesCount() - 2)), L"$y = 2;\n");
+                ASSERT_NO_FATAL_FAILURE(ExpectSettled("after a line put in during a collection"));
+            }
         }
         else
             Pump(Pick(0, 6));
