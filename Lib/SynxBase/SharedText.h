@@ -118,6 +118,10 @@ public:
     // The text as it stands now; none while the source cannot vouch for it (in the middle of a
     // change), and the caller then copies the text itself.
     virtual std::optional<CSharedText::CSnapshot> TakeSnapshot() = 0;
+    // Readies what the next snapshot needs a slice at a time, about nChars characters a call, so
+    // that no single call holds the caller's thread for long; true once TakeSnapshot is cheap.
+    // A source that keeps nothing ready is always ready.
+    virtual bool PrepareSnapshot(std::size_t /*nChars*/) { return true; }
 };
 
 } // namespace QM::SyntaxParser

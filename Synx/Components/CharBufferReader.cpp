@@ -7,6 +7,10 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 namespace QM::SyntaxParser
 {
 
@@ -25,12 +29,19 @@ CCharBufferReader::CCharBufferReader(QM::SDK::IStandartDocument* pDocument) : m_
 
 // The shared copy follows each change as the buffer announces it: a deletion's lines are known
 // before it (they are gone after), an insertion's after it. Anything out of that order (a change
-// that failed half way, a whole new text) leaves the copy to be made afresh at the next snapshot.
+// that failed half way, a whole new text) leaves the copy to be made afresh.
+//
+// The copy of a large file is made in slices (PrepareSnapshot), a turn of the user-interface
+// thread each: it holds the buffer's first nCopied lines, and a change follows into it only as
+// far as it reaches into them. A change beyond them changes nothing copied; one that begins
+// inside them and reaches past them leaves its first line, as it now is, the last one copied.
 struct CCharBufferReader::SFollower
 {
     CSharedText text;
-    // The copy holds the buffer's text as of the last change heard.
+    // The copy holds the buffer's first nCopied lines as of the last change heard (the text's one
+    // empty line stands for none).
     bool bValid = false;
+    int nCopied = 0;
     // A deletion was announced and has not yet happened: its first and last line.
     bool bDeletePending = false;
     int nDeleteFirst = 0;
@@ -73,57 +84,105 @@ template <class F> void Follow(bool& bValid, F&& fnUpdate) noexcept
 
 CCharBufferReader::~CCharBufferReader() = default;
 
+CCharBufferReader::SFollower& CCharBufferReader::Follower()
+{
+    if (m_pFollower)
+        return *m_pFollower;
+    auto pFollower = std::make_unique<SFollower>();
+    SFollower& f = *pFollower;
+    QM::Editor::IDocBuffer& buffer = *m_pBuffer;
+    f.beforeDelete = buffer.sigBeforeTextDelete.connect(
+        [&f](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+        {
+            if (f.bDeletePending)
+                f.bValid = false;
+            f.bDeletePending = true;
+            f.nDeleteFirst = from.GetPos().y;
+            f.nDeleteLast = to.GetPos().y;
+        });
+    f.afterDelete = buffer.sigAfterTextDelete.connect(
+        [&f, &buffer](const QM::Editor::CTextIterator&, int)
+        {
+            if (!std::exchange(f.bDeletePending, false))
+                f.bValid = false;
+            if (f.nDeleteFirst >= f.nCopied)
+                return;
+            // The copied lines of the deletion are one now, the first of them.
+            const int nOld = std::min(f.nDeleteLast, f.nCopied - 1) - f.nDeleteFirst + 1;
+            Follow(f.bValid,
+                   [&]
+                   {
+                       f.text.Replace(f.nDeleteFirst, nOld, 1, BufferLines(buffer, f.nDeleteFirst));
+                       f.nCopied += 1 - nOld;
+                   });
+        });
+    f.afterInsert = buffer.sigAfterTextInsert.connect(
+        [&f, &buffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+        {
+            if (f.bDeletePending)
+                f.bValid = false;
+            // The line the text went into is the lines from its start to its end now.
+            const int nFirst = from.GetPos().y;
+            if (nFirst >= f.nCopied)
+                return;
+            const int nNew = to.GetPos().y - nFirst + 1;
+            Follow(f.bValid,
+                   [&]
+                   {
+                       f.text.Replace(nFirst, 1, nNew, BufferLines(buffer, nFirst));
+                       f.nCopied += nNew - 1;
+                   });
+        });
+    f.reset = buffer.sigTextReset.connect([&f] { f.bValid = false; });
+    m_pFollower = std::move(pFollower);
+    return f;
+}
+
+bool CCharBufferReader::CopyMore(std::size_t nChars)
+{
+    SFollower& f = Follower();
+    const int nLines = m_pBuffer->GetLinesCount();
+    if (!f.bValid || f.bDeletePending || f.nCopied > nLines || (f.nCopied > 0 && f.text.GetLineCount() != f.nCopied))
+    {
+        f.text = CSharedText();
+        f.nCopied = 0;
+        f.bDeletePending = false;
+        f.bValid = true;
+    }
+    // Whole lines, at least one, until the slice is full.
+    int nEnd = f.nCopied;
+    std::size_t nTaken = 0;
+    for (auto it = m_pBuffer->LineBegin() + nEnd; nEnd < nLines && nTaken < nChars; ++it, ++nEnd)
+        nTaken += it->m_Chars.size() + 1;
+    if (nEnd > f.nCopied)
+        Follow(f.bValid,
+               [&]
+               {
+                   if (f.nCopied == 0)
+                       f.text.Assign(nEnd, BufferLines(*m_pBuffer, 0));
+                   else
+                       f.text.Replace(f.nCopied, 0, nEnd - f.nCopied, BufferLines(*m_pBuffer, f.nCopied));
+                   f.nCopied = nEnd;
+               });
+    return f.bValid && f.nCopied == nLines;
+}
+
+bool CCharBufferReader::PrepareSnapshot(std::size_t nChars)
+{
+    if (!QM::Base::IsAlive(m_pBuffer) || m_pBuffer->IsChanging())
+        return true;
+    return CopyMore(std::max<std::size_t>(nChars, 1));
+}
+
 std::optional<CSharedText::CSnapshot> CCharBufferReader::TakeSnapshot()
 {
     if (!QM::Base::IsAlive(m_pBuffer) || m_pBuffer->IsChanging())
         return std::nullopt;
-    if (!m_pFollower)
-    {
-        auto pFollower = std::make_unique<SFollower>();
-        SFollower& f = *pFollower;
-        QM::Editor::IDocBuffer& buffer = *m_pBuffer;
-        f.beforeDelete = buffer.sigBeforeTextDelete.connect(
-            [&f](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
-            {
-                if (f.bDeletePending)
-                    f.bValid = false;
-                f.bDeletePending = true;
-                f.nDeleteFirst = from.GetPos().y;
-                f.nDeleteLast = to.GetPos().y;
-            });
-        f.afterDelete = buffer.sigAfterTextDelete.connect(
-            [&f, &buffer](const QM::Editor::CTextIterator&, int)
-            {
-                if (!std::exchange(f.bDeletePending, false))
-                    f.bValid = false;
-                // The lines of the deletion are one now, the first of them.
-                Follow(f.bValid, [&]
-                       { f.text.Replace(f.nDeleteFirst, f.nDeleteLast - f.nDeleteFirst + 1, 1,
-                                        BufferLines(buffer, f.nDeleteFirst)); });
-            });
-        f.afterInsert = buffer.sigAfterTextInsert.connect(
-            [&f, &buffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
-            {
-                if (f.bDeletePending)
-                    f.bValid = false;
-                // The line the text went into is the lines from its start to its end now.
-                const int nFirst = from.GetPos().y;
-                Follow(f.bValid, [&]
-                       { f.text.Replace(nFirst, 1, to.GetPos().y - nFirst + 1, BufferLines(buffer, nFirst)); });
-            });
-        f.reset = buffer.sigTextReset.connect([&f] { f.bValid = false; });
-        m_pFollower = std::move(pFollower);
-    }
-    SFollower& f = *m_pFollower;
-    const int nLines = m_pBuffer->GetLinesCount();
-    if (!f.bValid || f.bDeletePending || f.text.GetLineCount() != nLines)
-    {
-        f.bValid = false;
-        f.text.Assign(nLines, BufferLines(*m_pBuffer, 0));
-        f.bValid = true;
-        f.bDeletePending = false;
-    }
-    return f.text.Snapshot();
+    // What the slices have not copied yet, at once. Without memory for it the caller reads the
+    // text its own way.
+    if (!CopyMore(SIZE_MAX))
+        return std::nullopt;
+    return m_pFollower->text.Snapshot();
 }
 
 bool CCharBufferReader::AtEnd() const

@@ -5,6 +5,8 @@
 // as the position before the first character. Asked for a snapshot (the re-parse worker's
 // start), it keeps a line-shared copy of the text from then on, following the buffer's every
 // change, so that each later snapshot is a list of handles instead of a copy of every character.
+// That copy can be made ahead, in slices, so that a large file's first run does not hold the
+// user-interface thread for the whole of it.
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SyntaxParser/IReader.h"
@@ -54,11 +56,19 @@ public:
     // The buffer's text now, none while a change is under way (its listeners have not all
     // heard of it) or once the buffer is gone.
     std::optional<CSharedText::CSnapshot> TakeSnapshot() override;
+    // Copies about nChars more characters (whole lines) into the shared copy; true once it holds
+    // the whole text, or while no snapshot can be had (the buffer changing or gone).
+    bool PrepareSnapshot(std::size_t nChars) override;
 
 private:
     struct SFollower;
 
     bool AtEnd() const;
+    // The shared copy and its listeners, made at the first call.
+    SFollower& Follower();
+    // Copies whole lines into the shared copy from where it ends until about nChars more
+    // characters are in (begun afresh when it lost track); whether it holds the whole text.
+    bool CopyMore(std::size_t nChars);
 
     QM::SDK::IStandartDocument* m_pDocument;
     QM::Editor::IDocBuffer* m_pBuffer;

@@ -458,6 +458,10 @@ void CCacher::OnScheduledStart()
     // as for an edit made before the start), whole this time: typing that never pauses would
     // otherwise never let a copy in steps end, and no run would start.
     const bool bInterrupted = m_pStarting && m_pStarting->nStoreChanges != m_store.GetChangeCount();
+    // A large file's text is copied for the first run in slices as well, before its regions, and
+    // an edit between two slices changes only what it reaches of the lines copied so far.
+    if (!m_pStarting && !PrepareText() && ScheduleStart())
+        return;
     if (!m_pStarting || bInterrupted)
     {
         CollectWorker(); // a worker that has already ended
@@ -475,6 +479,17 @@ void CCacher::OnScheduledStart()
     m_store.CopyMore(m_pStarting->regions, SIZE_MAX);
     m_bStartScheduled = false;
     Launch(std::exchange(m_pStarting, nullptr));
+}
+
+bool CCacher::PrepareText()
+{
+    // About a few milliseconds of copying a turn.
+    constexpr std::size_t kCharsPerTurn = std::size_t(1) << 19;
+    // Without a background consumer there is no run, and no copy is made.
+    if (!m_pBackground || m_pBackground->empty())
+        return true;
+    auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get());
+    return !pSource || pSource->PrepareSnapshot(kCharsPerTurn);
 }
 
 std::shared_ptr<CCacher::SJob> CCacher::MakeJob(const SChangedRange& range)

@@ -150,6 +150,9 @@ private:
     // The scheduled start, unless it was called off meanwhile: a step of the copy, and the
     // worker once the copy is whole.
     void OnScheduledStart();
+    // A slice of the reader's copy of the text for the next run's snapshot; true once the
+    // snapshot is cheap (or the reader keeps no copy).
+    bool PrepareText();
     // A run's job over the text as it is now, its copy of the regions begun; null when there is
     // nothing to run (no document or no background consumer).
     std::shared_ptr<SJob> MakeJob(const SChangedRange& range);

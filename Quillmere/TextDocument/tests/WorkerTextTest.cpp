@@ -77,11 +77,41 @@ std::string PhpLines(int nLines)
 
 } // namespace
 
-using WorkerTextTest = CDocFixture;
+class WorkerTextTest : public CDocFixture
+{
+protected:
+    // Opens a PHP file of so many lines and makes seeded edits in it, the loop turning between
+    // some of them; every background run must have read the text of its version.
+    void RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSeed);
+};
 
+// Two files: one whose first run has started before the edits, and one large enough that the
+// first run's copy of its text is made in slices over several turns, the edits coming between
+// them from the moment it opens.
 TEST_F(WorkerTextTest, EveryBackgroundRunReadsTheTextOfTheVersionItWasStartedFor)
 {
-    CQuillmereDoc* pDoc = Open(L"worker.php", PhpLines(20000));
+    const struct
+    {
+        int nLines;
+        bool bSettleFirst;
+        unsigned nSeed;
+    } aCases[] = {{20000, true, 62}, {60000, false, 131}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLines << " lines");
+        RunSeededEdits(c.nLines, c.bSettleFirst, c.nSeed);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSeed)
+{
+    const std::string text = PhpLines(nLines);
+    // A file this long makes the program ask whether to go on.
+    if (text.size() > 1000u * 1000)
+        m_responder.Push(Win::IDYES);
+    CQuillmereDoc* pDoc = Open(L"worker" + std::to_wstring(nLines) + L".php", text);
     ASSERT_NE(pDoc, nullptr);
     CQuillmereView* pView = ViewOf(pDoc);
     pView->Activate(true);
@@ -94,13 +124,14 @@ TEST_F(WorkerTextTest, EveryBackgroundRunReadsTheTextOfTheVersionItWasStartedFor
     ISynxStructuresKeeper* pKeeper = pSynx->GetStructuresKeeper();
     ASSERT_NE(pKeeper, nullptr);
     QM::Editor::IDocBuffer* pBuffer = pDoc->GetController()->GetDocBuffer();
-    Pump(200);
+    if (bSettleFirst)
+        Pump(200);
 
     CRunRecorder recorder;
     pParser->AddBackgroundConsumer(&recorder);
     std::map<TTextVersion, std::size_t> texts;
     texts[pKeeper->GetTextVersion()] = Digest(TextOf(pDoc));
-    std::mt19937 random(62);
+    std::mt19937 random(nSeed);
     auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
     QWidget* pWidget = pView->GetWidget();
     for (int nStep = 0; nStep < 300; ++nStep)
@@ -147,7 +178,7 @@ TEST_F(WorkerTextTest, EveryBackgroundRunReadsTheTextOfTheVersionItWasStartedFor
         << "no run read the last text";
     pParser->StopBackground();
     pParser->RemoveBackgroundConsumer(&recorder);
-    RecordProperty("Runs", static_cast<int>(aRuns.size()));
+    RecordProperty("Runs" + std::to_string(nLines), static_cast<int>(aRuns.size()));
     EXPECT_GE(aRuns.size(), 3u);
     for (const auto& [nVersion, nText] : aRuns)
     {

@@ -26,6 +26,7 @@
 #include "Quillmere/View/CodeColapsing/CccViewItem.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingFiller.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingHandler.h"
+#include "Win/Gui/AfterPaints.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -300,53 +301,138 @@ void CCodeColapsingManager::OnSynxDocumentCreated(std::shared_ptr<QM::SyntaxPars
 void CCodeColapsingManager::OnSynxTextReset()
 {
     m_aBlocks.clear();
+    m_pCollection.reset();
     m_bBlocksStale = 1;
     InvalidateView();
 }
+
+// The blocks of a large file's parse are read a slice a turn: its brace pairs number in the
+// millions, and reading them at once held the window for half a second. The blocks the view has
+// stay in use (moved by the edits) until the new ones are all read. An edit in between has the
+// collection begin again, over the text as it is then: blocks read before it would no longer fit
+// those read after.
+struct CCodeColapsingManager::SCollection
+{
+    std::vector<CccBlock> aBlocks;
+    // The handler being read, where its blocks begin in the list, and where its reading stands.
+    std::size_t iHandler = 0;
+    std::size_t nRunStart = 0;
+    SCollectCursor cursor;
+};
+
+namespace
+{
+
+// Tree nodes a turn: a few milliseconds' reading.
+constexpr std::size_t kNodesPerTurn = 1 << 16;
+
+} // namespace
 
 void CCodeColapsingManager::OnParsed(QM::SyntaxParser::ISynxDocument*)
 {
     if (!m_bBlocksStale || !m_pView)
         return;
-    Recompute();
+    // An edit from now on marks the blocks for the next parse again, whether or not this
+    // collection has ended by then.
+    m_bBlocksStale = 0;
+    m_pCollection = std::make_unique<SCollection>();
+    ContinueCollection();
+}
+
+void CCodeColapsingManager::ContinueCollection()
+{
+    if (!m_pCollection || !m_pView)
+        return;
+    if (!CollectStep(*m_pCollection, kNodesPerTurn))
+    {
+        if (m_bSlicePosted)
+            return;
+        m_bSlicePosted = Win::PostToUIThreadAfterPaints(
+            [pSelf = std::weak_ptr<CCodeColapsingManager*>(m_pSelf)]
+            {
+                if (const auto pAlive = pSelf.lock())
+                {
+                    (*pAlive)->m_bSlicePosted = false;
+                    (*pAlive)->ContinueCollection();
+                }
+            });
+        if (m_bSlicePosted)
+            return;
+        // No loop to take the next slice (the program ending): the rest at once.
+        while (!CollectStep(*m_pCollection, SIZE_MAX))
+        {
+        }
+    }
+    const std::unique_ptr<SCollection> pDone = std::move(m_pCollection);
+    TakeBlocks(std::move(pDone->aBlocks));
+    RecountCollapsed();
+    RefreshMetrics();
+    RebuildVisibility();
+    m_bVisibilityReady = 1;
     if (!m_aRestore.empty())
     {
         std::vector<SFoldRange> aRanges = m_aRestore;
         CollapseStoredRanges(aRanges);
     }
     m_aRestore.clear();
-    m_bBlocksStale = 0;
     InvalidateView();
 }
 
 void CCodeColapsingManager::OnBufferReset()
 {
     m_aBlocks.clear();
+    m_pCollection.reset();
     RebuildVisibility();
     m_bBlocksStale = 1;
 }
 
 // Blocks and visibility ------------------------------------------------------------------------
 
-void CCodeColapsingManager::RecollectBlocks()
+bool CCodeColapsingManager::CollectStep(SCollection& c, std::size_t nNodes)
+{
+    // Each handler gives its blocks in the order of their starts (its tree's order), mostly:
+    // its run is sorted only when it is not, and merged with those before it. A sort of all of
+    // them, each block with its placeholder text, took a tenth of a large file's update.
+    while (c.iHandler < m_aHandlers.size())
+    {
+        switch (m_aHandlers[c.iHandler]->CollectSome(c.aBlocks, c.cursor, nNodes))
+        {
+        case CCodeCollapsingHandler::ECollect::More:
+            return false;
+        case CCodeCollapsingHandler::ECollect::Changed:
+            c = SCollection();
+            return false;
+        case CCodeCollapsingHandler::ECollect::Done:
+            break;
+        }
+        const auto itRun = c.aBlocks.begin() + static_cast<std::ptrdiff_t>(c.nRunStart);
+        if (!std::is_sorted(itRun, c.aBlocks.end(), StartsBefore))
+            std::sort(itRun, c.aBlocks.end(), StartsBefore);
+        std::inplace_merge(c.aBlocks.begin(), itRun, c.aBlocks.end(), StartsBefore);
+        ++c.iHandler;
+        c.nRunStart = c.aBlocks.size();
+        c.cursor = SCollectCursor();
+    }
+    return true;
+}
+
+std::vector<CccBlock> CCodeColapsingManager::CollectAllBlocks()
+{
+    SCollection c;
+    // Read in one call each, a handler's tree cannot change between two slices.
+    while (!CollectStep(c, SIZE_MAX))
+    {
+    }
+    return std::move(c.aBlocks);
+}
+
+void CCodeColapsingManager::TakeBlocks(std::vector<CccBlock> aBlocks)
 {
     std::vector<CccBlock> aCollapsed;
     for (const CccBlock& b : m_aBlocks)
         if (b.nCollapsed)
             aCollapsed.push_back(b);
-    m_aBlocks.clear();
-    // Each handler gives its blocks in the order of their starts (its tree's order), mostly:
-    // its run is sorted only when it is not, and merged with those before it. A sort of all of
-    // them, each block with its placeholder text, took a tenth of a large file's update.
-    for (std::unique_ptr<CCodeCollapsingHandler>& pHandler : m_aHandlers)
-    {
-        const auto nBefore = static_cast<std::ptrdiff_t>(m_aBlocks.size());
-        pHandler->CollectBlocks(m_aBlocks, 0);
-        const auto itRun = m_aBlocks.begin() + nBefore;
-        if (!std::is_sorted(itRun, m_aBlocks.end(), StartsBefore))
-            std::sort(itRun, m_aBlocks.end(), StartsBefore);
-        std::inplace_merge(m_aBlocks.begin(), itRun, m_aBlocks.end(), StartsBefore);
-    }
+    m_aBlocks = std::move(aBlocks);
     // A block comes back collapsed only when it still ends where it did.
     for (const CccBlock& saved : aCollapsed)
     {
@@ -355,6 +441,11 @@ void CCodeColapsingManager::RecollectBlocks()
             if (EndOf(*it) == EndOf(saved))
                 it->nCollapsed = 1;
     }
+}
+
+void CCodeColapsingManager::RecollectBlocks()
+{
+    TakeBlocks(CollectAllBlocks());
 }
 
 void CCodeColapsingManager::RecountCollapsed()
@@ -832,6 +923,8 @@ void CCodeColapsingManager::OnTextInserted(QM::Editor::CTextIterator start, QM::
         if (L == nEndY && X < b.nEndX)
             moveOn(b.nEndX, b.nEndY, b.nFoldEndX, b.nFoldEndY);
     }
+    if (m_pCollection)
+        *m_pCollection = SCollection();
     if (nDelta > kLongEditLines ||
         AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnInsert(sText); }))
         m_bBlocksStale = 1;
@@ -897,6 +990,8 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     m_aBlocks.erase(std::remove_if(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nRemoved != 0; }),
                     m_aBlocks.end());
     RecountCollapsed();
+    if (m_pCollection)
+        *m_pCollection = SCollection();
     if (bLong ||
         AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnDelete(sDeleted); }))
         m_bBlocksStale = 1;

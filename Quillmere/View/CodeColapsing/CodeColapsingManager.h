@@ -10,6 +10,7 @@
 
 #include <boost/signals2/trackable.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -96,11 +97,27 @@ public:
     void OnParsed(QM::SyntaxParser::ISynxDocument* pSynx);
     void OnSynxTextReset();
 
+    // Every handler's blocks read afresh from the parser document now, in the order of their
+    // starts, none collapsed: what the blocks a parse leaves are once a collection has ended.
+    std::vector<QM::SDK::CccBlock> CollectAllBlocks();
+    // A collection begun after a parse is still to end (a large file's takes turns).
+    bool IsCollecting() const { return m_pCollection != nullptr; }
+
 private:
+    struct SCollection;
+
     void ConnectSynxDocument(QM::SyntaxParser::ISynxDocument& synx);
     void OnBufferReset();
     void OnCodeFoldingChanged(bool bOn);
     void RecollectBlocks();
+    // Reads the handlers' blocks into the collection, about nNodes tree nodes of a handler at a
+    // time; true once every handler is read.
+    bool CollectStep(SCollection& collection, std::size_t nNodes);
+    // A slice of the collection begun after a parse; the next slice goes to the next turn, and
+    // the last puts the blocks in place.
+    void ContinueCollection();
+    // The new blocks in place of the old, those still there collapsed as they were.
+    void TakeBlocks(std::vector<QM::SDK::CccBlock> aBlocks);
     void RecountCollapsed();
     void RebuildLineMap();
     // Line height and the shown lines of a screen, from the edit view.
@@ -143,4 +160,9 @@ private:
     std::vector<QM::SDK::SFoldRange> m_aRestore;
     std::shared_ptr<CCCToolTipHandler> m_pToolTip;
     CccViewItem* m_pMargin = nullptr;
+    // The collection under way after a parse, and whether its next slice is queued.
+    std::unique_ptr<SCollection> m_pCollection;
+    bool m_bSlicePosted = false;
+    // What a queued slice finds gone once this manager is.
+    std::shared_ptr<CCodeColapsingManager*> m_pSelf = std::make_shared<CCodeColapsingManager*>(this);
 };

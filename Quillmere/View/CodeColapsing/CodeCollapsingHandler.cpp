@@ -3,6 +3,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IBracketTreeLender.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -118,38 +119,99 @@ std::shared_ptr<QM::SyntaxParser::ISynxDocument> CCodeCollapsingHandler::FindSyn
     }
 }
 
+CCodeCollapsingHandler::ECollect CCodeCollapsingHandler::CollectSome(std::vector<CccBlock>& aBlocks,
+                                                                      SCollectCursor& cursor, std::size_t)
+{
+    if (!cursor.bStarted)
+        CollectBlocks(aBlocks, 0);
+    cursor.bStarted = true;
+    return ECollect::Done;
+}
+
 // Bracket handlers ---------------------------------------------------------------------------
+
+bool CCCBracketMngr::ReadsLanguageOf(QM::SyntaxParser::ISynxDocument& synx)
+{
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = synx.GetStructuresKeeper();
+    if (!pKeeper)
+        return false;
+    const std::vector<std::wstring> aLanguages = LanguagesOf(synx, *pKeeper);
+    return std::find(aLanguages.begin(), aLanguages.end(), GetLanguage()) != aLanguages.end();
+}
+
+bool CCCBracketMngr::BlockOf(const QM::SyntaxParser::SBracketKeeper& pair, int nLines, CccBlock& block)
+{
+    if (!pair.m_bClosed)
+        return false;
+    CTextPoint start = pair.m_ptOpenStart;
+    CTextPoint end = pair.m_ptCloseEnd;
+    // A pair the last parse saw may lie beyond the text an edit has since shortened.
+    if (start.y >= nLines || pair.m_ptOpenEnd.y >= nLines || end.y >= nLines)
+        return false;
+    // Only braces fold: round and square pairs are skipped.
+    if (!HoldsBrace(m_pView->GetDocBuffer(), start, pair.m_ptOpenEnd))
+        return false;
+    if (end < start)
+        std::swap(start, end);
+    block = MakeBlock(start.x, start.y, end.x, end.y, L"...");
+    return true;
+}
 
 void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
 {
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = FindSynxDocument();
-    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
-    if (!pKeeper)
-        return;
-    const std::vector<std::wstring> aLanguages = LanguagesOf(*pSynx, *pKeeper);
-    if (std::find(aLanguages.begin(), aLanguages.end(), GetLanguage()) == aLanguages.end())
+    if (!pSynx || !ReadsLanguageOf(*pSynx))
         return;
     QM::SyntaxParser::CBracketTree tree;
-    pKeeper->GetBracketTree(GetLanguage(), tree);
-    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
-    const int nLines = pDoc->GetLinesCount();
+    pSynx->GetStructuresKeeper()->GetBracketTree(GetLanguage(), tree);
+    const int nLines = m_pView->GetDocBuffer()->GetLinesCount();
+    CccBlock block;
     for (auto n = tree.begin(); n; n = QM::SyntaxParser::CBracketTree::next(n))
+        if (BlockOf(n->data, nLines, block))
+            aBlocks.push_back(std::move(block));
+}
+
+CCodeCollapsingHandler::ECollect CCCBracketMngr::CollectSome(std::vector<CccBlock>& aBlocks,
+                                                             SCollectCursor& cursor, std::size_t nNodes)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = FindSynxDocument();
+    if (cursor.bStarted && pSynx != cursor.pSynx.lock())
+        return ECollect::Changed;
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
+    if (!pKeeper || !ReadsLanguageOf(*pSynx))
+        return cursor.bStarted ? ECollect::Changed : ECollect::Done;
+    using QM::SyntaxParser::CBracketTree;
+    const QM::SyntaxParser::CStructuresLock lock(*pKeeper);
+    auto* pLender = dynamic_cast<QM::SyntaxParser::IBracketTreeLender*>(pKeeper);
+    const CBracketTree* pTree = pLender ? pLender->GetBracketTreeUnlocked(GetLanguage()) : nullptr;
+    if (!pTree)
     {
-        const QM::SyntaxParser::SBracketKeeper& pair = n->data;
-        if (!pair.m_bClosed)
-            continue;
-        CTextPoint start = pair.m_ptOpenStart;
-        CTextPoint end = pair.m_ptCloseEnd;
-        // A pair the last parse saw may lie beyond the text an edit has since shortened.
-        if (start.y >= nLines || pair.m_ptOpenEnd.y >= nLines || end.y >= nLines)
-            continue;
-        // Only braces fold: round and square pairs are skipped.
-        if (!HoldsBrace(pDoc, start, pair.m_ptOpenEnd))
-            continue;
-        if (end < start)
-            std::swap(start, end);
-        aBlocks.push_back(MakeBlock(start.x, start.y, end.x, end.y, L"..."));
+        // A keeper that lends no tree: a copy, whole.
+        if (cursor.bStarted)
+            return ECollect::Changed;
+        cursor.bStarted = true;
+        CollectBlocks(aBlocks, 0);
+        return ECollect::Done;
     }
+    // The node kept from the last slice is where it was only if nothing was stored and the text
+    // did not change (an edit moves nodes and takes some away) since.
+    const std::uint64_t nStores = pLender->GetStoreCount();
+    const std::uint64_t nVersion = pKeeper->GetTextVersion();
+    if (cursor.bStarted && (cursor.pTree != pTree || cursor.nStores != nStores || cursor.nVersion != nVersion))
+        return ECollect::Changed;
+    auto n = cursor.bStarted ? static_cast<CBracketTree::iterator>(const_cast<void*>(cursor.pNext)) : pTree->begin();
+    const int nLines = m_pView->GetDocBuffer()->GetLinesCount();
+    CccBlock block;
+    for (std::size_t nRead = 0; n && nRead < nNodes; n = CBracketTree::next(n), ++nRead)
+        if (BlockOf(n->data, nLines, block))
+            aBlocks.push_back(std::move(block));
+    cursor.pSynx = pSynx;
+    cursor.pTree = pTree;
+    cursor.pNext = n;
+    cursor.nStores = nStores;
+    cursor.nVersion = nVersion;
+    cursor.bStarted = true;
+    return n ? ECollect::More : ECollect::Done;
 }
 
 namespace

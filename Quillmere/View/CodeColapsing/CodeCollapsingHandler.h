@@ -5,6 +5,8 @@
 
 #include "Interface/SDK/CccBlock.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +22,33 @@ class IDocument;
 namespace QM::SyntaxParser
 {
 class ISynxDocument;
+struct SBracketKeeper;
 }
+
+// Where a collection of one handler's blocks made a slice at a time stands: the parser document
+// and tree it reads, the node to read next, and the keeper's count of stored results and text
+// version when the last slice ended.
+struct SCollectCursor
+{
+    std::weak_ptr<QM::SyntaxParser::ISynxDocument> pSynx;
+    const void* pTree = nullptr;
+    const void* pNext = nullptr;
+    std::uint64_t nStores = 0;
+    std::uint64_t nVersion = 0;
+    bool bStarted = false;
+};
 
 class CCodeCollapsingHandler
 {
 public:
+    // What a slice of a collection came to.
+    enum class ECollect
+    {
+        Done,    // the handler's blocks are all given
+        More,    // a slice's worth given, more to come
+        Changed, // the tree changed since the previous slice: the collection begins again
+    };
+
     CCodeCollapsingHandler(QM::Editor::IViewEdit* pView, QM::SDK::IDocument* pDocument);
     CCodeCollapsingHandler(const CCodeCollapsingHandler&) = delete;
     CCodeCollapsingHandler& operator=(const CCodeCollapsingHandler&) = delete;
@@ -32,6 +56,11 @@ public:
 
     // Appends this language's blocks; never touches what is there already.
     virtual void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) = 0;
+    // The same blocks a slice at a time, about nNodes tree nodes read a call, going on from the
+    // cursor (a fresh one to begin). Those of a handler whose tree cannot be read where it is
+    // kept come whole, in the first call.
+    virtual ECollect CollectSome(std::vector<QM::SDK::CccBlock>& aBlocks, SCollectCursor& cursor,
+                                 std::size_t nNodes);
     // Whether the edit can change the blocks, so they are collected again after the next parse.
     virtual bool NeedsRecomputeOnInsert(const std::wstring& sText) = 0;
     virtual bool NeedsRecomputeOnDelete(const std::wstring& sText) = 0;
@@ -55,9 +84,18 @@ public:
     using CCodeCollapsingHandler::CCodeCollapsingHandler;
 
     void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) override;
+    // Read in the keeper's own tree under its lock, one slice each time the lock is taken.
+    ECollect CollectSome(std::vector<QM::SDK::CccBlock>& aBlocks, SCollectCursor& cursor,
+                         std::size_t nNodes) override;
     bool NeedsRecomputeOnInsert(const std::wstring& sText) override;
     bool NeedsRecomputeOnDelete(const std::wstring& sText) override;
     std::wstring GetLanguage() override { return L"PHP"; }
+
+private:
+    // Whether this handler's language is among the parser document's.
+    bool ReadsLanguageOf(QM::SyntaxParser::ISynxDocument& synx);
+    // The block of a pair, if it is a closed brace pair within the text.
+    bool BlockOf(const QM::SyntaxParser::SBracketKeeper& pair, int nLines, QM::SDK::CccBlock& block);
 };
 
 class CCSSCCHandler : public CCCBracketMngr

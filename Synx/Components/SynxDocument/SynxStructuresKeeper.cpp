@@ -798,6 +798,18 @@ const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeUnlocked(const std::w
     return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
 }
 
+const CBracketTree* CSynxStructuresKeeper::GetBracketTreeUnlocked(const std::wstring& sLanguage)
+{
+    SEntry* pEntry = Find(sLanguage);
+    return pEntry ? &pEntry->s.m_BracketTree : nullptr;
+}
+
+std::uint64_t CSynxStructuresKeeper::GetStoreCount()
+{
+    std::lock_guard lock(m_lock);
+    return m_nStores;
+}
+
 SPendingChanges CSynxStructuresKeeper::GetStructures(const std::wstring& sLanguage)
 {
     std::lock_guard lock(m_lock);

@@ -5,6 +5,7 @@
 // guards everything; a long copy out of it lets the lock go whenever another
 // thread waits.
 
+#include "Interface/SyntaxParser/IBracketTreeLender.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/SynxStructures/CodeArea.h"
@@ -63,7 +64,7 @@ struct SLanguageStructures
     CCodeArea m_CodeArea;
 };
 
-class CSynxStructuresKeeper : public ISynxStructuresKeeper
+class CSynxStructuresKeeper : public ISynxStructuresKeeper, public IBracketTreeLender
 {
 public:
     // The CSS regions the browser filters use come from the table; without one
@@ -113,6 +114,9 @@ public:
                    const ISynRegion* pRegion, int nKind) override;
     void Lock() override;
     const CSemanticTree* GetSemanticTreeUnlocked(const std::wstring& sLanguage) override;
+    // IBracketTreeLender
+    const CBracketTree* GetBracketTreeUnlocked(const std::wstring& sLanguage) override;
+    std::uint64_t GetStoreCount() override;
     void Unlock() override;
     SPendingChanges GetStructures(const std::wstring& sLanguage) override;
     void GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,

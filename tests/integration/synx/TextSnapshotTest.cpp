@@ -211,3 +211,78 @@ TEST(TextSnapshotTest, ASnapshotOutlivesItsBuffer)
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->Text(), L"<?php\necho 1;");
 }
+
+// A large file's copy is made a slice at a time, with edits between the slices anywhere in the
+// text: before the lines copied so far, across their end and after it. Each round begins with a
+// new reader (a file just opened); the snapshot taken once the slices are done, or before, in the
+// middle of them, reads as the buffer does, and so do the snapshots after more edits.
+TEST(TextSnapshotTest, ACopyMadeInSlicesBetweenEditsReadsAsTheBuffer)
+{
+    for (const unsigned nSeed : {5u, 131u, 9001u})
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 random(nSeed);
+        auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+        std::wstring sStart;
+        for (int y = 0; y < 2000; ++y)
+            sStart += L"$v" + std::to_wstring(y) + (y % 5 ? L" = '\u00e9t\u00e9';\r\n" : L" = 1;\n");
+        QM::Editor::Test::CBufferDocument document(L"slices.php", sStart);
+        QM::Editor::CDocBufferNew& buffer = document.Buffer();
+        int nSlicedRounds = 0;
+        for (int nRound = 0; nRound < 30; ++nRound)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << nRound);
+            CCharBufferReader reader(&document);
+            // Slices of a few lines to a few hundred; a round may take its snapshot before they end.
+            const std::size_t nSlice = static_cast<std::size_t>(Pick(20, 4000));
+            const bool bEarly = Pick(0, 3) == 0;
+            int nSlices = 0;
+            bool bReady = false;
+            for (int nStep = 0; !bReady && !(bEarly && nSlices == 3); ++nStep)
+            {
+                const int nLines = buffer.GetLinesCount();
+                const int y = Pick(0, nLines - 1);
+                const int nLength = (buffer.LineBegin() + y)->GetLength();
+                const int x = Pick(0, nLength);
+                const int nKind = Pick(0, 9);
+                if (nKind < 3)
+                    buffer.InsertText(At(buffer, x, y), std::wstring(1, static_cast<wchar_t>(L'a' + Pick(0, 25))));
+                else if (nKind < 5)
+                {
+                    const wchar_t* apPastes[] = {L"\n", L"{\r\n\techo 2;\n}", L"\u20ac\n\n"};
+                    buffer.InsertText(At(buffer, x, y), apPastes[Pick(0, 2)]);
+                }
+                else if (nKind < 8)
+                {
+                    const int yEnd = std::min(nLines - 1, y + Pick(0, 60));
+                    const int xEnd = yEnd == y ? std::min(nLength, x + Pick(1, 3))
+                                               : Pick(0, (buffer.LineBegin() + yEnd)->GetLength());
+                    CTextIterator from = At(buffer, x, y);
+                    CTextIterator to = At(buffer, xEnd, yEnd);
+                    if (from < to)
+                        buffer.DeleteText(from, to);
+                }
+                if (nKind != 9 || nStep % 3 == 0)
+                {
+                    bReady = reader.PrepareSnapshot(nSlice);
+                    ++nSlices;
+                }
+                // The text lost lines to deletions: it grows back now and then.
+                if (buffer.GetLinesCount() < 1000)
+                    buffer.InsertText(buffer.End(), L"\n" + sStart);
+            }
+            nSlicedRounds += nSlices > 2 ? 1 : 0;
+            for (int nAfter = 0; nAfter < 3; ++nAfter)
+            {
+                std::optional<CSharedText::CSnapshot> snapshot = reader.TakeSnapshot();
+                ASSERT_TRUE(snapshot.has_value());
+                ASSERT_EQ(snapshot->GetLineCount(), buffer.GetLinesCount());
+                ASSERT_EQ(snapshot->Text(), buffer.GetText(L"\n"));
+                EXPECT_TRUE(reader.PrepareSnapshot(1)) << "a whole copy stays whole";
+                const int y = Pick(0, buffer.GetLinesCount() - 1);
+                buffer.InsertText(At(buffer, 0, y), L"x\ny");
+            }
+        }
+        EXPECT_GT(nSlicedRounds, 10) << "the copies were made in slices";
+    }
+}
