@@ -64,8 +64,12 @@ one_start() {
     read -rt 0.0005 -u "$pause" || true
   done
   now=$EPOCHREALTIME
+  # Held still while its memory is read: the work a start leaves for after its first picture
+  # (the definition tables) begins at the next idle moment, within the time the reading takes.
+  kill -STOP "$pid"
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill -TERM "$pid"
+  kill -CONT "$pid"
   wait "$pid" 2>/dev/null || true
   awk -v a="$start" -v b="$now" -v r="$rss" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, r }'
 }
