@@ -253,9 +253,23 @@ int main(int argc, char** argv)
                              g_main_context_pending(g_main_context_default()))
                              return;
                          bDone = true;
-                         QFile ready(QString::fromLocal8Bit(pszReady));
-                         if (ready.open(QIODevice::WriteOnly))
-                             ready.write("ready\n");
+                         // The memory held at this moment, as the program reports it.
+                         QByteArray state("ready\n");
+                         QFile status(QStringLiteral("/proc/self/status"));
+                         if (status.open(QIODevice::ReadOnly))
+                             for (const QByteArray& line : status.readAll().split('\n'))
+                                 if (line.startsWith("VmRSS:"))
+                                     state += line + "\n";
+                         // Whole when it appears, as the program's.
+                         const QString sReady = QString::fromLocal8Bit(pszReady);
+                         QFile part(sReady + QStringLiteral(".part"));
+                         if (part.open(QIODevice::WriteOnly))
+                         {
+                             part.write(state);
+                             part.close();
+                             QFile::remove(sReady);
+                             part.rename(sReady);
+                         }
                      });
     return app.exec();
 }

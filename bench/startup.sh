@@ -64,7 +64,15 @@ one_start() {
     read -rt 0.0005 -u "$pause" || true
   done
   now=$EPOCHREALTIME
-  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  # The memory each writes into the file as it reports itself ready: the work a start leaves for
+  # after its first picture (the definition tables) begins at once, faster than the reading here
+  # could follow. A file without it is read from the process, held still meanwhile.
+  rss=$(awk '/^VmRSS/ {print $2}' "$ready")
+  if [ -z "$rss" ]; then
+    kill -STOP "$pid"
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+    kill -CONT "$pid"
+  fi
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
   awk -v a="$start" -v b="$now" -v r="$rss" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, r }'

@@ -49,6 +49,9 @@
 #include "Win/Registry.h"
 #include "Win/Thread.h"
 
+#include <fstream>
+#include <string>
+
 namespace
 {
 
@@ -56,6 +59,17 @@ CQuillmereApp* g_pTheApp = nullptr;
 
 // The log the start-up trace touches, in the per-user data folder.
 const wchar_t* const kTraceLogName = L"/quillmere.log";
+
+// The "VmRSS:" line of the kernel's status of this process ("VmRSS:\t  46000 kB"), or nothing.
+std::string ResidentLine()
+{
+    std::ifstream status("/proc/self/status");
+    std::string sLine;
+    while (std::getline(status, sLine))
+        if (sLine.rfind("VmRSS:", 0) == 0)
+            return sLine;
+    return {};
+}
 
 } // namespace
 
@@ -240,7 +254,12 @@ int CQuillmereApp::Run()
                 if (!m_bReadyStateDue || !pApp->IsMainWindowPainted())
                     return false;
                 m_bReadyStateDue = false;
+                // The memory held at this moment, read before anything else is done: the work
+                // left for after the first picture begins at once, faster than a watcher can look.
+                const std::string sResident = ResidentLine();
                 std::string sState = "ready\n";
+                if (!sResident.empty())
+                    sState += sResident + "\n";
                 const Win::CWnd* pMain = pApp->GetMainWnd();
                 if (pMain && pMain->IsWindowVisible())
                 {

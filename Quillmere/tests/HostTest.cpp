@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -411,7 +413,12 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     SRunningProgram run(data.W(), L"quillmere_started.png");
     ASSERT_TRUE(run.IsReady()) << run.sErr;
     // The frame is shown by the time the loop first waits; its picture is kept for a reviewer.
-    EXPECT_NE(Win::ReadWholeFile(run.sReady).find("main window: Quillmere"), std::string::npos);
+    const std::string sState = Win::ReadWholeFile(run.sReady);
+    EXPECT_NE(sState.find("main window: Quillmere"), std::string::npos);
+    // ... with the memory it held at that moment (the start-up benchmark reads it there).
+    const std::size_t nResident = sState.find("VmRSS:");
+    ASSERT_NE(nResident, std::string::npos) << sState;
+    EXPECT_GT(std::strtoul(sState.c_str() + nResident + 6, nullptr, 10), 10000u) << sState;
     EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
     ::kill(run.program.GetPid(), SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;

@@ -7,15 +7,6 @@ SECTIONS
   .text.startup_run :
   {
     *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._ZN2QM3XML10CXmlParser8LoadFileERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
-    *(.text._ZN2QM3XML10CXmlParserC1Ev)
-    *(.text._ZN2QM3XML10CXmlParserC2Ev)
-    *(.text._ZN2QM3XML10CXmlParserD1Ev)
-    *(.text._ZN2QM3XML10CXmlParserD2Ev)
-    *(.text._ZN2QM3XML9CXmlErrorC1ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRKNS3_IcS4_IcESaIcEEE)
-    *(.text._ZN2QM3XML9CXmlErrorC2ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRKNS3_IcS4_IcESaIcEEE)
-    *(.text._ZN2QM3XML9CXmlErrorD1Ev)
-    *(.text._ZN2QM3XML9CXmlErrorD2Ev)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_110LoadLexemsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_114ReadSelectionsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPKwSB_SB_RSt6vectorIS7_SaIS7_EESF_)
     *(.text._ZN2QM8Polyglot9CPolyglot13InitComponentEPNS_3SDK12IApplicationE)
@@ -49,7 +40,6 @@ SECTIONS
     *(.text._ZNSt7__cxx1110_List_baseIN5boost10shared_ptrINS1_8signals26detail15connection_bodyISt4pairINS4_15slot_meta_groupENS1_8optionalIiEEENS3_4slotIFvPN2QM3SDK19IPreferenceVariableEENS1_8functionISG_EEEENS3_5mutexEEEEESaISM_EE8_M_clearEv)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0)
-    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_replaceEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE12_M_constructIPwEEvT_S7_St20forward_iterator_tag.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE12_M_constructIPwEEvT_S7_St20forward_iterator_tag.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6appendEPKw)
@@ -64,8 +54,6 @@ SECTIONS
     *(.text._ZNSt8_Rb_treeISt4pairIN5boost8signals26detail15slot_meta_groupENS1_8optionalIiEEES0_IKS7_St14_List_iteratorINS1_10shared_ptrINS3_15connection_bodyIS7_NS2_4slotIFvPN2QM3SDK19IPreferenceVariableEENS1_8functionISH_EEEENS2_5mutexEEEEEEESt10_Select1stISP_ENS3_14group_key_lessIiSt4lessIiEEESaISP_EE8_M_eraseEPSt13_Rb_tree_nodeISP_E.isra.0)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEOS8_S9_)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_)
-    *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN2QM3XML6Detail10InitLibxmlEvEUlvE_JEEvRS_OT_DpOT0_EUlvE_EERS8_ENUlvE_4_FUNEv)
-    *(.text.unlikely._ZN2QM3XML10CXmlParser8LoadFileERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
   }
 }
 INSERT BEFORE .text;

@@ -14,6 +14,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Random.h"
@@ -52,6 +53,53 @@ std::string_view TrimLineBytes(std::string_view s)
 CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot) : m_pOwner(pOwner)
 {
     m_detected.m_sRoot = std::move(sRoot);
+    // Made before the main frame: the detection waits for the frame's first picture (the loop's
+    // first turn tells whether there is one to wait for). It would only compete with the start
+    // for the processor and the memory of a thread's own heap. Without a loop it starts now.
+    std::weak_ptr<CStepperSettings*> pAlive = m_pAlive;
+    if (!Win::CApp::Get() || !Win::PostToUIThread(
+                                 [pAlive]
+                                 {
+                                     if (const std::shared_ptr<CStepperSettings*> p = pAlive.lock(); p && *p)
+                                         (*p)->StartDetectionAfterFirstPicture();
+                                 }))
+        StartDetection();
+}
+
+void CStepperSettings::StartDetectionAfterFirstPicture()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (m_bDetectionStarted || m_nDetectionIdle != 0)
+        return;
+    if (!pApp || pApp->IsMainWindowPainted())
+    {
+        StartDetection();
+        return;
+    }
+    m_nDetectionIdle = pApp->AddIdleHandler(
+        [this, pApp](long)
+        {
+            if (pApp->IsMainWindowPainted())
+                StartDetection();
+            return false;
+        });
+}
+
+void CStepperSettings::StopWaitingToStart() const
+{
+    if (m_nDetectionIdle == 0)
+        return;
+    if (Win::CApp* pApp = Win::CApp::Get())
+        pApp->RemoveIdleHandler(m_nDetectionIdle);
+    m_nDetectionIdle = 0;
+}
+
+void CStepperSettings::StartDetection() const
+{
+    if (m_bDetectionStarted)
+        return;
+    m_bDetectionStarted = true;
+    StopWaitingToStart();
     auto fnDetect = [this] { m_detected.RunDetection(); };
     try
     {
@@ -60,8 +108,8 @@ CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstrin
             [fnDetect, pAlive](const Win::CStopFlag&) -> unsigned
             {
                 fnDetect();
-                // The start does not wait for the detection: its findings become the settings'
-                // defaults on the user-interface thread when it ends.
+                // Nobody waits for the detection: its findings become the settings' defaults
+                // on the user-interface thread when it ends.
                 Win::PostToUIThread(
                     [pAlive]
                     {
@@ -83,6 +131,13 @@ CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstrin
 
 SDetectedServer& CStepperSettings::Detected() const
 {
+    // Wanted before it started: it runs here and now.
+    if (!m_bDetectionStarted)
+    {
+        m_bDetectionStarted = true;
+        StopWaitingToStart();
+        m_detected.RunDetection();
+    }
     if (m_pDetection)
     {
         // The thread's writes are seen here once the join has returned.
@@ -95,8 +150,10 @@ SDetectedServer& CStepperSettings::Detected() const
 CStepperSettings::~CStepperSettings()
 {
     *m_pAlive = nullptr;
+    StopWaitingToStart();
     // The thread writes into this object's members: it ends before they do.
-    Detected();
+    if (m_pDetection)
+        Detected();
     m_aConnections.clear();
     // The page keeps only pointers to its custom controls; they are ours to end.
     if (m_pAutoDetectBtn)
@@ -134,7 +191,8 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
                                               Win::RECT{10, 140, 300, 230}, 1);
     m_pPhpVersion = pManager->AddComboVariable(L"stepper_version", pTab, GetEngineBuildNames(), L"Php version:",
                                                Win::RECT{10, 180, 300, 450}, 0);
-    if (!m_pDetection)
+    // A detection that ran without a thread has its findings already.
+    if (m_bDetectionStarted && !m_pDetection)
         SetDetectedDefaults();
 
     m_pPort = AddText(L"stepper_port", L"6000", L"Port:", Win::RECT{10, 220, 300, 255}, false);

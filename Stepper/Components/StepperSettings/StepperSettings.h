@@ -34,9 +34,11 @@ class IStepperPreparativeOwner;
 class CStepperSettings : public IStepperSettings
 {
 public:
-    // Starts the detection at once, on a thread of its own: it reads the service folders and every
-    // process's name, which a start need not wait for. Whatever reads its results (the page, the
-    // getters, AutoDetect) waits for it first. sRoot is the folder that stands for "/" (tests).
+    // The detection runs on a thread of its own: it reads the service folders and every process's
+    // name, which a start need not wait for. Where a message loop runs, the thread starts once the
+    // main window has been painted (at once where there is none); without a loop it starts now.
+    // Whatever reads its results (the page, the getters, AutoDetect) waits for it first, or runs
+    // it when it has not started. sRoot is the folder that stands for "/" (tests).
     explicit CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot = {});
     ~CStepperSettings() override;
     CStepperSettings(const CStepperSettings&) = delete;
@@ -75,10 +77,17 @@ public:
     // detection's end on (posted to the user-interface thread), or from the first read of a
     // setting here, which waits for it.
     bool AreDetectedDefaultsSet() const { return m_bDetectedDefaultsSet; }
+    // Whether the detection has begun (on its thread or for a reader).
+    bool IsDetectionStarted() const { return m_bDetectionStarted; }
 
 private:
-    // The detection's results, once its thread has ended.
+    // The detection's results, once its thread has ended (or once it has run here).
     SDetectedServer& Detected() const;
+    // From the loop's first turn: the thread starts now, or at the first idle moment after the
+    // main window has been painted.
+    void StartDetectionAfterFirstPicture();
+    void StartDetection() const;
+    void StopWaitingToStart() const;
     // The findings become the variables' defaults (a value the user set stays), once.
     void SetDetectedDefaults();
 
@@ -93,6 +102,9 @@ private:
     // Written only by the detection's thread until Detected() has waited for it.
     mutable SDetectedServer m_detected;
     mutable std::unique_ptr<Win::CThread> m_pDetection;
+    mutable bool m_bDetectionStarted = false;
+    // The idle handler that starts it once the main window is painted (0 when none waits).
+    mutable int m_nDetectionIdle = 0;
     int m_nPhpIniChanged = 0;
     IStepperPreparativeOwner* m_pOwner;
     QM::SDK::IApplication* m_pApp = nullptr;

@@ -135,7 +135,6 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
     m_refresher.Init(pApplication, this);
     m_libraries.Init(pApplication, QM::Projectory::FindProjectory(pApplication), this);
     ConnectProjectory();
-    CreateHtmlACItems();
     LoadCompletionTables();
     HandOverFunctionTypes();
     if (pApplication)
@@ -161,12 +160,15 @@ void CPhpCodeStructure::InitParamValueKeeper()
 
 IHtmlACItemsKeeper* CPhpCodeStructure::GetHtmlACItemsKeeper()
 {
+    if (!m_pHtmlACItems && IsInitialised())
+        CreateHtmlACItems();
     return m_pHtmlACItems.get();
 }
 
 void CPhpCodeStructure::CreateHtmlACItems()
 {
-    m_hHtmlEventIcon = LoadHtmlEventIcon();
+    if (!m_hHtmlEventIcon)
+        m_hHtmlEventIcon = LoadHtmlEventIcon();
     if (!m_pApplication)
     {
         // A code model without the program has no program folder to read the table from.
@@ -219,6 +221,8 @@ void CPhpCodeStructure::LoadDefinitionTables()
     if (m_bTablesLoaded || !IsInitialised())
         return;
     m_bTablesLoaded = true;
+    if (!m_pHtmlACItems)
+        CreateHtmlACItems();
     if (!m_sHtmlTablesFault.empty())
         ShowTableError(std::exchange(m_sHtmlTablesFault, std::wstring()));
     m_pParamValues->Load(m_pApplication);

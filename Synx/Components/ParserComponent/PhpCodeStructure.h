@@ -71,6 +71,7 @@ public:
     CCodeStructureTree<CPhpMember>* GetLessTree() override { return m_trees.GetLessTree(); }
     CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter.get(); }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
+    // Reads the HTML element tables at the first call unless the definition tables brought them.
     IHtmlACItemsKeeper* GetHtmlACItemsKeeper() override;
     void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) override;
     void UnloadPreparsed(const std::wstring& sName) override;
@@ -87,6 +88,8 @@ public:
     // before the first idle moment.
     void LoadDefinitionTables();
     bool AreDefinitionTablesLoaded() const { return m_bTablesLoaded; }
+    // Whether html.xml has been read (with the definition tables or at the first wish for it).
+    bool AreHtmlTablesRead() const { return m_pHtmlACItems != nullptr; }
     // The values of the PHP functions' parameters, and the names of the PHP completion table
     // (the members getter's); null before Init.
     CPhpFunctionParamValueKeeper* GetParamValueKeeper() const { return m_pParamValues.get(); }
@@ -202,8 +205,10 @@ private:
     void CreateCompletionTableReader();
     // The parameter values the PHP parameter completion offers.
     void InitParamValueKeeper();
-    // The HTML element tables of the markup completion. A file they cannot read is reported
-    // and leaves them empty; the code model comes up whole all the same.
+    // The HTML element tables of the markup completion, read with the definition tables or when
+    // first wanted, whichever comes first: a start parses no XML before its first picture. A
+    // file they cannot read is reported with the other tables and leaves them empty; the code
+    // model comes up whole all the same.
     void CreateHtmlACItems();
     // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
     // into that of the JavaScript tree, then the members getter's tables and its lists of the

@@ -182,6 +182,44 @@ TEST_F(StepperSettingsHost, EveryReaderOfTheDetectionFindsItsWholeRun)
     }
 }
 
+// The settings are made while the program starts, before its loop turns: the detection waits
+// for the loop (and there for the main window's first picture; this host has none), and a reader
+// that comes first runs it then and there.
+TEST_F(StepperSettingsHost, TheDetectionStartsFromTheLoopOrForTheFirstReader)
+{
+    SDetectedServer expected;
+    expected.m_sRoot = m_machine.Root();
+    expected.RunDetection();
+    {
+        CStepperSettings settings(&m_owner, m_machine.Root());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(settings.IsDetectionStarted());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!settings.IsDetectionStarted() && std::chrono::steady_clock::now() < deadline)
+        {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(settings.IsDetectionStarted()) << "never started from the loop";
+        EXPECT_EQ(settings.GetDetected().m_strWebServer, expected.m_strWebServer);
+    }
+    {
+        CStepperSettings settings(&m_owner, m_machine.Root());
+        EXPECT_FALSE(settings.IsDetectionStarted());
+        EXPECT_EQ(settings.GetDetected().m_strDocumentRoot, expected.m_strDocumentRoot);
+        EXPECT_TRUE(settings.IsDetectionStarted());
+        // The loop's turn afterwards starts nothing more; the settings go with nothing running.
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+    }
+    // Settings that go before the loop turns leave nothing behind to start.
+    {
+        CStepperSettings settings(&m_owner, m_machine.Root());
+    }
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
 // The page is made without waiting for the detection: its variables take the findings as their
 // defaults when it ends (or when a setting is read first, which waits for it), a value the user
 // stored stays the current one, and the server list comes with them.
