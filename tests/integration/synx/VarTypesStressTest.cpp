@@ -164,6 +164,8 @@ TEST_F(VarTypesStress, EditsModelChangesAndRefillsWhilePassesTypeVariables)
         default:
             if (!aAdded.empty())
             {
+                // As the code model's own erasures do: the views that mirror the tree let go first.
+                php.sigMemberErased(aAdded.back());
                 php.Erase(aAdded.back());
                 aAdded.pop_back();
             }
@@ -171,7 +173,10 @@ TEST_F(VarTypesStress, EditsModelChangesAndRefillsWhilePassesTypeVariables)
         Pump(int(random() % 30));
     }
     for (CTree::node* n : aAdded)
+    {
+        php.sigMemberErased(n);
         php.Erase(n);
+    }
     pModel->sigProjectParsed();
 
     // A last full pass of each, as a quiet document would have.
