@@ -83,20 +83,9 @@ bool CJSFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     if (!CPhpFunctionDataHandler::FindCallAt(*m_pDocument->GetStructuresKeeper(), kJsCallLanguage, pt, bStrict, m_call,
                                              bByParens))
         return false;
-    try
-    {
-        QM::Editor::IDocBuffer* pBuffer = Buffer();
-        if (!pBuffer)
-            return false;
-        QM::Editor::CTextIterator start = pBuffer->Begin();
-        start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);
-        m_callStart.emplace(start);
-    }
-    catch (...)
-    {
-        // No view to anchor the tooltip in: a tooltip at a missing position is none.
+    m_callStart = CPhpFunctionDataHandler::AnchorOf([this] { return Buffer(); }, m_call, bByParens);
+    if (!m_callStart)
         return false;
-    }
     m_sToolTip = BuildToolTip(pt);
     return true;
 }

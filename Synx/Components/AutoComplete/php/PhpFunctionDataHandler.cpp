@@ -94,6 +94,25 @@ int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTex
     return static_cast<int>(it - call.m_aArgs.begin());
 }
 
+std::optional<QM::Editor::CTextIterator>
+CPhpFunctionDataHandler::AnchorOf(const std::function<QM::Editor::IDocBuffer*()>& fnBuffer, const SFunctionCall& call,
+                                  bool bByParens)
+{
+    try
+    {
+        QM::Editor::IDocBuffer* pBuffer = fnBuffer();
+        if (!pBuffer)
+            return std::nullopt;
+        QM::Editor::CTextIterator start = pBuffer->Begin();
+        start.SetPos(bByParens ? call.m_ptOpen : call.m_ptStart);
+        return start;
+    }
+    catch (...)
+    {
+        return std::nullopt;
+    }
+}
+
 bool CPhpFunctionDataHandler::FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage,
                                          const CTextPoint& pt, bool bStrict, SFunctionCall& call, bool& bByParens)
 {
@@ -125,20 +144,9 @@ bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     bool bByParens = true;
     if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kPhpCallLanguage, pt, bStrict, m_call, bByParens))
         return false;
-    try
-    {
-        QM::Editor::IDocBuffer* pBuffer = Buffer();
-        if (!pBuffer)
-            return false;
-        QM::Editor::CTextIterator start = pBuffer->Begin();
-        start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);
-        m_callStart.emplace(start);
-    }
-    catch (...)
-    {
-        // No view to anchor the tooltip in: a tooltip at a missing position is none.
+    m_callStart = AnchorOf([this] { return Buffer(); }, m_call, bByParens);
+    if (!m_callStart)
         return false;
-    }
     m_sToolTip = BuildToolTip(pt);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ public:
     // (bByParens), or, not bStrict, the one whose name does; false when there is none.
     static bool FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,
                            bool bStrict, SFunctionCall& call, bool& bByParens);
+    // Where the call's tooltip is anchored: its "(" (bByParens) or its name, in the buffer
+    // fnBuffer answers; empty with no buffer or no view to anchor in (fnBuffer may raise for
+    // it): a tooltip at a missing position is none.
+    static std::optional<QM::Editor::CTextIterator>
+    AnchorOf(const std::function<QM::Editor::IDocBuffer*()>& fnBuffer, const SFunctionCall& call, bool bByParens);
     // One signature's line as markup: every text of the member escaped, the parameter at
     // nArgument in bold, then a break and the description (its line feeds as breaks).
     static std::wstring SignatureLine(const CPhpMember& member, const std::wstring& sCall, int nArgument);
