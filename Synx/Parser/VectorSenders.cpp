@@ -221,15 +221,19 @@ void CVectorSenders::BeginCopy(CRegionCopy& copy)
 
 bool CVectorSenders::CopyMore(CRegionCopy& copy, std::size_t nRecords)
 {
+    // The buckets are marked shared in one pass and copied in one move: a large file's hundreds
+    // of thousands of them, one at a time, cost a wait for memory each.
+    const std::size_t nFirst = copy.m_aLines.size();
     std::size_t nCopied = 0;
-    std::size_t nLine = copy.m_aLines.size();
+    std::size_t nLine = nFirst;
     for (; nLine < m_aLines.size() && nCopied < nRecords; ++nLine)
     {
         Bucket& line = m_aLines[nLine];
         line.Share();
-        copy.m_aLines.push_back(line);
         nCopied += static_cast<std::size_t>(line.size()) + 1;
     }
+    copy.m_aLines.insert(copy.m_aLines.end(), m_aLines.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                         m_aLines.begin() + static_cast<std::ptrdiff_t>(nLine));
     if (nLine < m_aLines.size())
         return false;
     // The kinds only grow while the records that name them stay: those of now name every record
