@@ -75,4 +75,20 @@ void CRecordArena::Reset() noexcept
     m_nUsed = 0;
 }
 
+CRecordArena::CMemory CRecordArena::TakeMemory() noexcept
+{
+    CMemory memory;
+    memory.m_aChunks = std::move(m_aChunks);
+    memory.m_aChunks.insert(memory.m_aChunks.end(), std::make_move_iterator(m_aLarge.begin()),
+                            std::make_move_iterator(m_aLarge.end()));
+    m_aChunks.clear();
+    m_aLarge.clear();
+    for (SFree*& pFree : m_aFree)
+        pFree = nullptr;
+    m_bResetting = false;
+    m_nChunk = 0;
+    m_nUsed = 0;
+    return memory;
+}
+
 } // namespace QM::SyntaxParser

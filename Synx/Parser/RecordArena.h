@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -87,6 +88,12 @@ public:
     // kept, oversized ones are released.
     void Reset() noexcept;
 
+    class CMemory;
+    // Hands every chunk over to the caller, blocks in use included, and starts
+    // afresh with none: for memory that copies on other threads still read
+    // when the arena would reset it.
+    CMemory TakeMemory() noexcept;
+
 private:
     struct SFree
     {
@@ -153,6 +160,18 @@ private:
     bool m_bResetting = false;
 };
 
+// Chunks an arena has handed over (see TakeMemory): freed with this object.
+class CRecordArena::CMemory
+{
+public:
+    CMemory() = default;
+
+private:
+    friend class CRecordArena;
+    std::vector<CChunk> m_aChunks;
+    std::vector<CChunk> m_aLarge;
+};
+
 // A growing array of trivially copyable records in an arena (a line's bucket of
 // the region store): a pointer and two counts, so that a store's thousands of
 // them lie close together. The arena is handed to every call that allocates
@@ -199,9 +218,12 @@ public:
         m_pData[nAt] = copy;
         ++m_nSize;
     }
-    // Deletes the items [nFirst, nLast); the block stays.
+    // Deletes the items [nFirst, nLast); the block stays. (Never in a shared block, whose
+    // items others read: Unshare first.)
     void Erase(int nFirst, int nLast)
     {
+        if (IsShared())
+            throw std::logic_error("a shared bucket erased in place");
         std::copy(m_pData + nLast, m_pData + m_nSize, m_pData + nFirst);
         m_nSize -= nLast - nFirst;
     }
@@ -209,13 +231,62 @@ public:
     void Trim(CRecordArena& arena) noexcept
     {
         const std::size_t nUsed = static_cast<std::size_t>(m_nSize) * sizeof(T);
-        if (m_pData && arena.ResizeLast(m_pData, m_nBytes, nUsed))
+        if (m_nSize > 0 && !IsShared() && arena.ResizeLast(m_pData, m_nBytes, nUsed))
             m_nBytes = static_cast<std::uint32_t>(nUsed);
     }
-    // Gives the block back to the arena; the bucket is then empty.
+
+    // A shared bucket's items are read by copies of the bucket (on other threads) while this
+    // one goes on: they never change where they lie. The bucket keeps no room then (a
+    // block of no bytes), so that whatever adds to it first moves its items to a block of
+    // its own, and gives the shared block nothing back.
+    bool IsShared() const { return m_nBytes == 0 && m_pData; }
+    void Share() noexcept
+    {
+        if (m_nSize > 0)
+            m_nBytes = 0;
+    }
+    // A shared block's items in a block of their own; the shared block is the caller's, to
+    // give back once no copy reads it (see GiveBackShared).
+    struct SSharedBlock
+    {
+        void* m_p;
+        std::size_t m_nBytes;
+    };
+    SSharedBlock Unshare(CRecordArena& arena)
+    {
+        const SSharedBlock shared{m_pData, static_cast<std::size_t>(m_nSize) * sizeof(T)};
+        const std::size_t nBytes = CRecordArena::BlockSize(shared.m_nBytes);
+        T* pData = static_cast<T*>(arena.Allocate(nBytes));
+        std::copy(m_pData, m_pData + m_nSize, pData);
+        m_pData = pData;
+        m_nBytes = static_cast<std::uint32_t>(nBytes);
+        return shared;
+    }
+    // Empties a shared bucket, whose block is then the caller's (see Unshare).
+    SSharedBlock LetGo() noexcept
+    {
+        const SSharedBlock shared{m_pData, static_cast<std::size_t>(m_nSize) * sizeof(T)};
+        *this = TArenaBucket();
+        return shared;
+    }
+    // The block is the bucket's own again, when no copy reads it any more: it holds (at
+    // least) its items.
+    void Reclaim() noexcept
+    {
+        if (IsShared())
+            m_nBytes = static_cast<std::uint32_t>(m_nSize) * sizeof(T);
+    }
+    // A shared block no copy reads any more goes back to the arena.
+    static void GiveBackShared(CRecordArena& arena, const SSharedBlock& block) noexcept
+    {
+        arena.GiveBack(block.m_p, block.m_nBytes);
+    }
+    // Gives the block back to the arena (a shared one is its owner's to give); the bucket is
+    // then empty.
     void Release(CRecordArena& arena) noexcept
     {
-        arena.GiveBack(m_pData, m_nBytes);
+        if (!IsShared())
+            arena.GiveBack(m_pData, m_nBytes);
         *this = TArenaBucket();
     }
 
@@ -227,14 +298,16 @@ private:
     {
         const std::size_t nBytes =
             CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * std::size_t(m_nBytes)));
-        if (m_pData && arena.ResizeLast(m_pData, m_nBytes, nBytes))
+        if (m_pData && !IsShared() && arena.ResizeLast(m_pData, m_nBytes, nBytes))
         {
             m_nBytes = static_cast<std::uint32_t>(nBytes);
             return;
         }
         T* pData = static_cast<T*>(arena.Allocate(nBytes));
         std::copy(m_pData, m_pData + m_nSize, pData);
-        arena.GiveBack(m_pData, m_nBytes);
+        // (A shared block is not the bucket's to give: its owner gives it back.)
+        if (!IsShared())
+            arena.GiveBack(m_pData, m_nBytes);
         m_pData = pData;
         m_nBytes = static_cast<std::uint32_t>(nBytes);
     }

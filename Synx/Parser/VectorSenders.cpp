@@ -5,6 +5,7 @@
 #include "Lib/SynxBase/States.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -72,6 +73,13 @@ CVectorSenders::CVectorSenders()
     Clear();
 }
 
+CVectorSenders::~CVectorSenders()
+{
+    // Copies may outlive the store: the memory they read goes with the last of them.
+    if (HasReaders())
+        m_pReaders->m_memory = m_arena.TakeMemory();
+}
+
 void CVectorSenders::ReserveLines(int nLines)
 {
     ++m_nChanges;
@@ -85,17 +93,33 @@ void CVectorSenders::Clear()
     m_tail = None();
     m_nEnclosing = 0;
     m_nEnclosingLines = 0;
-    // The records' memory goes back to the arena whole (the line vector keeps
-    // its room): the records of a full parse are then laid out afresh, line
-    // after line, in memory the last one used.
-    m_arena.BeginReset();
-    m_aLines.clear();
-    m_arena.Reset();
+    // (The blocks let go of lie in the arena's memory, and go with it.)
+    m_aLetGo.clear();
+    if (HasReaders())
+    {
+        // Copies still read records in the arena's memory: they keep it, and the store's
+        // records begin in memory of their own.
+        m_pReaders->m_memory = m_arena.TakeMemory();
+        m_pReaders = std::make_shared<SReaders>();
+        m_aLines.clear();
+    }
+    else
+    {
+        // The records' memory goes back to the arena whole (the line vector keeps
+        // its room): the records of a full parse are then laid out afresh, line
+        // after line, in memory the last one used.
+        m_arena.BeginReset();
+        m_aLines.clear();
+        m_arena.Reset();
+    }
     m_aLines.emplace_back();
     // The numbers are kept from parse to parse (a parser's states, regions and
     // contexts stay the same), unless kinds come and go so often that they pile up.
     if (m_kinds.GetCount() > 65536)
+    {
         m_kinds.Clear();
+        m_pCopiedKinds.reset();
+    }
 }
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
@@ -105,6 +129,52 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
         if (bucket[x].Encloses())
             --m_nEnclosing;
     bucket.Erase(nFirst, nLast);
+}
+
+void CVectorSenders::DropLine(int nLine, bool bRelease)
+{
+    Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
+    if (!bucket.IsShared())
+    {
+        Drop(bucket, 0, bucket.size());
+        if (bRelease)
+            bucket.Release(m_arena);
+        return;
+    }
+    m_tail = None();
+    for (const SPacked& record : bucket)
+        if (record.Encloses())
+            --m_nEnclosing;
+    LetGo(bucket.LetGo());
+}
+
+void CVectorSenders::Unshare(Bucket& bucket)
+{
+    if (HasReaders())
+    {
+        LetGo(bucket.Unshare(m_arena));
+        return;
+    }
+    // No copy reads it any more: the block is the bucket's again.
+    bucket.Reclaim();
+    GiveBackLetGo();
+}
+
+void CVectorSenders::LetGo(const Bucket::SSharedBlock& block)
+{
+    if (HasReaders())
+        m_aLetGo.push_back(block);
+    else
+        Bucket::GiveBackShared(m_arena, block);
+}
+
+void CVectorSenders::GiveBackLetGo()
+{
+    if (m_aLetGo.empty() || HasReaders())
+        return;
+    for (const Bucket::SSharedBlock& block : m_aLetGo)
+        Bucket::GiveBackShared(m_arena, block);
+    m_aLetGo.clear();
 }
 
 void CVectorSenders::Adopt(const SPacked& record)
@@ -132,7 +202,7 @@ SStoreRecord CVectorSenders::Unpack(const SPacked& packed, const SKind& kind, in
     return record;
 }
 
-CVectorSenders::CRegionCopy CVectorSenders::CopyRegions() const
+CVectorSenders::CRegionCopy CVectorSenders::CopyRegions()
 {
     CRegionCopy copy;
     BeginCopy(copy);
@@ -140,33 +210,37 @@ CVectorSenders::CRegionCopy CVectorSenders::CopyRegions() const
     return copy;
 }
 
-void CVectorSenders::BeginCopy(CRegionCopy& copy) const
+void CVectorSenders::BeginCopy(CRegionCopy& copy)
 {
-    // Room for what the last copy held and some more: counting the records first would walk
-    // every line's bucket at once, the step the copy in steps is there to spare.
-    copy.m_aRecords.clear();
-    copy.m_aRecords.reserve(m_nLastCopied + m_nLastCopied / 16);
-    copy.m_aLineStarts.assign(1, 0);
-    copy.m_aLineStarts.reserve(m_aLines.size() + 1);
-    copy.m_aKinds.clear();
+    // The copy this one replaces reads no more: the blocks let go of while it read may serve again.
+    copy = CRegionCopy();
+    GiveBackLetGo();
+    copy.m_lease = CRegionCopy::CLease(m_pReaders);
+    copy.m_aLines.reserve(m_aLines.size());
 }
 
-bool CVectorSenders::CopyMore(CRegionCopy& copy, std::size_t nRecords) const
+bool CVectorSenders::CopyMore(CRegionCopy& copy, std::size_t nRecords)
 {
-    const std::size_t nUntil = copy.m_aRecords.size() + std::min(nRecords, SIZE_MAX - copy.m_aRecords.size());
-    std::size_t nLine = copy.m_aLineStarts.size() - 1;
-    for (; nLine < m_aLines.size() && copy.m_aRecords.size() < nUntil; ++nLine)
+    // The buckets are marked shared in one pass and copied in one move: a large file's hundreds
+    // of thousands of them, one at a time, cost a wait for memory each.
+    const std::size_t nFirst = copy.m_aLines.size();
+    std::size_t nCopied = 0;
+    std::size_t nLine = nFirst;
+    for (; nLine < m_aLines.size() && nCopied < nRecords; ++nLine)
     {
-        const Bucket& line = m_aLines[nLine];
-        copy.m_aRecords.insert(copy.m_aRecords.end(), line.begin(), line.end());
-        QM_CHECK(copy.m_aRecords.size() < 0x7fffffffu);
-        copy.m_aLineStarts.push_back(static_cast<int>(copy.m_aRecords.size()));
+        Bucket& line = m_aLines[nLine];
+        line.Share();
+        nCopied += static_cast<std::size_t>(line.size()) + 1;
     }
+    copy.m_aLines.insert(copy.m_aLines.end(), m_aLines.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                         m_aLines.begin() + static_cast<std::ptrdiff_t>(nLine));
     if (nLine < m_aLines.size())
         return false;
-    m_nLastCopied = copy.m_aRecords.size();
-    // The kinds only grow while the records that name them stay: those of now name every record copied.
-    copy.m_aKinds = m_kinds.Items();
+    // The kinds only grow while the records that name them stay: those of now name every record
+    // copied, and the last copy's are the same while no kind has come since.
+    if (!m_pCopiedKinds || m_pCopiedKinds->size() != m_kinds.GetCount())
+        m_pCopiedKinds = std::make_shared<const std::vector<SKind>>(m_kinds.Items());
+    copy.m_pKinds = m_pCopiedKinds;
     return true;
 }
 
@@ -225,7 +299,7 @@ bool CVectorSenders::EraseAndAdvance(Pos& pos)
 {
     ++m_nChanges;
     CheckPos(pos, false);
-    Drop(m_aLines[pos.y], pos.x, pos.x + 1);
+    Drop(Own(pos.y), pos.x, pos.x + 1);
     const int nLast = GetLineCount() - 1;
     while (pos.y < nLast && pos.x >= GetLineSize(pos.y))
         pos = Pos(0, pos.y + 1);
@@ -246,7 +320,7 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     m_tail = None();
     const int nLine = record.m_region.m_ptStart.y;
     EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
-    Bucket& bucket = m_aLines[nLine];
+    Bucket& bucket = Own(nLine);
     if (pos.y != nLine || record.m_bEncloses)
     {
         // By its start, so that a bucket stays in the order of starts; after the
@@ -279,7 +353,7 @@ void CVectorSenders::StartBucket(int nLine)
     // gets room for a line's usual number of regions at once.
     if (m_tail != None() && m_tail.y != nLine)
         m_aLines[m_tail.y].Trim(m_arena);
-    m_aLines[nLine].Reserve(m_arena, 10);
+    Own(nLine).Reserve(m_arena, 10);
 }
 
 bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& region)
@@ -293,7 +367,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& r
         return false;
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
-    const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_nStartX, pos.y);
+    const QM::Base::CTextPoint lastStart(std::as_const(m_aLines)[pos.y][pos.x].m_nStartX, pos.y);
     if (region.m_ptStart < lastStart)
         return false;
     const int nLine = region.m_ptStart.y;
@@ -304,7 +378,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& r
     // goes last in its bucket, where Insert would put it by its start.
     if (m_aLines[nLine].empty())
         StartBucket(nLine);
-    Bucket& bucket = m_aLines[nLine];
+    Bucket& bucket = Own(nLine);
     bucket.PushBack(m_arena, Pack(pState, region, false));
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;
@@ -316,7 +390,7 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
     ++m_nChanges;
     m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
-    Bucket& bucket = m_aLines[nLine];
+    Bucket& bucket = Own(nLine);
     QM_CHECK(nStart >= 0 && nStart <= nEnd);
     QM_CHECK(nEnd <= (int)bucket.size());
     Drop(bucket, nStart, nEnd);
@@ -340,10 +414,7 @@ void CVectorSenders::RemoveLines(int nFirst, int nLast)
     if (nLast <= nFirst)
         return;
     for (int y = nFirst + 1; y <= nLast; ++y)
-    {
-        Drop(m_aLines[y], 0, GetLineSize(y));
-        m_aLines[y].Release(m_arena);
-    }
+        DropLine(y, true);
     m_aLines.erase(m_aLines.begin() + nFirst + 1, m_aLines.begin() + nLast + 1);
 }
 
@@ -352,9 +423,9 @@ void CVectorSenders::EraseFrom(const Pos& pos)
     ++m_nChanges;
     if (pos.y >= GetLineCount())
         return;
-    Drop(m_aLines[pos.y], std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
+    Drop(Own(pos.y), std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
     for (int y = pos.y + 1; y < GetLineCount(); ++y)
-        Drop(m_aLines[y], 0, GetLineSize(y));
+        DropLine(y, false);
 }
 
 inline SStateRegion CVectorSenders::RegionOf(const SPacked& packed, int nLine) const
@@ -415,14 +486,14 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     const Pos answer = Prev(a);
     const bool bFound = a.y < GetLineCount() && a.x < GetLineSize(a.y);
     const int nShift = bInserted ? to.x - from.x : from.x - to.x;
-    Bucket& line = m_aLines[from.y];
+    Bucket& line = Own(from.y);
 
     // The first record the edit touches goes (it is lexed again); on the edited
     // line the records after the edit point follow the text.
     int nFirstKept = static_cast<int>(line.size());
     if (bFound && a.y < from.y)
     {
-        Drop(m_aLines[a.y], a.x, a.x + 1);
+        Drop(Own(a.y), a.x, a.x + 1);
         nFirstKept = 0;
     }
     else if (bFound)
@@ -470,14 +541,14 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     // to's line joins from's line.
     if (to.y < GetLineCount())
     {
-        Bucket& last = m_aLines[to.y];
+        const Bucket& last = m_aLines[to.y];
         for (int x = 0; x < (int)last.size(); ++x)
         {
             SPacked record = last[x];
             if (record.m_nStartX < to.x)
                 continue;
             MoveColumns(record, nShift);
-            m_aLines[from.y].PushBack(m_arena, record);
+            Own(from.y).PushBack(m_arena, record);
             Adopt(record); // its original goes with its line
         }
     }
@@ -493,7 +564,7 @@ void CVectorSenders::DropEnclosing(const CTextPoint& from, const CTextPoint& to)
         {
             const SStoreRecord& record = Get(Pos(x, y));
             if (record.m_bEncloses && record.m_region.m_ptStart <= to && record.m_region.m_ptEnd > from)
-                Drop(m_aLines[y], x, x + 1);
+                Drop(Own(y), x, x + 1);
         }
 }
 

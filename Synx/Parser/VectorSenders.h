@@ -14,6 +14,7 @@
 #include "Synx/Parser/RecordArena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     static Pos None() { return Pos(-1, 0); }
 
     CVectorSenders();
+    ~CVectorSenders();
     CVectorSenders(const CVectorSenders&) = delete;
     CVectorSenders& operator=(const CVectorSenders&) = delete;
 
@@ -102,14 +104,19 @@ public:
 
     class CRegionCopy;
     // The stored regions as they stand, for a worker that reads them while the store goes on
-    // changing: a copy in the store's own compact form (a background run copies them at every
-    // start, and a large file holds millions).
-    CRegionCopy CopyRegions() const;
+    // changing (a background run copies them at every start, and a large file holds millions).
+    // A copy takes each line's bucket as it is, and shares its records with the store: the
+    // store leaves a shared line's records where they lie for as long as any copy lives, and
+    // moves them to a block of its own when it first changes the line (an edit changes a line
+    // or two). So a copy costs a bucket a line, not the records again, and the records are held
+    // once.
+    CRegionCopy CopyRegions();
     // The same copy in steps, for a start that must not hold the thread for long: BeginCopy
-    // empties it, each CopyMore adds the next lines, about nRecords records of them, and answers
-    // true once every line is in. The store must not change between the steps (see GetChangeCount).
-    void BeginCopy(CRegionCopy& copy) const;
-    bool CopyMore(CRegionCopy& copy, std::size_t nRecords) const;
+    // empties it, each CopyMore adds the next lines, about nRecords records of them (a line
+    // counting as one), and answers true once every line is in. The store must not change
+    // between the steps (see GetChangeCount).
+    void BeginCopy(CRegionCopy& copy);
+    bool CopyMore(CRegionCopy& copy, std::size_t nRecords);
     // Grows with every change to the store: a copy made in steps tells by it that it must begin again.
     std::uint64_t GetChangeCount() const { return m_nChanges; }
 
@@ -209,9 +216,37 @@ private:
     bool IsEnclosed(const Pos& pos);
     // Deletes the enclosing records that run across the text from..to.
     void DropEnclosing(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
-    // Deletes records [nFirst, nLast) of a bucket, keeping the count of enclosing ones.
+    // Deletes records [nFirst, nLast) of a bucket (one of the store's own: see Own), keeping
+    // the count of enclosing ones.
     void Drop(Bucket& bucket, int nFirst, int nLast);
+    // Deletes every record of the line; a shared block is let go of, another one kept
+    // (bRelease: given back).
+    void DropLine(int nLine, bool bRelease);
     void Adopt(const SPacked& record);
+
+    // The copies that read shared blocks: how many live, and the arena's memory the store let go
+    // of while they read it (a refill while a run goes on).
+    struct SReaders
+    {
+        std::atomic<int> m_nCopies{0};
+        CRecordArena::CMemory m_memory;
+    };
+    bool HasReaders() const { return m_pReaders->m_nCopies.load(std::memory_order_acquire) > 0; }
+    // The line's bucket, to change: one whose block copies read moves its records to a block
+    // of its own first. Every change to a bucket's records goes through here.
+    Bucket& Own(int nLine)
+    {
+        Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
+        if (bucket.IsShared()) [[unlikely]]
+            Unshare(bucket);
+        return bucket;
+    }
+    [[gnu::noinline]] void Unshare(Bucket& bucket);
+    // A shared block no bucket holds any more: given back now when no copy reads it, else kept
+    // for later.
+    void LetGo(const Bucket::SSharedBlock& block);
+    // Gives back the blocks let go of, when no copy reads them any more.
+    void GiveBackLetGo();
 
     // The records' memory; declared first, so it outlives the buckets.
     CRecordArena m_arena;
@@ -232,22 +267,24 @@ private:
     // store: appending after it needs no look at the buckets that follow.
     Pos m_tail = None();
     std::uint64_t m_nChanges = 0;
-    // How many records the last whole copy held.
-    mutable std::size_t m_nLastCopied = 0;
+    // The readers of the blocks shared now, and the shared blocks no bucket holds any more
+    // (the arena gets them back once no copy reads them).
+    std::shared_ptr<SReaders> m_pReaders = std::make_shared<SReaders>();
+    std::vector<Bucket::SSharedBlock> m_aLetGo;
+    // The kinds as the last copy took them, shared with the next copy while none has come.
+    std::shared_ptr<const std::vector<SKind>> m_pCopiedKinds;
 };
 
 class CVectorSenders::CRegionCopy
 {
 public:
-    int GetLineCount() const { return static_cast<int>(m_aLineStarts.size()) - 1; }
+    int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
     // Calls fn with each region of the line, in the store's order.
     template <class F> void ForEachRegion(int nLine, F&& fn) const
     {
-        for (int i = m_aLineStarts[nLine]; i < m_aLineStarts[nLine + 1]; ++i)
-        {
-            const SPacked& packed = m_aRecords[i];
-            fn(Unpack(packed, m_aKinds[packed.m_nKind], nLine).m_region);
-        }
+        const std::vector<SKind>& aKinds = *m_pKinds;
+        for (const SPacked& packed : m_aLines[static_cast<std::size_t>(nLine)])
+            fn(Unpack(packed, aKinds[packed.m_nKind], nLine).m_region);
     }
 
     // Whether fn accepts the region kind of each number the records name (fn(nullptr) for
@@ -255,8 +292,10 @@ public:
     template <class F> std::vector<char> KindsWhere(F&& fn) const
     {
         std::vector<char> aAccepted;
-        aAccepted.reserve(m_aKinds.size());
-        for (const SKind& kind : m_aKinds)
+        if (!m_pKinds)
+            return aAccepted;
+        aAccepted.reserve(m_pKinds->size());
+        for (const SKind& kind : *m_pKinds)
             aAccepted.push_back(fn(static_cast<const ISynRegion*>(kind.m_pRegion)) ? 1 : 0);
         return aAccepted;
     }
@@ -269,19 +308,53 @@ public:
         {
             if (!fnGoOn())
                 return;
-            for (int i = m_aLineStarts[nLine]; i < m_aLineStarts[nLine + 1]; ++i)
-                if (const SPacked& packed = m_aRecords[i]; aKinds[packed.m_nKind])
-                    fn(Unpack(packed, m_aKinds[packed.m_nKind], nLine).m_region);
+            for (const SPacked& packed : m_aLines[static_cast<std::size_t>(nLine)])
+                if (aKinds[packed.m_nKind])
+                    fn(Unpack(packed, (*m_pKinds)[packed.m_nKind], nLine).m_region);
         }
     }
 
 private:
     friend class CVectorSenders;
 
-    std::vector<SPacked> m_aRecords;
-    // Where each line's records begin in m_aRecords, and after the last line their end.
-    std::vector<int> m_aLineStarts{0};
-    std::vector<SKind> m_aKinds;
+    // Counts the copy among its store's readers while it holds shared buckets; a copy moves,
+    // and lets its store know when it goes (on whichever thread).
+    class CLease
+    {
+    public:
+        CLease() = default;
+        explicit CLease(std::shared_ptr<SReaders> pReaders) : m_pReaders(std::move(pReaders))
+        {
+            m_pReaders->m_nCopies.fetch_add(1, std::memory_order_relaxed);
+        }
+        CLease(CLease&& other) noexcept : m_pReaders(std::move(other.m_pReaders)) {}
+        CLease& operator=(CLease&& other) noexcept
+        {
+            if (this != &other)
+            {
+                End();
+                m_pReaders = std::move(other.m_pReaders);
+            }
+            return *this;
+        }
+        ~CLease() { End(); }
+
+    private:
+        // (Every read of the shared records comes before: the store may reuse them after.)
+        void End() noexcept
+        {
+            if (m_pReaders)
+                m_pReaders->m_nCopies.fetch_sub(1, std::memory_order_release);
+            m_pReaders.reset();
+        }
+        std::shared_ptr<SReaders> m_pReaders;
+    };
+
+    // The store's buckets as they were, their blocks shared (read only).
+    std::vector<Bucket> m_aLines;
+    std::shared_ptr<const std::vector<SKind>> m_pKinds;
+    // Declared last: it ends before the buckets go.
+    CLease m_lease;
 };
 
 } // namespace QM::SyntaxParser

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -114,4 +115,75 @@ TEST(RecordArenaTest, LargeStoresGoOnInLargerChunks)
         arena.BeginReset();
         arena.Reset();
     }
+}
+
+// The memory an arena hands over (the region store's, while copies on other threads still read
+// it) keeps every block as it was, and the arena goes on in memory of its own: what it hands out
+// next, freed and handed out again, never lies in a block of the memory handed over.
+TEST(RecordArenaTest, MemoryHandedOverKeepsItsBlocksWhileTheArenaGoesOnAfresh)
+{
+    CRecordArena arena;
+    std::mt19937 random(77);
+    struct SBlock
+    {
+        unsigned char* p;
+        std::size_t n;
+        unsigned char mark;
+    };
+    const auto Fill = [&](std::vector<SBlock>& blocks, unsigned char& mark, int nCount)
+    {
+        for (int i = 0; i < nCount; ++i)
+        {
+            if (!blocks.empty() && random() % 4 == 0)
+            {
+                const std::size_t k = random() % blocks.size();
+                arena.Deallocate(blocks[k].p, blocks[k].n);
+                blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            const std::size_t n = random() % 60 == 0 ? 70000 + random() % 200000 : 1 + random() % 1500;
+            auto* p = static_cast<unsigned char*>(arena.Allocate(n));
+            std::memset(p, ++mark, n);
+            blocks.push_back({p, n, mark});
+        }
+    };
+    const auto Intact = [](const std::vector<SBlock>& blocks)
+    {
+        for (const SBlock& b : blocks)
+            for (std::size_t i = 0; i < b.n; ++i)
+                if (b.p[i] != b.mark)
+                    return false;
+        return true;
+    };
+    std::vector<SBlock> kept;
+    unsigned char mark = 0;
+    // Enough for the larger chunks that come after the first ones.
+    Fill(kept, mark, 30000);
+    {
+        const CRecordArena::CMemory memory = arena.TakeMemory();
+        std::vector<SBlock> later;
+        unsigned char laterMark = 0;
+        Fill(later, laterMark, 30000);
+        EXPECT_TRUE(Intact(kept)) << "a block handed over was written again";
+        EXPECT_TRUE(Intact(later));
+        // (The blocks handed over never overlap: only the last one starting before a later
+        // block's end may reach into it.)
+        std::vector<SBlock> byAddress = kept;
+        std::sort(byAddress.begin(), byAddress.end(), [](const SBlock& l, const SBlock& r) { return l.p < r.p; });
+        for (const SBlock& b : later)
+        {
+            const auto it = std::lower_bound(byAddress.begin(), byAddress.end(), b.p + b.n,
+                                             [](const SBlock& k, const unsigned char* p) { return k.p < p; });
+            if (it != byAddress.begin())
+            {
+                ASSERT_LE(std::prev(it)->p + std::prev(it)->n, b.p) << "a block lies in memory handed over";
+            }
+        }
+        arena.BeginReset();
+        arena.Reset();
+    }
+    // The memory handed over is gone; the arena serves on.
+    std::vector<SBlock> blocks;
+    Fill(blocks, mark, 2000);
+    EXPECT_TRUE(Intact(blocks));
 }

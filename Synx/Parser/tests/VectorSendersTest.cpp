@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <functional>
 #include <random>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace QM::SyntaxParser;
@@ -431,7 +434,10 @@ std::vector<std::vector<SReadRegion>> ReadCopy(const CVectorSenders::CRegionCopy
 
 // Whatever sequence of edits, line breaks and joins, inserted and erased records, refills and
 // copies made whole or in steps, each copy reads as the store read when it was made, and goes on
-// reading so while later edits change the store.
+// reading so while later edits change the store; and the store itself reads as a twin that goes
+// through the same changes and is never copied (a line's records moved out of the block its
+// copies share, or a shared block handed out again, would show in one or the other). Copies go
+// one by one, and now and then all at once, so that the store's blocks are theirs again.
 TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
 {
     std::vector<std::unique_ptr<CTestRegion>> regions;
@@ -447,14 +453,21 @@ TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
         record.m_region.m_nContext = std::uint32_t(Pick(0, 2));
         return record;
     };
+    CVectorSenders twin;
     const auto Refill = [&](int nLines)
     {
-        m_store.Clear();
         std::vector<SStoreRecord> records;
         for (int y = 0; y < nLines; ++y)
             for (int x = 0, n = Pick(0, 8); x < n; ++x)
                 records.push_back(Word(3 * x, y));
-        Fill(records);
+        for (CVectorSenders* pStore : {&m_store, &twin})
+        {
+            pStore->Clear();
+            CSendersKeeper keeper(*pStore);
+            keeper.Reset();
+            for (const SStoreRecord& r : records)
+                keeper.Add(r);
+        }
     };
     struct SHeld
     {
@@ -469,53 +482,91 @@ TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
         const int nLines = m_store.GetLineCount();
         const int y = Pick(0, nLines - 1);
         const int x = Pick(0, 30);
+        // The change, made to both stores.
+        std::function<void(CVectorSenders&)> fnChange;
         switch (Pick(0, 11))
         {
         case 0:
         case 1: // typing on a line
-            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + Pick(1, 3), y), true);
+        {
+            const int n = Pick(1, 3);
+            fnChange = [=](CVectorSenders& store) { store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + n, y), true); };
             break;
+        }
         case 2: // a line break, or lines pasted
-            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(Pick(0, 5), y + Pick(1, 40)), true);
+        {
+            const CTextPoint to(Pick(0, 5), y + Pick(1, 40));
+            fnChange = [=](CVectorSenders& store) { store.ApplyEdit(CTextPoint(x, y), to, true); };
             break;
+        }
         case 3: // deleting on a line
-            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + Pick(1, 6), y), false);
+        {
+            const int n = Pick(1, 6);
+            fnChange = [=](CVectorSenders& store) { store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + n, y), false); };
             break;
+        }
         case 4: // deleting across lines
-            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(Pick(0, 10), std::min(nLines - 1, y + Pick(1, 30))),
-                              false);
+        {
+            const CTextPoint to(Pick(0, 10), std::min(nLines - 1, y + Pick(1, 30)));
+            fnChange = [=](CVectorSenders& store) { store.ApplyEdit(CTextPoint(x, y), to, false); };
             break;
+        }
         case 5:
         { // a record inserted at its place
-            Pos pos(0, y == 0 ? nLines - 1 : 0);
-            if (pos.y != y)
-                m_store.Insert(pos, Word(x, y));
+            const Pos at(0, y == 0 ? nLines - 1 : 0);
+            if (at.y != y)
+            {
+                const SStoreRecord record = Word(x, y);
+                fnChange = [=](CVectorSenders& store)
+                {
+                    Pos pos = at;
+                    store.Insert(pos, record);
+                };
+            }
             break;
         }
         case 6:
             if (m_store.GetLineSize(y) > 0)
             {
-                Pos pos(Pick(0, m_store.GetLineSize(y) - 1), y);
-                m_store.EraseAndAdvance(pos);
+                const Pos at(Pick(0, m_store.GetLineSize(y) - 1), y);
+                fnChange = [=](CVectorSenders& store)
+                {
+                    Pos pos = at;
+                    store.EraseAndAdvance(pos);
+                };
             }
             break;
         case 7:
-            m_store.EraseRange(y, 0, m_store.GetLineSize(y) / 2, Pick(-2, 2));
+        {
+            const int nShift = Pick(-2, 2);
+            fnChange = [=](CVectorSenders& store) { store.EraseRange(y, 0, store.GetLineSize(y) / 2, nShift); };
             break;
+        }
         case 8:
             if (Pick(0, 1) == 0 && nLines < 4000)
-                m_store.InsertLines(y, Pick(1, 700));
+            {
+                const int n = Pick(1, 700);
+                fnChange = [=](CVectorSenders& store) { store.InsertLines(y, n); };
+            }
             else
-                m_store.RemoveLines(y, y + Pick(1, 700));
+            {
+                const int n = Pick(1, 700);
+                fnChange = [=](CVectorSenders& store) { store.RemoveLines(y, y + n); };
+            }
             break;
         case 9:
         { // appended after the last record
-            Pos last = m_store.Prev(m_store.GetEnd());
+            const Pos last = m_store.Prev(m_store.GetEnd());
             if (last != CVectorSenders::None())
             {
                 const SStateRegion at = m_store.Get(last).m_region;
-                m_store.AppendAfter(last, &m_state,
-                                    Word(at.m_ptEnd.x + 1, std::max(at.m_ptEnd.y, at.m_ptStart.y) + Pick(0, 3)).m_region);
+                const SStateRegion region =
+                    Word(at.m_ptEnd.x + 1, std::max(at.m_ptEnd.y, at.m_ptStart.y) + Pick(0, 3)).m_region;
+                fnChange = [=, this](CVectorSenders& store)
+                {
+                    Pos pos = last;
+                    store.AppendAfter(pos, &m_state, region);
+                };
             }
             break;
         }
@@ -523,11 +574,20 @@ TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
             if (Pick(0, 30) == 0)
                 Refill(Pick(1, 3000));
             else if (Pick(0, 10) == 0)
-                m_store.EraseFrom(Pos(0, std::max(y, nLines - 50)));
+            {
+                const Pos from(0, std::max(y, nLines - 50));
+                fnChange = [=](CVectorSenders& store) { store.EraseFrom(from); };
+            }
             break;
         default: // no change: the next copy is the last one again
             break;
         }
+        if (fnChange)
+        {
+            fnChange(m_store);
+            fnChange(twin);
+        }
+        ASSERT_EQ(ReadStore(m_store), ReadStore(twin)) << "the store changed unlike its twin";
         if (Pick(0, 2) == 0)
         {
             SHeld next;
@@ -548,5 +608,84 @@ TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
         }
         for (std::size_t n = 0; n < held.size(); ++n)
             ASSERT_EQ(ReadCopy(held[n].copy), held[n].expected) << "copy " << n << " of " << held.size();
+        if (Pick(0, 40) == 0)
+            held.clear();
+    }
+}
+
+// A run reads its copy on a thread of its own while the store goes on changing on this one
+// (typing, line breaks, a refill of the whole store) and makes the next runs' copies: the copy
+// reads as the store read when it was made, every time it is read, and the store is as a twin
+// that was never copied. (Under the thread checker, a write into a block a copy reads shows.)
+TEST_F(VectorSendersTest, ACopyReadOnAnotherThreadReadsAsTheStoreDidWhileTheStoreChanges)
+{
+    std::vector<std::unique_ptr<CTestRegion>> regions;
+    for (int n = 0; n < 4; ++n)
+        regions.push_back(std::make_unique<CTestRegion>(L"T:R" + std::to_wstring(n)));
+    std::mt19937 random(815);
+    const auto Pick = [&](int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(random); };
+    CVectorSenders twin;
+    const auto Refill = [&](int nLines)
+    {
+        std::vector<SStoreRecord> records;
+        for (int y = 0; y < nLines; ++y)
+            for (int x = 0, n = Pick(0, 6); x < n; ++x)
+            {
+                SStoreRecord record = R(3 * x, y, 3 * x + 2, y);
+                record.m_region.m_pRegion = regions[std::size_t(Pick(0, 3))].get();
+                records.push_back(record);
+            }
+        for (CVectorSenders* pStore : {&m_store, &twin})
+        {
+            pStore->Clear();
+            CSendersKeeper keeper(*pStore);
+            keeper.Reset();
+            for (const SStoreRecord& r : records)
+                keeper.Add(r);
+        }
+    };
+    Refill(1500);
+    for (int nRun = 0; nRun < 6; ++nRun)
+    {
+        SCOPED_TRACE("run " + std::to_string(nRun));
+        CVectorSenders::CRegionCopy copy = m_store.CopyRegions();
+        const std::vector<std::vector<SReadRegion>> expected = ReadStore(m_store);
+        std::atomic<bool> bStop = false;
+        std::atomic<int> nWrong = 0;
+        std::atomic<int> nReads = 0;
+        std::thread reader(
+            [&, pCopy = std::make_unique<CVectorSenders::CRegionCopy>(std::move(copy))]() mutable
+            {
+                while (!bStop.load() || nReads.load() == 0)
+                {
+                    if (ReadCopy(*pCopy) != expected)
+                        ++nWrong;
+                    ++nReads;
+                }
+                // The copy goes on this thread, as a run's does.
+                pCopy.reset();
+            });
+        for (int nEdit = 0; nEdit < 200; ++nEdit)
+        {
+            const int y = Pick(0, m_store.GetLineCount() - 1);
+            const int x = Pick(0, 20);
+            const int nKind = Pick(0, 9);
+            for (CVectorSenders* pStore : {&m_store, &twin})
+                if (nKind < 6)
+                    pStore->ApplyEdit(CTextPoint(x, y), CTextPoint(x + 1, y), nKind < 4);
+                else if (nKind < 8)
+                    pStore->ApplyEdit(CTextPoint(x, y), CTextPoint(0, y + 1), true);
+                else
+                    pStore->RemoveLines(y, y + 3);
+            // Other runs' copies, made and dropped meanwhile.
+            if (nEdit % 50 == 25)
+                CVectorSenders::CRegionCopy other = m_store.CopyRegions();
+        }
+        if (nRun % 3 == 2)
+            Refill(1000 + 200 * nRun);
+        bStop = true;
+        reader.join();
+        EXPECT_EQ(nWrong.load(), 0) << "of " << nReads.load() << " reads";
+        ASSERT_EQ(ReadStore(m_store), ReadStore(twin));
     }
 }
