@@ -625,6 +625,13 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
     return pTree;
 }
 
+bool CFileBrowserCtrl::TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document)
+{
+    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
+    std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
+    return pKeeper && pParser && !pKeeper->GetStructures(pParser->GetLanguage()).IsClear();
+}
+
 bool CFileBrowserCtrl::Dormant()
 {
     // A bar nobody sees keeps no outline: a large file's records would be held twice for
@@ -738,6 +745,12 @@ void CFileBrowserCtrl::Update()
     {
         for (std::size_t i = 0; i < aHandlers.size(); ++i)
         {
+            // Another file's parse (an included one read in the background) tells of itself
+            // while this text's edits wait for their own parse: the records are then only moved
+            // along by the edit, and would replace entries that the coming parse gives back
+            // unchanged, or take those of text a comment is about to swallow.
+            if (TextAwaitsParse(*aHandlers[i], *pSynx))
+                continue;
             std::unique_ptr<TRecords> pFresh = BuildTree(*aHandlers[i], *pSynx);
             // A text that does not parse for a moment leaves the outline as it was.
             if (!pFresh->begin() || (!pFresh->begin()->first_child && !pFresh->begin()->next_sibling))

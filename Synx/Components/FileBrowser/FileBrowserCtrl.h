@@ -191,6 +191,8 @@ private:
     void RestoreState(const std::vector<TTreeItem>& aItems,
                       const std::vector<std::pair<std::wstring, std::wstring>>& aGroups);
     void Clear();
+    // The text has edits that no parse of the handler's language has read yet.
+    static bool TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
     // True, with the outline let go, while nobody can see the bar.
     bool Dormant();
     void Repaint();

@@ -235,6 +235,27 @@ TEST_F(FileBrowser, AMomentOfUnparsableTextKeepsTheOutline)
     EXPECT_EQ(Handles(), aBefore);
 }
 
+TEST_F(FileBrowser, ANoticeOfParsingBeforeTheEditedTextIsParsedKeepsEveryEntry)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    const auto aBefore = Handles();
+    // An included file read in the background reports its parse on the page; the page's own
+    // records have then only been moved along by an edit not parsed yet.
+    QM::Editor::IDocBuffer* pBuffer = Buffer(pShop);
+    ASSERT_NE(pBuffer, nullptr);
+    QM::Editor::CTextIterator at = pBuffer->Begin();
+    at.SetPos(0, 1);
+    pBuffer->InsertText(at, L"/*");
+    auto pSynx = SynxOf(pShop);
+    pSynx->sigParsed(pSynx.get());
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_EQ(Handles(), aBefore);
+    // The page's parse comes: the comment swallows everything, and the outline stays.
+    AndParsed(pShop, [&] { pSynx->Parse(true); });
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_EQ(Handles(), aBefore);
+}
+
 TEST_F(FileBrowser, TheContextMenuComesOnlyOnIncludeEntriesAndOpensTheirFiles)
 {
     OpenShop();
