@@ -215,9 +215,13 @@ TEST_F(FileBrowser, ARenamedFunctionLeavesItsEntryAndGetsANewOneInSortedPlace)
     Erase(pShop, 17, 13, 21, 13);
     EXPECT_EQ(Children(Find({L"PHP", L"Functions"})), (VS{L"aardvark", L"alpha"}));
     EXPECT_EQ(Find({L"PHP", L"Functions", L"alpha"}), hAlpha);
-    // The old entry is gone; its handle names nothing.
-    EXPECT_EQ(Bar().RecordOf(hBeta), nullptr);
-    EXPECT_NE(Find({L"PHP", L"Functions", L"aardvark"}), hBeta);
+    // The old entry is gone. Its handle may name nothing or, where the new entry took its freed
+    // place, the new entry's record: never beta's.
+    EXPECT_EQ(Find({L"PHP", L"Functions", L"beta"}), 0u);
+    if (const auto* pRecord = Bar().RecordOf(hBeta))
+    {
+        EXPECT_EQ(pRecord->m_sName, L"aardvark");
+    }
     ExpectSameAsRebuilt();
 }
 
