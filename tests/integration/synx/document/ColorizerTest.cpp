@@ -212,8 +212,10 @@ TEST_F(ColorizerTest, AWholeLongTextReplacedIsColouredOnTheTimerAndItsUndoGivesT
     bound.pHost->GetController()->GetUndoRedo()->Undo(pEdit);
     ASSERT_TRUE(DocTest::TextOf(bound.pHost) == std::wstring(sOld.begin(), sOld.end())) << "undo gave another text";
     ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
-    DocTest::Pump(400); // the re-parse after the undo step
-    EXPECT_TRUE(DumpColours(pBuffer) == sOldDump) << "undo gave other colours than the old text had";
+    // The re-parse after the undo step: its run may wait a few turns of the loop for its copy of
+    // the text on a loaded machine.
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DumpColours(pBuffer) == sOldDump; }, 20000))
+        << "undo gave other colours than the old text had";
 
     // An edit after all that is coloured as everywhere else: it re-parses from where it is.
     pGroup = pEdit->CreateURBase();
