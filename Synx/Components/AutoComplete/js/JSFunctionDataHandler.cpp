@@ -56,13 +56,7 @@ CJSFunctionDataHandler::~CJSFunctionDataHandler()
 
 QM::Editor::IDocBuffer* CJSFunctionDataHandler::Buffer() const
 {
-    // Only the document's own view: the active view may show another document, whose text
-    // holds none of this document's calls.
-    if (QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr)
-        if (auto* pView = pHost->GetActiveView())
-            if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
-                return pEdit->GetDocBuffer();
-    return nullptr;
+    return CPhpFunctionDataHandler::BufferOf(m_pDocument);
 }
 
 QM::Editor::CTextIterator CJSFunctionDataHandler::GetCallStart()
@@ -83,7 +77,7 @@ bool CJSFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     if (!CPhpFunctionDataHandler::FindCallAt(*m_pDocument->GetStructuresKeeper(), kJsCallLanguage, pt, bStrict, m_call,
                                              bByParens))
         return false;
-    m_callStart = CPhpFunctionDataHandler::AnchorOf([this] { return Buffer(); }, m_call, bByParens);
+    m_callStart = CPhpFunctionDataHandler::AnchorOf(m_pDocument, m_call, bByParens);
     if (!m_callStart)
         return false;
     m_sToolTip = BuildToolTip(pt);

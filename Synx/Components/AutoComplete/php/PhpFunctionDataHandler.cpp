@@ -65,15 +65,18 @@ CPhpClassLoader& CPhpFunctionDataHandler::Classes()
     return *m_pClasses;
 }
 
-QM::Editor::IDocBuffer* CPhpFunctionDataHandler::Buffer() const
+QM::Editor::IDocBuffer* CPhpFunctionDataHandler::BufferOf(ISynxDocument* pDocument)
 {
-    // Only the document's own view: the active view may show another document, whose text
-    // holds none of this document's calls.
-    if (QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr)
+    if (QM::SDK::IDocument* pHost = pDocument ? pDocument->GetDocument() : nullptr)
         if (auto* pView = pHost->GetActiveView())
             if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
                 return pEdit->GetDocBuffer();
     return nullptr;
+}
+
+QM::Editor::IDocBuffer* CPhpFunctionDataHandler::Buffer() const
+{
+    return BufferOf(m_pDocument);
 }
 
 QM::Editor::CTextIterator CPhpFunctionDataHandler::GetCallStart()
@@ -94,13 +97,12 @@ int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTex
     return static_cast<int>(it - call.m_aArgs.begin());
 }
 
-std::optional<QM::Editor::CTextIterator>
-CPhpFunctionDataHandler::AnchorOf(const std::function<QM::Editor::IDocBuffer*()>& fnBuffer, const SFunctionCall& call,
-                                  bool bByParens)
+std::optional<QM::Editor::CTextIterator> CPhpFunctionDataHandler::AnchorOf(ISynxDocument* pDocument,
+                                                                         const SFunctionCall& call, bool bByParens)
 {
     try
     {
-        QM::Editor::IDocBuffer* pBuffer = fnBuffer();
+        QM::Editor::IDocBuffer* pBuffer = BufferOf(pDocument);
         if (!pBuffer)
             return std::nullopt;
         QM::Editor::CTextIterator start = pBuffer->Begin();
@@ -144,7 +146,7 @@ bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     bool bByParens = true;
     if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kPhpCallLanguage, pt, bStrict, m_call, bByParens))
         return false;
-    m_callStart = AnchorOf([this] { return Buffer(); }, m_call, bByParens);
+    m_callStart = AnchorOf(m_pDocument, m_call, bByParens);
     if (!m_callStart)
         return false;
     m_sToolTip = BuildToolTip(pt);

@@ -9,7 +9,6 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 
 #include <memory>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,11 +69,14 @@ public:
     // (bByParens), or, not bStrict, the one whose name does; false when there is none.
     static bool FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,
                            bool bStrict, SFunctionCall& call, bool& bByParens);
-    // Where the call's tooltip is anchored: its "(" (bByParens) or its name, in the buffer
-    // fnBuffer answers; empty with no buffer or no view to anchor in (fnBuffer may raise for
-    // it): a tooltip at a missing position is none.
-    static std::optional<QM::Editor::CTextIterator>
-    AnchorOf(const std::function<QM::Editor::IDocBuffer*()>& fnBuffer, const SFunctionCall& call, bool bByParens);
+    // The text of the document's own view (the active view may show another document, whose
+    // text holds none of this document's calls); null without one. It may raise when the
+    // document has no view.
+    static QM::Editor::IDocBuffer* BufferOf(ISynxDocument* pDocument);
+    // Where the call's tooltip is anchored: its "(" (bByParens) or its name, in the document's
+    // own view; empty with no view to anchor in: a tooltip at a missing position is none.
+    static std::optional<QM::Editor::CTextIterator> AnchorOf(ISynxDocument* pDocument, const SFunctionCall& call,
+                                                             bool bByParens);
     // One signature's line as markup: every text of the member escaped, the parameter at
     // nArgument in bold, then a break and the description (its line feeds as breaks).
     static std::wstring SignatureLine(const CPhpMember& member, const std::wstring& sCall, int nArgument);
