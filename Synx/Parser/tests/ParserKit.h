@@ -133,6 +133,20 @@ public:
             ++n;
         }
     }
+    // Runs only the first call waiting, not those it or a worker posts meanwhile.
+    bool PumpOne()
+    {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_aCalls.empty())
+                return false;
+            fn = std::move(m_aCalls.front());
+            m_aCalls.pop_front();
+        }
+        fn();
+        return true;
+    }
     int Posted() const { return m_nPosted.load(); }
 
 private:

@@ -649,7 +649,8 @@ TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
     CLogConsumer consumer;
     pDoc->parser.AddBackgroundConsumer(&consumer);
     pDoc->Insert(4, L"b");
-    ASSERT_EQ(m_posted.Pump(), 1) << "the start";
+    // One call only: the worker may end and post its completion while the start is still running.
+    ASSERT_TRUE(m_posted.PumpOne()) << "the start";
     while (pDoc->pImpl->GetCache().IsWorkerBusy())
         Win::Sleep(1);
     // The worker has ended; its completion waits in the queue when the next edit comes, and the
