@@ -265,6 +265,13 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     // In this order. The format settings page may come this late: the preferences dialog builds
     // its page tree only once every component has seen the frame.
     const std::pair<const wchar_t*, std::function<void()>> aSteps[] = {
+        {L"bars",
+         [&]
+         {
+             QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager();
+             AddFileBrowserBar(pBars);
+             AddClassViewBar(pBars);
+         }},
         {L"PHP components", [&] { m_phpComponents.OnMainFrameCreated(m_pApplication); }},
         // The frame's tooltip manager holds the tooltip handlers from here on.
         {L"function help", [&] { CTTFunctionHelpHandler::Register(m_pApplication, pFrame); }},

@@ -418,7 +418,7 @@ template <class T> int HandlersOf()
 TEST_F(ParserMenus, TheMainFrameHandlerRanEachStepOnceInItsOrder)
 {
     EXPECT_EQ(Component().GetMainFrameSteps(),
-              (VS{L"PHP components", L"function help", L"CSS compatibility tooltip", L"CSS completion tooltip",
+              (VS{L"bars", L"PHP components", L"function help", L"CSS compatibility tooltip", L"CSS completion tooltip",
                   L"HTML toolbar", L"TODO manager", L"format settings", L"code formatter", L"code tooltips"}));
     // What the steps left: one tooltip handler of each kind, the style-sheet completion's
     // describer, the formatter with its options.
