@@ -382,9 +382,10 @@ TEST_F(BreakpointsTest, TheListForTheEngine)
 
 TEST_F(BreakpointsTest, TheMarginPaintsBallsAndArrowsOnTheLinesTheyBelongTo)
 {
-    // Line 2 is long enough to wrap in the window at the default settings.
+    // Line 2 is long enough to wrap in the window at the default settings, and short enough
+    // for the lines after it to stay in sight beside the frame's docked panes.
     std::string sText = "<?php\n$a = 1;\n$long = '";
-    sText += std::string(600, 'w');
+    sText += std::string(200, 'w');
     sText += "';\n" + PhpFile(300).substr(6);
     CQuillmereDoc* pDoc = nullptr;
     CBPViewReal* pMargin = OpenWithMargin(L"marks.php", sText, &pDoc);
@@ -405,6 +406,7 @@ TEST_F(BreakpointsTest, TheMarginPaintsBallsAndArrowsOnTheLinesTheyBelongTo)
     const int nLeft = MarginLeft(image, pMargin->DocLineToViewLine(1) * h + h / 2);
     ASSERT_GE(nLeft, 0) << "no grey margin in the view";
     auto MarksOfDocLine = [&](int nLine) { return MarksAt(image, nLeft, pMargin->DocLineToViewLine(nLine) * h); };
+    ASSERT_LT((pMargin->DocLineToViewLine(9) + 1) * h, image.height()) << "line 10 is out of sight";
 
     EXPECT_EQ(MarksOfDocLine(2).ball, kBall);
     for (int i = 1; i < nWrapped; ++i)

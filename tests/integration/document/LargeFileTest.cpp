@@ -215,13 +215,18 @@ protected:
         QCoreApplication::sendPostedEvents();
         QWidget* pWidget = m_pView->GetWidget();
         const QPoint at = pWidget->mapTo(pWidget->window(), QPoint(0, 0));
+        // Only what lies inside the frame's window is shown: the frame's docked panes may leave
+        // the view less room than it was given.
+        const QRect inWindow = QRect(at, pWidget->size()).intersected(pWidget->window()->rect());
+        ASSERT_FALSE(inWindow.isEmpty());
         const QImage shown = pWidget->screen()
-                                 ->grabWindow(pWidget->window()->winId(), at.x(), at.y(), pWidget->width(),
-                                              pWidget->height())
+                                 ->grabWindow(pWidget->window()->winId(), inWindow.x(), inWindow.y(),
+                                              inWindow.width(), inWindow.height())
                                  .toImage()
                                  .convertToFormat(QImage::Format_RGB32);
-        const QImage full = pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage full = pWidget->grab(inWindow.translated(-at)).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), full.size());
+        ASSERT_EQ(inWindow.topLeft(), at) << "the view's top left corner is out of the window";
         const Win::POINT caret = Visible()->GetCaretClientPos();
         // The window's own client area as far as other windows leave it in sight (the scroll
         // bars and a docked pane over its bottom are left out).

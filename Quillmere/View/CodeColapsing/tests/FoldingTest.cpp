@@ -104,6 +104,14 @@ protected:
     }
 
     int ViewLines() { return m_pEdit->GetViewBuffer()->GetLinesCount(); }
+    // The first view line of a document line, wherever wrapping and folds put it; -1 when hidden.
+    int ViewLineOfDocLine(int nDocLine)
+    {
+        for (int n = 0; n < ViewLines(); ++n)
+            if ((*(m_pEdit->GetViewBuffer()->LineBegin() + n)).m_docStart.GetPos().y == nDocLine)
+                return n;
+        return -1;
+    }
     int DocLines() { return m_pEdit->GetDocBuffer()->GetLinesCount(); }
     // A view line's text, a placeholder written "[...]".
     std::wstring ViewText(int nLine)
@@ -617,8 +625,8 @@ TEST_F(FoldingTest, ScreenshotOfAPhpFileWithCollapsedBlocks)
                        "            return 'Hello!';\n        } else {\n            return 'Hello, ' . $this->name;\n"
                        "        }\n    }\n}\n\necho (new Greeter('world'))->greet();\n";
     ASSERT_NO_FATAL_FAILURE(OpenFolded(text, L"greeter.php"));
-    ClickMargin(7);  // the constructor's body
-    ClickMargin(11); // greet's if branch, now on view line 11
+    ClickMargin(ViewLineOfDocLine(7));  // the constructor's body
+    ClickMargin(ViewLineOfDocLine(13)); // greet's if branch
     EXPECT_EQ(m_pManager->GetCollapsedRanges().size(), 2u);
     Pump(20);
     m_pView->GetWidget()->repaint();

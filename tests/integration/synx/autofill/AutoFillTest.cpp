@@ -384,20 +384,29 @@ TEST_F(AutoFillTest, SeededRandomTypingFollowsThePairRules)
     SLineModel model;
     SLineModel beforeFill;
     bool bFilled = false;
+    // An arrow key at a place where the line wraps only moves the caret across the row's end:
+    // the next press moves it in the text, as a user would press again.
+    auto Arrow = [&](Qt::Key key)
+    {
+        const std::wstring sBefore = pDocument->CaseText();
+        QTest::keyClick(pWidget, key);
+        if (pDocument->CaseText() == sBefore)
+            QTest::keyClick(pWidget, key);
+    };
     for (int nStep = 0; nStep < 400; ++nStep)
     {
         const int nWhat = int(random() % 10);
         std::string sStep;
         if (nWhat == 0 && model.nCaret > 0)
         {
-            QTest::keyClick(pWidget, Qt::Key_Left);
+            Arrow(Qt::Key_Left);
             --model.nCaret;
             sStep = "left";
             bFilled = false;
         }
         else if (nWhat == 1 && model.nCaret < static_cast<int>(model.sLine.size()))
         {
-            QTest::keyClick(pWidget, Qt::Key_Right);
+            Arrow(Qt::Key_Right);
             ++model.nCaret;
             sStep = "right";
             bFilled = false;

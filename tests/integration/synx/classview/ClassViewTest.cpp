@@ -14,6 +14,7 @@
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/ClassView/BarTreeCtrl.h"
 #include "Synx/Components/ParserComponent.h"
@@ -92,7 +93,22 @@ protected:
         Model().LoadDefinitionTables();
         m_pBar = Parser().GetClassView();
         ASSERT_NE(m_pBar, nullptr);
-        if (!m_pBar->IsWindow())
+        if (m_pBar->IsWindow())
+        {
+            // Docked by the frame, as a tab that may lie behind another: brought to the front,
+            // since a bar out of sight does not paint.
+            auto* pManager = dynamic_cast<CDocBarManager*>(Host().Get().GetMainFrame()->GetDocBarManager());
+            ASSERT_NE(pManager, nullptr);
+            for (std::size_t n = 0; n < pManager->GetBarCount(); ++n)
+            {
+                auto* pDocked = dynamic_cast<CBar*>(pManager->GetBar(n)->GetDockingBar());
+                if (pDocked && pDocked->GetBarWnd() == m_pBar)
+                    pDocked->Show();
+            }
+            Pump(20);
+            ASSERT_TRUE(m_pBar->GetWidget()->isVisible());
+        }
+        else
         {
             // The frame shows the bar once its handler adds it; a window of the test's own
             // holds it until then.
@@ -125,10 +141,10 @@ protected:
     {
         return Tree().InsertFromNode(pParent, SSemanticTreeNode(sName, pKind, 4, nLine, 9, nLine + 2), sFile);
     }
-    std::vector<std::wstring> Rows()
+    std::vector<std::wstring> Rows(CBarTreeCtrl* pBar = nullptr)
     {
         std::vector<std::wstring> aLines;
-        Dump(m_pBar->Model().begin().node, 0, aLines);
+        Dump((pBar ? pBar : m_pBar)->Model().begin().node, 0, aLines);
         return aLines;
     }
     // The row's middle in the tree window, once its owners are open.
@@ -437,15 +453,29 @@ TEST_F(ClassViewTest, HandOversQueuedForTheWindowRunInOrderOnTheUserInterfaceThr
     EXPECT_EQ(aRan, (std::vector<unsigned>{1529, 1525, 1527, 1528}));
     EXPECT_FALSE(bOffThread);
 
-    // Calls still queued when the window goes run all the same, in their order.
+    // Calls still queued when the window goes run all the same, in their order. The frame's bar
+    // stays with the frame: a bar of the test's own, over the same code model, goes instead.
+    std::unique_ptr<CBarTreeCtrl> pOwn;
+    CBarTreeCtrl* pBar = m_pBar;
     if (m_pBar->GetParent() != &m_holder)
-        GTEST_SKIP() << "the frame holds the bar";
+    {
+        pOwn = std::make_unique<CBarTreeCtrl>(Parser().GetDefRegions());
+        pOwn->Init(&Host().Get(), &Model());
+        ASSERT_TRUE(m_holder.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_OVERLAPPEDWINDOW));
+        ASSERT_TRUE(pOwn->Create(&m_holder));
+        pBar = pOwn.get();
+    }
+    const Win::HWND hOwnWnd = pBar->GetSafeHwnd();
+    const auto QueueForBar = [&](unsigned nMessage)
+    {
+        return CBarTreeCtrl::PostHandOver(hOwnWnd, nMessage, [&, nMessage] { aRan.push_back(nMessage); });
+    };
     aRan.clear();
-    EXPECT_TRUE(Queue(1529));
-    EXPECT_TRUE(Queue(1528));
+    EXPECT_TRUE(QueueForBar(1529));
+    EXPECT_TRUE(QueueForBar(1528));
     m_holder.DestroyWindow();
-    EXPECT_FALSE(m_pBar->IsWindow());
-    EXPECT_FALSE(Queue(1525)) << "no window to queue for";
+    EXPECT_FALSE(pBar->IsWindow());
+    EXPECT_FALSE(QueueForBar(1525)) << "no window to queue for";
     ASSERT_TRUE(PumpUntil([&] { return aRan.size() == 2; }, 5000));
     EXPECT_EQ(aRan, (std::vector<unsigned>{1529, 1528}));
     // Without its window the bar keeps nothing the model may erase meanwhile; made again, the
@@ -457,8 +487,9 @@ TEST_F(ClassViewTest, HandOversQueuedForTheWindowRunInOrderOnTheUserInterfaceThr
     Tree().RemoveFile(File(L"a.php"));
     Declare(Root(), L"Again", Php().m_pClass->m_pName, File(L"a.php"));
     ASSERT_TRUE(m_holder.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_OVERLAPPEDWINDOW));
-    ASSERT_TRUE(m_pBar->Create(&m_holder));
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Again", L"Interfaces"}));
+    ASSERT_TRUE(pBar->Create(&m_holder));
+    EXPECT_EQ(Rows(pBar),
+              (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Again", L"Interfaces"}));
 }
 
 TEST_F(ClassViewTest, ADocumentOpenInTheProgramShowsItsMembersOnceAndTheirJumpOpensTheFile)

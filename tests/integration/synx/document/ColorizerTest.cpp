@@ -455,10 +455,11 @@ TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAt
     pWidget->removeEventFilter(&paints);
     EXPECT_GT(paints.m_nPaints, 0) << "the window did not repaint while the parse ran";
 
-    // The view lines the parts laid out again are those of a layout from scratch.
-    const std::vector<DocTest::SLine> aView = DocTest::Layout(pEdit->GetViewBuffer());
-    pEdit->GetViewBuffer()->RebuildAll();
-    EXPECT_TRUE(aView == DocTest::Layout(pEdit->GetViewBuffer())) << "view lines differ from a fresh layout";
+    // The view lines the parts laid out again are those of a layout from scratch (in a buffer of
+    // its own: the view's, rebuilt, would stand its lines in unwrapped until it lays them out
+    // a part at a time).
+    EXPECT_TRUE(DocTest::Layout(pEdit->GetViewBuffer()) == DocTest::FreshLayout(pEdit))
+        << "view lines differ from a fresh layout";
 
     // The same text parsed through at once, without pauses.
     CQuillmereDoc* pFresh = Open(L"fresh.css", sText);

@@ -414,12 +414,16 @@ TEST_F(IncrementalSearch, CloseStaysAtTheRightEndAsTheWidthChanges)
     ASSERT_NE(pToolBar, nullptr);
     QWidget* pWindow = pToolBar->window();
     const QSize original = pWindow->size();
-    for (int nWidth : {900, 640, 1200})
+    // The widths are the bar's own: the frame's docked panes take their share of the window
+    // beside the view.
+    const int nBeside = original.width() - pToolBar->width();
+    for (int nWidth : {860, 600, 1160})
     {
-        SCOPED_TRACE(testing::Message() << "window width " << nWidth);
-        pWindow->resize(nWidth, original.height());
+        SCOPED_TRACE(testing::Message() << "bar width " << nWidth);
+        pWindow->resize(nBeside + nWidth, original.height());
         Pump(20);
         const int nBar = pToolBar->width();
+        EXPECT_EQ(nBar, nWidth);
         Win::RECT rc{};
         pBar->GetToolBar()->GetButtonRect(&rc, CISBar::kCloseButton);
         EXPECT_EQ(rc.left, nBar - 30);
