@@ -92,6 +92,7 @@ protected:
     static std::vector<std::pair<TTreeItem, std::uint64_t>> Handles()
     {
         std::vector<std::pair<TTreeItem, std::uint64_t>> a;
+        MakeEveryEntry();
         for (TItems::iterator it = Bar().Items().begin(); it.node; ++it)
             a.emplace_back(CFileBrowserCtrl::HandleOf(it), it->nRecord);
         return a;
@@ -338,7 +339,7 @@ TEST_F(FileBrowser, ClosingTheShownDocumentEmptiesTheBarAndItsOpenEntriesComeBac
     Pump();
     EXPECT_TRUE(Outline().empty());
     EXPECT_EQ(Bar().GetDocumentPath(), L"");
-    EXPECT_TRUE(Bar().GetTrees().empty());
+    EXPECT_EQ(Bar().GetRecordCount(), 0u);
 
     OpenParsed(sShop);
     EXPECT_EQ(Outline(), kShopOutline);
@@ -354,7 +355,7 @@ TEST_F(FileBrowser, AHiddenBarKeepsNoOutlineAndMakesItWhenItShows)
     ASSERT_NE(pShop, nullptr);
     AndParsed(pShop, [&] { SynxOf(pShop)->Parse(true); });
     EXPECT_TRUE(Outline().empty());
-    EXPECT_TRUE(Bar().GetTrees().empty());
+    EXPECT_EQ(Bar().GetRecordCount(), 0u);
     Bar().ShowWindow(Win::SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return !Outline().empty(); }));
     EXPECT_EQ(Outline(), kShopOutline);
