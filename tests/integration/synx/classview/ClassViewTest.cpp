@@ -125,7 +125,36 @@ protected:
     {
         return Tree().InsertFromNode(pParent, SSemanticTreeNode(sName, pKind, 4, nLine, 9, nLine + 2), sFile);
     }
+    // The bar makes the rows below a closed row when it first opens: each closed row not made
+    // yet is opened and closed again, so that the rows are read whole and stay as they were.
+    void MakeEveryRow(HTREEITEM hFirst = nullptr)
+    {
+        for (HTREEITEM h = hFirst ? hFirst : m_pBar->Model().begin().node; h; h = h->next_sibling)
+        {
+            if (!h->data.bFilled)
+            {
+                const CBarTreeCtrl::TModel::iterator it(h);
+                const bool bOpen = m_pBar->Control().IsExpanded(it);
+                m_pBar->Control().Expand(it, 2);
+                if (!bOpen)
+                    m_pBar->Control().Expand(it, 1);
+            }
+            if (h->first_child)
+                MakeEveryRow(h->first_child);
+        }
+    }
+    HTREEITEM ItemOf(const CNode* pNode)
+    {
+        MakeEveryRow();
+        return m_pBar->GetItemOf(pNode);
+    }
     std::vector<std::wstring> Rows()
+    {
+        MakeEveryRow();
+        return MadeRows();
+    }
+    // The rows as they are, none made to read them.
+    std::vector<std::wstring> MadeRows()
     {
         std::vector<std::wstring> aLines;
         Dump(m_pBar->Model().begin().node, 0, aLines);
@@ -270,16 +299,16 @@ TEST_F(ClassViewTest, MembersShowUnderTheirGroupsInOrderAndOnlyThere)
     aExpected.insert(aExpected.end(), aShop.begin(), aShop.end());
     aExpected.insert(aExpected.end(), {L"Interfaces", L"  Countable2"});
     EXPECT_EQ(Rows(), aExpected);
-    EXPECT_EQ(m_pBar->GetItemOf(pHidden), nullptr);
+    EXPECT_EQ(ItemOf(pHidden), nullptr);
 
     // Each row shows its kind's image; the groups too.
-    HTREEITEM hShop = m_pBar->GetItemOf(pShop);
+    HTREEITEM hShop = ItemOf(pShop);
     ASSERT_NE(hShop, nullptr);
     EXPECT_EQ(hShop->data.nImage, 2);
     EXPECT_EQ(hShop->parent->data.nImage, 2);
     EXPECT_EQ(m_pBar->ImageOf(Php().m_pGlobal->m_pBlock), 6);
     EXPECT_EQ(m_pBar->ImageOf(Php().m_pClass->m_pExtends), 0) << "a kind without an image of its own shows the first";
-    EXPECT_EQ(m_pBar->GetItemPath(m_pBar->GetItemOf(Tree().FindChild(pShop, Php().m_pFunction->m_pName, L"addItem"))),
+    EXPECT_EQ(m_pBar->GetItemPath(ItemOf(Tree().FindChild(pShop, Php().m_pFunction->m_pName, L"addItem"))),
               L"Shop::addItem");
     EXPECT_EQ(m_pBar->GetItemPath(hShop->parent), L"");
     EXPECT_EQ(m_pBar->GetItemPath(nullptr), L"");
@@ -327,7 +356,7 @@ TEST_F(ClassViewTest, ADoubleClickOnAMethodDeclaredTwiceOffersBothPlacesAndOneOn
     Declare(Root(), L"Shop", Php().m_pClass->m_pName, File(L"b.php"));
     CNode* pAdd = Declare(pShop, L"addItem", Php().m_pFunction->m_pName, File(L"b.php"), 7);
     ASSERT_EQ(pAdd->data.m_aLocations.size(), 2u);
-    HTREEITEM hAdd = m_pBar->GetItemOf(pAdd);
+    HTREEITEM hAdd = ItemOf(pAdd);
     ASSERT_NE(hAdd, nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Shop", L"    addItem",
                                                  L"Interfaces"}))
@@ -382,7 +411,7 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     Declare(Root(), L"Shop", Php().m_pClass->m_pName, File(L"b.php"));
     Declare(Root(), L"helper", Php().m_pFunction->m_pName, File(L"a.php"));
     // The row of a member that goes is selected: the selection goes with it.
-    m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(m_pBar->GetItemOf(pAdd)));
+    m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(ItemOf(pAdd)));
     Tree().RemoveFile(File(L"a.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Shop", L"    pay",
                                                  L"Interfaces"}));
@@ -390,8 +419,8 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     m_pBar->Control().OnKeyDown(Win::VK_RETURN);
     // A node made where an erased one lay gets a row of its own.
     CNode* pNew = Declare(pShop, L"addItem", Php().m_pFunction->m_pName, File(L"c.php"));
-    ASSERT_NE(m_pBar->GetItemOf(pNew), nullptr);
-    EXPECT_EQ(m_pBar->GetItemOf(pNew)->data.pMember, pNew);
+    ASSERT_NE(ItemOf(pNew), nullptr);
+    EXPECT_EQ(ItemOf(pNew)->data.pMember, pNew);
     Tree().RemoveFile(File(L"b.php"));
     Tree().RemoveFile(File(L"c.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
@@ -408,7 +437,9 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     // A run's result replaces the members: announced before the old ones go.
     Declare(Root(), L"Old", Php().m_pClass->m_pName, File(L"a.php"));
     Model().sigProjectMembersReplaced();
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
+    // Read as they are: opening "Classes" now would show the old members, still in the model
+    // until the replace takes them.
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
     Model().ClearProjectMembers();
     Declare(Root(), L"New", Php().m_pClass->m_pName, File(L"a.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  New", L"Interfaces"}));
@@ -485,6 +516,7 @@ TEST_F(ClassViewTest, ADocumentOpenInTheProgramShowsItsMembersOnceAndTheirJumpOp
     ASSERT_NE(pDocuments->OpenDocument(sOther, nullptr, true), nullptr);
     ASSERT_EQ(pDocuments->GetActiveDocument()->GetPathName(), sOther);
     Win::CScriptedResponder responder;
+    MakeEveryRow();
     HTREEITEM hPay = m_pBar->GetGroup(Php().m_pFunction->m_pName)->first_child;
     ASSERT_NE(hPay, nullptr);
     m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(hPay));
@@ -582,7 +614,7 @@ TEST_F(ClassViewTest, ARandomRunOfDeclarationsErasuresAndReplacesKeepsTheRowsAsT
     {
         if (it->pMember)
         {
-            EXPECT_EQ(m_pBar->GetItemOf(it->pMember), it.node);
+            EXPECT_EQ(ItemOf(it->pMember), it.node);
         }
     }
 }
