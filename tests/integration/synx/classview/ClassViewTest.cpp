@@ -321,6 +321,46 @@ TEST_F(ClassViewTest, MembersShowUnderTheirGroupsInOrderAndOnlyThere)
         m_pBar->GetWidget()->grab().toImage().save(QString::fromUtf8(pszDir) + QStringLiteral("/class-view.png"));
 }
 
+// Thousands of classes: rows are made only below what is open, so that the bar costs what the
+// user opens and not the size of the project.
+TEST_F(ClassViewTest, AClosedRowMakesNoRowsBelowItUntilItOpens)
+{
+    constexpr std::size_t kClasses = 2000;
+    std::vector<CNode*> aClasses;
+    for (std::size_t i = 0; i < kClasses; ++i)
+    {
+        CNode* pClass = Declare(Root(), L"C" + std::to_wstring(i), Php().m_pClass->m_pName, File(L"many.php"), int(i));
+        Declare(pClass, L"m", Php().m_pFunction->m_pName, File(L"many.php"), int(i));
+        aClasses.push_back(pClass);
+    }
+    // The four groups, "Classes" with its stand-in.
+    EXPECT_EQ(m_pBar->GetRowCount(), 5u);
+    const HTREEITEM hClasses = m_pBar->GetGroup(Php().m_pClass->m_pName);
+    ASSERT_NE(hClasses->first_child, nullptr);
+    EXPECT_TRUE(CBarTreeCtrl::IsStandIn(hClasses->first_child->data));
+    EXPECT_EQ(m_pBar->GetItemOf(aClasses.front()), nullptr);
+
+    // Opening "Classes": a row for each class, closed with its stand-in, in order.
+    m_pBar->Control().Expand(CBarTreeCtrl::TModel::iterator(hClasses), 2);
+    EXPECT_EQ(m_pBar->GetRowCount(), 4 + 2 * kClasses);
+    const HTREEITEM hFirst = m_pBar->GetItemOf(aClasses.front());
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_EQ(hFirst->parent, hClasses);
+    EXPECT_EQ(MadeRows()[3], L"  C0");
+    EXPECT_EQ(MadeRows()[5], L"  C1");
+    // A new member below a closed class makes no row; one of an open class does.
+    CNode* pLater = Declare(aClasses[1], L"later", Php().m_pFunction->m_pName, File(L"many.php"));
+    EXPECT_EQ(m_pBar->GetItemOf(pLater), nullptr);
+    m_pBar->Control().Expand(CBarTreeCtrl::TModel::iterator(hFirst), 2);
+    EXPECT_EQ(MadeRows()[4], L"    m");
+    CNode* pOpen = Declare(aClasses.front(), L"more", Php().m_pFunction->m_pName, File(L"many.php"));
+    EXPECT_NE(m_pBar->GetItemOf(pOpen), nullptr);
+    EXPECT_EQ(m_pBar->GetRowCount(), 4 + 2 * kClasses + 1);
+    // The members go with the file, and their rows with them.
+    Tree().RemoveFile(File(L"many.php"));
+    EXPECT_EQ(m_pBar->GetRowCount(), 4u);
+}
+
 TEST_F(ClassViewTest, ABurstOfAdditionsRepaintsOnceHalfASecondAfterTheLast)
 {
     Settle();

@@ -466,7 +466,8 @@ TEST_F(FileBrowser, AClosedEntryMakesNoEntriesBelowItUntilItOpens)
     EXPECT_EQ(Bar().GetRecordCount(), nRecords);
     EXPECT_EQ(ChildCount(Made(php, L"Functions")), 1u);
     Erase(pDocument, 0, y, int(std::string("function lone() {  $z = 1; }").size()), y);
-    EXPECT_EQ(ChildCount(Made(php, L"Functions")), 0u);
+    // A file this long parses its languages one after another: the PHP part's may end later.
+    EXPECT_TRUE(PumpUntil([&] { return ChildCount(Made(php, L"Functions")) == 0; }, 10000));
     EXPECT_EQ(Bar().GetRecordCount(), nRecords);
 }
 
