@@ -4,6 +4,7 @@
 // scripted responder in place of the user. The picture of the bar is saved as "class-view.png"
 // in QM_SCREENSHOT_DIR when that is set.
 
+#include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -100,6 +101,13 @@ protected:
             m_holder.ShowWindow(Win::SW_SHOW);
             ASSERT_TRUE(m_pBar->Create(&m_holder));
             m_pBar->Move(0, 0, 300, 500);
+        }
+        else if (auto* pDocked = dynamic_cast<QM::SDK::IBar*>(m_pBar->GetParent()))
+        {
+            // Docked by the frame as a tab behind the "File" bar: brought forward, as a click on
+            // its tab does, so that it paints and takes clicks.
+            Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(pDocked, 1);
+            Pump();
         }
         Settle();
         m_paint = m_pBar->Control().GetWnd().sigPaint.connect([this](Win::CDC*, Win::RECT) { ++m_nPaints; });

@@ -440,7 +440,9 @@ TEST_F(FileBrowser, AClosedEntryMakesNoEntriesBelowItUntilItOpens)
         ASSERT_NE(it.node, nullptr);
         EXPECT_EQ(ChildCount(it), group.nChildren);
         if (group.nChildren)
+        {
             EXPECT_TRUE(CFileBrowserCtrl::IsStandIn(*TItems::first_child(it)));
+        }
     }
 
     // Opening "Classes" makes the classes' entries, each closed with its stand-in; opening one
