@@ -13,6 +13,8 @@
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -140,6 +142,9 @@ CBarTreeCtrl& ShownBar()
         bar.Create(&s_holder);
         bar.Move(0, 0, 300, 700);
     }
+    else if (auto* pDocked = dynamic_cast<QM::SDK::IBar*>(bar.GetParent()))
+        // Docked by the frame as a tab behind the "File" bar: brought forward, so that it paints.
+        DocTest::Host().GetMainFrame()->GetDocBarManager()->ShowBar(pDocked, 1);
     return bar;
 }
 

@@ -108,6 +108,12 @@ struct SFixture
         pBar->Move(0, 0, 300, 600);
         DocTest::Pump(50);
         pBar->Rebuild();
+        // The groups open, as a user looking at the file's functions keeps them: the bar makes
+        // entries only below what is open.
+        using TItems = CFileBrowserCtrl::TItems;
+        for (TItems::iterator heading = pBar->Items().begin(); heading.node; heading = TItems::next_sibling(heading))
+            for (TItems::iterator group = TItems::first_child(heading); group.node; group = TItems::next_sibling(group))
+                pBar->Control().Expand(group, 2);
         for (auto it = pBar->Items().begin(); it.node; ++it)
             ++nEntries;
     }

@@ -70,6 +70,8 @@ bool CClassViewAdapter::OnKey(iterator node, unsigned nKey)
 CBarTreeCtrl::CBarTreeCtrl(CDefRegions* pRegions) : m_pDefRegions(pRegions)
 {
     m_control.GetAdapter().Bind(this);
+    m_aOwnConnections.emplace_back(m_control.m_sigExpanding.connect(
+        boost::bind(&CBarTreeCtrl::OnExpanding, this, ph::_1, ph::_2, ph::_3)));
 }
 
 CBarTreeCtrl::~CBarTreeCtrl()
@@ -421,9 +423,54 @@ CBarTreeCtrl::HTREEITEM CBarTreeCtrl::NewRow(HTREEITEM hParent, CNode* it, bool 
                                           SClassViewRow{it->data.m_sName, ImageOf(it->data.m_pRegion), it});
     m_mapItems[it] = row.node;
     m_model.sigInserted(row);
+    if (it->first_child)
+        SetStandIn(row.node, true);
     if (bSorted && m_unsorted.count(hParent))
         SortChildren(hParent);
     return row.node;
+}
+
+void CBarTreeCtrl::SetStandIn(HTREEITEM hRow, bool bNeeded)
+{
+    HTREEITEM hFirst = hRow->first_child;
+    const bool bHas = hFirst && IsStandIn(hFirst->data);
+    if (bHas && !bNeeded)
+        m_model.Erase(TModel::iterator(hFirst));
+    else if (!bHas && bNeeded && !hFirst)
+        m_model.Append(TModel::iterator(hRow), SClassViewRow{});
+}
+
+std::size_t CBarTreeCtrl::GetRowCount() const
+{
+    std::size_t n = 0;
+    for (TModel::iterator it = m_model.begin(); it.node; ++it)
+        ++n;
+    return n;
+}
+
+void CBarTreeCtrl::OnExpanding(TModel::iterator row, int, int nMode)
+{
+    if (!row.node || row->bFilled || nMode == 1 || (nMode == 0 && m_control.IsExpanded(row)))
+        return;
+    row->bFilled = true;
+    SetStandIn(row.node, false);
+    if (!m_pTree)
+        return;
+    // Made straight away (the row is opening before the user's eyes), in order.
+    std::lock_guard lock(m_pTree->m_cs);
+    if (CNode* pMember = row->pMember)
+    {
+        for (CNode* c = pMember->first_child; c; c = c->next_sibling)
+            if (!GetItemOf(c))
+                NewRow(row.node, c, false);
+    }
+    else if (CNode* pRoot = m_pTree->GetRoot())
+    {
+        for (CNode* c = pRoot->first_child; c; c = c->next_sibling)
+            if (!GetItemOf(c) && ParentItemOf(c) == row.node)
+                NewRow(row.node, c, false);
+    }
+    SortChildren(row.node);
 }
 
 CBarTreeCtrl::HTREEITEM CBarTreeCtrl::InsertMember(CNode* it)
@@ -437,6 +484,16 @@ CBarTreeCtrl::HTREEITEM CBarTreeCtrl::InsertMember(CNode* it)
     HTREEITEM hParent = ParentItemOf(it);
     if (!hParent)
         return nullptr;
+    // Below a row not opened yet only its stand-in shows that there is something.
+    if (!hParent->data.bFilled)
+    {
+        if (!hParent->first_child)
+        {
+            Changed(false);
+            SetStandIn(hParent, true);
+        }
+        return nullptr;
+    }
     Changed(false);
     return NewRow(hParent, it, false);
 }
@@ -448,7 +505,10 @@ void CBarTreeCtrl::AddMemberSorted(CNode* it)
     if (HTREEITEM hParent = ParentItemOf(it))
     {
         Changed(true);
-        NewRow(hParent, it, true);
+        if (hParent->data.bFilled)
+            NewRow(hParent, it, true);
+        else
+            SetStandIn(hParent, true);
     }
 }
 

@@ -7,6 +7,10 @@
 // that first), so a row's handle always names a live node and no record is ever read to learn
 // whether it still lives.
 //
+// Rows are made only below what is open: a group or a member's row makes the rows of its
+// members when it first opens, and until then holds one empty stand-in row when it has any
+// (so that it shows it opens). A project of any size costs the rows the user opens.
+//
 // Rows change without a repaint; the bar repaints once, 500 ms after the last change of a
 // burst (the main frame's timer controller), so that a project's hand-over of thousands of
 // members paints once.
@@ -55,6 +59,8 @@ struct SClassViewRow
     std::wstring sText;
     int nImage = 0;
     CNode* pMember = nullptr;
+    // The rows of its members are made (it was opened once).
+    bool bFilled = false;
 
     // The rows are placed by the bar itself (CompareMembers); the tree type asks for an order.
     bool operator<(const SClassViewRow& row) const;
@@ -144,6 +150,10 @@ public:
     TControl& Control() { return m_control; }
     HTREEITEM GetItemOf(const CNode* pNode) const;
     HTREEITEM GetGroup(const ISynRegion* pKind) const;
+    // An empty row that stands for the members of a closed row not made yet.
+    static bool IsStandIn(const SClassViewRow& row) { return !row.pMember && row.sText.empty(); }
+    // The rows made, stand-ins included.
+    std::size_t GetRowCount() const;
     // The image index of a kind region; 0 for a region without an image of its own.
     int ImageOf(const ISynRegion* pKind) const;
     Win::HICON GetImage(int nImage) const;
@@ -177,6 +187,10 @@ private:
     void Changed(bool bRestartTimer);
     // The members of the code model's tree below pFrom that have a place in the bar.
     void Mirror(CNode* pFrom);
+    // A row not opened yet holds a stand-in while members wait below it.
+    void SetStandIn(HTREEITEM hRow, bool bNeeded);
+    // A row about to open for the first time: the rows of its members are made.
+    void OnExpanding(TModel::iterator row, int nColumn, int nMode);
     void ForgetSubtree(CNode* it);
     // Every row goes, the groups too.
     void ClearRows();

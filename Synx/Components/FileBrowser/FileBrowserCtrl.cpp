@@ -83,24 +83,19 @@ template <class T> int CompareValues(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// A node of one record copy, as the sibling merge sees it.
+// An entry or a fresh record, as the sibling merge sees it.
 struct SMergedSibling
 {
-    CFileBrowserCtrl::TRecord* p;
-    friend bool operator==(const SMergedSibling& a, const SMergedSibling& b) { return SameRecord(a.p->data, b.p->data); }
+    const SSemanticTreeNode* pRecord;
+    // The entry (old side) or the index of the placed record (fresh side).
+    CFileBrowserCtrl::TItems::node_type* pRow = nullptr;
+    std::size_t nPlaced = 0;
+    friend bool operator==(const SMergedSibling& a, const SMergedSibling& b) { return SameRecord(*a.pRecord, *b.pRecord); }
     friend bool operator<(const SMergedSibling& a, const SMergedSibling& b)
     {
-        return CompareRecords(&a.p->data, &b.p->data) < 0;
+        return CompareRecords(a.pRecord, b.pRecord) < 0;
     }
 };
-
-std::vector<SMergedSibling> SiblingsBelow(CFileBrowserCtrl::TRecord* pParent)
-{
-    std::vector<SMergedSibling> a;
-    for (CFileBrowserCtrl::TRecord* c = pParent->first_child; c; c = c->next_sibling)
-        a.push_back({c});
-    return a;
-}
 
 bool RecordSortsBefore(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
 {
@@ -193,6 +188,9 @@ CFileBrowserCtrl::CFileBrowserCtrl(CDefRegions* pDefRegions) : m_pDefRegions(pDe
     m_aImages.push_back(nullptr);
     m_control.GetAdapter().Bind(this);
     m_control.SetTree(&m_items, {L"File"});
+    namespace ph = boost::placeholders;
+    m_connections.emplace_back(m_control.m_sigExpanding.connect(
+        boost::bind(&CFileBrowserCtrl::OnExpanding, this, ph::_1, ph::_2, ph::_3)));
 }
 
 CFileBrowserCtrl::~CFileBrowserCtrl()
@@ -379,25 +377,21 @@ void CFileBrowserCtrl::Repaint()
 
 // ---- Records and entries ---------------------------------------------------------------------
 
-const CFileBrowserCtrl::TRecord* CFileBrowserCtrl::NodeOfHandle(std::uint64_t nHandle) const
+const SSemanticTreeNode* CFileBrowserCtrl::RecordOfHandle(std::uint64_t nHandle) const
 {
-    const auto it = m_handles.find(nHandle);
-    return it == m_handles.end() ? nullptr : it->second;
+    const auto it = nHandle ? m_rows.find(nHandle) : m_rows.end();
+    return it == m_rows.end() ? nullptr : &it->second.record;
 }
 
 TTreeItem CFileBrowserCtrl::ItemOfRecord(std::uint64_t nHandle) const
 {
-    const TRecord* pNode = NodeOfHandle(nHandle);
-    const auto it = pNode ? m_mapItems.find(pNode) : m_mapItems.end();
-    return it == m_mapItems.end() ? 0 : it->second.hItem;
+    const auto it = nHandle ? m_rows.find(nHandle) : m_rows.end();
+    return it == m_rows.end() ? 0 : it->second.hItem;
 }
 
 const SSemanticTreeNode* CFileBrowserCtrl::RecordOf(TTreeItem hItem) const
 {
-    if (!IsLive(hItem))
-        return nullptr;
-    const TRecord* pNode = NodeOfHandle(It(hItem)->nRecord);
-    return pNode ? &pNode->data : nullptr;
+    return IsLive(hItem) ? RecordOfHandle(It(hItem)->nRecord) : nullptr;
 }
 
 bool CFileBrowserCtrl::IsLinkItem(TTreeItem hItem) const
@@ -427,11 +421,8 @@ void CFileBrowserCtrl::DeleteItem(TItems::iterator it)
         const TTreeItem h = reinterpret_cast<TTreeItem>(p);
         m_live.erase(h);
         m_touched.erase(h);
-        if (const auto handle = m_handles.find(p->data.nRecord); p->data.nRecord && handle != m_handles.end())
-        {
-            m_mapItems.erase(handle->second);
-            m_handles.erase(handle);
-        }
+        if (p->data.nRecord)
+            m_rows.erase(p->data.nRecord);
     }
     m_items.Erase(it);
 }
@@ -441,60 +432,195 @@ void CFileBrowserCtrl::DeleteAllItems()
     m_items.Clear();
     m_live.clear();
     m_touched.clear();
-    m_mapItems.clear();
-    m_handles.clear();
+    m_rows.clear();
     m_aHeadings.clear();
+    m_aHeadingHandlers.clear();
 }
 
 void CFileBrowserCtrl::Clear()
 {
     DeleteAllItems();
     m_sDocumentPath.clear();
-    m_aTrees.clear();
+    m_nShown = 0;
     m_aLinkKinds.clear();
 }
 
-TTreeItem CFileBrowserCtrl::InsertNode(TRecord* pNode, IFileBrowserCtrlHandler& handler)
+CFileBrowserCtrl::TItems::iterator CFileBrowserCtrl::MakeRow(TItems::iterator parent, const SPlaced& placed)
 {
-    // A tree's top record ("--PHP--", "--XML--") has no entry.
-    if (!pNode->parent)
-        return 0;
-    TTreeItem hParent = kTreeRoot;
-    if (pNode->parent->parent)
-    {
-        const auto it = m_mapItems.find(pNode->parent);
-        hParent = it == m_mapItems.end() ? 0 : it->second.hItem;
-    }
-    STreeInsert item;
-    handler.FillInsertStruct(item, pNode, hParent);
-    if (item.sText.empty())
-        return 0;
-    const TTreeItem h = InsertItem(std::move(item));
-    if (!h)
-        return 0;
     const std::uint64_t nHandle = ++m_nLastHandle;
-    It(h)->nRecord = nHandle;
-    m_mapItems[pNode] = {h, nHandle};
-    m_handles[nHandle] = pNode;
-    if (TItems::iterator parent = TItems::parent(It(h)); parent.node)
-        m_touched.insert(HandleOf(parent));
-    return h;
+    TItems::iterator it = m_items.Append(parent, SBrowserItem{placed.sText, placed.nImage, nHandle});
+    const TTreeItem h = HandleOf(it);
+    m_live.insert(h);
+    m_rows.emplace(nHandle, SRow{h, placed.pNode->data});
+    m_touched.insert(HandleOf(parent));
+    // A rebuild opens again what was open when the document was left.
+    if (!m_openAgain.empty() && m_openAgain.count({placed.pNode->data.m_sName, placed.pNode->data.m_pRegion}))
+    {
+        it->bFilled = true;
+        m_aToOpen.push_back(h);
+    }
+    return it;
 }
 
-void CFileBrowserCtrl::RemoveNodeItems(TRecord* pNode)
+void CFileBrowserCtrl::SetStandIn(TItems::iterator row, bool bNeeded)
 {
-    for (TRecord* c = pNode->first_child; c; c = c->next_sibling)
-        RemoveNodeItems(c);
-    if (const auto it = m_mapItems.find(pNode); it != m_mapItems.end())
+    TItems::iterator first = TItems::first_child(row);
+    const bool bHas = first.node && IsStandIn(*first);
+    if (bHas && !bNeeded)
+        DeleteItem(first);
+    else if (!bHas && bNeeded && !first.node)
+        m_live.insert(HandleOf(m_items.Append(row, SBrowserItem{})));
+}
+
+void CFileBrowserCtrl::Reconcile(TItems::iterator row, TTreeItem hPlace, SPass& pass)
+{
+    static const std::vector<std::size_t> kNone;
+    const auto below = pass.below.find(hPlace);
+    const std::vector<std::size_t>& aBelow = below == pass.below.end() ? kNone : below->second;
+    if (!row->bFilled)
     {
-        const TTreeItem h = it->second.hItem;
-        if (IsLive(h))
-            DeleteItem(It(h));
+        SetStandIn(row, !aBelow.empty());
+        return;
+    }
+    std::vector<SMergedSibling> aOld;
+    std::vector<TItems::iterator> aGroups;
+    for (TItems::iterator c = TItems::first_child(row); c.node;)
+    {
+        const TItems::iterator next = TItems::next_sibling(c);
+        if (IsStandIn(*c))
+            DeleteItem(c);
+        else if (const SSemanticTreeNode* pRecord = RecordOfHandle(c->nRecord))
+            aOld.push_back({pRecord, c.node, 0});
         else
+            aGroups.push_back(c);
+        c = next;
+    }
+    std::vector<SMergedSibling> aFresh;
+    aFresh.reserve(aBelow.size());
+    for (std::size_t i : aBelow)
+        aFresh.push_back({&pass.aPlaced[i].pNode->data, nullptr, i});
+    struct SReceiver
+    {
+        CFileBrowserCtrl& bar;
+        SPass& pass;
+        std::vector<std::vector<SMergedSibling>::iterator> m_aRemoved;
+        std::vector<std::pair<TItems::node_type*, std::size_t>> aMatched;
+        std::vector<std::size_t> aAdded;
+        void OnMatched(std::vector<SMergedSibling>::iterator o, std::vector<SMergedSibling>::iterator n)
         {
-            m_handles.erase(it->second.nHandle);
-            m_mapItems.erase(it);
+            aMatched.emplace_back(o->pRow, n->nPlaced);
         }
+        void OnAdded(std::vector<SMergedSibling>::iterator n) { aAdded.push_back(n->nPlaced); }
+    };
+    SReceiver receiver{*this, pass, {}, {}, {}};
+    ReconcileSiblings(aOld.begin(), aOld.end(), aFresh.begin(), aFresh.end(), &receiver);
+    for (auto it : receiver.m_aRemoved)
+        DeleteItem(TItems::iterator(it->pRow));
+    for (const auto& [pRow, i] : receiver.aMatched)
+        Reconcile(TItems::iterator(pRow), Placed(pass.aPlaced[i].pNode), pass);
+    for (std::size_t i : receiver.aAdded)
+        Reconcile(MakeRow(row, pass.aPlaced[i]), Placed(pass.aPlaced[i].pNode), pass);
+    // The groups are places of their own.
+    for (TItems::iterator group : aGroups)
+        Reconcile(group, HandleOf(group), pass);
+}
+
+bool CFileBrowserCtrl::MakePass(IFileBrowserCtrlHandler& handler, ISynxDocument& document, SPass& pass)
+{
+    pass.pTree = BuildTree(handler, document);
+    pass.aPlaced.clear();
+    pass.below.clear();
+    const TRecord* pTop = pass.pTree->begin();
+    if (!pTop || (!pTop->first_child && !pTop->next_sibling))
+        return false;
+    // Where each record's parent went, as the handler names its parent.
+    std::unordered_map<const TRecord*, TTreeItem> parents;
+    for (TRecord* n = pass.pTree->begin(); n; n = TRecords::next(n))
+    {
+        if (!n->parent)
+            continue;
+        TTreeItem hParent = kTreeRoot;
+        if (n->parent->parent)
+        {
+            const auto it = parents.find(n->parent);
+            hParent = it == parents.end() ? 0 : it->second;
+        }
+        STreeInsert item;
+        handler.FillInsertStruct(item, n, hParent);
+        if (item.sText.empty() || item.hParent == 0 || item.hParent == kTreeRoot)
+            continue;
+        // A place is an entry of this outline or a record placed before.
+        if (!(item.hParent & 1) && !IsLive(item.hParent))
+            continue;
+        parents[n] = Placed(n);
+        pass.below[item.hParent].push_back(pass.aPlaced.size());
+        pass.aPlaced.push_back({n, std::move(item.sText), item.nImage});
+    }
+    for (auto& [hPlace, aBelow] : pass.below)
+        std::stable_sort(aBelow.begin(), aBelow.end(), [&](std::size_t a, std::size_t b)
+                         { return CompareRecords(&pass.aPlaced[a].pNode->data, &pass.aPlaced[b].pNode->data) < 0; });
+    return true;
+}
+
+int CFileBrowserCtrl::HandlerOf(TItems::iterator row) const
+{
+    while (row.node && TItems::parent(row).node)
+        row = TItems::parent(row);
+    for (std::size_t i = 0; i < m_aHeadings.size(); ++i)
+        if (m_aHeadings[i] == HandleOf(row))
+            return int(m_aHeadingHandlers[i]);
+    return -1;
+}
+
+void CFileBrowserCtrl::OnExpanding(TItems::iterator row, int, int nMode)
+{
+    if (!row.node || row->bFilled || nMode == 1 || (nMode == 0 && m_control.IsExpanded(row)))
+        return;
+    Fill(row);
+}
+
+void CFileBrowserCtrl::Fill(TItems::iterator row)
+{
+    row->bFilled = true;
+    SetStandIn(row, false);
+    const int nHandler = HandlerOf(row);
+    if (nHandler < 0)
+        return;
+    QM::SDK::IDocument* pDocument = nullptr;
+    std::shared_ptr<ISynxDocument> pSynx;
+    if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
+        return;
+    const THandlers aHandlers = HandlersOf(*pSynx);
+    if (aHandlers.size() != m_nShown)
+        return;
+    try
+    {
+        SPass pass;
+        if (!MakePass(*aHandlers[std::size_t(nHandler)], *pSynx, pass))
+            return;
+        // The entry's place in the fresh records: from the group it is under, record by record.
+        std::vector<TItems::iterator> aChain;
+        for (TItems::iterator it = row; it.node && it->nRecord; it = TItems::parent(it))
+            aChain.push_back(it);
+        TTreeItem hPlace = HandleOf(aChain.empty() ? row : TItems::parent(aChain.back()));
+        for (auto it = aChain.rbegin(); it != aChain.rend(); ++it)
+        {
+            const SSemanticTreeNode* pRecord = RecordOfHandle((*it)->nRecord);
+            const auto below = pass.below.find(hPlace);
+            if (!pRecord || below == pass.below.end())
+                return;
+            const auto found = std::find_if(below->second.begin(), below->second.end(), [&](std::size_t i)
+                                            { return SameRecord(pass.aPlaced[i].pNode->data, *pRecord); });
+            // The records moved on since the entries were made: the next parse's update fills it.
+            if (found == below->second.end())
+                return;
+            hPlace = Placed(pass.aPlaced[*found].pNode);
+        }
+        Reconcile(row, hPlace, pass);
+        SortTouched();
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
     }
 }
 
@@ -503,11 +629,7 @@ void CFileBrowserCtrl::SortChildren(TItems::iterator parent)
     std::vector<TItems::iterator> aChildren;
     for (TItems::iterator c = TItems::first_child(parent); c.node; c = TItems::next_sibling(c))
         aChildren.push_back(c);
-    const auto Record = [this](TItems::iterator c)
-    {
-        const TRecord* pNode = NodeOfHandle(c->nRecord);
-        return pNode ? &pNode->data : nullptr;
-    };
+    const auto Record = [this](TItems::iterator c) { return RecordOfHandle(c->nRecord); };
     if (std::is_sorted(aChildren.begin(), aChildren.end(), [&](TItems::iterator a, TItems::iterator b)
                        { return CompareRecords(Record(a), Record(b)) < 0; }))
         return;
@@ -684,30 +806,69 @@ void CFileBrowserCtrl::Rebuild()
     {
         const THandlers aHandlers = HandlersOf(*pSynx);
         // The last handler's heading comes first.
-        for (auto it = aHandlers.rbegin(); it != aHandlers.rend(); ++it)
+        for (std::size_t i = aHandlers.size(); i-- > 0;)
         {
-            const TTreeItem hHeading = (*it)->AddHeading(this);
+            const TTreeItem hHeading = aHandlers[i]->AddHeading(this);
             if (!IsLive(hHeading))
                 continue;
             m_aHeadings.push_back(hHeading);
+            m_aHeadingHandlers.push_back(i);
+            It(hHeading)->bFilled = true;
             m_control.Expand(It(hHeading), 2);
         }
-        for (const auto& pHandler : aHandlers)
-            m_aTrees.push_back(BuildTree(*pHandler, *pSynx));
+        m_nShown = aHandlers.size();
         SSavedState saved;
         if (const auto it = m_mapSavedStates.find(m_sDocumentPath); it != m_mapSavedStates.end())
             saved = it->second;
-        std::vector<TTreeItem> aOpen;
+        // The groups and records open when the document was left open again; their entries are
+        // made with the others.
+        m_openAgain = saved.records;
+        m_aToOpen.clear();
+        for (const auto& [sGroup, sHeading] : saved.groups)
+        {
+            const auto heading = std::find_if(m_aHeadings.begin(), m_aHeadings.end(),
+                                              [&](TTreeItem h) { return It(h)->sText == sHeading; });
+            if (heading == m_aHeadings.end())
+                continue;
+            for (TItems::iterator c = TItems::first_child(It(*heading)); c.node; c = TItems::next_sibling(c))
+                if (c->sText == sGroup)
+                {
+                    c->bFilled = true;
+                    m_aToOpen.push_back(HandleOf(c));
+                    break;
+                }
+        }
+        struct SOpenAgain
+        {
+            CFileBrowserCtrl& bar;
+            ~SOpenAgain()
+            {
+                bar.m_openAgain.clear();
+                bar.m_aToOpen.clear();
+            }
+        } openAgain{*this};
         for (std::size_t i = 0; i < aHandlers.size(); ++i)
         {
             aHandlers[i]->AddLinkKinds(m_aLinkKinds);
-            for (TRecord* n = m_aTrees[i]->begin(); n; n = TRecords::next(n))
-                if (const TTreeItem h = InsertNode(n, *aHandlers[i]);
-                    h && saved.records.count({n->data.m_sName, n->data.m_pRegion}))
-                    aOpen.push_back(h);
+            const auto heading = std::find(m_aHeadingHandlers.begin(), m_aHeadingHandlers.end(), i);
+            if (heading == m_aHeadingHandlers.end())
+                continue;
+            const TTreeItem hHeading = m_aHeadings[std::size_t(heading - m_aHeadingHandlers.begin())];
+            SPass pass;
+            MakePass(*aHandlers[i], *pSynx, pass);
+            Reconcile(It(hHeading), hHeading, pass);
         }
         SortTouched();
-        RestoreState(aOpen, saved.groups);
+        // Each with its closed ancestors, outermost first.
+        for (TTreeItem h : m_aToOpen)
+        {
+            std::vector<TItems::iterator> aChain;
+            for (TItems::iterator it = It(h); it.node; it = TItems::parent(it))
+                aChain.push_back(it);
+            for (auto it = aChain.rbegin(); it != aChain.rend(); ++it)
+                if (!m_control.IsExpanded(*it))
+                    m_control.Expand(*it, 2);
+        }
     }
     catch (const QM::Base::CCriticalError&)
     {
@@ -730,7 +891,7 @@ void CFileBrowserCtrl::Update()
     if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
         return;
     const THandlers aHandlers = HandlersOf(*pSynx);
-    if (m_aTrees.empty() || m_aTrees.size() != aHandlers.size())
+    if (m_nShown == 0 || m_nShown != aHandlers.size())
     {
         Rebuild();
         return;
@@ -743,86 +904,26 @@ void CFileBrowserCtrl::Update()
     } redraw{m_control};
     try
     {
-        for (std::size_t i = 0; i < aHandlers.size(); ++i)
+        for (std::size_t k = 0; k < m_aHeadings.size(); ++k)
         {
+            IFileBrowserCtrlHandler& handler = *aHandlers[m_aHeadingHandlers[k]];
             // Another file's parse (an included one read in the background) tells of itself
             // while this text's edits wait for their own parse: the records are then only moved
             // along by the edit, and would replace entries that the coming parse gives back
             // unchanged, or take those of text a comment is about to swallow.
-            if (TextAwaitsParse(*aHandlers[i], *pSynx))
+            if (TextAwaitsParse(handler, *pSynx) || !IsLive(m_aHeadings[k]))
                 continue;
-            std::unique_ptr<TRecords> pFresh = BuildTree(*aHandlers[i], *pSynx);
+            SPass pass;
             // A text that does not parse for a moment leaves the outline as it was.
-            if (!pFresh->begin() || (!pFresh->begin()->first_child && !pFresh->begin()->next_sibling))
+            if (!MakePass(handler, *pSynx, pass))
                 continue;
-            std::vector<TRecord*> aPending;
-            Merge(*m_aTrees[i], nullptr, pFresh->begin(), aPending);
-            for (TRecord* pNode : aPending)
-                InsertNode(pNode, *aHandlers[i]);
+            Reconcile(It(m_aHeadings[k]), m_aHeadings[k], pass);
         }
         SortTouched();
     }
     catch (const QM::Base::CCriticalError&)
     {
     }
-}
-
-void CFileBrowserCtrl::Merge(TRecords& old, TRecord* pOld, TRecord* pFresh, std::vector<TRecord*>& aPending)
-{
-    if (!pOld)
-    {
-        // Both copies hang below one top record each: the top stays (it has no entry) and takes
-        // the fresh one's values; its children are merged.
-        TRecord* pTop = old.begin();
-        if (pTop && !pTop->next_sibling && pFresh && !pFresh->next_sibling)
-        {
-            pTop->data = pFresh->data;
-            Merge(old, pTop, pFresh, aPending);
-            return;
-        }
-        // Anything else is made anew.
-        for (TRecord* n = old.begin(); n; n = n->next_sibling)
-            RemoveNodeItems(n);
-        old.clear();
-        for (TRecord* n = pFresh; n; n = n->next_sibling)
-        {
-            TRecord* pCopy = old.insert_subtree(nullptr, nullptr, n);
-            for (TRecord* c = pCopy; c; c = TRecords::next(c))
-                aPending.push_back(c);
-        }
-        return;
-    }
-    struct SReceiver
-    {
-        CFileBrowserCtrl& bar;
-        TRecords& old;
-        std::vector<TRecord*>& aPending;
-        std::vector<std::vector<SMergedSibling>::iterator> m_aRemoved;
-        std::vector<TRecord*> aAdded;
-        void OnMatched(std::vector<SMergedSibling>::iterator o, std::vector<SMergedSibling>::iterator n)
-        {
-            bar.Merge(old, o->p, n->p, aPending);
-        }
-        void OnAdded(std::vector<SMergedSibling>::iterator n) { aAdded.push_back(n->p); }
-    };
-    std::vector<SMergedSibling> aOld = SiblingsBelow(pOld);
-    std::vector<SMergedSibling> aFresh = SiblingsBelow(pFresh);
-    SReceiver receiver{*this, old, aPending, {}, {}};
-    ReconcileSiblings(aOld.begin(), aOld.end(), aFresh.begin(), aFresh.end(), &receiver);
-    for (auto it : receiver.m_aRemoved)
-    {
-        RemoveNodeItems(it->p);
-        old.erase(it->p);
-    }
-    for (TRecord* pAdded : receiver.aAdded)
-    {
-        TRecord* pCopy = old.insert_subtree(pOld, nullptr, pAdded);
-        const TRecord* pEnd = TRecords::next_skip_children(pCopy);
-        for (TRecord* c = pCopy; c && c != pEnd; c = TRecords::next(c))
-            aPending.push_back(c);
-    }
-    if (!receiver.aAdded.empty())
-        old.sort_children(pOld, RecordSortsBefore);
 }
 
 // ---- Expansion state -----------------------------------------------------------------------
@@ -843,28 +944,6 @@ void CFileBrowserCtrl::SaveState()
             state.groups.emplace_back(it->sText, parent->sText);
     }
     m_mapSavedStates[m_sDocumentPath] = std::move(state);
-}
-
-void CFileBrowserCtrl::RestoreState(const std::vector<TTreeItem>& aItems,
-                                    const std::vector<std::pair<std::wstring, std::wstring>>& aGroups)
-{
-    for (TTreeItem h : aItems)
-        for (TItems::iterator it = It(h); it.node; it = TItems::parent(it))
-            if (!m_control.IsExpanded(it))
-                m_control.Expand(it, 2);
-    for (const auto& [sGroup, sHeading] : aGroups)
-    {
-        const auto heading = std::find_if(m_aHeadings.begin(), m_aHeadings.end(),
-                                          [&](TTreeItem h) { return It(h)->sText == sHeading; });
-        if (heading == m_aHeadings.end())
-            continue;
-        for (TItems::iterator c = TItems::first_child(It(*heading)); c.node; c = TItems::next_sibling(c))
-            if (c->sText == sGroup)
-            {
-                m_control.Expand(c, 2);
-                break;
-            }
-    }
 }
 
 // ---- Going to entries ----------------------------------------------------------------------

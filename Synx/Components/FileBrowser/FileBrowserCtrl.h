@@ -2,13 +2,17 @@
 // The "File" docking bar: the outline of the active document. It knows no language: each
 // parser document carries one file-browser handler per language ("IFileBrowserCtrlHandler"),
 // which inserts its heading and groups and says where each record of its language's tree goes.
-// The bar keeps one copy of each language's tree (the records), brings the copies in step with
-// the document after every parse by merging sibling lists, so that the entries of unchanged
-// records stay (with their expanded state), and remembers per document which entries were
-// open when the user left it.
+// Entries are made only where they can be seen: the entries below a group or a record's entry
+// are made when it is first opened (until then it holds one empty stand-in, so that it shows
+// it can open), so that the outline of a file of any size costs what its open parts show.
+// After every parse each opened entry's children are brought in step with a fresh copy of the
+// records by merging sibling lists, so that the entries of unchanged records stay (with their
+// expanded state); the copy is let go once the entries are in step. The bar remembers per
+// document which entries were open when the user left it.
 //
-// Entries know their records by a handle, never by the record's address: a record that is gone
-// has no handle any more, and an entry whose handle is gone is a dead entry that does nothing.
+// Entries know their records by a handle, never by the record's address: each entry keeps its
+// own copy of its record under its handle, and a handle that is gone is a dead entry that does
+// nothing.
 
 #include "Interface/SDK/IBarWnd.h"
 #include "Interface/SyntaxParser/IFileBrowserCtrl.h"
@@ -53,8 +57,10 @@ struct SBrowserItem
 {
     std::wstring sText;
     int nImage = 0;
-    // The handle of the record the entry shows; 0 for headings and groups.
+    // The handle of the record the entry shows; 0 for headings, groups and stand-ins.
     std::uint64_t nRecord = 0;
+    // The entries below it are made (it was opened once, or is a heading).
+    bool bFilled = false;
 
     // The tree control's own insertions (which the bar never asks for) go by text.
     bool operator<(const SBrowserItem& b) const { return sText < b.sText; }
@@ -146,8 +152,12 @@ public:
     // The selected entry, or 0.
     TTreeItem GetSelectedItem() const;
     Win::HICON GetImage(int nImage) const;
-    // The record copies, one per handler of the shown document.
-    const std::vector<std::unique_ptr<TRecords>>& GetTrees() const { return m_aTrees; }
+    // The records the bar keeps (one per entry made for a record).
+    std::size_t GetRecordCount() const { return m_rows.size(); }
+    // The entries made, stand-ins included.
+    std::size_t GetEntryCount() const { return m_live.size(); }
+    // An empty entry that stands for the children of a closed entry not made yet.
+    static bool IsStandIn(const SBrowserItem& item) { return !item.nRecord && item.sText.empty(); }
 
     static TTreeItem HandleOf(TItems::iterator it) { return reinterpret_cast<TTreeItem>(it.node); }
 
@@ -164,10 +174,26 @@ private:
         // (group text, heading text) of each open group.
         std::vector<std::pair<std::wstring, std::wstring>> groups;
     };
-    struct SShown
+    // An entry made for a record, with the bar's copy of the record.
+    struct SRow
     {
         TTreeItem hItem = 0;
-        std::uint64_t nHandle = 0;
+        SSemanticTreeNode record;
+    };
+    // A fresh copy of one language's records and where each record goes: under an entry of the
+    // bar (a group) or under another record (its Placed handle).
+    struct SPlaced
+    {
+        TRecord* pNode = nullptr;
+        std::wstring sText;
+        int nImage = 0;
+    };
+    struct SPass
+    {
+        std::unique_ptr<TRecords> pTree;
+        std::vector<SPlaced> aPlaced;
+        // Place -> the records placed there, in record order.
+        std::unordered_map<TTreeItem, std::vector<std::size_t>> below;
     };
     using THandlers = std::vector<std::shared_ptr<IFileBrowserCtrlHandler>>;
 
@@ -177,10 +203,20 @@ private:
     static THandlers HandlersOf(ISynxDocument& document);
     // The copy of one language's records by its handler's rule, every level in record order.
     std::unique_ptr<TRecords> BuildTree(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
-    TTreeItem InsertNode(TRecord* pNode, IFileBrowserCtrlHandler& handler);
-    // Brings old's children in line with fresh's (both in record order), children first.
-    void Merge(TRecords& old, TRecord* pOld, TRecord* pFresh, std::vector<TRecord*>& aPending);
-    void RemoveNodeItems(TRecord* pNode);
+    // The handler's records, each with its place; false when the copy has fewer than two.
+    bool MakePass(IFileBrowserCtrlHandler& handler, ISynxDocument& document, SPass& pass);
+    // The place that stands for a fresh record as a parent, for the handlers.
+    static TTreeItem Placed(const TRecord* pNode) { return reinterpret_cast<TTreeItem>(pNode) | 1; }
+    // Brings the entries below an opened entry in line with the records of the place; a closed
+    // entry not opened yet only shows whether it has any.
+    void Reconcile(TItems::iterator row, TTreeItem hPlace, SPass& pass);
+    TItems::iterator MakeRow(TItems::iterator parent, const SPlaced& placed);
+    void SetStandIn(TItems::iterator row, bool bNeeded);
+    // An entry about to open for the first time: the entries of its children are made.
+    void OnExpanding(TItems::iterator row, int nColumn, int nMode);
+    void Fill(TItems::iterator row);
+    // The handler whose heading the entry is under, or -1.
+    int HandlerOf(TItems::iterator row) const;
     void DeleteItem(TItems::iterator it);
     void DeleteAllItems();
     // The entries with new records among their children, put in record order.
@@ -188,8 +224,6 @@ private:
     void SortChildren(TItems::iterator parent);
     void SortRecords(TRecords& records);
     void SaveState();
-    void RestoreState(const std::vector<TTreeItem>& aItems,
-                      const std::vector<std::pair<std::wstring, std::wstring>>& aGroups);
     void Clear();
     // The text has edits that no parse of the handler's language has read yet.
     static bool TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
@@ -198,7 +232,7 @@ private:
     void Repaint();
     TItems::iterator It(TTreeItem h) const;
     bool IsLive(TTreeItem h) const { return h && m_live.count(h) != 0; }
-    const TRecord* NodeOfHandle(std::uint64_t nHandle) const;
+    const SSemanticTreeNode* RecordOfHandle(std::uint64_t nHandle) const;
 
     void OnViewCreated(QM::SDK::IView* pView);
     void OnFrameActivated(QM::SDK::IChildFrame* pFrame);
@@ -215,13 +249,18 @@ private:
     CParserComponent* m_pComponent = nullptr;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sDocumentPath;
-    std::vector<std::unique_ptr<TRecords>> m_aTrees;
+    // The number of handlers whose outline is shown (0 for none).
+    std::size_t m_nShown = 0;
     std::vector<ISynRegion*> m_aLinkKinds;
     std::vector<TTreeItem> m_aHeadings;
+    // The handler of each heading.
+    std::vector<std::size_t> m_aHeadingHandlers;
     std::map<std::wstring, SSavedState> m_mapSavedStates;
-    // Record -> its entry and handle; handle -> record.
-    std::unordered_map<const TRecord*, SShown> m_mapItems;
-    std::unordered_map<std::uint64_t, TRecord*> m_handles;
+    // While a rebuild makes entries: the records to open again, and the entries to open.
+    std::set<std::pair<std::wstring, const ISynRegion*>> m_openAgain;
+    std::vector<TTreeItem> m_aToOpen;
+    // Handle -> the entry and its record.
+    std::unordered_map<std::uint64_t, SRow> m_rows;
     std::uint64_t m_nLastHandle = 0;
     // Every entry of the bar, so that a handle from outside is checked before it is used.
     std::unordered_set<TTreeItem> m_live;

@@ -4,6 +4,7 @@
 // scripted responder in place of the user. The picture of the bar is saved as "class-view.png"
 // in QM_SCREENSHOT_DIR when that is set.
 
+#include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -14,7 +15,6 @@
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
-#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/ClassView/BarTreeCtrl.h"
 #include "Synx/Components/ParserComponent.h"
@@ -93,22 +93,7 @@ protected:
         Model().LoadDefinitionTables();
         m_pBar = Parser().GetClassView();
         ASSERT_NE(m_pBar, nullptr);
-        if (m_pBar->IsWindow())
-        {
-            // Docked by the frame, as a tab that may lie behind another: brought to the front,
-            // since a bar out of sight does not paint.
-            auto* pManager = dynamic_cast<CDocBarManager*>(Host().Get().GetMainFrame()->GetDocBarManager());
-            ASSERT_NE(pManager, nullptr);
-            for (std::size_t n = 0; n < pManager->GetBarCount(); ++n)
-            {
-                auto* pDocked = dynamic_cast<CBar*>(pManager->GetBar(n)->GetDockingBar());
-                if (pDocked && pDocked->GetBarWnd() == m_pBar)
-                    pDocked->Show();
-            }
-            Pump(20);
-            ASSERT_TRUE(m_pBar->GetWidget()->isVisible());
-        }
-        else
+        if (!m_pBar->IsWindow())
         {
             // The frame shows the bar once its handler adds it; a window of the test's own
             // holds it until then.
@@ -116,6 +101,13 @@ protected:
             m_holder.ShowWindow(Win::SW_SHOW);
             ASSERT_TRUE(m_pBar->Create(&m_holder));
             m_pBar->Move(0, 0, 300, 500);
+        }
+        else if (auto* pDocked = dynamic_cast<QM::SDK::IBar*>(m_pBar->GetParent()))
+        {
+            // Docked by the frame as a tab behind the "File" bar: brought forward, as a click on
+            // its tab does, so that it paints and takes clicks.
+            Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(pDocked, 1);
+            Pump();
         }
         Settle();
         m_paint = m_pBar->Control().GetWnd().sigPaint.connect([this](Win::CDC*, Win::RECT) { ++m_nPaints; });
@@ -141,7 +133,37 @@ protected:
     {
         return Tree().InsertFromNode(pParent, SSemanticTreeNode(sName, pKind, 4, nLine, 9, nLine + 2), sFile);
     }
+    // The bar makes the rows below a closed row when it first opens: each closed row not made
+    // yet is opened and closed again, so that the rows are read whole and stay as they were.
+    void MakeEveryRow(CBarTreeCtrl* pBar = nullptr, HTREEITEM hFirst = nullptr)
+    {
+        pBar = pBar ? pBar : m_pBar;
+        for (HTREEITEM h = hFirst ? hFirst : pBar->Model().begin().node; h; h = h->next_sibling)
+        {
+            if (!h->data.bFilled)
+            {
+                const CBarTreeCtrl::TModel::iterator it(h);
+                const bool bOpen = pBar->Control().IsExpanded(it);
+                pBar->Control().Expand(it, 2);
+                if (!bOpen)
+                    pBar->Control().Expand(it, 1);
+            }
+            if (h->first_child)
+                MakeEveryRow(pBar, h->first_child);
+        }
+    }
+    HTREEITEM ItemOf(const CNode* pNode)
+    {
+        MakeEveryRow();
+        return m_pBar->GetItemOf(pNode);
+    }
     std::vector<std::wstring> Rows(CBarTreeCtrl* pBar = nullptr)
+    {
+        MakeEveryRow(pBar);
+        return MadeRows(pBar);
+    }
+    // The rows as they are, none made to read them.
+    std::vector<std::wstring> MadeRows(CBarTreeCtrl* pBar = nullptr)
     {
         std::vector<std::wstring> aLines;
         Dump((pBar ? pBar : m_pBar)->Model().begin().node, 0, aLines);
@@ -286,16 +308,16 @@ TEST_F(ClassViewTest, MembersShowUnderTheirGroupsInOrderAndOnlyThere)
     aExpected.insert(aExpected.end(), aShop.begin(), aShop.end());
     aExpected.insert(aExpected.end(), {L"Interfaces", L"  Countable2"});
     EXPECT_EQ(Rows(), aExpected);
-    EXPECT_EQ(m_pBar->GetItemOf(pHidden), nullptr);
+    EXPECT_EQ(ItemOf(pHidden), nullptr);
 
     // Each row shows its kind's image; the groups too.
-    HTREEITEM hShop = m_pBar->GetItemOf(pShop);
+    HTREEITEM hShop = ItemOf(pShop);
     ASSERT_NE(hShop, nullptr);
     EXPECT_EQ(hShop->data.nImage, 2);
     EXPECT_EQ(hShop->parent->data.nImage, 2);
     EXPECT_EQ(m_pBar->ImageOf(Php().m_pGlobal->m_pBlock), 6);
     EXPECT_EQ(m_pBar->ImageOf(Php().m_pClass->m_pExtends), 0) << "a kind without an image of its own shows the first";
-    EXPECT_EQ(m_pBar->GetItemPath(m_pBar->GetItemOf(Tree().FindChild(pShop, Php().m_pFunction->m_pName, L"addItem"))),
+    EXPECT_EQ(m_pBar->GetItemPath(ItemOf(Tree().FindChild(pShop, Php().m_pFunction->m_pName, L"addItem"))),
               L"Shop::addItem");
     EXPECT_EQ(m_pBar->GetItemPath(hShop->parent), L"");
     EXPECT_EQ(m_pBar->GetItemPath(nullptr), L"");
@@ -306,6 +328,46 @@ TEST_F(ClassViewTest, MembersShowUnderTheirGroupsInOrderAndOnlyThere)
     Settle();
     if (const char* pszDir = std::getenv("QM_SCREENSHOT_DIR"))
         m_pBar->GetWidget()->grab().toImage().save(QString::fromUtf8(pszDir) + QStringLiteral("/class-view.png"));
+}
+
+// Thousands of classes: rows are made only below what is open, so that the bar costs what the
+// user opens and not the size of the project.
+TEST_F(ClassViewTest, AClosedRowMakesNoRowsBelowItUntilItOpens)
+{
+    constexpr std::size_t kClasses = 2000;
+    std::vector<CNode*> aClasses;
+    for (std::size_t i = 0; i < kClasses; ++i)
+    {
+        CNode* pClass = Declare(Root(), L"C" + std::to_wstring(i), Php().m_pClass->m_pName, File(L"many.php"), int(i));
+        Declare(pClass, L"m", Php().m_pFunction->m_pName, File(L"many.php"), int(i));
+        aClasses.push_back(pClass);
+    }
+    // The four groups, "Classes" with its stand-in.
+    EXPECT_EQ(m_pBar->GetRowCount(), 5u);
+    const HTREEITEM hClasses = m_pBar->GetGroup(Php().m_pClass->m_pName);
+    ASSERT_NE(hClasses->first_child, nullptr);
+    EXPECT_TRUE(CBarTreeCtrl::IsStandIn(hClasses->first_child->data));
+    EXPECT_EQ(m_pBar->GetItemOf(aClasses.front()), nullptr);
+
+    // Opening "Classes": a row for each class, closed with its stand-in, in order.
+    m_pBar->Control().Expand(CBarTreeCtrl::TModel::iterator(hClasses), 2);
+    EXPECT_EQ(m_pBar->GetRowCount(), 4 + 2 * kClasses);
+    const HTREEITEM hFirst = m_pBar->GetItemOf(aClasses.front());
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_EQ(hFirst->parent, hClasses);
+    EXPECT_EQ(MadeRows()[3], L"  C0");
+    EXPECT_EQ(MadeRows()[5], L"  C1");
+    // A new member below a closed class makes no row; one of an open class does.
+    CNode* pLater = Declare(aClasses[1], L"later", Php().m_pFunction->m_pName, File(L"many.php"));
+    EXPECT_EQ(m_pBar->GetItemOf(pLater), nullptr);
+    m_pBar->Control().Expand(CBarTreeCtrl::TModel::iterator(hFirst), 2);
+    EXPECT_EQ(MadeRows()[4], L"    m");
+    CNode* pOpen = Declare(aClasses.front(), L"more", Php().m_pFunction->m_pName, File(L"many.php"));
+    EXPECT_NE(m_pBar->GetItemOf(pOpen), nullptr);
+    EXPECT_EQ(m_pBar->GetRowCount(), 4 + 2 * kClasses + 1);
+    // The members go with the file, and their rows with them.
+    Tree().RemoveFile(File(L"many.php"));
+    EXPECT_EQ(m_pBar->GetRowCount(), 4u);
 }
 
 TEST_F(ClassViewTest, ABurstOfAdditionsRepaintsOnceHalfASecondAfterTheLast)
@@ -343,7 +405,7 @@ TEST_F(ClassViewTest, ADoubleClickOnAMethodDeclaredTwiceOffersBothPlacesAndOneOn
     Declare(Root(), L"Shop", Php().m_pClass->m_pName, File(L"b.php"));
     CNode* pAdd = Declare(pShop, L"addItem", Php().m_pFunction->m_pName, File(L"b.php"), 7);
     ASSERT_EQ(pAdd->data.m_aLocations.size(), 2u);
-    HTREEITEM hAdd = m_pBar->GetItemOf(pAdd);
+    HTREEITEM hAdd = ItemOf(pAdd);
     ASSERT_NE(hAdd, nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Shop", L"    addItem",
                                                  L"Interfaces"}))
@@ -398,7 +460,7 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     Declare(Root(), L"Shop", Php().m_pClass->m_pName, File(L"b.php"));
     Declare(Root(), L"helper", Php().m_pFunction->m_pName, File(L"a.php"));
     // The row of a member that goes is selected: the selection goes with it.
-    m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(m_pBar->GetItemOf(pAdd)));
+    m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(ItemOf(pAdd)));
     Tree().RemoveFile(File(L"a.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Shop", L"    pay",
                                                  L"Interfaces"}));
@@ -406,8 +468,8 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     m_pBar->Control().OnKeyDown(Win::VK_RETURN);
     // A node made where an erased one lay gets a row of its own.
     CNode* pNew = Declare(pShop, L"addItem", Php().m_pFunction->m_pName, File(L"c.php"));
-    ASSERT_NE(m_pBar->GetItemOf(pNew), nullptr);
-    EXPECT_EQ(m_pBar->GetItemOf(pNew)->data.pMember, pNew);
+    ASSERT_NE(ItemOf(pNew), nullptr);
+    EXPECT_EQ(ItemOf(pNew)->data.pMember, pNew);
     Tree().RemoveFile(File(L"b.php"));
     Tree().RemoveFile(File(L"c.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
@@ -424,7 +486,9 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     // A run's result replaces the members: announced before the old ones go.
     Declare(Root(), L"Old", Php().m_pClass->m_pName, File(L"a.php"));
     Model().sigProjectMembersReplaced();
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
+    // Read as they are: opening "Classes" now would show the old members, still in the model
+    // until the replace takes them.
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"Interfaces"}));
     Model().ClearProjectMembers();
     Declare(Root(), L"New", Php().m_pClass->m_pName, File(L"a.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  New", L"Interfaces"}));
@@ -516,6 +580,7 @@ TEST_F(ClassViewTest, ADocumentOpenInTheProgramShowsItsMembersOnceAndTheirJumpOp
     ASSERT_NE(pDocuments->OpenDocument(sOther, nullptr, true), nullptr);
     ASSERT_EQ(pDocuments->GetActiveDocument()->GetPathName(), sOther);
     Win::CScriptedResponder responder;
+    MakeEveryRow();
     HTREEITEM hPay = m_pBar->GetGroup(Php().m_pFunction->m_pName)->first_child;
     ASSERT_NE(hPay, nullptr);
     m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(hPay));
@@ -613,7 +678,7 @@ TEST_F(ClassViewTest, ARandomRunOfDeclarationsErasuresAndReplacesKeepsTheRowsAsT
     {
         if (it->pMember)
         {
-            EXPECT_EQ(m_pBar->GetItemOf(it->pMember), it.node);
+            EXPECT_EQ(ItemOf(it->pMember), it.node);
         }
     }
 }

@@ -92,6 +92,7 @@ protected:
     static std::vector<std::pair<TTreeItem, std::uint64_t>> Handles()
     {
         std::vector<std::pair<TTreeItem, std::uint64_t>> a;
+        MakeEveryEntry();
         for (TItems::iterator it = Bar().Items().begin(); it.node; ++it)
             a.emplace_back(CFileBrowserCtrl::HandleOf(it), it->nRecord);
         return a;
@@ -338,7 +339,7 @@ TEST_F(FileBrowser, ClosingTheShownDocumentEmptiesTheBarAndItsOpenEntriesComeBac
     Pump();
     EXPECT_TRUE(Outline().empty());
     EXPECT_EQ(Bar().GetDocumentPath(), L"");
-    EXPECT_TRUE(Bar().GetTrees().empty());
+    EXPECT_EQ(Bar().GetRecordCount(), 0u);
 
     OpenParsed(sShop);
     EXPECT_EQ(Outline(), kShopOutline);
@@ -354,7 +355,7 @@ TEST_F(FileBrowser, AHiddenBarKeepsNoOutlineAndMakesItWhenItShows)
     ASSERT_NE(pShop, nullptr);
     AndParsed(pShop, [&] { SynxOf(pShop)->Parse(true); });
     EXPECT_TRUE(Outline().empty());
-    EXPECT_TRUE(Bar().GetTrees().empty());
+    EXPECT_EQ(Bar().GetRecordCount(), 0u);
     Bar().ShowWindow(Win::SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return !Outline().empty(); }));
     EXPECT_EQ(Outline(), kShopOutline);
@@ -388,6 +389,88 @@ TEST_F(FileBrowser, APagesLinkReachesTheCssCodeModel)
     EXPECT_EQ(Children(Find({L"Html", L"Includes"})), VS{L"../css/theme.css"});
     ASSERT_TRUE(PumpUntil([&] { return !Selectors().empty(); }));
     EXPECT_EQ(Selectors(), (std::set<std::wstring>{L"banner", L"masthead"}));
+}
+
+// A file of thousands of classes: the bar makes entries only below what is open, so that its
+// cost follows what the user opens and not the size of the file.
+TEST_F(FileBrowser, AClosedEntryMakesNoEntriesBelowItUntilItOpens)
+{
+    constexpr std::size_t kClasses = 3000;
+    std::string sText = "<?php\n";
+    for (std::size_t i = 0; i < kClasses; ++i)
+        sText += "class C" + std::to_string(i) + " { public $v; function m($a) { $b = 1; } }\n";
+    sText += "function lone() { }\n";
+    QM::SDK::IDocument* pDocument = OpenParsed(Write(L"many.php", sText));
+    ASSERT_NE(pDocument, nullptr);
+    // Read as they are: Find and Outline would make every entry.
+    const auto Made = [](TItems::iterator parent, const std::wstring& sText)
+    {
+        for (TItems::iterator it = parent.node ? TItems::first_child(parent) : Bar().Items().begin(); it.node;
+             it = TItems::next_sibling(it))
+            if (it->sText == sText)
+                return it;
+        return TItems::iterator();
+    };
+    const auto ChildCount = [](TItems::iterator parent)
+    {
+        std::size_t n = 0;
+        for (TItems::iterator it = TItems::first_child(parent); it.node; it = TItems::next_sibling(it))
+            ++n;
+        return n;
+    };
+    const TItems::iterator php = Made({}, L"PHP");
+    ASSERT_NE(php.node, nullptr);
+    const TItems::iterator classes = Made(php, L"Classes");
+    ASSERT_NE(classes.node, nullptr);
+
+    // The headings and groups only, each closed group with records holding one stand-in (so that
+    // it shows it opens), an empty one none.
+    EXPECT_LE(Bar().GetEntryCount(), 40u);
+    EXPECT_EQ(Bar().GetRecordCount(), 0u);
+    struct SGroup
+    {
+        const wchar_t* szGroup;
+        std::size_t nChildren;
+    };
+    for (const SGroup& group : {SGroup{L"Classes", 1}, SGroup{L"Functions", 1}, SGroup{L"Interfaces", 0},
+                                SGroup{L"Includes", 0}})
+    {
+        SCOPED_TRACE(Win::ToUtf8(group.szGroup));
+        const TItems::iterator it = Made(php, group.szGroup);
+        ASSERT_NE(it.node, nullptr);
+        EXPECT_EQ(ChildCount(it), group.nChildren);
+        if (group.nChildren)
+        {
+            EXPECT_TRUE(CFileBrowserCtrl::IsStandIn(*TItems::first_child(it)));
+        }
+    }
+
+    // Opening "Classes" makes the classes' entries, each closed with its stand-in; opening one
+    // class makes its two members.
+    Bar().Control().Expand(classes, 2);
+    EXPECT_EQ(ChildCount(classes), kClasses);
+    EXPECT_EQ(Bar().GetRecordCount(), kClasses);
+    EXPECT_LE(Bar().GetEntryCount(), 40u + 2 * kClasses);
+    const TItems::iterator first = TItems::first_child(classes);
+    ASSERT_NE(first.node, nullptr);
+    Bar().Control().Expand(first, 2);
+    VS aMembers;
+    for (TItems::iterator it = TItems::first_child(first); it.node; it = TItems::next_sibling(it))
+        aMembers.push_back(it->sText);
+    EXPECT_EQ(aMembers, (VS{L"m", L"v"}));
+    const std::size_t nRecords = kClasses + 2;
+    EXPECT_EQ(Bar().GetRecordCount(), nRecords);
+
+    // An edit below a closed entry makes nothing; an edit that empties a closed group takes its
+    // stand-in away.
+    const int y = int(kClasses) + 1;
+    Type(pDocument, 17, y, L" $z = 1; ");
+    EXPECT_EQ(Bar().GetRecordCount(), nRecords);
+    EXPECT_EQ(ChildCount(Made(php, L"Functions")), 1u);
+    Erase(pDocument, 0, y, int(std::string("function lone() {  $z = 1; }").size()), y);
+    // A file this long parses its languages one after another: the PHP part's may end later.
+    EXPECT_TRUE(PumpUntil([&] { return ChildCount(Made(php, L"Functions")) == 0; }, 10000));
+    EXPECT_EQ(Bar().GetRecordCount(), nRecords);
 }
 
 // Edits of a seeded random sequence: functions renamed, added and removed, bodies given

@@ -71,35 +71,58 @@ inline QM::SDK::IDocManager& Documents()
     return *Host().Get().GetDocManager();
 }
 
-// The bar's entries, one line each, indented two blanks per level.
-inline std::vector<std::wstring> Outline(TItems::iterator first = Bar().Items().begin(), int nDepth = 0)
+// The bar makes the entries below a closed entry when it first opens: each closed entry not
+// made yet is opened and closed again, so that the outline is read whole and stays as it was.
+inline void MakeEveryEntry(TItems::iterator first = Bar().Items().begin())
 {
-    std::vector<std::wstring> a;
     for (TItems::iterator it = first; it.node; it = TItems::next_sibling(it))
     {
-        a.push_back(std::wstring(std::size_t(nDepth) * 2, L' ') + it->sText);
-        for (std::wstring& s : Outline(TItems::first_child(it), nDepth + 1))
-            a.push_back(std::move(s));
+        if (!it->bFilled)
+        {
+            const bool bOpen = Bar().Control().IsExpanded(it);
+            Bar().Control().Expand(it, 2);
+            if (!bOpen)
+                Bar().Control().Expand(it, 1);
+        }
+        MakeEveryEntry(TItems::first_child(it));
     }
+}
+
+namespace Detail
+{
+inline void Outline(TItems::iterator first, int nDepth, bool bImages, std::vector<std::wstring>& a)
+{
+    for (TItems::iterator it = first; it.node; it = TItems::next_sibling(it))
+    {
+        a.push_back(std::wstring(std::size_t(nDepth) * 2, L' ') + it->sText +
+                    (bImages ? L" " + std::to_wstring(it->nImage) : std::wstring()));
+        Outline(TItems::first_child(it), nDepth + 1, bImages, a);
+    }
+}
+} // namespace Detail
+
+// The bar's entries, one line each, indented two blanks per level.
+inline std::vector<std::wstring> Outline()
+{
+    MakeEveryEntry();
+    std::vector<std::wstring> a;
+    Detail::Outline(Bar().Items().begin(), 0, false, a);
     return a;
 }
 
 // The same with each entry's image, to tell one outline from another completely.
-inline std::vector<std::wstring> OutlineWithImages(TItems::iterator first = Bar().Items().begin(), int nDepth = 0)
+inline std::vector<std::wstring> OutlineWithImages()
 {
+    MakeEveryEntry();
     std::vector<std::wstring> a;
-    for (TItems::iterator it = first; it.node; it = TItems::next_sibling(it))
-    {
-        a.push_back(std::wstring(std::size_t(nDepth) * 2, L' ') + it->sText + L" " + std::to_wstring(it->nImage));
-        for (std::wstring& s : OutlineWithImages(TItems::first_child(it), nDepth + 1))
-            a.push_back(std::move(s));
-    }
+    Detail::Outline(Bar().Items().begin(), 0, true, a);
     return a;
 }
 
 // The entry with that text at the end of a path of texts, outermost first; 0 when none.
 inline TTreeItem Find(const std::vector<std::wstring>& aPath)
 {
+    MakeEveryEntry();
     TItems::iterator level = Bar().Items().begin();
     TItems::iterator found;
     for (const std::wstring& sText : aPath)
@@ -124,6 +147,7 @@ inline std::vector<std::wstring> Children(TTreeItem hItem)
     std::vector<std::wstring> a;
     if (!hItem)
         return a;
+    MakeEveryEntry();
     for (TItems::iterator it = TItems::first_child(TItems::iterator(reinterpret_cast<TItems::node_type*>(hItem)));
          it.node; it = TItems::next_sibling(it))
         a.push_back(it->sText);
