@@ -460,6 +460,89 @@ TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
     ExpectLikeFreshLayout("opened again", Buffer()->GetLinesCount() - 100);
 }
 
+// The widest line of a file of many lines: when the widest one goes and no new line is as wide,
+// the lines are compared again a slice at a time between the window's events, once the layout's
+// own slices are done. Seeded random edits while both run (the widest line deleted, lines of any
+// width inserted, runs deleted): whenever the search is done the line named is the one a full
+// scan finds (the first of the widest), and once the window is idle the text is as wide as a
+// fresh layout makes it (the horizontal scroll range).
+TEST_F(LargeFile, TheWidestLineSearchedInSlicesIsTheOneAFullScanFinds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(GeneratedPhp(1100u * 1000), true, false));
+    ASSERT_GT(Buffer()->GetLinesCount(), 40000);
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    const auto scan = [&]
+    {
+        int nBest = -1;
+        int nWidth = -1;
+        const std::vector<QM::Editor::CViewLine*>& aLines = OwnBuffer()->m_Text;
+        for (int i = 0; i < int(aLines.size()); ++i)
+            if (aLines[size_t(i)]->GetTextRight() > nWidth)
+            {
+                nBest = i;
+                nWidth = aLines[size_t(i)]->GetTextRight();
+            }
+        return nBest;
+    };
+    const auto at = [&](int x, int y)
+    {
+        QM::Editor::CTextIterator it = pDoc->Begin();
+        it.SetPos(x, y);
+        return it;
+    };
+    const auto lineLength = [&](int y) { return (*(pDoc->LineBegin() + y)).GetLength(); };
+    std::mt19937 random(62);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    int nUnsettled = 0;
+    for (int nStep = 0; nStep < 150; ++nStep)
+    {
+        const int nLines = pDoc->GetLinesCount();
+        const int y = pick(nLines - 2);
+        std::string sWhat = "step " + std::to_string(nStep) + " line " + std::to_string(y) + ": ";
+        switch (pick(3))
+        {
+        case 0: // the document line of the widest view line deleted
+        {
+            const int nWidest = OwnBuffer()->GetMaxLineNum();
+            ASSERT_GE(nWidest, 0) << sWhat;
+            const int yWidest = std::min(OwnBuffer()->m_Text[size_t(nWidest)]->m_docStart.GetPos().y, nLines - 2);
+            QM::Editor::CTextIterator from = at(0, yWidest);
+            QM::Editor::CTextIterator to = at(0, yWidest + 1);
+            pDoc->DeleteText(from, to);
+            sWhat += "widest deleted";
+            break;
+        }
+        case 1: // a line of any width inserted
+            pDoc->InsertText(at(0, y), L"$" + std::wstring(size_t(pick(120)), L'w') + L";\n");
+            sWhat += "line inserted";
+            break;
+        case 2: // a run deleted, across lines or not
+        {
+            const int y2 = std::min(nLines - 1, y + pick(3));
+            QM::Editor::CTextIterator from = at(pick(lineLength(y)), y);
+            QM::Editor::CTextIterator to = at(y2 == y ? lineLength(y) : pick(lineLength(y2)), y2);
+            pDoc->DeleteText(from, to);
+            sWhat += "run deleted";
+            break;
+        }
+        default: // a character typed into a line
+            pDoc->InsertText(at(pick(lineLength(y)), y), L"m");
+            sWhat += "typed";
+            break;
+        }
+        // None, one or a few slices run before the next edit.
+        Pump(pick(3));
+        if (OwnBuffer()->IsWidestSettled())
+            ASSERT_EQ(OwnBuffer()->GetMaxLineNum(), scan()) << sWhat;
+        else
+            ++nUnsettled;
+    }
+    EXPECT_GT(nUnsettled, 0) << "no edit came while the widest line was searched for";
+    ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+    EXPECT_EQ(OwnBuffer()->GetMaxLineNum(), scan());
+    ExpectLikeFreshLayout("settled", 0, 100);
+}
+
 TEST_F(LargeFile, AClientAreaThatGetsShorterShowsItsLastRowAsAFullPaintDoes)
 {
     // A scroll bar that shows below the text makes the client area shorter and paints nothing
