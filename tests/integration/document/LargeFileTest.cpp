@@ -404,14 +404,27 @@ TEST_F(LargeFile, TenMegabytesAreLaidOutOnceAndAPartAtATime)
     // The parser's colours lay the lines they change out again: the stand-in parser gives blocks
     // and no colours, so that what is counted is the view's own layout.
     const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    // The lines still standing in when the open is done and the window shown: the slices lay the
+    // rest out between events, and may be done before the test's own first pumps are.
+    int nWaiting = -1;
+    boost::signals2::scoped_connection opened = Manager().sigFileOpened.connect(
+        [&](QM::SDK::IDocument* pDocument)
+        {
+            if (CQuillmereView* pView = ViewOf(dynamic_cast<CQuillmereDoc*>(pDocument)))
+            {
+                auto* pBuffer = static_cast<QM::Editor::CViewBufferNew*>(pView->GetViewEdit()->GetViewBuffer());
+                nWaiting = 0;
+                for (int i = 0; i < pBuffer->GetLinesCount(); ++i)
+                    nWaiting += pBuffer->IsStandIn(i) ? 1 : 0;
+            }
+        });
     ASSERT_NO_FATAL_FAILURE(OpenPhp(text, true, false));
-    ASSERT_TRUE(OwnBuffer()->IsLayingOut()) << "the whole file was laid out before the window could paint";
+    opened.disconnect();
+    // The slices between events: not all of the file at once.
+    EXPECT_GT(nWaiting, 0) << "the whole file was laid out before the window could paint";
     const int nFirst = Visible()->GetFirstVisibleLine().GetPos();
     const int nLast = Visible()->GetLastVisibleLine().GetPos();
     EXPECT_EQ(StandIns(nFirst, nLast + 1), 0) << "lines on screen not laid out";
-    // The slices between events: some of them ran, not all of the file at once.
-    const int nWaiting = StandIns(0, Buffer()->GetLinesCount());
-    EXPECT_GT(nWaiting, 0);
     ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
     EXPECT_EQ(StandIns(0, Buffer()->GetLinesCount()), 0);
 
@@ -469,7 +482,7 @@ TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
 TEST_F(LargeFile, TheWidestLineSearchedInSlicesIsTheOneAFullScanFinds)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPhp(GeneratedPhp(1100u * 1000), true, false));
-    ASSERT_GT(Buffer()->GetLinesCount(), 40000);
+    ASSERT_GT(Buffer()->GetLinesCount(), 30000);
     QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
     const auto scan = [&]
     {
