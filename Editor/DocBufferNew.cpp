@@ -42,10 +42,7 @@ CDocBufferNew::CDocBufferNew(const std::wstring& sText) : CDocTextBuffer(sText)
     RecountLineBreaks();
 }
 
-CDocBufferNew::CDocBufferNew(CDocLines&& lines) : CDocTextBuffer(std::move(lines))
-{
-    RecountLineBreaks();
-}
+CDocBufferNew::CDocBufferNew(CDocLines&& lines) : CDocTextBuffer(std::move(lines)) {}
 
 CDocBufferNew::~CDocBufferNew()
 {
@@ -162,6 +159,8 @@ void CDocBufferNew::SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineB
 
 std::array<int, QM::Base::kLineBreakKinds> CDocBufferNew::CountLineBreaks()
 {
+    if (!m_bBreaksCounted)
+        RecountLineBreaks();
     std::array<int, QM::Base::kLineBreakKinds> anCounts = m_anLineBreaks;
     // Nothing follows the last line: whatever it keeps is not written.
     --anCounts[static_cast<size_t>(m_Text.back()->m_eLineBreak)];
@@ -171,8 +170,17 @@ std::array<int, QM::Base::kLineBreakKinds> CDocBufferNew::CountLineBreaks()
 void CDocBufferNew::RecountLineBreaks()
 {
     m_anLineBreaks.fill(0);
+    m_bBreaksCounted = true;
     for (const CDocLine* pLine : m_Text)
         CountBreak(pLine->m_eLineBreak, 1);
+}
+
+void CDocBufferNew::TakeLineBreakCounts(const std::array<int, QM::Base::kLineBreakKinds>& anCounts)
+{
+    if (m_bBreaksCounted || m_bChangedUncounted)
+        return;
+    m_anLineBreaks = anCounts;
+    m_bBreaksCounted = true;
 }
 
 void CDocBufferNew::Reserved(const CTextIterator&, const CTextIterator&, const std::wstring&)

@@ -40,6 +40,7 @@ public:
     std::vector<QM::Base::ELineBreak> GetLineBreaks(int nFirst, int nCount) override;
     void SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks) override;
     std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() override;
+    void TakeLineBreakCounts(const std::array<int, QM::Base::kLineBreakKinds>& anCounts) override;
 
     // IFontColorBuffer
     void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
@@ -67,12 +68,20 @@ private:
     void RecountLineBreaks();
     void CountBreak(QM::Base::ELineBreak eBreak, int nDelta)
     {
+        if (!m_bBreaksCounted)
+        {
+            m_bChangedUncounted = true;
+            return;
+        }
         m_anLineBreaks[static_cast<std::size_t>(eBreak)] += nDelta;
     }
 
     // The breaks of every line, the last one's included, so that an edit only adds and
-    // subtracts the lines it touches.
+    // subtracts the lines it touches. A buffer made of lines split elsewhere counts them when
+    // first asked (reading millions of lines holds the window), unless it is given the counts.
     std::array<int, QM::Base::kLineBreakKinds> m_anLineBreaks{};
+    bool m_bBreaksCounted = false;
+    bool m_bChangedUncounted = false;
 };
 
 } // namespace QM::Editor

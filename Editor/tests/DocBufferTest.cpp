@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -640,20 +641,47 @@ TEST(DocBufferLineBreakTest, EachLineKeepsItsBreakThroughEdits)
         {L"a\r\nb\rc\nd", {0, 1}, {1, 2}, L"", L"a\r\n\nd", {0, 1, 1, 0}},
         {L"a\r\nb\nc", {0, 0}, {1, 2}, L"", L"", {0, 0, 0, 0}},
     };
-    for (const SCase& c : aCases)
+    // A buffer made of the text; of lines split beforehand, which counts their breaks when first
+    // asked; of split lines given their counts as the split found them; and of split lines given
+    // counts only after the edit, which it must not take (they are made wrong on purpose).
+    enum EMade
     {
-        SCOPED_TRACE(testing::Message() << "case " << (&c - aCases));
-        CDocBufferNew buffer(c.szText);
-        CTextIterator from(buffer.Begin()), to(buffer.Begin());
-        from.SetPos(c.from.x, c.from.y);
-        to.SetPos(c.to.x, c.to.y);
-        if (from < to)
-            buffer.DeleteText(from, to);
-        else if (*c.szInsert)
-            buffer.InsertText(from, c.szInsert);
-        EXPECT_EQ(buffer.GetFileText(L"|"), c.szFile);
-        EXPECT_EQ(buffer.CountLineBreaks(), c.anCounts);
-    }
+        FromText,
+        FromLines,
+        GivenCounts,
+        GivenAfterEdit
+    };
+    for (const SCase& c : aCases)
+        for (const EMade eMade : {FromText, FromLines, GivenCounts, GivenAfterEdit})
+        {
+            SCOPED_TRACE(testing::Message() << "case " << (&c - aCases) << " made " << int(eMade));
+            std::unique_ptr<CDocBufferNew> pBuffer;
+            if (eMade == FromText)
+                pBuffer = std::make_unique<CDocBufferNew>(c.szText);
+            else
+            {
+                CDocLines lines = QM::Base::SplitTextIntoOwnedLines<CDocLine>(c.szText);
+                std::array<int, 4> anSplit{};
+                for (const auto& pLine : lines)
+                    ++anSplit[std::size_t(pLine->m_eLineBreak)];
+                pBuffer = std::make_unique<CDocBufferNew>(std::move(lines));
+                if (eMade == GivenCounts)
+                    pBuffer->TakeLineBreakCounts(anSplit);
+            }
+            CDocBufferNew& buffer = *pBuffer;
+            CTextIterator from(buffer.Begin()), to(buffer.Begin());
+            from.SetPos(c.from.x, c.from.y);
+            to.SetPos(c.to.x, c.to.y);
+            const bool bEdits = from < to || *c.szInsert;
+            if (from < to)
+                buffer.DeleteText(from, to);
+            else if (*c.szInsert)
+                buffer.InsertText(from, c.szInsert);
+            if (eMade == GivenAfterEdit && bEdits)
+                buffer.TakeLineBreakCounts({7, 7, 7, 7});
+            EXPECT_EQ(buffer.GetFileText(L"|"), c.szFile);
+            EXPECT_EQ(buffer.CountLineBreaks(), c.anCounts);
+        }
 
     // Breaks read back and put back, as undo does after a join; SetText gives the new text's.
     CDocBufferNew buffer(L"a\r\nb\rc");

@@ -113,6 +113,10 @@ public:
     // How many breaks of each kind the file text has (indexed by ELineBreak; the last line,
     // which no break ends, is not counted).
     virtual std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() { return {GetLinesCount() - 1, 0, 0, 0}; }
+    // The breaks of the lines a buffer was made of, every line's (the last one's too) counted by
+    // kind where they were split (off the user-interface thread): a buffer that has not counted
+    // them yet, nor changed since, takes them instead of reading every line again.
+    virtual void TakeLineBreakCounts(const std::array<int, QM::Base::kLineBreakKinds>& /*anCounts*/) {}
 
     int m_nValid = QM::Base::kValidAlive;
 

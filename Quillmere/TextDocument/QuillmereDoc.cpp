@@ -18,6 +18,7 @@
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/buffer/LineBreak.h"
+#include "Lib/helpers/Checksum.h"
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
@@ -585,6 +586,20 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
 
     std::string bytes;
     int nReadError = 0;
+    // The file's time and size before the read, and the checksum of what was read: the check for
+    // files changed elsewhere compares the file with them.
+    SFileState state;
+    try
+    {
+        state.sPath = sPath;
+        state.tModified = Win::GetModificationTime(sPath);
+        state.nSize = nSize;
+        state.bKnown = true;
+    }
+    catch (const Win::CFileError&)
+    {
+        // Reading it says why it cannot be read.
+    }
     // Opened here, whatever its size: a file that cannot be opened is reported at once, before
     // any progress is shown or the loop runs for a read that never starts.
     std::optional<Win::CFile> source;
@@ -596,6 +611,12 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
     {
         nReadError = e.Code();
     }
+    QM::Encoding::IEncoding* pService = GetApplication()->GetEncoding();
+    Check(QM::Base::IsAlive(pService), __LINE__);
+    // The bytes are checked, looked at for their encoding and let go on the reading thread too:
+    // over tens of megabytes each of these holds a window for tens of milliseconds.
+    int nExpected = 1;
+    std::string sHead;
     if (source && !run(
                       [&](const Win::CStopFlag&)
                       {
@@ -606,7 +627,14 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                           catch (const Win::CFileError& e)
                           {
                               nReadError = e.Code();
+                              return;
                           }
+                          state.nCrc = QM::Base::Crc32(bytes);
+                          if (!pEncoding)
+                              pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
+                          nExpected = int(std::min<std::uint64_t>(std::max<std::size_t>(bytes.size(), 1), INT_MAX));
+                          sHead = bytes.substr(0, 4);
+                          std::string().swap(bytes);
                       }))
         return false;
     if (nReadError != 0)
@@ -616,13 +644,6 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                             Win::MB_OK | Win::MB_ICONERROR);
         return false;
     }
-    QM::Encoding::IEncoding* pService = GetApplication()->GetEncoding();
-    Check(QM::Base::IsAlive(pService), __LINE__);
-    if (!pEncoding)
-        pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
-    const int nExpected = int(std::min<std::uint64_t>(std::max<std::size_t>(bytes.size(), 1), INT_MAX));
-    const std::string sHead = bytes.substr(0, 4);
-    std::string().swap(bytes);
 
     // Every line keeps the break it ends with; the document's own is the kind most lines have
     // (the first of them to appear on a tie), which lines broken from the last one take.
@@ -681,9 +702,14 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                     });
                 std::wstring().swap(sText);
                 // The changed-lines margin compares each line with its text at open: the hashes
-                // are taken here, off the window's thread (over 10 MB they took some 50 ms of it).
+                // are taken here, off the window's thread (over 10 MB they took some 50 ms of it),
+                // and the lines' breaks counted, which the buffer would read every line for.
                 for (const std::unique_ptr<QM::Editor::CDocLine>& pLine : file.lines)
+                {
                     pLine->m_nTextAtOpen = pLine->m_nTextAtSave = pLine->TextHash();
+                    ++file.anLineBreaks[std::size_t(pLine->m_eLineBreak)];
+                }
+                file.bBreaksCounted = true;
             }))
         return false;
     if (!bOpened)
@@ -692,6 +718,7 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
         pEncoding = pService->GetEncoding(nReadPage);
     const std::string_view mark = MarkOf(pEncoding->GetCodePage());
     file.bWithMark = std::string_view(sHead).substr(0, mark.size()) == mark;
+    file.state = state;
     file.sLineBreak = pService->GetDefaultLineBreak();
     int nMost = 0;
     for (QM::Base::ELineBreak eBreak : aOrder)
@@ -722,6 +749,8 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     try
     {
         MakeController(std::move(file.lines));
+        if (file.bBreaksCounted)
+            m_pController->GetDocBuffer()->TakeLineBreakCounts(file.anLineBreaks);
     }
     catch (const QM::Base::CException& e)
     {
@@ -732,6 +761,7 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     }
     m_modified = m_pController->GetUndoRedo()->sigModified.connect([this](bool bModified)
                                                                    { OnModifiedChanged(bModified); });
+    m_stateAtRead = file.state;
     SetPathName(sPath, true);
     m_pApp->sigDocumentOpened(this, false);
     SetTitle(Win::Path::FileName(GetPathName()));
@@ -775,6 +805,7 @@ void CQuillmereDoc::ReloadFromDisk()
     m_pEncoding = pEncoding;
     m_bWithMark = file.bWithMark;
     m_strLineBreak = file.sLineBreak;
+    m_stateAtRead = file.state;
     GetController()->SetText(file.sText);
     // The text is the file's again.
     if (QM::Editor::IUndoRedo* pUndo = UndoOf(m_pController))

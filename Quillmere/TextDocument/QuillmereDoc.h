@@ -17,8 +17,10 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,19 @@ public:
 
     // The class record through which a template makes documents of this class.
     static Win::CRuntimeClass* RuntimeClass(QM::SDK::IApplication* pApp);
+
+    // The file as the last open or reload read it: the checksum of the bytes read (taken on the
+    // reading thread), and its time and size just before the read. The check for files changed
+    // elsewhere starts from it instead of reading a large file again on the window's thread.
+    struct SFileState
+    {
+        std::wstring sPath;
+        std::chrono::system_clock::time_point tModified;
+        std::uint64_t nSize = 0;
+        std::uint32_t nCrc = 0;
+        bool bKnown = false;
+    };
+    const SFileState& GetStateAtRead() const { return m_stateAtRead; }
 
     // IBase
     void Release() override { delete this; }
@@ -138,6 +153,11 @@ private:
         std::wstring sLineBreak;
         // Whether the file starts with the mark of the encoding it was read in.
         bool bWithMark = true;
+        // The lines' breaks by kind (every line's), counted where they were split.
+        std::array<int, QM::Base::kLineBreakKinds> anLineBreaks{};
+        bool bBreaksCounted = false;
+        // The file as it was read: its checksum, and its time and size just before the read.
+        SFileState state;
     };
     // The bytes of the file read and decoded with the encoding (null: detected, and then
     // stored through ppEncoding), split into lines with bSplit; false with a message for a file
@@ -184,5 +204,6 @@ private:
     CChildFrame* m_pFrame = nullptr;
     std::vector<QM::SDK::IStandartDocument*> m_heldDocuments;
     std::vector<std::pair<int, int>> m_dirtyFlags{{0, 0}, {1, 0}};
+    SFileState m_stateAtRead;
     boost::signals2::scoped_connection m_modified;
 };

@@ -13,9 +13,11 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/helpers/Checksum.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Logger/Logger.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Path.h"
 
 #include <algorithm>
 #include <string_view>
@@ -143,7 +145,17 @@ void CReopenManager::Watch(QM::SDK::IDocument* pDocument)
     const std::wstring sPath = pDocument->GetTitle();
     SWatch watch;
     watch.pDocument = pDocument;
-    ReadState(sPath, watch);
+    // A document just read knows what it read: a large file is not read a second time here.
+    const auto* pText = dynamic_cast<const CQuillmereDoc*>(pDocument);
+    if (pText && pText->GetStateAtRead().bKnown && Win::PathsEqual(pText->GetStateAtRead().sPath, sPath))
+    {
+        const CQuillmereDoc::SFileState& state = pText->GetStateAtRead();
+        watch.tModified = state.tModified;
+        watch.nSize = state.nSize;
+        watch.nCrc = state.nCrc;
+    }
+    else
+        ReadState(sPath, watch);
     m_watched.emplace(sPath, watch); // an entry already there is kept
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -91,6 +92,29 @@ struct CCacher::SLink
 {
     CCacher* pCacher = nullptr;
 };
+
+// A full delivery of the stored regions to the end consumers, a slice of lines a turn: a large
+// file holds millions of regions, and handing them all over at the end of its parse would hold
+// the window for hundreds of milliseconds. The consumers that accepted the full change are given
+// lines from nLine on; a change of the store meanwhile ends their part (OnParseEnd, no
+// OnParseDone), and once the store is whole again they begin afresh (OnParseBegin of a full
+// change) from the first line, so what they end up with is a delivery of the store as it is then.
+struct CCacher::SSlicedDelivery
+{
+    ConsumerList aConsumers;
+    int nLine = 0;
+    bool bRestart = false;
+    bool bScheduled = false;
+};
+
+namespace
+{
+
+// A slice of a delivery lasts about this long (it looks at the clock every few hundred lines).
+constexpr auto kDeliverySlice = std::chrono::milliseconds(20);
+constexpr int kDeliveryClockLines = 256;
+
+} // namespace
 
 CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_shared<SLink>())
 {
@@ -174,6 +198,7 @@ void CCacher::AbortRun() noexcept
 
 CState* CCacher::PrepareFull(IReader& reader)
 {
+    InterruptSlicedDelivery();
     m_bRunOpen = true;
     ResetFull(reader);
     BeginLiveRun();
@@ -188,6 +213,7 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
         m_bFullPending = false;
         return PrepareFull(reader);
     }
+    InterruptSlicedDelivery();
     m_bRunOpen = true;
     m_range.m_ptFrom = from;
     m_range.m_ptTo = to;
@@ -262,6 +288,7 @@ void CCacher::OnEnd(bool bStopped)
 
 void CCacher::BeginChange()
 {
+    InterruptSlicedDelivery();
     if (m_pThread)
         m_pThread->RequestStop();
     if (m_bChanging)
@@ -315,6 +342,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
 {
     if (!pList)
         return;
+    const bool bSliced = DeliversInSlices(pList);
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*pList))
     {
@@ -323,15 +351,125 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                    [&]
                                    {
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
-                                       if (!bAccepted)
+                                       if (!bAccepted || bSliced)
                                            return;
                                        for (int y = 0; y < m_store.GetLineCount(); ++y)
                                            m_store.Replay(y, *pConsumer); // true skips the rest of that line only
                                        pConsumer->OnParseEnd();
                                    });
-        if (bDone && bAccepted)
+        if (!bDone || !bAccepted)
+            continue;
+        if (!bSliced)
+        {
             aAccepted.push_back(pConsumer);
+            // It has the whole store now: a sliced delivery to it is over.
+            if (m_pSliced)
+                std::erase(m_pSliced->aConsumers, pConsumer);
+            continue;
+        }
+        // Begun afresh just now: from the first line, with the others that did.
+        if (!m_pSliced)
+            m_pSliced = std::make_unique<SSlicedDelivery>();
+        ConsumerList& aSliced = m_pSliced->aConsumers;
+        if (std::find(aSliced.begin(), aSliced.end(), pConsumer) == aSliced.end())
+            aSliced.push_back(pConsumer);
+        m_pSliced->nLine = 0;
+        m_pSliced->bRestart = false;
     }
+    TellDone(aAccepted);
+    if (m_pSliced && m_pSliced->aConsumers.empty())
+        m_pSliced.reset();
+    if (m_pSliced)
+        ScheduleDeliverySlice();
+}
+
+bool CCacher::DeliversInSlices(const ConsumerList* pList) const
+{
+    return pList == m_pEnd && m_fnSchedule && m_range.m_nMode == SChangedRange::Full &&
+           m_store.GetLineCount() > m_nSlicedFrom;
+}
+
+void CCacher::InterruptSlicedDelivery()
+{
+    if (!m_pSliced || m_pSliced->bRestart)
+        return;
+    m_pSliced->bRestart = true;
+    for (IStateRegionHandler* pConsumer : ConsumerList(m_pSliced->aConsumers))
+        if (m_pEnd && std::find(m_pEnd->begin(), m_pEnd->end(), pConsumer) != m_pEnd->end())
+            Guarded(*pConsumer, [&] { pConsumer->OnParseEnd(); });
+}
+
+void CCacher::ScheduleDeliverySlice()
+{
+    if (!m_pSliced || m_pSliced->bScheduled || !m_fnSchedule)
+        return;
+    m_pSliced->bScheduled = m_fnSchedule(
+        [pLink = std::weak_ptr<SLink>(m_pLink)]
+        {
+            if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                pAlive->pCacher->RunDeliverySlice();
+        });
+    // No next turn to be had (the program ending): the consumers keep what they have.
+    if (!m_pSliced->bScheduled)
+        m_pSliced.reset();
+}
+
+void CCacher::RunDeliverySlice()
+{
+    if (!m_pSliced)
+        return;
+    m_pSliced->bScheduled = false;
+    // The store changes under an edit bracket or a lexing run: the run's end delivers again.
+    if (m_bChanging || m_bRunOpen)
+        return;
+    SSlicedDelivery& sliced = *m_pSliced;
+    // A consumer may have left the list since (its document part went).
+    std::erase_if(sliced.aConsumers, [&](IStateRegionHandler* pConsumer)
+                  { return !m_pEnd || std::find(m_pEnd->begin(), m_pEnd->end(), pConsumer) == m_pEnd->end(); });
+    if (sliced.bRestart)
+    {
+        sliced.bRestart = false;
+        sliced.nLine = 0;
+        const SChangedRange full;
+        std::erase_if(sliced.aConsumers,
+                      [&](IStateRegionHandler* pConsumer)
+                      {
+                          bool bAccepted = false;
+                          return !Guarded(*pConsumer, [&] { bAccepted = pConsumer->OnParseBegin(full, m_pReader); }) ||
+                                 !bAccepted;
+                      });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kDeliverySlice;
+    const int nLines = m_store.GetLineCount();
+    const int nTurnEnd = sliced.nLine + std::min(m_nSliceLines, nLines - sliced.nLine);
+    while (sliced.nLine < nTurnEnd && !sliced.aConsumers.empty())
+    {
+        const int nStop = std::min(nTurnEnd, sliced.nLine + kDeliveryClockLines);
+        // A consumer that fails is left out from there on, and hears no end.
+        std::erase_if(sliced.aConsumers,
+                      [&](IStateRegionHandler* pConsumer)
+                      {
+                          return !Guarded(*pConsumer,
+                                          [&]
+                                          {
+                                              for (int y = sliced.nLine; y < nStop; ++y)
+                                                  m_store.Replay(y, *pConsumer);
+                                          });
+                      });
+        sliced.nLine = nStop;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    if (sliced.nLine < nLines && !sliced.aConsumers.empty())
+    {
+        ScheduleDeliverySlice();
+        return;
+    }
+    ConsumerList aAccepted;
+    for (IStateRegionHandler* pConsumer : std::exchange(sliced.aConsumers, {}))
+        if (Guarded(*pConsumer, [&] { pConsumer->OnParseEnd(); }))
+            aAccepted.push_back(pConsumer);
+    m_pSliced.reset();
     TellDone(aAccepted);
 }
 
@@ -649,6 +787,7 @@ bool CCacher::ResetForReuse()
     m_bRerun = false;
     m_bBackground = true;
     m_pStarting.reset();
+    m_pSliced.reset();
     m_pLastState = nullptr;
     m_keeper.Reset();
     m_store.Clear();

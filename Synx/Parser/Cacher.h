@@ -91,6 +91,16 @@ public:
     void SetStartScheduler(FSchedule fnSchedule) { m_fnSchedule = std::move(fnSchedule); }
     // How many stored records a scheduled start copies a turn (a large file holds millions).
     void SetCopyStep(std::size_t nRecords) { m_nCopyStep = std::max<std::size_t>(nRecords, 1); }
+    // With a start scheduler, a full parse's regions reach the end consumers a slice of lines a
+    // turn once the store holds more than nFromLines lines: at most nLinesPerTurn a turn, and no
+    // more than a few milliseconds' worth.
+    void SetDeliverySlices(int nFromLines, int nLinesPerTurn)
+    {
+        m_nSlicedFrom = nFromLines;
+        m_nSliceLines = std::max(nLinesPerTurn, 1);
+    }
+    // A sliced delivery has lines left to hand over.
+    bool IsDeliveringInSlices() const { return m_pSliced != nullptr; }
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
@@ -120,7 +130,9 @@ public:
 protected:
     void EndDelivery();
     // The stored regions, line by line, to each consumer of the list that accepts
-    // (true from OnRegion skips the rest of a line); then OnParseDone to those.
+    // (true from OnRegion skips the rest of a line); then OnParseDone to those. The end
+    // consumers of a full parse of a large text, with a scheduler, get them a slice of lines a
+    // turn (see SSlicedDelivery).
     void DeliverStored(const ConsumerList* pList);
     void SyncBackgroundDelivery();
 
@@ -133,6 +145,16 @@ protected:
 private:
     struct SJob;
     struct SLink;
+    struct SSlicedDelivery;
+
+    // Whether the delivery of the stored regions to a consumer that accepted this change goes a
+    // slice at a time.
+    bool DeliversInSlices(const ConsumerList* pList) const;
+    // The store is about to change: the consumers of a sliced delivery end the part they had,
+    // and begin again from the first line once the store is whole again.
+    void InterruptSlicedDelivery();
+    void ScheduleDeliverySlice();
+    void RunDeliverySlice();
 
     void ResetFull(IReader& reader);
     // Tells the live consumers of a region (out of the way of storing it).
@@ -185,6 +207,9 @@ private:
     std::unique_ptr<Win::CThread> m_pThread;
     std::shared_ptr<ISynxDocument> m_pRunDocument;
     std::shared_ptr<SLink> m_pLink;
+    std::unique_ptr<SSlicedDelivery> m_pSliced;
+    int m_nSlicedFrom = 20000;
+    int m_nSliceLines = 1 << 30;
 };
 
 // The cache without the worker: background consumers are served at once.

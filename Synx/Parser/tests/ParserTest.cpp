@@ -345,6 +345,132 @@ TEST(ParserTest, ListsAddTwiceAndRemoveOneEntry)
     doc.parser.RemoveBackgroundConsumer(&other);
 }
 
+// A full parse of a long text hands its stored regions to the end consumers a slice of lines a
+// turn. Seeded random runs of edits, parses and turns between the slices: at each "done" a
+// consumer holds exactly what the store holds then, whether it takes full parses only (as the
+// string areas do) or every change; each delivery ends; a consumer that leaves midway hears
+// nothing more.
+TEST(ParserTest, AFullParsesRegionsReachTheEndConsumersASliceATurnAndMatchTheStoreAtEachDone)
+{
+    class CChecked : public CLogConsumer
+    {
+    public:
+        CChecked(SToyDocument& doc, bool bFullOnly, const wchar_t* szName)
+            : CLogConsumer(true, szName), m_doc(doc), m_bFullOnly(bFullOnly)
+        {
+        }
+        bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
+        {
+            const bool bAccept = CLogConsumer::OnParseBegin(range, std::move(pReader));
+            return m_bFullOnly ? range.m_nMode == SChangedRange::Full : bAccept;
+        }
+        void OnParseDone() override
+        {
+            CLogConsumer::OnParseDone();
+            ++m_nDone;
+            if (Seen() != m_doc.Stored())
+                ++m_nWrong;
+        }
+        SToyDocument& m_doc;
+        bool m_bFullOnly;
+        int m_nDone = 0;
+        int m_nWrong = 0;
+    };
+
+    for (const unsigned nSeed : {62u, 63u, 64u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::wstring sText;
+        for (int i = 0; i < 300; ++i)
+            sText += L"if a while 'b'\n(c #x\n";
+        SToyDocument doc(sText);
+        std::deque<std::function<void()>> turns;
+        doc.parser.SetStartScheduler(
+            [&](std::function<void()> fn)
+            {
+                turns.push_back(std::move(fn));
+                return true;
+            });
+        CCacher& cache = doc.pImpl->GetCache();
+        cache.SetDeliverySlices(100, 40);
+        const auto Turn = [&]
+        {
+            if (turns.empty())
+                return false;
+            auto fn = std::move(turns.front());
+            turns.pop_front();
+            fn();
+            return true;
+        };
+        CChecked fullOnly(doc, true, L"full"), every(doc, false, L"every");
+        CLogConsumer leaving(true, L"leaving");
+        doc.parser.AddEndConsumer(&fullOnly);
+        doc.parser.AddEndConsumer(&every);
+        doc.parser.AddEndConsumer(&leaving);
+
+        // The first parse: begun, nothing handed over yet; a turn hands over a slice.
+        doc.parser.Parse(true);
+        EXPECT_TRUE(cache.IsDeliveringInSlices());
+        EXPECT_EQ(fullOnly.TakeLog(), (Log{L"begin"}));
+        EXPECT_TRUE(fullOnly.Seen().empty());
+        ASSERT_TRUE(Turn());
+        EXPECT_FALSE(fullOnly.Seen().empty());
+        EXPECT_LT(fullOnly.Seen().size(), doc.Stored().size());
+        doc.parser.RemoveEndConsumer(&leaving);
+        const size_t nLeft = leaving.Seen().size();
+
+        std::mt19937 random(nSeed);
+        const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, nMax)(random); };
+        const wchar_t* const aInserts[] = {L"x", L"\n", L"'", L"while (d)\n", L"#", L"\n\nif "};
+        for (int nStep = 0; nStep < 80; ++nStep)
+        {
+            const int nSize = int(doc.Text().size());
+            switch (pick(5))
+            {
+            case 0:
+            case 1:
+                doc.Insert(size_t(pick(nSize)), aInserts[pick(5)]);
+                break;
+            case 2:
+            {
+                const int nAt = pick(nSize);
+                doc.Erase(size_t(nAt), size_t(std::min(pick(30), nSize - nAt)));
+                break;
+            }
+            case 3:
+                doc.parser.Parse(pick(1) == 0);
+                break;
+            default:
+                for (int n = pick(4); n > 0 && Turn(); --n)
+                {
+                }
+            }
+        }
+        while (Turn())
+        {
+        }
+        EXPECT_FALSE(cache.IsDeliveringInSlices());
+        for (CChecked* p : {&fullOnly, &every})
+        {
+            SCOPED_TRACE(std::string(p->m_sName.begin(), p->m_sName.end()));
+            EXPECT_GT(p->m_nDone, 0);
+            EXPECT_EQ(p->m_nWrong, 0) << "of " << p->m_nDone << " deliveries";
+            const Log log = p->TakeLog();
+            ASSERT_GE(log.size(), 2u);
+            EXPECT_EQ(Log(log.end() - 2, log.end()), (Log{L"end", L"done"}));
+        }
+        // The last parse's delivery is whole: the full consumer has the store as it is now
+        // when no edit came after it.
+        doc.parser.Parse(true);
+        while (Turn())
+        {
+        }
+        EXPECT_EQ(fullOnly.Seen(), doc.Stored());
+        EXPECT_EQ(leaving.Seen().size(), nLeft);
+        EXPECT_EQ(leaving.TakeLog(), (Log{L"begin"}));
+    }
+}
+
 namespace
 {
 // What a parser over the text holds after a full parse.

@@ -409,14 +409,27 @@ TEST_F(LargeFile, TenMegabytesAreLaidOutOnceAndAPartAtATime)
     // The parser's colours lay the lines they change out again: the stand-in parser gives blocks
     // and no colours, so that what is counted is the view's own layout.
     const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    // The lines still standing in when the open is done and the window shown: the slices lay the
+    // rest out between events, and may be done before the test's own first pumps are.
+    int nWaiting = -1;
+    boost::signals2::scoped_connection opened = Manager().sigFileOpened.connect(
+        [&](QM::SDK::IDocument* pDocument)
+        {
+            if (CQuillmereView* pView = ViewOf(dynamic_cast<CQuillmereDoc*>(pDocument)))
+            {
+                auto* pBuffer = static_cast<QM::Editor::CViewBufferNew*>(pView->GetViewEdit()->GetViewBuffer());
+                nWaiting = 0;
+                for (int i = 0; i < pBuffer->GetLinesCount(); ++i)
+                    nWaiting += pBuffer->IsStandIn(i) ? 1 : 0;
+            }
+        });
     ASSERT_NO_FATAL_FAILURE(OpenPhp(text, true, false));
-    ASSERT_TRUE(OwnBuffer()->IsLayingOut()) << "the whole file was laid out before the window could paint";
+    opened.disconnect();
+    // The slices between events: not all of the file at once.
+    EXPECT_GT(nWaiting, 0) << "the whole file was laid out before the window could paint";
     const int nFirst = Visible()->GetFirstVisibleLine().GetPos();
     const int nLast = Visible()->GetLastVisibleLine().GetPos();
     EXPECT_EQ(StandIns(nFirst, nLast + 1), 0) << "lines on screen not laid out";
-    // The slices between events: some of them ran, not all of the file at once.
-    const int nWaiting = StandIns(0, Buffer()->GetLinesCount());
-    EXPECT_GT(nWaiting, 0);
     ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
     EXPECT_EQ(StandIns(0, Buffer()->GetLinesCount()), 0);
 
@@ -463,6 +476,89 @@ TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
     EXPECT_FALSE(m_pManager->GetBlocks()[size_t(iBlock)].nCollapsed);
     EXPECT_EQ(Buffer()->GetLinesCount(), nViewLines);
     ExpectLikeFreshLayout("opened again", Buffer()->GetLinesCount() - 100);
+}
+
+// The widest line of a file of many lines: when the widest one goes and no new line is as wide,
+// the lines are compared again a slice at a time between the window's events, once the layout's
+// own slices are done. Seeded random edits while both run (the widest line deleted, lines of any
+// width inserted, runs deleted): whenever the search is done the line named is the one a full
+// scan finds (the first of the widest), and once the window is idle the text is as wide as a
+// fresh layout makes it (the horizontal scroll range).
+TEST_F(LargeFile, TheWidestLineSearchedInSlicesIsTheOneAFullScanFinds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(GeneratedPhp(1100u * 1000), true, false));
+    ASSERT_GT(Buffer()->GetLinesCount(), 30000);
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    const auto scan = [&]
+    {
+        int nBest = -1;
+        int nWidth = -1;
+        const std::vector<QM::Editor::CViewLine*>& aLines = OwnBuffer()->m_Text;
+        for (int i = 0; i < int(aLines.size()); ++i)
+            if (aLines[size_t(i)]->GetTextRight() > nWidth)
+            {
+                nBest = i;
+                nWidth = aLines[size_t(i)]->GetTextRight();
+            }
+        return nBest;
+    };
+    const auto at = [&](int x, int y)
+    {
+        QM::Editor::CTextIterator it = pDoc->Begin();
+        it.SetPos(x, y);
+        return it;
+    };
+    const auto lineLength = [&](int y) { return (*(pDoc->LineBegin() + y)).GetLength(); };
+    std::mt19937 random(62);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    int nUnsettled = 0;
+    for (int nStep = 0; nStep < 150; ++nStep)
+    {
+        const int nLines = pDoc->GetLinesCount();
+        const int y = pick(nLines - 2);
+        std::string sWhat = "step " + std::to_string(nStep) + " line " + std::to_string(y) + ": ";
+        switch (pick(3))
+        {
+        case 0: // the document line of the widest view line deleted
+        {
+            const int nWidest = OwnBuffer()->GetMaxLineNum();
+            ASSERT_GE(nWidest, 0) << sWhat;
+            const int yWidest = std::min(OwnBuffer()->m_Text[size_t(nWidest)]->m_docStart.GetPos().y, nLines - 2);
+            QM::Editor::CTextIterator from = at(0, yWidest);
+            QM::Editor::CTextIterator to = at(0, yWidest + 1);
+            pDoc->DeleteText(from, to);
+            sWhat += "widest deleted";
+            break;
+        }
+        case 1: // a line of any width inserted
+            pDoc->InsertText(at(0, y), L"$" + std::wstring(size_t(pick(120)), L'w') + L";\n");
+            sWhat += "line inserted";
+            break;
+        case 2: // a run deleted, across lines or not
+        {
+            const int y2 = std::min(nLines - 1, y + pick(3));
+            QM::Editor::CTextIterator from = at(pick(lineLength(y)), y);
+            QM::Editor::CTextIterator to = at(y2 == y ? lineLength(y) : pick(lineLength(y2)), y2);
+            pDoc->DeleteText(from, to);
+            sWhat += "run deleted";
+            break;
+        }
+        default: // a character typed into a line
+            pDoc->InsertText(at(pick(lineLength(y)), y), L"m");
+            sWhat += "typed";
+            break;
+        }
+        // None, one or a few slices run before the next edit.
+        Pump(pick(3));
+        if (OwnBuffer()->IsWidestSettled())
+            ASSERT_EQ(OwnBuffer()->GetMaxLineNum(), scan()) << sWhat;
+        else
+            ++nUnsettled;
+    }
+    EXPECT_GT(nUnsettled, 0) << "no edit came while the widest line was searched for";
+    ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+    EXPECT_EQ(OwnBuffer()->GetMaxLineNum(), scan());
+    ExpectLikeFreshLayout("settled", 0, 100);
 }
 
 TEST_F(LargeFile, AClientAreaThatGetsShorterShowsItsLastRowAsAFullPaintDoes)

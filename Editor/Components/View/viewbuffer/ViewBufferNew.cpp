@@ -43,6 +43,10 @@ constexpr int kLinesLaidOutAtOnce = 20000;
 // at the clock.
 constexpr auto kLayoutSlice = std::chrono::milliseconds(20);
 constexpr int kStandInRun = 2048;
+// The lines the search for the widest line compares between two looks at the clock, and at most
+// in one turn of the event loop (some milliseconds' worth).
+constexpr int kWidestScanStep = 4096;
+constexpr int kWidestScanTurn = 16384;
 // While a view that is not shown yet makes the stand-ins of a large file, the other windows
 // repaint this often (the user's input, timers and sockets wait).
 constexpr auto kCatchUpEvery = std::chrono::milliseconds(40);
@@ -258,6 +262,8 @@ void CViewBufferNew::DeleteTracked(int nStart, int nEnd)
     }
     else if (nMax >= nEnd)
         nMax -= nEnd - nStart;
+    if (m_bWidestScan)
+        ScanDeleted(nStart, nEnd);
     DeleteLines(nStart, nEnd);
 }
 
@@ -266,20 +272,178 @@ void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
     // Only the new lines are compared with the widest one. When that one was
     // among the lines thrown away, a new line at least as wide takes its
     // place (no line before it was as wide); otherwise all lines are searched.
+    // While a scan runs, the widest line named is only the widest known so far, and so is what
+    // these steps make of it.
+    if (m_bWidestScan)
+        ScanInserted(nIndex, nCount);
     if (m_bWidestLost && nCount > 0 &&
         CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
         m_widest.m_nMaxLineNum = m_widest.Find(nIndex, nCount);
     else if (m_bWidestLost || m_widest.m_nMaxLineNum < 0)
-        m_widest.Recompute();
+    {
+        if (DefersWidestScan())
+        {
+            int nKnown = nCount > 0 ? m_widest.Find(nIndex, nCount) : -1;
+            if (m_bWidestScan && m_nScanBest >= 0 &&
+                (nKnown < 0 || CWidestLine::WidthOf(*m_Text[m_nScanBest]) >= CWidestLine::WidthOf(*m_Text[nKnown])))
+                nKnown = m_nScanBest;
+            m_widest.m_nMaxLineNum = nKnown >= 0 || GetLinesCount() == 0 ? nKnown : 0;
+            StartWidestScan();
+        }
+        else
+        {
+            m_bWidestScan = false;
+            m_widest.Recompute();
+        }
+    }
     else
         m_widest.OnInserted(nIndex, nCount);
     m_bWidestLost = false;
+}
+
+bool CViewBufferNew::DefersWidestScan()
+{
+    // As the stand-in lines: only a view on the window's thread has an event loop to slice in.
+    return m_pView && Win::IsUIThread() && GetLinesCount() > kLinesLaidOutAtOnce;
+}
+
+void CViewBufferNew::StartWidestScan()
+{
+    if (!m_bWidestScan)
+    {
+        m_bWidestScan = true;
+        m_nScanNext = 0;
+        m_nScanBest = -1;
+    }
+    ScheduleWidestSlice();
+}
+
+void CViewBufferNew::ScanDeleted(int nStart, int nEnd)
+{
+    if (nStart >= m_nScanNext)
+        return;
+    if (m_nScanBest >= nStart && m_nScanBest < nEnd)
+    {
+        // The widest line compared went: the lines compared before it may hold the next widest.
+        m_nScanNext = 0;
+        m_nScanBest = -1;
+        return;
+    }
+    if (m_nScanBest >= nEnd)
+        m_nScanBest -= nEnd - nStart;
+    m_nScanNext -= std::min(nEnd, m_nScanNext) - nStart;
+}
+
+void CViewBufferNew::ScanInserted(int nIndex, int nCount)
+{
+    // Lines inserted where the scan has not got to yet are compared when it gets there.
+    if (nCount <= 0 || nIndex >= m_nScanNext)
+        return;
+    if (m_nScanBest >= nIndex)
+        m_nScanBest += nCount;
+    m_nScanNext += nCount;
+    const int nLocal = m_widest.Find(nIndex, nCount);
+    if (m_nScanBest < 0)
+    {
+        m_nScanBest = nLocal;
+        return;
+    }
+    const int nOld = CWidestLine::WidthOf(*m_Text[m_nScanBest]);
+    const int nNew = CWidestLine::WidthOf(*m_Text[nLocal]);
+    if (nNew > nOld || (nNew == nOld && nLocal < m_nScanBest))
+        m_nScanBest = nLocal;
+}
+
+void CViewBufferNew::ScheduleWidestSlice()
+{
+    if (m_bWidestSliceQueued || !m_bWidestScan)
+        return;
+    const std::weak_ptr<char> alive = m_pAlive;
+    m_bWidestSliceQueued = Win::PostToUIThread(
+        [this, alive]
+        {
+            if (alive.expired())
+                return;
+            m_bWidestSliceQueued = false;
+            RunWidestSlice();
+        });
+    // Without an event loop to come back from, the scan is made now.
+    if (!m_bWidestSliceQueued)
+    {
+        m_bWidestScan = false;
+        m_widest.Recompute();
+    }
+}
+
+void CViewBufferNew::RunWidestSlice()
+{
+    if (!m_bWidestScan)
+        return;
+    // Inside a change (a dialog it shows runs a loop) the lines may be half replaced: the scan
+    // goes on once the change is complete.
+    if (IsChanging())
+    {
+        m_bWidestWaitsForChange = true;
+        return;
+    }
+    // Stand-in lines are measured by their length: the widest of them would go as the layout
+    // gets to it, and the scan would begin again after each of its slices. It waits until the
+    // layout is done (the layout's end schedules it).
+    if (m_bStandInsLeft)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + kLayoutSlice;
+    const int nCount = GetLinesCount();
+    int i = std::min(m_nScanNext, nCount);
+    int nBest = m_nScanBest;
+    int nBestWidth = nBest >= 0 ? CWidestLine::WidthOf(*m_Text[nBest]) : -1;
+    const int nTurnEnd = i + std::min(kWidestScanTurn, nCount - i);
+    while (i < nTurnEnd)
+    {
+        const int nStop = std::min(nTurnEnd, i + kWidestScanStep);
+        for (; i < nStop; ++i)
+        {
+            const int nWidth = CWidestLine::WidthOf(*m_Text[i]);
+            if (nWidth > nBestWidth)
+            {
+                nBest = i;
+                nBestWidth = nWidth;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    m_nScanNext = i;
+    m_nScanBest = nBest;
+    if (i < nCount)
+    {
+        ScheduleWidestSlice();
+        return;
+    }
+    m_bWidestScan = false;
+    const int nKnown = m_widest.m_nMaxLineNum;
+    const bool bSameWidth = nKnown >= 0 && nKnown < nCount && nBest >= 0 &&
+                            CWidestLine::WidthOf(*m_Text[nKnown]) == nBestWidth;
+    if (bSameWidth || nBest < 0)
+    {
+        m_widest.m_nMaxLineNum = nBest;
+        return;
+    }
+    // A new width of the text: the scroll bars hear of it as of any change of the lines.
+    try
+    {
+        BetweenChangeSignals([&] { m_widest.m_nMaxLineNum = nBest; });
+    }
+    catch (const CException& e)
+    {
+        QM::Log::CSpecialMessageWriter(L"error ViewBuffer widest line - " + e.GetMessage());
+    }
 }
 
 void CViewBufferNew::FillAll()
 {
     MarkChanged(0, INT_MAX);
     m_widest.m_nMaxLineNum = -1;
+    m_bWidestScan = false;
     m_bStandInsLeft = false;
     if (!m_Text.empty())
         DeleteLines(0, static_cast<int>(m_Text.size()));
@@ -294,8 +458,10 @@ void CViewBufferNew::FillAll()
         ScheduleLayoutSlice();
     }
     else
+    {
         FillRange(pFiller.get(), 0, m_pDoc->GetLinesCount() - 1, 0);
-    m_widest.Recompute();
+        m_widest.Recompute();
+    }
 }
 
 bool CViewBufferNew::StandsIn()
@@ -322,6 +488,19 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
     // half made.
     const bool bCatchUp = m_bUnwrappedUntilShown && nCount > kLinesLaidOutAtOnce;
     auto nextCatchUp = std::chrono::steady_clock::now() + kCatchUpEvery;
+    // The widest line is found as the lines are made: a scan after them would read every line
+    // again from memory.
+    int nWidest = -1;
+    int nWidestWidth = -1;
+    const auto compare = [&](int nFrom)
+    {
+        for (int i = nFrom; i < GetLinesCount(); ++i)
+            if (const int nWidth = CWidestLine::WidthOf(*m_Text[i]); nWidth > nWidestWidth)
+            {
+                nWidest = i;
+                nWidestWidth = nWidth;
+            }
+    };
     CLineIterator line = m_pDoc->LineBegin();
     for (int n = 0; n < nCount; ++n, ++line)
     {
@@ -330,16 +509,19 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
             Win::LetWindowsCatchUp();
             nextCatchUp = std::chrono::steady_clock::now() + kCatchUpEvery;
         }
+        const int nFrom = GetLinesCount();
         if (m_pManager && !m_pManager->IsLineWhole(n))
+            FillRange(pFiller, n, n, nFrom);
+        else
         {
-            FillRange(pFiller, n, n, GetLinesCount());
-            continue;
+            std::unique_ptr<CViewLine> pLine(
+                MakeStandIn(line.GetLineBegin(), (*line).GetLength(), m_pStandInSizes.get(), nColumn));
+            m_Text.push_back(pLine.get());
+            pLine.release();
         }
-        std::unique_ptr<CViewLine> pLine(
-            MakeStandIn(line.GetLineBegin(), (*line).GetLength(), m_pStandInSizes.get(), nColumn));
-        m_Text.push_back(pLine.get());
-        pLine.release();
+        compare(nFrom);
     }
+    m_widest.m_nMaxLineNum = nWidest;
 }
 
 bool CViewBufferNew::IsStandIn(int nLine) const
@@ -440,6 +622,7 @@ void CViewBufferNew::RunLayoutSlice()
             if (!m_bFoundInPass)
             {
                 m_bStandInsLeft = false;
+                ScheduleWidestSlice();
                 return;
             }
             m_bFoundInPass = false;
@@ -455,6 +638,7 @@ void CViewBufferNew::RunLayoutSlice()
         // The lines left show as they stand; a relayout (a new width, the settings) starts again.
         m_bStandInsLeft = false;
         QM::Log::CSpecialMessageWriter(L"error ViewBuffer layout slice - " + e.GetMessage());
+        ScheduleWidestSlice();
         return;
     }
     ScheduleLayoutSlice();
@@ -483,6 +667,7 @@ void CViewBufferNew::LayOutOnceShown()
     }
     BetweenChangeSignals([this] { LayOutStandIns(0, INT_MAX, nullptr); });
     m_bStandInsLeft = false;
+    ScheduleWidestSlice();
 }
 
 void CViewBufferNew::RebuildAll()
@@ -565,6 +750,11 @@ void CViewBufferNew::RunQueuedRelayout()
     {
         m_bSliceWaitsForChange = false;
         ScheduleLayoutSlice();
+    }
+    if (m_bWidestWaitsForChange && !IsChanging())
+    {
+        m_bWidestWaitsForChange = false;
+        ScheduleWidestSlice();
     }
     // One queued relayout at a time: a width that kept changing with every
     // relayout waits for the next change instead of looping here.
@@ -714,6 +904,7 @@ void CViewBufferNew::RemoveFakeLines()
             for (int i = GetLinesCount() - 1; i >= 0; --i)
                 if (IsFake(i))
                     DeleteLines(i, i + 1);
+            m_bWidestScan = false;
             m_widest.Recompute();
         });
     if (m_pView)

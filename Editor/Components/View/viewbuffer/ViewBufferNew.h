@@ -62,9 +62,12 @@ public:
     void LayOutUnwrappedUntilShown();
     // Before a paint: the lines wrapped as the settings say, those on screen laid out.
     void EnsureShownLayout();
-    // Lines still stand in for their document lines: a large document is being laid out, a part
-    // at a time between the window's events.
-    bool IsLayingOut() const { return m_bStandInsLeft; }
+    // Lines still stand in for their document lines, or the widest line is still searched for: a
+    // large document is being laid out, a part at a time between the window's events.
+    bool IsLayingOut() const { return m_bStandInsLeft || m_bWidestScan; }
+    // Whether the widest line named is the widest of all lines: false while a search of a large
+    // document for it goes on between the window's events.
+    bool IsWidestSettled() const { return !m_bWidestScan; }
     // Whether view line nLine stands in for its document line, not laid out yet.
     bool IsStandIn(int nLine) const;
 
@@ -140,6 +143,16 @@ private:
     void DeleteTracked(int nStart, int nEnd);
     void MarkChanged(int nFirst, int nLast);
     void InsertedTracked(int nIndex, int nCount);
+    // The widest line went and no new line is as wide: every line must be compared again. A large
+    // document's are compared a slice at a time from the event loop (a scan of millions of lines
+    // holds the window for hundreds of milliseconds); meanwhile the widest line known stands in,
+    // and an edit moves what the scan has found so far with the lines.
+    bool DefersWidestScan();
+    void StartWidestScan();
+    void ScanDeleted(int nStart, int nEnd);
+    void ScanInserted(int nIndex, int nCount);
+    void ScheduleWidestSlice();
+    void RunWidestSlice();
     std::unique_ptr<IFiller, void (*)(IFiller*)> CreateFiller();
 
     CTextIterator DocAt(int x, int nLine);
@@ -195,6 +208,13 @@ private:
     bool m_bSliceWaitsForChange = false;
     bool m_bFoundInPass = false;
     int m_nSliceScan = 0;
+    // The search for the widest line: lines before m_nScanNext are compared, m_nScanBest is the
+    // widest of them (-1: none yet).
+    bool m_bWidestScan = false;
+    bool m_bWidestSliceQueued = false;
+    bool m_bWidestWaitsForChange = false;
+    int m_nScanNext = 0;
+    int m_nScanBest = -1;
     // The character sizes that stand-in lines hold (and only they).
     std::unique_ptr<ICharSizeInfo> m_pStandInSizes;
     // Lives as long as the buffer: a slice queued after it went does nothing.
