@@ -4,8 +4,10 @@
 //   submenu of file types, the recent lists, the bars' list, the visual styles), filled at once;
 // - the main toolbar's 13 buttons with 16x16 pictures in five groups, the first two with a
 //   drop-down menu beside the button;
-// - four docking bars tabbed in two groups: Properties (a tree over a description) and Map (a
-//   scroll bar) on the right, Output (a text edit) and Bookmarks (a list) at the bottom;
+// - the docking bars in their three tab groups: File and Class View (trees) on the left,
+//   Properties (a tree over a description) and Map (a scroll bar) on the right, TODO (a tree with
+//   its header, in front), Search Result (a list), Call Stack (a list), Locals and Watch (trees),
+//   Output (a text edit) and Bookmarks (a list) at the bottom;
 // - a status bar of ten panes, one of them a small progress bar, and a tab widget in the middle.
 // Like the program, it writes the file named by QM_TEST_READY_FILE once its window is on the
 // screen (the window manager's first expose has come and the window has been painted in answer)
@@ -39,6 +41,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -96,7 +99,8 @@ void AddMenus(QMainWindow& window)
 
     QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
     QMenu* pBars = pView->addMenu(QStringLiteral("&Windows"));
-    for (const char* pszBar : {"Menu Bar", "MainToolbar", "Output", "Properties", "Bookmarks", "Map"})
+    for (const char* pszBar : {"Menu Bar", "MainToolbar", "File", "Class View", "Properties", "Map", "TODO",
+                                "Search Result", "Call Stack", "Locals", "Watch", "Output", "Bookmarks"})
     {
         QAction* pAction = AddCommand(pBars, pszBar);
         pAction->setCheckable(true);
@@ -191,14 +195,37 @@ void AddDocks(QMainWindow& window)
     auto* pOutput = new QTextEdit;
     pOutput->setReadOnly(true);
 
+    // A tree of two columns with its header shown, as the TODO list's.
+    auto* pTodo = new QTreeWidget;
+    pTodo->setColumnCount(2);
+    pTodo->setHeaderLabels({QStringLiteral("Task"), QStringLiteral("Line")});
+    const auto headlessTree = []
+    {
+        auto* pTree = new QTreeWidget;
+        pTree->setHeaderHidden(true);
+        return pTree;
+    };
+
+    QDockWidget* pFileDock = AddDock(window, "File", headlessTree(), Qt::LeftDockWidgetArea);
+    window.tabifyDockWidget(pFileDock, AddDock(window, "Class View", headlessTree(), Qt::LeftDockWidgetArea));
     QDockWidget* pPropertiesDock = AddDock(window, "Properties", pProperties, Qt::RightDockWidgetArea);
     window.tabifyDockWidget(pPropertiesDock, AddDock(window, "Map", pMap, Qt::RightDockWidgetArea));
-    QDockWidget* pOutputDock = AddDock(window, "Output", pOutput, Qt::BottomDockWidgetArea);
-    window.tabifyDockWidget(pOutputDock, AddDock(window, "Bookmarks", new QListWidget, Qt::BottomDockWidgetArea));
+    QDockWidget* pTodoDock = AddDock(window, "TODO", pTodo, Qt::BottomDockWidgetArea);
+    QDockWidget* pLast = pTodoDock;
+    for (auto [pszTitle, pContents] : {std::pair<const char*, QWidget*>{"Search Result", new QListWidget},
+                                       {"Call Stack", new QListWidget}, {"Locals", headlessTree()},
+                                       {"Watch", headlessTree()}, {"Output", pOutput},
+                                       {"Bookmarks", new QListWidget}})
+    {
+        QDockWidget* pDock = AddDock(window, pszTitle, pContents, Qt::BottomDockWidgetArea);
+        window.tabifyDockWidget(pLast, pDock);
+        pLast = pDock;
+    }
+    pFileDock->raise();
     pPropertiesDock->raise();
-    pOutputDock->raise();
-    window.resizeDocks({pPropertiesDock}, {200}, Qt::Horizontal);
-    window.resizeDocks({pOutputDock}, {174}, Qt::Vertical);
+    pTodoDock->raise();
+    window.resizeDocks({pFileDock, pPropertiesDock}, {200, 200}, Qt::Horizontal);
+    window.resizeDocks({pTodoDock}, {174}, Qt::Vertical);
 }
 
 void AddStatusBar(QMainWindow& window)

@@ -105,10 +105,24 @@ endfunction()
 
 # qm_component_module_exports(target): a component module (loaded by the program through its
 # GetModuleComponent), and the program itself, export only what cmake/component-module.map names.
+# With Ninja the link writes the list by name first (tools/module-exports-map.py): the map's
+# pattern for the static members of templates also keeps every function whose last parameter is a
+# nested type, thousands of names the loader reads at every start.
+find_package(Python3 COMPONENTS Interpreter)
 function(qm_component_module_exports target)
   set(_map ${PROJECT_SOURCE_DIR}/cmake/component-module.map)
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_map})
+  if(Python3_Interpreter_FOUND AND CMAKE_GENERATOR MATCHES "Ninja")
+    set(_script ${PROJECT_SOURCE_DIR}/tools/module-exports-map.py)
+    set(_written ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.map)
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND ${Python3_EXECUTABLE} ${_script} ${CMAKE_BINARY_DIR} $<TARGET_FILE_NAME:${target}> ${_map} ${_written}
+      VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script} ${PROJECT_SOURCE_DIR}/tools/module-exports.py)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${_written}")
+  else()
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")
+  endif()
 endfunction()
 
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)

@@ -639,9 +639,6 @@ SECTIONS
     *(.text._ZThn88_N2QM6Editor12CBookmarkTab4MoveEiiii)
     *(.text._ZThn88_N2QM6Editor12CBookmarkTab6CreateEPN3Win4CWndE)
     *(.text._ZZN2QM12SyntaxParser17CPackedMemberInfo6SBlock4PackIZNS1_C4ERKNS0_14SPhpMemberInfoEEUlOT_E_EESt10unique_ptrIA_St4byteSt14default_deleteISC_EEiiiimmS8_ENKUlRKNS0_12_GLOBAL__N_16SFieldEE_clESJ_.constprop.0)
-    *(.text.unlikely._ZN2QM6Editor12HasTwoGroupsEPNS_3SDK12IApplicationE)
-    *(.text.unlikely._ZN2QM6Editor16ActiveEditViewOfEPNS0_7IEditorE)
-    *(.text.unlikely._ZNK2QM6Editor11CFileMapBar14ActiveEditViewEv)
   }
 }
 INSERT BEFORE .text;

@@ -502,7 +502,6 @@ SECTIONS
     *(.text._ZThn96_N2QM7Stepper10CStackCtrl4MoveEiiii)
     *(.text._ZThn96_N2QM7Stepper10CStackCtrl6CreateEPN3Win4CWndE)
     *(.text._ZZN2QM7Stepper16CStepperSettings20CreatePreferencePageEPNS_3SDK12IApplicationEENKUlPKwRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES6_RKN3Win4RECTEbE_clES6_SE_S6_SI_b)
-    *(.text.unlikely._ZN2QM7Stepper19IsPhpDocumentActiveEPNS_3SDK12IApplicationE)
   }
 }
 INSERT BEFORE .text;

@@ -1528,8 +1528,6 @@ SECTIONS
     *(.text.unixTruncate)
     *(.text.unixUnlock)
     *(.text.unixWrite)
-    *(.text.unlikely._ZN3Win11IsDirectoryESt17basic_string_viewIwSt11char_traitsIwEE)
-    *(.text.unlikely._ZN3Win6IsFileESt17basic_string_viewIwSt11char_traitsIwEE)
     *(.text.updateAccumulator)
     *(.text.upsertDelete)
     *(.text.valueToText)

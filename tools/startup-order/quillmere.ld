@@ -284,6 +284,7 @@ SECTIONS
     *(.text._ZN16CCloseAllCommandC2EPN2QM3SDK12IApplicationERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN16CCloseAllCommandD0Ev)
     *(.text._ZN16CCommandsStorage10AddCommandERPN2QM3SDK8ICommandEi)
+    *(.text._ZN16CCommandsStorage11FindCommandERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN16CCommandsStorage15UpdateCommandUIEPN3Win6CCmdUIE)
     *(.text._ZN16CCommandsStorage7InRangeERKSt6vectorIPN2QM3SDK8ICommandESaIS4_EEii)
     *(.text._ZN16CCommandsStorage9FindEqualERPN2QM3SDK8ICommandE)
@@ -1489,8 +1490,6 @@ SECTIONS
     *(.text._ZZN16CTemplateManager13LoadTemplatesERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES7_ENKUlS7_S5_E_clES7_S5_)
     *(.text._ZZN2QM3SDK14CPreferenceTab15OrderByPositionEvENKUlPNS0_19IPreferenceVariableES3_E0_clES3_S3_.constprop.0)
     *(.text.main)
-    *(.text.unlikely._ZN12CSaveCommand8UpdateUIEPN3Win6CCmdUIE)
-    *(.text.unlikely._ZN16CQMBCGPStatusBar15UpdateViewPanesEv)
   }
 }
 INSERT BEFORE .text;
