@@ -91,10 +91,11 @@ private:
 
 // What CVarTypeParserBase::ScopeNode and FindVariable answer, for a pass that asks them at each
 // assignment in source order. The plain walks go through every child of the root for each
-// assignment, and a large file's top level holds tens of thousands of declarations and
-// variables: a pass over it took time growing with the square of the file. Here each scope on
-// the path to the last position asked keeps its children by start and its variables by name,
-// built the first time the scope is asked; the indexes of a scope go once a later position lies
+// assignment, and a large file's top level holds thousands of declarations and variables (20,000
+// in 60 MB of joined WordPress): a pass over it took time growing with the square of the file.
+// Here each scope on the path to the last position asked keeps its children by start, in layers
+// of children apart from each other, and its variables by name, built the first time the scope
+// is asked; the indexes of a scope go once a later position lies
 // outside it, so a pass holds those of a few nested scopes at a time (a position before an
 // earlier one only costs building them again). The answers are the plain walks' own: of
 // children that overlap, the first among the siblings is taken, and a scope with only a few
