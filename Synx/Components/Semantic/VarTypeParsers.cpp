@@ -213,6 +213,136 @@ void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document)
         m_project[sName] = std::move(sType);
 }
 
+// ---- the lookups of a pass -------------------------------------------------------------------
+
+namespace
+{
+// Below this many children a walk costs less than an index.
+constexpr std::size_t kWalkedBelow = 16;
+// Children overlapping each other more deeply than this are walked.
+constexpr std::size_t kMostLayers = 8;
+} // namespace
+
+void CScopeLookup::ReadChildren(SLevel& level)
+{
+    level.bChildrenRead = true;
+    std::size_t nChildren = 0;
+    for (CNode* c = level.pNode->first_child; c && nChildren < kWalkedBelow; c = c->next_sibling)
+        ++nChildren;
+    if (nChildren < kWalkedBelow)
+    {
+        level.bWalkChildren = true;
+        return;
+    }
+    std::vector<SChild> aRanged;
+    std::size_t nOrder = 0;
+    for (CNode* c = level.pNode->first_child; c; c = c->next_sibling, ++nOrder)
+        if (c->data.m_ptStart < c->data.m_ptEnd)
+            aRanged.push_back({c, nOrder});
+    std::sort(aRanged.begin(), aRanged.end(), [](const SChild& a, const SChild& b) {
+        return a.pNode->data.m_ptStart < b.pNode->data.m_ptStart ||
+               (a.pNode->data.m_ptStart == b.pNode->data.m_ptStart && a.nOrder < b.nOrder);
+    });
+    // Layers of children apart from each other, where at most one of a layer holds a position: a
+    // child goes into the first layer it does not overlap. Children overlap where a function
+    // defines a constant (a top-level node within its class's range); of several holding a
+    // position the walk takes the first among the siblings.
+    for (const SChild& c : aRanged)
+    {
+        const auto layer = std::find_if(level.aLayers.begin(), level.aLayers.end(), [&](const std::vector<SChild>& a) {
+            return !(c.pNode->data.m_ptStart < a.back().pNode->data.m_ptEnd);
+        });
+        if (layer != level.aLayers.end())
+            layer->push_back(c);
+        else if (level.aLayers.size() < kMostLayers)
+            level.aLayers.emplace_back().push_back(c);
+        else
+        {
+            level.bWalkChildren = true;
+            level.aLayers = std::vector<std::vector<SChild>>();
+            return;
+        }
+    }
+}
+
+CScopeLookup::CNode* CScopeLookup::ChildHolding(SLevel& level, const CTextPoint& pt)
+{
+    if (!level.bChildrenRead)
+        ReadChildren(level);
+    if (level.bWalkChildren)
+    {
+        for (CNode* c = level.pNode->first_child; c; c = c->next_sibling)
+            if (c->data.m_ptStart < pt && pt < c->data.m_ptEnd)
+                return c;
+        return nullptr;
+    }
+    const SChild* pFirst = nullptr;
+    for (const std::vector<SChild>& aLayer : level.aLayers)
+    {
+        // The last child of the layer starting before the position is the only one that may hold it.
+        const auto it = std::partition_point(aLayer.begin(), aLayer.end(),
+                                             [&](const SChild& c) { return c.pNode->data.m_ptStart < pt; });
+        if (it == aLayer.begin() || !(pt < (it - 1)->pNode->data.m_ptEnd))
+            continue;
+        if (!pFirst || (it - 1)->nOrder < pFirst->nOrder)
+            pFirst = &*(it - 1);
+    }
+    return pFirst ? pFirst->pNode : nullptr;
+}
+
+CScopeLookup::CNode* CScopeLookup::Scope(tree<SSemanticTreeNode>& tree, const CTextPoint& pt)
+{
+    CNode* pRoot = tree.begin();
+    if (!pRoot)
+    {
+        m_aPath.clear();
+        return nullptr;
+    }
+    if (m_aPath.empty() || m_aPath.front().pNode != pRoot)
+    {
+        m_aPath.clear();
+        m_aPath.emplace_back().pNode = pRoot;
+    }
+    for (std::size_t i = 0;; ++i)
+    {
+        CNode* c = ChildHolding(m_aPath[i], pt);
+        if (c && i + 1 < m_aPath.size() && m_aPath[i + 1].pNode == c)
+            continue;
+        // The scopes below that the position left go with their indexes.
+        m_aPath.resize(i + 1);
+        if (!c)
+            return m_aPath[i].pNode;
+        m_aPath.emplace_back().pNode = c;
+    }
+}
+
+CScopeLookup::CNode* CScopeLookup::FindVariable(CNode* pScope, const ISynRegion* pRegion, const std::wstring& sName)
+{
+    // The scope the last Scope answered, as the pass asks; any other is walked.
+    const auto it = std::find_if(m_aPath.rbegin(), m_aPath.rend(), [&](const SLevel& l) { return l.pNode == pScope; });
+    if (!pScope || it == m_aPath.rend())
+        return CVarTypeParserBase::FindVariable(pScope, pRegion, sName);
+    SLevel& level = *it;
+    if (level.pNamesRegion != pRegion)
+    {
+        level.pNamesRegion = pRegion;
+        level.names.clear();
+        std::size_t nChildren = 0;
+        for (CNode* c = pScope->first_child; c && nChildren < kWalkedBelow; c = c->next_sibling)
+            ++nChildren;
+        level.bWalkNames = nChildren < kWalkedBelow;
+        if (!level.bWalkNames)
+            for (CNode* c = pScope->first_child; c; c = c->next_sibling)
+                if (c->data.m_pRegion == pRegion)
+                    // The first of a name stays, as the walk finds it.
+                    level.names.emplace(c->data.m_sName, c);
+    }
+    if (level.bWalkNames)
+        return CVarTypeParserBase::FindVariable(pScope, pRegion, sName);
+    const auto found = level.names.find(std::wstring_view(sName));
+    return found == level.names.end() ? nullptr : found->second;
+}
+
 // ---- what both type parsers share -------------------------------------------------------------
 
 CVarTypeParserBase::CVarTypeParserBase(std::wstring sName, std::wstring sLanguage,
@@ -248,9 +378,13 @@ void CVarTypeParserBase::InitComponent(ISynxDocument* pDocument)
 
 bool CVarTypeParserBase::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
+    // What a pass cut short by an error left (it heard no end) goes here at the latest.
+    m_lookup.Clear();
+    m_bInPass = false;
     if (change.m_nMode != SChangedRange::Full || !m_pSemantic)
         return false;
     m_pReader = std::move(pReader);
+    m_bInPass = true;
     StartPass();
     return true;
 }
@@ -300,13 +434,39 @@ CVarTypeParserBase::CNode* CVarTypeParserBase::FindVariable(CNode* pScope, const
     return nullptr;
 }
 
+void CVarTypeParserBase::OnParseEnd()
+{
+    // The indexes point into the semantic parser's tree, which goes on without the pass.
+    m_lookup.Clear();
+    m_bInPass = false;
+}
+
+void CVarTypeParserBase::OnParseDone()
+{
+    m_lookup.Clear();
+    m_bInPass = false;
+    m_pReader = m_pOwnReader;
+}
+
+CVarTypeParserBase::CNode* CVarTypeParserBase::Scope(tree<SSemanticTreeNode>& tree, const CTextPoint& pt) const
+{
+    return m_bInPass && m_bScopeIndexes ? m_lookup.Scope(tree, pt) : ScopeNode(tree, pt);
+}
+
+CVarTypeParserBase::CNode* CVarTypeParserBase::Variable(CNode* pScope, const ISynRegion* pRegion,
+                                                        const std::wstring& sName) const
+{
+    return m_bInPass && m_bScopeIndexes ? m_lookup.FindVariable(pScope, pRegion, sName)
+                                        : FindVariable(pScope, pRegion, sName);
+}
+
 void CVarTypeParserBase::RecordType(const ISynRegion* pVarName, const std::wstring& sName, const CTextPoint& ptAssign,
                                     const std::wstring& sType)
 {
     tree<SSemanticTreeNode>* pTree = SemanticTree();
     if (!pTree || sType.empty())
         return;
-    CNode* pVariable = FindVariable(ScopeNode(*pTree, ptAssign), pVarName, sName);
+    CNode* pVariable = Variable(Scope(*pTree, ptAssign), pVarName, sName);
     if (pVariable && pVariable->data.m_Info.m_sType.empty())
         pVariable->data.m_Info.m_sType = sType;
 }
@@ -317,7 +477,7 @@ std::wstring CVarTypeParserBase::VariableType(const ISynRegion* pVarName, const 
     tree<SSemanticTreeNode>* pTree = SemanticTree();
     if (!pTree)
         return {};
-    const CNode* pVariable = FindVariable(ScopeNode(*pTree, pt), pVarName, sName);
+    const CNode* pVariable = Variable(Scope(*pTree, pt), pVarName, sName);
     return pVariable ? pVariable->data.m_Info.m_sType : std::wstring();
 }
 
@@ -675,7 +835,7 @@ std::wstring CJSVarTypeParser::GetChainType(const std::vector<SVarChainElement>&
     {
         // The innermost function with prototype members around the assignment.
         if (tree<SSemanticTreeNode>* pTree = SemanticTree())
-            for (CNode* n = ScopeNode(*pTree, ptAssign); n; n = n->parent)
+            for (CNode* n = Scope(*pTree, ptAssign); n; n = n->parent)
                 if (n->data.m_pRegion == m_js.m_pFunction->m_pName2)
                 {
                     sType = n->data.m_sName;

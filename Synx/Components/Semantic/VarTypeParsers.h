@@ -26,6 +26,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -87,6 +89,59 @@ private:
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 
+// What CVarTypeParserBase::ScopeNode and FindVariable answer, for a pass that asks them at each
+// assignment in source order. The plain walks go through every child of the root for each
+// assignment, and a large file's top level holds thousands of declarations and variables (20,000
+// in 60 MB of joined WordPress): a pass over it took time growing with the square of the file.
+// Here each scope on the path to the last position asked keeps its children by start, in layers
+// of children apart from each other, and its variables by name, built the first time the scope
+// is asked; the indexes of a scope go once a later position lies
+// outside it, so a pass holds those of a few nested scopes at a time (a position before an
+// earlier one only costs building them again). The answers are the plain walks' own: of
+// children that overlap, the first among the siblings is taken, and a scope with only a few
+// children, or with children overlapping deeply, is walked. Valid while the tree keeps its nodes,
+// ranges and names (the pass writes types only): cleared between passes.
+class CScopeLookup
+{
+public:
+    using CTextPoint = QM::Base::CTextPoint;
+    using CNode = tree<SSemanticTreeNode>::node;
+
+    void Clear() { m_aPath.clear(); }
+    // As CVarTypeParserBase::ScopeNode.
+    CNode* Scope(tree<SSemanticTreeNode>& tree, const CTextPoint& pt);
+    // As CVarTypeParserBase::FindVariable.
+    CNode* FindVariable(CNode* pScope, const ISynRegion* pRegion, const std::wstring& sName);
+
+private:
+    // A child that can hold a position (it starts before its end) and its place among its
+    // siblings.
+    struct SChild
+    {
+        CNode* pNode;
+        std::size_t nOrder;
+    };
+    // One scope of the path from the root.
+    struct SLevel
+    {
+        CNode* pNode = nullptr;
+        bool bChildrenRead = false;
+        // Few children, or children overlapping each other deeply: the plain walk finds the one
+        // holding a position.
+        bool bWalkChildren = false;
+        // Layers of children apart from each other, each by start.
+        std::vector<std::vector<SChild>> aLayers;
+        // The first child of each name with the region (null: none built yet).
+        const ISynRegion* pNamesRegion = nullptr;
+        bool bWalkNames = false;
+        std::unordered_map<std::wstring_view, CNode*> names;
+    };
+    static void ReadChildren(SLevel& level);
+    static CNode* ChildHolding(SLevel& level, const CTextPoint& pt);
+
+    std::vector<SLevel> m_aPath;
+};
+
 // What both type parsers share: joining the document's passes, full passes only, and the
 // lookups in the semantic tree of the parser's language.
 class CVarTypeParserBase : public IStateRegionHandler, public QM::SDK::IComponent1<ISynxDocument>
@@ -110,8 +165,8 @@ public:
     }
     // Full passes only; the state starts over.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
-    void OnParseEnd() override {}
-    void OnParseDone() override { m_pReader = m_pOwnReader; }
+    void OnParseEnd() override;
+    void OnParseDone() override;
     // The semantic parser whose tree the types go into (the factories' own, or a test's).
     void SetSemanticParser(std::shared_ptr<ISemanticParserBase> pSemantic) { m_pSemantic = std::move(pSemantic); }
 
@@ -120,6 +175,9 @@ public:
     static CNode* ScopeNode(tree<SSemanticTreeNode>& tree, const CTextPoint& pt);
     // The first child of the scope node with that region and name.
     static CNode* FindVariable(CNode* pScope, const ISynRegion* pRegion, const std::wstring& sName);
+    // Off: a pass finds scopes and variables by the plain walks above, which the pass's indexes
+    // must answer alike (for checking them on a large file). On by default.
+    void SetScopeIndexes(bool bOn) { m_bScopeIndexes = bOn; }
 
     using IStateRegionHandler::m_nValid;
 
@@ -134,6 +192,10 @@ protected:
                     const std::wstring& sType);
     // The type of the variable of that name in the scope of the position; empty when none.
     std::wstring VariableType(const ISynRegion* pVarName, const std::wstring& sName, const CTextPoint& pt) const;
+    // ScopeNode and FindVariable of the pass's tree: through the pass's indexes while a full pass
+    // runs.
+    CNode* Scope(tree<SSemanticTreeNode>& tree, const CTextPoint& pt) const;
+    CNode* Variable(CNode* pScope, const ISynRegion* pRegion, const std::wstring& sName) const;
 
     ICodeStructureTrees* m_pCodeStructure;
     std::shared_ptr<IReader> m_pReader;
@@ -146,6 +208,11 @@ private:
     std::wstring m_sName;
     std::wstring m_sLanguage;
     std::weak_ptr<IParser> m_pParser;
+    bool m_bScopeIndexes = true;
+    // Between the start of a full pass and its end: the lookup's indexes are of this pass's tree.
+    bool m_bInPass = false;
+    // Filled by the lookups of the const type queries.
+    mutable CScopeLookup m_lookup;
 };
 
 // One element of an assignment's right-hand chain, in source order.
