@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -227,21 +228,41 @@ public:
     }
     // Calls fn, in the order of a walk over every node, with each node whose record Marked
     // accepts, stepping over the subtrees the index knows hold none. False, calling nothing,
-    // when the index is not whole.
+    // when the index is not whole. Asked after every pass: of a wide node (the root of a file's
+    // thousands of blocks) only the marked children are met, not every child to learn which.
     template <class F> bool ForEachMarked(F&& fn) const
     {
         if (!LinesIndexed())
             return false;
-        for (iterator n = this->begin(); n;)
+        const bool bWide = WideWhole();
+        // The nodes still to meet, the next one last; without recursion, as brackets nest deep.
+        std::vector<iterator> aPending;
+        std::vector<iterator> aChildren;
+        const auto PushReversed = [&](iterator first)
         {
-            if (!n->marked)
-            {
-                n = tree<T>::next_skip_children(n);
-                continue;
-            }
+            const std::size_t nFrom = aPending.size();
+            for (iterator c = first; c; c = c->next_sibling)
+                if (c->marked)
+                    aPending.push_back(c);
+            std::reverse(aPending.begin() + static_cast<std::ptrdiff_t>(nFrom), aPending.end());
+        };
+        PushReversed(this->begin());
+        while (!aPending.empty())
+        {
+            const iterator n = aPending.back();
+            aPending.pop_back();
             if (Marked(n->data))
                 fn(n);
-            n = tree<T>::next(n);
+            if (!n->first_child)
+                continue;
+            if (bWide && m_wide.MarkedInOrder(n, aChildren))
+            {
+                for (auto it = aChildren.rbegin(); it != aChildren.rend(); ++it)
+                    if ((*it)->marked)
+                        aPending.push_back(*it);
+            }
+            else
+                PushReversed(n->first_child);
         }
         return true;
     }

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -148,6 +149,28 @@ public:
             }
         }
         return first;
+    }
+    // The children of top whose subtrees are marked, in sibling order; false, with none, when
+    // top is not wide or its children are not numbered.
+    bool MarkedInOrder(const Node* top, std::vector<Node*>& aMarked) const
+    {
+        aMarked.clear();
+        const STop* t = m_bOrder ? Find(top) : nullptr;
+        if (!t)
+            return false;
+        std::vector<std::pair<std::uint64_t, Node*>> aNumbered;
+        aNumbered.reserve(t->aMarked.size());
+        for (Node* c : t->aMarked)
+        {
+            const auto it = t->order.find(c);
+            if (it == t->order.end())
+                return false;
+            aNumbered.emplace_back(it->second, c);
+        }
+        std::sort(aNumbered.begin(), aNumbered.end());
+        for (const auto& numbered : aNumbered)
+            aMarked.push_back(numbered.second);
+        return true;
     }
     // A child of top goes (before it is freed); its first line now is nFirst or later.
     void Removed(const Node* top, const Node* child, int nFirst)

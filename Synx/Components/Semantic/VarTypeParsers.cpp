@@ -126,15 +126,17 @@ void CPhpFuncTypesKeeper::Connect(ISynxDocumentManager* pManager)
             ISynxDocument* pRaw = pDocument.get();
             // One connection a document: a later document at the same address replaces the
             // connection of the one that went.
-            m_documents[pRaw] = pDocument->sigParsed.connect([this, pRaw](ISynxDocument*) {
-                try
+            m_documents[pRaw] = pDocument->sigParsed.connect(
+                [this, pRaw, pLast = std::make_shared<SRecord>()](ISynxDocument*)
                 {
-                    RecordDocument(*pRaw);
-                }
-                catch (...)
-                {
-                }
-            });
+                    try
+                    {
+                        RecordDocument(*pRaw, *pLast);
+                    }
+                    catch (...)
+                    {
+                    }
+                });
         }));
 }
 
@@ -174,6 +176,7 @@ void CPhpFuncTypesKeeper::RefillProject()
     TTypes types = FunctionsBelow(L"", m_pRegions->m_pPhp->m_pFunction->m_pName);
     std::lock_guard lock(m_lock);
     m_project = std::move(types);
+    ++m_nProjectWrites;
 }
 
 void CPhpFuncTypesKeeper::RecordGlobalFunctions(const CCodeStructureTree<CPhpMember>& tree)
@@ -193,8 +196,18 @@ void CPhpFuncTypesKeeper::RecordGlobalFunctions(const CCodeStructureTree<CPhpMem
 
 void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document)
 {
+    SRecord none;
+    RecordDocument(document, none);
+}
+
+void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document, SRecord& last)
+{
     const ISynRegion* pFunction = m_pRegions->m_pPhp->m_pFunction->m_pName;
-    TTypes types;
+    // The walk compares with the last record in place and copies only from the first function
+    // that differs: an unchanged file allocates nothing.
+    std::size_t nSame = 0;
+    bool bSame = true;
+    std::vector<std::pair<std::wstring, std::wstring>> aFresh;
     {
         // Only the top level is read: in place, under the keeper's lock, not a copy of a large
         // file's whole tree after every parse. The keeper's lock is taken alone (never with ours).
@@ -203,14 +216,42 @@ void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document)
         if (const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP"))
             for (const CSemanticTree::node* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
                 for (const CSemanticTree::node* c = pRoot->first_child; c; c = c->next_sibling)
-                    if (c->data.m_pRegion == pFunction)
-                        types[c->data.m_sName] = c->data.m_Info.m_sReturnType;
+                {
+                    if (c->data.m_pRegion != pFunction)
+                        continue;
+                    const std::wstring& sName = c->data.m_sName;
+                    const std::wstring& sType = c->data.m_Info.m_sReturnType;
+                    if (bSame)
+                    {
+                        if (nSame < last.aFunctions.size() && last.aFunctions[nSame].first == sName &&
+                            last.aFunctions[nSame].second == sType)
+                        {
+                            ++nSame;
+                            continue;
+                        }
+                        bSame = false;
+                        aFresh.assign(last.aFunctions.begin(), last.aFunctions.begin() + nSame);
+                    }
+                    aFresh.emplace_back(sName, sType);
+                }
     }
-    if (types.empty())
+    if (bSame && nSame != last.aFunctions.size())
+    {
+        bSame = false;
+        aFresh.assign(last.aFunctions.begin(), last.aFunctions.begin() + nSame);
+    }
+    if (!bSame)
+        last.aFunctions = std::move(aFresh);
+    if (last.aFunctions.empty())
         return;
     std::lock_guard lock(m_lock);
-    for (auto& [sName, sType] : types)
-        m_project[sName] = std::move(sType);
+    // The project's map holds this record on top already: writing it again would change nothing.
+    if (bSame && last.nWrite == m_nProjectWrites)
+        return;
+    // In tree order: of two functions of one name the later one's type stays, as before.
+    for (const auto& [sName, sType] : last.aFunctions)
+        m_project[sName] = sType;
+    last.nWrite = ++m_nProjectWrites;
 }
 
 // ---- the lookups of a pass -------------------------------------------------------------------

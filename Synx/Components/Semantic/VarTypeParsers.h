@@ -21,6 +21,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -70,8 +72,19 @@ public:
     void RefillLibrary();
     // The project's top-level functions, in place of those known before.
     void RefillProject();
+    // What the keeper took from one document at its last record: its top-level functions in
+    // tree order, and the project's write that record made.
+    struct SRecord
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> aFunctions;
+        std::uint64_t nWrite = 0;
+    };
     // The top-level functions of the document's stored PHP tree join the project's.
     void RecordDocument(ISynxDocument& document);
+    // The same, where last holds what the document gave before: a pass that left its functions
+    // as they were, with nothing written to the project's since, writes nothing (a large file's
+    // thousands of functions after every keystroke's parse).
+    void RecordDocument(ISynxDocument& document, SRecord& last);
 
 private:
     using TTypes = std::map<std::wstring, std::wstring>;
@@ -82,6 +95,8 @@ private:
     ICodeStructure* m_pCodeStructure;
     mutable std::mutex m_lock;
     TTypes m_project;
+    // Counts the writes to m_project.
+    std::uint64_t m_nProjectWrites = 0;
     TTypes m_library;
     TTypes m_global;
     std::map<ISynxDocument*, boost::signals2::scoped_connection> m_documents;

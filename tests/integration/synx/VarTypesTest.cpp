@@ -21,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace DocTest;
 
@@ -268,6 +271,91 @@ TEST_F(VarTypes, TheFunctionTypesKeeperRefillsWhenTheCodeModelReportsItsParses)
     tree.Erase(pShadowFn);
     pModel->sigLibraryMembersMerged();
     EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"");
+}
+
+// The keeper's records of open documents: what a pass of each document leaves in the project's
+// map, whether or not its functions changed since its last record, read from the documents'
+// stored trees after real parses of real edits. A keeper without a code model: the project's map
+// holds only what the documents gave it.
+TEST_F(VarTypes, EachRecordOfADocumentLeavesItsFunctionsOnTopWhetherOrNotTheyChanged)
+{
+    using namespace QM::SyntaxParser;
+    CPhpFuncTypesKeeper keeper(Parser().GetDefRegions(), nullptr);
+    const ISynRegion* pFunction = Parser().GetDefRegions()->m_pPhp->m_pFunction->m_pName;
+    // The return type the document's stored tree gives the top-level function; nullopt when none.
+    const auto Stored = [&](ISynxDocument& document, const std::wstring& sName)
+    {
+        CSemanticTree copy;
+        document.GetStructuresKeeper()->GetSemanticTree(L"PHP", copy);
+        std::optional<std::wstring> sType;
+        for (auto* pRoot = copy.begin(); pRoot; pRoot = pRoot->next_sibling)
+            for (auto* c = pRoot->first_child; c; c = c->next_sibling)
+                if (c->data.m_pRegion == pFunction && c->data.m_sName == sName)
+                    sType = c->data.m_Info.m_sReturnType;
+        return sType;
+    };
+    CQuillmereDoc* pA = Open(L"records_a.php", "<?php\n/**\n * @return Ay\n */\nfunction kt_shared() {}\n"
+                                               "/**\n * @return One\n */\nfunction kt_a_one() {}\n$n = 1;\n");
+    CQuillmereDoc* pB = Open(L"records_b.php", "<?php\n/**\n * @return Bee\n */\nfunction kt_shared() {}\n");
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    auto pDocA = ParserDocument(pA);
+    auto pDocB = ParserDocument(pB);
+    ASSERT_TRUE(RunUntil([&] { return Stored(*pDocA, L"kt_a_one") == std::wstring(L"One"); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Stored(*pDocB, L"kt_shared") == std::wstring(L"Bee"); }, 5000));
+    CPhpFuncTypesKeeper::SRecord recordA;
+    CPhpFuncTypesKeeper::SRecord recordB;
+    const auto RecordA = [&] { keeper.RecordDocument(*pDocA, recordA); };
+    const auto RecordB = [&] { keeper.RecordDocument(*pDocB, recordB); };
+    // Typed into A, then A's stored tree made whole by a full pass (a partial one leaves the
+    // comments' return types as they were), and A recorded.
+    const auto EditA = [&](int x, int y, const char* szKeys, const wchar_t* szName, const wchar_t* szType)
+    {
+        PutCaret(pA, x, y);
+        Type(ViewOf(pA), szKeys);
+        pDocA->Parse(true);
+        EXPECT_TRUE(RunUntil([&] { return Stored(*pDocA, szName) == std::wstring(szType); }, 5000)) << szKeys;
+        RecordA();
+    };
+    struct SStep
+    {
+        const char* szWhat;
+        std::function<void()> fnStep;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> aExpected;
+    };
+    const std::vector<SStep> aSteps = {
+        {"A's first record", RecordA, {{L"kt_shared", L"Ay"}, {L"kt_a_one", L"One"}}},
+        {"B recorded after A", RecordB, {{L"kt_shared", L"Bee"}}},
+        {"A again, unchanged, after B", RecordA, {{L"kt_shared", L"Ay"}}},
+        {"A again, unchanged, nothing between", RecordA, {{L"kt_shared", L"Ay"}}},
+        {"A unchanged after the project's refill",
+         [&]
+         {
+             keeper.RefillProject();
+             RecordA();
+         },
+         {{L"kt_shared", L"Ay"}, {L"kt_a_one", L"One"}}},
+        {"A's first function's type changed",
+         [&] { EditA(13, 2, "z", L"kt_shared", L"Ayz"); },
+         {{L"kt_shared", L"Ayz"}, {L"kt_a_one", L"One"}}},
+        // The old name keeps its type: a record adds and replaces, never removes.
+        {"A's second function renamed",
+         [&] { EditA(17, 8, "x", L"kt_a_onex", L"One"); },
+         {{L"kt_shared", L"Ayz"}, {L"kt_a_onex", L"One"}, {L"kt_a_one", L"One"}}},
+        {"B again", RecordB, {{L"kt_shared", L"Bee"}}},
+        {"A unchanged since its rename, after B", RecordA, {{L"kt_shared", L"Ayz"}, {L"kt_a_onex", L"One"}}},
+    };
+    for (const SStep& step : aSteps)
+    {
+        step.fnStep();
+        for (const auto& [szName, szType] : step.aExpected)
+            EXPECT_EQ(Win::ToUtf8(keeper.GetReturnType(szName)), Win::ToUtf8(szType))
+                << step.szWhat << ": " << Win::ToUtf8(szName);
+    }
+    EXPECT_EQ(Win::ToUtf8(TextOf(pA)), "<?php\n/**\n * @return Ayz\n */\nfunction kt_shared() {}\n"
+                                       "/**\n * @return One\n */\nfunction kt_a_onex() {}\n$n = 1;\n");
+    pA->Close();
+    pB->Close();
 }
 
 } // namespace VarTypesTests
