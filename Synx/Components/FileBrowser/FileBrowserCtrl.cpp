@@ -579,6 +579,15 @@ void CFileBrowserCtrl::OnExpanding(TItems::iterator row, int, int nMode)
     Fill(row);
 }
 
+std::shared_ptr<ISynxDocument> CFileBrowserCtrl::ShownDocument()
+{
+    QM::SDK::IDocument* pDocument = nullptr;
+    std::shared_ptr<ISynxDocument> pSynx;
+    if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
+        return nullptr;
+    return pSynx;
+}
+
 void CFileBrowserCtrl::Fill(TItems::iterator row)
 {
     row->bFilled = true;
@@ -586,9 +595,8 @@ void CFileBrowserCtrl::Fill(TItems::iterator row)
     const int nHandler = HandlerOf(row);
     if (nHandler < 0)
         return;
-    QM::SDK::IDocument* pDocument = nullptr;
-    std::shared_ptr<ISynxDocument> pSynx;
-    if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
+    const std::shared_ptr<ISynxDocument> pSynx = ShownDocument();
+    if (!pSynx)
         return;
     const THandlers aHandlers = HandlersOf(*pSynx);
     if (aHandlers.size() != m_nShown)
@@ -886,9 +894,8 @@ void CFileBrowserCtrl::Update()
         Clear();
         return;
     }
-    QM::SDK::IDocument* pDocument = nullptr;
-    std::shared_ptr<ISynxDocument> pSynx;
-    if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
+    const std::shared_ptr<ISynxDocument> pSynx = ShownDocument();
+    if (!pSynx)
         return;
     const THandlers aHandlers = HandlersOf(*pSynx);
     if (m_nShown == 0 || m_nShown != aHandlers.size())

@@ -200,6 +200,8 @@ private:
     // The document the bar is to show and its handlers; false (nothing changed) when there is
     // none or it cannot be found.
     bool FindActive(QM::SDK::IDocument*& pDocument, std::shared_ptr<ISynxDocument>& pSynx);
+    // The active parser document when it is the one the bar shows; null otherwise.
+    std::shared_ptr<ISynxDocument> ShownDocument();
     static THandlers HandlersOf(ISynxDocument& document);
     // The copy of one language's records by its handler's rule, every level in record order.
     std::unique_ptr<TRecords> BuildTree(IFileBrowserCtrlHandler& handler, ISynxDocument& document);

@@ -19,6 +19,23 @@
 
 using namespace QM::SyntaxParser;
 using namespace QM::SyntaxParser::Testing;
+
+namespace
+{
+
+// Runs the first of the turns a start scheduler queued, as the program's loop would; false when
+// none waits.
+bool RunFirstTurn(std::deque<std::function<void()>>& turns)
+{
+    if (turns.empty())
+        return false;
+    auto fn = std::move(turns.front());
+    turns.pop_front();
+    fn();
+    return true;
+}
+
+} // namespace
 using QM::Base::CTextPoint;
 using Log = std::vector<std::wstring>;
 
@@ -393,15 +410,7 @@ TEST(ParserTest, AFullParsesRegionsReachTheEndConsumersASliceATurnAndMatchTheSto
             });
         CCacher& cache = doc.pImpl->GetCache();
         cache.SetDeliverySlices(100, 40);
-        const auto Turn = [&]
-        {
-            if (turns.empty())
-                return false;
-            auto fn = std::move(turns.front());
-            turns.pop_front();
-            fn();
-            return true;
-        };
+        const auto Turn = [&] { return RunFirstTurn(turns); };
         CChecked fullOnly(doc, true, L"full"), every(doc, false, L"every");
         CLogConsumer leaving(true, L"leaving");
         doc.parser.AddEndConsumer(&fullOnly);
@@ -706,15 +715,7 @@ TEST_F(WorkerTest, AScheduledStartCopiesTheRegionsAStepATurnAndBeginsAgainAfterA
     std::vector<std::pair<std::wstring, std::vector<SSeen>>> aRuns;
     consumer.m_fnOnEnd = [&] { aRuns.emplace_back(consumer.m_pReader->GetText(), consumer.Seen()); };
     pDoc->parser.AddBackgroundConsumer(&consumer);
-    const auto Turn = [&]
-    {
-        if (turns.empty())
-            return false;
-        auto fn = std::move(turns.front());
-        turns.pop_front();
-        fn();
-        return true;
-    };
+    const auto Turn = [&] { return RunFirstTurn(turns); };
     const auto SettleAll = [&]
     {
         for (;;)
@@ -962,11 +963,8 @@ TEST_F(WorkerTest, EveryRunSeesTheStoreAsItStoodAtItsStartWithItsConsumersKindsA
                 Win::Sleep(1);
             if (m_posted.Pump() > 0)
                 continue;
-            if (turns.empty())
+            if (!RunFirstTurn(turns))
                 return;
-            auto fn = std::move(turns.front());
-            turns.pop_front();
-            fn();
         }
     };
     const auto Filtered = [&](const std::vector<SSeen>& aSeen)
@@ -990,13 +988,8 @@ TEST_F(WorkerTest, EveryRunSeesTheStoreAsItStoodAtItsStartWithItsConsumersKindsA
         else
             pDoc->Insert(nAt, pieces[Pick(std::size(pieces))]);
         // Sometimes the next key comes in the middle of the copy.
-        if (Pick(2) == 0 && !turns.empty())
-        {
-            auto fn = std::move(turns.front());
-            turns.pop_front();
-            fn();
+        if (Pick(2) == 0 && RunFirstTurn(turns))
             continue;
-        }
         Settle();
         const std::vector<SSeen> stored = pDoc->Stored();
         ASSERT_EQ(aAllSeen, stored);
