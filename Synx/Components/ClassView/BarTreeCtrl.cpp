@@ -120,10 +120,7 @@ void CBarTreeCtrl::DisconnectAll()
         connection.disconnect();
     m_aConnections.clear();
     // The frame is going, and its timer controller with it.
-    if (m_bTimerAdded)
-        if (QM::Base::ITimerController* pTimers = Timers())
-            pTimers->RemoveTimer(this);
-    m_bTimerAdded = false;
+    StopTimer();
 }
 
 // --- the window --------------------------------------------------------------------------------
@@ -191,15 +188,8 @@ void CBarTreeCtrl::OnDestroy()
         if (pHandOver && pHandOver->fnRun)
             Win::PostToUIThread(std::move(pHandOver->fnRun));
     }
-    if (m_bTimerAdded)
-        if (QM::Base::ITimerController* pTimers = Timers())
-            pTimers->RemoveTimer(this);
-    m_bTimerAdded = false;
-    if (m_bHeld)
-    {
-        m_bHeld = false;
-        m_control.SetRedraw(true);
-    }
+    StopTimer();
+    ReleaseRedraw();
     // Without a window the bar holds no rows: none can keep a node the model erases meanwhile.
     ClearRows();
     CWnd::OnDestroy();
@@ -279,18 +269,27 @@ void CBarTreeCtrl::Changed(bool bRestartTimer)
 
 void CBarTreeCtrl::OnTimer()
 {
+    StopTimer();
+    if (!ReleaseRedraw())
+        m_control.Invalidate();
+}
+
+void CBarTreeCtrl::StopTimer()
+{
     if (m_bTimerAdded)
         if (QM::Base::ITimerController* pTimers = Timers())
             pTimers->RemoveTimer(this);
     m_bTimerAdded = false;
-    if (m_bHeld)
-    {
-        m_bHeld = false;
-        // Lays the rows out and paints once.
-        m_control.SetRedraw(true);
-    }
-    else
-        m_control.Invalidate();
+}
+
+bool CBarTreeCtrl::ReleaseRedraw()
+{
+    if (!m_bHeld)
+        return false;
+    m_bHeld = false;
+    // Lays the rows out and paints once.
+    m_control.SetRedraw(true);
+    return true;
 }
 
 // --- images and groups ---------------------------------------------------------------------------

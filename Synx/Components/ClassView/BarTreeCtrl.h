@@ -195,6 +195,10 @@ private:
     // Every row goes, the groups too.
     void ClearRows();
     QM::Base::ITimerController* Timers() const;
+    // The repaint timer taken off the frame's controller, if it is on it.
+    void StopTimer();
+    // Ends the redraw hold a burst of changes took; false when none was held.
+    bool ReleaseRedraw();
     void OnLButtonDownInTree(int x, int y);
 
     CDefRegions* m_pDefRegions;

@@ -158,9 +158,41 @@ void CtrlClick(QWidget* pWidget, QPoint pt)
     QTest::keyRelease(pWidget, Qt::Key_Control, Qt::NoModifier);
 }
 
+// F12 at a place of a page: the file that opens there (empty: nothing opens) and whether the word
+// was looked up instead.
+struct SLinkCase
+{
+    const char* szWhat;
+    CTextPoint at;
+    std::wstring sOpened;
+    bool bWordLookedUp;
+};
+
 class GoToDefinitionTest : public CDocFixture
 {
 protected:
+    template <std::size_t N>
+    void ExpectLinks(CQuillmereDoc* pPage, const SLinkCase (&aCases)[N], CRecordingPlugin& plugin)
+    {
+        for (const SLinkCase& c : aCases)
+        {
+            SCOPED_TRACE(c.szWhat);
+            pPage->Activate();
+            PutCaret(pPage, c.at.x, c.at.y);
+            const SRun run = plugin.Run();
+            EXPECT_EQ(run.aAsked.size(), c.bWordLookedUp ? 1u : 0u);
+            QM::SDK::IDocument* pNow = Active();
+            ASSERT_NE(pNow, nullptr);
+            if (c.sOpened.empty())
+            {
+                EXPECT_EQ(pNow, pPage);
+            }
+            else
+            {
+                EXPECT_TRUE(Win::PathsEqual(pNow->GetPathName(), c.sOpened)) << Win::ToUtf8(pNow->GetPathName());
+            }
+        }
+    }
     // Opens the file and waits until the code model holds the member of the name it declares.
     CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, const std::wstring& sMember,
                               bool bJs = false)
@@ -360,14 +392,7 @@ TEST_F(GoToDefinitionTest, AQuotedIncludeOpensTheFileFoundUpTheFoldersOrAtItsAbs
                               "include 'lib\\util.php';\n";
     CQuillmereDoc* pPage = OpenParsed(L"site/pages/page.php", sPage, L"s");
     ASSERT_NE(pPage, nullptr);
-    struct SCase
-    {
-        const char* szWhat;
-        CTextPoint at;
-        std::wstring sOpened; // empty: nothing opens
-        bool bWordLookedUp;
-    };
-    const SCase aCases[] = {
+    const SLinkCase aCases[] = {
         {"a relative include found two folders up", {14, 1}, File(L"lib/util.php"), false},
         {"right after the opening quote", {9, 1}, File(L"lib/util.php"), false},
         {"an absolute path", {12, 2}, sAbsolute, false},
@@ -377,24 +402,7 @@ TEST_F(GoToDefinitionTest, AQuotedIncludeOpensTheFileFoundUpTheFoldersOrAtItsAbs
         {"a backslash written on Windows separates folders", {13, 6}, File(L"lib/util.php"), false},
     };
     CRecordingPlugin plugin(1);
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.szWhat);
-        pPage->Activate();
-        PutCaret(pPage, c.at.x, c.at.y);
-        const SRun run = plugin.Run();
-        EXPECT_EQ(run.aAsked.size(), c.bWordLookedUp ? 1u : 0u);
-        QM::SDK::IDocument* pNow = Active();
-        ASSERT_NE(pNow, nullptr);
-        if (c.sOpened.empty())
-        {
-            EXPECT_EQ(pNow, pPage);
-        }
-        else
-        {
-            EXPECT_TRUE(Win::PathsEqual(pNow->GetPathName(), c.sOpened)) << Win::ToUtf8(pNow->GetPathName());
-        }
-    }
+    ExpectLinks(pPage, aCases, plugin);
 }
 
 TEST_F(GoToDefinitionTest, OnlyALinkValueOfAPageOpensItsFile)
@@ -410,36 +418,14 @@ TEST_F(GoToDefinitionTest, OnlyALinkValueOfAPageOpensItsFile)
                                 "</head></html>\n");
     ASSERT_NE(pPage, nullptr);
     ASSERT_TRUE(ProgramParser::RunUntil([&] { return !RecordsAt(pPage, CTextPoint(14, 3)).empty(); }));
-    struct SCase
-    {
-        const char* szWhat;
-        CTextPoint at;
-        std::wstring sOpened; // empty: nothing opens
-        bool bWordLookedUp;
-    };
-    const SCase aCases[] = {
+    const SLinkCase aCases[] = {
         {"a style sheet's link", {33, 1}, File(L"site.css"), false},
         {"a script's source", {15, 2}, File(L"app.js"), false},
         {"another attribute's value is a word", {14, 3}, L"", true},
         {"an address never leaves the program from here", {40, 4}, L"", false},
     };
     CRecordingPlugin plugin(1);
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.szWhat);
-        pPage->Activate();
-        PutCaret(pPage, c.at.x, c.at.y);
-        const SRun run = plugin.Run();
-        EXPECT_EQ(run.aAsked.size(), c.bWordLookedUp ? 1u : 0u);
-        if (c.sOpened.empty())
-        {
-            EXPECT_EQ(Active(), pPage);
-        }
-        else
-        {
-            EXPECT_TRUE(Win::PathsEqual(Active()->GetPathName(), c.sOpened)) << Win::ToUtf8(Active()->GetPathName());
-        }
-    }
+    ExpectLinks(pPage, aCases, plugin);
 
     // A style sheet's import.
     CQuillmereDoc* pSheet = Open(L"main.css", "@import \"site.css\";\nbody { margin: 0; }\n");
