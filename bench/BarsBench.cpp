@@ -32,6 +32,7 @@
 #include "Win/Gui/Wnd.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/WordPressRun.h"
 
 #include <chrono>
 #include <cstdio>
@@ -65,14 +66,6 @@ CParserComponent& Parser()
     return *pComponent;
 }
 
-std::wstring CacheFolder()
-{
-    if (const char* sz = std::getenv("QM_INDEX_CACHE"))
-        return Win::FromUtf8(sz);
-    const char* szHome = std::getenv("HOME");
-    return Win::FromUtf8(szHome ? szHome : "/tmp") + L"/.cache/quillmere/index";
-}
-
 // WordPress's members as a run leaves them in its keeper; read once.
 struct SWordPress
 {
@@ -93,18 +86,8 @@ SWordPress& WordPress()
         s_wordPress.sError = "no WordPress files (tools/common.sh unpacks them)";
         return s_wordPress;
     }
-    SFolderRun run;
-    run.sFolder = Win::FromUtf8(folder.string());
-    const std::wstring sCacheFolder = CacheFolder();
-    Win::CreateFolder(sCacheFolder, true);
-    if (const std::wstring sName = GetLibraryCacheName(run.sFolder); !sName.empty())
-        run.sCacheFile = sCacheFolder + L"/" + sName;
-    run.nWorkers = DefaultParseWorkers();
-    run.fnIsWanted = [](const std::wstring&, const Win::SDirEntry& entry)
-    { return entry.bIsFile && entry.nSize <= kProjectRunFileLimit; };
-    ISynxDocumentManager* pDocuments = Parser().GetSynxDocManager();
-    const FParseFile fnParse = [pDocuments](const std::wstring& sPath, ICodeStructureTrees& trees)
-    { return ParseFileForCodeModel(pDocuments, sPath, trees); };
+    SFolderRun run = QM::Bench::WordPressRun(folder);
+    const FParseFile fnParse = QM::Bench::ParseThrough(Parser().GetSynxDocManager());
     s_wordPress.pKeeper = std::make_unique<CLocalCSKeeper>();
     Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
                                   { RunFolder(run, *Parser().GetDefRegions(), fnParse, *s_wordPress.pKeeper); });

@@ -51,6 +51,7 @@
 #include "Win/Gui/App.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/WordPressRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,14 +94,6 @@ CTree& PhpTree()
     return *Parser().GetCodeStructure()->GetPhpTree();
 }
 
-std::wstring CacheFolder()
-{
-    if (const char* sz = std::getenv("QM_INDEX_CACHE"))
-        return Win::FromUtf8(sz);
-    const char* szHome = std::getenv("HOME");
-    return Win::FromUtf8(szHome ? szHome : "/tmp") + L"/.cache/quillmere/index";
-}
-
 struct SModel
 {
     bool bReady = false;
@@ -140,18 +133,8 @@ SModel& Model()
         s_model.sError = "the host did not read its tables";
         return s_model;
     }
-    SFolderRun run;
-    run.sFolder = Win::FromUtf8(folder.string());
-    const std::wstring sCacheFolder = CacheFolder();
-    Win::CreateFolder(sCacheFolder, true);
-    if (const std::wstring sName = GetLibraryCacheName(run.sFolder); !sName.empty())
-        run.sCacheFile = sCacheFolder + L"/" + sName;
-    run.nWorkers = DefaultParseWorkers();
-    run.fnIsWanted = [](const std::wstring&, const Win::SDirEntry& entry)
-    { return entry.bIsFile && entry.nSize <= kProjectRunFileLimit; };
-    ISynxDocumentManager* pDocuments = Parser().GetSynxDocManager();
-    const FParseFile fnParse = [pDocuments](const std::wstring& sPath, ICodeStructureTrees& trees)
-    { return ParseFileForCodeModel(pDocuments, sPath, trees); };
+    SFolderRun run = QM::Bench::WordPressRun(folder);
+    const FParseFile fnParse = QM::Bench::ParseThrough(Parser().GetSynxDocManager());
     CLocalCSKeeper keeper;
     SFolderRunResult result;
     Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
@@ -776,7 +759,7 @@ void Report()
 {
     const SModel& model = Model();
     std::printf("model: %zu WordPress files, %zu of them from the cache in %s\n", model.nFiles, model.nFromCache,
-                Win::ToUtf8(CacheFolder()).c_str());
+                Win::ToUtf8(QM::Bench::IndexCacheFolder()).c_str());
     std::printf("targets (p99): %g ms from the request to the sorted list, %g ms to the function-help text\n",
                 kListTargetMs, kHelpTargetMs);
     for (const std::string& sCase : g_aOver)
