@@ -3,6 +3,7 @@
 // as a user starts it, offscreen, over a data folder of its own; the bar docked in the main
 // frame as the frame's bar step docks it; files in a temporary folder, opened in real views.
 
+#include "tests/integration/synx/PopupEntries.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IDocBarManager.h"
@@ -44,6 +45,7 @@ QM_RUNNING_HOST("qm_filebrowser_host");
 
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
+using QM::Testing::PopupEntries;
 
 inline QM::SyntaxParser::CParserComponent& Parser()
 {
@@ -262,26 +264,6 @@ protected:
         Pump(10);
         const Win::RECT rc = Bar().Control().GetCellRect(It(h), 0);
         return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    }
-    // The texts of the open popup menu's entries; fnPick's entry is chosen, then the popup closes.
-    static std::vector<std::wstring> PopupEntries(const std::wstring& sTrigger = {})
-    {
-        std::vector<std::wstring> a;
-        auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!pPopup)
-            return a;
-        QAction* pChosen = nullptr;
-        for (QAction* pAction : pPopup->actions())
-        {
-            a.push_back(pAction->text().replace(QLatin1Char('&'), QString()).toStdWString());
-            if (a.back() == sTrigger)
-                pChosen = pAction;
-        }
-        if (pChosen)
-            pChosen->trigger();
-        pPopup->close();
-        Pump();
-        return a;
     }
 
     QM::Testing::CTempFolder m_folder{"qm_filebrowser"};

@@ -79,26 +79,6 @@ protected:
         to.SetPos(0, nLine + 1);
         pBuffer->DeleteText(from, to);
     }
-    // The texts of the open popup menu's entries; the popup is closed after fnPick chose one.
-    static std::vector<std::wstring> PopupEntries(const std::wstring& sTrigger = {})
-    {
-        std::vector<std::wstring> a;
-        auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!pPopup)
-            return a;
-        QAction* pChosen = nullptr;
-        for (QAction* pAction : pPopup->actions())
-        {
-            a.push_back(pAction->text().replace(QLatin1Char('&'), QString()).toStdWString());
-            if (a.back() == sTrigger)
-                pChosen = pAction;
-        }
-        if (pChosen)
-            pChosen->trigger();
-        pPopup->close();
-        Pump();
-        return a;
-    }
 };
 
 TEST_F(TodoBar, RowsFollowTheDocumentsTasksAndKeepTheirExpandedState)

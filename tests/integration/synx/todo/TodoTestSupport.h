@@ -3,6 +3,7 @@
 // as a user starts it, offscreen, over a data folder of its own; files and a project in a
 // temporary folder.
 
+#include "tests/integration/synx/PopupEntries.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Projectory/IPMComponent.h"
@@ -44,6 +45,7 @@ using VT = std::vector<std::pair<std::wstring, int>>;
 
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
+using QM::Testing::PopupEntries;
 
 inline QM::SyntaxParser::CParserComponent& Parser()
 {
