@@ -8,6 +8,7 @@
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/Iterator.h"
 #include "Lib/buffer/LineBreak.h"
+#include "Win/Reaper.h"
 
 #include <functional>
 #include <memory>
@@ -131,9 +132,9 @@ public:
 
     virtual ~CBuffer()
     {
-        for (TLine* pLine : m_Text)
-            if (pLine && pLine->m_nValid == kValidAlive)
-                delete pLine;
+        if (m_Text.size() >= kReapFromLines)
+            ReapLines();
+        DeleteOwnedLines(m_Text);
         m_Text.clear();
         m_pCharTypes.reset();
         m_nValid = kValidDestroyed;
@@ -210,6 +211,46 @@ public:
     std::shared_ptr<TCharTypes> m_pCharTypes;
 
 private:
+    // Lines from which a buffer that goes hands its lines to the reaper: below it, freeing them
+    // here costs less than the hand-over.
+    static constexpr size_t kReapFromLines = 16384;
+
+    static void DeleteOwnedLines(const std::vector<TLine*>& aLines)
+    {
+        for (TLine* pLine : aLines)
+            if (pLine && pLine->m_nValid == kValidAlive)
+                delete pLine;
+    }
+
+    // The lines go to the reaper's thread, which frees them, but for those a list shared with
+    // other buffers still names (a view line whose cells are built): they go here, where that
+    // list is kept.
+    void ReapLines() noexcept
+    {
+        struct SLines final : Win::CReaped
+        {
+            std::vector<TLine*> aLines;
+            ~SLines() override { DeleteOwnedLines(aLines); }
+        };
+        try
+        {
+            auto pLines = std::make_unique<SLines>();
+            if constexpr (requires(const TLine& line) { line.IsNamedElsewhere(); })
+                for (TLine*& pLine : m_Text)
+                    if (pLine && pLine->m_nValid == kValidAlive && pLine->IsNamedElsewhere())
+                    {
+                        delete pLine;
+                        pLine = nullptr;
+                    }
+            pLines->aLines.swap(m_Text);
+            Win::Reap(std::move(pLines));
+        }
+        catch (...)
+        {
+            // No memory for the hand-over: the lines are freed here.
+        }
+    }
+
     static void AppendCells(std::wstring& sOut, const TLine& line, size_t nFirst, size_t nEnd,
                             const std::wstring& sLineBreak)
     {

@@ -149,6 +149,9 @@ public:
     bool IsLaidOutOnDemand() const { return m_bOnDemand; }
     // Whether the cells are there now (always, for a line not laid out on demand).
     bool HasCells() const { return !m_bOnDemand || m_pBuiltIn != nullptr; }
+    // Whether the list of built cells, shared by every view, names the line: such a line is
+    // destroyed on the thread that keeps the list, never handed to the reaper.
+    bool IsNamedElsewhere() const { return m_pBuiltIn != nullptr; }
     // Drops the built cells of a line laid out on demand; the next read
     // builds them again. Nothing happens to other lines.
     void ReleaseCells();

@@ -2,6 +2,7 @@
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Win/Reaper.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -221,6 +222,10 @@ CSynxStructuresKeeper::~CSynxStructuresKeeper()
 {
     // Drop the buffer's handlers before the entries go.
     m_pConnections.reset();
+    // A large file's trees are millions of nodes: they are freed on the reaper's thread. Nothing
+    // refers to them now (the parse that stored them was stopped before the keeper went), and
+    // they are plain memory.
+    Win::ReapValue(std::move(m_entries));
 }
 
 CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::Find(const std::wstring& sLanguage)

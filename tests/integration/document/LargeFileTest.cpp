@@ -28,6 +28,7 @@
 #include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"
+#include "Win/Reaper.h"
 #include "Win/Gui/App.h"
 
 #include <QCoreApplication>
@@ -750,6 +751,62 @@ TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
     // today; the first stand-in's documented head kept whole (from it to the library's own, in
     // the tree and in the code model) puts it at 51, the rule block's leftovers in the index at 64.
     EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
+}
+
+// A large file closed gives back what it held: its lines, its view's lines and its parse trees,
+// freed on the reaper's thread once the document has gone, while the window goes on turning its
+// loop (what is left of the document's handlers, timers and queued slices must not reach it).
+TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
+{
+    const std::string text = GeneratedPhp(3u * 1000 * 1000);
+    const double dChars = static_cast<double>(text.size());
+    auto* pParser =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    ASSERT_NE(pParser, nullptr);
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
+        pParser->GetCodeStructure()->GetPhpTree();
+    ASSERT_NE(pModel, nullptr);
+    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+        for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
+            Win::CApp::PumpMessages(20);
+    Pump(50);
+    Win::WaitForReaped();
+    const double dBefore = HeapInUse();
+    std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
+    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
+        [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+        { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
+    created.disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
+    const std::wstring sPath = m_pDoc->GetPathName();
+    const auto ModelHoldsTheFile = [&]
+    {
+        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
+            if (n->data.HasLocationIn(sPath))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
+    // The caret in the middle: the view holds lines whose cells are built there too.
+    SetCaret(0, m_pEdit->GetDocBuffer()->GetLinesCount() / 2);
+    Pump(100);
+    const double dOpen = HeapInUse() - dBefore;
+    ASSERT_GT(dOpen / dChars, 8.0) << "the open file holds less than its lines";
+
+    m_pDoc->SetModifiedFlag(false);
+    m_pDoc->OnCloseDocument();
+    m_pDoc = nullptr;
+    m_pView = nullptr;
+    m_pEdit = nullptr;
+    m_pManager = nullptr;
+    Pump(300);
+    Win::WaitForReaped();
+    Pump(50);
+    EXPECT_FALSE(ModelHoldsTheFile()) << "the code model still holds the closed file";
+    const double dLeft = (HeapInUse() - dBefore) / dChars;
+    RecordProperty("HeapBytesPerCharacterLeft", std::to_string(dLeft));
+    EXPECT_LT(dLeft, 1.0) << "heap per character of the closed file still held, of " << dOpen / dChars << " open";
 }
 
 TEST_F(LargeFile, NoConsumerKeepsAPassCopyOfTheTextOnceThePassIsOver)

@@ -1,0 +1,52 @@
+#pragma once
+// Freeing what a closed document held, away from the user-interface thread. A large file's lines,
+// cells and parse trees are millions of blocks; handing each back to the heap on the window's
+// thread held the window for seconds when the document closed. The owner hands the reaper what
+// nothing else refers to any more (its lines, its trees), and the reaper's one thread destroys
+// them in the order they came. What is handed must be plain memory: destroying it may touch no
+// other object, list, signal or window, since that happens on another thread at any time later.
+
+#include <memory>
+#include <utility>
+
+namespace Win
+{
+
+// Something for the reaper to destroy.
+class CReaped
+{
+public:
+    virtual ~CReaped() = default;
+};
+
+// Destroys *pWhat on the reaper's thread, after everything handed before it; here and now when no
+// thread can be started (or the program is ending).
+void Reap(std::unique_ptr<CReaped> pWhat) noexcept;
+
+// Moves the value (a container of lines, a map of trees) to the reaper, which destroys it; the
+// value is left empty here.
+template <class T> void ReapValue(T&& value) noexcept
+{
+    struct SHeld final : CReaped
+    {
+        explicit SHeld(T&& v) : held(std::move(v)) {}
+        std::remove_reference_t<T> held;
+    };
+    std::unique_ptr<CReaped> pHeld;
+    try
+    {
+        pHeld = std::make_unique<SHeld>(std::move(value));
+    }
+    catch (...)
+    {
+        // No memory to hold it: the value is destroyed by its owner, as it was.
+        return;
+    }
+    Reap(std::move(pHeld));
+}
+
+// Waits until everything handed so far has been destroyed (the program's end, and tests that
+// count what a closed document left).
+void WaitForReaped() noexcept;
+
+} // namespace Win
