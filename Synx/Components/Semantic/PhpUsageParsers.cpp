@@ -7,8 +7,10 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/SemanticText.h"
+#include "Win/Reaper.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace QM::SyntaxParser
 {
@@ -251,6 +253,16 @@ void CPhpArraysSemanticParser::RecordKey(const SStateRegion& r, bool bString)
 CPhpArrowSemanticParser::CPhpArrowSemanticParser(CDefRegions* pRegions, CCodeStructureTree<CPhpMember>* pCodeTree)
     : CPhpUsageParser(pRegions, L"CPhpArrowSemanticParser"), m_pCodeTree(pCodeTree)
 {
+}
+
+CPhpArrowSemanticParser::~CPhpArrowSemanticParser()
+{
+    // A large file's uses are hundreds of thousands of entries, in each of the pass's, the
+    // published and the taken-over maps: they are freed on the reaper's thread. No pass runs now
+    // (the document stopped its parser before its components go).
+    Win::ReapValue(std::make_tuple(std::move(m_mapParsedMembers), std::move(m_mapParsedTypes),
+                                   std::move(m_mapPublishedMembers), std::move(m_mapPublishedTypes),
+                                   std::move(m_mapMembers), std::move(m_mapTypes)));
 }
 
 void CPhpArrowSemanticParser::StartPass()

@@ -149,6 +149,7 @@ public:
     // pCodeTree: the code model's PHP members, read for the types of calls and members (none:
     // nothing is known of them).
     CPhpArrowSemanticParser(CDefRegions* pRegions, CCodeStructureTree<CPhpMember>* pCodeTree);
+    ~CPhpArrowSemanticParser() override;
 
     bool OnRegion(const SStateRegion& region) override;
     const TUsedMembers& GetUsedMembers() const { return m_mapMembers; }
