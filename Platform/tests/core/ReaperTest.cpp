@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,8 +66,11 @@ TEST(ReaperTest, ValuesHandedOverAreDestroyedElsewhereInTheirOrderOnce)
 
     std::lock_guard lock(log.mutex);
     ASSERT_EQ(log.aOrder.size(), 6u);
-    // The map's entries go in its own order (JS before PHP).
-    EXPECT_EQ(log.aOrder, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    // The map's two entries go in whatever order the map frees its nodes, between the values
+    // handed before and after it.
+    std::vector<int> aOrder = log.aOrder;
+    std::sort(aOrder.begin() + 3, aOrder.begin() + 5);
+    EXPECT_EQ(aOrder, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     for (const std::thread::id& id : log.aThreads)
     {
         EXPECT_NE(id, std::this_thread::get_id());

@@ -323,8 +323,10 @@ struct CCodeColapsingManager::SCollection
 namespace
 {
 
-// Tree nodes a turn: a few milliseconds' reading.
-constexpr std::size_t kNodesPerTurn = 1 << 16;
+// Tree nodes a turn. Each node read looks its bracket up in the text: twice as many took 45 to 70
+// ms a turn in the optimised program on a large file, and another handler's work at the parse's
+// end (the File bar's update) fell into the same turn.
+constexpr std::size_t kNodesPerTurn = 1 << 15;
 
 } // namespace
 
