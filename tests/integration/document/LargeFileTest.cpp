@@ -792,7 +792,13 @@ TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
     SetCaret(0, m_pEdit->GetDocBuffer()->GetLinesCount() / 2);
     Pump(100);
     const double dOpen = HeapInUse() - dBefore;
-    ASSERT_GT(dOpen / dChars, 8.0) << "the open file holds less than its lines";
+    // A sanitizer's heap tells the C library's counts nothing: there the close is run for what
+    // the sanitizer sees of it, and the counts are not compared.
+    const bool bCounted = dBefore > 0;
+    if (bCounted)
+    {
+        ASSERT_GT(dOpen / dChars, 8.0) << "the open file holds less than its lines";
+    }
 
     m_pDoc->SetModifiedFlag(false);
     m_pDoc->OnCloseDocument();
@@ -806,7 +812,11 @@ TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
     EXPECT_FALSE(ModelHoldsTheFile()) << "the code model still holds the closed file";
     const double dLeft = (HeapInUse() - dBefore) / dChars;
     RecordProperty("HeapBytesPerCharacterLeft", std::to_string(dLeft));
-    EXPECT_LT(dLeft, 1.0) << "heap per character of the closed file still held, of " << dOpen / dChars << " open";
+    if (bCounted)
+    {
+        EXPECT_LT(dLeft, 1.0) << "heap per character of the closed file still held, of " << dOpen / dChars
+                              << " open";
+    }
 }
 
 TEST_F(LargeFile, NoConsumerKeepsAPassCopyOfTheTextOnceThePassIsOver)
