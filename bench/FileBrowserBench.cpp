@@ -222,8 +222,10 @@ void BM_FileBrowserUpdateAfterATypedCharacterWithEveryGroupClosed(benchmark::Sta
         // Closed, then made again (a rebuild opens what was open): the groups show only that they
         // have records.
         using TItems = CFileBrowserCtrl::TItems;
-        for (TItems::iterator heading = f.pBar->Items().begin(); heading.node; heading = TItems::next_sibling(heading))
-            for (TItems::iterator group = TItems::first_child(heading); group.node; group = TItems::next_sibling(group))
+        for (TItems::iterator heading = f.pBar->Items().begin(); heading.node;
+             heading = TItems::next_sibling(heading))
+            for (TItems::iterator group = TItems::first_child(heading); group.node;
+                 group = TItems::next_sibling(group))
                 f.pBar->Control().Expand(group, 1);
         f.pBar->Rebuild();
     }
@@ -256,7 +258,9 @@ void BM_FileBrowserUpdateAfterANewLineMovingEveryRecord(benchmark::State& state)
 }
 BENCHMARK(BM_FileBrowserUpdateAfterANewLineMovingEveryRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: it closes the groups the others keep open.
-BENCHMARK(BM_FileBrowserUpdateAfterATypedCharacterWithEveryGroupClosed)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileBrowserUpdateAfterATypedCharacterWithEveryGroupClosed)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void Report()
 {

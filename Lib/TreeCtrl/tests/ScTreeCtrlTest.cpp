@@ -395,7 +395,9 @@ TEST_F(ScTreeCtrl, RandomChangesLeaveTheScreenAsAFreshPaintShowsIt)
     const auto Fresh = [&]
     {
         const RECT rc = ctrl.GetWnd().GetClientRect();
-        return pWidget->grab(QRect(0, 0, rc.right, rc.bottom)).toImage().convertToFormat(QImage::Format_RGB32);
+        return pWidget->grab(QRect(0, 0, rc.right, rc.bottom))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
     ASSERT_EQ(Shown(), Fresh()) << "the screen can be read back";
     std::mt19937 random(20261221);
@@ -417,12 +419,14 @@ TEST_F(ScTreeCtrl, RandomChangesLeaveTheScreenAsAFreshPaintShowsIt)
             {
                 // A child of a node, or a node of the top level.
                 const Tree::iterator parent = random() % 3 == 0 ? m_tree.end() : it;
-                aNodes.push_back(m_tree.AppendSorted(parent, {L"n" + std::to_wstring(random() % 100), std::to_wstring(++nMade)}));
+                aNodes.push_back(m_tree.AppendSorted(
+                    parent, {L"n" + std::to_wstring(random() % 100), std::to_wstring(++nMade)}));
                 break;
             }
             case 2:
             {
-                std::erase_if(aNodes, [&](Tree::iterator n)
+                std::erase_if(aNodes,
+                              [&](Tree::iterator n)
                               {
                                   for (Tree::iterator p = n; p.node; p = Tree::parent(p))
                                       if (p == it)

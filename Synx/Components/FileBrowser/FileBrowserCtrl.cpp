@@ -652,7 +652,8 @@ struct CFileBrowserCtrl::SNarrowPass
     {
         if (!bar.m_openAgain.empty() && bar.m_openAgain.count({record.m_sName, record.m_pRegion}))
             return true;
-        auto it = std::lower_bound(place.aFilled.begin(), place.aFilled.end(), &record, [](const auto& a, const SSemanticTreeNode* b)
+        auto it = std::lower_bound(place.aFilled.begin(), place.aFilled.end(), &record,
+                                   [](const auto& a, const SSemanticTreeNode* b)
                                    { return CompareRecords(a.first, b) < 0; });
         for (; it != place.aFilled.end() && CompareRecords(it->first, &record) == 0; ++it)
             if (SameRecord(*it->first, record))
@@ -760,11 +761,13 @@ struct CFileBrowserCtrl::SNarrowPass
         for (const TRecord* n = saved.begin(); n; n = TRecords::next(const_cast<TRecord*>(n)))
         {
             if (!n->parent || !n->parent->parent ||
-                std::none_of(aAnyDepth.begin(), aAnyDepth.end(), [&](const auto& k) { return k.first == n->data.m_pRegion; }) ||
+                std::none_of(aAnyDepth.begin(), aAnyDepth.end(),
+                             [&](const auto& k) { return k.first == n->data.m_pRegion; }) ||
                 asked.count(n->parent))
                 continue;
             if (!pHolder)
-                pHolder = pass.pTree->append_child(pTop, SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+                pHolder =
+                    pass.pTree->append_child(pTop, SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0, GENERIC_NODE));
             pProbe = Probe(pHolder, pProbe, n->data);
             STreeInsert item;
             handler.FillInsertStruct(item, pProbe, 0);

@@ -725,7 +725,8 @@ TEST_F(FileBrowser, RandomEditsAndOpeningsShowTheModelsRowsAndWhatARebuildShows)
             std::vector<const SEntry*> aSorted;
             for (const SEntry& e : aEntries)
                 aSorted.push_back(&e);
-            std::sort(aSorted.begin(), aSorted.end(), [](const SEntry* x, const SEntry* y)
+            std::sort(aSorted.begin(), aSorted.end(),
+                      [](const SEntry* x, const SEntry* y)
                       { return QM::SyntaxParser::CompareNodeNames(x->sText, y->sText) < 0; });
             for (const SEntry* e : aSorted)
             {
@@ -737,7 +738,8 @@ TEST_F(FileBrowser, RandomEditsAndOpeningsShowTheModelsRowsAndWhatARebuildShows)
                     fnRows(e->aChildren, sMine, nDepth + 1);
             }
         };
-        for (const wchar_t* szGroup : {L"Variables", L"Functions", L"Classes", L"Interfaces", L"Includes", L"Constants"})
+        for (const wchar_t* szGroup :
+             {L"Variables", L"Functions", L"Classes", L"Interfaces", L"Includes", L"Constants"})
         {
             const std::vector<SEntry>& aEntries = groups[szGroup];
             const bool bOpen = open.count(szGroup) != 0;
@@ -784,7 +786,8 @@ TEST_F(FileBrowser, RandomEditsAndOpeningsShowTheModelsRowsAndWhatARebuildShows)
             for (const SLine& line : aLines)
             {
                 const std::wstring n = W(line.sName);
-                for (const std::wstring& sPath : {L"Functions/" + n, L"Classes/" + n, L"Classes/" + n + L"/m" + n})
+                for (const std::wstring& sPath :
+                     {L"Functions/" + n, L"Classes/" + n, L"Classes/" + n + L"/m" + n})
                     if (Shown(sPath).node && Bar().Control().IsVisible(Shown(sPath)))
                         aPaths.push_back(sPath);
             }
