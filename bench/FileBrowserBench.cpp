@@ -8,7 +8,9 @@
 //   record after it: nearly the whole outline is new.
 // Each is timed 100 times; the counters are the 50th and 99th percentile, and own_p99_ms the
 // clock less the time other processes held the processor. Target: p99 at most 30 ms; the run
-// exits with 1 when a case is over it.
+// exits with 1 when a case is over it. The typed character is timed once more with every group
+// closed, as the bar first shows a file: the update then reads no more than each group's first
+// record (target: p99 at most 2 ms).
 //   build/bin/bench_bars [--benchmark_filter=FileBrowser]
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -42,6 +44,7 @@ namespace FileBrowserBench
 using namespace QM::SyntaxParser;
 
 constexpr double kTargetMs = 30;
+constexpr double kClosedTargetMs = 2;
 constexpr int kEdits = 100;
 std::vector<std::string> g_aOver;
 
@@ -158,7 +161,8 @@ SFixture& Fixture()
 }
 
 // Edits with fnEdit(n) (the n-th edit), parses, and times the bar's update after each.
-void TimeUpdates(benchmark::State& state, const char* szCase, const std::function<void(int)>& fnEdit)
+void TimeUpdates(benchmark::State& state, const char* szCase, const std::function<void(int)>& fnEdit,
+                 double nTargetMs = kTargetMs)
 {
     SFixture& f = Fixture();
     if (!f.Ready())
@@ -190,7 +194,7 @@ void TimeUpdates(benchmark::State& state, const char* szCase, const std::functio
     state.counters["p99_ms"] = QM::Bench::Percentile(aMs, 0.99);
     state.counters["own_p99_ms"] = QM::Bench::Percentile(aOwnMs, 0.99);
     state.counters["entries"] = static_cast<double>(nEntries);
-    if (QM::Bench::Percentile(aMs, 0.99) > kTargetMs)
+    if (QM::Bench::Percentile(aMs, 0.99) > nTargetMs)
         g_aOver.push_back(szCase);
 }
 
@@ -210,6 +214,35 @@ void BM_FileBrowserUpdateAfterATypedCharacter(benchmark::State& state)
 }
 BENCHMARK(BM_FileBrowserUpdateAfterATypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_FileBrowserUpdateAfterATypedCharacterWithEveryGroupClosed(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    if (f.Ready())
+    {
+        // Closed, then made again (a rebuild opens what was open): the groups show only that they
+        // have records.
+        using TItems = CFileBrowserCtrl::TItems;
+        for (TItems::iterator heading = f.pBar->Items().begin(); heading.node;
+             heading = TItems::next_sibling(heading))
+            for (TItems::iterator group = TItems::first_child(heading); group.node;
+                 group = TItems::next_sibling(group))
+                f.pBar->Control().Expand(group, 1);
+        f.pBar->Rebuild();
+    }
+    const int y = f.FirstBodyLine();
+    const int x = y < int(f.aLines.size()) ? int(f.aLines[std::size_t(y)].size()) : 0;
+    TimeUpdates(
+        state, "a typed character, every group closed",
+        [&](int n)
+        {
+            if (n % 2 == 0)
+                f.Insert(x, y, L" ");
+            else
+                f.Delete(x, y, x + 1, y);
+        },
+        kClosedTargetMs);
+}
+
 void BM_FileBrowserUpdateAfterANewLineMovingEveryRecord(benchmark::State& state)
 {
     SFixture& f = Fixture();
@@ -224,6 +257,10 @@ void BM_FileBrowserUpdateAfterANewLineMovingEveryRecord(benchmark::State& state)
                 });
 }
 BENCHMARK(BM_FileBrowserUpdateAfterANewLineMovingEveryRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Last: it closes the groups the others keep open.
+BENCHMARK(BM_FileBrowserUpdateAfterATypedCharacterWithEveryGroupClosed)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void Report()
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Win
@@ -72,6 +73,16 @@ public:
     virtual std::shared_ptr<ISemanticParserBase> GetSemanticParser() = 0;
     // Appends the regions of the nodes that name another file.
     virtual void AddLinkKinds(std::vector<ISynRegion*>& aKinds) = 0;
+    // The regions of the nodes it shows in a group wherever they stand in the tree, and not
+    // only right under the root or under their parent's item, each with its group (valid after
+    // AddHeading); false when it cannot tell, and any node may go anywhere. Knowing them, the
+    // bar asks about a node below the root's children only when its parent's item is open or
+    // when it is of one of these regions, and about those only while their group needs them.
+    virtual bool GetAnyDepthKinds(std::vector<std::pair<const ISynRegion*, TTreeItem>>& aKinds)
+    {
+        (void)aKinds;
+        return false;
+    }
 };
 
 } // namespace QM::SyntaxParser

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Win;
 using namespace boost::placeholders;
@@ -206,7 +207,7 @@ void CTreeCtrlCore::SetRedraw(bool bRedraw)
         ++m_nRedrawOff;
         return;
     }
-    if (m_nRedrawOff > 0 && --m_nRedrawOff == 0)
+    if (m_nRedrawOff > 0 && --m_nRedrawOff == 0 && std::exchange(m_bChangedWhileOff, false))
         Invalidate();
 }
 
@@ -220,7 +221,20 @@ void CTreeCtrlCore::ExpandHandle(HNODE hNode, int nMode)
 {
     if (!hNode)
         return;
-    Expanding(hNode, nMode);
+    {
+        // The owner may make the node's children now, thousands of them: one redraw below for all.
+        struct SHold
+        {
+            CTreeCtrlCore& core;
+            explicit SHold(CTreeCtrlCore& c) : core(c) { ++core.m_nRedrawOff; }
+            ~SHold()
+            {
+                --core.m_nRedrawOff;
+                core.m_bChangedWhileOff = core.m_bChangedWhileOff && core.m_nRedrawOff > 0;
+            }
+        } hold(*this);
+        Expanding(hNode, nMode);
+    }
     SNodeState& state = m_states[hNode];
     state.bExpanded = nMode == 0 ? !state.bExpanded : nMode == 2;
     UpdateVisibility(FirstChild(hNode), state.bVisible && state.bExpanded);
@@ -268,6 +282,8 @@ void CTreeCtrlCore::ExpandNodes(int nWhat, int nMode, int nDepth)
 
 void CTreeCtrlCore::NodeErasing(HNODE h, int nAll)
 {
+    if (m_nRedrawOff == 0)
+        RepaintFromErased(nAll != 0 ? nullptr : h);
     if (nAll != 0)
     {
         m_states.clear();
@@ -291,6 +307,48 @@ void CTreeCtrlCore::NodeErasing(HNODE h, int nAll)
         }
     }
     m_bDirty = true;
+    if (m_nRedrawOff > 0)
+        m_bChangedWhileOff = true;
+}
+
+void CTreeCtrlCore::RepaintFromErased(HNODE h)
+{
+    if (!m_wnd.IsWindow())
+        return;
+    // The node is still in the tree: what shows without it is known only once it went, so the
+    // rows are painted again from the first one it changes, down. Its parent's expand box, its
+    // previous sibling's line and the lines of that sibling's shown children may change with it.
+    if (!h || m_bDirty || !m_bPainted)
+    {
+        m_bPainted = false;
+        m_wnd.Invalidate(true);
+        return;
+    }
+    // A shown row above the window: every row moves up.
+    if (IsVisible(h) && !m_aRows.empty() && std::find(m_aRows.begin(), m_aRows.end(), h) == m_aRows.end() &&
+        m_states[h].rcRow.top < m_states[m_aRows.front()].rcRow.top)
+    {
+        m_wnd.Invalidate(true);
+        return;
+    }
+    const HNODE hParent = Parent(h);
+    const HNODE hPrev = PrevSibling(h);
+    const auto Changes = [&](HNODE row)
+    {
+        if (row == h || row == hParent)
+            return true;
+        for (HNODE p = row; hPrev && p; p = Parent(p))
+            if (p == hPrev)
+                return true;
+        return false;
+    };
+    const auto first = std::find_if(m_aRows.begin(), m_aRows.end(), Changes);
+    if (first == m_aRows.end())
+        return;
+    const RECT rcClient = m_wnd.GetClientRect();
+    const int y = HeaderHeight() + 1 + int(first - m_aRows.begin()) * m_nRowHeight;
+    const RECT rc{rcClient.left, y - 2, rcClient.right, rcClient.bottom};
+    m_wnd.InvalidateRect(&rc, true);
 }
 
 void CTreeCtrlCore::NodeInserted(HNODE h)
@@ -464,11 +522,83 @@ void CTreeCtrlCore::Invalidate()
 
 void CTreeCtrlCore::Redraw()
 {
-    if (m_nRedrawOff == 0 && m_wnd.IsWindow())
+    if (m_nRedrawOff > 0)
+    {
+        m_bChangedWhileOff = true;
+        return;
+    }
+    if (!m_wnd.IsWindow())
+        return;
+    // A window out of sight is painted whole when it shows.
+    if (!m_wnd.IsWindowVisible())
+        m_bPainted = false;
+    if (!m_bPainted)
     {
         m_wnd.Invalidate(true);
-        m_wnd.UpdateWindow();
+        return;
     }
+    if (m_bDirty)
+        Layout();
+    if (!(PaintedFrame() == m_painted))
+    {
+        m_bPainted = false;
+        m_wnd.Invalidate(true);
+        return;
+    }
+    // Each row that shows otherwise than painted, with the two pixels above and below it that its
+    // icon reaches into. The rows already asked for and not painted yet are asked for again: the
+    // window paints them once.
+    const RECT rcClient = m_wnd.GetClientRect();
+    const int nTop = HeaderHeight() + 1;
+    for (std::size_t i = 0; i < std::max(m_aRows.size(), m_aPainted.size()); ++i)
+    {
+        if (i < m_aRows.size() && i < m_aPainted.size() && PaintedRow(m_aRows[i]) == m_aPainted[i])
+            continue;
+        const int y = nTop + int(i) * m_nRowHeight;
+        const RECT rc{rcClient.left, y - 2, rcClient.right, y + m_nRowHeight + 2};
+        m_wnd.InvalidateRect(&rc, true);
+    }
+}
+
+CTreeCtrlCore::SPaintedRow CTreeCtrlCore::PaintedRow(HNODE h)
+{
+    SPaintedRow row;
+    row.nDepth = Depth(h);
+    row.aTexts = Texts(h);
+    for (int c = 0; c < m_nColumns; ++c)
+    {
+        bool bBold = false;
+        IsBold(h, c, &bBold);
+        row.aBold.push_back(bBold);
+    }
+    row.hIcon = (m_nFlags & TCF_ICONS) ? Icon(h, IsExpanded(h)) : nullptr;
+    row.bExpanded = IsExpanded(h);
+    row.bChildren = HasChildren(h);
+    row.bSelected = h == m_hSelected && !(m_nFlags & TCF_NOSELECTION) && !GetEditor();
+    row.crText = GetNodeColor(h);
+    for (HNODE p = h; p; p = Parent(p))
+        row.aLines.push_back(NextSibling(p) != nullptr);
+    return row;
+}
+
+CTreeCtrlCore::SPaintedFrame CTreeCtrlCore::PaintedFrame()
+{
+    SPaintedFrame frame;
+    frame.rcClient = m_wnd.GetClientRect();
+    for (int c = 0; c < m_nColumns; ++c)
+        frame.aWidths.push_back(m_aColumns[std::size_t(c)].nWidth);
+    frame.nHPos = (m_nFlags & TCF_HSCROLL) ? m_wnd.GetScrollPos(SB_HORZ) : 0;
+    frame.nColumns = m_nColumns;
+    frame.nRows = (m_nFlags & TCF_NOHEADER) ? 0 : m_aRows.size();
+    frame.crText = m_crText;
+    for (int c = 0; c < m_nColumns; ++c)
+    {
+        const SColumn& column = m_aColumns[std::size_t(c)];
+        frame.aLooks.push_back((static_cast<unsigned long long>(column.nFormat) << 34) |
+                               (static_cast<unsigned long long>(column.bBold) << 33) |
+                               (static_cast<unsigned long long>(column.bLink) << 32) | column.crLink);
+    }
+    return frame;
 }
 
 // --- Painting -----------------------------------------------------------------
@@ -493,7 +623,14 @@ void CTreeCtrlCore::OnPaint(CDC* pTarget, RECT rcClient)
 {
     CMemDC dc(pTarget, &rcClient, m_crBack);
     if (m_bDirty)
+    {
         Layout();
+        // The layout showed or hid the scroll bar: this paint fills the client area it began
+        // with, the next one the whole of the new.
+        const RECT rcNow = m_wnd.GetClientRect();
+        if (rcNow.right != rcClient.right || rcNow.bottom != rcClient.bottom)
+            m_wnd.Invalidate(true);
+    }
     if (m_pEditor && !m_pEditor->IsWindow() && (m_hEdited || m_bNewRow))
     {
         m_hEdited = nullptr;
@@ -506,6 +643,12 @@ void CTreeCtrlCore::OnPaint(CDC* pTarget, RECT rcClient)
         DrawHeader(dc.Get(), rcClient);
     if (m_nFlags & TCF_BORDER)
         DrawBorder(dc.Get());
+    // What the window shows now, for telling which rows a change paints again.
+    m_aPainted.clear();
+    for (HNODE h : m_aRows)
+        m_aPainted.push_back(PaintedRow(h));
+    m_painted = PaintedFrame();
+    m_bPainted = true;
 }
 
 void CTreeCtrlCore::DrawRow(CDC* pDC, HNODE h, const RECT& rcClient)

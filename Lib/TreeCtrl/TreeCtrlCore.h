@@ -86,8 +86,8 @@ public:
     void ExpandNodes(int nWhat, int nMode, int nDepth = 0);
 
     // While off, changes to the tree and to row colours only mark the layout outdated; turning
-    // it back on lays the rows out and repaints once. A window that changes thousands of rows
-    // in one go would otherwise repaint after each.
+    // it back on lays the rows out and repaints once, what changed while it was off, if anything
+    // did. A window that changes thousands of rows in one go would otherwise repaint after each.
     void SetRedraw(bool bRedraw);
     bool IsRedrawOn() const { return m_nRedrawOff == 0; }
 
@@ -144,6 +144,9 @@ public:
     void ComputeColumnWidths();
     // Marks the layout outdated and redraws.
     void Invalidate();
+    // Asks the window to paint, through the event loop, the rows that show otherwise than they
+    // were last painted (all of it when its size, columns or scroll position changed): a change
+    // that shows nothing new paints nothing.
     void Redraw();
 
 protected:
@@ -214,6 +217,47 @@ private:
     void DrawRow(Win::CDC* pDC, HNODE h, const Win::RECT& rcClient);
     void DrawHeader(Win::CDC* pDC, const Win::RECT& rcClient);
 
+    // What a row of the last paint showed, everything DrawRow draws it from.
+    // Which node it was does not count: an entry made again as it was shows as it did.
+    struct SPaintedRow
+    {
+        int nDepth = 0;
+        std::vector<std::wstring> aTexts;
+        std::vector<bool> aBold;
+        Win::HICON hIcon = nullptr;
+        bool bExpanded = false;
+        bool bChildren = false;
+        bool bSelected = false;
+        Win::COLORREF crText = 0;
+        // Whether the node and each of its ancestors has a next sibling (the lines drawn).
+        std::vector<bool> aLines;
+        bool operator==(const SPaintedRow&) const = default;
+    };
+    // What the whole of the last paint depended on besides its rows.
+    struct SPaintedFrame
+    {
+        Win::RECT rcClient{};
+        std::vector<int> aWidths;
+        int nHPos = 0;
+        int nColumns = 0;
+        // A header's column lines reach down to the last row.
+        std::size_t nRows = 0;
+        Win::COLORREF crText = 0;
+        // Each column's format, bold, link and link colour.
+        std::vector<unsigned long long> aLooks;
+        bool operator==(const SPaintedFrame& b) const
+        {
+            return rcClient.left == b.rcClient.left && rcClient.top == b.rcClient.top &&
+                   rcClient.right == b.rcClient.right && rcClient.bottom == b.rcClient.bottom &&
+                   aWidths == b.aWidths && nHPos == b.nHPos && nColumns == b.nColumns && nRows == b.nRows &&
+                   crText == b.crText && aLooks == b.aLooks;
+        }
+    };
+    SPaintedRow PaintedRow(HNODE h);
+    // Before a node goes (null: every node) with redraw on.
+    void RepaintFromErased(HNODE h);
+    SPaintedFrame PaintedFrame();
+
     std::vector<SColumn> m_aColumns;
     int m_nColumns = 1;
     int m_nRowHeight = 16;
@@ -241,5 +285,12 @@ private:
     bool m_bConnected = false;
     bool m_bMovingSelection = false;
     int m_nRedrawOff = 0;
+    // Something changed while redraw was off.
+    bool m_bChangedWhileOff = false;
+    // The rows and frame of the last paint; none before the first, nor while the whole window
+    // waits to be painted.
+    bool m_bPainted = false;
+    std::vector<SPaintedRow> m_aPainted;
+    SPaintedFrame m_painted;
     COFCtrl m_wnd;
 };

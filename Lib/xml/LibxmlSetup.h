@@ -1,21 +1,16 @@
 #pragma once
 // What both XML readers set up the same way in libxml2 (for their sources only).
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
-#include <mutex>
+#include "Lib/xml/LibxmlApi.h"
 
 namespace QM::XML::Detail
 {
 
-// libxml2 keeps its global tables behind xmlInitParser. It is called once for
-// the process; xmlCleanupParser is never called, since other code in the
-// process may still use the library.
+// libxml2 opened and its global tables made (once for the process); CXmlError when the library
+// cannot be opened.
 inline void InitLibxml()
 {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { xmlInitParser(); });
+    Libxml();
 }
 
 // Reading options for every document. Documents come from outside (projects,

@@ -34,27 +34,28 @@ const wchar_t* const kNoDocument = L"Invalid pointer";
 // CEntityExpansionCheck has bounded how much text that produces.
 using Detail::IgnoreStructuredError;
 using Detail::InitLibxml;
+using Detail::Libxml;
 using Detail::kParseOptions;
 
 struct SParserCtxtDeleter
 {
-    void operator()(xmlParserCtxtPtr p) const { xmlFreeParserCtxt(p); }
+    void operator()(xmlParserCtxtPtr p) const { Libxml().xmlFreeParserCtxt(p); }
 };
 struct SXPathContextDeleter
 {
-    void operator()(xmlXPathContextPtr p) const { xmlXPathFreeContext(p); }
+    void operator()(xmlXPathContextPtr p) const { Libxml().xmlXPathFreeContext(p); }
 };
 struct SXPathObjectDeleter
 {
-    void operator()(xmlXPathObjectPtr p) const { xmlXPathFreeObject(p); }
+    void operator()(xmlXPathObjectPtr p) const { Libxml().xmlXPathFreeObject(p); }
 };
 struct SXmlCharDeleter
 {
-    void operator()(xmlChar* p) const { xmlFree(p); }
+    void operator()(xmlChar* p) const { Libxml().Free(p); }
 };
 struct SBufferDeleter
 {
-    void operator()(xmlBufferPtr p) const { xmlBufferFree(p); }
+    void operator()(xmlBufferPtr p) const { Libxml().xmlBufferFree(p); }
 };
 
 // The next node of a walk over the element tree below the root, in document
@@ -92,7 +93,7 @@ public:
     bool Check()
     {
         std::size_t nTotal = 0;
-        xmlNodePtr pNode = xmlDocGetRootElement(m_pDoc);
+        xmlNodePtr pNode = Libxml().xmlDocGetRootElement(m_pDoc);
         while (pNode)
         {
             if (pNode->type == XML_ENTITY_REF_NODE)
@@ -122,7 +123,7 @@ private:
     // general entities expand; external ones are never loaded and add nothing.
     std::size_t EntitySize(const xmlChar* pName, int nDepth)
     {
-        xmlEntityPtr pEntity = xmlGetDocEntity(m_pDoc, pName);
+        xmlEntityPtr pEntity = Libxml().xmlGetDocEntity(m_pDoc, pName);
         if (!pEntity)
             return 0;
         if (pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
@@ -149,7 +150,7 @@ private:
     // measuring and expanding both work from the nodes.
     static void BuildContent(xmlEntityPtr pEntity)
     {
-        xmlNodePtr pList = xmlStringGetNodeList(pEntity->doc, pEntity->content);
+        xmlNodePtr pList = Libxml().xmlStringGetNodeList(pEntity->doc, pEntity->content);
         if (!pList)
             return;
         pEntity->children = pList;
@@ -211,8 +212,8 @@ xmlNodePtr ReplaceWithList(xmlNodePtr pOld, xmlNodePtr pList)
     {
         // Nothing replaces it: continue with its next sibling, or above.
         xmlNodePtr pNext = NextInTree(pOld, false);
-        xmlUnlinkNode(pOld);
-        xmlFreeNode(pOld);
+        Libxml().xmlUnlinkNode(pOld);
+        Libxml().xmlFreeNode(pOld);
         return pNext;
     }
     xmlNodePtr pParent = pOld->parent;
@@ -234,7 +235,7 @@ xmlNodePtr ReplaceWithList(xmlNodePtr pOld, xmlNodePtr pList)
         pParent->last = pLast;
     pOld->prev = pOld->next = nullptr;
     pOld->parent = nullptr;
-    xmlFreeNode(pOld);
+    Libxml().xmlFreeNode(pOld);
     return pList;
 }
 
@@ -246,7 +247,7 @@ xmlNodePtr ReplaceWithList(xmlNodePtr pOld, xmlNodePtr pList)
 void ExpandInternalEntities(xmlDocPtr pDoc)
 {
     bool bExpanded = false;
-    xmlNodePtr pNode = xmlDocGetRootElement(pDoc);
+    xmlNodePtr pNode = Libxml().xmlDocGetRootElement(pDoc);
     while (pNode)
     {
         if (pNode->type == XML_ELEMENT_NODE)
@@ -259,25 +260,25 @@ void ExpandInternalEntities(xmlDocPtr pDoc)
                 if (!bHasRef)
                     continue;
                 std::unique_ptr<xmlChar, SXmlCharDeleter> value(
-                    xmlNodeListGetString(pDoc, pAttr->children, 1));
+                    Libxml().xmlNodeListGetString(pDoc, pAttr->children, 1));
                 xmlNodePtr pOldChildren = pAttr->children;
                 pAttr->children = pAttr->last = nullptr;
-                xmlFreeNodeList(pOldChildren);
+                Libxml().xmlFreeNodeList(pOldChildren);
                 if (value)
-                    xmlAddChild(reinterpret_cast<xmlNodePtr>(pAttr), xmlNewDocText(pDoc, value.get()));
+                    Libxml().xmlAddChild(reinterpret_cast<xmlNodePtr>(pAttr), Libxml().xmlNewDocText(pDoc, value.get()));
             }
         }
         else if (pNode->type == XML_ENTITY_REF_NODE)
         {
-            xmlEntityPtr pEntity = xmlGetDocEntity(pDoc, pNode->name);
+            xmlEntityPtr pEntity = Libxml().xmlGetDocEntity(pDoc, pNode->name);
             if (pEntity && (pEntity->etype == XML_INTERNAL_GENERAL_ENTITY ||
                             pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY))
             {
                 xmlNodePtr pCopy = nullptr;
                 if (pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
-                    pCopy = xmlNewDocText(pDoc, pEntity->content);
+                    pCopy = Libxml().xmlNewDocText(pDoc, pEntity->content);
                 else if (pEntity->children)
-                    pCopy = xmlDocCopyNodeList(pDoc, pEntity->children);
+                    pCopy = Libxml().xmlDocCopyNodeList(pDoc, pEntity->children);
                 bExpanded = true;
                 // The copies are walked in turn: references nested in them expand too.
                 pNode = ReplaceWithList(pNode, pCopy);
@@ -291,15 +292,15 @@ void ExpandInternalEntities(xmlDocPtr pDoc)
         return;
     // Text that an expansion split into pieces is one text node again, as if
     // the document had held the characters themselves.
-    for (pNode = xmlDocGetRootElement(pDoc); pNode;)
+    for (pNode = Libxml().xmlDocGetRootElement(pDoc); pNode;)
     {
         if (pNode->type == XML_TEXT_NODE && pNode->next && pNode->next->type == XML_TEXT_NODE &&
             pNode->name == pNode->next->name)
         {
             xmlNodePtr pNext = pNode->next;
-            xmlNodeAddContent(pNode, pNext->content);
-            xmlUnlinkNode(pNext);
-            xmlFreeNode(pNext);
+            Libxml().xmlNodeAddContent(pNode, pNext->content);
+            Libxml().xmlUnlinkNode(pNext);
+            Libxml().xmlFreeNode(pNext);
             continue;
         }
         pNode = NextInTree(pNode, true);
@@ -318,18 +319,18 @@ xmlDocPtr ParseBytes(const std::string& bytes, const char* pUrl, const char* pEn
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return nullptr;
 
-    std::unique_ptr<xmlParserCtxt, SParserCtxtDeleter> ctxt(xmlNewParserCtxt());
+    std::unique_ptr<xmlParserCtxt, SParserCtxtDeleter> ctxt(Libxml().xmlNewParserCtxt());
     if (!ctxt)
         throw CXmlError(L"Out of memory", __LINE__, __FILE__);
     ctxt->sax->serror = IgnoreStructuredError;
 
-    xmlDocPtr pDoc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), pUrl,
+    xmlDocPtr pDoc = Libxml().xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), pUrl,
                                        pEncoding, kParseOptions | nExtraOptions);
     // A prefix without a declaration makes the document unusable for
     // selections, so namespace errors count as malformed too.
-    if (pDoc && (!ctxt->wellFormed || !ctxt->nsWellFormed || !xmlDocGetRootElement(pDoc)))
+    if (pDoc && (!ctxt->wellFormed || !ctxt->nsWellFormed || !Libxml().xmlDocGetRootElement(pDoc)))
     {
-        xmlFreeDoc(pDoc);
+        Libxml().xmlFreeDoc(pDoc);
         pDoc = nullptr;
     }
     if (!pDoc)
@@ -338,7 +339,7 @@ xmlDocPtr ParseBytes(const std::string& bytes, const char* pUrl, const char* pEn
     const std::size_t nLimit = std::max(kExpansionAllowance, bytes.size() * kExpansionRatio);
     if (!CEntityExpansionCheck(pDoc, nLimit).Check())
     {
-        xmlFreeDoc(pDoc);
+        Libxml().xmlFreeDoc(pDoc);
         return nullptr;
     }
     ExpandInternalEntities(pDoc);
@@ -386,7 +387,7 @@ std::wstring NodeText(xmlNodePtr pNode)
     // The namespace nodes XPath returns are xmlNs records dressed as nodes.
     if (pNode->type == XML_NAMESPACE_DECL)
         return Win::FromUtf8(NamespaceUri(reinterpret_cast<xmlNsPtr>(pNode)));
-    std::unique_ptr<xmlChar, SXmlCharDeleter> content(xmlNodeGetContent(pNode));
+    std::unique_ptr<xmlChar, SXmlCharDeleter> content(Libxml().xmlNodeGetContent(pNode));
     return FromXmlChars(content.get());
 }
 
@@ -404,14 +405,14 @@ std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
         return Win::FromUtf8(sMarkup);
     }
 
-    std::unique_ptr<xmlBuffer, SBufferDeleter> buffer(xmlBufferCreate());
+    std::unique_ptr<xmlBuffer, SBufferDeleter> buffer(Libxml().xmlBufferCreate());
     if (!buffer)
         throw CXmlError(L"Out of memory", __LINE__, __FILE__);
     // No indentation added: the markup is the node as the document holds it.
-    if (xmlNodeDump(buffer.get(), pDoc, pNode, 0, 0) < 0)
+    if (Libxml().xmlNodeDump(buffer.get(), pDoc, pNode, 0, 0) < 0)
         throw CXmlError(L"Cannot serialize the node", __LINE__, __FILE__);
-    std::string sMarkup(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                        static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    std::string sMarkup(reinterpret_cast<const char*>(Libxml().xmlBufferContent(buffer.get())),
+                        static_cast<std::size_t>(Libxml().xmlBufferLength(buffer.get())));
     // An attribute is written the way it stands inside its element, after a
     // space; its markup is name="value" alone.
     if (pNode->type == XML_ATTRIBUTE_NODE && !sMarkup.empty() && sMarkup.front() == ' ')
@@ -434,10 +435,10 @@ XPathContextPtr NewContext(xmlDocPtr pDoc, std::wstring& sError)
 {
     if (!pDoc)
         throw CXmlError(kNoDocument, __LINE__, __FILE__);
-    xmlNodePtr pRoot = xmlDocGetRootElement(pDoc);
+    xmlNodePtr pRoot = Libxml().xmlDocGetRootElement(pDoc);
     if (!pRoot)
         throw CXmlError(kNoDocument, __LINE__, __FILE__);
-    XPathContextPtr ctxt(xmlXPathNewContext(pDoc));
+    XPathContextPtr ctxt(Libxml().xmlXPathNewContext(pDoc));
     if (!ctxt)
         throw CXmlError(L"Out of memory", __LINE__, __FILE__);
     ctxt->error = CollectXPathError;
@@ -448,7 +449,7 @@ XPathContextPtr NewContext(xmlDocPtr pDoc, std::wstring& sError)
 
 struct SXPathCompExprDeleter
 {
-    void operator()(xmlXPathCompExprPtr p) const { xmlXPathFreeCompExpr(p); }
+    void operator()(xmlXPathCompExprPtr p) const { Libxml().xmlXPathFreeCompExpr(p); }
 };
 using XPathCompExprPtr = std::unique_ptr<xmlXPathCompExpr, SXPathCompExprDeleter>;
 
@@ -468,14 +469,14 @@ XPathObjectPtr RequireNodeSet(xmlXPathObjectPtr pResult, const std::wstring& sEr
 XPathObjectPtr Evaluate(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
 {
     const std::string sExpr = Win::ToUtf8(xpath);
-    return RequireNodeSet(xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), pCtxt), sError);
+    return RequireNodeSet(Libxml().xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), pCtxt), sError);
 }
 
 // The expression compiled once, to be evaluated at many nodes. Never returns nullptr.
 XPathCompExprPtr Compile(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
 {
     const std::string sExpr = Win::ToUtf8(xpath);
-    XPathCompExprPtr compiled(xmlXPathCtxtCompile(pCtxt, reinterpret_cast<const xmlChar*>(sExpr.c_str())));
+    XPathCompExprPtr compiled(Libxml().xmlXPathCtxtCompile(pCtxt, reinterpret_cast<const xmlChar*>(sExpr.c_str())));
     if (!compiled)
         throw CXmlError(sError.empty() ? std::wstring(L"Invalid XPath expression") : sError, __LINE__, __FILE__);
     return compiled;
@@ -499,7 +500,7 @@ CXmlParser::CXmlParser()
 CXmlParser::~CXmlParser()
 {
     if (m_pDoc)
-        xmlFreeDoc(m_pDoc);
+        Libxml().xmlFreeDoc(m_pDoc);
 }
 
 void CXmlParser::Load(const std::wstring& source, bool isFile)
@@ -508,7 +509,7 @@ void CXmlParser::Load(const std::wstring& source, bool isFile)
     // rather than answering from a document the caller meant to replace.
     if (m_pDoc)
     {
-        xmlFreeDoc(m_pDoc);
+        Libxml().xmlFreeDoc(m_pDoc);
         m_pDoc = nullptr;
     }
 
@@ -542,7 +543,7 @@ void CXmlParser::LoadLargeText(const std::wstring& text)
 {
     if (m_pDoc)
     {
-        xmlFreeDoc(m_pDoc);
+        Libxml().xmlFreeDoc(m_pDoc);
         m_pDoc = nullptr;
     }
     m_pDoc = ParseBytes(Win::ToUtf8(text), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
@@ -554,7 +555,7 @@ void CXmlParser::LoadBytes(const std::string& bytes)
 {
     if (m_pDoc)
     {
-        xmlFreeDoc(m_pDoc);
+        Libxml().xmlFreeDoc(m_pDoc);
         m_pDoc = nullptr;
     }
     // The bytes decide their encoding (byte order mark, XML declaration; UTF-8 without).
@@ -637,7 +638,7 @@ void CXmlParser::GetNodeFields(std::vector<std::vector<std::wstring>>& out, cons
         for (const XPathCompExprPtr& pCompiled : aCompiled)
         {
             ctxt->node = pNode;
-            XPathObjectPtr field = RequireNodeSet(xmlXPathCompiledEval(pCompiled.get(), ctxt.get()), sError);
+            XPathObjectPtr field = RequireNodeSet(Libxml().xmlXPathCompiledEval(pCompiled.get(), ctxt.get()), sError);
             xmlNodeSetPtr pField = field->nodesetval;
             row.push_back(pField && pField->nodeNr > 0 && pField->nodeTab[0] ? NodeText(pField->nodeTab[0])
                                                                               : std::wstring());
@@ -664,8 +665,8 @@ bool CXmlParser::AddUtf8XmlToNodes(const std::wstring& xpath, const std::string&
     xmlDocPtr pSource = ParseBytes(utf8Markup, nullptr, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_NODICT);
     if (!pSource)
         return false;
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> source(pSource, xmlFreeDoc);
-    xmlNodePtr pFirst = xmlDocGetRootElement(pSource);
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> source(pSource, [](xmlDocPtr p) { Libxml().xmlFreeDoc(p); });
+    xmlNodePtr pFirst = Libxml().xmlDocGetRootElement(pSource);
     auto result = Select(m_pDoc, xpath);
     xmlNodeSetPtr pNodes = result->nodesetval;
     if (!pFirst || !pNodes || pNodes->nodeNr <= 0)
@@ -685,21 +686,21 @@ bool CXmlParser::AddUtf8XmlToNodes(const std::wstring& xpath, const std::string&
             continue;
         if (i == nLast && bMovable)
         {
-            xmlUnlinkNode(pFirst);
-            xmlSetTreeDoc(pFirst, m_pDoc);
-            if (!xmlAddChild(pTarget, pFirst))
+            Libxml().xmlUnlinkNode(pFirst);
+            Libxml().xmlSetTreeDoc(pFirst, m_pDoc);
+            if (!Libxml().xmlAddChild(pTarget, pFirst))
             {
-                xmlFreeNode(pFirst);
+                Libxml().xmlFreeNode(pFirst);
                 throw CXmlError(L"Cannot append the node", __LINE__, __FILE__);
             }
             break;
         }
-        xmlNodePtr pCopy = xmlDocCopyNode(pFirst, m_pDoc, 1);
+        xmlNodePtr pCopy = Libxml().xmlDocCopyNode(pFirst, m_pDoc, 1);
         if (!pCopy)
             throw CXmlError(L"Out of memory", __LINE__, __FILE__);
-        if (!xmlAddChild(pTarget, pCopy))
+        if (!Libxml().xmlAddChild(pTarget, pCopy))
         {
-            xmlFreeNode(pCopy);
+            Libxml().xmlFreeNode(pCopy);
             throw CXmlError(L"Cannot append the node", __LINE__, __FILE__);
         }
     }
@@ -712,7 +713,7 @@ bool CXmlParser::RemoveNodes(const std::wstring& xpath)
     xmlNodeSetPtr pNodes = result->nodesetval;
     if (!pNodes)
         return true;
-    xmlNodePtr pRoot = xmlDocGetRootElement(m_pDoc);
+    xmlNodePtr pRoot = Libxml().xmlDocGetRootElement(m_pDoc);
     // Collected first: freeing a node frees its subtree, which later entries of the set may
     // lie in.
     std::vector<xmlNodePtr> aRemove;
@@ -731,11 +732,11 @@ bool CXmlParser::RemoveNodes(const std::wstring& xpath)
     {
         if (pNode->type == XML_ATTRIBUTE_NODE)
         {
-            xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(pNode));
+            Libxml().xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(pNode));
             continue;
         }
-        xmlUnlinkNode(pNode);
-        xmlFreeNode(pNode);
+        Libxml().xmlUnlinkNode(pNode);
+        Libxml().xmlFreeNode(pNode);
     }
     return true;
 }
@@ -746,7 +747,7 @@ std::string CXmlParser::ToBytes() const
         throw CXmlError(L"Not initialized parser", __LINE__, __FILE__);
     xmlChar* pText = nullptr;
     int nSize = 0;
-    xmlDocDumpFormatMemoryEnc(m_pDoc, &pText, &nSize, "UTF-8", 1);
+    Libxml().xmlDocDumpFormatMemoryEnc(m_pDoc, &pText, &nSize, "UTF-8", 1);
     if (!pText || nSize < 0)
         throw CXmlError(L"Cannot serialize the document", __LINE__, __FILE__);
     std::unique_ptr<xmlChar, SXmlCharDeleter> text(pText);

@@ -28,6 +28,7 @@ namespace
 constexpr std::size_t kMaxNameLength = 199;
 
 using Detail::InitLibxml;
+using Detail::Libxml;
 using Detail::kParseOptions;
 
 // Entity references in content are passed over; without this callback the
@@ -100,7 +101,7 @@ void OnStartElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, con
         // An exception must not cross libxml2's C frames: it is kept and
         // thrown again once the parser has stopped.
         pState->pError = std::current_exception();
-        xmlStopParser(pState->pCtxt);
+        Libxml().xmlStopParser(pState->pCtxt);
     }
 }
 
@@ -123,7 +124,7 @@ void OnEndElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, const
     catch (...)
     {
         pState->pError = std::current_exception();
-        xmlStopParser(pState->pCtxt);
+        Libxml().xmlStopParser(pState->pCtxt);
     }
 }
 
@@ -159,7 +160,7 @@ void KeepFirstError(void* pCtx, xmlErrorPtr pError)
 
 struct SCtxtDeleter
 {
-    void operator()(xmlParserCtxtPtr p) const { xmlFreeParserCtxt(p); }
+    void operator()(xmlParserCtxtPtr p) const { Libxml().xmlFreeParserCtxt(p); }
 };
 
 } // namespace
@@ -433,7 +434,7 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     // declarations, the internal subset) stay as libxml2 sets them up.
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof(sax));
-    xmlSAXVersion(&sax, 2);
+    Libxml().xmlSAXVersion(&sax, 2);
     sax.startElementNs = OnStartElementNs;
     sax.endElementNs = OnEndElementNs;
     sax.startElement = nullptr;
@@ -455,13 +456,13 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     std::string_view sPiece = NextPiece();
     const std::size_t nFirst = std::min<std::size_t>(4, sPiece.size());
     std::unique_ptr<xmlParserCtxt, SCtxtDeleter> pCtxt(
-        xmlCreatePushParserCtxt(&sax, nullptr, sPiece.data(), static_cast<int>(nFirst), nullptr));
+        Libxml().xmlCreatePushParserCtxt(&sax, nullptr, sPiece.data(), static_cast<int>(nFirst), nullptr));
     if (!pCtxt)
         Fail(L"The XML reader cannot be created");
     sPiece.remove_prefix(nFirst);
     // Text given as a string was decoded already; a declaration inside it
     // naming another encoding must not make the bytes be read again.
-    xmlCtxtUseOptions(pCtxt.get(),
+    Libxml().xmlCtxtUseOptions(pCtxt.get(),
                       kParseOptions | (bText ? XML_PARSE_IGNORE_ENC : 0) | (bLargeText ? XML_PARSE_HUGE : 0));
 
     CXmlSaxDispatcher dispatcher(pHandler);
@@ -477,21 +478,21 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     {
         if (sPiece.empty() && (sPiece = NextPiece()).empty())
             break;
-        xmlParseChunk(pCtxt.get(), sPiece.data(), static_cast<int>(sPiece.size()), 0);
+        Libxml().xmlParseChunk(pCtxt.get(), sPiece.data(), static_cast<int>(sPiece.size()), 0);
         sPiece = {};
         bStopped = state.pError || pCtxt->instate == XML_PARSER_EOF || pCtxt->disableSAX;
     }
     if (!bStopped)
-        xmlParseChunk(pCtxt.get(), nullptr, 0, 1);
+        Libxml().xmlParseChunk(pCtxt.get(), nullptr, 0, 1);
     if (pCtxt->myDoc)
     {
-        xmlFreeDoc(pCtxt->myDoc);
+        Libxml().xmlFreeDoc(pCtxt->myDoc);
         pCtxt->myDoc = nullptr;
     }
     if (state.pError)
         std::rethrow_exception(state.pError);
     if (!pCtxt->wellFormed)
-        Fail(state.sFirstError.empty() ? ErrorText(xmlCtxtGetLastError(pCtxt.get())) : state.sFirstError);
+        Fail(state.sFirstError.empty() ? ErrorText(Libxml().xmlCtxtGetLastError(pCtxt.get())) : state.sFirstError);
 }
 
 } // namespace QM::XML

@@ -1,5 +1,6 @@
 #include "Win/Library.h"
 
+#include "Win/CodePage.h"
 #include "Win/File.h"
 
 #include <dlfcn.h>
@@ -83,6 +84,28 @@ bool CLibrary::Open(const std::wstring& sPath)
     if (!m_pHandle)
     {
         m_sError = "Cannot load the library " + QuotePath(sPath) + ": " + LoaderError();
+        return false;
+    }
+    return true;
+}
+
+bool CLibrary::OpenSystem(const std::string& sFileName)
+{
+    if (IsOpen() && !Close())
+        return false;
+    m_sPath = FromUtf8(sFileName);
+    m_sError.clear();
+    if (sFileName.empty() || sFileName.find('/') != std::string::npos)
+    {
+        m_sError = "Cannot load the system library '" + sFileName +
+                   "': a system library is named by its file name alone";
+        return false;
+    }
+    ::dlerror(); // clear an earlier, unrelated failure
+    m_pHandle = ::dlopen(sFileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_pHandle)
+    {
+        m_sError = "Cannot load the system library '" + sFileName + "': " + LoaderError();
         return false;
     }
     return true;

@@ -28,6 +28,11 @@ public:
     // out of the global namespace. A library this object had open is closed
     // first. Returns false with GetError() telling why.
     bool Open(const std::wstring& sPath);
+    // Loads a library of the system by its file name alone ("libxml2.so.2"), found as the loader
+    // finds the libraries a program is linked with (its cache and the system's folders), for
+    // one that the program opens only when it first needs it. A name with a folder in it is
+    // refused: our own libraries and plug-ins are opened by absolute path (Open).
+    bool OpenSystem(const std::string& sFileName);
 
     // The address of the exported symbol, or nullptr with GetError() set.
     void* GetSymbol(const char* pszName);

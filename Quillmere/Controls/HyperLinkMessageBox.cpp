@@ -5,9 +5,8 @@
 #include "Win/Gui/Keys.h"
 #include "Win/Shell.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
+#include <string_view>
 
 using namespace Win;
 using QM::Polyglot::CPolyglot;
@@ -30,15 +29,21 @@ bool IsLineBreak(wchar_t c)
 
 std::vector<SLinkRange> FindMessageLinks(const std::wstring& sMessage)
 {
-    static const boost::wregex s_link(L"(http://[^\\s]*)\\s");
+    static constexpr std::wstring_view kScheme = L"http://";
+    // White space as the C locale has it: space, tab, line feed, vertical tab, form feed, return.
+    auto IsSpace = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
     std::vector<SLinkRange> aLinks;
-    auto itStart = sMessage.cbegin();
-    boost::wsmatch match;
-    while (boost::regex_search(itStart, sMessage.cend(), match, s_link))
+    std::size_t nFrom = 0;
+    for (std::size_t nStart; (nStart = sMessage.find(kScheme, nFrom)) != std::wstring::npos;)
     {
-        const int nStart = int(match[1].first - sMessage.cbegin());
-        aLinks.emplace_back(nStart, nStart + int(match[1].length()));
-        itStart = match[0].second;
+        std::size_t nEnd = nStart + kScheme.size();
+        while (nEnd < sMessage.size() && !IsSpace(sMessage[nEnd]))
+            ++nEnd;
+        // An address that runs to the end of the message is none, and holds every later one.
+        if (nEnd == sMessage.size())
+            break;
+        aLinks.emplace_back(int(nStart), int(nEnd));
+        nFrom = nEnd + 1;
     }
     return aLinks;
 }

@@ -2,10 +2,16 @@
 // selection by mouse and keys, the adapter's hooks, deletion and in-place editing.
 #include "Lib/TreeCtrl/ScTreeCtrl.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -279,27 +285,188 @@ TEST_F(ScTreeCtrl, ExpandedNodesIncludeHiddenOnesAndNoLeaves)
     EXPECT_TRUE(ctrl.GetExpandedNodes().empty());
 }
 
-// With redrawing off, thousands of changes cost one layout and one paint when it comes back on.
+// With redrawing off, thousands of changes cost one layout and one paint when it comes back on;
+// a redraw or an end of the hold with nothing changed paints nothing. Paints come through the
+// event loop.
 TEST_F(ScTreeCtrl, RedrawOffDefersPaintingToTheEnd)
 {
     Ctrl& ctrl = Make(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.GetWidget()));
+    QCoreApplication::processEvents();
     int nPaints = 0;
     ctrl.GetWnd().sigPaint.connect([&](CDC*, RECT) { ++nPaints; });
     ctrl.Redraw();
-    ASSERT_EQ(nPaints, 1) << "a redraw paints at once";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nPaints, 0) << "nothing changed since the last paint";
+    ctrl.Expand(m_a, 2);
+    EXPECT_EQ(nPaints, 0) << "painted by the event loop, not at once";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nPaints, 1);
     nPaints = 0;
     ctrl.SetRedraw(false);
     ctrl.SetRedraw(false);
     for (int i = 0; i < 1000; ++i)
         ctrl.SetNodeColor(m_tree.AppendSorted(m_a, {L"n" + std::to_wstring(i), L"x"}), RGB(255, 0, 0));
+    QCoreApplication::processEvents();
     EXPECT_EQ(nPaints, 0);
     ctrl.SetRedraw(true);
     EXPECT_FALSE(ctrl.IsRedrawOn()) << "switched off twice, on once";
+    QCoreApplication::processEvents();
     EXPECT_EQ(nPaints, 0);
     ctrl.SetRedraw(true);
     EXPECT_TRUE(ctrl.IsRedrawOn());
+    QCoreApplication::processEvents();
     EXPECT_EQ(nPaints, 1);
     ctrl.SetRedraw(true); // once more changes nothing
+    ctrl.SetRedraw(false);
+    ctrl.SetRedraw(true); // a hold in which nothing changed
+    QCoreApplication::processEvents();
     EXPECT_EQ(nPaints, 1);
+}
+
+// A change paints again only the rows that show otherwise: a node that gains a child below the
+// last row seen, or changes below a closed node, paints nothing; one renamed row paints that row.
+TEST_F(ScTreeCtrl, AChangePaintsOnlyTheRowsThatShowOtherwise)
+{
+    Ctrl& ctrl = Make(TCF_NOHEADER);
+    ctrl.Expand(m_a, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.GetWidget()));
+    QCoreApplication::processEvents();
+    std::vector<QRect> aPainted;
+    struct CFilter : QObject
+    {
+        std::vector<QRect>& a;
+        explicit CFilter(std::vector<QRect>& r) : a(r) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                a.push_back(static_cast<QPaintEvent*>(pEvent)->region().boundingRect());
+            return false;
+        }
+    } filter(aPainted);
+    ctrl.GetWnd().GetWidget()->installEventFilter(&filter);
+    m_tree.AppendSorted(m_b, {L"b1", L"5"});
+    QCoreApplication::processEvents();
+    // "b" gained an expand box: its row only.
+    const RECT rcB = ctrl.GetCellRect(m_b, 0);
+    ASSERT_EQ(aPainted.size(), 1u);
+    EXPECT_LE(aPainted[0].top(), rcB.top);
+    EXPECT_GE(aPainted[0].bottom(), rcB.bottom - 1);
+    EXPECT_LT(aPainted[0].height(), 3 * ctrl.GetRowHeight());
+    aPainted.clear();
+    // Below the closed "b", and a value replaced by the one it shows already.
+    m_tree.AppendSorted(m_b, {L"b2", L"6"});
+    m_tree.Replace(m_a1, {L"a1", L"2"});
+    ctrl.Redraw();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aPainted.empty());
+    m_tree.Replace(m_a2, {L"a2", L"new"});
+    QCoreApplication::processEvents();
+    const RECT rcA2 = ctrl.GetCellRect(m_a2, 0);
+    ASSERT_EQ(aPainted.size(), 1u);
+    EXPECT_LE(aPainted[0].top(), rcA2.top);
+    EXPECT_GE(aPainted[0].bottom(), rcA2.bottom - 1);
+    EXPECT_LT(aPainted[0].height(), 3 * ctrl.GetRowHeight());
+    ctrl.GetWnd().GetWidget()->removeEventFilter(&filter);
+}
+
+// A seeded random sequence of insertions, removals, renames, colours, openings, selections and
+// scrolls, some inside a redraw hold: after each step the window shows on screen what a whole
+// fresh paint of the control shows, though only the rows that changed were painted again.
+TEST_F(ScTreeCtrl, RandomChangesLeaveTheScreenAsAFreshPaintShowsIt)
+{
+    Ctrl& ctrl = Make(TCF_ICONS | TCF_NOHEADER);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.GetWidget()));
+    QWidget* pWidget = ctrl.GetWnd().GetWidget();
+    QWidget* pWindow = pWidget->window();
+    const auto Shown = [&]
+    {
+        // A paint may ask for another (a scroll bar that came or went).
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // The rows' area: the scroll bar paints itself.
+        const RECT rc = ctrl.GetWnd().GetClientRect();
+        const QPoint at = pWidget->mapTo(pWindow, QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(pWindow->winId(), at.x(), at.y(), rc.right, rc.bottom)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto Fresh = [&]
+    {
+        const RECT rc = ctrl.GetWnd().GetClientRect();
+        return pWidget->grab(QRect(0, 0, rc.right, rc.bottom))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_EQ(Shown(), Fresh()) << "the screen can be read back";
+    std::mt19937 random(20261221);
+    std::vector<Tree::iterator> aNodes{m_a, m_a1, m_a2, m_b};
+    int nMade = 0;
+    for (int nStep = 0; nStep < 300; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        const bool bHold = random() % 4 == 0;
+        if (bHold)
+            ctrl.SetRedraw(false);
+        for (int nChange = bHold ? 1 + int(random() % 5) : 1; nChange-- > 0;)
+        {
+            Tree::iterator it = aNodes.empty() ? Tree::iterator() : aNodes[random() % aNodes.size()];
+            switch (aNodes.empty() ? 0 : random() % 8)
+            {
+            case 0:
+            case 1:
+            {
+                // A child of a node, or a node of the top level.
+                const Tree::iterator parent = random() % 3 == 0 ? m_tree.end() : it;
+                aNodes.push_back(m_tree.AppendSorted(
+                    parent, {L"n" + std::to_wstring(random() % 100), std::to_wstring(++nMade)}));
+                break;
+            }
+            case 2:
+            {
+                std::erase_if(aNodes,
+                              [&](Tree::iterator n)
+                              {
+                                  for (Tree::iterator p = n; p.node; p = Tree::parent(p))
+                                      if (p == it)
+                                          return true;
+                                  return false;
+                              });
+                m_tree.Erase(it);
+                break;
+            }
+            case 3:
+                m_tree.Replace(it, {it->sName + L"x", it->sValue});
+                break;
+            case 4:
+                ctrl.SetNodeColor(it, random() % 2 ? RGB(255, 0, 0) : RGB(0, 0, 0));
+                break;
+            case 5:
+                ctrl.Expand(it, 0);
+                break;
+            case 6:
+                ctrl.SelectNode(it);
+                break;
+            default:
+                ctrl.GetWnd().SetScrollPos(SB_VERT, int(random() % 4));
+                ctrl.OnScrolled(0);
+                break;
+            }
+        }
+        if (bHold)
+            ctrl.SetRedraw(true);
+        const QImage shown = Shown();
+        const QImage fresh = Fresh();
+        ASSERT_EQ(shown.size(), fresh.size());
+        int nFirstRow = -1;
+        for (int y = 0; y < shown.height() && nFirstRow < 0; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                {
+                    nFirstRow = y;
+                    break;
+                }
+        ASSERT_EQ(nFirstRow, -1) << "the first line of pixels that differs";
+    }
 }

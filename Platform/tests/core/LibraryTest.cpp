@@ -160,6 +160,26 @@ TEST(LibraryTest, OnlyAbsolutePathsAreLoaded)
     }
 }
 
+// A library of the system is opened by its file name as the loader finds it; a name with a
+// folder in it is none, and a missing one is explained.
+TEST(LibraryTest, SystemLibrariesAreOpenedByTheirFileNameAlone)
+{
+    CLibrary lib;
+    ASSERT_TRUE(lib.OpenSystem("libm.so.6")) << lib.GetError();
+    EXPECT_NE(lib.GetSymbol("cos"), nullptr) << lib.GetError();
+    for (const char* pszName : {"/lib/x86_64-linux-gnu/libm.so.6", "./libm.so.6", "x/libm.so.6", ""})
+    {
+        EXPECT_FALSE(lib.OpenSystem(pszName)) << pszName;
+        EXPECT_FALSE(lib.IsOpen()) << pszName;
+        EXPECT_EQ(lib.GetError(), std::string("Cannot load the system library '") + pszName +
+                                      "': a system library is named by its file name alone");
+    }
+    EXPECT_FALSE(lib.OpenSystem("libqm-no-such-library.so.9"));
+    EXPECT_NE(lib.GetError().find("Cannot load the system library 'libqm-no-such-library.so.9': "),
+              std::string::npos)
+        << lib.GetError();
+}
+
 TEST(LibraryTest, LoadFailuresAreExplained)
 {
     CLibrary lib;

@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,26 @@ TEST(HyperLinkMessageBoxTest, LinksAreTheAddressesFollowedByWhitespace)
     };
     for (const SCase& c : aCases)
         EXPECT_EQ(FindMessageLinks(c.sMessage), c.aLinks) << Win::ToUtf8(c.sMessage);
+}
+
+// The links are the regular expression's matches they were written as, on seeded random
+// messages: std::wregex stands for "(http://[^\s]*)\s" here, "\s" the C locale's white space.
+TEST(HyperLinkMessageBoxTest, LinksAreThoseOfTheirPatternOnRandomMessages)
+{
+    const std::wregex link(L"(http://[^\\s]*)\\s");
+    const std::wstring aPieces[] = {L"http://", L"https://", L"http:/", L"x.org/", L"a", L" ", L"\t",
+                                    L"\r\n", L"\n", L"\v", L"\f", L"\u2003", L"\u00e9"};
+    std::mt19937 random(20261221);
+    for (int nRound = 0; nRound < 2000; ++nRound)
+    {
+        std::wstring sMessage;
+        for (int i = static_cast<int>(random() % 24); i > 0; --i)
+            sMessage += aPieces[random() % std::size(aPieces)];
+        std::vector<SLinkRange> aExpected;
+        for (auto it = std::wsregex_iterator(sMessage.begin(), sMessage.end(), link); it != std::wsregex_iterator(); ++it)
+            aExpected.emplace_back(int(it->position(1)), int(it->position(1) + it->length(1)));
+        ASSERT_EQ(FindMessageLinks(sMessage), aExpected) << "round " << nRound << ": " << Win::ToUtf8(sMessage);
+    }
 }
 
 TEST(HyperLinkMessageBoxTest, LinksShowBlueInTheMessageAndTheRestKeepsTheTextColour)

@@ -6,10 +6,10 @@
 #include "Synx/Components/Cf/FormatAreas.h"
 #include "Synx/Components/Cf/LiteralScanner.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -31,20 +31,70 @@ std::wstring RightTrimmed(const std::wstring& s)
     return s.substr(0, e);
 }
 
-const boost::wregex& Pattern(int n)
+// White space as the reflow's rules read it: the C locale's (space, tab, line feed, vertical
+// tab, form feed, carriage return).
+bool IsReflowSpace(wchar_t c)
 {
-    using boost::regex_constants::ECMAScript;
-    static const boost::wregex aPatterns[] = {
-        boost::wregex(L"\n[\t ]{0,}", ECMAScript),          boost::wregex(L"\n\\s{0,}", ECMAScript),
-        boost::wregex(L"\\)\\s{0,}\\{\\s{0,}", ECMAScript), boost::wregex(L";\\s{0,}\\}\\s{0,}", ECMAScript),
-        boost::wregex(L"\nfunction", ECMAScript),
-    };
-    return aPatterns[n];
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
 }
 
-std::wstring Replace(const std::wstring& s, int nPattern, const wchar_t* szFormat)
+bool IsBlankOrTab(wchar_t c)
 {
-    return boost::regex_replace(s, Pattern(nPattern), szFormat);
+    return c == L' ' || c == L'\t';
+}
+
+// Replaces, left to right and without overlap, every run of cFirst, the characters IsSkipped
+// takes after it and, when cSecond is given, cSecond with the skipped characters after that, by
+// sWith. A cFirst whose run does not reach cSecond stays, and the scan goes on after it. One pass
+// over the text: the runs are plain loops, which a text of any length cannot make fail.
+std::wstring ReplaceRuns(const std::wstring& s, wchar_t cFirst, bool (*IsSkipped)(wchar_t), wchar_t cSecond,
+                         const wchar_t* szWith)
+{
+    std::wstring sOut;
+    sOut.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size())
+    {
+        if (s[i] != cFirst)
+        {
+            sOut += s[i++];
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < s.size() && IsSkipped(s[j]))
+            ++j;
+        if (cSecond)
+        {
+            if (j == s.size() || s[j] != cSecond)
+            {
+                sOut += s[i++];
+                continue;
+            }
+            ++j;
+            while (j < s.size() && IsSkipped(s[j]))
+                ++j;
+        }
+        sOut += szWith;
+        i = j;
+    }
+    return sOut;
+}
+
+// Every "\nfunction" gets a blank line before it.
+std::wstring SpaceFunctions(const std::wstring& s)
+{
+    static constexpr std::wstring_view kFunction = L"\nfunction";
+    std::wstring sOut;
+    sOut.reserve(s.size());
+    std::size_t nFrom = 0;
+    for (std::size_t nAt; (nAt = s.find(kFunction, nFrom)) != std::wstring::npos; nFrom = nAt + kFunction.size())
+    {
+        sOut.append(s, nFrom, nAt - nFrom);
+        sOut += L"\n";
+        sOut += kFunction;
+    }
+    sOut.append(s, nFrom, std::wstring::npos);
+    return sOut;
 }
 
 // The PHP document's text has PHP islands in HTML; the CSS and JavaScript documents are code
@@ -67,6 +117,18 @@ EScanMode ScriptMode(ISynxDocument* pDocument)
 
 } // namespace
 
+std::wstring BreakReflowedCode(std::wstring s, bool bReflow)
+{
+    s = ReplaceRuns(s, L'\n', bReflow ? IsReflowSpace : IsBlankOrTab, 0, L"\n");
+    if (bReflow)
+    {
+        s = ReplaceRuns(s, L')', IsReflowSpace, L'{', L")\n{\n");
+        s = ReplaceRuns(s, L';', IsReflowSpace, L'}', L";\n}\n");
+        s = SpaceFunctions(s);
+    }
+    return s;
+}
+
 void CPHPCodeFormat::Format(std::wstring& sText, int nFlag)
 {
     m_nReflowMode = nFlag;
@@ -84,23 +146,16 @@ void CPHPCodeFormat::Reflow(std::wstring& sText, int nDepth)
     std::wstring sNew;
     try
     {
-        // The patterns reach only the text outside strings and comments.
+        // The breaks reach only the text outside strings and comments.
         sNew = ReplaceOutside(sText, ScanText(sText, mode),
                               [&](std::wstring s)
                               {
-                                  s = Replace(s, m_nReflowMode ? 1 : 0, L"\n");
-                                  if (m_nReflowMode)
-                                  {
-                                      s = Replace(s, 2, L")\n{\n");
-                                      s = Replace(s, 3, L";\n}\n");
-                                      s = Replace(s, 4, L"\n\nfunction");
-                                  }
-                                  return s;
+                                  return BreakReflowedCode(std::move(s), m_nReflowMode != 0);
                               });
     }
     catch (const std::exception&)
     {
-        return; // a matcher that gives up leaves the text as it was
+        return; // a text that cannot be broken (out of memory) stays as it was
     }
     // Depth by the braces of the code; a line that starts inside a string keeps its start.
     const SScan scan = ScanText(sNew, mode);

@@ -14,6 +14,12 @@ namespace QM::SyntaxParser
 
 class ISynxDocument;
 
+// The line breaks a PHP, CSS or JavaScript reflow makes in code (outside strings and comments):
+// the blanks and tabs after each line break go; with bReflow all white space after a line break
+// goes (blank lines too), ")" and "{" with the white space around the brace become ")\n{\n", ";"
+// and "}" likewise ";\n}\n", and "\nfunction" gets a blank line before it.
+std::wstring BreakReflowedCode(std::wstring s, bool bReflow);
+
 class CPHPCodeFormat : public ICodeFormaterHandler
 {
 public:

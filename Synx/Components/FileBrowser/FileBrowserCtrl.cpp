@@ -102,6 +102,30 @@ bool RecordSortsBefore(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
     return CompareRecords(&a, &b) < 0;
 }
 
+// The bar shows names and places only: the members' details would cost a large file dearly.
+void CopyOutline(SSemanticTreeNode& to, const SSemanticTreeNode& from)
+{
+    to.m_sName.assign(from.m_sName);
+    to.m_pRegion = from.m_pRegion;
+    to.m_ptStart = from.m_ptStart;
+    to.m_ptEnd = from.m_ptEnd;
+    to.m_Data = from.m_Data;
+    to.m_nExtra = from.m_nExtra;
+    to.m_bSortByPos = from.m_bSortByPos;
+}
+
+SSemanticTreeNode OutlineOf(const SSemanticTreeNode& from)
+{
+    SSemanticTreeNode to;
+    CopyOutline(to, from);
+    return to;
+}
+
+bool IsShown(const STreeInsert& item)
+{
+    return !item.sText.empty() && item.hParent != 0 && item.hParent != kTreeRoot;
+}
+
 } // namespace
 
 int CompareRecords(const SSemanticTreeNode* a, const SSemanticTreeNode* b)
@@ -371,8 +395,9 @@ void CFileBrowserCtrl::OnFillContextMenus(QM::SDK::IContextMenuManager* pManager
 
 void CFileBrowserCtrl::Repaint()
 {
+    // The control lays out again what the tree told it of and paints the rows that changed.
     if (m_control.GetWnd().IsWindow())
-        m_control.Invalidate();
+        m_control.Redraw();
 }
 
 // ---- Records and entries ---------------------------------------------------------------------
@@ -527,6 +552,8 @@ void CFileBrowserCtrl::Reconcile(TItems::iterator row, TTreeItem hPlace, SPass& 
 
 bool CFileBrowserCtrl::MakePass(IFileBrowserCtrlHandler& handler, ISynxDocument& document, SPass& pass)
 {
+    if (TAnyDepth aAnyDepth; handler.GetAnyDepthKinds(aAnyDepth))
+        return MakeNarrowPass(handler, document, aAnyDepth, pass);
     pass.pTree = BuildTree(handler, document);
     pass.aPlaced.clear();
     pass.below.clear();
@@ -556,9 +583,236 @@ bool CFileBrowserCtrl::MakePass(IFileBrowserCtrlHandler& handler, ISynxDocument&
         pass.below[item.hParent].push_back(pass.aPlaced.size());
         pass.aPlaced.push_back({n, std::move(item.sText), item.nImage});
     }
+    SortPlaced(pass);
+    return true;
+}
+
+void CFileBrowserCtrl::SortPlaced(SPass& pass)
+{
     for (auto& [hPlace, aBelow] : pass.below)
         std::stable_sort(aBelow.begin(), aBelow.end(), [&](std::size_t a, std::size_t b)
                          { return CompareRecords(&pass.aPlaced[a].pNode->data, &pass.aPlaced[b].pNode->data) < 0; });
+}
+
+// The walk reads the keeper's tree as it stands (under its lock) and copies a record only where
+// an entry needs it: the levels below opened entries whole, one record for a closed place that
+// has any (its stand-in), and the records of the handler's any-depth regions while their group is
+// open or not yet known to have any. Each copy sits below copies of its ancestors, so that the
+// handler sees a record at the depth it has.
+struct CFileBrowserCtrl::SNarrowPass
+{
+    // A place of the pass: an entry of the bar (a group) or a copied record (its Placed handle).
+    struct SPlace
+    {
+        // Its entry is opened: every record placed there is needed.
+        bool bFilled = false;
+        bool bHasRecords = false;
+        // Its opened record entries, in record order, for the records whose levels are needed.
+        std::vector<std::pair<const SSemanticTreeNode*, TItems::node_type*>> aFilled;
+    };
+
+    CFileBrowserCtrl& bar;
+    IFileBrowserCtrlHandler& handler;
+    const TAnyDepth& aAnyDepth;
+    SPass& pass;
+    std::unordered_map<TTreeItem, SPlace> places;
+    // The kept nodes whose children were all asked about.
+    std::unordered_set<const TRecord*> asked;
+
+    void Describe(SPlace& place, TItems::iterator row)
+    {
+        place.bFilled = row->bFilled;
+        if (!place.bFilled)
+            return;
+        for (TItems::iterator c = TItems::first_child(row); c.node; c = TItems::next_sibling(c))
+            if (c->bFilled)
+                if (const SSemanticTreeNode* pRecord = bar.RecordOfHandle(c->nRecord))
+                    place.aFilled.emplace_back(pRecord, c.node);
+        std::sort(place.aFilled.begin(), place.aFilled.end(),
+                  [](const auto& a, const auto& b) { return CompareRecords(a.first, b.first) < 0; });
+    }
+
+    // A place the handler named: an entry of the bar, or a record copied by this pass.
+    SPlace* Find(TTreeItem hPlace)
+    {
+        if (hPlace & 1)
+        {
+            const auto it = places.find(hPlace);
+            return it == places.end() ? nullptr : &it->second;
+        }
+        if (!bar.IsLive(hPlace))
+            return nullptr;
+        const auto [it, bNew] = places.try_emplace(hPlace);
+        if (bNew)
+            Describe(it->second, bar.It(hPlace));
+        return &it->second;
+    }
+
+    bool IsOpened(const SPlace& place, const SSemanticTreeNode& record) const
+    {
+        if (!bar.m_openAgain.empty() && bar.m_openAgain.count({record.m_sName, record.m_pRegion}))
+            return true;
+        auto it = std::lower_bound(place.aFilled.begin(), place.aFilled.end(), &record,
+                                   [](const auto& a, const SSemanticTreeNode* b)
+                                   { return CompareRecords(a.first, b) < 0; });
+        for (; it != place.aFilled.end() && CompareRecords(it->first, &record) == 0; ++it)
+            if (SameRecord(*it->first, record))
+                return true;
+        return false;
+    }
+
+    // The probe the handler is asked about: a copy of the record among the children of pParent.
+    TRecord* Probe(TRecord* pParent, TRecord* pProbe, const SSemanticTreeNode& record)
+    {
+        if (!pProbe)
+            return pass.pTree->append_child(pParent, OutlineOf(record));
+        CopyOutline(pProbe->data, record);
+        return pProbe;
+    }
+
+    // The record (copied to pCopy, the handler asked) goes where the handler placed it; false
+    // when the copy is not needed.
+    bool Keep(TRecord* pCopy, const TRecord* pSaved, STreeInsert& item)
+    {
+        SPlace* pPlace = Find(item.hParent);
+        if (!pPlace)
+            return false;
+        const bool bFirst = !pPlace->bHasRecords;
+        pPlace->bHasRecords = true;
+        // A closed place not made yet only shows whether it has any.
+        if (!pPlace->bFilled && !bFirst)
+            return false;
+        pass.below[item.hParent].push_back(pass.aPlaced.size());
+        pass.aPlaced.push_back({pCopy, std::move(item.sText), item.nImage});
+        if (!pPlace->bFilled)
+            return true;
+        const bool bOpened = IsOpened(*pPlace, pCopy->data);
+        SPlace& mine = places[Placed(pCopy)];
+        if (bOpened)
+        {
+            // The entries opened below its entry (or entries, for records alike) are known by it.
+            for (const auto& [pRecord, pRow] : pPlace->aFilled)
+                if (SameRecord(*pRecord, pCopy->data))
+                    Describe(mine, TItems::iterator(pRow));
+            // A record opened again by a rebuild has no entry yet.
+            mine.bFilled = true;
+            AskChildren(pSaved, pCopy);
+        }
+        else
+            AskFirstChild(pSaved, pCopy);
+        return true;
+    }
+
+    // Every child of an opened record (or of the root) asked where it goes.
+    void AskChildren(const TRecord* pSaved, TRecord* pCopy)
+    {
+        asked.insert(pSaved);
+        const TTreeItem hParent = pCopy->parent ? Placed(pCopy) : kTreeRoot;
+        TRecord* pProbe = nullptr;
+        for (const TRecord* c = pSaved->first_child; c; c = c->next_sibling)
+        {
+            pProbe = Probe(pCopy, pProbe, c->data);
+            STreeInsert item;
+            handler.FillInsertStruct(item, pProbe, hParent);
+            if (IsShown(item) && Keep(pProbe, c, item))
+                pProbe = nullptr;
+        }
+        if (pProbe)
+            pass.pTree->erase(pProbe);
+    }
+
+    // A closed record's entry shows whether any child goes below it.
+    void AskFirstChild(const TRecord* pSaved, TRecord* pCopy)
+    {
+        const TTreeItem hPlace = Placed(pCopy);
+        TRecord* pProbe = nullptr;
+        for (const TRecord* c = pSaved->first_child; c; c = c->next_sibling)
+        {
+            pProbe = Probe(pCopy, pProbe, c->data);
+            STreeInsert item;
+            handler.FillInsertStruct(item, pProbe, hPlace);
+            if (IsShown(item) && item.hParent == hPlace && Keep(pProbe, c, item))
+            {
+                pProbe = nullptr;
+                break;
+            }
+        }
+        if (pProbe)
+            pass.pTree->erase(pProbe);
+    }
+
+    // A group of the any-depth regions is open, or not known yet to have any records.
+    bool AnyDepthNeeded()
+    {
+        for (const auto& [pRegion, hGroup] : aAnyDepth)
+            if (const SPlace* pPlace = Find(hGroup); pPlace && (pPlace->bFilled || !pPlace->bHasRecords))
+                return true;
+        return false;
+    }
+
+    // The records of the any-depth regions below parents not asked about: each is asked about as
+    // a record whose parent has no entry.
+    void AskAnyDepth(const CSemanticTree& saved, TRecord* pTop)
+    {
+        if (aAnyDepth.empty() || !AnyDepthNeeded())
+            return;
+        TRecord* pHolder = nullptr;
+        TRecord* pProbe = nullptr;
+        for (const TRecord* n = saved.begin(); n; n = TRecords::next(const_cast<TRecord*>(n)))
+        {
+            if (!n->parent || !n->parent->parent ||
+                std::none_of(aAnyDepth.begin(), aAnyDepth.end(),
+                             [&](const auto& k) { return k.first == n->data.m_pRegion; }) ||
+                asked.count(n->parent))
+                continue;
+            if (!pHolder)
+                pHolder =
+                    pass.pTree->append_child(pTop, SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+            pProbe = Probe(pHolder, pProbe, n->data);
+            STreeInsert item;
+            handler.FillInsertStruct(item, pProbe, 0);
+            if (IsShown(item) && Keep(pProbe, n, item))
+            {
+                pProbe = nullptr;
+                if (!AnyDepthNeeded())
+                    break;
+            }
+        }
+        if (pProbe)
+            pass.pTree->erase(pProbe);
+    }
+};
+
+bool CFileBrowserCtrl::MakeNarrowPass(IFileBrowserCtrlHandler& handler, ISynxDocument& document,
+                                      const TAnyDepth& aAnyDepth, SPass& pass)
+{
+    pass.pTree = std::make_unique<TRecords>();
+    pass.aPlaced.clear();
+    pass.below.clear();
+    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
+    std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
+    if (!pKeeper || !pParser)
+        return false;
+    const std::wstring sLanguage = pParser->GetLanguage();
+    // The keeper's tree is read where it is kept, for as long as the walk takes: the parse that
+    // stores the next result waits that long, the user-interface thread copies no more than the
+    // entries need.
+    CStructuresLock lock(*pKeeper);
+    const CSemanticTree* pSaved = pKeeper->GetSemanticTreeUnlocked(sLanguage);
+    const TRecord* pFirst = pSaved ? pSaved->begin() : nullptr;
+    if (!pFirst || (!pFirst->first_child && !pFirst->next_sibling))
+        return false;
+    SNarrowPass walk{*this, handler, aAnyDepth, pass, {}, {}};
+    TRecord* pTopCopy = nullptr;
+    for (const TRecord* t = pFirst; t; t = t->next_sibling)
+    {
+        TRecord* pCopy = pass.pTree->append_top(OutlineOf(t->data));
+        if (!pTopCopy)
+            pTopCopy = pCopy;
+        walk.AskChildren(t, pCopy);
+    }
+    walk.AskAnyDepth(*pSaved, pTopCopy);
+    SortPlaced(pass);
     return true;
 }
 
@@ -632,7 +886,7 @@ void CFileBrowserCtrl::Fill(TItems::iterator row)
     }
 }
 
-void CFileBrowserCtrl::SortChildren(TItems::iterator parent)
+bool CFileBrowserCtrl::SortChildren(TItems::iterator parent)
 {
     std::vector<TItems::iterator> aChildren;
     for (TItems::iterator c = TItems::first_child(parent); c.node; c = TItems::next_sibling(c))
@@ -640,11 +894,12 @@ void CFileBrowserCtrl::SortChildren(TItems::iterator parent)
     const auto Record = [this](TItems::iterator c) { return RecordOfHandle(c->nRecord); };
     if (std::is_sorted(aChildren.begin(), aChildren.end(), [&](TItems::iterator a, TItems::iterator b)
                        { return CompareRecords(Record(a), Record(b)) < 0; }))
-        return;
+        return false;
     std::stable_sort(aChildren.begin(), aChildren.end(), [&](TItems::iterator a, TItems::iterator b)
                      { return CompareRecords(Record(a), Record(b)) < 0; });
     for (TItems::iterator c : aChildren)
         m_items.move_before(c, TItems::iterator());
+    return true;
 }
 
 void CFileBrowserCtrl::SortTouched()
@@ -652,11 +907,14 @@ void CFileBrowserCtrl::SortTouched()
     // Headings keep their groups in the handlers' order; below them entries go in record order.
     for (TTreeItem h : m_aHeadings)
         m_touched.erase(h);
+    bool bMoved = false;
     for (TTreeItem h : m_touched)
         if (IsLive(h))
-            SortChildren(It(h));
+            bMoved = SortChildren(It(h)) || bMoved;
     m_touched.clear();
-    m_control.Invalidate();
+    // Moving entries tells the control nothing: it lays them out again.
+    if (bMoved)
+        m_control.Invalidate();
 }
 
 void CFileBrowserCtrl::SortRecords(TRecords& records)

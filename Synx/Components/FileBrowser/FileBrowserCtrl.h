@@ -7,8 +7,12 @@
 // it can open), so that the outline of a file of any size costs what its open parts show.
 // After every parse each opened entry's children are brought in step with a fresh copy of the
 // records by merging sibling lists, so that the entries of unchanged records stay (with their
-// expanded state); the copy is let go once the entries are in step. The bar remembers per
-// document which entries were open when the user left it.
+// expanded state); the copy is let go once the entries are in step. Where the handler can say
+// which records it shows away from their parents, the copy holds only what the entries need:
+// the records of the opened entries' levels, read from the keeper's own tree under its lock,
+// and one record for each closed place that has any, so that a large file's update costs what
+// its open parts show. The bar remembers per document which entries were open when the user
+// left it.
 //
 // Entries know their records by a handle, never by the record's address: each entry keeps its
 // own copy of its record under its handle, and a handle that is gone is a dead entry that does
@@ -196,6 +200,9 @@ private:
         std::unordered_map<TTreeItem, std::vector<std::size_t>> below;
     };
     using THandlers = std::vector<std::shared_ptr<IFileBrowserCtrlHandler>>;
+    using TAnyDepth = std::vector<std::pair<const ISynRegion*, TTreeItem>>;
+    // The walk over the keeper's tree that makes a pass of the needed records only.
+    struct SNarrowPass;
 
     // The document the bar is to show and its handlers; false (nothing changed) when there is
     // none or it cannot be found.
@@ -207,6 +214,12 @@ private:
     std::unique_ptr<TRecords> BuildTree(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
     // The handler's records, each with its place; false when the copy has fewer than two.
     bool MakePass(IFileBrowserCtrlHandler& handler, ISynxDocument& document, SPass& pass);
+    // The same with only the records the entries need: those placed below opened entries, the
+    // first of each closed place, and those the handler shows at any depth while their group
+    // needs them.
+    bool MakeNarrowPass(IFileBrowserCtrlHandler& handler, ISynxDocument& document, const TAnyDepth& aAnyDepth,
+                        SPass& pass);
+    static void SortPlaced(SPass& pass);
     // The place that stands for a fresh record as a parent, for the handlers.
     static TTreeItem Placed(const TRecord* pNode) { return reinterpret_cast<TTreeItem>(pNode) | 1; }
     // Brings the entries below an opened entry in line with the records of the place; a closed
@@ -223,7 +236,8 @@ private:
     void DeleteAllItems();
     // The entries with new records among their children, put in record order.
     void SortTouched();
-    void SortChildren(TItems::iterator parent);
+    // False when they were in order already.
+    bool SortChildren(TItems::iterator parent);
     void SortRecords(TRecords& records);
     void SaveState();
     void Clear();

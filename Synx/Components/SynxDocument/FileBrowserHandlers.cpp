@@ -249,4 +249,10 @@ void CPhpFileBrowserHandler::AddLinkKinds(std::vector<ISynRegion*>& aKinds)
     aKinds.push_back(m_pRegions->m_pPhp->m_pBase->m_pInclude);
 }
 
+bool CPhpFileBrowserHandler::GetAnyDepthKinds(std::vector<std::pair<const ISynRegion*, TTreeItem>>& aKinds)
+{
+    aKinds.emplace_back(m_pRegions->m_pPhp->m_pBase->m_pInclude, m_hIncludes);
+    return true;
+}
+
 } // namespace QM::SyntaxParser

@@ -136,6 +136,8 @@ public:
                           TTreeItem hParent) override;
     TTreeItem AddHeading(IFileBrowserCtrl* pCtrl) override;
     void AddLinkKinds(std::vector<ISynRegion*>&) override {}
+    // None: a nested node shows under its parent's item or not at all.
+    bool GetAnyDepthKinds(std::vector<std::pair<const ISynRegion*, TTreeItem>>&) override { return true; }
 
 protected:
     SIcons IconsToLoad() override;
@@ -151,6 +153,8 @@ public:
                           TTreeItem hParent) override;
     TTreeItem AddHeading(IFileBrowserCtrl* pCtrl) override;
     void AddLinkKinds(std::vector<ISynRegion*>& aKinds) override;
+    // The includes, under "Includes".
+    bool GetAnyDepthKinds(std::vector<std::pair<const ISynRegion*, TTreeItem>>& aKinds) override;
 
 protected:
     SIcons IconsToLoad() override;

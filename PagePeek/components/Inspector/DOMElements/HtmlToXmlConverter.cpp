@@ -1,5 +1,6 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlToXmlConverter.h"
 
+#include "Lib/xml/LibxmlApi.h"
 #include "Win/CodePage.h"
 #include "Web/PageBridge.h"
 
@@ -10,6 +11,8 @@
 
 namespace QM::PagePeek
 {
+
+using QM::XML::Detail::Libxml;
 
 namespace
 {
@@ -51,18 +54,18 @@ std::wstring QualifiedName(const std::wstring& sTag)
 CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::Convert(const Web::SPageValue& node, xmlDoc** ppDocument, bool bDeep)
 {
     *ppDocument = nullptr;
-    xmlDoc* pDocument = xmlNewDoc(X("1.0"));
+    xmlDoc* pDocument = Libxml().xmlNewDoc(X("1.0"));
     if (!pDocument)
         return Fail;
     xmlNode* pNode = nullptr;
     const EStatus eStatus = ConvertNode(pDocument, node, &pNode, bDeep);
     if (pNode)
     {
-        xmlDocSetRootElement(pDocument, pNode);
+        Libxml().xmlDocSetRootElement(pDocument, pNode);
         *ppDocument = pDocument;
     }
     else
-        xmlFreeDoc(pDocument);
+        Libxml().xmlFreeDoc(pDocument);
     return eStatus;
 }
 
@@ -90,7 +93,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertElement(xmlDoc* pDocume
     const std::wstring sTag = node[L"n"].AsString();
     if (node[L"t"].AsInt() != kElement || sTag.empty())
         return InvalidArg;
-    xmlNode* pElement = xmlNewDocNode(pDocument, nullptr, X(Utf8(QualifiedName(sTag))), nullptr);
+    xmlNode* pElement = Libxml().xmlNewDocNode(pDocument, nullptr, X(Utf8(QualifiedName(sTag))), nullptr);
     if (!pElement)
         return Fail;
     CopyAttributes(node, pElement);
@@ -110,16 +113,16 @@ void CHtmlToXmlConverter::CopyAttributes(const Web::SPageValue& node, xmlNode* p
         if (it->a.size() != 2)
             continue;
         const std::string sName = Utf8(it->a[0].AsString());
-        if (sName.empty() || xmlValidateName(X(sName), 0) != 0)
+        if (sName.empty() || Libxml().xmlValidateName(X(sName), 0) != 0)
             continue; // a name XML cannot hold (the page's parser is more lenient)
-        xmlSetProp(pElement, X(sName), X(Utf8(it->a[1].AsString())));
+        Libxml().xmlSetProp(pElement, X(sName), X(Utf8(it->a[1].AsString())));
     }
     // A style set only by script is in the inline style, not in an attribute.
-    if (!xmlHasProp(pElement, X("style")))
+    if (!Libxml().xmlHasProp(pElement, X("style")))
     {
         const std::wstring sStyle = node[L"s"].AsString();
         if (!sStyle.empty())
-            xmlSetProp(pElement, X("style"), X(Utf8(sStyle)));
+            Libxml().xmlSetProp(pElement, X("style"), X(Utf8(sStyle)));
     }
 }
 
@@ -132,7 +135,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertChildren(xmlDoc* pDocum
         xmlNode* pText = nullptr;
         const EStatus eStatus = ConvertElementText(pDocument, node, &pText);
         if (pText)
-            xmlAddChild(pElement, pText);
+            Libxml().xmlAddChild(pElement, pText);
         return eStatus;
     }
     for (const Web::SPageValue& child : children.a)
@@ -154,7 +157,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertChildren(xmlDoc* pDocum
             break;
         }
         if (pChild)
-            xmlAddChild(pElement, pChild);
+            Libxml().xmlAddChild(pElement, pChild);
         if (eStatus < 0)
             return eStatus;
     }
@@ -168,7 +171,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertElementText(xmlDoc* pDo
     const std::wstring sText = node[L"x"].AsString();
     if (sText.empty())
         return Ok; // an empty text node would only turn <br/> into <br></br>
-    *ppNode = xmlNewDocText(pDocument, X(Utf8(sText)));
+    *ppNode = Libxml().xmlNewDocText(pDocument, X(Utf8(sText)));
     return *ppNode ? Ok : Fail;
 }
 
@@ -179,7 +182,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertText(xmlDoc* pDocument,
     const Web::SPageValue& value = node[L"v"];
     if (value.eType != Web::SPageValue::EType::String)
         return Ok;
-    *ppNode = xmlNewDocText(pDocument, X(Utf8(value.s)));
+    *ppNode = Libxml().xmlNewDocText(pDocument, X(Utf8(value.s)));
     return *ppNode ? Ok : Fail;
 }
 
@@ -189,9 +192,9 @@ std::wstring CHtmlToXmlConverter::Serialize(xmlDoc* pDocument)
         return {};
     xmlChar* pText = nullptr;
     int nSize = 0;
-    xmlDocDumpMemoryEnc(pDocument, &pText, &nSize, "UTF-8");
+    Libxml().xmlDocDumpMemoryEnc(pDocument, &pText, &nSize, "UTF-8");
     std::string sText(pText ? reinterpret_cast<const char*>(pText) : "", pText ? std::size_t(nSize) : 0);
-    xmlFree(pText);
+    Libxml().Free(pText);
     return Win::FromUtf8(sText);
 }
 
@@ -201,7 +204,7 @@ std::wstring CHtmlToXmlConverter::ToXml(const Web::SPageValue& root)
     Convert(root, &pDocument, true);
     const std::wstring sXml = Serialize(pDocument);
     if (pDocument)
-        xmlFreeDoc(pDocument);
+        Libxml().xmlFreeDoc(pDocument);
     return sXml;
 }
 

@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -369,6 +370,42 @@ TEST(DocumentFormats, ThePhpHandlerIndentsByBracesWithTabsAndReflowsWhenAsked)
          L"if (a) {\n$x = <<<EOT\n  body {\n  EOT;\n}\n", L"if (a) {\n\t$x = <<<EOT\n  body {\n  EOT;\n}\n"},
         {"a nowdoc too", L"if (a) {\n$x = <<<'EOT'\n    }\n  EOT;\n}\n", L"if (a) {\n\t$x = <<<'EOT'\n    }\n  EOT;\n}\n"},
     });
+}
+
+// The reflow's breaks are those of the regular expressions they were written as, on seeded
+// random code of the characters they look at: std::wregex stands for them here, its "\s" the C
+// locale's white space (an em space is none), its replacements left to right without overlap.
+TEST(DocumentFormats, TheReflowBreaksAreThoseOfTheirPatternsOnRandomCode)
+{
+    const std::wregex aPatterns[] = {std::wregex(L"\n[\t ]*"), std::wregex(L"\n\\s*"),
+                                     std::wregex(L"\\)\\s*\\{\\s*"), std::wregex(L";\\s*\\}\\s*"),
+                                     std::wregex(L"\nfunction")};
+    auto Model = [&](std::wstring s, bool bReflow)
+    {
+        s = std::regex_replace(s, aPatterns[bReflow ? 1 : 0], L"\n");
+        if (bReflow)
+        {
+            s = std::regex_replace(s, aPatterns[2], L")\n{\n");
+            s = std::regex_replace(s, aPatterns[3], L";\n}\n");
+            s = std::regex_replace(s, aPatterns[4], L"\n\nfunction");
+        }
+        return s;
+    };
+    const std::wstring aPieces[] = {L")", L"{", L";", L"}", L"\n", L" ", L"\t", L"\v", L"\f", L"\r",
+                                    L"x", L"function", L"\nfunction", L"func", L"\u2003", L"\u00a0"};
+    std::mt19937 random(20261221);
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        std::wstring sCode;
+        for (int i = static_cast<int>(random() % 40); i > 0; --i)
+            sCode += aPieces[random() % std::size(aPieces)];
+        for (bool bReflow : {false, true})
+        {
+            ASSERT_EQ(Win::ToUtf8(QM::SyntaxParser::BreakReflowedCode(sCode, bReflow)),
+                      Win::ToUtf8(Model(sCode, bReflow)))
+                << "round " << nRound << (bReflow ? ", reflow" : "");
+        }
+    }
 }
 
 // The line diff the format writes with: its edits, applied from the bottom up as the writer

@@ -12,7 +12,11 @@
 #include "Synx/Components/State/tests/WordPressKit.h"
 #include "Win/Gui/Messages.h"
 
+#include <QPaintEvent>
+#include <QWidget>
+
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -557,6 +561,268 @@ TEST_F(FileBrowser, RandomEditsGiveTheModelsOutlineAndNeverDivergeFromARebuild)
         EXPECT_EQ(Children(Find({L"PHP", L"Classes"})), Expected("c"));
         EXPECT_EQ(Children(Find({L"PHP", L"Includes"})), Expected("i"));
         ExpectSameAsRebuilt();
+    }
+}
+
+// What the bar shows of one heading, read without making any entry: each shown entry on a line,
+// indented two blanks a level, marked "+" when it can open and "-" when it is open.
+VS ShownRows(const std::wstring& sHeading)
+{
+    VS a;
+    const std::function<void(TItems::iterator, int)> fnRows = [&](TItems::iterator first, int nDepth)
+    {
+        for (TItems::iterator it = first; it.node; it = TItems::next_sibling(it))
+        {
+            const bool bOpen = Bar().Control().IsExpanded(it);
+            const bool bChildren = TItems::first_child(it).node != nullptr;
+            a.push_back(std::wstring(std::size_t(nDepth) * 2, L' ') + it->sText +
+                        (bChildren ? (bOpen ? L" -" : L" +") : L""));
+            if (bOpen)
+                fnRows(TItems::first_child(it), nDepth + 1);
+        }
+    };
+    for (TItems::iterator it = Bar().Items().begin(); it.node; it = TItems::next_sibling(it))
+        if (it->sText == sHeading)
+        {
+            a.push_back(it->sText);
+            fnRows(TItems::first_child(it), 1);
+        }
+    return a;
+}
+
+// A parse that changes nothing the bar shows paints nothing of it; one that adds an entry paints
+// from that entry's row down, through the event loop, never the rows above it.
+TEST_F(FileBrowser, AParseThatChangesNothingShownPaintsNothingAndANewEntryOnlyFromItsRowDown)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    Bar().Control().Expand(It(Find({L"PHP", L"Functions"})), 2);
+    QWidget* pWidget = Bar().Control().GetWnd().GetWidget();
+    ASSERT_NE(pWidget, nullptr);
+    ASSERT_TRUE(pWidget->isVisible());
+    Pump(50);
+    struct CPaints : QObject
+    {
+        std::vector<QRect> a;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                a.push_back(static_cast<QPaintEvent*>(pEvent)->region().boundingRect());
+            return false;
+        }
+    } paints;
+    pWidget->installEventFilter(&paints);
+    // In alpha's body: every record stays as it was, moved or not.
+    Type(pShop, 9, 10, L" // more");
+    Type(pShop, 0, 11, L"  $y = 3;\n");
+    EXPECT_TRUE(paints.a.empty()) << paints.a.size() << " paints, the first at " << paints.a[0].top();
+    // A function after beta: beta's line now goes on down to it; alpha's row and those above
+    // stay.
+    paints.a.clear();
+    Type(pShop, 0, 15, L"function gamma() { }\n");
+    ASSERT_EQ(Children(Find({L"PHP", L"Functions"})), (VS{L"alpha", L"beta", L"gamma"}));
+    const Win::RECT rcBeta = Bar().Control().GetCellRect(It(Find({L"PHP", L"Functions", L"beta"})), 0);
+    const Win::RECT rcGamma = Bar().Control().GetCellRect(It(Find({L"PHP", L"Functions", L"gamma"})), 0);
+    ASSERT_FALSE(paints.a.empty());
+    for (const QRect& rc : paints.a)
+    {
+        EXPECT_GE(rc.top(), rcBeta.top - 2);
+        EXPECT_GE(rc.bottom(), rcGamma.bottom - 1);
+    }
+    pWidget->removeEventFilter(&paints);
+}
+
+// A seeded random sequence of edits (functions with and without variables, classes whose method
+// has a variable, includes at the top and inside functions, top-level variables, each added,
+// removed, renamed or changed to another kind) and of openings and closings of groups and
+// records. After each step the rows the bar shows are what a model of the text and of the open
+// entries says, each closed entry showing whether it opens; and now and then what a rebuild of
+// the whole outline with the same entries open shows.
+TEST_F(FileBrowser, RandomEditsAndOpeningsShowTheModelsRowsAndWhatARebuildShows)
+{
+    struct SLine
+    {
+        // 'f' function, 'v' function with a variable, 'c' class whose method has a variable,
+        // 'i' include, 'n' function with an include, 't' top-level variable.
+        char cKind;
+        std::string sName;
+        std::string Text() const
+        {
+            switch (cKind)
+            {
+            case 'f':
+                return "function " + sName + "() { }";
+            case 'v':
+                return "function " + sName + "() { $v" + sName + " = 1; }";
+            case 'c':
+                return "class " + sName + " { function m" + sName + "() { $w" + sName + " = 1; } }";
+            case 'i':
+                return "include '" + sName + ".php';";
+            case 'n':
+                return "function " + sName + "() { include 'n" + sName + ".php'; }";
+            default:
+                return "$" + sName + " = 1;";
+            }
+        }
+    };
+    std::mt19937 random(20261222);
+    int nNames = 0;
+    const auto NewName = [&]
+    {
+        std::string s;
+        for (int n = ++nNames * 7919 % 4096; s.size() < 3 || n; n /= 26)
+            s += char('a' + n % 26);
+        return s + std::to_string(nNames);
+    };
+    std::vector<SLine> aLines;
+    for (char c : std::string("fvcintf"))
+        aLines.push_back({c, NewName()});
+    std::string sText = "<?php\n";
+    for (const SLine& line : aLines)
+        sText += line.Text() + "\n";
+    QM::SDK::IDocument* pDocument = OpenParsed(Write(L"random.php", sText));
+    ASSERT_NE(pDocument, nullptr);
+    // The open entries, each as its path of texts joined by "/".
+    std::set<std::wstring> open;
+    const auto W = [](const std::string& s) { return Win::FromUtf8(s); };
+    const auto Expected = [&]
+    {
+        struct SEntry
+        {
+            std::wstring sText;
+            std::vector<SEntry> aChildren;
+        };
+        std::map<std::wstring, std::vector<SEntry>> groups;
+        for (const SLine& line : aLines)
+        {
+            const std::wstring n = W(line.sName);
+            switch (line.cKind)
+            {
+            case 'f':
+                groups[L"Functions"].push_back({n, {}});
+                break;
+            case 'v':
+                groups[L"Functions"].push_back({n, {{L"v" + n, {}}}});
+                break;
+            case 'c':
+                groups[L"Classes"].push_back({n, {{L"m" + n, {{L"w" + n, {}}}}}});
+                break;
+            case 'i':
+                groups[L"Includes"].push_back({n + L".php", {}});
+                break;
+            case 'n':
+                groups[L"Functions"].push_back({n, {}});
+                groups[L"Includes"].push_back({L"n" + n + L".php", {}});
+                break;
+            default:
+                groups[L"Variables"].push_back({n, {}});
+                break;
+            }
+        }
+        VS a{L"PHP"};
+        const std::function<void(const std::vector<SEntry>&, const std::wstring&, int)> fnRows =
+            [&](const std::vector<SEntry>& aEntries, const std::wstring& sPath, int nDepth)
+        {
+            std::vector<const SEntry*> aSorted;
+            for (const SEntry& e : aEntries)
+                aSorted.push_back(&e);
+            std::sort(aSorted.begin(), aSorted.end(),
+                      [](const SEntry* x, const SEntry* y)
+                      { return QM::SyntaxParser::CompareNodeNames(x->sText, y->sText) < 0; });
+            for (const SEntry* e : aSorted)
+            {
+                const std::wstring sMine = sPath + L"/" + e->sText;
+                const bool bOpen = open.count(sMine) != 0;
+                a.push_back(std::wstring(std::size_t(nDepth) * 2, L' ') + e->sText +
+                            (e->aChildren.empty() ? L"" : (bOpen ? L" -" : L" +")));
+                if (bOpen)
+                    fnRows(e->aChildren, sMine, nDepth + 1);
+            }
+        };
+        for (const wchar_t* szGroup :
+             {L"Variables", L"Functions", L"Classes", L"Interfaces", L"Includes", L"Constants"})
+        {
+            const std::vector<SEntry>& aEntries = groups[szGroup];
+            const bool bOpen = open.count(szGroup) != 0;
+            a.push_back(std::wstring(L"  ") + szGroup + (aEntries.empty() ? L"" : (bOpen ? L" -" : L" +")));
+            if (bOpen)
+                fnRows(aEntries, szGroup, 2);
+        }
+        return a;
+    };
+    // The shown entry at a path, without making any.
+    const auto Shown = [&](const std::wstring& sPath)
+    {
+        TItems::iterator level;
+        for (TItems::iterator it = Bar().Items().begin(); it.node; it = TItems::next_sibling(it))
+            if (it->sText == L"PHP")
+                level = it;
+        std::wstringstream parts(sPath);
+        for (std::wstring sPart; level.node && std::getline(parts, sPart, L'/');)
+        {
+            TItems::iterator found;
+            for (TItems::iterator it = TItems::first_child(level); it.node; it = TItems::next_sibling(it))
+                if (it->sText == sPart)
+                    found = it;
+            level = found;
+        }
+        return level;
+    };
+    const auto LineText = [&](std::size_t i) { return W(aLines[i].Text()); };
+    const auto Forget = [&](const std::string& sName)
+    {
+        // The entries of a line that went: the record's and those below it.
+        std::erase_if(open, [&](const std::wstring& s) { return s.find(W(sName)) != std::wstring::npos; });
+    };
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        const int nOp = static_cast<int>(random() % 6);
+        const std::size_t i = aLines.empty() ? 0 : random() % aLines.size();
+        const int y = static_cast<int>(i) + 1;
+        if (nOp >= 4)
+        {
+            // An entry opened or closed: a group, or a record entry the bar shows.
+            std::vector<std::wstring> aPaths{L"Variables", L"Functions", L"Classes", L"Includes"};
+            for (const SLine& line : aLines)
+            {
+                const std::wstring n = W(line.sName);
+                for (const std::wstring& sPath :
+                     {L"Functions/" + n, L"Classes/" + n, L"Classes/" + n + L"/m" + n})
+                    if (Shown(sPath).node && Bar().Control().IsVisible(Shown(sPath)))
+                        aPaths.push_back(sPath);
+            }
+            const std::wstring sPath = aPaths[random() % aPaths.size()];
+            Bar().Control().Expand(Shown(sPath), 0);
+            if (!open.erase(sPath))
+                open.insert(sPath);
+        }
+        else if (nOp == 0 || aLines.size() < 3)
+        {
+            const SLine line{"fvcint"[random() % 6], NewName()};
+            aLines.insert(aLines.begin() + std::ptrdiff_t(i), line);
+            Type(pDocument, 0, y, LineText(i) + L"\n");
+        }
+        else if (nOp == 1)
+        {
+            Erase(pDocument, 0, y, 0, y + 1);
+            Forget(aLines[i].sName);
+            aLines.erase(aLines.begin() + std::ptrdiff_t(i));
+        }
+        else
+        {
+            // Renamed (op 2) or changed to another kind (op 3).
+            const std::wstring sOld = LineText(i);
+            Forget(aLines[i].sName);
+            aLines[i] = {nOp == 3 ? "fvcint"[random() % 6] : aLines[i].cKind, NewName()};
+            Type(pDocument, 0, y, LineText(i));
+            Erase(pDocument, int(LineText(i).size()), y, int(LineText(i).size() + sOld.size()), y);
+        }
+        ASSERT_EQ(ShownRows(L"PHP"), Expected());
+        if (nStep % 6 == 5)
+        {
+            Bar().Rebuild();
+            ASSERT_EQ(ShownRows(L"PHP"), Expected()) << "rebuilt";
+        }
     }
 }
 
