@@ -248,11 +248,18 @@ void CWndSignals::Paint(CDC* pDC, COLORREF crBackground, const SPaintSource& sou
     const RECT rcClient = m_wnd.GetClientRect();
     const int nWidth = std::max(1, int(rcClient.right - rcClient.left));
     const int nHeight = std::max(1, int(rcClient.bottom - rcClient.top));
-    CBitmap bitmap;
-    if (!bitmap.CreateCompatibleBitmap(pDC, nWidth, nHeight))
-        throw QM::Base::CCriticalError(
-            std::string("m_pCacheBitmap->CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height())"),
-            source.nBitmapLine, source.szSource);
+    if (!m_pPaintBitmap)
+        m_pPaintBitmap = std::make_unique<CBitmap>();
+    if (const SIZE size = m_pPaintBitmap->GetSize(); size.cx != nWidth || size.cy != nHeight)
+        if (!m_pPaintBitmap->CreateCompatibleBitmap(pDC, nWidth, nHeight))
+        {
+            m_pPaintBitmap.reset();
+            throw QM::Base::CCriticalError(
+                std::string(
+                    "m_pCacheBitmap->CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height())"),
+                source.nBitmapLine, source.szSource);
+        }
+    CBitmap& bitmap = *m_pPaintBitmap;
     CDC cacheDC;
     if (!cacheDC.CreateCompatibleDC(pDC))
         throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), source.nContextLine,
@@ -268,8 +275,8 @@ void CWndSignals::Paint(CDC* pDC, COLORREF crBackground, const SPaintSource& sou
     rcPaint.top = std::max(rcPaint.top, rcBitmap.top);
     rcPaint.right = std::min(rcPaint.right, rcBitmap.right);
     rcPaint.bottom = std::min(rcPaint.bottom, rcBitmap.bottom);
-    // A fresh bitmap holds whatever its memory held: it is cleared to the
-    // text's background first, so a strip the painters miss never shows it.
+    // The bitmap holds what an earlier paint left there: the part painted now is cleared to
+    // the text's background first, so a strip the painters miss never shows old pixels.
     cacheDC.FillSolidRect(&rcPaint, crBackground);
     cacheDC.IntersectClipRect(&rcPaint);
     try

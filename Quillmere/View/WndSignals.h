@@ -12,6 +12,7 @@
 
 namespace Win
 {
+class CBitmap;
 class CDC;
 class CPaintDC;
 class CWnd;
@@ -101,4 +102,7 @@ private:
     CHorzScrollBar& m_horz;
     ErrorHandler m_fnError;
     std::unique_ptr<Win::CPaintDC> m_pDC;
+    // The off-screen bitmap of the last paint, made again only when the window's size
+    // changed: a keystroke's paint need not allocate and clear a whole window's worth.
+    std::unique_ptr<Win::CBitmap> m_pPaintBitmap;
 };

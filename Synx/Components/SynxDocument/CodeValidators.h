@@ -7,12 +7,14 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/buffer/DocText.h"
 #include "Lib/buffer/TextPoint.h"
 
 #include <boost/signals2/trackable.hpp>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SDK
@@ -56,7 +58,37 @@ public:
     // Puts back the saved colours of every character that still shows the painted one (a
     // character the colorizer has coloured since keeps its new colour), then forgets them.
     void Restore(ISynxDocument* pDocument) noexcept;
-    void Forget() { m_aMarks.clear(); }
+    void Forget()
+    {
+        m_aMarks.clear();
+        m_nPendingLines = 0;
+    }
+
+    // An edit of lines first..last is about to be made: the marks on those lines are put back
+    // and redrawn (their characters move or go); the others stay painted, their characters
+    // carry the colour along, and FollowEdit moves their places after the edit.
+    void RestoreOnLines(ISynxDocument* pDocument, int nFirst, int nLast) noexcept;
+    // Lines were inserted (nDelta > 0) or deleted (nDelta < 0) after line nLine: the marks below
+    // it move with their text.
+    void FollowEdit(int nLine, int nDelta) noexcept;
+    // A deletion's line count, known before it and followed after it.
+    void NotePendingLines(int nLine, int nDelta)
+    {
+        m_nPendingLine = nLine;
+        m_nPendingLines = nDelta;
+    }
+    void FollowPendingLines() noexcept
+    {
+        FollowEdit(m_nPendingLine, m_nPendingLines);
+        m_nPendingLines = 0;
+    }
+
+    // Brings the marks in step with the ranges to paint now: a mark over the same characters
+    // whose characters all still show the painted colour stays as it is and is not redrawn;
+    // the others are put back and the new ones painted, each redrawn on its own lines.
+    void Update(ISynxDocument* pDocument,
+                const std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>>& aRanges,
+                const QM::SDK::SPrefColor& color);
     const std::vector<SMark>& GetMarks() const { return m_aMarks; }
 
     // Redraws the lines the marks cover: each run of overlapping or neighbouring marks once,
@@ -68,7 +100,14 @@ public:
     static void Redraw(ISynxDocument* pDocument, int nFirst, int nLast) noexcept;
 
 private:
+    // Puts back one mark's saved colours where its characters still show the painted one.
+    static void RestoreOne(ISynxDocument* pDocument, const SMark& mark);
+    // Whether every character of the mark still shows its painted colour.
+    static bool StillPainted(ISynxDocument* pDocument, const SMark& mark);
+
     std::vector<SMark> m_aMarks;
+    int m_nPendingLine = 0;
+    int m_nPendingLines = 0;
 };
 
 // What the validators share: the invalid-code colour, the marks, and following the
@@ -79,13 +118,15 @@ public:
     explicit CBracketCodeValidator(QM::SDK::IApplication* pApp);
     ~CBracketCodeValidator() override;
 
-    // Puts the marks back before every edit of the host's text, forgets them when the whole
-    // text is replaced.
+    // Puts back the marks an edit of the host's text touches before the edit and moves the
+    // others along with their text; forgets them when the whole text is replaced.
     void InitComponent(ISynxDocument* pDocument) override;
     std::wstring GetComponentName() override { return L"CBracketCodeValidator"; }
 
     virtual void Validate() = 0;
     virtual void RestoreMarks();
+    // Any edit of the host's text is about to be made.
+    virtual void OnTextChanging() {}
     void ForgetMarks() { m_marks.Forget(); }
     // The scheme changed: paint again in its invalid-code colour.
     virtual void OnColorsChanged();
@@ -98,6 +139,11 @@ protected:
     void MarkUnpaired(const std::wstring& sLanguage, bool bBothEnds);
     // The first view reported: validate after every parse from then on.
     void OnViewAttached(QM::SDK::IView* pView);
+    // The host's edits: the marks on the edited lines go back before, the others move after.
+    void OnBeforeInsert(const QM::Editor::CTextIterator& pos, int nLength);
+    void OnAfterInsert(const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to);
+    void OnBeforeDelete(const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to);
+    void OnAfterDelete();
 
     ISynxDocument* m_pDocument = nullptr;
     QM::SDK::IApplication* m_pApp;
@@ -132,6 +178,7 @@ public:
     void Validate() override;
     // Also makes the next parse validate again.
     void RestoreMarks() override;
+    void OnTextChanging() override { m_bValidated = false; }
     void OnColorsChanged() override;
 
 private:

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,11 +161,19 @@ TEST_F(ValidatorsTest, ScriptValidatorMarksOpeningsAndPutsEveryCharactersOwnColo
     pValidator->OnColorsChanged();
     EXPECT_EQ(Painted(InvalidColour()->GetColor()), marked);
 
-    // An edit puts every character's own colours back first.
+    // An edit puts the own colours of the characters on its line back first; the mark on the
+    // line it leaves alone stays painted.
     DocTest::Type(DocTest::ViewOf(m_pHost), "z");
-    EXPECT_TRUE(pValidator->GetMarks().GetMarks().empty());
+    ASSERT_EQ(pValidator->GetMarks().GetMarks().size(), 1u);
+    EXPECT_EQ(pValidator->GetMarks().GetMarks().front().from, CTextPoint(0, 1));
     std::vector<std::vector<SCell>> after = Cells();
     after[0].erase(after[0].begin()); // the typed character
+    EXPECT_EQ(after[0], m_before[0]);
+    EXPECT_EQ(Painted(InvalidColour()->GetColor())[1], "**....");
+    // Putting every mark back leaves every character its own colours.
+    pValidator->RestoreMarks();
+    after = Cells();
+    after[0].erase(after[0].begin());
     EXPECT_EQ(after, m_before);
     InvalidColour()->SetColor(old);
 }
@@ -222,11 +232,177 @@ TEST_F(ValidatorsTest, MarksFarApartRedrawTheirOwnLinesNotTheTextBetween)
     ASSERT_EQ(pValidator->GetMarks().GetMarks().size(), 4u);
     EXPECT_EQ(aRedrawn, aOwnLines) << "lines redrawn for the marks made";
 
-    // The keystroke puts the colours back first, line by line of the marks.
+    // The keystroke puts back only the marks of its own line; the others keep their colour and
+    // are not redrawn.
     aRedrawn.clear();
     DocTest::Type(DocTest::ViewOf(m_pHost), "z");
-    EXPECT_TRUE(pValidator->GetMarks().GetMarks().empty());
-    EXPECT_EQ(aRedrawn, aOwnLines) << "lines redrawn for the marks put back";
+    EXPECT_EQ(pValidator->GetMarks().GetMarks().size(), 3u);
+    EXPECT_EQ(aRedrawn, (std::vector<std::pair<int, int>>{{0, 1}})) << "lines redrawn for the marks put back";
+
+    // The parse after it paints the mark of the edited line again and leaves the others be.
+    aRedrawn.clear();
+    m_pDoc->sigParsed(m_pDoc.get());
+    EXPECT_EQ(pValidator->GetMarks().GetMarks().size(), 4u);
+    EXPECT_EQ(aRedrawn, (std::vector<std::pair<int, int>>{{0, 1}}))
+        << "lines redrawn for the marks made again";
+}
+
+// Random edits, colourings and parses against a model of every character's own colour: after
+// each parse the characters of the unpaired ranges show the invalid-code colour and every
+// other one its own; putting all marks back at the end leaves each its own colour. The marks
+// an edit does not reach stay painted through it and move with their lines.
+TEST_F(ValidatorsTest, MarksFollowRandomEditsAndParsesAndAlwaysPutBackTheOwnColours)
+{
+    ASSERT_NE(InvalidColour(), nullptr);
+    std::string sText;
+    for (int i = 0; i < 30; ++i)
+        sText += "a{b(c)d}e[f]\n";
+    auto pValidator = OpenValidated<CScriptCodeValidator>(sText, {});
+    ASSERT_NE(pValidator, nullptr);
+    m_pDoc->sigHostViewAttached(DocTest::ViewOf(m_pHost));
+    QM::Editor::IDocBuffer* pBuffer = m_pHost->GetController()->GetDocBuffer();
+    QM::Editor::IFontColorBuffer* pColors = m_pHost->GetController()->GetTextBuffer();
+    const QM::SDK::SPrefColor color = InvalidColour()->GetColor();
+    const SCell painted{static_cast<int>(color.m_dwFlags), color.m_crBack, color.m_crFore};
+    // A new character's colours, as the buffer makes it.
+    const QM::Editor::SDocCharData fresh;
+    const SCell blank{fresh.nFlags, fresh.crBack, fresh.crText};
+    std::vector<std::vector<SCell>> own = m_before;
+
+    // The places where the cells differ from those expected, for a readable failure.
+    auto Differences = [&](const std::vector<std::vector<SCell>>& expected)
+    {
+        const std::vector<std::vector<SCell>> now = Cells();
+        std::string sDiff;
+        for (std::size_t y = 0; y < std::max(now.size(), expected.size()); ++y)
+        {
+            const std::size_t nNow = y < now.size() ? now[y].size() : 0;
+            const std::size_t nExpected = y < expected.size() ? expected[y].size() : 0;
+            if (nNow != nExpected)
+                sDiff += " line " + std::to_string(y) + " length " + std::to_string(nNow) + " not " +
+                         std::to_string(nExpected);
+            else
+                for (std::size_t x = 0; x < nNow; ++x)
+                    if (!(now[y][x] == expected[y][x]))
+                        sDiff += " (" + std::to_string(x) + "," + std::to_string(y) + ")" +
+                                 (now[y][x] == painted ? " painted" : "") +
+                                 (expected[y][x] == painted ? " unpainted" : "");
+        }
+        return sDiff;
+    };
+    std::mt19937 random(6203);
+    // The last parse's records, and whether an edit came since: a parse of an unchanged text
+    // finds the same unpaired brackets, which must stay painted without being made again.
+    CBracketTree lastTree;
+    std::vector<std::pair<CTextPoint, CTextPoint>> aLastRanges;
+    bool bEdited = true;
+    auto Pick = [&](int nBelow) { return nBelow <= 0 ? 0 : static_cast<int>(random() % unsigned(nBelow)); };
+    auto RandomPoint = [&]
+    {
+        const int y = Pick(int(own.size()));
+        return CTextPoint(Pick(int(own[y].size()) + 1), y);
+    };
+    for (int nStep = 0; nStep < 400; ++nStep)
+    {
+        const int nWhat = Pick(10);
+        bEdited = bEdited || nWhat < 6;
+        if (nWhat < 3)
+        {
+            // An insertion, with a line break now and then.
+            const CTextPoint at = RandomPoint();
+            const bool bBreak = Pick(3) == 0;
+            const std::wstring sInsert = bBreak ? L"x\ny" : std::wstring(std::size_t(1 + Pick(3)), L'q');
+            QM::Editor::CTextIterator it = pBuffer->Begin();
+            it.SetPos(at.x, at.y);
+            pBuffer->InsertText(it, sInsert);
+            std::vector<SCell>& line = own[at.y];
+            if (bBreak)
+            {
+                std::vector<SCell> tail(line.begin() + at.x, line.end());
+                line.resize(std::size_t(at.x));
+                line.push_back(blank);
+                tail.insert(tail.begin(), blank);
+                own.insert(own.begin() + at.y + 1, tail);
+            }
+            else
+                line.insert(line.begin() + at.x, sInsert.size(), blank);
+        }
+        else if (nWhat < 6)
+        {
+            // A deletion, across lines now and then.
+            CTextPoint from = RandomPoint();
+            CTextPoint to = Pick(4) == 0
+                                ? RandomPoint()
+                                : CTextPoint(std::min(int(own[from.y].size()), from.x + 1 + Pick(2)), from.y);
+            if (to < from)
+                std::swap(from, to);
+            if (!(from < to))
+                continue;
+            QM::Editor::CTextIterator b = pBuffer->Begin();
+            b.SetPos(from.x, from.y);
+            QM::Editor::CTextIterator e = pBuffer->Begin();
+            e.SetPos(to.x, to.y);
+            pBuffer->DeleteText(b, e);
+            std::vector<SCell> joined(own[from.y].begin(), own[from.y].begin() + from.x);
+            joined.insert(joined.end(), own[to.y].begin() + to.x, own[to.y].end());
+            own.erase(own.begin() + from.y + 1, own.begin() + to.y + 1);
+            own[from.y] = joined;
+        }
+        else if (nWhat < 7)
+        {
+            // The colorizer colours a few characters anew, marked or not.
+            const CTextPoint at = !bEdited && !aLastRanges.empty() && Pick(2) == 0
+                                      ? aLastRanges[std::size_t(Pick(int(aLastRanges.size())))].first
+                                      : RandomPoint();
+            const int nEnd = std::min(int(own[at.y].size()), at.x + 1 + Pick(3));
+            const auto crText = static_cast<Win::COLORREF>(0x300000 + nStep);
+            if (at.x < nEnd)
+                pColors->SetFontColor(at.x, at.y, nEnd, at.y, 0, 0xFFFFFF, crText);
+            for (int x = at.x; x < nEnd; ++x)
+                own[at.y][x] = SCell{0, 0xFFFFFF, crText};
+        }
+        else
+        {
+            // A parse: a few unpaired records, some over each other, some kept from before.
+            std::vector<std::pair<CTextPoint, CTextPoint>> aRanges;
+            CBracketTree tree;
+            const int nRecords = !bEdited && Pick(3) != 0 ? 0 : Pick(6);
+            if (nRecords == 0 && !bEdited)
+            {
+                tree = lastTree;
+                aRanges = aLastRanges;
+            }
+            for (int i = 0; i < nRecords; ++i)
+            {
+                // An opening (the one painted), or now and then a closing alone.
+                const CTextPoint a = RandomPoint();
+                const CTextPoint b =
+                    Pick(3) == 0 ? a : CTextPoint(std::min(int(own[a.y].size()), a.x + 1 + Pick(2)), a.y);
+                const CTextPoint c = RandomPoint();
+                const CTextPoint d(std::min(int(own[c.y].size()), c.x + 1), c.y);
+                tree.AddChild(tree.begin(), Unpaired(a, b, c, d));
+                if (a != b)
+                    aRanges.emplace_back(a, b);
+                else if (c != d)
+                    aRanges.emplace_back(c, d);
+            }
+            lastTree = tree;
+            aLastRanges = aRanges;
+            bEdited = false;
+            // Made from the text as it is now: the keeper has no edit of its own to apply to it.
+            m_pDoc->GetStructuresKeeper()->SetBracketTree(L"PHP", tree,
+                                                          m_pDoc->GetStructuresKeeper()->GetTextVersion());
+            m_pDoc->sigParsed(m_pDoc.get());
+            std::vector<std::vector<SCell>> expected = own;
+            for (const auto& [from, to] : aRanges)
+                for (int x = from.x; x < to.x; ++x)
+                    expected[from.y][x] = painted;
+            ASSERT_EQ(Differences(expected), "") << "after the parse of step " << nStep;
+        }
+        ASSERT_EQ(pBuffer->GetLinesCount(), int(own.size())) << "step " << nStep;
+    }
+    pValidator->RestoreMarks();
+    EXPECT_EQ(Differences(own), "") << "every character's own colours once the marks are put back";
 }
 
 } // namespace
