@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -284,6 +285,17 @@ bool SyncPath(const std::string& sPath, int nFlags)
     return bDone;
 }
 
+// SQLite's page cache takes room for 20 pages at a connection's first read and writes into every
+// one of them (some 87 KB resident), where the settings store, the one database here, is a few
+// pages. Without that first block the cache allocates each page as it reads it, up to the same
+// limit. To be set before SQLite's first use in the process; later it is refused and changes
+// nothing.
+void ConfigurePageCache()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
+
 // A store that does not exist yet is built whole under a temporary name beside it, with the
 // schema and in WAL mode, then synced once and renamed into place, and its folder synced: two
 // waits for the disk, where SQLite's own creation in place (the switch to WAL under a rollback
@@ -293,6 +305,7 @@ bool SyncPath(const std::string& sPath, int nFlags)
 // Whether the store under the name is the one made here.
 bool CreateWholeStore(const std::string& sFile)
 {
+    ConfigurePageCache();
     const std::string::size_type nSlash = sFile.rfind('/');
     const std::string sFolder = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : sFile.substr(0, nSlash);
     std::string sTemp = sFile + ".new-XXXXXX";
@@ -347,6 +360,7 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
     }
     ::close(fd);
 
+    ConfigurePageCache();
     const int nCode =
         sqlite3_open_v2(sOpenName.c_str(), &m_pDb,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);

@@ -120,9 +120,22 @@ IPreferenceVariable* CPrefPropInfo::GetOwner() const
 
 // --- CPreferenceVariable ----------------------------------------------------
 
-CPreferenceVariable::CPreferenceVariable(const std::wstring& sName)
-    : m_sName(sName), m_viewInfo(this), m_propInfo(this)
+CPreferenceVariable::CPreferenceVariable(const std::wstring& sName) : m_sName(sName)
 {
+}
+
+IVarViewInfo* CPreferenceVariable::GetViewInfo()
+{
+    if (!m_pViewInfo)
+        m_pViewInfo = std::make_unique<CPrefViewInfo>(this);
+    return m_pViewInfo.get();
+}
+
+IPropInfo* CPreferenceVariable::GetPropInfo()
+{
+    if (!m_pPropInfo)
+        m_pPropInfo = std::make_unique<CPrefPropInfo>(this);
+    return m_pPropInfo.get();
 }
 
 // The signals disconnect their slots as they go, so a subscriber's connection

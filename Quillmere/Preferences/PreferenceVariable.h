@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,10 @@ public:
     int GetInt(bool bEdited = false, bool bDefault = false) const override;
     SPrefColor GetColor(bool bEdited = false, bool bDefault = false) const override;
     EPrefVarType GetType() const override { return m_vType; }
-    IVarViewInfo* GetViewInfo() override { return &m_viewInfo; }
-    IPropInfo* GetPropInfo() override { return &m_propInfo; }
+    // Made when first asked for: most variables are never shown on a page of their own, and the
+    // program registers some 500 at every start.
+    IVarViewInfo* GetViewInfo() override;
+    IPropInfo* GetPropInfo() override;
     std::wstring GetName() const override { return m_sName; }
     std::wstring ToRegString() const override;
     void FromRegString(const std::wstring& sText, bool bEditOnly) override;
@@ -162,7 +165,7 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     bool IsRuntimeOnly() const { return m_bRuntimeOnly; }
     // A password: kept in the secret store, never among the settings.
-    bool IsSecret() const { return m_propInfo.GetPasswordChar() != 0; }
+    bool IsSecret() const { return m_pPropInfo && m_pPropInfo->GetPasswordChar() != 0; }
     // Called once when the variable becomes a password (the manager reads the secret then).
     void SetSecretHandler(std::function<void(CPreferenceVariable*)> fnSecret) { m_fnSecret = std::move(fnSecret); }
     void OnMadeSecret()
@@ -176,8 +179,8 @@ private:
 
     EPrefVarType m_vType = QM_PV_NONE;
     std::wstring m_sName;
-    CPrefViewInfo m_viewInfo;
-    CPrefPropInfo m_propInfo;
+    std::unique_ptr<CPrefViewInfo> m_pViewInfo;
+    std::unique_ptr<CPrefPropInfo> m_pPropInfo;
     int m_nUserData = 3;
     SValue m_current;
     SValue m_default;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -1207,6 +1208,25 @@ TEST_F(RegistryTest, AFailedWriteInABatchLosesTheBatchAndNothingElse)
     // The store works again once there is room.
     EXPECT_TRUE(key.SetString(L"later", L"fine"));
     EXPECT_EQ(view.QueryString(L"later"), L"fine");
+}
+
+TEST_F(RegistryTest, AnOpenStoreHoldsOnlyThePagesItRead)
+{
+    // A store of a few pages: SQLite's default page cache would take room for 20 pages at the
+    // first read and write into each, which every start paid for the settings store (some 125 KB
+    // held here with it, 65 KB without).
+    { CRegistry first(FromUtf8(m_sDir + "/first.db")); } // SQLite itself is set up by now
+    const std::size_t nBefore = ::mallinfo2().uordblks;
+    {
+        CRegistry reg(File());
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Software\\Quillmere\\Pages"));
+        ASSERT_TRUE(key.SetString(L"Name", L"value"));
+        EXPECT_EQ(key.QueryString(L"Name"), L"value");
+        const std::size_t nHeld = ::mallinfo2().uordblks - nBefore;
+        EXPECT_LT(nHeld, std::size_t(96) << 10) << nHeld << " bytes held by an open store of "
+                                                << std::filesystem::file_size(m_sFile) << " bytes";
+    }
 }
 
 TEST(RegistryDefaultFileTest, FollowsTheEnvironment)

@@ -643,3 +643,22 @@ TEST(PreferenceVariable, PropInfoRecordsTheGridRow)
     EXPECT_TRUE(pProp->IsCheckBox());
     EXPECT_EQ(pProp->GetPasswordChar(), L'*');
 }
+
+TEST(PreferenceVariable, PageAndGridInfoAreMadeAtTheFirstAskAndKeptAfter)
+{
+    // Most variables are never shown by a page or a grid of their own: their info is made only
+    // when asked for, and from then on every ask finds the same one with what was set on it.
+    VarPtr var = MakeVar();
+    EXPECT_FALSE(var->IsSecret());
+    QM::SDK::IVarViewInfo* pView = var->GetViewInfo();
+    pView->SetCaption(L"Port:", 0);
+    EXPECT_EQ(var->GetViewInfo(), pView);
+    EXPECT_EQ(var->GetViewInfo()->GetCaption(), L"Port:");
+    // The view's info does not make the variable secret; a password character on its grid row does.
+    EXPECT_FALSE(var->IsSecret());
+    QM::SDK::IPropInfo* pProp = var->GetPropInfo();
+    EXPECT_FALSE(var->IsSecret());
+    pProp->SetPasswordChar(L'*');
+    EXPECT_EQ(var->GetPropInfo(), pProp);
+    EXPECT_TRUE(var->IsSecret());
+}
