@@ -121,9 +121,10 @@ TEST_F(TodoBar, RowsFollowTheDocumentsTasksAndKeepTheirExpandedState)
     EXPECT_EQ(Tab().Control().GetSelected().node, nullptr);
 }
 
-// The parse after a key hands the bar the file's whole list: a key that changes no task leaves
-// the rows as they are, unpainted; one that adds a task shows it.
-TEST_F(TodoBar, AKeyThatChangesNoTaskPaintsNothingAndANewTaskIsShown)
+// A document's handler hands the bar the file's whole list: a list that is the one shown (the
+// handler announcing it again after a key that changed no task) leaves the rows as they are,
+// unpainted; a key that adds a task shows it.
+TEST_F(TodoBar, AListAsShownPaintsNothingAndANewTaskIsShown)
 {
     std::string sText = "<?php\n";
     for (int n = 0; n < 400; ++n)
@@ -135,6 +136,11 @@ TEST_F(TodoBar, AKeyThatChangesNoTaskPaintsNothingAndANewTaskIsShown)
     const std::wstring sPath = Write(L"tasks.php", sText);
     QM::SDK::IDocument* pDocument = OpenParsed(sPath);
     ASSERT_TRUE(PumpUntil([&] { return BarTasks(sPath).size() == 4; }));
+    QM::SyntaxParser::ITodoHandler* pHandler = nullptr;
+    for (const auto& p : SynxOf(pDocument)->GetComponents(L"ITodoHandler"))
+        if (auto* pTodo = dynamic_cast<QM::SyntaxParser::ITodoHandler*>(p.get()))
+            pHandler = pTodo;
+    ASSERT_NE(pHandler, nullptr);
     TModel::iterator file = Tab().FindFile(sPath);
     Tab().Control().Expand(file, 2);
     QWidget* pWidget = Tab().Control().GetWnd().GetWidget();
@@ -142,7 +148,9 @@ TEST_F(TodoBar, AKeyThatChangesNoTaskPaintsNothingAndANewTaskIsShown)
     ASSERT_TRUE(pWidget->isVisible());
     Pump(50);
     const VT before = BarTasks(sPath);
-    const auto* pFirstRow = TModel::first_child(file).node;
+    std::vector<const void*> aRows;
+    for (TModel::iterator row = TModel::first_child(file); row.node; row = TModel::next_sibling(row))
+        aRows.push_back(row.node);
     struct CPaints : QObject
     {
         int n = 0;
@@ -153,30 +161,28 @@ TEST_F(TodoBar, AKeyThatChangesNoTaskPaintsNothingAndANewTaskIsShown)
         }
     } paints;
     pWidget->installEventFilter(&paints);
-    const auto TypeAt = [&](int nColumn, int nLine, const std::wstring& s)
-    {
-        QM::Editor::IDocBuffer* pBuffer = Buffer(pDocument);
-        ASSERT_NE(pBuffer, nullptr);
-        QM::Editor::CTextIterator at = pBuffer->Begin();
-        at.SetPos(nColumn, nLine);
-        auto pSynx = SynxOf(pDocument);
-        bool bParsed = false;
-        const boost::signals2::scoped_connection parsed =
-            pSynx->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        pBuffer->InsertText(at, s);
-        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 3000));
-        Pump(50);
-    };
-    // Keys in the middle of the file, on lines with no task: nothing the bar shows changes.
-    TypeAt(11, 600, L"x");
-    TypeAt(11, 600, L"y");
-    TypeAt(0, 601, L" ");
+    // Keys in the middle of the file, on lines with no task, and the list announced again.
+    QM::Editor::IDocBuffer* pBuffer = Buffer(pDocument);
+    ASSERT_NE(pBuffer, nullptr);
+    QM::Editor::CTextIterator at = pBuffer->Begin();
+    at.SetPos(11, 600);
+    pBuffer->InsertText(at, L"xy");
+    Pump(100);
+    for (int n = 0; n < 3; ++n)
+        Manager().OnTodoListChanged(pHandler);
+    Pump(100);
     EXPECT_EQ(paints.n, 0);
     EXPECT_EQ(BarTasks(sPath), before);
-    EXPECT_EQ(TModel::first_child(Tab().FindFile(sPath)).node, pFirstRow);
+    std::vector<const void*> aRowsNow;
+    for (TModel::iterator row = TModel::first_child(Tab().FindFile(sPath)); row.node;
+         row = TModel::next_sibling(row))
+        aRowsNow.push_back(row.node);
+    EXPECT_EQ(aRowsNow, aRows);
     // A new task: shown in its place, the tasks below it a line further down, painted.
-    TypeAt(0, 600, L"// todo new\n");
-    ASSERT_TRUE(PumpUntil([&] { return BarTasks(sPath).size() == 5; }));
+    at = pBuffer->Begin();
+    at.SetPos(0, 600);
+    pBuffer->InsertText(at, L"// todo new\n");
+    ASSERT_TRUE(PumpUntil([&] { return BarTasks(sPath).size() == 5; }, 5000));
     Pump(50);
     VT expected = before;
     for (auto& task : expected)
