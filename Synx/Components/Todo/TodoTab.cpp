@@ -2,6 +2,8 @@
 
 #include "Synx/Components/Todo/TodoManager.h"
 
+#include <algorithm>
+
 namespace QM::SyntaxParser
 {
 
@@ -122,10 +124,35 @@ CTodoTab::TModel::iterator CTodoTab::FindFile(const std::wstring& sPath) const
     return TModel::iterator();
 }
 
+bool CTodoTab::HasItems(TModel::iterator file, const std::vector<STodoItem>& aItems)
+{
+    if (TModel::number_of_children(file) != aItems.size())
+        return false;
+    // The rows stand in the order AppendSorted gives: by line and column, equal ones as they came.
+    std::vector<const STodoItem*> aSorted;
+    aSorted.reserve(aItems.size());
+    for (const STodoItem& item : aItems)
+        aSorted.push_back(&item);
+    std::stable_sort(aSorted.begin(), aSorted.end(),
+                     [](const STodoItem* pA, const STodoItem* pB) { return *pA < *pB; });
+    TModel::iterator row = TModel::first_child(file);
+    for (const STodoItem* pItem : aSorted)
+    {
+        if (!row.node || !(*row == *pItem))
+            return false;
+        row = TModel::next_sibling(row);
+    }
+    return true;
+}
+
 void CTodoTab::SetFileItems(const std::wstring& sPath, const std::vector<STodoItem>& aItems)
 {
     TModel::iterator file = FindFile(sPath);
     if (!file.node && aItems.empty())
+        return;
+    // The parse after each key hands over the file's whole list, mostly as it was: the same rows
+    // are not taken down and put up again, nor the bar laid out and repainted for them.
+    if (file.node && !aItems.empty() && HasItems(file, aItems))
         return;
     if (file.node && aItems.empty())
         m_model.Erase(file);

@@ -76,6 +76,8 @@ protected:
 
 private:
     void Relayout();
+    // Whether the file row's tasks are the items, in the order the rows keep.
+    static bool HasItems(TModel::iterator file, const std::vector<STodoItem>& aItems);
 
     TModel m_model;
     TControl m_control;

@@ -121,6 +121,80 @@ TEST_F(TodoBar, RowsFollowTheDocumentsTasksAndKeepTheirExpandedState)
     EXPECT_EQ(Tab().Control().GetSelected().node, nullptr);
 }
 
+// A document's handler hands the bar the file's whole list: a list that is the one shown (the
+// handler announcing it again after a key that changed no task) leaves the rows as they are,
+// unpainted; a key that adds a task shows it.
+TEST_F(TodoBar, AListAsShownPaintsNothingAndANewTaskIsShown)
+{
+    std::string sText = "<?php\n";
+    for (int n = 0; n < 400; ++n)
+    {
+        sText += "function f" + std::to_string(n) + "($a) {\n    return $a + " + std::to_string(n) + ";\n}\n";
+        if (n % 100 == 50)
+            sText += "// todo t" + std::to_string(n) + "\n";
+    }
+    const std::wstring sPath = Write(L"tasks.php", sText);
+    QM::SDK::IDocument* pDocument = OpenParsed(sPath);
+    ASSERT_TRUE(PumpUntil([&] { return BarTasks(sPath).size() == 4; }));
+    QM::SyntaxParser::ITodoHandler* pHandler = nullptr;
+    for (const auto& p : SynxOf(pDocument)->GetComponents(L"ITodoHandler"))
+        if (auto* pTodo = dynamic_cast<QM::SyntaxParser::ITodoHandler*>(p.get()))
+            pHandler = pTodo;
+    ASSERT_NE(pHandler, nullptr);
+    TModel::iterator file = Tab().FindFile(sPath);
+    Tab().Control().Expand(file, 2);
+    QWidget* pWidget = Tab().Control().GetWnd().GetWidget();
+    ASSERT_NE(pWidget, nullptr);
+    ASSERT_TRUE(pWidget->isVisible());
+    Pump(50);
+    const VT before = BarTasks(sPath);
+    std::vector<const void*> aRows;
+    for (TModel::iterator row = TModel::first_child(file); row.node; row = TModel::next_sibling(row))
+        aRows.push_back(row.node);
+    struct CPaints : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            n += pEvent->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    pWidget->installEventFilter(&paints);
+    // Keys in the middle of the file, on lines with no task, and the list announced again.
+    QM::Editor::IDocBuffer* pBuffer = Buffer(pDocument);
+    ASSERT_NE(pBuffer, nullptr);
+    QM::Editor::CTextIterator at = pBuffer->Begin();
+    at.SetPos(11, 600);
+    pBuffer->InsertText(at, L"xy");
+    Pump(100);
+    for (int n = 0; n < 3; ++n)
+        Manager().OnTodoListChanged(pHandler);
+    Pump(100);
+    EXPECT_EQ(paints.n, 0);
+    EXPECT_EQ(BarTasks(sPath), before);
+    std::vector<const void*> aRowsNow;
+    for (TModel::iterator row = TModel::first_child(Tab().FindFile(sPath)); row.node;
+         row = TModel::next_sibling(row))
+        aRowsNow.push_back(row.node);
+    EXPECT_EQ(aRowsNow, aRows);
+    // A new task: shown in its place, the tasks below it a line further down, painted.
+    at = pBuffer->Begin();
+    at.SetPos(0, 600);
+    pBuffer->InsertText(at, L"// todo new\n");
+    ASSERT_TRUE(PumpUntil([&] { return BarTasks(sPath).size() == 5; }, 5000));
+    Pump(50);
+    VT expected = before;
+    for (auto& task : expected)
+        if (task.second >= 600)
+            ++task.second;
+    expected.insert(expected.begin() + 2, {L"todo new", 600});
+    EXPECT_EQ(BarTasks(sPath), expected);
+    EXPECT_TRUE(Tab().Control().IsExpanded(Tab().FindFile(sPath)));
+    EXPECT_GT(paints.n, 0);
+    pWidget->removeEventFilter(&paints);
+}
+
 TEST_F(TodoBar, EnterAndDoubleClickOpenATaskButOnlyToggleAFile)
 {
     const std::wstring sTask = Write(L"task.php", "<?php\n$a = 1;\n\n  // todo go here\n");
@@ -226,6 +300,14 @@ TEST_F(TodoBar, RandomReplacementsKeepTheRowsInOrder)
             for (std::size_t i = 0; i < aItems.size(); ++i)
                 aItems[i] = {sPath, L"t" + std::to_wstring(nStep) + L"." + std::to_wstring(i),
                              int(random() % 3), int(random() % 4)};
+            // As a parse after most keys does: the file's list again, in another order perhaps.
+            if (const auto known = model.find(sPath); known != model.end() && random() % 2)
+            {
+                aItems = known->second;
+                std::shuffle(aItems.begin(), aItems.end(), random);
+                if (random() % 4 == 0)
+                    aItems[random() % aItems.size()].m_nColumn += 1;
+            }
             Tab().SetFileItems(sPath, aItems);
             if (aItems.empty())
             {
