@@ -345,14 +345,19 @@ TEST_F(ScTreeCtrl, AChangePaintsOnlyTheRowsThatShowOtherwise)
         }
     } filter(aPainted);
     ctrl.GetWnd().GetWidget()->installEventFilter(&filter);
+    // One paint, of about the row of the given item.
+    auto ExpectOnlyRowPainted = [&](auto item)
+    {
+        const RECT rc = ctrl.GetCellRect(item, 0);
+        ASSERT_EQ(aPainted.size(), 1u);
+        EXPECT_LE(aPainted[0].top(), rc.top);
+        EXPECT_GE(aPainted[0].bottom(), rc.bottom - 1);
+        EXPECT_LT(aPainted[0].height(), 3 * ctrl.GetRowHeight());
+    };
     m_tree.AppendSorted(m_b, {L"b1", L"5"});
     QCoreApplication::processEvents();
     // "b" gained an expand box: its row only.
-    const RECT rcB = ctrl.GetCellRect(m_b, 0);
-    ASSERT_EQ(aPainted.size(), 1u);
-    EXPECT_LE(aPainted[0].top(), rcB.top);
-    EXPECT_GE(aPainted[0].bottom(), rcB.bottom - 1);
-    EXPECT_LT(aPainted[0].height(), 3 * ctrl.GetRowHeight());
+    ExpectOnlyRowPainted(m_b);
     aPainted.clear();
     // Below the closed "b", and a value replaced by the one it shows already.
     m_tree.AppendSorted(m_b, {L"b2", L"6"});
@@ -362,11 +367,7 @@ TEST_F(ScTreeCtrl, AChangePaintsOnlyTheRowsThatShowOtherwise)
     EXPECT_TRUE(aPainted.empty());
     m_tree.Replace(m_a2, {L"a2", L"new"});
     QCoreApplication::processEvents();
-    const RECT rcA2 = ctrl.GetCellRect(m_a2, 0);
-    ASSERT_EQ(aPainted.size(), 1u);
-    EXPECT_LE(aPainted[0].top(), rcA2.top);
-    EXPECT_GE(aPainted[0].bottom(), rcA2.bottom - 1);
-    EXPECT_LT(aPainted[0].height(), 3 * ctrl.GetRowHeight());
+    ExpectOnlyRowPainted(m_a2);
     ctrl.GetWnd().GetWidget()->removeEventFilter(&filter);
 }
 
