@@ -111,6 +111,49 @@ protected:
         m_pSwap.reset();
     }
 
+    using TCodeModel = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+
+    // The program's code model, once it has read its definition tables (at the first idle
+    // moment: not the file's), so that what it holds afterwards is the file's.
+    void ReadyCodeModel(TCodeModel*& pModel)
+    {
+        auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
+            Host().GetComponents(L"IParserComponent").front().get());
+        ASSERT_NE(pParser, nullptr);
+        pModel = pParser->GetCodeStructure()->GetPhpTree();
+        ASSERT_NE(pModel, nullptr);
+        if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+            for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
+                Win::CApp::PumpMessages(20);
+        Pump(50);
+    }
+
+    // Opens the text as a PHP file through the real parser and returns once its first pass has
+    // ended and the code model holds the file.
+    void OpenIntoCodeModel(const std::string& text, TCodeModel* pModel)
+    {
+        auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
+            Host().GetComponents(L"IParserComponent").front().get());
+        std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
+        boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
+            [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+            { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
+        ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
+        created.disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
+        const std::wstring sPath = m_pDoc->GetPathName();
+        ASSERT_TRUE(PumpUntil([&] { return ModelHolds(pModel, sPath); }, 60000))
+            << "the code model never took the file in";
+    }
+
+    static bool ModelHolds(TCodeModel* pModel, const std::wstring& sPath)
+    {
+        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
+            if (n->data.HasLocationIn(sPath))
+                return true;
+        return false;
+    }
+
     // Opens the text as a PHP file. bBlocks: through a parser whose blocks are the text's brace
     // pairs (the real parser gives colours, not yet blocks). bLaidOut: returns once the view has
     // laid every line out (a large file's are laid out a part at a time, between events).
@@ -716,34 +759,10 @@ TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
 {
     const std::string text = JoinedPhp(3u * 1000 * 1000);
     const double dChars = static_cast<double>(text.size());
-    auto* pParser =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
-    ASSERT_NE(pParser, nullptr);
-    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
-        pParser->GetCodeStructure()->GetPhpTree();
-    ASSERT_NE(pModel, nullptr);
-    // The code model's definition tables are read at the first idle moment: not the file's.
-    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
-        for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
-            Win::CApp::PumpMessages(20);
-    Pump(50);
+    TCodeModel* pModel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
     const double dBefore = HeapInUse();
-    std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
-    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
-        [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
-        { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
-    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
-    created.disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
-    const std::wstring sPath = m_pDoc->GetPathName();
-    const auto ModelHoldsTheFile = [&]
-    {
-        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
-            if (n->data.HasLocationIn(sPath))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
     Pump(200);
     const double dPerChar = (HeapInUse() - dBefore) / dChars;
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
@@ -760,34 +779,12 @@ TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
 {
     const std::string text = GeneratedPhp(3u * 1000 * 1000);
     const double dChars = static_cast<double>(text.size());
-    auto* pParser =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
-    ASSERT_NE(pParser, nullptr);
-    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
-        pParser->GetCodeStructure()->GetPhpTree();
-    ASSERT_NE(pModel, nullptr);
-    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
-        for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
-            Win::CApp::PumpMessages(20);
-    Pump(50);
+    TCodeModel* pModel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
     Win::WaitForReaped();
     const double dBefore = HeapInUse();
-    std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
-    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
-        [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
-        { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
-    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
-    created.disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
     const std::wstring sPath = m_pDoc->GetPathName();
-    const auto ModelHoldsTheFile = [&]
-    {
-        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
-            if (n->data.HasLocationIn(sPath))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
     // The caret in the middle: the view holds lines whose cells are built there too.
     SetCaret(0, m_pEdit->GetDocBuffer()->GetLinesCount() / 2);
     Pump(100);
@@ -809,7 +806,7 @@ TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
     Pump(300);
     Win::WaitForReaped();
     Pump(50);
-    EXPECT_FALSE(ModelHoldsTheFile()) << "the code model still holds the closed file";
+    EXPECT_FALSE(ModelHolds(pModel, sPath)) << "the code model still holds the closed file";
     const double dLeft = (HeapInUse() - dBefore) / dChars;
     RecordProperty("HeapBytesPerCharacterLeft", std::to_string(dLeft));
     if (bCounted)

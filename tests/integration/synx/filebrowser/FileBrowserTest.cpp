@@ -81,6 +81,16 @@ const VS kShopOutline = {L"PHP",
                          L"  Selectors",
                          L"  Includes"};
 
+// The nth of a run of made-up names: letters first, in an order that differs from the order of
+// making, then the number, so that no two are alike.
+std::string MixedName(int nNth)
+{
+    std::string s;
+    for (int n = nNth * 7919 % 4096; s.size() < 3 || n; n /= 26)
+        s += char('a' + n % 26);
+    return s + std::to_string(nNth);
+}
+
 class FileBrowser : public CFileBrowserFixture
 {
 protected:
@@ -504,14 +514,7 @@ TEST_F(FileBrowser, RandomEditsGiveTheModelsOutlineAndNeverDivergeFromARebuild)
     };
     std::mt19937 random(20261221);
     int nNames = 0;
-    const auto NewName = [&]
-    {
-        // Letters only, in an order that differs from the order of making.
-        std::string s;
-        for (int n = ++nNames * 7919 % 4096; s.size() < 3 || n; n /= 26)
-            s += char('a' + n % 26);
-        return s + std::to_string(nNames);
-    };
+    const auto NewName = [&] { return MixedName(++nNames); };
     std::vector<SLine> aLines;
     for (char c : std::string("ffvcif"))
         aLines.push_back({c, NewName()});
@@ -666,13 +669,7 @@ TEST_F(FileBrowser, RandomEditsAndOpeningsShowTheModelsRowsAndWhatARebuildShows)
     };
     std::mt19937 random(20261222);
     int nNames = 0;
-    const auto NewName = [&]
-    {
-        std::string s;
-        for (int n = ++nNames * 7919 % 4096; s.size() < 3 || n; n /= 26)
-            s += char('a' + n % 26);
-        return s + std::to_string(nNames);
-    };
+    const auto NewName = [&] { return MixedName(++nNames); };
     std::vector<SLine> aLines;
     for (char c : std::string("fvcintf"))
         aLines.push_back({c, NewName()});
