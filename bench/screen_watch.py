@@ -24,8 +24,18 @@ import numpy
 
 def grab(display):
     """The screen as an array of height x width x 3 (red, green, blue)."""
-    data = subprocess.run(["xwd", "-root", "-silent", "-display", display], check=True,
-                          stdout=subprocess.PIPE).stdout
+    # xwd can fail with BadWindow when a window goes while it reads the screen (a dialog closing,
+    # a program starting): a read a moment later is as good, and the watcher must not end there,
+    # or the run waits for it for ever.
+    for attempt in range(20):
+        result = subprocess.run(["xwd", "-root", "-silent", "-display", display],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if result.returncode == 0 and len(result.stdout) >= 100:
+            break
+        time.sleep(0.05)
+    else:
+        raise SystemExit("xwd could not read the screen of %s" % display)
+    data = result.stdout
     header = struct.unpack(">25I", data[:100])
     header_size, width, height = header[0], header[4], header[5]
     bits, bytes_per_line, ncolors = header[11], header[12], header[19]
