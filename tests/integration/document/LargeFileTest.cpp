@@ -311,49 +311,25 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
 {
     const std::string text = GeneratedPhp(10u * 1000 * 1000);
     const double dChars = static_cast<double>(text.size());
-    auto* pParser =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
-    ASSERT_NE(pParser, nullptr);
     // The code model reads its definition tables at the first idle moment after the start (in a
     // loop that waits for events): the reading waits for them, or they would count as the file's.
-    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTables =
-        pParser->GetCodeStructure()->GetPhpTree();
-    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
-        for (int n = 0; n < 500 && !pTables->GetRoot()->first_child->first_child; ++n)
-            Win::CApp::PumpMessages(20);
-    Pump(50);
+    TCodeModel* pModel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
     const double dBefore = HeapInUse();
     // The reading is the open file's lasting cost, taken once the parser's first pass is done:
     // its passes start at the open, hold lines of regions while they run and leave bracket
-    // trees that grow for seconds, and under load they run slower than the window.
-    std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
-    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
-        [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
-        { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
-    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
-    created.disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
+    // trees that grow for seconds, and under load they run slower than the window. The code
+    // model takes the file's declarations in a while after the pass (on a timer): the reading
+    // waits for them too, or it would hold them or not as the machine's load has it.
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
     ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
-    // The code model takes the file's declarations in a while after the pass (on a timer): the
-    // reading waits for them, or it would hold them or not as the machine's load has it.
-    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
-        pParser->GetCodeStructure()->GetPhpTree();
-    ASSERT_NE(pModel, nullptr);
     const std::wstring sPath = m_pDoc->GetPathName();
-    const auto ModelHoldsTheFile = [&]
-    {
-        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
-            if (n->data.HasLocationIn(sPath))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
     Pump(200);
     const double dSettled = HeapInUse();
     // The code model's part is what withdrawing the file from it gives back (the next pass puts
     // the file in again); the rest is the open file's.
     pModel->RemoveFile(sPath);
-    ASSERT_FALSE(ModelHoldsTheFile());
+    ASSERT_FALSE(ModelHolds(pModel, sPath));
     const double dAfter = HeapInUse();
     const double dPerChar = (dAfter - dBefore) / dChars;
     const double dModelPerChar = (dSettled - dAfter) / dChars;

@@ -34,7 +34,7 @@ enum ENodeType
     kComment = 8
 };
 
-// The element's name: the part before ":" is the namespace prefix, written as the source
+// The element's name: the text before ":" is the namespace prefix, written as the source
 // writes it (the engine's tag name is upper case in an HTML document); a plain name as it is.
 std::wstring QualifiedName(const std::wstring& sTag)
 {
