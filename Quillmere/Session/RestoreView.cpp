@@ -98,7 +98,9 @@ void CRestoreView::RestoreSession(bool bStartedWithArguments)
     {
         QM::SDK::IQMRegistryManager* pRegistry = m_pApp->GetRegistryManager();
         const std::wstring sLast = pRegistry ? pRegistry->ReadString(kOpenFilesKey, kLastFileValue) : std::wstring();
-        if (!sLast.empty() && pManager)
+        // With no document open there is none to find; asking would throw, and unwinding at
+        // start brings the program's unwind tables into memory (a few hundred KB) for nothing.
+        if (!sLast.empty() && pManager && pManager->GetOpenDocumentCount() > 0)
             if (QM::SDK::IDocument* pDocument = pManager->FindDocument(sLast))
                 pDocument->GetActiveView()->Activate(false);
     }
