@@ -49,8 +49,8 @@
 #include "Win/Registry.h"
 #include "Win/Thread.h"
 
-#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -61,13 +61,30 @@ CQuillmereApp* g_pTheApp = nullptr;
 const wchar_t* const kTraceLogName = L"/quillmere.log";
 
 // The "VmRSS:" line of the kernel's status of this process ("VmRSS:\t  46000 kB"), or nothing.
+// Read through the layer's file calls, whose code a start has run already: a file stream would
+// bring the C++ library's stream and locale code into memory (a few hundred KB) just before the
+// kernel counts it, and the figure would hold what no user's start holds.
 std::string ResidentLine()
 {
-    std::ifstream status("/proc/self/status");
-    std::string sLine;
-    while (std::getline(status, sLine))
-        if (sLine.rfind("VmRSS:", 0) == 0)
-            return sLine;
+    std::string sStatus;
+    try
+    {
+        sStatus = Win::ReadWholeFile(L"/proc/self/status");
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+    const std::string_view kName = "VmRSS:";
+    for (std::size_t nStart = 0; nStart < sStatus.size();)
+    {
+        std::size_t nEnd = sStatus.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = sStatus.size();
+        if (sStatus.compare(nStart, kName.size(), kName) == 0)
+            return sStatus.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+    }
     return {};
 }
 
