@@ -4,6 +4,7 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/Wnd.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -15,6 +16,45 @@ using namespace Win;
 
 namespace Kit
 {
+
+namespace
+{
+
+// One key of the table: its press sends the command to the window. It answers the toolkit's
+// shortcut event itself instead of through a connection to its activated signal, which would
+// cost every key of the table a connection and a slot object (some 30 KB for a start's table).
+class CCommandShortcut final : public QShortcut
+{
+public:
+    CCommandShortcut(const QKeySequence& keys, QWidget* pParent, HWND hTarget, UINT nCommandId)
+        : QShortcut(keys, pParent, nullptr, nullptr, Qt::WindowShortcut), m_hTarget(hTarget), m_nCommandId(nCommandId)
+    {
+    }
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        // An ambiguous key (another shortcut of the window holds it too) does nothing, as before.
+        if (pEvent->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(pEvent)->isAmbiguous() ||
+            !isEnabled())
+            return QShortcut::event(pEvent);
+        CWnd* pTarget = CWnd::FromHandle(m_hTarget);
+        if (!pTarget)
+            return true;
+        // A disabled command ignores its key, as its menu entry ignores a click.
+        const SCommandState state = QueryCommandState(pTarget, m_nCommandId);
+        if (state.bAnswered && !state.bEnabled)
+            return true;
+        pTarget->SendMessage(WM_COMMAND, MAKEWPARAM(int(m_nCommandId), 1), 0);
+        return true;
+    }
+
+private:
+    HWND m_hTarget;
+    UINT m_nCommandId;
+};
+
+} // namespace
 
 struct CKeyboardManager::SPrivate
 {
@@ -42,26 +82,8 @@ struct CKeyboardManager::SPrivate
             firstOfKey.emplace(keys, accel.cmd);
             order.push_back(keys);
         }
-        const HWND hWnd = hTarget;
         for (const QKeySequence& keys : order)
-        {
-            auto* pShortcut = new QShortcut(keys, pWidget);
-            pShortcut->setContext(Qt::WindowShortcut);
-            const UINT nID = firstOfKey[keys];
-            QObject::connect(pShortcut, &QShortcut::activated, pShortcut,
-                             [hWnd, nID]
-                             {
-                                 CWnd* pTarget = CWnd::FromHandle(hWnd);
-                                 if (!pTarget)
-                                     return;
-                                 // A disabled command ignores its key, as its menu entry ignores a click.
-                                 const SCommandState state = QueryCommandState(pTarget, nID);
-                                 if (state.bAnswered && !state.bEnabled)
-                                     return;
-                                 pTarget->SendMessage(WM_COMMAND, MAKEWPARAM(int(nID), 1), 0);
-                             });
-            shortcuts.emplace_back(pShortcut);
-        }
+            shortcuts.emplace_back(new CCommandShortcut(keys, pWidget, hTarget, firstOfKey[keys]));
     }
 };
 

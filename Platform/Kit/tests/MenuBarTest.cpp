@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 
@@ -310,6 +311,24 @@ TEST_F(MenuBarTest, AcceleratorsSendCommandsUnlessTheCommandIsDisabled)
     Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, &m_owner);
     QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(m_owner.m_aCommands.size(), 2u);
+}
+
+TEST_F(MenuBarTest, AKeyAnotherShortcutOfTheWindowAlsoHoldsSendsNothingAndTheOthersStillAct)
+{
+    QWidget* pWindow = m_owner.GetWidget();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({MakeAccel('S', 2, 7), MakeAccel('R', 2, 8)}, &m_owner);
+    // The toolkit finds Ctrl+S twice in the window: neither acts, as when the table had it twice.
+    QShortcut other(QKeySequence(Qt::CTRL | Qt::Key_S), pWindow);
+    QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(pWindow, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{8, 1}}));
+    // Once the other one goes, the key acts again.
+    other.setEnabled(false);
+    QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{8, 1}, {7, 1}}));
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, &m_owner);
 }
 
 } // namespace
