@@ -450,7 +450,16 @@ CSpecCharHTCommand::CSpecCharHTCommand(QM::SDK::IApplication* pApplication,
                                        Win::HICON hIcon)
     : CColorHTCommand(pApplication, std::move(pPlace), sCaption, hIcon)
 {
-    Controls::IControlService* pService = pApplication->GetControlService();
+}
+
+void CSpecCharHTCommand::FillOnce()
+{
+    if (m_bFilled)
+        return;
+    m_bFilled = true;
+    // The grids and the tabs with their pop-up controls are made here too, not with the toolbar:
+    // a start that never opens the picker holds none of them (some 25 KB).
+    Controls::IControlService* pService = m_pApplication->GetControlService();
     IObjectInterpreter* pInterpreter = Interpreter();
     m_pMain = std::make_unique<CSpecCharGrid>(pService, pInterpreter);
     const wchar_t* const aCaptions[] = {L"ISO Symbols", L"Math Symbols", L"Greek Letters", L"Other Entities"};
@@ -461,13 +470,6 @@ CSpecCharHTCommand::CSpecCharHTCommand(QM::SDK::IApplication* pApplication,
         m_aTabs.back()->GetGrid().sigCharChosen.connect(
             boost::bind(&CSpecCharHTCommand::OnCharChosen, this, boost::placeholders::_1, boost::placeholders::_2));
     }
-}
-
-void CSpecCharHTCommand::FillOnce()
-{
-    if (m_bFilled)
-        return;
-    m_bFilled = true;
     FillGrid();
     for (const auto& pTab : m_aTabs)
         pTab->Fill();
@@ -482,6 +484,8 @@ CSpecCharHTCommand::~CSpecCharHTCommand()
 
 void CSpecCharHTCommand::FillGrid()
 {
+    if (!m_pMain)
+        return; // made, then filled, at the picker's first opening
     m_pMain->Layout(14, 15, 8, 8);
     m_pMain->Fill(1);
     m_pMain->sigCharChosen.connect(

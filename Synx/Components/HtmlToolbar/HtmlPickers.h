@@ -200,8 +200,8 @@ public:
     }
 
 private:
-    // The grids are filled when the picker first opens: their characters come from the entity
-    // tables, which nothing else at start needs.
+    // The grids and tabs are made and filled when the picker first opens: their characters come
+    // from the entity tables, which nothing else at start needs.
     void FillOnce();
     // The picker's windows at (x, y) of the main window: the grid and the four tabs below it.
     void OpenAt(const Win::RECT& rcPopup, int nGridRight, int nTabRight);
