@@ -5,15 +5,16 @@ library that a start must not load.
     start-libraries.py BUILD_DIR FILE...      (FILE: bin/FILE of the build)
 
 The libraries each file names for the loader (readelf -d; pass the program's own libraries too)
-must not include libxml2 (the XML readers open it at their first document: a start reads no XML) nor
-Boost.Regex (nothing uses it any more). A library loaded at start costs every start its loading,
+must not include libxml2 (the XML readers open it at their first document: a start reads no XML),
+libpcre2-32 (opened at the first expression compiled: a start compiles none) nor Boost.Regex
+(nothing uses it any more). A library loaded at start costs every start its loading,
 its relocations and the pages they touch, whether or not it is ever called.
 """
 import os
 import subprocess
 import sys
 
-UNWANTED = ("libxml2.so", "libboost_regex.so")
+UNWANTED = ("libxml2.so", "libpcre2-32.so", "libboost_regex.so")
 
 
 def main():

@@ -7,7 +7,7 @@
 #include "Synx/Components/CharBufferReader.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
-#include <pcre2.h>
+#include "Lib/pcre2/Pcre2Api.h"
 
 #include <cwctype>
 

@@ -1,7 +1,7 @@
 #include "Editor/Components/Editor/Commands/HtmlPhpConversion.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
-#include <pcre2.h>
+#include "Lib/pcre2/Pcre2Api.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Win/CodePage.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
-#include <pcre2.h>
+#include "Lib/pcre2/Pcre2Api.h"
 
 #include <algorithm>
 #include <array>
@@ -457,7 +457,8 @@ namespace
 {
 
 // PCRE2's functions and types of one code unit width: 32 bits for our wide texts, 8 for UTF-8
-// bytes. The search around them is the same for both.
+// bytes. The search around them is the same for both. Functions, not constants: the 32-bit ones
+// are found when the library is first opened (Lib/pcre2/Pcre2Api.h).
 #define QM_PCRE2_WIDTH(W, TUnit)                                                                  \
     struct SPcre##W                                                                             \
     {                                                                                           \
@@ -468,23 +469,23 @@ namespace
         using CompileContext = pcre2_compile_context_##W;                                       \
         using JitStack = pcre2_jit_stack_##W;                                                   \
         using Units = PCRE2_SPTR##W;                                                            \
-        static constexpr auto kCompile = pcre2_compile_##W;                                     \
-        static constexpr auto kCompileContextCreate = pcre2_compile_context_create_##W;         \
-        static constexpr auto kCompileContextFree = pcre2_compile_context_free_##W;             \
-        static constexpr auto kSetNewline = pcre2_set_newline_##W;                              \
-        static constexpr auto kCodeFree = pcre2_code_free_##W;                                  \
-        static constexpr auto kJitCompile = pcre2_jit_compile_##W;                              \
-        static constexpr auto kMatch = pcre2_match_##W;                                         \
-        static constexpr auto kDataCreate = pcre2_match_data_create_from_pattern_##W;           \
-        static constexpr auto kDataFree = pcre2_match_data_free_##W;                            \
-        static constexpr auto kOvector = pcre2_get_ovector_pointer_##W;                         \
-        static constexpr auto kContextCreate = pcre2_match_context_create_##W;                  \
-        static constexpr auto kContextFree = pcre2_match_context_free_##W;                      \
-        static constexpr auto kSetMatchLimit = pcre2_set_match_limit_##W;                       \
-        static constexpr auto kSetOffsetLimit = pcre2_set_offset_limit_##W;                     \
-        static constexpr auto kJitStackCreate = pcre2_jit_stack_create_##W;                     \
-        static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_##W;                     \
-        static constexpr auto kJitStackFree = pcre2_jit_stack_free_##W;                         \
+        static auto kCompile(auto... a) { return pcre2_compile_##W(a...); }                             \
+        static auto kCompileContextCreate(auto... a) { return pcre2_compile_context_create_##W(a...); } \
+        static auto kCompileContextFree(auto... a) { return pcre2_compile_context_free_##W(a...); }     \
+        static auto kSetNewline(auto... a) { return pcre2_set_newline_##W(a...); }                      \
+        static auto kCodeFree(auto... a) { return pcre2_code_free_##W(a...); }                          \
+        static auto kJitCompile(auto... a) { return pcre2_jit_compile_##W(a...); }                      \
+        static auto kMatch(auto... a) { return pcre2_match_##W(a...); }                                 \
+        static auto kDataCreate(auto... a) { return pcre2_match_data_create_from_pattern_##W(a...); }   \
+        static auto kDataFree(auto... a) { return pcre2_match_data_free_##W(a...); }                    \
+        static auto kOvector(auto... a) { return pcre2_get_ovector_pointer_##W(a...); }                 \
+        static auto kContextCreate(auto... a) { return pcre2_match_context_create_##W(a...); }          \
+        static auto kContextFree(auto... a) { return pcre2_match_context_free_##W(a...); }              \
+        static auto kSetMatchLimit(auto... a) { return pcre2_set_match_limit_##W(a...); }               \
+        static auto kSetOffsetLimit(auto... a) { return pcre2_set_offset_limit_##W(a...); }             \
+        static auto kJitStackCreate(auto... a) { return pcre2_jit_stack_create_##W(a...); }             \
+        static auto kJitStackAssign(auto... a) { return pcre2_jit_stack_assign_##W(a...); }             \
+        static auto kJitStackFree(auto... a) { return pcre2_jit_stack_free_##W(a...); }                 \
     };
 QM_PCRE2_WIDTH(32, wchar_t)
 QM_PCRE2_WIDTH(8, char)
