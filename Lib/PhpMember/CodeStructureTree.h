@@ -32,9 +32,12 @@
 #include "Lib/PhpMember/PhpMember.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Lib/SynxStructures/Tree.h"
+#include "Win/Reaper.h"
 #include "Win/Sync.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -211,6 +215,7 @@ public:
             return;
         const CSharedPath file(sFile);
         std::lock_guard lock(m_cs);
+        DropPending(file);
         RemoveFileBelow(GetRoot(), file);
     }
 
@@ -220,42 +225,318 @@ public:
     // places and details, members the file no longer declares lose the file
     // (and go when no other file declares them), new ones are added. Only
     // what changed fires signals; the members added are listed in one
-    // sigMembersAdded. An empty file name changes nothing.
+    // sigMembersAdded. An empty file name changes nothing. A pending update
+    // or removal of the file (below) is dropped: this one stands.
     void UpdateFile(const tree<SSemanticTreeNode>& source, const std::wstring& sFile)
     {
         if (sFile.empty())
             return;
-        const CSharedPath file(sFile);
         std::lock_guard lock(m_cs);
-        SFileMerge merge;
+        const std::shared_ptr<CFileUpdate> pUpdate = PlanFileUpdate(source, sFile);
+        ContinueFileUpdate(*pUpdate, std::chrono::steady_clock::duration::max());
+    }
+
+    // ---- a large file's update in turns
+    //
+    // UpdateFile of a file of a hundred thousand members holds the window for
+    // a fifth of a second. The same update can be found once (PlanFileUpdate,
+    // on any thread: it only reads the tree, under its lock, and the source,
+    // under the source's), kept, and made in turns of bounded time on the
+    // thread that changes the tree (ContinueFileUpdate). Between turns each
+    // member of the file stands either as it was or as it will be: its places
+    // in the file change at once, and a new member comes whole with what it
+    // holds (merged into an equal sibling as UpdateFile merges it), so no reader
+    // meets a member twice or a freed one. An update found is pending from then
+    // on until it is made; one file has at most one pending: a later plan for
+    // the file, UpdateFile or RemoveFile of it drops the earlier (which then
+    // changes nothing more). A member the plan would touch that goes in
+    // between by other means (a project's members dropped, the tree cleared)
+    // makes the plan stale: it changes nothing more and the file wants a new
+    // plan. A removal of the file can go in turns the same way.
+
+    // What one ContinueFileUpdate left.
+    enum class EFileStep
+    {
+        Done,    // the update is made
+        More,    // another turn is needed
+        Dropped, // a later update or removal of the file took its place
+        Stale,   // a member it would touch went by other means; plan again
+    };
+
+    class CFileUpdate
+    {
+    public:
+        bool IsDropped() const { return m_state == EFileStep::Dropped; }
+        bool IsStale() const { return m_state == EFileStep::Stale; }
+        // What is left to make, in member changes; 0 once settled.
+        std::size_t Left() const
+        {
+            if (m_state != EFileStep::More)
+                return 0;
+            return (m_aUpdates.size() - m_nUpdate) + (m_aWithdrawn.size() - m_nWithdrawn) +
+                   (m_aAdditions.size() - m_nAdded);
+        }
+
+    private:
+        friend class CCodeStructureTree;
+        using Info = decltype(T::m_Info);
+        // A member both hold: the file's places in it, and its details.
+        struct SUpdate
+        {
+            node* pNode;
+            std::vector<SMemberLocation> aLocations;
+            Info info;
+        };
+        // A new member, made ready: below a member of the tree (pParent) or below the
+        // node an earlier addition made (nParent), in pre-order.
+        struct SAddition
+        {
+            node* pParent;
+            std::size_t nParent;
+            T member;
+            // Another declaration of the member the addition before it adds: they go in one turn.
+            bool bFollows = false;
+        };
+        static constexpr std::size_t kNoAddition = SIZE_MAX;
+
+        CSharedPath m_file;
+        EFileStep m_state = EFileStep::More;
+        std::vector<SUpdate> m_aUpdates;
+        std::vector<node*> m_aWithdrawn;
+        std::vector<SAddition> m_aAdditions;
+        // The node each addition made or merged into, for the additions below it.
+        std::vector<node*> m_aMade;
+        // The members of the tree the changes still to make name, with how many name each: one
+        // that goes by other means makes the plan stale.
+        std::unordered_map<const node*, std::size_t> m_named;
+        void Name(const node* n) { ++m_named[n]; }
+        void Unname(const node* n)
+        {
+            auto it = m_named.find(n);
+            if (it != m_named.end() && --it->second == 0)
+                m_named.erase(it);
+        }
+        // The members already listed in a sigMembersAdded, so that a later turn lists none again.
+        std::unordered_set<const node*> m_announced;
+        std::size_t m_nUpdate = 0, m_nWithdrawn = 0, m_nAdded = 0;
+    };
+
+    // Finds what UpdateFile would do for the file and makes it pending
+    // (dropping the file's earlier pending update or removal); changes no
+    // member. Any thread; the caller holds the source's lock all along. The
+    // tree's lock is held only to match the source's members with the
+    // tree's: the new members are made ready without it (a large file's are
+    // most of the work), so that the thread that changes the tree, and the
+    // readers that take its lock, wait for the matching alone. pStop, when
+    // set, ends the making ready early and leaves the plan dropped. Null for
+    // an empty file name.
+    //
+    // nTicket (from FileTicket, taken when the plan was asked for): a plan
+    // asked for before the file's latest UpdateFile, RemoveFile or removal
+    // planned comes too late and is left dropped; 0 asks for none.
+    std::shared_ptr<CFileUpdate> PlanFileUpdate(const tree<SSemanticTreeNode>& source, const std::wstring& sFile,
+                                                const std::atomic<bool>* pStop = nullptr, std::uint64_t nTicket = 0)
+    {
+        if (sFile.empty())
+            return nullptr;
+        auto pUpdate = std::make_shared<CFileUpdate>();
+        CFileUpdate& update = *pUpdate;
+        update.m_file = CSharedPath(sFile);
         std::vector<const SourceNode*> aTop;
         for (const SourceNode* pTop = source.begin(); pTop; pTop = pTop->next_sibling)
             for (const SourceNode* c = pTop->first_child; c; c = c->next_sibling)
                 aTop.push_back(c);
-        MatchLevel(GetRoot(), aTop, file, merge);
-        // Every place of the file goes before the new ones come: a name the
-        // file declares twice keeps two places, however often it is merged.
+        SFileMerge merge;
+        {
+            std::lock_guard lock(m_cs);
+            MatchLevel(GetRoot(), aTop, update.m_file, merge);
+            // Named from now on: a member the plan names that goes before its turns makes it stale.
+            for (const auto& [n, aNodes] : merge.aUpdates)
+                update.Name(n);
+            for (const node* n : merge.aWithdrawn)
+                update.Name(n);
+            for (const auto& [pParent, pNode] : merge.aAdditions)
+                update.Name(pParent);
+            update.m_aWithdrawn = std::move(merge.aWithdrawn);
+            if (nTicket && nTicket < m_latest[update.m_file.str()])
+            {
+                Settle(update, EFileStep::Dropped);
+                return pUpdate;
+            }
+            Pend(pUpdate);
+        }
+        // The source's part, made ready apart from the tree: only the plan's own lists.
+        std::vector<typename CFileUpdate::SUpdate> aUpdates;
+        aUpdates.reserve(merge.aUpdates.size());
         for (const auto& [n, aNodes] : merge.aUpdates)
         {
-            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == file; });
+            // Every place of the file goes before the new ones come: a name the
+            // file declares twice keeps two places, however often it is merged.
+            typename CFileUpdate::SUpdate& change = aUpdates.emplace_back();
+            change.pNode = n;
+            change.aLocations.reserve(aNodes.size());
             for (const SourceNode* pNode : aNodes)
-                n->data.m_aLocations.push_back(SMemberLocation{file, pNode->data.m_ptStart.x, pNode->data.m_ptStart.y,
-                                                              pNode->data.m_ptEnd.x, pNode->data.m_ptEnd.y});
-            // Packed again only when they changed: most members of an edited file keep theirs.
-            if (!(n->data.m_Info == aNodes.front()->data.m_Info))
-                n->data.m_Info = aNodes.front()->data.m_Info;
+                change.aLocations.push_back(SMemberLocation{update.m_file, pNode->data.m_ptStart.x,
+                                                            pNode->data.m_ptStart.y, pNode->data.m_ptEnd.x,
+                                                            pNode->data.m_ptEnd.y});
+            change.info = aNodes.front()->data.m_Info;
         }
-        for (node* n : merge.aWithdrawn)
-            WithdrawFile(n, file);
-        std::vector<pre_order_iterator> aAdded;
+        std::vector<typename CFileUpdate::SAddition> aAdditions;
+        std::size_t nPrevious = CFileUpdate::kNoAddition;
+        bool bStopped = false;
         for (const auto& [pParent, pNode] : merge.aAdditions)
         {
-            node* n = AddSubtree(pParent, *pNode, file);
-            if (std::find(aAdded.begin(), aAdded.end(), n) == aAdded.end())
-                aAdded.push_back(n);
+            if (pStop && pStop->load(std::memory_order_relaxed))
+            {
+                bStopped = true;
+                break;
+            }
+            const std::size_t nAt = aAdditions.size();
+            PrepareAddition(aAdditions, update.m_file, pParent, CFileUpdate::kNoAddition, *pNode);
+            // The declarations of one name stand together in the merge, each of them whole.
+            if (nPrevious != CFileUpdate::kNoAddition)
+            {
+                const typename CFileUpdate::SAddition& previous = aAdditions[nPrevious];
+                typename CFileUpdate::SAddition& addition = aAdditions[nAt];
+                addition.bFollows = previous.pParent == pParent &&
+                                    previous.member.m_pRegion == addition.member.m_pRegion &&
+                                    previous.member.m_sName == addition.member.m_sName;
+            }
+            nPrevious = nAt;
         }
+        std::lock_guard lock(m_cs);
+        if (update.m_state != EFileStep::More || bStopped)
+        {
+            if (update.m_state == EFileStep::More)
+                Settle(update, EFileStep::Dropped);
+            Win::ReapValue(std::move(aAdditions));
+            Win::ReapValue(std::move(aUpdates));
+            return pUpdate;
+        }
+        update.m_aUpdates = std::move(aUpdates);
+        update.m_aAdditions = std::move(aAdditions);
+        update.m_aMade.assign(update.m_aAdditions.size(), nullptr);
+        return pUpdate;
+    }
+
+    // Makes the pending update's next changes until the budget is spent
+    // (checked every few members, so a turn may pass it by a few members'
+    // worth); the members added in the turn are listed in one sigMembersAdded.
+    // The thread that changes the tree.
+    EFileStep ContinueFileUpdate(CFileUpdate& update, std::chrono::steady_clock::duration budget)
+    {
+        std::lock_guard lock(m_cs);
+        if (update.m_state != EFileStep::More)
+            return update.m_state;
+        const auto tEnd = budget == std::chrono::steady_clock::duration::max()
+                              ? std::chrono::steady_clock::time_point::max()
+                              : std::chrono::steady_clock::now() + budget;
+        std::size_t nSinceCheck = 0;
+        const auto Spent = [&]
+        {
+            if (++nSinceCheck < kChangesBetweenChecks)
+                return false;
+            nSinceCheck = 0;
+            return std::chrono::steady_clock::now() >= tEnd;
+        };
+        const CSharedPath& file = update.m_file;
+        for (; update.m_nUpdate < update.m_aUpdates.size(); ++update.m_nUpdate)
+        {
+            if (Spent())
+                return EFileStep::More;
+            typename CFileUpdate::SUpdate& change = update.m_aUpdates[update.m_nUpdate];
+            node* n = change.pNode;
+            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == file; });
+            n->data.m_aLocations.insert(n->data.m_aLocations.end(), std::make_move_iterator(change.aLocations.begin()),
+                                        std::make_move_iterator(change.aLocations.end()));
+            // Packed again only when they changed: most members of an edited file keep theirs.
+            if (!(n->data.m_Info == change.info))
+                n->data.m_Info = std::move(change.info);
+            change.aLocations = {};
+            update.Unname(n);
+        }
+        // Its own withdrawals do not make the plan stale.
+        m_pApplying = &update;
+        for (; update.m_nWithdrawn < update.m_aWithdrawn.size(); ++update.m_nWithdrawn)
+        {
+            if (Spent())
+            {
+                m_pApplying = nullptr;
+                return EFileStep::More;
+            }
+            node* n = update.m_aWithdrawn[update.m_nWithdrawn];
+            update.Unname(n);
+            WithdrawFile(n, file);
+        }
+        m_pApplying = nullptr;
+        std::vector<pre_order_iterator> aAdded;
+        // A member made whole: its place below a parent found before it, and what it holds after it.
+        bool bSpent = false;
+        while (update.m_nAdded < update.m_aAdditions.size())
+        {
+            bSpent = bSpent || Spent();
+            const typename CFileUpdate::SAddition& next = update.m_aAdditions[update.m_nAdded];
+            if (bSpent && next.nParent == CFileUpdate::kNoAddition && !next.bFollows)
+                break;
+            typename CFileUpdate::SAddition& addition = update.m_aAdditions[update.m_nAdded];
+            node* pParent =
+                addition.nParent == CFileUpdate::kNoAddition ? addition.pParent : update.m_aMade[addition.nParent];
+            bool bCreated = false;
+            node* n = Merge(pParent, std::move(addition.member), bCreated);
+            if (bCreated)
+                sigMemberAdded(n);
+            // Needed only by what it holds, which comes in this turn: a turn ends before a
+            // member of its own.
+            update.m_aMade[update.m_nAdded] = n;
+            if (addition.nParent == CFileUpdate::kNoAddition)
+                update.Unname(addition.pParent);
+            if (addition.nParent == CFileUpdate::kNoAddition && update.m_announced.insert(n).second)
+                aAdded.push_back(n);
+            ++update.m_nAdded;
+        }
+        const bool bDone = update.m_nAdded == update.m_aAdditions.size();
+        if (bDone)
+            Settle(update, EFileStep::Done);
         if (!aAdded.empty())
             sigMembersAdded(std::move(aAdded));
+        return bDone ? EFileStep::Done : EFileStep::More;
+    }
+
+    // Makes the file's removal pending (dropping its pending update), to be
+    // made by ContinueFileUpdate in turns: each turn takes the file from some
+    // of the top-level members that hold it, each whole. The thread that
+    // changes the tree. Null for an empty file name.
+    std::shared_ptr<CFileUpdate> PlanFileRemoval(const std::wstring& sFile)
+    {
+        if (sFile.empty())
+            return nullptr;
+        auto pUpdate = std::make_shared<CFileUpdate>();
+        pUpdate->m_file = CSharedPath(sFile);
+        std::lock_guard lock(m_cs);
+        for (file_sibling_iterator it(GetRoot()->first_child, pUpdate->m_file); it; ++it)
+        {
+            pUpdate->m_aWithdrawn.push_back(*it);
+            pUpdate->Name(*it);
+        }
+        Pend(pUpdate);
+        return pUpdate;
+    }
+
+    // A number for a plan asked for now, to be planned on another thread.
+    std::uint64_t FileTicket()
+    {
+        std::lock_guard lock(m_cs);
+        return ++m_nTickets;
+    }
+
+    // The file's pending update or removal; null when none is.
+    std::shared_ptr<CFileUpdate> PendingUpdate(const std::wstring& sFile) const
+    {
+        std::lock_guard lock(m_cs);
+        for (const auto& pUpdate : m_aPending)
+            if (pUpdate->m_file == sFile)
+                return pUpdate;
+        return nullptr;
     }
 
     void EraseChildren(node* n)
@@ -307,6 +588,7 @@ public:
     iterator erase(iterator n)
     {
         std::lock_guard lock(m_cs);
+        StalePlansWithin(n);
         Unindex(n);
         UnnameSubtree(n);
         return base::erase(n);
@@ -316,6 +598,7 @@ public:
     void unlink(iterator n)
     {
         std::lock_guard lock(m_cs);
+        StalePlansWithin(n);
         Unindex(n);
         UnnameSubtree(n);
         base::unlink(n);
@@ -345,6 +628,8 @@ public:
     void clear()
     {
         std::lock_guard lock(m_cs);
+        while (!m_aPending.empty())
+            Settle(*m_aPending.back(), EFileStep::Stale);
         m_indexes.clear();
         m_names.clear();
         m_bNamed = false;
@@ -854,14 +1139,6 @@ private:
             RemoveFileBelow(n, file);
     }
 
-    node* AddSubtree(node* pParent, const SourceNode& source, const CSharedPath& file)
-    {
-        node* n = InsertFromNode(pParent, source.data, file);
-        for (const SourceNode* c = source.first_child; c; c = c->next_sibling)
-            AddSubtree(n, *c, file);
-        return n;
-    }
-
     void RemoveFileBelow(node* pParent, const CSharedPath& file)
     {
         file_sibling_iterator it(pParent->first_child, file);
@@ -874,6 +1151,87 @@ private:
     }
 
     std::unordered_map<node*, std::unique_ptr<CIndex>> m_indexes;
+
+    // ---- updates in turns
+
+    // A turn looks at the clock after this many changes.
+    static constexpr std::size_t kChangesBetweenChecks = 64;
+
+    // The new member of the source node, ready to be linked in, and after it
+    // those of what it holds.
+    static void PrepareAddition(std::vector<typename CFileUpdate::SAddition>& aAdditions, const CSharedPath& file,
+                                node* pParent, std::size_t nParent, const SourceNode& source)
+    {
+        const std::size_t nAt = aAdditions.size();
+        T member(source.data, file);
+        member.m_Info = source.data.m_Info;
+        aAdditions.push_back(typename CFileUpdate::SAddition{pParent, nParent, std::move(member)});
+        for (const SourceNode* c = source.first_child; c; c = c->next_sibling)
+            PrepareAddition(aAdditions, file, nullptr, nAt, *c);
+    }
+
+    void Pend(const std::shared_ptr<CFileUpdate>& pUpdate)
+    {
+        DropPending(pUpdate->m_file);
+        m_aPending.push_back(pUpdate);
+    }
+
+    // Drops the file's pending update, and makes a plan asked for until now too late.
+    void DropPending(const CSharedPath& file)
+    {
+        m_latest[file.str()] = ++m_nTickets;
+        for (std::size_t i = m_aPending.size(); i-- > 0;)
+            if (m_aPending[i]->m_file == file)
+                Settle(*m_aPending[i], EFileStep::Dropped);
+    }
+
+    // The update is no longer pending. What it still holds is plain memory,
+    // freed on the reaper's thread: a dropped plan of a large file holds a
+    // hundred thousand members.
+    void Settle(CFileUpdate& update, EFileStep state)
+    {
+        update.m_state = state;
+        // Held to the end: the list may hold the last reference.
+        std::shared_ptr<CFileUpdate> pHeld;
+        for (const auto& p : m_aPending)
+            if (p.get() == &update)
+                pHeld = p;
+        std::erase_if(m_aPending, [&](const std::shared_ptr<CFileUpdate>& p) { return p.get() == &update; });
+        Win::ReapValue(std::move(update.m_aAdditions));
+        Win::ReapValue(std::move(update.m_aUpdates));
+        Win::ReapValue(std::move(update.m_named));
+        update.m_aAdditions = {};
+        update.m_aUpdates = {};
+        update.m_named = {};
+        update.m_aWithdrawn = {};
+        update.m_aMade = {};
+        update.m_announced = {};
+    }
+
+    // A member about to leave the tree by other means than the plan that is
+    // being made makes every other pending plan that names it or what it
+    // holds stale.
+    void StalePlansWithin(node* n)
+    {
+        if (m_aPending.empty() || (m_aPending.size() == 1 && m_aPending.front().get() == m_pApplying))
+            return;
+        std::vector<CFileUpdate*> aStale;
+        for (node* c = n; c; c = NextWithin(c, n))
+            for (const auto& pUpdate : m_aPending)
+                if (pUpdate.get() != m_pApplying && pUpdate->m_named.contains(c) &&
+                    std::find(aStale.begin(), aStale.end(), pUpdate.get()) == aStale.end())
+                    aStale.push_back(pUpdate.get());
+        for (CFileUpdate* pUpdate : aStale)
+            Settle(*pUpdate, EFileStep::Stale);
+    }
+
+    // The tickets given, and the latest change of each file that outdates plans asked for before it.
+    std::uint64_t m_nTickets = 0;
+    std::unordered_map<std::wstring, std::uint64_t> m_latest;
+    // The file updates found and not yet made, one a file at most.
+    std::vector<std::shared_ptr<CFileUpdate>> m_aPending;
+    // The update whose turn is running.
+    const CFileUpdate* m_pApplying = nullptr;
 
     // ---- the name index
 

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <tuple>
@@ -276,6 +280,278 @@ TEST_F(UpdateFileTest, ARandomSequenceOfUpdatesMatchesAPlainModel)
         }
         ASSERT_EQ(actual, expected) << "step " << nStep;
     }
+}
+
+// Every member's places as (member path, file, line, column), with the sibling order kept in the
+// path's numbers: two trees that list the same are the same tree.
+std::multiset<std::tuple<std::wstring, std::wstring, int, int>> PlacesOf(const CTree& tree)
+{
+    std::multiset<std::tuple<std::wstring, std::wstring, int, int>> places;
+    std::function<void(const CNode*, const std::wstring&)> walk = [&](const CNode* pParent, const std::wstring& sPath)
+    {
+        int nIndex = 0;
+        for (const CNode* c = pParent->first_child; c; c = c->next_sibling, ++nIndex)
+        {
+            const std::wstring sChild = sPath + L"/" + std::to_wstring(nIndex) + L":" + c->data.m_sName + L"@" +
+                                        std::to_wstring(reinterpret_cast<std::uintptr_t>(c->data.m_pRegion));
+            for (const SMemberLocation& location : c->data.m_aLocations)
+                places.insert({sChild, location.file, location.y1, location.x1});
+            walk(c, sChild);
+        }
+    };
+    walk(tree.GetRoot(), L"");
+    return places;
+}
+
+// The places a file's declarations give each member, as (kind and qualified name) -> lines: "f
+// name" a function, "c Class" a class, "c Class::method" a method. A method names its class's
+// last declaration before it, or declares the class.
+using CFilePlaces = std::map<std::wstring, std::multiset<int>>;
+CFilePlaces ExpectedPlaces(const std::vector<std::pair<std::wstring, int>>& aDecls)
+{
+    CFilePlaces places;
+    std::set<std::wstring> classesSeen;
+    for (const auto& [sDecl, nLine] : aDecls)
+    {
+        const std::size_t nColons = sDecl.find(L"::");
+        const std::wstring sHead = sDecl.substr(0, nColons);
+        if (!sHead.ends_with(L"{}"))
+        {
+            places[L"f " + sDecl].insert(nLine);
+            continue;
+        }
+        const std::wstring sClass = L"c " + sHead.substr(0, sHead.size() - 2);
+        if (nColons == std::wstring::npos || classesSeen.insert(sClass).second)
+            places[sClass].insert(nLine);
+        classesSeen.insert(sClass);
+        if (nColons != std::wstring::npos)
+            places[sClass + L"::" + sDecl.substr(nColons + 2)].insert(nLine);
+    }
+    return places;
+}
+
+// Every member's places in each file, keyed as ExpectedPlaces keys them; fails the test when a
+// parent lists one member twice or a member has no place.
+std::map<std::wstring, CFilePlaces> ActualPlaces(const CTree& tree, const ISynRegion* pClass)
+{
+    std::map<std::wstring, CFilePlaces> places;
+    std::set<std::wstring> top;
+    for (CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+    {
+        const std::wstring sKey = (c->data.m_pRegion == pClass ? L"c " : L"f ") + c->data.m_sName;
+        EXPECT_TRUE(top.insert(sKey).second) << "listed twice: " << testing::PrintToString(sKey);
+        EXPECT_FALSE(c->data.m_aLocations.empty());
+        for (const SMemberLocation& location : c->data.m_aLocations)
+            places[location.file][sKey].insert(location.y1);
+        std::set<std::wstring> methods;
+        for (CNode* m = c->first_child; m; m = m->next_sibling)
+        {
+            EXPECT_TRUE(methods.insert(m->data.m_sName).second);
+            EXPECT_FALSE(m->data.m_aLocations.empty());
+            for (const SMemberLocation& location : m->data.m_aLocations)
+                places[location.file][sKey + L"::" + m->data.m_sName].insert(location.y1);
+        }
+    }
+    return places;
+}
+
+// Parse ends, turns, reads, closes (at once or in turns), re-opens and a cleared tree, of several
+// files of a few hundred declarations, in a seeded random order; each turn makes a few dozen
+// changes. The model: each file's settled declarations, and those of the parses since whose
+// updates began. After every step each member stands, for each file, as one of those declared it
+// (a member changes whole in a turn, a new member comes with what it holds), nothing is listed
+// twice; a settled file holds exactly what it declares, and once nothing is pending the tree is
+// the one that one UpdateFile per parse makes, sibling order and the members announced included.
+TEST_F(UpdateFileTest, AFileUpdatedInTurnsStandsOldOrNewForEveryReaderBetweenThem)
+{
+    using EFileStep = CTree::EFileStep;
+    std::mt19937 random(20261221);
+    const std::vector<std::wstring> aFiles = {L"/p/a.php", L"/p/b.php", L"/p/c.php"};
+    std::vector<std::wstring> aNames;
+    for (int i = 0; i < 40; ++i)
+        aNames.push_back((i % 2 ? L"Name" : L"name") + std::to_wstring(i / 2));
+    using CDecls = std::vector<std::pair<std::wstring, int>>;
+    struct SFile
+    {
+        CDecls settled;
+        // Every declaration list the file's members may stand at: the settled one, and those of
+        // the parses and the close whose updates began since.
+        std::vector<CDecls> aStates;
+        std::shared_ptr<CTree::CFileUpdate> pUpdate;
+    };
+    std::map<std::wstring, SFile> files;
+    CTree oneShot;
+    // The members the turns announced that are still in the tree.
+    std::set<CNode*> announced;
+    m_tree.sigMembersAdded.connect(
+        [&](std::vector<CNode*> aNodes)
+        {
+            const std::set<CNode*> batch(aNodes.begin(), aNodes.end());
+            EXPECT_EQ(batch.size(), aNodes.size()) << "a member listed twice in one announcement";
+            announced.insert(aNodes.begin(), aNodes.end());
+        });
+    m_tree.sigMemberErased.connect(
+        [&](CNode* n)
+        {
+            std::function<void(CNode*)> forget = [&](CNode* c)
+            {
+                announced.erase(c);
+                for (CNode* d = c->first_child; d; d = d->next_sibling)
+                    forget(d);
+            };
+            forget(n);
+        });
+    int nTurnsLeftOver = 0, nSettledInTurns = 0, nDropped = 0, nStale = 0, nQuiet = 0;
+    for (int nStep = 0; nStep < 2500; ++nStep)
+    {
+        const std::wstring& sFile = aFiles[random() % aFiles.size()];
+        SFile& file = files[sFile];
+        const unsigned nEvent = random() % 100;
+        if (nEvent < 20)
+        {
+            // A parse ends: its update is planned, replacing the one pending.
+            CDecls aDecls;
+            const int nDecls = static_cast<int>(random() % 300);
+            for (int i = 0; i < nDecls; ++i)
+            {
+                const std::wstring& sName = aNames[random() % aNames.size()];
+                switch (random() % 3)
+                {
+                case 0:
+                    aDecls.emplace_back(sName, i);
+                    break;
+                case 1:
+                    aDecls.emplace_back(sName + L"{}", i);
+                    break;
+                default:
+                    aDecls.emplace_back(sName + L"{}::" + aNames[random() % aNames.size()], i);
+                    break;
+                }
+            }
+            const CSource source = Source(aDecls);
+            const std::shared_ptr<CTree::CFileUpdate> pOld = file.pUpdate;
+            file.pUpdate = m_tree.PlanFileUpdate(source, sFile);
+            if (pOld)
+            {
+                ASSERT_TRUE(pOld->IsDropped()) << "step " << nStep;
+                ++nDropped;
+            }
+            else
+                file.aStates = {file.settled};
+            file.aStates.push_back(aDecls);
+            file.settled = aDecls;
+            oneShot.UpdateFile(source, sFile);
+        }
+        else if (nEvent < 24)
+        {
+            // The file closes: at once, or as a removal in turns; either drops its pending update.
+            const std::shared_ptr<CTree::CFileUpdate> pOld = file.pUpdate;
+            if (random() % 2)
+            {
+                m_tree.RemoveFile(sFile);
+                file.pUpdate.reset();
+                file.aStates.clear();
+            }
+            else
+            {
+                file.pUpdate = m_tree.PlanFileRemoval(sFile);
+                if (!pOld)
+                    file.aStates = {file.settled};
+                file.aStates.push_back({});
+            }
+            if (pOld)
+            {
+                ASSERT_TRUE(pOld->IsDropped()) << "step " << nStep;
+                ASSERT_EQ(m_tree.ContinueFileUpdate(*pOld, std::chrono::hours(1)), EFileStep::Dropped);
+            }
+            file.settled.clear();
+            oneShot.RemoveFile(sFile);
+        }
+        else if (nEvent < 25)
+        {
+            // The tree is cleared under the updates (the project's members dropped): each goes stale.
+            m_tree.Clear();
+            oneShot.Clear();
+            announced.clear();
+            for (auto& [sPath, other] : files)
+            {
+                if (other.pUpdate)
+                {
+                    ASSERT_TRUE(other.pUpdate->IsStale());
+                    ASSERT_EQ(m_tree.ContinueFileUpdate(*other.pUpdate, std::chrono::hours(1)), EFileStep::Stale);
+                    ++nStale;
+                }
+                other = SFile();
+            }
+        }
+        else if (file.pUpdate)
+        {
+            // A turn: with no time to spend it makes the few dozen changes between two looks at the clock.
+            const EFileStep step = m_tree.ContinueFileUpdate(*file.pUpdate, std::chrono::steady_clock::duration::zero());
+            if (step == EFileStep::More)
+                ++nTurnsLeftOver;
+            else
+            {
+                ASSERT_EQ(step, EFileStep::Done) << "step " << nStep;
+                ASSERT_EQ(file.pUpdate->Left(), 0u);
+                file.pUpdate.reset();
+                file.aStates.clear();
+                ++nSettledInTurns;
+            }
+        }
+
+        // A reader between turns.
+        const auto actual = ActualPlaces(m_tree, m_pClass);
+        for (const std::wstring& sPath : aFiles)
+        {
+            const SFile& each = files[sPath];
+            const auto it = actual.find(sPath);
+            const CFilePlaces none;
+            const CFilePlaces& places = it == actual.end() ? none : it->second;
+            if (!each.pUpdate)
+            {
+                ASSERT_EQ(places, ExpectedPlaces(each.settled)) << "step " << nStep;
+                continue;
+            }
+            std::vector<CFilePlaces> aCandidates;
+            std::set<std::wstring> keys;
+            for (const CDecls& aDecls : each.aStates)
+                for (const auto& [sKey, lines] : aCandidates.emplace_back(ExpectedPlaces(aDecls)))
+                    keys.insert(sKey);
+            for (const auto& [sKey, lines] : places)
+                keys.insert(sKey);
+            for (const std::wstring& sKey : keys)
+            {
+                const auto at = places.find(sKey);
+                const std::multiset<int> lines = at == places.end() ? std::multiset<int>() : at->second;
+                bool bSome = false;
+                for (const CFilePlaces& candidate : aCandidates)
+                {
+                    const auto in = candidate.find(sKey);
+                    bSome = bSome || (in == candidate.end() ? lines.empty() : in->second == lines);
+                }
+                ASSERT_TRUE(bSome) << "step " << nStep << ": " << testing::PrintToString(sKey) << " in "
+                                   << testing::PrintToString(sPath);
+            }
+        }
+        bool bQuiet = true;
+        for (const auto& [sPath, each] : files)
+            bQuiet = bQuiet && !each.pUpdate;
+        if (bQuiet)
+        {
+            ++nQuiet;
+            ASSERT_EQ(PlacesOf(m_tree), PlacesOf(oneShot)) << "step " << nStep;
+            // Every top-level member was announced.
+            for (CNode* c = m_tree.GetRoot()->first_child; c; c = c->next_sibling)
+                ASSERT_TRUE(announced.contains(c)) << "step " << nStep;
+        }
+    }
+    // The sequence went through what it is meant to.
+    EXPECT_GT(nTurnsLeftOver, 200);
+    EXPECT_GT(nSettledInTurns, 50);
+    EXPECT_GT(nDropped, 50);
+    EXPECT_GT(nStale, 5);
+    EXPECT_GT(nQuiet, 100);
 }
 
 } // namespace

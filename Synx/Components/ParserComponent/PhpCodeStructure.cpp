@@ -25,6 +25,7 @@
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
+#include "Synx/Components/Semantic/StructureTreeUpdater.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/Image.h"
@@ -714,7 +715,27 @@ void CPhpCodeStructure::OnDocumentClosed(const std::wstring& sPath)
                 if (ProjectHolds(pTree->begin(), pTree->end(), sPath))
                     return;
     for (CTree* pTree : {GetLessTree(), GetPhpTree(), GetJsTree(), GetCssTree(), GetScssTree()})
-        pTree->RemoveFile(sPath);
+        RemoveClosedFile(pTree, sPath);
+}
+
+void CPhpCodeStructure::RemoveClosedFile(CTree* pTree, const std::wstring& sPath)
+{
+    // A small file goes in the first turn, before the close returns, as it always did.
+    ContinueRemoval(pTree, pTree->PlanFileRemoval(sPath));
+}
+
+void CPhpCodeStructure::ContinueRemoval(CTree* pTree, std::shared_ptr<CTree::CFileUpdate> pRemoval)
+{
+    if (!pRemoval || pTree->ContinueFileUpdate(*pRemoval, CSemanticParser2CodeStructureHandlerSimple::kTurn) !=
+                         CTree::EFileStep::More)
+        return;
+    // An open of the file again, or its update, drops the rest (that update stands alone).
+    Win::PostToUIThread(
+        [this, pTree, pRemoval, pAlive = std::weak_ptr<int>(m_pAlive)]
+        {
+            if (!pAlive.expired())
+                ContinueRemoval(pTree, pRemoval);
+        });
 }
 
 void CPhpCodeStructure::ClearProjectMembers()

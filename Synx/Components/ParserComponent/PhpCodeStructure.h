@@ -306,6 +306,15 @@ private:
     // that a receiver cleared (its window going) has no call on its way afterwards.
     std::mutex m_receiverLock;
     std::function<bool(unsigned, std::function<void()>)> m_fnReceiver;
+
+    // A closed file's removal from a tree, a turn now and the rest in turns posted one after
+    // another, each of about the time a document's update of the tree takes a turn: a large
+    // file's members held the window a sixth of a second as they went at once.
+    void RemoveClosedFile(CCodeStructureTree<CPhpMember>* pTree, const std::wstring& sPath);
+    void ContinueRemoval(CCodeStructureTree<CPhpMember>* pTree,
+                         std::shared_ptr<CCodeStructureTree<CPhpMember>::CFileUpdate> pRemoval);
+    // Goes with the structure: a removal's posted turn that comes after it finds it gone.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 } // namespace QM::SyntaxParser

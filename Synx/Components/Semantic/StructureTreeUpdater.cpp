@@ -11,6 +11,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <boost/bind/bind.hpp>
+#include <system_error>
 
 namespace QM::SyntaxParser
 {
@@ -55,21 +56,22 @@ void CSemanticParser2CodeStructureHandlerSimple::Update()
     CopyToTarget();
 }
 
-void CSemanticParser2CodeStructureHandlerSimple::CopyToTarget()
+bool CSemanticParser2CodeStructureHandlerSimple::CopyToTarget(bool bInTurns)
 {
+    m_pUpdate.reset();
     auto pParser = m_pParser.lock();
     if (!pParser || !m_pTarget || !m_pDocument)
-        return;
+        return false;
     ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
     if (!pKeeper)
-        return;
+        return false;
     CSemanticTree copy;
     const std::wstring sLanguage = pParser->GetLanguage();
     if (sLanguage == L"CSS")
     {
         // A style sheet gives the code model its class and id names, each once.
         if (!m_pRegions)
-            return;
+            return false;
         const SCssSelectorSet* pSelector = m_pRegions->m_pCss->m_pSelector;
         pKeeper->GetCssTreeByRegions(copy, pSelector->m_a[5], pSelector->m_a[4]);
     }
@@ -80,12 +82,34 @@ void CSemanticParser2CodeStructureHandlerSimple::CopyToTarget()
         const CStructuresLock lock(*pKeeper);
         if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
         {
-            m_pTarget->UpdateFile(*pTree, GetFileName());
-            return;
+            if (!bInTurns)
+            {
+                m_pTarget->UpdateFile(*pTree, GetFileName());
+                return false;
+            }
+            // The plan holds all it needs of the keeper's tree: the turns go on without its lock.
+            m_pUpdate = m_pTarget->PlanFileUpdate(*pTree, GetFileName());
         }
-        pKeeper->GetSemanticTree(sLanguage, copy);
+        else
+            pKeeper->GetSemanticTree(sLanguage, copy);
     }
-    m_pTarget->UpdateFile(copy, GetFileName());
+    if (!m_pUpdate)
+    {
+        m_pTarget->UpdateFile(copy, GetFileName());
+        return false;
+    }
+    return ContinueUpdate() == CCodeStructureTree<CPhpMember>::EFileStep::More;
+}
+
+CCodeStructureTree<CPhpMember>::EFileStep CSemanticParser2CodeStructureHandlerSimple::ContinueUpdate()
+{
+    using EFileStep = CCodeStructureTree<CPhpMember>::EFileStep;
+    if (!m_pUpdate || !m_pTarget)
+        return EFileStep::Done;
+    const EFileStep step = m_pTarget->ContinueFileUpdate(*m_pUpdate, kTurn);
+    if (step != EFileStep::More)
+        m_pUpdate.reset();
+    return step;
 }
 
 // --- a file parsed without an editor ------------------------------------------------------------
@@ -114,6 +138,7 @@ CSemanticParser2CodeStructureHandlerOnTimer::CSemanticParser2CodeStructureHandle
 
 CSemanticParser2CodeStructureHandlerOnTimer::~CSemanticParser2CodeStructureHandlerOnTimer()
 {
+    EndPlanning();
     try
     {
         if (QM::Base::ITimerController* pTimers = Timers())
@@ -132,10 +157,21 @@ void CSemanticParser2CodeStructureHandlerOnTimer::SetSemanticParser(std::shared_
 
 void CSemanticParser2CodeStructureHandlerOnTimer::Update()
 {
-    if (QM::Base::ITimerController* pTimers = Timers())
-        pTimers->AddTimer(this);
-    else
+    QM::Base::ITimerController* pTimers = Timers();
+    if (!pTimers)
+    {
         CopyToTarget();
+        return;
+    }
+    if (m_eState == EState::Planning)
+    {
+        m_bParsedSince = true;
+        return;
+    }
+    // A new parse waits for the user's pause again; the plan of the parse before it is then
+    // replaced (until then its turns rest, and the file's members stand as they are).
+    m_eState = EState::Idle;
+    pTimers->AddTimer(this);
 }
 
 std::wstring CSemanticParser2CodeStructureHandlerOnTimer::GetFileName()
@@ -143,12 +179,143 @@ std::wstring CSemanticParser2CodeStructureHandlerOnTimer::GetFileName()
     return m_pDocument ? m_pDocument->GetFileName() : std::wstring();
 }
 
+Win::UINT CSemanticParser2CodeStructureHandlerOnTimer::GetPeriod()
+{
+    switch (m_eState)
+    {
+    case EState::Planning:
+        return kPlanningLookMs;
+    case EState::Turns:
+        // Not 0: the loop's zero timers run one after another without it looking for input.
+        return 1;
+    case EState::Idle:
+        break;
+    }
+    return static_cast<Win::UINT>(m_nPeriodMs);
+}
+
 void CSemanticParser2CodeStructureHandlerOnTimer::OnTimer()
 {
-    // Each countdown copies once.
-    if (QM::Base::ITimerController* pTimers = Timers())
+    using EFileStep = CCodeStructureTree<CPhpMember>::EFileStep;
+    QM::Base::ITimerController* pTimers = Timers();
+    if (pTimers)
         pTimers->RemoveTimer(this);
-    CopyToTarget();
+    EFileStep step = EFileStep::Done;
+    switch (m_eState)
+    {
+    case EState::Idle:
+        // Each countdown copies once.
+        StartCopy(pTimers);
+        return;
+    case EState::Planning:
+        if (!pTimers)
+        {
+            // The frame has gone: no turns to come.
+            EndPlanning();
+            m_eState = EState::Idle;
+            return;
+        }
+        if (!m_pPlanning->bDone.load(std::memory_order_acquire))
+        {
+            pTimers->AddTimer(this);
+            return;
+        }
+        m_planner.join();
+        m_pUpdate = std::move(m_pPlanning->pUpdate);
+        m_pPlanning.reset();
+        if (m_bParsedSince)
+        {
+            // The parse that ended meanwhile gets its pause; its plan replaces this one.
+            m_bParsedSince = false;
+            m_eState = EState::Idle;
+            pTimers->AddTimer(this);
+            return;
+        }
+        step = ContinueUpdate();
+        break;
+    case EState::Turns:
+        step = ContinueUpdate();
+        break;
+    }
+    m_eState = step == EFileStep::More ? EState::Turns : EState::Idle;
+    if (step == EFileStep::Stale)
+        StartCopy(pTimers);
+    else if (m_eState == EState::Turns && pTimers)
+        pTimers->AddTimer(this);
+}
+
+void CSemanticParser2CodeStructureHandlerOnTimer::StartCopy(QM::Base::ITimerController* pTimers)
+{
+    m_eState = EState::Idle;
+    auto pParser = m_pParser.lock();
+    ISynxStructuresKeeper* pKeeper = m_pDocument ? m_pDocument->GetStructuresKeeper() : nullptr;
+    const std::wstring sLanguage = pParser ? pParser->GetLanguage() : std::wstring();
+    bool bLarge = false;
+    if (pTimers && pKeeper && m_pTarget && sLanguage != L"CSS" && !sLanguage.empty())
+    {
+        // Counted as far as the bound only: the count costs the window little whatever the size.
+        const CStructuresLock lock(*pKeeper);
+        std::size_t nTop = 0;
+        if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
+            for (const auto* pTop = pTree->begin(); pTop && nTop < kPlanApartFrom; pTop = pTop->next_sibling)
+                for (const auto* c = pTop->first_child; c && nTop < kPlanApartFrom; c = c->next_sibling)
+                    ++nTop;
+        bLarge = nTop >= kPlanApartFrom;
+    }
+    if (!bLarge)
+    {
+        if (CopyToTarget(pTimers != nullptr) && pTimers)
+        {
+            m_eState = EState::Turns;
+            pTimers->AddTimer(this);
+        }
+        return;
+    }
+    m_pUpdate.reset();
+    m_pPlanning = std::make_shared<SPlanning>();
+    const std::uint64_t nTicket = m_pTarget->FileTicket();
+    try
+    {
+        m_planner = std::thread(
+            [pPlanning = m_pPlanning, pKeeper, pTarget = m_pTarget, sLanguage, sFile = GetFileName(), nTicket]
+            {
+                try
+                {
+                    // The keeper's tree stays as it is while its lock is held; the handler, which
+                    // goes before the document and its keeper, waits for this thread.
+                    const CStructuresLock lock(*pKeeper);
+                    if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
+                        pPlanning->pUpdate = pTarget->PlanFileUpdate(*pTree, sFile, &pPlanning->bStop, nTicket);
+                }
+                catch (...)
+                {
+                    // Out of memory: no plan; the next parse's countdown tries again.
+                }
+                pPlanning->bDone.store(true, std::memory_order_release);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the update is planned here.
+        m_pPlanning.reset();
+        if (CopyToTarget(true))
+        {
+            m_eState = EState::Turns;
+            pTimers->AddTimer(this);
+        }
+        return;
+    }
+    m_eState = EState::Planning;
+    pTimers->AddTimer(this);
+}
+
+void CSemanticParser2CodeStructureHandlerOnTimer::EndPlanning() noexcept
+{
+    if (!m_planner.joinable())
+        return;
+    m_pPlanning->bStop.store(true, std::memory_order_relaxed);
+    m_planner.join();
+    m_pPlanning.reset();
 }
 
 QM::Base::ITimerController* CSemanticParser2CodeStructureHandlerOnTimer::Timers() const

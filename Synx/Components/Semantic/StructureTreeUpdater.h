@@ -13,16 +13,26 @@
 // merged under the tree's lock afterwards: the two locks are never held
 // together.
 //
-// These parts have no thread of their own: a merge of anything but the
-// keeper's copy would withdraw the file from every member it declares.
+// A large file's update (a hundred thousand members) is planned on a thread
+// of its own, under the keeper's lock and, while it matches members, the
+// tree's; the plan is then made in turns of bounded time on the window's
+// thread, one a pass of its event loop (see CCodeStructureTree's updates in
+// turns). A merge of anything but the keeper's copy would withdraw the file
+// from every member it declares.
 
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/Component.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
 
 #include <boost/signals2/trackable.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace QM::SDK
 {
@@ -33,10 +43,11 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
-class CPhpMember;
 class ISemanticParserBase;
 class ISynxDocument;
-template <class T> class CCodeStructureTree;
+
+// A file's update of the code model found once and made in turns (see CCodeStructureTree).
+using CFileUpdate = CCodeStructureTree<CPhpMember>::CFileUpdate;
 
 class CStructureTreeUpdater : public QM::SDK::IComponent1<ISynxDocument>, public boost::signals2::trackable
 {
@@ -74,9 +85,21 @@ public:
     // The file whose members the copy replaces.
     virtual std::wstring GetFileName() = 0;
 
+    // A large file's update goes in turns of about this long, one a pass of the event loop, so
+    // that the window is never held for the whole of it; a small file's goes in one.
+    static constexpr std::chrono::milliseconds kTurn{20};
+
 protected:
-    // Merges the keeper's copy of the parser's language into the target for the file.
-    void CopyToTarget();
+    // Merges the keeper's copy of the parser's language into the target for the file. With
+    // bInTurns the merge is planned and its first turn made; the plan is kept in m_pUpdate when
+    // more turns are left (answered true).
+    bool CopyToTarget(bool bInTurns = false);
+    // Makes the next turn of m_pUpdate (dropped once settled): whether more are left, or the
+    // plan went stale.
+    CCodeStructureTree<CPhpMember>::EFileStep ContinueUpdate();
+
+    // The update of the file left to make in turns; null when none is.
+    std::shared_ptr<CFileUpdate> m_pUpdate;
 
     ISynxDocument* m_pDocument = nullptr;
     CDefRegions* m_pRegions;
@@ -113,18 +136,51 @@ public:
     // The document's path.
     std::wstring GetFileName() override;
 
+    // Copies at the end of a countdown, or takes a plan made apart, or makes the next turn of
+    // an update under way.
     void OnTimer() override;
-    Win::UINT GetPeriod() override { return static_cast<Win::UINT>(m_nPeriodMs); }
+    Win::UINT GetPeriod() override;
     std::wstring GetName() override { return L"CSOnTimer"; }
 
     int GetPeriodMs() const { return m_nPeriodMs; }
+
+    // A tree of this many top-level members or more is planned on a thread of its own: on the
+    // window's, a file of a hundred thousand members took a seventh of a second to plan.
+    static constexpr std::size_t kPlanApartFrom = 4000;
+    // How often the timer looks whether the planning thread is done.
+    static constexpr Win::UINT kPlanningLookMs = 5;
 
 private:
     // The main frame's timer controller now; null without a frame.
     QM::Base::ITimerController* Timers() const;
 
+    // At a countdown's end: a large tree is planned on a thread of its own (its first turn comes
+    // when the plan is made), a small one here and now.
+    void StartCopy(QM::Base::ITimerController* pTimers);
+    // Stops the planning thread, if any, and waits for it.
+    void EndPlanning() noexcept;
+
     QM::SDK::IApplication* m_pApplication;
     int m_nPeriodMs;
+
+    enum class EState
+    {
+        Idle,      // the timer counts down the pause after a parse, or is stopped
+        Planning,  // a thread plans the update; the timer looks for its end
+        Turns,     // the timer runs for the next turn of m_pUpdate
+    };
+    EState m_eState = EState::Idle;
+    // A parse ended while the thread planned: its countdown starts when the thread ends.
+    bool m_bParsedSince = false;
+    // What the planning thread shares with the handler.
+    struct SPlanning
+    {
+        std::atomic<bool> bStop{false};
+        std::atomic<bool> bDone{false};
+        std::shared_ptr<CFileUpdate> pUpdate;
+    };
+    std::shared_ptr<SPlanning> m_pPlanning;
+    std::thread m_planner;
 };
 
 } // namespace QM::SyntaxParser

@@ -37,14 +37,17 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +132,7 @@ protected:
     }
 
     // Opens the text as a PHP file through the real parser and returns once its first pass has
-    // ended and the code model holds the file.
+    // ended and the code model holds the file (a large file's update, made in turns, all made).
     void OpenIntoCodeModel(const std::string& text, TCodeModel* pModel)
     {
         auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
@@ -142,7 +145,7 @@ protected:
         created.disconnect();
         ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
         const std::wstring sPath = m_pDoc->GetPathName();
-        ASSERT_TRUE(PumpUntil([&] { return ModelHolds(pModel, sPath); }, 60000))
+        ASSERT_TRUE(PumpUntil([&] { return ModelHolds(pModel, sPath) && !pModel->PendingUpdate(sPath); }, 60000))
             << "the code model never took the file in";
     }
 
@@ -746,6 +749,77 @@ TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
     // today; the first stand-in's documented head kept whole (from it to the library's own, in
     // the tree and in the code model) puts it at 51, the rule block's leftovers in the index at 64.
     EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
+}
+
+// The code model takes a large file in over several passes of the event loop, a member whole at
+// a time: between them a reader finds each class the file declares with its method, and nothing
+// twice; at the end it holds every class the file declares. The close takes them out again.
+TEST_F(LargeFile, TheCodeModelTakesALargeFileInOverSeveralPassesOfTheLoop)
+{
+    const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    int nClasses = 0;
+    for (std::size_t at = text.find("\nclass Item"); at != std::string::npos; at = text.find("\nclass Item", at + 1))
+        ++nClasses;
+    TCodeModel* pModel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
+    using CNode = TCodeModel::node;
+    // The file's classes now, each checked whole: "ItemN" holds "computeN".
+    std::wstring sPath;
+    const auto ClassesOfFile = [&](bool& bWhole)
+    {
+        std::set<std::wstring> names;
+        bWhole = true;
+        for (CNode* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
+        {
+            if (!n->data.HasLocationIn(sPath))
+                continue;
+            bWhole = bWhole && names.insert(n->data.m_sName).second && n->data.m_sName.starts_with(L"Item");
+            const std::wstring sMethod = L"compute" + n->data.m_sName.substr(4);
+            bool bMethod = false;
+            for (CNode* c = n->first_child; c; c = c->next_sibling)
+                bMethod = bMethod || c->data.m_sName == sMethod;
+            bWhole = bWhole && bMethod;
+        }
+        return names.size();
+    };
+    // Each pass of the loop while the file goes in: the counts a reader found there.
+    std::vector<std::size_t> aSeen;
+    bool bAllWhole = true;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&]
+                     {
+                         if (sPath.empty() && m_pDoc)
+                             sPath = m_pDoc->GetPathName();
+                         if (sPath.empty())
+                             return;
+                         bool bWhole = true;
+                         const std::size_t nNow = ClassesOfFile(bWhole);
+                         bAllWhole = bAllWhole && bWhole;
+                         if (nNow > 0 && (aSeen.empty() || aSeen.back() != nNow))
+                             aSeen.push_back(nNow);
+                     });
+    ticker.start();
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
+    ticker.stop();
+    sPath = m_pDoc->GetPathName();
+    EXPECT_TRUE(bAllWhole) << "a reader between passes found a class twice or without its method";
+    EXPECT_GE(aSeen.size(), 3u) << "the file went in in fewer passes of the loop";
+    EXPECT_TRUE(std::is_sorted(aSeen.begin(), aSeen.end()));
+    bool bWhole = true;
+    EXPECT_EQ(ClassesOfFile(bWhole), static_cast<std::size_t>(nClasses));
+    EXPECT_TRUE(bWhole);
+
+    m_pDoc->SetModifiedFlag(false);
+    m_pDoc->OnCloseDocument();
+    m_pDoc = nullptr;
+    m_pView = nullptr;
+    m_pEdit = nullptr;
+    m_pManager = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return !ModelHolds(pModel, sPath); }, 10000))
+        << "the code model still holds the closed file";
+    EXPECT_EQ(pModel->PendingUpdate(sPath), nullptr);
 }
 
 // A large file closed gives back what it held: its lines, its view's lines and its parse trees,

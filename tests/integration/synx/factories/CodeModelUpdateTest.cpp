@@ -6,6 +6,8 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Synx/Components/Semantic/StructureTreeUpdater.h"
@@ -13,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <QTimer>
 
 using namespace FactoryKit;
 
@@ -141,6 +148,67 @@ TEST_F(CodeModelUpdateTest, TwoParsesWithinThePauseGiveOneUpdate)
     pHandler.reset();
     DocTest::Pump(700);
     EXPECT_EQ(aBatches.size(), 1u);
+}
+
+// A document of many members fills the model over several passes of the event loop, and a parse
+// that ends while they go replaces what is left: the model ends as one update of the last parse
+// makes it, each member once.
+TEST_F(CodeModelUpdateTest, ALargeDocumentGoesInOverSeveralPassesAndEndsAsItsLastParse)
+{
+    // Under the size past which the program asks before it opens a file.
+    constexpr int kFunctions = 80000;
+    std::string text = "<?php\n";
+    for (int i = 0; i < kFunctions; ++i)
+        text += "function f" + std::to_string(i) + "() {}\n";
+    CQuillmereDoc* pHost = Open(L"large.php", text);
+    ASSERT_NE(pHost, nullptr);
+    std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
+    ASSERT_NE(pDocument, nullptr);
+    CTree& tree = *m_model.GetPhpTree();
+    auto pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
+        pDocument.get(), &tree, &DocTest::Host(), 50, m_component.GetDefRegions());
+    pHandler->SetSemanticParser(pDocument->GetSemanticParser(L"PHP"));
+    pHandler->InitComponent(pDocument.get());
+    // The passes of the loop, and the pass of each announcement.
+    int nPasses = 0;
+    std::vector<int> aBatchPasses;
+    tree.sigMembersAdded.connect([&](std::vector<CNode*>) { aBatchPasses.push_back(nPasses); });
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nPasses; });
+    ticker.start();
+
+    pDocument->Parse(true);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !aBatchPasses.empty(); }, 60000));
+    // The first function renamed while the rest goes in.
+    DocTest::PutCaret(pHost, 11, 1);
+    DocTest::Type(DocTest::ViewOf(pHost), "x");
+    pDocument->Parse(true);
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            const std::set<std::wstring> names = TopNames(tree);
+            return names.size() == kFunctions && names.contains(L"f0x") && !tree.PendingUpdate(pHandler->GetFileName());
+        },
+        60000));
+    ticker.stop();
+    ASSERT_GE(aBatchPasses.size(), 2u);
+    EXPECT_TRUE(std::adjacent_find(aBatchPasses.begin(), aBatchPasses.end()) == aBatchPasses.end())
+        << "two turns in one pass of the loop";
+
+    // What one update of the document's last parse makes in a model without the file.
+    CSemanticTree last;
+    pDocument->GetStructuresKeeper()->GetSemanticTree(L"PHP", last);
+    CTree fresh;
+    fresh.UpdateFile(last, pHandler->GetFileName());
+    std::vector<std::pair<std::wstring, int>> aModel, aFresh;
+    for (CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+        for (const SMemberLocation& location : c->data.m_aLocations)
+            aModel.emplace_back(c->data.m_sName, location.y1);
+    for (CNode* c = fresh.GetRoot()->first_child; c; c = c->next_sibling)
+        for (const SMemberLocation& location : c->data.m_aLocations)
+            aFresh.emplace_back(c->data.m_sName, location.y1);
+    EXPECT_EQ(aModel, aFresh);
 }
 
 } // namespace
