@@ -4,6 +4,9 @@
 #include "Editor/LoggedStep.h"
 #include "Logger/Logger.h"
 
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -250,6 +253,7 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
         for (auto& pLine : newLines)
             (void)pLine.release();
         CountBreak(line.m_eLineBreak, static_cast<int>(raw.size()));
+        ShiftRecoloured(pt.y, static_cast<int>(raw.size()));
         end.m_pos = CTextPoint(static_cast<int>(pieces.back().size()), pt.y + static_cast<int>(raw.size()));
     }
 
@@ -334,6 +338,7 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
         CountBreak(m_Text[y]->m_eLineBreak, -1);
     line.m_eLineBreak = m_Text[stop.y]->m_eLineBreak;
     DeleteLines(start.y + 1, stop.y + 1);
+    ShiftRecoloured(start.y, start.y - stop.y);
     return nCount;
 }
 
@@ -346,6 +351,9 @@ void CDocBufferNew::SetText(const std::wstring& sText)
         if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
             delete pLine;
     RecountLineBreaks();
+    // None of the cells written before is left: the views lay the new text out whole.
+    m_nRecolouredFirst = INT_MAX;
+    m_nRecolouredLast = -1;
     RunChange([&] { sigTextReset(); });
 }
 
@@ -374,10 +382,54 @@ void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& f
         auto& chars = m_Text[y]->m_Chars;
         const size_t nFirst = y == y1 ? static_cast<size_t>(x1) : 0;
         const size_t nEnd = y == y2 ? static_cast<size_t>(x2) : chars.size();
+        bool bChanged = false;
         for (size_t i = nFirst; i < nEnd; ++i)
-            fnWrite(chars[i]);
+            bChanged = fnWrite(chars[i]) || bChanged;
+        if (bChanged)
+            NoteRecoloured(y);
     }
 }
+
+void CDocBufferNew::ShiftRecoloured(int y, int nCount)
+{
+    if (m_nRecolouredLast < m_nRecolouredFirst || nCount == 0)
+        return;
+    const auto shift = [&](int n)
+    {
+        if (n <= y)
+            return n;
+        // Lines removed: those joined into y are y now, the ones after move up.
+        if (nCount < 0)
+            return n <= y - nCount ? y : n + nCount;
+        return n + nCount;
+    };
+    m_nRecolouredFirst = shift(m_nRecolouredFirst);
+    // A split line's cells after the break went to its last new line: a range that holds the
+    // split line reaches that one too.
+    m_nRecolouredLast = nCount > 0 && m_nRecolouredLast == y ? y + nCount : shift(m_nRecolouredLast);
+}
+
+bool CDocBufferNew::TakeRecolouredLines(int* pnFirst, int* pnEnd)
+{
+    const bool bAny = m_nRecolouredFirst <= m_nRecolouredLast;
+    *pnFirst = bAny ? m_nRecolouredFirst : 0;
+    *pnEnd = bAny ? m_nRecolouredLast + 1 : 0;
+    m_nRecolouredFirst = INT_MAX;
+    m_nRecolouredLast = -1;
+    return bAny;
+}
+
+namespace
+{
+
+// Whether a cell colour holds another palette entry than the other: told apart without asking
+// the palette for either colour.
+template <class TColor> bool OtherColor(const TColor& a, const TColor& b)
+{
+    return std::bit_cast<std::uint16_t>(a) != std::bit_cast<std::uint16_t>(b);
+}
+
+} // namespace
 
 void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                                  Win::COLORREF crText)
@@ -389,16 +441,25 @@ void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win
     ForEachCellOfSpan(x1, y1, x2, y2,
                       [&](SDocCharData& cell)
                       {
+                          const bool bChanged = cell.nFlags != nCellFlags || OtherColor(cell.crBack, back) ||
+                                                OtherColor(cell.crText, text);
                           cell.nFlags = nCellFlags;
                           cell.crBack = back;
                           cell.crText = text;
+                          return bChanged;
                       });
 }
 
 void CDocBufferNew::SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag)
 {
     const std::int16_t nTag = CellStyleTag(nStyleTag);
-    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) { cell.nStyleTag = nTag; });
+    ForEachCellOfSpan(x1, y1, x2, y2,
+                      [&](SDocCharData& cell)
+                      {
+                          const bool bChanged = cell.nStyleTag != nTag;
+                          cell.nStyleTag = nTag;
+                          return bChanged;
+                      });
 }
 
 } // namespace QM::Editor

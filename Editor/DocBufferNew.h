@@ -7,7 +7,9 @@
 #include "Interface/Editor/IFontColorBuffer.h"
 #include "Lib/buffer/DocText.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ public:
     void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                       Win::COLORREF crText) override;
     void SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag) override;
+    bool TakeRecolouredLines(int* pnFirst, int* pnEnd) override;
 
     // Replaces the whole text (at least one line remains) and fires
     // sigTextReset alone: no other signal, no change context.
@@ -62,8 +65,18 @@ private:
     int RemoveSpan(const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& stop);
 
     // Refuses, before any cell is written, a span the walk from (x1, y1) to
-    // (x2, y2) could not finish; calls fnWrite on every cell of the span.
+    // (x2, y2) could not finish; calls fnWrite on every cell of the span, which says whether it
+    // changed the cell, and notes the lines where one did.
     template <class TWrite> void ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite);
+
+    // The recoloured lines follow the text: nCount lines made after line y (it split), or the
+    // lines after y up to y + nCount joined into y.
+    void ShiftRecoloured(int y, int nCount);
+    void NoteRecoloured(int y)
+    {
+        m_nRecolouredFirst = std::min(m_nRecolouredFirst, y);
+        m_nRecolouredLast = std::max(m_nRecolouredLast, y);
+    }
 
     void RecountLineBreaks();
     void CountBreak(QM::Base::ELineBreak eBreak, int nDelta)
@@ -82,6 +95,10 @@ private:
     std::array<int, QM::Base::kLineBreakKinds> m_anLineBreaks{};
     bool m_bBreaksCounted = false;
     bool m_bChangedUncounted = false;
+    // The first and last line a colour or style write changed a cell of since the last
+    // TakeRecolouredLines; none while the last is before the first.
+    int m_nRecolouredFirst = INT_MAX;
+    int m_nRecolouredLast = -1;
 };
 
 } // namespace QM::Editor

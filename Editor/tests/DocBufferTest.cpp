@@ -11,16 +11,20 @@
 #include <boost/signals2/trackable.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace QM::Editor;
@@ -534,6 +538,188 @@ TEST(DocBufferTest, ColoursAndStyleTags)
     EXPECT_EQ(buffer.m_Text[0]->m_Chars[3].crBack, 0xFFFFFFu);
     EXPECT_EQ(buffer.m_Text[1]->m_Chars[1].ch, L'd');
     EXPECT_EQ(buffer.m_Text[1]->m_Chars[1].crBack, 0x0000FFu);
+}
+
+// The lines whose colours a write changed, as the buffer notes them for the views: seeded random
+// colour and style writes (many of them writing what the cells already hold), insertions with and
+// without line breaks and deletions across lines between them, against a model that keeps, per
+// cell, whether a write since the last take changed it. Every line that holds such a cell lies in
+// the range taken; with no edit since the last take the range is exactly those lines, and a write
+// that changes nothing notes nothing.
+TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
+{
+    struct SCell
+    {
+        int nFlags = 2;
+        Win::COLORREF crBack = 0xFFFFFF;
+        Win::COLORREF crText = kDefaultTextColor;
+        int nTag = 16;
+        bool bChanged = false;
+    };
+    using TLine = std::vector<SCell>;
+    std::vector<TLine> model;
+    std::wstring sStart;
+    for (int y = 0; y < 40; ++y)
+    {
+        sStart += std::wstring(size_t(y % 7), L'a') + L"\n";
+        model.emplace_back(size_t(y % 7));
+    }
+    model.emplace_back();
+    CDocBufferNew buffer(sStart);
+    IFontColorBuffer& colours = buffer;
+    std::mt19937 random(62);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    // A span from a place to a later one, or to the same.
+    const auto span = [&](CTextPoint& from, CTextPoint& to)
+    {
+        const int nLines = int(model.size());
+        from.y = pick(nLines - 1);
+        from.x = pick(int(model[size_t(from.y)].size()));
+        to.y = std::min(nLines - 1, from.y + pick(3));
+        const int nLength = int(model[size_t(to.y)].size());
+        to.x = to.y == from.y ? from.x + pick(nLength - from.x) : pick(nLength);
+    };
+    const auto forEachCell = [&](const CTextPoint& from, const CTextPoint& to, const auto& fn)
+    {
+        for (int y = from.y; y <= to.y; ++y)
+            for (int x = y == from.y ? from.x : 0; x < (y == to.y ? to.x : int(model[size_t(y)].size())); ++x)
+                fn(model[size_t(y)][size_t(x)]);
+    };
+    const Win::COLORREF aColours[] = {0xFFFFFF, 0x0000FF, 0x00FF00};
+    bool bEdited = false;
+    int nTakes = 0;
+    int nInexact = 0;
+    for (int nStep = 0; nStep < 3000; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        CTextPoint from, to;
+        switch (pick(5))
+        {
+        case 0: // colours, often those the cells hold
+        {
+            span(from, to);
+            const int nFlags = 1 + pick(1);
+            const Win::COLORREF crBack = aColours[pick(2)];
+            const Win::COLORREF crText = pick(2) == 0 ? kDefaultTextColor : aColours[pick(2)];
+            colours.SetFontColor(from.x, from.y, to.x, to.y, nFlags, crBack, crText);
+            forEachCell(from, to,
+                        [&](SCell& c)
+                        {
+                            c.bChanged |= c.nFlags != nFlags || c.crBack != crBack || c.crText != crText;
+                            c.nFlags = nFlags, c.crBack = crBack, c.crText = crText;
+                        });
+            break;
+        }
+        case 1: // a style
+        {
+            span(from, to);
+            const int nTag = pick(1) == 0 ? 16 : 5;
+            colours.SetCharTag(from.x, from.y, to.x, to.y, nTag);
+            forEachCell(from, to,
+                        [&](SCell& c)
+                        {
+                            c.bChanged |= c.nTag != nTag;
+                            c.nTag = nTag;
+                        });
+            break;
+        }
+        case 2: // text inserted, with line breaks or not
+        {
+            span(from, to);
+            const int nBreaks = pick(2);
+            std::wstring sText = L"b";
+            for (int i = 0; i < nBreaks; ++i)
+                sText += L"\nc";
+            CTextIterator at(buffer.Begin());
+            at.SetPos(from.x, from.y);
+            buffer.InsertText(at, sText);
+            TLine& line = model[size_t(from.y)];
+            TLine tail(line.begin() + from.x, line.end());
+            line.erase(line.begin() + from.x, line.end());
+            line.emplace_back();
+            std::vector<TLine> added;
+            for (int i = 0; i < nBreaks; ++i)
+                added.emplace_back(1);
+            if (added.empty())
+                line.insert(line.end(), tail.begin(), tail.end());
+            else
+                added.back().insert(added.back().end(), tail.begin(), tail.end());
+            model.insert(model.begin() + from.y + 1, added.begin(), added.end());
+            bEdited = bEdited || nBreaks > 0;
+            break;
+        }
+        case 3: // text deleted, across lines or not
+        {
+            span(from, to);
+            CTextIterator a(buffer.Begin()), b(buffer.Begin());
+            a.SetPos(from.x, from.y);
+            b.SetPos(to.x, to.y);
+            buffer.DeleteText(a, b);
+            TLine& line = model[size_t(from.y)];
+            TLine tail(model[size_t(to.y)].begin() + to.x, model[size_t(to.y)].end());
+            line.erase(line.begin() + from.x, line.end());
+            line.insert(line.end(), tail.begin(), tail.end());
+            model.erase(model.begin() + from.y + 1, model.begin() + to.y + 1);
+            // Cells that changed may go with the text: the line stays noted.
+            bEdited = bEdited || to.y > from.y || to.x > from.x;
+            break;
+        }
+        default: // the views take the lines
+        {
+            int nFirst = -1;
+            int nEnd = -1;
+            const bool bAny = colours.TakeRecolouredLines(&nFirst, &nEnd);
+            int nChangedFirst = INT_MAX;
+            int nChangedLast = -1;
+            for (int y = 0; y < int(model.size()); ++y)
+                for (SCell& c : model[size_t(y)])
+                    if (std::exchange(c.bChanged, false))
+                    {
+                        nChangedFirst = std::min(nChangedFirst, y);
+                        nChangedLast = y;
+                    }
+            if (nChangedLast >= 0)
+            {
+                ASSERT_TRUE(bAny) << "lines " << nChangedFirst << "-" << nChangedLast << " changed";
+                ASSERT_LE(nFirst, nChangedFirst);
+                ASSERT_GE(nEnd, nChangedLast + 1);
+            }
+            if (bAny)
+            {
+                ASSERT_LE(0, nFirst);
+                ASSERT_LT(nFirst, nEnd);
+                ASSERT_LE(nEnd, buffer.GetLinesCount()) << "past the text";
+            }
+            if (!bEdited)
+            {
+                ASSERT_EQ(bAny, nChangedLast >= 0) << "a write that changed nothing was noted";
+                if (bAny)
+                {
+                    ASSERT_EQ(nFirst, nChangedFirst);
+                    ASSERT_EQ(nEnd, nChangedLast + 1);
+                }
+            }
+            else if (bAny && (nFirst != nChangedFirst || nEnd != nChangedLast + 1))
+                ++nInexact;
+            ++nTakes;
+            bEdited = false;
+            break;
+        }
+        }
+        ASSERT_EQ(buffer.GetLinesCount(), int(model.size()));
+    }
+    EXPECT_GT(nTakes, 400);
+    // Lines moved under noted ones, and deletions of changed cells, leave wider ranges than the
+    // model's: the case the shifting is for was met.
+    EXPECT_GT(nInexact, 0);
+
+    // A new text leaves nothing noted: the views lay all of it out.
+    buffer.SetText(L"abc\nd");
+    colours.SetFontColor(0, 1, 1, 1, 1, 0x0000FF, 0x0000FF);
+    buffer.SetText(L"new\ntext");
+    int nFirst = 0;
+    int nEnd = 0;
+    EXPECT_FALSE(colours.TakeRecolouredLines(&nFirst, &nEnd));
 }
 
 TEST(DocBufferTest, SpanThatCannotBeWalkedIsRefusedWithTheBufferUnchanged)

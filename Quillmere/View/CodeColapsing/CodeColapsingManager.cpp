@@ -58,6 +58,19 @@ bool IsMultiLine(const CccBlock& b)
 {
     return b.nStartY != b.nEndY;
 }
+// Whether two lists of blocks show the same in the fold margin and fold the same text.
+bool SameBlocks(const std::vector<CccBlock>& a, const std::vector<CccBlock>& b)
+{
+    const auto same = [](const CccBlock& x, const CccBlock& y)
+    {
+        return x.nStartX == y.nStartX && x.nStartY == y.nStartY && x.nEndX == y.nEndX && x.nEndY == y.nEndY &&
+               x.nFoldStartX == y.nFoldStartX && x.nFoldStartY == y.nFoldStartY && x.nFoldEndX == y.nFoldEndX &&
+               x.nFoldEndY == y.nFoldEndY && x.nCollapsed == y.nCollapsed && x.nRemoved == y.nRemoved &&
+               x.sText == y.sText && x.sPlaceholder == y.sPlaceholder;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 bool StartsBefore(const CccBlock& a, const CccBlock& b)
 {
     return StartOf(a) < StartOf(b);
@@ -366,6 +379,10 @@ void CCodeColapsingManager::ContinueCollection()
         }
     }
     const std::unique_ptr<SCollection> pDone = std::move(m_pCollection);
+    // The blocks the edits moved are most often those the parse finds again (a key that adds or
+    // takes away no bracket): then the margin and the folds show as they did, and the window
+    // is not painted again for them.
+    const bool bSame = m_bVisibilityReady && m_aRestore.empty() && SameBlocks(m_aBlocks, pDone->aBlocks);
     TakeBlocks(std::move(pDone->aBlocks));
     RecountCollapsed();
     RefreshMetrics();
@@ -377,7 +394,8 @@ void CCodeColapsingManager::ContinueCollection()
         CollapseStoredRanges(aRanges);
     }
     m_aRestore.clear();
-    InvalidateView();
+    if (!bSame)
+        InvalidateView();
 }
 
 void CCodeColapsingManager::OnBufferReset()

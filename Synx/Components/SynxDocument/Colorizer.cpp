@@ -29,10 +29,35 @@ CColorizer::~CColorizer()
     }
 }
 
+namespace
+{
+
+QM::Editor::IFontColorBuffer* ColoursOf(QM::SDK::IStandartDocument* pHost)
+{
+    QM::Editor::IController* pController = pHost ? pHost->GetController() : nullptr;
+    return pController ? pController->GetTextBuffer() : nullptr;
+}
+
+} // namespace
+
 bool CColorizer::OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>)
 {
     m_nFirstDirty = -1;
     m_nLastDirty = -1;
+    // What the buffer noted before the run is not the run's: each writer of marks redraws its
+    // own lines, and lines noted far from here (the last edit's) would widen this run's redraw.
+    try
+    {
+        if (QM::Editor::IFontColorBuffer* pColours = ColoursOf(m_pHost))
+        {
+            int nFirst = 0;
+            int nEnd = 0;
+            (void)pColours->TakeRecolouredLines(&nFirst, &nEnd);
+        }
+    }
+    catch (...)
+    {
+    }
     return true;
 }
 
@@ -63,20 +88,41 @@ bool CColorizer::OnRegion(const SStateRegion& region)
     return false;
 }
 
+void CColorizer::RedrawRecoloured() noexcept
+{
+    // The run colours again every region it parsed, after a key most of them as they were: only
+    // the lines whose cells took another colour or style are laid out and painted again. The
+    // buffer's lines are those of the text as it is now (an edit while the run paused moved
+    // them), where the run's own dirty lines may be stale; the text a key typed is laid out and
+    // painted by the edit itself.
+    try
+    {
+        QM::Editor::IFontColorBuffer* pColours = ColoursOf(m_pHost);
+        int nFirst = 0;
+        int nEnd = 0;
+        if (pColours && pColours->TakeRecolouredLines(&nFirst, &nEnd))
+            RedrawColouredLines(m_pHost, nFirst, nEnd);
+    }
+    catch (...)
+    {
+        // No view shows the text: nothing to redraw.
+    }
+}
+
 void CColorizer::OnParseEnd()
 {
     if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
         return;
     // A view already on the screen (a file opened while the program runs) shows its text before
     // the first parse ends; nothing else would redraw it with the new colours.
-    RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
+    RedrawRecoloured();
 }
 
 void CColorizer::ShowProgress()
 {
     if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
         return;
-    RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
+    RedrawRecoloured();
     // A region that comes later and reaches back over these lines marks them again.
     m_nFirstDirty = -1;
     m_nLastDirty = -1;

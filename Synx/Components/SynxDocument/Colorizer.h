@@ -1,7 +1,7 @@
 #pragma once
 // Syntax colouring of one parser document: every region the parser lexes gets its colours and
 // font written into the host's per-character data as it arrives, and at the end of the run
-// every view of the document rebuilds the lines the run touched, once.
+// every view of the document rebuilds the lines whose colours the run changed, once.
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
@@ -53,6 +53,10 @@ public:
     void ShowProgress();
 
 private:
+    // Asks the views to lay out and paint the lines whose colours changed since the run began or
+    // last showed its progress.
+    void RedrawRecoloured() noexcept;
+
     std::shared_ptr<IParser> m_pParser;
     QM::SDK::IStandartDocument* m_pHost;
     int m_nFirstDirty = -1;

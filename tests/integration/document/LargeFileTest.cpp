@@ -8,10 +8,13 @@
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
 #include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IFontColorBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
@@ -88,6 +91,33 @@ std::string GeneratedPhp(size_t nBytes)
 std::wstring Wide(const std::string& s)
 {
     return std::wstring(s.begin(), s.end());
+}
+
+// A PHP file as WordPress's are, until the text holds nBytes: documented functions over arrays,
+// strings with variables in them and comments, and templates that leave PHP for HTML and come
+// back. Every tenth function has the short line "    $r = merge_args($args, $defaults);".
+std::string TemplatePhp(size_t nBytes)
+{
+    std::string s = "<?php\n";
+    for (int i = 0; s.size() < nBytes; ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "/**\n * Shows item " + n + " of the list, with its name and count.\n *\n";
+        s += " * @param int   $x    The count.\n * @param array $args The options.\n */\n";
+        s += "function show_item_" + n + "($x, $args = array()) {\n";
+        s += "    $defaults = array('name' => \"item-" + n + "\", 'count' => " + n + ", 'on' => true);\n";
+        if (i % 10 == 0)
+            s += "    $r = merge_args($args, $defaults);\n";
+        else
+            s += "    $r = merge_args($args, $defaults); // " + n + " takes the defaults\n";
+        s += "    if ($x > " + n + " && !empty($r['on'])) {\n";
+        s += "        return sprintf('%s: %d', $r['name'], $x * " + n + ");\n    }\n";
+        s += "    $label = \"Item {$r['name']} of $x\";\n";
+        s += "    ?>\n    <div class=\"item item-" + n + "\" data-count=\"<?php echo (int) $x; ?>\">\n";
+        s += "        <span><?php echo $label; ?></span>\n    </div>\n    <?php\n";
+        s += "    return null;\n}\n\n";
+    }
+    return s;
 }
 
 double HeapInUse()
@@ -251,6 +281,13 @@ protected:
         EXPECT_EQ(Buffer()->GetTextSize().cy, fresh.GetTextSize().cy);
     }
 
+    // Whether the widget (or one of its own) is what its window shows at that point.
+    static bool ShowsItself(QWidget* pWidget, const QPoint& inWindow)
+    {
+        QWidget* pTop = pWidget->window()->childAt(inWindow);
+        return pTop == pWidget || pWidget->isAncestorOf(pTop);
+    }
+
     // What the window shows now, painted piece by piece as things changed, against a paint of
     // all of it: the same but for the blinking caret.
     void ExpectScreenLikeFullPaint(const std::string& sWhat)
@@ -290,7 +327,9 @@ protected:
                 if ((std::abs(x - caret.x) <= 3 && y >= caret.y - 1 && y <= caret.y + nHeight + 1) ||
                     !inSight.contains(QPoint(x, y)))
                     continue;
-                if (shown.pixel(x, y) != full.pixel(x, y))
+                // A pixel another widget of the frame covers (a docked pane over the view's
+                // corner) shows that widget.
+                if (shown.pixel(x, y) != full.pixel(x, y) && ShowsItself(pWidget, at + QPoint(x, y)))
                 {
                     ++nDiffering;
                     if (nFirstRow < 0)
@@ -300,8 +339,121 @@ protected:
         EXPECT_EQ(nDiffering, 0) << "pixels left from an earlier paint, the first in row " << nFirstRow;
     }
 
+    // Opens the text as a PHP file through the real parser and folding, visibly or in the
+    // background; returns the document once its first pass has ended, with the count of the
+    // passes of its parser document in *pParses (shared: the document may outlive the test's
+    // frame). Null, with a failure, when it did not open or its pass never ended.
+    CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, bool bVisible,
+                              std::shared_ptr<int>* pParses)
+    {
+        auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
+            Host().GetComponents(L"IParserComponent").front().get());
+        std::shared_ptr<int> pCount = std::make_shared<int>(0);
+        boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
+            [pCount](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+            { pDocument->sigParsed.connect([pCount](QM::SyntaxParser::ISynxDocument*) { ++*pCount; }); });
+        Win::WriteFileAtomic(File(sName), text);
+        if (text.size() > 1000u * 1000)
+            m_responder.Push(Win::IDYES);
+        CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(sName), nullptr, bVisible));
+        created.disconnect();
+        EXPECT_NE(pDoc, nullptr);
+        if (!pDoc)
+            return nullptr;
+        const bool bParsed = PumpUntil([&] { return *pCount > 0; }, 300000);
+        EXPECT_TRUE(bParsed) << "the first pass never ended";
+        if (pParses)
+            *pParses = pCount;
+        return bParsed ? pDoc : nullptr;
+    }
+
+    // Opens the text as OpenPhp does through the real parser, and waits for its first pass.
+    void OpenColouredPhp(const std::string& text)
+    {
+        m_pDoc = OpenParsed(L"large.php", text, true, &m_pParses);
+        ASSERT_NE(m_pDoc, nullptr);
+        m_pView = ViewOf(m_pDoc);
+        ASSERT_NE(m_pView, nullptr);
+        m_pView->Activate(true);
+        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
+        m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
+        m_pEdit = m_pView->GetViewEdit();
+        m_pManager = dynamic_cast<CCodeColapsingManager*>(m_pView->GetCodeColapsingManager());
+        ASSERT_NE(m_pManager, nullptr);
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
+        ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+        Pump(50);
+    }
+
+    // Once the pass an edit started has ended and the window has caught up.
+    void WaitForParse(int nBefore, const std::string& sWhat)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return *m_pParses > nBefore; }, 60000)) << "no pass after " << sWhat;
+        Pump(20);
+    }
+
+    // The colours of every character of the view's document against those a fresh open of its
+    // text gives (opened in the background and closed again): the first line that differs, or -1.
+    int FirstLineColouredOtherwise()
+    {
+        std::string sText;
+        for (const wchar_t c : m_pEdit->GetDocBuffer()->GetText(L"\n"))
+            sText += static_cast<char>(c);
+        // A name of its own each time: a path opened before is the closed document's again.
+        CQuillmereDoc* pFresh = OpenParsed(L"fresh" + std::to_wstring(m_nFresh++) + L".php", sText, false, nullptr);
+        if (!pFresh)
+            return -2;
+        const int nFirst = FirstLineColouredAs(pFresh);
+        pFresh->SetModifiedFlag(false);
+        pFresh->OnCloseDocument();
+        Pump(5);
+        return nFirst;
+    }
+
+    // The first line whose characters or colours differ from the other document's, or -1.
+    int FirstLineColouredAs(CQuillmereDoc* pFresh)
+    {
+        QM::Editor::IDocBuffer* pOurs = m_pEdit->GetDocBuffer();
+        QM::Editor::IDocBuffer* pTheirs = pFresh->GetController()->GetDocBuffer();
+        int nFirst = pOurs->GetLinesCount() == pTheirs->GetLinesCount() ? -1 : 0;
+        for (int y = 0; nFirst < 0 && y < pOurs->GetLinesCount(); ++y)
+        {
+            const auto& a = (*(pOurs->LineBegin() + y)).m_Chars;
+            const auto& b = (*(pTheirs->LineBegin() + y)).m_Chars;
+            bool bSame = a.size() == b.size();
+            for (size_t x = 0; bSame && x < a.size(); ++x)
+                bSame = a[x].ch == b[x].ch && a[x].nFlags == b[x].nFlags &&
+                        Win::COLORREF(a[x].crBack) == Win::COLORREF(b[x].crBack) &&
+                        Win::COLORREF(a[x].crText) == Win::COLORREF(b[x].crText) && a[x].nStyleTag == b[x].nStyleTag;
+            if (!bSame)
+                nFirst = y;
+        }
+        return nFirst;
+    }
+
+    // The client rows the document line's view lines take: top and bottom.
+    std::pair<int, int> RowsOfLine(int nDocLine)
+    {
+        const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+        int nFirst = -1;
+        int nLast = -1;
+        for (int i = 0; i < Buffer()->GetLinesCount(); ++i)
+            if ((*(Buffer()->LineBegin() + i)).m_docStart.GetPos().y == nDocLine)
+            {
+                nFirst = nFirst < 0 ? i : nFirst;
+                nLast = i;
+            }
+            else if (nFirst >= 0)
+                break;
+        const int nTop = Visible()->TextToClient(0, nFirst * nHeight).y;
+        return {nTop, nTop + (nLast - nFirst + 1) * nHeight};
+    }
+
     std::shared_ptr<CStandInParser> m_pParser;
     std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
+    std::shared_ptr<int> m_pParses = std::make_shared<int>(0);
+    int m_nFresh = 0;
     CQuillmereDoc* m_pDoc = nullptr;
     CQuillmereView* m_pView = nullptr;
     QM::Editor::IViewEdit* m_pEdit = nullptr;
@@ -704,6 +856,188 @@ TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
         ASSERT_LE(LinesWithCells(), kMostLinesWithCells) << sWhat;
         ASSERT_NO_FATAL_FAILURE(ExpectScreenLikeFullPaint(sWhat));
     }
+}
+
+// What a keystroke paints in the program's view of a coloured 100,000-line file: the parse after
+// it colours a whole stretch around the edit again, almost all of it as it was, and only the
+// lines whose colours changed are laid out and painted again; the character typed is laid out
+// and painted by the edit itself, at once, whether the parse changes its colours or not. Each
+// keystroke paints the rows of its own line only (it does not wrap); the screen then shows what
+// a paint of the whole window shows, and the colours are those of a fresh open of the text.
+TEST_F(LargeFile, AKeystrokePaintsTheRowsOfItsLineAndTheParseGivesItsColours)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(3200u * 1000)));
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    ASSERT_GT(pDoc->GetLinesCount(), 95000);
+    // The short line of a function in the middle.
+    int nLine = pDoc->GetLinesCount() / 2;
+    const auto textOf = [&](int y)
+    {
+        std::wstring s;
+        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
+            s += cell.ch;
+        return s;
+    };
+    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != L"    $r = merge_args($args, $defaults);")
+        ++nLine;
+    ASSERT_LT(nLine, pDoc->GetLinesCount());
+    const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    SetCaret(4, nLine);
+    Visible()->SetOffset(0, (m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().y - 8) * nHeight);
+    Pump(50);
+    // The first edit of a file changes the window around the text (its title, the changed-lines
+    // margin's first mark): the keystrokes measured come after it.
+    SetCaret(0, nLine + 1);
+    Key(Qt::Key_Space);
+    Pump(50);
+    Key(Qt::Key_Backspace);
+    Pump(50);
+    SetCaret(4, nLine);
+    Pump(50);
+
+    struct SPaints : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(pEvent)->region();
+            return false;
+        }
+    };
+    std::vector<std::pair<int, int>> aRecoloured;
+    boost::signals2::scoped_connection recoloured = m_pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
+        [&](int nFirst, int nEnd) { aRecoloured.emplace_back(nFirst, nEnd); });
+    // A slash; a second one, which makes the rest of the line a comment; an x in the comment.
+    struct SKey
+    {
+        Qt::Key key;
+        wchar_t ch;
+    };
+    for (const SKey& k : {SKey{Qt::Key_Slash, L'/'}, SKey{Qt::Key_Slash, L'/'}, SKey{Qt::Key_X, L'x'}})
+    {
+        const std::string sWhat = std::string("key '") + char(k.ch) + "'";
+        SCOPED_TRACE(sWhat);
+        const int nParses = *m_pParses;
+        const int nAt = m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().x;
+        aRecoloured.clear();
+        SPaints paints;
+        m_pView->GetWidget()->installEventFilter(&paints);
+        Key(k.key);
+        // At once: the view line holds the character.
+        const int nViewLine = m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().y;
+        const std::vector<SLine> aShown = Layout(Buffer(), true, nViewLine, nViewLine + 1);
+        ASSERT_EQ(aShown.size(), 1u);
+        EXPECT_EQ(aShown[0].sText.substr(size_t(nAt), 1), std::wstring(1, k.ch));
+        ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, sWhat));
+        m_pView->GetWidget()->removeEventFilter(&paints);
+        // The lines recoloured: the edited one alone (its new character takes a colour).
+        for (const auto& [nFirst, nEnd] : aRecoloured)
+            EXPECT_TRUE(nFirst == nLine && nEnd == nLine + 1) << "lines " << nFirst << "-" << nEnd << " recoloured";
+        // Painted: the line's row, with its margins.
+        const auto [nTop, nBottom] = RowsOfLine(nLine);
+        ASSERT_EQ(nBottom - nTop, nHeight) << "the line wraps";
+        const QRect painted = paints.region.boundingRect();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_GE(painted.top(), nTop) << "rows painted above the line";
+        EXPECT_LE(painted.bottom() + 1, nBottom) << "rows painted below the line";
+        ExpectScreenLikeFullPaint(sWhat);
+    }
+    EXPECT_EQ(textOf(nLine), L"    //x$r = merge_args($args, $defaults);");
+    EXPECT_EQ(FirstLineColouredOtherwise(), -1) << "colours unlike a fresh open's";
+}
+
+// A seeded random run of edits as a user makes them in the view of a coloured file (characters
+// that open and close strings and comments, new lines, deletions across lines, several lines
+// pasted, undo): after each, once its parse is done, the screen shows what a paint of the whole
+// window shows, and the characters have the colours a fresh open of the same text gives them.
+TEST_F(LargeFile, RandomEditsShowWhatAFullPaintShowsAndColourAsAFreshOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(400u * 1000)));
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    QM::Editor::IUndoRedo* pUndo = m_pDoc->GetController()->GetUndoRedo();
+    std::mt19937 random(62);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    const auto lineLength = [&](int y) { return (*(pDoc->LineBegin() + y)).GetLength(); };
+    const auto at = [&](int x, int y)
+    {
+        QM::Editor::CTextIterator it = pDoc->Begin();
+        it.SetPos(x, y);
+        return it;
+    };
+    // Edits stay in a stretch of the file, so that most of them are on the screen.
+    const int nAround = pDoc->GetLinesCount() / 2;
+    const std::pair<Qt::Key, const char*> aKeys[] = {
+        {Qt::Key_QuoteDbl, "\""}, {Qt::Key_Apostrophe, "'"}, {Qt::Key_Slash, "/"}, {Qt::Key_Asterisk, "*"},
+        {Qt::Key_Question, "?"},  {Qt::Key_Greater, ">"},    {Qt::Key_Dollar, "$"}, {Qt::Key_A, "a"},
+        {Qt::Key_BraceLeft, "{"}, {Qt::Key_Less, "<"},
+    };
+    int nUndone = 0;
+    for (int nStep = 0; nStep < 34; ++nStep)
+    {
+        const int y = nAround + pick(60);
+        const int x = pick(lineLength(y));
+        std::string sWhat = "step " + std::to_string(nStep) + " at (" + std::to_string(x) + "," + std::to_string(y) + "): ";
+        const int nParses = *m_pParses;
+        SetCaret(x, y);
+        Pump(2);
+        switch (pick(5))
+        {
+        case 0:
+        case 1: // a character typed
+        {
+            const auto& k = aKeys[size_t(pick(int(std::size(aKeys)) - 1))];
+            Key(k.first);
+            sWhat += std::string("type ") + k.second;
+            break;
+        }
+        case 2: // a line broken
+            Key(Qt::Key_Return);
+            sWhat += "enter";
+            break;
+        case 3: // a run selected and deleted, across lines or not, or lines pasted
+        {
+            if (pick(2) == 0)
+            {
+                // A comment over lines typed, as undo takes it back.
+                Type(m_pView, "/* a note");
+                Key(Qt::Key_Return);
+                Type(m_pView, "over lines */ $q = \"x\";");
+                sWhat += "lines typed";
+                break;
+            }
+            const int y2 = std::min(pDoc->GetLinesCount() - 1, y + pick(4));
+            const int x2 = y2 == y ? std::min(lineLength(y), x + 1 + pick(10)) : pick(lineLength(y2));
+            m_pEdit->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*Buffer(), QM::Editor::SDocRange(at(x, y), at(x2, y2))), true);
+            Key(Qt::Key_Delete);
+            sWhat += "delete to (" + std::to_string(x2) + "," + std::to_string(y2) + ")";
+            break;
+        }
+        default: // the last edit undone
+            if (!pUndo->CanUndo())
+                continue;
+            pUndo->Undo(m_pEdit);
+            ++nUndone;
+            sWhat += "undo";
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, sWhat));
+        Visible()->EnsureSelectionVisible(0);
+        Pump(5);
+        ASSERT_NO_FATAL_FAILURE(ExpectScreenLikeFullPaint(sWhat));
+        ASSERT_NO_FATAL_FAILURE(ExpectLikeFreshLayout(sWhat, y - 100, y + 100));
+        // A fresh open every few steps (each opens and closes a document beside the view).
+        if (nStep % 4 == 3)
+        {
+            ASSERT_EQ(FirstLineColouredOtherwise(), -1) << sWhat << ": colours unlike a fresh open's";
+            m_pView->Activate(true);
+            m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
+            m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
+            Pump(20);
+        }
+    }
+    EXPECT_GT(nUndone, 0);
 }
 
 // Each background pass reads a copy of the whole text, split into lines (on a file of 60 MB some

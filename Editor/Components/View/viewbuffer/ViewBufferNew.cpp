@@ -1007,9 +1007,11 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     {
         nFirstView = ViewLineOf(DocAt(0, nFirst));
         nFromDoc = DocStartOf(nFirstView).y;
-        if (nLast < m_pDoc->GetLinesCount())
+        // nLast is past the last line, as the colours' writers give it: laying line nLast out
+        // too laid out and painted the row below every recoloured line.
+        if (nLast <= m_pDoc->GetLinesCount())
         {
-            nEndView = ViewLineOf(DocLineEnd(nLast));
+            nEndView = ViewLineOf(DocLineEnd(nLast - 1));
             nToDoc = DocEndOf(nEndView).y;
         }
         else

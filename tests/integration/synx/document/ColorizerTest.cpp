@@ -29,6 +29,7 @@
 #include "tests/integration/document/ViewLayout.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -304,6 +305,7 @@ TEST_F(ColorizerTest, RegionFontsAreKeyedByColourPageAndTheSavedValueBecomesTheF
 namespace
 {
 
+// Paints of a widget, but for the caret's blinks (a few pixels wide).
 class CPaintCounter : public QObject
 {
 public:
@@ -312,7 +314,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::Paint)
+        if (pEvent->type() == QEvent::Paint && static_cast<QPaintEvent*>(pEvent)->rect().width() > 4)
             ++m_nPaints;
         return false;
     }
@@ -334,18 +336,31 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsTheViewThatShowsTheText)
     DocTest::Pump(200);
     ASSERT_TRUE(pWidget->isVisible());
 
-    CPaintCounter counter;
-    pWidget->installEventFilter(&counter);
+    // A colour the lexer gives nothing in the text, so that the run changes the cells.
+    QM::SDK::SPrefColor color;
+    color.m_dwFlags = 0;
+    color.m_crBack = 0x203040;
+    color.m_crFore = 0x405060;
+    CSynRegion marked(L"CSS:Marked", color, nullptr, -1);
     CColorizer& colorizer = *bound.pColorizer;
-    colorizer.OnParseBegin(SChangedRange(), nullptr);
-    SStateRegion region; // no region of its own: only the lines to redraw move
-    region.m_ptStart = QM::Base::CTextPoint(0, 0);
-    region.m_ptEnd = QM::Base::CTextPoint(3, 0);
-    colorizer.OnRegion(region);
-    colorizer.OnParseEnd();
-    DocTest::Pump(200);
-    pWidget->removeEventFilter(&counter);
-    EXPECT_GT(counter.m_nPaints, 0);
+    const auto paintsOfRun = [&]
+    {
+        CPaintCounter counter;
+        pWidget->installEventFilter(&counter);
+        colorizer.OnParseBegin(SChangedRange(), nullptr);
+        SStateRegion region;
+        region.m_ptStart = QM::Base::CTextPoint(0, 0);
+        region.m_ptEnd = QM::Base::CTextPoint(3, 0);
+        region.m_pRegion = &marked;
+        colorizer.OnRegion(region);
+        colorizer.OnParseEnd();
+        DocTest::Pump(200);
+        pWidget->removeEventFilter(&counter);
+        return counter.m_nPaints;
+    };
+    EXPECT_GT(paintsOfRun(), 0);
+    // The same run again writes what the characters hold: the view has nothing new to show.
+    EXPECT_EQ(paintsOfRun(), 0);
 }
 
 // One document in two tab groups: the parse that follows an edit in one view recolours the
@@ -373,11 +388,17 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
         aCounters.push_back(std::make_unique<CPaintCounter>());
         pWidget->installEventFilter(aCounters.back().get());
     }
+    QM::SDK::SPrefColor color;
+    color.m_dwFlags = 0;
+    color.m_crBack = 0x203040;
+    color.m_crFore = 0x405060;
+    CSynRegion marked(L"CSS:Marked", color, nullptr, -1);
     CColorizer& colorizer = *bound.pColorizer;
     colorizer.OnParseBegin(SChangedRange(), nullptr);
     SStateRegion region;
     region.m_ptStart = QM::Base::CTextPoint(0, 1);
     region.m_ptEnd = QM::Base::CTextPoint(1, 1);
+    region.m_pRegion = &marked;
     colorizer.OnRegion(region);
     colorizer.OnParseEnd();
     DocTest::Pump(200);
@@ -436,7 +457,9 @@ TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAt
     for (int i = 0; i < 6000; ++i)
         sText += sBlock + (i % 7 == 0 ? "/* a comment\n   over lines */\n" : "p { content: \"x;y\"; }\n");
 
-    CQuillmereDoc* pHost = Open(L"long.css", sText);
+    // Under a name the program colours nothing of: every colour of the run is new, so each of
+    // its parts has lines to paint (a part that colours lines as they were paints nothing).
+    CQuillmereDoc* pHost = Open(L"long.txt", sText);
     ASSERT_NE(pHost, nullptr);
     QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
     QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
