@@ -58,7 +58,7 @@ struct SChangedRange
     // For an edit's re-lex, once it has ended: the kinds of the regions it made and of the
     // stored ones they replaced, each once (empty for a full run, or when not known). A region
     // the re-lex made again as it was is not among them.
-    std::vector<const ISynRegion*> m_aRelexedKinds;
+    std::vector<const ISynRegion*> m_aRelexedKinds{};
 };
 
 } // namespace QM::SyntaxParser
