@@ -26,6 +26,12 @@ public:
     virtual void Attach(std::shared_ptr<IReader> pReader) {}
     // A delivery starts; false declines it (no regions, no end, no done).
     virtual bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) = 0;
+    // Asked of a background consumer on the user-interface thread before a background pass is
+    // made for an edit (range.m_nTextVersion is the structures keeper's text version with the
+    // edit): false when its OnParseBegin would decline that change, and declining it has no
+    // effect of its own. A pass that every consumer would decline is not made: its copies of a
+    // large file's text and regions cost far more than the consumers' answers.
+    virtual bool MayAccept(const SChangedRange& range) { return true; }
     virtual void OnParseEnd() = 0;
     // Every consumer of the same list has had its delivery; not sent for an aborted run.
     virtual void OnParseDone() = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -54,6 +55,10 @@ struct SChangedRange
     // For a pass over a copy of the text (the worker's): the structures keeper's text version
     // when the copy was taken. A pass over the live text reads it as it is.
     TTextVersion m_nTextVersion = kLatestTextVersion;
+    // For an edit's re-lex, once it has ended: the kinds of the regions it made and of the
+    // stored ones they replaced, each once (empty for a full run, or when not known). A region
+    // the re-lex made again as it was is not among them.
+    std::vector<const ISynRegion*> m_aRelexedKinds{};
 };
 
 } // namespace QM::SyntaxParser

@@ -219,8 +219,10 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
     m_range.m_ptTo = to;
     m_range.m_sText = sText;
     m_range.m_nMode = bInserted ? SChangedRange::Inserted : SChangedRange::Deleted;
+    m_range.m_aRelexedKinds.clear();
 
     SRestart restart;
+    m_keeper.BeginNoting();
     const bool bRestart = m_store.FindRestart(from, to, bInserted, restart);
     m_keeper.Init(from, bRestart ? restart.m_ptKeeper : CVectorSenders::None());
     if (bRestart)
@@ -278,6 +280,8 @@ void CCacher::OnEnd(bool bStopped)
     // Lexing ran to the end of the text: stored regions past the last new one are gone.
     if (!bStopped)
         m_keeper.DropRest();
+    if (m_range.m_nMode != SChangedRange::Full)
+        m_range.m_aRelexedKinds = m_keeper.TakeKinds();
     m_bRunOpen = false;
     if (m_bChanging)
         return;
@@ -555,6 +559,13 @@ void CCacher::Run()
         m_bRerun = true;
         return;
     }
+    if (!AnyMayAccept())
+    {
+        // Told as the pass would have told it, once the key's picture is on the screen: its
+        // listeners follow each edit's parse.
+        PostParsed();
+        return;
+    }
     if (m_fnSchedule)
     {
         m_bStartScheduled = true;
@@ -566,6 +577,42 @@ void CCacher::Run()
         m_bStartScheduled = false;
     }
     StartWorker(m_range);
+}
+
+bool CCacher::AnyMayAccept() const
+{
+    if (m_range.m_nMode == SChangedRange::Full || !m_pBackground)
+        return true;
+    const auto pDocument = m_pDocument.lock();
+    if (!pDocument)
+        return true;
+    SChangedRange change = m_range;
+    if (ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper())
+        change.m_nTextVersion = pKeeper->GetTextVersion();
+    // Every consumer is asked: one that declines may note that it has seen the change.
+    bool bAny = false;
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
+    {
+        bool bMay = true;
+        Guarded(*pConsumer, [&] { bMay = pConsumer->MayAccept(change); });
+        bAny = bAny || bMay;
+    }
+    return bAny;
+}
+
+void CCacher::PostParsed()
+{
+    if (!m_fnPost)
+        return;
+    m_fnPost(
+        [pLink = std::weak_ptr<SLink>(m_pLink), pDocument = m_pDocument]
+        {
+            auto pAlive = pLink.lock();
+            if (!pAlive || !pAlive->pCacher || !pAlive->pCacher->m_fnParsed)
+                return;
+            if (auto pOpen = pDocument.lock())
+                pAlive->pCacher->m_fnParsed(pOpen.get());
+        });
 }
 
 bool CCacher::ScheduleStart()

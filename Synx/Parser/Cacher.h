@@ -167,6 +167,10 @@ private:
     void CollectWorker();
     // Copies the text and the regions and starts the worker over them, told of the change.
     void StartWorker(const SChangedRange& range);
+    // Whether a background consumer may accept the change just lexed (a full one always).
+    bool AnyMayAccept() const;
+    // Tells the owner's parse-done hook, as a finished pass does, for a pass not made.
+    void PostParsed();
     // Queues OnScheduledStart for the next turn; false when it cannot be queued.
     bool ScheduleStart();
     // The scheduled start, unless it was called off meanwhile: a step of the copy, and the

@@ -9,6 +9,9 @@ void CSendersKeeper::Reset()
 {
     m_pos = CVectorSenders::None();
     m_boundary = QM::Base::CTextPoint();
+    m_bNoting = false;
+    m_aKinds.clear();
+    m_store.NoteDroppedKinds(nullptr);
 }
 
 void CSendersKeeper::Init(const QM::Base::CTextPoint& boundary, const CVectorSenders::Pos& pos)
@@ -39,6 +42,7 @@ bool CSendersKeeper::Merge(const SStoreRecord& record)
             break;
         m_store.EraseAndAdvance(m_pos);
     }
+    Note(added.m_pRegion);
     SStoreRecord stored = record;
     stored.m_bEncloses = bEncloses;
     const CVectorSenders::Pos intended = m_pos;
@@ -56,7 +60,12 @@ bool CSendersKeeper::Merge(const SStoreRecord& record)
 
 void CSendersKeeper::DropRest()
 {
-    m_store.EraseFrom(m_store.Next(m_pos));
+    const CVectorSenders::Pos rest = m_store.Next(m_pos);
+    // (EraseFrom drops whole lines at once, past the store's own noting.)
+    if (m_bNoting)
+        for (CVectorSenders::Pos pos = rest; !m_store.IsAtEnd(pos); pos = m_store.Next(pos))
+            Note(m_store.Get(pos).m_region.m_pRegion);
+    m_store.EraseFrom(rest);
 }
 
 } // namespace QM::SyntaxParser

@@ -6,6 +6,10 @@
 
 #include "Synx/Parser/VectorSenders.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace QM::SyntaxParser
 {
 
@@ -26,7 +30,10 @@ public:
         // re-parse): nothing stored after it to compare with.
         if (record.m_nValid == 10 && !record.m_bEncloses &&
             m_store.AppendAfter(m_pos, record.m_pState, record.m_region))
+        {
+            Note(record.m_region.m_pRegion);
             return true;
+        }
         return Merge(record);
     }
     // The same for a region as the lexer hands it over: on the common path it
@@ -35,7 +42,10 @@ public:
     bool Add(CState* pState, const SStateRegion& region)
     {
         if (m_store.AppendAfter(m_pos, pState, region))
+        {
+            Note(region.m_pRegion);
             return true;
+        }
         SStoreRecord record;
         record.m_pState = pState;
         record.m_region = region;
@@ -45,14 +55,39 @@ public:
     void DropRest();
 
     const CVectorSenders::Pos& GetPos() const { return m_pos; }
+    // A range re-parse begins (before the store applies its edit): from now until TakeKinds the
+    // kinds of the regions it stores, and of those the edit and the re-lex take out, are noted.
+    void BeginNoting()
+    {
+        m_aKinds.clear();
+        m_bNoting = true;
+        m_store.NoteDroppedKinds(&m_aKinds);
+    }
+    // The kinds noted, each once; noting ends.
+    std::vector<const ISynRegion*> TakeKinds()
+    {
+        m_bNoting = false;
+        m_store.NoteDroppedKinds(nullptr);
+        return std::exchange(m_aKinds, {});
+    }
 
 private:
     // Add where the record does not simply go last.
     bool Merge(const SStoreRecord& record);
+    void Note(const ISynRegion* pKind)
+    {
+        // A range re-parse touches a few regions: the list stays short. (Those it takes out the
+        // store notes as it drops them.)
+        if (m_bNoting && std::find(m_aKinds.begin(), m_aKinds.end(), pKind) == m_aKinds.end())
+            m_aKinds.push_back(pKind);
+    }
 
     CVectorSenders& m_store;
     CVectorSenders::Pos m_pos = CVectorSenders::None();
     QM::Base::CTextPoint m_boundary;
+    // Noting kinds: a range re-parse; a full one stores millions of regions and notes none.
+    bool m_bNoting = false;
+    std::vector<const ISynRegion*> m_aKinds;
 };
 
 } // namespace QM::SyntaxParser

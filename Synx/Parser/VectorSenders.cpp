@@ -126,8 +126,14 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 {
     m_tail = None();
     for (int x = nFirst; x < nLast; ++x)
+    {
         if (bucket[x].Encloses())
             --m_nEnclosing;
+        if (m_pDroppedKinds)
+            if (const ISynRegion* pKind = m_kinds.At(bucket[x].m_nKind).m_pRegion;
+                std::find(m_pDroppedKinds->begin(), m_pDroppedKinds->end(), pKind) == m_pDroppedKinds->end())
+                m_pDroppedKinds->push_back(pKind);
+    }
     bucket.Erase(nFirst, nLast);
 }
 

@@ -61,6 +61,9 @@ public:
 
     // One empty bucket.
     void Clear();
+    // While set, the kinds of the records an edit or a re-lex takes out of the store are added
+    // to the list (each once): a range re-parse notes what it replaced.
+    void NoteDroppedKinds(std::vector<const ISynRegion*>* pKinds) { m_pDroppedKinds = pKinds; }
     // Room for the buckets of nLines lines (a full parse knows how many the
     // text has: the bucket vector then never moves while it grows).
     void ReserveLines(int nLines);
@@ -266,6 +269,7 @@ private:
     // The record AppendAfter stored last, while nothing else has changed the
     // store: appending after it needs no look at the buckets that follow.
     Pos m_tail = None();
+    std::vector<const ISynRegion*>* m_pDroppedKinds = nullptr;
     std::uint64_t m_nChanges = 0;
     // The readers of the blocks shared now, and the shared blocks no bucket holds any more
     // (the arena gets them back once no copy reads them).

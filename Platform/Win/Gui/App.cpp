@@ -91,6 +91,19 @@ void ReportCurrentException(bool bPainting) noexcept
     }
 }
 
+std::thread::id g_uiThread;
+
+// Whether the loop has handled something since the last idle pass that may change what the idle
+// work shows (a command's state, a pane's text): any event but the painting of a window, which
+// changes no state. Touched on the user-interface thread only.
+bool g_bIdleDue = true;
+
+bool IsPainting(const QEvent* pEvent)
+{
+    const QEvent::Type type = pEvent->type();
+    return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+}
+
 // Every event of the toolkit reaches our handlers through notify: window messages, timers,
 // posted messages and calls. An exception must not travel on through the toolkit's frames.
 class CGuardedApplication : public QApplication
@@ -101,6 +114,8 @@ public:
     bool notify(QObject* pReceiver, QEvent* pEvent) override
     {
         const bool bPainting = pEvent && pEvent->type() == QEvent::Paint;
+        if (pEvent && !g_bIdleDue && !IsPainting(pEvent) && std::this_thread::get_id() == g_uiThread)
+            g_bIdleDue = true;
         try
         {
             return QApplication::notify(pReceiver, pEvent);
@@ -125,7 +140,6 @@ std::mutex g_queueMutex;
 std::deque<SQueued> g_queue;
 QObject* g_pDispatcher = nullptr; // guarded by g_queueMutex
 std::atomic<bool> g_bShuttingDown{false};
-std::thread::id g_uiThread;
 CApp* g_pApp = nullptr;
 
 class CDispatcher : public QObject
@@ -207,6 +221,11 @@ void CApp::SPrivate::RunIdleHandlers(bool bOnlyWhenNothingWaits)
 {
     if (bInIdle)
         return;
+    // A pass after a wake-up that only painted (each key's picture, a caret's blink painted)
+    // would find every command as the last pass left it. Until the main window's first
+    // picture, passes wait for it, and they run as before.
+    if (!g_bIdleDue && bMainWindowPainted)
+        return;
     if (bOnlyWhenNothingWaits && g_main_context_pending(g_main_context_default()))
     {
         // Events that never stop coming (a drag, a worker's reports) must not keep the
@@ -220,9 +239,10 @@ void CApp::SPrivate::RunIdleHandlers(bool bOnlyWhenNothingWaits)
     idleDeferredSince.reset();
     bInIdle = true;
     // As many idle passes as handlers ask for, bounded so the loop always gets back to sleep.
+    bool bMore = false;
     for (int n = 0; n < 16; ++n)
     {
-        bool bMore = false;
+        bMore = false;
         auto handlers = idle;
         for (auto& [id, h] : handlers)
         {
@@ -239,6 +259,8 @@ void CApp::SPrivate::RunIdleHandlers(bool bOnlyWhenNothingWaits)
         if (!bMore)
             break;
     }
+    // A handler that wants more passes than one turn gives gets them at the next.
+    g_bIdleDue = bMore;
     bInIdle = false;
 }
 
@@ -449,6 +471,7 @@ bool CApp::IsMainWindowPainted()
 
 int CApp::AddIdleHandler(IdleHandler handler)
 {
+    g_bIdleDue = true;
     const int nId = m_p->nNextId++;
     m_p->idle.emplace(nId, std::move(handler));
     return nId;

@@ -612,6 +612,42 @@ TEST(WndTest, IdleWorkWaitsUntilTheQueuedWorkIsDone)
               (std::vector<std::string>{"call 1", "call 2", "call 3", "idle"}));
 }
 
+// Painting changes no command state: a wake-up that only painted runs no idle pass. Idle work
+// that repaints a window (as a status pane's new text does) does not run again for its own
+// picture, over and over, but does after anything else the loop handles.
+TEST(WndTest, AWakeUpThatOnlyPaintedRunsNoIdlePass)
+{
+    SFrame f;
+    CApp* pApp = CApp::Get();
+    CWnd* pWasMain = pApp->GetMainWnd();
+    pApp->SetMainWnd(&f.frame);
+    WaitFor([&] { return pApp->IsMainWindowPainted(); });
+    int nPaints = 0;
+    f.view.onPaint = [&] { ++nPaints; };
+    int nIdle = 0;
+    const int nId = pApp->AddIdleHandler(
+        [&](long)
+        {
+            ++nIdle;
+            f.view.InvalidateRect(nullptr);
+            return false;
+        });
+    CApp::PumpMessages(300);
+    // The new handler's pass, the paint it asked for, and at most the pass after the pump's
+    // own timer.
+    EXPECT_GE(nPaints, 1);
+    EXPECT_GE(nIdle, 1);
+    EXPECT_LE(nIdle, 2);
+    // A posted call is handled: a pass follows it.
+    const int nBefore = nIdle;
+    bool bCalled = false;
+    ASSERT_TRUE(PostToUIThread([&] { bCalled = true; }));
+    WaitFor([&] { return bCalled && nIdle > nBefore; }, 2000);
+    EXPECT_GT(nIdle, nBefore);
+    pApp->RemoveIdleHandler(nId);
+    pApp->SetMainWnd(pWasMain);
+}
+
 // Work that never stops arriving does not keep the idle pass (the command states) away for
 // long.
 TEST(WndTest, IdleWorkRunsAmongWorkThatKeepsComing)

@@ -85,6 +85,45 @@ bool CBracketSemanticParser::IsSignificantChar(wchar_t ch) const
     return std::wstring_view(L"(){}[]").find(ch) != std::wstring_view::npos;
 }
 
+bool CBracketSemanticParser::LeavesPairs(const SChangedRange& change) const
+{
+    if (change.m_nMode == SChangedRange::Full || change.m_ptFrom.y != change.m_ptTo.y ||
+        std::abs(change.m_ptTo.x - change.m_ptFrom.x) > 1)
+        return false;
+    // The pairs are made of the pair regions alone: a re-lex that neither made one nor replaced
+    // one left them as they were (the keeper moves them with the text). A markup page's tag
+    // pairs so stay when a letter is typed into its PHP code, and a letter that breaks a comment
+    // opener makes a pass.
+    if (!change.m_aRelexedKinds.empty())
+        return std::none_of(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(),
+                            [this](const ISynRegion* pKind) { return IsPairRegion(pKind); });
+    return change.m_sText.empty() || !IsSignificantChar(change.m_sText[0]);
+}
+
+bool CBracketSemanticParser::FollowsStoredPairs(const SChangedRange& change)
+{
+    // The keeper counts every edit of the text. The stored pairs hold at the version they were
+    // made from, and after each following edit that left the pairs as they were; an edit no
+    // pass looked at (one made while the worker was busy, a pass that was stopped) leaves a gap
+    // in the count, and the next pass is made.
+    if (!m_pKeeper || change.m_nTextVersion == kLatestTextVersion)
+        return false;
+    TTextVersion nThrough = m_nPairsThrough.load();
+    while (nThrough != kLatestTextVersion && nThrough + 1 == change.m_nTextVersion)
+        if (m_nPairsThrough.compare_exchange_weak(nThrough, change.m_nTextVersion))
+            return true;
+    return nThrough != kLatestTextVersion && nThrough == change.m_nTextVersion;
+}
+
+bool CBracketSemanticParser::MayAccept(const SChangedRange& change)
+{
+    if (!LeavesPairs(change))
+        return true;
+    if (FollowsStoredPairs(change))
+        return false;
+    return !m_pKeeper || !OnlyThisChange(m_pKeeper->GetStructures(m_sLanguage), change);
+}
+
 bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
     m_pReader = std::move(pReader);
@@ -95,10 +134,7 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
     // A typed letter leaves the pairs as they are: the keeper moves them. Square brackets count
     // as brackets, and so does any change a pass has not looked at yet (a pass that was
     // stopped, or one that came while the worker was busy).
-    const bool bSmall = change.m_nMode != SChangedRange::Full && change.m_ptFrom.y == change.m_ptTo.y &&
-                        std::abs(change.m_ptTo.x - change.m_ptFrom.x) <= 1;
-    if (bSmall && (change.m_sText.empty() || !IsSignificantChar(change.m_sText[0])) &&
-        OnlyThisChange(pending, change))
+    if (LeavesPairs(change) && (FollowsStoredPairs(change) || OnlyThisChange(pending, change)))
     {
         m_pReader = m_pOwnReader;
         return false;
@@ -197,6 +233,8 @@ void CBracketSemanticParser::OnParseDone()
     else
         m_pKeeper->MergeBracketTree(m_sLanguage, m_Tree, m_ptNeededStart.x, m_ptNeededStart.y, m_ptNeededEnd.x,
                                     m_ptNeededEnd.y, m_nVersion);
+    if (m_nVersion != kLatestTextVersion)
+        m_nPairsThrough.store(m_nVersion);
     // The keeper has its own copy now and the next pass starts from an empty tree: a large
     // file's pairs are kept once, not here as well.
     Reset();

@@ -17,6 +17,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Synx/Components/Semantic/VoidElements.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +57,8 @@ public:
     // Declines a one-character edit on one line that cannot change a pair; otherwise fixes
     // the part of the text the pass rebuilds.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // False for the edits OnParseBegin declines (asked before a pass is made).
+    bool MayAccept(const SChangedRange& change) override;
     // Checks a partial pass and redoes it whole when it did not hold up.
     void OnParseEnd() override;
     // Stores the tree in the keeper, only after a pass this parser took part in, and lets its
@@ -110,8 +113,20 @@ private:
     // looked for its partner outside.
     bool PartialHoldsUp() const;
 
+    // Whether the change is a one-character edit on one line that cannot change a pair: its
+    // re-lex made and replaced no pair region (or, when that is not known, the character is none
+    // that makes pairs).
+    bool LeavesPairs(const SChangedRange& change) const;
+    // Whether the stored pairs, as the keeper moved them, hold for the text with the change: they
+    // held for the text just before it (and the change leaves pairs as they are). Notes it.
+    bool FollowsStoredPairs(const SChangedRange& change);
+
     std::weak_ptr<IParser> m_pParser;
     bool m_bAccepted = false;
+    // The keeper's text version up to which the stored pairs are known to hold: that of the
+    // last stored pass, then of each edit after it that left the pairs as they were. Asked on
+    // the user-interface thread and on the worker; kLatestTextVersion before the first store.
+    std::atomic<TTextVersion> m_nPairsThrough{kLatestTextVersion};
     // The text version the pass started from (see ISynxStructuresKeeper).
     TTextVersion m_nVersion = kLatestTextVersion;
     // The stored pair a partial pass rebuilds.

@@ -152,6 +152,21 @@ bool CCSSInlineSemanticParser::OnParseBegin(const SChangedRange& change, std::sh
     return false;
 }
 
+bool CCSSInlineSemanticParser::MayAccept(const SChangedRange& change)
+{
+    if (change.m_nMode == SChangedRange::Full)
+        return true;
+    if (change.m_sText.empty())
+        return false;
+    // Without a host a declined pass still moves the stored ranges.
+    if (!m_bFollowsHost)
+        return true;
+    const wchar_t cFirst = change.m_sText[0];
+    const wchar_t cLast = change.m_sText.back();
+    return cLast == L'\'' || cLast == L'"' || std::abs(change.m_ptFrom.x - change.m_ptTo.x) >= 2 ||
+           change.m_ptFrom.y != change.m_ptTo.y || cFirst == L':' || cFirst == L';';
+}
+
 void CCSSInlineSemanticParser::OnParseDone()
 {
     std::lock_guard lock(m_lock);

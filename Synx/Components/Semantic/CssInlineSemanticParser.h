@@ -53,6 +53,9 @@ public:
 
     void SetParser(std::shared_ptr<IParser> pParser);
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // False for the edits OnParseBegin declines whatever the stored styles (one character
+    // within a line, no colon, semicolon or quote), while the host moves the stored ranges.
+    bool MayAccept(const SChangedRange& change) override;
     void OnParseEnd() override {}
     void OnParseDone() override;
     bool OnRegion(const SStateRegion& region) override;

@@ -71,6 +71,12 @@ public:
     }
 
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // An edit within one line is taken only in a pass where the PHP parser rebuilt its tree, and
+    // the PHP parser is asked as well.
+    bool MayAccept(const SChangedRange& change) override
+    {
+        return change.m_nMode == SChangedRange::Full || change.m_ptFrom.y != change.m_ptTo.y;
+    }
     bool OnRegion(const SStateRegion& region) override;
     void OnParseEnd() override;
     void OnParseDone() override { m_spReader = m_spOwnReader; }

@@ -48,6 +48,7 @@ public:
     }
     // Takes full passes only: what a partial one sees says nothing of the rest of the text.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    bool MayAccept(const SChangedRange& change) override { return change.m_nMode == SChangedRange::Full; }
     void OnParseEnd() override;
     void OnParseDone() override { m_pReader = m_pOwnReader; }
     // On the user-interface thread: the last published result becomes the current one, even

@@ -4,6 +4,8 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
+#include <cwctype>
+
 namespace QM::SyntaxParser
 {
 
@@ -48,6 +50,16 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
         m_pReader = m_pOwnReader;
     }
     return m_bAccepted;
+}
+
+bool CSemanticParserBase::MayAccept(const SChangedRange& change)
+{
+    if (change.m_nMode == SChangedRange::Full || change.m_sText.size() > 1)
+        return true;
+    if (change.m_sText.empty())
+        return false;
+    const wchar_t ch = change.m_sText[0];
+    return !(std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_');
 }
 
 void CSemanticParserBase::InitComponent(ISynxDocument* pDocument)

@@ -58,6 +58,10 @@ public:
     // one character or a significant one, and lies where this parser needs it. A pass it
     // declines leaves it reading through its own reader.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // False for a one-character edit of a letter, a digit or "_" (or an empty one): the
+    // significant characters of every language are punctuation and blanks. Asked on the
+    // user-interface thread, it reads the change alone.
+    bool MayAccept(const SChangedRange& change) override;
     // Only a parser that took part in the pass hears that it is done; every one goes back to
     // its own reader then.
     void OnParseDone() final;
@@ -119,6 +123,7 @@ public:
     std::wstring GetLanguage() override { return L"empty"; }
     std::wstring GetHandlerName() override { return L"CEmptySemanticParser"; }
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return false; }
+    bool MayAccept(const SChangedRange&) override { return false; }
     void OnParseEnd() override {}
     bool OnRegion(const SStateRegion&) override { return false; }
     bool NeedsReparse(int, int) override { return false; }

@@ -180,6 +180,7 @@ public:
     }
     // Full passes only; the state starts over.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    bool MayAccept(const SChangedRange& change) override { return change.m_nMode == SChangedRange::Full; }
     void OnParseEnd() override;
     void OnParseDone() override;
     // The semantic parser whose tree the types go into (the factories' own, or a test's).

@@ -9,6 +9,7 @@
 
 #include <cwctype>
 #include <string_view>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -143,7 +144,11 @@ bool CScriptTodoHandler::OnParseBegin(const SChangedRange& range, std::shared_pt
     if (range.m_nMode != SChangedRange::Full)
     {
         // An edit re-lexes only the lines it touched: the list is rebuilt from every stored
-        // region once the typing pauses, each keystroke putting the pause off.
+        // region once the typing pauses, each keystroke putting the pause off. A live run hands
+        // its regions and its end to every live consumer, the ones that declined too; the
+        // stretch's comments would replace every task from the first of them on, and the end
+        // would announce the list cut short there.
+        m_bCollecting = false;
         if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
             m_bTimer = pTimers->AddTimer(this) != 0;
         return false;
@@ -151,6 +156,7 @@ bool CScriptTodoHandler::OnParseBegin(const SChangedRange& range, std::shared_pt
     if (pReader)
         m_pReader = std::move(pReader);
     m_aBuilt.clear();
+    m_bCollecting = true;
     return true;
 }
 
@@ -173,13 +179,15 @@ void CScriptTodoHandler::Collect(std::wstring_view sText, int x, int y)
 
 bool CScriptTodoHandler::OnRegion(const SStateRegion& region)
 {
-    if (IsTodoRegion(region.m_pRegion))
+    if (m_bCollecting && IsTodoRegion(region.m_pRegion))
         Collect(TextOf(region), region.m_ptStart.x, region.m_ptStart.y);
     return false;
 }
 
 void CScriptTodoHandler::OnParseEnd()
 {
+    if (!std::exchange(m_bCollecting, false))
+        return;
     // Listeners hear of a list only when it differs from the one they have (the first list
     // always: a file may have had tasks when it was last open).
     if (m_bReported && m_aBuilt == m_aMarks)
@@ -233,6 +241,8 @@ bool CPhpTodoHandler::IsTodoRegion(ISynRegion* pRegion)
 
 bool CPhpTodoHandler::OnRegion(const SStateRegion& region)
 {
+    if (!IsCollecting())
+        return false;
     const SPhpCommentSet& comments = *m_pRegions->m_pPhp->m_pComment;
     // Every region of the text comes here, and most are code: none of the three kinds read below
     // (the comments' openers and the texts of line and doc comments, the only kinds this list takes).

@@ -75,6 +75,8 @@ protected:
     std::wstring_view TextOf(const SStateRegion& region);
     // Appends the mark the text holds, if any (the text begins at column x of line y).
     void Collect(std::wstring_view sText, int x, int y);
+    // Whether the run under way is one this handler accepted (a full one, or the stored regions).
+    bool IsCollecting() const { return m_bCollecting; }
 
     CDefRegions* m_pRegions;
 
@@ -90,6 +92,7 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     bool m_bReported = false;
     bool m_bTimer = false;
+    bool m_bCollecting = false;
     // The host's buffer, which the document's reader reads, goes with the host: the pause and the
     // reader are let go then, though the document itself may live on a little longer.
     boost::signals2::scoped_connection m_hostClosing;

@@ -147,10 +147,14 @@ void CTodoManager::OnSynxDocumentCreated(std::shared_ptr<ISynxDocument> pDocumen
 void CTodoManager::OnTodoListChanged(ITodoHandler* pHandler)
 {
     const std::wstring sPath = pHandler->GetFileName();
-    const bool bExisted = m_table.erase(sPath) != 0;
     std::vector<STodoItem> aItems;
     for (const STodoMark& mark : pHandler->GetTodoList())
         aItems.push_back({sPath, mark.m_strText, mark.m_nColumn, mark.m_nLine});
+    // A file's tasks as the table has them already (a handler that hears of its first list, or
+    // a list kept from the project file) change nothing shown.
+    if (const auto it = m_table.find(sPath); it != m_table.end() && it->second == aItems)
+        return;
+    const bool bExisted = m_table.erase(sPath) != 0;
     if (aItems.empty())
     {
         if (bExisted)

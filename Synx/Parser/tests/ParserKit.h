@@ -53,6 +53,12 @@ public:
             m_fnOnEnd();
     }
     void OnParseDone() override { Log(L"done"); }
+    // Asked before a background pass is made for an edit; by default it may take any.
+    bool MayAccept(const SChangedRange& range) override
+    {
+        ++m_nAsked;
+        return !m_fnMayAccept || m_fnMayAccept(range);
+    }
     bool OnRegion(const SStateRegion& region) override
     {
         std::lock_guard lock(m_mutex);
@@ -86,6 +92,9 @@ public:
     std::shared_ptr<IReader> m_pReader;
     std::function<void()> m_fnOnBegin;
     std::function<void()> m_fnOnEnd;
+    std::function<bool(const SChangedRange&)> m_fnMayAccept;
+    // How often MayAccept was asked (on the thread that lexes).
+    int m_nAsked = 0;
 
 private:
     std::mutex m_mutex;

@@ -814,6 +814,71 @@ TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
     EXPECT_EQ(m_aParsed.size(), 2u);
 }
 
+// A pass for an edit is made only when a consumer may take it; one that none would take is not
+// made (no copies, no worker, no delivery), and the document is told all the same. A full
+// change is never asked about; an edit made while the worker is busy is asked once it is done.
+TEST_F(WorkerTest, APassNoConsumerWouldTakeIsNotMadeAndTheDocumentIsToldAllTheSame)
+{
+    auto pDoc = Make(L"if a\nwhile b");
+    CLogConsumer letters(true, L"letters"), full(true, L"full");
+    // One takes what is not a letter, the other full changes only.
+    letters.m_fnMayAccept = [](const SChangedRange& range) { return range.m_sText != L"x"; };
+    full.m_fnMayAccept = [](const SChangedRange& range) { return range.m_nMode == SChangedRange::Full; };
+    pDoc->parser.AddBackgroundConsumer(&letters);
+    pDoc->parser.AddBackgroundConsumer(&full);
+    pDoc->parser.Parse(true);
+    Settle(*pDoc);
+    EXPECT_EQ(letters.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(full.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(letters.m_nAsked + full.m_nAsked, 0);
+    ASSERT_EQ(m_aParsed.size(), 1u);
+
+    struct SCase
+    {
+        const wchar_t* szTyped;
+        bool bPass;
+    };
+    const SCase aCases[] = {{L"x", false}, {L"(", true}, {L"x", false}};
+    int nCase = 0;
+    std::size_t nParsed = 1;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE("edit " + std::to_string(nCase++));
+        pDoc->Insert(2, c.szTyped);
+        Settle(*pDoc);
+        EXPECT_EQ(m_aParsed.size(), ++nParsed);
+        const Log made{L"begin", L"end", L"done"};
+        EXPECT_EQ(letters.TakeLog(), c.bPass ? made : Log{});
+        EXPECT_EQ(full.TakeLog(), c.bPass ? made : Log{});
+        EXPECT_EQ(std::exchange(letters.m_nAsked, 0), 1);
+        EXPECT_EQ(std::exchange(full.m_nAsked, 0), 1);
+        if (c.bPass)
+        {
+            EXPECT_EQ(letters.Seen(), pDoc->Stored());
+        }
+    }
+
+    // Busy with a full pass: the letter typed meanwhile is asked about when it is done.
+    Win::CEvent entered(true), release(true);
+    letters.m_fnOnBegin = [&]
+    {
+        entered.Set();
+        release.Wait();
+    };
+    pDoc->parser.Parse(true);
+    ASSERT_TRUE(entered.Wait(10000));
+    pDoc->Insert(0, L"x");
+    EXPECT_TRUE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    release.Set();
+    Settle(*pDoc);
+    letters.m_fnOnBegin = {};
+    EXPECT_EQ(letters.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(full.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(letters.m_nAsked, 1);
+    EXPECT_EQ(full.m_nAsked, 1);
+    EXPECT_EQ(m_aParsed.size(), nParsed + 2);
+}
+
 TEST_F(WorkerTest, AnEditStopsTheWorkerBetweenConsumersWithoutDone)
 {
     auto pDoc = Make(L"if a");

@@ -5,6 +5,7 @@
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/XmlSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/State/tests/WordPressKit.h"
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 
 using namespace SemanticHarness;
 
@@ -173,6 +179,127 @@ TEST_F(BracketIncrementalTest, RandomEditsOfAnXhtmlPageLeaveTheTreeOfAWholeParse
         },
         sText, {L"<b>", L"</b>", L"<br/>", L"x", L">", L"<", L"</div>", L"<p>", L"\n", L"/", L"\"", L" id='a'"}, 64,
         120, 6, true);
+}
+
+// Typing into a real PHP file as the program's documents are served: a worker for the
+// background passes, its completion posted, the keeper following each edit. Letters typed one by
+// one at a place (the passes of most of them are not made at all), brackets, line breaks, blanks
+// and deletions; after each edit settles, the stored pairs are those of a fresh document that
+// parses the text whole.
+TEST_F(BracketIncrementalTest, TypingWithTheWorkerLeavesThePairsOfAWholeParse)
+{
+    QM_NEED_WORDPRESS(folder);
+    std::wstring sText = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/class-wp-hook.php");
+    ASSERT_FALSE(sText.empty());
+    std::mutex mutex;
+    std::deque<std::function<void()>> aPosted;
+    const CCacher::FPost fnPost = [&](std::function<void()> fn)
+    {
+        std::lock_guard lock(mutex);
+        aPosted.push_back(std::move(fn));
+    };
+    const auto make = [&](const std::wstring& s, CCacher::FPost fnPoster)
+    {
+        const bool bWorker = static_cast<bool>(fnPoster);
+        return std::make_unique<SDocument>(new CXmlPhpParser(&m_regions, bWorker, fnPoster),
+                                           std::make_shared<CPhpBracketSemanticParser>(&m_regions, L"PHP"),
+                                           std::make_shared<CPhpSemanticParser>(&m_regions, true), s);
+    };
+    std::unique_ptr<SDocument> pEdited = make(sText, fnPost);
+    int nTold = 0;
+    pEdited->pParser->SetOnParsed([&](ISynxDocument*) { ++nTold; });
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+    const auto settle = [&]
+    {
+        for (;;)
+        {
+            std::function<void()> fn;
+            {
+                std::lock_guard lock(mutex);
+                if (!aPosted.empty())
+                {
+                    fn = std::move(aPosted.front());
+                    aPosted.pop_front();
+                }
+            }
+            if (fn)
+                fn();
+            else if (pEdited->pParser->GetImpl()->GetCache().IsWorkerBusy())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                return;
+        }
+    };
+    settle();
+    ASSERT_EQ(pEdited->Stored(), make(sText, {})->Stored());
+    const auto insert = [&](std::size_t nAt, const std::wstring& sNew)
+    {
+        const CTextPoint from = PointAt(sText, nAt);
+        sText.insert(nAt, sNew);
+        pEdited->pReader->SetText(sText);
+        keeper.OnTextInserted(from, PointAt(sText, nAt + sNew.size()));
+        pEdited->pParser->ParseRange(sNew, from, PointAt(sText, nAt + sNew.size()), true);
+    };
+    const auto erase = [&](std::size_t nAt, std::size_t nLength)
+    {
+        const std::wstring sGone = sText.substr(nAt, nLength);
+        const CTextPoint from = PointAt(sText, nAt), to = PointAt(sText, nAt + nLength);
+        keeper.OnTextDeleting(from, to);
+        sText.erase(nAt, nLength);
+        pEdited->pReader->SetText(sText);
+        pEdited->pParser->ParseRange(sGone, from, to, false);
+    };
+    // Places to type at: after a blank inside the PHP code (past its opener), so that a letter
+    // typed there breaks no token of another kind.
+    const std::size_t nCode = sText.find(L"<?php") + 6;
+    std::mt19937 random(62);
+    const std::vector<std::wstring> aOther = {L"(", L")", L"{", L"}", L"[", L"]", L"\n", L" ", L"f($x);"};
+    int nEdits = 0;
+    int nNotMade = 0;
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        std::size_t nAt = std::uniform_int_distribution<std::size_t>(nCode, sText.size() - 1)(random);
+        while (nAt < sText.size() && sText[nAt] != L' ')
+            ++nAt;
+        if (nAt >= sText.size())
+            continue;
+        ++nAt;
+        const int nKind = static_cast<int>(random() % 4);
+        const int nLetters = 1 + static_cast<int>(random() % 6);
+        for (int n = 0; n < nLetters; ++n)
+        {
+            const std::uint64_t nStores = keeper.GetStoreCount();
+            const int nToldBefore = nTold;
+            if (nKind == 3 && n > 0)
+                erase(nAt + nLetters - 1 - n, 1); // the typed letters taken back one by one
+            else
+                insert(nAt + n, std::wstring(1, static_cast<wchar_t>(L'a' + random() % 26)));
+            settle();
+            ++nEdits;
+            EXPECT_EQ(nTold, nToldBefore + 1);
+            nNotMade += keeper.GetStoreCount() == nStores ? 1 : 0;
+        }
+        if (nKind == 1)
+        {
+            insert(nAt, aOther[random() % aOther.size()]);
+            settle();
+            ++nEdits;
+        }
+        else if (nKind == 2 && sText[nAt] != L'\n')
+        {
+            erase(nAt, 1);
+            settle();
+            ++nEdits;
+        }
+        if (nStep % 6 == 5)
+        {
+            SCOPED_TRACE("after edit " + std::to_string(nEdits));
+            ASSERT_EQ(pEdited->Stored(), make(sText, {})->Stored());
+        }
+    }
+    ASSERT_EQ(pEdited->Stored(), make(sText, {})->Stored());
+    // The point is that most letters' passes are not made.
+    EXPECT_GT(nNotMade, nEdits / 3);
 }
 
 } // namespace

@@ -185,6 +185,7 @@ public:
     std::wstring GetLanguage() override { return m_sLanguage; }
     std::wstring GetHandlerName() override { return L"CStoringParser"; }
     bool IsSignificantChar(const SChangedRange&) override { return true; }
+    bool MayAccept(const SChangedRange&) override { return true; }
     bool NeedsReparse(int, int) override { return true; }
     void Reset(bool) override
     {

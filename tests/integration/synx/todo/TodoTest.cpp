@@ -5,8 +5,17 @@
 #include "Synx/Components/SynxDocument/TodoHandlers.h"
 #include "tests/integration/synx/todo/TodoTestSupport.h"
 
-#include <QFile>
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IWnd.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/Wnd.h"
 
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -218,6 +227,113 @@ TEST_F(TodoManager, APauseArmedJustBeforeTheCloseReadsNothingOfTheClosedHost)
         if (auto* pHandler = dynamic_cast<QM::SyntaxParser::CScriptTodoHandler*>(p.get()))
             pHandler->Rebuild();
     SUCCEED();
+}
+
+// Keys typed as a user types them, in a file shaped as real PHP files are (PHPDoc blocks, line
+// comments, tasks all through it): a key that changes no task reaches neither the manager nor
+// the bar, wherever it is typed (in code, in a line comment, in a PHPDoc block, with tasks
+// before and after it); a task typed is announced once, after the pause, in its place.
+TEST_F(TodoManager, OnlyAKeyThatChangesATaskIsAnnounced)
+{
+    constexpr int kBlocks = 500;
+    std::string sText = "<?php\n";
+    int nLine = 1;
+    int nMiddle = -1;
+    VT tasks;
+    for (int n = 0; n < kBlocks; ++n)
+    {
+        if (n == kBlocks / 2)
+            nMiddle = nLine;
+        const std::string sN = std::to_string(n);
+        sText += "/**\n * Adds " + sN + " to a number.\n *\n * @since 1." + sN + "\n */\nfunction f" + sN +
+                 "($a) {\n\t// add it\n\treturn $a + " + sN + "; # plus\n}\n";
+        if (n % 50 == 7)
+        {
+            sText += "// todo t" + sN + "\n";
+            tasks.emplace_back(L"todo t" + std::to_wstring(n), nLine + 9);
+            ++nLine;
+        }
+        nLine += 9;
+    }
+    const std::wstring sPath = Write(L"typed.php", sText);
+    QM::SDK::IDocument* pDocument = OpenParsed(sPath);
+    ASSERT_TRUE(PumpUntil([&] { return TableTasks(sPath).size() == tasks.size(); }));
+    ASSERT_EQ(TableTasks(sPath), tasks);
+    auto* pStd = dynamic_cast<QM::SDK::IStandartDocument*>(pDocument);
+    ASSERT_TRUE(pStd && pStd->GetActiveView());
+    QM::Editor::IViewEdit* pEdit = pStd->GetActiveView()->GetViewEdit();
+    QWidget* pWidget = pEdit->GetWnd()->GetCWnd()->GetWidget();
+    ASSERT_NE(pWidget, nullptr);
+    QM::SyntaxParser::ITodoHandler* pHandler = nullptr;
+    for (const auto& p : SynxOf(pDocument)->GetComponents(L"ITodoHandler"))
+        if (auto* pTodo = dynamic_cast<QM::SyntaxParser::ITodoHandler*>(p.get()); pTodo && !pTodo->GetTodoList().empty())
+            pHandler = pTodo;
+    ASSERT_NE(pHandler, nullptr);
+    int nAnnounced = 0;
+    boost::signals2::scoped_connection announced =
+        pHandler->sigTodoChanged.connect([&](QM::SyntaxParser::ITodoHandler*) { ++nAnnounced; });
+    Watch();
+    const auto putCaret = [&](int x, int y)
+    {
+        QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+        at.SetPos(x, y);
+        QM::Editor::CViewTextIterator viewAt = pEdit->GetViewBuffer()->Begin();
+        viewAt.SetDocPos(at);
+        pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(viewAt, viewAt, false), true);
+    };
+    // At a quick typist's pace: each key's parse and repaint run before the next key.
+    const auto typeKey = [&](auto key)
+    {
+        QTest::keyClick(pWidget, key);
+        Pump(30);
+    };
+    struct SPlace
+    {
+        const char* szWhere;
+        int nColumn;
+        int nLine;
+    };
+    // The middle block: its PHPDoc text, its "@since" tag, the line comment, the code before the
+    // trailing comment.
+    const SPlace aPlaces[] = {
+        {"PHPDoc text", 8, nMiddle + 1},
+        {"PHPDoc tag", 6, nMiddle + 3},
+        {"line comment", 5, nMiddle + 6},
+        {"code", 8, nMiddle + 7},
+    };
+    for (const SPlace& place : aPlaces)
+    {
+        SCOPED_TRACE(place.szWhere);
+        putCaret(place.nColumn, place.nLine);
+        for (int n = 0; n < 4; ++n)
+            typeKey('x');
+        for (int n = 0; n < 4; ++n)
+            typeKey(Qt::Key_Backspace);
+        EXPECT_EQ(nAnnounced, 0);
+        EXPECT_EQ(m_nInserted + m_nErasing, 0);
+        // The pause's rebuild from the stored regions finds the same list.
+        Pump(CScriptTodoHandlerPause() + 300);
+        EXPECT_EQ(nAnnounced, 0);
+        EXPECT_EQ(m_nInserted + m_nErasing, 0);
+        EXPECT_EQ(TableTasks(sPath), tasks);
+    }
+
+    // A task typed on a line of its own: one announcement, once the typing pauses.
+    putCaret(0, nMiddle);
+    QTest::keyClicks(pWidget, QStringLiteral("// todo typed"));
+    Pump(30);
+    typeKey(Qt::Key_Return);
+    EXPECT_EQ(nAnnounced, 0);
+    ASSERT_TRUE(PumpUntil([&] { return nAnnounced > 0; }, CScriptTodoHandlerPause() + 3000));
+    Pump(CScriptTodoHandlerPause() + 300);
+    EXPECT_EQ(nAnnounced, 1);
+    VT expected;
+    for (auto [sTask, nTaskLine] : tasks)
+        expected.emplace_back(sTask, nTaskLine >= nMiddle ? nTaskLine + 1 : nTaskLine);
+    expected.insert(std::find_if(expected.begin(), expected.end(), [&](const auto& t) { return t.second > nMiddle; }),
+                    {L"todo typed", nMiddle});
+    EXPECT_EQ(TableTasks(sPath), expected);
+    EXPECT_EQ(BarTasks(sPath), expected);
 }
 
 TEST_F(TodoManager, ClosedDocumentsKeepTheirTasksOnlyInsideTheOpenProject)
