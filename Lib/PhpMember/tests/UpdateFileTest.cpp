@@ -209,6 +209,32 @@ TEST_F(UpdateFileTest, MembersOfNoFileAndOtherFilesAreLeftAlone)
     EXPECT_EQ(Top(L"mine"), nullptr);
 }
 
+// Fewer than nBound declarations, each on its own line: a function, a class or a class's method,
+// named from aNames.
+std::vector<std::pair<std::wstring, int>> RandomDecls(std::mt19937& random, const std::vector<std::wstring>& aNames,
+                                                      unsigned nBound)
+{
+    std::vector<std::pair<std::wstring, int>> aDecls;
+    const int nDecls = static_cast<int>(random() % nBound);
+    for (int i = 0; i < nDecls; ++i)
+    {
+        const std::wstring& sName = aNames[random() % aNames.size()];
+        switch (random() % 3)
+        {
+        case 0:
+            aDecls.emplace_back(sName, i);
+            break;
+        case 1:
+            aDecls.emplace_back(sName + L"{}", i);
+            break;
+        default:
+            aDecls.emplace_back(sName + L"{}::" + aNames[random() % aNames.size()], i);
+            break;
+        }
+    }
+    return aDecls;
+}
+
 // Files of random functions, classes and methods (names from small sets, so that files share
 // them and repeat them), updated in a random order; after each update every member's places
 // are exactly what the latest tree of each file declares.
@@ -222,24 +248,7 @@ TEST_F(UpdateFileTest, ARandomSequenceOfUpdatesMatchesAPlainModel)
     for (int nStep = 0; nStep < 400; ++nStep)
     {
         const std::wstring& sFile = aFiles[random() % aFiles.size()];
-        std::vector<std::pair<std::wstring, int>> aDecls;
-        const int nDecls = static_cast<int>(random() % 7);
-        for (int i = 0; i < nDecls; ++i)
-        {
-            const std::wstring& sName = aNames[random() % aNames.size()];
-            switch (random() % 3)
-            {
-            case 0:
-                aDecls.emplace_back(sName, i);
-                break;
-            case 1:
-                aDecls.emplace_back(sName + L"{}", i);
-                break;
-            default:
-                aDecls.emplace_back(sName + L"{}::" + aNames[random() % aNames.size()], i);
-                break;
-            }
-        }
+        const std::vector<std::pair<std::wstring, int>> aDecls = RandomDecls(random, aNames, 7);
         m_tree.UpdateFile(Source(aDecls), sFile);
         model[sFile] = aDecls;
 
@@ -410,24 +419,7 @@ TEST_F(UpdateFileTest, AFileUpdatedInTurnsStandsOldOrNewForEveryReaderBetweenThe
         if (nEvent < 20)
         {
             // A parse ends: its update is planned, replacing the one pending.
-            CDecls aDecls;
-            const int nDecls = static_cast<int>(random() % 300);
-            for (int i = 0; i < nDecls; ++i)
-            {
-                const std::wstring& sName = aNames[random() % aNames.size()];
-                switch (random() % 3)
-                {
-                case 0:
-                    aDecls.emplace_back(sName, i);
-                    break;
-                case 1:
-                    aDecls.emplace_back(sName + L"{}", i);
-                    break;
-                default:
-                    aDecls.emplace_back(sName + L"{}::" + aNames[random() % aNames.size()], i);
-                    break;
-                }
-            }
+            const CDecls aDecls = RandomDecls(random, aNames, 300);
             const CSource source = Source(aDecls);
             const std::shared_ptr<CTree::CFileUpdate> pOld = file.pUpdate;
             file.pUpdate = m_tree.PlanFileUpdate(source, sFile);

@@ -127,6 +127,18 @@ double HeapInUse()
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
+// The region a widget is asked to paint while this filter is installed on it.
+struct SPaints : QObject
+{
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(pEvent)->region();
+        return false;
+    }
+};
+
 class LargeFile : public CDocFixture
 {
 protected:
@@ -190,6 +202,23 @@ protected:
     // Opens the text as a PHP file. bBlocks: through a parser whose blocks are the text's brace
     // pairs (the real parser gives colours, not yet blocks). bLaidOut: returns once the view has
     // laid every line out (a large file's are laid out a part at a time, between events).
+    // The view of m_pDoc made active in a window of 600 by 400 pixels, with the program's default
+    // word wrap and line numbers.
+    void ShowOpenedDocument()
+    {
+        m_pView = ViewOf(m_pDoc);
+        ASSERT_NE(m_pView, nullptr);
+        m_pView->Activate(true);
+        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
+        m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
+        Pump(20);
+        m_pEdit = m_pView->GetViewEdit();
+        m_pManager = dynamic_cast<CCodeColapsingManager*>(m_pView->GetCodeColapsingManager());
+        ASSERT_NE(m_pManager, nullptr);
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
+    }
+
     void OpenPhp(const std::string& text, bool bBlocks, bool bLaidOut = true)
     {
         if (bBlocks)
@@ -202,19 +231,11 @@ protected:
             m_responder.Push(Win::IDYES);
         m_pDoc = Open(L"large.php", text);
         ASSERT_NE(m_pDoc, nullptr);
-        m_pView = ViewOf(m_pDoc);
-        ASSERT_NE(m_pView, nullptr);
-        m_pView->Activate(true);
-        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
-        m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
-        Pump(20);
-        m_pEdit = m_pView->GetViewEdit();
-        m_pManager = dynamic_cast<CCodeColapsingManager*>(m_pView->GetCodeColapsingManager());
-        ASSERT_NE(m_pManager, nullptr);
+        ShowOpenedDocument();
+        if (HasFatalFailure())
+            return;
         if (bBlocks)
             m_pParser->Parsed();
-        ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
-        ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
         if (bLaidOut)
         {
             ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
@@ -372,16 +393,9 @@ protected:
     {
         m_pDoc = OpenParsed(L"large.php", text, true, &m_pParses);
         ASSERT_NE(m_pDoc, nullptr);
-        m_pView = ViewOf(m_pDoc);
-        ASSERT_NE(m_pView, nullptr);
-        m_pView->Activate(true);
-        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
-        m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
-        m_pEdit = m_pView->GetViewEdit();
-        m_pManager = dynamic_cast<CCodeColapsingManager*>(m_pView->GetCodeColapsingManager());
-        ASSERT_NE(m_pManager, nullptr);
-        ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
-        ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
+        ShowOpenedDocument();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
         Pump(50);
     }
@@ -548,16 +562,7 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // it (the lines beside it), not the window.
     SetCaret(8, nLine + 2);
     Pump(20);
-    struct SPaints : QObject
-    {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* pEvent) override
-        {
-            if (pEvent->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(pEvent)->region();
-            return false;
-        }
-    } paints;
+    SPaints paints;
     m_pView->GetWidget()->installEventFilter(&paints);
     Key(Qt::Key_Y);
     Pump(50);
@@ -895,16 +900,6 @@ TEST_F(LargeFile, AKeystrokePaintsTheRowsOfItsLineAndTheParseGivesItsColours)
     SetCaret(4, nLine);
     Pump(50);
 
-    struct SPaints : QObject
-    {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* pEvent) override
-        {
-            if (pEvent->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(pEvent)->region();
-            return false;
-        }
-    };
     std::vector<std::pair<int, int>> aRecoloured;
     boost::signals2::scoped_connection recoloured = m_pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
         [&](int nFirst, int nEnd) { aRecoloured.emplace_back(nFirst, nEnd); });

@@ -320,6 +320,29 @@ protected:
     }
 };
 
+// A region kind whose colours no style of the test files gives: a run that writes it changes
+// what the characters show.
+CSynRegion MarkedRegion()
+{
+    QM::SDK::SPrefColor color;
+    color.m_dwFlags = 0;
+    color.m_crBack = 0x203040;
+    color.m_crFore = 0x405060;
+    return CSynRegion(L"CSS:Marked", color, nullptr, -1);
+}
+
+// One run of the colorizer that colours [from, to) as marked.
+void RunMarking(CColorizer& colorizer, CSynRegion& marked, QM::Base::CTextPoint from, QM::Base::CTextPoint to)
+{
+    colorizer.OnParseBegin(SChangedRange(), nullptr);
+    SStateRegion region;
+    region.m_ptStart = from;
+    region.m_ptEnd = to;
+    region.m_pRegion = &marked;
+    colorizer.OnRegion(region);
+    colorizer.OnParseEnd();
+}
+
 } // namespace
 
 // A file opened while the program runs is shown before its first parse ends: the colours of that
@@ -337,23 +360,13 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsTheViewThatShowsTheText)
     ASSERT_TRUE(pWidget->isVisible());
 
     // A colour the lexer gives nothing in the text, so that the run changes the cells.
-    QM::SDK::SPrefColor color;
-    color.m_dwFlags = 0;
-    color.m_crBack = 0x203040;
-    color.m_crFore = 0x405060;
-    CSynRegion marked(L"CSS:Marked", color, nullptr, -1);
+    CSynRegion marked = MarkedRegion();
     CColorizer& colorizer = *bound.pColorizer;
     const auto paintsOfRun = [&]
     {
         CPaintCounter counter;
         pWidget->installEventFilter(&counter);
-        colorizer.OnParseBegin(SChangedRange(), nullptr);
-        SStateRegion region;
-        region.m_ptStart = QM::Base::CTextPoint(0, 0);
-        region.m_ptEnd = QM::Base::CTextPoint(3, 0);
-        region.m_pRegion = &marked;
-        colorizer.OnRegion(region);
-        colorizer.OnParseEnd();
+        RunMarking(colorizer, marked, QM::Base::CTextPoint(0, 0), QM::Base::CTextPoint(3, 0));
         DocTest::Pump(200);
         pWidget->removeEventFilter(&counter);
         return counter.m_nPaints;
@@ -388,19 +401,8 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
         aCounters.push_back(std::make_unique<CPaintCounter>());
         pWidget->installEventFilter(aCounters.back().get());
     }
-    QM::SDK::SPrefColor color;
-    color.m_dwFlags = 0;
-    color.m_crBack = 0x203040;
-    color.m_crFore = 0x405060;
-    CSynRegion marked(L"CSS:Marked", color, nullptr, -1);
-    CColorizer& colorizer = *bound.pColorizer;
-    colorizer.OnParseBegin(SChangedRange(), nullptr);
-    SStateRegion region;
-    region.m_ptStart = QM::Base::CTextPoint(0, 1);
-    region.m_ptEnd = QM::Base::CTextPoint(1, 1);
-    region.m_pRegion = &marked;
-    colorizer.OnRegion(region);
-    colorizer.OnParseEnd();
+    CSynRegion marked = MarkedRegion();
+    RunMarking(*bound.pColorizer, marked, QM::Base::CTextPoint(0, 1), QM::Base::CTextPoint(1, 1));
     DocTest::Pump(200);
     for (size_t i = 0; i < aWidgets.size(); ++i)
     {
