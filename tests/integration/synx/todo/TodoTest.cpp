@@ -10,6 +10,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IWnd.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/DocView.h"
 #include "Win/Gui/Wnd.h"
 
 #include <QFile>
@@ -334,6 +335,11 @@ TEST_F(TodoManager, OnlyAKeyThatChangesATaskIsAnnounced)
                     {L"todo typed", nMiddle});
     EXPECT_EQ(TableTasks(sPath), expected);
     EXPECT_EQ(BarTasks(sPath), expected);
+    // Closed without asking to save: the tests after this one start with no document open.
+    auto* pWinDocument = dynamic_cast<Win::CDocument*>(pDocument);
+    ASSERT_NE(pWinDocument, nullptr);
+    pWinDocument->SetModifiedFlag(false);
+    Close(pDocument);
 }
 
 TEST_F(TodoManager, ClosedDocumentsKeepTheirTasksOnlyInsideTheOpenProject)
