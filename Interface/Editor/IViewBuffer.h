@@ -38,8 +38,8 @@ public:
     virtual Win::SIZE GetTextSize() = 0;
     virtual int GetLinesCount() = 0;
     virtual void RebuildAll() = 0;
-    // The view lines that show document lines nFirst to nLast; nothing
-    // unless nFirst < nLast.
+    // Lays out again the view lines that show document lines [nFirst, nLast):
+    // nLast is one past the last; nothing unless nFirst < nLast.
     virtual void RebuildLines(int nFirst, int nLast) = 0;
 
     int m_nValid = QM::Base::kValidAlive;

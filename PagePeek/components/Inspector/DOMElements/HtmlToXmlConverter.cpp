@@ -34,8 +34,9 @@ enum ENodeType
     kComment = 8
 };
 
-// The element's name: the text before ":" is the namespace prefix, written as the source
-// writes it (the engine's tag name is upper case in an HTML document); a plain name as it is.
+// The element's name with its namespace prefix (what comes before ":") in lower case, since the
+// engine upper-cases an HTML document's tag names; an "html:" prefix is dropped; a plain name
+// stays as it is.
 std::wstring QualifiedName(const std::wstring& sTag)
 {
     const std::size_t nColon = sTag.find(L':');
@@ -106,7 +107,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertElement(xmlDoc* pDocume
 
 void CHtmlToXmlConverter::CopyAttributes(const Web::SPageValue& node, xmlNode* pElement)
 {
-    // Last to first, as the inspector's readers of this XML have always seen them.
+    // Last to first: the order the inspector's readers of this XML expect.
     const std::vector<Web::SPageValue>& aAttributes = node[L"a"].a;
     for (auto it = aAttributes.rbegin(); it != aAttributes.rend(); ++it)
     {
