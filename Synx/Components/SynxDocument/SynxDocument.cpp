@@ -115,6 +115,21 @@ QM::Editor::IDocBuffer* CSynxDocument::HostBuffer()
     return pController ? pController->GetDocBuffer() : nullptr;
 }
 
+void CSynxDocument::RedrawChangedAreas() noexcept
+{
+    int nFirst = 0;
+    int nEnd = 0;
+    if (!m_keeper.TakeAreaChangedLines(&nFirst, &nEnd))
+        return;
+    QM::Editor::IDocBuffer* pBuffer = HostBuffer();
+    if (!pBuffer)
+        return;
+    // An edit since the pass may have taken lines away.
+    nEnd = std::min(nEnd, pBuffer->GetLinesCount());
+    if (nFirst < nEnd)
+        RedrawColouredLines(dynamic_cast<QM::SDK::IStandartDocument*>(m_pHost), nFirst, nEnd);
+}
+
 std::shared_ptr<IParser> CSynxDocument::FindParser()
 {
     return std::dynamic_pointer_cast<IParser>(GetComponent(L"IParser"));
@@ -155,6 +170,10 @@ void CSynxDocument::Attach(QM::SDK::IDocument* pHost)
         [this](QM::SDK::IDocument* p, const std::wstring& sPath) { OnHostPathChanged(p, sPath); }));
     m_aConnections.push_back(
         pHost->sigDocViewCreated.connect([this](QM::SDK::IView* pView) { sigHostViewAttached(pView); }));
+
+    // A pass that moved a code area's bounds (a "?>" typed, a string opened before one) changes
+    // the background of lines whose colours it may leave as they were.
+    m_aConnections.push_back(sigParsed.connect([this](ISynxDocument*) { RedrawChangedAreas(); }));
 
     QM::Editor::IController* pController = ControllerOf(pHost);
     if (!pController)

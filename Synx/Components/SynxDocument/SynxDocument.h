@@ -100,6 +100,8 @@ private:
     QM::Editor::IDocBuffer* HostBuffer();
 
     void OnHostClosing(QM::SDK::IDocument* pHost);
+    // Repaints the lines where the keeper's code areas began or ended otherwise after a pass.
+    void RedrawChangedAreas() noexcept;
     void OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sOldPath);
     void OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, std::wstring sText);
     void OnAfterDelete();

@@ -7,6 +7,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <set>
 #include <thread>
@@ -355,6 +356,7 @@ void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea
     const CCodeArea* pArea = dynamic_cast<const CCodeArea*>(&area);
     if (!pEntry || !pArea)
         return;
+    const std::vector<SAreaRange> aOld = std::move(pEntry->s.m_CodeArea.m_aRanges);
     pEntry->s.m_CodeArea = *pArea;
     // A pass reads the text while it is edited: the edits it did not see move its area as they
     // moved the one it replaces. (A command that replaces lines deletes and then inserts; an
@@ -362,6 +364,45 @@ void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea
     for (const SEdit& edit : pEntry->aEdits)
         if (edit.nVersion > nVersion)
             pEntry->s.m_CodeArea.ApplyTextChange(ChangeOf(edit));
+    // The ranges before and after the change, less the runs both share at the start and the end:
+    // the background differs between the first and the last line those remaining ones touch.
+    const std::vector<SAreaRange>& aNew = pEntry->s.m_CodeArea.m_aRanges;
+    const auto same = [](const SAreaRange& a, const SAreaRange& b) { return a.start == b.start && a.end == b.end; };
+    size_t nHead = 0;
+    while (nHead < aOld.size() && nHead < aNew.size() && same(aOld[nHead], aNew[nHead]))
+        ++nHead;
+    size_t nTail = 0;
+    while (nTail < aOld.size() - nHead && nTail < aNew.size() - nHead &&
+           same(aOld[aOld.size() - 1 - nTail], aNew[aNew.size() - 1 - nTail]))
+        ++nTail;
+    int nFirst = INT_MAX;
+    int nLast = -1;
+    for (const std::vector<SAreaRange>* pRanges : {&aOld, &aNew})
+        for (size_t i = nHead; i < pRanges->size() - nTail; ++i)
+        {
+            nFirst = std::min(nFirst, (*pRanges)[i].start.y);
+            nLast = std::max(nLast, (*pRanges)[i].end.y);
+        }
+    if (nLast < nFirst)
+        return;
+    if (m_nAreaEnd > m_nAreaFirst)
+    {
+        nFirst = std::min(nFirst, m_nAreaFirst);
+        nLast = std::max(nLast, m_nAreaEnd - 1);
+    }
+    m_nAreaFirst = nFirst;
+    m_nAreaEnd = nLast + 1;
+}
+
+bool CSynxStructuresKeeper::TakeAreaChangedLines(int* pnFirst, int* pnEnd)
+{
+    std::lock_guard lock(m_lock);
+    if (m_nAreaEnd <= m_nAreaFirst)
+        return false;
+    *pnFirst = m_nAreaFirst;
+    *pnEnd = m_nAreaEnd;
+    m_nAreaFirst = m_nAreaEnd = 0;
+    return true;
 }
 
 void CKeeperLock::StepAside()

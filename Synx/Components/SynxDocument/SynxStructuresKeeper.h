@@ -85,6 +85,11 @@ public:
                             int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
     void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
                      TTextVersion nVersion = kLatestTextVersion) override;
+    // The lines from *pnFirst up to *pnEnd (one past the last) where a stored code area's
+    // ranges began or ended otherwise than the ones they replaced, since the last call; false
+    // when none did. The views paint an area's background from the keeper, not from the text's
+    // colours: whoever shows the text repaints these lines once the pass is told.
+    bool TakeAreaChangedLines(int* pnFirst, int* pnEnd);
     void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                         TTextVersion nVersion = kLatestTextVersion) override;
     void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX, int nFromY,
@@ -177,6 +182,10 @@ private:
     std::atomic<TTextVersion> m_nVersionHeard = 0;
     CDefRegions* m_pRegions;
     std::unique_ptr<SConnections> m_pConnections;
+    // The lines whose area background changed, not yet taken (TakeAreaChangedLines); none while
+    // the end is not past the first.
+    int m_nAreaFirst = 0;
+    int m_nAreaEnd = 0;
     // The pairs a lookup by line found, kept to spare an allocation per caret move.
     std::vector<CBracketTree::iterator> m_aNear;
 };

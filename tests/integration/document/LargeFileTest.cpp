@@ -968,7 +968,7 @@ TEST_F(LargeFile, RandomEditsShowWhatAFullPaintShowsAndColourAsAFreshOpen)
         {Qt::Key_BraceLeft, "{"}, {Qt::Key_Less, "<"},
     };
     int nUndone = 0;
-    for (int nStep = 0; nStep < 34; ++nStep)
+    for (int nStep = 0; nStep < 80; ++nStep)
     {
         const int y = nAround + pick(60);
         const int x = pick(lineLength(y));
