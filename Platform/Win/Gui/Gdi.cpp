@@ -186,28 +186,36 @@ QFont ToQFont(const LOGFONTW& lf)
         sFace = ui.family();
 
     QFont f(sFace);
-    switch (nFamily)
-    {
-    case FF_ROMAN:
-        f.setStyleHint(QFont::Serif);
-        break;
-    case FF_SWISS:
-        f.setStyleHint(QFont::SansSerif);
-        break;
-    case FF_MODERN:
-        f.setStyleHint(QFont::TypeWriter);
-        break;
-    case FF_SCRIPT:
-        f.setStyleHint(QFont::Cursive);
-        break;
-    case FF_DECORATIVE:
-        f.setStyleHint(QFont::Decorative);
-        break;
-    default:
-        if (nPitch == FIXED_PITCH)
+    // A style hint only chooses the fonts that stand in for characters the face lacks. The
+    // user-interface family is there by definition, and with the application font's own hint its
+    // text falls back as the widgets' text does, from the list Qt made for them already: another
+    // hint has fontconfig sort every installed font once more (the stock font of the first device
+    // context, at start).
+    if (sFace == ui.family())
+        f.setStyleHint(ui.styleHint());
+    else
+        switch (nFamily)
+        {
+        case FF_ROMAN:
+            f.setStyleHint(QFont::Serif);
+            break;
+        case FF_SWISS:
+            f.setStyleHint(QFont::SansSerif);
+            break;
+        case FF_MODERN:
             f.setStyleHint(QFont::TypeWriter);
-        break;
-    }
+            break;
+        case FF_SCRIPT:
+            f.setStyleHint(QFont::Cursive);
+            break;
+        case FF_DECORATIVE:
+            f.setStyleHint(QFont::Decorative);
+            break;
+        default:
+            if (nPitch == FIXED_PITCH)
+                f.setStyleHint(QFont::TypeWriter);
+            break;
+        }
     f.setWeight(
         QFont::Weight(std::clamp(lf.lfWeight == FW_DONTCARE ? int(FW_NORMAL) : int(lf.lfWeight), 1, 1000)));
     f.setItalic(lf.lfItalic != 0);

@@ -116,12 +116,32 @@ QImage ReadImage(const QString& sPath, QString* pError)
 
 std::vector<std::wstring> GetResourceModules()
 {
-    std::vector<std::wstring> aModules;
+    // Every numbered resource's lookup asks (some twenty at start), and looking at each name at
+    // the root is most of a lookup's work. A library's resources join the root as it loads and
+    // leave as it unloads, so the list is made again only when the root's names have changed.
+    struct SLast
+    {
+        std::mutex mutex;
+        QStringList aNames;
+        std::vector<std::wstring> aModules;
+    };
+    // Never destroyed: a library's static object may still look a resource up as the process ends.
+    static SLast* pLast = new SLast;
     QStringList aNames = CResourceEntry(kResourceRoot).children();
-    aNames.sort();
-    for (const QString& sName : aNames)
+    {
+        std::lock_guard lock(pLast->mutex);
+        if (!aNames.isEmpty() && aNames == pLast->aNames)
+            return pLast->aModules;
+    }
+    std::vector<std::wstring> aModules;
+    QStringList aSorted = aNames;
+    aSorted.sort();
+    for (const QString& sName : aSorted)
         if (CResourceEntry(kResourceRoot + QLatin1Char('/') + sName).isDir())
             aModules.push_back(FromQString(sName));
+    std::lock_guard lock(pLast->mutex);
+    pLast->aNames = std::move(aNames);
+    pLast->aModules = aModules;
     return aModules;
 }
 

@@ -401,6 +401,65 @@ TEST(DcTest, FacesResolveToMetricCompatibleFontsAndWeightsCarryOver)
     EXPECT_FALSE(GetFaceName(gui).empty());
 }
 
+TEST(DcTest, AMissingFaceFallsBackToItsKindAndTheInterfaceFaceAsTheWidgetsText)
+{
+    // The family bits choose what stands in for a face that is not installed; the interface face
+    // (named, aliased or left empty) falls back for the characters it lacks as the widgets' text
+    // does, whatever family bits come with it.
+    const QString sSerif = QFontInfo(QFont(QStringLiteral("serif"))).family();
+    const QString sSans = QFontInfo(QFont(QStringLiteral("sans-serif"))).family();
+    enum class EExpect
+    {
+        Monospace,
+        Family,
+        Interface
+    };
+    struct SCase
+    {
+        const wchar_t* pszFace;
+        BYTE nPitchAndFamily;
+        EExpect eExpect;
+        const QString* pFamily = nullptr; // for EExpect::Family
+    };
+    const SCase aCases[] = {
+        {L"No Such Face Anywhere", FF_MODERN | FIXED_PITCH, EExpect::Monospace},
+        {L"No Such Face Anywhere", FF_ROMAN | VARIABLE_PITCH, EExpect::Family, &sSerif},
+        {L"No Such Face Anywhere", FF_SWISS | VARIABLE_PITCH, EExpect::Family, &sSans},
+        {L"MS Shell Dlg", FF_SWISS | VARIABLE_PITCH, EExpect::Interface},
+        {L"", FF_SWISS | VARIABLE_PITCH, EExpect::Interface},
+    };
+    for (const SCase& c : aCases)
+    {
+        LOGFONTW lf;
+        lf.lfHeight = -13;
+        lf.lfPitchAndFamily = c.nPitchAndFamily;
+        SetFaceName(lf, c.pszFace);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        const QFont& qfont = font.GetQFont();
+        const std::string sCase =
+            QString::fromWCharArray(c.pszFace).toStdString() + " " + std::to_string(c.nPitchAndFamily);
+        switch (c.eExpect)
+        {
+        case EExpect::Monospace:
+            EXPECT_TRUE(QFontInfo(qfont).fixedPitch()) << sCase;
+            break;
+        case EExpect::Family:
+            EXPECT_EQ(QFontInfo(qfont).family(), *c.pFamily) << sCase;
+            break;
+        case EExpect::Interface:
+            EXPECT_EQ(qfont.family(), QApplication::font().family()) << sCase;
+            EXPECT_EQ(qfont.styleHint(), QApplication::font().styleHint()) << sCase;
+            break;
+        }
+    }
+    // The stock font every device context starts with.
+    LOGFONTW gui = GetDefaultGuiLogFont();
+    CFont stock;
+    ASSERT_TRUE(stock.CreateFontIndirect(&gui));
+    EXPECT_EQ(stock.GetQFont().styleHint(), QApplication::font().styleHint());
+}
+
 TEST(DcTest, TheFontConfigurationReadAheadLeavesFontsAsTheyResolve)
 {
     // The program reads the configuration on a thread of its own while this thread goes on with

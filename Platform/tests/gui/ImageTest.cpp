@@ -80,6 +80,27 @@ TEST(ImageTest, NumberedResourcesAreFoundInAnyModuleOrInTheOneAskedFirst)
     EXPECT_TRUE(missing.IsNull());
 }
 
+TEST(ImageTest, ALibrarysResourcesAreFoundFromItsLoadUntilItsUnload)
+{
+    // The test program's own resources leave the root and come back as a library's do when it
+    // unloads and loads: every lookup sees the root as it is at that moment.
+    auto listed = [](const wchar_t* pszModule)
+    {
+        const std::vector<std::wstring> aModules = GetResourceModules();
+        return std::find(aModules.begin(), aModules.end(), pszModule) != aModules.end();
+    };
+    ASSERT_TRUE(listed(L"PlatformTest"));
+    ASSERT_EQ(FindResource(L"bitmap", 65501), L":/res/PlatformTest/bitmap/65501.png");
+    Q_CLEANUP_RESOURCE(TestResources);
+    EXPECT_FALSE(listed(L"PlatformTest"));
+    EXPECT_FALSE(listed(L"PlatformTest2"));
+    EXPECT_TRUE(FindResource(L"bitmap", 65501).empty());
+    Q_INIT_RESOURCE(TestResources);
+    EXPECT_TRUE(listed(L"PlatformTest"));
+    EXPECT_TRUE(listed(L"PlatformTest2"));
+    EXPECT_EQ(FindResource(L"bitmap", 65503, L"PlatformTest"), L":/res/PlatformTest2/bitmap/65503.png");
+}
+
 TEST(ImageTest, AStripWithAMaskColourBecomesTransparentImages)
 {
     CImageList list;
