@@ -307,14 +307,40 @@ public:
         // The node each addition made or merged into, for the additions below it.
         std::vector<node*> m_aMade;
         // The members of the tree the changes still to make name, with how many name each: one
-        // that goes by other means makes the plan stale.
-        std::unordered_map<const node*, std::size_t> m_named;
-        void Name(const node* n) { ++m_named[n]; }
+        // that goes by other means makes the plan stale. All are named while the plan is made
+        // (Name, then SealNames once), in address order: a hash map of a large file's hundred
+        // thousand members took a tenth of a second to build, in the close of the file among
+        // others.
+        using SNamed = std::pair<const node*, std::size_t>;
+        std::vector<SNamed> m_named;
+        void Name(const node* n) { m_named.emplace_back(n, 1); }
+        void SealNames()
+        {
+            std::sort(m_named.begin(), m_named.end(),
+                      [](const SNamed& a, const SNamed& b) { return std::less<const node*>()(a.first, b.first); });
+            std::size_t nTo = 0;
+            for (std::size_t i = 0; i < m_named.size(); ++i)
+                if (nTo > 0 && m_named[nTo - 1].first == m_named[i].first)
+                    m_named[nTo - 1].second += m_named[i].second;
+                else
+                    m_named[nTo++] = m_named[i];
+            m_named.resize(nTo);
+        }
+        SNamed* FindNamed(const node* n)
+        {
+            auto it = std::lower_bound(m_named.begin(), m_named.end(), n, [](const SNamed& a, const node* b)
+                                       { return std::less<const node*>()(a.first, b); });
+            return it != m_named.end() && it->first == n ? &*it : nullptr;
+        }
+        bool Names(const node* n)
+        {
+            const SNamed* p = FindNamed(n);
+            return p && p->second > 0;
+        }
         void Unname(const node* n)
         {
-            auto it = m_named.find(n);
-            if (it != m_named.end() && --it->second == 0)
-                m_named.erase(it);
+            if (SNamed* p = FindNamed(n); p && p->second > 0)
+                --p->second;
         }
         // The members already listed in a sigMembersAdded, so that a later turn lists none again.
         std::unordered_set<const node*> m_announced;
@@ -357,6 +383,7 @@ public:
                 update.Name(n);
             for (const auto& [pParent, pNode] : merge.aAdditions)
                 update.Name(pParent);
+            update.SealNames();
             update.m_aWithdrawn = std::move(merge.aWithdrawn);
             if (nTicket && nTicket < m_latest[update.m_file.str()])
             {
@@ -518,6 +545,7 @@ public:
             pUpdate->m_aWithdrawn.push_back(*it);
             pUpdate->Name(*it);
         }
+        pUpdate->SealNames();
         Pend(pUpdate);
         return pUpdate;
     }
@@ -1187,7 +1215,10 @@ private:
 
     // The update is no longer pending. What it still holds is plain memory,
     // freed on the reaper's thread: a dropped plan of a large file holds a
-    // hundred thousand members.
+    // hundred thousand members, and even a finished one's lists of what it
+    // made and announced, emptied here, held the window for a tenth of a
+    // second (a hundred thousand blocks handed back, then the heap's merge of
+    // them at the next large block freed).
     void Settle(CFileUpdate& update, EFileStep state)
     {
         update.m_state = state;
@@ -1200,6 +1231,9 @@ private:
         Win::ReapValue(std::move(update.m_aAdditions));
         Win::ReapValue(std::move(update.m_aUpdates));
         Win::ReapValue(std::move(update.m_named));
+        Win::ReapValue(std::move(update.m_aWithdrawn));
+        Win::ReapValue(std::move(update.m_aMade));
+        Win::ReapValue(std::move(update.m_announced));
         update.m_aAdditions = {};
         update.m_aUpdates = {};
         update.m_named = {};
@@ -1218,7 +1252,7 @@ private:
         std::vector<CFileUpdate*> aStale;
         for (node* c = n; c; c = NextWithin(c, n))
             for (const auto& pUpdate : m_aPending)
-                if (pUpdate.get() != m_pApplying && pUpdate->m_named.contains(c) &&
+                if (pUpdate.get() != m_pApplying && pUpdate->Names(c) &&
                     std::find(aStale.begin(), aStale.end(), pUpdate.get()) == aStale.end())
                     aStale.push_back(pUpdate.get());
         for (CFileUpdate* pUpdate : aStale)

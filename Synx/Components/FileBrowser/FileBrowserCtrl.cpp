@@ -55,9 +55,12 @@ std::wstring OutlineRegionKey(const ISynRegion* pRegion)
 
 // A selector written over several lines shows on one, and its handler renames the bar's copy of
 // the record so: a record read again still has its line breaks and must count as the same.
+// Asked twice in each comparison of a sort, so one plain pass: find_first_of looks each character
+// up with a call of its own, and the sort of a large file's links after each parse, which holds
+// the window, spent most of its time there.
 bool HasLineBreaks(const std::wstring& s)
 {
-    return s.find_first_of(L"\r\n\t") != std::wstring::npos;
+    return std::any_of(s.begin(), s.end(), [](wchar_t c) { return c == L'\r' || c == L'\n' || c == L'\t'; });
 }
 
 std::wstring OnOneLine(const std::wstring& s)

@@ -281,11 +281,18 @@ void CSemanticParser2CodeStructureHandlerOnTimer::StartCopy(QM::Base::ITimerCont
             {
                 try
                 {
-                    // The keeper's tree stays as it is while its lock is held; the handler, which
-                    // goes before the document and its keeper, waits for this thread.
-                    const CStructuresLock lock(*pKeeper);
-                    if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
-                        pPlanning->pUpdate = pTarget->PlanFileUpdate(*pTree, sFile, &pPlanning->bStop, nTicket);
+                    // Planned from a copy of its own: planning from the keeper's tree held the
+                    // keeper's lock for the whole plan (a fifth of a second on a large file), and
+                    // the window's colouring, brackets and completion wait for that lock. The
+                    // keeper's copy lets the lock go whenever another thread waits and comes out
+                    // whole, moved by the edits made meanwhile; one made from a tree that a later
+                    // parse replaced is dropped by that parse's countdown. The handler, which goes
+                    // before the document and its keeper, waits for this thread.
+                    CSemanticTree copy;
+                    pKeeper->GetSemanticTree(sLanguage, copy);
+                    if (!pPlanning->bStop.load(std::memory_order_relaxed))
+                        pPlanning->pUpdate = pTarget->PlanFileUpdate(copy, sFile, &pPlanning->bStop, nTicket);
+                    // The copy is freed here, off the window's thread, as the plan holds nothing of it.
                 }
                 catch (...)
                 {

@@ -14,11 +14,12 @@
 // together.
 //
 // A large file's update (a hundred thousand members) is planned on a thread
-// of its own, under the keeper's lock and, while it matches members, the
-// tree's; the plan is then made in turns of bounded time on the window's
-// thread, one a pass of its event loop (see CCodeStructureTree's updates in
-// turns). A merge of anything but the keeper's copy would withdraw the file
-// from every member it declares.
+// of its own, from a copy of the keeper's tree that the thread takes (the
+// keeper's copy gives its lock to any thread that waits) and, while it
+// matches members, under the tree's lock; the plan is then made in turns of
+// bounded time on the window's thread, one a pass of its event loop (see
+// CCodeStructureTree's updates in turns). A merge of anything but the
+// keeper's copy would withdraw the file from every member it declares.
 
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/Component.h"
@@ -143,6 +144,8 @@ public:
     std::wstring GetName() override { return L"CSOnTimer"; }
 
     int GetPeriodMs() const { return m_nPeriodMs; }
+    // Whether a thread of its own plans the update now.
+    bool IsPlanning() const { return m_eState == EState::Planning; }
 
     // A tree of this many top-level members or more is planned on a thread of its own: on the
     // window's, a file of a hundred thousand members took a seventh of a second to plan.

@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QTest>
 #include <QTimer>
 
 using namespace FactoryKit;
@@ -44,6 +48,46 @@ CNode* Top(CTree& tree, const std::wstring& sName)
         if (c->data.m_sName == sName)
             return c;
     return nullptr;
+}
+
+// The functions a text declares ("function NAME(" anywhere on a line) with their lines: what the
+// model holds of the file once it has followed the text.
+using TDeclared = std::vector<std::pair<std::wstring, int>>;
+TDeclared DeclaredIn(const std::wstring& text)
+{
+    TDeclared declared;
+    std::wistringstream lines(text);
+    std::wstring sLine;
+    for (int y = 0; std::getline(lines, sLine); ++y)
+        for (std::size_t at = sLine.find(L"function "); at != std::wstring::npos; at = sLine.find(L"function ", at + 1))
+        {
+            const std::size_t nName = at + 9, nParen = sLine.find(L'(', nName);
+            if (nParen != std::wstring::npos)
+                declared.emplace_back(sLine.substr(nName, nParen - nName), y);
+        }
+    std::sort(declared.begin(), declared.end());
+    return declared;
+}
+
+// The file's top-level members with the line of each of their places in it; bOnce is cleared when a
+// member holds more than one place in the file (every name the tests' texts declare, they declare once).
+TDeclared ModelOf(CTree& tree, const std::wstring& sFile, bool* pOnce = nullptr)
+{
+    TDeclared held;
+    for (CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+    {
+        int nPlaces = 0;
+        for (const SMemberLocation& location : c->data.m_aLocations)
+            if (location.file == sFile)
+            {
+                held.emplace_back(c->data.m_sName, location.y1);
+                ++nPlaces;
+            }
+        if (pOnce && nPlaces > 1)
+            *pOnce = false;
+    }
+    std::sort(held.begin(), held.end());
+    return held;
 }
 
 class CodeModelUpdateTest : public CFactoryFixture
@@ -209,6 +253,109 @@ TEST_F(CodeModelUpdateTest, ALargeDocumentGoesInOverSeveralPassesAndEndsAsItsLas
         for (const SMemberLocation& location : c->data.m_aLocations)
             aFresh.emplace_back(c->data.m_sName, location.y1);
     EXPECT_EQ(aModel, aFresh);
+}
+
+// A large document is planned on a thread of its own from a copy of the keeper's tree, while the
+// user goes on editing: a seeded random run of edits in the view (a function renamed, a line joined
+// to the one before it, a line broken before), each parsed or not, made before the countdown ends,
+// while the thread plans, or between turns. A reader between any two passes finds each member of
+// the file in one place; once the user stops, the model holds what the text declares, where it
+// declares it. Nothing of a plan being made when the document closes reaches the model later.
+TEST_F(CodeModelUpdateTest, EditsAndACloseWhileALargeDocumentIsPlannedLeaveTheModelAsTheText)
+{
+    constexpr int kFunctions = 12000;
+    std::string text = "<?php\n";
+    for (int i = 0; i < kFunctions; ++i)
+        text += "function f" + std::to_string(i) + "() {}\n";
+    CQuillmereDoc* pHost = Open(L"planned.php", text);
+    ASSERT_NE(pHost, nullptr);
+    std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
+    ASSERT_NE(pDocument, nullptr);
+    CTree& tree = *m_model.GetPhpTree();
+    auto pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
+        pDocument.get(), &tree, &DocTest::Host(), 50, m_component.GetDefRegions());
+    pHandler->SetSemanticParser(pDocument->GetSemanticParser(L"PHP"));
+    pHandler->InitComponent(pDocument.get());
+    const std::wstring sFile = pHandler->GetFileName();
+    QWidget* pWidget = DocTest::ViewOf(pHost)->GetWidget();
+    bool bOnce = true;
+    QTimer reader;
+    reader.setInterval(0);
+    QObject::connect(&reader, &QTimer::timeout, [&] { ModelOf(tree, sFile, &bOnce); });
+    reader.start();
+
+    pDocument->Parse(true);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->IsPlanning(); }, 5000)) << "a large tree planned here";
+    std::mt19937 rng(6201);
+    int nPlanningEdits = 0;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const std::wstring sText = DocTest::TextOf(pHost);
+        const int nLines = static_cast<int>(std::count(sText.begin(), sText.end(), L'\n'));
+        nPlanningEdits += pHandler->IsPlanning() ? 1 : 0;
+        const int y = 2 + static_cast<int>(rng() % static_cast<unsigned>(nLines - 3));
+        switch (rng() % 3)
+        {
+        case 0:
+        {
+            // The first function on the line gets an "x" after its "f".
+            std::wistringstream lines(sText);
+            std::wstring sLine;
+            for (int n = 0; n <= y; ++n)
+                std::getline(lines, sLine);
+            const std::size_t at = sLine.find(L"function f");
+            if (at == std::wstring::npos)
+                continue;
+            DocTest::PutCaret(pHost, static_cast<int>(at) + 10, y);
+            DocTest::Type(DocTest::ViewOf(pHost), "x");
+            break;
+        }
+        case 1:
+            DocTest::PutCaret(pHost, 0, y);
+            QTest::keyClick(pWidget, Qt::Key_Backspace);
+            break;
+        default:
+            DocTest::PutCaret(pHost, 0, y);
+            QTest::keyClick(pWidget, Qt::Key_Return);
+            break;
+        }
+        if (rng() % 4 != 0)
+            pDocument->Parse(true);
+        switch (rng() % 3)
+        {
+        case 0:
+            break;
+        case 1:
+            DocTest::PumpUntil([&] { return pHandler->IsPlanning(); }, 2000);
+            break;
+        default:
+            DocTest::Pump(static_cast<int>(rng() % 40));
+            break;
+        }
+    }
+    EXPECT_GE(nPlanningEdits, 5) << "too few edits came while the thread planned";
+    pDocument->Parse(true);
+    const TDeclared declared = DeclaredIn(DocTest::TextOf(pHost));
+    ASSERT_EQ(declared.size(), static_cast<std::size_t>(kFunctions));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return ModelOf(tree, sFile) == declared && !tree.PendingUpdate(sFile); },
+                                   60000));
+    DocTest::Pump(200);
+    EXPECT_EQ(ModelOf(tree, sFile), declared);
+    EXPECT_TRUE(bOnce) << "a reader between passes found a member of the file in two places";
+
+    // Closed while the next plan is made: the plan goes with the handler, and the model keeps what
+    // it held (the plan, had it ended just before, is left pending for the file's removal to drop).
+    DocTest::PutCaret(pHost, 10, 1);
+    DocTest::Type(DocTest::ViewOf(pHost), "x");
+    pDocument->Parse(true);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->IsPlanning(); }, 5000));
+    reader.stop();
+    pHandler.reset();
+    pDocument.reset();
+    pHost->SetModifiedFlag(false);
+    pHost->OnCloseDocument();
+    DocTest::Pump(300);
+    EXPECT_EQ(ModelOf(tree, sFile), declared);
 }
 
 } // namespace
