@@ -5,7 +5,9 @@
 // then the next sibling, then up).
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,13 @@ template <class T> struct tree_node_
 };
 static_assert(sizeof(tree_node_<long long>) == 5 * sizeof(void*) + sizeof(long long) + 2 * sizeof(int));
 
+// A value no tree's top_stamp() had before, whatever the tree and thread.
+inline std::uint64_t NextTreeTopStamp()
+{
+    static std::atomic<std::uint64_t> nLast = 0;
+    return nLast.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <class T> class tree
 {
 public:
@@ -50,6 +59,7 @@ public:
                 aSpare.push_back(n);
             m_pFirst = m_pLast = nullptr;
             ++m_nEdits;
+            m_nTopStamp = NextTreeTopStamp();
             for (iterator n = t.m_pFirst; n; n = n->next_sibling)
                 CopyInto(nullptr, n, aSpare);
             for (node* n : aSpare)
@@ -194,18 +204,26 @@ public:
     // Grows with every node linked into or unlinked from the tree: what an index of the tree's
     // nodes compares to know it is still whole.
     std::size_t edit_count() const { return m_nEdits; }
-    // Trades nodes with t, each tree's edit count going with its nodes.
+    // Changes with every node linked into or unlinked from the top level or below a top-level
+    // node, to a value that no tree had before: a reader of those two levels that finds it as it
+    // was finds the same nodes there (their positions aside, which edits move in place). Deeper
+    // links leave it: a keystroke's partial result goes below the top-level node it lies in.
+    std::uint64_t top_stamp() const { return m_nTopStamp; }
+    // Trades nodes with t, each tree's edit count and top stamp going with its nodes.
     void swap_nodes(tree& t)
     {
         std::swap(m_pFirst, t.m_pFirst);
         std::swap(m_pLast, t.m_pLast);
         std::swap(m_nEdits, t.m_nEdits);
+        std::swap(m_nTopStamp, t.m_nTopStamp);
     }
 
 private:
     void Link(node* parent, node* before, node* n)
     {
         ++m_nEdits;
+        if (!parent || !parent->parent)
+            m_nTopStamp = NextTreeTopStamp();
         n->parent = parent;
         node*& first = parent ? parent->first_child : m_pFirst;
         node*& last = parent ? parent->last_child : m_pLast;
@@ -223,6 +241,8 @@ private:
     void Unlink(node* n)
     {
         ++m_nEdits;
+        if (!n->parent || !n->parent->parent)
+            m_nTopStamp = NextTreeTopStamp();
         node*& first = n->parent ? n->parent->first_child : m_pFirst;
         node*& last = n->parent ? n->parent->last_child : m_pLast;
         if (n->prev_sibling)
@@ -270,6 +290,7 @@ private:
     node* m_pFirst = nullptr;
     node* m_pLast = nullptr;
     std::size_t m_nEdits = 0;
+    std::uint64_t m_nTopStamp = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -213,7 +213,15 @@ void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document, SRecord& last)
         // file's whole tree after every parse. The keeper's lock is taken alone (never with ours).
         ISynxStructuresKeeper& keeper = *document.GetStructuresKeeper();
         CStructuresLock lock(keeper);
-        if (const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP"))
+        const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
+        // A keystroke's result mostly goes below the function or class it was typed in: the top
+        // two levels, and so the functions, are as they were when the record was taken.
+        const bool bUnchanged = pTree && last.pTree == pTree && last.nTopStamp == pTree->top_stamp();
+        last.pTree = pTree;
+        last.nTopStamp = pTree ? pTree->top_stamp() : 0;
+        if (bUnchanged)
+            nSame = last.aFunctions.size();
+        else if (pTree)
             for (const CSemanticTree::node* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
                 for (const CSemanticTree::node* c = pRoot->first_child; c; c = c->next_sibling)
                 {

@@ -78,6 +78,9 @@ public:
     {
         std::vector<std::pair<std::wstring, std::wstring>> aFunctions;
         std::uint64_t nWrite = 0;
+        // The stored tree the functions were read from and its top stamp then (only compared).
+        const void* pTree = nullptr;
+        std::uint64_t nTopStamp = 0;
     };
     // The top-level functions of the document's stored PHP tree join the project's.
     void RecordDocument(ISynxDocument& document);

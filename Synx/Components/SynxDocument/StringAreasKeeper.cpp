@@ -49,17 +49,31 @@ bool CStringAreasKeeper::OnParseBegin(const SChangedRange& change, std::shared_p
     const bool bInsert = change.m_nMode == SChangedRange::Inserted;
     const CTextPoint b = change.m_ptFrom;
     const CTextPoint e = change.m_ptTo;
+    // The areas come in text order and apart from each other, and edits keep that order: their
+    // starts and their ends each ascend, and an edit reaches only the areas from the first that
+    // ends at or after it. A large file holds tens of thousands of strings; a keystroke in its
+    // middle need not walk the half before it.
+    const auto FirstEndingFrom = [&](const CTextPoint& pt)
+    {
+        return std::partition_point(m_aAreas.begin(), m_aAreas.end(),
+                                    [&](const SAreaRange& a) { return a.end < pt; });
+    };
     if (!bInsert)
     {
+        // Below: areas that start before the deletion's end (the others lie wholly after it).
+        const auto first = FirstEndingFrom(b);
+        const auto last =
+            std::partition_point(first, m_aAreas.end(), [&](const SAreaRange& a) { return a.start < e; });
         const auto Deleted = [&](const CTextPoint& pt) { return b <= pt && pt < e; };
-        std::erase_if(m_aAreas, [&](const SAreaRange& a) { return Deleted(a.start) || Deleted(a.end); });
+        m_aAreas.erase(
+            std::remove_if(first, last, [&](const SAreaRange& a) { return Deleted(a.start) || Deleted(a.end); }), last);
     }
     const CTextPoint q = bInsert ? b : e;
     m_nLineDelta = bInsert ? e.y - b.y : b.y - e.y;
     m_nColumnDelta = bInsert ? e.x - b.x : b.x - e.x;
-    for (SAreaRange& a : m_aAreas)
+    for (auto it = FirstEndingFrom(q); it != m_aAreas.end(); ++it)
     {
-        for (CTextPoint* pt : {&a.start, &a.end})
+        for (CTextPoint* pt : {&it->start, &it->end})
         {
             if (*pt < q)
                 continue;

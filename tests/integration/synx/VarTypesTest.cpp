@@ -19,11 +19,13 @@
 #include "Synx/Components/Semantic/VarTypeParsers.h"
 #include "Win/CodePage.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -356,6 +358,87 @@ TEST_F(VarTypes, EachRecordOfADocumentLeavesItsFunctionsOnTopWhetherOrNotTheyCha
                                        "/**\n * @return One\n */\nfunction kt_a_onex() {}\n$n = 1;\n");
     pA->Close();
     pB->Close();
+}
+
+TEST_F(VarTypes, ARecordAfterSeededTypingHoldsTheTopLevelFunctionsTheStoredTreeHolds)
+{
+    // Keys typed at random into function names, bodies, a class and top-level code, the record
+    // taken at random moments of the parses that follow: a record that spares its walk because
+    // the tree's top levels are as they were must still hold what a walk finds there. Typing in
+    // a body keeps the top levels; typing in a name, or a new or broken function, changes them.
+    using namespace QM::SyntaxParser;
+    CPhpFuncTypesKeeper keeper(Parser().GetDefRegions(), nullptr);
+    const ISynRegion* pFunction = Parser().GetDefRegions()->m_pPhp->m_pFunction->m_pName;
+    CQuillmereDoc* pDoc = Open(L"seeded_records.php", "<?php\n/**\n * @return Ay\n */\nfunction sr_one($a)\n{\n"
+                                                      "    return $a + 1;\n}\n\nclass SrCee\n{\n"
+                                                      "    public function inner() { return 2; }\n}\n\n"
+                                                      "function sr_two() { $x = 3; }\n$top = 4;\n"
+                                                      "function sr_three() {}\n");
+    ASSERT_NE(pDoc, nullptr);
+    auto pDocument = ParserDocument(pDoc);
+    ISynxStructuresKeeper& structures = *pDocument->GetStructuresKeeper();
+    const auto Walked = [&]
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> aFunctions;
+        if (const CSemanticTree* pTree = structures.GetSemanticTreeUnlocked(L"PHP"))
+            for (auto* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
+                for (auto* c = pRoot->first_child; c; c = c->next_sibling)
+                    if (c->data.m_pRegion == pFunction)
+                        aFunctions.emplace_back(c->data.m_sName, c->data.m_Info.m_sReturnType);
+        return aFunctions;
+    };
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            CStructuresLock lock(structures);
+            return Walked().size() == 3;
+        },
+        5000));
+    CPhpFuncTypesKeeper::SRecord record;
+    std::size_t nChanges = 0;
+    std::mt19937 rng(62);
+    const auto Pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    // ("\r" is the Enter key.)
+    const char* const aKeys[] = {"q", "z", "_", "7", " ", "\r", "{", "}", "(", ")", ";", "function k() {}\r", "\b"};
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        const std::wstring sText = TextOf(pDoc);
+        std::vector<std::size_t> aLines{0};
+        for (std::size_t i = 0; i < sText.size(); ++i)
+            if (sText[i] == L'\n')
+                aLines.push_back(i + 1);
+        // Half the keys go into a line that names a function.
+        std::size_t nLine = 1 + Pick(aLines.size() - 1);
+        if (Pick(2) == 0)
+            for (std::size_t nTry = 0; nTry < 8; ++nTry)
+            {
+                const std::size_t n = 1 + Pick(aLines.size() - 1);
+                if (sText.compare(aLines[n], 9, L"function ") == 0)
+                {
+                    nLine = n;
+                    break;
+                }
+            }
+        const std::size_t nEnd = nLine + 1 < aLines.size() ? aLines[nLine + 1] - 1 : sText.size();
+        const std::size_t nColumn = Pick(nEnd - aLines[nLine] + 1);
+        PutCaret(pDoc, static_cast<int>(nColumn), static_cast<int>(nLine));
+        const std::string sKey = aKeys[Pick(std::size(aKeys))];
+        if (sKey == "\b")
+            QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Backspace);
+        else
+            Type(ViewOf(pDoc), sKey);
+        // Taken while the parses run and after they settle.
+        RunUntil([] { return false; }, static_cast<int>(Pick(4)) * 150);
+        CStructuresLock lock(structures);
+        const auto aWalked = Walked();
+        const auto aBefore = record.aFunctions;
+        keeper.RecordDocument(*pDocument, record);
+        nChanges += aBefore != record.aFunctions ? 1 : 0;
+        ASSERT_EQ(record.aFunctions, aWalked) << "step " << nStep << ": " << Win::ToUtf8(TextOf(pDoc));
+    }
+    // The sequence renamed, added or took away functions more than once.
+    EXPECT_GT(nChanges, 2u);
+    pDoc->Close();
 }
 
 } // namespace VarTypesTests

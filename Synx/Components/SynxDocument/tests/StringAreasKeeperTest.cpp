@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace QM::SyntaxParser
 {
 namespace
@@ -104,6 +106,74 @@ TEST(StringAreasKeeper, AreasFollowEdits)
         for (const SAreaRange& a : f.keeper.GetAreas())
             after.emplace_back(a.start, a.end);
         EXPECT_EQ(after, c.after) << c.sWhat;
+    }
+}
+
+TEST(StringAreasKeeper, SeededEditsMoveAndDropTheAreasAsAWalkOfEveryAreaDoes)
+{
+    // The model: each edit looks at every area, dropping those with an end inside a deletion and
+    // moving every position at or after the edit's end (or start, for an insertion).
+    using A = std::vector<std::pair<CTextPoint, CTextPoint>>;
+    const auto Apply = [](A& areas, bool bInsert, CTextPoint b, CTextPoint e)
+    {
+        if (!bInsert)
+            std::erase_if(areas, [&](const auto& a)
+                          { return (b <= a.first && a.first < e) || (b <= a.second && a.second < e); });
+        const CTextPoint q = bInsert ? b : e;
+        for (auto& a : areas)
+            for (CTextPoint* pt : {&a.first, &a.second})
+                if (!(*pt < q))
+                {
+                    if (pt->y == q.y)
+                        pt->x += bInsert ? e.x - b.x : b.x - e.x;
+                    pt->y += bInsert ? e.y - b.y : b.y - e.y;
+                }
+    };
+    for (unsigned nSeed = 1; nSeed <= 40; ++nSeed)
+    {
+        std::mt19937 rng(nSeed);
+        const auto Pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        SPhpFixture f;
+        // Strings a few to a line, now and then a heredoc over several lines.
+        for (int y = 0; y < 60; ++y)
+        {
+            if (Pick(8) == 0)
+            {
+                const int nLines = 1 + Pick(3);
+                f.keeper.OnRegion(Region(f.set.m_pStream, {Pick(4), y}, {Pick(6), y + nLines}));
+                y += nLines;
+                continue;
+            }
+            for (int x = Pick(4), n = Pick(3); n > 0; --n, x += 6 + Pick(4))
+                f.AddString(x, y, Pick(4));
+        }
+        A model;
+        for (const SAreaRange& a : f.keeper.GetAreas())
+            model.emplace_back(a.start, a.end);
+        for (int nStep = 0; nStep < 200; ++nStep)
+        {
+            // Mostly a keystroke near an area's bound, now and then a line break or a deletion
+            // over lines.
+            CTextPoint b(Pick(30), Pick(70));
+            if (!model.empty() && Pick(3) != 0)
+            {
+                const auto& a = model[static_cast<std::size_t>(Pick(static_cast<int>(model.size())))];
+                b = Pick(2) ? a.first : a.second;
+                b.x = std::max(0, b.x + Pick(3) - 1);
+            }
+            const bool bInsert = Pick(2) == 0;
+            CTextPoint e = b;
+            if (Pick(6) == 0)
+                e = CTextPoint(Pick(10), b.y + 1 + Pick(3));
+            else
+                e.x += 1 + Pick(bInsert ? 2 : 8);
+            Apply(model, bInsert, b, e);
+            EXPECT_FALSE(f.keeper.OnParseBegin(Change(bInsert ? 0 : 1, b, e), nullptr));
+            A after;
+            for (const SAreaRange& a : f.keeper.GetAreas())
+                after.emplace_back(a.start, a.end);
+            ASSERT_EQ(after, model) << "seed " << nSeed << ", step " << nStep;
+        }
     }
 }
 
