@@ -4,6 +4,7 @@
 #include "Win/Gui/QtConvert.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,6 +191,10 @@ struct CStatusBar::SPrivate
         QLabel* pLabel = nullptr;
         QProgressBar* pProgress = nullptr; // made when the pane first shows progress
         std::wstring sLongest;             // the widest text the pane has shown
+        // sLongest's width and the font it was measured in: each keystroke's new column is
+        // measured once, not the widest text again with it.
+        int nLongestWidth = 0;
+        QFont longestFont;
     };
     std::vector<SPane> panes;
     QPointer<QWidget> pRow;
@@ -200,14 +205,25 @@ struct CStatusBar::SPrivate
     // label's font: a text is never cut ("OV" for "OVR").
     static int FittingWidth(SPane& p)
     {
-        const QFontMetrics metrics = p.pLabel->fontMetrics();
-        if (metrics.horizontalAdvance(ToQString(p.sText)) > metrics.horizontalAdvance(ToQString(p.sLongest)))
+        const QFont font = p.pLabel->font();
+        const QFontMetrics metrics(font);
+        if (p.longestFont != font || p.sLongest.empty())
+        {
+            p.longestFont = font;
+            p.nLongestWidth = metrics.horizontalAdvance(ToQString(p.sLongest));
+        }
+        // The label shows the pane's text: Apply has just set it.
+        const int nText = metrics.horizontalAdvance(p.pLabel->text());
+        if (nText > p.nLongestWidth)
+        {
             p.sLongest = p.sText;
+            p.nLongestWidth = nText;
+        }
         if (p.sLongest.empty())
             return 0;
         // The label's frame and indent around its text, as it measures itself.
-        const int nAround = p.pLabel->sizeHint().width() - metrics.horizontalAdvance(p.pLabel->text());
-        return metrics.horizontalAdvance(ToQString(p.sLongest)) + std::max(0, nAround);
+        const int nAround = p.pLabel->sizeHint().width() - nText;
+        return p.nLongestWidth + std::max(0, nAround);
     }
 
     SPane* At(int n) { return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr; }

@@ -4,9 +4,12 @@
 #include "Quillmere/StatusBar/StatusBarHandler.h"
 
 #include "Common/TimerController.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -349,4 +352,49 @@ TEST_F(SStatusFixture, AViewPaneTakingANewTextOfItsWidthLaysOutNothingAroundTheB
     bar.GetWidget()->removeEventFilter(&layouts);
     EXPECT_GT(bar.GetItemRect(nPane).right - bar.GetItemRect(nPane).left, rcBefore.right - rcBefore.left)
         << "a wider text widens its pane";
+}
+
+TEST_F(SStatusFixture, AViewPaneStaysAsWideAsTheWidestTextItShowedInItsFont)
+{
+    // Narrower texts after a wide one leave the pane as it was; a larger font measures the
+    // widest text again, so that it is never cut.
+    const int nPane = bar.CommandToIndex(CQMBCGPStatusBar::kFirstViewPane);
+    ASSERT_GE(nPane, 0);
+    const auto labelShowing = [&](const std::wstring& sText) -> QLabel*
+    {
+        for (QLabel* p : bar.GetWidget()->findChildren<QLabel*>())
+            if (p->text() == QString::fromStdWString(sText))
+                return p;
+        return nullptr;
+    };
+    const auto paneWidth = [&] { return bar.GetItemRect(nPane).right - bar.GetItemRect(nPane).left; };
+    std::wstring sWidest;
+    int nWidest = 0;
+    int nLast = 0;
+    for (const wchar_t* pszText :
+         {L"Ln 1, Col 1", L"Ln 100000, Col 1000", L"Ln 2, Col 3", L"Ln 99999, Col 999", L"Ln 1, Col 10"})
+    {
+        bar.SetPaneText(nPane, pszText);
+        CApp::PumpMessages(5);
+        QLabel* pLabel = labelShowing(pszText);
+        ASSERT_NE(pLabel, nullptr) << Win::ToUtf8(pszText);
+        const int nText = pLabel->fontMetrics().horizontalAdvance(QString::fromWCharArray(pszText));
+        if (nText > nWidest)
+        {
+            nWidest = nText;
+            sWidest = pszText;
+        }
+        EXPECT_GE(paneWidth(), nWidest) << Win::ToUtf8(pszText);
+        EXPECT_GE(paneWidth(), nLast) << "a narrower text narrowed the pane: " << Win::ToUtf8(pszText);
+        nLast = paneWidth();
+    }
+    QLabel* pLabel = labelShowing(L"Ln 1, Col 10");
+    ASSERT_NE(pLabel, nullptr);
+    QFont font = pLabel->font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    pLabel->setFont(font);
+    bar.SetPaneText(nPane, L"Ln 1, Col 2");
+    CApp::PumpMessages(5);
+    EXPECT_GE(paneWidth(), QFontMetrics(font).horizontalAdvance(QString::fromStdWString(sWidest)))
+        << "the widest text no longer fits at the larger font";
 }

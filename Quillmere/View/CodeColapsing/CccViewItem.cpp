@@ -13,6 +13,9 @@
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Gdi.h"
 
+#include <algorithm>
+#include <vector>
+
 CccViewItem::CccViewItem(QM::SDK::ICodeColapsingManager* pManager) : m_pManager(pManager) {}
 
 CccViewItem::~CccViewItem()
@@ -62,11 +65,17 @@ void CccViewItem::Draw(Win::CDC* pDC, const Win::RECT& rc)
     const int nBottomDoc = docLineOf(nBottom);
     const int nX = rc.left + 5;
 
-    for (const QM::SDK::CccBlock& block : m_pManager->GetBlocks())
+    // The blocks are in the order of their starts: those starting below the painted lines are
+    // not walked (a large file has thousands of them).
+    const std::vector<QM::SDK::CccBlock>& aBlocks = m_pManager->GetBlocks();
+    const auto itBelow = std::partition_point(aBlocks.begin(), aBlocks.end(), [&](const QM::SDK::CccBlock& b)
+                                              { return b.nStartY <= nBottomDoc; });
+    for (auto it = aBlocks.begin(); it != itBelow; ++it)
     {
+        const QM::SDK::CccBlock& block = *it;
         try
         {
-            if (block.nStartY > nBottomDoc || block.nEndY < nTopDoc || block.nStartY == block.nEndY ||
+            if (block.nEndY < nTopDoc || block.nStartY == block.nEndY ||
                 !m_pManager->IsLineShown(block.nStartY))
                 continue;
             const int s = viewOf(block.nStartX, block.nStartY).GetPos().y;

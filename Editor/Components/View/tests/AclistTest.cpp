@@ -5,6 +5,7 @@
 #include "Editor/Components/View/tests/FixtureACItem.h"
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
+#include "Editor/Components/AcCtrl/ACFilter.h"
 #include "Editor/Components/AcCtrl/AcListBox.h"
 #include "Editor/Components/View/TextHelper.h"
 #include "Editor/Components/View/ViewEdit.h"
@@ -12,6 +13,7 @@
 #include "Interface/Editor/IACItem.h"
 #include "Interface/Editor/IUndoRedo.h"
 #include "Win/CharType.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
@@ -25,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +503,162 @@ TEST(Aclist, ShowingNothingOrShowingAgain)
     EXPECT_EQ(v.Show({v.Item(L"gettype")}), 1);
     EXPECT_EQ(v.Shown(), (TWords{L"getcwd", L"getenv"})) << "a shown list is not rebuilt";
     EXPECT_EQ(v.List().GetWindowRect().top, rc.top);
+}
+
+// What the list should show for a typed word: the always-shown items and those whose key
+// starts with the word in lower case, in the given order; and the row to select, the first
+// whose key in lower case starts with it (0 when none does, -1 when nothing is shown).
+struct SFilterModel
+{
+    std::vector<std::shared_ptr<IACItem>> aVisible;
+    int nFirst = -1;
+
+    SFilterModel(const std::vector<std::shared_ptr<IACItem>>& aAll, const std::wstring& sWord)
+    {
+        const std::wstring sLower = Win::ToLowerCase(sWord);
+        for (const auto& p : aAll)
+            if (p->IsAlwaysShown() || p->GetKeyText().starts_with(sLower))
+                aVisible.push_back(p);
+        for (size_t i = 0; i < aVisible.size() && nFirst < 0; ++i)
+            if (Win::ToLowerCase(aVisible[i]->GetKeyText()).starts_with(sLower))
+                nFirst = int(i);
+        if (nFirst < 0 && !aVisible.empty())
+            nFirst = 0;
+    }
+};
+
+// An entry whose key is given as it is: the answerers' keys are meant to be in lower case,
+// but the list must not depend on it.
+class CKeyItem : public CFixtureItem
+{
+public:
+    CKeyItem(std::wstring sText, std::wstring sKey, bool bAlways)
+        : CFixtureItem(nullptr, std::move(sText), bAlways), m_sRawKey(std::move(sKey))
+    {
+    }
+    const std::wstring& GetKeyText() override { return m_sRawKey; }
+
+private:
+    std::wstring m_sRawKey;
+};
+
+// Names that share their beginnings, as a large project's functions do, some in upper case,
+// a few always shown wherever they stand.
+std::vector<std::wstring> SharedPrefixNames(std::mt19937& rng, size_t nCount)
+{
+    const wchar_t* aHeads[] = {L"get", L"set", L"is", L"str", L"array_", L"Get", L"mb_", L"g"};
+    const wchar_t* aTails[] = {L"Class", L"class", L"cwd", L"env", L"Value", L"value_", L"Name", L"type", L""};
+    std::vector<std::wstring> a;
+    for (size_t i = 0; i < nCount; ++i)
+        a.push_back(std::wstring(aHeads[rng() % 8]) + aTails[rng() % 9] + aTails[rng() % 9] +
+                    (rng() % 3 ? L"" : std::to_wstring(rng() % 50)));
+    return a;
+}
+
+TEST(Aclist, TheFilterFollowsAnyRunOfPrefixes)
+{
+    // Narrowing reuses what a shorter prefix left and erasing goes back to it: after any
+    // run of typed, erased and replaced prefixes the filter shows what filtering the whole
+    // list afresh shows.
+    for (const unsigned nSeed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        std::mt19937 rng(nSeed);
+        std::vector<std::shared_ptr<IACItem>> aAll;
+        for (const std::wstring& s : SharedPrefixNames(rng, 400))
+        {
+            const bool bAlways = rng() % 40 == 0;
+            // Now and then a key left in upper case, or an always-shown "#" picker.
+            std::wstring sKey = rng() % 10 == 0 ? s : Win::ToLowerCase(s);
+            aAll.push_back(std::make_shared<CKeyItem>(s, bAlways && rng() % 2 ? L"#" + sKey : sKey, bAlways));
+        }
+        CACFilter filter;
+        filter.SetItems(aAll);
+        std::wstring sPrefix;
+        const std::wstring sLetters = L"gGestaclvnirxy_0#";
+        for (int nStep = 0; nStep < 600; ++nStep)
+        {
+            const unsigned r = rng() % 100;
+            if (r < 45)
+                sPrefix += sLetters[rng() % sLetters.size()];
+            else if (r < 80 && !sPrefix.empty())
+                sPrefix.pop_back();
+            else if (r < 88)
+                sPrefix = sPrefix.substr(0, rng() % (sPrefix.size() + 1));
+            else if (r < 96)
+                sPrefix = std::wstring(1, sLetters[rng() % sLetters.size()]);
+            else if (r < 98)
+                sPrefix.clear();
+            else
+                filter.SetItems(aAll);
+            filter.Filter(sPrefix);
+            const SFilterModel model(aAll, sPrefix);
+            ASSERT_EQ(filter.GetVisible(), model.aVisible)
+                << "seed " << nSeed << " step " << nStep << " prefix " << Win::ToUtf8(sPrefix);
+            ASSERT_EQ(filter.FindFirstMatch(sPrefix), model.nFirst)
+                << "seed " << nSeed << " step " << nStep << " prefix " << Win::ToUtf8(sPrefix);
+        }
+        // Asked about another prefix than the last filtered one, it looks through what is shown.
+        filter.Filter(L"get");
+        const auto& aShown = filter.GetVisible();
+        int nGetc = aShown.empty() ? -1 : 0;
+        for (size_t i = 0; i < aShown.size(); ++i)
+            if (Win::ToLowerCase(aShown[i]->GetKeyText()).starts_with(L"getc"))
+            {
+                nGetc = int(i);
+                break;
+            }
+        EXPECT_EQ(filter.FindFirstMatch(L"getc"), nGetc) << "seed " << nSeed;
+    }
+}
+
+TEST(Aclist, TypingAndErasingInALongListFollowsTheWord)
+{
+    // A list of thousands of names in a real view, keys typed and erased at random: after each
+    // key the list shows and selects what the word before the caret asks for.
+    SListView v(L"$x = g");
+    v.Caret(6, 0);
+    std::mt19937 rng(62);
+    std::vector<std::shared_ptr<CFixtureItem>> aItems;
+    for (const std::wstring& s : SharedPrefixNames(rng, 3000))
+        aItems.push_back(v.Item(s, rng() % 500 == 0));
+    const std::vector<std::shared_ptr<IACItem>> aAll(aItems.begin(), aItems.end());
+    ASSERT_EQ(v.Show(aItems), 1);
+    std::wstring sWord = L"g";
+    for (int nKey = 0; nKey < 160; ++nKey)
+    {
+        const SFilterModel now(aAll, sWord);
+        const unsigned r = rng() % 100;
+        if (r < 35 && sWord.size() > 1)
+        {
+            v.Key(Qt::Key_Backspace);
+            sWord.pop_back();
+        }
+        else
+        {
+            // Mostly a character that keeps some name matching, now and then one in upper case
+            // or one that matches nothing.
+            wchar_t c = L"etcalsvx"[rng() % 8];
+            for (const auto& p : now.aVisible)
+                if (!p->IsAlwaysShown() && p->GetKeyText().size() > sWord.size() && r < 80 &&
+                    std::iswalpha(p->GetKeyText()[sWord.size()]))
+                {
+                    c = p->GetKeyText()[sWord.size()];
+                    if (r % 4 == 0)
+                        c = static_cast<wchar_t>(std::towupper(c));
+                    break;
+                }
+            const char sz[2] = {static_cast<char>(c), 0};
+            v.Type(sz);
+            sWord += c;
+        }
+        ASSERT_EQ(v.Text(), L"$x = " + sWord);
+        const SFilterModel model(aAll, sWord);
+        ASSERT_EQ(v.List().GetList().Items().GetVisible(), model.aVisible) << "key " << nKey;
+        ASSERT_TRUE(v.List().IsListActive()) << "key " << nKey;
+        EXPECT_EQ(v.List().IsShown(), !model.aVisible.empty()) << "key " << nKey;
+        if (!model.aVisible.empty())
+            ASSERT_EQ(v.List().GetList().GetSelected(), model.nFirst) << "key " << nKey;
+    }
 }
 
 } // namespace
