@@ -34,17 +34,7 @@ work=$(mktemp -d /tmp/qm_closelarge.XXXXXX)
 trap 'qm_stop_screen; rm -rf "$work"' EXIT
 
 large=$work/large.php
-limit=$((mb * 1000000))
-while IFS= read -r -d '' f; do
-  cat "$f" >>"$large"
-  [ "$(stat -c %s "$large")" -ge "$limit" ] && break
-done < <(find "$wordpress" -type f -name '*.php' -print0 | sort -z)
-if [ "$(stat -c %s "$large")" -lt "$limit" ]; then
-  part=$work/part.php
-  cp "$large" "$part"
-  while [ "$(stat -c %s "$large")" -lt "$limit" ]; do cat "$part" >>"$large"; done
-  rm -f "$part"
-fi
+qm_join_wordpress_php "$large" "$wordpress" $((mb * 1000000))
 
 qm_virtual_screen "$display"
 

@@ -41,18 +41,7 @@ trap 'qm_stop_screen; rm -rf "$work"' EXIT
 
 # The file: whole PHP files in a fixed order until it holds the size.
 large=$work/large.php
-limit=$((mb * 1000000))
-while IFS= read -r -d '' f; do
-  cat "$f" >>"$large"
-  [ "$(stat -c %s "$large")" -ge "$limit" ] && break
-done < <(find "$wordpress" -type f -name '*.php' -print0 | sort -z)
-if [ "$(stat -c %s "$large")" -lt "$limit" ]; then
-  # Fewer PHP files than the size: the same ones again.
-  part=$work/part.php
-  cp "$large" "$part"
-  while [ "$(stat -c %s "$large")" -lt "$limit" ]; do cat "$part" >>"$large"; done
-  rm -f "$part"
-fi
+qm_join_wordpress_php "$large" "$wordpress" $((mb * 1000000))
 chars=$(/usr/bin/python3 -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8", errors="surrogateescape").read()))' "$large")
 small=$work/small.php
 head -n 120 "$large" >"$small"

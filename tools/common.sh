@@ -109,6 +109,23 @@ qm_wordpress_folder() {
   return 1
 }
 
+# Writes FILE ($1) of at least BYTES ($3) from whole PHP files of the WordPress folder ($2), in a
+# fixed order; with fewer PHP files than the size, the same ones again.
+qm_join_wordpress_php() {
+  local large=$1 wordpress=$2 limit=$3 f part
+  : >"$large"
+  while IFS= read -r -d '' f; do
+    cat "$f" >>"$large"
+    [ "$(stat -c %s "$large")" -ge "$limit" ] && break
+  done < <(find "$wordpress" -type f -name '*.php' -print0 | sort -z)
+  if [ "$(stat -c %s "$large")" -lt "$limit" ]; then
+    part=$large.part
+    cp "$large" "$part"
+    while [ "$(stat -c %s "$large")" -lt "$limit" ]; do cat "$part" >>"$large"; done
+    rm -f "$part"
+  fi
+}
+
 # Installs Debian packages that only a benchmark needs (not the build's own list).
 qm_bench_install() {
   local sudo=()

@@ -100,6 +100,33 @@ protected:
         ASSERT_NE(m_pManager->GetFileDocument(File(sName), &m_model), nullptr);
     }
 
+
+    // A PHP document of one function a line, open in a view, with the handler that feeds a large
+    // file's updates to the model's PHP tree on its timer; the handler is null when it did not open.
+    struct SLargeDocument
+    {
+        CQuillmereDoc* pHost = nullptr;
+        std::shared_ptr<ISynxDocument> pDocument;
+        std::shared_ptr<CSemanticParser2CodeStructureHandlerOnTimer> pHandler;
+    };
+    SLargeDocument OpenFunctions(const std::wstring& sName, int nFunctions)
+    {
+        std::string text = "<?php\n";
+        for (int i = 0; i < nFunctions; ++i)
+            text += "function f" + std::to_string(i) + "() {}\n";
+        SLargeDocument large;
+        large.pHost = Open(sName, text);
+        if (large.pHost)
+            large.pDocument = m_pManager->OpenDocument(large.pHost);
+        if (!large.pDocument)
+            return large;
+        large.pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
+            large.pDocument.get(), m_model.GetPhpTree(), &DocTest::Host(), 50, m_component.GetDefRegions());
+        large.pHandler->SetSemanticParser(large.pDocument->GetSemanticParser(L"PHP"));
+        large.pHandler->InitComponent(large.pDocument.get());
+        return large;
+    }
+
     // The five trees the parses feed, as a parse thread's keeper holds them.
     CCodeStructureTrees m_model;
 };
@@ -201,18 +228,12 @@ TEST_F(CodeModelUpdateTest, ALargeDocumentGoesInOverSeveralPassesAndEndsAsItsLas
 {
     // Under the size past which the program asks before it opens a file.
     constexpr int kFunctions = 80000;
-    std::string text = "<?php\n";
-    for (int i = 0; i < kFunctions; ++i)
-        text += "function f" + std::to_string(i) + "() {}\n";
-    CQuillmereDoc* pHost = Open(L"large.php", text);
-    ASSERT_NE(pHost, nullptr);
-    std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
-    ASSERT_NE(pDocument, nullptr);
+    SLargeDocument large = OpenFunctions(L"large.php", kFunctions);
+    CQuillmereDoc* pHost = large.pHost;
+    std::shared_ptr<ISynxDocument>& pDocument = large.pDocument;
+    auto& pHandler = large.pHandler;
+    ASSERT_NE(pHandler, nullptr);
     CTree& tree = *m_model.GetPhpTree();
-    auto pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
-        pDocument.get(), &tree, &DocTest::Host(), 50, m_component.GetDefRegions());
-    pHandler->SetSemanticParser(pDocument->GetSemanticParser(L"PHP"));
-    pHandler->InitComponent(pDocument.get());
     // The passes of the loop, and the pass of each announcement.
     int nPasses = 0;
     std::vector<int> aBatchPasses;
@@ -264,18 +285,12 @@ TEST_F(CodeModelUpdateTest, ALargeDocumentGoesInOverSeveralPassesAndEndsAsItsLas
 TEST_F(CodeModelUpdateTest, EditsAndACloseWhileALargeDocumentIsPlannedLeaveTheModelAsTheText)
 {
     constexpr int kFunctions = 12000;
-    std::string text = "<?php\n";
-    for (int i = 0; i < kFunctions; ++i)
-        text += "function f" + std::to_string(i) + "() {}\n";
-    CQuillmereDoc* pHost = Open(L"planned.php", text);
-    ASSERT_NE(pHost, nullptr);
-    std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
-    ASSERT_NE(pDocument, nullptr);
+    SLargeDocument large = OpenFunctions(L"planned.php", kFunctions);
+    CQuillmereDoc* pHost = large.pHost;
+    std::shared_ptr<ISynxDocument>& pDocument = large.pDocument;
+    auto& pHandler = large.pHandler;
+    ASSERT_NE(pHandler, nullptr);
     CTree& tree = *m_model.GetPhpTree();
-    auto pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
-        pDocument.get(), &tree, &DocTest::Host(), 50, m_component.GetDefRegions());
-    pHandler->SetSemanticParser(pDocument->GetSemanticParser(L"PHP"));
-    pHandler->InitComponent(pDocument.get());
     const std::wstring sFile = pHandler->GetFileName();
     QWidget* pWidget = DocTest::ViewOf(pHost)->GetWidget();
     bool bOnce = true;
