@@ -38,18 +38,6 @@ qm_join_wordpress_php "$large" "$wordpress" $((mb * 1000000))
 
 qm_virtual_screen "$display"
 
-# Waits until the program ($1) used less than a tenth of a second of processor time in two seconds.
-idle() {
-  local last now
-  last=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-  for _ in $(seq 90); do
-    sleep 2
-    now=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-    ((now - last < 10)) && return 0
-    last=$now
-  done
-}
-
 for ((i = 0; i < runs; i++)); do
   conf=$(mktemp -d "$work/conf.XXXXXX")
   start=$EPOCHREALTIME
@@ -68,14 +56,14 @@ for ((i = 0; i < runs; i++)); do
     --timeout 180 --after-dialog)
   read -r _ _ _ _ answered <<<"$out"
   sleep 1
-  idle "$pid"
+  qm_wait_settled "$pid"
   opened=$(awk -v s="$start" -v a="${answered:-0}" 'BEGIN { printf "%.3f", s + a / 1000 }')
   window=$(xdotool search --pid "$pid" --onlyvisible --name . | head -n 1)
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   closed=$EPOCHREALTIME
   xdotool key --window "$window" ctrl+F4
   sleep 0.5
-  idle "$pid"
+  qm_wait_settled "$pid"
   settled=$EPOCHREALTIME
   [ -n "$perf_pid" ] && { kill -INT "$perf_pid" 2>/dev/null || true; wait "$perf_pid" 2>/dev/null || true; }
   kill "$trace_pid" 2>/dev/null || true

@@ -78,19 +78,6 @@ settled() {
   echo "$out"
 }
 
-# Waits until the program ($1) has settled: it used less than a tenth of a second of processor time
-# in the last two seconds, or three minutes have passed.
-idle() {
-  local last now
-  last=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-  for _ in $(seq 90); do
-    sleep 2
-    now=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-    ((now - last < 10)) && return 0
-    last=$now
-  done
-}
-
 # One timed open: "<ms to coloured, the question left out> <kB then> <kB settled> <longest
 # stall ms>"; the stalls over 100 ms go to $work/stalls.
 timed() {
@@ -115,7 +102,7 @@ timed() {
     return
   fi
   sleep 1
-  idle "$pid"
+  qm_wait_settled "$pid"
   settled_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$trace_pid" 2>/dev/null || true
   wait "$trace_pid" 2>/dev/null || true

@@ -126,6 +126,19 @@ qm_join_wordpress_php() {
   fi
 }
 
+# Waits until the program of process $1 has settled: it used less than a tenth of a second of
+# processor time in the last two seconds, or three minutes have passed.
+qm_wait_settled() {
+  local last now
+  last=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  for _ in $(seq 90); do
+    sleep 2
+    now=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+    ((now - last < 10)) && return 0
+    last=$now
+  done
+}
+
 # Installs Debian packages that only a benchmark needs (not the build's own list).
 qm_bench_install() {
   local sudo=()
