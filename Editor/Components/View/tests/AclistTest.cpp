@@ -657,7 +657,9 @@ TEST(Aclist, TypingAndErasingInALongListFollowsTheWord)
         ASSERT_TRUE(v.List().IsListActive()) << "key " << nKey;
         EXPECT_EQ(v.List().IsShown(), !model.aVisible.empty()) << "key " << nKey;
         if (!model.aVisible.empty())
+        {
             ASSERT_EQ(v.List().GetList().GetSelected(), model.nFirst) << "key " << nKey;
+        }
     }
 }
 
