@@ -3,9 +3,12 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/Reader.h"
@@ -126,8 +129,30 @@ void CSynxDocument::RedrawChangedAreas() noexcept
         return;
     // An edit since the pass may have taken lines away.
     nEnd = std::min(nEnd, pBuffer->GetLinesCount());
-    if (nFirst < nEnd)
-        RedrawColouredLines(dynamic_cast<QM::SDK::IStandartDocument*>(m_pHost), nFirst, nEnd);
+    if (nFirst >= nEnd)
+        return;
+    auto* pHost = dynamic_cast<QM::SDK::IStandartDocument*>(m_pHost);
+    // A few lines are laid out and painted again as recoloured ones are. Many (a large file's
+    // first pass, a tag that moves the rest of the file in or out of the code) change nothing of
+    // the layout: laying them all out again held the window for a second in a file of a million
+    // lines, where a paint of the view shows the new background.
+    constexpr int kMostLinesRedrawn = 200;
+    if (nEnd - nFirst <= kMostLinesRedrawn)
+    {
+        RedrawColouredLines(pHost, nFirst, nEnd);
+        return;
+    }
+    try
+    {
+        if (QM::SDK::IStandartView* pView = pHost ? pHost->GetActiveView() : nullptr)
+            if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
+                if (QM::Editor::IWnd* pWnd = pEdit->GetWnd(); QM::Base::IsAlive(pWnd))
+                    pWnd->Invalidate();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No view shows the document yet: the first paint of one shows the areas as they are.
+    }
 }
 
 std::shared_ptr<IParser> CSynxDocument::FindParser()
