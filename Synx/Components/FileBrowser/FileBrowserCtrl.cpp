@@ -995,23 +995,13 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
     }
     else if (sLanguage == L"HTML")
     {
-        // The page's links under one top record, in the order of the page, read where the keeper
-        // keeps them: only links have entries. Close tags have none, and their kind (0) is that of
-        // most of a large page's records, so that copying and sorting them held the window after
-        // each parse; the first comes along, so that a page with close tags and no links still
-        // counts as having records.
-        const ISynRegion* pLink =
-            m_pDefRegions ? m_pDefRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
+        // The page's links under one top record; close tags come along (they have no entries).
+        std::vector<SSemanticTreeNode> aLinks;
+        ISynRegion* pLink = m_pDefRegions ? m_pDefRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
+        pKeeper->FindNodes(L"HTML", aLinks, pLink, XML_CLOSE_TAG);
         TRecord* pTop = pTree->append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
-        CStructuresLock lock(*pKeeper);
-        const CSemanticTree* pSaved = pKeeper->GetSemanticTreeUnlocked(L"HTML");
-        bool bCloseTag = false;
-        for (const TRecord* n = pSaved ? pSaved->begin() : nullptr; n; n = TRecords::next(const_cast<TRecord*>(n)))
-            if (n->data.m_pRegion == pLink || (!bCloseTag && n->data.m_Data == XML_CLOSE_TAG))
-            {
-                bCloseTag = bCloseTag || n->data.m_pRegion != pLink;
-                pTree->append_child(pTop, OutlineOf(n->data));
-            }
+        for (const SSemanticTreeNode& link : aLinks)
+            pTree->append_child(pTop, link);
     }
     else
         pKeeper->GetSemanticTree(sLanguage, copy);

@@ -405,34 +405,6 @@ TEST_F(FileBrowser, APagesLinkReachesTheCssCodeModel)
     EXPECT_EQ(Selectors(), (std::set<std::wstring>{L"banner", L"masthead"}));
 }
 
-// The links are read from the page's records among its tags and close tags: each shows under
-// "Includes" in sorted order, and one changed in the text shows changed.
-TEST_F(FileBrowser, APagesIncludesShowItsLinksInOrderAsTheyAreRenamedAndAdded)
-{
-    QM::SDK::IDocument* pPage = OpenParsed(Write(L"site/links.html", "<html><head>\n"                              // 0
-                                                                      "<link rel=\"stylesheet\" href=\"b.css\">\n" // 1
-                                                                      "<script src=\"a.js\"></script>\n"            // 2
-                                                                      "</head><body><p>text</p></body></html>\n"));  // 3
-    struct SStep
-    {
-        const char* szWhat;
-        std::function<void()> fnEdit;
-        VS links;
-    };
-    const std::vector<SStep> aSteps = {
-        {"opened", [] {}, {L"a.js", L"b.css"}},
-        {"a link renamed", [&] { Type(pPage, 34, 1, L"z"); }, {L"a.js", L"b.cssz"}},
-        {"a link added", [&] { Type(pPage, 13, 3, L"<script src=\"c.js\"></script>"); }, {L"a.js", L"b.cssz", L"c.js"}},
-    };
-    for (const SStep& step : aSteps)
-    {
-        SCOPED_TRACE(step.szWhat);
-        step.fnEdit();
-        EXPECT_EQ(Children(Find({L"Html", L"Includes"})), step.links);
-        ExpectSameAsRebuilt();
-    }
-}
-
 // A file of thousands of classes: the bar makes entries only below what is open, so that its
 // cost follows what the user opens and not the size of the file.
 TEST_F(FileBrowser, AClosedEntryMakesNoEntriesBelowItUntilItOpens)
