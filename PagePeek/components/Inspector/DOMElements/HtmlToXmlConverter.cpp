@@ -107,7 +107,7 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertElement(xmlDoc* pDocume
 
 void CHtmlToXmlConverter::CopyAttributes(const Web::SPageValue& node, xmlNode* pElement)
 {
-    // Last to first: the order the inspector's readers of this XML expect.
+    // Written from the last attribute to the first, the order in which the inspector lists them.
     const std::vector<Web::SPageValue>& aAttributes = node[L"a"].a;
     for (auto it = aAttributes.rbegin(); it != aAttributes.rend(); ++it)
     {
