@@ -363,16 +363,21 @@ protected:
     // Opens the text as a PHP file through the real parser and folding, visibly or in the
     // background; returns the document once its first pass has ended, with the count of the
     // passes of its parser document in *pParses (shared: the document may outlive the test's
-    // frame). Null, with a failure, when it did not open or its pass never ended.
+    // frame) and that parser document in m_pSynx. Null, with a failure, when it did not open or
+    // its pass never ended.
     CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, bool bVisible,
                               std::shared_ptr<int>* pParses)
     {
         auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
             Host().GetComponents(L"IParserComponent").front().get());
         std::shared_ptr<int> pCount = std::make_shared<int>(0);
+        std::weak_ptr<QM::SyntaxParser::ISynxDocument> pCreated;
         boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
-            [pCount](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
-            { pDocument->sigParsed.connect([pCount](QM::SyntaxParser::ISynxDocument*) { ++*pCount; }); });
+            [pCount, &pCreated](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+            {
+                pCreated = pDocument;
+                pDocument->sigParsed.connect([pCount](QM::SyntaxParser::ISynxDocument*) { ++*pCount; });
+            });
         Win::WriteFileAtomic(File(sName), text);
         if (text.size() > 1000u * 1000)
             m_responder.Push(Win::IDYES);
@@ -384,7 +389,10 @@ protected:
         const bool bParsed = PumpUntil([&] { return *pCount > 0; }, 300000);
         EXPECT_TRUE(bParsed) << "the first pass never ended";
         if (pParses)
+        {
             *pParses = pCount;
+            m_pSynx = pCreated;
+        }
         return bParsed ? pDoc : nullptr;
     }
 
@@ -400,10 +408,26 @@ protected:
         Pump(50);
     }
 
-    // Once the pass an edit started has ended and the window has caught up.
+    // Once the passes an edit started have ended and the window has caught up. The first pass the
+    // document is told of may not be the edit's last (a key whose auto-fill edits again after it
+    // makes a second pass), and the next edit must not take the second's end for its own pass's:
+    // an undo's pass comes on the document's timer, and the checks after it would read the colours
+    // the undo left before its pass.
     void WaitForParse(int nBefore, const std::string& sWhat)
     {
-        ASSERT_TRUE(PumpUntil([&] { return *m_pParses > nBefore; }, 60000)) << "no pass after " << sWhat;
+        const auto Pending = [&]
+        {
+            const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = m_pSynx.lock();
+            if (!pSynx)
+                return false;
+            for (const auto& pComponent : pSynx->GetComponents(L"IParser"))
+                if (const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pComponent))
+                    if (pParser->IsBackgroundPending())
+                        return true;
+            return false;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return *m_pParses > nBefore && !Pending(); }, 60000))
+            << "no pass after " << sWhat;
         Pump(20);
     }
 
@@ -467,6 +491,7 @@ protected:
     std::shared_ptr<CStandInParser> m_pParser;
     std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
     std::shared_ptr<int> m_pParses = std::make_shared<int>(0);
+    std::weak_ptr<QM::SyntaxParser::ISynxDocument> m_pSynx;
     int m_nFresh = 0;
     CQuillmereDoc* m_pDoc = nullptr;
     CQuillmereView* m_pView = nullptr;
