@@ -507,4 +507,3 @@ TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
 }
 
 } // namespace
-
