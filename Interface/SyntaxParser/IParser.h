@@ -53,6 +53,9 @@ public:
     // Asks a running background pass to stop and waits for it; nothing when none runs. Its
     // owner calls it before the pass's consumers are released.
     virtual void StopBackground() {}
+    // Whether the document is still to hear of a background pass (the parse-done signal): one
+    // runs, waits to start or to run again, or has ended and its completion waits its turn.
+    virtual bool IsBackgroundPending() { return false; }
 };
 
 // What CreateParser answers: the parser (owning everything) and its language

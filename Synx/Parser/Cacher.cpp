@@ -510,6 +510,12 @@ bool CCacher::IsWorkerBusy() const
     return m_pThread && m_pThread->IsRunning();
 }
 
+bool CCacher::IsPassPending() const
+{
+    // The worker is let go when its completion runs (or by the next run, without a poster).
+    return m_pThread || m_bStartScheduled || m_nPostedParsed > 0;
+}
+
 void CCacher::StopWorker()
 {
     m_bStartScheduled = false;
@@ -604,11 +610,16 @@ void CCacher::PostParsed()
 {
     if (!m_fnPost)
         return;
+    ++m_nPostedParsed;
     m_fnPost(
         [pLink = std::weak_ptr<SLink>(m_pLink), pDocument = m_pDocument]
         {
             auto pAlive = pLink.lock();
-            if (!pAlive || !pAlive->pCacher || !pAlive->pCacher->m_fnParsed)
+            if (!pAlive || !pAlive->pCacher)
+                return;
+            // A cache kept for another text has counted afresh.
+            pAlive->pCacher->m_nPostedParsed = std::max(pAlive->pCacher->m_nPostedParsed - 1, 0);
+            if (!pAlive->pCacher->m_fnParsed)
                 return;
             if (auto pOpen = pDocument.lock())
                 pAlive->pCacher->m_fnParsed(pOpen.get());
@@ -832,6 +843,7 @@ bool CCacher::ResetForReuse()
     m_fnParsed = {};
     m_bFullPending = false;
     m_bRerun = false;
+    m_nPostedParsed = 0;
     m_bBackground = true;
     m_pStarting.reset();
     m_pSliced.reset();

@@ -117,6 +117,11 @@ public:
     // component, and a document kept open by its own running worker would otherwise outlive it.
     static void StopAllWorkers();
     bool IsWorkerBusy() const;
+    // Whether the owner's parse-done hook is still to hear of a background pass: one runs, waits
+    // to start or to run again, or has ended (or was declined by every consumer) and its
+    // completion waits on the user-interface thread. A pass the hook has heard of may not be the
+    // last an edit makes: a second edit in the same turn runs again after it.
+    bool IsPassPending() const;
     // Forgets the text, its regions, the document and the owner's hooks, as a new cache
     // without a worker has none, for a language parser kept for another text (the region
     // store keeps its memory for the next one). False, changing nothing, while a worker, an
@@ -204,6 +209,8 @@ private:
     FSchedule m_fnSchedule;
     // A worker run is scheduled to start, told of this change.
     bool m_bStartScheduled = false;
+    // Completions of passes every consumer declined, posted and not yet run.
+    int m_nPostedParsed = 0;
     SChangedRange m_scheduledRange;
     // The job of a scheduled start whose copy of the regions is under way.
     std::shared_ptr<SJob> m_pStarting;

@@ -255,6 +255,11 @@ void CParserBase::StopBackground()
         m_pImpl->GetCache().StopWorker();
 }
 
+bool CParserBase::IsBackgroundPending()
+{
+    return m_pImpl && m_pImpl->GetCache().IsPassPending();
+}
+
 ITokenHandler* CParserBase::GetTokenHandler()
 {
     return m_pImpl.get();

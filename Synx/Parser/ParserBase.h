@@ -89,6 +89,7 @@ public:
     std::shared_ptr<IReader> GetReader() override { return m_pReader; }
     void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) override;
     void StopBackground() override;
+    bool IsBackgroundPending() override;
 
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;

@@ -45,6 +45,12 @@ bool CPhpSemanticParser::IsSignificantChar(const SChangedRange& change)
     return !change.m_sText.empty() && std::wstring_view(L"(){}, ").find(change.m_sText[0]) != std::wstring_view::npos;
 }
 
+bool CPhpSemanticParser::MovesAreaBounds(const SChangedRange& change) const
+{
+    return std::any_of(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(), [this](const ISynRegion* pKind)
+                       { return pKind == m_php.m_pDelimiter->m_pBegin || pKind == m_php.m_pDelimiter->m_pEnd; });
+}
+
 // ---- text of regions
 
 std::wstring CPhpSemanticParser::Text(const CTextPoint& from, const CTextPoint& to)

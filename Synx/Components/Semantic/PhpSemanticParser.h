@@ -70,6 +70,8 @@ public:
     QM::Base::CTextPoint GetNeededEnd() override { return m_ptNeededEnd; }
     // A bracket, a comma or a blank may change structure; other single characters only move it.
     bool IsSignificantChar(const SChangedRange& change) override;
+    // A "?>" or "<?php" made or broken, by a character typed or taken away.
+    bool MovesAreaBounds(const SChangedRange& change) const override;
     bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;

@@ -26,8 +26,8 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
     m_pReader = std::move(pReader);
     m_bAccepted = false;
     const bool bFull = change.m_nMode == SChangedRange::Full;
-    if (bFull || ((change.m_sText.size() > 1 || IsSignificantChar(change)) &&
-                  NeedsReparse(change.m_ptFrom.x, change.m_ptFrom.y)))
+    if (bFull || MovesAreaBounds(change) ||
+        ((change.m_sText.size() > 1 || IsSignificantChar(change)) && NeedsReparse(change.m_ptFrom.x, change.m_ptFrom.y)))
     {
         // Read before Reset, which may narrow the pass to the changed stretch; the version
         // read with it stamps what the pass stores.
@@ -55,6 +55,8 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
 bool CSemanticParserBase::MayAccept(const SChangedRange& change)
 {
     if (change.m_nMode == SChangedRange::Full || change.m_sText.size() > 1)
+        return true;
+    if (MovesAreaBounds(change))
         return true;
     if (change.m_sText.empty())
         return false;

@@ -73,6 +73,9 @@ public:
     // through the parser's reader.
     virtual void SetParser(std::shared_ptr<IParser> pParser);
     virtual bool IsSignificantChar(const SChangedRange& change) = 0;
+    // Whether the edit's re-lex made or took away a region that bounds this language's code
+    // (an opening or closing tag): the areas change wherever the edit lies, whatever it typed.
+    virtual bool MovesAreaBounds(const SChangedRange&) const { return false; }
     ICodeArea* GetCodeArea() { return &m_area; }
 
     // Keeps the document and its structures keeper, and registers the language there.

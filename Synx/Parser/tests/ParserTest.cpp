@@ -791,6 +791,58 @@ TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
     EXPECT_EQ(m_aParsed.size(), 2u);
 }
 
+// Whether the document is still to hear of a pass, turn by turn as the user-interface thread
+// runs the queue: a key and the auto-fill's change after it, in one turn, make two passes, and
+// the first one told is not the last (a wait that ended there took the second's end, later, for
+// the next edit's); an edit every consumer declines is told on a turn of its own.
+TEST_F(WorkerTest, APassIsPendingUntilTheLastOneTheEditsMadeIsTold)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        bool bDeclined;
+        std::vector<bool> aPendingWhenTold;
+    } aCases[] = {
+        {"a key and the auto-fill's change", false, {true, false}},
+        {"a key no consumer takes", true, {false}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        m_aParsed.clear();
+        auto pDoc = Make(L"if a");
+        pDoc->parser.SetStartScheduler(
+            [&](std::function<void()> fn)
+            {
+                m_posted.Poster()(std::move(fn));
+                return true;
+            });
+        CLogConsumer consumer;
+        consumer.m_fnMayAccept = [&](const SChangedRange&) { return !c.bDeclined; };
+        pDoc->parser.AddBackgroundConsumer(&consumer);
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+        pDoc->Insert(4, L")");
+        if (!c.bDeclined)
+            pDoc->Erase(4, 1);
+        EXPECT_TRUE(pDoc->parser.IsBackgroundPending()) << "inside the turn of the edits";
+        std::vector<bool> aPendingWhenTold;
+        for (;;)
+        {
+            while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                Win::Sleep(1);
+            const std::size_t nTold = m_aParsed.size();
+            const bool bPendingBefore = pDoc->parser.IsBackgroundPending();
+            if (!m_posted.PumpOne())
+                break;
+            EXPECT_TRUE(bPendingBefore) << "a start or a completion waited in the queue";
+            if (m_aParsed.size() > nTold)
+                aPendingWhenTold.push_back(pDoc->parser.IsBackgroundPending());
+        }
+        EXPECT_EQ(aPendingWhenTold, c.aPendingWhenTold);
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+    }
+}
+
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 {
     auto pDoc = Make(L"if a");

@@ -19,11 +19,13 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/SyntaxParser/ICodeArea.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
@@ -363,16 +365,22 @@ protected:
     // Opens the text as a PHP file through the real parser and folding, visibly or in the
     // background; returns the document once its first pass has ended, with the count of the
     // passes of its parser document in *pParses (shared: the document may outlive the test's
-    // frame). Null, with a failure, when it did not open or its pass never ended.
+    // frame) and that parser document in *pSynx. Null, with a failure, when it did not open or its
+    // pass never ended.
     CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, bool bVisible,
-                              std::shared_ptr<int>* pParses)
+                              std::shared_ptr<int>* pParses,
+                              std::weak_ptr<QM::SyntaxParser::ISynxDocument>* pSynx = nullptr)
     {
         auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(
             Host().GetComponents(L"IParserComponent").front().get());
         std::shared_ptr<int> pCount = std::make_shared<int>(0);
+        std::weak_ptr<QM::SyntaxParser::ISynxDocument> pCreated;
         boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
-            [pCount](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
-            { pDocument->sigParsed.connect([pCount](QM::SyntaxParser::ISynxDocument*) { ++*pCount; }); });
+            [pCount, &pCreated](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+            {
+                pCreated = pDocument;
+                pDocument->sigParsed.connect([pCount](QM::SyntaxParser::ISynxDocument*) { ++*pCount; });
+            });
         Win::WriteFileAtomic(File(sName), text);
         if (text.size() > 1000u * 1000)
             m_responder.Push(Win::IDYES);
@@ -385,13 +393,15 @@ protected:
         EXPECT_TRUE(bParsed) << "the first pass never ended";
         if (pParses)
             *pParses = pCount;
+        if (pSynx)
+            *pSynx = pCreated;
         return bParsed ? pDoc : nullptr;
     }
 
     // Opens the text as OpenPhp does through the real parser, and waits for its first pass.
     void OpenColouredPhp(const std::string& text)
     {
-        m_pDoc = OpenParsed(L"large.php", text, true, &m_pParses);
+        m_pDoc = OpenParsed(L"large.php", text, true, &m_pParses, &m_pSynx);
         ASSERT_NE(m_pDoc, nullptr);
         ShowOpenedDocument();
         if (HasFatalFailure())
@@ -400,10 +410,26 @@ protected:
         Pump(50);
     }
 
-    // Once the pass an edit started has ended and the window has caught up.
+    // Once the passes an edit started have ended and the window has caught up. The first pass the
+    // document is told of may not be the edit's last (a key whose auto-fill edits again after it
+    // makes a second pass), and the next edit must not take the second's end for its own pass's:
+    // an undo's pass comes on the document's timer, and the checks after it would read the colours
+    // the undo left before its pass.
     void WaitForParse(int nBefore, const std::string& sWhat)
     {
-        ASSERT_TRUE(PumpUntil([&] { return *m_pParses > nBefore; }, 60000)) << "no pass after " << sWhat;
+        const auto Pending = [&]
+        {
+            const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = m_pSynx.lock();
+            if (!pSynx)
+                return false;
+            for (const auto& pComponent : pSynx->GetComponents(L"IParser"))
+                if (const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pComponent))
+                    if (pParser->IsBackgroundPending())
+                        return true;
+            return false;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return *m_pParses > nBefore && !Pending(); }, 60000))
+            << "no pass after " << sWhat;
         Pump(20);
     }
 
@@ -423,6 +449,53 @@ protected:
         pFresh->OnCloseDocument();
         Pump(5);
         return nFirst;
+    }
+
+    // The PHP code areas a parser document holds, each as "(x,y)-(x,y)".
+    static std::vector<std::string> PhpAreasOf(const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& pSynx)
+    {
+        std::vector<std::string> aAreas;
+        const auto Point = [](const QM::Base::CTextPoint& pt)
+        { return "(" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")"; };
+        if (const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pLocked = pSynx.lock())
+            if (const std::unique_ptr<QM::SyntaxParser::ICodeArea> pArea =
+                    pLocked->GetStructuresKeeper()->GetCodeArea(L"PHP"))
+                for (const QM::SyntaxParser::SAreaRange& range : pArea->GetRanges())
+                    aAreas.push_back(Point(range.start) + "-" + Point(range.end));
+        return aAreas;
+    }
+
+    // The first area where two lists of areas differ, told, or "" when they are the same.
+    static std::string FirstAreaOtherwise(const std::vector<std::string>& aOurs,
+                                          const std::vector<std::string>& aTheirs)
+    {
+        for (std::size_t i = 0; i < std::max(aOurs.size(), aTheirs.size()); ++i)
+        {
+            const std::string sOurs = i < aOurs.size() ? aOurs[i] : "none";
+            const std::string sTheirs = i < aTheirs.size() ? aTheirs[i] : "none";
+            if (sOurs != sTheirs)
+                return "area " + std::to_string(i) + ": " + sOurs + ", not " + sTheirs;
+        }
+        return "";
+    }
+
+    // The PHP code areas of a fresh open of the view's text (opened in the background and closed
+    // again).
+    std::vector<std::string> PhpAreasOfAFreshOpen()
+    {
+        std::string sText;
+        for (const wchar_t c : m_pEdit->GetDocBuffer()->GetText(L"\n"))
+            sText += static_cast<char>(c);
+        std::weak_ptr<QM::SyntaxParser::ISynxDocument> pSynx;
+        CQuillmereDoc* pFresh =
+            OpenParsed(L"fresh" + std::to_wstring(m_nFresh++) + L".php", sText, false, nullptr, &pSynx);
+        if (!pFresh)
+            return {};
+        auto aAreas = PhpAreasOf(pSynx);
+        pFresh->SetModifiedFlag(false);
+        pFresh->OnCloseDocument();
+        Pump(5);
+        return aAreas;
     }
 
     // The first line whose characters or colours differ from the other document's, or -1.
@@ -467,6 +540,7 @@ protected:
     std::shared_ptr<CStandInParser> m_pParser;
     std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
     std::shared_ptr<int> m_pParses = std::make_shared<int>(0);
+    std::weak_ptr<QM::SyntaxParser::ISynxDocument> m_pSynx;
     int m_nFresh = 0;
     CQuillmereDoc* m_pDoc = nullptr;
     CQuillmereView* m_pView = nullptr;
@@ -1033,6 +1107,61 @@ TEST_F(LargeFile, RandomEditsShowWhatAFullPaintShowsAndColourAsAFreshOpen)
         }
     }
     EXPECT_GT(nUndone, 0);
+}
+
+// A closing tag typed into a function body a character at a time, as the user types it, ends the
+// PHP code there once its ">" comes (the lines after it are the page's markup up to the next
+// opening tag, and lose the code's background); erased a character at a time, it gives them back.
+// After each key the code areas are those a fresh open of the text finds, and the screen shows
+// what a paint of the whole window shows.
+TEST_F(LargeFile, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreasAsAFreshOpenFindsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(400u * 1000)));
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    const auto textOf = [&](int y)
+    {
+        std::wstring s;
+        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
+            s += cell.ch;
+        return s;
+    };
+    const std::wstring sLine = L"    $r = merge_args($args, $defaults);";
+    int nLine = pDoc->GetLinesCount() / 2;
+    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != sLine)
+        ++nLine;
+    ASSERT_LT(nLine, pDoc->GetLinesCount());
+    SetCaret(static_cast<int>(sLine.size()), nLine);
+    Pump(20);
+    const auto aBefore = PhpAreasOf(m_pSynx);
+    struct SKey
+    {
+        const char* szWhat;
+        Qt::Key key;
+        const wchar_t* szAdded; // what the line holds after its code then
+        bool bTag;              // whether it holds the tag then
+    };
+    const SKey aKeys[] = {
+        {"a blank typed", Qt::Key_Space, L" ", false},
+        {"the tag's \"?\" typed", Qt::Key_Question, L" ?", false},
+        {"the tag's \">\" typed", Qt::Key_Greater, L" ?>", true},
+        {"the \">\" erased", Qt::Key_Backspace, L" ?", false},
+        {"the \"?\" erased", Qt::Key_Backspace, L" ", false},
+        {"the blank erased", Qt::Key_Backspace, L"", false},
+    };
+    for (const SKey& k : aKeys)
+    {
+        const std::string sWhat = k.szWhat;
+        SCOPED_TRACE(sWhat);
+        const int nParses = *m_pParses;
+        Key(k.key);
+        ASSERT_EQ(textOf(nLine), sLine + k.szAdded);
+        ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, sWhat));
+        const std::vector<std::string> aAreas = PhpAreasOf(m_pSynx);
+        EXPECT_EQ(FirstAreaOtherwise(aAreas, PhpAreasOfAFreshOpen()), "");
+        // The tag ends the area it was typed in; without it the areas are those of the open.
+        EXPECT_EQ(FirstAreaOtherwise(aAreas, aBefore).empty(), !k.bTag);
+        ExpectScreenLikeFullPaint(sWhat);
+    }
 }
 
 // Each background pass reads a copy of the whole text, split into lines (on a file of 60 MB some

@@ -9,6 +9,7 @@
 
 #include "Win/CodePage.h"
 
+#include <cwchar>
 #include <random>
 
 using namespace SemanticHarness;
@@ -323,6 +324,49 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         EXPECT_EQ(Brief(document.Stored()), Brief(fresh.Stored()));
         EXPECT_EQ(BriefCalls(document.StoredCalls()), BriefCalls(fresh.StoredCalls()));
         EXPECT_EQ(Areas(document), Areas(fresh));
+    }
+}
+
+// A tag typed or taken away one character at a time, as the user does, moves where the PHP code
+// begins or ends however far from the edit: after each character the code areas are those a
+// fresh parse of the text finds (the "?" and ">" of a closing tag typed in a function body once
+// left the areas running on to the old tag).
+TEST_F(PhpSemanticTest, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreas)
+{
+    const std::wstring sOriginal = L"<html>\n<?php\n$items = 1;\nfunction total($list) {\n"
+                                   L"    foreach ($list as $x) {\n        $sum += $x;\n    }\n    return $sum;\n}\n"
+                                   L"echo total($items);\n?>\n<p>Done</p>\n";
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szAfter; // the edit goes after the first occurrence of this text
+        const wchar_t* szTyped; // empty: nErased characters before that point, the last first
+        std::size_t nErased;
+    } aCases[] = {
+        {"a closing tag typed in a function body", L"$sum += $x;", L" ?>", 0},
+        {"a closing tag typed at the top level", L"$items = 1;", L"?>", 0},
+        {"an opening tag typed in the markup after the code", L"?>\n", L"<?php ", 0},
+        {"the closing tag erased from its end", L"($items);\n?>", L"", 2},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        std::wstring sText = sOriginal;
+        SPhpDocument document(m_regions, sText, false);
+        std::size_t nAt = sText.find(c.szAfter);
+        ASSERT_NE(nAt, std::wstring::npos);
+        nAt += std::wcslen(c.szAfter);
+        const std::wstring sTyped = c.szTyped;
+        const std::size_t nEdits = sTyped.empty() ? c.nErased : sTyped.size();
+        for (std::size_t i = 0; i < nEdits; ++i)
+        {
+            if (sTyped.empty())
+                EditAt(document, sText, --nAt, L"", 1);
+            else
+                EditAt(document, sText, nAt++, std::wstring(1, sTyped[i]));
+            SPhpDocument fresh(m_regions, sText, false);
+            ASSERT_EQ(Areas(document), Areas(fresh)) << "after " << i + 1 << " characters";
+        }
     }
 }
 
