@@ -6,6 +6,10 @@ SECTIONS
 {
   .text.startup_run :
   {
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text._ZN12_GLOBAL__N_116WriteMessageLineEiSt17basic_string_viewIcSt11char_traitsIcEEiS3_)
     *(.text._ZN2QM3Log14CMessageWriterC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRKNS3_IwS4_IwESaIwEEE)
     *(.text._ZN2QM3Log14CMessageWriterC2ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRKNS3_IwS4_IwESaIwEEE)

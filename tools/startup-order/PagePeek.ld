@@ -6,11 +6,11 @@ SECTIONS
 {
   .text.startup_run :
   {
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text.GetModuleComponent)
-    *(.text._GLOBAL__sub_I_qrc_PagePeekResources.cpp)
-    *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_1_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_2_cxx.cxx)
     *(.text._Z32qInitResources_PagePeekResourcesv)
     *(.text._ZN2QM3SDK9CEmptyCmd10GetCaptionB5cxx11Ev)
     *(.text._ZN2QM3SDK9CEmptyCmd11GetCategoryB5cxx11Ev)

@@ -6,7 +6,10 @@ SECTIONS
 {
   .text.startup_run :
   {
-    *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_110LoadLexemsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_114ReadSelectionsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPKwSB_SB_RSt6vectorIS7_SaIS7_EESF_)
     *(.text._ZN2QM8Polyglot9CPolyglot13InitComponentEPNS_3SDK12IApplicationE)

@@ -6,11 +6,11 @@ SECTIONS
 {
   .text.startup_run :
   {
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text.GetModuleComponent)
-    *(.text._GLOBAL__sub_I_qrc_ProjectoryResources.cpp)
-    *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_1_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_2_cxx.cxx)
     *(.text._Z13StripFileNameRNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEb)
     *(.text._Z15GetModuleFolderB5cxx11v)
     *(.text._Z19EnsureTrailingSlashNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
@@ -100,6 +100,8 @@ SECTIONS
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrl16FillContextMenusEPNS_3SDK19IContextMenuManagerE)
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrl17FillFileTemplatesEPNS_3SDK12IContextMenuERKSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaISB_EE)
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrl19AddTransferCommandsEPNS_3SDK12IContextMenuE)
+    *(.text._ZN2QM10Projectory19CProjectBrowserCtrl4MoveEiiii)
+    *(.text._ZN2QM10Projectory19CProjectBrowserCtrl6CreateEPN3Win4CWndE)
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrl9MenuImageEi)
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrlC1EPNS0_11CProjectoryE)
     *(.text._ZN2QM10Projectory19CProjectBrowserCtrlC2EPNS0_11CProjectoryE)
@@ -400,7 +402,6 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE12_M_constructIPwEEvT_S7_St20forward_iterator_tag.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6appendEPKw)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6appendEPKwm)
-    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9_M_appendEPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9_M_assignERKS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9_M_mutateEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1EOS4_)

@@ -6,8 +6,11 @@ SECTIONS
 {
   .text.startup_run :
   {
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text.GetModuleComponent)
-    *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
     *(.text._Z13StripFileNameRNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEb)
     *(.text._Z15GetModuleFolderB5cxx11v)
     *(.text._Z19EnsureTrailingSlashNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
@@ -19,6 +22,8 @@ SECTIONS
     *(.text._ZN2QM9Wanderbox13CExplorerPageC2ERNS0_19CWanderboxComponentE)
     *(.text._ZN2QM9Wanderbox19CWanderboxComponent13InitComponentEPNS_3SDK12IApplicationE)
     *(.text._ZN2QM9Wanderbox19CWanderboxComponent16GetComponentNameB5cxx11Ev)
+    *(.text._ZN2QM9Wanderbox19CWanderboxComponent19GetTemporaryFoldersB5cxx11Ev)
+    *(.text._ZN2QM9Wanderbox19CWanderboxComponent21GetRestoreRemoteFilesEv)
     *(.text._ZN2QM9Wanderbox19CWanderboxComponentC1Ev)
     *(.text._ZN2QM9Wanderbox19CWanderboxComponentC2Ev)
     *(.text._ZN3Win4CWnd10OnActivateEjPS0_b)

@@ -12,7 +12,9 @@ A complete-object constructor or destructor ("C1", "D1") is an alias of the base
 whose section holds them both, so both names are written. Callgrind names no file for code that
 lies outside the files' ".text" (the placed functions themselves, once a build has them): such a
 function goes to each of our files whose symbol table defines it.
-A file whose start runs none of its own functions gets no script (an old one is removed).
+Every script begins with what every start runs whatever the recording saw: the C runtime's start
+code and the static constructors. A file the starts do not load gets no script (an old one whose
+file is gone is removed).
 """
 import os
 import re
@@ -28,6 +30,10 @@ SECTIONS
 {
   .text.startup_run :
   {
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
 """
 FOOTER = """\
   }
@@ -82,10 +88,24 @@ def functions_run(dump, program_folder, ours):
 STRUCTOR = re.compile(r"(?<=[0-9A-Za-z_])([CD])1(?=[EI])")
 
 
+# "_ZThn152_N10CMainFrame11GetFrameWndEv" -> "_ZN10CMainFrame11GetFrameWndEv": a thunk that
+# adjusts "this" for a base class ("Th", fixed offset; "Tv", virtual offset; "Tc", covariant return)
+# has a section of its own, except the thunk of a function defined in its class (an inline
+# one, emitted in a group): that lies in the function's section.
+THUNK = re.compile(r"^_ZT(?:h[n]?\d+_|v[n]?\d+_[n]?\d+_|c(?:h[n]?\d+_|v[n]?\d+_[n]?\d+_){2})")
+
+
 def section_names(name):
     """The sections that hold the function of that name: its own, its base-object twin's, and for
     the part GCC splits off a function for the paths it judged unlikely (".cold"), the
-    function's ".text.unlikely." section."""
+    function's ".text.unlikely." section. A thunk's own and its target's; a static constructor's
+    section (".text.startup.") is placed whole by the header."""
+    if name.startswith("_GLOBAL__sub_I_"):
+        return
+    thunk = THUNK.match(name)
+    if thunk:
+        yield name
+        name = "_Z" + name[thunk.end():]
     if name.endswith(".cold"):
         yield "unlikely." + name[: -len(".cold")]
         return
@@ -109,8 +129,14 @@ def main():
                     folder, name = os.path.split(line.split("=", 1)[1].rstrip("\n"))
                     if os.path.realpath(folder) == program_folder:
                         loaded.add(name)
+    # Code that lies outside ".text" is named without its file, so a file whose start runs only
+    # placed code (its static constructors) is not seen as loaded: one recorded before still is.
+    for name in os.listdir(program_folder):
+        if os.path.exists(os.path.join(output, target_of(name) + ".ld")):
+            loaded.add(name)
     ours = {name: defined_functions(os.path.join(program_folder, name)) for name in loaded}
-    by_target = {}
+    # Every loaded file runs its C runtime code and static constructors, which the header places.
+    by_target = {target_of(name): set() for name in loaded}
     for dump in sys.argv[3:]:
         for file_name, name in functions_run(dump, program_folder, ours):
             by_target.setdefault(target_of(file_name), set()).update(section_names(name))
@@ -127,7 +153,7 @@ def main():
     for old in os.listdir(output):
         if old.endswith(".ld") and old[: -len(".ld")] not in by_target:
             os.remove(os.path.join(output, old))
-            print("%-20s removed (its start runs none of its functions)" % old[: -len(".ld")])
+            print("%-20s removed (the start loads no such file)" % old[: -len(".ld")])
 
 
 if __name__ == "__main__":

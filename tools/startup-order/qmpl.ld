@@ -6,15 +6,16 @@ SECTIONS
 {
   .text.startup_run :
   {
-    *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_1_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_2_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_3_cxx.cxx)
-    *(.text._GLOBAL__sub_I_unity_4_cxx.cxx)
+    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
+       text is not split by function) and the static constructors of every source. */
+    *crt*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text._ZN17QArrayDataPointerI19QXmlStreamAttributeE17reallocateAndGrowEN10QArrayData14GrowthPositionExPS1_)
     *(.text._ZN17QArrayDataPointerI19QXmlStreamAttributeE6detachEPS1_)
     *(.text._ZN17QArrayDataPointerI19QXmlStreamAttributeED1Ev)
     *(.text._ZN17QArrayDataPointerI19QXmlStreamAttributeED2Ev)
+    *(.text._ZN17QArrayDataPointerI7QStringED1Ev)
+    *(.text._ZN17QArrayDataPointerI7QStringED2Ev)
     *(.text._ZN17QArrayDataPointerIDsED1Ev)
     *(.text._ZN17QArrayDataPointerIDsED2Ev)
     *(.text._ZN17QArrayDataPointerIcED1Ev)

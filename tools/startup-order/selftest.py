@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Links a small library with the script order.py writes from a recorded start and checks where the
+linker put its functions: what the start ran, the C runtime's start code and the static
+constructors lie in the placed section, what it did not run lies in the rest of the text.
+
+    selftest.py [--compiler CXX]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import order  # noqa: E402
+
+COMPILER = "c++"
+
+# Two bases, so that a call through the second one goes through a thunk: C's override is defined
+# outside its class (the thunk gets a section of its own), D's inside (an inline function in a
+# group, whose thunk lies in the function's own section).
+SOURCE = r"""
+struct A { virtual ~A() = default; virtual int f() { return 1; } };
+struct B { virtual ~B() = default; virtual int g() { return 2; } };
+struct C : A, B { int g() override; };
+struct D : A, B { int g() override { return 4; } };
+int C::g() { return 3; }
+int NotRun(int n) { return n * 7 + 1; }
+static int Counted() { static int n = 0; return ++n; }
+static int s_nCounted = Counted();
+extern "C" B* MakeC() { return new C; }
+extern "C" B* MakeD() { return new D; }
+extern "C" int Run(B* p) { return p->g() + s_nCounted; }
+"""
+
+
+def symbols(path):
+    """name -> address of the file's defined functions."""
+    listing = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True, check=True).stdout
+    return {f[2]: int(f[0], 16) for f in (line.split() for line in listing.splitlines())
+            if len(f) == 3 and f[1] in "tTwW"}
+
+
+def section(path, name):
+    """(start, end) of the section of that name."""
+    listing = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True, check=True).stdout
+    for line in listing.splitlines():
+        m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", line)
+        if m and m.group(1) == name:
+            return int(m.group(2), 16), int(m.group(2), 16) + int(m.group(3), 16)
+    return None
+
+
+class Placement(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.work.name, "bin")
+        self.scripts = os.path.join(self.work.name, "order")
+        os.makedirs(self.folder)
+        os.makedirs(self.scripts)
+        self.source = os.path.join(self.work.name, "probe.cpp")
+        with open(self.source, "w", encoding="utf-8") as out:
+            out.write(SOURCE)
+        self.library = os.path.join(self.folder, "libprobe.so")
+        self.link()
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def link(self, script=None):
+        command = [COMPILER, "-O2", "-fPIC", "-shared", "-ffunction-sections", "-o", self.library, self.source]
+        if script:
+            command.append("-Wl,-T," + script)
+        subprocess.run(command, check=True)
+
+    def record(self, dump_text):
+        dump = os.path.join(self.work.name, "dump")
+        with open(dump, "w", encoding="utf-8") as out:
+            out.write(dump_text)
+        subprocess.run([sys.executable, os.path.join(HERE, "order.py"), self.folder, self.scripts, dump],
+                       check=True, stdout=subprocess.DEVNULL)
+        return os.path.join(self.scripts, "probe.ld")
+
+    def placed(self):
+        """Which functions of the linked library lie in the placed section."""
+        start, end = section(self.library, ".text.startup_run")
+        return {name: start <= address < end for name, address in symbols(self.library).items()}
+
+    def test_what_a_start_runs_lies_in_front(self):
+        # The start called both overrides through the second base and Run: as callgrind names
+        # functions of the file's ".text".
+        script = self.record("ob=%s\nfn=Run\nfn=_ZThn8_N1C1gEv\nfn=_ZThn8_N1D1gEv\n" % self.library)
+        self.link(script)
+        placed = self.placed()
+        cases = [
+            ("the function the start called", "Run", True),
+            ("a thunk with a section of its own", "_ZThn8_N1C1gEv", True),
+            ("a thunk of a function defined in its class", "_ZThn8_N1D1gEv", True),
+            ("the C runtime's code that runs at load", "frame_dummy", True),
+            ("the static constructor", next(n for n in placed if n.startswith("_GLOBAL__sub_I_")), True),
+            ("a function the start did not run", "_Z6NotRuni", False),
+        ]
+        for what, name, expected in cases:
+            with self.subTest(what):
+                self.assertIn(name, placed)
+                self.assertEqual(placed[name], expected, name)
+
+    def test_a_file_whose_start_ran_only_placed_code_keeps_its_script(self):
+        self.link(self.record("ob=%s\nfn=Run\n" % self.library))
+        # Once linked so, the start's code lies outside ".text" and callgrind names no file for it.
+        script = self.record("ob=???\nfn=Run\n")
+        self.assertTrue(os.path.exists(script))
+        self.link(script)
+        placed = self.placed()
+        self.assertTrue(placed["Run"])
+        self.assertTrue(placed["frame_dummy"])
+
+
+class Names(unittest.TestCase):
+    def test_sections_of_a_name(self):
+        cases = [
+            ("a plain function", "_ZN4CBar4ShowEv", ["_ZN4CBar4ShowEv"]),
+            ("a constructor and its twin", "_ZN5CViewC1Ev", ["_ZN5CViewC1Ev", "_ZN5CViewC2Ev"]),
+            ("the unlikely part of a function", "_ZN4CBar4ShowEv.cold", ["unlikely._ZN4CBar4ShowEv"]),
+            ("a fixed-offset thunk", "_ZThn152_N10CMainFrame11GetFrameWndEv",
+             ["_ZThn152_N10CMainFrame11GetFrameWndEv", "_ZN10CMainFrame11GetFrameWndEv"]),
+            ("a virtual-offset thunk of a destructor", "_ZTv0_n24_N3FooD1Ev",
+             ["_ZTv0_n24_N3FooD1Ev", "_ZN3FooD1Ev", "_ZN3FooD2Ev"]),
+            ("a static constructor (placed by the header)", "_GLOBAL__sub_I_unity_0_cxx.cxx", []),
+        ]
+        for what, name, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(list(order.section_names(name)), expected)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--compiler", default=COMPILER)
+    arguments, rest = parser.parse_known_args()
+    COMPILER = arguments.compiler
+    unittest.main(argv=[sys.argv[0]] + rest)
