@@ -1020,7 +1020,10 @@ bool CFileBrowserCtrl::TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDo
 {
     ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
     std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
-    return pKeeper && pParser && !pKeeper->GetStructures(pParser->GetLanguage()).IsClear();
+    // Edits the language's parser declined (a letter typed into a word, a deletion outside its
+    // code) stay noted for its next pass, but no pass comes for them: the records as the keeper
+    // moved them are what a rebuild shows, and are shown.
+    return pKeeper && pParser && pKeeper->GetStructures(pParser->GetLanguage()).AwaitsPass();
 }
 
 bool CFileBrowserCtrl::Dormant()
