@@ -40,6 +40,10 @@ struct SPendingChanges
     QM::Base::CTextPoint ChangedTo{0, 0};
     // The keeper's text version when this record was read.
     TTextVersion m_nVersion = 0;
+    // The last text version whose edits the language's parser declined to read (a letter typed
+    // into a word, a change outside its code): they leave its trees as the keeper moved them,
+    // and no pass of the language follows for them.
+    TTextVersion m_nDeclinedThrough = 0;
 
     bool IsClear() const
     {
@@ -47,6 +51,10 @@ struct SPendingChanges
                ResumeTo == QM::Base::CTextPoint() && ChangedFrom == QM::Base::CTextPoint(INT_MAX, INT_MAX) &&
                ChangedTo == QM::Base::CTextPoint();
     }
+    // Edits are noted that a pass of the language is still to read: the trees are then only
+    // moved along by them. Edits the parser declined stay noted (the next pass it takes reads
+    // from the earliest of them on), but no pass comes for them alone.
+    bool AwaitsPass() const { return !IsClear() && m_nVersion > m_nDeclinedThrough; }
 };
 
 // Whether a pass reads a copy of the text older than the structures the keeper holds now (the
@@ -146,6 +154,9 @@ public:
     // A copy of the language's pending changes (a clear record when missing),
     // stamped with the current text version.
     virtual SPendingChanges GetStructures(const std::wstring& sLanguage) = 0;
+    // The language's parser declined the pass over the text of that version (kLatestTextVersion:
+    // the text as it is now): the edits through it need no pass of its own.
+    virtual void NoteDeclined(const std::wstring& sLanguage, TTextVersion nVersion) = 0;
     // Under a root named "root": copies (without children) of the saved CSS
     // nodes of region A or B, the first node of each name per region.
     virtual void GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,

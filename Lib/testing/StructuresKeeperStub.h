@@ -86,6 +86,7 @@ public:
     }
     void Unlock() override {}
     QM::SyntaxParser::SPendingChanges GetStructures(const std::wstring&) override { return {}; }
+    void NoteDeclined(const std::wstring&, QM::SyntaxParser::TTextVersion) override {}
     void GetCssTreeByRegions(QM::SyntaxParser::CSemanticTree&, const QM::SyntaxParser::ISynRegion*,
                              const QM::SyntaxParser::ISynRegion*) override
     {

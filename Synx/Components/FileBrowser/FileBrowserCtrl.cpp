@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -995,13 +996,24 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
     }
     else if (sLanguage == L"HTML")
     {
-        // The page's links under one top record; close tags come along (they have no entries).
-        std::vector<SSemanticTreeNode> aLinks;
-        ISynRegion* pLink = m_pDefRegions ? m_pDefRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
-        pKeeper->FindNodes(L"HTML", aLinks, pLink, XML_CLOSE_TAG);
+        // The page's links under one top record, in the order of the page, read where the keeper
+        // keeps them: only links have entries. The other records (tags and close tags, most of a
+        // large page's records) have none, and copying and sorting them held the window after
+        // each parse; the first comes along (it shows nowhere), so that a page whose last link
+        // went still counts as having records and its entry goes, while a text that has none for
+        // a moment (an opened comment swallowing the page) leaves the outline as it was.
+        const ISynRegion* pLink =
+            m_pDefRegions ? m_pDefRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
         TRecord* pTop = pTree->append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
-        for (const SSemanticTreeNode& link : aLinks)
-            pTree->append_child(pTop, link);
+        CStructuresLock lock(*pKeeper);
+        const CSemanticTree* pSaved = pKeeper->GetSemanticTreeUnlocked(L"HTML");
+        const TRecord* pRoot = pSaved ? pSaved->begin() : nullptr;
+        bool bOther = false;
+        for (const TRecord* n = pRoot ? pRoot->first_child : nullptr; n; n = TRecords::next(const_cast<TRecord*>(n)))
+            if (pLink && n->data.m_pRegion == pLink)
+                pTree->append_child(pTop, OutlineOf(n->data));
+            else if (!std::exchange(bOther, true))
+                pTree->append_child(pTop, OutlineOf(n->data));
     }
     else
         pKeeper->GetSemanticTree(sLanguage, copy);
@@ -1020,7 +1032,10 @@ bool CFileBrowserCtrl::TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDo
 {
     ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
     std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
-    return pKeeper && pParser && !pKeeper->GetStructures(pParser->GetLanguage()).IsClear();
+    // Edits the language's parser declined (a letter typed into a word, a deletion outside its
+    // code) stay noted for its next pass, but no pass comes for them: the records as the keeper
+    // moved them are what a rebuild shows, and are shown.
+    return pKeeper && pParser && pKeeper->GetStructures(pParser->GetLanguage()).AwaitsPass();
 }
 
 bool CFileBrowserCtrl::Dormant()

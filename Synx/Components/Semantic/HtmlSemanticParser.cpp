@@ -43,7 +43,14 @@ bool CHtmlSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
     if ((m_pJs && m_pJs->IsSignificantChar(change)) || (m_pCss && m_pCss->IsSignificantChar(change)))
         return true;
+    if (ChangesLink(change))
+        return true;
     return m_area.IsInArea(change.m_ptFrom.x, change.m_ptFrom.y) && CXmlSemanticParser::IsSignificantChar(change);
+}
+
+bool CHtmlSemanticParser::NeedsReparse(int x, int y)
+{
+    return IsInStoredArea(x, y) || (m_pKeeper && m_pKeeper->GetLanguageAt(x, y).empty());
 }
 
 void CHtmlSemanticParser::Reset(bool bFull)

@@ -30,6 +30,10 @@ public:
     void InitComponent(ISynxDocument* pDocument) override;
     // What the script or style parser counts, or what counts to the markup inside the HTML.
     bool IsSignificantChar(const SChangedRange& change) override;
+    // Inside the page's markup as last read, or in text no language's code claims: a deletion
+    // that takes a boundary of a stretch of markup (a script element with its line) takes the
+    // stretch from the stored area, and what is typed there afterwards is markup still.
+    bool NeedsReparse(int x, int y) override;
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;
     void OnParseEnd() override { CXmlSemanticParser::OnParseEnd(); }

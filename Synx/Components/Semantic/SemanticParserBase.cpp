@@ -48,6 +48,7 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
     {
         OnParseSkipped();
         m_pReader = m_pOwnReader;
+        NoteDeclined(change);
     }
     return m_bAccepted;
 }
@@ -58,10 +59,19 @@ bool CSemanticParserBase::MayAccept(const SChangedRange& change)
         return true;
     if (MovesAreaBounds(change))
         return true;
-    if (change.m_sText.empty())
-        return false;
-    const wchar_t ch = change.m_sText[0];
-    return !(std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_');
+    const wchar_t ch = change.m_sText.empty() ? L'\0' : change.m_sText[0];
+    if (!change.m_sText.empty() && !(std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_'))
+        return true;
+    NoteDeclined(change);
+    return false;
+}
+
+void CSemanticParserBase::NoteDeclined(const SChangedRange& change)
+{
+    // What waits for this language's pass (the file bar's outline) learns that none comes for
+    // these edits: the trees, moved along by the keeper, are what there is to show.
+    if (m_pKeeper && change.m_nMode != SChangedRange::Full)
+        m_pKeeper->NoteDeclined(GetLanguage(), change.m_nTextVersion);
 }
 
 void CSemanticParserBase::InitComponent(ISynxDocument* pDocument)

@@ -93,6 +93,8 @@ protected:
     // The end of a pass: nodes of the re-parsed range up to ptRangeEnd that the pass did not
     // make again go, then the tree's listeners hear of it.
     void FinishTree(const QM::Base::CTextPoint& ptRangeEnd);
+    // Tells the keeper that this parser read no pass for the change (SPendingChanges).
+    void NoteDeclined(const SChangedRange& change);
     // Hands the results to the keeper, stamped with the text version the pass began at: the
     // whole tree (and code area) after a full pass, the range m_ptNeededStart..m_ptNeededEnd
     // after a partial one; the function-call tree too when bFunctions.

@@ -44,7 +44,20 @@ CXmlSemanticParser::~CXmlSemanticParser()
 
 bool CXmlSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
-    return !change.m_sText.empty() && std::wstring_view(L" \t>=").find(change.m_sText[0]) != std::wstring_view::npos;
+    return (!change.m_sText.empty() && std::wstring_view(L" \t>=").find(change.m_sText[0]) != std::wstring_view::npos) ||
+           ChangesLink(change);
+}
+
+bool CXmlSemanticParser::MayAccept(const SChangedRange& change)
+{
+    return ChangesLink(change) || CSemanticParserBase::MayAccept(change);
+}
+
+bool CXmlSemanticParser::ChangesLink(const SChangedRange& change) const
+{
+    const ISynRegion* pLink = m_pRegions ? m_pRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
+    return pLink && std::find(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(), pLink) !=
+                        change.m_aRelexedKinds.end();
 }
 
 void CXmlSemanticParser::Reset(bool)

@@ -26,8 +26,10 @@ public:
     std::wstring GetLanguage() override { return L"XML"; }
     void SetXmlMode(bool bXml) override { m_bXmlMode = bXml; }
     std::wstring GetHandlerName() override { return L"CXmlSemanticParser"; }
-    // A blank, ">" or "=" changes tags; other single characters only move what is there.
+    // A blank, ">" or "=" changes tags; other single characters only move what is there, but
+    // in a link (a page's "href" or "src") they change the file it names.
     bool IsSignificantChar(const SChangedRange& change) override;
+    bool MayAccept(const SChangedRange& change) override;
     bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;
@@ -35,6 +37,11 @@ public:
     void OnParseFinished() override { StoreResults(false); }
 
     bool IsXmlMode() const { return m_bXmlMode; }
+
+protected:
+    // The edit's re-lex made or replaced a link's value: its record (the bar's entry, the style
+    // sheet the page links) is named by the text.
+    bool ChangesLink(const SChangedRange& change) const;
 
 private:
     using iterator = CSemanticTree::iterator;

@@ -861,9 +861,26 @@ SPendingChanges CSynxStructuresKeeper::GetStructures(const std::wstring& sLangua
     std::lock_guard lock(m_lock);
     SPendingChanges pending;
     if (SEntry* pEntry = Find(sLanguage))
+    {
         pending = pEntry->s.m_Pending;
+        pending.m_nDeclinedThrough = pEntry->nDeclinedThrough;
+    }
     pending.m_nVersion = m_nVersion;
     return pending;
+}
+
+void CSynxStructuresKeeper::NoteDeclined(const std::wstring& sLanguage, TTextVersion nVersion)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry)
+        return;
+    // Only the next edit after those a pass stored or the parser declined counts: an edit between
+    // that no pass looked at (one made while the worker was busy) still waits for one.
+    const TTextVersion nThrough = std::min<TTextVersion>(nVersion, m_nVersion);
+    const TTextVersion nSeen = std::max(pEntry->nDeclinedThrough, pEntry->aStored[Semantic]);
+    if (nThrough == nSeen + 1)
+        pEntry->nDeclinedThrough = nThrough;
 }
 
 void CSynxStructuresKeeper::GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,

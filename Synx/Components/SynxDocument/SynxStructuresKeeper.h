@@ -124,6 +124,7 @@ public:
     std::uint64_t GetStoreCount() override;
     void Unlock() override;
     SPendingChanges GetStructures(const std::wstring& sLanguage) override;
+    void NoteDeclined(const std::wstring& sLanguage, TTextVersion nVersion) override;
     void GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,
                              const ISynRegion* pRegionB) override;
     void ConnectToDocument(QM::Editor::IDocBuffer* pBuffer) override;
@@ -147,6 +148,8 @@ private:
         // The versions the stored trees were made from (semantic, bracket, functions).
         TTextVersion aStored[3] = {0, 0, 0};
         std::vector<SEdit> aEdits;
+        // The last text version the language's parser declined (SPendingChanges).
+        TTextVersion nDeclinedThrough = 0;
     };
     struct SConnections;
 

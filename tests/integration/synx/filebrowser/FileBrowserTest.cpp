@@ -405,6 +405,146 @@ TEST_F(FileBrowser, APagesLinkReachesTheCssCodeModel)
     EXPECT_EQ(Selectors(), (std::set<std::wstring>{L"banner", L"masthead"}));
 }
 
+// A page's links under "Includes", in sorted order, as the text names them after each edit: a
+// letter typed into a link or taken from it (which no other markup reads), a link added, a
+// link's element erased with its line or within one, the last links erased from a page that
+// still has tags. After each step the bar shows what a rebuild from the same records shows.
+TEST_F(FileBrowser, APagesIncludesFollowItsLinksAsTheyAreRenamedAddedAndErased)
+{
+    QM::SDK::IDocument* pPage = OpenParsed(Write(L"site/links.html", "<html><head>\n"                              // 0
+                                                                      "<link rel=\"stylesheet\" href=\"b.css\">\n" // 1
+                                                                      "<script src=\"a.js\"></script>\n"            // 2
+                                                                      "</head><body><p>text</p></body></html>\n"));  // 3
+    const std::wstring sScript = L"<script src=\"c.js\"></script>";
+    struct SStep
+    {
+        const char* szWhat;
+        std::function<void()> fnEdit;
+        VS links;
+    };
+    const std::vector<SStep> aSteps = {
+        {"opened", [] {}, {L"a.js", L"b.css"}},
+        {"a letter typed at a link's end", [&] { Type(pPage, 34, 1, L"z"); }, {L"a.js", L"b.cssz"}},
+        {"a letter typed at a link's start", [&] { Type(pPage, 13, 2, L"x"); }, {L"b.cssz", L"xa.js"}},
+        {"a letter taken from a link", [&] { Erase(pPage, 34, 1, 35, 1); }, {L"b.css", L"xa.js"}},
+        {"a letter typed into the text", [&] { Type(pPage, 18, 3, L"s"); }, {L"b.css", L"xa.js"}},
+        {"a link added", [&] { Type(pPage, 13, 3, sScript); }, {L"b.css", L"c.js", L"xa.js"}},
+        {"a link's line erased", [&] { Erase(pPage, 0, 2, 0, 3); }, {L"b.css", L"c.js"}},
+        {"a link erased within its line", [&] { Erase(pPage, 13, 2, 13 + int(sScript.size()), 2); }, {L"b.css"}},
+        {"the last link erased", [&] { Erase(pPage, 0, 1, 0, 2); }, {}},
+        {"a link added again", [&] { Type(pPage, 6, 0, L"<link href=\"d.css\">"); }, {L"d.css"}},
+    };
+    for (const SStep& step : aSteps)
+    {
+        SCOPED_TRACE(step.szWhat);
+        step.fnEdit();
+        EXPECT_EQ(Children(Find({L"Html", L"Includes"})), step.links);
+        ExpectSameAsRebuilt();
+    }
+
+    // A page of void tags has no close tag: its last link's entry goes all the same.
+    QM::SDK::IDocument* pMeta =
+        OpenParsed(Write(L"site/meta.html", "<meta charset=\"utf-8\">\n<link rel=\"stylesheet\" href=\"m.css\">\n"));
+    EXPECT_EQ(Children(Find({L"Html", L"Includes"})), VS{L"m.css"});
+    Erase(pMeta, 0, 1, 0, 2);
+    EXPECT_EQ(Children(Find({L"Html", L"Includes"})), VS{});
+    ExpectSameAsRebuilt();
+
+    // A style element erased with its line takes its stretch of style code away, and the style
+    // parser reads no pass for that: its selector goes with the text all the same.
+    QM::SDK::IDocument* pStyled = OpenParsed(Write(L"site/styled.html", "<html><head>\n"
+                                                                          "<style>.wide { width: 1px; }</style>\n"
+                                                                          "<style>.tall { height: 1px; }</style>\n"
+                                                                          "</head><body></body></html>\n"));
+    EXPECT_EQ(Children(Find({L"CSS", L"Selectors"})), (VS{L".tall", L".wide"}));
+    Erase(pStyled, 0, 1, 0, 2);
+    EXPECT_EQ(Children(Find({L"CSS", L"Selectors"})), VS{L".tall"});
+    ExpectSameAsRebuilt();
+}
+
+// A seeded random sequence of edits of a page's links, one link to a line (style sheets and
+// scripts): lines added and erased, letters typed at a link's start or end and taken from its
+// end. After each step "Includes" holds what a model of the names says, sorted, and what a
+// rebuild shows.
+TEST_F(FileBrowser, RandomEditsOfAPagesLinksShowTheModelsLinksAndWhatARebuildShows)
+{
+    struct SLink
+    {
+        bool bScript;
+        std::wstring sName;
+        // Where the name starts on its line.
+        int Start() const { return bScript ? 13 : 29; }
+        std::wstring Text() const
+        {
+            return bScript ? L"<script src=\"" + sName + L"\"></script>" : L"<link rel=\"stylesheet\" href=\"" + sName + L"\">";
+        }
+    };
+    std::mt19937 random(20261221);
+    int nNames = 0;
+    const auto NewLink = [&]
+    {
+        const bool bScript = random() % 2 != 0;
+        return SLink{bScript, Win::FromUtf8(MixedName(++nNames)) + (bScript ? L".js" : L".css")};
+    };
+    std::vector<SLink> aLinks;
+    for (int i = 0; i < 4; ++i)
+        aLinks.push_back(NewLink());
+    std::wstring sText = L"<html><head>\n";
+    for (const SLink& link : aLinks)
+        sText += link.Text() + L"\n";
+    sText += L"</head><body><p>text</p></body></html>\n";
+    QM::SDK::IDocument* pPage = OpenParsed(Write(L"site/random.html", Win::ToUtf8(sText)));
+    ASSERT_NE(pPage, nullptr);
+    const auto Expected = [&]
+    {
+        VS a;
+        for (const SLink& link : aLinks)
+            a.push_back(link.sName);
+        std::sort(a.begin(), a.end(), [](const std::wstring& x, const std::wstring& y)
+                  { return QM::SyntaxParser::CompareNodeNames(x, y) < 0; });
+        return a;
+    };
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        int nOp = aLinks.empty() ? 0 : static_cast<int>(random() % 5);
+        const std::size_t i = aLinks.empty() ? 0 : random() % aLinks.size();
+        // A name keeps a few letters.
+        if (nOp == 4 && aLinks[i].sName.size() < 3)
+            nOp = 2;
+        const int y = static_cast<int>(i) + 1;
+        const wchar_t cLetter = wchar_t(L'a' + random() % 26);
+        if (nOp == 0)
+        {
+            aLinks.insert(aLinks.begin() + std::ptrdiff_t(i), NewLink());
+            Type(pPage, 0, y, aLinks[i].Text() + L"\n");
+        }
+        else if (nOp == 1)
+        {
+            Erase(pPage, 0, y, 0, y + 1);
+            aLinks.erase(aLinks.begin() + std::ptrdiff_t(i));
+        }
+        else if (nOp == 2)
+        {
+            Type(pPage, aLinks[i].Start() + int(aLinks[i].sName.size()), y, std::wstring(1, cLetter));
+            aLinks[i].sName += cLetter;
+        }
+        else if (nOp == 3)
+        {
+            Type(pPage, aLinks[i].Start(), y, std::wstring(1, cLetter));
+            aLinks[i].sName.insert(aLinks[i].sName.begin(), cLetter);
+        }
+        else
+        {
+            const int nEnd = aLinks[i].Start() + int(aLinks[i].sName.size());
+            Erase(pPage, nEnd - 1, y, nEnd, y);
+            aLinks[i].sName.pop_back();
+        }
+        ASSERT_EQ(Children(Find({L"Html", L"Includes"})), Expected());
+        ExpectSameAsRebuilt();
+    }
+}
+
 // A file of thousands of classes: the bar makes entries only below what is open, so that its
 // cost follows what the user opens and not the size of the file.
 TEST_F(FileBrowser, AClosedEntryMakesNoEntriesBelowItUntilItOpens)
