@@ -7,7 +7,8 @@
 // read relative to the working folder) and the listed images replace its cells, drawn over
 // that background colour; a strip of a base alone is that picture as it is. For every strip,
 // OUT_DIR gets <strip>.pix (16x16 images side by side, transparent where the icons are; a pixel
-// file, see Platform/Private/Win/Gui/PixelFile.h, which the program reads without decoding anything) and
+// file, see Platform/Private/Win/Gui/PixelFile.h, which the program reads without decoding anything;
+// a picture of a base alone that is a flat drawing is written as its runs, unpacked when read) and
 // ThemeImages.qrc lists them as the bitmaps of MODULE ("Quillmere" unless named:
 // the program; "Editor" for the editor library's own strips). A missing icon is an error: the
 // build stops rather than ship an empty picture. (Compile the list with rcc --no-compress: a
@@ -62,10 +63,10 @@ QImage LoadIcon(const QString& sThemeDir, const QString& sIcon)
     return QImage();
 }
 
-bool Save(const QImage& image, const QString& sPath)
+bool Save(const QImage& image, const QString& sPath, bool bDrawing = false)
 {
     QFile file(sPath);
-    const QByteArray bytes = Win::PixelFile::Encode(image);
+    const QByteArray bytes = bDrawing ? Win::PixelFile::EncodeDrawing(image) : Win::PixelFile::Encode(image);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
         return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(sPath));
@@ -142,8 +143,9 @@ int main(int argc, char** argv)
         const QString sName = QString::number(nStrip) + Win::PixelFile::kSuffix;
         if (images.empty())
         {
-            // Kept as the picture reads, in the format the program's image reader gives it.
-            if (!Save(base, sOutDir + QLatin1Char('/') + sName))
+            // Kept as the picture reads, in the format the program's image reader gives it; a
+            // flat drawing as its runs.
+            if (!Save(base, sOutDir + QLatin1Char('/') + sName, true))
                 return 1;
             out << "    <file alias=\"" << sModule << "/bitmap/" << sName << "\">" << sName << "</file>\n";
             continue;

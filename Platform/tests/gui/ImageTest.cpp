@@ -291,6 +291,83 @@ TEST(ImageTest, PixelFilesKeepEveryStoredFormatAndRefuseDamagedBytes)
     EXPECT_EQ(bitmap.GetSize(), (SIZE{3, 2}));
 }
 
+TEST(ImageTest, FlatDrawingsAreKeptAsTheirRunsAndDamagedRunsAreRefused)
+{
+    // A flat drawing: long stretches of a few colours, running on from one row into the next,
+    // with one pixel of its own at the end of a row and at the very end.
+    QImage flat(40, 6, QImage::Format_RGB32);
+    flat.fill(QColor(30, 60, 90));
+    for (int x = 10; x < 40; ++x)
+        flat.setPixelColor(x, 2, QColor(255, 255, 255));
+    for (int x = 0; x < 20; ++x)
+        flat.setPixelColor(x, 3, QColor(255, 255, 255));
+    flat.setPixelColor(39, 0, QColor(1, 2, 3));
+    flat.setPixelColor(39, 5, QColor(4, 5, 6));
+    for (const QImage::Format eFormat :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+    {
+        const QImage image = flat.convertToFormat(eFormat);
+        const QByteArray runs = PixelFile::EncodeRuns(image);
+        EXPECT_EQ(PixelFile::Decode(runs), image) << eFormat;
+        EXPECT_EQ(PixelFile::View(runs), image) << eFormat;
+        EXPECT_EQ(PixelFile::Decode(PixelFile::EncodeDrawing(image)), image) << eFormat;
+        EXPECT_EQ(PixelFile::EncodeDrawing(image), runs) << eFormat;
+    }
+    // A picture without long stretches stays plain: its runs would be larger, not smaller.
+    QImage detailed(16, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < detailed.height(); ++y)
+        for (int x = 0; x < detailed.width(); ++x)
+            detailed.setPixel(x, y, qRgba(x * 16, y * 60, (x * y) % 256, 255));
+    EXPECT_EQ(PixelFile::EncodeDrawing(detailed), PixelFile::Encode(detailed));
+    EXPECT_EQ(PixelFile::Decode(PixelFile::EncodeRuns(detailed)), detailed);
+
+    const QByteArray good = PixelFile::EncodeRuns(flat);
+    const auto header = PixelFile::ReadHeader(good);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_TRUE(header->bRuns);
+    EXPECT_EQ(header->nWidth, 40);
+    EXPECT_EQ(header->nHeight, 6);
+    auto withCount = [&good](int nRun, std::uint32_t nCount)
+    {
+        QByteArray bytes = good;
+        std::memcpy(bytes.data() + PixelFile::kHeaderSize + nRun * 8, &nCount, 4);
+        return bytes;
+    };
+    std::uint32_t nFirst = 0;
+    std::memcpy(&nFirst, good.constData() + PixelFile::kHeaderSize, 4);
+    const struct
+    {
+        const char* pszWhat;
+        QByteArray bytes;
+    } aDamaged[] = {
+        {"a cut pair", good.left(good.size() - 4)},
+        {"a run missing", good.left(good.size() - 8)},
+        {"a run too many", good + good.right(8)},
+        {"no runs", good.left(PixelFile::kHeaderSize)},
+        {"a count of zero", withCount(0, 0)},
+        {"one pixel too many", withCount(0, nFirst + 1)},
+        {"one pixel too few", withCount(0, nFirst - 1)},
+        {"a count past the picture", withCount(0, 0xFFFFFFFFu)},
+    };
+    for (const auto& c : aDamaged)
+    {
+        EXPECT_TRUE(PixelFile::Decode(c.bytes).isNull()) << c.pszWhat;
+        EXPECT_TRUE(PixelFile::View(c.bytes).isNull()) << c.pszWhat;
+    }
+
+    // Read from a file like a plain one.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sPath = dir.filePath(QStringLiteral("drawing.pix"));
+    QFile file(sPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(good);
+    file.close();
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromFile(FromQString(sPath)));
+    EXPECT_EQ(bitmap.GetImage()->convertToFormat(QImage::Format_RGB32), flat);
+}
+
 TEST(ImageTest, IconsComeOutOfImageListsAndAreFreedOnce)
 {
     CImageList list;

@@ -203,6 +203,25 @@ TEST(SplashTest, TheSplashIsAFramelessToolWindowAboveTheOthersShowingItsPicture)
     EXPECT_TRUE(splash.GetObjects().empty());
 }
 
+TEST(SplashTest, TheSplashAndAboutPicturesAreTheirDrawingsPixelForPixel)
+{
+    // The flat drawings are compiled in as their runs: unpacked, they must be the drawn files
+    // exactly, and the splash must show every pixel of its own.
+    const char* pszDrawn = QM_SPLASH_DRAWINGS;
+    for (const UINT nID : {kSplashBitmapId, kAboutBitmapId})
+    {
+        const QString sPath = QString::fromUtf8(pszDrawn) + QStringLiteral("/%1.png").arg(nID);
+        QImage drawn;
+        ASSERT_TRUE(drawn.load(sPath)) << sPath.toStdString();
+        EXPECT_EQ(Picture(nID), drawn.convertToFormat(QImage::Format_RGB32)) << nID;
+    }
+    CSplashDlg splash;
+    ASSERT_EQ(splash.Show(), 1);
+    QImage drawn;
+    ASSERT_TRUE(drawn.load(QString::fromUtf8(pszDrawn) + QStringLiteral("/%1.png").arg(kSplashBitmapId)));
+    EXPECT_EQ(Render(&splash), drawn.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(SplashTest, AMissingSplashPictureIsACriticalError)
 {
     // The installation lacks the picture: the splash names the failed load.
