@@ -236,25 +236,12 @@ private:
         {
             auto pLines = std::make_unique<SLines>();
             if constexpr (requires(const TLine& line) { line.IsNamedElsewhere(); })
-            {
-                // A large file's millions of lines lie all over the heap: each is fetched a few
-                // turns ahead of its look, or the walk waits on memory for one line after another.
-                constexpr size_t kAhead = 24;
-                const size_t nLines = m_Text.size();
-                for (size_t i = 0; i < nLines; ++i)
-                {
-                    if (i + kAhead < nLines)
-                        if (const TLine* pAhead = m_Text[i + kAhead])
-                            for (size_t nByte = 0; nByte < sizeof(TLine); nByte += 64)
-                                __builtin_prefetch(reinterpret_cast<const char*>(pAhead) + nByte);
-                    TLine*& pLine = m_Text[i];
+                for (TLine*& pLine : m_Text)
                     if (pLine && pLine->m_nValid == kValidAlive && pLine->IsNamedElsewhere())
                     {
                         delete pLine;
                         pLine = nullptr;
                     }
-                }
-            }
             pLines->aLines.swap(m_Text);
             Win::Reap(std::move(pLines));
         }
