@@ -540,6 +540,14 @@ public:
         auto pUpdate = std::make_shared<CFileUpdate>();
         pUpdate->m_file = CSharedPath(sFile);
         std::lock_guard lock(m_cs);
+        // The lists are sized first: a large file's hundred thousand members grew them block by
+        // block otherwise, each new block a fresh allocation while the closed file's memory is
+        // still being merged back into the heap.
+        std::size_t nMembers = 0;
+        for (file_sibling_iterator it(GetRoot()->first_child, pUpdate->m_file); it; ++it)
+            ++nMembers;
+        pUpdate->m_aWithdrawn.reserve(nMembers);
+        pUpdate->m_named.reserve(nMembers);
         for (file_sibling_iterator it(GetRoot()->first_child, pUpdate->m_file); it; ++it)
         {
             pUpdate->m_aWithdrawn.push_back(*it);

@@ -4,6 +4,7 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IDocument.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Win/Reaper.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -82,7 +83,20 @@ template <class F> void Follow(bool& bValid, F&& fnUpdate) noexcept
 
 } // namespace
 
-CCharBufferReader::~CCharBufferReader() = default;
+CCharBufferReader::~CCharBufferReader()
+{
+    if (!m_pFollower)
+        return;
+    // The listeners go here, from the buffer they listen to. A large file's copy of the text is
+    // thousands of blocks, whose hand-back to the heap made it merge the blocks freed before them:
+    // the copy goes to the reaper's thread (plain memory; snapshots that share blocks on other
+    // threads hold their own references).
+    m_pFollower->beforeDelete.disconnect();
+    m_pFollower->afterDelete.disconnect();
+    m_pFollower->afterInsert.disconnect();
+    m_pFollower->reset.disconnect();
+    Win::ReapValue(std::move(m_pFollower->text));
+}
 
 CCharBufferReader::SFollower& CCharBufferReader::Follower()
 {

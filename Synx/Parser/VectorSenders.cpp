@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/States.h"
+#include "Win/Reaper.h"
 
 #include <algorithm>
 #include <utility>
@@ -78,6 +79,13 @@ CVectorSenders::~CVectorSenders()
     // Copies may outlive the store: the memory they read goes with the last of them.
     if (HasReaders())
         m_pReaders->m_memory = m_arena.TakeMemory();
+    else
+    {
+        // A large file's records fill hundreds of megabytes of chunks, whose pages take the
+        // kernel a while to give back: that is done on the reaper's thread, with the buckets.
+        // Both are plain memory that nothing reads any more.
+        Win::ReapValue(std::make_pair(m_arena.TakeMemory(), std::move(m_aLines)));
+    }
 }
 
 void CVectorSenders::ReserveLines(int nLines)

@@ -23,6 +23,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
 #include "Quillmere/View/CodeColapsing/CCToolTipHandler.h"
+#include "Win/Reaper.h"
 #include "Quillmere/View/CodeColapsing/CccViewItem.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingFiller.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingHandler.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -185,6 +187,10 @@ CCodeColapsingManager::~CCodeColapsingManager()
             (void)pHandler.release();
     // The margin belongs to the view screen, which the edit view released before us.
     m_pMargin = nullptr;
+    // A large file's blocks are hundreds of thousands, each with its text and placeholder, and
+    // the line maps a number a line: plain memory, freed on the reaper's thread.
+    Win::ReapValue(std::make_tuple(std::move(m_aBlocks), std::move(m_aVisibility), std::move(m_aLineMap),
+                                   std::move(m_aRestore)));
 }
 
 void CCodeColapsingManager::Init(QM::SDK::IApplication* pApp, QM::SDK::IStandartDocument* pDocument)

@@ -6,9 +6,11 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Synx/Components/Semantic/SemanticText.h"
+#include "Win/Reaper.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 namespace QM::SyntaxParser
 {
@@ -83,7 +85,12 @@ CJSSemanticParser::~CJSSemanticParser()
 {
     DropKept();
     m_aScopes.clear();
-    m_index.clear();
+    // A large file's index and marks are hundreds of thousands of entries (names, types and
+    // parameters among them): they are freed on the reaper's thread, as the trees are. They are
+    // plain memory, and no pass runs now (the document stopped its parser before its components
+    // go).
+    Win::ReapValue(std::make_tuple(std::move(m_index), std::move(m_aMarks), std::move(m_aUndo),
+                                   std::move(m_aAreas), std::move(m_aUnsorted)));
     m_pObjectItems.reset();
 }
 

@@ -3,11 +3,46 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Semantic/SemanticText.h"
+#include "Win/Reaper.h"
 
 #include <cwctype>
 
 namespace QM::SyntaxParser
 {
+
+namespace
+{
+
+// Hands the tree's nodes to the reaper; the tree is left empty.
+template <class T> void ReapNodes(tree<T>& t) noexcept
+{
+    struct SNodes final : Win::CReaped
+    {
+        tree<T> nodes;
+    };
+    try
+    {
+        auto pNodes = std::make_unique<SNodes>();
+        pNodes->nodes.swap_nodes(t);
+        Win::Reap(std::move(pNodes));
+    }
+    catch (...)
+    {
+        // No memory to hold them: the tree frees its nodes itself, as it did.
+    }
+}
+
+} // namespace
+
+CSemanticParser::~CSemanticParser()
+{
+    m_nValid = 100;
+    // A large file's trees are millions of nodes (names, types, parameters): they are freed on
+    // the reaper's thread. Nothing reads them now (the document stopped its parser before its
+    // components go), and their records are plain memory.
+    ReapNodes(m_tree);
+    ReapNodes(m_functions);
+}
 
 CSemanticParserBase::CSemanticParserBase(CDefRegions* pRegions, ISynRegion* pAreaRegion,
                                          std::wstring sWordChars)

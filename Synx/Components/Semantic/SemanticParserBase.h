@@ -24,7 +24,7 @@ class ISynRegion;
 class CSemanticParser : public ISemanticParserBase
 {
 public:
-    ~CSemanticParser() override { m_nValid = 100; }
+    ~CSemanticParser() override;
 
     void InitComponent(ISynxDocument* pDocument) override { m_pDocument = pDocument; }
     tree<SSemanticTreeNode>* GetSemanticTree() override { return &m_tree; }

@@ -6,6 +6,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 #include "Synx/Parser/ParserBase.h"
+#include "Win/Reaper.h"
 
 #include <cwctype>
 #include <string_view>
@@ -117,6 +118,9 @@ CScriptTodoHandler::~CScriptTodoHandler()
     StopTimer();
     if (m_pParser)
         m_pParser->RemoveLiveConsumer(this);
+    // A large file's marks are tens of thousands of strings: freed on the reaper's thread (plain
+    // memory, and no run fills them now that the handler has left the parser).
+    Win::ReapValue(std::make_pair(std::move(m_aMarks), std::move(m_aBuilt)));
 }
 
 void CScriptTodoHandler::InitComponent(ISynxDocument* pDocument)

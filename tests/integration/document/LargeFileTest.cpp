@@ -122,6 +122,29 @@ std::string TemplatePhp(size_t nBytes)
     return s;
 }
 
+// A page as WordPress's templates are, until the text holds nBytes: PHP functions with tasks in
+// their comments that leave PHP for HTML, each with a script of functions, objects and calls.
+std::string PageWithScripts(size_t nBytes)
+{
+    std::string s = "<?php\n";
+    for (int i = 0; s.size() < nBytes; ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "// TODO: item " + n + " should read its label from the options\n";
+        s += "function render_item_" + n + "($x, $args = array()) {\n";
+        s += "    $label = \"Item " + n + " of $x\";\n    ?>\n";
+        s += "    <div id=\"item-" + n + "\"><?php echo $label; ?></div>\n";
+        s += "    <script type=\"text/javascript\">\n";
+        s += "    var item" + n + " = { name: 'item-" + n + "', count: " + n + " };\n";
+        s += "    function toggle" + n + "(el, on) {\n";
+        s += "        el.className = on ? 'open' : 'closed';\n";
+        s += "        return setCount(item" + n + ".count, on);\n    }\n";
+        s += "    toggle" + n + "(document.getElementById('item-" + n + "'), true);\n";
+        s += "    </script>\n    <?php\n    return null;\n}\n\n";
+    }
+    return s;
+}
+
 double HeapInUse()
 {
     malloc_trim(0);
@@ -192,6 +215,10 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return ModelHolds(pModel, sPath) && !pModel->PendingUpdate(sPath); }, 60000))
             << "the code model never took the file in";
     }
+
+    // Opens the text into the code model, closes it, and expects the heap back where it was once
+    // the reaper is done.
+    void CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text);
 
     static bool ModelHolds(TCodeModel* pModel, const std::wstring& sPath)
     {
@@ -1280,15 +1307,33 @@ TEST_F(LargeFile, TheCodeModelTakesALargeFileInOverSeveralPassesOfTheLoop)
     EXPECT_EQ(pModel->PendingUpdate(sPath), nullptr);
 }
 
-// A large file closed gives back what it held: its lines, its view's lines and its parse trees,
-// freed on the reaper's thread once the document has gone, while the window goes on turning its
-// loop (what is left of the document's handlers, timers and queued slices must not reach it).
+// A large file closed gives back what it held: its lines, its view's lines and blocks, its parse
+// records and trees (the PHP, HTML and JavaScript ones), its tasks, freed on the reaper's thread
+// once the document has gone, while the window goes on turning its loop (what is left of the
+// document's handlers, timers and queued slices must not reach it). The file is one of classes,
+// then a page whose scripts fill the JavaScript trees and whose comments hold tasks.
 TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
 {
-    const std::string text = GeneratedPhp(3u * 1000 * 1000);
-    const double dChars = static_cast<double>(text.size());
     TCodeModel* pModel = nullptr;
     ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
+    const struct
+    {
+        const char* szWhat;
+        std::string text;
+    } aCases[] = {
+        {"classes", GeneratedPhp(3u * 1000 * 1000)},
+        {"a page with scripts and tasks", PageWithScripts(3u * 1000 * 1000)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_NO_FATAL_FAILURE(CloseAndCountWhatIsLeft(pModel, c.text));
+    }
+}
+
+void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text)
+{
+    const double dChars = static_cast<double>(text.size());
     Win::WaitForReaped();
     const double dBefore = HeapInUse();
     ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
