@@ -50,6 +50,13 @@ QImage Filled(int w, int h, COLORREF cr, QImage::Format eFormat = QImage::Format
     return image;
 }
 
+// Writes bytes as the whole of the file at sPath.
+bool WriteBytes(const QString& sPath, const QByteArray& bytes)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 TEST(ImageTest, NumberedResourcesAreFoundInAnyModuleOrInTheOneAskedFirst)
@@ -275,16 +282,11 @@ TEST(ImageTest, PixelFilesKeepEveryStoredFormatAndRefuseDamagedBytes)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString sPath = dir.filePath(QStringLiteral("strip.pix"));
-    QFile file(sPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(good);
-    file.close();
+    ASSERT_TRUE(WriteBytes(sPath, good));
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.LoadFromFile(FromQString(sPath)));
     EXPECT_EQ(bitmap.GetImage()->pixelColor(2, 1), QColor(200, 0, 0));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(good.left(30));
-    file.close();
+    ASSERT_TRUE(WriteBytes(sPath, good.left(30)));
     std::wstring sError;
     EXPECT_FALSE(bitmap.LoadFromFile(FromQString(sPath), &sError));
     EXPECT_NE(sError.find(L"pixel file"), std::wstring::npos);
@@ -359,10 +361,7 @@ TEST(ImageTest, FlatDrawingsAreKeptAsTheirRunsAndDamagedRunsAreRefused)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString sPath = dir.filePath(QStringLiteral("drawing.pix"));
-    QFile file(sPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(good);
-    file.close();
+    ASSERT_TRUE(WriteBytes(sPath, good));
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.LoadFromFile(FromQString(sPath)));
     EXPECT_EQ(bitmap.GetImage()->convertToFormat(QImage::Format_RGB32), flat);

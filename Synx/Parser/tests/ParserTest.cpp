@@ -599,6 +599,16 @@ protected:
         pDoc->parser.SetOnParsed([this](ISynxDocument* p) { m_aParsed.push_back(p); });
         return pDoc;
     }
+    // Starts wait in the same queue as completions, in their order, as on the user-interface thread.
+    void QueueStarts(SToyDocument& doc)
+    {
+        doc.parser.SetStartScheduler(
+            [this](std::function<void()> fn)
+            {
+                m_posted.Poster()(std::move(fn));
+                return true;
+            });
+    }
     // Lets the worker finish and handles its posted completion, as the UI thread would.
     void Settle(SToyDocument& doc)
     {
@@ -767,12 +777,7 @@ TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
     // Starts and completions wait in one queue, in their order, as they do on the program's
     // user-interface thread.
     auto pDoc = Make(L"if a");
-    pDoc->parser.SetStartScheduler(
-        [&](std::function<void()> fn)
-        {
-            m_posted.Poster()(std::move(fn));
-            return true;
-        });
+    QueueStarts(*pDoc);
     CLogConsumer consumer;
     pDoc->parser.AddBackgroundConsumer(&consumer);
     pDoc->Insert(4, L"b");
@@ -811,12 +816,7 @@ TEST_F(WorkerTest, APassIsPendingUntilTheLastOneTheEditsMadeIsTold)
         SCOPED_TRACE(c.szWhat);
         m_aParsed.clear();
         auto pDoc = Make(L"if a");
-        pDoc->parser.SetStartScheduler(
-            [&](std::function<void()> fn)
-            {
-                m_posted.Poster()(std::move(fn));
-                return true;
-            });
+        QueueStarts(*pDoc);
         CLogConsumer consumer;
         consumer.m_fnMayAccept = [&](const SChangedRange&) { return !c.bDeclined; };
         pDoc->parser.AddBackgroundConsumer(&consumer);
