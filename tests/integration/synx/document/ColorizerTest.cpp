@@ -201,13 +201,16 @@ TEST_F(ColorizerTest, AWholeLongTextReplacedIsColouredOnTheTimerAndItsUndoGivesT
     ASSERT_EQ(DocTest::TextOf(bound.pHost), sWideNew);
     EXPECT_TRUE(bound.pDoc->IsFullParsePending()) << "the whole new text was lexed within the edit";
     ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
-    const std::string sNewDump = DumpColours(pBuffer);
     {
         SBound fresh = OpenColoured(L"fresh.css", sNew);
         ASSERT_NE(fresh.pHost, nullptr);
-        EXPECT_TRUE(sNewDump == DumpColours(fresh.pHost->GetController()->GetDocBuffer()))
+        const std::string sFreshDump = DumpColours(fresh.pHost->GetController()->GetDocBuffer());
+        // The full parse's colours reach the buffer some turns of the loop after its run has
+        // begun, later on a loaded machine, as after the undo below.
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return DumpColours(pBuffer) == sFreshDump; }, 20000))
             << "the colours differ from those of a fresh open of the new text";
     }
+    const std::string sNewDump = DumpColours(pBuffer);
     EXPECT_NE(sNewDump, sOldDump) << "the new text changed no colour";
 
     bound.pHost->GetController()->GetUndoRedo()->Undo(pEdit);
