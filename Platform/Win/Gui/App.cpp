@@ -114,7 +114,9 @@ public:
     bool notify(QObject* pReceiver, QEvent* pEvent) override
     {
         const bool bPainting = pEvent && pEvent->type() == QEvent::Paint;
-        if (pEvent && !g_bIdleDue && !IsPainting(pEvent) && std::this_thread::get_id() == g_uiThread)
+        // Only the window's thread reads or writes the flag: other threads (a download's own
+        // event loop) send events through here too.
+        if (pEvent && std::this_thread::get_id() == g_uiThread && !g_bIdleDue && !IsPainting(pEvent))
             g_bIdleDue = true;
         try
         {
