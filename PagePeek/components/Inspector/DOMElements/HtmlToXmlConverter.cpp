@@ -107,7 +107,8 @@ CHtmlToXmlConverter::EStatus CHtmlToXmlConverter::ConvertElement(xmlDoc* pDocume
 
 void CHtmlToXmlConverter::CopyAttributes(const Web::SPageValue& node, xmlNode* pElement)
 {
-    // Written from the last attribute to the first, the order in which the inspector lists them.
+    // Copied from the page's last attribute to its first, so that the element's XML, and the
+    // inspector's tree read from it, show the attribute set last at the top.
     const std::vector<Web::SPageValue>& aAttributes = node[L"a"].a;
     for (auto it = aAttributes.rbegin(); it != aAttributes.rend(); ++it)
     {

@@ -118,15 +118,27 @@ inline QImage Decode(const QByteArray& bytes)
     return View(bytes).copy();
 }
 
-// The bytes of the pixel file of image (converted to ARGB32 unless its format is stored as it is).
-inline QByteArray Encode(const QImage& source)
+// The image as a pixel file holds it: converted to ARGB32 unless its format is stored as it is.
+inline QImage StoredImage(const QImage& source)
 {
-    const QImage image =
-        IsStoredFormat(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32);
-    QByteArray bytes(kMagic, sizeof(kMagic));
+    return IsStoredFormat(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The header of a pixel file of image, with the magic of its layout.
+inline QByteArray HeaderBytes(const char (&magic)[8], const QImage& image)
+{
+    QByteArray bytes(magic, sizeof(magic));
     const std::uint32_t aFields[3] = {std::uint32_t(image.width()), std::uint32_t(image.height()),
                                       std::uint32_t(image.format())};
     bytes.append(reinterpret_cast<const char*>(aFields), sizeof(aFields));
+    return bytes;
+}
+
+// The bytes of the pixel file of image (converted to ARGB32 unless its format is stored as it is).
+inline QByteArray Encode(const QImage& source)
+{
+    const QImage image = StoredImage(source);
+    QByteArray bytes = HeaderBytes(kMagic, image);
     for (int y = 0; y < image.height(); ++y)
         bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
     return bytes;
@@ -135,12 +147,8 @@ inline QByteArray Encode(const QImage& source)
 // The bytes of the pixel file of image as its runs (converted as Encode converts it).
 inline QByteArray EncodeRuns(const QImage& source)
 {
-    const QImage image =
-        IsStoredFormat(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32);
-    QByteArray bytes(kRunsMagic, sizeof(kRunsMagic));
-    const std::uint32_t aFields[3] = {std::uint32_t(image.width()), std::uint32_t(image.height()),
-                                      std::uint32_t(image.format())};
-    bytes.append(reinterpret_cast<const char*>(aFields), sizeof(aFields));
+    const QImage image = StoredImage(source);
+    QByteArray bytes = HeaderBytes(kRunsMagic, image);
     std::uint32_t aRun[2] = {0, 0};
     auto flush = [&]
     {
