@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -207,7 +208,8 @@ struct CApp::SPrivate
     std::optional<std::chrono::steady_clock::time_point> idleDeferredSince;
     // The main window last asked about, since when it was first asked about while shown but
     // not yet on the screen, and whether it has been painted there (stays so for that window).
-    const QWidget* pFirstPaintWidget = nullptr;
+    // Guarded: a main window made where a destroyed one lay must not inherit its painted state.
+    QPointer<const QWidget> pFirstPaintWidget;
     std::optional<std::chrono::steady_clock::time_point> firstPaintAskedSince;
     bool bMainWindowPainted = false;
     QMetaObject::Connection aboutToBlock;
