@@ -205,7 +205,8 @@ std::wstring LoadString(UINT nID, std::wstring_view sModule)
 namespace
 {
 
-std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask);
+std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask, int nFirst = 0,
+                                        int nCount = -1);
 
 // The size a pixel or PNG file states in its header, read without decoding the picture and
 // without Qt's image readers (which load every image plug-in to ask whether one of them reads the file).
@@ -240,15 +241,46 @@ struct SPendingStrip
     COLORREF crMask = CLR_NONE;
     int nCells = 0; // as the header says
 
+    // Every cell, cut once and kept (a list that draws any of its images holds them all).
     const std::vector<QImage>& Cells()
     {
-        std::call_once(once,
-                       [this] { aCells = CellsWithMaskColour(ReadImage(sPath, nullptr), cx, cy, crMask); });
+        std::lock_guard lock(mutex);
+        if (!bCut)
+        {
+            aCells = CellsWithMaskColour(Source(), cx, cy, crMask);
+            bCut = true;
+            source = QImage();
+        }
         return aCells;
+    }
+    // One cell (null past the strip's end): an icon taken from a strip that is not cut yet is cut
+    // alone, without the strip's other cells, of which a start wants few.
+    QImage Cell(int nCell)
+    {
+        std::lock_guard lock(mutex);
+        if (bCut)
+            return nCell >= 0 && nCell < int(aCells.size()) ? aCells[std::size_t(nCell)] : QImage();
+        std::vector<QImage> aOne = CellsWithMaskColour(Source(), cx, cy, crMask, nCell, 1);
+        return aOne.empty() ? QImage() : std::move(aOne.front());
     }
 
 private:
-    std::once_flag once;
+    // The strip's picture, read at the first cell wanted (a compiled-in pixel file is seen where
+    // it lies, not copied).
+    const QImage& Source()
+    {
+        if (!bSourceRead)
+        {
+            source = ReadImage(sPath, nullptr);
+            bSourceRead = true;
+        }
+        return source;
+    }
+
+    std::mutex mutex;
+    bool bCut = false;
+    bool bSourceRead = false;
+    QImage source;
     std::vector<QImage> aCells;
 };
 
@@ -308,9 +340,8 @@ bool IconImages(HICON hIcon, std::vector<QImage>* pImages)
     SIcon& icon = it->second;
     if (icon.pStrip)
     {
-        const std::vector<QImage>& aCells = icon.pStrip->Cells();
-        if (icon.nCell < int(aCells.size()))
-            icon.aImages = {aCells[std::size_t(icon.nCell)]};
+        if (QImage cell = icon.pStrip->Cell(icon.nCell); !cell.isNull())
+            icon.aImages = {std::move(cell)};
         icon.pStrip.reset();
     }
     *pImages = icon.aImages;
@@ -603,17 +634,23 @@ struct CImageList::SPrivate
 namespace
 {
 
-// Cuts a strip into cells; bTransparent(x, y, rgb) says which source pixels become transparent.
+// Cuts a strip into cells (nCount of them from nFirst; all from there when negative);
+// bTransparent(x, y, rgb) says which source pixels become transparent.
 template <class Transparent>
-std::vector<QImage> CutStrip(const QImage& strip, int cx, int cy, Transparent bTransparent)
+std::vector<QImage> CutStrip(const QImage& strip, int cx, int cy, Transparent bTransparent, int nFirst = 0,
+                             int nCount = -1)
 {
     std::vector<QImage> aCells;
-    if (strip.isNull() || cx <= 0 || cy <= 0)
+    if (strip.isNull() || cx <= 0 || cy <= 0 || nFirst < 0)
         return aCells;
-    const QImage source = strip.convertToFormat(QImage::Format_ARGB32);
+    // The pixels of RGB32 are ARGB32's with an opaque alpha: such a strip is read as it is.
+    const QImage source = strip.format() == QImage::Format_RGB32 || strip.format() == QImage::Format_ARGB32
+                              ? strip
+                              : strip.convertToFormat(QImage::Format_ARGB32);
     const int nCells = source.width() / cx;
     const int nRows = std::min(cy, source.height());
-    for (int i = 0; i < nCells; ++i)
+    const int nEnd = nCount < 0 ? nCells : std::min(nCells, nFirst + nCount);
+    for (int i = nFirst; i < nEnd; ++i)
     {
         QImage cell(cx, cy, QImage::Format_ARGB32);
         cell.fill(Qt::transparent);
@@ -629,12 +666,14 @@ std::vector<QImage> CutStrip(const QImage& strip, int cx, int cy, Transparent bT
     return aCells;
 }
 
-std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask)
+std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask, int nFirst,
+                                        int nCount)
 {
     const QRgb mask = ToQRgb(crMask) & 0x00FFFFFF;
     const bool bMask = crMask != CLR_NONE && crMask != CLR_DEFAULT;
-    return CutStrip(strip, cx, cy,
-                    [bMask, mask](int, int, QRgb rgb) { return bMask && (rgb & 0x00FFFFFF) == mask; });
+    return CutStrip(
+        strip, cx, cy, [bMask, mask](int, int, QRgb rgb) { return bMask && (rgb & 0x00FFFFFF) == mask; },
+        nFirst, nCount);
 }
 
 std::vector<QImage> CellsWithMaskBitmap(const QImage& strip, const QImage* pMask, int cx, int cy)

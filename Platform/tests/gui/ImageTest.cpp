@@ -180,6 +180,24 @@ TEST(ImageTest, AStripReadLaterGivesTheSameImagesAndIcons)
     EXPECT_TRUE(DestroyIcon(hFirst));
     EXPECT_TRUE(DestroyIcon(hLast));
 
+    // An icon looked at before its list's images is cut from the strip alone; one looked at after
+    // comes from the list's cut cells: each the same picture as the list's image.
+    {
+        CImageList list;
+        ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
+        HICON hBefore = list.ExtractIcon(1);
+        HICON hAfter = list.ExtractIcon(2);
+        const QImage before = GetIconImage(hBefore);
+        ASSERT_FALSE(before.isNull());
+        const QImage listFirst = list.GetImage(1);
+        EXPECT_EQ(before.convertToFormat(listFirst.format()), listFirst);
+        const QImage listLast = list.GetImage(2);
+        EXPECT_EQ(GetIconImage(hAfter).convertToFormat(listLast.format()), listLast);
+        EXPECT_EQ(qAlpha(before.pixel(0, 0)), 0);
+        EXPECT_TRUE(DestroyIcon(hBefore));
+        EXPECT_TRUE(DestroyIcon(hAfter));
+    }
+
     // Images added or removed before the strip was read keep their places after its images.
     CImageList list;
     ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
