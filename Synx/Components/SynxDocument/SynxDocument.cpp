@@ -18,6 +18,7 @@
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Win/Gui/CatchUp.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -43,6 +44,9 @@ namespace
 // How long a full parse runs between two repaints of the windows: well under what the eye takes
 // for a frozen window.
 constexpr int kParsePauseEveryMs = 40;
+// How long the re-parse after an undo or redo waits for a next step (a held key's): the folds and
+// bracket pairs follow the parse, and the typing pause's delay would leave them stale meanwhile.
+constexpr int kUndoRedoParseDelayMs = 100;
 
 // A whole text put in at once (a replace all over a document, a paste over everything) that is
 // longer than this is lexed on the timer's next tick, in parts with repaints between them, as
@@ -476,6 +480,9 @@ void CSynxDocument::OnAfterUndoRedo()
                         pParser->EndChange();
                 }
             });
+    // Each step starts the wait afresh, so a run of steps is parsed once, after its last.
+    m_nPeriod = std::min(m_nParseDelay, kUndoRedoParseDelayMs);
+    StopTimer();
     StartTimer();
 }
 

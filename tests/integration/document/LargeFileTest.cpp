@@ -7,6 +7,7 @@
 #include "tests/integration/document/ViewLayout.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
+#include "Interface/Base/ITimer.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -1189,6 +1190,55 @@ TEST_F(LargeFile, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreasAsAFreshOpe
         EXPECT_EQ(FirstAreaOtherwise(aAreas, aBefore).empty(), !k.bTag);
         ExpectScreenLikeFullPaint(sWhat);
     }
+}
+
+// An undo's steps are parsed again soon after the last of them, not after the typing pause: the
+// folds a typed tag took away come back (the bracket pairs with them) without a wait of seconds.
+TEST_F(LargeFile, TheFoldsATypedTagTookComeBackSoonAfterItsUndo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(400u * 1000)));
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    const auto textOf = [&](int y)
+    {
+        std::wstring s;
+        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
+            s += cell.ch;
+        return s;
+    };
+    const auto foldsOf = [&]
+    {
+        std::vector<std::pair<int, int>> a;
+        for (const CccBlock& block : m_pManager->GetBlocks())
+            a.emplace_back(block.nStartY, block.nEndY);
+        return a;
+    };
+    const std::wstring sLine = L"    $r = merge_args($args, $defaults);";
+    int nLine = pDoc->GetLinesCount() / 2;
+    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != sLine)
+        ++nLine;
+    ASSERT_LT(nLine, pDoc->GetLinesCount());
+    SetCaret(static_cast<int>(sLine.size()), nLine);
+    Pump(20);
+    const auto aFolds = foldsOf();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Question, Qt::Key_Greater})
+    {
+        const int nParses = *m_pParses;
+        Key(key);
+        ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, "a key of the tag"));
+    }
+    ASSERT_EQ(textOf(nLine), sLine + L" ?>");
+    ASSERT_NE(foldsOf(), aFolds) << "the tag ends the code it was typed in";
+
+    QM::Editor::IUndoRedo* pUndo = m_pDoc->GetController()->GetUndoRedo();
+    for (int i = 0; i < 3; ++i)
+        pUndo->Undo(m_pEdit);
+    ASSERT_EQ(textOf(nLine), sLine);
+    auto* pTimer = dynamic_cast<QM::Base::ITimerHandler*>(m_pSynx.lock().get());
+    ASSERT_NE(pTimer, nullptr);
+    EXPECT_LE(pTimer->GetPeriod(), 100u)
+        << "the re-parse after the undo waits the typing pause's delay";
+    EXPECT_TRUE(PumpUntil([&] { return foldsOf() == aFolds; }, 60000)) << "the folds never came back";
+    ExpectScreenLikeFullPaint("undone");
 }
 
 // Each background pass reads a copy of the whole text, split into lines (on a file of 60 MB some
