@@ -44,6 +44,9 @@ struct SPendingChanges
     // into a word, a change outside its code): they leave its trees as the keeper moved them,
     // and no pass of the language follows for them.
     TTextVersion m_nDeclinedThrough = 0;
+    // The last text version whose edit took records of the language's tree away with their text
+    // (an erased element); 0 when none has.
+    TTextVersion m_nRecordsErasedAt = 0;
 
     bool IsClear() const
     {

@@ -464,6 +464,7 @@ void CFileBrowserCtrl::DeleteAllItems()
     m_rows.clear();
     m_aHeadings.clear();
     m_aHeadingHandlers.clear();
+    m_aHeadingErasures.clear();
 }
 
 void CFileBrowserCtrl::Clear()
@@ -1038,6 +1039,13 @@ bool CFileBrowserCtrl::TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDo
     return pKeeper && pParser && pKeeper->GetStructures(pParser->GetLanguage()).AwaitsPass();
 }
 
+TTextVersion CFileBrowserCtrl::RecordsErasedAt(IFileBrowserCtrlHandler& handler, ISynxDocument& document)
+{
+    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
+    std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
+    return pKeeper && pParser ? pKeeper->GetStructures(pParser->GetLanguage()).m_nRecordsErasedAt : 0;
+}
+
 bool CFileBrowserCtrl::Dormant()
 {
     // A bar nobody sees keeps no outline: a large file's records would be held twice for
@@ -1097,6 +1105,7 @@ void CFileBrowserCtrl::Rebuild()
                 continue;
             m_aHeadings.push_back(hHeading);
             m_aHeadingHandlers.push_back(i);
+            m_aHeadingErasures.push_back(RecordsErasedAt(*aHandlers[i], *pSynx));
             It(hHeading)->bFilled = true;
             m_control.Expand(It(hHeading), 2);
         }
@@ -1197,9 +1206,13 @@ void CFileBrowserCtrl::Update()
             if (TextAwaitsParse(handler, *pSynx) || !IsLive(m_aHeadings[k]))
                 continue;
             SPass pass;
-            // A text that does not parse for a moment leaves the outline as it was.
-            if (!MakePass(handler, *pSynx, pass))
+            // A text that does not parse for a moment (an opened comment that swallows what
+            // follows) leaves the outline as it was; the last records erased with their text
+            // leave none, as a rebuild shows.
+            const TTextVersion nErased = RecordsErasedAt(handler, *pSynx);
+            if (!MakePass(handler, *pSynx, pass) && !(pass.pTree && nErased > m_aHeadingErasures[k]))
                 continue;
+            m_aHeadingErasures[k] = nErased;
             Reconcile(It(m_aHeadings[k]), m_aHeadings[k], pass);
         }
         SortTouched();

@@ -243,6 +243,8 @@ private:
     void Clear();
     // The text has edits that no parse of the handler's language has read yet.
     static bool TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
+    // The last text version whose edit erased records of the handler's language with their text.
+    static TTextVersion RecordsErasedAt(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
     // True, with the outline let go, while nobody can see the bar.
     bool Dormant();
     void Repaint();
@@ -271,6 +273,8 @@ private:
     std::vector<TTreeItem> m_aHeadings;
     // The handler of each heading.
     std::vector<std::size_t> m_aHeadingHandlers;
+    // For each heading, the version of the last erasure of records its entries have followed.
+    std::vector<TTextVersion> m_aHeadingErasures;
     std::map<std::wstring, SSavedState> m_mapSavedStates;
     // While a rebuild makes entries: the records to open again, and the entries to open.
     std::set<std::pair<std::wstring, const ISynRegion*>> m_openAgain;

@@ -644,7 +644,11 @@ SChangedRange CSynxStructuresKeeper::ChangeOf(const SEdit& edit)
 
 void CSynxStructuresKeeper::ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog)
 {
+    // The tree's link count grows with every node unlinked: a deletion that took records away.
+    const std::size_t nTreeEdits = entry.s.m_SemanticTree.edit_count();
     ApplyToTree(entry.s.m_SemanticTree, edit.b, edit.e, edit.bInsert);
+    if (!edit.bInsert && entry.s.m_SemanticTree.edit_count() != nTreeEdits)
+        entry.nRecordsErasedAt = edit.nVersion;
     NotePending(entry, edit);
     ApplyToTree(entry.s.m_BracketTree, edit.b, edit.e, edit.bInsert);
     ApplyToTree(entry.s.m_FunctionsTree, edit.b, edit.e, edit.bInsert);
@@ -864,6 +868,7 @@ SPendingChanges CSynxStructuresKeeper::GetStructures(const std::wstring& sLangua
     {
         pending = pEntry->s.m_Pending;
         pending.m_nDeclinedThrough = pEntry->nDeclinedThrough;
+        pending.m_nRecordsErasedAt = pEntry->nRecordsErasedAt;
     }
     pending.m_nVersion = m_nVersion;
     return pending;

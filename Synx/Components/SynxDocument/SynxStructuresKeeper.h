@@ -150,6 +150,8 @@ private:
         std::vector<SEdit> aEdits;
         // The last text version the language's parser declined (SPendingChanges).
         TTextVersion nDeclinedThrough = 0;
+        // The last text version whose edit erased records of the semantic tree (SPendingChanges).
+        TTextVersion nRecordsErasedAt = 0;
     };
     struct SConnections;
 

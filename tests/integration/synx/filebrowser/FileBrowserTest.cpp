@@ -460,6 +460,11 @@ TEST_F(FileBrowser, APagesIncludesFollowItsLinksAsTheyAreRenamedAddedAndErased)
     Erase(pStyled, 0, 1, 0, 2);
     EXPECT_EQ(Children(Find({L"CSS", L"Selectors"})), VS{L".tall"});
     ExpectSameAsRebuilt();
+    // The page's last style element erased: its selector goes too, though no style code is left
+    // for a pass to read (an opened comment that swallows the records keeps them, as above).
+    Erase(pStyled, 0, 1, 0, 2);
+    EXPECT_EQ(Children(Find({L"CSS", L"Selectors"})), VS{});
+    ExpectSameAsRebuilt();
 }
 
 // A seeded random sequence of edits of a page's links, one link to a line (style sheets and
