@@ -306,6 +306,29 @@ protected:
     {
         QTest::keyClick(m_pView->GetWidget(), key, mods);
     }
+    // The text of document line y.
+    std::wstring LineText(int y)
+    {
+        std::wstring s;
+        for (const auto& cell : (*(m_pEdit->GetDocBuffer()->LineBegin() + y)).m_Chars)
+            s += cell.ch;
+        return s;
+    }
+    // A line of a function body of the template's second half, where the tag tests type: the
+    // caret goes to its end. -1 when the text has no such line.
+    static constexpr const wchar_t* kTagLine = L"    $r = merge_args($args, $defaults);";
+    int CaretAtEndOfTagLine()
+    {
+        const int nLines = m_pEdit->GetDocBuffer()->GetLinesCount();
+        int nLine = nLines / 2;
+        while (nLine < nLines && LineText(nLine) != kTagLine)
+            ++nLine;
+        if (nLine >= nLines)
+            return -1;
+        SetCaret(static_cast<int>(std::wstring(kTagLine).size()), nLine);
+        Pump(20);
+        return nLine;
+    }
     int FirstBlockFrom(int nLine)
     {
         const std::vector<CccBlock>& a = m_pManager->GetBlocks();
@@ -978,14 +1001,7 @@ TEST_F(LargeFile, AKeystrokePaintsTheRowsOfItsLineAndTheParseGivesItsColours)
     ASSERT_GT(pDoc->GetLinesCount(), 95000);
     // The short line of a function in the middle.
     int nLine = pDoc->GetLinesCount() / 2;
-    const auto textOf = [&](int y)
-    {
-        std::wstring s;
-        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
-            s += cell.ch;
-        return s;
-    };
-    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != L"    $r = merge_args($args, $defaults);")
+    while (nLine < pDoc->GetLinesCount() && LineText(nLine) != kTagLine)
         ++nLine;
     ASSERT_LT(nLine, pDoc->GetLinesCount());
     const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
@@ -1040,7 +1056,7 @@ TEST_F(LargeFile, AKeystrokePaintsTheRowsOfItsLineAndTheParseGivesItsColours)
         EXPECT_LE(painted.bottom() + 1, nBottom) << "rows painted below the line";
         ExpectScreenLikeFullPaint(sWhat);
     }
-    EXPECT_EQ(textOf(nLine), L"    //x$r = merge_args($args, $defaults);");
+    EXPECT_EQ(LineText(nLine), L"    //x$r = merge_args($args, $defaults);");
     EXPECT_EQ(FirstLineColouredOtherwise(), -1) << "colours unlike a fresh open's";
 }
 
@@ -1145,21 +1161,9 @@ TEST_F(LargeFile, RandomEditsShowWhatAFullPaintShowsAndColourAsAFreshOpen)
 TEST_F(LargeFile, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreasAsAFreshOpenFindsThem)
 {
     ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(400u * 1000)));
-    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
-    const auto textOf = [&](int y)
-    {
-        std::wstring s;
-        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
-            s += cell.ch;
-        return s;
-    };
-    const std::wstring sLine = L"    $r = merge_args($args, $defaults);";
-    int nLine = pDoc->GetLinesCount() / 2;
-    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != sLine)
-        ++nLine;
-    ASSERT_LT(nLine, pDoc->GetLinesCount());
-    SetCaret(static_cast<int>(sLine.size()), nLine);
-    Pump(20);
+    const std::wstring sLine = kTagLine;
+    const int nLine = CaretAtEndOfTagLine();
+    ASSERT_GE(nLine, 0);
     const auto aBefore = PhpAreasOf(m_pSynx);
     struct SKey
     {
@@ -1182,7 +1186,7 @@ TEST_F(LargeFile, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreasAsAFreshOpe
         SCOPED_TRACE(sWhat);
         const int nParses = *m_pParses;
         Key(k.key);
-        ASSERT_EQ(textOf(nLine), sLine + k.szAdded);
+        ASSERT_EQ(LineText(nLine), sLine + k.szAdded);
         ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, sWhat));
         const std::vector<std::string> aAreas = PhpAreasOf(m_pSynx);
         EXPECT_EQ(FirstAreaOtherwise(aAreas, PhpAreasOfAFreshOpen()), "");
@@ -1197,14 +1201,6 @@ TEST_F(LargeFile, ATagTypedOrErasedACharacterAtATimeMovesTheCodeAreasAsAFreshOpe
 TEST_F(LargeFile, TheFoldsATypedTagTookComeBackSoonAfterItsUndo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenColouredPhp(TemplatePhp(400u * 1000)));
-    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
-    const auto textOf = [&](int y)
-    {
-        std::wstring s;
-        for (const auto& cell : (*(pDoc->LineBegin() + y)).m_Chars)
-            s += cell.ch;
-        return s;
-    };
     const auto foldsOf = [&]
     {
         std::vector<std::pair<int, int>> a;
@@ -1212,13 +1208,9 @@ TEST_F(LargeFile, TheFoldsATypedTagTookComeBackSoonAfterItsUndo)
             a.emplace_back(block.nStartY, block.nEndY);
         return a;
     };
-    const std::wstring sLine = L"    $r = merge_args($args, $defaults);";
-    int nLine = pDoc->GetLinesCount() / 2;
-    while (nLine < pDoc->GetLinesCount() && textOf(nLine) != sLine)
-        ++nLine;
-    ASSERT_LT(nLine, pDoc->GetLinesCount());
-    SetCaret(static_cast<int>(sLine.size()), nLine);
-    Pump(20);
+    const std::wstring sLine = kTagLine;
+    const int nLine = CaretAtEndOfTagLine();
+    ASSERT_GE(nLine, 0);
     const auto aFolds = foldsOf();
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Question, Qt::Key_Greater})
     {
@@ -1226,13 +1218,13 @@ TEST_F(LargeFile, TheFoldsATypedTagTookComeBackSoonAfterItsUndo)
         Key(key);
         ASSERT_NO_FATAL_FAILURE(WaitForParse(nParses, "a key of the tag"));
     }
-    ASSERT_EQ(textOf(nLine), sLine + L" ?>");
+    ASSERT_EQ(LineText(nLine), sLine + L" ?>");
     ASSERT_NE(foldsOf(), aFolds) << "the tag ends the code it was typed in";
 
     QM::Editor::IUndoRedo* pUndo = m_pDoc->GetController()->GetUndoRedo();
     for (int i = 0; i < 3; ++i)
         pUndo->Undo(m_pEdit);
-    ASSERT_EQ(textOf(nLine), sLine);
+    ASSERT_EQ(LineText(nLine), sLine);
     auto* pTimer = dynamic_cast<QM::Base::ITimerHandler*>(m_pSynx.lock().get());
     ASSERT_NE(pTimer, nullptr);
     EXPECT_LE(pTimer->GetPeriod(), 100u)
