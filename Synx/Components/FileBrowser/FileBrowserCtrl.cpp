@@ -1029,21 +1029,11 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
     return pTree;
 }
 
-bool CFileBrowserCtrl::TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document)
+SPendingChanges CFileBrowserCtrl::PendingOf(IFileBrowserCtrlHandler& handler, ISynxDocument& document)
 {
     ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
     std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
-    // Edits the language's parser declined (a letter typed into a word, a deletion outside its
-    // code) stay noted for its next pass, but no pass comes for them: the records as the keeper
-    // moved them are what a rebuild shows, and are shown.
-    return pKeeper && pParser && pKeeper->GetStructures(pParser->GetLanguage()).AwaitsPass();
-}
-
-TTextVersion CFileBrowserCtrl::RecordsErasedAt(IFileBrowserCtrlHandler& handler, ISynxDocument& document)
-{
-    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
-    std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
-    return pKeeper && pParser ? pKeeper->GetStructures(pParser->GetLanguage()).m_nRecordsErasedAt : 0;
+    return pKeeper && pParser ? pKeeper->GetStructures(pParser->GetLanguage()) : SPendingChanges{};
 }
 
 bool CFileBrowserCtrl::Dormant()
@@ -1105,7 +1095,7 @@ void CFileBrowserCtrl::Rebuild()
                 continue;
             m_aHeadings.push_back(hHeading);
             m_aHeadingHandlers.push_back(i);
-            m_aHeadingErasures.push_back(RecordsErasedAt(*aHandlers[i], *pSynx));
+            m_aHeadingErasures.push_back(PendingOf(*aHandlers[i], *pSynx).m_nRecordsErasedAt);
             It(hHeading)->bFilled = true;
             m_control.Expand(It(hHeading), 2);
         }
@@ -1202,14 +1192,18 @@ void CFileBrowserCtrl::Update()
             // Another file's parse (an included one read in the background) tells of itself
             // while this text's edits wait for their own parse: the records are then only moved
             // along by the edit, and would replace entries that the coming parse gives back
-            // unchanged, or take those of text a comment is about to swallow.
-            if (TextAwaitsParse(handler, *pSynx) || !IsLive(m_aHeadings[k]))
+            // unchanged, or take those of text a comment is about to swallow. Edits the
+            // language's parser declined (a letter typed into a word, a deletion outside its
+            // code) stay noted for its next pass, but no pass comes for them: the records as the
+            // keeper moved them are what a rebuild shows, and are shown.
+            const SPendingChanges pending = PendingOf(handler, *pSynx);
+            if (pending.AwaitsPass() || !IsLive(m_aHeadings[k]))
                 continue;
             SPass pass;
             // A text that does not parse for a moment (an opened comment that swallows what
             // follows) leaves the outline as it was; the last records erased with their text
             // leave none, as a rebuild shows.
-            const TTextVersion nErased = RecordsErasedAt(handler, *pSynx);
+            const TTextVersion nErased = pending.m_nRecordsErasedAt;
             if (!MakePass(handler, *pSynx, pass) && !(pass.pTree && nErased > m_aHeadingErasures[k]))
                 continue;
             m_aHeadingErasures[k] = nErased;

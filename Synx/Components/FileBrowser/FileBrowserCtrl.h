@@ -241,10 +241,9 @@ private:
     void SortRecords(TRecords& records);
     void SaveState();
     void Clear();
-    // The text has edits that no parse of the handler's language has read yet.
-    static bool TextAwaitsParse(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
-    // The last text version whose edit erased records of the handler's language with their text.
-    static TTextVersion RecordsErasedAt(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
+    // The keeper's record of the edits the handler's language has still to read (a clear one
+    // without a keeper or parser), with the version of the last that erased its records.
+    static SPendingChanges PendingOf(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
     // True, with the outline let go, while nobody can see the bar.
     bool Dormant();
     void Repaint();

@@ -1,6 +1,6 @@
 #pragma once
 // Converts the page's live DOM, as the page bridge serialises it (the "tree" read: elements with
-// their specified attributes, inline style and children, text nodes, comments left out), into a
+// the attributes set on them, inline style and children, text nodes, comments left out), into a
 // libxml2 document: the page as it stands, which may differ from its source (scripts change it,
 // the engine repairs bad markup).
 //
