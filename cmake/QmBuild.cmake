@@ -19,6 +19,12 @@ set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
 # The build users run and CI tests: optimised, with assertions left on (no NDEBUG).
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
+# The optimised build without assertions (what the benchmarks measure) is optimised for size: the
+# code a start runs is some 2 MB of our files, and every page of it is resident from the first
+# picture on. Made for speed (-O3) it held 0.75 MB more at the ready moment; typing, opening
+# and colouring large files stay within their budgets made for size.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts
@@ -67,8 +73,14 @@ endforeach()
 # section of its own and each deliverable's link places the functions its start runs first, listed
 # in tools/startup-order/<target>.ld (recorded from a real start by tools/startup-order/record; a
 # name that no longer exists matches nothing, a new function just lies with the rest of the text).
-string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections")
-string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections")
+# With every function and variable in a section of its own, the link also leaves out those nothing
+# refers to: code of the static libraries that a module links but never calls made the modules'
+# text a tenth to a quarter larger, and its constants lay between those a start reads.
+string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
+foreach(_kind EXE SHARED MODULE)
+  string(APPEND CMAKE_${_kind}_LINKER_FLAGS_RELEASE " -Wl,--gc-sections")
+endforeach()
 function(qm_startup_order target)
   set(_order ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.ld)
   if(EXISTS ${_order})
