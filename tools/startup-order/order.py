@@ -61,6 +61,21 @@ def defined_functions(path):
             if len(fields) == 3 and fields[1] in "tTwW"}
 
 
+def aliases_of(path):
+    """name -> the names of the functions at the same address, itself among them: where GCC
+    merges identical functions (the split-off parts of two template functions, say) one keeps
+    the code in the section named after it and the others' names become aliases there, and the
+    start may be recorded under any of them."""
+    listing = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True, check=True).stdout
+    at = {}
+    addresses = {}
+    for fields in (line.split() for line in listing.splitlines()):
+        if len(fields) == 3 and fields[1] in "tTwW":
+            at.setdefault(fields[0], set()).add(fields[2])
+            addresses.setdefault(fields[2], set()).add(fields[0])
+    return {name: set().union(*(at[a] for a in where)) for name, where in addresses.items()}
+
+
 def functions_run(dump, program_folder, ours):
     """(file name, function name) of every function of the program's files the dump counts."""
     found = set()
@@ -135,11 +150,14 @@ def main():
         if os.path.exists(os.path.join(output, target_of(name) + ".ld")):
             loaded.add(name)
     ours = {name: defined_functions(os.path.join(program_folder, name)) for name in loaded}
+    aliases = {name: aliases_of(os.path.join(program_folder, name)) for name in loaded}
     # Every loaded file runs its C runtime code and static constructors, which the header places.
     by_target = {target_of(name): set() for name in loaded}
     for dump in sys.argv[3:]:
         for file_name, name in functions_run(dump, program_folder, ours):
-            by_target.setdefault(target_of(file_name), set()).update(section_names(name))
+            placed = by_target.setdefault(target_of(file_name), set())
+            for alias in aliases.get(file_name, {}).get(name, {name}):
+                placed.update(section_names(alias))
     for target in sorted(by_target):
         names = by_target[target]
         path = os.path.join(output, target + ".ld")

@@ -34,6 +34,8 @@ static int s_nCounted = Counted();
 extern "C" B* MakeC() { return new C; }
 extern "C" B* MakeD() { return new D; }
 extern "C" int Run(B* p) { return p->g() + s_nCounted; }
+extern "C" int Merged(int n) { return n * 5 + 3; }
+extern "C" int MergedTwin(int n) __attribute__((alias("Merged")));
 """
 
 
@@ -107,6 +109,15 @@ class Placement(unittest.TestCase):
             with self.subTest(what):
                 self.assertIn(name, placed)
                 self.assertEqual(placed[name], expected, name)
+
+    def test_a_function_recorded_under_the_name_of_an_alias_is_placed(self):
+        # As GCC leaves two identical functions it merges: one name is an alias of the other's
+        # code, in the section named after the other.
+        self.link(self.record("ob=%s\nfn=MergedTwin\n" % self.library))
+        placed = self.placed()
+        self.assertTrue(placed["Merged"])
+        self.assertTrue(placed["MergedTwin"])
+        self.assertFalse(placed["_Z6NotRuni"])
 
     def test_a_file_whose_start_ran_only_placed_code_keeps_its_script(self):
         self.link(self.record("ob=%s\nfn=Run\n" % self.library))
