@@ -91,8 +91,16 @@ bool IsUiFontAlias(const QString& sFace)
 // font has no size with exactly that height.
 int PixelSizeForCellHeight(QFont f, int h)
 {
-    f.setPixelSize(100);
-    const qreal rRatio = QFontMetricsF(f).height() / 100.0;
+    // The first guess comes from the ratio of cell height to size; the steps below make it exact
+    // from any guess within eight sizes. Each size measured loads the face anew (about a million
+    // instructions): for the application font's family at an interface size, the ratio is read
+    // at the application font's own size, which is loaded already and is most often the answer.
+    constexpr int kLargestFromUiSize = 200;
+    const QFont ui = QGuiApplication::font();
+    const int nUiPixels = QFontInfo(ui).pixelSize();
+    const int nProbe = (h <= kLargestFromUiSize && nUiPixels > 0 && f.family() == ui.family()) ? nUiPixels : 100;
+    f.setPixelSize(nProbe);
+    const qreal rRatio = QFontMetricsF(f).height() / qreal(nProbe);
     int px = std::clamp(int(std::lround(h / (rRatio > 0 ? rRatio : 1.0))), 1, kMaxPixels);
     auto height = [&f](int nPx)
     {

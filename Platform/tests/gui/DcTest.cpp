@@ -363,6 +363,18 @@ TEST(DcTest, FontHeightFollowsTheWindowsRule)
         EXPECT_EQ(GetFaceName(lf), c.pszFace);
     }
 
+    // A cell height gets the largest size whose cell fits it, for the interface family (whose
+    // first guess comes from its loaded size) as for others, small and large.
+    for (const wchar_t* pszFace : {L"MS Sans Serif", L"Arial", L"Courier New"})
+        for (int nCell : {8, 13, 14, 17, 24, 60, 150, 199, 201, 400})
+        {
+            QFont font = MakeFont(nCell, pszFace).GetQFont();
+            const int px = font.pixelSize();
+            EXPECT_LE(QFontMetrics(font).height(), nCell) << pszFace << " " << nCell;
+            font.setPixelSize(px + 1);
+            EXPECT_GT(QFontMetrics(font).height(), nCell) << pszFace << " " << nCell;
+        }
+
     CFont zero = MakeFont(0, L"Arial");
     EXPECT_GT(zero.GetQFont().pixelSize(), 8);
     // Tenths of a point at the screen's 96 pixels per inch: 10 pt is 13 pixels.
