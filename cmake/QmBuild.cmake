@@ -75,7 +75,8 @@ endforeach()
 # name that no longer exists matches nothing, a new function just lies with the rest of the text).
 # With every function and variable in a section of its own, the link also leaves out those nothing
 # refers to: code of the static libraries that a module links but never calls made the modules'
-# text a tenth to a quarter larger, and its constants lay between those a start reads.
+# text up to a quarter larger (the program's and the largest module's 6-7 %), and its constants lay
+# between those a start reads.
 string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
 string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
 foreach(_kind EXE SHARED MODULE)
