@@ -54,15 +54,9 @@ def target_of(file_name):
     return file_name
 
 
-def defined_functions(path):
-    """The names of the functions the file's symbol table defines."""
-    listing = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True, check=True).stdout
-    return {fields[2] for fields in (line.split() for line in listing.splitlines())
-            if len(fields) == 3 and fields[1] in "tTwW"}
-
-
 def aliases_of(path):
-    """name -> the names of the functions at the same address, itself among them: where GCC
+    """The functions the file's symbol table defines: name -> the names of the functions at the
+    same address, itself among them. Where GCC
     merges identical functions (the split-off parts of two template functions, say) one keeps
     the code in the section named after it and the others' names become aliases there, and the
     start may be recorded under any of them."""
@@ -149,8 +143,8 @@ def main():
     for name in os.listdir(program_folder):
         if os.path.exists(os.path.join(output, target_of(name) + ".ld")):
             loaded.add(name)
-    ours = {name: defined_functions(os.path.join(program_folder, name)) for name in loaded}
     aliases = {name: aliases_of(os.path.join(program_folder, name)) for name in loaded}
+    ours = {name: set(functions) for name, functions in aliases.items()}
     # Every loaded file runs its C runtime code and static constructors, which the header places.
     by_target = {target_of(name): set() for name in loaded}
     for dump in sys.argv[3:]:

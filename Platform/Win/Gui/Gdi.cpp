@@ -88,17 +88,16 @@ bool IsUiFontAlias(const QString& sFace)
 }
 
 // The pixel size whose cell height (ascent + descent) is h, or the largest below it when the
-// font has no size with exactly that height.
-int PixelSizeForCellHeight(QFont f, int h)
+// font has no size with exactly that height. nLoadedPixels: a size of f's face that is loaded
+// already (the application font's, for its family), or 0.
+int PixelSizeForCellHeight(QFont f, int h, int nLoadedPixels)
 {
     // The first guess comes from the ratio of cell height to size; the steps below make it exact
     // from any guess within eight sizes. Each size measured loads the face anew (about a million
-    // instructions): for the application font's family at an interface size, the ratio is read
-    // at the application font's own size, which is loaded already and is most often the answer.
-    constexpr int kLargestFromUiSize = 200;
-    const QFont ui = QGuiApplication::font();
-    const int nUiPixels = QFontInfo(ui).pixelSize();
-    const int nProbe = (h <= kLargestFromUiSize && nUiPixels > 0 && f.family() == ui.family()) ? nUiPixels : 100;
+    // instructions): at an interface size the ratio is read at the loaded size, which is most
+    // often the answer.
+    constexpr int kLargestFromLoadedSize = 200;
+    const int nProbe = (h <= kLargestFromLoadedSize && nLoadedPixels > 0) ? nLoadedPixels : 100;
     f.setPixelSize(nProbe);
     const qreal rRatio = QFontMetricsF(f).height() / qreal(nProbe);
     int px = std::clamp(int(std::lround(h / (rRatio > 0 ? rRatio : 1.0))), 1, kMaxPixels);
@@ -258,7 +257,8 @@ QFont ToQFont(const LOGFONTW& lf)
         px =
             std::min(kMaxPixels, lf.lfHeight == std::numeric_limits<LONG>::min() ? kMaxPixels : -lf.lfHeight);
     else if (lf.lfHeight > 0)
-        px = PixelSizeForCellHeight(f, std::min<LONG>(lf.lfHeight, kMaxPixels));
+        px = PixelSizeForCellHeight(f, std::min<LONG>(lf.lfHeight, kMaxPixels),
+                                    bUiFamily ? QFontInfo(ui).pixelSize() : 0);
     f.setPixelSize(std::max(1, px));
 
     if (lf.lfWidth > 0)
