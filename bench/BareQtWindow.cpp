@@ -1,9 +1,13 @@
 // The yardstick of the start-up benchmark: what Quillmere's frame shows at start, built the way
 // a plain Qt program would build it, and nothing else:
-// - a menu bar of the same nine menus, with the same entries, separators and submenus (the New
-//   submenu of file types, the recent lists, the bars' list, the visual styles), filled at once;
-// - the main toolbar's 13 buttons with 16x16 pictures in five groups, the first two with a
-//   drop-down menu beside the button;
+// - a menu bar of the same nine menus, with the same entries, pictures, shortcuts, separators and
+//   submenus (the New submenu of file types, the recent lists, the bars' list, the visual styles,
+//   the debugger's and the project's commands, the code format's), those the frame shows
+//   unavailable at start disabled, filled at once;
+// - the three toolbars in one row: the main toolbar's 16 buttons with 16x16 pictures in six
+//   groups, the first two with a drop-down menu beside the button; the HTML toolbar's 26 buttons,
+//   six of them with a drop-down menu of their entries; the debugger's 10 buttons, eight of them
+//   unavailable at start;
 // - the docking bars in their three tab groups: File and Class View (trees) on the left,
 //   Properties (a tree over a description) and Map (a scroll bar) on the right, TODO (a tree with
 //   its header, in front), Search Result (a list), Call Stack (a list), Locals and Watch (trees),
@@ -40,6 +44,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -82,6 +87,13 @@ QMenu* NewMenu(QWidget* pParent)
     return pMenu;
 }
 
+QAction* AddDisabled(QMenu* pMenu, const char* pszText, const char* pszKey = nullptr, int nPicture = -1)
+{
+    QAction* pAction = AddCommand(pMenu, pszText, pszKey, nPicture);
+    pAction->setEnabled(false);
+    return pAction;
+}
+
 void AddMenus(QMainWindow& window)
 {
     QMenuBar* pBar = window.menuBar();
@@ -89,78 +101,161 @@ void AddMenus(QMainWindow& window)
     QMenu* pFile = pBar->addMenu(QStringLiteral("&File"));
     pFile->addMenu(NewMenu(pFile));
     AddCommand(pFile, "&Open File...", "Ctrl+O", 1);
+    AddCommand(pFile, "&Open Project...", nullptr, 40);
     pFile->addSeparator();
     pFile->addMenu(QStringLiteral("Recent Projects"));
     pFile->addMenu(QStringLiteral("Recent Files"));
     AddCommand(pFile, "E&xit");
     pFile->addSeparator();
 
-    pBar->addMenu(QStringLiteral("&Search"));
+    QMenu* pSearch = pBar->addMenu(QStringLiteral("&Search"));
+    AddCommand(pSearch, "Find in Files...", "Ctrl+Shift+F", 13);
+    AddCommand(pSearch, "Replace in Files...", "Ctrl+Shift+H", 14);
 
     QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
+    pView->addMenu(QStringLiteral("Autocomplete for ..."));
     QMenu* pBars = pView->addMenu(QStringLiteral("&Windows"));
-    for (const char* pszBar : {"Menu Bar", "MainToolbar", "File", "Class View", "Properties", "Map", "TODO",
-                                "Search Result", "Call Stack", "Locals", "Watch", "Output", "Bookmarks"})
+    for (const char* pszBar : {"Menu Bar", "MainToolbar", "File", "Class View", "HTML Toolbar", "TODO",
+                                "Search Result", "Call Stack", "Locals", "Watch", "Debug Toolbar", "Project",
+                                "Output", "Properties", "Bookmarks", "Map"})
     {
         QAction* pAction = AddCommand(pBars, pszBar);
         pAction->setCheckable(true);
-        pAction->setChecked(true);
+        // The project's bar shows once a project is open.
+        pAction->setChecked(std::strcmp(pszBar, "Project") != 0);
     }
     QMenu* pStyles = pView->addMenu(QStringLiteral("Visual Style"));
     for (const char* pszStyle : {"Windows 2000", "Office 2003", "Office XP", "Windows XP", "VS 2005"})
         AddCommand(pStyles, pszStyle)->setCheckable(true);
     pStyles->actions().constLast()->setChecked(true);
-    AddCommand(pView, "Full Screen", "Alt+Return", 12);
+    AddDisabled(pView, "Full Screen", "Alt+Return", 12);
 
-    pBar->addMenu(QStringLiteral("&Debug"));
-    pBar->addMenu(QStringLiteral("&Project"))->addMenu(QStringLiteral("Recent Projects"));
-    pBar->addMenu(QStringLiteral("Plug&ins"));
+    // The debugger's commands, with the pictures of its toolbar: only the two that start a
+    // session from an address are available before one runs.
+    QMenu* pDebug = pBar->addMenu(QStringLiteral("&Debug"));
+    AddDisabled(pDebug, "Debug", "F5", 60);
+    AddDisabled(pDebug, "Step Into", "F11", 61);
+    AddDisabled(pDebug, "Step Over", "F10", 62);
+    AddDisabled(pDebug, "Stop Debug", "Shift+F5", 63);
+    AddDisabled(pDebug, "Add/Remove Breakpoint", "F9", 64);
+    AddDisabled(pDebug, "Clear All Breakpoints", "Shift+F9", 65);
+    AddCommand(pDebug, "Debug URL", "F8", 66);
+    AddCommand(pDebug, "Debug Home URL", "Shift+F8", 67);
+    AddDisabled(pDebug, "Break Request", "Ctrl+Shift+F5", 68);
+    AddDisabled(pDebug, "Stop Request", "Ctrl+F5", 69);
+
+    QMenu* pProject = pBar->addMenu(QStringLiteral("&Project"));
+    AddCommand(pProject, "Create &Project...", nullptr, 41);
+    AddCommand(pProject, "&Open Project...", nullptr, 40);
+    AddDisabled(pProject, "&Close Project");
+    AddDisabled(pProject, "&Reload Project", nullptr, 42);
+    AddDisabled(pProject, "Properties", nullptr, 43);
+    AddDisabled(pProject, "Collapse All", nullptr, 44);
+    pProject->addSeparator();
+    AddDisabled(pProject, "Upload", "Shift+Alt+U", 45);
+    AddDisabled(pProject, "Download", "Shift+Alt+D", 46);
+    pProject->addSeparator();
+    AddDisabled(pProject, "Open File In Workspace", "Shift+Alt+O");
+    AddCommand(pProject, "Find Symbols...", "Shift+Alt+S");
+    pProject->addMenu(QStringLiteral("Recent Projects"));
+
+    AddCommand(pBar->addMenu(QStringLiteral("Plug&ins")), "All Latest News");
 
     QMenu* pTools = pBar->addMenu(QStringLiteral("&Tools"));
+    QMenu* pFormat = pTools->addMenu(QStringLiteral("Code format"));
+    AddCommand(pFormat, "Format", "Ctrl+Alt+F");
+    AddCommand(pFormat, "Settings");
+    AddCommand(pTools->addMenu(QStringLiteral("SCSS")), "Go to the SCSS site");
+    AddCommand(pTools->addMenu(QStringLiteral("LESS")), "Go to the LESS site");
     pTools->addSeparator();
     AddCommand(pTools, "Preferences...");
 
     QMenu* pWindows = pBar->addMenu(QStringLiteral("&Windows"));
-    AddCommand(pWindows, "Close Window");
-    AddCommand(pWindows, "Close All Windows");
+    AddDisabled(pWindows, "Close Window");
+    AddDisabled(pWindows, "Close All Windows");
     pWindows->addSeparator();
 
     AddCommand(pBar->addMenu(QStringLiteral("&Help")), "&About", nullptr, 11);
 }
 
-void AddToolBar(QMainWindow& window)
+// A button with a drop-down menu beside it, as the frame's first two and the HTML toolbar's
+// heads are.
+QToolButton* AddMenuButton(QToolBar* pToolBar, int nPicture, const char* pszText, QMenu* pMenu)
+{
+    auto* pButton = new QToolButton;
+    pButton->setDefaultAction(new QAction(Picture(nPicture), QString::fromLatin1(pszText), pButton));
+    pMenu->setParent(pButton, pMenu->windowFlags());
+    pButton->setMenu(pMenu);
+    pButton->setPopupMode(QToolButton::MenuButtonPopup);
+    pToolBar->addWidget(pButton);
+    return pButton;
+}
+
+void AddToolBars(QMainWindow& window)
 {
     QToolBar* pToolBar = window.addToolBar(QStringLiteral("MainToolbar"));
     pToolBar->setIconSize(QSize(16, 16));
 
     // The first two buttons open a document, with a menu beside each for the other kinds.
-    auto* pNew = new QToolButton;
-    pNew->setDefaultAction(new QAction(Picture(0), QStringLiteral("Text"), pNew));
-    pNew->setMenu(NewMenu(pNew));
-    pNew->setPopupMode(QToolButton::MenuButtonPopup);
-    pToolBar->addWidget(pNew);
-    auto* pOpen = new QToolButton;
-    pOpen->setDefaultAction(new QAction(Picture(1), QStringLiteral("&Open File..."), pOpen));
-    pOpen->setMenu(new QMenu(pOpen));
-    pOpen->menu()->addAction(QStringLiteral("Recent Files"))->setEnabled(false);
-    pOpen->setPopupMode(QToolButton::MenuButtonPopup);
-    pToolBar->addWidget(pOpen);
+    AddMenuButton(pToolBar, 0, "Text", NewMenu(nullptr));
+    auto* pRecent = new QMenu;
+    pRecent->addAction(QStringLiteral("Recent Files"))->setEnabled(false);
+    AddMenuButton(pToolBar, 1, "&Open File...", pRecent);
 
     int nPicture = 2;
-    const auto addButtons = [&](std::initializer_list<const char*> aTexts)
+    const auto addButtons = [&](QToolBar* pBar, std::initializer_list<const char*> aTexts)
     {
         for (const char* pszText : aTexts)
-            pToolBar->addAction(Picture(nPicture++), QString::fromLatin1(pszText));
+            pBar->addAction(Picture(nPicture++), QString::fromLatin1(pszText));
     };
-    addButtons({"&Save", "Sav&e All"});
+    addButtons(pToolBar, {"&Save", "Sav&e All"});
     pToolBar->addSeparator();
-    addButtons({"&Undo", "&Redo"});
+    addButtons(pToolBar, {"&Undo", "&Redo"});
     pToolBar->addSeparator();
-    addButtons({"Cu&t", "&Copy", "&Paste"});
+    addButtons(pToolBar, {"Cu&t", "&Copy", "&Paste"});
     pToolBar->addSeparator();
-    addButtons({"Synchronize scrolls", "Compare files"});
+    addButtons(pToolBar, {"Find", "Replace", "Find in Files"});
     pToolBar->addSeparator();
-    addButtons({"&About", "Full Screen"});
+    addButtons(pToolBar, {"Synchronize scrolls", "Compare files"});
+    pToolBar->addSeparator();
+    addButtons(pToolBar, {"&About", "Full Screen"});
+
+    // The HTML toolbar: a head's button inserts its first entry, its menu holds them all.
+    QToolBar* pHtml = window.addToolBar(QStringLiteral("HTML Toolbar"));
+    pHtml->setIconSize(QSize(16, 16));
+    nPicture = 70;
+    const auto addHead = [&](const char* pszText, std::initializer_list<const char*> aEntries)
+    {
+        auto* pMenu = new QMenu;
+        for (const char* pszEntry : aEntries)
+            pMenu->addAction(Picture(nPicture), QString::fromLatin1(pszEntry));
+        AddMenuButton(pHtml, nPicture++, pszText, pMenu);
+    };
+    addHead("Bold", {"Bold", "Strong"});
+    addHead("Italic", {"Italic", "Em"});
+    addButtons(pHtml, {"Underline", "Font", "Color", "Non-breaking space", "Break", "Paragraph"});
+    addHead("Heading", {"H1", "H2", "H3", "H4", "H5"});
+    addButtons(pHtml, {"Image", "Anchor", "Horizontal Ruler", "Comment", "Special character", "Center"});
+    addHead("Div/Span", {"Div", "Span"});
+    addButtons(pHtml, {"Block Quotation", "Preformat"});
+    addHead("List", {"Unordered List", "Ordered List", "Definition List"});
+    addButtons(pHtml, {"Table", "Script", "Applet", "Form"});
+    addHead("Form Control", {"Text Box", "List Box", "Radio Button", "Check Box", "Text Area", "Reset Button",
+                             "Submit Button", "Password Box", "Hidden Field", "Image Box", "File Select", "Label",
+                             "Fieldset"});
+    addButtons(pHtml, {"Image Map", "Frame"});
+
+    // The debugger's toolbar: only the two that start a session from an address are available.
+    QToolBar* pDebug = window.addToolBar(QStringLiteral("Debug Toolbar"));
+    pDebug->setIconSize(QSize(16, 16));
+    nPicture = 60;
+    for (const char* pszText : {"Debug", "Step Into", "Step Over", "Stop Debug", "Add/Remove Breakpoint",
+                                "Clear All Breakpoints", "Debug URL", "Debug Home URL", "Break Request",
+                                "Stop Request"})
+    {
+        QAction* pAction = pDebug->addAction(Picture(nPicture++), QString::fromLatin1(pszText));
+        pAction->setEnabled(std::strstr(pszText, "URL") != nullptr);
+    }
 }
 
 QDockWidget* AddDock(QMainWindow& window, const char* pszTitle, QWidget* pContents, Qt::DockWidgetArea area)
@@ -258,7 +353,7 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quillmere"));
     AddMenus(window);
-    AddToolBar(window);
+    AddToolBars(window);
     AddDocks(window);
     AddStatusBar(window);
     window.setCentralWidget(new QTabWidget);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time of Quillmere against a bare Qt main window that shows what the frame shows at
 # start, built with plain Qt (bench/BareQtWindow.cpp): the same nine menus with their entries, the
-# main toolbar's 13 picture buttons, the docking bars in their three tab groups (left, right and
-# bottom, as the frame shows them at start) and the status bar's ten panes. Both are built in the
-# same tree and started as a user meets them: on a virtual screen with a window manager (Xvfb and
-# openbox; offscreen when QM_STARTUP_OFFSCREEN=1 or they are missing).
+# three toolbars' picture buttons (the main toolbar's 16, the HTML toolbar's 26 and the debugger's
+# 10), the docking bars in their three tab groups (left, right and bottom, as the frame shows them
+# at start) and the status bar's ten panes. Both are built in the same tree and started as a user
+# meets them: on a virtual screen with a window manager (Xvfb and openbox; offscreen when
+# QM_STARTUP_OFFSCREEN=1 or they are missing).
 # The clock runs from the start of the process until its window is on the screen (the window
 # manager's first expose has come and the window has been painted in answer) and its event loop
 # is about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
