@@ -5,6 +5,7 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/FontConfig.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Gui/ToolkitPreload.h"
 #include "Win/Heap.h"
 #include "Win/Registry.h"
 #include "Win/Sync.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv)
         return CQuillmereApp::ShowCrashNotice(aArgs);
     }
     CQuillmereApp::EnableCrashNotice();
+    // The font list and the session bus, begun while the start-up steps up to the splash run:
+    // the splash's first show and the frame's first text find them made. Ends before the
+    // application object.
+    Win::CToolkitPreload toolkit;
     std::unique_ptr<CQuillmereApp> pTheApp;
     try
     {

@@ -4,10 +4,12 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/FontConfig.h"
 #include "Win/Gui/Gdi.h"
+#include "Win/Gui/ToolkitPreload.h"
 #include "Win/Gui/Wnd.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPalette>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace Win;
@@ -493,6 +496,38 @@ TEST(DcTest, TheFontConfigurationReadAheadLeavesFontsAsTheyResolve)
                 EXPECT_TRUE(preload.Wait());
             }
         }
+}
+
+TEST(DcDeathTest, FontsResolveWhileTheToolkitsFontListIsMadeOnAnotherThread)
+{
+    // In a process of its own, whose font list is not made yet: the program's start makes it on
+    // a thread of its own while this thread asks for its first fonts and shows a window.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool bWhole = true;
+            {
+                CToolkitPreload preload;
+                CDC dc;
+                CFont sans = MakeFont(-15, L"Arial");
+                dc.SelectObject(&sans);
+                bWhole = QFontInfo(sans.GetQFont()).family() == QStringLiteral("Liberation Sans") &&
+                         dc.GetTextExtent(L"WWWW").cx > 0;
+                QWidget window;
+                window.resize(200, 100);
+                window.show();
+                QApplication::processEvents();
+                preload.Wait();
+                bWhole = bWhole && QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
+                // The same font asked for again, after the list's thread has ended, is the same.
+                CFont again = MakeFont(-15, L"Arial");
+                const int nWidth = dc.GetTextExtent(L"WWWW").cx;
+                dc.SelectObject(&again);
+                bWhole = bWhole && dc.GetTextExtent(L"WWWW").cx == nWidth;
+            }
+            std::exit(bWhole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DcTest, FontsAreSharedByCopiesAndHandles)
