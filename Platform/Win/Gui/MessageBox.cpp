@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -226,6 +227,12 @@ int MessageBox(CWnd* pOwner, const std::wstring& sText, const std::wstring& sCap
                                                                            : QApplication::activeWindow();
     std::unique_ptr<QMessageBox> pBox = BuildMessageBox(pParent, sText, sCaption, nType);
     QPointer<QMessageBox> guard(pBox.get());
+    // A window that stays above the others (the splash while the program starts) would cover the
+    // box, and the question would wait unseen: the box then stays above the others too.
+    const QWidgetList aWindows = QApplication::topLevelWidgets();
+    if (std::any_of(aWindows.cbegin(), aWindows.cend(), [](const QWidget* pWindow)
+                    { return pWindow->isVisible() && pWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }))
+        pBox->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     // A wait cursor left up by the caller would hide that the box wants an answer.
     const bool bOverride = QApplication::overrideCursor() != nullptr;

@@ -391,6 +391,35 @@ TEST(MessageBoxTest, ShownForRealWhenTheResponderAsks)
     EXPECT_EQ(sShownText, QStringLiteral("<b>Keep</b> it?"));
 }
 
+TEST(MessageBoxTest, StaysAboveAWindowThatStaysAboveTheOthers)
+{
+    // The splash stays above every other window while the program starts; a question asked
+    // meanwhile (a large file named on the command line) must not show beneath it.
+    CScriptedResponder responder;
+    const auto askOnTop = [&responder]
+    {
+        responder.PushHandler([](const SDialogRequest&) { return std::optional<SDialogAnswer>(); });
+        bool bOnTop = false;
+        CModalDriver driver(
+            [&](QWidget* pModal)
+            {
+                auto* pBox = qobject_cast<QMessageBox*>(pModal);
+                ASSERT_NE(pBox, nullptr);
+                bOnTop = pBox->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                pBox->button(QMessageBox::Yes)->click();
+            });
+        EXPECT_EQ(MessageBox(nullptr, L"Open the large file?", L"Real", MB_YESNO), IDYES);
+        EXPECT_TRUE(driver.StepRan());
+        return bOnTop;
+    };
+    {
+        QWidget splash(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+        splash.show();
+        EXPECT_TRUE(askOnTop());
+    }
+    EXPECT_FALSE(askOnTop());
+}
+
 // Pickers ---------------------------------------------------------------------------------------
 
 TEST(FileDialogTest, FilterConversion)
