@@ -87,6 +87,27 @@ QMenu* NewMenu(QWidget* pParent)
     return pMenu;
 }
 
+// The debugger's commands with their shortcuts, in the menu's and the toolbar's order; only the two
+// that start a session from an address are available before one runs.
+constexpr std::pair<const char*, const char*> kDebugCommands[] = {
+    {"Debug", "F5"},
+    {"Step Into", "F11"},
+    {"Step Over", "F10"},
+    {"Stop Debug", "Shift+F5"},
+    {"Add/Remove Breakpoint", "F9"},
+    {"Clear All Breakpoints", "Shift+F9"},
+    {"Debug URL", "F8"},
+    {"Debug Home URL", "Shift+F8"},
+    {"Break Request", "Ctrl+Shift+F5"},
+    {"Stop Request", "Ctrl+F5"},
+};
+constexpr int kFirstDebugPicture = 60;
+
+bool IsAvailableAtStart(const char* pszDebugCommand)
+{
+    return std::strstr(pszDebugCommand, "URL") != nullptr;
+}
+
 QAction* AddDisabled(QMenu* pMenu, const char* pszText, const char* pszKey = nullptr, int nPicture = -1)
 {
     QAction* pAction = AddCommand(pMenu, pszText, pszKey, nPicture);
@@ -130,19 +151,11 @@ void AddMenus(QMainWindow& window)
     pStyles->actions().constLast()->setChecked(true);
     AddDisabled(pView, "Full Screen", "Alt+Return", 12);
 
-    // The debugger's commands, with the pictures of its toolbar: only the two that start a
-    // session from an address are available before one runs.
+    // The debugger's commands, with the pictures of its toolbar.
     QMenu* pDebug = pBar->addMenu(QStringLiteral("&Debug"));
-    AddDisabled(pDebug, "Debug", "F5", 60);
-    AddDisabled(pDebug, "Step Into", "F11", 61);
-    AddDisabled(pDebug, "Step Over", "F10", 62);
-    AddDisabled(pDebug, "Stop Debug", "Shift+F5", 63);
-    AddDisabled(pDebug, "Add/Remove Breakpoint", "F9", 64);
-    AddDisabled(pDebug, "Clear All Breakpoints", "Shift+F9", 65);
-    AddCommand(pDebug, "Debug URL", "F8", 66);
-    AddCommand(pDebug, "Debug Home URL", "Shift+F8", 67);
-    AddDisabled(pDebug, "Break Request", "Ctrl+Shift+F5", 68);
-    AddDisabled(pDebug, "Stop Request", "Ctrl+F5", 69);
+    int nPicture = kFirstDebugPicture;
+    for (const auto& [pszText, pszKey] : kDebugCommands)
+        AddCommand(pDebug, pszText, pszKey, nPicture++)->setEnabled(IsAvailableAtStart(pszText));
 
     QMenu* pProject = pBar->addMenu(QStringLiteral("&Project"));
     AddCommand(pProject, "Create &Project...", nullptr, 41);
@@ -180,7 +193,7 @@ void AddMenus(QMainWindow& window)
 
 // A button with a drop-down menu beside it, as the frame's first two and the HTML toolbar's
 // heads are.
-QToolButton* AddMenuButton(QToolBar* pToolBar, int nPicture, const char* pszText, QMenu* pMenu)
+void AddMenuButton(QToolBar* pToolBar, int nPicture, const char* pszText, QMenu* pMenu)
 {
     auto* pButton = new QToolButton;
     pButton->setDefaultAction(new QAction(Picture(nPicture), QString::fromLatin1(pszText), pButton));
@@ -188,7 +201,6 @@ QToolButton* AddMenuButton(QToolBar* pToolBar, int nPicture, const char* pszText
     pButton->setMenu(pMenu);
     pButton->setPopupMode(QToolButton::MenuButtonPopup);
     pToolBar->addWidget(pButton);
-    return pButton;
 }
 
 void AddToolBars(QMainWindow& window)
@@ -245,17 +257,13 @@ void AddToolBars(QMainWindow& window)
                              "Fieldset"});
     addButtons(pHtml, {"Image Map", "Frame"});
 
-    // The debugger's toolbar: only the two that start a session from an address are available.
+    // The debugger's toolbar: the menu's commands.
     QToolBar* pDebug = window.addToolBar(QStringLiteral("Debug Toolbar"));
     pDebug->setIconSize(QSize(16, 16));
-    nPicture = 60;
-    for (const char* pszText : {"Debug", "Step Into", "Step Over", "Stop Debug", "Add/Remove Breakpoint",
-                                "Clear All Breakpoints", "Debug URL", "Debug Home URL", "Break Request",
-                                "Stop Request"})
-    {
-        QAction* pAction = pDebug->addAction(Picture(nPicture++), QString::fromLatin1(pszText));
-        pAction->setEnabled(std::strstr(pszText, "URL") != nullptr);
-    }
+    nPicture = kFirstDebugPicture;
+    for (const auto& command : kDebugCommands)
+        pDebug->addAction(Picture(nPicture++), QString::fromLatin1(command.first))
+            ->setEnabled(IsAvailableAtStart(command.first));
 }
 
 QDockWidget* AddDock(QMainWindow& window, const char* pszTitle, QWidget* pContents, Qt::DockWidgetArea area)

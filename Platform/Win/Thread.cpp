@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -150,6 +151,20 @@ bool CThread::Resume()
     m_pState->bGateOpen = true;
     m_pState->cond.notify_all();
     return true;
+}
+
+std::unique_ptr<CThread> TryStartThread(CThread::Body body, EThreadPriority ePriority, std::string sName)
+{
+    try
+    {
+        auto pThread = std::make_unique<CThread>(std::move(body), ePriority, std::move(sName));
+        pThread->Resume();
+        return pThread;
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
 }
 
 bool CThread::Suspend(std::string* pError)

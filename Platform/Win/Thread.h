@@ -78,6 +78,10 @@ private:
     bool m_bDetached = false;
 };
 
+// A thread running the body at once, or nullptr where the system gives none: for work begun ahead
+// that whoever needs it would otherwise do where it is needed.
+std::unique_ptr<CThread> TryStartThread(CThread::Body body, EThreadPriority ePriority, std::string sName);
+
 // The system's number of the calling thread (as tools and /proc show it). Async-signal-safe.
 long GetCurrentThreadId() noexcept;
 

@@ -29,28 +29,20 @@ class CSettingsStorePreload
 {
 public:
     CSettingsStorePreload()
+        : m_pThread(Win::TryStartThread(
+              [](const Win::CStopFlag&) -> unsigned
+              {
+                  try
+                  {
+                      Win::CRegistry::Default();
+                  }
+                  catch (const std::exception&)
+                  {
+                  }
+                  return 0;
+              },
+              Win::EThreadPriority::Normal, "settings store"))
     {
-        try
-        {
-            m_pThread = std::make_unique<Win::CThread>(
-                [](const Win::CStopFlag&) -> unsigned
-                {
-                    try
-                    {
-                        Win::CRegistry::Default();
-                    }
-                    catch (const std::exception&)
-                    {
-                    }
-                    return 0;
-                },
-                Win::EThreadPriority::Normal, "settings store");
-            m_pThread->Resume();
-        }
-        catch (const std::exception&)
-        {
-            m_pThread.reset();
-        }
     }
     ~CSettingsStorePreload()
     {

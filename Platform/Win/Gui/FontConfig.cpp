@@ -5,30 +5,20 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <exception>
-
 namespace Win
 {
 
 CFontConfigPreload::CFontConfigPreload()
 {
-    try
-    {
-        // fontconfig is thread-safe: a font asked for meanwhile on another thread waits for the
-        // same configuration or loads one of its own, and one of the two is kept.
-        m_pThread = std::make_unique<CThread>(
-            [this](const CStopFlag&) -> unsigned
-            {
-                m_bLoaded = FcInit() == FcTrue;
-                return 0;
-            },
-            EThreadPriority::Normal, "font configuration");
-        m_pThread->Resume();
-    }
-    catch (const std::exception&)
-    {
-        m_pThread.reset();
-    }
+    // fontconfig is thread-safe: a font asked for meanwhile on another thread waits for the
+    // same configuration or loads one of its own, and one of the two is kept.
+    m_pThread = TryStartThread(
+        [this](const CStopFlag&) -> unsigned
+        {
+            m_bLoaded = FcInit() == FcTrue;
+            return 0;
+        },
+        EThreadPriority::Normal, "font configuration");
 }
 
 CFontConfigPreload::~CFontConfigPreload()

@@ -8,53 +8,31 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-#include <exception>
-#include <functional>
-#include <string>
-
 namespace Win
 {
-
-namespace
-{
-
-std::unique_ptr<CThread> StartThread(std::function<void()> fnWork, std::string sName)
-{
-    try
-    {
-        auto pThread = std::make_unique<CThread>(
-            [fnWork = std::move(fnWork)](const CStopFlag&) -> unsigned
-            {
-                fnWork();
-                return 0;
-            },
-            EThreadPriority::Normal, std::move(sName));
-        pThread->Resume();
-        return pThread;
-    }
-    catch (const std::exception&)
-    {
-        return nullptr;
-    }
-}
-
-} // namespace
 
 CToolkitPreload::CToolkitPreload()
 {
     if (!QGuiApplication::instance())
         return;
-    m_pFonts = StartThread(
-        []
+    m_pFonts = TryStartThread(
+        [](const CStopFlag&) -> unsigned
         {
             // The font list is shared by every thread; measuring the interface font also makes
             // its fallback list, shared too (the font itself is loaded again by each thread that
             // draws with it, from the list).
             QFontDatabase::families();
             QFontMetrics(QGuiApplication::font()).height();
+            return 0;
         },
-        "font list");
-    m_pSessionBus = StartThread([] { QDBusConnection::sessionBus(); }, "session bus");
+        EThreadPriority::Normal, "font list");
+    m_pSessionBus = TryStartThread(
+        [](const CStopFlag&) -> unsigned
+        {
+            QDBusConnection::sessionBus();
+            return 0;
+        },
+        EThreadPriority::Normal, "session bus");
 }
 
 CToolkitPreload::~CToolkitPreload()
