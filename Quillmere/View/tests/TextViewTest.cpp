@@ -22,6 +22,7 @@
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Gdi.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -208,14 +209,40 @@ TEST_F(TextViewTest, StatusPanesTellEncodingLineBreakAndCaret)
 TEST_F(TextViewTest, TheContextMenuComesAtTheCaretFromTheKeyboardAndAtTheMouseOtherwise)
 {
     ASSERT_NO_FATAL_FAILURE(OpenView("text"));
+    QWidget* pActive = QApplication::activeWindow();
+    // The menu stays open until it is closed, as it would for the user. Left open, it would take
+    // the keys of the tests that follow; and the offscreen platform activates no window after a
+    // popup, where a window manager gives the activation back.
+    auto closeMenu = [pActive] {
+        if (QWidget* pMenu = QApplication::activePopupWidget())
+            pMenu->close();
+        Pump(10);
+        if (pActive)
+            pActive->activateWindow();
+        Pump(10);
+    };
     std::vector<std::string> aEvents;
     m_pView->sigContextMenu.connect([&](int, int) { aEvents.push_back("menu"); });
     m_pView->sigContextMenuAtMouse.connect([&](int, int) { aEvents.push_back("at mouse"); });
     m_pView->SendMessage(Win::WM_CONTEXTMENU, 0, Win::LPARAM(0xFFFFFFFF));
     EXPECT_EQ(aEvents, (std::vector<std::string>{"menu"}));
+    // The editor's menu shows below and right of the caret's cell (the toolkit's style may shift
+    // a menu by its frame; a cell is well within that).
+    QWidget* pMenu = QApplication::activePopupWidget();
+    ASSERT_NE(pMenu, nullptr);
+    const Win::POINT caret = m_pEdit->GetTextProcessor()->GetVisible()->GetCaretClientPos();
+    const Win::SIZE cell = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize();
+    Win::POINT corner{caret.x + cell.cx, caret.y + cell.cy};
+    m_pView->GetCWnd()->ClientToScreen(&corner);
+    EXPECT_LE(std::abs(pMenu->x() - corner.x), cell.cx);
+    EXPECT_LE(std::abs(pMenu->y() - corner.y), cell.cy);
+    closeMenu();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), pActive);
     aEvents.clear();
     m_pView->SendMessage(Win::WM_CONTEXTMENU, 0, Win::LPARAM((20 << 16) | 30));
     EXPECT_EQ(aEvents, (std::vector<std::string>{"at mouse", "menu"}));
+    closeMenu();
 }
 
 TEST_F(TextViewTest, ThePaintedViewShowsTheText)
