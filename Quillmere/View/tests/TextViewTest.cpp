@@ -208,7 +208,7 @@ TEST_F(TextViewTest, StatusPanesTellEncodingLineBreakAndCaret)
 
 TEST_F(TextViewTest, TheContextMenuComesAtTheCaretFromTheKeyboardAndAtTheMouseOtherwise)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenView("text"));
+    ASSERT_NO_FATAL_FAILURE(OpenView("text\nmore"));
     QWidget* pActive = QApplication::activeWindow();
     // The menu stays open until it is closed, as it would for the user. Left open, it would take
     // the keys of the tests that follow; and the offscreen platform activates no window after a
@@ -221,13 +221,14 @@ TEST_F(TextViewTest, TheContextMenuComesAtTheCaretFromTheKeyboardAndAtTheMouseOt
             pActive->activateWindow();
         Pump(10);
     };
+    PutCaret(m_pDoc, 2, 0);
     std::vector<std::string> aEvents;
     m_pView->sigContextMenu.connect([&](int, int) { aEvents.push_back("menu"); });
     m_pView->sigContextMenuAtMouse.connect([&](int, int) { aEvents.push_back("at mouse"); });
     m_pView->SendMessage(Win::WM_CONTEXTMENU, 0, Win::LPARAM(0xFFFFFFFF));
     EXPECT_EQ(aEvents, (std::vector<std::string>{"menu"}));
     // The editor's menu shows below and right of the caret's cell (the toolkit's style may shift
-    // a menu by its frame; a cell is well within that).
+    // a menu by its frame; a cell is well within that), and the caret stays where it was.
     QWidget* pMenu = QApplication::activePopupWidget();
     ASSERT_NE(pMenu, nullptr);
     const Win::POINT caret = m_pEdit->GetTextProcessor()->GetVisible()->GetCaretClientPos();
@@ -236,12 +237,16 @@ TEST_F(TextViewTest, TheContextMenuComesAtTheCaretFromTheKeyboardAndAtTheMouseOt
     m_pView->GetCWnd()->ClientToScreen(&corner);
     EXPECT_LE(std::abs(pMenu->x() - corner.x), cell.cx);
     EXPECT_LE(std::abs(pMenu->y() - corner.y), cell.cy);
+    EXPECT_EQ(CaretOf(m_pDoc).x, 2);
+    EXPECT_EQ(CaretOf(m_pDoc).y, 0);
     closeMenu();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(QApplication::activeWindow(), pActive);
+    // A right click at that same point places the caret there, on the next line.
     aEvents.clear();
-    m_pView->SendMessage(Win::WM_CONTEXTMENU, 0, Win::LPARAM((20 << 16) | 30));
+    m_pView->SendMessage(Win::WM_CONTEXTMENU, 0, Win::LPARAM((corner.y << 16) | corner.x));
     EXPECT_EQ(aEvents, (std::vector<std::string>{"at mouse", "menu"}));
+    EXPECT_EQ(CaretOf(m_pDoc).y, 1);
     closeMenu();
 }
 

@@ -207,6 +207,8 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* e) override
     {
+        if (e->reason() == QContextMenuEvent::Mouse)
+            sigContextMenuAtMouse(e->globalPos().x(), e->globalPos().y());
         sigContextMenu(e->globalPos().x(), e->globalPos().y());
         update();
     }

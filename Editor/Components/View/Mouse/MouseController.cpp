@@ -43,6 +43,7 @@ CMouseControllerNew::CMouseControllerNew(IViewEdit* pView) : m_pView(pView)
     IWnd* pWnd = pView->GetWnd();
     m_aConnections.emplace_back(pText->sigTextLButtonDown.connect(
         boost::bind(&CMouseControllerNew::OnLButtonDown, this, _1, _2, _3)));
+    m_aConnections.emplace_back(pWnd->sigContextMenuAtMouse.connect([this](int, int) { m_bMenuAtMouse = true; }));
     m_aConnections.emplace_back(pText->sigTextContextMenu.connect(
         boost::bind(&CMouseControllerNew::OnContextMenu, this, _1, _2, _3)));
     m_aConnections.emplace_back(
@@ -82,6 +83,12 @@ void CMouseControllerNew::OnLButtonDown(int x, int y, int nMods)
 
 void CMouseControllerNew::OnContextMenu(int x, int y, int)
 {
+    // The keyboard's menu point is the corner of the caret's cell: placing the caret there
+    // would move it to the next line.
+    const bool bAtMouse = m_bMenuAtMouse;
+    m_bMenuAtMouse = false;
+    if (!bAtMouse)
+        return;
     for (const auto& pHandler : m_aHandlers)
         pHandler->OnContextMenu(Win::POINT{x, y});
 }

@@ -82,6 +82,9 @@ public:
 
 private:
     IViewEdit* m_pView;
+    // A right click announces itself before its menu; a menu asked for from the keyboard comes
+    // at the caret, which must stay where it is.
+    bool m_bMenuAtMouse = false;
     std::vector<std::shared_ptr<CMouseHandler>> m_aHandlers;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

@@ -255,15 +255,29 @@ TEST(Mouse, CtrlSwitchesTheDragCursorAtOnce)
 
 TEST(Mouse, ContextMenuPlacesTheCaretOnlyWithoutASelection)
 {
-    SEditView view(L"abc def");
+    SEditView view(L"abc def\nxyz");
     SMouse mouse(view);
     view.Select(1, 0, 1, 0);
     Win::POINT pt = view.wnd.ClientToScreen(mouse.At(5, 0));
-    view.wnd.sigContextMenu(pt.x, pt.y);
+    // A right click: the window tells the mouse's menu first.
+    auto rightClick = [&] {
+        view.wnd.sigContextMenuAtMouse(pt.x, pt.y);
+        view.wnd.sigContextMenu(pt.x, pt.y);
+    };
+    rightClick();
     ExpectSel(view, {5, 0}, {5, 0});
     view.Select(0, 0, 3, 0);
-    view.wnd.sigContextMenu(pt.x, pt.y);
+    rightClick();
     ExpectSel(view, {0, 0}, {3, 0});
+    // The keyboard's menu comes at the lower right corner of the caret's cell, on the next line:
+    // the caret stays, and a later keyboard menu is not taken for a click.
+    view.Select(2, 0, 2, 0);
+    rightClick();
+    ExpectSel(view, {5, 0}, {5, 0});
+    view.Select(2, 0, 2, 0);
+    pt = view.wnd.ClientToScreen(mouse.At(3, 1));
+    view.wnd.sigContextMenu(pt.x, pt.y);
+    ExpectSel(view, {2, 0}, {2, 0});
 }
 
 TEST(Mouse, LinkHoverAndClickOpenTheTarget)
