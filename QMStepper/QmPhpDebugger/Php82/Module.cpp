@@ -49,10 +49,18 @@ bool IsServedThread()
 }
 #endif
 
+// The key is read from the configuration at start-up only (TakeKeySetting): the entry holds its
+// mask, which nothing changes afterwards (not a script, not a folder's or a server's own
+// settings), so that what scripts can read of it stays a mask.
+int OnKeyChange(zend_ini_entry*, zend_string*, void*, void*, void*, int nStage)
+{
+    return nStage == ZEND_INI_STAGE_STARTUP ? SUCCESS : FAILURE;
+}
+
 PHP_INI_BEGIN()
     PHP_INI_ENTRY("qmport", "6000", PHP_INI_ALL, nullptr)
-    // The key the IDE proves itself with: never from a script.
-    PHP_INI_ENTRY("qmkey", "", PHP_INI_SYSTEM | PHP_INI_PERDIR, nullptr)
+    // The key the IDE proves itself with.
+    PHP_INI_ENTRY("qmkey", "", PHP_INI_SYSTEM, OnKeyChange)
 PHP_INI_END()
 
 void StatementHook(zend_execute_data* pFrame)
@@ -241,6 +249,7 @@ bool MayHandleStatementOpcode()
 
 int ZendStartup(zend_extension*)
 {
+    g_getter.TakeKeySetting();
     zend_register_ini_entries(ini_entries, 0);
     if (MayHandleStatementOpcode())
     {

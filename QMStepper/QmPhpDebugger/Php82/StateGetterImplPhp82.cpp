@@ -1,6 +1,7 @@
 #include "QMStepper/QmPhpDebugger/Php82/StateGetterImplPhp82.h"
 
 #include "SAPI.h"
+#include "php_ini.h"
 #include "zend_extensions.h"
 #include "zend_ini.h"
 
@@ -122,7 +123,22 @@ std::string CStateGetterImplPhp82::GetPortSetting()
 
 std::string CStateGetterImplPhp82::GetKeySetting()
 {
-    return IniText("qmkey", "");
+    return m_sKey;
+}
+
+void CStateGetterImplPhp82::TakeKeySetting()
+{
+    HashTable* pConfig = php_ini_get_configuration_hash();
+    zval* pValue = pConfig ? zend_hash_str_find(pConfig, "qmkey", sizeof "qmkey" - 1) : nullptr;
+    if (!pValue || Z_TYPE_P(pValue) != IS_STRING)
+        return;
+    m_sKey.assign(Z_STRVAL_P(pValue), Z_STRLEN_P(pValue));
+    // The configuration's copy goes, its bytes wiped first (an interned text is shared).
+    if (!ZSTR_IS_INTERNED(Z_STR_P(pValue)))
+        explicit_bzero(Z_STRVAL_P(pValue), Z_STRLEN_P(pValue));
+    zval mask;
+    ZVAL_NEW_STR(&mask, zend_string_init(kKeyMask, std::strlen(kKeyMask), 1));
+    zend_hash_str_update(pConfig, "qmkey", sizeof "qmkey" - 1, &mask);
 }
 
 // Only the statement events: step over counts depth from the frame chain, so the call events,

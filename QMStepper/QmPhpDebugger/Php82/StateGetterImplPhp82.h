@@ -44,6 +44,12 @@ public:
     void SetInterruptFlag(zend_atomic_bool* pFlag) { m_pInterrupt.store(pFlag); }
     void ResumeStatements() override;
 
+    // Takes the key out of PHP's configuration, once, before the INI entries are registered:
+    // the engine keeps it, and what PHP holds under "qmkey" from then on (what ini_get,
+    // ini_get_all, get_cfg_var and phpinfo() show) is a mask.
+    void TakeKeySetting();
+    static constexpr const char* kKeyMask = "********";
+
     // Statement events taken out of the compiled code while they cannot stop: a skipped
     // statement's opcode runs PHP's empty opcode, or, where breakpoints are set, PHP's tick opcode
     // with a count it never reaches. That one leaves a mark (PHP's tick counter moves) that the
@@ -105,6 +111,7 @@ private:
     bool m_bTicksUsed = false;
     bool m_bCounting = false; // skipped statements move the tick counter
 
+    std::string m_sKey;
     int m_nOpcodeCache = -1; // unknown yet
     std::size_t m_nLastReportSize = 0;
 };
