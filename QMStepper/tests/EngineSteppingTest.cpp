@@ -441,6 +441,11 @@ TEST(EngineStepping, RandomCommandsFollowTheModel)
             for (std::size_t j = nAt == std::string::npos ? 0 : nAt + 1; j < aTrace.size(); ++j)
             {
                 const SEvent& event = aTrace[j];
+                // Over: the rest of the line it was given at (back from a call made on it) is the
+                // step's own, its breakpoints too.
+                if (sWord == "stepover" && nAt != std::string::npos && event.nDepth == aTrace[nAt].nDepth &&
+                    event.nLine == aTrace[nAt].nLine)
+                    continue;
                 if (std::find(aNames.begin(), aNames.end(), std::make_pair(event.sFile, int(event.nLine))) != aNames.end())
                     return j;
                 if (sWord == "stepinto" || (sWord == "stepover" && (nAt == std::string::npos || event.nDepth <= aTrace[nAt].nDepth)))

@@ -125,7 +125,7 @@ TEST(EngineVariables, FramesValuesAndObjects)
     const SRecord* pThis = method.aFrames[0].variables.Find("this");
     ASSERT_TRUE(pThis);
     EXPECT_EQ(pThis->sType, "OBJECT");
-    EXPECT_EQ(pThis->sValue, "");
+    EXPECT_EQ(pThis->sValue, "Sample") << "$this names its class as every object does";
     EXPECT_EQ(pThis->sId, "");
     EXPECT_EQ(pThis->Names(), (std::vector<std::string>{"priv", "prot", "stat", "bp", "pub", "ro"}));
     EXPECT_EQ(Values(*pThis), (std::vector<std::string>{"p", "q", "s", "base", "r", "7"}));

@@ -77,7 +77,7 @@ TEST(VariableWriter, CutRecordsAreMarkedInPlace)
     std::string sOut = "<function>";
     CRecordWriter writer(sOut, 150);
     writer.Open("a", "ARRAY", "", 1);
-    writer.OpenThis();
+    writer.OpenThis("C");
     EXPECT_TRUE(writer.RoomForChild());
     writer.Simple("x", "STRING", std::string(60, 'v'));
     EXPECT_FALSE(writer.RoomForChild());
@@ -89,7 +89,7 @@ TEST(VariableWriter, CutRecordsAreMarkedInPlace)
     writer.Finish();
     EXPECT_EQ(sOut, "<function>"
                     "\n<variable name =\"YQ==\" type = \"ARRAY\" value =\"\" id=\"1\" truncated=\"1\">\n"
-                    "\n<variable name =\"dGhpcw==\" type = \"OBJECT\" value =\"\" truncated=\"1\">\n"
+                    "\n<variable name =\"dGhpcw==\" type = \"OBJECT\" value =\"Qw==\" truncated=\"1\">\n"
                     "\n<variable name =\"eA==\" type = \"STRING\" value =\"dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2\"/>\n"
                     "</variable></variable>"
                     "\n<variable name =\"cw==\" type = \"STRING\" value =\"\" truncated=\"1\"/>\n");

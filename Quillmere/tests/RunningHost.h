@@ -23,11 +23,15 @@ class CRunningHost
 public:
     explicit CRunningHost(const char* szDataPrefix) : m_data(szDataPrefix) {}
 
+    // Before the first Get: the program keeps its data in that folder instead of its own, so
+    // that another process (a later run of it) can find what it wrote.
+    void SetDataFolder(const std::string& sFolder) { m_sDataFolder = sFolder; }
+
     CQuillmereApp& Get()
     {
         if (!m_pApp)
         {
-            QM::Testing::UseUserDataFolder(m_data.Path());
+            QM::Testing::UseUserDataFolder(m_sDataFolder.empty() ? m_data.Path() : m_sDataFolder);
             m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
             if (!m_pApp->InitInstance())
                 ADD_FAILURE() << "the host did not start";
@@ -46,10 +50,14 @@ public:
         m_pApp.reset();
     }
     // The data folder, ending with '/'.
-    std::wstring DataFolder() const { return m_data.W() + L"/"; }
+    std::wstring DataFolder() const
+    {
+        return (m_sDataFolder.empty() ? m_data.W() : Win::FromUtf8(m_sDataFolder)) + L"/";
+    }
 
 private:
     QM::Testing::CTempFolder m_data;
+    std::string m_sDataFolder;
     char m_szName[11] = "quillmere";
     char* m_aArgv[2] = {m_szName, nullptr};
     std::unique_ptr<CQuillmereApp> m_pApp;

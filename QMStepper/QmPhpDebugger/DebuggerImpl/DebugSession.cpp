@@ -208,7 +208,7 @@ void CDebugSession::ProcessCommand(const std::string& sMessage)
         else if (sWord == "stepover")
         {
             m_breakpoints.Load(sMessage);
-            m_stepOver.Arm();
+            m_stepOver.Arm(m_nLastLine);
             m_pMode = &m_stepOver;
         }
         else if (sWord == "continue")
@@ -331,8 +331,10 @@ void CDebugSession::OnNewLine(int nLine)
     }
     try
     {
+        if (m_pMode == &m_stepOver && m_stepOver.IsRestOfLine(nLine))
+            return;
         const bool bStop = (m_breakpoints.HasLine(nLine) && m_breakpoints.Has(m_getter.GetRealFileName(), nLine)) ||
-                           m_pMode->ShouldBreak();
+                           m_pMode->ShouldBreak(nLine);
         if (!bStop)
             return;
         m_pMode->Reset();

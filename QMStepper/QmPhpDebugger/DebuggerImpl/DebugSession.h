@@ -39,7 +39,8 @@ class CStepperCommand
 {
 public:
     virtual ~CStepperCommand() = default;
-    virtual bool ShouldBreak() = 0;
+    // At a new line (nLine) that no breakpoint stops at.
+    virtual bool ShouldBreak(int nLine) = 0;
     virtual void OnFunctionBegin() {}
     virtual void OnFunctionEnd() {}
     // Forget what was counted; called at every stop.
@@ -49,31 +50,46 @@ public:
 class CCommandContinue : public CStepperCommand
 {
 public:
-    bool ShouldBreak() override { return false; }
+    bool ShouldBreak(int) override { return false; }
 };
 
 class CCommandStepInto : public CCommandContinue
 {
 public:
-    bool ShouldBreak() override { return true; }
+    bool ShouldBreak(int) override { return true; }
 };
 
 // Stops at the next new line that runs no deeper than the line it was given at. The depth is the
 // executor's frame chain, which runs through the frames that resumed a fiber, so switches between
 // fibers (which pass no call hook) count right: stepping over a resume does not stop inside the
-// fiber, and stepping over a suspend stops where the resumer goes on.
+// fiber, and stepping over a suspend stops where the resumer goes on. Back from a call made on
+// the line it was given at, the rest of that line's statements ("echo f($x), "\n";" is two) are
+// the same step, a breakpoint on that line included: it stops at another line of that depth or
+// in a caller.
 class CCommandStepOver : public CStepperCommand
 {
 public:
     explicit CCommandStepOver(IStateGetter& getter) : m_getter(getter) {}
-    bool ShouldBreak() override { return m_nDepth == INT_MAX || m_getter.GetCallDepth() <= m_nDepth; }
+    bool ShouldBreak(int) override { return m_nDepth == INT_MAX || m_getter.GetCallDepth() <= m_nDepth; }
+    // Whether a statement on the line is still the step's own line.
+    bool IsRestOfLine(int nLine) const
+    {
+        return m_nDepth != INT_MAX && nLine == m_nLine && m_getter.GetCallDepth() == m_nDepth;
+    }
     void Reset() override { m_nDepth = INT_MAX; }
-    // Counts from the current depth (any line stops while no PHP code runs).
-    void Arm() { const int n = m_getter.GetCallDepth(); m_nDepth = n > 0 ? n : INT_MAX; }
+    // Counts from the current depth and the line it stopped at (any line stops while no PHP code
+    // runs).
+    void Arm(int nLine)
+    {
+        const int n = m_getter.GetCallDepth();
+        m_nDepth = n > 0 ? n : INT_MAX;
+        m_nLine = nLine;
+    }
 
 private:
     IStateGetter& m_getter;
     int m_nDepth = INT_MAX;
+    int m_nLine = -1;
 };
 
 class CDebugSession

@@ -93,9 +93,9 @@ void CRecordWriter::Open(std::string_view name, std::string_view type, std::stri
     m_sOut += ">\n";
 }
 
-void CRecordWriter::OpenThis()
+void CRecordWriter::OpenThis(std::string_view className)
 {
-    Begin("this", "OBJECT", {});
+    Begin("this", "OBJECT", className);
     m_sOut += '"';
     m_aOpen.push_back(m_sOut.size());
     m_sOut += ">\n";

@@ -32,8 +32,9 @@ public:
     void Simple(std::string_view name, std::string_view type, std::string_view value, bool bTruncated = false);
     // An ARRAY or OBJECT record whose children follow; Close ends it.
     void Open(std::string_view name, std::string_view type, std::string_view value, std::int32_t nId);
-    // The frame's $this: an OBJECT record with an empty value and no id.
-    void OpenThis();
+    // The frame's $this: an OBJECT record with its class name as the value, as every object's
+    // record has, and no id.
+    void OpenThis(std::string_view className);
     void Close();
     // A container already written in this function element.
     void Seriated(std::string_view name, std::int32_t nId);

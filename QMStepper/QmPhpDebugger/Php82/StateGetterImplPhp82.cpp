@@ -489,7 +489,7 @@ void CStateGetterImplPhp82::SerializeThis(CRecordWriter& writer, zend_execute_da
         // it ends as SERIATED.
         zend_object* pObject = Z_OBJ(pFrame->This);
         m_visitedObjects.insert(pObject->handle);
-        writer.OpenThis();
+        writer.OpenThis(View(pObject->ce->name));
         SerializeObjectMembers(writer, pObject, 1);
         writer.Close();
     }

@@ -5,6 +5,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Win/Liveness.h"
 
@@ -17,6 +18,17 @@ using namespace boost::placeholders;
 
 namespace QM::Stepper
 {
+
+namespace
+{
+// One value per breakpoint, "LINE:PATH" (the line from 0), named bp0, bp1, ... in the set's order.
+constexpr const wchar_t* kStoreKey = L"Breakpoints";
+
+std::wstring ValueName(std::size_t i)
+{
+    return L"bp" + std::to_wstring(i);
+}
+} // namespace
 
 CBreakpointSet::CBreakpointSet()
 {
@@ -33,6 +45,72 @@ CBreakpointSet::~CBreakpointSet()
         m_breakpoints.clear();
     }
     m_nValid = 100;
+}
+
+void CBreakpointSet::SetApplication(QM::SDK::IApplication* pApp)
+{
+    m_pApp = pApp;
+    Load();
+}
+
+void CBreakpointSet::Load()
+{
+    try
+    {
+        QM::SDK::IQMRegistryManager* pStore = m_pApp ? m_pApp->GetRegistryManager() : nullptr;
+        if (!pStore || !pStore->KeyExists(kStoreKey))
+            return;
+        CMap loaded;
+        // A damaged value is skipped; the others keep their order.
+        const int nValues = std::max(0, pStore->GetValueCount(kStoreKey));
+        for (std::size_t i = 0; i < std::size_t(nValues); ++i)
+        {
+            const std::wstring sValue = pStore->ReadString(kStoreKey, ValueName(i));
+            const std::size_t nColon = sValue.find(L':');
+            if (nColon == 0 || nColon == std::wstring::npos || nColon + 1 == sValue.size() ||
+                sValue.find_first_not_of(L"0123456789") != nColon || nColon > 9)
+                continue;
+            loaded.emplace(sValue.substr(nColon + 1), std::stoi(sValue.substr(0, nColon)));
+        }
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        m_breakpoints.swap(loaded);
+    }
+    catch (const std::exception&)
+    {
+        // A store that cannot be read starts the set empty.
+    }
+}
+
+void CBreakpointSet::Save()
+{
+    m_bChanged = false;
+    try
+    {
+        QM::SDK::IQMRegistryManager* pStore = m_pApp ? m_pApp->GetRegistryManager() : nullptr;
+        if (!pStore)
+            return;
+        const std::vector<std::pair<std::wstring, int>> aBreakpoints = GetBreakpoints();
+        pStore->WriteInOneGo(
+            [&]
+            {
+                pStore->DeleteKey(kStoreKey);
+                pStore->CreateKey(kStoreKey);
+                for (std::size_t i = 0; i < aBreakpoints.size(); ++i)
+                    pStore->WriteString(kStoreKey, ValueName(i),
+                                        std::to_wstring(aBreakpoints[i].second) + L":" + aBreakpoints[i].first);
+            });
+    }
+    catch (const std::exception&)
+    {
+        // The set stays as it is in memory; the next change tries again.
+    }
+}
+
+void CBreakpointSet::Changed()
+{
+    m_bChanged = true;
+    if (m_nHoldWrites == 0)
+        Save();
 }
 
 CBreakpointSet::CMap::const_iterator CBreakpointSet::Find(const std::wstring& sPath, int nLine) const
@@ -74,28 +152,43 @@ void CBreakpointSet::Toggle(const std::wstring& sPath, int nLine)
     const auto it = Find(sPath, nLine);
     if (it != m_breakpoints.end())
     {
-        std::lock_guard<Win::CCriticalSection> guard(m_lock);
-        m_breakpoints.erase(it);
+        {
+            std::lock_guard<Win::CCriticalSection> guard(m_lock);
+            m_breakpoints.erase(it);
+        }
+        Changed();
         return;
     }
     if (!IsBreakableLine(sPath, nLine))
         return;
-    std::lock_guard<Win::CCriticalSection> guard(m_lock);
-    m_breakpoints.emplace(sPath, nLine);
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        m_breakpoints.emplace(sPath, nLine);
+    }
+    Changed();
 }
 
 void CBreakpointSet::Remove(const std::wstring& sPath, int nLine)
 {
-    std::lock_guard<Win::CCriticalSection> guard(m_lock);
-    const auto it = Find(sPath, nLine);
-    if (it != m_breakpoints.end())
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        const auto it = Find(sPath, nLine);
+        if (it == m_breakpoints.end())
+            return;
         m_breakpoints.erase(it);
+    }
+    Changed();
 }
 
 void CBreakpointSet::Clear()
 {
-    std::lock_guard<Win::CCriticalSection> guard(m_lock);
-    m_breakpoints.clear();
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        if (m_breakpoints.empty())
+            return;
+        m_breakpoints.clear();
+    }
+    Changed();
 }
 
 bool CBreakpointSet::Contains(const std::wstring& sPath, int nLine) const
@@ -107,11 +200,19 @@ void CBreakpointSet::ShiftLines(const std::wstring& sPath, int nFirst, int nDelt
 {
     if (nDelta == 0)
         return;
-    std::lock_guard<Win::CCriticalSection> guard(m_lock);
-    const auto range = m_breakpoints.equal_range(sPath);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second >= nFirst)
-            it->second += nDelta;
+    bool bMoved = false;
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        const auto range = m_breakpoints.equal_range(sPath);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second >= nFirst)
+            {
+                it->second += nDelta;
+                bMoved = true;
+            }
+    }
+    if (bMoved)
+        Changed();
 }
 
 void CBreakpointSet::OnTextInserted(const std::wstring& sPath, int x1, int y1, int /*x2*/, int y2)
@@ -130,9 +231,13 @@ void CBreakpointSet::OnTextDeleted(const std::wstring& sPath, int x1, int y1, in
     int nFirst = y1;
     if (x1 > 0 && !(Contains(sPath, y1) && Contains(sPath, y2)))
         nFirst = y1 + 1;
+    // One write for the whole deletion.
+    ++m_nHoldWrites;
     for (int k = nFirst; k < y2; ++k)
         Remove(sPath, k);
     ShiftLines(sPath, y2, y1 - y2);
+    if (--m_nHoldWrites == 0 && m_bChanged)
+        Save();
 }
 
 std::wstring CBreakpointSet::ToXml()

@@ -1,7 +1,8 @@
 #pragma once
-// The debugger's breakpoints for as long as the IDE runs: pairs of a file path and a line,
-// in memory only. The breakpoint commands and the margin change them on the user-interface
-// thread; the debug session reads them as XML on its own thread, under the set's lock.
+// The debugger's breakpoints: pairs of a file path and a line. The breakpoint commands and the
+// margin change them on the user-interface thread; the debug session reads them as XML on its
+// own thread, under the set's lock. Each change is written to the settings store at once (under
+// "Breakpoints"), so that a program that dies keeps them, and the next start reads them back.
 
 #include "Lib/buffer/DocText.h"
 #include "Stepper/Components/StepperControlsManager/StepperParts.h"
@@ -35,7 +36,8 @@ public:
     CBreakpointSet(const CBreakpointSet&) = delete;
     CBreakpointSet& operator=(const CBreakpointSet&) = delete;
 
-    void SetApplication(QM::SDK::IApplication* pApp) { m_pApp = pApp; }
+    // Reads the breakpoints the settings store holds; from now on every change is written there.
+    void SetApplication(QM::SDK::IApplication* pApp);
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
     // Removes the path's first breakpoint on the line, or adds one when the line is breakable.
@@ -76,6 +78,10 @@ private:
     void OnBufferDeleted(QM::Editor::IDocBuffer* pBuffer, const QM::Editor::CTextIterator& from,
                          const QM::Editor::CTextIterator& to);
     std::wstring PathOf(QM::Editor::IDocBuffer* pBuffer) const;
+    // Writes the set, unless an operation that makes several changes holds the write back.
+    void Changed();
+    void Save();
+    void Load();
 
     struct STracked
     {
@@ -88,6 +94,9 @@ private:
     mutable Win::CCriticalSection m_lock;
     QM::SDK::IApplication* m_pApp = nullptr;
     CMap m_breakpoints;
+    // While above 0 a change is only noted; the operation writes once at its end.
+    int m_nHoldWrites = 0;
+    bool m_bChanged = false;
     std::map<QM::Editor::IDocBuffer*, STracked> m_tracked;
 };
 

@@ -6,6 +6,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
+
 namespace QM::Stepper
 {
 
@@ -76,7 +78,14 @@ void CLocalsTreeCtrl::ShowVariables(const tree<CPhpVariable>* pVariables)
     }
     // One layout and paint at the end instead of one for each of thousands of rows.
     m_control.SetRedraw(false);
-    ApplyChanges(CompareSortedTrees(*m_pShown, *pVariables));
+    // A reference row that is open compares its members too: the new stop's tree gets them
+    // first (it gives a reference only its placeholder).
+    const std::vector<CVariableSigTree::iterator> aOpen = m_control.GetExpandedNodes();
+    CVariableTree next;
+    if (std::any_of(aOpen.begin(), aOpen.end(), [](const auto& row) { return row->m_nReference == 1; }))
+        next.CopyChildrenOf(*pVariables, tree<CPhpVariable>::iterator(), tree<CPhpVariable>::iterator());
+    const bool bFilled = !next.empty() && m_references.FillOpenReferences(next);
+    ApplyChanges(CompareSortedTrees(*m_pShown, bFilled ? next : *pVariables));
     m_control.SetRedraw(true);
 }
 

@@ -92,6 +92,13 @@ void CStackCtrl::PostStopReport(const SStopReport& report)
         pCopy.release();
 }
 
+void CStackCtrl::PostEndOfRequest()
+{
+    // The reports' own message, so that a stop posted before cannot come after the clearing.
+    if (const Win::HWND hWnd = m_hPostTarget.load())
+        Win::PostMessage(hWnd, WM_STOP_REPORT, 0, 0);
+}
+
 void CStackCtrl::OnDestroy()
 {
     m_hPostTarget = nullptr;
@@ -107,9 +114,11 @@ Win::LRESULT CStackCtrl::WindowProc(Win::UINT message, Win::WPARAM wParam, Win::
     if (message == WM_STOP_REPORT)
     {
         auto* pReport = reinterpret_cast<SStopReport*>(wParam);
-        if (m_pManager)
+        if (!pReport)
+            ClearForStop();
+        else if (m_pManager)
             m_pManager->ShowBreakState(pReport);
-        else if (pReport)
+        else
             FreeReport(pReport);
         return 0;
     }

@@ -26,7 +26,8 @@ namespace QM::Stepper
 class IStepperControlsManager;
 struct SStopReport;
 
-// The message that carries a heap SStopReport (wParam) to the window; lParam is 0.
+// The message that carries a heap SStopReport (wParam) to the window; lParam is 0. Without a
+// report (wParam 0) it says that the request ended.
 constexpr Win::UINT WM_STOP_REPORT = 1025;
 
 struct SStackEntry
@@ -56,6 +57,9 @@ public:
     // Session thread: hands a copy of the report to the user-interface thread. Without the
     // window the copy is freed at once.
     void PostStopReport(const SStopReport& report);
+    // Session thread: the request shown ended (its script's end, or its connection went). Comes
+    // after the reports posted before it, and empties the windows as ClearForStop does.
+    void PostEndOfRequest();
     // User-interface thread, from here on.
     void Fill(const std::vector<SStackEntry>& aEntries);
     // The script runs on: the marker of the last double-click and the current line go.

@@ -92,9 +92,19 @@ bool CStepperSessionCmd::IsLive() const
     return m_pSession && m_pSession->IsInRequest();
 }
 
+bool CStepperSessionCmd::IsBetweenRequests() const
+{
+    return m_pSession && m_pSession->IsRunning() && !m_pSession->IsInRequest();
+}
+
 void CStepperSessionCmd::EnableWithDocuments(Win::CCmdUI* pCmdUI) const
 {
     EnableIf(pCmdUI, HasDocuments(m_pApp));
+}
+
+void CStepperSessionCmd::EnableForSteps(Win::CCmdUI* pCmdUI) const
+{
+    EnableIf(pCmdUI, HasDocuments(m_pApp) && !IsBetweenRequests());
 }
 
 std::vector<QM::SDK::SHotKey> CStepperCmd::GetDefaultHotKeys()
@@ -110,6 +120,13 @@ void CStepperSessionCmd::StepOrStart(void (CVarReceivier::*pfnStep)(), const wch
         m_pStarter->StartFile(szCommand);
 }
 
+void CStepperSessionCmd::Step(void (CVarReceivier::*pfnStep)(), const wchar_t* szCommand)
+{
+    // A hot key reaches Execute whatever the update said.
+    if (!IsBetweenRequests())
+        StepOrStart(pfnStep, szCommand);
+}
+
 void CStepperStartCmd::Execute(int)
 {
     StepOrStart(&CVarReceivier::SendContinue, L"continue");
@@ -117,12 +134,12 @@ void CStepperStartCmd::Execute(int)
 
 void CStepperStepIntoCmd::Execute(int)
 {
-    StepOrStart(&CVarReceivier::SendStepInto, L"stepinto");
+    Step(&CVarReceivier::SendStepInto, L"stepinto");
 }
 
 void CStepperStepOverCmd::Execute(int)
 {
-    StepOrStart(&CVarReceivier::SendStepOver, L"stepover");
+    Step(&CVarReceivier::SendStepOver, L"stepover");
 }
 
 void CStepperStartHomeUrlCmd::Execute(int)

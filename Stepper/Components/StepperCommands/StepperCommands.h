@@ -65,11 +65,18 @@ public:
 
 protected:
     bool IsLive() const;
+    // The session runs but holds no request: the last script has ended and the next has not
+    // begun, so there is no stop to step from.
+    bool IsBetweenRequests() const;
     // Disabled while no document is open.
     void EnableWithDocuments(Win::CCmdUI* pCmdUI) const;
+    // As EnableWithDocuments, and disabled between requests too.
+    void EnableForSteps(Win::CCmdUI* pCmdUI) const;
     // Steers the live request with the step, or debugs the active document starting with the
     // command word.
     void StepOrStart(void (CVarReceivier::*pfnStep)(), const wchar_t* szCommand);
+    // As StepOrStart, but nothing between requests: a step there would start another run.
+    void Step(void (CVarReceivier::*pfnStep)(), const wchar_t* szCommand);
 
     CVarReceivier* m_pSession;
     CDebugStarter* m_pStarter;
@@ -96,7 +103,7 @@ public:
         : CStepperSessionCmd(L"Step Into", L"CStepperStepIntoCmd", {122, 0}, hIcon, pSession, pStarter, pApp)
     {
     }
-    void UpdateUI(Win::CCmdUI* pCmdUI) override { EnableWithDocuments(pCmdUI); }
+    void UpdateUI(Win::CCmdUI* pCmdUI) override { EnableForSteps(pCmdUI); }
     void Execute(int) override;
 };
 
@@ -108,7 +115,7 @@ public:
         : CStepperSessionCmd(L"Step Over", L"CStepperStepOverCmd", {121, 0}, hIcon, pSession, pStarter, pApp)
     {
     }
-    void UpdateUI(Win::CCmdUI* pCmdUI) override { EnableWithDocuments(pCmdUI); }
+    void UpdateUI(Win::CCmdUI* pCmdUI) override { EnableForSteps(pCmdUI); }
     void Execute(int) override;
 };
 
@@ -252,8 +259,8 @@ private:
 
 // "Add Watch" on the editor's context menu: the selection, or the word at the caret, trimmed of
 // white space and of one leading "$", becomes a watch, also when it is empty. Enabled only in a
-// PHP document with an active edit view. Its default key Shift+F8 is also "Debug Home URL"'s,
-// which the host registers first and so keeps (see the hot-key manager).
+// PHP document with an active edit view. Its default key is Ctrl+Shift+F8: Shift+F8 is "Debug
+// Home URL"'s and Ctrl+F8 a browser's of "View In Browser".
 class CAddWatchCmd : public QM::SDK::CEmptyCmd
 {
 public:
@@ -266,7 +273,10 @@ public:
     void UpdateUI(Win::CCmdUI* pCmdUI) override;
     std::wstring GetCommandName() override { return L"CAddWatchCmd"; }
     std::wstring GetCategory() override { return L"Debug"; }
-    std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override { return {{119, QM::SDK::kHotKeyShift}}; }
+    std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override
+    {
+        return {{119, QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift}};
+    }
 
     // The text the command hands over for a range of the document: white space off both ends,
     // then one leading "$".

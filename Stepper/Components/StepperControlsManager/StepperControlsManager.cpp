@@ -159,6 +159,9 @@ void CStepperControlsManager::ClearCurrentLine()
 void CStepperControlsManager::Reset()
 {
     MarkCurrentLine(-1);
+    // Nothing of the stop stays for the tooltips either.
+    m_lastStop.m_aFrames.clear();
+    m_nSelectedFrame = -1;
     if (m_pLocals)
         m_pLocals->ClearVariables();
     if (m_pWatch)

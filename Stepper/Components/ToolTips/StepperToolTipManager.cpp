@@ -86,13 +86,27 @@ std::wstring CStepperToolTipManager::Format(iterator record)
     return sText;
 }
 
+namespace
+{
+// A reference's members are those of the record it names, which the frame holds once.
+tree<CPhpVariable>::iterator Referred(tree<CPhpVariable>::iterator record, const tree<CPhpVariable>& variables)
+{
+    if (record->m_nReference != 1)
+        return record;
+    for (auto it = variables.begin(); it.node; ++it)
+        if (!it->m_nReference && it->m_nId == record->m_nReferencedId)
+            return it;
+    return record;
+}
+} // namespace
+
 std::wstring CStepperToolTipManager::TextFor(const std::wstring& sWord, const tree<CPhpVariable>& variables) const
 {
     for (iterator it = variables.begin(); it.node; ++it)
         if (it->m_sName == sWord)
         {
             // Something shows even for a value that formats to nothing.
-            const std::wstring sText = Format(it);
+            const std::wstring sText = Format(Referred(it, variables));
             return sText.empty() ? L" " : sText;
         }
     if (!m_superGlobals.count(sWord))
@@ -102,7 +116,7 @@ std::wstring CStepperToolTipManager::TextFor(const std::wstring& sWord, const tr
     {
         const iterator parent = tree<CPhpVariable>::parent(it);
         if (it->m_sName == sElement && parent.node && parent->m_sName == L"GLOBALS")
-            return Format(it);
+            return Format(Referred(it, variables));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 // when the row is opened, and again after each new stop for the rows still open.
 
 #include "Stepper/Components/VarKit/PhpVariableAdapter.h"
+#include "Stepper/Components/VarsParser/PhpVariable.h"
 
 namespace QM::Stepper
 {
@@ -37,8 +38,20 @@ public:
     virtual void ReexpandReferences();
     // The control's notice before a row opens or closes: a reference row is filled.
     virtual void OnItemExpanded(iterator node, int nColumn, int nFlags);
+    // Before a new stop is merged in: each reference row open in the control gets, in the new
+    // stop's tree, the members the record it names has now (a reference there has only its
+    // placeholder), so that the merge compares them and shows the changed ones. False when no
+    // open row is a reference (nothing changed).
+    bool FillOpenReferences(CVariableTree& next) const;
+    // The node at the row's place in t: the names from the row up to its top-level ancestor,
+    // followed down t through the first sibling of each name. None when a level has no such name.
+    static tree<CPhpVariable>::iterator FindTwin(const tree<CPhpVariable>& t, tree<CPhpVariable>::iterator row);
 
 protected:
+    // Under the node just filled: the references that name a row they lie under lose their
+    // placeholder, so that a cycle shows its repeated node once.
+    void EndCycles(iterator node);
+
     CVariablesSaxParser* m_pSource = nullptr;
     CVariableSigTree* m_pTree = nullptr;
     CVariableTreeCtrl* m_pControl = nullptr;

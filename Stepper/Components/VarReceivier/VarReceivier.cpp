@@ -7,6 +7,9 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IOutputWnd.h"
 #include "Interface/Stepper/IStepperBreakpoints.h"
 #include "Lib/dbgchannel/Handshake.h"
 #include "Lib/xml/XmlParser.h"
@@ -18,6 +21,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 #include <system_error>
 
 namespace QM::Stepper
@@ -250,32 +254,48 @@ void CVarReceivier::ServeConnection(std::shared_ptr<SConnection> pConnection)
         // Another request is being debugged when bServe is false: this one runs on undebugged.
         channel.Send(bServe ? BuildFirstCommand(m_sStartCommand, Breakpoints()) : std::wstring());
     }
-    if (bServe)
+    std::wstring sFault;
+    while (bServe && !m_bStop)
     {
-        std::wstring sMessage = channel.Receive();
-        while (!sMessage.empty() && !m_bStop)
+        QM::DbgChannel::EFrame eFrame = QM::DbgChannel::EFrame::Failed;
+        const std::wstring sMessage = SWideWireCodec::FromWire(channel.Channel().Receive(-1, eFrame));
+        if (m_bStop)
+            break;
+        if (eFrame != QM::DbgChannel::EFrame::Message || sMessage.empty())
         {
-            try
-            {
-                if (!HandleMessage(*pConnection, sMessage))
-                    break;
-            }
-            catch (const QM::Base::CException& e)
-            {
-                ShowMessage(L"DEBUG ERROR\n" + e.GetMessage() + L"\nEND DEBUG");
+            // The goodbye, or the connection's end, is the engine's to give between requests;
+            // in the middle of one (and for a frame no engine writes) the request is lost.
+            if (IsInRequestOf(*pConnection) || eFrame == QM::DbgChannel::EFrame::TooLong ||
+                eFrame == QM::DbgChannel::EFrame::Negative)
+                sFault = ChannelFaultText(eFrame);
+            break;
+        }
+        try
+        {
+            if (!HandleMessage(*pConnection, sMessage))
                 break;
-            }
-            sMessage = channel.Receive();
+        }
+        catch (const std::exception& e)
+        {
+            const auto* pError = dynamic_cast<const QM::Base::CException*>(&e);
+            sFault = L"the engine sent a message the debugger cannot read (" +
+                     (pError ? pError->GetMessage() : Win::FromUtf8(e.what())) + L")";
+            break;
         }
     }
     channel.Close();
+    if (!sFault.empty() && !m_bStop)
+    {
+        // What an engine sends is never a reason for a box: one line says why the session
+        // ended, and the program goes on.
+        OutputLine(L"Debugging ended: " + sFault + L".");
+        StopFromSession();
+    }
+    // A connection that goes in the middle of its request (the engine died, or was refused)
+    // leaves no stop behind either.
+    EndRequestOf(*pConnection);
     {
         std::lock_guard lock(m_mutex);
-        if (m_pActive == pConnection)
-        {
-            m_pActive.reset();
-            m_bInRequest = false;
-        }
         std::erase(m_aConnections, pConnection);
     }
     --m_nConnections;
@@ -313,26 +333,64 @@ bool CVarReceivier::HandleMessage(SConnection& connection, const std::wstring& s
             connection.pChannel->Send(BuildLaterRequestCommand(Breakpoints()));
             return true;
         }
-        if (IsEndScript(sMessage))
+        if (sMessage.compare(0, 9, L"<debugger") == 0)
         {
-            std::lock_guard lock(m_mutex);
-            if (m_pActive.get() == &connection)
-            {
-                m_pActive.reset();
-                m_bInRequest = false;
-            }
+            if (!IsEndScript(sMessage))
+                throw std::runtime_error("not a message of the debugger's protocol");
+            EndRequestOf(connection);
             return true;
         }
+        if (sMessage.compare(0, 4, L"<bp ") != 0)
+            throw std::runtime_error("not a message of the debugger's protocol");
         if (m_pParser)
             m_pParser->ParseStopReport(sMessage, connection.report);
         if (m_pStack)
             m_pStack->PostStopReport(connection.report);
     }
-    catch (const QM::Base::CWorkError& e)
+    catch (...)
     {
-        ShowMessage(e.GetMessage());
+        connection.report.m_aFrames.clear();
+        throw;
     }
     return true;
+}
+
+bool CVarReceivier::IsInRequestOf(SConnection& connection)
+{
+    std::lock_guard lock(m_mutex);
+    return m_pActive.get() == &connection;
+}
+
+std::wstring CVarReceivier::ChannelFaultText(QM::DbgChannel::EFrame eFrame)
+{
+    switch (eFrame)
+    {
+    case QM::DbgChannel::EFrame::TooLong: return L"the engine sent a message over the channel's 64 MB limit";
+    case QM::DbgChannel::EFrame::Negative: return L"the engine sent a frame of a negative length";
+    case QM::DbgChannel::EFrame::Message: return L"the engine said goodbye in the middle of its request";
+    default: return L"the engine's connection ended in the middle of its request";
+    }
+}
+
+void CVarReceivier::OutputLine(const std::wstring& sText)
+{
+    QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
+    QM::SDK::IMainFrame* pFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
+    if (QM::SDK::IOutputBar* pBar = pFrame ? pFrame->GetOutputBar() : nullptr)
+        pBar->AddLine(sText, QM::SDK::IOutputWnd::kindError);
+}
+
+void CVarReceivier::EndRequestOf(SConnection& connection)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pActive.get() != &connection)
+            return;
+        m_pActive.reset();
+        m_bInRequest = false;
+    }
+    if (m_pStack)
+        m_pStack->PostEndOfRequest();
 }
 
 bool CVarReceivier::IsEndScript(const std::wstring& sMessage)

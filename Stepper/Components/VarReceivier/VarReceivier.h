@@ -90,9 +90,18 @@ public:
 private:
     struct SConnection;
     // What the session thread does with one message of a connection: false when the
-    // connection is to be closed.
+    // connection is to be closed. Throws for a message that is not the protocol's or cannot
+    // be read.
     bool HandleMessage(SConnection& connection, const std::wstring& sMessage);
     void ServeConnection(std::shared_ptr<SConnection> pConnection);
+    // Session thread: the connection's request, when it is the one in request, is over; the
+    // windows let go of its stop.
+    void EndRequestOf(SConnection& connection);
+    bool IsInRequestOf(SConnection& connection);
+    // Why a connection's reading ended, for the Output line.
+    static std::wstring ChannelFaultText(QM::DbgChannel::EFrame eFrame);
+    // Any thread: a line in the Output bar (and the log); nothing without a main frame.
+    void OutputLine(const std::wstring& sText);
     void SendToActive(const std::wstring& sText);
     std::wstring Breakpoints();
     // Session thread: a message box on the user-interface thread, not waited for.

@@ -196,69 +196,44 @@ std::wstring CVariablesSaxParser::DecodeDetected(const std::string& sBytes) cons
     return pEnc ? pEnc->Decode(buffer) : Win::FromUtf8(sBytes);
 }
 
-// Every reference is looked up in an index of the records by identifier instead of a search
-// of the whole tree. The index holds, for each identifier, the record a pre-order search from
-// the root would find first: the walk visits records in pre-order, and copies are only ever
-// added as the children of the reference being visited, so they come right after it; a copy
-// therefore takes the place of an indexed record the walk has not reached yet, and never of
-// one it has passed.
+// A reference is a link to the one record it names (the first of that identifier in pre-order,
+// as FindVariableById finds it): it takes that record's type and value, and a placeholder child
+// for its expand box when the record has members, which the windows fill in when the row is
+// opened. Nothing is copied, so a report's records grow with its size however many references
+// name one large container. A reference to a record it lies inside ends the cycle there: no
+// placeholder, so the repeated node shows once.
 void CVariablesSaxParser::ResolveReferences(CVariableTree& variables)
 {
-    struct SEntry
-    {
-        iterator node;
-        bool bVisited = false;
-        unsigned nBatch = 0; // the copies of one reference: the first of them in pre-order stays
-    };
-    std::unordered_map<int, SEntry> index;
+    std::unordered_map<int, iterator> index;
     for (iterator it = variables.begin(); it.node; ++it)
         if (!it->m_nReference)
-            index.try_emplace(it->m_nId, SEntry{it});
-
-    unsigned nBatch = 0;
+            index.try_emplace(it->m_nId, it);
+    std::vector<iterator> aReferences;
     for (iterator it = variables.begin(); it.node; ++it)
+        if (it->m_nReference && it->m_sType == L"SERIATED")
+            aReferences.push_back(it);
+    for (const iterator& it : aReferences)
     {
-        if (!it->m_nReference)
-        {
-            auto found = index.find(it->m_nId);
-            if (found != index.end() && found->second.node == it)
-                found->second.bVisited = true;
-            continue;
-        }
-        if (it->m_sType != L"SERIATED")
-            continue;
         const auto found = index.find(it->m_nReferencedId);
         if (found == index.end())
             continue;
-        const iterator target = found->second.node;
+        const iterator target = found->second;
         it->m_sType = target->m_sType;
         it->m_sValue = target->m_sValue;
-        if (!CVariableTree::first_child(target).node)
+        if (!CVariableTree::first_child(target).node || IsInside(it, target))
             continue;
-        const iterator parent = CVariableTree::parent(it);
-        const bool bTopLevel = !parent.node;
-        const bool bUnderGlobals = parent.node && !CVariableTree::parent(parent).node &&
-                                   parent->m_sName == L"GLOBALS" && parent != target;
-        if (bTopLevel || bUnderGlobals)
-        {
-            ++nBatch;
-            variables.CopyChildrenOf(variables, target, it,
-                                     [&](iterator copy)
-                                     {
-                                         if (copy->m_nReference)
-                                             return;
-                                         SEntry& entry = index[copy->m_nId];
-                                         if (!entry.node.node || (!entry.bVisited && entry.nBatch != nBatch))
-                                             entry = SEntry{copy, false, nBatch};
-                                     });
-        }
-        else
-        {
-            CPhpVariable placeholder;
-            placeholder.m_sValue.clear();
-            variables.insert(it, iterator(), placeholder);
-        }
+        CPhpVariable placeholder;
+        placeholder.m_sValue.clear();
+        variables.insert(it, iterator(), placeholder);
     }
+}
+
+bool CVariablesSaxParser::IsInside(iterator node, iterator container)
+{
+    for (iterator up = CVariableTree::parent(node); up.node; up = CVariableTree::parent(up))
+        if (up == container)
+            return true;
+    return false;
 }
 
 void CVariablesSaxParser::SetCurrentVariables(const CVariableTree& variables)

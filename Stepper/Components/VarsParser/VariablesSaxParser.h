@@ -76,6 +76,8 @@ private:
 
     std::wstring DecodeDetected(const std::string& sBytes) const;
     void ResolveReferences(CVariableTree& variables);
+    // Whether container is one of node's ancestors.
+    static bool IsInside(iterator node, iterator container);
     [[noreturn]] void Fail(int nLine) const;
 
     QM::SDK::IApplication* m_pApp = nullptr;

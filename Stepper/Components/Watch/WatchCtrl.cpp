@@ -61,22 +61,7 @@ void InsertAdditions(CVariableSigTree& target, const SVariableTreeChanges& chang
 
 CWatchSeraitedVarsManager::iterator CWatchSeraitedVarsManager::FindTwin(iterator watchItem) const
 {
-    if (!m_pTree || !watchItem.node)
-        return iterator();
-    std::vector<const std::wstring*> aNames;
-    for (iterator it = watchItem; it.node; it = tree<CPhpVariable>::parent(it))
-        aNames.push_back(&it->m_sName);
-    iterator parent;
-    for (auto itName = aNames.rbegin(); itName != aNames.rend(); ++itName)
-    {
-        iterator found = m_pTree->first_of(parent);
-        while (found.node && found->m_sName != **itName)
-            found = tree<CPhpVariable>::next_sibling(found);
-        if (!found.node)
-            return iterator();
-        parent = found;
-    }
-    return parent;
+    return m_pTree && watchItem.node ? CSeraitedVarsManager::FindTwin(*m_pTree, watchItem) : iterator();
 }
 
 void CWatchSeraitedVarsManager::ExpandReference(iterator watchItem)
@@ -96,6 +81,15 @@ void CWatchSeraitedVarsManager::ReexpandReferences()
         if (item->m_nReference == 1)
             if (const iterator twin = FindTwin(item); twin.node)
                 CSeraitedVarsManager::ExpandReference(twin);
+}
+
+void CWatchSeraitedVarsManager::FillWatchedReferences()
+{
+    if (!m_pWatch)
+        return;
+    for (iterator watch = m_pWatch->first_of(iterator()); watch.node; watch = tree<CPhpVariable>::next_sibling(watch))
+        if (const iterator twin = FindTwin(watch); twin.node && twin->m_nReference == 1)
+            CSeraitedVarsManager::ExpandReference(twin);
 }
 
 // --- The window -----------------------------------------------------------------
@@ -189,6 +183,7 @@ void CWatchCtrl::Evaluate()
     const CBusy busy(m_nBusy);
     // One layout and paint at the end instead of one for each of thousands of members.
     m_control.SetRedraw(false);
+    m_references.FillWatchedReferences();
     const SVariableTreeChanges changes = CompareSortedTrees(*m_pWatch, m_variables);
     // A watch keeps its last value when its variable is gone; a member that went goes.
     for (const iterator& gone : changes.m_aRemoved)

@@ -56,6 +56,10 @@ public:
     void ExpandReference(iterator watchItem) override;
     // After a stop: every open reference of the tree list is filled again in the copy.
     void ReexpandReferences() override;
+    // A watch shows its variable's members at once, a reference's too: the twin of each
+    // top-level watch that is a reference gets the members of the record it names (the watches
+    // are the user's few; what their members refer to waits to be opened).
+    void FillWatchedReferences();
 
 private:
     CVariableSigTree* m_pWatch = nullptr;

@@ -1,8 +1,8 @@
 // "Add Watch" as the running program builds it (offscreen): the command the debugger component
 // put on the editor's context menu when a real right click in a real PHP view built that menu,
 // run over the view's selection or caret, with what it hands to the real Watch window read back
-// from the window's list; greyed in a style sheet; and Shift+F8, which it shares with "Debug
-// Home URL", still reaching that command once the menu's command is registered.
+// from the window's list; greyed in a style sheet; and its own key, Ctrl+Shift+F8, beside "Debug
+// Home URL"'s Shift+F8.
 
 #include "tests/integration/debugger/EngineStops.h"
 
@@ -174,7 +174,7 @@ TEST_F(AddWatch, IsGreyedInAStyleSheet)
     EXPECT_FALSE(ui.m_bEnabled);
 }
 
-TEST_F(AddWatch, ShiftF8StillRunsDebugHomeUrlOnceTheMenuIsBuilt)
+TEST_F(AddWatch, ItsOwnKeyRunsItAndShiftF8StaysWithDebugHomeUrl)
 {
     QM::SDK::IDocument* pDocument = Open(L"keys.php", PhpText());
     ASSERT_NE(pDocument, nullptr);
@@ -183,23 +183,26 @@ TEST_F(AddWatch, ShiftF8StillRunsDebugHomeUrlOnceTheMenuIsBuilt)
     QM::SDK::ICommand* pHome = StoredCommand(L"CStepperStartHomeUrlCmd");
     ASSERT_NE(pAdd, nullptr);
     ASSERT_NE(pHome, nullptr);
-    EXPECT_EQ(pAdd->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{Win::VK_F8, QM::SDK::kHotKeyShift}}));
+    const int nCtrlShift = QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift;
+    EXPECT_EQ(pAdd->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{Win::VK_F8, nCtrlShift}}));
 
     QM::SDK::IHotKeyManager* pKeys = Host().Get().GetMainFrame()->GetHotKeyManager();
     ASSERT_NE(pKeys, nullptr);
     // Any change of a key rebuilds the table with every registered command, the menu's too.
     pKeys->RebuildAccelerators();
     EXPECT_EQ(pKeys->FindCommand(Win::VK_F8, QM::SDK::kHotKeyShift), pHome);
-    EXPECT_EQ(pKeys->GetHotKeys(pAdd), (std::vector<std::pair<int, int>>{{Win::VK_F8, QM::SDK::kHotKeyShift}}))
+    EXPECT_EQ(pKeys->GetHotKeys(pAdd), (std::vector<std::pair<int, int>>{{Win::VK_F8, nCtrlShift}}))
         << "the hot-keys page shows Add Watch's key";
     const int nAddId = Storage().AddCommand(pAdd, 0).m_nId;
     const int nHomeId = Storage().AddCommand(pHome, 0).m_nId;
-    std::vector<int> aShiftF8;
+    std::vector<int> aShiftF8, aCtrlShiftF8;
     for (const Win::ACCEL& accel : Kit::CKeyboardManager::Get().GetAccelerators())
     {
-        EXPECT_NE(int(accel.cmd), nAddId) << "no accelerator for Add Watch while the key is taken";
         if (accel.key == Win::VK_F8 && accel.fVirt == (Win::FVIRTKEY | Win::FSHIFT))
             aShiftF8.push_back(int(accel.cmd));
+        if (accel.key == Win::VK_F8 && accel.fVirt == (Win::FVIRTKEY | Win::FSHIFT | Win::FCONTROL))
+            aCtrlShiftF8.push_back(int(accel.cmd));
     }
     EXPECT_EQ(aShiftF8, std::vector<int>{nHomeId});
+    EXPECT_EQ(aCtrlShiftF8, std::vector<int>{nAddId});
 }

@@ -128,6 +128,9 @@ protected:
     {
         // The views go, and with them their margins, while the set is still there.
         CDocFixture::TearDown();
+        // The set writes what it holds to the program's settings store, which the next test's
+        // set reads: it is left empty there.
+        m_set.Clear();
     }
 
     // Opens the file and gives its view a margin at the end of the screen's items, as the
@@ -277,6 +280,42 @@ TEST_F(BreakpointsTest, EnterMovesTheBreakpointsBelowIt)
         EXPECT_EQ(m_set.GetLines(sPath), c.aAfter);
         CloseAll();
     }
+}
+
+// Each change of the set reaches the settings store at once: a set made afterwards over the same
+// store (as the next start makes it) reads the same breakpoints in the same order; a damaged
+// value is passed over.
+TEST_F(BreakpointsTest, EveryChangeIsWrittenAndANewSetReadsItBack)
+{
+    CQuillmereDoc* pDoc = nullptr;
+    ASSERT_NE(OpenWithMargin(L"stored.php", PhpFile(40), &pDoc), nullptr);
+    const std::wstring sPath = pDoc->GetPathName();
+    const std::wstring sOther = L"/srv/www/caf\u00E9 \"a\"\t1.php";
+    const auto Stored = [] {
+        CBreakpointSet next;
+        next.SetApplication(&Host());
+        return next.GetBreakpoints();
+    };
+    using VB = std::vector<std::pair<std::wstring, int>>;
+    m_set.Toggle(sPath, 7);
+    m_set.Toggle(sOther, 3);
+    m_set.Toggle(sPath, 2);
+    EXPECT_EQ(Stored(), m_set.GetBreakpoints());
+    EXPECT_EQ(Stored().size(), 3u);
+    // Enter at column 0 of line 1 moves both of the document's.
+    PutCaret(pDoc, 0, 1);
+    QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+    Pump(10);
+    EXPECT_EQ(m_set.GetLines(sPath), (std::vector<int>{8, 3}));
+    EXPECT_EQ(Stored(), m_set.GetBreakpoints());
+    m_set.Toggle(sPath, 8);
+    EXPECT_EQ(Stored(), (VB{{sOther, 3}, {sPath, 3}}));
+    CloseAll();
+
+    Host().GetRegistryManager()->WriteString(L"Breakpoints", L"bp0", L"x:/damaged.php");
+    EXPECT_EQ(Stored(), (VB{{sPath, 3}}));
+    m_set.Clear();
+    EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(BreakpointsTest, DeletionsThatJoinLinesKeepAtMostOneBreakpoint)

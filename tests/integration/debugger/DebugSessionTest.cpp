@@ -327,7 +327,10 @@ TEST_F(DebugSession, ABusyPortIsReportedWithAndWithoutAFreePort)
     }
 }
 
-TEST_F(DebugSession, AMalformedBlockShowsTheErrorAndTheEngineStillWaits)
+// A report that cannot be read is no engine's: the session ends without a box (the line it
+// writes goes to the Output bar, which the running program's tests read), and the engine gets the
+// goodbye.
+TEST_F(DebugSession, AMalformedBlockEndsTheSessionWithoutABox)
 {
     ASSERT_TRUE(StartListening(L"continue"));
     SScriptedEngine engine(m_nPort, ET::kKeyHex);
@@ -337,12 +340,15 @@ TEST_F(DebugSession, AMalformedBlockShowsTheErrorAndTheEngineStillWaits)
         "/srv/a.php", 3,
         "<function name=\"MAIN\" filename=\"/srv/a.php\" line=\"3\" globals=\"TRUE\"><![CDATA[<variables>\n"
         "<variable name =\"eA==\" type = \"LONG\" value =\"MQ==\">\n</variables> ]]></function>\n"));
-    ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(m_responder.GetRequests()[0].sText, L"Xml exception: debug xml error");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return !m_session.IsRunning(); }));
+    DocTest::PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(m_responder.GetRequests().empty());
     EXPECT_EQ(m_controls.m_nReports.load(), 0);
-    EXPECT_TRUE(m_session.IsInRequest());
-    m_session.SendContinue();
-    EXPECT_EQ(engine.NextCommand(), "continue");
+    EXPECT_FALSE(m_session.IsInRequest());
+    DC::EFrame eFrame;
+    const std::string sAfter = engine.channel.Channel().Receive(5000, eFrame);
+    EXPECT_TRUE(sAfter.empty()) << sAfter;
+    EXPECT_NE(eFrame, DC::EFrame::TimedOut);
 }
 
 TEST_F(DebugSession, AClientWithoutTheKeyIsClosedAndTheSessionGoesOn)

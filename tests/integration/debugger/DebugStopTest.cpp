@@ -9,6 +9,7 @@
 #include "QMStepper/tests/EngineHarness.h"
 #include "tests/integration/debugger/LoopbackWeb.h"
 #include "tests/integration/debugger/UrlDialogAnswer.h"
+#include "tests/integration/debugger/VariableRows.h"
 #include "Stepper/StepperComponent.h"
 #include "Stepper/Components/BPView/BPView.h"
 
@@ -239,24 +240,10 @@ protected:
         const auto it = margins.find(pDocument ? pDocument->GetActiveView() : nullptr);
         return it == margins.end() ? nullptr : dynamic_cast<CBPViewReal*>(it->second);
     }
-    // The shown Locals row by its path of names ("list/[1]"), a "$" before a name not counted.
+    // The shown Locals row by its path of names ("list/[1]").
     static VarIt Row(const std::wstring& sPath)
     {
-        auto Bare = [](std::wstring s) { return !s.empty() && s.front() == L'$' ? s.substr(1) : s; };
-        VarIt parent;
-        std::size_t i = 0;
-        while (true)
-        {
-            const std::size_t e = sPath.find(L'/', i);
-            const std::wstring sName = sPath.substr(i, e == std::wstring::npos ? std::wstring::npos : e - i);
-            VarIt it = Component().Locals().GetShownVariables().first_of(parent);
-            while (it.node && Bare(it->m_sName) != sName)
-                it = tree<CPhpVariable>::next_sibling(it);
-            if (!it.node || e == std::wstring::npos)
-                return it;
-            parent = it;
-            i = e + 1;
-        }
+        return StepperTest::RowByPath(Component().Locals().GetShownVariables(), sPath);
     }
     static std::wstring TopNames()
     {

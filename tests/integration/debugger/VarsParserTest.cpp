@@ -99,23 +99,23 @@ const SEdgeCase kEdgeCases[] = {
      {"c:ARRAY=2{[1]:LONG=8 [0]:LONG=7} b:LONG=2 a:LONG=1"},
      "c:ARRAY=2{[1]:LONG=8 [0]:LONG=7} b:LONG=2 a:LONG=1",
      0},
-    {"TopLevelReferenceIsFilledAndANestedOneGetsAPlaceholder",
+    {"EveryReferenceIsALinkWithAPlaceholderForItsMembers",
      {{"MAIN", "/srv/a.php", 1, true,
        {Array("arr", "5", {Long("[k]", "1")}), Ref("alias", "5"),
         SVar{"obj", "OBJECT", "Box", "6", {Ref("inner", "5")}}}}},
-     {"obj:OBJECT=Box{inner:ARRAY=1{:=}} alias:ARRAY=1{[k]:LONG=1} arr:ARRAY=1{[k]:LONG=1}"},
-     "obj:OBJECT=Box{inner:ARRAY=1{:=}} alias:ARRAY=1{[k]:LONG=1} arr:ARRAY=1{[k]:LONG=1}",
+     {"obj:OBJECT=Box{inner:ARRAY=1{:=}} alias:ARRAY=1{:=} arr:ARRAY=1{[k]:LONG=1}"},
+     "obj:OBJECT=Box{inner:ARRAY=1{:=}} alias:ARRAY=1{:=} arr:ARRAY=1{[k]:LONG=1}",
      0},
     {"UnresolvedReferenceStaysAsItIs",
      {{"MAIN", "/srv/a.php", 1, true, {Ref("lost", "99")}}},
      {"lost:SERIATED="},
      "lost:SERIATED=",
      0},
-    {"ReferencesUnderGlobalsAreFilledLikeTopLevelOnes",
+    {"AReferenceToTheContainerItLiesInEndsTheCycleThere",
      {{"MAIN", "/srv/a.php", 1, true,
        {Array("list", "4", {Long("[0]", "1")}), Array("GLOBALS", "8", {Ref("[list]", "4"), Ref("[GLOBALS]", "8")})}}},
-     {"GLOBALS:ARRAY=2{[GLOBALS]:ARRAY=2{:=} [list]:ARRAY=1{[0]:LONG=1}} list:ARRAY=1{[0]:LONG=1}"},
-     "GLOBALS:ARRAY=2{[GLOBALS]:ARRAY=2{:=} [list]:ARRAY=1{[0]:LONG=1}} list:ARRAY=1{[0]:LONG=1}",
+     {"GLOBALS:ARRAY=2{[GLOBALS]:ARRAY=2 [list]:ARRAY=1{:=}} list:ARRAY=1{[0]:LONG=1}"},
+     "GLOBALS:ARRAY=2{[GLOBALS]:ARRAY=2 [list]:ARRAY=1{:=}} list:ARRAY=1{[0]:LONG=1}",
      0},
 };
 
@@ -332,15 +332,14 @@ void ResolveByModel(CVariableTree& t)
         it->m_sValue = target->m_sValue;
         if (!CVariableTree::first_child(target).node)
             continue;
-        const It parent = CVariableTree::parent(it);
-        if (!parent.node || (!CVariableTree::parent(parent).node && parent->m_sName == L"GLOBALS" && parent != target))
-            t.CopyChildrenOf(t, target, it);
-        else
-        {
-            CPhpVariable empty;
-            empty.m_sValue.clear();
-            t.insert(it, It(), empty);
-        }
+        bool bInside = false;
+        for (It up = CVariableTree::parent(it); up.node; up = CVariableTree::parent(up))
+            bInside = bInside || up == target;
+        if (bInside)
+            continue;
+        CPhpVariable empty;
+        empty.m_sValue.clear();
+        t.insert(it, It(), empty);
     }
 }
 
@@ -449,14 +448,114 @@ TEST(StopReport, AReportRecordedFromTheEngine)
     EXPECT_EQ(report.m_aFrames[0].m_sFunction, L"show");
     EXPECT_EQ(report.m_aFrames[1].m_sFunction, L"MAIN");
     EXPECT_EQ(report.m_aFrames[1].m_nGlobals, 1);
-    // Nested references to a container get the placeholder; the copy of GLOBALS comes last.
-    const std::string sBox = "box:OBJECT=Box{items:ARRAY={[0]:OBJECT=Box{:=}} n:LONG=3 label:STRING=box}";
-    const std::string sList = "list:ARRAY={[self]:ARRAY={:=} [3]:ARRAY={[1]:NULL=NULL [0]:BOOL=true} "
+    // A reference to the container it lies in ends the cycle; the copy of GLOBALS comes last.
+    const std::string sBox = "box:OBJECT=Box{items:ARRAY={[0]:OBJECT=Box} n:LONG=3 label:STRING=box}";
+    const std::string sList = "list:ARRAY={[self]:ARRAY= [3]:ARRAY={[1]:NULL=NULL [0]:BOOL=true} "
                               "[\xD0\xB4\xD0\xB2\xD0\xB0]:DOUBLE=2.5 [one]:LONG=1}";
     const std::string sShow = Dump(report.m_aFrames[0].m_variables);
     EXPECT_EQ(sShow.substr(0, sShow.find(" GLOBALS:ARRAY={")), "count:LONG=4 " + sBox + " " + sList);
     const std::string sMain = Dump(report.m_aFrames[1].m_variables);
-    EXPECT_EQ(sMain.substr(0, sMain.find(" _SERVER:")), "text:STRING=" + Win::ToUtf8(W("caf\xE9")) + " " + sBox + " " + sList);
+    // The globals frame wrote the two under GLOBALS first: its own variables name them.
+    EXPECT_EQ(sMain.substr(0, sMain.find(" _SERVER:")),
+              "text:STRING=" + Win::ToUtf8(W("caf\xE9")) + " box:OBJECT=Box{:=} list:ARRAY={:=}");
     EXPECT_EQ(sShow.substr(sShow.find(" GLOBALS:ARRAY={") + 1), sMain.substr(sMain.find("GLOBALS:ARRAY={")));
     EXPECT_EQ(parser.GetGlobalsFrame(), 1);
+}
+
+namespace
+{
+
+std::size_t RecordCount(const tree<CPhpVariable>& t)
+{
+    std::size_t n = 0;
+    for (It it = t.begin(); it.node; ++it)
+        ++n;
+    return n;
+}
+
+// An array of nElements members, each a reference back to the array (id 4).
+SVar SelfReferringList(int nElements)
+{
+    std::vector<SVar> aMembers;
+    for (int i = 0; i < nElements; ++i)
+        aMembers.push_back(Ref("[" + std::to_string(i) + "]", "4"));
+    return Array("list", "4", std::move(aMembers));
+}
+
+SVar PlainList(int nElements)
+{
+    std::vector<SVar> aMembers;
+    for (int i = 0; i < nElements; ++i)
+        aMembers.push_back(Long("[" + std::to_string(i) + "]", std::to_string(i)));
+    return Array("list", "4", std::move(aMembers));
+}
+
+std::vector<SVar> References(int nCount, const std::string& sPrefix)
+{
+    std::vector<SVar> a;
+    for (int i = 0; i < nCount; ++i)
+        a.push_back(Ref(sPrefix + std::to_string(i) + (sPrefix == "[" ? "]" : ""), "4"));
+    return a;
+}
+
+} // namespace
+
+// However the references of a report point, each is one record (with at most a placeholder), so
+// the records of every parsed frame stay within a small share of the report's bytes; the frames
+// that get the globals copied get them once.
+TEST(StopReportReferences, RecordsGrowLinearlyWithTheReport)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::vector<SFrameText> aFrames;
+    } cases[] = {
+        {"an array of elements that refer back to it, under GLOBALS",
+         {{"MAIN", "/srv/a.php", 1, true,
+           {SelfReferringList(1000), Array("GLOBALS", "8", {Ref("[list]", "4"), Ref("[GLOBALS]", "8")})}}}},
+        {"many top-level references to one large array",
+         {{"MAIN", "/srv/a.php", 1, true, [] {
+               std::vector<SVar> a = References(500, "alias");
+               a.push_back(PlainList(1000));
+               return a;
+           }()}}},
+        {"many references under GLOBALS, copied into a function's frame",
+         {{"f", "/srv/a.php", 3, false, References(200, "local")},
+          {"MAIN", "/srv/a.php", 9, true, {PlainList(1000), Array("GLOBALS", "8", References(500, "["))}}}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::wstring sText = W(ReportText("/srv/a.php", 1, c.aFrames));
+        CVariablesSaxParser parser;
+        SStopReport report;
+        parser.ParseStopReport(sText, report);
+        std::size_t nRecords = 0;
+        for (std::size_t i = 0; i < report.m_aFrames.size(); ++i)
+        {
+            parser.ParseFrameVariables(int(i), report);
+            nRecords += RecordCount(report.m_aFrames[i].m_variables);
+        }
+        // A record of the report takes some 60 bytes or more; a placeholder is one record more.
+        EXPECT_LE(nRecords, sText.size() / 20) << c.pszCase << ": " << nRecords << " records of " << sText.size()
+                                               << " characters";
+        EXPECT_GE(nRecords, 1000u) << c.pszCase;
+    }
+}
+
+// What a reference shows: the type and value of the record it names, and its members only when
+// they are asked for (FindVariableById, which the windows call when the row is opened).
+TEST(StopReportReferences, AReferenceIsFilledOnDemandFromTheRecordItNames)
+{
+    CVariablesSaxParser parser;
+    SStopReport report;
+    parser.ParseStopReport(W(ReportText("/srv/a.php", 1,
+                                        {{"MAIN", "/srv/a.php", 1, true,
+                                          {Array("list", "4", {Long("[a]", "1"), Ref("[self]", "4")}), Ref("alias", "4")}}})),
+                           report);
+    EXPECT_EQ(Dump(report.m_aFrames[0].m_variables), "alias:ARRAY=2{:=} list:ARRAY=2{[self]:ARRAY=2 [a]:LONG=1}");
+    const It alias = report.m_aFrames[0].m_variables.begin();
+    ASSERT_EQ(alias->m_nReferencedId, 4);
+    const auto found = parser.FindVariableById(*alias);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(Dump(*found), "list:ARRAY=2{[self]:ARRAY=2 [a]:LONG=1}");
 }

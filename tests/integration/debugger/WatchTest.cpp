@@ -287,21 +287,21 @@ TEST_F(WatchWindow, EdgeCases)
              EXPECT_EQ(Children(L""), (VS{L"n=1"}));
              EXPECT_EQ(list.GetSelected(), Item(L"n"));
          }},
-        {"an expanded SERIATED member stays expanded and is filled again after the next stop",
+        {"an expanded SERIATED watch stays expanded and is filled again after the next stop; the cycle "
+         "inside it shows once",
          [] {
              StopAt(7);
              Watch().AddWatch(L"box");
              QM::Stepper::CVariableTreeCtrl& list = Watch().GetTreeCtrl();
              list.Expand(Item(L"box"), 2);
+             EXPECT_EQ(ValueOf(L"box/label"), L"box");
              list.Expand(Item(L"box/items"), 2);
              ASSERT_NE(Item(L"box/items/[0]").node, nullptr) << Win::ToUtf8(Children(L"box/items").front());
-             EXPECT_EQ(Children(L"box/items/[0]"), (VS{L"="})) << "a placeholder until opened";
-             list.Expand(Item(L"box/items/[0]"), 2);
-             EXPECT_EQ(ValueOf(L"box/items/[0]/label"), L"box");
+             EXPECT_EQ(ValueOf(L"box/items/[0]"), L"Box");
+             EXPECT_EQ(Children(L"box/items/[0]"), VS{}) << "the object it repeats ends the cycle";
              StopAt(12);
-             EXPECT_TRUE(list.IsExpanded(Item(L"box/items/[0]")));
-             EXPECT_EQ(ValueOf(L"box/items/[0]/label"), L"moved") << "filled from the new stop";
-             EXPECT_EQ(ValueOf(L"box/label"), L"moved");
+             EXPECT_TRUE(list.IsExpanded(Item(L"box")));
+             EXPECT_EQ(ValueOf(L"box/label"), L"moved") << "filled from the new stop";
          }},
         {"a report without frames empties the list",
          [] {

@@ -423,8 +423,9 @@ TEST_F(LocalsWindow, FocusGoesToTheTree)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Win::CWnd::GetFocus() == &Ctrl().GetWnd(); }, 5000));
 }
 
-// Stops read by the real reader: sorted rows, a reference row that the reader filled in already
-// (its first member is real, so opening it copies nothing), and its changed member red.
+// Stops read by the real reader: sorted rows, a reference row that shows its placeholder until it
+// is opened, then the members of the array it names, and after the next stop its changed member
+// red.
 TEST_F(LocalsWindow, StopsFromTheReader)
 {
     using StepperTest::SVar;
@@ -442,7 +443,7 @@ TEST_F(LocalsWindow, StopsFromTheReader)
     m_reader.ParseFrameVariables(0, first);
     m_reader.SetCurrentVariables(first.m_aFrames[0].m_variables);
     m_locals.ShowVariables(&first.m_aFrames[0].m_variables);
-    EXPECT_EQ(ShownText(), L"$B=x alias=array(3){[0]=10 [1]=11 [10]=12} list=array(3){[0]=10 [1]=11 [10]=12}");
+    EXPECT_EQ(ShownText(), L"$B=x alias=array(3){=} list=array(3){[0]=10 [1]=11 [10]=12}");
     Ctrl().Expand(Row(L"alias"), 2);
     EXPECT_EQ(ShownText(Row(L"alias")), L"[0]=10 [1]=11 [10]=12");
 
