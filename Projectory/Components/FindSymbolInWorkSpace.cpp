@@ -158,6 +158,8 @@ void CFindSimbolsInWorkSpaceCtrl::OnOK()
                         break;
                     }
                 ref.pKind = const_cast<QM::SyntaxParser::ISynRegion*>(pMember->m_pRegion);
+                // The row reads "Class::method"; the selection at the place covers the name alone.
+                ref.name = pMember->m_sName;
             }
         }
         QM::SyntaxParser::SelectSymbol(m_pApp, ref);

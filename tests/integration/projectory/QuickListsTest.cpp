@@ -658,3 +658,106 @@ TEST_F(QuickLists, AnEmptyCodeModelGivesAnEmptySymbolList)
 }
 
 } // namespace
+
+namespace
+{
+
+// The place a chosen symbol opens at: the selection covers its name alone (a property's with its
+// "$", as written), whatever stands before the name on its line and however long the
+// "Class::method" the row shows.
+class QuickListSelection : public QuickLists
+{
+};
+
+} // namespace
+
+TEST_F(QuickListSelection, EnterSelectsTheNameOfEveryKindOfSymbol)
+{
+    Write(L"dir/kinds.php", "<?php\n"
+                            "class Gamma\n"
+                            "{\n"
+                            "    public static function makeIt($a) {}\n"
+                            "    private   function   spaced ()\n"
+                            "    {\n"
+                            "    }\n"
+                            "    final public function add_data( $data, $code = '' ) {}\n"
+                            "    public $colourful = 1;\n"
+                            "}\n"
+                            "interface Pointy { public function tip(); }\n"
+                            "abstract class Holder { abstract protected function hold(); }\n"
+                            "function   wide_gap() {}\n");
+    Open();
+    WaitForCodeModel();
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        Host().Get().GetComponent(L"IParserComponent"));
+    auto* pTree = pParser->GetCodeStructure()->GetPhpTree();
+    ASSERT_TRUE(QM::Testing::PumpUntil(
+        [&]
+        {
+            std::lock_guard lock(pTree->m_cs);
+            for (auto* n = pTree->GetRoot(); n; n = pTree->next(n))
+                if (n->data.m_sName == L"wide_gap")
+                    return true;
+            return false;
+        },
+        20000));
+    struct SCase
+    {
+        const wchar_t* szRow;
+        QM::Base::CTextPoint from;
+        const wchar_t* szSelected;
+    };
+    const SCase aCases[] = {
+        {L"Gamma::makeIt", {27, 3}, L"makeIt"},     {L"Gamma::spaced", {25, 4}, L"spaced"},
+        {L"Gamma::add_data", {26, 7}, L"add_data"}, {L"Gamma::colourful", {11, 8}, L"$colourful"},
+        {L"Pointy::tip", {35, 10}, L"tip"},         {L"Holder::hold", {52, 11}, L"hold"},
+        {L"wide_gap", {11, 12}, L"wide_gap"},       {L"Gamma", {6, 1}, L"Gamma"},
+        {L"Pointy", {10, 10}, L"Pointy"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szRow));
+        ASSERT_TRUE(Run(L"CFindSymbolInWorkSpace",
+                        [&](SQuickList& q)
+                        {
+                            q.Type(c.szRow);
+                            const VS rows = q.Column(0);
+                            const auto it = std::find(rows.begin(), rows.end(), std::wstring(c.szRow));
+                            ASSERT_NE(it, rows.end());
+                            while (q.Selected() != c.szRow && q.pList->GetSelectedItem() + 1 < q.pList->GetItemCount())
+                                q.Key(Qt::Key_Down);
+                            ASSERT_EQ(q.Selected(), c.szRow);
+                            q.Key(Qt::Key_Return);
+                        }));
+        Pump();
+        QM::SDK::IDocument* pActive = Host().Get().GetDocManager()->GetActiveDocument();
+        ASSERT_NE(pActive, nullptr);
+        ASSERT_EQ(pActive->GetPathName(), Path(L"dir/kinds.php"));
+        QM::Editor::IViewEdit* pView = pActive->GetActiveView()->GetViewEdit();
+        const QM::Editor::SDocRange range = pView->GetTextProcessor()->GetSelection()->GetSel().GetDocRange();
+        EXPECT_EQ(pView->GetDocBuffer()->GetText(range.begin, range.end, L"\n"), c.szSelected);
+        EXPECT_EQ(range.begin.GetPos(), c.from);
+    }
+    // Typing at once replaces the name and nothing after it.
+    QM::SDK::IDocument* pActive = Host().Get().GetDocManager()->GetActiveDocument();
+    QM::Editor::IViewEdit* pView = pActive->GetActiveView()->GetViewEdit();
+    ASSERT_TRUE(Run(L"CFindSymbolInWorkSpace",
+                    [&](SQuickList& q)
+                    {
+                        q.Type(L"Gamma::add_data");
+                        ASSERT_EQ(q.pList->GetItemCount(), 1);
+                        q.Key(Qt::Key_Return);
+                    }));
+    Pump();
+    QTest::keyClicks(pView->GetWnd()->GetCWnd()->GetWidget(), QStringLiteral("put"));
+    Pump();
+    QM::Editor::CTextIterator lineStart = pView->GetDocBuffer()->Begin();
+    lineStart.SetPos(0, 7);
+    QM::Editor::CTextIterator lineEnd = lineStart;
+    lineEnd.SetPos(lineEnd.GetCurLineLength(), 7);
+    EXPECT_EQ(pView->GetDocBuffer()->GetText(lineStart, lineEnd, L"\n"),
+              L"    final public function put( $data, $code = '' ) {}");
+    // Saved, so that closing the project asks nothing.
+    pActive->Save();
+    Pump();
+}
