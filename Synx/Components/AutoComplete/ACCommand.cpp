@@ -18,8 +18,12 @@
 #include "Interface/SyntaxParser/ISemanticAFManager.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Synx/Components/AutoFill/AFViewEdit.h"
+#include "Win/Gui/Messages.h"
 
 #include <boost/bind/bind.hpp>
+
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -166,6 +170,66 @@ void CACCommand::OnViewCreated(QM::SDK::IView* pView)
         boost::bind(&CACCommand::OnChar, this, pViewEdit, boost::placeholders::_1));
     pViewEdit->sigACItemApplied.connect(1, boost::bind(&CACCommand::OnItemApplied, this, boost::placeholders::_1),
                                         boost::signals2::at_back);
+    pViewEdit->GetWnd()->sigKeyDown.connect(
+        boost::bind(&CACCommand::OnKeyDown, this, pViewEdit, boost::placeholders::_1));
+    pViewEdit->GetWnd()->sigLButtonDown.connect(boost::bind(&CACCommand::OnLButtonDown, this, pViewEdit));
+}
+
+bool CACCommand::OnKeyDown(QM::Editor::IViewEdit* pViewEdit, QM::Base::VK key)
+{
+    if (pViewEdit != m_pCallView)
+        return false;
+    switch (static_cast<Win::UINT>(key.vk))
+    {
+    case Win::VK_BACK:
+    case Win::VK_DELETE:
+    case Win::VK_RETURN:
+    case Win::VK_TAB:
+    case Win::VK_PRIOR:
+    case Win::VK_NEXT:
+    case Win::VK_END:
+    case Win::VK_HOME:
+    case Win::VK_LEFT:
+    case Win::VK_UP:
+    case Win::VK_RIGHT:
+    case Win::VK_DOWN:
+        m_pCallView = nullptr;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void CACCommand::OnLButtonDown(QM::Editor::IViewEdit* pViewEdit)
+{
+    if (pViewEdit == m_pCallView)
+        m_pCallView = nullptr;
+}
+
+bool CACCommand::StepOverAcceptedParenthesis(QM::Editor::IViewEdit* pViewEdit, wchar_t ch)
+{
+    const QM::Editor::IViewEdit* pCallView = std::exchange(m_pCallView, nullptr);
+    if (ch != L'(' || pViewEdit != pCallView)
+        return false;
+    const QM::Editor::SViewRange sel = GetSel(pViewEdit);
+    const QM::Base::CTextPoint caret = sel.end.GetDocPos().GetPos();
+    if (!IsEmpty(sel) || caret != QM::Base::CTextPoint(m_nCallX + 1, m_nCallY))
+        return false;
+    const QM::Editor::CTextIterator typedEnd = sel.end.GetDocPos();
+    QM::Editor::CTextIterator typed = typedEnd;
+    --typed;
+    QM::Editor::CTextIterator written = typed;
+    --written;
+    if (CharAt(typed) != L'(' || CharAt(written) != L'(')
+        return false;
+    AutoFill::OneUndoStep(pViewEdit,
+                          [&](QM::Editor::IURBase* pGroup)
+                          {
+                              AutoFill::AddDelete(pViewEdit, pGroup, typed, typedEnd);
+                              AutoFill::PutCaret(pViewEdit, AutoFill::DocPos(pViewEdit, m_nCallX, m_nCallY));
+                          });
+    return true;
 }
 
 void CACCommand::OfferToSemanticAutoFill(const SActive& active, wchar_t ch, const QM::Editor::CViewTextIterator& caret)
@@ -193,6 +257,9 @@ void CACCommand::OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch)
             return;
         const QM::Editor::SViewRange sel = GetSel(pViewEdit);
         if (!pViewEdit->GetReadOnlyManager()->CanEdit(sel))
+            return;
+        // Neither a pair nor a list for the "(" that went again: the call is as the entry wrote it.
+        if (StepOverAcceptedParenthesis(pViewEdit, ch))
             return;
         m_chLast = ch;
         if (QM::Editor::IAutoFillManager* pAutoFill = pViewEdit->GetAutoFillManager())
@@ -304,11 +371,28 @@ void CACCommand::OnTimer()
 
 void CACCommand::OnItemApplied(std::shared_ptr<QM::Editor::IACItem> pItem)
 {
+    m_pCallView = nullptr;
     try
     {
         SActive active;
         if (!GetActive(active))
             return;
+        // An entry that leaves the caret behind a "(" wrote a call (or reached the "(" there).
+        if (const QM::Editor::SViewRange after = GetSel(active.pViewEdit); IsEmpty(after))
+        {
+            const QM::Editor::CTextIterator caret = after.end.GetDocPos();
+            if (!AtStart(caret.GetPos()))
+            {
+                QM::Editor::CTextIterator before = caret;
+                --before;
+                if (CharAt(before) == L'(')
+                {
+                    m_pCallView = active.pViewEdit;
+                    m_nCallX = caret.GetPos().x;
+                    m_nCallY = caret.GetPos().y;
+                }
+            }
+        }
         std::shared_ptr<IACManager> pManager = GetACManager(active);
         if (!pManager->AcceptsItem(pItem))
             return;

@@ -3,7 +3,8 @@
 // document for the caret; typing opens it by itself a short delay ("synx_acdelay") after the
 // first character of a word or after a trigger character; an applied entry may lead to a
 // follow-up list. It is also where a typed character enters the auto-fill chain: the edit
-// view's auto-fill manager, then the parser document's semantic one.
+// view's auto-fill manager, then the parser document's semantic one. A "(" typed right after
+// the "(" an accepted call wrote steps over it, as a ")" does over the one auto-fill closed.
 
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/ICommand.h"
@@ -20,6 +21,11 @@ class IDocument;
 class IPreferenceVariable;
 class IView;
 } // namespace QM::SDK
+
+namespace QM::Base
+{
+struct VK;
+} // namespace QM::Base
 
 namespace QM::Editor
 {
@@ -56,6 +62,9 @@ public:
     // A character typed into the view (which, typed by the user, is the active one).
     void OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch);
     void OnItemApplied(std::shared_ptr<QM::Editor::IACItem> pItem);
+    // A key that moves the caret or deletes ends the step over an accepted call's "(".
+    bool OnKeyDown(QM::Editor::IViewEdit* pViewEdit, QM::Base::VK key);
+    void OnLButtonDown(QM::Editor::IViewEdit* pViewEdit);
 
     // Whether a typed character waits for the timer.
     bool IsPending() const { return m_bPending; }
@@ -76,6 +85,9 @@ private:
     void OfferToSemanticAutoFill(const SActive& active, wchar_t ch, const QM::Editor::CViewTextIterator& caret);
     void StartTimer();
     void StopTimer();
+    // The typed "(" goes again when it follows the "(" an entry of the list just wrote in that
+    // view, the caret not moved since: true when it went.
+    bool StepOverAcceptedParenthesis(QM::Editor::IViewEdit* pViewEdit, wchar_t ch);
 
     QM::SDK::IApplication* m_pApplication;
     QM::SDK::IPreferenceVariable* m_pDelay = nullptr;
@@ -83,6 +95,11 @@ private:
     bool m_bPending = false;
     wchar_t m_chLast = 0;
     bool m_bTimerStarted = false;
+    // The view, and the caret's line and column, right after an accepted entry that ended in
+    // "(" (null when there is none); only compared, never used to reach the view.
+    const QM::Editor::IViewEdit* m_pCallView = nullptr;
+    int m_nCallX = 0;
+    int m_nCallY = 0;
 };
 
 } // namespace QM::SyntaxParser

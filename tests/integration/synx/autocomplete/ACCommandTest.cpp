@@ -4,6 +4,7 @@
 // character goes through.
 #include "Editor/Components/View/tests/FixtureACItem.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/autocomplete/ListTyping.h"
 
 #include "Interface/Editor/IAutoFillManager.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -124,16 +125,7 @@ public:
     bool m_bThrows;
 };
 
-// The edit view's list is a frameless tool window of its own.
-std::vector<QWidget*> VisiblePopups()
-{
-    std::vector<QWidget*> aPopups;
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
-        if (pWidget->isVisible() && (pWidget->windowFlags() & Qt::Tool) &&
-            (pWidget->windowFlags() & Qt::FramelessWindowHint))
-            aPopups.push_back(pWidget);
-    return aPopups;
-}
+using ListTyping::VisiblePopups;
 
 class ACCommandTest : public DocTest::CDocFixture
 {
@@ -185,17 +177,9 @@ protected:
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::keyClick(m_pView->GetWidget(), key, mods);
-        DocTest::Pump(80);
+        ListTyping::Key(m_pView, key, mods, 80);
     }
-    std::wstring Line(int y)
-    {
-        const std::wstring sText = DocTest::TextOf(m_pHost);
-        std::size_t nStart = 0;
-        for (int i = 0; i < y; ++i)
-            nStart = sText.find(L'\n', nStart) + 1;
-        return sText.substr(nStart, sText.find(L'\n', nStart) - nStart);
-    }
+    std::wstring Line(int y) { return ListTyping::Line(m_pHost, y); }
 
     CQuillmereDoc* m_pHost = nullptr;
     CQuillmereView* m_pView = nullptr;
