@@ -168,7 +168,8 @@ void CFindWordCmd::Run()
     // The owner stands before the word, on its line or at most two lines above.
     CTextIterator from = pBuffer->Begin();
     from.SetPos(0, std::max(0, ptWord.y - 2));
-    const std::wstring sOwner = ResolveOwner(pBuffer->GetText(from, start, L"\n"), ptWord);
+    bool bEnclosing = false;
+    const std::wstring sOwner = ResolveOwner(pBuffer->GetText(from, start, L"\n"), ptWord, bEnclosing);
 
     const std::shared_ptr<IParserComponent> pParser = ParserComponentOf(m_pApplication);
     if (pParser && pParser->sigGoToDefinition(sWord) == 1)
@@ -178,12 +179,18 @@ void CFindWordCmd::Run()
     if (!sOwner.empty())
     {
         m_setVisited.clear();
-        FindInClassHierarchy(sOwner, sWord, bVariable, aCandidates);
+        FindInClassHierarchy(sOwner, sWord, bVariable, aCandidates, bEnclosing);
     }
+    // A member the class around the word declares or inherits is the one PHP calls there: the
+    // other trees' names are no candidates, and a single one is gone to at once.
+    const bool bOwnMember = bEnclosing && !aCandidates.empty();
     if (aCandidates.empty())
         FindMembers(sWord, bVariable ? m_pDefRegions->m_pPhp->m_pVar->m_pName : nullptr, aCandidates);
-    FindNamed(m_pCodeStructure->GetJsTree(), sWord, aCandidates);
-    FindNamed(m_pCodeStructure->GetCssTree(), sWord, aCandidates);
+    if (!bOwnMember)
+    {
+        FindNamed(m_pCodeStructure->GetJsTree(), sWord, aCandidates);
+        FindNamed(m_pCodeStructure->GetCssTree(), sWord, aCandidates);
+    }
     if (pParser)
         pParser->sigCollectSymbols(sWord, aCandidates);
 
@@ -266,8 +273,9 @@ void CFindWordCmd::OpenLink(const std::wstring& sLink)
         pNavigator->Navigate(link, 1);
 }
 
-std::wstring CFindWordCmd::ResolveOwner(const std::wstring& sPrefix, const CTextPoint& ptWord)
+std::wstring CFindWordCmd::ResolveOwner(const std::wstring& sPrefix, const CTextPoint& ptWord, bool& bEnclosing)
 {
+    bEnclosing = false;
     m_pReader->SetText(sPrefix);
     m_pReader->Reset();
     CChainNames aNames;
@@ -276,7 +284,10 @@ std::wstring CFindWordCmd::ResolveOwner(const std::wstring& sPrefix, const CText
     {
         const std::wstring& sName = aNames.front();
         if (sName == L"self" || sName == L"static")
+        {
+            bEnclosing = true;
             return EnclosingClass(ptWord);
+        }
         if (sName == L"parent")
             return {};
         return FindClass(sName) ? sName : std::wstring();
@@ -285,7 +296,12 @@ std::wstring CFindWordCmd::ResolveOwner(const std::wstring& sPrefix, const CText
         return {};
     m_pReader->Reset();
     m_backParser.ReadNameChain(aNames, *m_pReader, L"->", L"$", L"");
-    if (aNames.size() == 1 && aNames.front() != L"this")
+    if (aNames.size() == 1 && aNames.front() == L"this")
+    {
+        bEnclosing = true;
+        return EnclosingClass(ptWord);
+    }
+    if (aNames.size() == 1)
         return VariableType(aNames.front(), ptWord);
     return {};
 }
@@ -360,7 +376,7 @@ std::vector<const CFindWordCmd::CNode*> CFindWordCmd::FindClassNodes(const std::
 }
 
 void CFindWordCmd::FindInClassHierarchy(const std::wstring& sClass, const std::wstring& sWord, bool bVariable,
-                                        std::vector<SSymbolData>& aOut)
+                                        std::vector<SSymbolData>& aOut, bool bNearest)
 {
     CTree& tree = *m_pCodeStructure->GetPhpTree();
     std::lock_guard lock(tree.m_cs);
@@ -370,11 +386,14 @@ void CFindWordCmd::FindInClassHierarchy(const std::wstring& sClass, const std::w
         // A class met again closes a circle of extends: what follows it was searched already.
         if (!m_setVisited.insert(pClass).second)
             break;
+        const std::size_t nBefore = aOut.size();
         for (const CNode* pChild = pClass->first_child; pChild; pChild = pChild->next_sibling)
             if (pChild->data.m_sName == sWord && (!bVariable || pChild->data.m_pRegion == pVar))
                 AddCandidates(pChild, tree.GetRoot(), sWord, aOut);
+        if (bNearest && aOut.size() > nBefore)
+            continue;
         for (const std::wstring& sBase : pClass->data.m_Info.Bases())
-            FindInClassHierarchy(sBase, sWord, bVariable, aOut);
+            FindInClassHierarchy(sBase, sWord, bVariable, aOut, bNearest);
     }
 }
 

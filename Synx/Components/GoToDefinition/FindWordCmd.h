@@ -62,8 +62,9 @@ private:
     std::wstring GetQuotedLinkAtCaret();
     // Opens the file the link text names when it is an existing regular file.
     void OpenLink(const std::wstring& sLink);
-    // The class the word's owner names; empty when the owner is none, unknown, parent or $this.
-    std::wstring ResolveOwner(const std::wstring& sPrefix, const QM::Base::CTextPoint& ptWord);
+    // The class the word's owner names; empty when the owner is none, unknown or parent.
+    // bEnclosing tells an owner that is the class around the word ($this, self, static).
+    std::wstring ResolveOwner(const std::wstring& sPrefix, const QM::Base::CTextPoint& ptWord, bool& bEnclosing);
     std::wstring EnclosingClass(const QM::Base::CTextPoint& pt);
     std::wstring VariableType(const std::wstring& sVariable, const QM::Base::CTextPoint& pt);
     // The stored records around the position, outermost first; empty without a parser document.
@@ -72,8 +73,10 @@ private:
 
     const CNode* FindClass(const std::wstring& sName) const;
     std::vector<const CNode*> FindClassNodes(const std::wstring& sName) const;
+    // With bNearest, the bases of a class that declares the word are not searched: the member
+    // PHP itself reaches through the class.
     void FindInClassHierarchy(const std::wstring& sClass, const std::wstring& sWord, bool bVariable,
-                              std::vector<SSymbolData>& aOut);
+                              std::vector<SSymbolData>& aOut, bool bNearest = false);
     // Every member of the word's name in the PHP tree outside "__GLOBAL__", of the kind when one
     // is given.
     void FindMembers(const std::wstring& sWord, const ISynRegion* pKind, std::vector<SSymbolData>& aOut) const;

@@ -21,6 +21,7 @@
 #include "Lib/buffer/DocRange.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Synx/Components/State/tests/WordPressKit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,6 +170,14 @@ struct SLinkCase
     bool bWordLookedUp;
 };
 
+// F12 at a place and the candidates it finds, each as "qualified name@file name".
+struct SOwnerCase
+{
+    const char* szWhat;
+    CTextPoint at;
+    std::vector<std::wstring> aExpected;
+};
+
 class GoToDefinitionTest : public CDocFixture
 {
 protected:
@@ -192,6 +202,21 @@ protected:
                 EXPECT_TRUE(Win::PathsEqual(pNow->GetPathName(), c.sOpened)) << Win::ToUtf8(pNow->GetPathName());
             }
         }
+    }
+    // The command run at each case's place finds the case's candidates, and no dialog shows.
+    template <std::size_t N> void ExpectCandidates(CQuillmereDoc* pDocument, const SOwnerCase (&aCases)[N])
+    {
+        CRecordingPlugin plugin;
+        for (const SOwnerCase& c : aCases)
+        {
+            SCOPED_TRACE(c.szWhat);
+            PutCaret(pDocument, c.at.x, c.at.y);
+            const SRun run = plugin.Run();
+            ASSERT_EQ(run.aAsked.size(), 1u);
+            EXPECT_TRUE(run.bCollected);
+            EXPECT_EQ(run.aCandidates, c.aExpected);
+        }
+        EXPECT_TRUE(m_responder.GetRequests().empty());
     }
     // Opens the file and waits until the code model holds the member of the name it declares.
     CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, const std::wstring& sMember,
@@ -299,24 +324,16 @@ TEST_F(GoToDefinitionTest, TheOwnerBeforeTheWordChoosesTheClassesSearched)
     const std::wstring B = L"Base::run@model.php";
     const std::wstring O = L"Other::run@model.php";
     const std::wstring J = L"run@ui.js";
-    struct SCase
-    {
-        const char* szWhat;
-        CTextPoint at;
-        std::vector<std::wstring> aExpected;
-    };
-    const SCase aCases[] = {
+    const SOwnerCase aCases[] = {
         {"Class:: with the method declared only in the class it extends", {8, 25}, {B, J}},
-        {"self:: inside the class, through the enclosing class", {15, 10}, {B, J}},
-        {"static:: as self::", {17, 11}, {B, J}},
+        {"self:: inside the class, through the enclosing class, and nothing of the other trees", {15, 10}, {B}},
+        {"static:: as self::", {17, 11}, {B}},
         {"parent:: searches the whole tree", {17, 12}, {B, O, J}},
-        {"$this-> searches the whole tree", {16, 13}, {B, O, J}},
+        {"$this-> as self::", {16, 13}, {B}},
         {"a variable typed by new searches its class", {5, 23}, {B, J}},
         {"a variable the code model does not know searches the whole tree", {5, 24}, {B, O, J}},
         {"a class the code model does not know searches the whole tree", {7, 26}, {B, O, J}},
-        {"self::$ takes only the hierarchy's variables, and the JavaScript tree's of any kind",
-         {16, 14},
-         {L"Base::count@model.php", L"count@ui.js"}},
+        {"self::$ takes only the hierarchy's variables", {16, 14}, {L"Base::count@model.php"}},
         {"Class::$ as self::$", {9, 30}, {L"Base::count@model.php", L"count@ui.js"}},
         {"a $ word without an owner takes the PHP tree's variables",
          {2, 27},
@@ -326,17 +343,7 @@ TEST_F(GoToDefinitionTest, TheOwnerBeforeTheWordChoosesTheClassesSearched)
          {L"Base::count@model.php", L"Child::go::count@model.php", L"Other::count@model.php", L"count@model.php",
           L"count@ui.js"}},
     };
-    CRecordingPlugin plugin;
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.szWhat);
-        PutCaret(pModel, c.at.x, c.at.y);
-        const SRun run = plugin.Run();
-        ASSERT_EQ(run.aAsked.size(), 1u);
-        EXPECT_TRUE(run.bCollected);
-        EXPECT_EQ(run.aCandidates, c.aExpected);
-    }
-    EXPECT_TRUE(m_responder.GetRequests().empty());
+    ExpectCandidates(pModel, aCases);
 }
 
 TEST_F(GoToDefinitionTest, ClassesThatExtendEachOtherAreSearchedOnceEach)
@@ -567,6 +574,110 @@ TEST_F(GoToDefinitionTest, F12AndCtrlClickOnACallOpenTheOtherFileWithTheNameSele
     ASSERT_TRUE(PumpUntil([&] { return Active() == pLib; }, 3000)) << "Ctrl+click did not reach the command";
     EXPECT_EQ(Selection(pLib), checkout);
     EXPECT_TRUE(m_responder.GetRequests().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The class around the word as the owner of $this->, self:: and static::
+
+class GoToOwnMember : public GoToDefinitionTest
+{
+};
+
+const char* const kOwnModel = "<?php\n"
+                              "class Root\n"
+                              "{\n"
+                              "    public $label;\n"
+                              "    function add_data() {}\n"
+                              "    function shared() {}\n"
+                              "}\n"
+                              "class Middle extends Root\n"
+                              "{\n"
+                              "    function add_data() {}\n"
+                              "    function go()\n"
+                              "    {\n"
+                              "        $this->add_data();\n"
+                              "        self::add_data();\n"
+                              "        static::add_data();\n"
+                              "        $this->shared();\n"
+                              "        $this->label;\n"
+                              "        $this->nowhere();\n"
+                              "        parent::add_data();\n"
+                              "    }\n"
+                              "}\n"
+                              "class Leaf extends Middle\n"
+                              "{\n"
+                              "    function run() { $this->add_data(); }\n"
+                              "}\n"
+                              "class Other\n"
+                              "{\n"
+                              "    function add_data() {}\n"
+                              "    function nowhere() {}\n"
+                              "}\n";
+
+TEST_F(GoToOwnMember, TheClassAroundTheWordAndItsParentsComeFirst)
+{
+    CQuillmereDoc* pJs = OpenParsed(L"own.js", "function add_data() {}\nfunction shared() {}\n", L"shared", true);
+    CQuillmereDoc* pModel = OpenParsed(L"own.php", kOwnModel, L"nowhere");
+    ASSERT_TRUE(pJs && pModel);
+    ASSERT_TRUE(ProgramParser::RunUntil([&] { return Holds(ProgramParser::PhpTree(), L"run", File(L"own.php")); }));
+    pModel->Activate();
+    const std::wstring M = L"Middle::add_data@own.php";
+    const SOwnerCase aCases[] = {
+        {"$this-> reaches the class's own member, not its parent's or another class's", {16, 12}, {M}},
+        {"self:: as $this->", {14, 13}, {M}},
+        {"static:: as $this->", {16, 14}, {M}},
+        {"an inherited method", {16, 15}, {L"Root::shared@own.php"}},
+        {"an inherited property", {16, 16}, {L"Root::label@own.php"}},
+        {"a member of no class of the hierarchy: the whole tree", {16, 17}, {L"Other::nowhere@own.php"}},
+        {"parent:: still searches the whole tree", {16, 18},
+         {M, L"Other::add_data@own.php", L"Root::add_data@own.php", L"add_data@own.js"}},
+        {"a class that only inherits the member reaches its parent's", {30, 23}, {M}},
+    };
+    ExpectCandidates(pModel, aCases);
+}
+
+TEST_F(GoToOwnMember, F12OnAMemberOfWordPressesClassGoesStraightToIt)
+{
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (wordpress.empty())
+        GTEST_SKIP() << "Debian's wordpress package is not unpacked (tools/common.sh does it)";
+    // WP_Error and the two other classes of WordPress that declare an add_data.
+    const auto read = [&](const char* szFile)
+    {
+        std::ifstream in(wordpress / "wp-includes" / szFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    CQuillmereDoc* pDependencies =
+        OpenParsed(L"class-wp-dependencies.php", read("class-wp-dependencies.php"), L"WP_Dependencies");
+    CQuillmereDoc* pDependency =
+        OpenParsed(L"class-wp-dependency.php", read("class-wp-dependency.php"), L"_WP_Dependency");
+    const std::string sError = read("class-wp-error.php");
+    CQuillmereDoc* pError = OpenParsed(L"class-wp-error.php", sError, L"WP_Error");
+    ASSERT_TRUE(pDependencies && pDependency && pError);
+    ASSERT_TRUE(ProgramParser::RunUntil(
+        [&] { return Holds(ProgramParser::PhpTree(), L"add_data", File(L"class-wp-dependency.php")); }));
+    // The call "$this->add_data( $data, $code );" and the declaration, found in the file.
+    const auto pointOf = [&](const std::string& sText)
+    {
+        const std::size_t n = sError.find(sText);
+        const std::string sBefore = sError.substr(0, n);
+        const int y = int(std::count(sBefore.begin(), sBefore.end(), '\n'));
+        const std::size_t nLine = sBefore.rfind('\n');
+        return CTextPoint(int(n - (nLine == std::string::npos ? 0 : nLine + 1)), y);
+    };
+    CTextPoint call = pointOf("$this->add_data(");
+    call.x += 9;
+    CTextPoint declared = pointOf("function add_data(");
+    declared.x += 9;
+    ASSERT_GT(call.y, 0);
+    ASSERT_GT(declared.y, call.y);
+    pError->Activate();
+    PutCaret(pError, call.x, call.y);
+    ProgramCommand()->Execute(0);
+    Pump();
+    EXPECT_TRUE(m_responder.GetRequests().empty()) << "a choice was offered";
+    EXPECT_EQ(Active(), pError);
+    EXPECT_EQ(Selection(pError), std::make_pair(declared, CTextPoint(declared.x + 8, declared.y)));
 }
 
 } // namespace
