@@ -25,6 +25,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -347,3 +348,60 @@ TEST_F(CssCompatibility, TheListsHandlerDescribesTheSelectedEntry)
 }
 
 } // namespace
+
+namespace
+{
+
+// What a cell's lower half shows, as a user reads the tooltip: its dark or coloured pixels.
+class CssSupportRow : public CssCompatibility
+{
+protected:
+    static int MarkedPixels(const QImage& image, int nAt, int nCell)
+    {
+        int n = 0;
+        const int nLeft = nAt + 9 + 23 * nCell;
+        for (int x = nLeft + 2; x < nLeft + 22; ++x)
+            for (int y = nAt + 33; y < nAt + 53; ++y)
+                n += image.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(CssSupportRow, EveryBrowserTheTableListsShowsItsSupportInItsCell)
+{
+    CCssCompatibilityACTTHandler* pHandler = ListHandler();
+    ASSERT_NE(pHandler, nullptr);
+    struct SCase
+    {
+        const char* szWhat;
+        std::function<bool()> fnShow;
+        std::size_t nCells;
+    };
+    const SCase aCases[] = {
+        {"border-top-color: IE from 6 and four browsers without a version",
+         [&] { return pHandler->ShowProperty(L"border-top-color"); }, 5},
+        {"a value Opera, Chrome and Safari lack: Firefox alone",
+         [&] { return pHandler->ShowValue(L"background-blend-mode", L"revert-layer"); }, 1},
+        {"a pseudo-class", [&] { pHandler->ShowPseudoClass(L"hover"); return true; }, 5},
+    };
+    constexpr int kAt = 10;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_TRUE(c.fnShow());
+        ASSERT_EQ(pHandler->GetItems().size(), c.nCells) << Shown(RowOf(*pHandler));
+        Win::SIZE size{};
+        const QImage image = Drawn(*pHandler, kAt, size);
+        for (std::size_t i = 0; i < c.nCells; ++i)
+            EXPECT_GT(MarkedPixels(image, kAt, int(i)), 4) << "cell " << i << " is empty";
+        if (const char* szDir = std::getenv("QM_SCREENSHOT_DIR"); szDir && c.nCells == 5)
+        {
+            image.save(QString::fromUtf8(szDir) + QStringLiteral("/css-support-row.png"));
+        }
+    }
+    // What the table does not know has no cell at all: it never looks like a supported one.
+    EXPECT_TRUE(pHandler->ShowValue(L"color", L"no-such-value"));
+    EXPECT_TRUE(pHandler->GetItems().empty());
+}

@@ -35,6 +35,15 @@ constexpr int kRowTextY = 37;
 constexpr int kRowTextNarrowX = 6;
 constexpr int kRowTextWideX = 3;
 const Win::COLORREF kRowFrameColour = Win::RGB(150, 150, 150);
+// The tick in the lower half of a cell whose browser the table lists without a version: a cell
+// left empty there would read as support nobody knows of.
+const Win::COLORREF kRowTickColour = Win::RGB(0, 128, 0);
+constexpr int kTickLeftX = 7;
+constexpr int kTickLeftY = 42;
+constexpr int kTickLowX = 10;
+constexpr int kTickLowY = 46;
+constexpr int kTickHighX = 16;
+constexpr int kTickHighY = 37;
 
 std::wstring LowerCssName(std::wstring s)
 {
@@ -130,6 +139,7 @@ void CCssCompatibilityTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
     Win::CFont font;
     font.CreatePointFont(90, L"MS Sans Serif", pDC);
     Win::CPen pen(Win::PS_SOLID, 1, kRowFrameColour);
+    Win::CPen tick(Win::PS_SOLID, 2, kRowTickColour);
     Win::CFont* pOldFont = pDC->SelectObject(&font);
     Win::CPen* pOldPen = pDC->SelectObject(&pen);
     const int nOldMode = pDC->SetBkMode(Win::TRANSPARENT);
@@ -148,6 +158,14 @@ void CCssCompatibilityTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
         const std::wstring& sText = aItems[std::size_t(k)].text;
         if (!sText.empty())
             pDC->TextOut(c + (sText.size() <= 2 ? kRowTextNarrowX : kRowTextWideX), T + kRowTextY, sText);
+        else
+        {
+            pDC->SelectObject(&tick);
+            pDC->MoveTo(c + kTickLeftX, T + kTickLeftY);
+            pDC->LineTo(c + kTickLowX, T + kTickLowY);
+            pDC->LineTo(c + kTickHighX, T + kTickHighY);
+            pDC->SelectObject(&pen);
+        }
         pDC->MoveTo(c + kRowCell, y0);
         pDC->LineTo(c + kRowCell, y1);
     }

@@ -71,7 +71,8 @@ private:
 };
 
 // Paints a keeper's row: a grey frame of 23-pixel cells, each with its badge and its text under
-// a divider.
+// a divider, or a tick there when the browser is listed without a version: a listed browser's
+// cell never looks like one nothing is known of.
 class CCssCompatibilityTTDrawer : public QM::SDK::ICustomToolTipDrawer
 {
 public:

@@ -173,7 +173,32 @@ void CCSSSemanticACHandler::Init(ISynxDocument* pDocument, std::shared_ptr<CCSSI
 
 bool CCSSSemanticACHandler::IsTriggerChar(wchar_t& ch)
 {
-    return ch == L':' || ch == L'-' || IsWordChar(ch);
+    return ch == L':' || ch == L'-' || ch == L' ' || IsWordChar(ch);
+}
+
+void CCSSSemanticACHandler::CollectItemsOnChar(TACItems& aOut, int x, int y, wchar_t ch)
+{
+    if (ch == L' ')
+    {
+        // "color: " as "color:" : the list the ":" opened closed with the blank, and the
+        // values are what is typed next. A blank anywhere else opens nothing.
+        const std::shared_ptr<IReader> pReader = Reader();
+        if (!pReader || x <= 0)
+            return;
+        std::wstring sLine;
+        try
+        {
+            sLine = pReader->GetTextRange(0, y, x, y);
+        }
+        catch (const QM::Base::CException&)
+        {
+            return;
+        }
+        const std::size_t nLast = sLine.find_last_not_of(L" \t");
+        if (nLast == std::wstring::npos || sLine[nLast] != L':')
+            return;
+    }
+    CollectItems(aOut, x, y);
 }
 
 bool CCSSSemanticACHandler::AcceptsItem(TACItem pItem)

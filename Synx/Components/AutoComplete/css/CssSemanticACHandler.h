@@ -104,8 +104,10 @@ public:
     // The document and its style-attribute tracker (the handlers ask it inside pages).
     void Init(ISynxDocument* pDocument, std::shared_ptr<CCSSInlineSemanticParser> pInline);
 
-    // ":", "-" and the word characters.
+    // ":", "-", the word characters and the blank.
     bool IsTriggerChar(wchar_t& ch) override;
+    // A blank opens a list only after a property's ":" and blanks, where the values go.
+    void CollectItemsOnChar(TACItems& aOut, int x, int y, wchar_t ch) override;
     // A property entry goes on with its value.
     bool AcceptsItem(TACItem pItem) override;
     // Outside comments, in CSS or in a style attribute.
