@@ -165,6 +165,7 @@ struct SCapturedShell
 VS RightClick(CQuillmereView* pView, int x, int y)
 {
     QWidget* pWidget = pView->GetWidget();
+    QWidget* pActive = QApplication::activeWindow();
     const Win::POINT pt = CellPoint(pView->GetViewEdit(), x, y);
     QCursor::setPos(pWidget->mapToGlobal(QPoint(pt.x, pt.y)));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(pt.x, pt.y), pWidget->mapToGlobal(QPoint(pt.x, pt.y)));
@@ -177,6 +178,11 @@ VS RightClick(CQuillmereView* pView, int x, int y)
         a.push_back(pAction->isSeparator() ? std::wstring(L"-")
                                            : pAction->text().section(QLatin1Char('\t'), 0, 0).toStdWString());
     pPopup->close();
+    Pump();
+    // The offscreen platform activates no window after a popup, where a window manager gives
+    // the activation back: left inactive, the frame would take no keys of the tests after this.
+    if (pActive)
+        pActive->activateWindow();
     Pump();
     return a;
 }
@@ -440,8 +446,14 @@ TEST_F(ParserMenus, TheMainFrameHandlerRanEachStepOnceInItsOrder)
                 pDialog->ClickButton(Win::IDCANCEL);
             return std::nullopt;
         });
+    QWidget* pActive = QApplication::activeWindow();
     Host().GetASManager()->ShowPreferences(L"Code format/Settings");
     EXPECT_TRUE(bShown);
+    // The frame active again, as a window manager makes it after a dialog (offscreen, nothing
+    // does): the tests after this one type into its views.
+    if (pActive)
+        pActive->activateWindow();
+    Pump();
 }
 
 // ---- GoToSymbol -------------------------------------------------------------------------------------
