@@ -94,10 +94,14 @@ bool CTTFunctionHelpHandler::CheckPosition(int x, int y)
         }
         QM::Editor::CViewTextIterator start = pEdit->GetViewBuffer()->Begin();
         start.SetDocPos(*m_callStart);
-        const QM::Editor::SViewCharData& cell = *start;
-        // A call start scrolled out above or to the left leaves the tip at the mouse.
-        if (start.GetPos().y >= nFirstLine && cell.rc.left >= nScrollX)
-            m_ptOffset = pEdit->GetWnd()->ClientToScreen(pVisible->TextToClient(cell.rc.left, cell.rc.top));
+        const Win::RECT rcStart = (*start).rc;
+        // Below the line the mouse rests on, off the word, so that a click there (a Ctrl+click
+        // after a rest) reaches the text; in line with the call's start while that is in view,
+        // else with the word under the mouse.
+        const Win::RECT rcRested = (*at).rc;
+        const bool bStartInView = start.GetPos().y >= nFirstLine && rcStart.left >= nScrollX;
+        m_ptOffset = pEdit->GetWnd()->ClientToScreen(
+            pVisible->TextToClient(bStartInView ? rcStart.left : rcRested.left, rcRested.bottom));
         return true;
     }
     catch (...)

@@ -519,7 +519,7 @@ TEST_F(FunctionHelp, TypingAParenthesisShowsTheHelpAndACommaMovesTheBold)
     EXPECT_NE(Html().find("<b>int $flags</b>"), std::string::npos) << Html();
 }
 
-TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView)
+TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpBelowTheLineInLineWithTheCallStart)
 {
     CQuillmereDoc* pDoc = OpenShop();
     ASSERT_NE(pDoc, nullptr);
@@ -528,7 +528,8 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView
     CTTFunctionHelpHandler* pTip = aHandlers.front();
     QM::Editor::IViewEdit* pEdit = ViewOf(pDoc)->GetViewEdit();
 
-    // In view: the offset is the screen point of the call start's cell.
+    // In view: the tip's corner stands below the line the mouse rests on, off the word, in line
+    // with the call start's cell.
     const CTextPoint arg = At("$s = str_replace(", "$to", 1);
     Reveal(pDoc, arg);
     Win::POINT pt = CellPoint(pEdit, arg.x, arg.y);
@@ -536,10 +537,13 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView
     EXPECT_EQ(Win::ToUtf8(pTip->GetText()).rfind("array|string str_replace (array|string $search, <b>array|string $replace</b>", 0),
               0u);
     const CTextPoint start = At("$s = str_replace(", "$from");
-    Win::POINT ptStart = CellPoint(pEdit, start.x, start.y);
-    ptStart = pEdit->GetWnd()->ClientToScreen(Win::POINT{ptStart.x - 2, ptStart.y - 2});
+    const Win::POINT ptStartCell = CellPoint(pEdit, start.x, start.y);
+    const Win::POINT ptBelow = CellPoint(pEdit, 0, arg.y + 1);
+    const Win::POINT ptStart = pEdit->GetWnd()->ClientToScreen(Win::POINT{ptStartCell.x - 2, ptBelow.y - 2});
     EXPECT_EQ(pTip->GetScreenPoint().x, ptStart.x);
     EXPECT_EQ(pTip->GetScreenPoint().y, ptStart.y);
+    const Win::POINT ptMouse = pEdit->GetWnd()->ClientToScreen(pt);
+    EXPECT_GT(pTip->GetScreenPoint().y, ptMouse.y);
 
     // On the name: the call found by its name.
     const CTextPoint name = At("$s = str_replace(", "replace(");
@@ -554,15 +558,17 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView
     EXPECT_EQ(pTip->GetText(), L"");
     EXPECT_EQ(pTip->GetScreenPoint().x, 0);
 
-    // The start scrolled out above: the manager places the tip at the mouse.
+    // The start scrolled out above: below the line, in line with the word under the mouse.
     const CTextPoint last = At("    0,", "0,");
     Reveal(pDoc, last);
     ASSERT_GT(pEdit->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos(), LineOf(m_aLines, "$all ="));
     pt = CellPoint(pEdit, last.x, last.y);
     ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
     EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>nNet</b>"), std::string::npos);
-    EXPECT_EQ(pTip->GetScreenPoint().x, 0);
-    EXPECT_EQ(pTip->GetScreenPoint().y, 0);
+    const Win::POINT ptLast =
+        pEdit->GetWnd()->ClientToScreen(Win::POINT{pt.x - 2, CellPoint(pEdit, 0, last.y + 1).y - 2});
+    EXPECT_EQ(pTip->GetScreenPoint().x, ptLast.x);
+    EXPECT_EQ(pTip->GetScreenPoint().y, ptLast.y);
 }
 
 TEST_F(FunctionHelp, AParenthesisAtTheTextStartAndADocumentWithoutParserDocumentShowNothing)
