@@ -16,6 +16,7 @@ QM_PACKAGES=(
   apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
+  ripgrep
 )
 
 qm_install_packages() {

@@ -36,6 +36,7 @@ namespace QM::Pcre2
     X(pcre2_match_context_free_32)                                                                 \
     X(pcre2_match_data_create_from_pattern_32)                                                     \
     X(pcre2_match_data_free_32)                                                                    \
+    X(pcre2_pattern_info_32)                                                                       \
     X(pcre2_set_match_limit_32)                                                                    \
     X(pcre2_set_newline_32)                                                                        \
     X(pcre2_set_offset_limit_32)                                                                   \
@@ -73,6 +74,7 @@ const SPcre2& Api();
 #define pcre2_match_context_free_32 QM_PCRE2_REDIRECT(pcre2_match_context_free_32)
 #define pcre2_match_data_create_from_pattern_32 QM_PCRE2_REDIRECT(pcre2_match_data_create_from_pattern_32)
 #define pcre2_match_data_free_32 QM_PCRE2_REDIRECT(pcre2_match_data_free_32)
+#define pcre2_pattern_info_32 QM_PCRE2_REDIRECT(pcre2_pattern_info_32)
 #define pcre2_set_match_limit_32 QM_PCRE2_REDIRECT(pcre2_set_match_limit_32)
 #define pcre2_set_newline_32 QM_PCRE2_REDIRECT(pcre2_set_newline_32)
 #define pcre2_set_offset_limit_32 QM_PCRE2_REDIRECT(pcre2_set_offset_limit_32)

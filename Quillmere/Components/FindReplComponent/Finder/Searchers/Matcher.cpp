@@ -47,82 +47,273 @@ std::wstring ErrorMessage(int nCode)
     return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data()), static_cast<size_t>(nLength));
 }
 
-// PCRE2 does not know the word start and word end of the dialog's menu: they become a boundary
-// followed (preceded) by a word character. Escapes, character classes and \Q...\E quotes are
-// copied as they are. aOrigin gives, for each character of the result, the position in the
-// expression it came from, so that an error points where the user wrote it.
-std::wstring TranslateWordAnchors(std::wstring_view expression, std::vector<int>& aOrigin)
+// What an expression becomes for PCRE2, and what its text tells about the search.
+struct STranslation
 {
-    std::wstring out;
-    aOrigin.clear();
-    const auto put = [&](std::wstring_view s, size_t nFrom)
-    {
-        out += s;
-        aOrigin.insert(aOrigin.end(), s.size(), static_cast<int>(nFrom));
-    };
-    bool bInClass = false;
-    bool bQuoted = false;
-    for (size_t i = 0; i < expression.size(); ++i)
-    {
-        const wchar_t c = expression[i];
-        if (bQuoted)
-        {
-            if (c == L'\\' && i + 1 < expression.size() && expression[i + 1] == L'E')
-            {
-                bQuoted = false;
-                put(expression.substr(i, 2), i);
-                ++i;
-            }
-            else
-                put(expression.substr(i, 1), i);
-            continue;
-        }
-        if (c == L'\\' && i + 1 < expression.size())
-        {
-            const wchar_t next = expression[i + 1];
-            if (!bInClass && next == L'<')
-                put(L"\\b(?=\\w)", i);
-            else if (!bInClass && next == L'>')
-                put(L"\\b(?<=\\w)", i);
-            else
-            {
-                if (next == L'Q')
-                    bQuoted = true;
-                put(expression.substr(i, 2), i);
-            }
-            ++i;
-            continue;
-        }
-        if (!bInClass && c == L'[')
-        {
-            bInClass = true;
-            put(expression.substr(i, 1), i);
-            // A "]" right after "[" or "[^" is a member, not the end.
-            for (const wchar_t member : {L'^', L']'})
-                if (i + 1 < expression.size() && expression[i + 1] == member)
-                {
-                    ++i;
-                    put(expression.substr(i, 1), i);
-                }
-            continue;
-        }
-        if (bInClass && c == L'[' && i + 1 < expression.size() && expression[i + 1] == L':')
-        {
-            // A POSIX class such as [:alpha:] ends with its own "]".
-            const size_t nClose = expression.find(L":]", i + 2);
-            if (nClose != std::wstring_view::npos)
-            {
-                put(expression.substr(i, nClose + 2 - i), i);
-                i = nClose + 1;
-                continue;
-            }
-        }
-        if (bInClass && c == L']')
-            bInClass = false;
-        put(expression.substr(i, 1), i);
-    }
-    return out;
+    std::wstring sText;
+    // For each character of sText, the position in the expression it came from, so that an
+    // error points where the user wrote it.
+    std::vector<int> aOrigin;
+    // The expression names a line feed itself (\n, \x0A, \012, \cJ, \R, a line feed typed in):
+    // it means to match across lines.
+    bool bNamesLineFeed = false;
+    // Where the search starts means more than the first place tried (\G, or a verb such as
+    // (*COMMIT) that ends the whole search when it fails): searched in one call, not a slice of
+    // start positions at a time.
+    bool bOneCall = false;
+};
+
+// Whether an item alone (a class, an escape) matches a line feed; false when it does not
+// compile alone.
+bool MatchesLineFeed(std::wstring_view item)
+{
+    int nError = 0;
+    PCRE2_SIZE nOffset = 0;
+    pcre2_code* pCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(item.data()), item.size(), PCRE2_UTF | PCRE2_UCP,
+                                      &nError, &nOffset, nullptr);
+    if (!pCode)
+        return false;
+    pcre2_match_data* pData = pcre2_match_data_create_from_pattern(pCode, nullptr);
+    const PCRE2_UCHAR lineFeed = L'\n';
+    const bool bMatches = pData && pcre2_match(pCode, &lineFeed, 1, 0, PCRE2_ANCHORED, pData, nullptr) >= 0;
+    pcre2_match_data_free(pData);
+    pcre2_code_free(pCode);
+    return bMatches;
 }
+
+// The value of the digits of a number in the base, ~0 when there are none or one is not a digit.
+unsigned long NumberIn(std::wstring_view digits, unsigned nBase)
+{
+    if (digits.empty())
+        return ~0ul;
+    unsigned long n = 0;
+    for (const wchar_t c : digits)
+    {
+        const unsigned nDigit = c >= L'0' && c <= L'9'   ? static_cast<unsigned>(c - L'0')
+                                : (c | 0x20) >= L'a' && (c | 0x20) <= L'f' ? static_cast<unsigned>((c | 0x20) - L'a' + 10)
+                                                                           : 99u;
+        if (nDigit >= nBase)
+            return ~0ul;
+        n = std::min(n * nBase + nDigit, 0x110000ul);
+    }
+    return n;
+}
+
+// The expression as PCRE2 is to see it. The word start and word end of the dialog's menu, which
+// PCRE2 does not know, become a boundary followed (preceded) by a word character. And a search
+// is one of lines, as in grep: unless the expression names a line feed itself, a class or an
+// escape that would match one (\s, [^;], \W, \p{Any}, ...) is made to match the same characters
+// but the line feed, so that a match never runs on into the next line ("^\s*function" does not
+// begin on the blank line above). Escapes, \Q...\E quotes and comments are otherwise copied as
+// they are.
+class CTranslator
+{
+public:
+    static STranslation Translate(std::wstring_view expression)
+    {
+        STranslation lines = CTranslator(expression, false).Run();
+        return lines.bNamesLineFeed ? CTranslator(expression, true).Run() : lines;
+    }
+
+private:
+    static constexpr size_t npos = std::wstring_view::npos;
+
+    CTranslator(std::wstring_view expression, bool bAcrossLines) : m_e(expression), m_bAcrossLines(bAcrossLines) {}
+
+    STranslation Run()
+    {
+        for (size_t i = 0; i < m_e.size();)
+            i = Item(i);
+        return std::move(m_out);
+    }
+
+    wchar_t At(size_t i) const { return i < m_e.size() ? m_e[i] : 0; }
+    void Put(std::wstring_view s, size_t nFrom)
+    {
+        m_out.sText += s;
+        m_out.aOrigin.insert(m_out.aOrigin.end(), s.size(), static_cast<int>(nFrom));
+    }
+    // Where a \Q quote at i ends (after its \E, or the end of the expression).
+    size_t QuoteEnd(size_t i, bool& bLineFeed) const
+    {
+        const size_t nClose = m_e.find(L"\\E", i + 2);
+        const size_t nEnd = nClose == npos ? m_e.size() : nClose + 2;
+        bLineFeed = bLineFeed || m_e.substr(i, nEnd - i).find(L'\n') != npos;
+        return nEnd;
+    }
+    // Where the number in braces at k ends (after its "}"), its digits in [k + 1, the "}").
+    size_t BracedEnd(size_t k, std::wstring_view& digits) const
+    {
+        const size_t nClose = m_e.find(L'}', k);
+        if (At(k) != L'{' || nClose == npos)
+            return k;
+        digits = m_e.substr(k + 1, nClose - k - 1);
+        return nClose + 1;
+    }
+    // Where the escape at i (a backslash before another character) ends, and whether it is a
+    // line feed.
+    size_t EscapeEnd(size_t i, bool& bLineFeed) const
+    {
+        const wchar_t c = m_e[i + 1];
+        size_t k = i + 2;
+        std::wstring_view digits;
+        unsigned long nValue = ~0ul;
+        switch (c)
+        {
+        case L'n':
+        case L'R':
+            bLineFeed = true;
+            return k;
+        case L'x':
+            if (At(k) == L'{')
+            {
+                k = BracedEnd(k, digits);
+                nValue = NumberIn(digits, 16);
+                break;
+            }
+            while (k < i + 4 && NumberIn(m_e.substr(k, 1), 16) != ~0ul)
+                ++k;
+            nValue = NumberIn(m_e.substr(i + 2, k - i - 2), 16);
+            break;
+        case L'o':
+            k = BracedEnd(k, digits);
+            nValue = NumberIn(digits, 8);
+            break;
+        case L'0':
+            while (k < i + 4 && NumberIn(m_e.substr(k, 1), 8) != ~0ul)
+                ++k;
+            nValue = NumberIn(m_e.substr(i + 1, k - i - 1), 8);
+            break;
+        case L'c':
+            // \cJ is a line feed (the letter upper-cased, its bit 6 flipped).
+            bLineFeed = (At(k) | 0x20) == L'j';
+            return std::min(k + 1, m_e.size());
+        case L'N':
+            if (At(k) == L'{' && At(k + 1) == L'U' && At(k + 2) == L'+')
+            {
+                const size_t nEnd = BracedEnd(k, digits);
+                nValue = NumberIn(digits.substr(std::min<size_t>(2, digits.size())), 16);
+                k = nEnd;
+            }
+            break;
+        case L'p':
+        case L'P':
+            return At(k) == L'{' ? BracedEnd(k, digits) : std::min(k + 1, m_e.size());
+        default:
+            break;
+        }
+        bLineFeed = bLineFeed || nValue == L'\n';
+        return k;
+    }
+
+    // Translates the item at i; where the next one begins.
+    size_t Item(size_t i)
+    {
+        const wchar_t c = m_e[i];
+        if (c == L'\\' && i + 1 < m_e.size())
+            return Escape(i);
+        if (c == L'[')
+            return Class(i);
+        if (c == L'(' && At(i + 1) == L'?' && At(i + 2) == L'#')
+        {
+            // A comment, to its first ")".
+            const size_t nClose = m_e.find(L')', i);
+            const size_t nEnd = nClose == npos ? m_e.size() : nClose + 1;
+            Put(m_e.substr(i, nEnd - i), i);
+            return nEnd;
+        }
+        if (c == L'(' && At(i + 1) == L'*')
+            m_out.bOneCall = true;
+        if (c == L'\n')
+            m_out.bNamesLineFeed = true;
+        Put(m_e.substr(i, 1), i);
+        return i + 1;
+    }
+
+    size_t Escape(size_t i)
+    {
+        const wchar_t next = m_e[i + 1];
+        if (next == L'Q')
+        {
+            const size_t nEnd = QuoteEnd(i, m_out.bNamesLineFeed);
+            Put(m_e.substr(i, nEnd - i), i);
+            return nEnd;
+        }
+        const size_t nEnd = EscapeEnd(i, m_out.bNamesLineFeed);
+        const std::wstring_view escape = m_e.substr(i, nEnd - i);
+        static constexpr std::wstring_view kClassEscapes = L"sWDHvpP";
+        static constexpr std::wstring_view kOpposites = L"SwdhVPp";
+        if (next == L'<')
+            Put(L"\\b(?=\\w)", i);
+        else if (next == L'>')
+            Put(L"\\b(?<=\\w)", i);
+        else if (const size_t nClass = kClassEscapes.find(next);
+                 nClass != npos && !m_bAcrossLines && MatchesLineFeed(escape))
+        {
+            // Every character of the escape but the line feed: what the opposite escape and
+            // the line feed leave.
+            std::wstring sOpposite(escape);
+            sOpposite[1] = kOpposites[nClass];
+            Put(L"[^" + sOpposite + L"\\n]", i);
+        }
+        else if ((next == L'X' || next == L'C') && !m_bAcrossLines)
+            Put(L"(?:(?!\\n)" + std::wstring(escape) + L")", i);
+        else
+        {
+            if (next == L'G')
+                m_out.bOneCall = true;
+            Put(escape, i);
+        }
+        return nEnd;
+    }
+
+    size_t Class(size_t i)
+    {
+        size_t k = i + 1;
+        const bool bNegated = At(k) == L'^';
+        if (bNegated)
+            ++k;
+        // A "]" right after "[" or "[^" is a member, not the end.
+        if (At(k) == L']')
+            ++k;
+        bool bLineFeed = false;
+        while (k < m_e.size() && m_e[k] != L']')
+        {
+            if (m_e[k] == L'\\' && k + 1 < m_e.size())
+                k = m_e[k + 1] == L'Q' ? QuoteEnd(k, bLineFeed) : EscapeEnd(k, bLineFeed);
+            else if (m_e[k] == L'[' && At(k + 1) == L':' && m_e.find(L":]", k + 2) != npos)
+                k = m_e.find(L":]", k + 2) + 2; // a POSIX class such as [:alpha:]
+            else
+                bLineFeed = bLineFeed || m_e[k++] == L'\n';
+        }
+        m_out.bNamesLineFeed = m_out.bNamesLineFeed || bLineFeed;
+        if (k >= m_e.size())
+        {
+            // Never closed: PCRE2 says so.
+            Put(m_e.substr(i), i);
+            return m_e.size();
+        }
+        const std::wstring_view members = m_e.substr(i, k + 1 - i);
+        if (m_bAcrossLines || !MatchesLineFeed(members))
+            Put(members, i);
+        else if (bNegated)
+        {
+            Put(members.substr(0, members.size() - 1), i);
+            Put(L"\\n]", k);
+        }
+        else
+        {
+            Put(L"(?:(?!\\n)", i);
+            Put(members, i);
+            Put(L")", k);
+        }
+        return k + 1;
+    }
+
+    std::wstring_view m_e;
+    bool m_bAcrossLines;
+    STranslation m_out;
+};
 
 enum class ECase
 {
@@ -483,6 +674,7 @@ namespace
         static auto kContextFree(auto... a) { return pcre2_match_context_free_##W(a...); }              \
         static auto kSetMatchLimit(auto... a) { return pcre2_set_match_limit_##W(a...); }               \
         static auto kSetOffsetLimit(auto... a) { return pcre2_set_offset_limit_##W(a...); }             \
+        static auto kPatternInfo(auto... a) { return pcre2_pattern_info_##W(a...); }                    \
         static auto kJitStackCreate(auto... a) { return pcre2_jit_stack_create_##W(a...); }             \
         static auto kJitStackAssign(auto... a) { return pcre2_jit_stack_assign_##W(a...); }             \
         static auto kJitStackFree(auto... a) { return pcre2_jit_stack_free_##W(a...); }                 \
@@ -503,6 +695,12 @@ struct SEngine
     typename P::Data* pData = nullptr;
     typename P::MatchContext* pContext = nullptr;
     typename P::JitStack* pJitStack = nullptr;
+    // PCRE2 tries such an expression where its search starts and after each line break alone
+    // (one that begins with ^, or with .* which it anchors so).
+    bool bStartsLines = false;
+    // Only where the search starts.
+    bool bAnchored = false;
+    bool bOneCall = false;
 
     SEngine() = default;
     SEngine(const SEngine&) = delete;
@@ -516,8 +714,10 @@ struct SEngine
     }
 
     // False with PCRE2's error and where in the expression it lies when it does not compile.
-    bool Compile(std::basic_string_view<Unit> expression, uint32_t nOptions, int& nError, PCRE2_SIZE& nOffset)
+    bool Compile(std::basic_string_view<Unit> expression, const STranslation& shape, uint32_t nOptions, int& nError,
+                 PCRE2_SIZE& nOffset)
     {
+        bOneCall = shape.bOneCall;
         typename P::CompileContext* pCompile = P::kCompileContextCreate(nullptr);
         // The texts break their lines with "\n" alone.
         P::kSetNewline(pCompile, PCRE2_NEWLINE_LF);
@@ -531,6 +731,10 @@ struct SEngine
         // The compiled machine code is many times faster on large files; without it the
         // interpreter gives the same matches.
         P::kJitCompile(pCode, PCRE2_JIT_COMPLETE);
+        uint32_t nFirst = 0;
+        uint32_t nAllOptions = 0;
+        bStartsLines = P::kPatternInfo(pCode, PCRE2_INFO_FIRSTCODETYPE, &nFirst) == 0 && nFirst == 2;
+        bAnchored = P::kPatternInfo(pCode, PCRE2_INFO_ALLOPTIONS, &nAllOptions) == 0 && (nAllOptions & PCRE2_ANCHORED);
         pData = P::kDataCreate(pCode, nullptr);
         pContext = P::kContextCreate(nullptr);
         P::kSetMatchLimit(pContext, kMatchLimit);
@@ -551,7 +755,7 @@ struct SEngine
         {
             // Matches may start up to the limit, on it included; the subject is still the whole
             // text.
-            const size_t nLimit = std::min(nLastStart, nSliceFrom + kSlice);
+            const size_t nLimit = bOneCall ? nLastStart : std::min(nLastStart, nSliceFrom + kSlice);
             P::kSetOffsetLimit(pContext, nLimit);
             int nResult = Match(text, nSliceFrom, nOptions);
             // The compiled code keeps its backtracking on a stack of fixed size, which an
@@ -567,7 +771,7 @@ struct SEngine
             }
             if (nResult != PCRE2_ERROR_NOMATCH)
                 throw CExpressionError(ErrorMessage(nResult), static_cast<int>(nSliceFrom));
-            if (nLimit >= nLastStart)
+            if (nLimit >= nLastStart || bAnchored)
                 break;
             if (Clock::now() > deadline)
                 throw CExpressionError(ErrorMessage(PCRE2_ERROR_MATCHLIMIT), static_cast<int>(nLimit));
@@ -576,6 +780,17 @@ struct SEngine
             while (sizeof(Unit) == 1 && nSliceFrom < text.size() &&
                    (static_cast<unsigned char>(text[nSliceFrom]) & 0xC0) == 0x80)
                 ++nSliceFrom;
+            // PCRE2 would try the slice's first position as the start of its search, where a
+            // search of the whole text never starts such an expression: inside a line, the
+            // next slice starts at the next line ("^.*$" or ".*x" never matches from the middle
+            // of a line because the line is long).
+            if (bStartsLines && nSliceFrom <= text.size() && text[nSliceFrom - 1] != Unit('\n'))
+            {
+                const size_t nBreak = text.find(Unit('\n'), nSliceFrom);
+                if (nBreak == Text::npos)
+                    break;
+                nSliceFrom = nBreak + 1;
+            }
         }
         return false;
     }
@@ -599,14 +814,14 @@ struct CByteExpression::SImpl : SEngine<SPcre8>
 
 CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<SImpl>())
 {
-    std::vector<int> aOrigin;
-    const std::wstring sTranslated = TranslateWordAnchors(sExpression, aOrigin);
+    const STranslation translated = CTranslator::Translate(sExpression);
     int nError = 0;
     PCRE2_SIZE nOffset = 0;
     // Texts hold U+DC80..U+DCFF for the bytes of a file that are not UTF-8: they match nothing,
     // but they do not stop the search.
-    if (!m_p->Compile(sTranslated, PCRE2_MATCH_INVALID_UTF, nError, nOffset))
+    if (!m_p->Compile(translated.sText, translated, PCRE2_MATCH_INVALID_UTF, nError, nOffset))
     {
+        const std::vector<int>& aOrigin = translated.aOrigin;
         const int nAt = nOffset < aOrigin.size() ? aOrigin[nOffset] : static_cast<int>(sExpression.size());
         throw CExpressionError(ErrorMessage(nError), nAt);
     }
@@ -690,17 +905,16 @@ CByteExpression::~CByteExpression() = default;
 
 std::unique_ptr<CByteExpression> CByteExpression::Make(std::wstring_view sExpression)
 {
-    std::vector<int> aOrigin;
-    const std::wstring sTranslated = TranslateWordAnchors(sExpression, aOrigin);
+    const STranslation translated = CTranslator::Translate(sExpression);
     // A character without a UTF-8 form (a lone surrogate) is left to the wide expression.
-    const std::string sBytes = Win::ToUtf8(sTranslated);
-    if (Win::FromUtf8(sBytes) != sTranslated)
+    const std::string sBytes = Win::ToUtf8(translated.sText);
+    if (Win::FromUtf8(sBytes) != translated.sText)
         return nullptr;
     std::unique_ptr<CByteExpression> pExpression(new CByteExpression);
     int nError = 0;
     PCRE2_SIZE nOffset = 0;
     // The texts are strictly valid UTF-8, checked before: PCRE2 need not check them again.
-    if (!pExpression->m_p->Compile(sBytes, PCRE2_NEVER_BACKSLASH_C, nError, nOffset))
+    if (!pExpression->m_p->Compile(sBytes, translated, PCRE2_NEVER_BACKSLASH_C, nError, nOffset))
         return nullptr;
     return pExpression;
 }
