@@ -139,7 +139,7 @@ std::wstring GeneratedCache(const CDefRegions& regions)
             tree.AppendChild(pClass, std::move(method));
         }
     }
-    return MakeProjectCacheText(tree, regions.m_pPhp->m_pVar->m_pName);
+    return MakeProjectCacheText(tree);
 }
 
 using CKeeper = CCodeStructureTrees;

@@ -81,12 +81,18 @@ struct SSaxState
     Detail::SNameCache startNames;
     const xmlChar* pEndName = nullptr;
     std::exception_ptr pError;
+    // The elements open, and whether the root has ended: a reader that stops without calling
+    // the document malformed (bytes its decoder for the declared encoding refuses, at the last
+    // piece) has read a part of it only.
+    std::size_t nOpen = 0;
+    bool bRootEnded = false;
 };
 
 void OnStartElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, const xmlChar*, int, const xmlChar**,
                       int nAttributes, int, const xmlChar** aAttributes)
 {
     auto* pState = static_cast<SSaxState*>(static_cast<xmlParserCtxtPtr>(pCtx)->_private);
+    ++pState->nOpen;
     if (pState->pError)
         return;
     try
@@ -108,6 +114,8 @@ void OnStartElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, con
 void OnEndElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, const xmlChar*)
 {
     auto* pState = static_cast<SSaxState*>(static_cast<xmlParserCtxtPtr>(pCtx)->_private);
+    if (pState->nOpen > 0 && --pState->nOpen == 0)
+        pState->bRootEnded = true;
     if (pState->pError)
         return;
     try
@@ -493,6 +501,8 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
         std::rethrow_exception(state.pError);
     if (!pCtxt->wellFormed)
         Fail(state.sFirstError.empty() ? ErrorText(Libxml().xmlCtxtGetLastError(pCtxt.get())) : state.sFirstError);
+    if (bStopped || !state.bRootEnded)
+        Fail(state.sFirstError.empty() ? L"The document ends before its root element does" : state.sFirstError);
 }
 
 } // namespace QM::XML

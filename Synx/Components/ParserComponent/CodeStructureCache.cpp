@@ -67,16 +67,14 @@ struct SCacheOut
     }
 };
 
-void AppendMember(SCacheOut& out, const CNode* pNode, const ISynRegion* pClassVar)
+void AppendMember(SCacheOut& out, const CNode* pNode)
 {
-    if (pClassVar && pNode->data.m_pRegion == pClassVar)
-        return;
     out << "<treenode node=\"";
     QM::XML::AppendEscapedXmlAttribute(out.sBytes, pNode->data.ToText());
     out << "\">\n";
     out.Piece();
     for (const CNode* c = pNode->first_child; c; c = c->next_sibling)
-        AppendMember(out, c, pClassVar);
+        AppendMember(out, c);
     out << "</treenode>\n";
 }
 
@@ -89,8 +87,7 @@ bool IsOwnRootMember(const CNode* pNode)
 // The top-level members a run of nThreads threads formats, each thread a range of them at a
 // time into its own text; the texts go out in the members' order as they are done, so that only
 // the ranges in hand are held at once.
-void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTop, const ISynRegion* pClassVar,
-                            unsigned nThreads)
+void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTop, unsigned nThreads)
 {
     const std::size_t nRanges = (aTop.size() + kMembersPerRange - 1) / kMembersPerRange;
     struct SRange
@@ -125,7 +122,7 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
             {
                 const std::size_t nEnd = std::min(aTop.size(), (i + 1) * kMembersPerRange);
                 for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
-                    AppendMember(part, aTop[n], pClassVar);
+                    AppendMember(part, aTop[n]);
             }
             catch (...)
             {
@@ -178,7 +175,7 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
     Stop();
 }
 
-void AppendPhpTree(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar, unsigned nThreads = 1)
+void AppendPhpTree(SCacheOut& out, const CTree& tree, unsigned nThreads = 1)
 {
     out << "<phptree>\n";
     std::vector<const CNode*> aTop;
@@ -187,10 +184,10 @@ void AppendPhpTree(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVa
             aTop.push_back(c);
     nThreads = static_cast<unsigned>(std::min<std::size_t>(nThreads, aTop.size() / kMembersPerRange));
     if (nThreads > 1)
-        AppendMembersOnThreads(out, aTop, pClassVar, nThreads);
+        AppendMembersOnThreads(out, aTop, nThreads);
     else
         for (const CNode* c : aTop)
-            AppendMember(out, c, pClassVar);
+            AppendMember(out, c);
     out << "</phptree>\n";
 }
 
@@ -199,21 +196,21 @@ void AppendCodeStructureStart(SCacheOut& out)
     out << "<codestructure version=\"" << Win::ToUtf8(kCodeStructureVersion) << "\">\n";
 }
 
-void AppendProjectCache(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar)
+void AppendProjectCache(SCacheOut& out, const CTree& tree)
 {
     out << kHead;
     AppendCodeStructureStart(out);
-    AppendPhpTree(out, tree, pClassVar);
+    AppendPhpTree(out, tree);
     out << "</codestructure>";
     out.End();
 }
 
-void AppendLibraryCache(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar,
-                        const std::vector<SLibraryFile>& aFiles, unsigned nThreads = 1)
+void AppendLibraryCache(SCacheOut& out, const CTree& tree, const std::vector<SLibraryFile>& aFiles,
+                        unsigned nThreads = 1)
 {
     out << kHead << "<root>\n";
     AppendCodeStructureStart(out);
-    AppendPhpTree(out, tree, pClassVar, nThreads);
+    AppendPhpTree(out, tree, nThreads);
     for (const SLibraryFile& file : aFiles)
     {
         out << "<file name=\"";
@@ -351,20 +348,19 @@ std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::w
     return aRecords;
 }
 
-std::string MakeProjectCacheBytes(const CTree& tree, const ISynRegion* pClassVar)
+std::string MakeProjectCacheBytes(const CTree& tree)
 {
     SCacheOut out;
-    AppendProjectCache(out, tree, pClassVar);
+    AppendProjectCache(out, tree);
     return std::move(out.sBytes);
 }
 
-std::wstring MakeProjectCacheText(const CTree& tree, const ISynRegion* pClassVar)
+std::wstring MakeProjectCacheText(const CTree& tree)
 {
-    return Win::FromUtf8(MakeProjectCacheBytes(tree, pClassVar));
+    return Win::FromUtf8(MakeProjectCacheBytes(tree));
 }
 
-std::wstring MakeLibraryCacheText(const CTree& tree, const ISynRegion* pClassVar,
-                                  const std::vector<std::wstring>& aFiles)
+std::wstring MakeLibraryCacheText(const CTree& tree, const std::vector<std::wstring>& aFiles)
 {
     std::vector<SLibraryFile> aListed;
     const std::vector<std::optional<SFileRecord>> aRecords = TakeFileRecords(aFiles, 1);
@@ -372,7 +368,7 @@ std::wstring MakeLibraryCacheText(const CTree& tree, const ISynRegion* pClassVar
         if (aRecords[i])
             aListed.push_back({aFiles[i], *aRecords[i]});
     SCacheOut out;
-    AppendLibraryCache(out, tree, pClassVar, aListed);
+    AppendLibraryCache(out, tree, aListed);
     return Win::FromUtf8(out.sBytes);
 }
 
@@ -397,8 +393,8 @@ bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes)
     }
 }
 
-bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const ISynRegion* pClassVar,
-                       const std::vector<SLibraryFile>& aFiles, unsigned nThreads)
+bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const std::vector<SLibraryFile>& aFiles,
+                       unsigned nThreads)
 {
     if (sPath.empty())
         return false;
@@ -407,7 +403,7 @@ bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const ISynR
         Win::CAtomicFileWriter file(sPath);
         SCacheOut out;
         out.pFile = &file;
-        AppendLibraryCache(out, tree, pClassVar, aFiles, nThreads);
+        AppendLibraryCache(out, tree, aFiles, nThreads);
         file.Commit();
         return true;
     }

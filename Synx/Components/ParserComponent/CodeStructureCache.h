@@ -23,7 +23,6 @@ namespace QM::SyntaxParser
 {
 
 class CPhpMember;
-class ISynRegion;
 template <class T> class CCodeStructureTree;
 
 // The per-user data folder, with a trailing "/"; created when missing. The
@@ -82,15 +81,16 @@ struct SLibraryFile
 };
 
 // The cache texts of a PHP tree. Written are the members below "root" except
-// "__GLOBAL__", "__LIBRARY__" and "__PREPARSED__", with their children; a
-// member of the class-variable region (pClassVar) is left out with its subtree.
+// "__GLOBAL__", "__LIBRARY__" and "__PREPARSED__", with all their children:
+// every member of every kind, class properties and variables among them, so
+// that a model read from its cache is the model it was written from (a cache
+// without the properties gave a restarted program a class of methods only).
 // The project cache as UTF-8 bytes, and as text.
-std::string MakeProjectCacheBytes(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar);
-std::wstring MakeProjectCacheText(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar);
+std::string MakeProjectCacheBytes(const CCodeStructureTree<CPhpMember>& tree);
+std::wstring MakeProjectCacheText(const CCodeStructureTree<CPhpMember>& tree);
 // The library cache with a "file" element and a fresh record for every file of
 // aFiles that exists and is no folder.
-std::wstring MakeLibraryCacheText(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar,
-                                  const std::vector<std::wstring>& aFiles);
+std::wstring MakeLibraryCacheText(const CCodeStructureTree<CPhpMember>& tree, const std::vector<std::wstring>& aFiles);
 
 // Replaces the file with the text as UTF-8 (or with the UTF-8 bytes), whole or
 // not at all. A failure is logged and answered false; an empty path writes
@@ -102,6 +102,6 @@ bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes)
 // failure is logged and answered false. The members' text is made on up to
 // nThreads threads; the bytes are those of one.
 bool WriteLibraryCache(const std::wstring& sPath, const CCodeStructureTree<CPhpMember>& tree,
-                       const ISynRegion* pClassVar, const std::vector<SLibraryFile>& aFiles, unsigned nThreads = 1);
+                       const std::vector<SLibraryFile>& aFiles, unsigned nThreads = 1);
 
 } // namespace QM::SyntaxParser

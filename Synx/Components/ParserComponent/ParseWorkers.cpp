@@ -488,9 +488,7 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
                 aListed.push_back({sFile, *record});
         }
         std::lock_guard lock(keeper.GetPhpTree()->m_cs);
-        result.bCacheWritten =
-            WriteLibraryCache(run.sCacheFile, *keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aListed,
-                              run.nWorkers);
+        result.bCacheWritten = WriteLibraryCache(run.sCacheFile, *keeper.GetPhpTree(), aListed, run.nWorkers);
     }
     return result;
 }

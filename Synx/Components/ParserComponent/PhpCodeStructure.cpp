@@ -502,7 +502,7 @@ void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
         std::string sBytes;
         {
             std::lock_guard lock(GetPhpTree()->m_cs);
-            sBytes = MakeProjectCacheBytes(*GetPhpTree(), m_pRegions->m_pPhp->m_pVar->m_pName);
+            sBytes = MakeProjectCacheBytes(*GetPhpTree());
         }
         WriteCodeStructureCache(sCache, std::string_view(sBytes));
     }

@@ -64,8 +64,9 @@ protected:
 
 TEST_F(QmIndexTest, TheSecondRunReadsTheCacheAndTheTreesEqualAFreshParse)
 {
-    // No variables: the cache leaves them out, and the trees are compared with a fresh parse.
-    Write("site/index.php", "<?php\nfunction site_main() {}\nclass SiteCart {\n  function add() {}\n}\n");
+    // Properties and variables among the members: the cache keeps every one.
+    Write("site/index.php", "<?php\n$site = 1;\nfunction site_main() {}\nclass SiteCart {\n  public $items;\n"
+                            "  var $total = 0;\n  function add() {}\n}\n");
     Write("site/lib/helpers.php", "<?php\nfunction helper_one() {}\nfunction helper_two() {}\n");
     // What the project's parse leaves to others: pages, style sheets, scripts, a file past the
     // size limit, and what lies in a folder the project manager never enters.

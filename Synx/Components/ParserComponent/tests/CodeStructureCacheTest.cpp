@@ -81,13 +81,12 @@ protected:
         Add(tree, pRoot, L"gr\u00fc\u00dfe", m_pFunction, sFolder + L"/other.php");
     }
 
-    // What a faithful read gives: the tree without the members the writer leaves out.
+    // What a faithful read gives: the tree without the built-ins, which are never written.
     std::vector<std::wstring> Expected(const std::wstring& sFolder)
     {
         CTree tree;
         Fill(tree, sFolder);
         tree.Erase(tree.GetRoot()->first_child); // __GLOBAL__
-        tree.Erase(tree.FindMember(MakeMemberProbe(L"$items", m_pClassVar)));
         return Dump(tree);
     }
 
@@ -122,7 +121,7 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     Fill(tree, sFolder);
     const std::wstring sPath = GetProjectCachePath(sFolder, L"shop");
     EXPECT_EQ(sPath, sFolder + L"/shop_qmcs.csprj");
-    ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheText(tree, m_pClassVar)));
+    ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheText(tree)));
 
     const std::string sBytes = Win::ReadWholeFile(sPath);
     EXPECT_EQ(sBytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codestructure version=\"5.8\">\n<phptree>\n", 0), 0u);
@@ -132,7 +131,7 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     CProjectCSLoader loader(&keeper, m_regions.GetRegions());
     ASSERT_TRUE(loader.Read(ReadProjectCacheText(sPath), true));
     EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
-    EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 4u);
+    EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 5u);
     EXPECT_TRUE(loader.GetUnchangedFiles().empty());
 
     // Members of a file outside ASCII can be removed by that file once read back.
@@ -146,7 +145,7 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     Win::CreateFolder(sBlocked, false);
     const std::wstring sBlockedCache = GetProjectCachePath(sBlocked, L"shop");
     Win::CreateFolder(sBlockedCache, false); // a folder where the file would go
-    EXPECT_FALSE(WriteCodeStructureCache(sBlockedCache, MakeProjectCacheText(tree, m_pClassVar)));
+    EXPECT_FALSE(WriteCodeStructureCache(sBlockedCache, MakeProjectCacheText(tree)));
     EXPECT_TRUE(Win::IsDirectory(sBlockedCache));
     EXPECT_NE(Win::ReadWholeFile(m_data.W() + L"/quillmere.log").find("Cannot write the code-structure cache"),
               std::string::npos);
@@ -178,8 +177,7 @@ TEST_F(CodeStructureCacheTest, LibraryCacheKeepsChecksumsOfUnchangedFiles)
     const std::wstring sPath = GetLibraryCachePath(sFolder + L"/");
     ASSERT_FALSE(sPath.empty());
     ASSERT_TRUE(WriteCodeStructureCache(
-        sPath, MakeLibraryCacheText(tree, m_pClassVar,
-                                    {aFiles[0], aFiles[1], aFiles[2], sFolder + L"/sub", sFolder + L"/gone.php"})));
+        sPath, MakeLibraryCacheText(tree, {aFiles[0], aFiles[1], aFiles[2], sFolder + L"/sub", sFolder + L"/gone.php"})));
     const std::string sBytes = Win::ReadWholeFile(sPath);
     EXPECT_NE(sBytes.find("a&amp;b.php\" crc=\""), std::string::npos);
     EXPECT_NE(sBytes.find("crc=\"-"), std::string::npos);
@@ -199,7 +197,7 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
     const std::wstring sFolder = m_folder.W();
     CTree tree;
     Fill(tree, sFolder);
-    const std::wstring sGood = MakeProjectCacheText(tree, m_pClassVar);
+    const std::wstring sGood = MakeProjectCacheText(tree);
     std::wstring sBadMember = sGood;
     sBadMember.replace(sBadMember.find(L";;vpos", sBadMember.find(L"pay;")), 6, L";;vpox");
     std::wstring sOtherVersion = sGood;
@@ -280,7 +278,7 @@ TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
         if (aRecent.size() > 6)
             aRecent.erase(aRecent.begin() + 1);
     }
-    const std::wstring sCache = MakeProjectCacheText(tree, m_pClassVar);
+    const std::wstring sCache = MakeProjectCacheText(tree);
     const std::wstring sPath = sFolder + L"/big_qmcs.csprj";
     ASSERT_TRUE(WriteCodeStructureCache(sPath, sCache));
 
@@ -437,17 +435,17 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     for (const std::wstring& sFile : aFiles)
         aListed.push_back({sFile, *TakeFileRecord(sFile)});
     const std::wstring sPath = GetLibraryCachePath(sFolder + L"/lib");
-    ASSERT_TRUE(WriteLibraryCache(sPath, tree, m_pClassVar, aListed));
+    ASSERT_TRUE(WriteLibraryCache(sPath, tree, aListed));
     const std::string sBytes = Win::ReadWholeFile(sPath);
     EXPECT_GT(sBytes.size(), std::size_t(4) << 16) << "more than a few pieces";
-    EXPECT_TRUE(sBytes == Win::ToUtf8(MakeLibraryCacheText(tree, m_pClassVar, aFiles)));
+    EXPECT_TRUE(sBytes == Win::ToUtf8(MakeLibraryCacheText(tree, aFiles)));
     EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(aListed.back().record.nChecksum) +
                           "\" size=\"12\" modified=\"1600000399000000000\"/>\n</codestructure>\n</root>"),
               std::string::npos);
     // Made on several threads, the members come out in the same order, byte for byte.
     for (const unsigned nThreads : {2u, 3u, 8u})
     {
-        ASSERT_TRUE(WriteLibraryCache(sPath, tree, m_pClassVar, aListed, nThreads));
+        ASSERT_TRUE(WriteLibraryCache(sPath, tree, aListed, nThreads));
         EXPECT_TRUE(Win::ReadWholeFile(sPath) == sBytes) << nThreads << " threads";
     }
 
@@ -459,19 +457,15 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     for (const SLibraryFile& file : aListed)
         EXPECT_EQ(loader.GetUnchangedRecords().at(file.sPath), file.record);
     EXPECT_FALSE(loader.HasNewRecords());
-    std::vector<std::wstring> aExpected;
-    for (CNode* n = tree.GetRoot()->first_child; n; n = CTree::next(n))
-        if (n->data.m_pRegion != m_pClassVar)
-            aExpected.push_back(std::to_wstring(CTree::depth(n)) + L" " + n->data.ToText());
-    EXPECT_EQ(Dump(*keeper.GetPhpTree()), aExpected);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), Dump(tree));
 
     // The target a folder: the new cache is written whole and cannot take the name.
     const std::wstring sBlocked = sFolder + L"/blocked.xml";
     Win::CreateFolder(sBlocked, false);
-    EXPECT_FALSE(WriteLibraryCache(sBlocked, tree, m_pClassVar, aListed));
+    EXPECT_FALSE(WriteLibraryCache(sBlocked, tree, aListed));
     EXPECT_TRUE(Win::IsDirectory(sBlocked));
     // Its folder gone: nothing is begun.
-    EXPECT_FALSE(WriteLibraryCache(sFolder + L"/gone/lib.xml", tree, m_pClassVar, aListed));
+    EXPECT_FALSE(WriteLibraryCache(sFolder + L"/gone/lib.xml", tree, aListed));
     // No temporary file is left anywhere.
     const auto Names = [](const std::string& sIn)
     {
@@ -494,7 +488,7 @@ TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoO
     const std::wstring sFolder = m_folder.W();
     CTree tree;
     Fill(tree, sFolder);
-    const std::string sGood = MakeProjectCacheBytes(tree, m_pClassVar);
+    const std::string sGood = MakeProjectCacheBytes(tree);
     const auto Replaced = [&](std::string sFrom, const std::string& sWhat, const std::string& sWith)
     {
         for (std::size_t nAt = 0; (nAt = sFrom.find(sWhat, nAt)) != std::string::npos; nAt += sWith.size())
@@ -534,7 +528,7 @@ TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoO
         CProjectCSLoader loader(&keeper, m_regions.GetRegions());
         ASSERT_TRUE(loader.Read(sPath, false)) << Win::ToUtf8(loader.GetReadError());
         EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
-        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 4u);
+        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 5u);
         EXPECT_EQ(loader.GetReadError(), L"");
     }
 

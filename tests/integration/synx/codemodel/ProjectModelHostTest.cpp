@@ -16,7 +16,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
-#include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/codemodel/CodeModelHost.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
 #include "Synx/Components/ParserComponent/PhpComponents.h"
@@ -41,7 +41,7 @@ using QM::SyntaxParser::CLocalCSKeeper;
 using QM::SyntaxParser::CPhpCodeStructure;
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 
-QM_RUNNING_HOST("qm_codemodel_host");
+using CodeModelHost::Host;
 
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
