@@ -38,7 +38,7 @@ std::string BuildVersion(std::string_view nonce)
 
 std::string BuildStopReport(std::string_view file, long nLine, std::string_view callStack)
 {
-    std::string s = "<bp filename=\"" + EscapeXml(file) + "\" linenum=\"" + std::to_string(nLine) + "\">\n";
+    std::string s = "<bp filename=\"" + EscapeFileName(file) + "\" linenum=\"" + std::to_string(nLine) + "\">\n";
     s.reserve(s.size() + callStack.size() + 6); // the call stack may be megabytes: one copy
     s += callStack;
     s += "</bp>\n";
@@ -77,7 +77,7 @@ std::string BuildStopRequest()
 
 std::string BuildBreakpoint(std::string_view file, long nLine)
 {
-    return "<bp filename=\"" + EscapeXml(file) + "\" line=\"" + std::to_string(nLine) + "\"/>\n";
+    return "<bp filename=\"" + EscapeFileName(file) + "\" line=\"" + std::to_string(nLine) + "\"/>\n";
 }
 
 std::string BuildAuth(std::string_view nonce, std::string_view mac)
@@ -114,7 +114,7 @@ bool ReadMessage(std::string_view text, SMessage& message, std::string& sError)
     else if (root.sName == "bp")
     {
         message.eKind = EMessageKind::StopReport;
-        message.sFile = Attribute(root, "filename");
+        message.sFile = UnescapeFileName(Attribute(root, "filename"));
         message.sLine = Attribute(root, "linenum");
         std::string_view content = text.substr(root.nContentBegin, root.nContentEnd - root.nContentBegin);
         // The newline after the start tag belongs to the envelope.
@@ -130,7 +130,7 @@ bool ReadMessage(std::string_view text, SMessage& message, std::string& sError)
         message.sCommand = Attribute(root, "command");
         for (const SXmlElement& child : root.aChildren)
             if (child.sName == "bp")
-                message.aBreakpoints.push_back({Attribute(child, "filename"), Attribute(child, "line")});
+                message.aBreakpoints.push_back({UnescapeFileName(Attribute(child, "filename")), Attribute(child, "line")});
     }
     else if (root.sName == "auth")
     {

@@ -1,7 +1,7 @@
 #pragma once
 // Every message the IDE and the engine exchange, built and read in UTF-8, with the exact
 // spacing the two ends have always used. File and function names are XML-escaped on the way
-// out and unescaped on the way in; a reader accepts both spacings of the command messages.
+// out and unescaped on the way in (file names by EscapeFileName, so that any bytes come back); a reader accepts both spacings of the command messages.
 
 #include <string>
 #include <string_view>

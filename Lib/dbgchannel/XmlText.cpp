@@ -101,6 +101,116 @@ bool DecodeReference(std::string_view ref, std::string& out)
 
 } // namespace
 
+namespace
+{
+
+// The length of the UTF-8 sequence at the start of the bytes, 0 when they do not start one
+// (overlong forms, surrogates and code points past U+10FFFF included).
+std::size_t Utf8Length(std::string_view s)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return i < s.size() && b(i) >= lo && b(i) <= hi;
+    };
+    const unsigned c = b(0);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF)
+    {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4)
+    {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+std::uint32_t Utf8CodePoint(std::string_view s, std::size_t n)
+{
+    const auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(s[i])); };
+    switch (n)
+    {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    }
+}
+
+// The code points that stand for single bytes of a file name.
+constexpr std::uint32_t kByteBase = 0x10FF00;
+
+void AppendByteReference(std::string& out, unsigned char c)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "&#x10FF";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+    out += ';';
+}
+
+} // namespace
+
+std::string EscapeFileName(std::string_view name)
+{
+    std::string sOut;
+    sOut.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();)
+    {
+        const std::size_t n = Utf8Length(name.substr(i));
+        const std::uint32_t c = n ? Utf8CodePoint(name.substr(i), n) : 0;
+        if (n == 0 || c >= kByteBase || (!IsXmlChar(c)))
+        {
+            // Not a character XML carries, or one of those standing for bytes: byte by byte.
+            for (std::size_t k = 0; k < (n ? n : 1); ++k)
+                AppendByteReference(sOut, static_cast<unsigned char>(name[i + k]));
+            i += n ? n : 1;
+            continue;
+        }
+        if (c == '\t')
+            sOut += "&#9;";
+        else if (c == '\n')
+            sOut += "&#10;";
+        else if (c == '\r')
+            sOut += "&#13;";
+        else if (n == 1)
+            sOut += EscapeXml(name.substr(i, 1));
+        else
+            sOut.append(name, i, n);
+        i += n;
+    }
+    return sOut;
+}
+
+std::string UnescapeFileName(std::string_view text)
+{
+    std::string sOut;
+    sOut.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const std::size_t n = Utf8Length(text.substr(i));
+        if (n == 4)
+        {
+            const std::uint32_t c = Utf8CodePoint(text.substr(i), n);
+            if (c >= kByteBase)
+            {
+                sOut += char(c - kByteBase);
+                i += n;
+                continue;
+            }
+        }
+        const std::size_t nTake = n ? n : 1;
+        sOut.append(text, i, nTake);
+        i += nTake;
+    }
+    return sOut;
+}
+
 bool UnescapeXml(std::string_view text, std::string& out)
 {
     out.clear();

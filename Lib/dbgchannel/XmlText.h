@@ -19,6 +19,17 @@ std::string EscapeXml(std::string_view text);
 // malformed or unknown reference, or a code point that XML does not allow.
 bool UnescapeXml(std::string_view text, std::string& out);
 
+// A file name, the bytes the system names the file by, as an attribute value that both ends read
+// back to those bytes: EscapeXml's entities; tab, line feed and carriage return as character
+// references (a reader turns them into blanks otherwise); and each byte that is not part of a
+// character XML can carry (bytes that are not UTF-8, the other control characters) as the
+// character reference of U+10FF00 plus the byte. A character of that range in the name goes byte
+// by byte the same way, so that every name comes back as it was.
+std::string EscapeFileName(std::string_view name);
+// The bytes of a file name as a reader gives its attribute (references resolved, in UTF-8): each
+// character of U+10FF00 to U+10FFFF back to its byte; everything else as it is.
+std::string UnescapeFileName(std::string_view text);
+
 struct SXmlElement
 {
     std::string sName;

@@ -4,6 +4,7 @@
 
 #include "Lib/dbgchannel/Handshake.h"
 #include "Lib/dbgchannel/Messages.h"
+#include "Lib/dbgchannel/XmlText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +76,7 @@ void CBreakpointSet::Load(const std::string& sMessage)
     {
         CXmlDocument breakpoint;
         breakpoint.Load(sMarkup, false);
-        const std::string sFile = breakpoint.GetNodeText("/bp/@filename");
+        const std::string sFile = QM::DbgChannel::UnescapeFileName(breakpoint.GetNodeText("/bp/@filename"));
         const std::string sLine = breakpoint.GetNodeText("/bp/@line");
         Add(sFile, int(std::strtol(sLine.c_str(), nullptr, 10)));
     }

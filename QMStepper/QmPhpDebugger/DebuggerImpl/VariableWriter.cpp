@@ -156,7 +156,7 @@ void AppendFunctionStart(std::string& sOut, std::string_view name, std::string_v
     sOut += "<function name=\"";
     sOut += QM::DbgChannel::EscapeXml(name);
     sOut += "\" filename=\"";
-    sOut += QM::DbgChannel::EscapeXml(file);
+    sOut += QM::DbgChannel::EscapeFileName(file);
     sOut += "\" line=\"";
     sOut += std::to_string(nLine);
     sOut += "\" globals=\"";

@@ -6,7 +6,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IQMRegistryManager.h"
-#include "Lib/xml/XmlEscape.h"
+#include "Lib/dbgchannel/XmlText.h"
 #include "Win/Liveness.h"
 
 #include <boost/bind/bind.hpp>
@@ -246,10 +246,10 @@ std::wstring CBreakpointSet::ToXml()
     std::lock_guard<Win::CCriticalSection> guard(m_lock);
     for (const auto& [sPath, nLine] : m_breakpoints)
     {
-        // Tabs and line breaks go as character references and what XML cannot carry is left
-        // out: a path holding either would otherwise change or spoil the whole list.
+        // In the form both ends read back to the same bytes: a name with a tab, a line break,
+        // a control character or bytes that are not UTF-8 would otherwise change or spoil the list.
         sXml += L"<bp filename=\"";
-        sXml += QM::XML::EscapeXmlAttribute(sPath, false);
+        sXml += Win::FromUtf8(QM::DbgChannel::EscapeFileName(Win::ToUtf8(sPath)));
         sXml += L"\" line=\"";
         sXml += std::to_wstring(nLine + 1);
         sXml += L"\"/>\n";

@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IApplication.h"
+#include "Lib/dbgchannel/XmlText.h"
 #include "Lib/helpers/Base64.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
@@ -44,6 +45,11 @@ std::wstring WithoutSource(const std::wstring& sMessage)
 
 } // namespace
 
+std::wstring FileNameFromReport(const std::wstring& sAttribute)
+{
+    return Win::FromUtf8(QM::DbgChannel::UnescapeFileName(Win::ToUtf8(sAttribute)));
+}
+
 int ReadLeadingInt(std::wstring_view sText)
 {
     const std::wstring s(sText);
@@ -63,7 +69,7 @@ void CVariablesSaxParser::ParseStopReport(const std::wstring& sText, SStopReport
     {
         QM::XML::CXmlParser parser;
         parser.LoadLargeText(sText);
-        report.m_sFile = parser.GetNodeText(L"/bp/@filename");
+        report.m_sFile = FileNameFromReport(parser.GetNodeText(L"/bp/@filename"));
         report.m_nLine = ReadLeadingInt(parser.GetNodeText(L"/bp/@linenum"));
         report.m_aFrames.clear();
         std::vector<std::vector<std::wstring>> aRows;
@@ -74,7 +80,7 @@ void CVariablesSaxParser::ParseStopReport(const std::wstring& sText, SStopReport
             SStackFrame& frame = report.m_aFrames[i];
             frame.m_sVariablesText = std::move(aRows[i][0]);
             frame.m_sFunction = std::move(aRows[i][1]);
-            frame.m_sFile = std::move(aRows[i][2]);
+            frame.m_sFile = FileNameFromReport(aRows[i][2]);
             frame.m_nLine = ReadLeadingInt(aRows[i][3]);
             frame.m_nGlobals = aRows[i][4] == L"TRUE" ? 1 : 0;
         }

@@ -22,6 +22,10 @@ class IApplication;
 namespace QM::Stepper
 {
 
+// A file name as a report's attribute gives it (Lib/dbgchannel's EscapeFileName undone): the
+// name's bytes, those that are not UTF-8 as the layer keeps them.
+std::wstring FileNameFromReport(const std::wstring& sAttribute);
+
 // The number a text begins with, as _wtoi reads it: blanks, a sign, digits; 0 without digits.
 int ReadLeadingInt(std::wstring_view sText);
 

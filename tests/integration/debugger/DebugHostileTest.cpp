@@ -607,3 +607,75 @@ TEST(LocalsReferences, OpenOnDemandAndACycleShowsOnce)
     Host().Get().GetDocManager()->CloseAll()->Close();
     Pump();
 }
+
+namespace
+{
+
+// Names the system allows and XML cannot carry as they are.
+const struct
+{
+    const char* szCase;
+    std::string sName;
+} kOddNames[] = {
+    {"a tab", "a\tb.php"},
+    {"a line feed", "a\nb.php"},
+    {"a carriage return", "a\rb.php"},
+    {"another control character", "a\x01" "b.php"},
+    {"a Latin-1 folder name", "caf\xE9.php"},
+    {"bytes that are not UTF-8", "\xFF\xFE" "bad.php"},
+    {"a character of the range the escape uses", "x\xF4\x8F\xBF\xA9.php"},
+    {"markup characters", "a&<\"'>.php"},
+};
+
+} // namespace
+
+// The real engine in php-cli runs a script under each name, stops at the breakpoint the IDE set
+// on that path, and the stop the IDE reads names the same bytes: the IDE opens that very file.
+TEST(DebugNames, TheStopNamesTheScriptsOwnBytesAndTheIdeOpensIt)
+{
+    QM_REQUIRE_ENGINE();
+    Host().Get();
+    Win::CScriptedResponder responder;
+    for (const auto& c : kOddNames)
+    {
+        SCOPED_TRACE(c.szCase);
+        ET::CPhpFolder folder;
+        const int nPort = StepperTest::FreePort();
+        SetPreference(L"stepper_port", std::to_wstring(nPort));
+        folder.WriteIni({"qmport=" + std::to_string(nPort), "qmkey=" + Win::ToUtf8(Component().Settings().GetEngineKey())});
+        const std::string sText = "<?php\n$marker = '" + std::string(c.szCase) + "';\necho \"ok\\n\";\n";
+        const std::string sScript = folder.Write(c.sName, sText);
+        const std::wstring sPath = Win::FromUtf8(sScript);
+        ASSERT_EQ(Win::ToUtf8(sPath), sScript);
+        Component().Breakpoints().Toggle(sPath, 2);
+        Component().Session().Start(L"continue");
+        ET::CPhpProcess php(folder, {sScript});
+        const bool bStopped = PumpUntil([] { return Component().StackCtrl().GetItemCount() == 1; }, 30000);
+        Pump(20);
+        EXPECT_TRUE(bStopped) << "no stop";
+        if (bStopped)
+        {
+            const QM::Stepper::SStopReport& stop = Component().ControlsManager().GetLastStop();
+            EXPECT_EQ(Win::ToUtf8(stop.m_sFile), sScript);
+            ASSERT_EQ(stop.m_aFrames.size(), 1u);
+            EXPECT_EQ(Win::ToUtf8(stop.m_aFrames[0].m_sFile), sScript);
+            EXPECT_EQ(stop.m_nLine, 3);
+            QM::SDK::IStandartDocument* pDocument = Host().Get().GetDocManager()->GetActiveStandartDocument();
+            ASSERT_NE(pDocument, nullptr) << "the stop opened no file";
+            EXPECT_EQ(Win::ToUtf8(pDocument->GetPathName()), sScript);
+            QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+            EXPECT_NE(pEdit->GetDocBuffer()->GetText(pEdit->GetDocBuffer()->Begin(), pEdit->GetDocBuffer()->End(), L"\n")
+                          .find(Win::FromUtf8(c.szCase)),
+                      std::wstring::npos)
+                << "the script's own text";
+            Component().Session().SendContinue();
+        }
+        EXPECT_EQ(php.Wait().sOut, "ok\n");
+        Component().Session().Stop();
+        PumpUntil([] { return !Component().Session().IsConnected(); });
+        Component().Breakpoints().Clear();
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Pump();
+    }
+    EXPECT_TRUE(responder.GetRequests().empty()) << Win::ToUtf8(responder.GetRequests()[0].sText);
+}

@@ -5,6 +5,7 @@
 #include "Stepper/Components/VarsParser/VariablesSaxParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/dbgchannel/Messages.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/TempFolder.h"
 #include "Quillmere/Encoding/Encoding.h"
@@ -558,4 +559,32 @@ TEST(StopReportReferences, AReferenceIsFilledOnDemandFromTheRecordItNames)
     const auto found = parser.FindVariableById(*alias);
     ASSERT_TRUE(found);
     EXPECT_EQ(Dump(*found), "list:ARRAY=2{[self]:ARRAY=2 [a]:LONG=1}");
+}
+
+// File names are bytes: random ones (every byte value, UTF-8 sequences, characters of the range
+// the escape uses) written as the engine writes a stop report's names, then read by the engine's
+// own reader and by the IDE's: both give back the same bytes.
+TEST(StopReportNames, EveryNameComesBackAsItsBytesFromBothReaders)
+{
+    std::mt19937 rng(20261230);
+    const std::vector<std::string> aPieces = {"\t", "\n", "\r", "\r\n", "\x01", "\x1F", "\x7F", "&", "<", ">", "\"", "'",
+                                              "\xC3\xA9", "\xE9", "\xFF", "\xC3", "\xED\xA0\x80", "\xEF\xBF\xBE",
+                                              "\xF4\x8F\xBF\xA9", "\xF4\x90\x80\x80", "&#9;", "a", "/", " ", "\xD0\xB4"};
+    CVariablesSaxParser ide;
+    for (int nCase = 0; nCase < 400; ++nCase)
+    {
+        std::string sName = "/srv/";
+        for (int n = int(rng() % 8); n >= 0; --n)
+            sName += rng() % 4 ? aPieces[rng() % aPieces.size()] : std::string(1, char(1 + rng() % 255));
+        const std::string sReport = QM::DbgChannel::BuildStopReport(sName, 3, "");
+        QM::DbgChannel::SMessage message;
+        std::string sError;
+        ASSERT_TRUE(QM::DbgChannel::ReadMessage(sReport, message, sError)) << sError << " in " << sReport;
+        EXPECT_EQ(message.sFile, sName) << "the engine's reader, case " << nCase;
+        SStopReport report;
+        ASSERT_NO_THROW(ide.ParseStopReport(Win::FromUtf8(sReport), report)) << sReport;
+        EXPECT_EQ(Win::ToUtf8(report.m_sFile), sName) << "the IDE's reader, case " << nCase << ": " << sReport;
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
