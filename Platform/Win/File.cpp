@@ -1,5 +1,6 @@
 #include "Win/File.h"
 #include "Win/AtomicFileWriter.h"
+#include "Win/FileOwner.h"
 
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
@@ -12,7 +13,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -495,6 +498,45 @@ void MakePrivateFile(std::wstring_view path)
     ::close(nFd);
     if (nChmod != 0)
         throw CFileError("Cannot make " + QuotePath(path) + " private", nErrno, std::wstring(path));
+}
+
+void MakeGroupReadableFile(std::wstring_view path, unsigned nOwner, unsigned nGroup)
+{
+    const std::string sOsPath = ToOsPath(path);
+    const int nFd = ::open(sOsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (nFd < 0)
+        throw CFileError("Cannot open " + QuotePath(path), errno, std::wstring(path));
+    struct stat st;
+    int nResult = ::fstat(nFd, &st);
+    if (nResult == 0 && (st.st_uid != nOwner || st.st_gid != nGroup))
+        nResult = ::fchown(nFd, uid_t(nOwner), gid_t(nGroup));
+    if (nResult == 0)
+        nResult = ::fchmod(nFd, 0640);
+    const int nErrno = errno;
+    ::close(nFd);
+    if (nResult != 0)
+        throw CFileError("Cannot give " + QuotePath(path) + " to its owner and group", nErrno, std::wstring(path));
+}
+
+std::optional<unsigned> GroupIdOf(std::wstring_view name)
+{
+    std::vector<char> buffer(16384);
+    struct group entry;
+    struct group* pFound = nullptr;
+    const std::string sName = ToUtf8(name);
+    if (::getgrnam_r(sName.c_str(), &entry, buffer.data(), buffer.size(), &pFound) != 0 || !pFound)
+        return std::nullopt;
+    return unsigned(pFound->gr_gid);
+}
+
+std::optional<unsigned> PrimaryGroupOf(unsigned nUser)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* pFound = nullptr;
+    if (::getpwuid_r(uid_t(nUser), &entry, buffer.data(), buffer.size(), &pFound) != 0 || !pFound)
+        return std::nullopt;
+    return unsigned(pFound->pw_gid);
 }
 
 bool EntryExists(std::wstring_view path)

@@ -3,8 +3,9 @@
 // here by the installation's own rules from a php.ini path, and only these are done:
 //   backup  INI            php.ini's backup beside it, when there is none yet
 //   write   INI CONTENT    php.ini replaced by the content of a file of the calling user
-//   section INI CONTENT    the engine's file in the scan folder beside php.ini, owner-only
-//                          (exit status 3 when it holds that content already)
+//   section INI CONTENT    the engine's file in the scan folder beside php.ini, the calling
+//                          user's and readable by the server account's group alone (exit
+//                          status 3 when it holds that content already)
 //   engine  INI NAME       an engine build the table lists, from this program's folder into the
 //                          extension folder PHP reports
 //   stop|start SERVICE     a service of letters, digits and "@._-", with a time-out
@@ -17,6 +18,7 @@
 
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/FileOwner.h"
 #include "Win/Folders.h"
 #include "Win/Process.h"
 
@@ -151,7 +153,8 @@ int Run(const std::vector<std::wstring>& aArgs)
     if (sVerb == L"section")
     {
         Need(2);
-        const std::wstring sScan = ScanFolderOf(CheckedIni(aArgs[1]));
+        const std::wstring sIni = CheckedIni(aArgs[1]);
+        const std::wstring sScan = ScanFolderOf(sIni);
         if (sScan.empty())
             throw SRefusal{"php.ini has no scan folder beside it"};
         const std::string sContent = CheckedContent(aArgs[2]);
@@ -159,9 +162,15 @@ int Run(const std::vector<std::wstring>& aArgs)
         const std::wstring sFile = SectionFileIn(sScan);
         if (Win::IsSymbolicLink(sFile))
             throw SRefusal{"the engine's section file is a link"};
-        if (Win::IsFile(sFile) && Win::ReadWholeFile(sFile) == sContent)
+        // The calling user's file, read by the group of the server's account: the user's own
+        // PHP and the server both load the engine, nobody else reads the key.
+        const std::optional<unsigned> nGroup = ServerGroupOf(sIni, CallingUser());
+        if (!nGroup)
+            throw SRefusal{"no group of the server's account for " + Win::ToUtf8(sIni)};
+        const bool bCurrent = Win::IsFile(sFile) && Win::ReadWholeFile(sFile) == sContent;
+        Win::MakeGroupReadableFile(sFile, CallingUser(), *nGroup);
+        if (bCurrent)
             return kAdminUnchanged;
-        Win::MakePrivateFile(sFile);
         Win::WriteWholeFile(sFile, sContent);
         return kDone;
     }

@@ -1,5 +1,6 @@
 #include "Stepper/Components/DebugStarter/DebugStarter.h"
 
+#include "Stepper/Components/StepperSettings/DetectedServer.h"
 #include "Stepper/Components/StepperSettings/IStepperSettings.h"
 #include "Stepper/Components/StepperSettings/StepperPreparative.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
@@ -13,13 +14,18 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SDK/IStatusBar.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/localserver/LocalPhpServer.h"
 #include "Win/CodePage.h"
+#include "Win/File.h"
 #include "Win/Path.h"
 #include "Win/Shell.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <regex>
+#include <vector>
 
 namespace QM::Stepper
 {
@@ -75,7 +81,82 @@ bool EndsWithSlash(const std::wstring& s)
     return !s.empty() && (s.back() == L'/' || s.back() == L'\\');
 }
 
+// How much of a project the search for a file's includers reads.
+constexpr std::size_t kMaxScannedFiles = 5000;
+constexpr std::uint64_t kMaxScannedSize = 2 << 20;
+
+bool IsBlank(std::string_view s)
+{
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Whether every byte outside the PHP blocks is blank (a page writes its markup there).
+bool HasNoOutputOutsidePhp(const std::string& sText)
+{
+    std::size_t nAt = 0;
+    while (nAt < sText.size())
+    {
+        const std::size_t nOpen = sText.find("<?", nAt);
+        if (!IsBlank(std::string_view(sText).substr(nAt, nOpen == std::string::npos ? std::string::npos : nOpen - nAt)))
+            return false;
+        if (nOpen == std::string::npos)
+            return true;
+        if (sText.compare(nOpen, 3, "<?=") == 0)
+            return false; // a block that writes
+        const std::size_t nClose = sText.find("?>", nOpen + 2);
+        if (nClose == std::string::npos)
+            return true;
+        nAt = nClose + 2;
+    }
+    return true;
+}
+
+bool IsPhpName(const std::wstring& sName)
+{
+    std::wstring s = sName;
+    for (wchar_t& c : s)
+        c = wchar_t(std::towlower(c));
+    return s.ends_with(L".php") || s.ends_with(L".inc") || s.ends_with(L".phtml");
+}
+
+// The PHP files below the folder, depth first, at most kMaxScannedFiles.
+void CollectPhpFiles(const std::wstring& sFolder, std::vector<std::wstring>& aFiles, int nDepth)
+{
+    if (nDepth > 16 || aFiles.size() >= kMaxScannedFiles)
+        return;
+    std::vector<Win::SDirEntry> aEntries;
+    try
+    {
+        aEntries = Win::ListDirectory(sFolder);
+    }
+    catch (const Win::CFileError&)
+    {
+        return;
+    }
+    for (const Win::SDirEntry& entry : aEntries)
+    {
+        if (aFiles.size() >= kMaxScannedFiles)
+            return;
+        if (entry.sName.empty() || entry.sName.front() == L'.')
+            continue;
+        const std::wstring sPath = sFolder + L"/" + entry.sName;
+        if (entry.bIsFolder && !Win::IsSymbolicLink(sPath))
+            CollectPhpFiles(sPath, aFiles, nDepth + 1);
+        else if (entry.bIsFile && entry.nSize <= kMaxScannedSize && IsPhpName(entry.sName))
+            aFiles.push_back(sPath);
+    }
+}
+
 } // namespace
+
+CDebugStarter::CDebugStarter() = default;
+
+CDebugStarter::~CDebugStarter()
+{
+    m_nValid = kReleased;
+    if (m_pNote)
+        m_pNote->Release();
+}
 
 void CDebugStarter::Initialize(CVarReceivier* pSession, QM::SDK::IApplication* pApp, IStepperSettings* pSettings,
                                IStepperPreparative* pPreparative)
@@ -127,12 +208,155 @@ bool CDebugStarter::IsWebAddress(const std::wstring& sUrl)
     return sScheme == L"http" || sScheme == L"https";
 }
 
+bool CDebugStarter::IsIncludedFile(const std::wstring& sPath, const std::wstring& sFolder)
+{
+    std::string sText;
+    try
+    {
+        sText = Win::ReadWholeFile(sPath);
+    }
+    catch (const Win::CFileError&)
+    {
+        return false;
+    }
+    if (!HasNoOutputOutsidePhp(sText))
+        return false;
+    const std::wstring sParent = Win::Path::Folder(sPath);
+    const std::wstring sParentName = sParent.substr(sParent.find_last_of(L'/') + 1);
+    if (sParentName == L"includes" || sParentName == L"inc")
+        return true;
+    // An include or require whose quoted path ends with the file's name.
+    const std::string sName = Win::ToUtf8(sPath.substr(sPath.find_last_of(L'/') + 1));
+    std::string sQuoted;
+    for (char c : sName)
+    {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            sQuoted += '\\';
+        sQuoted += c;
+    }
+    const std::regex includer("\\b(?:include|require)(?:_once)?\\b[^;]*['\"/]" + sQuoted + "['\"]",
+                              std::regex::icase);
+    std::vector<std::wstring> aFiles;
+    CollectPhpFiles(sFolder.empty() ? sParent : sFolder, aFiles, 0);
+    for (const std::wstring& sFile : aFiles)
+    {
+        if (Win::PathsEqual(sFile, sPath))
+            continue;
+        try
+        {
+            // Only the lines that name it are read with the expression.
+            const std::string sOther = Win::ReadWholeFile(sFile);
+            for (std::size_t nAt = sOther.find(sName); nAt != std::string::npos; nAt = sOther.find(sName, nAt + 1))
+            {
+                const std::size_t nBegin = sOther.rfind('\n', nAt);
+                const std::size_t nFrom = nBegin == std::string::npos ? 0 : nBegin + 1;
+                const std::string sLine = sOther.substr(nFrom, std::min<std::size_t>(sOther.find('\n', nAt), sOther.size()) - nFrom);
+                if (sLine.size() < 4096 && std::regex_search(sLine, includer))
+                    return true;
+            }
+        }
+        catch (const Win::CFileError&)
+        {
+        }
+    }
+    return false;
+}
+
+std::wstring CDebugStarter::ServedFolder(const std::wstring& sPath)
+{
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
+    const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
+    if (!sProjectFile.empty() && Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)))
+        return Win::Path::Folder(sProjectFile);
+    if (const std::wstring sVirtual = m_pSettings ? m_pSettings->GetVirtualFolder() : std::wstring();
+        !sVirtual.empty() && Win::PathIsInFolder(sPath, sVirtual))
+        return sVirtual;
+    return Win::Path::Folder(sPath);
+}
+
+bool CDebugStarter::ServesLocally(const std::wstring& sPath)
+{
+    if (!m_pSettings || !IsBuiltInServer(m_pSettings->GetWebServer()))
+        return false;
+    // A project with an address of its own is served there.
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
+    const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
+    return sProjectFile.empty() || !Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)) ||
+           PreferenceText(L"PM_URL").empty();
+}
+
+std::wstring CDebugStarter::ServedUrl(const std::wstring& sPath)
+{
+    if (!ServesLocally(sPath))
+        return GetUrlForFile(sPath);
+    const std::wstring sFolder = ServedFolder(sPath);
+    if (!m_pServers)
+        m_pServers = std::make_unique<QM::Base::CLocalPhpServers>();
+    const std::wstring sRoot = m_pServers->GetRootUrl(sFolder, m_pApp);
+    if (sRoot.empty())
+        throw CStepperPreparativeExeption(L"PHP's built-in server (php -S) did not start for " + sFolder, __LINE__,
+                                          __FILE__);
+    return sRoot + RelativeUrlPath(sPath, sFolder);
+}
+
+std::wstring CDebugStarter::AddressToDebug(const std::wstring& sPath)
+{
+    const std::wstring sFolder = ServedFolder(sPath);
+    if (!IsIncludedFile(sPath, sFolder))
+        return ServedUrl(sPath);
+    std::wstring sStart;
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
+    if (pProject && !pProject->GetProjectFilePath().empty())
+        sStart = PreferenceText(L"PM_HOME_URL");
+    if (sStart.empty())
+        for (const wchar_t* szIndex : {L"/index.php", L"/index.html", L"/index.htm"})
+            if (Win::IsFile(sFolder + szIndex))
+            {
+                sStart = ServedUrl(sFolder + szIndex);
+                break;
+            }
+    if (sStart.empty())
+        return ServedUrl(sPath);
+    SetStatusNote(L"Debugging the start page " + sStart + L": " + sPath.substr(sPath.find_last_of(L'/') + 1) +
+                  L" is no page of its own");
+    return sStart;
+}
+
+void CDebugStarter::SetStatusNote(const std::wstring& sText)
+{
+    if (m_pNote)
+    {
+        m_pNote->Release();
+        m_pNote = nullptr;
+    }
+    try
+    {
+        if (QM::SDK::IMainFrame* pFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr)
+            if (QM::SDK::IStatusBarHandler* pBar = pFrame->GetStatusBarHandler())
+                m_pNote = pBar->AddLayer(0, sText);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No main frame: nowhere to say it.
+    }
+}
+
 void CDebugStarter::Prepare(const std::wstring& sCommand)
 {
     if (QM::SDK::IDocManager* pDocs = m_pApp ? m_pApp->GetDocManager() : nullptr)
         pDocs->SaveAllModified();
+    if (m_pNote)
+    {
+        m_pNote->Release();
+        m_pNote = nullptr;
+    }
     if (m_pPreparative)
+    {
         m_pPreparative->Prepare(m_pApp);
+        // A server of ours that runs has read the configuration before the change.
+        if (m_pPreparative->TakeServerRestart())
+            m_pServers.reset();
+    }
     if (m_pSession)
         m_pSession->Start(sCommand);
 }
@@ -174,7 +398,7 @@ void CDebugStarter::StartFile(const std::wstring& sCommand)
         QM::SDK::IDocument* pDocument = pDocs ? pDocs->GetActiveDocument() : nullptr;
         if (!pDocument)
             return;
-        Open(GetUrlForFile(pDocument->GetPathName()));
+        Open(AddressToDebug(pDocument->GetPathName()));
     }
     catch (const CStepperPreparativeExeption& e)
     {

@@ -4,11 +4,18 @@
 // the browser, so that the web server runs the script and its engine connects back. It also
 // owns the rule that maps a file to its address on the local web server.
 
+#include <memory>
 #include <string>
 
 namespace QM::SDK
 {
 class IApplication;
+class IStatusBarLayer;
+}
+
+namespace QM::Base
+{
+class CLocalPhpServers;
 }
 
 namespace QM::Stepper
@@ -24,8 +31,8 @@ public:
     static constexpr int kValid = 10;
     static constexpr int kReleased = 100;
 
-    CDebugStarter() = default;
-    ~CDebugStarter() { m_nValid = kReleased; }
+    CDebugStarter();
+    ~CDebugStarter();
     CDebugStarter(const CDebugStarter&) = delete;
     CDebugStarter& operator=(const CDebugStarter&) = delete;
 
@@ -46,6 +53,10 @@ public:
     // Whether the address is one the starter hands to the browser (http or https).
     static bool IsWebAddress(const std::wstring& sUrl);
     static std::wstring NotWebAddressText(const std::wstring& sUrl);
+    // Whether the PHP file is no page of its own: nothing of it lies outside its PHP blocks, and
+    // it lies in an "includes" or "inc" folder or another PHP file below sFolder includes it by
+    // name.
+    static bool IsIncludedFile(const std::wstring& sPath, const std::wstring& sFolder);
 
     int m_nValid = kValid;
 
@@ -57,11 +68,25 @@ private:
     // The same, and the session started for the request is stopped again.
     void Fail(const std::wstring& sMessage);
     std::wstring PreferenceText(const std::wstring& sName, bool* pExists = nullptr);
+    // Where the active document is debugged: its own address, or for a file that is no page the
+    // start page (the project's home address, else its index), which the status bar then names.
+    std::wstring AddressToDebug(const std::wstring& sPath);
+    // The file's address: PHP's built-in server of the folder that serves it when that is the
+    // web server (and a project file has no address of the project's), else GetUrlForFile.
+    std::wstring ServedUrl(const std::wstring& sPath);
+    // The folder the file is served from: the open project's, the web server's, or its own.
+    std::wstring ServedFolder(const std::wstring& sPath);
+    bool ServesLocally(const std::wstring& sPath);
+    void SetStatusNote(const std::wstring& sText);
 
     CVarReceivier* m_pSession = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;
     IStepperSettings* m_pSettings = nullptr;
     IStepperPreparative* m_pPreparative = nullptr;
+    // PHP's built-in servers the debug runs use, one per served folder; made afresh when the
+    // engine's configuration changed.
+    std::unique_ptr<QM::Base::CLocalPhpServers> m_pServers;
+    QM::SDK::IStatusBarLayer* m_pNote = nullptr;
 };
 
 } // namespace QM::Stepper

@@ -6,6 +6,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/FileOwner.h"
 #include "Win/Process.h"
 
 #include <algorithm>
@@ -397,6 +398,36 @@ std::wstring SetSystemRoot(std::wstring sRoot)
 {
     std::swap(g_sSystemRoot, sRoot);
     return sRoot;
+}
+
+std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser)
+{
+    const std::wstring sFolder = sIni.substr(0, sIni.find_last_of(L'/'));
+    const std::wstring sSapi = sFolder.substr(sFolder.find_last_of(L'/') + 1);
+    if (sSapi != L"apache2" && sSapi != L"fpm" && sSapi != L"cgi")
+        return Win::PrimaryGroupOf(nUser);
+    std::wstring sGroup = L"www-data";
+    if (sSapi == L"apache2")
+    {
+        try
+        {
+            const std::string sEnv = Win::ReadWholeFile(g_sSystemRoot + L"/etc/apache2/envvars");
+            const std::string_view kName = "export APACHE_RUN_GROUP=";
+            if (const std::size_t nAt = sEnv.find(kName); nAt != std::string::npos)
+            {
+                const std::size_t nFrom = nAt + kName.size();
+                const std::size_t nEnd = std::min(sEnv.find_first_of("\r\n", nFrom), sEnv.size());
+                const std::wstring sNamed = Win::FromUtf8(std::string(TrimBytes(std::string_view(sEnv).substr(nFrom, nEnd - nFrom))));
+                // A plain name only: a value that the shell would expand is no group to look up.
+                if (!sNamed.empty() && sNamed.find_first_of(L"$`\"' ") == std::wstring::npos)
+                    sGroup = sNamed;
+            }
+        }
+        catch (const Win::CFileError&)
+        {
+        }
+    }
+    return Win::GroupIdOf(sGroup);
 }
 
 std::vector<std::wstring> ServiceCommand(const std::wstring& sName, bool bStart)

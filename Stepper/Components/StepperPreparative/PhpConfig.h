@@ -17,6 +17,8 @@ inline constexpr const char* kSectionHeader = "[QMStepper]";
 inline constexpr const wchar_t* kSectionFileName = L"99-qmstepper.ini";
 inline constexpr const wchar_t* kBackupName = L"php.ini.qmbak";
 inline constexpr const wchar_t* kAdminProgram = L"qmstep-admin";
+// The engine's module name, as `php -m` lists it.
+inline constexpr const char* kEngineModuleName = "Quillmere PHP Debugger";
 // How long a service's stop or start may take before it counts as failed.
 inline constexpr unsigned kServiceTimeoutMs = 60000;
 
@@ -37,6 +39,11 @@ std::wstring BackupPathOf(const std::wstring& sIni);
 std::wstring ScanFolderOf(const std::wstring& sIni);
 // The engine's own file in a scan folder.
 std::wstring SectionFileIn(const std::wstring& sScanFolder);
+// The group of the account of the server that reads php.ini, which the engine's file is given
+// to: for the configurations of Debian's Apache module, FPM and CGI (php.ini in a folder
+// "apache2", "fpm" or "cgi") the group Apache's environment names (/etc/apache2/envvars), else
+// "www-data"; for any other (php-cli, PHP's built-in server) the user's own primary group.
+std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser);
 
 // A line that is the section's header itself, blanks around it allowed (a header named in a
 // comment or in a value starts nothing).

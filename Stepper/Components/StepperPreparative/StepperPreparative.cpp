@@ -1,6 +1,7 @@
 #include "Stepper/Components/StepperPreparative/StepperPreparative.h"
 
 #include "Stepper/Components/StepperSettings/BuildTable.h"
+#include "Stepper/Components/StepperSettings/DetectedServer.h"
 #include "Stepper/Components/StepperSettings/IStepperSettings.h"
 #include "Stepper/Components/StepperSettings/StepperPaths.h"
 
@@ -10,6 +11,7 @@
 #include "Win/CodePage.h"
 #include "Win/Error.h"
 #include "Win/File.h"
+#include "Win/FileOwner.h"
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Process.h"
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace QM::Stepper
 {
@@ -97,6 +100,8 @@ private:
 
 } // namespace
 
+static std::wstring HelpSentence(QM::SDK::IApplication* pApp);
+
 void CStepperPreparative::Prepare(QM::SDK::IApplication* pApp)
 {
     QM_CHECK(m_pSettings != nullptr);
@@ -108,6 +113,47 @@ void CStepperPreparative::Prepare(QM::SDK::IApplication* pApp)
     BackupPhpIni();
     UpdatePhpIni();
     InstallEngine();
+    if (IsBuiltInServer(m_pSettings->GetWebServer()) && (m_bServerRestartDue || !m_bEngineLoadChecked))
+        CheckEngineLoads();
+}
+
+bool CStepperPreparative::TakeServerRestart()
+{
+    return std::exchange(m_bServerRestartDue, false);
+}
+
+void CStepperPreparative::CheckEngineLoads()
+{
+    // The PHP that serves is this user's own php-cli: whether it loads the engine is told by
+    // its module list, before the session waits for an engine that never comes.
+    const std::wstring sPhp = m_pSettings->GetPhpExePath();
+    if (sPhp.empty())
+        Fail(T(L"php-cli not found: the debugger needs the php program to serve the pages."), __LINE__);
+    Win::SProcessResult result;
+    try
+    {
+        Win::SProcessOptions options;
+        options.aArgs = {sPhp, L"-m"};
+        result = Win::RunProcess(options, {}, kServiceTimeoutMs);
+    }
+    catch (const std::exception& e)
+    {
+        Fail(sPhp + L" -m: " + Win::FromUtf8(e.what()), __LINE__);
+    }
+    if (!result.bTimedOut && result.nExitCode == 0 && result.sOut.find(kEngineModuleName) != std::string::npos)
+    {
+        m_bEngineLoadChecked = true;
+        return;
+    }
+    std::wstring sText = T(L"The debugger is installed, but PHP does not load it:") + L"\r\n" + sPhp + L" -m " +
+                         T(L"does not list") + L" \"" + Win::FromUtf8(kEngineModuleName) + L"\".\r\n" +
+                         T(L"Please check correct path to php.ini in") + L"\n\"" +
+                         T(L"Tools->Preferences->Debugger->Path to php.ini") + L"\"";
+    // What PHP said of it (a file it could not read, a library it could not load).
+    if (const std::string sSaid = result.sErr + result.sOut.substr(0, result.sOut.find("[PHP Modules]"));
+        !sSaid.empty())
+        sText += L"\r\n\r\n" + Win::FromUtf8(sSaid.substr(0, 2000));
+    Fail(sText + L"\n\n" + HelpSentence(m_pApp), __LINE__);
 }
 
 std::wstring CStepperPreparative::ProgramFolder()
@@ -193,8 +239,14 @@ bool CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::
     const std::wstring sFailure = T(L"Can not correct php.ini!") + L"\r\n";
     try
     {
-        if (!Win::EntryExists(sPath))
-            Win::MakePrivateFile(sPath); // a new file of ours holds the key: its owner alone reads it
+        // The engine's own file holds the key: this user's, read by the server account's group
+        // alone. php.ini itself keeps what it had; a new one is private.
+        const std::optional<unsigned> nGroup =
+            szAdminVerb == std::wstring_view(L"section") ? ServerGroupOf(GetPhpIniPath(), Win::RealUserId()) : std::nullopt;
+        if (nGroup)
+            Win::MakeGroupReadableFile(sPath, Win::RealUserId(), *nGroup);
+        else if (!Win::EntryExists(sPath))
+            Win::MakePrivateFile(sPath);
         Win::WriteWholeFile(sPath, bytes);
         return true;
     }
@@ -390,16 +442,18 @@ void CStepperPreparative::InstallEngine()
         {
             Fail(CopyFailure(Win::FromUtf8(e.what())), __LINE__);
         }
-        AskAndRestart(L"Cannot install extension");
+        AskAndRestart();
         return;
     }
     const bool bChanged = m_pSettings->IsPhpIniChanged() != 0;
     m_pSettings->ClearPhpIniChanged();
     if (bChanged || m_bSectionChanged)
     {
-        AskAndRestart(L"Cannot debug");
+        AskAndRestart();
         return;
     }
+    if (IsBuiltInServer(m_pSettings->GetWebServer()))
+        return;
     // Nothing changed: a stopped server is started, a running or missing one left alone, and
     // nobody is asked anything.
     try
@@ -412,12 +466,25 @@ void CStepperPreparative::InstallEngine()
     }
 }
 
-void CStepperPreparative::AskAndRestart(const wchar_t* szRefused)
+void CStepperPreparative::AskAndRestart()
 {
     const std::wstring sServer = m_pSettings->GetWebServer();
+    // PHP's built-in server and php-cli read the configuration at each start: the IDE starts its
+    // server afresh, and nothing else is to restart.
+    if (IsBuiltInServer(sServer))
+    {
+        m_bServerRestartDue = true;
+        return;
+    }
+    // Refused, the engine stays installed: the server reads it at its next start.
     if (Win::MessageBox(nullptr, T(L"Restart service") + L" " + sServer, {}, Win::MB_YESNO | Win::MB_ICONQUESTION) !=
         Win::IDYES)
-        Fail(T(szRefused), __LINE__);
+    {
+        std::wstring sName = sServer;
+        if (sName.ends_with(L".service"))
+            sName.resize(sName.size() - 8);
+        Fail(T(L"Installed; restart") + L" " + sName + L" " + T(L"for it to take effect"), __LINE__);
+    }
     try
     {
         ControlService(false);

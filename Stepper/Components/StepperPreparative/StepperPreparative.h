@@ -38,6 +38,7 @@ public:
     // php.ini when it holds the section or has no scan folder beside it, else the engine's own
     // file in that folder.
     std::wstring GetSectionFile() override;
+    bool TakeServerRestart() override;
 
     std::wstring GetPhpIniPath();
     void BackupPhpIni();
@@ -64,7 +65,11 @@ private:
     // Runs qmstep-admin through pkexec; raises CStepperPreparativeExeption with sFailure, the
     // reason and what the user can run instead. False when it found the target so already.
     bool RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure);
-    void AskAndRestart(const wchar_t* szRefused);
+    // Asks to restart the web server's service; PHP's built-in server is left for its keeper to
+    // start afresh (TakeServerRestart).
+    void AskAndRestart();
+    // Raises CStepperPreparativeExeption when php-cli does not list the engine among its modules.
+    void CheckEngineLoads();
 
     IStepperSettings* m_pSettings = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;
@@ -72,6 +77,10 @@ private:
     bool m_bAskingPhp = false;
     // The section changed in this run: the server must read its configuration again.
     bool m_bSectionChanged = false;
+    // PHP's built-in server must start afresh to read what changed.
+    bool m_bServerRestartDue = false;
+    // php-cli was seen to load the engine in this run of the IDE.
+    bool m_bEngineLoadChecked = false;
 };
 
 } // namespace QM::Stepper

@@ -29,30 +29,31 @@ constexpr const wchar_t* kXamppEtc = L"/opt/lampp/etc";
 // Exported by a PHP built thread-safe (its thread-local storage cache).
 constexpr const char* kThreadSafeSymbol = "tsrm_get_ls_cache";
 
-// The rules' regular expressions. A value may stand in double quotes or without them.
+// The rules' regular expressions: a directive is the first word of its line (a word of a comment
+// or of another directive's value is none). A value may stand in double quotes or without them.
 const std::wregex& ModuleRule()
 {
-    static const std::wregex rule(LR"re(LoadModule\s+php[57]?_module\s+(?:"([^"]*)"|'([^']*)'|(\S+)))re");
+    static const std::wregex rule(LR"re(^\s*LoadModule\s+php[57]?_module\s+(?:"([^"]*)"|'([^']*)'|(\S+)))re");
     return rule;
 }
 const std::wregex& IncludeRule()
 {
-    static const std::wregex rule(LR"re(Include(?:Optional)?\s+(?:"([^"]*)"|(\S+)))re");
+    static const std::wregex rule(LR"re(^\s*Include(?:Optional)?\s+(?:"([^"]*)"|(\S+)))re");
     return rule;
 }
 const std::wregex& IniDirRule()
 {
-    static const std::wregex rule(LR"re((?:PHPIniDir|PHPINIDir)\s*"(.*)")re");
+    static const std::wregex rule(LR"re(^\s*(?:PHPIniDir|PHPINIDir)\s*"(.*)")re");
     return rule;
 }
 const std::wregex& ServerNameRule()
 {
-    static const std::wregex rule(LR"re(ServerName\s+(?:"([^"]*)"|(\S+)))re");
+    static const std::wregex rule(LR"re(^\s*ServerName\s+(?:"([^"]*)"|(\S+)))re");
     return rule;
 }
 const std::wregex& DocumentRootRule()
 {
-    static const std::wregex rule(LR"re(DocumentRoot\s+(?:"([^"]*)"|(\S+)))re");
+    static const std::wregex rule(LR"re(^\s*DocumentRoot\s+(?:"([^"]*)"|(\S+)))re");
     return rule;
 }
 
@@ -115,7 +116,50 @@ bool IsApacheProgram(const std::wstring& sProgram)
     return sName == L"apachectl" || sName == L"apache2" || sName == L"httpd";
 }
 
+// How long php-cli may take to tell its configuration.
+constexpr unsigned kPhpAnswerMs = 10000;
+
+// The output of the PHP program run with the arguments; nothing when it did not run to a clean end.
+std::optional<std::string> PhpSays(const std::wstring& sProgram, const std::vector<std::wstring>& aArgs)
+{
+    try
+    {
+        Win::SProcessOptions options;
+        options.aArgs = {sProgram};
+        options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());
+        const Win::SProcessResult result = Win::RunProcess(options, {}, kPhpAnswerMs);
+        if (result.bTimedOut || result.nExitCode != 0)
+            return std::nullopt;
+        return result.sOut;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+// The value of the line of `php --ini` that begins with the label, trimmed.
+std::wstring IniReportValue(const std::string& sReport, std::string_view sLabel)
+{
+    for (std::size_t nAt = 0; nAt < sReport.size();)
+    {
+        std::size_t nEnd = sReport.find('\n', nAt);
+        if (nEnd == std::string::npos)
+            nEnd = sReport.size();
+        const std::string_view line(sReport.data() + nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (line.rfind(sLabel, 0) == 0)
+            return TrimBlanks(Win::MultiByteToWide(Win::CP_ACP, line.substr(sLabel.size())));
+    }
+    return {};
+}
+
 } // namespace
+
+bool IsBuiltInServer(const std::wstring& sWebServer)
+{
+    return sWebServer == kBuiltInServer;
+}
 
 // --- reading files ---------------------------------------------------------------------------
 
@@ -226,8 +270,9 @@ std::optional<std::wstring> SDetectedServer::SearchConf(const std::wstring& sMai
     std::vector<std::wstring> aIncludes;
     for (const std::wstring& sLine : *aLines)
     {
-        // Only a "#" in the first column makes a comment.
-        if (sLine.empty() || sLine.front() == L'#')
+        // A comment is a line whose first non-blank character is "#", indented or not.
+        const std::size_t nFirst = sLine.find_first_not_of(L" \t");
+        if (nFirst == std::wstring::npos || sLine[nFirst] == L'#')
             continue;
         std::wsmatch match;
         if (std::regex_search(sLine, match, rule))
@@ -512,9 +557,41 @@ std::wstring SDetectedServer::DetectPhpExePath(IStepperPreparative* pPreparative
     return m_sRoot.empty() ? *sFound : sFound->substr(m_sRoot.size());
 }
 
+std::optional<SPhpCli> SDetectedServer::AskPhpCli(const std::wstring& sPhp) const
+{
+    if (sPhp.empty())
+        return std::nullopt;
+    const std::optional<std::string> sIni = PhpSays(OnDisk(sPhp), {L"--ini"});
+    const std::optional<std::string> sVersion = PhpSays(OnDisk(sPhp), {L"-v"});
+    if (!sIni || !sVersion)
+        return std::nullopt;
+    SPhpCli cli;
+    // The file it loads; without one (none is there yet), the folder it looks in.
+    if (const std::wstring sLoaded = IniReportValue(*sIni, "Loaded Configuration File:");
+        !sLoaded.empty() && sLoaded.front() == L'/')
+        cli.sIniFolder = FolderOf(NormalizePath(sLoaded));
+    else
+        cli.sIniFolder = NormalizePath(IniReportValue(*sIni, "Configuration File (php.ini) Path:"));
+    // "PHP 8.2.37 (cli) (built: ...) (NTS)": the line of the version, and the thread model.
+    static const std::regex version(R"re(^PHP (\d+)\.(\d+)\.\S*)re");
+    std::smatch match;
+    const std::string sFirst = sVersion->substr(0, sVersion->find('\n'));
+    if (std::regex_search(sFirst, match, version))
+        cli.sLine = Win::FromUtf8(match[1].str() + "." + match[2].str());
+    cli.bThreadSafe = sFirst.find("ZTS") != std::string::npos;
+    if (cli.sIniFolder.empty() || cli.sIniFolder.front() != L'/' || cli.sLine.empty())
+        return std::nullopt;
+    return cli;
+}
+
+std::wstring SDetectedServer::BuildNameOf(const std::wstring& sPhp, const SPhpCli& cli) const
+{
+    return ChooseBuildName(cli.sLine, DetectPhpToolset(), ReadElfPlatform(OnDisk(sPhp)), cli.bThreadSafe);
+}
+
 // --- the run ---------------------------------------------------------------------------------
 
-void SDetectedServer::RunDetection()
+void SDetectedServer::RunDetection(bool bBuiltIn)
 {
     try
     {
@@ -529,6 +606,24 @@ void SDetectedServer::RunDetection()
         {
             m_strWebServer = kServiceNotFound;
             sExecutable = FindApacheProcess();
+        }
+        m_aServices.push_back(kBuiltInServer);
+        if (bBuiltIn || sExecutable.empty())
+        {
+            // No web server of its own: PHP's built-in one, with php-cli's configuration.
+            m_strConfFile.clear();
+            m_strDocumentRoot = kFallbackDocumentRoot;
+            m_strHostUrl = kFallbackHostUrl;
+            m_strPhpIniFolder = kFallbackIniFolder;
+            m_strPhpVersion = kUndefinedBuild;
+            const std::wstring sPhp = DetectPhpExePath(nullptr);
+            if (const std::optional<SPhpCli> cli = AskPhpCli(sPhp))
+            {
+                m_strWebServer = kBuiltInServer;
+                m_strPhpIniFolder = cli->sIniFolder;
+                m_strPhpVersion = BuildNameOf(sPhp, *cli);
+            }
+            return;
         }
         // What an earlier run found must not outlive a server that has gone.
         m_strConfFile = sExecutable.empty() ? std::wstring() : FindConfFile(sExecutable);

@@ -30,6 +30,18 @@ inline constexpr const wchar_t* kServiceNotFound = L"Service not found";
 inline constexpr const wchar_t* kFallbackDocumentRoot = L"/var/www/html";
 inline constexpr const wchar_t* kFallbackHostUrl = L"http://localhost/";
 inline constexpr const wchar_t* kFallbackIniFolder = L"/etc";
+// The "Web Server:" of PHP's built-in server ("php -S"), the local server the IDE runs itself:
+// no service, nothing to restart.
+inline constexpr const wchar_t* kBuiltInServer = L"PHP built-in server (php -S)";
+bool IsBuiltInServer(const std::wstring& sWebServer);
+
+// What php-cli tells of itself.
+struct SPhpCli
+{
+    std::wstring sIniFolder;  // the folder of the php.ini it loads (or would load)
+    std::wstring sLine;       // "8.2"
+    bool bThreadSafe = false;
+};
 
 struct SDetectedServer
 {
@@ -39,14 +51,19 @@ struct SDetectedServer
     std::wstring m_strDocumentRoot; // what the server serves, or the fallback
     std::wstring m_strPhpIniFolder; // the folder of php.ini
     std::wstring m_strWebServer;    // the systemd unit, or "Service not found"
-    std::vector<std::wstring> m_aServices; // every systemd unit that runs Apache, by name
+    std::vector<std::wstring> m_aServices; // every systemd unit that runs Apache, by name, then kBuiltInServer
 
     // The folder that stands for "/" (empty on the machine itself): tests hand a fixture tree.
     // Every path above is a path of that machine, without this prefix.
     std::wstring m_sRoot;
 
-    // The whole detection; never raises.
-    void RunDetection();
+    // The whole detection; never raises. Without an Apache, or with bBuiltIn, the server is PHP's
+    // built-in one and php-cli gives the php.ini folder and the build.
+    void RunDetection(bool bBuiltIn = false);
+    // Asks the PHP program (`php --ini`, `php -v`); nothing when it cannot be asked.
+    std::optional<SPhpCli> AskPhpCli(const std::wstring& sPhp) const;
+    // The engine build for that PHP program.
+    std::wstring BuildNameOf(const std::wstring& sPhp, const SPhpCli& cli) const;
 
     // The systemd units that run Apache, by unit name.
     std::vector<std::wstring> ListApacheServices() const;

@@ -37,6 +37,9 @@ public:
     // The file that holds (or will hold) the engine's section; raises
     // CStepperPreparativeExeption when it cannot be told.
     virtual std::wstring GetSectionFile() = 0;
+    // Whether the last installation changed what PHP's built-in server reads when it starts, so
+    // that a server of the IDE's that runs must start again; true once.
+    virtual bool TakeServerRestart() { return false; }
 
 protected:
     virtual ~IStepperPreparative() = default;

@@ -195,6 +195,9 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
     if (m_bDetectionStarted && !m_pDetection)
         SetDetectedDefaults();
 
+    m_aConnections.emplace_back(
+        m_pWebServer->m_sigChanged.connect([this](QM::SDK::IPreferenceVariable*) { OnWebServerChanged(); }));
+
     m_pPort = AddText(L"stepper_port", L"6000", L"Port:", Win::RECT{10, 220, 300, 255}, false);
     m_aConnections.emplace_back(
         m_pPort->m_sigChanged.connect([this](QM::SDK::IPreferenceVariable*) { OnPortChanged(); }));
@@ -222,6 +225,7 @@ void CStepperSettings::SetDetectedDefaults()
         if (bSetMeanwhile && pVariable->GetString() != sCurrent)
             pVariable->SetString(sCurrent);
     };
+    m_bApplyingDetection = true;
     setDefault(m_pVirtualFolder, detected.m_strDocumentRoot);
     setDefault(m_pVirtualHostUrl, detected.m_strHostUrl);
     setDefault(m_pPhpIniFolder, detected.m_strPhpIniFolder);
@@ -229,19 +233,39 @@ void CStepperSettings::SetDetectedDefaults()
         pView->SetItems(detected.m_aServices, 1);
     setDefault(m_pWebServer, detected.m_strWebServer);
     setDefault(m_pPhpVersion, detected.m_strPhpVersion);
+    m_bApplyingDetection = false;
 }
 
 void CStepperSettings::OnAutoDetect()
 {
     SetDetectedDefaults();
-    Detected().RunDetection();
+    // The built-in server the user chose stays: its PHP is detected afresh.
+    Detected().RunDetection(IsBuiltInServer(Current(m_pWebServer)));
     if (!m_pVirtualFolder)
         return;
+    m_bApplyingDetection = true;
     m_pVirtualFolder->SetString(m_detected.m_strDocumentRoot);
     m_pVirtualHostUrl->SetString(m_detected.m_strHostUrl);
     m_pPhpIniFolder->SetString(m_detected.m_strPhpIniFolder);
     m_pWebServer->SetString(m_detected.m_strWebServer);
     m_pPhpVersion->SetString(m_detected.m_strPhpVersion);
+    m_bApplyingDetection = false;
+}
+
+void CStepperSettings::OnWebServerChanged()
+{
+    // Picked, PHP's built-in server serves with php-cli's configuration, which php-cli tells.
+    if (m_bApplyingDetection || !IsBuiltInServer(Current(m_pWebServer)))
+        return;
+    SDetectedServer& detected = Detected();
+    const std::wstring sPhp = detected.DetectPhpExePath(m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr);
+    const std::optional<SPhpCli> cli = detected.AskPhpCli(sPhp);
+    if (!cli)
+        return;
+    m_bApplyingDetection = true;
+    m_pPhpIniFolder->SetString(cli->sIniFolder);
+    m_pPhpVersion->SetString(detected.BuildNameOf(sPhp, *cli));
+    m_bApplyingDetection = false;
 }
 
 void CStepperSettings::OnPortChanged()

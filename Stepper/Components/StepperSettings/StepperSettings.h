@@ -50,6 +50,8 @@ public:
     void OnAutoDetect();
     // Keeps the engine's "qmport=" entry equal to the port option.
     void OnPortChanged();
+    // PHP's built-in server picked: the php.ini folder and the build of php-cli.
+    void OnWebServerChanged();
 
     // Rewrites the "qmport=" entry of the file to the port; true when the file was rewritten.
     // A port that is no number from 1 to 65535, and a failed write, are told in a message box
@@ -111,6 +113,8 @@ private:
     std::wstring m_sEngineKey;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
     bool m_bDetectedDefaultsSet = false;
+    // Set while the detection's findings become the options' values.
+    bool m_bApplyingDetection = false;
     // The detection's end posts to this object while it lives.
     std::shared_ptr<CStepperSettings*> m_pAlive = std::make_shared<CStepperSettings*>(this);
 };

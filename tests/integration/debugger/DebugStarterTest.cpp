@@ -13,11 +13,13 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Lib/testing/FakeApplication.h"
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Controls/HyperLinkMessageBox.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Win/CodePage.h"
+#include "Win/File.h"
 #include "Win/Shell.h"
 #include "Win/TcpSocket.h"
 
@@ -243,4 +245,42 @@ TEST_F(DebugStarterHost, AHomeAddressThatIsNoWebPageOpensNothing)
     EXPECT_TRUE(m_shell.m_aOpened.empty());
     EXPECT_TRUE(m_preparative.m_aCalls.empty());
     EXPECT_FALSE(m_session.IsRunning());
+}
+
+// Which PHP files are no pages of their own (F5 on one debugs the start page instead): nothing
+// outside their PHP blocks, and an "includes" folder or another file that includes them by name.
+TEST(DebugStarterPages, AFileIsNoPageWhenItWritesNoMarkupAndOthersIncludeIt)
+{
+    QM::Testing::CTempFolder folder("qm_pages");
+    const std::wstring sRoot = folder.W();
+    auto Write = [&](const std::wstring& sName, const std::string& sText)
+    {
+        const std::wstring sPath = sRoot + L"/" + sName;
+        Win::CreateFolder(sPath.substr(0, sPath.rfind(L'/')), true);
+        Win::WriteFileAtomic(sPath, sText);
+        return sPath;
+    };
+    Write(L"index.php", "<?php\nrequire_once __DIR__ . '/lib/db.php';\ninclude('helpers.php');\n?>\n<html></html>\n");
+    Write(L"admin/page.php", "<?php // mentions model.php only in a comment\n");
+    const struct
+    {
+        const wchar_t* szName;
+        const char* szText;
+        bool bIncluded;
+    } aRows[] = {
+        {L"lib/db.php", "<?php\nclass Db {}\n", true},
+        {L"helpers.php", "\n<?php\nfunction h() { return 1; }\n?>\n", true},
+        {L"includes/header.php", "<?php\n$title = 'x';\n", true},
+        {L"inc/footer.php", "<?php\n$y = 1;", true},
+        {L"model.php", "<?php\nclass Model {}\n", false},             // nobody includes it
+        {L"includes/nav.php", "<nav><?php echo 1; ?></nav>\n", false}, // writes markup of its own
+        {L"includes/short.php", "<?= 'x' ?>\n", false},
+        {L"index.php", nullptr, false},
+    };
+    for (const auto& row : aRows)
+    {
+        SCOPED_TRACE(Win::ToUtf8(row.szName));
+        const std::wstring sPath = row.szText ? Write(row.szName, row.szText) : sRoot + L"/" + row.szName;
+        EXPECT_EQ(CDebugStarter::IsIncludedFile(sPath, sRoot), row.bIncluded);
+    }
 }

@@ -7,7 +7,7 @@
 // at an address chosen in "Url Dialog".
 
 #include "QMStepper/tests/EngineHarness.h"
-#include "tests/integration/debugger/LoopbackWeb.h"
+#include "tests/integration/debugger/DebugViews.h"
 #include "tests/integration/debugger/UrlDialogAnswer.h"
 #include "tests/integration/debugger/VariableRows.h"
 #include "Stepper/StepperComponent.h"
@@ -82,16 +82,7 @@ void SetPreference(const std::wstring& sName, const std::wstring& sValue)
 using StepperTest::CCapturedShell;
 using StepperTest::FreePort;
 
-// An HTTP GET of a loopback address "http://127.0.0.1:PORT/PATH"; the whole answer.
-std::string HttpGetUrl(const std::wstring& sUrl)
-{
-    const std::string s = Win::ToUtf8(sUrl);
-    const std::string kPrefix = "http://127.0.0.1:";
-    if (s.rfind(kPrefix, 0) != 0)
-        return "not a loopback address: " + s;
-    const std::size_t nSlash = s.find('/', kPrefix.size());
-    return StepperTest::HttpGet(std::atoi(s.substr(kPrefix.size(), nSlash - kPrefix.size()).c_str()), s.substr(nSlash));
-}
+using StepperTest::HttpGetUrl;
 
 // The service rules of the debugger module read "/etc/init.d" below a root of their own; the
 // test gives the module's copy of that root (the module binds its own names) a folder holding
@@ -208,32 +199,12 @@ protected:
         SetModuleSystemRoot(m_sOldRoot);
     }
 
-    QWidget* ViewWidget(QM::SDK::IDocument* pDocument)
+    static void Key(QM::SDK::IDocument* pDocument, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        auto* pView = dynamic_cast<CQuillmereView*>(pDocument ? pDocument->GetActiveView() : nullptr);
-        return pView ? pView->GetWidget() : nullptr;
+        StepperTest::Key(pDocument, key, modifiers);
     }
-    void Key(QM::SDK::IDocument* pDocument, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* pWidget = ViewWidget(pDocument);
-        ASSERT_NE(pWidget, nullptr);
-        QTest::keyClick(pWidget, key, modifiers);
-        Pump();
-    }
-    static void PutCaret(QM::SDK::IDocument* pDocument, int nLine)
-    {
-        QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
-        QM::Editor::CTextIterator docPos = pEdit->GetDocBuffer()->Begin();
-        docPos.SetPos(0, nLine);
-        QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
-        at.SetDocPos(docPos);
-        pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(at, at, false), true);
-    }
-    static int CaretLine(QM::SDK::IDocument* pDocument)
-    {
-        QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
-        return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().y;
-    }
+    static void PutCaret(QM::SDK::IDocument* pDocument, int nLine) { StepperTest::PutCaret(pDocument, nLine); }
+    static int CaretLine(QM::SDK::IDocument* pDocument) { return StepperTest::CaretLine(pDocument); }
     static CBPViewReal* MarginOf(QM::SDK::IDocument* pDocument)
     {
         const auto& margins = Component().Margins();

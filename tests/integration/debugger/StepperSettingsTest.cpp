@@ -122,7 +122,7 @@ TEST_F(StepperSettingsHost, ThePageHoldsSixOptionsWithTheDetectedDefaultsAndASto
     EXPECT_TRUE(Var(L"stepper_phpini")->GetViewInfo()->IsBrowseFolder());
     EXPECT_FALSE(Var(L"stepper_url")->GetViewInfo()->IsBrowseFolder());
     EXPECT_EQ(Var(L"stepper_server")->GetViewInfo()->GetItems(),
-              (std::vector<std::wstring>{L"apache2.service", L"apache2@.service"}));
+              (std::vector<std::wstring>{L"apache2.service", L"apache2@.service", QM::Stepper::kBuiltInServer}));
     EXPECT_EQ(Var(L"stepper_server")->GetViewInfo()->GetEditable(), 1);
     EXPECT_EQ(Var(L"stepper_version")->GetViewInfo()->GetItems(), GetEngineBuildNames());
     EXPECT_EQ(Var(L"stepper_version")->GetViewInfo()->GetEditable(), 0);

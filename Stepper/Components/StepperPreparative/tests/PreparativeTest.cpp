@@ -5,6 +5,7 @@
 
 #include "Stepper/Components/StepperPreparative/StepperPreparative.h"
 
+#include "Stepper/Components/StepperSettings/DetectedServer.h"
 #include "Stepper/Components/StepperSettings/IStepperSettings.h"
 
 #include "Lib/testing/FakeApplication.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,14 +210,24 @@ TEST(PreparativeBackup, WrittenOnceAndNeverOverwritten)
     EXPECT_EQ(QM::Testing::ReadFixture(install.sRoot + "/php/php.ini.qmbak"), sOriginal);
 }
 
-TEST(PreparativeSection, NewSectionFileIsTheOwnersAlone)
+// The file that holds the key is this user's and readable by the group of the server's account
+// alone: here a configuration of no server's, so this user's own primary group; one that was
+// private before is given the group too.
+TEST(PreparativeSection, NewSectionFileIsTheOwnersAndTheServerGroups)
 {
     SInstallation install(true);
     const std::string sIni = QM::Testing::ReadFixture(install.sIniPath);
+    QM::Testing::WriteFixture(install.SectionFile(), "[Other]\n");
+    fs::permissions(install.SectionFile(), fs::perms::owner_read | fs::perms::owner_write);
     install.responder.Push(Win::IDYES);
     ASSERT_EQ(install.Prepare(), L"");
     EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), install.Section());
-    EXPECT_EQ(fs::status(install.SectionFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(install.SectionFile()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat st{};
+    ASSERT_EQ(::stat(install.SectionFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_gid, ::getpwuid(::getuid())->pw_gid);
     EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
     EXPECT_EQ(install.preparative.GetSectionFile(), Win::FromUtf8(install.SectionFile()));
 }
@@ -587,8 +599,10 @@ TEST(PreparativeEngine, RestartQuestionAndServiceFailures)
         const wchar_t* szError; // the start of the message, empty: success
     };
     const SCase aCases[] = {
-        {L"apache2", Win::IDNO, 0, false, nullptr, {}, L"Cannot install extension"},
-        {L"apache2", Win::IDNO, 1, true, nullptr, {}, L"Cannot debug"},
+        // Refused, the installation says what it did and what is left to do.
+        {L"apache2", Win::IDNO, 0, false, nullptr, {}, L"Installed; restart apache2 for it to take effect"},
+        {L"apache2", Win::IDNO, 1, true, nullptr, {}, L"Installed; restart apache2 for it to take effect"},
+        {L"apache2.service", Win::IDNO, 0, false, nullptr, {}, L"Installed; restart apache2 for it to take effect"},
         {L"apache2", Win::IDYES, 1, true, nullptr, {}, L""},
         {L"", Win::IDYES, 0, false, nullptr, {}, L"Cannot restart Apache\n\nPlease restart Apache manually\n\nCannot find server "},
         {L"apache2;reboot", Win::IDYES, 0, false, nullptr, {}, L"Cannot restart Apache\n\nPlease restart Apache manually\n\nCannot find server apache2;reboot"},
@@ -624,6 +638,46 @@ TEST(PreparativeEngine, RestartQuestionAndServiceFailures)
         ASSERT_FALSE(install.Questions().empty());
         EXPECT_EQ(install.Questions().back(), L"Restart service " + std::wstring(c.szServer));
     }
+}
+
+// PHP's built-in server reads the configuration when it starts: no question, no service, its
+// keeper told to start it afresh once; and php-cli must list the engine among its modules.
+TEST(PreparativeEngine, TheBuiltInServerIsNotRestartedAndMustLoadTheEngine)
+{
+    const std::wstring kModules = L"/opt/php/bin/php -m";
+    const std::string kListed = "[PHP Modules]\nQuillmere PHP Debugger\n\n[Zend Modules]\nQuillmere PHP Debugger\n";
+    SInstallation install(true);
+    install.settings.sServer = kBuiltInServer;
+    install.settings.sPhp = L"/opt/php/bin/php";
+    install.answers[kModules] = {0, 0, false, kListed, {}};
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_TRUE(install.Questions().empty());
+    EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{kModules}));
+    EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), install.Section());
+    EXPECT_TRUE(install.preparative.TakeServerRestart());
+    EXPECT_FALSE(install.preparative.TakeServerRestart()) << "once";
+    // Nothing changed: no restart, and the modules were seen already.
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(install.Commands().size(), 1u);
+    EXPECT_FALSE(install.preparative.TakeServerRestart());
+    // A port changed: started afresh, and asked again.
+    install.settings.sPort = L"6001";
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(install.Commands().size(), 2u);
+    EXPECT_TRUE(install.preparative.TakeServerRestart());
+
+    // A php that does not load it: what PHP said, and no session to wait in vain.
+    SInstallation unread(true);
+    unread.settings.sServer = kBuiltInServer;
+    unread.settings.sPhp = L"/opt/php/bin/php";
+    unread.answers[kModules] = {0, 0, false, "[PHP Modules]\nCore\n",
+                                "PHP Warning:  PHP Startup: Unable to load dynamic library 'x.so': Permission denied\n"};
+    const std::wstring sError = unread.Prepare();
+    EXPECT_TRUE(Contains(sError, L"The debugger is installed, but PHP does not load it:")) << Win::ToUtf8(sError);
+    EXPECT_TRUE(Contains(sError, L"/opt/php/bin/php -m does not list \"Quillmere PHP Debugger\"")) << Win::ToUtf8(sError);
+    EXPECT_TRUE(Contains(sError, L"Permission denied")) << Win::ToUtf8(sError);
+    unread.settings.sPhp.clear();
+    EXPECT_TRUE(Contains(unread.Prepare(), L"php-cli not found"));
 }
 
 TEST(PreparativeEngine, ServiceCommandsWhereSystemdRuns)

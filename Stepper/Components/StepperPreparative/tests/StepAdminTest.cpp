@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,9 +23,12 @@ namespace fs = std::filesystem;
 
 using QM::Testing::kEngineFile;
 
-int RunAdmin(const std::vector<std::string>& aArgs, std::string* pErr = nullptr)
+int RunAdmin(const std::vector<std::string>& aArgs, std::string* pErr = nullptr, const char* szCaller = nullptr)
 {
     Win::SProcessOptions options;
+    // pkexec names the user it runs the program for.
+    if (szCaller)
+        options.aEnvironment = {{L"PKEXEC_UID", Win::FromUtf8(szCaller)}};
     options.aArgs = {Win::FromUtf8(QM_TEST_STEP_ADMIN)};
     for (const std::string& s : aArgs)
         options.aArgs.push_back(Win::FromUtf8(s));
@@ -118,9 +124,32 @@ TEST(StepAdmin, DoesItsStepsOnTheTargetsItDerives)
     EXPECT_EQ(RunAdmin({"section", sIni, sRoot + "/hand/section.ini"}), 0);
     const std::string sFile = sRoot + "/php/conf.d/99-qmstepper.ini";
     EXPECT_EQ(QM::Testing::ReadFixture(sFile), sSection);
-    EXPECT_EQ(fs::status(sFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // Readable by its owner's group, here this user's own: the folder of php.ini is no server's.
+    EXPECT_EQ(fs::status(sFile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // The same section again is nothing to do, and says so.
     EXPECT_EQ(RunAdmin({"section", sIni, sRoot + "/hand/section.ini"}), 3);
+
+    // Run by pkexec for another user, into an Apache module's configuration: that user's file,
+    // in the group of Apache's account, also where a root-owned private file stood before.
+    if (::geteuid() == 0 && ::getgrnam("www-data") && ::getpwuid(65534))
+    {
+        const std::string sApache = sRoot + "/apache2/php.ini";
+        QM::Testing::WriteFixture(sApache, sOriginal);
+        fs::create_directories(sRoot + "/apache2/conf.d");
+        const std::string sApacheFile = sRoot + "/apache2/conf.d/99-qmstepper.ini";
+        QM::Testing::WriteFixture(sApacheFile, sSection);
+        ::chmod(sApacheFile.c_str(), 0600);
+        QM::Testing::WriteFixture(sRoot + "/nobody/section.ini", sSection);
+        ASSERT_EQ(::chown((sRoot + "/nobody/section.ini").c_str(), 65534, 65534), 0);
+        std::string sErr;
+        EXPECT_EQ(RunAdmin({"section", sApache, sRoot + "/nobody/section.ini"}, &sErr, "65534"), 3) << sErr;
+        struct stat st{};
+        ASSERT_EQ(::stat(sApacheFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, ::getgrnam("www-data")->gr_gid);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
 
     // The engine comes from the program's own folder, where the build puts it.
     const fs::path engine = fs::path(QM_TEST_STEP_ADMIN).parent_path() / kEngineFile;

@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 using namespace QM::Stepper;
 using StepperTest::CMachine;
@@ -84,11 +87,12 @@ TEST(StepperDetection, DebianLayoutGivesItsServiceConfigurationAndPhp)
     SDetectedServer server = Detect(machine);
     EXPECT_EQ(server.m_strWebServer, L"apache2.service");
     EXPECT_EQ(server.ListApacheServices(), (std::vector<std::wstring>{L"apache2.service", L"apache2@.service"}));
-    EXPECT_EQ(server.m_aServices, server.ListApacheServices());
+    EXPECT_EQ(server.m_aServices, (std::vector<std::wstring>{L"apache2.service", L"apache2@.service", kBuiltInServer}));
     EXPECT_EQ(server.ServiceExecutable(L"apache2.service"), L"/usr/sbin/apache2");
     EXPECT_EQ(server.m_strConfFile, L"/etc/apache2/apache2.conf");
     EXPECT_EQ(server.m_strDocumentRoot, L"/var/www/html");
-    // The ServerName is commented out in the first column: the fallback.
+    // Every ServerName stands in a comment (one in prose, one indented, one in a file an
+    // indented comment includes): the fallback.
     EXPECT_EQ(server.m_strHostUrl, L"http://localhost/");
     EXPECT_EQ(server.m_strPhpIniFolder, L"/etc/php/8.2/apache2");
     EXPECT_EQ(server.m_strPhpVersion, L"PHP_8.2.x_x64_Non_Thread_Safe");
@@ -148,8 +152,8 @@ TEST(StepperDetection, NothingInstalledGivesEveryFallback)
     CMachine machine;
     machine.Folder(L"/etc");
     SDetectedServer server = Detect(machine);
-    EXPECT_EQ(server.m_strWebServer, L"Service not found");
-    EXPECT_TRUE(server.m_aServices.empty());
+    EXPECT_EQ(server.m_strWebServer, L"Service not found") << "no php-cli to serve either";
+    EXPECT_EQ(server.m_aServices, (std::vector<std::wstring>{kBuiltInServer}));
     EXPECT_EQ(server.m_strConfFile, L"");
     EXPECT_EQ(server.m_strDocumentRoot, L"/var/www/html");
     EXPECT_EQ(server.m_strHostUrl, L"http://localhost/");
@@ -186,9 +190,10 @@ TEST(StepperDetection, ConfigurationRulesCommentsNestedIncludesAndRepeats)
 {
     CMachine machine;
     machine.Write(L"/srv/web/bin/httpd", "");
-    // "#" in the first column hides a line, an indented "#" does not.
+    // "#" hides a line, indented or not; a directive's name inside another line is no directive.
     machine.Write(L"/srv/web/conf/httpd.conf",
-                  "#ServerName hidden.example:80\n  #ServerName shown.example\n"
+                  "#ServerName hidden.example:80\n  #ServerName hidden.too\n\t# The ServerName directive sets\n"
+                  "Define X ServerName other.example\n  ServerName shown.example\n"
                   "Include conf/a.conf\nIncludeOptional conf/loop/*.conf\nInclude conf/a.conf\n");
     machine.Write(L"/srv/web/conf/a.conf", "Include conf/b.conf\n");
     machine.Write(L"/srv/web/conf/b.conf", "Include conf/c.conf\nInclude conf/a.conf\n");
@@ -210,6 +215,56 @@ TEST(StepperDetection, ConfigurationRulesCommentsNestedIncludesAndRepeats)
                                          L"/srv/web/conf/httpd.conf"}));
     EXPECT_EQ(SDetectedServer::PhpLineOf(L"/usr/lib/apache2/modules/libphp8.2.so"), L"8.2");
     EXPECT_EQ(SDetectedServer::PhpLineOf(L"/x/libphp.so"), L"");
+}
+
+// A machine with php-cli alone: PHP's built-in server, and the php.ini folder php-cli reports (the
+// file it loads, else the folder it looks in); a php that cannot answer leaves the fallbacks.
+TEST(StepperDetection, PhpCliAloneServesWithItsOwnConfiguration)
+{
+    struct SRow
+    {
+        const char* szIni;
+        const char* szVersion;
+        const wchar_t* szServer;
+        const wchar_t* szIniFolder;
+    };
+    const SRow aRows[] = {
+        {"Configuration File (php.ini) Path: /etc/php/8.2/cli\nLoaded Configuration File:         "
+         "/etc/php/8.2/cli/php.ini\nScan for additional .ini files in: /etc/php/8.2/cli/conf.d\n",
+         "PHP 8.2.37 (cli) (built: Dec 16 2026 06:59:11) (NTS)\nCopyright (c) The PHP Group\n", kBuiltInServer,
+         L"/etc/php/8.2/cli"},
+        {"Configuration File (php.ini) Path: /usr/local/etc/php\nLoaded Configuration File:         (none)\n",
+         "PHP 8.3.1 (cli) (built: Jan 1 2026) (ZTS)\n", kBuiltInServer, L"/usr/local/etc/php"},
+        {"", "PHP 8.2.0 (cli)\n", L"Service not found", L"/etc"},
+        {"Loaded Configuration File:         /etc/php/8.2/cli/php.ini\n", "no version\n", L"Service not found", L"/etc"},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(row.szVersion);
+        CMachine machine;
+        machine.Write(L"/usr/bin/php", std::string("#!/bin/sh\ncase \"$1\" in\n--ini) printf '%s' '") + row.szIni +
+                                           "';;\n-v) printf '%s' '" + row.szVersion + "';;\nesac\n");
+        ::chmod(Win::ToOsPath(machine.Path(L"/usr/bin/php")).c_str(), 0755);
+        const SDetectedServer server = Detect(machine);
+        EXPECT_EQ(server.m_strWebServer, row.szServer);
+        EXPECT_EQ(server.m_strPhpIniFolder, row.szIniFolder);
+        EXPECT_EQ(server.m_strHostUrl, L"http://localhost/");
+        EXPECT_EQ(server.m_aServices, (std::vector<std::wstring>{kBuiltInServer}));
+    }
+    // Asked for the built-in server beside an Apache, php-cli's configuration is taken.
+    CMachine machine;
+    machine.Debian();
+    machine.Write(L"/usr/bin/php", std::string("#!/bin/sh\ncase \"$1\" in\n--ini) echo 'Loaded Configuration File: "
+                                               "/etc/php/8.2/cli/php.ini';;\n-v) echo 'PHP 8.2.1 (cli) (NTS)';;\nesac\n"));
+    ::chmod(Win::ToOsPath(machine.Path(L"/usr/bin/php")).c_str(), 0755);
+    SDetectedServer server;
+    server.m_sRoot = machine.Root();
+    server.RunDetection(true);
+    EXPECT_EQ(server.m_strWebServer, kBuiltInServer);
+    EXPECT_EQ(server.m_strPhpIniFolder, L"/etc/php/8.2/cli");
+    server.RunDetection();
+    EXPECT_EQ(server.m_strWebServer, L"apache2.service");
+    EXPECT_EQ(server.m_strPhpIniFolder, L"/etc/php/8.2/apache2");
 }
 
 TEST(StepperDetection, ServerNameRowsWithAndWithoutPortOrQuotes)
@@ -320,11 +375,24 @@ TEST(StepperDetectionHere, TheRealMachineAndARunningApache)
     }
     else if (bNoApacheBefore && here.FindApacheProcess().empty())
     {
-        EXPECT_EQ(here.m_strWebServer, L"Service not found");
         EXPECT_EQ(here.m_strDocumentRoot, L"/var/www/html");
-        EXPECT_EQ(here.m_strPhpVersion, L"Undefined");
-        // No server names a PHP: the interpreter is the php-cli on PATH.
-        EXPECT_EQ(here.DetectPhpExePath(nullptr), Win::FindProgram(L"php").value_or(L""));
+        // No server names a PHP: the interpreter is the php-cli on PATH, and it serves.
+        const std::wstring sPhp = Win::FindProgram(L"php").value_or(L"");
+        EXPECT_EQ(here.DetectPhpExePath(nullptr), sPhp);
+        if (sPhp.empty())
+            EXPECT_EQ(here.m_strWebServer, L"Service not found");
+        else
+        {
+            const std::optional<SPhpCli> cli = here.AskPhpCli(sPhp);
+            ASSERT_TRUE(cli.has_value());
+            EXPECT_EQ(here.m_strWebServer, kBuiltInServer);
+            EXPECT_EQ(here.m_strPhpIniFolder, cli->sIniFolder);
+            EXPECT_TRUE(Win::IsFile(cli->sIniFolder + L"/php.ini") || std::getenv("PHPRC")) << Win::ToUtf8(cli->sIniFolder);
+            if (cli->sLine == L"8.2" && !cli->bThreadSafe)
+            {
+                EXPECT_EQ(here.m_strPhpVersion, L"PHP_8.2.x_x64_Non_Thread_Safe");
+            }
+        }
     }
 
     if (!Win::IsFile(L"/usr/sbin/apache2") || !bModPhp)
