@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace QM::Stepper::Engine::Test
@@ -144,6 +146,43 @@ echo "parent\n";
     EXPECT_EQ(result.sOut, "child\nparent\n");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_TRUE(run.ide.PeerClosed());
+}
+
+} // namespace QM::Stepper::Engine::Test
+
+namespace QM::Stepper::Engine::Test
+{
+
+// A program that holds the port and never answers: each request gives it up after the first
+// answer's short wait (not the whole handshake's), runs undebugged, and the silence is logged
+// once for the server's process.
+TEST(EnginePeers, ASilentPortIsGivenUpSoonAndLoggedOnce)
+{
+    QM_REQUIRE_ENGINE();
+    CTestIde silent; // listens, and never accepts
+    CPhpFolder folder;
+    folder.WriteIni({"qmport=" + std::to_string(silent.Port()), std::string("qmkey=") + kKeyHex,
+                     "error_log=" + folder.Path() + "/php-errors.log"});
+    folder.Write("www/page.php", "<?php echo 'page';\n");
+    const int nHttpPort = FreePort();
+    CPhpProcess server(folder, {"-S", "127.0.0.1:" + std::to_string(nHttpPort), "-t", folder.Path() + "/www"});
+    ASSERT_TRUE(WaitForListener(nHttpPort));
+    const auto start = std::chrono::steady_clock::now();
+    // More requests than the listener's queue holds: the later ones find no room at all.
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string sPage = HttpGet(nHttpPort, "/page.php");
+        EXPECT_NE(sPage.find("200 OK"), std::string::npos) << sPage;
+        EXPECT_TRUE(sPage.size() >= 4 && sPage.compare(sPage.size() - 4, 4, "page") == 0) << sPage;
+    }
+    // Eight handshakes' whole time would be 40 s, and a full queue holds a connect for minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    std::ifstream log(folder.Path() + "/php-errors.log");
+    const std::string sLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    std::size_t nLines = 0;
+    for (std::size_t n = sLog.find("answered within 200 ms"); n != std::string::npos; n = sLog.find("answered within 200 ms", n + 1))
+        ++nLines;
+    EXPECT_EQ(nLines, 1u) << sLog;
 }
 
 } // namespace QM::Stepper::Engine::Test

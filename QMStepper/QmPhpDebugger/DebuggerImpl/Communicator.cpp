@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/random.h>
@@ -102,16 +103,34 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(std::uint16_t(nPort & 0xFFFF));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int nResult;
-        do
-            nResult = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        while (nResult != 0 && errno == EINTR);
-        if (nResult != 0)
+        // A listener whose queue a silent program has let fill up takes no new connection: the
+        // connect is given up as the handshake's first answer would be.
+        const int nFlags = ::fcntl(fd, F_GETFL);
+        ::fcntl(fd, F_SETFL, nFlags | O_NONBLOCK);
+        int nError = 0;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         {
-            const int nError = errno;
+            nError = errno;
+            if (nError == EINPROGRESS || nError == EINTR)
+            {
+                pollfd p{fd, POLLOUT, 0};
+                int nReady;
+                do
+                    nReady = ::poll(&p, 1, kFirstAnswerTimeoutMs);
+                while (nReady < 0 && errno == EINTR);
+                socklen_t nLength = sizeof nError;
+                if (nReady <= 0)
+                    nError = nReady == 0 ? ETIMEDOUT : errno;
+                else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &nError, &nLength) != 0)
+                    nError = errno;
+            }
+        }
+        if (nError != 0)
+        {
             ::close(fd);
             return nError;
         }
+        ::fcntl(fd, F_SETFL, nFlags);
         auto pSocket = std::make_shared<CEngineSocket>(fd);
         m_pLast = pSocket;
         pConnection = std::move(pSocket);

@@ -23,6 +23,11 @@ struct SNarrowWireCodec
 
 class CEngineSockets;
 
+// How long the engine waits for the IDE: to take its connection, and for its answer to the
+// version message (one small frame, sent at once). A port held by a program that does not answer
+// costs a request no more than this.
+constexpr int kFirstAnswerTimeoutMs = 200;
+
 // Open(true) fails with EOPNOTSUPP: the engine connects, it never listens.
 class CCommunicatorImpl : public QM::DbgChannel::CCommunicatorT<std::string, SNarrowWireCodec>
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -156,6 +157,16 @@ void CDebugSession::StartWatcher()
     m_watcher.Start(m_communicator.Descriptor(), [this] { m_getter.Interrupt(); });
 }
 
+void CDebugSession::LogSilence(int nPort)
+{
+    if (m_bSilenceLogged)
+        return;
+    m_getter.LogError("Quillmere PHP Debugger: nothing at port " + std::to_string(nPort) + " answered within " +
+                      std::to_string(kFirstAnswerTimeoutMs) +
+                      " ms, so requests run without the debugger while it stays silent");
+    m_bSilenceLogged = true;
+}
+
 void CDebugSession::Connect(int nPort)
 {
     if (m_bConnected)
@@ -182,13 +193,22 @@ void CDebugSession::Connect(int nPort)
         return;
     }
     m_communicator.SetPort(nPort);
-    if (m_communicator.Open(false) != 0)
+    if (const int nError = m_communicator.Open(false); nError != 0)
     {
         m_communicator.Close();
+        if (nError == ETIMEDOUT)
+            LogSilence(nPort);
         return;
     }
-    if (m_communicator.Authenticate(*key) != QM::DbgChannel::EHandshake::Passed)
-        return; // the goodbye went out and the connection is closed: this request runs undebugged
+    // A program that holds the port without answering may not hold up every request.
+    const QM::DbgChannel::EHandshake eHandshake = m_communicator.Authenticate(*key, kFirstAnswerTimeoutMs);
+    if (eHandshake != QM::DbgChannel::EHandshake::Passed)
+    {
+        // The goodbye went out and the connection is closed: this request runs undebugged.
+        if (eHandshake == QM::DbgChannel::EHandshake::Silent)
+            LogSilence(nPort);
+        return;
+    }
     m_bConnected = true;
     m_nPid = int(::getpid());
     ProcessCommand(m_communicator.Receive());

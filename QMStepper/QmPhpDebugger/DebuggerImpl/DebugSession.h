@@ -138,6 +138,8 @@ public:
 private:
     void OnNewLine(int nLine);
     void Connect(int nPort);
+    // Logs, once for the process, that nothing at the port answered in time.
+    void LogSilence(int nPort);
     void ProcessCommand(const std::string& sMessage);
     void PollRequests();
     std::string WaitCommand();
@@ -166,6 +168,7 @@ private:
     bool m_bEnding = false; // a stop request is ending the script
     int m_nPid = 0;         // the process that made the connection
     bool m_bKeyLogged = false;
+    bool m_bSilenceLogged = false; // a silent port is logged once per process
     CChannelWatcher m_watcher;
 };
 
