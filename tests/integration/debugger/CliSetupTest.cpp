@@ -88,12 +88,15 @@ void WriteText(const std::string& sPath, const std::string& sText)
     std::ofstream(sPath, std::ios::binary) << sText;
 }
 
-// A page that includes the file of its functions; line 4 is the breakpoint's.
+// A page that includes the file of its functions; line 4 is the breakpoint's, line 5 echoes a
+// call.
 const char kIndex[] = "<?php\n"                                         // 1
                       "require __DIR__ . '/includes/functions.php';\n"  // 2
                       "$post = array('title' => 'Hello');\n"            // 3
                       "$html = render_post($post);\n"                   // 4
-                      "echo $html, \"\\n\";\n";                         // 5
+                      "echo render_post($post), \"\\n\";\n"            // 5
+                      "$done = strlen($html);\n"                        // 6
+                      "echo 'done ', $done, \"\\n\";\n";                // 7
 const char kFunctions[] = "<?php\n"
                           "function render_post($post)\n"
                           "{\n"
@@ -226,10 +229,23 @@ TEST_F(DebugCliSetup, DetectionFillsEverySettingAndF5StopsThroughTheLocalServer)
     EXPECT_EQ(Documents().GetActiveStandartDocument(), pDocument);
     EXPECT_EQ(CaretLine(pDocument), 3);
 
+    // F10 twice: the echo of a call is one statement, a step over it stops once, on the next line.
+    std::vector<int> aStops;
+    for (int i = 0; i < 2; ++i)
+    {
+        const int nBefore = c.ControlsManager().GetLastStop().m_nLine;
+        Key(pDocument, Qt::Key_F10);
+        ASSERT_TRUE(PumpUntil([&] { return c.ControlsManager().GetLastStop().m_nLine != nBefore || !c.Session().IsConnected(); },
+                              30000))
+            << "no stop after the step";
+        aStops.push_back(c.ControlsManager().GetLastStop().m_nLine);
+    }
+    EXPECT_EQ(aStops, (std::vector<int>{5, 6}));
+
     // F5 runs the page to its end.
     Key(pDocument, Qt::Key_F5);
     m_request.join();
-    EXPECT_NE(m_sAnswer.find("<h1>Hello</h1>"), std::string::npos) << m_sAnswer;
+    EXPECT_NE(m_sAnswer.find("<h1>Hello</h1>\ndone 14"), std::string::npos) << m_sAnswer;
     ASSERT_TRUE(PumpUntil([&] { return CurrentLineOf(pDocument) == -1; }, 10000)) << "the stop's arrow stays";
 
     // F5 on the included file: the project's index is debugged, and the status bar says so.
@@ -245,7 +261,17 @@ TEST_F(DebugCliSetup, DetectionFillsEverySettingAndF5StopsThroughTheLocalServer)
     EXPECT_NE(sNote.find(sUrl), std::wstring::npos) << Win::ToUtf8(sNote);
     m_request = std::thread([this, sUrl] { m_sAnswer = StepperTest::HttpGetUrl(sUrl); });
     ASSERT_TRUE(PumpUntil([&] { return CurrentLineOf(pDocument) == 3; }, 30000)) << "no stop in the index";
-    Key(pFunctions, Qt::Key_F5);
+
+    // Ctrl+F5 (Stop Request): the page ends before its echo, and nothing of the stop stays.
+    Key(pDocument, Qt::Key_F5, Qt::ControlModifier);
     m_request.join();
-    EXPECT_NE(m_sAnswer.find("<h1>Hello</h1>"), std::string::npos) << m_sAnswer;
+    EXPECT_EQ(m_sAnswer.find("done"), std::string::npos) << "the script was stopped: " << m_sAnswer;
+    ASSERT_TRUE(PumpUntil([&] { return CurrentLineOf(pDocument) == -1 && c.StackCtrl().GetItemCount() == 0; }, 10000))
+        << "the stop's marks stay";
+    EXPECT_TRUE(c.Locals().GetShownVariables().empty());
+    EXPECT_TRUE(c.Session().IsRunning()) << "the session waits for the next request";
+    // F10 starts no other run.
+    Key(pDocument, Qt::Key_F10);
+    EXPECT_EQ(shell.m_aOpened.size(), 2u);
+    EXPECT_EQ(CurrentLineOf(pDocument), -1);
 }
