@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -131,6 +132,11 @@ public:
             return nError;
         }
         ::fcntl(fd, F_SETFL, nFlags);
+        // The channel's messages are requests and answers of a few hundred bytes: a message
+        // held back until the peer acknowledges the one before (which it delays) would cost
+        // every request tens of milliseconds.
+        const int nOn = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
         auto pSocket = std::make_shared<CEngineSocket>(fd);
         m_pLast = pSocket;
         pConnection = std::move(pSocket);
