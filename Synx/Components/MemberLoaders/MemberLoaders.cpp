@@ -40,7 +40,14 @@ void CPhpBaseMemberLoader::CollectSiblingsByInitial(CACItemList& aItems, const C
 
 IACItemFactory::TItem CPhpBaseMemberLoader::MakeItem(const CMemberNode* pNode)
 {
-    return m_pFactory->CreatePhpItem(RegionOf(pNode), pNode->data.m_sName);
+    ISynRegion* pRegion = RegionOf(pNode);
+    return CachedItem(pRegion, pNode->data.m_sName,
+                      [&] { return m_pFactory->CreatePhpItem(pRegion, pNode->data.m_sName); });
+}
+
+std::size_t CPhpBaseMemberLoader::SItemKeyHash::operator()(const SItemKeyView& key) const noexcept
+{
+    return std::hash<std::wstring_view>()(key.sName) ^ (std::hash<const void*>()(key.pRegion) << 1);
 }
 
 const CMemberNode* CPhpBaseMemberLoader::FindSpecial(const wchar_t* pszName) const
@@ -116,7 +123,9 @@ bool CJSItemsLoader::AcceptsRegion(const ISynRegion* pRegion) const
 
 IACItemFactory::TItem CJSItemsLoader::MakeItem(const CMemberNode* pNode)
 {
-    return m_pFactory->CreateJSItem(RegionOf(pNode), pNode->data.m_sName);
+    ISynRegion* pRegion = RegionOf(pNode);
+    return CachedItem(pRegion, pNode->data.m_sName,
+                      [&] { return m_pFactory->CreateJSItem(pRegion, pNode->data.m_sName); });
 }
 
 void CJSItemsLoader::CollectScope(CACItemList& aItems, const CScopePath& aPath)

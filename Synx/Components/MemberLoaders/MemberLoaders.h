@@ -19,6 +19,8 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -68,10 +70,61 @@ protected:
     // The node of the global-block region named so, in pre-order from the top (null: none).
     const CMemberNode* FindSpecial(const wchar_t* pszName) const;
 
+    // The entry of a region and name, made by fnMake the first time it is asked for and the
+    // same object after that: an entry is read only, and the lists of plain code hold thousands
+    // of the model's names, each made, lowered and freed again on every request otherwise.
+    template <class FMake> IACItemFactory::TItem CachedItem(const ISynRegion* pRegion, const std::wstring& sName,
+                                                            FMake fnMake);
+
     CMemberTree* m_pTree;
     CDefRegions* m_pRegions;
     IACItemFactory* m_pFactory;
+
+private:
+    struct SItemKey
+    {
+        const ISynRegion* pRegion;
+        std::wstring sName;
+    };
+    // A key looked up without a copy of the name.
+    struct SItemKeyView
+    {
+        const ISynRegion* pRegion;
+        std::wstring_view sName;
+    };
+    struct SItemKeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(const SItemKey& key) const noexcept { return (*this)(SItemKeyView{key.pRegion, key.sName}); }
+        std::size_t operator()(const SItemKeyView& key) const noexcept;
+    };
+    struct SItemKeyEqual
+    {
+        using is_transparent = void;
+        static SItemKeyView View(const SItemKey& key) { return {key.pRegion, key.sName}; }
+        static SItemKeyView View(const SItemKeyView& key) { return key; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const noexcept
+        {
+            return View(a).pRegion == View(b).pRegion && View(a).sName == View(b).sName;
+        }
+    };
+    std::unordered_map<SItemKey, IACItemFactory::TItem, SItemKeyHash, SItemKeyEqual> m_items;
 };
+
+template <class FMake>
+IACItemFactory::TItem CPhpBaseMemberLoader::CachedItem(const ISynRegion* pRegion, const std::wstring& sName,
+                                                       FMake fnMake)
+{
+    // Names the model no longer holds stay behind; past this many the entries are made afresh.
+    constexpr std::size_t kMaxItems = 1 << 17;
+    if (const auto it = m_items.find(SItemKeyView{pRegion, sName}); it != m_items.end())
+        return it->second;
+    if (m_items.size() >= kMaxItems)
+        m_items.clear();
+    IACItemFactory::TItem pItem = fnMake();
+    m_items.emplace(SItemKey{pRegion, sName}, pItem);
+    return pItem;
+}
 
 // (The class loader, with the hierarchy queries, is in PhpClassLoader.h.)
 class CPhpInterfaceLoader : public CPhpBaseMemberLoader

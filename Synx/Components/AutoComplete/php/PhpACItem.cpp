@@ -56,7 +56,9 @@ void CPhpACItem::Apply()
 
 bool CPhpACItem::IsEqual(std::shared_ptr<QM::Editor::IACItem> pOther)
 {
-    return pOther && pOther->GetImage() == m_hImage && pOther->GetText() == m_sText;
+    // The loaders offer one entry object for a name wherever it is found: the same object needs
+    // no copy of its text.
+    return pOther && (pOther.get() == this || (pOther->GetImage() == m_hImage && pOther->GetText() == m_sText));
 }
 
 void CPhpACItem::Write(CACText& text)

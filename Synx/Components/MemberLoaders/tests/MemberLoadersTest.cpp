@@ -696,8 +696,11 @@ TEST_F(MemberLoadersTest, JavaScriptConstructorMembersThroughTheCaseBlindSearch)
     EXPECT_EQ(Texts(m_factory.Take()),
               (std::vector<std::string>{"js mine", "js jquery", "js Shape", "js Base", "js Widget", "js Gadget",
                                         "js window", "js console"}));
+    // The entry made for that list is the one offered again: nothing new is made.
+    const std::size_t nBefore = aItems.size();
     items.CollectScopeByInitial(aItems, {}, L'w');
-    EXPECT_EQ(Texts(m_factory.Take()), (std::vector<std::string>{"js window"}));
+    EXPECT_TRUE(m_factory.Take().empty());
+    EXPECT_EQ(aItems.size(), nBefore + 1);
 }
 
 } // namespace

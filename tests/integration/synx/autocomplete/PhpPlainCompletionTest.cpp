@@ -6,6 +6,7 @@
 // order and with the scope path the PHP completion handler uses. The doc-comment handler is the
 // one the PHP factory registered with the document's completion manager.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/Editor/IACItem.h"
 #include "Interface/SyntaxParser/IACManager.h"
@@ -303,6 +304,29 @@ TEST_F(PhpPlainCompletionTest, PlainCodeInsideAStringOffersNothing)
 {
     EXPECT_EQ(Collect(L"stringPlain", 0), TNames{});
     EXPECT_EQ(Collect(L"stringPlain", L't'), TNames{});
+}
+
+// The entries of the model's names are made once and offered again, request after request: the
+// list says what the model holds, a name it gains or loses included.
+TEST_F(PhpPlainCompletionTest, TheModelsFunctionsFollowItRequestAfterRequest)
+{
+    const auto has = [](const TNames& a, const wchar_t* sz) { return std::find(a.begin(), a.end(), sz) != a.end(); };
+    const TNames aFirst = Collect(L"topLevel", 0);
+    EXPECT_EQ(Collect(L"topLevel", 0), aFirst);
+    ASSERT_TRUE(has(aFirst, L"join_widgets"));
+    EXPECT_FALSE(has(aFirst, L"gained_widget"));
+    // A document that declares one more function joins the model, and the list.
+    CQuillmereDoc* pMore = Open(L"more.php", "<?php\nfunction gained_widget() {}\n");
+    ASSERT_NE(pMore, nullptr);
+    ASSERT_TRUE(ProgramParser::RunUntil([this] { return ModelHolds(L"gained_widget"); }));
+    const TNames aGained = Collect(L"topLevel", 0);
+    EXPECT_TRUE(has(aGained, L"gained_widget"));
+    EXPECT_TRUE(has(aGained, L"join_widgets"));
+    EXPECT_EQ(aGained.size(), aFirst.size() + 1);
+    // Closed, it leaves both again.
+    pMore->Close();
+    ASSERT_TRUE(ProgramParser::RunUntil([this] { return !ModelHolds(L"gained_widget"); }));
+    EXPECT_EQ(Collect(L"topLevel", 0), aFirst);
 }
 
 // Without a typed character the method's variables come from the code model (its scope), so
