@@ -22,9 +22,11 @@
 // - JavaScript, with jQuery (wp-includes/js/jquery/jquery.js) open and in the code model: the
 //   list after `document.getElementById('x').` and in plain code at the top level, at most
 //   20 ms each, at probe lines put after jQuery's text in a script of the same size.
+// Every case with a target also has half of its requests done within 8 ms (p50).
 // On a busy machine the clock also counts the time other processes held the processor; beside
-// p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
-// p99 (of the clock) is over its target.
+// p50_ms and p99_ms each case reports own_p50_ms and own_p99_ms, the clock less that wait, and
+// the run prints its build type and the machine's load. The run exits with 1 when a p99 or a
+// p50 (of the clock) is over its target.
 //   build/bin/bench_completion   (QM_WORDPRESS names the package's folder when it is elsewhere)
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -65,6 +67,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -77,9 +80,13 @@ using QM::Base::CTextPoint;
 constexpr int kRequests = 1000;
 constexpr double kListTargetMs = 20;
 constexpr double kHelpTargetMs = 10;
+// Every case with a target: half of the requests at most this long.
+constexpr double kMedianTargetMs = 8;
 
 // The cases whose p99 went over the target.
 std::vector<std::string> g_aOver;
+// The machine's load when the run began: other work on it lengthens the clock's figures.
+std::string g_sLoadAtStart;
 
 IParserComponent& Parser()
 {
@@ -228,11 +235,12 @@ public:
         const double dP99 = QM::Bench::Percentile(m_aMs, 0.99);
         state.counters["p50_ms"] = QM::Bench::Percentile(m_aMs, 0.5);
         state.counters["p99_ms"] = dP99;
+        state.counters["own_p50_ms"] = QM::Bench::Percentile(m_aOwnMs, 0.5);
         state.counters["own_p99_ms"] = QM::Bench::Percentile(m_aOwnMs, 0.99);
         if (dTargetMs <= 0)
             return;
         state.counters["target_ms"] = dTargetMs;
-        if (dP99 > dTargetMs)
+        if (dP99 > dTargetMs || QM::Bench::Percentile(m_aMs, 0.5) > kMedianTargetMs)
             g_aOver.push_back(pszCase);
     }
 
@@ -755,13 +763,25 @@ void BM_JsPlainCodeAtTopLevel(benchmark::State& state)
 }
 BENCHMARK(BM_JsPlainCodeAtTopLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg reads.
+std::string LoadAverages()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string s1, s5, s15;
+    in >> s1 >> s5 >> s15;
+    return in ? s1 + " " + s5 + " " + s15 : std::string("unknown");
+}
+
 void Report()
 {
     const SModel& model = Model();
+    std::printf("build type %s, %u processors; load %s at the start, %s at the end\n", QM_BENCH_BUILD_TYPE,
+                std::thread::hardware_concurrency(), g_sLoadAtStart.c_str(), LoadAverages().c_str());
     std::printf("model: %zu WordPress files, %zu of them from the cache in %s\n", model.nFiles, model.nFromCache,
                 Win::ToUtf8(QM::Bench::IndexCacheFolder()).c_str());
-    std::printf("targets (p99): %g ms from the request to the sorted list, %g ms to the function-help text\n",
-                kListTargetMs, kHelpTargetMs);
+    std::printf("targets (p99): %g ms from the request to the sorted list, %g ms to the function-help text; "
+                "p50 at most %g ms\n",
+                kListTargetMs, kHelpTargetMs, kMedianTargetMs);
     for (const std::string& sCase : g_aOver)
         std::printf("over its target: %s\n", sCase.c_str());
     std::fflush(stdout);
@@ -774,6 +794,7 @@ void Report()
 
 int main(int argc, char** argv)
 {
+    g_sLoadAtStart = LoadAverages();
     const int nResult = QM::Bench::RunOffscreen(argc, argv, &Report);
     return nResult != 0 ? nResult : (g_aOver.empty() ? 0 : 1);
 }
