@@ -512,8 +512,10 @@ bool CCacher::IsWorkerBusy() const
 
 bool CCacher::IsPassPending() const
 {
-    // The worker is let go when its completion runs (or by the next run, without a poster).
-    return m_pThread || m_bStartScheduled || m_nPostedParsed > 0;
+    // The worker is let go when its completion runs (or by the next run, without a poster). A run
+    // an edit asked for while the worker was busy starts from that completion: it is pending too,
+    // or the pass told just before it would pass for the text's last.
+    return m_pThread || m_bStartScheduled || m_bRerun || m_nPostedParsed > 0;
 }
 
 void CCacher::StopWorker()

@@ -19,6 +19,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IToolTipManager.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
@@ -349,13 +350,34 @@ constexpr std::size_t kNodesPerTurn = 1 << 15;
 
 } // namespace
 
-void CCodeColapsingManager::OnParsed(QM::SyntaxParser::ISynxDocument*)
+namespace
+{
+
+// Whether a background pass of the document's parser is still to be told: a pass told while the
+// next one waits reflects the text before the later edits, and the pass after it changes the
+// brace pairs again.
+bool PassPending(QM::SyntaxParser::ISynxDocument* pSynx)
+{
+    if (!pSynx)
+        return false;
+    for (const auto& pComponent : pSynx->GetComponents(L"IParser"))
+        if (const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pComponent))
+            if (pParser->IsBackgroundPending())
+                return true;
+    return false;
+}
+
+} // namespace
+
+void CCodeColapsingManager::OnParsed(QM::SyntaxParser::ISynxDocument* pSynx)
 {
     if (!m_bBlocksStale || !m_pView)
         return;
     // An edit from now on marks the blocks for the next parse again, whether or not this
-    // collection has ended by then.
-    m_bBlocksStale = 0;
+    // collection has ended by then. A parse of older text (another pass queued behind it) is
+    // collected too, so that the folds come near the text at once, but the blocks stay marked
+    // for the pass that follows it: that one is told after the edit's own flag was cleared.
+    m_bBlocksStale = PassPending(pSynx) ? 1 : 0;
     m_pCollection = std::make_unique<SCollection>();
     ContinueCollection();
 }
@@ -949,8 +971,14 @@ void CCodeColapsingManager::OnTextInserted(QM::Editor::CTextIterator start, QM::
         if (L == nEndY && X < b.nEndX)
             moveOn(b.nEndX, b.nEndY, b.nFoldEndX, b.nFoldEndY);
     }
+    // A collection under way starts over on the text as it is now; the structures it reads may
+    // be those of the edit's own quick parse, which its background pass completes: the blocks
+    // stay marked for that pass.
     if (m_pCollection)
+    {
         *m_pCollection = SCollection();
+        m_bBlocksStale = 1;
+    }
     if (nDelta > kLongEditLines ||
         AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnInsert(sText); }))
         m_bBlocksStale = 1;
@@ -1017,7 +1045,10 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
                     m_aBlocks.end());
     RecountCollapsed();
     if (m_pCollection)
+    {
         *m_pCollection = SCollection();
+        m_bBlocksStale = 1;
+    }
     if (bLong ||
         AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnDelete(sDeleted); }))
         m_bBlocksStale = 1;
