@@ -91,13 +91,10 @@ std::vector<CTextPoint> CollectPositions(IViewEdit* pView, SViewRange range)
     const CTextPoint begin = range.begin.GetDocPos().GetPos();
     const CTextPoint end = range.end.GetDocPos().GetPos();
     int nLast = end.y;
-    if (end.x == 0)
-    {
-        if (nLast == 0)
-            throw QM::Base::CCriticalError("DocEndIt.CanDec()", __LINE__,
-                                           "Components\\View\\Commands\\Edit\\Indent\\IndentImpl");
+    // A selection that ends at a line's start leaves that line out; an empty one at the very
+    // start of the text still stands on its line.
+    if (end.x == 0 && nLast > begin.y)
         --nLast;
-    }
     for (int y = begin.y; y <= nLast; ++y)
         aPositions.emplace_back(0, y);
     return aPositions;
@@ -160,6 +157,15 @@ void Increase(IViewEdit* pView, CEditAction& action, const std::vector<CTextPoin
         sel.end.x += n;
 }
 
+// Where a column of a line stands once the columns [from, to) of that line are removed: one
+// inside them goes to their start, one after them moves back with the text.
+int ColumnAfterRemoval(int x, std::pair<int, int> cols)
+{
+    if (x >= cols.second)
+        return x - (cols.second - cols.first);
+    return std::min(x, cols.first);
+}
+
 void DeleteColumns(IViewEdit* pView, CEditAction& action, int nLine, std::pair<int, int> cols)
 {
     if (cols.first == cols.second)
@@ -203,16 +209,16 @@ void RunIndent(IViewEdit* pView, EIndent eKind)
         const bool bBlock = eKind == EIndent::DecreaseBlockML;
         try
         {
+            // Each end of the selection follows the characters it stood at on its own line.
             SDocSel moved = sel;
-            for (size_t i = 0; i < aPositions.size(); ++i)
+            for (const CTextPoint& pt : aPositions)
             {
-                const std::pair<int, int> cols = IndentToRemove(pView, aPositions[i], bBlock);
-                const int n = cols.second - cols.first;
-                if (i == 0 && moved.begin.x >= n)
-                    moved.begin.x -= n;
-                if (i + 1 == aPositions.size() && moved.end.x >= n)
-                    moved.end.x -= n;
-                DeleteColumns(pView, action, aPositions[i].y, cols);
+                const std::pair<int, int> cols = IndentToRemove(pView, pt, bBlock);
+                if (pt.y == sel.begin.y)
+                    moved.begin.x = ColumnAfterRemoval(sel.begin.x, cols);
+                if (pt.y == sel.end.y)
+                    moved.end.x = ColumnAfterRemoval(sel.end.x, cols);
+                DeleteColumns(pView, action, pt.y, cols);
             }
             sel = moved;
         }
@@ -228,12 +234,10 @@ void RunIndent(IViewEdit* pView, EIndent eKind)
     case EIndent::DecreaseSL:
     {
         const std::pair<int, int> cols = IndentToRemove(pView, CTextPoint(0, sel.begin.y), false);
-        const int n = cols.second - cols.first;
         DeleteColumns(pView, action, sel.begin.y, cols);
-        if (sel.begin.x >= n)
-            sel.begin.x -= n;
-        if (sel.end.y == sel.begin.y && sel.end.x >= n)
-            sel.end.x -= n;
+        if (sel.end.y == sel.begin.y)
+            sel.end.x = ColumnAfterRemoval(sel.end.x, cols);
+        sel.begin.x = ColumnAfterRemoval(sel.begin.x, cols);
         sel.bBlock = false;
         break;
     }

@@ -69,13 +69,16 @@ bool MoveLine(IViewEdit* pView, bool bDown)
     const int nNewLine = bDown ? nY + 1 : nY - 1;
 
     // Two equal lines (text and break) trade places without a character changing: the caret
-    // goes along, and neither an undo step nor the modified flag comes of it.
+    // goes along, and neither an undo step nor the modified flag comes of it. The last line has
+    // no break of its own: an equal line above it trades places with it unchanged too (the
+    // move would give the upper line the last one's want of a break).
     const int nFirst = std::min(nY, nNewLine);
     const CTextIterator otherStart = ViewAt(anchor, 0, nNewLine).GetDocPos();
     const CTextIterator otherEnd = ViewAt(anchor, LineLength(anchor, nNewLine), nNewLine).GetDocPos();
     const std::vector<QM::Base::ELineBreak> aBreaks = pView->GetDocBuffer()->GetLineBreaks(nFirst, 2);
+    const bool bLowerIsLast = nFirst + 1 == pView->GetDocBuffer()->GetLinesCount() - 1;
     if (pView->GetDocBuffer()->GetText(otherStart, otherEnd, L"\n") == sLine && aBreaks.size() == 2 &&
-        aBreaks[0] == aBreaks[1])
+        (aBreaks[0] == aBreaks[1] || bLowerIsLast))
     {
         SViewRange moved = sel;
         moved.m_bBlock = false;
