@@ -56,9 +56,10 @@ void CLinesReader::Rebase(const wchar_t* pFrom, const wchar_t* pTo)
 namespace
 {
 
-// What one pass over a text finds: where its first NUL is (its size when it has
-// none), whether a CR comes before that, and how many LFs. (One pass, not one a
-// question: a text of many megabytes is read from memory, not the cache, each time.)
+// What one pass over a text finds: whether it holds a CR, and how many LFs. (One pass, not
+// one a question: a text of many megabytes is read from memory, not the cache, each time.) A
+// NUL is a character like any other: a PHP string or comment may hold one, and the text after
+// it is the file's as much as the text before.
 struct STextScan
 {
     std::size_t nEnd;
@@ -70,32 +71,23 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
 {
     STextScan scan{n, false, 0};
     std::size_t i = 0;
-    // Blocks the compiler can check many characters of at once; the block with
-    // a NUL is looked at character by character.
+    // Blocks the compiler can check many characters of at once.
     constexpr std::size_t kBlock = 64;
     for (; i + kBlock <= n; i += kBlock)
     {
-        unsigned nNul = 0, nCR = 0, nLF = 0;
+        unsigned nCR = 0, nLF = 0;
         for (std::size_t k = 0; k < kBlock; ++k)
         {
             const wchar_t ch = p[i + k];
-            nNul += ch == L'\0';
             nCR += ch == L'\r';
             nLF += ch == L'\n';
         }
-        if (nNul)
-            break;
         scan.bCR |= nCR != 0;
         scan.nLF += nLF;
     }
     for (; i < n; ++i)
     {
         const wchar_t ch = p[i];
-        if (ch == L'\0')
-        {
-            scan.nEnd = i;
-            break;
-        }
         scan.bCR |= ch == L'\r';
         scan.nLF += ch == L'\n';
     }
@@ -138,11 +130,10 @@ void CLinesReader::SplitText(const std::wstring& sText)
 void CLinesReader::TakeText(std::wstring& sText)
 {
     // The text's block is taken over, not copied, and the caller gets the
-    // reader's last one back, empty, for a text to come. CRs and whatever
-    // follows a NUL are dropped in place first: a copy of a text of many
-    // megabytes would cost as many fresh pages again.
+    // reader's last one back, empty, for a text to come. CRs are dropped in
+    // place first: a copy of a text of many megabytes would cost as many fresh
+    // pages again.
     const STextScan scan = ScanText(sText.data(), sText.size());
-    sText.resize(scan.nEnd);
     if (scan.bCR)
         sText.erase(std::remove(sText.begin(), sText.end(), L'\r'), sText.end());
     m_sText.swap(sText);

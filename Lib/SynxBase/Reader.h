@@ -32,7 +32,7 @@ public:
     const std::vector<std::wstring_view>& GetLines() const { return m_string; }
 
 protected:
-    // Drops the lines and splits the text (up to its first NUL) into new ones.
+    // Drops the lines and splits the text into new ones.
     void SplitText(const std::wstring& sText);
     // As SplitText, taking the text's memory where it can; sText is then empty.
     void TakeText(std::wstring& sText);
@@ -81,7 +81,7 @@ public:
     std::wstring GetTextRange(int x1, int y1, int x2, int y2) override;
     void SetText(const std::wstring& sText) override;
     // The same for a text the caller gives away: its memory becomes the
-    // reader's, uncopied, where it holds no CR or NUL; sText is left empty.
+    // reader's, uncopied, where it holds no CR; sText is left empty.
     void SetText(std::wstring&& sText);
     std::wstring GetFirstLine() override;
     // (length of the last line, index of the last line); (0, 0) with no lines.

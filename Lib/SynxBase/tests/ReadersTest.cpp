@@ -25,7 +25,8 @@ TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
         // CRs anywhere in a line, only on a later line, and last without a LF.
         {L"a\rb\r\r\nc\r", L"ab\nc", L"ab\nc", {1, 1}},
         {L"x\ny\r\nz", L"x\ny\nz", L"x\ny\nz", {1, 2}},
-        {L"x\ny\0z", L"x\ny", L"x\ny", {1, 1}},
+        // A NUL is a character of its line.
+        {std::wstring(L"x\ny\0z", 5), std::wstring(L"x\ny\0z", 5), std::wstring(L"x\ny\0z", 5), {3, 1}},
         {L"\n\n", L"\n\n", L"\n\n", {0, 2}},
     };
     // A fresh reader for each text, and one given every text in turn (it reuses

@@ -273,6 +273,8 @@ void CBracketSemanticCFHandler::Run(const std::shared_ptr<ISynxDocument>& pDocum
     // The one full parse of the request: the heredoc lines, the string areas and the bracket
     // structures all come from it.
     m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    if (m_bKeepOutsidePhp)
+        AddOutsidePhp(m_protected, *pDocument);
     if (pHeredoc)
         m_aRawLines = pHeredoc->GetLines();
     auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));

@@ -44,6 +44,9 @@ public:
     const CProtectedAreas& GetOutputAreas() const { return m_outputAreas; }
     const std::wstring& GetIndentUnit() const { return m_sIndentUnit; }
     const std::wstring& GetBaseIndent() const { return m_sBaseIndent; }
+    // Whether the requests that follow leave the text outside PHP code as it stands (a PHP
+    // page's format) or re-indent it with the rest.
+    void KeepOutsidePhp(bool bKeep) { m_bKeepOutsidePhp = bKeep; }
 
 private:
     struct SNode
@@ -70,6 +73,7 @@ private:
     std::wstring m_sIndentUnit = L"\t";
     std::wstring m_sBaseIndent;
     std::vector<std::pair<std::size_t, std::size_t>> m_aOutputOffsets;
+    bool m_bKeepOutsidePhp = false;
     CProtectedAreas m_outputAreas;
 };
 

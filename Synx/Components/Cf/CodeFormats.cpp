@@ -1,6 +1,7 @@
 #include "Synx/Components/Cf/CodeFormats.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Synx/Components/Cf/FormatAreas.h"
@@ -135,9 +136,29 @@ void CPHPCodeFormat::Format(std::wstring& sText, int nFlag)
     Reflow(sText, 0);
 }
 
-void CPHPCodeFormat::FormatRange(int, int, int, int, std::wstring& sText, int nBaseTabs, int)
+void CPHPCodeFormat::FormatRange(int x1, int y1, int, int, std::wstring& sText, int nBaseTabs, int)
 {
-    Reflow(sText, nBaseTabs);
+    // A page's range is read as the page reads it: text before a "<?" is the page's own, kept as
+    // it stands. A range that starts in code is code up to its first "?>": it is read after an
+    // opening tag that is taken off again.
+    bool bInCode = false;
+    try
+    {
+        if (m_pDocument && ScriptMode(m_pDocument) == EScanMode::Php)
+            if (auto pParser = m_pDocument->GetSemanticParserAt(QM::Base::CTextPoint(x1, y1)))
+                bInCode = pParser->GetLanguage() == L"PHP";
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (!bInCode)
+        return Reflow(sText, nBaseTabs);
+    std::wstring sWrapped = L"<?php\n" + sText;
+    Reflow(sWrapped, nBaseTabs);
+    const std::size_t nFirstBreak = sWrapped.find(L'\n');
+    if (nFirstBreak == std::wstring::npos)
+        return;
+    sText = sWrapped.substr(nFirstBreak + 1);
 }
 
 void CPHPCodeFormat::Reflow(std::wstring& sText, int nDepth)

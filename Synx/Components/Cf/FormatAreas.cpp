@@ -1,5 +1,6 @@
 #include "Synx/Components/Cf/FormatAreas.h"
 
+#include "Interface/SyntaxParser/ICodeArea.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
@@ -342,6 +343,26 @@ CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDoc
     }
     areas.Finish();
     return areas;
+}
+
+void AddOutsidePhp(CProtectedAreas& areas, ISynxDocument& document)
+{
+    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
+    auto pReader = std::dynamic_pointer_cast<IReader>(document.GetComponent(L"IReader"));
+    if (!pKeeper || !pReader)
+        return;
+    std::vector<SAreaRange> aRanges;
+    if (std::unique_ptr<ICodeArea> pPhp = pKeeper->GetCodeArea(L"PHP"))
+        aRanges = pPhp->GetRanges();
+    std::sort(aRanges.begin(), aRanges.end(), [](const SAreaRange& a, const SAreaRange& b) { return a.start < b.start; });
+    CTextPoint from;
+    for (const SAreaRange& range : aRanges)
+    {
+        areas.Add(from, range.start);
+        from = std::max(from, range.end);
+    }
+    areas.Add(from, pReader->GetEndPos());
+    areas.Finish();
 }
 
 } // namespace QM::SyntaxParser

@@ -62,6 +62,11 @@ std::weak_ptr<IParser> JoinLiveConsumers(ISynxDocument* pDocument, IStateRegionH
 
 CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions);
 
+// Adds the text outside the PHP code of a page to the areas: its inline HTML with the open and
+// close tags around it. The page outputs that text byte for byte (a close tag takes the line
+// break after it), so a PHP format leaves it as it stands. The document must have been parsed.
+void AddOutsidePhp(CProtectedAreas& areas, ISynxDocument& document);
+
 // Whether the element a tag opens keeps its white space (pre, textarea); sTag is the tag's
 // text from its "<".
 bool IsVerbatimElement(const std::wstring& sTag);

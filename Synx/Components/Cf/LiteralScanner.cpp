@@ -34,11 +34,13 @@ public:
             Markup();
         else if (m_mode == EScanMode::Php)
         {
+            // The page around the islands is output as it stands, and so is the white space
+            // before an island's "<?" on its line: all of it up to the "<?" is kept.
             std::size_t i = 0;
             while (i < m_s.size())
             {
                 const std::size_t nOpen = m_s.find(L"<?", i);
-                Verbatim(i, nOpen == std::wstring::npos ? m_s.size() : nOpen);
+                Protect(i, nOpen == std::wstring::npos ? m_s.size() : nOpen + 2);
                 if (nOpen == std::wstring::npos)
                     break;
                 i = Script(nOpen + 2, true);
@@ -157,28 +159,6 @@ private:
                 ++i;
         }
         return i;
-    }
-
-    // The content of the pre and textarea elements of the HTML in [a, b).
-    void Verbatim(std::size_t a, std::size_t b)
-    {
-        for (std::size_t i = m_s.find(L'<', a); i < b; i = m_s.find(L'<', i + 1))
-            for (const wchar_t* szName : {L"pre", L"textarea"})
-            {
-                const std::size_t n = std::wcslen(szName);
-                if (!StartsWith(m_s, i + 1, szName) || (i + 1 + n < m_s.size() && IsIdent(m_s[i + 1 + n])))
-                    continue;
-                const std::size_t nTagEnd = m_s.find(L'>', i);
-                if (nTagEnd == std::wstring::npos || nTagEnd >= b)
-                    return;
-                const std::wstring sClose = std::wstring(L"</") + szName;
-                std::size_t e = nTagEnd + 1;
-                while (e < b && !StartsWith(m_s, e, sClose.c_str()))
-                    ++e;
-                Protect(nTagEnd + 1, e);
-                i = e;
-                break;
-            }
     }
 
     // From "<" to the end of the tag; quoted values inside are protected.

@@ -283,6 +283,26 @@ private:
         return Trimmed(key, IsFormatSpace).size();
     }
 
+    // Whether an element's key is the first text of its line (or the array's first element):
+    // only such keys stand in a column. A key after another element on its line stays where the
+    // line has it, or its padding would count from a column it does not start at.
+    bool InColumn(const SPhpConstruct& c, const SPhpElement& element) const
+    {
+        if (&element == &c.m_aElements.front())
+            return true;
+        std::size_t i = Off(element.m_ptStart);
+        const std::size_t k = Off(element.m_ptKeyEnd);
+        while (i < k && IsFormatBlank(m_sText[i]))
+            ++i;
+        if (i < k && (m_sText[i] == L'\n' || m_sText[i] == L'\r'))
+            return true;
+        // The element starts after its comma: back over the blanks to what ends the line before.
+        std::size_t j = Off(element.m_ptStart);
+        while (j > 0 && IsFormatBlank(m_sText[j - 1]))
+            --j;
+        return j == 0 || m_sText[j - 1] == L'\n';
+    }
+
     void Array(int nNode)
     {
         const SPhpConstruct& c = m_tree[nNode];
@@ -292,7 +312,7 @@ private:
             return Copy(s, e);
         std::size_t nWidth = 0;
         for (const SPhpElement& element : c.m_aElements)
-            if (element.m_ptArrowEnd != CTextPoint())
+            if (element.m_ptArrowEnd != CTextPoint() && InColumn(c, element))
                 nWidth = std::max(nWidth, KeyLength(element));
         const std::size_t nFirst = Off(c.m_aElements.front().m_ptStart);
         const std::wstring sIndent = IndentFor(ColumnOf(c.m_aElements.front().m_ptStart));
@@ -308,16 +328,21 @@ private:
             const std::size_t z = Off(element.m_ptEnd);
             if (a < pos || k < a || z < k || z > e)
                 continue;
+            if (!InColumn(c, element))
+                continue;
             Indented(nNode, pos, a, sIndent, nChild);
-            // The key without the blanks around it, then the padding.
+            // The key without the blanks at the end of the line before it (those before it on
+            // its own line stay: the space after a comma or an opening parenthesis), then the
+            // padding that puts its arrow one blank after the longest key.
             std::size_t ka = a;
             std::size_t kb = k;
             while (ka < kb && IsFormatBlank(m_sText[ka]))
                 ++ka;
             while (kb > ka && IsFormatBlank(m_sText[kb - 1]))
                 --kb;
-            Indented(nNode, ka, kb, sIndent, nChild);
-            m_sOut.append(nWidth - std::min(nWidth, KeyLength(element)), L' ');
+            const bool bKeyFollows = ka < kb && m_sText[ka] != L'\n' && m_sText[ka] != L'\r';
+            Indented(nNode, bKeyFollows ? a : ka, kb, sIndent, nChild);
+            m_sOut.append(nWidth + 1 - std::min(nWidth, KeyLength(element)), L' ');
             std::size_t r = k;
             while (r < z && IsFormatBlank(m_sText[r]))
                 ++r;

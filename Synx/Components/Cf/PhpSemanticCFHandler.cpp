@@ -214,9 +214,15 @@ void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
     pSynx->InitComponent(pDocument.get());
     pDocument->AddComponent(pSynx);
     // One full parse gives the code ranges, the constructs and the strings and comments.
+    // The page around the PHP code is output as it stands: the walk of arrays and headers
+    // re-indents none of its lines.
     m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    AddOutsidePhp(m_protected, *pDocument);
     if (m_pOptions->GetSpacesAroundOps() && SpaceOperators(*pReader, *pSynx, start, end))
+    {
         m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+        AddOutsidePhp(m_protected, *pDocument);
+    }
 
     CPhpSpecialItemsFormatter::TRanges aVerbatim = m_protected.GetAreas();
     const CPhpSpecialItemsFormatter::TRanges& aHeredocs = pSynx->GetHeredocs();

@@ -119,9 +119,11 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
         }
     } close{pDocument};
 
+    // A PHP page's format changes PHP code only: its inline HTML (the style sheets in it too) and
+    // the white space between "?>" and "<?php" are what the page outputs.
     std::vector<ISemanticCFHandler*> aPasses;
     if (nLanguage == kFormatPhp)
-        aPasses = {m_pPhpHandler.get(), m_pCssHandler.get()};
+        aPasses = {m_pPhpHandler.get()};
     else if (nLanguage == kFormatHtml || nLanguage == kFormatCss)
         aPasses = {m_pCssHandler.get()};
     for (ISemanticCFHandler* pPass : aPasses)
@@ -132,6 +134,7 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
         pPass->Format(pDocument, CTextPoint(), end);
     }
     CTextPoint end = pReader->GetEndPos();
+    m_pBracketHandler->KeepOutsidePhp(nLanguage == kFormatPhp);
     m_pBracketHandler->FormatWholeText(pDocument, CTextPoint(), end, nBaseIndent);
     end = pReader->GetEndPos();
     m_pCommonHandler->SetKnownAreas(m_pBracketHandler->GetOutputAreas());

@@ -105,9 +105,10 @@ TEST_F(CssFormat, DeclarationsAndRulesBeforeAndAfter)
          L"<style>\na{color:red;top:0}\n</style>\n", L"<style>\n\ta{\n\t\tcolor: red;\n\t\ttop: 0}\n</style>\n"},
         {"a style attribute is no rule", kFormatHtml, kCssBoth, L"<p style=\"color:red;top:0\">x</p>\n",
          L"<p style=\"color:red;top:0\">x</p>\n"},
-        {"a style block in a PHP page", kFormatPhp, kCssBoth,
+        // The page outputs its style block as it stands: a PHP format leaves it.
+        {"a style block in a PHP page stays as the page has it", kFormatPhp, kCssBoth,
          L"<?php $a = 1; ?>\n<style>\nb{top:0;left:1}\n</style>\n",
-         L"<?php $a = 1; ?>\n<style>\n\tb{\n\t\ttop: 0;\n\t\tleft: 1}\n</style>\n"},
+         L"<?php $a = 1; ?>\n<style>\nb{top:0;left:1}\n</style>\n"},
     });
 }
 

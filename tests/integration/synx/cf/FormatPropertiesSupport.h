@@ -23,8 +23,10 @@ namespace CfTest
 namespace fs = std::filesystem;
 
 // Reads pairs of texts (each as its byte count on a line, then the bytes) and answers a line
-// for each pair: "ok", or the first token that differs. White space tokens are left out; the
-// white space inside comments, inline HTML and the open and close tags does not count.
+// for each pair: "ok", or the first token that differs. White space tokens (inside PHP) are left
+// out, and the white space inside comments and open tags does not count. Inline HTML and close
+// tags must be the same to the byte: they are what the page outputs (a close tag takes the one
+// line break after it).
 inline const char* const kTokenScript = R"php(
 function readText($in) {
     $line = fgets($in);
@@ -35,15 +37,13 @@ function readText($in) {
 }
 function tokens($s) {
     $out = [];
-    $loose = [T_COMMENT, T_DOC_COMMENT, T_INLINE_HTML, T_OPEN_TAG, T_CLOSE_TAG, T_OPEN_TAG_WITH_ECHO];
+    $loose = [T_COMMENT, T_DOC_COMMENT, T_OPEN_TAG, T_OPEN_TAG_WITH_ECHO];
     foreach (token_get_all($s) as $t) {
         if (!is_array($t)) { $out[] = $t; continue; }
         if ($t[0] == T_WHITESPACE) continue;
         $text = $t[1];
-        if (in_array($t[0], $loose)) {
+        if (in_array($t[0], $loose))
             $text = preg_replace('/\s+/', '', $text);
-            if ($text === '' && $t[0] == T_INLINE_HTML) continue;
-        }
         $out[] = token_name($t[0]) . ' ' . $text;
     }
     return $out;
@@ -106,7 +106,8 @@ protected:
         for (const SPair& pair : aPairs)
         {
             const std::size_t nEnd = result.sOut.find('\n', nFrom);
-            const std::string sLine = result.sOut.substr(nFrom, nEnd == std::string::npos ? std::string::npos : nEnd - nFrom);
+            const std::string sLine =
+                result.sOut.substr(nFrom, nEnd == std::string::npos ? std::string::npos : nEnd - nFrom);
             nFrom = nEnd == std::string::npos ? result.sOut.size() : nEnd + 1;
             if (sLine != "ok")
                 aMessages.push_back(pair.sName + ": " + sLine);
@@ -114,27 +115,44 @@ protected:
         return aMessages;
     }
 
-    // Formats every file; checks that twice is once and that only white space changed.
+    // Formats one text; checks that twice is once and that only white space changed.
+    SPair FormatOne(const std::string& sName, const std::wstring& sText, int nLanguage)
+    {
+        const std::wstring sOnce = CodeFormatter().FormatText(sText, nLanguage, 0);
+        EXPECT_EQ(WithoutWhiteSpace(sOnce), WithoutWhiteSpace(sText)) << sName;
+        const std::wstring sTwice = CodeFormatter().FormatText(sOnce, nLanguage, 0);
+        if (sTwice != sOnce)
+        {
+            const auto [a, b] = std::mismatch(sOnce.begin(), sOnce.end(), sTwice.begin(), sTwice.end());
+            const std::size_t n = static_cast<std::size_t>(a - sOnce.begin());
+            ADD_FAILURE() << sName << ": formatting again changes it at character " << n << ": "
+                          << Win::ToUtf8(sOnce.substr(n > 40 ? n - 40 : 0, 80)) << " | "
+                          << Win::ToUtf8(sTwice.substr(n > 40 ? n - 40 : 0, 80));
+        }
+        return {sName, sText, sOnce};
+    }
+
+    // Formats every file so.
     std::vector<SPair> FormatAll(const std::vector<fs::path>& aFiles, int nLanguage)
     {
         std::vector<SPair> aPairs;
         for (const fs::path& path : aFiles)
-        {
-            const std::wstring sText = QM::SyntaxParser::Testing::ReadText(path);
-            const std::wstring sOnce = CodeFormatter().FormatText(sText, nLanguage, 0);
-            EXPECT_EQ(WithoutWhiteSpace(sOnce), WithoutWhiteSpace(sText)) << path.string();
-            const std::wstring sTwice = CodeFormatter().FormatText(sOnce, nLanguage, 0);
-            if (sTwice != sOnce)
-            {
-                const auto [a, b] = std::mismatch(sOnce.begin(), sOnce.end(), sTwice.begin(), sTwice.end());
-                const std::size_t n = static_cast<std::size_t>(a - sOnce.begin());
-                ADD_FAILURE() << path.string() << ": formatting again changes it at character " << n << ": "
-                              << Win::ToUtf8(sOnce.substr(n > 40 ? n - 40 : 0, 80)) << " | "
-                              << Win::ToUtf8(sTwice.substr(n > 40 ? n - 40 : 0, 80));
-            }
-            aPairs.push_back({path.string(), sText, sOnce});
-        }
+            aPairs.push_back(FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), nLanguage));
         return aPairs;
+    }
+
+    // Runs fn with the default options, then with every on/off option on, each under its trace.
+    template <class F> void WithDefaultsAndEveryOption(F fn)
+    {
+        for (bool bAll : {false, true})
+        {
+            SCOPED_TRACE(bAll ? "every option on" : "the defaults");
+            if (bAll)
+                SetAllOptions();
+            else
+                SetOptions();
+            fn();
+        }
     }
 
     static void ExpectNoDifferences(const std::vector<std::string>& aMessages)
@@ -159,6 +177,5 @@ inline fs::path DataFolder()
 {
     return fs::path(QM_FORMAT_DATA);
 }
-
 
 } // namespace CfTest

@@ -255,7 +255,7 @@ TEST_F(FormatView, TheCaretOfAWholeDocumentFormatIsKeptWithinTheShorterText)
     EXPECT_EQ(DocTest::CaretOf(m_pDoc), CTextPoint(4, 0));
 }
 
-TEST_F(FormatView, WithThePsr12StandardCtrlAltFSpacesAPhpHeaderAndGivesEachCssDeclarationALine)
+TEST_F(FormatView, WithThePsr12StandardCtrlAltFSpacesAPhpHeaderAndLeavesThePagesStyleBlockAsItStands)
 {
     // The standard as the settings page offers it: the program's own built-in list.
     QM::SyntaxParser::CCFStandardsStore store;
@@ -271,6 +271,6 @@ TEST_F(FormatView, WithThePsr12StandardCtrlAltFSpacesAPhpHeaderAndGivesEachCssDe
     PressFormat();
     const std::string sText = Win::ToUtf8(Text());
     EXPECT_NE(sText.find("<?php\nif ($a) {\n    foo();\n}\n"), std::string::npos) << sText;
-    EXPECT_NE(sText.find("<style>\n    b {\n        color: red;\n        margin: 0 }\n</style>"), std::string::npos)
-        << sText;
+    // The page outputs its style block byte for byte: a PHP page's format leaves it.
+    EXPECT_NE(sText.find("?>\n<style>\nb { color:red; margin : 0 }\n</style>\n"), std::string::npos) << sText;
 }
