@@ -1,18 +1,22 @@
 #!/bin/bash
 # Find in files against ripgrep on the WordPress tree of Debian's wordpress package: the folder
-# with its subfolders and the mask "*" (every file), searched for a plain word, the same word
-# without match case, as a whole word, and an expression. ripgrep searches the same files the
+# with its subfolders and the mask "*" (every file), searched for a common word (many hits)
+# plainly, without match case, as a whole word and in an expression, for a letter outside ASCII,
+# for a function declaration's expression, and for rare names (few hits) in each kind of search.
+# ripgrep searches the same files the
 # same way: no ignore files, hidden files too, links followed, binary files as text, and one
 # thread, as find in files runs on one worker thread (rg -uuu -L -a -j1). Each side's time is
 # the median of RUNS runs (10) after a warm-up run; ours runs from FindAll to the last result
-# the output manager has taken in. Prints each ratio against the goal of 1.5, and, for
-# information, the ratio against ripgrep with its own threads.
+# the output manager has taken in. Prints each ratio against the goal of 1.5, our results per
+# second, and, for information, the ratio against ripgrep with its own threads.
 #
 # Correctness in the same run: the multiset of (file, line) of our results equals ripgrep's,
 # except for files where ripgrep sees other lines than we do (a lone carriage return, which it
-# does not take for a line break), compared by their number of matches, and, for the whole
-# word, files where a control character stands beside a match (a word character for the
-# editor, not for ripgrep), compared by their number of matches under the editor's rule.
+# does not take for a line break), compared by their number of matches, for the whole word,
+# files where a control character stands beside a match (a word character for the editor, not
+# for ripgrep), compared by their number of matches under the editor's rule, and files that are
+# not UTF-8 (ripgrep reads their bytes as UTF-8, we read them in the code page their detection
+# chooses), left out and counted.
 #
 # Uses the build of QM_BUILD_DIR (build/ by default; an optimised one, as tools/test makes).
 # Installs Debian's ripgrep when it is missing.
@@ -38,6 +42,12 @@ searches=(
   "nocase|0|-F -i|$word"
   "word|3|-F -w|$word"
   "regex|10|-e|add_(action|filter)\\("
+  "accent|2|-F|é"
+  "function|10|-e|^\\s*function\\s+\\w+\\("
+  "rare|2|-F|wp_kses_hair"
+  "rarecase|0|-F -i|WP_Theme_JSON_Resolver"
+  "rareword|3|-F -w|wp_unslash"
+  "rareregex|10|-e|\\bget_option\\(\\s*'siteurl'"
 )
 
 # Milliseconds of one run of the command, its output thrown away.
@@ -66,7 +76,7 @@ echo "Find in files over $folder ($(find -L "$folder" -type f 2>/dev/null | wc -
 "$QM_BUILD_DIR/bin/bench_findinfiles" "$folder" "$runs" "$out" "${ours_args[@]}" >"$out/ours.txt"
 
 status=0
-printf '%-8s %10s %10s %8s %12s %8s %9s  %s\n' search ours_ms rg_j1_ms ratio rg_threads_ms ratio results same
+printf '%-9s %10s %10s %8s %10s %12s %8s %9s  %s\n' search ours_ms rg_j1_ms ratio hits_per_s rg_threads_ms ratio results same
 for s in "${searches[@]}"; do
   IFS='|' read -r name _ rgopts text <<<"$s"
   read -r _ ours count < <(grep "^$name " "$out/ours.txt")
@@ -116,8 +126,14 @@ def word_count(path, word):
             at = end
         else:
             at = k + 1
+def not_utf8(path):
+    try:
+        open(path, 'rb').read().decode('utf-8')
+        return False
+    except UnicodeDecodeError:
+        return True
 ours_files, theirs_files = per_file(ours), per_file(theirs)
-bad, by_count, by_word_rule = [], 0, 0
+bad, by_count, by_word_rule, by_encoding = [], 0, 0, 0
 for path in set(ours_files) | set(theirs_files):
     mine = collections.Counter({k: v for k, v in ours.items() if k[0] == path})
     rg = collections.Counter({k: v for k, v in theirs.items() if k[0] == path})
@@ -129,6 +145,9 @@ for path in set(ours_files) | set(theirs_files):
     if sys.argv[4] == 'word' and ours_files[path] == word_count(path, sys.argv[5].encode()):
         by_word_rule += 1
         continue
+    if not_utf8(path):
+        by_encoding += 1
+        continue
     bad.append('%s: ours %d, ripgrep %d' % (path.decode(errors='replace'), ours_files[path], theirs_files[path]))
 if not bad:
     notes = []
@@ -136,6 +155,8 @@ if not bad:
         notes.append('%d lone CR files by count' % by_count)
     if by_word_rule:
         notes.append('%d by the word delimiters' % by_word_rule)
+    if by_encoding:
+        notes.append('%d not UTF-8 left out' % by_encoding)
     print('yes (%s)' % ', '.join(notes))
     sys.exit(0)
 print('NO')
@@ -146,7 +167,8 @@ EOF
   ) || status=1
   ratio=$(awk -v a="$ours" -v b="$rg_j1" 'BEGIN { printf "%.2f", a / b }')
   ratio_all=$(awk -v a="$ours" -v b="$rg_all" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-8s %10s %10s %8s %12s %8s %9s  %s\n' "$name" "$ours" "$rg_j1" "$ratio" "$rg_all" "$ratio_all" "$count" "$same"
+  per_s=$(awk -v n="$count" -v ms="$ours" 'BEGIN { printf "%.0f", n * 1000 / ms }')
+  printf '%-9s %10s %10s %8s %10s %12s %8s %9s  %s\n' "$name" "$ours" "$rg_j1" "$ratio" "$per_s" "$rg_all" "$ratio_all" "$count" "$same"
   if awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }'; then
     echo "  $name: over the goal of 1.5 times ripgrep's single-thread time"
     status=1

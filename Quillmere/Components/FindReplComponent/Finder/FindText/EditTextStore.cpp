@@ -54,7 +54,8 @@ bool CEditTextStore::ReadBytes(const std::wstring& sPath, std::string& bytes)
 }
 
 QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
-                                           std::wstring& sText, std::vector<std::uint8_t>* pBreaks)
+                                           std::wstring& sText, std::vector<std::uint8_t>* pBreaks,
+                                           const CFilePrefilter* pFilter)
 {
     QM::Encoding::IEnc* pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
     // Decoded as the document reader reads the file, which keeps every byte and tells each
@@ -63,7 +64,8 @@ QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, co
     CTextFileRead reader(std::string_view(bytes), nPage);
     if (nPage != pEncoding->GetCodePage())
         pEncoding = pService->GetEncoding(nPage);
-    reader.Read(sText, L"\n", pBreaks);
+    if (!pFilter || pFilter->MayMatchIn(bytes, nPage))
+        reader.Read(sText, L"\n", pBreaks);
     return pEncoding;
 }
 
@@ -97,7 +99,7 @@ std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, co
     if (pBytes && filter.CanSearchBytes(bytes))
         *pBytes = std::move(bytes);
     else
-        Decode(pService, bytes, sText, nullptr);
+        Decode(pService, bytes, sText, nullptr, &filter);
     return sText;
 }
 

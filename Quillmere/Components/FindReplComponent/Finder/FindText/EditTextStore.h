@@ -81,9 +81,11 @@ private:
     // The file's bytes; false when it is no regular file or cannot be read.
     static bool ReadBytes(const std::wstring& sPath, std::string& bytes);
     // The bytes' text and the kind of each line break, read as a document reads the file; the
-    // encoding they were read in.
+    // encoding they were read in. With a filter, a text that in that encoding certainly holds
+    // no match stays empty.
     static QM::Encoding::IEnc* Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
-                                      std::wstring& sText, std::vector<std::uint8_t>* pBreaks);
+                                      std::wstring& sText, std::vector<std::uint8_t>* pBreaks,
+                                      const CFilePrefilter* pFilter = nullptr);
     // The bytes of the text in the store's encoding, its line breaks as they were.
     std::string Encode(bool& bLossy) const;
     // The number of line breaks before nPos.

@@ -68,6 +68,15 @@ std::string Utf8Of(char32_t c)
     return s;
 }
 
+// A pattern whose every character the decoder gives from its UTF-8 form alone: no line break
+// or NUL, which the decoder changes, and no escape of a byte that is not UTF-8.
+bool IsPlainText(std::wstring_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](wchar_t c) {
+        return c > 0 && c != L'\r' && c != L'\n' && (c < 0xD800 || c > 0xDFFF) && static_cast<unsigned>(c) <= 0x10FFFF;
+    });
+}
+
 bool IsPlainAscii(std::wstring_view s)
 {
     // Line breaks and NUL are left to the decoder, which changes them.
@@ -204,13 +213,119 @@ bool EveryDetectedEncodingReadsAsciiAlone(QM::Encoding::IEncoding* pService, boo
     return true;
 }
 
-// The literal text that every match of an expression begins with, in ASCII characters (empty
-// when there is none to be sure of): the characters up to the first one with a meaning of its
-// own (a backslash before punctuation other than the word anchors "<" and ">" quotes it), the
-// last one left out when a quantifier that allows none of it follows. An alternative at the top
-// level lets a match begin otherwise; an option for blanks and comments, or a comment, hides
-// where the alternatives are, so those expressions have none either.
-std::string LiteralPrefix(std::wstring_view expression)
+// Whether a text read in the code page from these bytes may hold the pattern: in UTF-8 only
+// where they hold its UTF-8 form (a byte that is not UTF-8 is read as an escape), in another
+// page only where they hold the page's form of it (each character of a page has one form),
+// never in a page that lacks one of its characters; in UTF-16 it may.
+bool MayHoldIn(int nCodePage, std::wstring_view sPattern, std::string_view bytes)
+{
+    Win::SCodePageInfo info;
+    if (nCodePage == -3 || nCodePage == -4 ||
+        (nCodePage >= 0 && Win::GetCodePageInfo(static_cast<unsigned>(nCodePage), info) && info.nCodePage == Win::CP_UTF8))
+        return bytes.find(Win::ToUtf8(std::wstring(sPattern))) != std::string_view::npos;
+    if (nCodePage < 0 || info.nCodePage == Win::CP_UTF16LE || info.nCodePage == Win::CP_UTF16BE)
+        return true;
+    const std::string sForm = Win::WideToMultiByte(info.nCodePage, sPattern);
+    return Win::MultiByteToWide(info.nCodePage, sForm) == sPattern && bytes.find(sForm) != std::string_view::npos;
+}
+
+// Where the escape at i (a backslash before a letter or digit) ends: its letter and what it
+// takes after it (a number, a name, a property in braces).
+std::size_t EscapeEnd(std::wstring_view e, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return k < e.size() ? e[k] : L'\0'; };
+    const auto closing = [&](std::size_t k, wchar_t close)
+    {
+        const std::size_t n = e.find(close, k + 1);
+        return n == std::wstring_view::npos ? e.size() : n + 1;
+    };
+    const auto digits = [&](std::size_t k, std::size_t nMax, bool bHex)
+    {
+        const std::size_t nLast = std::min(e.size(), k + nMax);
+        while (k < nLast && ((e[k] >= L'0' && e[k] <= L'9') || (bHex && (e[k] | 0x20) >= L'a' && (e[k] | 0x20) <= L'f')))
+            ++k;
+        return k;
+    };
+    const wchar_t c = e[i + 1];
+    const std::size_t k = i + 2;
+    switch (c)
+    {
+    case L'x':
+        return at(k) == L'{' ? closing(k, L'}') : digits(k, 2, true);
+    case L'o':
+    case L'N':
+        return at(k) == L'{' ? closing(k, L'}') : k;
+    case L'p':
+    case L'P':
+        return at(k) == L'{' ? closing(k, L'}') : std::min(k + 1, e.size());
+    case L'c':
+        return std::min(k + 1, e.size());
+    case L'g':
+    case L'k':
+        if (at(k) == L'{' || at(k) == L'<' || at(k) == L'\'')
+            return closing(k, at(k) == L'{' ? L'}' : at(k) == L'<' ? L'>' : L'\'');
+        return digits(at(k) == L'-' || at(k) == L'+' ? k + 1 : k, e.size(), false);
+    default:
+        return c >= L'0' && c <= L'9' ? digits(k, c == L'0' ? 2 : e.size(), false) : k;
+    }
+}
+
+// Where the class that opens at i ends (after its "]").
+std::size_t ClassEnd(std::wstring_view e, std::size_t i)
+{
+    std::size_t k = i + 1;
+    // A "]" right after "[" or "[^" is a member, not the end.
+    if (k < e.size() && e[k] == L'^')
+        ++k;
+    if (k < e.size() && e[k] == L']')
+        ++k;
+    while (k < e.size() && e[k] != L']')
+    {
+        if (e[k] == L'\\' && k + 1 < e.size())
+            k += 2;
+        else if (e[k] == L'[' && k + 1 < e.size() && e[k + 1] == L':' && e.find(L":]", k + 2) != std::wstring_view::npos)
+            k = e.find(L":]", k + 2) + 2; // a POSIX class such as [:alpha:]
+        else
+            ++k;
+    }
+    return std::min(k + 1, e.size());
+}
+
+// Where the group that opens at i ends (after its ")").
+std::size_t GroupEnd(std::wstring_view e, std::size_t i)
+{
+    int nDepth = 0;
+    for (std::size_t k = i; k < e.size();)
+    {
+        const wchar_t c = e[k];
+        if (c == L'\\' && k + 1 < e.size() && e[k + 1] == L'Q')
+        {
+            const std::size_t nEnd = e.find(L"\\E", k + 2);
+            k = nEnd == std::wstring_view::npos ? e.size() : nEnd + 2;
+        }
+        else if (c == L'\\')
+            k += 2;
+        else if (c == L'[')
+            k = ClassEnd(e, k);
+        else
+        {
+            if (c == L'(')
+                ++nDepth;
+            else if (c == L')' && --nDepth == 0)
+                return k + 1;
+            ++k;
+        }
+    }
+    return e.size();
+}
+
+// A literal text that every match of an expression holds, in ASCII characters (empty when
+// there is none to be sure of): the longest run of plain characters at its top level (a
+// backslash before punctuation other than the word anchors "<" and ">" quotes one), a character
+// that a quantifier lets be absent left out. An alternative at the top level lets a match do
+// without it; an option for blanks and comments, or a comment, hides where the alternatives
+// are, so those expressions have none either.
+std::string RequiredLiteral(std::wstring_view expression)
 {
     int nDepth = 0;
     bool bInClass = false;
@@ -270,32 +385,113 @@ std::string LiteralPrefix(std::wstring_view expression)
             return {};
     }
     static constexpr std::wstring_view kSpecial = L"\\^$.[|()?*+{";
-    std::string sPrefix;
-    std::size_t i = 0;
-    while (i < expression.size())
+    std::string sLongest;
+    std::string sRun;
+    bool bLastIsChar = false;
+    const auto endRun = [&]
     {
-        wchar_t c = expression[i];
-        std::size_t nNext = i + 1;
-        if (c == L'\\')
+        if (sRun.size() > sLongest.size())
+            sLongest = sRun;
+        sRun.clear();
+        bLastIsChar = false;
+    };
+    const auto dropOptional = [&]
+    {
+        if (bLastIsChar)
+            sRun.pop_back();
+        endRun();
+    };
+    for (std::size_t i = 0; i < expression.size();)
+    {
+        const wchar_t c = expression[i];
+        if (c == L'\\' && i + 1 < expression.size())
         {
-            if (i + 1 >= expression.size())
-                break;
-            c = expression[i + 1];
-            const bool bAlnum = (c >= L'0' && c <= L'9') || ((c | 0x20) >= L'a' && (c | 0x20) <= L'z');
-            const bool bPunctuation = c > 0x20 && c < 0x7F && !bAlnum;
-            if (!bPunctuation || c == L'<' || c == L'>')
-                break;
-            nNext = i + 2;
+            const wchar_t next = expression[i + 1];
+            const bool bAlnum = (next >= L'0' && next <= L'9') || ((next | 0x20) >= L'a' && (next | 0x20) <= L'z');
+            if (next > 0x20 && next < 0x7F && !bAlnum && next != L'<' && next != L'>')
+            {
+                sRun += static_cast<char>(next);
+                bLastIsChar = true;
+                i += 2;
+                continue;
+            }
+            endRun();
+            if (next == L'Q')
+            {
+                const std::size_t nEnd = expression.find(L"\\E", i + 2);
+                i = nEnd == std::wstring_view::npos ? expression.size() : nEnd + 2;
+            }
+            else
+                i = bAlnum ? EscapeEnd(expression, i) : i + 2;
+            continue;
         }
-        else if (c < 0x20 || c >= 0x7F || kSpecial.find(c) != std::wstring_view::npos)
+        switch (c)
+        {
+        case L'[':
+            endRun();
+            i = ClassEnd(expression, i);
+            continue;
+        case L'(':
+            // An option set for the rest ((?i)) may change how the characters after it match.
+            if (i + 1 < expression.size() && expression[i + 1] == L'?')
+            {
+                std::size_t k = i + 2;
+                while (k < expression.size() && (((expression[k] | 0x20) >= L'a' && (expression[k] | 0x20) <= L'z') ||
+                                                  expression[k] == L'-' || expression[k] == L'^'))
+                    ++k;
+                if (k < expression.size() && expression[k] == L')')
+                {
+                    endRun();
+                    return sLongest;
+                }
+            }
+            endRun();
+            i = GroupEnd(expression, i);
+            continue;
+        case L'?':
+        case L'*':
+            dropOptional();
             break;
-        sPrefix += static_cast<char>(c);
-        i = nNext;
+        case L'{':
+        {
+            // A repeat ({2}, {0,3}, {1,}) of at least one keeps its character, one that allows
+            // none does not; a "{" that is no repeat ends the run.
+            std::size_t k = i + 1;
+            int nMin = 0;
+            for (; k < expression.size() && expression[k] >= L'0' && expression[k] <= L'9'; ++k)
+                nMin = std::min(nMin * 10 + static_cast<int>(expression[k] - L'0'), 1000);
+            const bool bMin = k > i + 1;
+            if (bMin && k < expression.size() && expression[k] == L',')
+                ++k;
+            while (k < expression.size() && expression[k] >= L'0' && expression[k] <= L'9')
+                ++k;
+            if (!bMin || k >= expression.size() || expression[k] != L'}')
+            {
+                endRun();
+                ++i;
+                continue;
+            }
+            if (nMin > 0)
+                endRun();
+            else
+                dropOptional();
+            i = k + 1;
+            continue;
+        }
+        default:
+            if (c < 0x20 || c >= 0x7F || kSpecial.find(c) != std::wstring_view::npos)
+                endRun();
+            else
+            {
+                sRun += static_cast<char>(c);
+                bLastIsChar = true;
+            }
+            break;
+        }
+        ++i;
     }
-    if (i < expression.size() && !sPrefix.empty() &&
-        (expression[i] == L'?' || expression[i] == L'*' || expression[i] == L'{'))
-        sPrefix.pop_back();
-    return sPrefix;
+    endRun();
+    return sLongest;
 }
 
 bool IsDelimiterByte(unsigned char c)
@@ -312,11 +508,21 @@ CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool
     if (bExpression)
     {
         // An expression knows neither match case nor whole words. Every file of UTF-8 is
-        // searched in its bytes; one that lacks the literal text every match begins with is
-        // passed over.
+        // searched in its bytes; one that lacks a literal text every match holds is passed
+        // over.
         m_bMatchCase = true;
         m_bWholeWords = false;
-        m_sBytes = LiteralPrefix(sPattern);
+        m_sBytes = RequiredLiteral(sPattern);
+        m_bActive = true;
+        return;
+    }
+    if (bMatchCase && !IsPlainAscii(sPattern) && IsPlainText(sPattern))
+    {
+        // With match case, the pattern occurs in a text of strictly valid UTF-8 exactly where
+        // its UTF-8 bytes occur (no sequence starts inside another). A file in another
+        // encoding may hold its characters in other bytes: it is decoded.
+        m_sBytes = Win::ToUtf8(std::wstring(sPattern));
+        m_bAscii = false;
         m_bActive = true;
         return;
     }
@@ -420,6 +626,11 @@ std::size_t CFilePrefilter::FindIn(std::string_view text, std::size_t nFrom) con
     return std::string_view::npos;
 }
 
+bool CFilePrefilter::MayMatchIn(std::string_view bytes, int nCodePage) const
+{
+    return m_bAscii || MayHoldIn(nCodePage, Win::FromUtf8(m_sBytes), bytes);
+}
+
 bool CFilePrefilter::MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService) const
 {
     // A text of fewer than two bytes is read in the default encoding, whatever that is.
@@ -428,6 +639,16 @@ bool CFilePrefilter::MayMatch(std::string_view bytes, QM::Encoding::IEncoding* p
     for (const std::string& sForm : m_aOtherForms)
         if (bytes.find(sForm) != std::string_view::npos)
             return true;
+    // Beyond ASCII: a text read as UTF-8 (valid, or after its mark, its bad bytes escapes)
+    // holds the pattern in those bytes alone; any other may (MayMatchIn tells once its
+    // encoding is known).
+    if (!m_bAscii)
+    {
+        if (TextBytes(bytes).size() != bytes.size() ||
+            CTextFileRead::IsUtf8(bytes.data(), static_cast<int>(bytes.size())) != 0)
+            return false;
+        return true;
+    }
     // The pattern's bytes are not there: no match when the text is these bytes read as UTF-8.
     if (CTextFileRead::IsUtf8(bytes.data(), static_cast<int>(bytes.size())) != 0)
         return false;

@@ -4,7 +4,8 @@
 // decoding the file into wide characters and searching those. The answer "no match" is given
 // only where it is certain: for a plain pattern of ASCII characters in a file of valid UTF-8
 // (which every ASCII file is), where an ASCII character of the text is that one byte and no
-// other byte sequence gives it. Any other file or pattern is decoded and searched as before.
+// other byte sequence gives it, and for one with match case beyond ASCII in a file of strictly
+// valid UTF-8. Any other file or pattern is decoded and searched as before.
 //
 // The same holds for the matches themselves: in a file of strictly valid UTF-8 (no overlong
 // form, no surrogate, nothing cut off), which decodes to one character per sequence, the
@@ -31,10 +32,10 @@ class CFilePrefilter
 public:
     // Answers "may match" for every file until given a pattern.
     CFilePrefilter() = default;
-    // A pattern with other than ASCII characters gives a filter that lets every file through.
-    // An expression lets through the files that hold the literal text its matches begin with
-    // (every file when there is none), and has every file of strictly valid UTF-8 searched in
-    // its bytes.
+    // A pattern with other than ASCII characters gives a filter that lets every file through,
+    // but with match case the files of strictly valid UTF-8 that lack it. An expression lets
+    // through the files that hold a literal text all its matches hold (every file when there
+    // is none), and has every file of strictly valid UTF-8 searched in its bytes.
     CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression, bool bWholeWords = false);
 
     bool IsActive() const { return m_bActive; }
@@ -42,6 +43,8 @@ public:
     // encodings service, also for a file not in UTF-8 when every encoding its detection may
     // choose reads each ASCII character from that one byte alone.
     bool MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService = nullptr) const;
+    // The same once the code page the file is read in is known (the service's code page).
+    bool MayMatchIn(std::string_view bytes, int nCodePage) const;
     // Whether the file's matches can be found in these bytes (the whole file's) with FindIn
     // (an expression's with its byte form):
     // strictly valid UTF-8, with or without its byte-order mark, that the reader decodes as
@@ -53,6 +56,8 @@ public:
     // The first occurrence at or after nFrom in a text's bytes (whole words with that flag), as
     // the matcher finds it in the decoded text; npos for none.
     std::size_t FindIn(std::string_view text, std::size_t nFrom) const;
+    // How many bytes an occurrence FindIn finds takes.
+    std::size_t PatternBytes() const { return m_sBytes.size(); }
 
 private:
     bool Contains(std::string_view bytes) const { return Find(bytes, 0) != std::string_view::npos; }
@@ -64,9 +69,11 @@ private:
     bool m_bActive = false;
     bool m_bMatchCase = true;
     bool m_bWholeWords = false;
-    // The pattern's bytes (lower-cased without match case); of an expression, the literal text
-    // every match begins with (none when empty).
+    // The pattern's bytes (lower-cased without match case); of an expression, a literal text
+    // every match holds (none when empty).
     std::string m_sBytes;
+    // The pattern is of ASCII characters (or an expression's literal text, which is).
+    bool m_bAscii = true;
     // Without match case: the UTF-8 forms of the characters outside ASCII that lower-case to
     // one of the pattern's (the Kelvin sign to "k"); a file holding one of them is searched.
     std::vector<std::string> m_aOtherForms;

@@ -213,7 +213,7 @@ bool CFindAll::SearchWhole(bool& bEnded)
         // The expression sees the line breaks as the decoded text has them.
         text = CUtf8Text::WithLineFeeds(text, m_sLineFeeds);
     }
-    const std::size_t nPattern = m_pPass->m_sFind.size();
+    const std::size_t nPattern = filter.PatternBytes();
     // The next match [nStart, nEnd) from nFrom on, in bytes.
     const auto next = [&](std::size_t nFrom, std::size_t& nStart, std::size_t& nEnd)
     {

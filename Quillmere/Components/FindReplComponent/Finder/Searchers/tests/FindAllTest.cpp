@@ -231,6 +231,25 @@ TEST_F(CFindAllAsDecoded, FilesPassedOverUndecodedListWhatSearchingEveryDecodedT
         {L"filt*er", kRegularExpressions},
         {L"fil(?x)#(\n|zzz", kRegularExpressions},
         {L"q(?#()n|zzz", kRegularExpressions},
+        // ... and those without a literal text every match holds somewhere in it.
+        {L"[a-z]ilter\\b", kRegularExpressions},
+        {L"\\bx?fil+ter", kRegularExpressions},
+        {L"\\x{66}ilter|\\x66", kRegularExpressions},
+        {L"\\x66ilter", kRegularExpressions},
+        {L"\\p{Ll}ilte\\w", kRegularExpressions},
+        {L"f(?i)ILTER", kRegularExpressions},
+        {L"(?<n>f)\\k<n>?ilter", kRegularExpressions},
+        {L"fil{0}ter|filter", kRegularExpressions},
+        {L"fil{0}ter", kRegularExpressions},
+        // A pattern beyond ASCII with match case: files of strictly valid UTF-8 are searched in
+        // their bytes, others read in their encoding.
+        {L"\u00E9", kMatchCase},
+        {L"\u00E9t\u00E9", kMatchCase | kWholeWords},
+        {L"r\u00E9sum\u00E9", kMatchCase},
+        {L"\u212A", kMatchCase},
+        {L"\u03C3\u03CD", kMatchCase},
+        {L"\U0001F600", kMatchCase | kWholeWords},
+        {L"\u20AC", kMatchCase},
     };
     for (const SSearch& search : aSearches)
         ExpectListedAsDecoded(aNames, search);
