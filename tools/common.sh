@@ -14,7 +14,7 @@ QM_PACKAGES=(
   poppler-utils php8.2-cli php8.2-dev php8.2-opcache python3
   xvfb openbox patchelf pkexec
   apache2-bin libapache2-mod-php8.2
-  adwaita-icon-theme
+  adwaita-icon-theme xdg-utils
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
   ripgrep
 )

@@ -2,6 +2,7 @@
 
 #include "Win/Gui/DC.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 namespace Controls
 {
@@ -225,7 +226,7 @@ void CStaticLink::OnMouseLeave()
 
 void CStaticLink::OnLButtonDown(UINT, POINT)
 {
-    ShellOpen(m_sTarget);
+    QM::SDK::OpenWithDesktop(m_sTarget, this);
 }
 
 } // namespace Controls

@@ -12,6 +12,7 @@
 #include "Win/File.h"
 #include "Win/Path.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 #include <algorithm>
 #include <array>
@@ -111,7 +112,7 @@ const char* RefusalOfLocalFile(const std::wstring& sPath)
 void ShellOpenIfSafe(const std::wstring& sTarget)
 {
     if (MayShellOpen(sTarget))
-        Win::ShellOpen(sTarget); // what the desktop reports is not ours to report
+        OpenWithDesktop(sTarget);
 }
 
 } // namespace

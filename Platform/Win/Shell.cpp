@@ -100,6 +100,16 @@ bool ShellExecute(const std::wstring& sVerb, const std::wstring& sTarget)
     return launcher ? launcher(sVerb, sTarget) : DefaultLauncher(sVerb, sTarget);
 }
 
+bool HasShellOpener()
+{
+    {
+        std::lock_guard lock(g_launcherMutex);
+        if (g_launcher)
+            return true;
+    }
+    return FindProgram(L"xdg-open").has_value();
+}
+
 std::wstring GetFileTypeName(const std::wstring& sPath, bool bFolder)
 {
     const QMimeDatabase mimes;

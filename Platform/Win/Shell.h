@@ -30,6 +30,10 @@ std::wstring GetFileTypeName(const std::wstring& sPath, bool bFolder);
 // folder the folder's. Files of one type share it.
 std::wstring GetFileIconName(const std::wstring& sPath, bool bFolder);
 
+// Whether "open" has a program to hand targets to: an installed launcher, or the desktop's
+// opener (xdg-open) on PATH. Where there is none, ShellExecute fails for every target.
+bool HasShellOpener();
+
 inline bool ShellOpen(const std::wstring& sTarget)
 {
     return ShellExecute(L"open", sTarget);

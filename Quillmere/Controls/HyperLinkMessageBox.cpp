@@ -4,6 +4,7 @@
 #include "Win/Gui/DialogUnits.h"
 #include "Win/Gui/Keys.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 #include <algorithm>
 #include <string_view>
@@ -117,8 +118,8 @@ LRESULT CMessageRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (nLink >= 0)
         {
             const SLinkRange& link = m_aLinks[std::size_t(nLink)];
-            // A link the desktop cannot open shows nothing further.
-            ShellOpen(m_sMessage.substr(std::size_t(link.first), std::size_t(link.second - link.first)));
+            QM::SDK::OpenWithDesktop(m_sMessage.substr(std::size_t(link.first), std::size_t(link.second - link.first)),
+                                     this);
         }
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ bool OpenNewsLink(const std::wstring& sLink)
     // The default browser's own command line, as "View In Browser" starts it.
     const QM::Browsers::SDesktopBrowser browser = QM::Browsers::FindDefaultBrowser();
     if (browser.sId.empty())
-        return Win::ShellOpen(sLink);
+        return QM::SDK::OpenWithDesktop(sLink);
     return QM::Browsers::StartProgram(QM::Browsers::BrowserArguments(browser.sExec, sLink));
 }
 

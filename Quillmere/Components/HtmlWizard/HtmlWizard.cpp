@@ -12,6 +12,7 @@
 #include "Win/Path.h"
 #include "Win/Shell.h"
 #include "Lib/xml/XmlParser.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 #include <algorithm>
 
@@ -467,7 +468,7 @@ bool CHtmlWizard::OnBeforeNavigate(const std::wstring& sUrl, bool bMainFrame)
     const std::wstring sScheme = Win::Path::UrlScheme(sUrl);
     if (sScheme == L"http" || sScheme == L"https")
     {
-        Win::ShellOpen(sUrl);
+        QM::SDK::OpenWithDesktop(sUrl, this);
         return false;
     }
     if (!bMainFrame && sScheme == L"file")

@@ -16,6 +16,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 namespace QM::SyntaxParser
 {
@@ -92,9 +93,8 @@ CGotoSiteCmd::CGotoSiteCmd(QM::SDK::IApplication* pApplication, std::wstring sAd
 
 void CGotoSiteCmd::Execute(int)
 {
-    // The desktop's opener starts the default browser with the address as its one argument; a
-    // failure to start it shows nothing.
-    Win::ShellOpen(m_sAddress);
+    // The desktop's opener starts the default browser with the address as its one argument.
+    QM::SDK::OpenWithDesktop(m_sAddress);
 }
 
 CLESSGotoSiteCmd::CLESSGotoSiteCmd(QM::SDK::IApplication* pApplication)

@@ -20,6 +20,7 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 #include "Win/Shell.h"
+#include "Lib/navigator/DesktopOpener.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -518,7 +519,7 @@ void CFindReplaceDlg::OnRegexItem(Win::UINT nCommand)
     if (nCommand == Id::kRegexHelp)
     {
         // The desktop's browser opens the address; no program path is put together here.
-        Win::ShellExecute(L"open", kRegexHelpUrl);
+        QM::SDK::OpenWithDesktop(kRegexHelpUrl, this);
         return;
     }
     const auto& aItems = GetRegexItems();
