@@ -254,4 +254,35 @@ CFileLink MakeFileLink(const std::wstring& sText, EFileLinkMode eMode, IDocManag
     return link;
 }
 
+bool FindFileAndLine(const std::wstring& sText, CFileLink& link)
+{
+    // The digits at nAt as a line number from 1; 0 when there are none.
+    auto lineAt = [&sText](std::size_t nAt)
+    {
+        long nLine = 0;
+        for (; nAt < sText.size() && sText[nAt] >= L'0' && sText[nAt] <= L'9' && nLine < 100000000; ++nAt)
+            nLine = nLine * 10 + (sText[nAt] - L'0');
+        return int(nLine);
+    };
+    auto take = [&link](std::wstring sPath, int nLine)
+    {
+        link = CFileLink{};
+        link.m_sPath = std::move(sPath);
+        link.m_nLine = nLine - 1;
+        return true;
+    };
+    // "in PATH on line N": the path may hold blanks.
+    if (const std::size_t nOn = sText.rfind(L" on line "); nOn != std::wstring::npos)
+        if (const std::size_t nIn = sText.rfind(L" in /", nOn); nIn != std::wstring::npos)
+            if (const int nLine = lineAt(nOn + 9); nLine > 0)
+                return take(sText.substr(nIn + 4, nOn - nIn - 4), nLine);
+    // "in PATH:N": the path ends at the first colon followed by digits.
+    for (std::size_t nIn = sText.find(L" in /"); nIn != std::wstring::npos; nIn = sText.find(L" in /", nIn + 1))
+        for (std::size_t nColon = sText.find(L':', nIn + 4); nColon != std::wstring::npos;
+             nColon = sText.find(L':', nColon + 1))
+            if (const int nLine = lineAt(nColon + 1); nLine > 0)
+                return take(sText.substr(nIn + 4, nColon - nIn - 4), nLine);
+    return false;
+}
+
 } // namespace QM::SDK

@@ -85,4 +85,9 @@ std::vector<std::wstring> SplitPath(const std::wstring& sText, const std::wstrin
 std::wstring TrimLeft(const std::wstring& sText, const std::wstring& sChars);
 std::wstring TrimRight(const std::wstring& sText, const std::wstring& sChars);
 
+// The file and line a message names, as PHP writes them: "... in /path/file.php on line 12" or
+// "... in /path/file.php:12" (an absolute path). The link's line is zero-based; false, with the
+// link unchanged, when the text names none.
+bool FindFileAndLine(const std::wstring& sText, CFileLink& link);
+
 } // namespace QM::SDK

@@ -94,6 +94,7 @@ public:
     void OnLoadStarted() override
     {
         m_pView->m_bLoading = true;
+        m_pView->m_nHttpStatus = 0;
         m_pView->m_pBridge->OnNewDocument();
         m_pView->OnLoadStarted();
     }
@@ -103,6 +104,11 @@ public:
         m_pView->m_bLoading = false;
         m_pView->m_pBridge->OnLoadFinished(bOk);
         m_pView->OnLoadFinished(bOk);
+    }
+    void OnHttpStatus(int nStatus) override
+    {
+        m_pView->m_nHttpStatus = nStatus;
+        m_pView->OnHttpStatus(nStatus);
     }
     void OnUrlChanged(const std::wstring& sUrl) override { m_pView->OnUrlChanged(sUrl); }
     void OnLinkHovered(const std::wstring& sUrl) override { m_pView->OnLinkHovered(sUrl); }

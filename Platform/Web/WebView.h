@@ -54,6 +54,9 @@ public:
     bool CanGoBack() const;
     bool CanGoForward() const;
     bool IsLoading() const { return m_bLoading; }
+    // The HTTP status of the page on show (200, 404, 500, ...); 0 when it came by no HTTP or
+    // while it loads.
+    int GetHttpStatus() const { return m_nHttpStatus; }
 
     // The page's settings: its own scripts on or off (the agent runs either way).
     void SetScriptsEnabled(bool bEnabled);
@@ -85,6 +88,8 @@ protected:
     virtual void OnLoadProgress(int /*nPercent*/) {}
     // The top-level page finished loading, with success or not.
     virtual void OnLoadFinished(bool /*bOk*/) {}
+    // The HTTP status of the top-level page's answer, as its load ends (GetHttpStatus).
+    virtual void OnHttpStatus(int /*nStatus*/) {}
     virtual void OnUrlChanged(const std::wstring& /*sUrl*/) {}
     // The link under the mouse; empty when it leaves the link.
     virtual void OnLinkHovered(const std::wstring& /*sUrl*/) {}
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<Engine::IView> m_pEngine;
     std::shared_ptr<CPageBridge> m_pBridge;
     bool m_bLoading = false;
+    int m_nHttpStatus = 0;
     bool m_bScriptsEnabled = true;
 };
 

@@ -2,6 +2,8 @@
 // plug-ins it loads, and the main frame it makes.
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Lib/localserver/LocalPhpServer.h"
+
 #include "Quillmere/App/HandlerErrors.h"
 #include "Quillmere/App/NavigatorDocuments.h"
 
@@ -240,6 +242,9 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 8: translation component");
     if (auto pTranslation = CreateTranslationComponent())
         AddComponent(std::move(pTranslation));
+    // The local PHP servers the preview and "View In Browser" share, one per folder; they end
+    // with the components at the program's end.
+    AddComponent(std::make_shared<QM::Base::CLocalPhpServersComponent>());
     Trace("step 9: single instance");
     if (!ResolveSingleInstance())
         return false;

@@ -75,7 +75,7 @@ std::wstring CViewInBrowserCtrl::GetUrl()
 
 CViewInBrowserCtrlHttp::CViewInBrowserCtrlHttp(QM::SDK::IApplication* pApp, bool bDefault, const std::wstring& sName,
                                                std::wstring sExec, int nPosition,
-                                               QM::Base::CLocalPhpServers* pServers)
+                                               QM::Base::ILocalPhpServers* pServers)
     : CViewInBrowserCtrl(pApp, bDefault, sName + L"(virtual host URL)", std::move(sExec), nPosition),
       m_pServers(pServers)
 {
@@ -103,7 +103,7 @@ std::wstring CViewInBrowserCtrlHttp::GetUrl()
 }
 
 CViewInBrowserManager::CViewInBrowserManager(QM::SDK::IMainFrame* pFrame, QM::SDK::IApplication* pApp)
-    : m_pApp(pApp)
+    : m_pApp(pApp), m_servers(pApp)
 {
     m_fillMenu = pFrame->sigFillDSMenu.connect([this](QM::SDK::IMenu* pMenu) { OnFillMenu(pMenu); });
 }
@@ -121,6 +121,10 @@ void CViewInBrowserManager::OnFillMenu(QM::SDK::IMenu* pMenu)
     // The entries are read once for both questions: a desktop may hold hundreds.
     const std::vector<SDesktopBrowser> aBrowsers = FindDesktopBrowsers();
     const std::wstring sDefaultId = FindDefaultBrowserId(aBrowsers);
+    // The application's servers, which the preview shares: one origin and one process per folder.
+    QM::Base::ILocalPhpServers* pServers = QM::Base::FindSharedLocalServers(m_pApp);
+    if (!pServers)
+        pServers = &m_servers;
     int nCounter = 1;
     for (const SDesktopBrowser& browser : aBrowsers)
     {
@@ -130,7 +134,7 @@ void CViewInBrowserManager::OnFillMenu(QM::SDK::IMenu* pMenu)
         const int nAt = bDefault ? 0 : -1;
         pSub->AddCommand(new CViewInBrowserCtrl(m_pApp, bDefault, browser.sName, browser.sExec, nPosition), nAt, 0);
         pSub->AddCommand(
-            new CViewInBrowserCtrlHttp(m_pApp, bDefault, browser.sName, browser.sExec, nPosition, &m_servers), nAt, 0);
+            new CViewInBrowserCtrlHttp(m_pApp, bDefault, browser.sName, browser.sExec, nPosition, pServers), nAt, 0);
     }
 }
 

@@ -53,14 +53,14 @@ class CViewInBrowserCtrlHttp : public CViewInBrowserCtrl
 public:
     // pServers: the local servers of the manager, which outlives its commands' use.
     CViewInBrowserCtrlHttp(QM::SDK::IApplication* pApp, bool bDefault, const std::wstring& sName, std::wstring sExec,
-                           int nPosition, QM::Base::CLocalPhpServers* pServers);
+                           int nPosition, QM::Base::ILocalPhpServers* pServers);
 
     std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override;
     // The served address of the saved document, every "\" turned into "/".
     std::wstring GetUrl() override;
 
 private:
-    QM::Base::CLocalPhpServers* m_pServers;
+    QM::Base::ILocalPhpServers* m_pServers;
 };
 
 class CViewInBrowserManager
@@ -82,6 +82,7 @@ public:
 
 private:
     QM::SDK::IApplication* m_pApp;
+    // Used where the application keeps no servers of its own to share.
     QM::Base::CLocalPhpServers m_servers;
     boost::signals2::scoped_connection m_fillMenu;
 };

@@ -131,3 +131,38 @@ TEST(FileLinkTest, PathFunctions)
     EXPECT_EQ(TrimRight(L"  a ", L" "), L"  a");
     EXPECT_EQ(TrimLeft(L"   ", L" "), L"   "); // only trimmed characters: unchanged
 }
+
+TEST(FileLinkTest, TheFileAndLineOfPhpsMessages)
+{
+    const struct
+    {
+        const wchar_t* pszText;
+        const wchar_t* pszPath; // null: none found
+        int nLine;              // zero-based
+    } aCases[] = {
+        {L"PHP Warning:  Undefined variable $a in /site/warn.php on line 3", L"/site/warn.php", 2},
+        {L"Error: PHP Fatal error:  Uncaught Error: Call to f() in /site/my pages/fatal.php:12\r",
+         L"/site/my pages/fatal.php", 11},
+        {L"  thrown in /site/fatal.php on line 2\r", L"/site/fatal.php", 1},
+        {L"PHP Parse error:  syntax error, unexpected token \"}\" in /a:b/x.php on line 40", L"/a:b/x.php", 39},
+        {L"Stack trace:", nullptr, 0},
+        {L"#0 {main}", nullptr, 0},
+        {L"PHP Notice:  in relative/x.php on line 4", nullptr, 0},
+        {L"PHP Warning:  in /site/x.php on line ", nullptr, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        CFileLink link;
+        link.m_sPath = L"unchanged";
+        const bool bFound = FindFileAndLine(c.pszText, link);
+        EXPECT_EQ(bFound, c.pszPath != nullptr) << c.pszText;
+        if (!c.pszPath)
+        {
+            EXPECT_EQ(link.m_sPath, L"unchanged");
+            continue;
+        }
+        EXPECT_EQ(link.m_sPath, c.pszPath);
+        EXPECT_EQ(link.m_nLine, c.nLine);
+        EXPECT_FALSE(link.m_bExternal);
+    }
+}

@@ -17,6 +17,12 @@ namespace
 // The key under which the preview notes that it has seen a document's changes.
 constexpr int kPreviewDirtyKey = 1;
 
+std::wstring FileNameOf(const std::wstring& sPath)
+{
+    const std::size_t nSlash = sPath.find_last_of(L"/\\");
+    return nSlash == std::wstring::npos ? sPath : sPath.substr(nSlash + 1);
+}
+
 } // namespace
 
 CFrameStorage* CBrowserBase::GetFrameStorage() const
@@ -92,7 +98,16 @@ void CBrowserBase::UpdateFromDocument()
     QM::SDK::IDocument* pDocument = pStorage ? pStorage->GetDocument() : nullptr;
     if (!pDocument)
         return;
-    pDocument->Save();
+    // The server and the engine read the file: it must hold the text on show. An unchanged
+    // document is not written again (its file's time stays, and nothing watching it stirs); a
+    // new one has no file until it is saved.
+    ShowNote({});
+    if (pDocument->IsModified() || pDocument->GetPathName().empty())
+    {
+        pDocument->Save();
+        if (!pDocument->IsModified())
+            ShowNote(L"Saved for the preview: " + FileNameOf(pDocument->GetPathName()));
+    }
     const bool bChanged = pDocument->IsDirty(kPreviewDirtyKey) || pDocument->IsDirtyInHeld(kPreviewDirtyKey);
     if (CNavigateToolBar* pBar = pStorage->GetNavigateToolBar())
         pBar->SetUrl(pDocument->GetTitle(), bChanged);

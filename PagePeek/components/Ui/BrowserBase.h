@@ -71,9 +71,12 @@ public:
     virtual void NotifyBeforeNavigate(const std::wstring& sUrl);
     // The page's document as the inspector reads it (a new wrapper, the caller's); null without a page.
     virtual CHtmlDomDocumentWrap* GetDomDocument() { return nullptr; }
-    // Saves the frame's document and previews the saved file, forced when it changed since the
-    // preview last looked.
+    // Saves the frame's document when it is modified (or has no file yet) and previews the saved
+    // file, forced when it changed since the preview last looked.
     virtual void UpdateFromDocument();
+    // A word about the page on the status bar (the save before the preview, the server's
+    // answer), on show until the next one; empty takes it away.
+    virtual void ShowNote(const std::wstring&) {}
     virtual void SaveScrollPosition() {}
     virtual Win::RECT GetBrowserRect();
     virtual void SetBrowserFocus() {}

@@ -15,6 +15,9 @@
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/WebBrowserComponent.h"
+#include "Kit/MDIChildWnd.h"
+#include "Kit/MDIFrameWnd.h"
+#include "PagePeek/components/Ui/BrowserBase.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -248,6 +251,35 @@ void CFrameStorage::MakeCurrent(CGroupViewStorage* pGroup)
     pGroup->Activate(pGroup, true);
     m_nCurrentIndex = GetGroupIndex(pGroup);
     RecalcFrameLayout();
+    FocusCurrentView();
+}
+
+void CFrameStorage::FocusCurrentView()
+{
+    // The view that was hidden kept the keyboard: the keys typed next, Alt+Left and Alt+Right
+    // among them, went nowhere. A frame behind the others leaves the keyboard where it is.
+    auto* pChild = dynamic_cast<Kit::CMDIChildWnd*>(m_pFrame);
+    Kit::CMDIFrameWnd* pMdi = pChild && QM::Base::IsAlive(m_pFrame) ? pChild->GetMDIFrame() : nullptr;
+    if (!m_pCurrentGroup || !pMdi || pMdi->ActiveChild() != pChild)
+        return;
+    Win::CWnd* pWnd = m_pCurrentGroup->GetCurrentWindow();
+    if (!pWnd || !pWnd->IsWindow())
+        return;
+    // After the key that switched: given now, the rest of that key (its press after the
+    // shortcut step) would reach the view just shown, and the page hands keys it leaves back to
+    // the frame, which would switch again.
+    const Win::HWND hWnd = pWnd->GetSafeHwnd();
+    Win::PostToUIThread(
+        [hWnd, pWnd]
+        {
+            if (!Win::IsWindow(hWnd) || Win::CWnd::FromHandle(hWnd) != pWnd || !pWnd->IsWindowVisible())
+                return;
+            // The page's own input widget, where the engine reads keys (and scrolls with them).
+            if (auto* pBrowser = dynamic_cast<CBrowserBase*>(pWnd))
+                pBrowser->SetBrowserFocus();
+            else
+                pWnd->SetFocus();
+        });
 }
 
 void CFrameStorage::SwitchGroup(bool bForward)

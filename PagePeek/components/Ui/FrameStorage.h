@@ -121,6 +121,8 @@ private:
     void OnPhpGroupSwitch();
     // The switch's work once the group is chosen.
     void MakeCurrent(CGroupViewStorage* pGroup);
+    // The keyboard goes to the view the current group shows, while the frame is the active one.
+    void FocusCurrentView();
     void RecalcFrameLayout();
 
     std::unique_ptr<CPreviewDocument> m_pPreviewDocument;

@@ -375,7 +375,7 @@ std::wstring CNavigateToolBar::BuildUrl(const std::wstring& sPath)
     if (!m_nViaWebServer)
         return sPath;
     QM::SDK::IApplication* pApp = m_pUIManager ? m_pUIManager->GetApplication() : nullptr;
-    return QM::Base::ServedAddress(sPath, pApp, m_pUIManager ? &m_pUIManager->GetLocalServers() : nullptr);
+    return QM::Base::ServedAddress(sPath, pApp, m_pUIManager ? m_pUIManager->GetLocalServers() : nullptr);
 }
 
 void CNavigateToolBar::SetUrl(const std::wstring& sPath, bool bForce)

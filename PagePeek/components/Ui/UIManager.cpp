@@ -131,11 +131,13 @@ QM::SDK::IMultiCommandManager* CUIManager::GetMultiCommand(const SMultiCommandIn
     }
 }
 
-QM::Base::CLocalPhpServers& CUIManager::GetLocalServers()
+QM::Base::ILocalPhpServers* CUIManager::GetLocalServers()
 {
+    if (QM::Base::ILocalPhpServers* pShared = QM::Base::FindSharedLocalServers(m_pApp))
+        return pShared;
     if (!m_pLocalServers)
-        m_pLocalServers = std::make_unique<QM::Base::CLocalPhpServers>();
-    return *m_pLocalServers;
+        m_pLocalServers = std::make_unique<QM::Base::CLocalPhpServers>(m_pApp);
+    return m_pLocalServers.get();
 }
 
 // ---- CHotKeyCmd ------------------------------------------------------------------------------------

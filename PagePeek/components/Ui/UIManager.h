@@ -27,7 +27,8 @@ class IMultiCommandManager;
 namespace QM::Base
 {
 class CLocalPhpServers;
-}
+class ILocalPhpServers;
+} // namespace QM::Base
 
 namespace QM::PagePeek
 {
@@ -82,8 +83,9 @@ public:
     // and shared by every frame after. ICommandsStorage::CIdAlreadyExistsException for an
     // identifier another component holds.
     QM::SDK::IMultiCommandManager* GetMultiCommand(const SMultiCommandInfo& info);
-    // The local web servers of the previews through the web server, stopped with the manager.
-    QM::Base::CLocalPhpServers& GetLocalServers();
+    // The local web servers of the previews through the web server: the application's, which
+    // "View In Browser" shares; where it keeps none, the manager's own, stopped with it.
+    QM::Base::ILocalPhpServers* GetLocalServers();
 
 private:
     QM::SDK::IChildFrame* m_pCurrentFrame = nullptr;

@@ -185,6 +185,7 @@ CWebBrowserView::~CWebBrowserView()
 {
     m_keyConnection.disconnect();
     ReleaseStatusLayer();
+    ShowNote({});
     delete m_pDocument;
     m_pDocument = nullptr;
 }
@@ -241,14 +242,26 @@ void CWebBrowserView::ReleaseStatusLayer()
     m_sStatusText.clear();
 }
 
-void CWebBrowserView::ShowStatusLayer(const std::wstring& sText)
+QM::SDK::IStatusBarLayer* CWebBrowserView::AddStatusLayer(const std::wstring& sText)
 {
     QM::SDK::IMainFrame* pMainFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
     QM::SDK::IStatusBarHandler* pHandler = pMainFrame ? pMainFrame->GetStatusBarHandler() : nullptr;
-    if (!pHandler)
-        return;
-    m_pStatusLayer = pHandler->AddLayer(0, sText);
+    return pHandler ? pHandler->AddLayer(0, sText) : nullptr;
+}
+
+void CWebBrowserView::ShowStatusLayer(const std::wstring& sText)
+{
+    m_pStatusLayer = AddStatusLayer(sText);
     m_sStatusText = m_pStatusLayer ? sText : std::wstring();
+}
+
+void CWebBrowserView::ShowNote(const std::wstring& sText)
+{
+    if (m_pNoteLayer)
+        m_pNoteLayer->Release();
+    m_pNoteLayer = sText.empty() ? nullptr : AddStatusLayer(sText);
+    m_sNoteText = m_pNoteLayer ? sText : std::wstring();
+    m_bStatusNote = false;
 }
 
 void CWebBrowserView::NavigateTo(const std::wstring& sText, bool bForce)
@@ -310,7 +323,10 @@ void CWebBrowserView::SaveScrollPosition()
 
 void CWebBrowserView::SetBrowserFocus()
 {
-    FocusPage();
+    if (HasEngine())
+        FocusPage();
+    else
+        SetFocus();
 }
 
 void CWebBrowserView::GetPageScrollInfo(Win::POINT& position, Win::RECT& content, Win::RECT& visible)
@@ -372,6 +388,19 @@ void CWebBrowserView::OnLoadFinished(bool bOk)
         return;
     }
     OnDocumentComplete(GetLocationUrl());
+}
+
+void CWebBrowserView::OnHttpStatus(int nStatus)
+{
+    // A page that failed on the server shows little or nothing: what the server answered is
+    // said on the status bar (PHP's own messages are in the "Output" bar).
+    if (nStatus != 0 && nStatus != 200)
+    {
+        ShowNote(L"HTTP status " + std::to_wstring(nStatus) + L": " + PageNameOf(m_strPageUrl));
+        m_bStatusNote = true;
+    }
+    else if (m_bStatusNote)
+        ShowNote({});
 }
 
 void CWebBrowserView::OnDocumentComplete(const std::wstring& sUrl)
@@ -440,6 +469,7 @@ void CWebBrowserView::OnSize(Win::UINT nType, int cx, int cy)
 void CWebBrowserView::OnDestroy()
 {
     ReleaseStatusLayer();
+    ShowNote({});
     m_keyConnection.disconnect();
     if (QM::SDK::IChildFrame* pFrame = GetChildFrame(); pFrame && pFrame->GetActiveView() == this)
         pFrame->SetActiveView(nullptr);

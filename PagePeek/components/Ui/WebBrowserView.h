@@ -146,6 +146,7 @@ public:
     Win::RECT GetBrowserRect() override { return GetClientRect(); }
     void SetBrowserFocus() override;
     void GetPageScrollInfo(Win::POINT& position, Win::RECT& content, Win::RECT& visible) override;
+    void ShowNote(const std::wstring& sText) override;
 
     // IView
     void Release() override {}
@@ -163,6 +164,8 @@ public:
     CBrowserDocument* GetBrowserDocument() const { return m_pDocument; }
     // The status text put up last (empty when none is on show).
     const std::wstring& GetStatusText() const { return m_sStatusText; }
+    // The note on show (empty when none).
+    const std::wstring& GetNoteText() const { return m_sNoteText; }
 
     bool PreTranslateMessage(Win::MSG* pMsg) override;
 
@@ -171,6 +174,7 @@ protected:
     void OnLoadStarted() override;
     void OnLoadProgress(int nPercent) override;
     void OnLoadFinished(bool bOk) override;
+    void OnHttpStatus(int nStatus) override;
     void OnUrlChanged(const std::wstring& sUrl) override;
     void OnLinkHovered(const std::wstring& sUrl) override;
     void OnHistoryChanged(bool bCanGoBack, bool bCanGoForward) override;
@@ -185,6 +189,7 @@ private:
     void RestartBusyTimer();
     void ReleaseStatusLayer();
     void ShowStatusLayer(const std::wstring& sText);
+    QM::SDK::IStatusBarLayer* AddStatusLayer(const std::wstring& sText);
     // The first sign of a navigation that the view did not start itself (a link, a redirect).
     void BeginNavigation(const std::wstring& sUrl);
     void OnFrameKey(Win::MSG* pMsg, int& nHandled);
@@ -200,6 +205,10 @@ private:
     CBrowserDocument* m_pDocument = nullptr;
     QM::SDK::IStatusBarLayer* m_pStatusLayer = nullptr;
     std::wstring m_sStatusText;
+    QM::SDK::IStatusBarLayer* m_pNoteLayer = nullptr;
+    std::wstring m_sNoteText;
+    // The note on show is the server's answer, which the next answer replaces.
+    bool m_bStatusNote = false;
     Win::UINT_PTR m_nBusyTimer = kBusyTimer;
     boost::signals2::connection m_keyConnection;
     SPageGeometry m_geometry;

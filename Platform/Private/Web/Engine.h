@@ -23,6 +23,9 @@ public:
     virtual void OnLoadStarted() = 0;
     virtual void OnLoadProgress(int nPercent) = 0;
     virtual void OnLoadFinished(bool bOk) = 0;
+    // The HTTP status of the top-level page's answer as its load ends (before OnLoadFinished);
+    // 0 when it came by no HTTP (a file, the engine's own page).
+    virtual void OnHttpStatus(int nStatus) = 0;
     virtual void OnUrlChanged(const std::wstring& sUrl) = 0;
     virtual void OnLinkHovered(const std::wstring& sUrl) = 0;
     virtual void OnHistoryChanged(bool bCanGoBack, bool bCanGoForward) = 0;

@@ -17,6 +17,7 @@
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineScriptCollection>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEngineSettings>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QMenu>
@@ -348,6 +349,10 @@ QWebEngineProfile* Profile()
         auto* pProfile = new QWebEngineProfile();
         pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // A page from a file loads its style sheets, scripts, pictures and fonts from the web,
+        // as a desktop browser's file page does (a CDN's sheet, a site's own server). What a
+        // file page may read of the disk stays the engine's default.
+        pProfile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         QString sSource;
         if (channelScript.open(QIODevice::ReadOnly))
@@ -405,6 +410,19 @@ public:
         QObject::connect(m_pPage, &QWebEnginePage::loadStarted, m_pView, [this] { m_pEvents->OnLoadStarted(); });
         QObject::connect(m_pPage, &QWebEnginePage::loadProgress, m_pView,
                          [this](int n) { m_pEvents->OnLoadProgress(n); });
+        QObject::connect(m_pPage, &QWebEnginePage::loadingChanged, m_pView,
+                         [this](const QWebEngineLoadingInfo& info)
+                         {
+                             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+                                 info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+                                 return;
+                             m_pEvents->OnHttpStatus(
+                                 info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode()
+                                 : info.url().scheme().startsWith(QStringLiteral("http")) &&
+                                         info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+                                     ? 200
+                                     : 0);
+                         });
         QObject::connect(m_pPage, &QWebEnginePage::loadFinished, m_pView,
                          [this](bool bOk)
                          {

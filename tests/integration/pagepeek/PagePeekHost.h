@@ -237,6 +237,19 @@ protected:
             },
             nMs);
     }
+    // The preview of the frame shown, its page loaded (null, with the failure, when it does not load).
+    static QM::PagePeek::CWebBrowserView* ShowPreview(QM::PagePeek::CFrameStorage* pStorage, const std::wstring& sPage)
+    {
+        pStorage->SwitchToGroup(1);
+        QM::PagePeek::CWebBrowserView* pBrowser = BrowserOf(pStorage);
+        EXPECT_NE(pBrowser, nullptr);
+        if (!pBrowser || !WaitForPage(pBrowser, sPage, 20000))
+        {
+            ADD_FAILURE() << "the preview of " << std::string(sPage.begin(), sPage.end()) << " did not load";
+            return nullptr;
+        }
+        return pBrowser;
+    }
     // The script's answer in the agent's world, or in the page's own.
     static std::wstring Agent(QM::PagePeek::CWebBrowserView* pBrowser, const std::wstring& sScript,
                               bool bAgentWorld = true)

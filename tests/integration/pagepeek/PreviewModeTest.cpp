@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -101,12 +102,47 @@ TEST_F(PreviewModeHost, APhpPageIsPreviewedThroughTheLocalPhpServer)
 {
     CFrameStorage* pStorage = OpenPage(L"index.php", "<p><?php echo 6 * 7, ' from PHP'; ?></p>\n");
     ASSERT_NE(pStorage, nullptr);
-    pStorage->SwitchToGroup(1);
-    QM::PagePeek::CWebBrowserView* pBrowser = BrowserOf(pStorage);
+    QM::PagePeek::CWebBrowserView* pBrowser = ShowPreview(pStorage, L"index.php");
     ASSERT_NE(pBrowser, nullptr);
-    ASSERT_TRUE(WaitForPage(pBrowser, L"index.php", 20000)) << Win::ToOsPath(pBrowser->GetLocationUrl());
     EXPECT_EQ(pBrowser->GetLocationUrl().rfind(L"http://127.0.0.1:", 0), 0u) << Win::ToOsPath(pBrowser->GetLocationUrl());
     EXPECT_EQ(PageText(pBrowser), L"42 from PHP");
+}
+
+// The server and the engine read the file: a modified page is saved first, and the status bar
+// says so; an unchanged one is not written again.
+TEST_F(PreviewModeHost, OnlyAModifiedPageIsSavedBeforeThePreviewAndTheStatusBarSaysSo)
+{
+    CFrameStorage* pStorage = OpenPage(L"saved.php", "<?php echo 'a';\n");
+    ASSERT_NE(pStorage, nullptr);
+    const std::string sPath = Win::ToOsPath(File(L"saved.php"));
+    // An old time on the file: a write shows as a new one.
+    const struct timespec aOld[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sPath.c_str(), aOld, 0), 0);
+    auto mtimeOf = [&sPath]
+    {
+        struct stat st{};
+        ::stat(sPath.c_str(), &st);
+        return st.st_mtim.tv_sec;
+    };
+    QM::PagePeek::CWebBrowserView* pBrowser = ShowPreview(pStorage, L"saved.php");
+    ASSERT_NE(pBrowser, nullptr);
+    EXPECT_EQ(PageText(pBrowser), L"a");
+    EXPECT_EQ(mtimeOf(), 1000000000) << "an unchanged page was written again";
+    EXPECT_EQ(pBrowser->GetNoteText(), L"");
+
+    pStorage->SwitchToGroup(0);
+    DocTest::PutCaret(m_pDocument, 0, 1);
+    DocTest::Type(DocTest::ViewOf(DocTest::Doc(m_pDocument)), "echo 'b';");
+    ASSERT_TRUE(m_pDocument->IsModified());
+    pStorage->SwitchToGroup(1);
+    EXPECT_FALSE(m_pDocument->IsModified());
+    EXPECT_EQ(pBrowser->GetNoteText(), L"Saved for the preview: saved.php");
+    EXPECT_NE(mtimeOf(), 1000000000);
+    EXPECT_EQ(Read(L"saved.php"), "<?php echo 'a';\necho 'b';");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return PageText(pBrowser) == L"ab"; })) << Win::ToOsPath(PageText(pBrowser));
+    // Back in the code the word about the save goes with the preview.
+    pStorage->SwitchToGroup(0);
+    EXPECT_EQ(pBrowser->GetNoteText(), L"");
 }
 
 TEST_F(PreviewModeHost, ShowTextLeavesOnePageFileAndNoneOnceTheFrameCloses)

@@ -108,6 +108,8 @@ bool CViewStorageBrowserPreview::Deactivate(IViewStorage* pNext)
     {
         m_pBrowser->SaveScrollPosition();
         m_pBrowser->StopLoading();
+        // What the status bar said about the page leaves with it.
+        m_pBrowser->ShowNote({});
     }
     CViewStorageBase::Deactivate(pNext);
     if (m_pFrameStorage)

@@ -7,6 +7,8 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/navigator/FileLink.h"
+#include "Win/File.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Files/FileList.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Win/Gui/Wnd.h"
@@ -469,7 +471,21 @@ void CFindOutputMgr::GoToCurrentLine()
 
 void CFindOutputMgr::OnDoubleClick(QM::SDK::IOutputWnd*, int nLine)
 {
-    GoToResult(nLine, true);
+    if (GetResultAt(nLine) || !QM::Base::IsAlive(m_pWindow) || !QM::Base::IsAlive(m_pApplication))
+    {
+        GoToResult(nLine, true);
+        return;
+    }
+    // Another line of the bar that names a file and a line (PHP's messages of a previewed page):
+    // the file opens there.
+    QM::SDK::CFileLink link;
+    if (!QM::SDK::FindFileAndLine(m_pWindow->GetLine(nLine), link) || !Win::IsFile(link.m_sPath))
+        return;
+    if (QM::SDK::IPathNavigator* pNavigator = m_pApplication->GetPathNavigator())
+    {
+        m_pWindow->SetCurrentLine(nLine);
+        pNavigator->Navigate(link, 1);
+    }
 }
 
 void CFindOutputMgr::OnDocumentOpened(QM::SDK::IDocument* pDocument)
