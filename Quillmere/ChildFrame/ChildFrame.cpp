@@ -45,6 +45,13 @@ public:
 
 protected:
     void OnSize(UINT, int, int) override { m_pFrame->LayoutBody(); }
+    // A frame behind the others gets its new size while it and its bars are hidden, when the
+    // layout passes over them: they are laid out again once they show.
+    void OnShowWindow(bool bShow, UINT) override
+    {
+        if (bShow)
+            m_pFrame->LayoutBody();
+    }
 
 private:
     CChildFrame* m_pFrame;

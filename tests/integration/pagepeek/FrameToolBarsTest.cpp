@@ -10,6 +10,7 @@
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
 #include "Lib/testing/RecordingDebugger.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Kit/ToolBar.h"
 #include "Lib/testing/ParserComponentStub.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
@@ -454,6 +455,50 @@ TEST_F(FrameToolBarsHost, VirtualHostButtonTurnsThePreviewThroughTheServerOnAndO
     EXPECT_EQ(pButton->GetFlag(), 0);
     EXPECT_FALSE(pBar->IsViaWebServer());
     EXPECT_EQ(m_log, (std::vector<std::string>{"-0", "+0"}));
+}
+
+} // namespace
+
+namespace
+{
+
+class FrameBarsAfterResize : public DocTest::CDocFixture
+{
+};
+
+// The mode toolbar lies along the bottom of its frame: also in a frame that was behind another
+// while the main window was resized, once it is brought up.
+TEST_F(FrameBarsAfterResize, TheModeBarOfAFrameThatWasBehindFollowsTheResize)
+{
+    QM::SDK::IDocument* pBehind = dynamic_cast<QM::SDK::IDocument*>(Open(L"behind.html", "<p>a</p>\n"));
+    ASSERT_NE(pBehind, nullptr);
+    Activate(pBehind);
+    QM::PagePeek::CFrameStorage* pBehindStorage = CurrentStorage();
+    ASSERT_NE(pBehindStorage, nullptr);
+    QM::SDK::IDocument* pFront = dynamic_cast<QM::SDK::IDocument*>(Open(L"front.html", "<p>b</p>\n"));
+    ASSERT_NE(pFront, nullptr);
+    Activate(pFront);
+    auto barOf = [](QM::PagePeek::CFrameStorage* pStorage)
+    { return dynamic_cast<Win::CWnd*>(pStorage->GetModeSelectToolBar()->GetToolBar()); };
+    // The bar's bottom edge against the height of the area it lies in.
+    auto gap = [&](QM::PagePeek::CFrameStorage* pStorage)
+    {
+        QWidget* pBar = barOf(pStorage)->GetWidget();
+        return pBar->parentWidget()->height() - (pBar->geometry().bottom() + 1);
+    };
+    ASSERT_NE(barOf(pBehindStorage), nullptr);
+    QWidget* pMain = DocTest::Host().GetMainFrame()->GetFrameWnd()->GetWidget();
+    const QSize oldSize = pMain->size();
+    pMain->resize(oldSize.width() + 160, oldSize.height() + 220);
+    DocTest::Pump(50);
+    EXPECT_EQ(gap(CurrentStorage()), 0);
+
+    Activate(pBehind);
+    ASSERT_EQ(CurrentStorage(), pBehindStorage);
+    EXPECT_TRUE(barOf(pBehindStorage)->IsWindowVisible());
+    EXPECT_EQ(gap(pBehindStorage), 0) << "the bar stayed where it was before the resize";
+    pMain->resize(oldSize);
+    DocTest::Pump(50);
 }
 
 } // namespace
