@@ -88,6 +88,10 @@ void CColorHexEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
     switch (nChar)
     {
+    case 'A':
+        // The whole field, as in every other field: the key reaches no other handler here.
+        SetSel(0, -1);
+        break;
     case 'C':
         Copy();
         break;

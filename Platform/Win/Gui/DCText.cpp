@@ -160,7 +160,19 @@ struct SLine
 {
     std::wstring sText;
     int nStart = 0;
+    // Its width once measured; -1 before.
+    int nWidth = -1;
 };
+
+// A line without tabs is laid out once for its width and its drawing, and kept for the next
+// paint (a grid draws the same values page after page, each once measured, once shortened to
+// its cell and once drawn).
+const CShapedRuns::SRun* ShapedLine(const STextTool& tool, std::wstring_view s, int nTab)
+{
+    if (s.empty() || (nTab > 0 && s.find(L'\t') != std::wstring_view::npos))
+        return nullptr;
+    return &ShapedRuns().Get(tool.font, tool.pDevice, s);
+}
 
 // Width of a line with tabs expanded to stops every nTab pixels (no expansion when 0).
 int LineWidth(const STextTool& tool, std::wstring_view s, int nTab)
@@ -179,6 +191,16 @@ int LineWidth(const STextTool& tool, std::wstring_view s, int nTab)
         x = (x / nTab + 1) * nTab;
         nFrom = nTabAt + 1;
     }
+}
+
+int MeasureLine(const STextTool& tool, SLine& line, int nTab)
+{
+    if (line.nWidth < 0)
+    {
+        const CShapedRuns::SRun* pRun = ShapedLine(tool, line.sText, nTab);
+        line.nWidth = pRun ? pRun->nWidth : LineWidth(tool, line.sText, nTab);
+    }
+    return line.nWidth;
 }
 
 // The longest prefix of s (as a count) that keeps fits(prefix) true; fits must be monotonic.
@@ -269,8 +291,9 @@ void ShortenWithEllipses(const STextTool& tool, std::vector<SLine>& aLines, UINT
     const std::wstring sDots = L"...";
     for (SLine& line : aLines)
     {
-        if (LineWidth(tool, line.sText, nTab) <= nRectWidth)
+        if (MeasureLine(tool, line, nTab) <= nRectWidth)
             continue;
+        line.nWidth = -1;
         const std::wstring_view s = line.sText;
         const std::size_t nSlash = s.find_last_of(L"/\\");
         if ((nFormat & DT_PATH_ELLIPSIS) && nSlash != std::wstring_view::npos && nSlash > 0)
@@ -312,9 +335,10 @@ void DrawExpanded(QPainter* p, const STextTool& tool, std::wstring_view s, int n
             s.substr(nFrom, nTabAt == std::wstring_view::npos ? std::wstring_view::npos : nTabAt - nFrom);
         if (!piece.empty())
             p->drawText(QPoint(nX + x, nBaseline), DrawString(piece));
-        x += tool.Width(piece);
+        // The last piece's width moves nothing.
         if (nTabAt == std::wstring_view::npos)
             break;
+        x += tool.Width(piece);
         x = (x / nTab + 1) * nTab;
         nFrom = nTabAt + 1;
     }
@@ -359,9 +383,9 @@ int CDC::DrawText(std::wstring_view sText, RECT* pRect, UINT nFormat)
     const int nTotal = nLineHeight * int(aLines.size());
     int nMaxWidth = 0;
     std::vector<int> aWidths;
-    for (const SLine& line : aLines)
+    for (SLine& line : aLines)
     {
-        aWidths.push_back(LineWidth(tool, line.sText, nTab));
+        aWidths.push_back(MeasureLine(tool, line, nTab));
         nMaxWidth = std::max(nMaxWidth, aWidths.back());
     }
 
@@ -423,7 +447,10 @@ int CDC::DrawText(std::wstring_view sText, RECT* pRect, UINT nFormat)
             if (m_p->st.nBkMode == OPAQUE && aWidths[i] > 0)
                 p->fillRect(QRect(nX, nY, aWidths[i], tool.nHeight), crBk);
             p->setPen(crText);
-            DrawExpanded(p, tool, line.sText, nX, nBaseline, nTab);
+            if (const CShapedRuns::SRun* pRun = ShapedLine(tool, line.sText, nTab))
+                p->drawStaticText(QPoint(nX, nY), pRun->text);
+            else
+                DrawExpanded(p, tool, line.sText, nX, nBaseline, nTab);
         }
         if (bShowMnemonic && nMnemonic >= line.nStart && nMnemonic < line.nStart + int(line.sText.size()))
         {

@@ -240,8 +240,11 @@ std::wstring CHtmlWizard::BuildHeaderPage(int nPage) const
            L"</B></FONT><BR>\n<FONT COLOR=\"" + Attr(page.sSubHeaderColor) + L"\" SIZE=\"5\">&nbsp;&nbsp;&nbsp;" +
            EscapeXml(page.sSubHeader) +
            L"</FONT></TD></TR>\n</TABLE>\n</TD>\n"
-           L"<TD WIDTH=\"302\" VALIGN=\"top\" ALIGN=\"right\" HEIGHT=\"90\"><IMG SRC=\"" +
-           Attr(page.sImg) + L"\" HEIGHT=\"90\" WIDTH=\"302\"></TD>\n</TR>\n</TABLE>\n</BODY>\n</HTML>\n";
+           L"<TD WIDTH=\"302\" VALIGN=\"top\" ALIGN=\"right\" HEIGHT=\"90\">" +
+           // A plug-in that gives no picture gets an empty cell: an IMG without a source shows
+           // the engine's broken-picture sign.
+           (page.sImg.empty() ? std::wstring() : L"<IMG SRC=\"" + Attr(page.sImg) + L"\" HEIGHT=\"90\" WIDTH=\"302\">") +
+           L"</TD>\n</TR>\n</TABLE>\n</BODY>\n</HTML>\n";
 }
 
 std::wstring CHtmlWizard::BuildMenuPage(int nPage) const

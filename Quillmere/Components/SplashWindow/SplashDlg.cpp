@@ -109,6 +109,10 @@ bool CSplashDlg::OnInitDialog()
     LoadContents();
     m_pCanvas = std::make_unique<CCanvas>(this);
     m_pCanvas->Create(this, 0, RECT{0, 0, kSplashWidth, kSplashHeight});
+    // The objects are painted on the canvas, which covers the dialog: a hot or pressed button
+    // must repaint the canvas (the dialog's own repaint leaves the canvas as it was on screen).
+    for (CSplashObject* pObject : m_aObjects)
+        pObject->SetWindow(m_pCanvas.get());
     m_pCanvas->Invalidate(false);
     return true;
 }

@@ -41,6 +41,8 @@ public:
     // The object's action.
     virtual void OnClick() {}
 
+    // The window the object lies on, which a change of its state repaints.
+    void SetWindow(Win::CWnd* pWnd) { m_pWnd = pWnd; }
     int GetState() const { return m_nState; }
     // A disabled object ignores the mouse; enabling it makes it normal.
     void Enable(bool bEnable);

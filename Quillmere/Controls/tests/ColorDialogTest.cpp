@@ -101,7 +101,7 @@ void Key(QWidget* pWidget, Qt::Key eKey, Qt::KeyboardModifiers modifiers = Qt::N
     QApplication::processEvents();
 }
 
-// Selects the whole text with the keys (Ctrl+A makes a character the hex field ignores).
+// Selects the whole text with the keys of the caret.
 void SelectAll(QWidget* pField)
 {
     Key(pField, Qt::Key_Home);
@@ -198,6 +198,19 @@ TEST(ColorDialogTest, TheHexFieldAndTheRgbFieldsFollowEachOther)
              Keys(pHex, "a");
          },
          L"A34560", L"163,69,96"},
+        {"Ctrl+A selects the whole field: the next digit takes its place and Ctrl+C copies it all",
+         RGB(0x12, 0x34, 0x56),
+         [](CQMColorDialog& dlg, QWidget* pHex)
+         {
+             Key(pHex, Qt::Key_Home);
+             Key(pHex, Qt::Key_A, Qt::ControlModifier);
+             ASSERT_TRUE(SetClipboardText(L"other"));
+             Key(pHex, Qt::Key_C, Qt::ControlModifier);
+             EXPECT_EQ(GetClipboardText().value_or(L""), L"123456");
+             EXPECT_EQ(HexText(dlg), L"123456");
+             Keys(pHex, "c");
+         },
+         L"C00000", L"192,0,0"},
         {"Ctrl+C copies the selection and changes nothing", RGB(0x12, 0x34, 0x56),
          [](CQMColorDialog&, QWidget* pHex)
          {

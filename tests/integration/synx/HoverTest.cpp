@@ -29,6 +29,8 @@
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/Gdi.h"
 
 #include <QCursor>
 #include <QImage>
@@ -320,6 +322,36 @@ TEST_F(HoverTest, PictureUnderTheMouseIsPreviewedFromLocalFilesOnly)
     // Below the last line: nothing.
     const Win::POINT ptLast = PointOf(0, 5);
     EXPECT_FALSE(pHandler->CheckPosition(ptLast.x, ptLast.y + 200));
+}
+
+// The line under the picture fits the tip: "1200x900, 95166 bytes" was cut at "by" by a tip
+// sized for its sizing text alone.
+TEST_F(HoverTest, ThePicturesSizeAndBytesFitTheTip)
+{
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    ASSERT_TRUE(picture.save(QString::fromStdWString(File(L"big.png"))));
+    OpenAt(L"big.html", "<img src=\"big.png\">\n");
+    CImageTTHandler* pHandler = TipManager().GetImageHandler();
+    ASSERT_TRUE(CheckAt(pHandler, 12, 0));
+    ASSERT_NE(pHandler->GetImage(), nullptr);
+    CImageTTDrawer drawer(pHandler);
+    const std::wstring sInfo = drawer.GetInfoText();
+    EXPECT_EQ(sInfo, L"1200x900, " + std::to_wstring(Win::GetFileSize(File(L"big.png"))) + L" bytes");
+    Win::CDC dc;
+    Win::CFont font;
+    font.CreatePointFont(90, L"MS Shell Dlg", &dc);
+    dc.SelectObject(&font);
+    const int nText = int(dc.GetTextExtent(sInfo).cx);
+    // A narrow sizing text grows to the line and its margins; a wide one stays.
+    Win::SIZE size{40, 80};
+    drawer.AdjustSize(size);
+    EXPECT_GE(size.cx, nText + 10);
+    Win::SIZE wide{nText + 200, 80};
+    drawer.AdjustSize(wide);
+    EXPECT_EQ(wide.cx, nText + 200);
 }
 
 TEST(HoverText, PictureReferencesAndFit)

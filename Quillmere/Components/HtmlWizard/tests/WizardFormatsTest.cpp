@@ -96,6 +96,18 @@ TEST_F(WizardFormats, PageFilesMatchTheGoldenFiles)
     }
 }
 
+// A page without a picture gets an empty picture cell in its header: an IMG without a source
+// shows the engine's broken-picture sign.
+TEST_F(WizardFormats, AHeaderWithoutAPictureHasNoImage)
+{
+    const auto pWizard = Make(kThreePages);
+    ASSERT_EQ(pWizard->GetPageFiles().size(), 3u);
+    const std::string sWithout = File("WizPage2frame1.html");
+    EXPECT_EQ(sWithout.find("<IMG"), std::string::npos);
+    EXPECT_NE(sWithout.find("ALIGN=\"right\" HEIGHT=\"90\"></TD>"), std::string::npos);
+    EXPECT_NE(File("WizPage0frame1.html").find("<IMG SRC=\"logo.png\" HEIGHT=\"90\" WIDTH=\"302\">"), std::string::npos);
+}
+
 // The menu's filler row keeps the menu 124 pixels high for fewer than four pages; every page's
 // own menu marks that page.
 TEST_F(WizardFormats, MenuFillerAndCurrentPage)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -36,6 +37,20 @@ QImage Picture(UINT nID)
 QImage Render(CWnd* pWnd)
 {
     return pWnd->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows on the screen now: what it painted last, not a fresh rendering (a
+// state the window forgot to repaint shows as it was).
+QImage OnScreen(CWnd* pWnd)
+{
+    CApp::PumpMessages(30);
+    QWidget* pWindow = pWnd->GetWidget()->window();
+    const QPoint at = pWnd->GetWidget()->mapTo(pWindow, QPoint(0, 0));
+    const QSize size = pWnd->GetWidget()->size();
+    return pWindow->screen()
+        ->grabWindow(pWindow->winId(), at.x(), at.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 void SaveScreenshot(const QImage& image, const char* pszName)
@@ -161,12 +176,18 @@ TEST(SplashTest, TheAboutBoxShowsItsPictureWithTheButtonsNormalAndHotPictures)
                    EXPECT_TRUE(ShowsPicture(normal, Picture(kAboutOkNormalBitmapId), button));
 
                    QWidget* pCanvas = dlg.GetCanvas()->GetWidget();
+                   EXPECT_TRUE(ShowsPicture(OnScreen(&dlg), Picture(kAboutOkNormalBitmapId), button));
                    Mouse(pCanvas, QEvent::MouseMove, QPoint(240, 230), Qt::NoButton, Qt::NoButton);
                    const QImage hot = Render(&dlg);
                    EXPECT_TRUE(ShowsPicture(hot, Picture(kAboutOkHotBitmapId), button));
+                   // On the screen too: the state's change repaints the window the button is on.
+                   EXPECT_TRUE(ShowsPicture(OnScreen(&dlg), Picture(kAboutOkHotBitmapId), button));
                    // The pressed state has no picture of its own: the hot one stands for it.
+                   Mouse(pCanvas, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+                   EXPECT_TRUE(ShowsPicture(OnScreen(&dlg), Picture(kAboutOkNormalBitmapId), button));
                    Mouse(pCanvas, QEvent::MouseButtonPress, QPoint(240, 230), Qt::LeftButton, Qt::LeftButton);
                    EXPECT_TRUE(ShowsPicture(Render(&dlg), Picture(kAboutOkHotBitmapId), button));
+                   EXPECT_TRUE(ShowsPicture(OnScreen(&dlg), Picture(kAboutOkHotBitmapId), button));
                    // Around the button the about picture is untouched.
                    EXPECT_TRUE(ShowsPicture(hot, Picture(kAboutBitmapId)));
                });

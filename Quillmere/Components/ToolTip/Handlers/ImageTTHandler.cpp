@@ -225,6 +225,39 @@ Win::SIZE CImageTTHandler::FitSize(int W, int H, int AW, int AH)
     return Win::SIZE{int(double(W) * AH / H), AH};
 }
 
+namespace
+{
+
+// The margins of the picture's area inside the tip's client area, left and right together.
+constexpr int kAreaMargins = 10;
+
+} // namespace
+
+std::wstring CImageTTDrawer::GetInfoText() const
+{
+    Controls::IImage* pImage = m_pHandler->GetImage();
+    if (!pImage || !Win::FileExists(m_pHandler->GetPath()))
+        return {};
+    const Win::SIZE size = pImage->GetSize();
+    return std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy) + L", " +
+           std::to_wstring(Win::GetFileSize(m_pHandler->GetPath())) + L" bytes";
+}
+
+void CImageTTDrawer::AdjustSize(Win::SIZE& size)
+{
+    const std::wstring sInfo = GetInfoText();
+    if (sInfo.empty())
+        return;
+    Win::CDC dc;
+    Win::CFont font;
+    font.CreatePointFont(90, L"MS Shell Dlg", &dc);
+    Win::CFont* pOldFont = dc.SelectObject(&font);
+    const int nNeeded = int(dc.GetTextExtent(sInfo).cx) + kAreaMargins;
+    dc.SelectObject(pOldFont);
+    if (size.cx < nNeeded)
+        size.cx = nNeeded;
+}
+
 void CImageTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
 {
     Win::CFont font;
@@ -235,7 +268,8 @@ void CImageTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
     // frame is painted over, the margins around the picture too, so none of it shows through.
     const Win::RECT rcInside{rcClient.left + 1, rcClient.top + 1, rcClient.right - 1, rcClient.bottom - 1};
     pDC->FillSolidRect(&rcInside, Win::GetSysColor(Win::COLOR_INFOBK));
-    const Win::RECT rcBack{rcClient.left + 5, rcClient.top + 5, rcClient.right - 5, rcClient.bottom - 20};
+    const Win::RECT rcBack{rcClient.left + kAreaMargins / 2, rcClient.top + 5, rcClient.right - kAreaMargins / 2,
+                           rcClient.bottom - 20};
     const Win::RECT rcArea{rcBack.left, rcBack.top, rcBack.right, rcBack.bottom - 15};
     Controls::IImage* pImage = m_pHandler->GetImage();
     if (!pImage)
@@ -252,10 +286,8 @@ void CImageTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
         const int nLeft = rcArea.left + (nAreaWidth - drawn.cx) / 2;
         const int nTop = rcArea.top + (nAreaHeight - drawn.cy) / 2;
         pImage->Draw(pDC, Win::RECT{nLeft, nTop, nLeft + drawn.cx, nTop + drawn.cy});
-        if (Win::FileExists(m_pHandler->GetPath()))
+        if (const std::wstring sInfo = GetInfoText(); !sInfo.empty())
         {
-            const std::wstring sInfo = std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy) + L", " +
-                                       std::to_wstring(Win::GetFileSize(m_pHandler->GetPath())) + L" bytes";
             Win::RECT rcInfo{rcArea.left, rcArea.bottom, rcArea.right, rcArea.bottom + 15};
             pDC->DrawText(sInfo, &rcInfo, Win::DT_LEFT | Win::DT_SINGLELINE);
         }

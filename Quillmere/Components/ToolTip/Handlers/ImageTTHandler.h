@@ -61,8 +61,11 @@ class CImageTTDrawer : public QM::SDK::ICustomToolTipDrawer
 public:
     explicit CImageTTDrawer(CImageTTHandler* pHandler) : m_pHandler(pHandler) {}
     void Release() override { delete this; }
-    void AdjustSize(Win::SIZE&) override {}
+    // Wide enough for the line under the picture, which the sizing text alone is not.
+    void AdjustSize(Win::SIZE& size) override;
     void Draw(Win::CDC* pDC, const Win::RECT& rcClient) override;
+    // The line under the picture ("1200x900, 95166 bytes"); empty without a picture from a file.
+    std::wstring GetInfoText() const;
 
 private:
     CImageTTHandler* m_pHandler;
