@@ -109,7 +109,10 @@ void CCSSInlineSemanticParser::Shift(const CTextPoint& from, const CTextPoint& t
     };
     for (SArea& area : m_aAreas)
     {
-        Move(area.start);
+        // An area starts right after the attribute's opening quote: text put in there is the
+        // attribute's, so the area takes it in (an empty style="" grows as the user types).
+        if (bDeleted || area.start != ref)
+            Move(area.start);
         Move(area.end);
         for (SProperty& p : area.aProperties)
         {

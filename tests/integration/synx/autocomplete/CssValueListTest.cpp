@@ -1,6 +1,7 @@
 // The values list of a CSS property in the running program, typed as a user types it: the list
 // opens after the property's ":" and a blank, as the property list opens in a block, in a style
-// sheet and in a page's style element; a blank anywhere else opens nothing. Real views, the
+// sheet, a page's style element and a style attribute typed into; a blank anywhere else opens
+// nothing. Real views, the
 // program's completion command and handlers over the committed tables, keys as the keyboard
 // sends them.
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -129,6 +130,8 @@ TEST_F(CssValueList, ABlankAfterThePropertysColonOpensItsValues)
         {"a declaration of a style sheet", L"sheet.css", "p.note {\n    \n}\n", {4, 1}, L"CSS", "color: "},
         {"a property with hyphens", L"sheet2.css", "p.note {\n    margin: 0;\n    \n}\n", {4, 2}, L"CSS",
          "border-top-color: "},
+        {"an empty style attribute of a page, typed into", L"div.html",
+         "<!DOCTYPE html>\n<html>\n<body>\n<div style=\"\">x</div>\n</body>\n</html>\n", {12, 3}, nullptr, "color: "},
         {"a style element of a page", L"page.html",
          "<!DOCTYPE html>\n<html>\n<head>\n<style>\np {\n    \n}\n</style>\n</head>\n</html>\n", {4, 5}, L"CSS",
          "color: "},
@@ -149,7 +152,8 @@ TEST_F(CssValueList, ABlankAfterThePropertysColonOpensItsValues)
         Type("alicebl");
         ASSERT_TRUE(ListShown());
         Key(Qt::Key_Return);
-        EXPECT_EQ(Line(c.caret.y).rfind(sBefore + L"aliceblue", 0), 0u) << Win::ToUtf8(Line(c.caret.y));
+        EXPECT_EQ(Line(c.caret.y).rfind(sBefore.substr(0, std::size_t(after.x)) + L"aliceblue", 0), 0u)
+            << Win::ToUtf8(Line(c.caret.y));
         m_pHost->Save();
         m_pHost->Close();
         m_pView = nullptr;
