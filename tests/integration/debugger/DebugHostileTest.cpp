@@ -603,7 +603,9 @@ TEST(LocalsReferences, OpenOnDemandAndACycleShowsOnce)
     }
     EXPECT_TRUE(ChildNames(LocalsRow(L"list/[self]")).empty());
     EXPECT_TRUE(ChildNames(LocalsRow(L"GLOBALS/[GLOBALS]")).empty());
-    Component().ControlsManager().Reset();
+    // The stop goes as a script's end takes it (the call stack too): a later test of the same
+    // program waits for a stop by the call stack's rows.
+    Component().StackCtrl().ClearForStop();
     Host().Get().GetDocManager()->CloseAll()->Close();
     Pump();
 }
