@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,78 @@ TEST_F(AcceptedCall, UndoBringsTheSteppedOverParenthesisBackAsTyped)
     EXPECT_EQ(Line(2), L"json_encode(()");
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Line(2), L"json_encode()");
+}
+
+// Seeded runs of keys after an accepted call against a model of what they do: the first key a
+// "(" steps over the entry's "(", every other "(" is typed and closed before a blank, a closing
+// bracket or the line's end, a ")" before a ")" types over it, a digit goes in, and the arrows
+// and End move the caret.
+TEST_F(AcceptedCall, SeededKeysAfterTheEntryAgreeWithAModel)
+{
+    std::mt19937 random(20261230);
+    const char aKeys[] = {'(', ')', '1', 'L', 'R', 'E'};
+    for (int y = 2; y < 14; ++y)
+    {
+        DocTest::PutCaret(m_pHost, 0, y);
+        Accept("json_enco");
+        std::wstring sModel = L"json_encode()";
+        std::size_t nCaret = 12;
+        std::string sKeys;
+        for (int i = 0; i < 5; ++i)
+        {
+            // Every other line starts with the "(" the step over is for.
+            const char key = i == 0 && y % 2 == 0 ? '(' : aKeys[random() % std::size(aKeys)];
+            sKeys += key;
+            const wchar_t chNext = nCaret < sModel.size() ? sModel[nCaret] : L'\n';
+            switch (key)
+            {
+            case '(':
+                if (i > 0)
+                {
+                    const bool bClosed = chNext == L' ' || chNext == L')' || chNext == L']' || chNext == L'}' ||
+                                         chNext == L'\n';
+                    sModel.insert(nCaret, bClosed ? L"()" : L"(");
+                    ++nCaret;
+                }
+                Type("(");
+                break;
+            case ')':
+                if (chNext == L')')
+                    ++nCaret;
+                else
+                    sModel.insert(nCaret++, 1, L')');
+                Type(")");
+                break;
+            case '1':
+                sModel.insert(nCaret++, 1, L'1');
+                Type("1");
+                break;
+            case 'L':
+                if (nCaret > 0)
+                {
+                    --nCaret;
+                    Key(Qt::Key_Left);
+                }
+                break;
+            case 'R':
+                if (nCaret < sModel.size())
+                {
+                    ++nCaret;
+                    Key(Qt::Key_Right);
+                }
+                break;
+            default:
+                nCaret = sModel.size();
+                Key(Qt::Key_End);
+                break;
+            }
+            ASSERT_EQ(Line(y), sModel) << "keys " << sKeys;
+            ASSERT_EQ(DocTest::CaretOf(m_pHost), CTextPoint(int(nCaret), y)) << "keys " << sKeys;
+        }
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_End);
+        Key(Qt::Key_Return);
+    }
 }
 
 } // namespace AcceptedCallTests
