@@ -184,6 +184,26 @@ void RefreshPopup(QMenu* pMenu)
 
 // ---- Menu bar -------------------------------------------------------------------------------------
 
+namespace
+{
+
+// A popup the bar no longer shows goes once control is back in the event loop: a command chosen
+// in it (or in a submenu of it) runs while the popup still handles the key or click, and the
+// command may change the bar's menus (a project closing its documents and opening them again
+// switches between the menus of no document and of a document). Deleted at once, the popup was
+// freed under its own event handler.
+void RetirePopup(QPointer<CHandleMenu>& pPopup)
+{
+    if (pPopup)
+    {
+        pPopup->hide();
+        pPopup->deleteLater();
+    }
+    pPopup = nullptr;
+}
+
+} // namespace
+
 struct CMenuBar::SPrivate
 {
     HWND hOwner = nullptr;
@@ -303,7 +323,7 @@ HMENU CMenuBar::GetDefaultMenu() const
 void CMenuBar::RemoveAllButtons()
 {
     for (SPrivate::SButton& button : m_p->buttons)
-        delete button.pPopup.data();
+        RetirePopup(button.pPopup);
     m_p->buttons.clear();
     m_p->Rebuild();
 }
@@ -332,7 +352,7 @@ void CMenuBar::SetButtons(const std::vector<std::pair<HMENU, std::wstring>>& aBu
         m_p->buttons.push_back(SPrivate::SButton{hPopup, sText, pPopup});
     }
     for (SPrivate::SButton& button : old)
-        delete button.pPopup.data();
+        RetirePopup(button.pPopup);
     // The same popups in the same order (the frame sets its menu again once the components
     // have filled it): only changed texts change, and the bar keeps its layout.
     if (m_p->pBar && m_p->ShowsButtons())

@@ -14,10 +14,12 @@
 #include "Projectory/Components/Projectory.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Path.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cwchar>
 #include <string_view>
 #include <unordered_set>
 
@@ -63,6 +65,48 @@ std::wstring SettingMarkup(const std::wstring& sKey, const std::wstring& sText)
     return sMarkup;
 }
 
+const wchar_t* const kFileAddress = L"file://";
+
+bool IsEscapedByte(wchar_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+} // namespace
+
+std::wstring StoredPath(const std::wstring& sPath)
+{
+    if (std::none_of(sPath.begin(), sPath.end(), IsEscapedByte))
+        return sPath;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::wstring sStored = kFileAddress;
+    for (const unsigned char c : Win::ToUtf8(sPath))
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~").find(char(c)) != std::string_view::npos)
+            sStored += wchar_t(c);
+        else
+        {
+            sStored += L'%';
+            sStored += wchar_t(kHex[c >> 4]);
+            sStored += wchar_t(kHex[c & 15]);
+        }
+    }
+    return sStored;
+}
+
+std::wstring PathFromStored(const std::wstring& sStored)
+{
+    if (sStored.rfind(kFileAddress, 0) != 0)
+        return sStored;
+    std::wstring sPath;
+    Win::Path::DecodePercentEscapes(std::wstring_view(sStored).substr(std::wcslen(kFileAddress)), sPath);
+    return sPath;
+}
+
+namespace
+{
+
 // The pieces of a ";"-ended list: every piece a ";" follows; text after the last one is not
 // an entry.
 void SplitTerminated(const std::wstring& sValue, std::set<std::wstring>& out)
@@ -71,7 +115,7 @@ void SplitTerminated(const std::wstring& sValue, std::set<std::wstring>& out)
     for (std::size_t nAt = sValue.find(L';'); nAt != std::wstring::npos; nAt = sValue.find(L';', nStart))
     {
         if (nAt > nStart)
-            out.insert(sValue.substr(nStart, nAt - nStart));
+            out.insert(PathFromStored(sValue.substr(nStart, nAt - nStart)));
         nStart = nAt + 1;
     }
 }
@@ -363,7 +407,7 @@ std::wstring CProjectory::RemovedAddedMarkup(const wchar_t* pszName, const std::
     // units for every path that stays in the basic plane.
     std::wstring sValue;
     for (const std::wstring& sPath : paths)
-        sValue += sPath + L";";
+        sValue += StoredPath(sPath) + L";";
     return L"<" + std::wstring(pszName) + L" value=\"" + QM::XML::EscapeXml(sValue) + L"\"/>";
 }
 
@@ -381,7 +425,7 @@ std::wstring CProjectory::LastOpenedMarkup(bool bAtExit) const
     std::wstring sMarkup = L"<lastopfiles>";
     for (const std::wstring& sPath : aDocuments)
         if (const_cast<CProjectory*>(this)->IsInProjectFolder(sPath))
-            sMarkup += L"<file name=\"" + QM::XML::EscapeXml(sPath) + L"\"/>";
+            sMarkup += L"<file name=\"" + QM::XML::EscapeXml(StoredPath(sPath)) + L"\"/>";
     return sMarkup + L"</lastopfiles>";
 }
 
@@ -409,7 +453,7 @@ void CProjectory::ReopenLastOpenedFilesFrom(const QM::XML::CXmlParser* pFile)
         try
         {
             // Not offered to the pre-open handlers: a listed project file must not reopen a project.
-            pManager->OpenAndShowDocument(sPath, nullptr);
+            pManager->OpenAndShowDocument(PathFromStored(sPath), nullptr);
         }
         catch (const std::exception&)
         {
@@ -450,7 +494,7 @@ void CProjectory::WriteFilesCache()
                 char szSeconds[24];
                 const char* pEnd = std::to_chars(szSeconds, szSeconds + sizeof szSeconds, nSeconds).ptr;
                 sMarkup += "<file name=\"";
-                QM::XML::AppendEscapedXml(sMarkup, it->path);
+                QM::XML::AppendEscapedXml(sMarkup, StoredPath(it->path));
                 sMarkup += "\" crc=\"";
                 sMarkup.append(szSeconds, std::size_t(pEnd - szSeconds));
                 sMarkup += "\"/>";
@@ -481,8 +525,9 @@ void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile, const CFo
         std::unordered_set<std::wstring_view> cached;
         cached.reserve(aEntries.size());
         CFolderWriteTimes times(pListed);
-        for (const std::vector<std::wstring>& entry : aEntries)
+        for (std::vector<std::wstring>& entry : aEntries)
         {
+            entry[0] = PathFromStored(entry[0]);
             const std::wstring& sName = entry[0];
             std::int64_t nStored = 0;
             bool bNumber = true;
@@ -535,7 +580,7 @@ void CProjectory::CheckFileCache()
 void CProjectory::WriteNewProjectFile(const std::wstring& sPath, const std::wstring& sUrl)
 {
     const std::wstring sText = L"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"" +
-                               QM::XML::EscapeXml(sPath) + L"\">\r\n<settings></settings></project>";
+                               QM::XML::EscapeXml(StoredPath(sPath)) + L"\">\r\n<settings></settings></project>";
     Win::WriteFileAtomic(sPath, Win::ToUtf8(sText));
     for (const wchar_t* pszKey : {L"PM_URL", L"PM_HOME_URL"})
         if (QM::SDK::IPreferenceVariable* pVariable = GetSetting(pszKey))
@@ -578,7 +623,7 @@ std::unique_ptr<QM::XML::CXmlParser> CProjectory::BuildClosingDocument(const QM:
                                                                        bool bAtExit) const
 {
     auto pFile = std::make_unique<QM::XML::CXmlParser>();
-    pFile->Load(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<project name=\"" + QM::XML::EscapeXml(m_sProjectFile) +
+    pFile->Load(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<project name=\"" + QM::XML::EscapeXml(StoredPath(m_sProjectFile)) +
                     L"\">\r\n</project>",
                 false);
     if (pCurrent)

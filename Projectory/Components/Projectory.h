@@ -45,6 +45,13 @@ namespace QM::Projectory
 
 class CProjectory;
 
+// A path as the project file keeps it, and back. XML can carry no byte that is no UTF-8 (a name
+// read from the disk holds U+DC80..U+DCFF for one), in no form: such a path is kept as a
+// "file://" address whose escapes are its bytes, which no path of the file system starts with;
+// every other path is kept as it is.
+std::wstring StoredPath(const std::wstring& sPath);
+std::wstring PathFromStored(const std::wstring& sStored);
+
 // Uploads a saved project document to the project's remote folder when the project asks for it.
 // The transfer itself belongs to the remote-folder component; until it exists the hook only
 // decides whether a document would go.

@@ -48,15 +48,20 @@ std::vector<std::wstring> CRecentProjectsManager::GetRecentProjects()
 
 void CRecentProjectsManager::AddRecentProject(const std::wstring& sPath)
 {
+    if (!m_aProjects.empty() && m_aProjects.front() == sPath)
+        return;
     std::erase_if(m_aProjects, [&](const std::wstring& s) { return Win::PathsEqual(s, sPath); });
     m_aProjects.insert(m_aProjects.begin(), sPath);
     if (m_aProjects.size() > kMaxCount)
         m_aProjects.resize(kMaxCount);
+    // Written as it changes: a program that dies before its exit keeps the list it had.
+    Save();
 }
 
 int CRecentProjectsManager::RemoveRecentProject(const std::wstring& sPath)
 {
-    std::erase_if(m_aProjects, [&](const std::wstring& s) { return Win::PathsEqual(s, sPath); });
+    if (std::erase_if(m_aProjects, [&](const std::wstring& s) { return Win::PathsEqual(s, sPath); }) > 0)
+        Save();
     return int(m_aProjects.size());
 }
 
@@ -96,8 +101,13 @@ void CRecentProjectsManager::Save()
 {
     if (!m_pStore)
         return;
-    for (std::size_t i = 0; i < m_aProjects.size(); ++i)
-        m_pStore->WriteString(IndexedKey(QM::Recent::kRecentKey, kEntryName, i), kFileName, m_aProjects[i]);
-    // A removed project must not come back at the next start from an entry of a longer list.
-    QM::Recent::DeleteLeftoverEntries(*m_pStore, QM::Recent::kRecentKey, kEntryName, m_aProjects.size());
+    // One commit for the list: each change writes it whole.
+    m_pStore->WriteInOneGo(
+        [this]
+        {
+            for (std::size_t i = 0; i < m_aProjects.size(); ++i)
+                m_pStore->WriteString(IndexedKey(QM::Recent::kRecentKey, kEntryName, i), kFileName, m_aProjects[i]);
+            // A removed project must not come back at the next start from an entry of a longer list.
+            QM::Recent::DeleteLeftoverEntries(*m_pStore, QM::Recent::kRecentKey, kEntryName, m_aProjects.size());
+        });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The recently opened project files and the project open at exit (see
 // Interface/SDK/IRecentProjectsManager.h). Owned by the settings store: it
-// hands itself over at start-up (the list loads) and releases the manager at
-// exit (the list is saved).
+// hands itself over at start-up (the list loads); every change of the list is
+// written at once, so a program that ends without its exit keeps it.
 
 #include "Interface/SDK/IRecentProjectsManager.h"
 

@@ -112,6 +112,8 @@ TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
     bar.SetButtons({{m_hEdit, L"&Edit"}, {m_hFile, L"Fi&le"}});
     ASSERT_EQ(bar.GetCount(), 2);
     EXPECT_EQ(bar.GetButtonPopup(0), pEditPopup.data());
+    EXPECT_FALSE(pViewPopup->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pViewPopup.isNull());
     EXPECT_EQ(bar.GetButtonText(1), L"Fi&le");
     ASSERT_EQ(bar.GetWidget()->actions().size(), 2);
@@ -149,6 +151,38 @@ TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
     pFile->actions()[0]->trigger();
     EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{1, 0}}));
     Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, &m_owner);
+}
+
+// A command chosen in a popup runs while the popup handles the key or click; a command that sets
+// other menus on the bar (a project closing its documents and opening them again) must not free
+// the popup, nor the submenu it was chosen in, under that handler: they go once control is back
+// in the event loop.
+TEST_F(MenuBarTest, APopupWhoseCommandChangesTheMenusOutlivesItsOwnEvent)
+{
+    Kit::CMenuBar bar(&m_owner);
+    bar.InsertButton(m_hFile, L"&File");
+    bar.InsertButton(m_hEdit, L"&Edit");
+    const QPointer<QMenu> pFile = bar.GetButtonPopup(0);
+    Kit::RefreshPopup(pFile);
+    const QPointer<QMenu> pRecent = pFile->actions()[4]->menu();
+    ASSERT_FALSE(pRecent.isNull());
+    Kit::RefreshPopup(pRecent);
+    bool bAliveInside = false;
+    QObject::connect(pRecent->actions()[0], &QAction::triggered, pRecent,
+                     [&]
+                     {
+                         bar.SetButtons({{m_hEdit, L"&Edit"}});
+                         bar.RemoveAllButtons();
+                         bAliveInside = !pFile.isNull() && !pRecent.isNull();
+                     });
+    pRecent->actions()[0]->trigger();
+    EXPECT_TRUE(bAliveInside);
+    EXPECT_FALSE(pRecent.isNull()) << "freed under the handler of its own action";
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{4, 0}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pFile.isNull());
+    EXPECT_TRUE(pRecent.isNull());
+    EXPECT_TRUE(bar.GetWidget()->actions().isEmpty());
 }
 
 TEST_F(MenuBarTest, KeyboardOpensAPopupByItsMnemonicAndWalksIt)

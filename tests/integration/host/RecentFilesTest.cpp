@@ -521,6 +521,33 @@ TEST_F(CRecentTest, ProjectsKeepTwentyMostRecentAndTheLastOpenedOne)
     EXPECT_EQ(pProjects->GetLastOpenedProject(), L"/w/p3.qmpprj");
 }
 
+// A program that dies without its exit keeps the list: each change is in the store at once, in
+// one commit, and an unchanged list writes nothing.
+TEST_F(CRecentTest, AChangedProjectListIsStoredAtOnce)
+{
+    CCountingStore store(*m_pRegistry, std::make_unique<QM::Settings::CFileSecretStore>(SecretsFile()));
+    store.Init(nullptr, kRoot);
+    auto pProjects = std::make_unique<CRecentProjectsManager>();
+    pProjects->SetRegistryManager(&store);
+    for (const wchar_t* pszPath : {L"/w/caf\u00e9.qmpprj", L"/w/\u03b1.qmpprj", L"/w/\u65e5\u672c.qmpprj"})
+    {
+        store.m_nBatches = store.m_nOutside = 0;
+        pProjects->AddRecentProject(pszPath);
+        EXPECT_EQ(store.m_nBatches, 1);
+        EXPECT_EQ(store.m_nOutside, 0);
+        EXPECT_EQ(Stored(L"RFiles\\Project0", L"FileName"), pszPath);
+    }
+    store.m_nBatches = 0;
+    pProjects->AddRecentProject(L"/w/\u65e5\u672c.qmpprj");
+    EXPECT_EQ(pProjects->RemoveRecentProject(L"/w/none.qmpprj"), 3);
+    EXPECT_EQ(store.m_nBatches, 0);
+    EXPECT_EQ(pProjects->RemoveRecentProject(L"/w/caf\u00e9.qmpprj"), 2);
+    EXPECT_EQ(store.m_nBatches, 1);
+    EXPECT_FALSE(KeyStored(L"RFiles\\Project2"));
+    // What a fresh start reads while the first manager has not been released.
+    EXPECT_EQ(Projects()->GetRecentProjects(), (std::vector<std::wstring>{L"/w/\u65e5\u672c.qmpprj", L"/w/\u03b1.qmpprj"}));
+}
+
 TEST_F(CRecentTest, TheStoreLoadsTheListsAtInitAndSavesThemWhenReleased)
 {
     StoreEntry(L"RFiles\\File0", L"FileName", L"/kept.txt");
