@@ -234,7 +234,10 @@ std::wstring CHtmlWizard::BuildHeaderPage(int nPage) const
            L"<TABLE CELLPADDING=\"0\" CELLSPACING=\"0\" HEIGHT=\"90\" WIDTH=\"100%\">\n<TR>\n"
            L"<TD VALIGN=\"top\" BACKGROUND=\"" +
            Attr(page.sBackground) +
-           L"\" HEIGHT=\"90\" WIDTH=\"60%\">\n<TABLE>\n<TR HEIGHT=\"7\"><TD></TD></TR>\n<TR><TD>"
+           L"\" HEIGHT=\"90\" WIDTH=\"60%\">\n<TABLE>\n<TR HEIGHT=\"7\"><TD></TD></TR>\n"
+           // Each of the two lines stays one line: a third one falls below the header's 90
+           // pixels, where nobody sees it.
+           L"<TR><TD NOWRAP>"
            L"<FONT COLOR=\"" +
            Attr(page.sHeaderColor) + L"\" SIZE=\"5\"><B>&nbsp;&nbsp;&nbsp;" + EscapeXml(page.sHeader) +
            L"</B></FONT><BR>\n<FONT COLOR=\"" + Attr(page.sSubHeaderColor) + L"\" SIZE=\"5\">&nbsp;&nbsp;&nbsp;" +
@@ -253,6 +256,9 @@ std::wstring CHtmlWizard::BuildMenuPage(int nPage) const
                          L"<STYLE TYPE=\"text/css\">\n"
                          L"a:link { text-decoration: underline; }\n"
                          L"a:hover { text-decoration: none; }\n"
+                         // The names in the font of size 5 are wider than the menu: "Database"
+                         // showed as "Databas". The desktop's serif font at 16 pixels fits them.
+                         L"font { font-size: 16px; white-space: nowrap; }\n"
                          L"</STYLE>\n</HEAD>\n"
                          L"<BODY BGCOLOR=\"#FFFFFF\" LEFTMARGIN=\"6\">\n"
                          L"<TABLE HEIGHT=\"138\" WIDTH=\"102\" BGCOLOR=\"#CCEBFF\" CELLPADDING=\"0\" CELLSPACING=\"0\">\n"

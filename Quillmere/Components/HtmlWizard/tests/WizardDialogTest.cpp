@@ -253,6 +253,47 @@ TEST_F(WizardDialog, TheEleventhMenuEntryShowsAndDoesNothing)
         });
 }
 
+// What the frames show of the header and the menu, as the engine lays them out: each header
+// line is one line within the header's 90 pixels ("Where the site keeps its data" wrapped, and
+// "data" fell below them), and each menu name fits the menu's frame ("Database" showed as
+// "Databas").
+TEST_F(WizardDialog, TheHeaderAndMenuTextsFitTheirFrames)
+{
+    Run(Wizard(L"Fit", {Page(L"Database", L"<p>x</p>", L"",
+                             L"header=\"The database\" subheader=\"Where the site keeps its data\""),
+                        Page(L"Finish", L"<p>y</p>")}),
+        [&](CHtmlWizard&)
+        {
+            for (const wchar_t* pszId : {L"menuhref0", L"menuhref1"})
+            {
+                const std::wstring sName = L"f('menuframe').getElementById('" + std::wstring(pszId) + L"')";
+                EXPECT_EQ(Body(sName + L".getBoundingClientRect().right <= f('menuframe').defaultView.innerWidth"),
+                          L"true")
+                    << Win::ToUtf8(Body(sName + L".getBoundingClientRect().right + ' of ' + "
+                                                L"f('menuframe').defaultView.innerWidth"));
+            }
+            const std::wstring sLines = L"Array.prototype.map.call(f('headframe').getElementsByTagName('font'), "
+                                        L"function (e) { var r = e.getClientRects(); return r.length + ':' + "
+                                        L"Math.ceil(r[r.length - 1].bottom); }).join(' ')";
+            const std::wstring sShown = Body(sLines);
+            std::size_t nAt = 0;
+            for (int i = 0; i < 2; ++i)
+            {
+                const std::size_t nColon = sShown.find(L':', nAt);
+                if (nColon == std::wstring::npos)
+                {
+                    ADD_FAILURE() << "two header lines expected: " << Win::ToUtf8(sShown);
+                    break;
+                }
+                EXPECT_EQ(sShown.substr(nAt, nColon - nAt), L"1") << "a header text on more lines: " << Win::ToUtf8(sShown);
+                const std::size_t nEnd = sShown.find(L' ', nColon);
+                EXPECT_LE(std::stoi(sShown.substr(nColon + 1, nEnd - nColon - 1)), 90) << Win::ToUtf8(sShown);
+                nAt = nEnd == std::wstring::npos ? sShown.size() : nEnd + 1;
+            }
+            return Win::IDCANCEL;
+        });
+}
+
 TEST_F(WizardDialog, WebLinksGoToTheBrowserAndThePageStays)
 {
     Run(Wizard(L"Links", {Page(L"L", L"<p><a id=\"web\" href=\"http://example.com/docs?a=1\">docs</a>"
