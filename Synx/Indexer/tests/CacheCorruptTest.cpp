@@ -8,7 +8,7 @@
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/testing/TempFolder.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Process.h"

@@ -21,7 +21,7 @@
 #include "Lib/buffer/DocRange.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"

@@ -8,7 +8,7 @@
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/XmlSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Synx/Parser/ParserBase.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Synx/Components/Semantic/CssInlineSemanticParser.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 
 #include <gtest/gtest.h>
 

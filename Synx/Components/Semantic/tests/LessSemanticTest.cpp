@@ -7,7 +7,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/StyleDialectSemanticParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 
 #include <gtest/gtest.h>
 

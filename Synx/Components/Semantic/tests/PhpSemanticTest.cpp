@@ -3,7 +3,7 @@
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 #include "Synx/Components/Semantic/StructureTreeUpdater.h"
 #include "Synx/Components/Semantic/VarTypeParsers.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/CodePage.h"
 
 #include <gtest/gtest.h>

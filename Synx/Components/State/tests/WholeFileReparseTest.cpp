@@ -12,7 +12,7 @@
 #include "Synx/Components/State/XmlPhpStatesSystem.h"
 #include "Synx/Components/State/XmlStatesSystem.h"
 #include "Synx/Components/State/tests/StyleLexKit.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "tests/integration/synx/cf/FormatterSupport.h"
 
 #include "Lib/SynxBase/Reader.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/Process.h"
 
 #include <gtest/gtest.h>

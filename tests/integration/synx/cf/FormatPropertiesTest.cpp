@@ -11,7 +11,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Synx/Components/Cf/CodeFormats.h"
 #include "Synx/Components/Cf/FormatAreas.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/Process.h"
 
 #include <gtest/gtest.h>

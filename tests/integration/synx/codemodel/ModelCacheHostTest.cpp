@@ -16,7 +16,7 @@
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserComponent/PhpComponents.h"
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/CodePage.h"
 #include "tests/integration/synx/codemodel/CodeModelHost.h"
 

@@ -10,7 +10,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "Synx/Components/Semantic/TreeDump.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/File.h"
 #include "Win/Gui/Wnd.h"

@@ -9,7 +9,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Lib/viewcells/ViewCells.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Win/Gui/Messages.h"
 
 #include <QPaintEvent>

@@ -8,7 +8,7 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FileFindText.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
-#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Lib/testing/WordPressKit.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
 #pragma once
-// Real code the lexer tests read: the files of Debian's wordpress package. The
+// Real code the tests read: the files of Debian's wordpress package. The
 // package is looked for in QM_WORDPRESS, /usr/share/wordpress and the folder
 // tools/common.sh unpacks it to; without it the tests that need it are skipped.
 
