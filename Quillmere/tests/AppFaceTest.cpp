@@ -82,7 +82,10 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     ASSERT_TRUE(app.InitInstance());
 
     // Translation: the component is stored first, took the handed-over language and loaded it.
-    EXPECT_EQ(Pos("components before the first library: 1"), Pos("construct IEditor") + 1);
+    // The local PHP servers the preview and "View In Browser" share are the application's other
+    // component made before the libraries.
+    EXPECT_EQ(Pos("components before the first library: 2"), Pos("construct IEditor") + 1);
+    EXPECT_NE(app.GetComponent(L"ILocalPhpServers"), nullptr);
     Pos("CPolyglot stored");
     EXPECT_EQ(app.GetComponent(L"CPolyglot")->GetComponentName(), L"CPolyglot");
     EXPECT_EQ(QM::Polyglot::CPolyglot::LoadStr(L"&File"), L"&Chest");
