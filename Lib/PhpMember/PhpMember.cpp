@@ -710,6 +710,42 @@ SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRe
     return SSemanticTreeNode(TrimMemberName(sName), pRegion, 0, 0, 0, 0, GENERIC_NODE);
 }
 
+std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
+{
+    // PHP's own type words (case-insensitive) and the pseudo-types of doc comments.
+    static constexpr std::wstring_view kNoClass[] = {
+        L"array", L"bool", L"boolean", L"callable", L"double", L"false", L"float", L"int", L"integer",
+        L"iterable", L"mixed", L"never", L"null", L"object", L"resource", L"string", L"true", L"void",
+        L"scalar", L"numeric"};
+    std::vector<std::wstring> aClasses;
+    std::size_t nAt = 0;
+    while (nAt <= sType.size())
+    {
+        std::size_t nEnd = sType.find(L'|', nAt);
+        if (nEnd == std::wstring_view::npos)
+            nEnd = sType.size();
+        std::wstring sPart = QM::Base::TrimSpaces(sType.substr(nAt, nEnd - nAt));
+        nAt = nEnd + 1;
+        if (!sPart.empty() && sPart.front() == L'?')
+            sPart = QM::Base::TrimSpaces(std::wstring_view(sPart).substr(1));
+        if (const std::size_t nSeparator = sPart.rfind(L'\\'); nSeparator != std::wstring::npos)
+            sPart.erase(0, nSeparator + 1);
+        const bool bName = !sPart.empty() && std::all_of(sPart.begin(), sPart.end(), [](wchar_t ch) {
+            return ch == L'_' || std::iswalnum(static_cast<wint_t>(ch)) || ch > 0x7f;
+        }) && !std::iswdigit(static_cast<wint_t>(sPart.front()));
+        if (!bName)
+            continue;
+        std::wstring sLower = sPart;
+        std::transform(sLower.begin(), sLower.end(), sLower.begin(),
+                       [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); });
+        if (std::find(std::begin(kNoClass), std::end(kNoClass), sLower) != std::end(kNoClass))
+            continue;
+        if (std::find(aClasses.begin(), aClasses.end(), sPart) == aClasses.end())
+            aClasses.push_back(std::move(sPart));
+    }
+    return aClasses;
+}
+
 std::wstring RegionText(const ISynRegion* pRegion)
 {
     if (!pRegion)

@@ -94,6 +94,12 @@ std::wstring TrimMemberName(std::wstring_view sName);
 // A node to look a member up with (FindMember, FindPath).
 SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion);
 
+// The classes a PHP type text names, in its order, each once: the parts of a union ("A|B",
+// "A|null", "?A"), each without its namespace ("\NS\A" and "\A" are an A); the scalars,
+// "array", "null", "false" and the other names no class can have are left out, and so are a
+// list "A[]" (an array) and a part in brackets. Empty when no class is named.
+std::vector<std::wstring> ClassTypesOf(std::wstring_view sType);
+
 // The full name under which a region is written ("PHP:Class Name"); empty for none.
 std::wstring RegionText(const ISynRegion* pRegion);
 

@@ -185,5 +185,29 @@ TEST_F(MemberTextTest, NamesAreTrimmedWhereTheModelMakesThem)
     EXPECT_EQ(TrimMemberName(L"   "), L"");
 }
 
+// The type texts of doc comments and declarations, as functions return them.
+TEST(ClassTypesOf, TheClassesOfATypeTextAreItsClassPartsOnly)
+{
+    const struct
+    {
+        const wchar_t* szType;
+        std::vector<std::wstring> aClasses;
+    } aCases[] = {
+        {L"WP_Post", {L"WP_Post"}},
+        {L"WP_Post|array|null", {L"WP_Post"}},
+        {L"DateTime|false", {L"DateTime"}},
+        {L"?WP_Post", {L"WP_Post"}},
+        {L" A | B | A ", {L"A", L"B"}},
+        {L"\\WP_Error|\\NS\\Sub\\Thing", {L"WP_Error", L"Thing"}},
+        {L"int|string|bool|float|mixed|void|Array|NULL|FALSE|true|iterable|callable|object|never", {}},
+        {L"WP_Post[]|array<int, WP_Post>", {}},
+        {L"", {}},
+        {L"|", {}},
+        {L"self|static", {L"self", L"static"}},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(ClassTypesOf(c.szType), c.aClasses) << Win::ToUtf8(c.szType);
+}
+
 } // namespace
 } // namespace QM::SyntaxParser

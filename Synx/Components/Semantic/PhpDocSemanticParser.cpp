@@ -295,7 +295,9 @@ void CPhpDocSemanticParser::Attach()
         SSemanticTreeNode& n = node->data;
         if (!block.m_pOwner || block.m_pOwner == m_php.m_pFunction->m_pName)
         {
-            n.m_Info.m_sReturnType = block.m_sReturnType;
+            // A comment without @return leaves the type the declaration gives ("): Foo").
+            if (!block.m_sReturnType.empty())
+                n.m_Info.m_sReturnType = block.m_sReturnType;
             std::wstring sDefinition;
             if (n.m_ptStart < n.m_Info.m_ptBody && m_spReader)
             {

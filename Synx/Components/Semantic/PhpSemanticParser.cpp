@@ -357,6 +357,8 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
         return HandleScope(r);
     case FunctionKeyword:
         m_sPendingType.clear();
+        m_bInReturnType = false;
+        m_sDeclaredReturn.clear();
         if (R == m_php.m_pFunction->m_pName)
         {
             OpenScope(r);
@@ -386,16 +388,7 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
     case ClosureParams:
         return HandleParams(r, true);
     case FunctionHeader:
-        if (R == base.m_pOpenBracket && LastChar(r) == L'{')
-        {
-            m_nState = m_bFileMode ? FunctionBodySkipped : FunctionBody;
-            SScope& top = m_aStack.back();
-            top.nReturn = m_nState;
-            top.nBraceDepth = m_nBraceDepth - 1;
-            top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
-            return false;
-        }
-        return IsSkippable(r) ? false : CloseAt(r);
+        return HandleFunctionHeader(r);
     case FunctionBody:
         return HandleFunctionBody(r);
     case FunctionBodySkipped:
@@ -528,6 +521,52 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
     }
     if (R == base.m_pBase && chLast == L'\\')
         return false;
+    return CloseAt(r);
+}
+
+bool CPhpSemanticParser::HandleFunctionHeader(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (IsSkippable(r))
+        return false;
+    // The declared return type is the function's unless a doc comment names one (its parser
+    // comes later in the pass).
+    const auto TakeReturnType = [&]
+    {
+        if (m_bInReturnType && !m_sDeclaredReturn.empty())
+            Top()->data.m_Info.m_sReturnType = m_sDeclaredReturn;
+        m_bInReturnType = false;
+        m_sDeclaredReturn.clear();
+    };
+    if (R == base.m_pOpenBracket && LastChar(r) == L'{')
+    {
+        TakeReturnType();
+        m_nState = m_bFileMode ? FunctionBodySkipped : FunctionBody;
+        SScope& top = m_aStack.back();
+        top.nReturn = m_nState;
+        top.nBraceDepth = m_nBraceDepth - 1;
+        top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+        return false;
+    }
+    // ": Foo", ": ?Foo", ": A|B|null", ": \NS\Foo", ": static", ": array" between the ")" of the
+    // parameters and the body (or the ";" of an abstract method).
+    if (R == base.m_pBase || R == base.m_pWord || R == base.m_pKeyword || R == base.m_pStatic)
+    {
+        std::wstring sText = Squeezed(TextOf(r));
+        if (!m_bInReturnType && !sText.empty() && sText.front() == L':')
+        {
+            m_bInReturnType = true;
+            m_sDeclaredReturn.clear();
+            sText.erase(0, 1);
+        }
+        if (m_bInReturnType)
+        {
+            m_sDeclaredReturn += sText;
+            return false;
+        }
+    }
+    TakeReturnType();
     return CloseAt(r);
 }
 
@@ -760,6 +799,8 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_bConstNamed = false;
     m_nConstNesting = 0;
     m_sPendingType.clear();
+    m_sDeclaredReturn.clear();
+    m_bInReturnType = false;
     m_index.clear();
     m_indexed.clear();
     m_addedTo.clear();

@@ -87,6 +87,8 @@ public:
     QM::Base::CTextPoint StoppedAt() const { return m_ptStop; }
     // Whether the pass now being delivered rebuilt the whole tree (until its end is told).
     bool RebuiltInThisPass() const { return m_bAccepted && m_bFullPass != 0; }
+    // Whether the parser takes part in the pass now being delivered (until its end is told).
+    bool InThisPass() const { return m_bAccepted; }
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
 
 private:
@@ -108,6 +110,7 @@ private:
     bool HandleVarNew(const SStateRegion& r);
     bool HandleClassHeader(const SStateRegion& r);
     bool HandleParams(const SStateRegion& r, bool bClosure);
+    bool HandleFunctionHeader(const SStateRegion& r);
     bool HandleFunctionBody(const SStateRegion& r);
     bool HandleDefine(const SStateRegion& r);
     bool HandleConst(const SStateRegion& r);
@@ -168,6 +171,10 @@ private:
     int m_nVisibility = 0;
     bool m_bStatic = false;
     std::wstring m_sPendingType;
+    // The return type a function's header declares after its parameters (": ?Foo"), as read so
+    // far, and whether its ":" has come.
+    std::wstring m_sDeclaredReturn;
+    bool m_bInReturnType = false;
     CTextPoint m_ptValueStart;
     // In a "const" statement: whether its current declaration has its name yet, and how deep
     // in brackets its value is (a comma ends the value only outside them).

@@ -10,9 +10,11 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 namespace QM::SyntaxParser
@@ -430,12 +432,24 @@ bool CVarTypeParserBase::OnParseBegin(const SChangedRange& change, std::shared_p
     // What a pass cut short by an error left (it heard no end) goes here at the latest.
     m_lookup.Clear();
     m_bInPass = false;
-    if (change.m_nMode != SChangedRange::Full || !m_pSemantic)
+    m_ptFrom = CTextPoint(-1, -1);
+    m_ptTo = CTextPoint(INT_MAX, INT_MAX);
+    if (!m_pSemantic)
         return false;
+    CTextPoint from(-1, -1), to(INT_MAX, INT_MAX);
+    if (change.m_nMode != SChangedRange::Full && !ReadsPass(change, from, to))
+        return false;
+    m_ptFrom = from;
+    m_ptTo = to;
     m_pReader = std::move(pReader);
     m_bInPass = true;
     StartPass();
     return true;
+}
+
+bool CVarTypeParserBase::ReadsPass(const SChangedRange& change, CTextPoint&, CTextPoint&)
+{
+    return change.m_nMode == SChangedRange::Full;
 }
 
 std::wstring CVarTypeParserBase::Trimmed(const SStateRegion& r) const
@@ -543,10 +557,30 @@ void CPhpVarTypeParser::StartPass()
 {
     m_nState = WaitVariable;
     m_aChain.clear();
+    m_bOwnFunctionsRead = false;
+    m_ownFunctions.clear();
+}
+
+bool CPhpVarTypeParser::ReadsPass(const SChangedRange&, CTextPoint& from, CTextPoint& to)
+{
+    // The semantic parser had its turn at this pass already (it comes first): what it made
+    // again is what may be typed again.
+    const auto* pPhp = dynamic_cast<const CPhpSemanticParser*>(m_pSemantic.get());
+    if (!pPhp || !pPhp->InThisPass())
+        return false;
+    if (!pPhp->RebuiltInThisPass())
+    {
+        from = pPhp->ResumedAt();
+        to = pPhp->StoppedAt();
+    }
+    return true;
 }
 
 bool CPhpVarTypeParser::OnRegion(const SStateRegion& region)
 {
+    // Past the stretch the pass needs nothing more of the text.
+    if (!InStretch(region))
+        return PastStretch(region);
     // A state that hands the region on answers true; two hand-overs are the most one takes.
     for (int nGuard = 0; Handle(region) && nGuard < 3; ++nGuard)
     {
@@ -657,15 +691,55 @@ std::wstring CPhpVarTypeParser::GetChainType(const std::vector<SVarChainElement>
     if (first.bClass)
         sType = first.sName;
     else if (first.bCall)
-        sType = m_pFuncTypes ? m_pFuncTypes->GetReturnType(first.sName) : std::wstring();
+        sType = FunctionReturnType(first.sName);
     else
         sType = VariableType(m_php.m_pVar->m_pName, first.sName, ptAssign);
+    // A union ("WP_Post|array|null") is kept as it is written; its members are those of each
+    // class in it (ClassTypesOf), which completion offers too.
     for (std::size_t i = 1; i < aChain.size() && !sType.empty(); ++i)
+        sType = UnionMemberType(sType, aChain[i].sName, aChain[i].bCall);
+    return sType;
+}
+
+std::wstring CPhpVarTypeParser::FunctionReturnType(const std::wstring& sName)
+{
+    // A function of this document counts before the keeper hears of it (after the pass), and
+    // over another's of the same name, as PHP takes the one the file declares. Read once a pass:
+    // a large file's top level holds thousands of functions.
+    if (!m_bOwnFunctionsRead)
+    {
+        m_bOwnFunctionsRead = true;
+        m_ownFunctions.clear();
+        if (tree<SSemanticTreeNode>* pTree = SemanticTree())
+            for (CNode* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
+                for (CNode* c = pRoot->first_child; c; c = c->next_sibling)
+                    if (c->data.m_pRegion == m_php.m_pFunction->m_pName && !c->data.m_Info.m_sReturnType.empty())
+                        m_ownFunctions.emplace(c->data.m_sName, c->data.m_Info.m_sReturnType);
+    }
+    if (const auto it = m_ownFunctions.find(sName); it != m_ownFunctions.end())
+        return it->second;
+    if (std::wstring sType = m_pFuncTypes ? m_pFuncTypes->GetReturnType(sName) : std::wstring(); !sType.empty())
+        return sType;
+    // The keeper hears of documents from their first parse on: one opened before it listened
+    // (a file named on the command line at start) is known to the code model only.
+    CTree* pTree = m_pCodeStructure ? m_pCodeStructure->GetPhpTree() : nullptr;
+    if (!pTree)
+        return {};
+    std::lock_guard lock(pTree->m_cs);
+    const CMember* pFunction =
+        FindTopMember(*pTree, {m_php.m_pFunction->m_pName, m_php.m_pGlobal->m_pFuncName}, sName, false);
+    return pFunction ? pFunction->data.m_Info.ReturnType() : std::wstring();
+}
+
+std::wstring CPhpVarTypeParser::UnionMemberType(const std::wstring& sType, const std::wstring& sMember, bool bCall)
+{
+    for (const std::wstring& sClass : ClassTypesOf(sType))
     {
         m_visited.clear();
-        sType = GetMemberType(sType, aChain[i].sName, aChain[i].bCall);
+        if (std::wstring sFound = GetMemberType(sClass, sMember, bCall); !sFound.empty())
+            return sFound;
     }
-    return sType;
+    return {};
 }
 
 std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const std::wstring& sMember, bool bCall)

@@ -7,8 +7,11 @@
 // variable's node, unless that node has a type already. The semantic parser stores its tree
 // once every consumer is done, so the types reach the document's structures keeper with it.
 //
-// Partial passes are passed by: what they see of the text says nothing of the rest of it, and
-// the types a full pass recorded stay in the stored tree.
+// The PHP parser follows the document's edits as its semantic parser does: a pass in which the
+// semantic parser rebuilt the whole tree is read whole, one in which it read a stretch again
+// (the function or class the edit lies in) is read over that stretch, whose nodes the semantic
+// parser made again; the types recorded outside it stay in the tree. A pass the semantic parser
+// sat out changes no node and is sat out too. The JavaScript parser reads full passes only.
 //
 // The function-types keeper holds the return types of PHP functions by name, from the code
 // model and from every parsed PHP document. Its maps are refilled on the user-interface thread
@@ -181,9 +184,12 @@ public:
         m_pOwnReader = pReader;
         m_pReader = std::move(pReader);
     }
-    // Full passes only; the state starts over.
+    // The passes ReadsPass takes; the state starts over.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // No pass is started for this parser alone: it joins those its semantic parser needs.
     bool MayAccept(const SChangedRange& change) override { return change.m_nMode == SChangedRange::Full; }
+    // The line of the stretch the pass reads.
+    CTextPoint GetNeededStart() override { return m_ptFrom; }
     void OnParseEnd() override;
     void OnParseDone() override;
     // The semantic parser whose tree the types go into (the factories' own, or a test's).
@@ -202,6 +208,12 @@ public:
 
 protected:
     virtual void StartPass() = 0;
+    // Whether the pass is read, and the stretch of it that is (from..to; the whole text by
+    // default). Full passes are read whole.
+    virtual bool ReadsPass(const SChangedRange& change, CTextPoint& from, CTextPoint& to);
+    // Whether the region lies in the stretch the pass reads.
+    bool InStretch(const SStateRegion& r) const { return !(r.m_ptStart < m_ptFrom) && r.m_ptStart < m_ptTo; }
+    bool PastStretch(const SStateRegion& r) const { return !(r.m_ptStart < m_ptTo); }
     std::wstring Trimmed(const SStateRegion& r) const;
     wchar_t LastChar(const SStateRegion& r) const;
     tree<SSemanticTreeNode>* SemanticTree() const;
@@ -228,8 +240,11 @@ private:
     std::wstring m_sLanguage;
     std::weak_ptr<IParser> m_pParser;
     bool m_bScopeIndexes = true;
-    // Between the start of a full pass and its end: the lookup's indexes are of this pass's tree.
+    // Between the start of a pass and its end: the lookup's indexes are of this pass's tree.
     bool m_bInPass = false;
+    // The stretch the pass reads.
+    CTextPoint m_ptFrom{-1, -1};
+    CTextPoint m_ptTo{INT_MAX, INT_MAX};
     // Filled by the lookups of the const type queries.
     mutable CScopeLookup m_lookup;
 };
@@ -263,6 +278,8 @@ public:
 
 protected:
     void StartPass() override;
+    // The passes the PHP semantic parser takes part in, over what it read of them.
+    bool ReadsPass(const SChangedRange& change, CTextPoint& from, CTextPoint& to) override;
 
 private:
     enum EState
@@ -278,9 +295,18 @@ private:
     // True when the region must be handled again in the new state.
     bool Handle(const SStateRegion& r);
     void Record();
+    // The return type of the function of that name: the document's own top-level function,
+    // else the function-types keeper's.
+    std::wstring FunctionReturnType(const std::wstring& sName);
+    // The member type (GetMemberType) through each class the type names, the first that answers.
+    std::wstring UnionMemberType(const std::wstring& sType, const std::wstring& sMember, bool bCall);
 
     const SPhpRegions& m_php;
     CPhpFuncTypesKeeper* m_pFuncTypes;
+    // The return types of the document's own top-level functions, read at the pass's first call
+    // (the first of a name stays, as a walk finds it).
+    std::unordered_map<std::wstring, std::wstring> m_ownFunctions;
+    bool m_bOwnFunctionsRead = false;
     EState m_nState = WaitVariable;
     std::wstring m_sVariable;
     std::wstring m_sClassWord;

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ inline QM::SyntaxParser::IParserComponent& Parser()
 inline CTree& PhpTree()
 {
     return *Parser().GetCodeStructure()->GetPhpTree();
+}
+
+// Whether a member of that name is anywhere in the program's PHP model (project, libraries or
+// tables).
+inline bool ModelHolds(const std::wstring& sName)
+{
+    std::lock_guard lock(PhpTree().m_cs);
+    for (CTree::node* n = PhpTree().GetRoot(); n; n = CTree::next(n))
+        if (n->data.m_sName == sName)
+            return true;
+    return false;
 }
 
 // Runs the program's messages, its idle work included, until fnDone answers true; false after

@@ -40,14 +40,7 @@ using ProgramParser::Parser;
 using ProgramParser::PhpTree;
 using ProgramParser::RunUntil;
 
-bool ModelHolds(const std::wstring& sName)
-{
-    std::lock_guard lock(PhpTree().m_cs);
-    for (CTree::node* n = PhpTree().GetRoot(); n; n = CTree::next(n))
-        if (n->data.m_sName == sName)
-            return true;
-    return false;
-}
+using ProgramParser::ModelHolds;
 
 const char* const kModel = R"(<?php
 class Cee

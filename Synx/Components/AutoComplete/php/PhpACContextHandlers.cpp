@@ -332,18 +332,25 @@ void CPhpObjectHandler::CollectItems(CACItemList& aItems, const CScopePath& aPat
     }
     else
         sType = WalkChain(StartType(m_aChain.back(), aPath), m_aChain, m_aChain.size() - 1);
-    if (!sType.empty())
-        Getter().CollectClassMembers(aItems, sType, 1, false);
+    // A union ("WP_Post|array|null") offers the members of each class in it.
+    for (const std::wstring& sClass : ClassTypesOf(sType))
+        Getter().CollectClassMembers(aItems, sClass, 1, false);
 }
 
 std::wstring CPhpObjectHandler::MemberType(const std::wstring& sType, const std::wstring& sName, bool bCall)
 {
-    m_visited.clear();
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
     if (!pTree)
         return {};
     std::lock_guard lock(pTree->m_cs);
-    return LookupMemberType(sType, sName, bCall);
+    // Of a union, the first class that has the member answers.
+    for (const std::wstring& sClass : ClassTypesOf(sType))
+    {
+        m_visited.clear();
+        if (std::wstring sFound = LookupMemberType(sClass, sName, bCall); !sFound.empty())
+            return sFound;
+    }
+    return {};
 }
 
 std::wstring CPhpObjectHandler::LookupMemberType(const std::wstring& sType, const std::wstring& sName, bool bCall)

@@ -1,0 +1,174 @@
+// Variables typed by what the user types: WordPress's own classes and functions open in the
+// running program (their documents feed its code model), an assignment typed into a file after
+// it opened, never saved, and then "$x->" typed on the next line: the document's completion
+// manager offers the members of the class the assignment gives, once the re-parse after the
+// typing has settled. Beside them the unions of return types and a function of the same file.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
+
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/testing/WordPressKit.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Win/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace DocTest;
+
+namespace TypedVarsTests
+{
+
+using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+using TNames = std::vector<std::wstring>;
+using ProgramParser::Parser;
+using ProgramParser::PhpTree;
+using ProgramParser::RunUntil;
+
+using ProgramParser::ModelHolds;
+
+std::string Joined(const TNames& aNames)
+{
+    std::string s;
+    for (const std::wstring& sName : aNames)
+        s += (s.empty() ? "" : " ") + Win::ToUtf8(sName);
+    return s;
+}
+
+class TypedVars : public CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+        if (wordpress.empty())
+            GTEST_SKIP() << "no WordPress files (tools/common.sh unpacks them)";
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
+        // The classes and the functions that return them, as a project's files give them.
+        for (const char* szFile : {"class-wp-theme.php", "class-wp-post.php", "theme.php", "post.php"})
+        {
+            std::ifstream in(wordpress / "wp-includes" / szFile, std::ios::binary);
+            const std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(sText.empty()) << szFile;
+            ASSERT_NE(Open(Win::FromUtf8(szFile), sText), nullptr) << szFile;
+        }
+        ASSERT_TRUE(RunUntil(
+            [] {
+                return ModelHolds(L"get_stylesheet") && ModelHolds(L"wp_get_theme") && ModelHolds(L"get_post") &&
+                       ModelHolds(L"to_array");
+            },
+            20000));
+    }
+
+    // Typed as a quick typist types, a key every few tens of milliseconds, each key's events
+    // handled before the next comes.
+    static void TypeKeys(CQuillmereDoc* pDoc, const char* szKeys)
+    {
+        for (const char* p = szKeys; *p; ++p)
+        {
+            Type(ViewOf(pDoc), std::string(1, *p));
+            Pump(30);
+        }
+    }
+
+    std::shared_ptr<QM::SyntaxParser::IACManager> ManagerOf(CQuillmereDoc* pDoc)
+    {
+        return std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(
+            Parser().GetSynxDocManager()->GetDocument(pDoc)->GetComponent(L"IACManager"));
+    }
+};
+
+TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
+{
+    struct SCase
+    {
+        const char* szName;
+        // The file as it opens: the assignment is typed at "|", the access on the line after it.
+        const char* szFile;
+        const char* szAssignment;
+        const char* szAccess;
+        TNames must;
+        TNames mustNot;
+    };
+    const SCase aCases[] = {
+        {"a library function's class at the top level", "<?php\n|\n\n", "$t = wp_get_theme();", "$t->",
+         {L"get_stylesheet", L"get_template", L"display"}, {L"to_array"}},
+        {"the same inside a function", "<?php\nfunction tv_probe()\n{\n    |\n    \n}\n", "$t = wp_get_theme();",
+         "$t->", {L"get_stylesheet", L"display"}, {}},
+        {"inside a method", "<?php\nclass TvProbe\n{\n    public function run()\n    {\n        |\n        \n    }\n}\n",
+         "$t = wp_get_theme();", "$t->", {L"get_stylesheet"}, {}},
+        {"a union of a class, array and null", "<?php\n|\n\n", "$post = get_post();", "$post->",
+         {L"ID", L"post_title", L"to_array", L"filter"}, {L"get_stylesheet"}},
+        {"a union of a built-in class and false", "<?php\n|\n\n", "$d = date_create();", "$d->",
+         {L"format", L"modify"}, {}},
+        {"a function of the same file with @return", "<?php\n/**\n * @return WP_Theme\n */\nfunction tv_theme() {}\n|\n\n",
+         "$m = tv_theme();", "$m->", {L"get_stylesheet"}, {L"to_array"}},
+        {"a function of the same file with a declared return type",
+         "<?php\nfunction tv_post(): ?WP_Post\n{\n    return null;\n}\n|\n\n", "$q = tv_post();", "$q->",
+         {L"to_array", L"post_title"}, {}},
+        {"a chain through a union", "<?php\n|\n\n", "$e = get_post()->filter('raw');", "$e->", {L"to_array"}, {}},
+    };
+    int nFile = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        std::string sText = c.szFile;
+        const std::size_t nCaret = sText.find('|');
+        sText.erase(nCaret, 1);
+        const int y = int(std::count(sText.begin(), sText.begin() + nCaret, '\n'));
+        const int x = int(nCaret - (sText.rfind('\n', nCaret - 1) + 1));
+        CQuillmereDoc* pDoc = Open(L"typed" + std::to_wstring(++nFile) + L".php", sText);
+        ASSERT_NE(pDoc, nullptr);
+        auto pManager = ManagerOf(pDoc);
+        ASSERT_NE(pManager, nullptr);
+        // The document's first pass is over before the typing starts.
+        Pump(300);
+        PutCaret(pDoc, x, y);
+        TypeKeys(pDoc, c.szAssignment);
+        // The access on the next line, whose indent the file holds already.
+        const std::wstring sNext = [&] {
+            const std::wstring s = TextOf(pDoc);
+            std::size_t nAt = 0;
+            for (int n = 0; n <= y; ++n)
+                nAt = s.find(L'\n', nAt) + 1;
+            return s.substr(nAt, s.find(L'\n', nAt) - nAt);
+        }();
+        PutCaret(pDoc, int(sNext.size()), y + 1);
+        TypeKeys(pDoc, c.szAccess);
+        const QM::Base::CTextPoint caret(int(sNext.size() + std::string(c.szAccess).size()), y + 1);
+        ASSERT_NE(TextOf(pDoc).find(Win::FromUtf8(c.szAssignment)), std::wstring::npos) << Win::ToUtf8(TextOf(pDoc));
+        ASSERT_EQ(CaretOf(pDoc), caret);
+        const auto List = [&] { return ProgramParser::ListTexts(*pManager, L'>', caret); };
+        const auto HasAll = [&] {
+            const TNames aTexts = List();
+            return std::all_of(c.must.begin(), c.must.end(), [&](const std::wstring& s) {
+                return std::find(aTexts.begin(), aTexts.end(), s) != aTexts.end();
+            });
+        };
+        // The document is re-parsed half a second after the typing stops; what that gives the
+        // list is there well within a few seconds on a busy machine.
+        RunUntil(HasAll, 5000);
+        const TNames aTexts = List();
+        for (const std::wstring& s : c.must)
+            EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
+                << Win::ToUtf8(s) << " missing from: " << Joined(aTexts);
+        for (const std::wstring& s : c.mustNot)
+            EXPECT_EQ(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
+                << Win::ToUtf8(s) << " offered in: " << Joined(aTexts);
+        EXPECT_TRUE(pDoc->IsModified()) << "never saved";
+        pDoc->SetModifiedFlag(false);
+        pDoc->Close();
+    }
+}
+
+} // namespace TypedVarsTests
