@@ -222,8 +222,11 @@ TEST_F(MembersGetterTest, TheEmptyPathReachesTheLibrariesAndEveryPreparsedLibrar
     Getter().CollectFunctions(aItems, {});
     EXPECT_EQ(Made(), (std::vector<std::wstring>{L"siteHelper", L"libraryHelper", L"firstFramework", L"secondFramework"}));
 
+    // The built-in functions come as the entries kept for their names when the tables were
+    // read: the probe of the global path offers them, and makes none.
     Getter().CollectFunctions(aItems, {GlobalProbe()});
-    EXPECT_EQ(Sorted(Made()), (std::vector<std::wstring>{L"Strict", L"strlen"}));
+    EXPECT_TRUE(Made().empty());
+    EXPECT_EQ(aItems.size(), 6u);
 
     // The built-in lists were made once, when the tables were read: asking makes no entry.
     CACItemList aGlobals;
