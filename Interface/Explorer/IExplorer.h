@@ -17,6 +17,10 @@ namespace QM::Explorer
 // The name under which the component is stored.
 inline constexpr const wchar_t* kExplorerComponentName = L"IExplorer";
 
+// nFolder of an entry that stands for a folder and everything below it: the transfer lists it
+// when it starts, on its own thread (a download).
+inline constexpr int kWholeFolder = 2;
+
 // One entry of a transfer: a local file or folder and its remote path.
 struct STransferEntry
 {

@@ -33,6 +33,9 @@ public:
     virtual void ListFolder(const std::wstring& sPath, STransferItem& tree, bool bRecursive) = 0;
     // The picture the dialog shows for a node; null for none.
     virtual Win::HICON IconOf(const STransferItem& node) = 0;
+    // Whether a ticked folder goes to the transfer as one entry (QM::Explorer::kWholeFolder),
+    // which the transfer lists on its own thread, instead of being listed when OK is pressed.
+    virtual bool ListsTickedFoldersOnTransfer() const { return false; }
 
 protected:
     ~CTransferFilesGetter() = default;
@@ -153,6 +156,8 @@ public:
 
     void ListFolder(const std::wstring& sPath, STransferItem& tree, bool bRecursive) override;
     Win::HICON IconOf(const STransferItem& node) override;
+    // A large remote folder is listed by the download, not while the user waits for OK.
+    bool ListsTickedFoldersOnTransfer() const override { return true; }
 
 protected:
     // The session of the run under way (not owned), cleared at the start of each run.

@@ -38,7 +38,11 @@ CProjectUploadDlg::CProjectUploadDlg(CTransferFilesGetter* pGetter, const STrans
 {
 }
 
-CProjectUploadDlg::~CProjectUploadDlg() = default;
+CProjectUploadDlg::~CProjectUploadDlg()
+{
+    // The tree may outlive the nodes its callback reads.
+    m_treeCtrl.SetStateImageCallback({});
+}
 
 bool CProjectUploadDlg::OnInitDialog()
 {
@@ -49,7 +53,13 @@ bool CProjectUploadDlg::OnInitDialog()
                               Win::TVS_HASLINES | Win::TVS_LINESATROOT);
     m_treeCtrl.SetImageList(&m_itemImages);
     m_treeCtrl.SetStateImageList(&m_stateImages);
-    InsertNode(m_source, Win::TVI_ROOT, kUnticked);
+    m_treeCtrl.SetStateImageCallback(
+        [this](Win::HTREEITEM hItem)
+        {
+            const SNode* pNode = NodeAt(hItem);
+            return pNode ? ShownState(pNode) : 0;
+        });
+    InsertNode(m_source, Win::TVI_ROOT);
     if (Win::HTREEITEM hTop = m_treeCtrl.GetRootItem())
         m_treeCtrl.Expand(hTop, Win::TVE_EXPAND);
     if (!m_sTarget.empty())
@@ -75,32 +85,82 @@ int CProjectUploadDlg::ImageOf(const STransferItem& node)
     return nImage;
 }
 
-Win::HTREEITEM CProjectUploadDlg::InsertNode(const STransferItem& node, Win::HTREEITEM hParent, int nState)
+Win::HTREEITEM CProjectUploadDlg::InsertNode(const STransferItem& node, Win::HTREEITEM hParent)
 {
     if (IsPlaceholder(node))
         return m_treeCtrl.InsertItem(std::wstring(), -1, -1, hParent);
-    STransferItem& copy = m_aNodes.emplace_back(STransferItem{node.sName, node.sRemote, node.nFolder, node.nIcon, {}});
+    SNode& copy = m_aNodes.emplace_back();
+    copy.item = STransferItem{node.sName, node.sRemote, node.nFolder, node.nIcon, {}};
+    // A new item shows what its parent shows: the parent's mark, which it takes as its own.
+    if ((copy.pParent = hParent ? NodeAt(hParent) : nullptr))
+    {
+        copy.nMark = copy.nShown = copy.pParent->nShown == kTicked ? kTicked : kUnticked;
+        copy.nStamp = copy.pParent->nStamp;
+        ++copy.pParent->nChildren;
+        copy.pParent->nTicked += copy.nShown == kTicked ? 1 : 0;
+    }
     const int nImage = ImageOf(node);
     Win::HTREEITEM hItem = m_treeCtrl.InsertItem(node.sName, nImage, nImage, hParent);
     m_treeCtrl.SetItemData(hItem, reinterpret_cast<Win::UINT_PTR>(&copy));
-    m_treeCtrl.SetItemStateImage(hItem, nState);
-    InsertChildren(node, hItem, nState);
+    InsertChildren(node, hItem);
     return hItem;
 }
 
-void CProjectUploadDlg::InsertChildren(const STransferItem& node, Win::HTREEITEM hParent, int nState)
+void CProjectUploadDlg::InsertChildren(const STransferItem& node, Win::HTREEITEM hParent)
 {
     for (const STransferItem& child : node.aChildren)
         if (child.nFolder)
-            InsertNode(child, hParent, nState);
+            InsertNode(child, hParent);
     for (const STransferItem& child : node.aChildren)
         if (!child.nFolder)
-            InsertNode(child, hParent, nState);
+            InsertNode(child, hParent);
+}
+
+CProjectUploadDlg::SNode* CProjectUploadDlg::NodeAt(Win::HTREEITEM hItem) const
+{
+    return reinterpret_cast<SNode*>(m_treeCtrl.GetItemData(hItem));
 }
 
 const STransferItem* CProjectUploadDlg::NodeOf(Win::HTREEITEM hItem) const
 {
-    return reinterpret_cast<const STransferItem*>(m_treeCtrl.GetItemData(hItem));
+    const SNode* pNode = NodeAt(hItem);
+    return pNode ? &pNode->item : nullptr;
+}
+
+int CProjectUploadDlg::ShownState(const SNode* pNode) const
+{
+    // The newest click on the node or above it decides; on the node itself, what it shows.
+    const SNode* pNewest = pNode;
+    for (const SNode* p = pNode->pParent; p; p = p->pParent)
+        if (p->nStamp > pNewest->nStamp)
+            pNewest = p;
+    return pNewest == pNode ? pNode->nShown : pNewest->nMark;
+}
+
+void CProjectUploadDlg::Settle(SNode* pNode)
+{
+    std::vector<SNode*> aPath;
+    for (SNode* p = pNode; p; p = p->pParent)
+        aPath.push_back(p);
+    int nMark = kUnticked;
+    std::uint64_t nStamp = 0;
+    for (auto it = aPath.rbegin(); it != aPath.rend(); ++it)
+    {
+        SNode& node = **it;
+        if (nStamp > node.nStamp)
+        {
+            // A click above came later: the node takes its mark, and so do all its children.
+            node.nMark = node.nShown = nMark;
+            node.nStamp = nStamp;
+            node.nTicked = nMark == kTicked ? node.nChildren : 0;
+            node.nPartly = 0;
+        }
+        else if (node.nStamp > nStamp || it == aPath.rbegin())
+        {
+            nMark = node.nMark;
+            nStamp = node.nStamp;
+        }
+    }
 }
 
 Win::HTREEITEM CProjectUploadDlg::FindChild(Win::HTREEITEM hParent, const std::wstring& sName) const
@@ -121,38 +181,34 @@ void CProjectUploadDlg::FillFolder(Win::HTREEITEM hItem)
     m_treeCtrl.DeleteItem(hFirst);
     STransferItem listed{std::wstring(), std::wstring(), 1, 0, {}};
     m_pGetter->ListFolder(pNode->sRemote, listed, false);
-    InsertChildren(listed, hItem, m_treeCtrl.GetItemStateImage(hItem));
-}
-
-void CProjectUploadDlg::SetState(Win::HTREEITEM hItem, int nState)
-{
-    if (NodeOf(hItem))
-        m_treeCtrl.SetItemStateImage(hItem, nState);
-    for (Win::HTREEITEM h = m_treeCtrl.GetChildItem(hItem); h; h = m_treeCtrl.GetNextSiblingItem(h))
-        SetState(h, nState);
+    Settle(NodeAt(hItem));
+    InsertChildren(listed, hItem);
 }
 
 void CProjectUploadDlg::ClickCheckBox(Win::HTREEITEM hItem)
 {
-    if (!NodeOf(hItem))
+    SNode* pNode = NodeAt(hItem);
+    if (!pNode)
         return;
-    const int nWas = m_treeCtrl.GetItemStateImage(hItem);
-    SetState(hItem, nWas == kTicked || nWas == kPartlyTicked ? kUnticked : kTicked);
-    for (Win::HTREEITEM hParent = m_treeCtrl.GetParentItem(hItem); hParent;
-         hParent = m_treeCtrl.GetParentItem(hParent))
+    Settle(pNode);
+    int nWas = pNode->nShown;
+    int nNow = nWas == kTicked || nWas == kPartlyTicked ? kUnticked : kTicked;
+    pNode->nMark = pNode->nShown = nNow;
+    pNode->nStamp = ++m_nClicks;
+    pNode->nTicked = nNow == kTicked ? pNode->nChildren : 0;
+    pNode->nPartly = 0;
+    // Up the ancestors, each one's counts change by what its child showed before and after.
+    for (SNode* pParent = pNode->pParent; pParent && nWas != nNow; pParent = pParent->pParent)
     {
-        bool bAll = true;
-        bool bAny = false;
-        for (Win::HTREEITEM h = m_treeCtrl.GetChildItem(hParent); h; h = m_treeCtrl.GetNextSiblingItem(h))
-        {
-            if (!NodeOf(h))
-                continue;
-            const int nState = m_treeCtrl.GetItemStateImage(h);
-            bAll = bAll && nState == kTicked;
-            bAny = bAny || nState != kUnticked;
-        }
-        m_treeCtrl.SetItemStateImage(hParent, bAll ? kTicked : bAny ? kPartlyTicked : kUnticked);
+        pParent->nTicked += (nNow == kTicked ? 1 : 0) - (nWas == kTicked ? 1 : 0);
+        pParent->nPartly += (nNow == kPartlyTicked ? 1 : 0) - (nWas == kPartlyTicked ? 1 : 0);
+        nWas = pParent->nShown;
+        pParent->nShown = pParent->nChildren > 0 && pParent->nTicked == pParent->nChildren ? kTicked
+                          : pParent->nTicked > 0 || pParent->nPartly > 0                   ? kPartlyTicked
+                                                                                           : kUnticked;
+        nNow = pParent->nShown;
     }
+    m_treeCtrl.RedrawStateImages();
 }
 
 void CProjectUploadDlg::TickTarget()
@@ -193,10 +249,16 @@ void AppendPreOrder(const STransferItem& node, std::vector<STransferItem>& aOut)
 void CProjectUploadDlg::Collect(Win::HTREEITEM hItem)
 {
     const STransferItem* pNode = NodeOf(hItem);
-    const int nState = m_treeCtrl.GetItemStateImage(hItem);
+    const int nState = pNode ? ShownState(NodeAt(hItem)) : kUnticked;
     if (!pNode || (nState != kTicked && nState != kPartlyTicked))
         return;
     m_aResult.push_back(*pNode);
+    if (nState == kTicked && pNode->nFolder && m_pGetter && m_pGetter->ListsTickedFoldersOnTransfer())
+    {
+        // Everything below is ticked: the transfer lists it when it starts.
+        m_aResult.back().nFolder = QM::Explorer::kWholeFolder;
+        return;
+    }
     Win::HTREEITEM hFirst = m_treeCtrl.GetChildItem(hItem);
     if (hFirst && !NodeOf(hFirst) && m_treeCtrl.GetItemText(hFirst).empty())
     {

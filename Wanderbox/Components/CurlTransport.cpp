@@ -1,9 +1,9 @@
 #include "Wanderbox/Components/CurlTransport.h"
 
 #include "Logger/Logger.h"
+#include "Wanderbox/Components/SshTransport.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
-#include "Win/Random.h"
 
 #include <curl/curl.h>
 
@@ -39,20 +39,24 @@ private:
     curl_slist* m_pList = nullptr;
 };
 
-std::wstring RandomSuffix()
-{
-    unsigned char aBytes[6];
-    Win::GetRandomBytes(aBytes, sizeof aBytes);
-    wchar_t szHex[16];
-    std::swprintf(szHex, 16, L"%02x%02x%02x%02x%02x%02x", aBytes[0], aBytes[1], aBytes[2], aBytes[3], aBytes[4],
-                  aBytes[5]);
-    return szHex;
-}
-
 std::size_t AppendBytes(char* pData, std::size_t nSize, std::size_t nCount, void* pOut)
 {
     static_cast<std::string*>(pOut)->append(pData, nSize * nCount);
     return nSize * nCount;
+}
+
+// A piece of a download for the caller's receiver; a refused piece makes curl end the transfer
+// with a write error.
+std::size_t HandOn(char* pData, std::size_t nSize, std::size_t nCount, void* pReceive)
+{
+    try
+    {
+        return (*static_cast<const FReceive*>(pReceive))(std::string_view(pData, nSize * nCount)) ? nSize * nCount : 0;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
 }
 
 std::size_t ReadFromFile(char* pData, std::size_t nSize, std::size_t nCount, void* pFile)
@@ -82,30 +86,6 @@ struct CCurlTransport::SCurl
 
 struct SCurlCallbacks
 {
-    static int OnHostKey(CURL*, const curl_khkey*, const curl_khkey* pFound, curl_khmatch eMatch, void* pClient)
-    {
-        auto* pThis = static_cast<CCurlTransport*>(pClient);
-        if (eMatch == CURLKHMATCH_OK)
-            return CURLKHSTAT_FINE;
-        const std::string blob = pFound && pFound->len > 0 ? std::string(pFound->key, pFound->len)
-                                 : pFound && pFound->key ? std::string(pFound->key)
-                                                         : std::string();
-        const std::wstring sFingerprint = KeyFingerprint(blob);
-        if (eMatch == CURLKHMATCH_MISMATCH)
-        {
-            // Never offered to the user: a changed key is what a man in the middle shows.
-            pThis->m_sHostKeyProblem = L"the host key of " + pThis->m_connection.Address() +
-                                       L" is not the one known_hosts holds for it (the server now shows " +
-                                       sFingerprint + L"); the connection is refused";
-            return CURLKHSTAT_REJECT;
-        }
-        if (pThis->m_fnAskHostKey && pThis->m_fnAskHostKey(pThis->m_connection.Address(), sFingerprint))
-            return CURLKHSTAT_FINE_ADD_TO_FILE;
-        pThis->m_sHostKeyProblem = L"the host key of " + pThis->m_connection.Address() + L" (" + sFingerprint +
-                                   L") is not known and was not accepted";
-        return CURLKHSTAT_REJECT;
-    }
-
     // Keeps the server's last answer for the reason of a failure. What we send is never kept:
     // it holds the password.
     static int OnDebug(CURL*, curl_infotype eType, char* pData, std::size_t nSize, void* pClient)
@@ -126,10 +106,8 @@ struct SCurlCallbacks
     }
 };
 
-CCurlTransport::CCurlTransport(SConnection connection, std::wstring sKnownHosts, FAskHostKey fnAskHostKey,
-                               SClientTimes times)
-    : m_connection(std::move(connection)), m_sKnownHosts(std::move(sKnownHosts)),
-      m_fnAskHostKey(std::move(fnAskHostKey)), m_times(times), m_pCurl(std::make_unique<SCurl>())
+CCurlTransport::CCurlTransport(SConnection connection, SClientTimes times)
+    : m_connection(std::move(connection)), m_times(times), m_pCurl(std::make_unique<SCurl>())
 {
     InitCurlOnce();
     m_pCurl->pEasy = curl_easy_init();
@@ -142,9 +120,7 @@ std::string CCurlTransport::Url(const std::wstring& sPath) const
     std::string sHost = Win::ToUtf8(m_connection.sHost);
     if (sHost.find(':') != std::string::npos)
         sHost = "[" + sHost + "]";
-    const std::string sStart = (IsSftp() ? "sftp://" : "ftp://") + sHost + ":" + std::to_string(m_connection.Port());
-    if (IsSftp())
-        return sStart + EncodeUrlPath(sPath.empty() || sPath.front() != L'/' ? L"/" + sPath : sPath);
+    const std::string sStart = "ftp://" + sHost + ":" + std::to_string(m_connection.Port());
     // "%2F" starts an FTP path at the server's root rather than in the login folder.
     std::wstring sRest = sPath;
     while (!sRest.empty() && sRest.front() == L'/')
@@ -159,7 +135,6 @@ void CCurlTransport::Prepare(const std::wstring& sPath)
     curl_easy_reset(h);
     m_pCurl->szError[0] = 0;
     m_sLastResponse.clear();
-    m_sHostKeyProblem.clear();
     const std::string sUrl = Url(sPath);
     curl_easy_setopt(h, CURLOPT_URL, sUrl.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_pCurl->szError);
@@ -176,51 +151,26 @@ void CCurlTransport::Prepare(const std::wstring& sPath)
     const std::string sUser = Win::ToUtf8(m_connection.sUser);
     curl_easy_setopt(h, CURLOPT_USERNAME, sUser.c_str());
     const std::string sSecret = Win::ToUtf8(m_connection.sPassword);
-    if (IsSftp())
+    curl_easy_setopt(h, CURLOPT_PASSWORD, sSecret.c_str());
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, m_times.nStallSeconds);
+    if (m_connection.bActiveMode)
+        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    if (m_connection.eProtocol == EProtocol::Ftps)
     {
-        const std::string sKnownHosts = Win::ToOsPath(m_sKnownHosts);
-        curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, sKnownHosts.c_str());
-        curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &SCurlCallbacks::OnHostKey);
-        curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
-        if (!m_connection.sKeyFile.empty())
-        {
-            const std::string sKey = Win::ToOsPath(m_connection.sKeyFile);
-            curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PUBLICKEY));
-            curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, sKey.c_str());
-            curl_easy_setopt(h, CURLOPT_KEYPASSWD, sSecret.c_str());
-        }
-        else
-        {
-            curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-            curl_easy_setopt(h, CURLOPT_PASSWORD, sSecret.c_str());
-        }
-    }
-    else
-    {
-        curl_easy_setopt(h, CURLOPT_PASSWORD, sSecret.c_str());
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, m_times.nStallSeconds);
-        if (m_connection.bActiveMode)
-            curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
-        if (m_connection.eProtocol == EProtocol::Ftps)
-        {
-            // Explicit TLS on the FTP port, for the commands and the data; the certificate and
-            // the host name are checked against the system's store (curl's defaults, kept).
-            curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-            curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-        }
+        // Explicit TLS on the FTP port, for the commands and the data; the certificate and
+        // the host name are checked against the system's store (curl's defaults, kept).
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     }
 }
 
-SResult CCurlTransport::Perform(const std::wstring& sWhat, const std::wstring& sPath, bool bQuiet)
+SResult CCurlTransport::Perform(const std::wstring& sWhat, const std::wstring& sPath)
 {
     const CURLcode eCode = curl_easy_perform(m_pCurl->pEasy);
-    m_eLastCode = eCode;
     if (eCode == CURLE_OK)
         return {};
     std::wstring sReason;
-    if (!m_sHostKeyProblem.empty())
-        sReason = m_sHostKeyProblem;
-    else if (eCode == CURLE_ABORTED_BY_CALLBACK && m_bStop)
+    if (eCode == CURLE_ABORTED_BY_CALLBACK && m_bStop)
         sReason = L"stopped";
     else
     {
@@ -229,11 +179,10 @@ SResult CCurlTransport::Perform(const std::wstring& sWhat, const std::wstring& s
             sReason = L"the server refused the login (" + sReason + L")";
         else if (eCode == CURLE_OPERATION_TIMEDOUT)
             sReason = L"no answer in time (" + sReason + L")";
-        if (!m_sLastResponse.empty() && !IsSftp())
+        if (!m_sLastResponse.empty())
             sReason += L"; the server said: " + Win::FromUtf8(m_sLastResponse);
     }
-    if (!bQuiet || eCode != CURLE_QUOTE_ERROR)
-        QM::Log::CMessageWriter(__FILE__, __LINE__,
+    QM::Log::CMessageWriter(__FILE__, __LINE__,
                             L"Remote folder: cannot " + sWhat + L" " + m_connection.Address() + sPath + L": " + sReason);
     SResult result = SResult::Failed(sReason);
     switch (eCode)
@@ -244,7 +193,6 @@ SResult CCurlTransport::Perform(const std::wstring& sWhat, const std::wstring& s
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_USE_SSL_FAILED:
-    case CURLE_SSH:
     case CURLE_ABORTED_BY_CALLBACK:
         result.bConnection = true;
         break;
@@ -252,7 +200,6 @@ SResult CCurlTransport::Perform(const std::wstring& sWhat, const std::wstring& s
         result.bConnection = true;
         break;
     default:
-        result.bConnection = !m_sHostKeyProblem.empty();
         break;
     }
     return result;
@@ -276,7 +223,7 @@ SResult CCurlTransport::List(const std::wstring& sFolder, std::vector<SListedEnt
         return SResult::Failed(sWhy);
     std::string bytes;
     SResult result;
-    bool bMachine = !IsSftp() && !m_bNoMachineListing;
+    bool bMachine = !m_bNoMachineListing;
     if (bMachine)
     {
         result = ListOnce(sFolder, true, bytes);
@@ -311,25 +258,18 @@ SResult CCurlTransport::MakeFolder(const std::wstring& sFolder)
     CCommands commands;
     // "*": a folder that exists already fails to be made, and that is no failure.
     for (const std::wstring& sPart : FoldersOf(sFolder))
-        commands.Add(IsSftp() ? "*mkdir " + QuoteForSftp(sPart) : "*MKD " + Win::ToUtf8(sPart));
-    if (!IsSftp())
-        commands.Add("CWD " + Win::ToUtf8(WithSlash(sFolder)));
+        commands.Add("*MKD " + Win::ToUtf8(sPart));
+    commands.Add("CWD " + Win::ToUtf8(WithSlash(sFolder)));
     Prepare(L"/");
     curl_easy_setopt(m_pCurl->pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_pCurl->pEasy, CURLOPT_QUOTE, commands.Get());
-    SResult result = Perform(L"make the folder", sFolder);
-    if (!result.bOk || !IsSftp())
-        return result;
-    // SFTP has no command that tells a folder is there: listing it does.
-    std::vector<SListedEntry> aEntries;
-    std::vector<std::pair<std::wstring, std::wstring>> aRefused;
-    return List(sFolder, aEntries, aRefused);
+    return Perform(L"make the folder", sFolder);
 }
 
 void CCurlTransport::RemoveQuietly(const std::wstring& sPath)
 {
     CCommands commands;
-    commands.Add(IsSftp() ? "*rm " + QuoteForSftp(sPath) : "*DELE " + Win::ToUtf8(sPath));
+    commands.Add("*DELE " + Win::ToUtf8(sPath));
     Prepare(L"/");
     curl_easy_setopt(m_pCurl->pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_pCurl->pEasy, CURLOPT_QUOTE, commands.Get());
@@ -355,15 +295,10 @@ SResult CCurlTransport::Upload(const std::wstring& sLocal, const std::wstring& s
     }
     // The bytes go under a name of their own first, so that a transfer that breaks off leaves
     // the old file whole; the rename puts the new one in its place.
-    const std::wstring sTemporary = ParentOf(sRemote) + L"." + NameOf(sRemote) + L".qmpart-" + RandomSuffix();
+    const std::wstring sTemporary = TemporaryNameBeside(sRemote);
     CCommands after;
-    if (IsSftp())
-        after.Add("rename " + QuoteForSftp(sTemporary) + " " + QuoteForSftp(sRemote));
-    else
-    {
-        after.Add("RNFR " + Win::ToUtf8(sTemporary));
-        after.Add("RNTO " + Win::ToUtf8(sRemote));
-    }
+    after.Add("RNFR " + Win::ToUtf8(sTemporary));
+    after.Add("RNTO " + Win::ToUtf8(sRemote));
     Prepare(sTemporary);
     CURL* h = m_pCurl->pEasy;
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -372,34 +307,19 @@ SResult CCurlTransport::Upload(const std::wstring& sLocal, const std::wstring& s
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
     curl_easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(h, CURLOPT_POSTQUOTE, after.Get());
-    // A failed rename over SFTP is the usual case of a file that exists: it is not logged.
-    SResult result = Perform(L"upload to", sRemote, IsSftp());
-    if (!result.bOk && IsSftp() && m_eLastCode == CURLE_QUOTE_ERROR)
-    {
-        // SFTP's rename does not replace a file (OpenSSH's server keeps to version 3): the bytes
-        // are all there, so the old file makes room for them. Asked only when the rename failed,
-        // which costs a new file nothing.
-        CCommands replace;
-        replace.Add("rm " + QuoteForSftp(sRemote));
-        replace.Add("rename " + QuoteForSftp(sTemporary) + " " + QuoteForSftp(sRemote));
-        Prepare(L"/");
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(h, CURLOPT_QUOTE, replace.Get());
-        result = Perform(L"replace", sRemote);
-    }
+    SResult result = Perform(L"upload to", sRemote);
     if (!result.bOk)
         RemoveQuietly(sTemporary);
     return result;
 }
 
-SResult CCurlTransport::Download(const std::wstring& sRemote, std::string& bytes)
+SResult CCurlTransport::Download(const std::wstring& sRemote, const FReceive& fnReceive)
 {
     if (std::wstring sWhy = RefusedSentPath(sRemote); !sWhy.empty())
         return SResult::Failed(sWhy);
-    bytes.clear();
     Prepare(sRemote);
-    curl_easy_setopt(m_pCurl->pEasy, CURLOPT_WRITEFUNCTION, &AppendBytes);
-    curl_easy_setopt(m_pCurl->pEasy, CURLOPT_WRITEDATA, &bytes);
+    curl_easy_setopt(m_pCurl->pEasy, CURLOPT_WRITEFUNCTION, &HandOn);
+    curl_easy_setopt(m_pCurl->pEasy, CURLOPT_WRITEDATA, &fnReceive);
     return Perform(L"download", sRemote);
 }
 
@@ -409,5 +329,7 @@ extern "C" __attribute__((visibility("default"))) QM::Wanderbox::IRemoteTranspor
 QmWanderboxMakeTransport(const QM::Wanderbox::SConnection& connection, const std::wstring& sKnownHosts,
                          const QM::Wanderbox::FAskHostKey& fnAskHostKey, const QM::Wanderbox::SClientTimes& times)
 {
-    return new QM::Wanderbox::CCurlTransport(connection, sKnownHosts, fnAskHostKey, times);
+    if (connection.eProtocol == QM::Wanderbox::EProtocol::Sftp)
+        return new QM::Wanderbox::CSshTransport(connection, sKnownHosts, fnAskHostKey, times);
+    return new QM::Wanderbox::CCurlTransport(connection, times);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The remote client's work over libcurl, in a library of its own (libqm_wanderbox_curl.so) that
-// is loaded with the first connection: a start that transfers nothing does not load libcurl and
-// what it brings (Kerberos, GSSAPI, LDAP).
+// The remote client's work over FTP and FTPS through libcurl, in a library of its own
+// (libqm_wanderbox_curl.so, which holds SFTP over libssh too) that is loaded with the first
+// connection: a start that transfers nothing does not load libcurl and what it brings
+// (Kerberos, GSSAPI, LDAP).
 
 #include "Wanderbox/Components/RemoteClient.h"
 
@@ -13,7 +14,7 @@ namespace QM::Wanderbox
 class CCurlTransport : public IRemoteTransport
 {
 public:
-    CCurlTransport(SConnection connection, std::wstring sKnownHosts, FAskHostKey fnAskHostKey, SClientTimes times);
+    CCurlTransport(SConnection connection, SClientTimes times);
     ~CCurlTransport() override;
     CCurlTransport(const CCurlTransport&) = delete;
     CCurlTransport& operator=(const CCurlTransport&) = delete;
@@ -27,8 +28,8 @@ public:
     // Sends the local file to a temporary name beside the remote path, making missing folders,
     // and renames it over the remote path. A failure leaves the remote path as it was.
     SResult Upload(const std::wstring& sLocal, const std::wstring& sRemote) override;
-    // The bytes of the remote file.
-    SResult Download(const std::wstring& sRemote, std::string& bytes) override;
+    // The bytes of the remote file, piece by piece.
+    SResult Download(const std::wstring& sRemote, const FReceive& fnReceive) override;
 
     // Set from any thread: the request under way ends soon with a failure.
     void RequestStop() override { m_bStop = true; }
@@ -36,23 +37,18 @@ public:
 private:
     struct SCurl;
     void Prepare(const std::wstring& sPath);
-    SResult Perform(const std::wstring& sWhat, const std::wstring& sPath, bool bQuiet = false);
+    SResult Perform(const std::wstring& sWhat, const std::wstring& sPath);
     std::string Url(const std::wstring& sPath) const;
-    bool IsSftp() const { return m_connection.eProtocol == EProtocol::Sftp; }
     SResult ListOnce(const std::wstring& sFolder, bool bMachine, std::string& bytes);
     void RemoveQuietly(const std::wstring& sPath);
 
     friend struct SCurlCallbacks;
 
     SConnection m_connection;
-    std::wstring m_sKnownHosts;
-    FAskHostKey m_fnAskHostKey;
     SClientTimes m_times;
     std::unique_ptr<SCurl> m_pCurl;
     std::atomic<bool> m_bStop{false};
     bool m_bNoMachineListing = false;
-    int m_eLastCode = 0; // the CURLcode of the last request
-    std::wstring m_sHostKeyProblem;
     std::string m_sLastResponse;
 };
 

@@ -81,11 +81,11 @@ SResult CRemoteClient::Upload(const std::wstring& sLocal, const std::wstring& sR
     return m_pTransport->Upload(sLocal, sRemote);
 }
 
-SResult CRemoteClient::Download(const std::wstring& sRemote, std::string& bytes)
+SResult CRemoteClient::Download(const std::wstring& sRemote, const FReceive& fnReceive)
 {
     if (!m_pTransport)
         return {false, m_sLoadError, true};
-    return m_pTransport->Download(sRemote, bytes);
+    return m_pTransport->Download(sRemote, fnReceive);
 }
 
 void CRemoteClient::RequestStop()

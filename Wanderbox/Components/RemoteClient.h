@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::Wanderbox
@@ -31,6 +32,10 @@ struct SResult
 // the key's fingerprint; true keeps the key (it is added to known_hosts) and connects.
 using FAskHostKey = std::function<bool(const std::wstring& sAddress, const std::wstring& sFingerprint)>;
 
+// Takes the next piece of a download as it arrives; false ends the download with a failure (the
+// piece could not be kept).
+using FReceive = std::function<bool(std::string_view bytes)>;
+
 struct SClientTimes
 {
     long nConnectMs = 20000;  // connecting, logging in included
@@ -46,7 +51,7 @@ public:
                          std::vector<std::pair<std::wstring, std::wstring>>& aRefused) = 0;
     virtual SResult MakeFolder(const std::wstring& sFolder) = 0;
     virtual SResult Upload(const std::wstring& sLocal, const std::wstring& sRemote) = 0;
-    virtual SResult Download(const std::wstring& sRemote, std::string& bytes) = 0;
+    virtual SResult Download(const std::wstring& sRemote, const FReceive& fnReceive) = 0;
     virtual void RequestStop() = 0;
 };
 
@@ -76,8 +81,9 @@ public:
     // Sends the local file to a temporary name beside the remote path, making missing folders,
     // and renames it over the remote path. A failure leaves the remote path as it was.
     SResult Upload(const std::wstring& sLocal, const std::wstring& sRemote);
-    // The bytes of the remote file.
-    SResult Download(const std::wstring& sRemote, std::string& bytes);
+    // The bytes of the remote file, handed to fnReceive piece by piece as they arrive, so that a
+    // large file is never held whole.
+    SResult Download(const std::wstring& sRemote, const FReceive& fnReceive);
     // Set from any thread: the request under way ends soon with a failure.
     void RequestStop();
 

@@ -3,8 +3,10 @@
 #include "Lib/dbgchannel/Hmac.h"
 #include "Lib/helpers/Base64.h"
 #include "Win/CodePage.h"
+#include "Win/Random.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace QM::Wanderbox
 {
@@ -222,6 +224,16 @@ std::string QuoteForSftp(std::wstring_view path)
         sOut += c;
     }
     return sOut + "\"";
+}
+
+std::wstring TemporaryNameBeside(std::wstring_view remotePath)
+{
+    unsigned char aBytes[6];
+    Win::GetRandomBytes(aBytes, sizeof aBytes);
+    wchar_t szHex[16];
+    std::swprintf(szHex, 16, L"%02x%02x%02x%02x%02x%02x", aBytes[0], aBytes[1], aBytes[2], aBytes[3], aBytes[4],
+                  aBytes[5]);
+    return ParentOf(remotePath) + L"." + NameOf(remotePath) + L".qmpart-" + szHex;
 }
 
 std::wstring KeyFingerprint(std::string_view keyBlob)

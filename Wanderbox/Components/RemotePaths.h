@@ -52,6 +52,10 @@ std::wstring NameOf(std::wstring_view path);
 // The folders a path goes through, outermost first ("/a/b/" gives "/a", "/a/b").
 std::vector<std::wstring> FoldersOf(std::wstring_view folder);
 
+// The name an upload sends its bytes under before it renames them over the remote path: beside
+// it, hidden, and random (".NAME.qmpart-" and twelve hexadecimal digits).
+std::wstring TemporaryNameBeside(std::wstring_view remotePath);
+
 // The text inside double quotes for an SFTP command: "\" and "\"" escaped.
 std::string QuoteForSftp(std::wstring_view path);
 

@@ -3,6 +3,7 @@
 #include "Wanderbox/Components/RemoteClient.h"
 #include "Wanderbox/Components/RemotePaths.h"
 #include "Win/CodePage.h"
+#include "Win/AtomicFileWriter.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
@@ -81,6 +82,36 @@ SResult EnsureLocalFolder(const std::wstring& sFolder)
     }
 }
 
+// The entries below a remote folder ticked whole, listed now on the transfer's thread, each
+// folder before its content: local paths below sLocal as the remote ones lie below sRemote.
+// Names the server should not have listed, and folders that cannot be listed, are failures.
+void ExpandWholeFolder(CRemoteClient& client, const std::wstring& sLocal, const std::wstring& sRemote,
+                       std::vector<STransferEntry>& aOut, std::vector<SEntryResult>& aFailures, std::wstring& sBroken)
+{
+    std::vector<SListedEntry> aEntries;
+    std::vector<std::pair<std::wstring, std::wstring>> aRefused;
+    const SResult listed = client.List(sRemote, aEntries, aRefused);
+    if (!listed.bOk)
+    {
+        aFailures.push_back({STransferEntry{sLocal, sRemote, 1}, false, L"the folder cannot be listed: " + listed.sReason});
+        if (listed.bConnection)
+            sBroken = listed.sReason;
+        return;
+    }
+    for (const auto& [sName, sWhy] : aRefused)
+        aFailures.push_back({STransferEntry{sLocal + L"/" + sName, WithSlash(sRemote) + sName, 0}, false, sWhy});
+    for (const SListedEntry& entry : aEntries)
+    {
+        if (!sBroken.empty())
+            return;
+        const std::wstring sLocalPath = sLocal + L"/" + entry.sName;
+        const std::wstring sRemotePath = WithSlash(sRemote) + entry.sName;
+        aOut.push_back(STransferEntry{sLocalPath, sRemotePath, entry.bFolder ? 1 : 0});
+        if (entry.bFolder)
+            ExpandWholeFolder(client, sLocalPath, sRemotePath, aOut, aFailures, sBroken);
+    }
+}
+
 } // namespace
 
 std::size_t STransferReport::Failed() const
@@ -104,15 +135,28 @@ STransferReport RunUpload(CRemoteClient& client, const std::vector<STransferEntr
                });
 }
 
-STransferReport RunDownload(CRemoteClient& client, const std::vector<STransferEntry>& aList,
+STransferReport RunDownload(CRemoteClient& client, const std::vector<STransferEntry>& aGiven,
                             const FProgress& fnProgress)
 {
     // The head entry {project folder, "", 1} names the folder everything stays in.
     std::wstring sFolder;
-    if (!aList.empty() && aList.front().nFolder && aList.front().sRemote.empty() && !aList.front().sLocal.empty())
-        sFolder = aList.front().sLocal;
+    if (!aGiven.empty() && aGiven.front().nFolder && aGiven.front().sRemote.empty() && !aGiven.front().sLocal.empty())
+        sFolder = aGiven.front().sLocal;
+    // Folders ticked whole are listed here, on the transfer's thread, however much they hold.
+    std::vector<STransferEntry> aList;
+    std::vector<SEntryResult> aListFailures;
+    std::wstring sBroken;
+    for (const STransferEntry& entry : aGiven)
+    {
+        aList.push_back(entry);
+        if (entry.nFolder != QM::Explorer::kWholeFolder)
+            continue;
+        aList.back().nFolder = 1;
+        if (sBroken.empty() && RefusedLocalPath(entry.sLocal, sFolder).empty())
+            ExpandWholeFolder(client, entry.sLocal, entry.sRemote, aList, aListFailures, sBroken);
+    }
     bool bHead = true;
-    return Run(false, client, aList, fnProgress,
+    STransferReport report = Run(false, client, aList, fnProgress,
                [&](const STransferEntry& entry)
                {
                    if (bHead && !sFolder.empty())
@@ -125,23 +169,43 @@ STransferReport RunDownload(CRemoteClient& client, const std::vector<STransferEn
                        return SResult::Failed(sWhy);
                    if (entry.nFolder)
                        return EnsureLocalFolder(entry.sLocal);
-                   std::string bytes;
-                   SResult result = client.Download(entry.sRemote, bytes);
-                   if (!result.bOk)
-                       return result;
                    if (SResult made = EnsureLocalFolder(ParentOf(entry.sLocal)); !made.bOk)
                        return made;
+                   // The bytes go to a temporary file beside the target as they arrive and it is
+                   // renamed over the target once whole: a download that fails on the way leaves
+                   // the old file, and a large file is never held in memory.
+                   std::wstring sWriteError;
                    try
                    {
-                       // A temporary file beside the target, renamed over it once whole.
-                       Win::WriteFileAtomic(entry.sLocal, bytes);
+                       Win::CAtomicFileWriter writer(entry.sLocal);
+                       SResult result = client.Download(entry.sRemote,
+                                                        [&](std::string_view bytes)
+                                                        {
+                                                            try
+                                                            {
+                                                                writer.Write(bytes);
+                                                                return true;
+                                                            }
+                                                            catch (const std::exception& e)
+                                                            {
+                                                                sWriteError = Win::FromUtf8(e.what());
+                                                                return false;
+                                                            }
+                                                        });
+                       if (!sWriteError.empty())
+                           return SResult::Failed(L"the file cannot be written: " + sWriteError);
+                       if (!result.bOk)
+                           return result;
+                       writer.Commit();
+                       return result;
                    }
                    catch (const std::exception& e)
                    {
                        return SResult::Failed(L"the file cannot be written: " + Win::FromUtf8(e.what()));
                    }
-                   return result;
                });
+    report.aEntries.insert(report.aEntries.end(), aListFailures.begin(), aListFailures.end());
+    return report;
 }
 
 std::wstring FailureLine(const SEntryResult& result, bool bUpload)

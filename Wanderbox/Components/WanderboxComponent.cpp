@@ -426,11 +426,8 @@ std::wstring CWanderboxComponent::KnownHostsFile()
 {
     try
     {
-        const std::wstring sFolder = Win::GetHomeFolder() + L"/.ssh";
-        // libcurl adds an accepted key to the file, but makes no folder for it.
-        if (!Win::IsDirectory(sFolder))
-            Win::CreateFolder(sFolder, true, 0700);
-        return sFolder + L"/known_hosts";
+        // The folder is made, private to the user, when the first key is kept.
+        return Win::GetHomeFolder() + L"/.ssh/known_hosts";
     }
     catch (const std::exception&)
     {

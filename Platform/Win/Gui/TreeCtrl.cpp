@@ -57,6 +57,9 @@ struct CTreeCtrl::SPrivate
     std::wstring sTyped;
     QPointer<QLineEdit> pEditor;
 
+    // Where set, the state image of every item is asked of the owner when it is needed.
+    std::function<int(HTREEITEM)> fnStateImage;
+
     QIcon Icon(int nImage) { return icons.Icon(nImage); }
 
     // The room a state image takes before the item's own content.
@@ -98,6 +101,43 @@ struct CTreeCtrl::SPrivate
 
 namespace
 {
+
+// An item of the control: its state image may come from the owner, and it remembers where it
+// stood among its siblings last, so that walking a parent's children from one to the next costs
+// each step a check instead of a search through all of them.
+class CTreeItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+    CTreeItem(const QString& sText, CTreeCtrl::SPrivate* p) : QTreeWidgetItem(QStringList{sText}, kType), m_p(p) {}
+
+    QVariant data(int nColumn, int nRole) const override
+    {
+        if (nRole == kStateRole && m_p->fnStateImage)
+            return m_p->fnStateImage(H(const_cast<CTreeItem*>(this)));
+        return QTreeWidgetItem::data(nColumn, nRole);
+    }
+
+    int nIndexHint = -1;
+
+private:
+    CTreeCtrl::SPrivate* m_p;
+};
+
+// The item's place among the children of pParent (the tree's invisible root for a top-level
+// item).
+int IndexAmongSiblings(QTreeWidgetItem* pParent, QTreeWidgetItem* pItem)
+{
+    auto* pOurs = pItem->type() == CTreeItem::kType ? static_cast<CTreeItem*>(pItem) : nullptr;
+    if (pOurs && pOurs->nIndexHint >= 0 && pOurs->nIndexHint < pParent->childCount() &&
+        pParent->child(pOurs->nIndexHint) == pItem)
+        return pOurs->nIndexHint;
+    const int n = pParent->indexOfChild(pItem);
+    if (pOurs)
+        pOurs->nIndexHint = n;
+    return n;
+}
 
 // The label editor: starts with the chosen selection and never writes the typed text into the
 // item; the owner hears of it once the editor has closed.
@@ -312,20 +352,31 @@ int CTreeCtrl::GetItemStateImage(HTREEITEM hItem) const
     return hItem ? Q(hItem)->data(0, kStateRole).toInt() : 0;
 }
 
+void CTreeCtrl::SetStateImageCallback(std::function<int(HTREEITEM)> fnStateImage)
+{
+    m_p->fnStateImage = std::move(fnStateImage);
+    RedrawStateImages();
+}
+
+void CTreeCtrl::RedrawStateImages()
+{
+    if (m_p->pTree)
+        m_p->pTree->viewport()->update();
+}
+
 HTREEITEM CTreeCtrl::InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent)
 {
     if (!m_p->pTree)
         return nullptr;
-    auto* pItem = new QTreeWidgetItem(QStringList{ToQString(sText)});
+    auto* pItem = new CTreeItem(ToQString(sText), m_p.get());
     pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
     pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     pItem->setData(0, kImageRole, nImage);
     pItem->setIcon(0, m_p->Icon(nImage));
     (void)nSelectedImage;
-    if (hParent)
-        Q(hParent)->addChild(pItem);
-    else
-        m_p->pTree->addTopLevelItem(pItem);
+    QTreeWidgetItem* pParent = hParent ? Q(hParent) : m_p->pTree->invisibleRootItem();
+    pItem->nIndexHint = pParent->childCount();
+    pParent->addChild(pItem);
     return H(pItem);
 }
 
@@ -418,14 +469,14 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
     if (!hItem || !m_p->pTree)
         return nullptr;
     QTreeWidgetItem* pItem = Q(hItem);
-    QTreeWidgetItem* pParent = pItem->parent();
-    if (pParent)
-    {
-        const int n = pParent->indexOfChild(pItem);
-        return n + 1 < pParent->childCount() ? H(pParent->child(n + 1)) : nullptr;
-    }
-    const int n = m_p->pTree->indexOfTopLevelItem(pItem);
-    return n + 1 < m_p->pTree->topLevelItemCount() ? H(m_p->pTree->topLevelItem(n + 1)) : nullptr;
+    QTreeWidgetItem* pParent = pItem->parent() ? pItem->parent() : m_p->pTree->invisibleRootItem();
+    const int n = IndexAmongSiblings(pParent, pItem);
+    if (n < 0 || n + 1 >= pParent->childCount())
+        return nullptr;
+    QTreeWidgetItem* pNext = pParent->child(n + 1);
+    if (pNext->type() == CTreeItem::kType)
+        static_cast<CTreeItem*>(pNext)->nIndexHint = n + 1;
+    return H(pNext);
 }
 
 bool CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const

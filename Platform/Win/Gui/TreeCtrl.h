@@ -56,6 +56,13 @@ public:
     bool SetItemStateImage(HTREEITEM hItem, int nState);
     // 0 when the item shows no state image.
     int GetItemStateImage(HTREEITEM hItem) const;
+    // With a callback, every item's state image is the callback's answer for it, asked when the
+    // item is drawn or hit-tested (as Windows asks a callback item for its image): an owner
+    // whose states follow from a few marks (a ticked folder ticks all below it) changes them
+    // without touching each item. An empty callback goes back to the items' own state images.
+    // RedrawStateImages shows what the callback answers now.
+    void SetStateImageCallback(std::function<int(HTREEITEM)> fnStateImage);
+    void RedrawStateImages();
 
     // A new last child of hParent (TVI_ROOT: a top-level item).
     HTREEITEM InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT);

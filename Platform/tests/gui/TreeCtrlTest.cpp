@@ -105,3 +105,55 @@ TEST(TreeCtrlTest, StateImagesAreDrawnBeforeTheItemWhereHitTestingFindsThem)
     press(Centre(rcState));
     EXPECT_EQ(tree.aWhere, std::vector<UINT>{TVHT_ONITEMLABEL});
 }
+
+// An owner's callback decides every item's state image, drawn and read back, until it is taken
+// away; walking siblings holds after items are deleted and sorted among them.
+TEST(TreeCtrlTest, StateImagesComeFromTheOwnersCallbackAndSiblingsWalkInOrder)
+{
+    CFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.CreateTree(&frame, 1, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS));
+    CImageList states;
+    ASSERT_TRUE(states.Create(65501, 8, 4, kMagenta));
+    tree.SetStateImageList(&states);
+    HTREEITEM hTop = tree.InsertItem(L"top", -1, -1);
+    std::vector<HTREEITEM> aChildren;
+    for (int i = 0; i < 6; ++i)
+    {
+        aChildren.push_back(tree.InsertItem(L"c" + std::to_wstring(i), -1, -1, hTop));
+        tree.SetItemData(aChildren.back(), UINT_PTR(i));
+    }
+    tree.SetItemStateImage(hTop, 1);
+    tree.Expand(hTop, TVE_EXPAND);
+    int nAnswer = 2;
+    tree.SetStateImageCallback([&](HTREEITEM h) { return h == hTop ? 1 : nAnswer; });
+    CApp::PumpMessages();
+    EXPECT_EQ(tree.GetItemStateImage(aChildren[2]), 2);
+    auto* pTree = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(pTree, nullptr);
+    const RECT rc = tree.GetStateImageRect(aChildren[2]);
+    ASSERT_NE(rc, RECT{});
+    EXPECT_EQ(FromQRgb(pTree->grab().toImage().pixel(rc.left + 4, rc.top + 4)), kBlue);
+    nAnswer = 0;
+    tree.RedrawStateImages();
+    EXPECT_EQ(tree.GetItemStateImage(aChildren[2]), 0);
+    tree.SetStateImageCallback({});
+    EXPECT_EQ(tree.GetItemStateImage(hTop), 1);
+    EXPECT_EQ(tree.GetItemStateImage(aChildren[2]), 0);
+
+    const auto walk = [&]
+    {
+        std::vector<UINT_PTR> aData;
+        for (HTREEITEM h = tree.GetChildItem(hTop); h; h = tree.GetNextSiblingItem(h))
+            aData.push_back(tree.GetItemData(h));
+        return aData;
+    };
+    EXPECT_EQ(walk(), (std::vector<UINT_PTR>{0, 1, 2, 3, 4, 5}));
+    tree.DeleteItem(aChildren[1]);
+    EXPECT_EQ(walk(), (std::vector<UINT_PTR>{0, 2, 3, 4, 5}));
+    tree.SortChildren(hTop, [](UINT_PTR a, UINT_PTR b) { return a > b; });
+    EXPECT_EQ(walk(), (std::vector<UINT_PTR>{5, 4, 3, 2, 0}));
+    EXPECT_EQ(tree.GetNextSiblingItem(aChildren[3]), aChildren[2]);
+    EXPECT_EQ(tree.GetNextSiblingItem(hTop), nullptr);
+}

@@ -3,7 +3,6 @@
 
 #include "Interface/Explorer/IExplorer.h"
 #include "Quillmere/PrefControls/PageControls.h"
-#include "Quillmere/tests/RunningHost.h"
 #include "Wanderbox/Components/WanderboxComponent.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceTab.h"
@@ -12,6 +11,7 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/Responder.h"
+#include "tests/integration/remotefolders/RemoteHost.h"
 #include "tests/integration/remotefolders/RemoteServers.h"
 
 #include <QElapsedTimer>
@@ -34,17 +34,6 @@ using QM::Wanderbox::SConnection;
 using QM::Wanderbox::STransferReport;
 namespace fs = std::filesystem;
 
-QM_RUNNING_HOST("qm_remotefolders_host");
-
-void Pump(int nMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
-
 // A tree of names with blanks and letters beyond ASCII, and bytes of every value.
 const std::vector<std::pair<std::string, std::string>>& TreeFiles()
 {
@@ -63,77 +52,9 @@ const std::vector<std::pair<std::string, std::string>>& TreeFiles()
     return s_files;
 }
 
-class RemoteFolders : public ::testing::Test
+class RemoteFolders : public CRemoteFixture
 {
 protected:
-    void SetUp() override
-    {
-        Host().Get();
-        // known_hosts lives in the home folder: the test's own.
-        m_sOldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", m_home.Path().c_str(), 1);
-        m_pExplorer = QM::Explorer::FindExplorer(&Host().Get());
-        ASSERT_NE(m_pExplorer, nullptr) << "Wanderbox.so is not loaded";
-        m_done = Component().sigTransferDone.connect([this](const STransferReport& report) { m_aReports.push_back(report); });
-    }
-    void TearDown() override
-    {
-        m_done.disconnect();
-        Component().SetConnections({});
-        setenv("HOME", m_sOldHome.c_str(), 1);
-        EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
-    }
-    CWanderboxComponent& Component() { return *static_cast<CWanderboxComponent*>(m_pExplorer); }
-
-    SConnection Ftp(const CFtpServer& server, std::string sPassword = CFtpServer::kPassword)
-    {
-        SConnection c;
-        c.sName = L"ftp site";
-        c.eProtocol = EProtocol::Ftp;
-        c.sHost = L"127.0.0.1";
-        c.nPort = server.Port();
-        c.sUser = Win::FromUtf8(CFtpServer::kUser);
-        c.sPassword = Win::FromUtf8(sPassword);
-        c.sBaseFolder = L"/www";
-        return c;
-    }
-    SConnection Sftp(const CSftpServer& server, std::wstring sPassword = {})
-    {
-        SConnection c;
-        c.sName = L"sftp site";
-        c.eProtocol = EProtocol::Sftp;
-        c.sHost = L"127.0.0.1";
-        c.nPort = server.Port();
-        c.sUser = Win::FromUtf8(UserName());
-        c.sPassword = sPassword;
-        c.sKeyFile = sPassword.empty() ? server.ClientKey() : L"";
-        c.sBaseFolder = Win::FromUtf8(server.Root().string());
-        return c;
-    }
-    QM::Explorer::IExplorerSession* Session(const SConnection& c)
-    {
-        EXPECT_EQ(Component().SetConnections({c}), L"");
-        QM::Explorer::IExplorerConnection* pConnection = m_pExplorer->GetConnection(c.sName);
-        EXPECT_NE(pConnection, nullptr);
-        return pConnection ? pConnection->GetClient()->GetSession() : nullptr;
-    }
-    // Waits for the list handed over last.
-    STransferReport Wait()
-    {
-        const std::size_t nBefore = m_aReports.size();
-        QElapsedTimer timer;
-        timer.start();
-        while (m_aReports.size() == nBefore && timer.elapsed() < 120000)
-            Pump(20);
-        if (m_aReports.size() == nBefore)
-        {
-            ADD_FAILURE() << "the transfer did not end";
-            return {};
-        }
-        return m_aReports.back();
-    }
-    static std::wstring W(const fs::path& path) { return Win::FromUtf8(path.string()); }
-
     // The tree goes up below sRoot (remote) from a local folder and comes back into another.
     void RoundTrip(QM::Explorer::IExplorerSession& session, const std::wstring& sRoot, const fs::path& serverSide)
     {
@@ -201,13 +122,6 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(serverSide))
             EXPECT_EQ(entry.path().filename().string().find(".qmpart"), std::string::npos) << entry.path();
     }
-
-    QM::Testing::CTempFolder m_home{"qm_remote_home"};
-    std::string m_sOldHome;
-    Win::CScriptedResponder m_responder;
-    QM::Explorer::IExplorer* m_pExplorer = nullptr;
-    boost::signals2::scoped_connection m_done;
-    std::vector<STransferReport> m_aReports;
 };
 
 TEST_F(RemoteFolders, ConnectionsAreNamedStoredAndTheirPasswordsKeptSecret)

@@ -103,7 +103,9 @@ private:
 class CSftpServer
 {
 public:
-    CSftpServer()
+    // sExtraConfig: lines added to sshd_config (a key type the server accepts, its login grace
+    // time).
+    explicit CSftpServer(std::string sExtraConfig = {}) : m_sExtraConfig(std::move(sExtraConfig))
     {
         std::filesystem::create_directories(Root());
         std::filesystem::create_directories("/run/sshd"); // sshd's privilege separation, as root
@@ -127,11 +129,23 @@ public:
     std::wstring ClientKey() const { return Win::FromUtf8((Dir() / "client").string()); }
     std::filesystem::path Dir() const { return m_folder.Path(); }
 
+    // A client key of the type given ("rsa", "ed25519", "ecdsa"), encrypted with the passphrase
+    // when there is one, and taken by the server when bAuthorize.
+    std::wstring MakeClientKey(const char* pszName, const char* pszType, const std::string& sPassphrase,
+                               bool bAuthorize = true)
+    {
+        KeyGen(pszName, pszType, sPassphrase);
+        if (bAuthorize)
+            std::ofstream(Dir() / "authorized_keys", std::ios::app) << ReadBytes(Dir() / (std::string(pszName) + ".pub"));
+        return Win::FromUtf8((Dir() / pszName).string());
+    }
+
 private:
-    void KeyGen(const char* pszName)
+    void KeyGen(const char* pszName, const char* pszType = "ed25519", const std::string& sPassphrase = {})
     {
         Win::SProcessOptions options;
-        options.aArgs = {L"ssh-keygen", L"-q", L"-t", L"ed25519", L"-N", L"", L"-f", Win::FromUtf8((Dir() / pszName).string())};
+        options.aArgs = {L"ssh-keygen", L"-q", L"-t", Win::FromUtf8(pszType), L"-N", Win::FromUtf8(sPassphrase), L"-f",
+                         Win::FromUtf8((Dir() / pszName).string())};
         options.bPipeStderr = true;
         const Win::SProcessResult result = Win::RunProcess(options);
         ASSERT_EQ(result.nExitCode, 0) << result.sErr;
@@ -148,7 +162,8 @@ private:
                               << "PidFile " << (Dir() / "sshd.pid").string() << "\n"
                               << "UsePAM no\nStrictModes no\nPermitRootLogin yes\nPasswordAuthentication yes\n"
                               << "KbdInteractiveAuthentication no\nLogLevel ERROR\n"
-                              << "Subsystem sftp internal-sftp\n";
+                              << "Subsystem sftp internal-sftp\n"
+                              << m_sExtraConfig;
         Win::SProcessOptions options;
         options.aArgs = {L"/usr/sbin/sshd", L"-D", L"-e", L"-f", Win::FromUtf8(config.string()), L"-p",
                          std::to_wstring(m_nPort)};
@@ -161,6 +176,7 @@ private:
         EXPECT_TRUE(Listens(m_nPort)) << "sshd did not start";
     }
 
+    std::string m_sExtraConfig;
     QM::Testing::CTempFolder m_folder;
     std::unique_ptr<Win::CProcess> m_pProcess;
     int m_nPort = 0;
