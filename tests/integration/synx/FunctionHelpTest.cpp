@@ -7,6 +7,7 @@
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
@@ -18,6 +19,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/Components/ToolTip/QMToolTip.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -538,8 +540,17 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpBelowTheLineInLineWithTheCallS
               0u);
     const CTextPoint start = At("$s = str_replace(", "$from");
     const Win::POINT ptStartCell = CellPoint(pEdit, start.x, start.y);
-    const Win::POINT ptBelow = CellPoint(pEdit, 0, arg.y + 1);
-    const Win::POINT ptStart = pEdit->GetWnd()->ClientToScreen(Win::POINT{ptStartCell.x - 2, ptBelow.y - 2});
+    // The bottom of the row the mouse rests on (a line the view wraps has more than one).
+    const int nRestedBottom = [&]
+    {
+        QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+        pos.SetPos(arg.x, arg.y);
+        QM::Editor::CViewTextIterator it = pEdit->GetViewBuffer()->Begin();
+        it.SetDocPos(pos);
+        const QM::Editor::SViewCharData& cell = *it;
+        return pEdit->GetTextProcessor()->GetVisible()->TextToClient(cell.rc.left, cell.rc.bottom).y;
+    }();
+    const Win::POINT ptStart = pEdit->GetWnd()->ClientToScreen(Win::POINT{ptStartCell.x - 2, nRestedBottom});
     EXPECT_EQ(pTip->GetScreenPoint().x, ptStart.x);
     EXPECT_EQ(pTip->GetScreenPoint().y, ptStart.y);
     const Win::POINT ptMouse = pEdit->GetWnd()->ClientToScreen(pt);
