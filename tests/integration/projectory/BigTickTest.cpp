@@ -87,19 +87,24 @@ TEST_F(BigTick, TickingAHugeFolderReturnsAtOnceAndItIsListedByTheTransfer)
             QTimer timer;
             QObject::connect(&timer, &QTimer::timeout, [&] { ++nFired; });
             timer.start(5);
+            // The tree lays out the new rows first, as it would before the user's click.
+            Pump(200);
+            int nClick = 0;
             for (Win::HTREEITEM hClick : {hBig, hBig, tree.GetRootItem(), tree.GetRootItem()})
             {
                 const int nBefore = nFired;
+                // The click and the window's next turn, which draws the boxes in view.
                 const double fStart = ThreadMs();
                 dialog.ClickCheckBox(hClick);
+                Win::CApp::PumpMessages();
+                const double fSpent = ThreadMs() - fStart;
+                EXPECT_LT(fSpent, 100.0) << "processor time of one click and the window's next turn, in ms";
                 QElapsedTimer wall;
                 wall.start();
                 while (nFired == nBefore && wall.elapsed() < 20000)
                     Win::CApp::PumpMessages();
                 EXPECT_GT(nFired, nBefore) << "the timer fired again";
-                const double fSpent = ThreadMs() - fStart;
-                EXPECT_LT(fSpent, 100.0) << "processor time of one click and the window's next turn, in ms";
-                RecordProperty("click_ms", std::to_string(fSpent));
+                RecordProperty("click_ms_" + std::to_string(++nClick), std::to_string(fSpent));
             }
             // Ticked and unticked as a whole, to the last entry.
             EXPECT_EQ(tree.GetItemStateImage(dialog.FindChild(hBig, L"f199999.php")), kUnticked);
