@@ -77,6 +77,9 @@ class IExplorer : public QM::SDK::IApplicationComponent
 public:
     // The connections changed.
     boost::signals2::signal<void()> sigExplorerChanged;
+    // A download has ended (user-interface thread): the local files and folders it wrote, in
+    // the order of its list.
+    boost::signals2::signal<void(const std::vector<std::wstring>&)> sigDownloaded;
 
     virtual void GetConnectionNames(std::vector<std::wstring>& aNames) = 0;
     // The connection of that name; null (or an exception) when there is none.

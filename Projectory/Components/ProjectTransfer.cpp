@@ -151,6 +151,9 @@ std::optional<SProjectRemote> ConnectProjectRemote(QM::SDK::IApplication* pApp, 
         Win::MessageBox(nullptr, L"Cannot find connection " + sName + L". Check it in Explorer tab.");
         return std::nullopt;
     }
+    // The directory starts with "/": a base folder ending with one ("/" itself) gives it once.
+    while (!sBase.empty() && sBase.back() == L'/')
+        sBase.pop_back();
     remote.sRemoteRoot = sBase + RemoteDirectoryOf(sDirectory);
     return remote;
 }
@@ -173,14 +176,27 @@ std::optional<std::wstring> RelativeToProject(const std::wstring& sPath, const s
     return sRelative;
 }
 
+namespace
+{
+
+// The project file among other ticked nodes: it holds this machine's paths and the open
+// project's state, so it goes up or comes down only when it is the one node chosen.
+bool LeftOutAsProjectFile(const std::vector<STransferItem>& aNodes, const std::wstring& sLocal,
+                          const std::wstring& sProjectFile)
+{
+    return aNodes.size() > 1 && !sProjectFile.empty() && Win::PathsEqual(sLocal, sProjectFile);
+}
+
+} // namespace
+
 std::vector<STransferEntry> MakeUploadList(const std::vector<STransferItem>& aNodes, const std::wstring& sProjectFolder,
-                                           const std::wstring& sRemoteRoot)
+                                           const std::wstring& sRemoteRoot, const std::wstring& sProjectFile)
 {
     std::vector<STransferEntry> aList;
     for (const STransferItem& node : aNodes)
     {
         const std::optional<std::wstring> sRelative = RelativeToProject(node.sRemote, sProjectFolder);
-        if (!sRelative)
+        if (!sRelative || LeftOutAsProjectFile(aNodes, node.sRemote, sProjectFile))
             continue;
         std::wstring sRemote = sRemoteRoot + *sRelative;
         std::replace(sRemote.begin(), sRemote.end(), L'\\', L'/');
@@ -192,7 +208,8 @@ std::vector<STransferEntry> MakeUploadList(const std::vector<STransferItem>& aNo
 }
 
 std::vector<STransferEntry> MakeDownloadList(const std::vector<STransferItem>& aNodes,
-                                             const std::wstring& sProjectFolder, const std::wstring& sRemoteRoot)
+                                             const std::wstring& sProjectFolder, const std::wstring& sRemoteRoot,
+                                             const std::wstring& sProjectFile)
 {
     std::wstring sRoot = sRemoteRoot;
     ReplaceAll(sRoot, L"//", L"/");
@@ -209,7 +226,7 @@ std::vector<STransferEntry> MakeDownloadList(const std::vector<STransferItem>& a
         if (sRemote.size() <= sRoot.size() || sRemote.compare(0, sRoot.size(), sRoot) != 0)
             continue;
         const std::wstring sLocal = sFolder + sRemote.substr(sRoot.size());
-        if (!RelativeToProject(sLocal, sFolder))
+        if (!RelativeToProject(sLocal, sFolder) || LeftOutAsProjectFile(aNodes, sLocal, sProjectFile))
             continue;
         if (aList.empty())
             aList.push_back(STransferEntry{sFolder, std::wstring(), 1});
@@ -273,7 +290,8 @@ void CUploadPrjCmd::Execute(int)
         top.sName = sFolder;
     ListFolder(sFolder, top, false);
     const std::vector<STransferItem> aTicked = RunDialog(this, top, run->sTarget, "Upload");
-    const std::vector<STransferEntry> aList = MakeUploadList(aTicked, sFolder, run->remote.sRemoteRoot);
+    const std::vector<STransferEntry> aList =
+        MakeUploadList(aTicked, sFolder, run->remote.sRemoteRoot, m_pProjectory->GetProjectFilePath());
     if (!aList.empty())
         run->remote.pSession->Upload(aList);
 }
@@ -329,7 +347,8 @@ void CDownloadPrjCmd::Execute(int)
     STransferItem top{listed.sName.empty() ? run->remote.sRemoteRoot : listed.sName, listed.sRemote, 1, 0, {}};
     CopyListed(listed, top);
     const std::vector<STransferItem> aTicked = RunDialog(this, top, run->sTarget, "Download");
-    const std::vector<STransferEntry> aList = MakeDownloadList(aTicked, run->sFolder, run->remote.sRemoteRoot);
+    const std::vector<STransferEntry> aList =
+        MakeDownloadList(aTicked, run->sFolder, run->remote.sRemoteRoot, m_pProjectory->GetProjectFilePath());
     if (!aList.empty())
         m_pSession->Download(aList);
 }

@@ -75,15 +75,19 @@ std::optional<std::wstring> RelativeToProject(const std::wstring& sPath, const s
 
 // The upload list of the ticked local nodes (the dialog's top node left out): headed by
 // {remote root, remote root, 1}, then each node that lies in the project folder with the remote
-// root followed by its relative path ("\" made "/"); empty when no node is sent.
+// root followed by its relative path ("\" made "/"); empty when no node is sent. The project
+// file (sProjectFile) goes only when it is the one node ticked: it holds this machine's paths,
+// and a folder ticked whole must not send it.
 std::vector<STransferEntry> MakeUploadList(const std::vector<STransferItem>& aNodes, const std::wstring& sProjectFolder,
-                                           const std::wstring& sRemoteRoot);
+                                           const std::wstring& sRemoteRoot, const std::wstring& sProjectFile = {});
 // The download list of the ticked remote nodes: headed by {project folder, "", 1}, then each
 // node below the remote root with the project folder followed by its part below the root ("//"
 // made "/" in the remote path). A remote path that does not lie below the root maps nowhere and
-// is left out, so no listed name can aim outside the project.
+// is left out, so no listed name can aim outside the project. Nothing writes over the open
+// project's file (sProjectFile) unless it is the one node ticked.
 std::vector<STransferEntry> MakeDownloadList(const std::vector<STransferItem>& aNodes,
-                                             const std::wstring& sProjectFolder, const std::wstring& sRemoteRoot);
+                                             const std::wstring& sProjectFolder, const std::wstring& sRemoteRoot,
+                                             const std::wstring& sProjectFile = {});
 
 // What the upload and download commands share: greyed without a project, the connection and
 // the target path of a run.

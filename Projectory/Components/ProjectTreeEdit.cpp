@@ -144,6 +144,37 @@ void CProjectory::AddFile(const std::wstring& sGiven)
     CopySubtree(anchor, top);
 }
 
+void CProjectory::ShowWrittenPaths(const std::vector<std::wstring>& aPaths)
+{
+    if (!IsOpened())
+        return;
+    const std::wstring sRoot = NormalisedPath(m_sProjectFolder);
+    for (const std::wstring& sGiven : aPaths)
+    {
+        const std::wstring sPath = NormalisedPath(sGiven);
+        if (!Win::PathIsInFolder(sPath, sRoot) || Win::PathsEqual(sPath, sRoot))
+            continue;
+        const sibling_iterator deepest = DeepestFolderOf(sPath);
+        if (deepest.is_valid() && Win::PathsEqual(deepest->path, sPath))
+            continue; // shown already
+        const bool bFolder = Win::IsDirectory(sPath);
+        if (!bFolder && !Win::FileExists(sPath))
+            continue;
+        // What a scan of the folder would show, and nothing else: each folder on the way neither
+        // ignored nor removed, the path passing the filters, a file of a project type or added.
+        bool bShown = m_filters.Accepts(sPath) && !m_removed.count(sPath) &&
+                      (bFolder ? !IsIgnoredFolder(Win::Path::FileName(sPath))
+                               : IsProjectFileType(sPath) || m_added.count(sPath) > 0);
+        for (std::wstring s = FolderPart(sPath); bShown && !Win::PathsEqual(s, sRoot); s = FolderPart(s))
+            bShown = !IsIgnoredFolder(Win::Path::FileName(s)) && !m_removed.count(s) && m_filters.Accepts(s);
+        if (!bShown)
+            continue;
+        const sibling_iterator anchor = EnsureFolderPath(sPath);
+        if (anchor != m_tree.end())
+            InsertPath(anchor, sPath, bFolder ? kProjectFolderNode : kProjectFileNode);
+    }
+}
+
 IProjectory::sibling_iterator CProjectory::EnsureFolderPath(const std::wstring& sFilePath)
 {
     const std::wstring sFolder = FolderPart(NormalisedPath(sFilePath));

@@ -253,7 +253,10 @@ void CProjectUploadDlg::Collect(Win::HTREEITEM hItem)
     if (!pNode || (nState != kTicked && nState != kPartlyTicked))
         return;
     m_aResult.push_back(*pNode);
-    if (nState == kTicked && pNode->nFolder && m_pGetter && m_pGetter->ListsTickedFoldersOnTransfer())
+    // The top item stands for the folder the transfer runs in and is never sent itself: ticked
+    // whole, it gives its items, each folder among them whole.
+    if (nState == kTicked && pNode->nFolder && hItem != m_treeCtrl.GetRootItem() && m_pGetter &&
+        m_pGetter->ListsTickedFoldersOnTransfer())
     {
         // Everything below is ticked: the transfer lists it when it starts.
         m_aResult.back().nFolder = QM::Explorer::kWholeFolder;

@@ -123,7 +123,11 @@ void CProjectory::Initialise(QM::SDK::IApplication* pApp)
     DeclareProjectPage();
     m_uploader.Initialise(pApp);
     if (QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(pApp))
+    {
         m_explorerChanged = pExplorer->sigExplorerChanged.connect([this] { ReloadProject(); });
+        m_downloaded = pExplorer->sigDownloaded.connect([this](const std::vector<std::wstring>& aPaths)
+                                                        { ShowWrittenPaths(aPaths); });
+    }
 }
 
 int CProjectory::CollateNoCase(const std::wstring& a, const std::wstring& b)

@@ -204,6 +204,9 @@ public:
     void RemoveItem(sibling_iterator position, bool bRemember);
     // Renames the node's file or folder to sNewName (a name, not a path).
     void RenameItem(sibling_iterator position, const std::wstring& sNewName);
+    // Files and folders written into the project folder behind the tree's back (a download):
+    // each one a scan would show and the tree lacks is added with the folders on its way.
+    void ShowWrittenPaths(const std::vector<std::wstring>& aPaths);
     // The folder node that holds the file's folder, made where it is missing; end() when the
     // file lies outside the project folder.
     sibling_iterator EnsureFolderPath(const std::wstring& sFilePath);
@@ -297,6 +300,7 @@ private:
     Win::HICON m_hProjectIcon = nullptr;
     boost::signals2::scoped_connection m_appExit;
     boost::signals2::scoped_connection m_explorerChanged;
+    boost::signals2::scoped_connection m_downloaded;
     boost::signals2::scoped_connection m_libsChanged;
     boost::signals2::scoped_connection m_frameLoaded;
 };

@@ -66,6 +66,8 @@ std::wstring RefusedListedName(std::wstring_view name)
         return L"the server listed a name holding a NUL character";
     if (name.find_first_of(L"\r\n") != std::wstring_view::npos)
         return L"the server listed a name holding a line break";
+    if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; }))
+        return L"the server listed a name holding a control character";
     return {};
 }
 
@@ -102,27 +104,39 @@ std::optional<std::wstring> MapBelowRoot(std::wstring_view remote, std::wstring_
 std::vector<SListedEntry> ParseMachineListing(std::string_view bytes)
 {
     std::vector<SListedEntry> aEntries;
+    // Whether the entry last read may take the line that follows as the rest of its name.
+    bool bContinues = false;
     for (std::string_view line : Lines(bytes))
     {
         // The facts end at the first blank; the name is all that follows it, blanks included.
         const std::size_t nBlank = line.find(' ');
-        if (nBlank == std::string_view::npos)
-            continue;
-        std::string_view facts = line.substr(0, nBlank);
-        const std::string_view name = line.substr(nBlank + 1);
+        std::string_view facts = line.substr(0, nBlank == std::string_view::npos ? 0 : nBlank);
         std::string_view type;
+        bool bFacts = !facts.empty();
         while (!facts.empty())
         {
             const std::size_t nEnd = std::min(facts.find(';'), facts.size());
             const std::string_view fact = facts.substr(0, nEnd);
             const std::size_t nEq = fact.find('=');
-            if (nEq != std::string_view::npos && EqualsNoCase(fact.substr(0, nEq), "type"))
+            if (nEq == std::string_view::npos || nEq == 0)
+                bFacts = false;
+            else if (EqualsNoCase(fact.substr(0, nEq), "type"))
                 type = fact.substr(nEq + 1);
             facts.remove_prefix(std::min(nEnd + 1, facts.size()));
         }
+        if (!bFacts)
+        {
+            // A line without facts is no entry: it is the rest of a name that holds a line break
+            // ("evil\r\nDELE keep.txt"), and the name is given whole, to be refused as such.
+            if (bContinues)
+                aEntries.back().sName += L"\r\n" + Win::FromUtf8(line);
+            continue;
+        }
+        bContinues = false;
         if (EqualsNoCase(type, "cdir") || EqualsNoCase(type, "pdir"))
             continue;
-        aEntries.push_back({Win::FromUtf8(name), EqualsNoCase(type, "dir")});
+        aEntries.push_back({Win::FromUtf8(line.substr(nBlank + 1)), EqualsNoCase(type, "dir")});
+        bContinues = true;
     }
     return aEntries;
 }

@@ -19,7 +19,8 @@ struct SListedEntry
 };
 
 // Why a name a server listed cannot become a local file or folder: "." and ".." (they walk out
-// of the folder), "/" and NUL (a path, not a name), CR and LF. Empty when the name is sound.
+// of the folder), "/" and NUL (a path, not a name), CR, LF and the other control characters.
+// Empty when the name is sound.
 std::wstring RefusedListedName(std::wstring_view name);
 
 // Why a path cannot be sent to a server: CR and LF would end the command it is part of and
@@ -33,7 +34,9 @@ std::optional<std::wstring> MapBelowRoot(std::wstring_view remote, std::wstring_
                                          std::wstring_view localFolder);
 
 // A machine listing (MLSD): "fact=value;fact=value; name" per line. "cdir" and "pdir" entries
-// (the folder itself and its parent) are left out; a symbolic link counts as a file.
+// (the folder itself and its parent) are left out; a symbolic link counts as a file. A line
+// without well-formed facts continues the name of the entry before it, CR LF included, so that
+// a name holding a line break comes whole (and is refused) instead of as two entries.
 std::vector<SListedEntry> ParseMachineListing(std::string_view bytes);
 
 // A Unix long listing (FTP's LIST and SFTP's listing): mode, links, owner, group, size, three

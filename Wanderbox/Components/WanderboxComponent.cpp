@@ -229,6 +229,14 @@ void CTransferQueue::Finish(STransferReport report)
             OutputLine(pApp, sSummary, QM::SDK::IOutputWnd::kindStatus);
             if (report.Failed() > 0)
                 Win::MessageBox(nullptr, sSummary, {}, Win::MB_OK | Win::MB_ICONWARNING);
+            if (!report.bUpload && pThis->m_pOwner)
+            {
+                std::vector<std::wstring> aWritten;
+                for (const SEntryResult& result : report.aEntries)
+                    if (result.bOk && !result.entry.sRemote.empty())
+                        aWritten.push_back(result.entry.sLocal);
+                pThis->m_pOwner->sigDownloaded(aWritten);
+            }
             if (pThis->m_pOwner)
                 pThis->m_pOwner->sigTransferDone(report);
         });

@@ -23,7 +23,8 @@ TEST(RemoteNames, ListedNamesThatLeaveTheFolderOrAreNoNamesAreRefused)
         {L".htaccess", false},      {L".", true},            {L"..", true},
         {L"../escape.php", true},   {L"a/b", true},          {L"a\\b", true},
         {std::wstring(L"a\0b", 3), true}, {L"a\rb", true},   {L"a\nb", true},
-        {L"", true},
+        {L"", true},                {L"a\tb", true},         {L"a\x1b[2Jb", true},
+        {L"a\x7f", true},           {L"\u00a0\u65e5.php", false},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(!RefusedListedName(c.sName).empty(), c.bRefused) << Win::ToUtf8(c.sName);
@@ -79,6 +80,27 @@ TEST(RemoteListings, MachineListingKeepsBlanksAndSkipsTheFolderItself)
     EXPECT_EQ(aEntries[2].sName, L"link");
     EXPECT_FALSE(aEntries[2].bFolder);
     EXPECT_EQ(aEntries[3].sName, L"\u00fc.php");
+}
+
+// A name holding CR LF comes over the wire as two lines; the second has no facts and is the
+// rest of the first entry's name, which is then refused: it never becomes an entry of its own.
+TEST(RemoteListings, AMachineLineWithoutFactsContinuesTheNameBeforeIt)
+{
+    const std::string bytes = "type=file;size=5; evil\r\nDELE keep.txt\r\n"
+                              "type=file;size=1; kept.php\r\n"
+                              "no facts at all\r\n"
+                              "=x; odd\r\n"
+                              "type=cdir; .\r\n"
+                              "RMD www\r\n"
+                              "type=dir; sub\r\n";
+    const std::vector<SListedEntry> aEntries = ParseMachineListing(bytes);
+    ASSERT_EQ(aEntries.size(), 3u);
+    EXPECT_EQ(aEntries[0].sName, L"evil\r\nDELE keep.txt");
+    EXPECT_FALSE(RefusedListedName(aEntries[0].sName).empty());
+    EXPECT_EQ(aEntries[1].sName, L"kept.php\r\nno facts at all\r\n=x; odd");
+    EXPECT_FALSE(RefusedListedName(aEntries[1].sName).empty());
+    EXPECT_EQ(aEntries[2].sName, L"sub");
+    EXPECT_TRUE(aEntries[2].bFolder);
 }
 
 TEST(RemoteListings, UnixListingOfFtpAndSftp)

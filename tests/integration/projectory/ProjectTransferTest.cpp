@@ -234,6 +234,9 @@ TEST_F(ProjectTransfer, TheRemoteRootIsTheBaseFolderAndTheProjectDirectory)
         {L"/www", L" www\\site ", L"/www/www/site/"},
         {L"/www", L"/htdocs/", L"/www/htdocs/"},
         {L"", L"", L"/"},
+        {L"/", L"", L"/"},
+        {L"/", L"site", L"/site/"},
+        {L"/www/", L"site", L"/www/site/"},
     };
     for (const auto& c : aCases)
     {
@@ -259,6 +262,43 @@ TEST_F(ProjectTransfer, TheRemoteRootIsTheBaseFolderAndTheProjectDirectory)
         },
         false);
     EXPECT_EQ(aOffered, VS{L"on-server.php"});
+    // The server's own root is "/", in the list and on the dialog's top item.
+    Connect(L"/");
+    Run(L"CDownloadPrjCmd",
+        [&](CProjectUploadDlg& dialog)
+        {
+            EXPECT_EQ(dialog.NodeOf(dialog.Tree().GetRootItem())->sRemote, L"/");
+            EXPECT_EQ(dialog.Tree().GetItemText(dialog.Tree().GetRootItem()), L"/");
+        },
+        false);
+}
+
+// The project file holds this machine's paths and the open project's state: ticking the
+// project's root neither sends it nor writes the server's copy over it; ticked alone, it goes.
+TEST_F(ProjectTransfer, TheProjectFileGoesOnlyWhenChosenAlone)
+{
+    Open();
+    Connect(L"/up");
+    const std::string sLocalProject = Win::ReadWholeFile(m_sProject);
+    std::size_t nBefore = m_aReports.size();
+    Run(L"CUploadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(dialog.Tree().GetRootItem()); });
+    ASSERT_TRUE(WaitForTransfer(nBefore));
+    EXPECT_EQ(m_aReports.back().Failed(), 0u);
+    EXPECT_EQ(Remote("up/index.php"), "<?php\n");
+    EXPECT_FALSE(fs::exists(m_server.Root() / "up" / "site.qmpprj")) << "the root ticked leaves the project file";
+
+    RemoteTest::WriteBytes(m_server.Root() / "up" / "site.qmpprj", "<project name=\"theirs\"/>");
+    RemoteTest::WriteBytes(m_server.Root() / "up" / "new.php", "<?php echo 'new';\n");
+    nBefore = m_aReports.size();
+    Run(L"CDownloadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(dialog.Tree().GetRootItem()); });
+    ASSERT_TRUE(WaitForTransfer(nBefore));
+    EXPECT_EQ(Win::ReadWholeFile(Path(L"new.php")), "<?php echo 'new';\n");
+    EXPECT_EQ(Win::ReadWholeFile(m_sProject), sLocalProject) << "the open project's file is not written over";
+
+    nBefore = m_aReports.size();
+    Run(L"CUploadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(Find(dialog, L"site.qmpprj")); });
+    ASSERT_TRUE(WaitForTransfer(nBefore));
+    EXPECT_EQ(Remote("up/site.qmpprj"), sLocalProject);
 }
 
 TEST_F(ProjectTransfer, AFolderTickedAfterItWasOpenedGoesWithItsFiles)
@@ -437,6 +477,9 @@ TEST_F(ProjectTransfer, RandomTicksAndOpeningsAgreeWithTheModel)
                     collect(c);
             };
             collect(tree.GetRootItem());
+            // The project file goes only when it is all that is chosen.
+            if (aExpected.size() > 1)
+                std::erase(aExpected, m_sProject);
         });
     if (aExpected.empty())
     {
@@ -520,6 +563,11 @@ TEST_F(ProjectTransfer, ADownloadMapsTheRemoteRootIntoTheProject)
     ExpectSame(Sent(nBefore), aExpected);
     EXPECT_EQ(Win::ReadWholeFile(Path(L"a/b.php")), "<?php echo 'b';\n");
     EXPECT_FALSE(Win::FileExists(Path(L"a/c.php")));
+    // The Project bar shows what came down, its new folder too, without a reload.
+    EXPECT_NE(Item(Path(L"a")), nullptr);
+    EXPECT_NE(Item(Path(L"a/b.php")), nullptr);
+    EXPECT_EQ(Item(Path(L"a/c.php")), nullptr);
+    EXPECT_EQ(Labels(Bar().GetRootItem()), (VS{L"a", L"dir", L".htaccess", L"index.php"}));
 }
 
 // The mapping itself, for paths no server would list: only what lies below the remote root maps,
@@ -545,6 +593,15 @@ TEST(ProjectTransferLists, PathsMapOnlyWithinTheirFolders)
     EXPECT_EQ(down[0].sLocal, L"/p/");
     EXPECT_EQ(down[1].sLocal, L"/p/d/e.php");
     EXPECT_EQ(down[1].sRemote, L"/r/d/e.php");
+    // The project file among other nodes stays where it is, either way; alone, it goes.
+    const std::vector<STransferItem> aWithProject = {{L"p.qmpprj", L"/p/p.qmpprj", 0, 0, {}}, {L"a", L"/p/a.php", 0, 0, {}}};
+    ASSERT_EQ(MakeUploadList(aWithProject, L"/p/", L"/r/", L"/p/p.qmpprj").size(), 2u);
+    EXPECT_EQ(MakeUploadList({aWithProject[0]}, L"/p/", L"/r/", L"/p/p.qmpprj").size(), 2u);
+    const std::vector<STransferItem> aRemoteProject = {{L"p.qmpprj", L"/r/p.qmpprj", 0, 0, {}}, {L"a", L"/r/a.php", 0, 0, {}}};
+    const auto downWithProject = MakeDownloadList(aRemoteProject, L"/p/", L"/r/", L"/p/p.qmpprj");
+    ASSERT_EQ(downWithProject.size(), 2u);
+    EXPECT_EQ(downWithProject[1].sLocal, L"/p/a.php");
+    EXPECT_EQ(MakeDownloadList({aRemoteProject[0]}, L"/p/", L"/r/", L"/p/p.qmpprj").size(), 2u);
     EXPECT_TRUE(MakeDownloadList({}, L"/p/", L"/r/").empty());
     EXPECT_TRUE(MakeUploadList({}, L"/p/", L"/r/").empty());
 }

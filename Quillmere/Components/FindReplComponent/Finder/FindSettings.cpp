@@ -17,7 +17,8 @@ void CFindSettings::Init(QM::SDK::IApplication* pApplication)
     if (!pPrefs)
         return;
     QM::SDK::IPreferenceTab* pPage = pPrefs->AddPreferenceTab(L"IDE/General");
-    pPage->AddGroup(400, L"Find & Replace:");
+    // "&&": the group shows the ampersand itself, not a mnemonic under the next letter.
+    pPage->AddGroup(400, L"Find && Replace:");
     m_pTextAtCursor = pPrefs->AddCheckBoxVariable(L"qm_findtextatcursor", pPage, 1, L"Find text at cursor",
                                                   Win::RECT{10, 420, 300, 450});
     m_pFlags = pPrefs->RegisterVariable(L"Find:Flags");

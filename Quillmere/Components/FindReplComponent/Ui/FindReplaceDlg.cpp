@@ -175,15 +175,16 @@ bool CFindReplaceDlg::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplica
 
 void CFindReplaceDlg::CreateControls()
 {
-    // The labels of the boxes keep to one line and two reach up to their boxes: the captions
-    // are wider in the fonts here than in the dialog units' own font.
+    // The labels of the boxes keep to one line and reach up to their boxes, which all start at
+    // one column: the captions are wider in the fonts here than in the dialog units' own font
+    // ("Replace with:" was cut at the box of the template's place).
     using Win::DluToPixelsRect;
     auto combo = [this](CFindComboBox& box, Win::UINT nId, const Win::RECT& rc)
     { box.Create(kComboStyle | Win::WS_CHILD | Win::WS_VISIBLE, rc, this, nId); };
 
-    combo(m_findCombo, Id::kFindText, DluToPixelsRect(53, 7, 167, 200));
+    combo(m_findCombo, Id::kFindText, DluToPixelsRect(58, 7, 162, 200));
     AddButton(Id::kRegexMenuButton, L"...", DluToPixelsRect(223, 7, 13, 13));
-    combo(m_replaceCombo, Id::kReplaceText, DluToPixelsRect(53, 23, 167, 200));
+    combo(m_replaceCombo, Id::kReplaceText, DluToPixelsRect(58, 23, 162, 200));
     AddButton(Id::kMatchCase, L"&Match case", DluToPixelsRect(7, 42, 110, 10), kCheckStyle);
     AddButton(Id::kWholeWords, L"Match whole &words", DluToPixelsRect(7, 54, 110, 10), kCheckStyle);
     AddButton(Id::kRegularExpressions, L"Use regular expressions", DluToPixelsRect(7, 66, 110, 10), kCheckStyle);
@@ -207,8 +208,8 @@ void CFindReplaceDlg::CreateControls()
     AddButton(Id::kReplaceAll, L"Replace A&ll", DluToPixelsRect(242, 67, 50, 14));
     AddButton(Id::kStop, L"Sto&p", DluToPixelsRect(242, 112, 50, 14));
     AddButton(Id::kClose, L"&Close", DluToPixelsRect(242, 128, 50, 14));
-    AddStatic(L"Find what:", DluToPixelsRect(7, 10, 45, 8), Win::SS_LEFTNOWORDWRAP, Id::kFindLabel);
-    AddStatic(L"Replace with:", DluToPixelsRect(7, 26, 45, 8), Win::SS_LEFTNOWORDWRAP, Id::kReplaceLabel);
+    AddStatic(L"Find what:", DluToPixelsRect(7, 10, 50, 8), Win::SS_LEFTNOWORDWRAP, Id::kFindLabel);
+    AddStatic(L"Replace with:", DluToPixelsRect(7, 26, 50, 8), Win::SS_LEFTNOWORDWRAP, Id::kReplaceLabel);
 }
 
 bool CFindReplaceDlg::OnInitDialog()
