@@ -154,7 +154,7 @@ TEST_F(ProjectNames, TheOpenFilesComeBackWhenTheProjectIsOpenedAgainFromTheMenu)
             EXPECT_TRUE(Model().GetExternalChanges().aChanged.empty());
             EXPECT_TRUE(Model().GetExternalChanges().aNew.empty());
         }
-        // The recent projects hold the project file as it is spelt on disk, stored at once.
+        // The recent projects hold the project file as it is spelt on disk.
         QM::SDK::IRecentProjectsManager* pRecent = QM::SDK::RecentProjectsOf(&Host().Get());
         ASSERT_NE(pRecent, nullptr);
         ASSERT_FALSE(pRecent->GetRecentProjects().empty());
