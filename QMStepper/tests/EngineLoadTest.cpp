@@ -113,7 +113,18 @@ TEST(EngineLoad, WithoutQmportTheEngineCallsPort6000)
     folder.WriteIni({std::string("qmkey=") + kKeyHex});
     const std::string sScript = folder.Write("a.php", "<?php echo 'ran';\n");
     CPhpProcess php(folder, {sScript});
-    ASSERT_TRUE(ide.Start("continue"));
+    // The default port is every engine's that names none: another program of the machine (a
+    // test program run beside this one) may call it too. This script's engine is the one that
+    // passes the handshake with this key; the others are let go.
+    bool bStarted = false;
+    for (int nTry = 0; nTry < 50 && !bStarted; ++nTry)
+    {
+        bStarted = ide.Start("continue");
+        if (bStarted || !ide.Connected())
+            break;
+        ide.Disconnect();
+    }
+    ASSERT_TRUE(bStarted);
     EXPECT_TRUE(ide.ReceiveEndScript());
     const SPhpResult result = php.Wait();
     EXPECT_EQ(result.sOut, "ran");
