@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -71,6 +72,24 @@ using SShown = StepperTest::SShownUrls;
 class DebugUrls : public ::testing::Test
 {
 protected:
+    // A debug start sets the engine up in the configuration php-cli reads: here a folder of the
+    // test's (php.ini, conf.d and the extension folder), set before the program starts and
+    // detects, so that the machine's own stays untouched.
+    static void SetUpTestSuite()
+    {
+        s_pPhp = new QM::Testing::CTempFolder("qm_debugurls_php");
+        std::ofstream(s_pPhp->Path() + "/php.ini", std::ios::binary)
+            << "[PHP]\nextension_dir = \"" << s_pPhp->Path() << "/ext\"\n";
+        Win::CreateFolder(Win::FromUtf8(s_pPhp->Path() + "/conf.d"), true);
+        Win::CreateFolder(Win::FromUtf8(s_pPhp->Path() + "/ext"), true);
+        ::setenv("PHPRC", s_pPhp->Path().c_str(), 1);
+        ::setenv("PHP_INI_SCAN_DIR", (s_pPhp->Path() + "/conf.d").c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pPhp;
+        s_pPhp = nullptr;
+    }
     void SetUp() override
     {
         Host().Get();
@@ -123,7 +142,10 @@ protected:
     QM::Testing::CTempFolder m_folder{"qm_debugurls"};
     Win::ShellLauncher m_previous;
     VS m_aOpened;
+    static QM::Testing::CTempFolder* s_pPhp;
 };
+
+QM::Testing::CTempFolder* DebugUrls::s_pPhp = nullptr;
 
 } // namespace
 
