@@ -25,6 +25,12 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 # and colouring large files stay within their budgets made for size.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+# Save the lexing and parsing of text, which are made for speed (-O2) there too: every token of a
+# file the code model reads, and of each edit, goes through the tokenizer, the states, the region
+# maker, the region store and the semantic parsers, and made for size their small calls stay calls
+# (a point's comparison, a string's append). Over WordPress the parse for the code model took a
+# third less processor time so; the four libraries' code is some 210 KB larger.
+set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts
@@ -249,6 +255,12 @@ function(qm_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII BOOST_ALL_NO_LIB)
   if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
     _qm_reuse_pch(${target} qm_pch_code)
+  endif()
+  if(target IN_LIST QM_SPEED_TARGETS AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    # After the build type's -Os, so it wins; the precompiled header was made for size and serves
+    # no source compiled otherwise.
+    target_compile_options(${target} PRIVATE -O2)
+    set_property(TARGET ${target} PROPERTY DISABLE_PRECOMPILE_HEADERS ON)
   endif()
   get_target_property(_type ${target} TYPE)
   if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")

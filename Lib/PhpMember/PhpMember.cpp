@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 
 namespace QM::SyntaxParser
 {
@@ -233,7 +234,19 @@ bool ReadPair(std::wstring_view sText, int& a, int& b)
 
 void AppendInt(std::wstring& sOut, int n)
 {
-    sOut += std::to_wstring(n);
+    // By hand: std::to_wstring formats through swprintf, which took more than the rest of the
+    // details when a cache of tens of thousands of members was written.
+    wchar_t aDigits[12];
+    wchar_t* p = std::end(aDigits);
+    unsigned int u = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+    do
+    {
+        *--p = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *--p = L'-';
+    sOut.append(p, std::end(aDigits));
 }
 
 // The fields of the text form of a member's details, as views into it. A

@@ -2,6 +2,7 @@
 
 #include "Win/CodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace QM::XML
@@ -77,11 +78,34 @@ void AppendRun(std::string& sOut, std::wstring_view sRun)
     sOut += Win::ToUtf8(sRun);
 }
 
+// A character that goes out as it is: printable ASCII without a meaning in markup.
+[[gnu::always_inline]] inline bool IsPlainAscii(wchar_t ch, bool bApostrophe)
+{
+    const auto c = static_cast<std::uint32_t>(ch);
+    return c >= 0x20 && c < 0x80 && ch != L'&' && ch != L'<' && ch != L'>' && ch != L'"' &&
+           (ch != L'\'' || !bApostrophe);
+}
+
 template <class TString> void AppendAttribute(TString& sOut, std::wstring_view sText, bool bApostrophe)
 {
     using TChar = typename TString::value_type;
     for (std::size_t nAt = 0; nAt < sText.size(); ++nAt)
     {
+        // A run of plain characters (most of a text: a name, a path) goes out in one step; a cache
+        // of the code model writes a path into every member's location.
+        std::size_t nPlain = nAt;
+        while (nPlain < sText.size() && IsPlainAscii(sText[nPlain], bApostrophe))
+            ++nPlain;
+        if (nPlain > nAt)
+        {
+            const std::size_t nOld = sOut.size();
+            sOut.resize(nOld + (nPlain - nAt));
+            std::transform(sText.begin() + nAt, sText.begin() + nPlain, sOut.begin() + nOld,
+                           [](wchar_t c) { return TChar(c); });
+            nAt = nPlain;
+            if (nAt == sText.size())
+                break;
+        }
         const wchar_t ch = sText[nAt];
         if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
             AppendAscii(sOut, pszEntity);

@@ -101,12 +101,34 @@ private:
     std::thread m_thread;
 };
 
+thread_local int t_nReapHere = 0;
+
 } // namespace
+
+CReapHere::CReapHere() noexcept
+{
+    ++t_nReapHere;
+}
+
+CReapHere::~CReapHere()
+{
+    --t_nReapHere;
+}
+
+bool ReapsHere() noexcept
+{
+    return t_nReapHere > 0;
+}
 
 void Reap(std::unique_ptr<CReaped> pWhat) noexcept
 {
     if (!pWhat)
         return;
+    if (ReapsHere())
+    {
+        pWhat.reset();
+        return;
+    }
     try
     {
         CReaper::Get().Add(std::move(pWhat));

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <utility>
+#include <type_traits>
 
 namespace Win
 {
@@ -20,8 +21,24 @@ public:
 };
 
 // Destroys *pWhat on the reaper's thread, after everything handed before it; here and now when no
-// thread can be started (or the program is ending).
+// thread can be started (or the program is ending), or when a CReapHere lives on this thread.
 void Reap(std::unique_ptr<CReaped> pWhat) noexcept;
+
+// While one lives on a thread, what the thread hands the reaper is destroyed there and then. A thread that parses file after file for the
+// code model frees each file's memory in its own heap, where its next file takes it up again;
+// handed to the reaper, every block went back across heaps under their locks, and the reaper's
+// thread was woken for each file.
+class CReapHere
+{
+public:
+    CReapHere() noexcept;
+    ~CReapHere();
+    CReapHere(const CReapHere&) = delete;
+    CReapHere& operator=(const CReapHere&) = delete;
+};
+
+// Whether a CReapHere lives on this thread.
+bool ReapsHere() noexcept;
 
 // Moves the value (a container of lines, a map of trees) to the reaper, which destroys it; the
 // value is left empty here.
@@ -32,6 +49,12 @@ template <class T> void ReapValue(T&& value) noexcept
         explicit SHeld(T&& v) : held(std::move(v)) {}
         std::remove_reference_t<T> held;
     };
+    if (ReapsHere())
+    {
+        // Gone here, and the value left empty all the same.
+        [[maybe_unused]] const std::remove_reference_t<T> gone(std::move(value));
+        return;
+    }
     std::unique_ptr<CReaped> pHeld;
     try
     {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 namespace QM::SyntaxParser
@@ -135,6 +136,12 @@ TEST_F(MemberTextTest, WrittenFormsAreTheDocumentedOnes)
     CPhpMember noRegion(L"g", nullptr);
     noRegion.m_aLocations.push_back({L"/a", 1, 2, 3, 4});
     EXPECT_EQ(noRegion.ToText().substr(0, 15), L"g;;/a;f1;2;3;4;");
+
+    // The numbers as std::to_wstring writes them, the extremes too.
+    CPhpMember far(L"h", nullptr);
+    far.m_aLocations.push_back({L"/b", INT_MIN, INT_MAX, -1, 0});
+    const std::wstring sFar = L"h;;/b;f" + std::to_wstring(INT_MIN) + L";" + std::to_wstring(INT_MAX) + L";-1;0;;";
+    EXPECT_EQ(far.ToText().substr(0, sFar.size()), sFar);
 }
 
 TEST_F(MemberTextTest, MalformedTextsThrowTheirErrors)

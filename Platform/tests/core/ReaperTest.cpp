@@ -112,3 +112,37 @@ TEST(ReaperTest, HandOversFromManyThreadsAllArriveBeforeTheWaitReturns)
             }
     }
 }
+
+// On a thread that reaps in place (a code-model worker), what it hands over is destroyed at once
+// on that thread and the giver's copy is left empty; once its CReapHere has gone, the reaper's
+// thread takes what the thread hands over again.
+TEST(ReaperTest, AThreadThatReapsHereDestroysWhatItHandsOverItself)
+{
+    SLog log;
+    std::thread::id worker;
+    std::thread(
+        [&]
+        {
+            worker = std::this_thread::get_id();
+            {
+                const Win::CReapHere here;
+                EXPECT_TRUE(Win::ReapsHere());
+                std::vector<CMarked> aValues;
+                aValues.emplace_back(&log, 0);
+                Win::ReapValue(std::move(aValues));
+                EXPECT_TRUE(aValues.empty());
+                std::lock_guard lock(log.mutex);
+                EXPECT_EQ(log.aOrder, std::vector<int>{0}) << "not destroyed before ReapValue returned";
+            }
+            EXPECT_FALSE(Win::ReapsHere());
+            Win::ReapValue(std::make_unique<CMarked>(&log, 1));
+        })
+        .join();
+    EXPECT_FALSE(Win::ReapsHere());
+    Win::WaitForReaped();
+    std::lock_guard lock(log.mutex);
+    ASSERT_EQ(log.aOrder, (std::vector<int>{0, 1}));
+    EXPECT_EQ(log.aThreads[0], worker);
+    EXPECT_NE(log.aThreads[1], worker);
+    EXPECT_NE(log.aThreads[1], std::this_thread::get_id());
+}

@@ -9,6 +9,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
+#include "Win/Reaper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -221,6 +222,8 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(aFiles.size())));
     if (nWorkers <= 1)
     {
+        // What each file's document frees goes back here, to the next file (see Work).
+        const Win::CReapHere reapHere;
         CLocalCSKeeper parsed;
         for (const std::wstring& sPath : aFiles)
         {
@@ -262,6 +265,10 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
 
     const auto Work = [&](unsigned nWorker)
     {
+        // A file's document, its regions and trees are freed on this worker, in its own heap, for
+        // its next file: not on the reaper's thread, which the documents of the user-interface
+        // thread hand theirs to.
+        const Win::CReapHere reapHere;
         for (;;)
         {
             std::size_t i = 0;
