@@ -25,12 +25,13 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 # and colouring large files stay within their budgets made for size.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
-# Save the lexing and parsing of text, which are made for speed (-O2) there too: every token of a
-# file the code model reads, and of each edit, goes through the tokenizer, the states, the region
-# maker, the region store and the semantic parsers, and made for size their small calls stay calls
-# (a point's comparison, a string's append). Over WordPress the parse for the code model took a
-# third less processor time so; the four libraries' code is some 210 KB larger.
-set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic)
+# The lexing and parsing of text are made for speed (-O2) all the same: every token of a file the
+# code model reads, and of each edit, goes through the tokenizer, the states, the region maker,
+# the region store and the semantic parsers, and made for size their small calls stay calls (a
+# point's comparison, a string's append); so are the code model's members and the markup escaping
+# that write its caches. Over WordPress, qmindex on one worker took about an eighth less
+# processor time so; those libraries' code is some 250 KB larger.
+set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts

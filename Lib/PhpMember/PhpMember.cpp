@@ -48,11 +48,18 @@ std::size_t FindAfterSemicolon(std::wstring_view sText, std::wstring_view sAfter
 // ";" as ";s": a field written this way never holds ";;".
 void AppendEscaped(std::wstring& sOut, std::wstring_view sText)
 {
-    for (const wchar_t ch : sText)
+    // A run up to each ";" at once: most texts (a path, a type) hold none.
+    for (std::size_t nAt = 0;;)
     {
-        sOut += ch;
-        if (ch == L';')
-            sOut += L's';
+        const std::size_t nSemicolon = sText.find(L';', nAt);
+        if (nSemicolon == std::wstring_view::npos)
+        {
+            sOut.append(sText.substr(nAt));
+            return;
+        }
+        sOut.append(sText.substr(nAt, nSemicolon + 1 - nAt));
+        sOut += L's';
+        nAt = nSemicolon + 1;
     }
 }
 
