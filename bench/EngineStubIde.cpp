@@ -1,8 +1,10 @@
-// The IDE side of bench/engine_overhead.sh, on the channel code: it listens, proves the key to
-// every engine that connects and lets each request run ("continue", no breakpoint), or, given a
-// file and two lines, stops at the first and prints how long the stop report at the second took.
+// The IDE side of bench/engine_overhead.sh and bench/engine_request.sh, on the channel code: it
+// listens, proves the key to every engine that connects and lets each request run ("continue"),
+// with no breakpoint, or with breakpoints on lines FIRST to LAST of a file the scripts never run
+// (it prints "stopped at LINE" for any stop, which the scripts count as a fault), or, given a file
+// and two lines, stops at the first and prints how long the stop report at the second took.
 //
-//   bench_engine_stub_ide PORT KEYHEX [FILE LINE1 LINE2]
+//   bench_engine_stub_ide PORT KEYHEX [FILE LINE1 LINE2 | --elsewhere FILE FIRST LAST]
 // It prints "ready" once it listens, and serves until it is killed.
 
 #include "QMStepper/QmPhpDebugger/DebuggerImpl/Communicator.h"
@@ -25,9 +27,10 @@ using namespace QM::DbgChannel;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 6)
+    const bool bElsewhere = argc == 7 && std::string(argv[3]) == "--elsewhere";
+    if (argc != 3 && argc != 6 && !bElsewhere)
     {
-        std::fprintf(stderr, "usage: %s PORT KEYHEX [FILE LINE1 LINE2]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PORT KEYHEX [FILE LINE1 LINE2 | --elsewhere FILE FIRST LAST]\n", argv[0]);
         return 2;
     }
     const auto key = ParseKey(argv[2]);
@@ -48,7 +51,10 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     std::string sBreakpoints;
-    if (argc == 6)
+    if (bElsewhere)
+        for (long nLine = std::atol(argv[5]); nLine <= std::atol(argv[6]); ++nLine)
+            sBreakpoints += BuildBreakpoint(argv[4], nLine);
+    else if (argc == 6)
         sBreakpoints = BuildBreakpoint(argv[3], std::atol(argv[4])) + BuildBreakpoint(argv[3], std::atol(argv[5]));
     for (;;)
     {
@@ -70,7 +76,12 @@ int main(int argc, char** argv)
                 channel.Send(BuildLaterRequestCommand(sBreakpoints));
             else if (sMessage.compare(0, 3, "<bp") == 0)
             {
-                if (++nStops == 2)
+                if (bElsewhere)
+                {
+                    std::printf("stopped: %.200s\n", sMessage.c_str());
+                    std::fflush(stdout);
+                }
+                else if (++nStops == 2)
                 {
                     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
                     std::printf("stop report: %.3f s, %zu bytes\n", seconds, sMessage.size());

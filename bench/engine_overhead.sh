@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
 # What the PHP debugger engine costs a running script. Four CPU-bound scripts (recursive fib(29),
 # nested arithmetic loops, method calls, string building), each run 10 times in every mode below;
-# it prints the median processor time (user + system) of each and its ratio to plain PHP:
-#   plain        php -n
-#   connected    the engine loaded and connected to a stub IDE (bench_engine_stub_ide), running in
-#                "continue" mode with no breakpoint
-#   no IDE       the engine loaded, nothing listening at its port
-#   opcache      the engine and OPcache loaded (opcache.enable_cli=1), nothing listening
-#   xdebug       Xdebug 3 (php8.2-xdebug, installed when missing) with xdebug.mode=debug and
-#                xdebug.start_with_request=yes, against a stub DBGp client that answers "run"
-# Goals: connected at most 1.15x plain, no IDE at most 1.02x.
+# it prints one row per mode with the median processor time (user + system) of each script and its
+# ratio to plain PHP, the OPcache rows to plain PHP with OPcache:
+#   plain              php -n
+#   connected          the engine loaded and connected to a stub IDE (bench_engine_stub_ide) that
+#                      lets the script run ("continue") with a breakpoint on every line of a file
+#                      the script never runs
+#   no IDE             the engine loaded, nothing listening at its port
+#   opcache plain      OPcache loaded (opcache.enable_cli=1), no engine
+#   opcache connected  OPcache and the engine, connected as above
+#   opcache no IDE     OPcache and the engine, nothing listening
+#   xdebug             Xdebug 3 (php8.2-xdebug, installed when missing) with xdebug.mode=debug and
+#                      xdebug.start_with_request=yes, against a stub DBGp client that answers "run"
+# Goal: every row of the engine at most 1.15x its plain row (no IDE: aim 1.02x); it exits 1 when
+# a row is over, or when the stub IDE was stopped at all.
 # Then the time of one stop report for a frame holding an array of 100,000 strings and 10,000
 # linked objects (goal: at most 0.5 s).
 #
 # Usage: bench/engine_overhead.sh [BUILD_DIR]   (an optimised build: tools/common.sh's default)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${QM_BUILD_DIR:-$root/build}}
-engine=$build/bin/php_qm_step_8_2_nts_x64.so
-stub=$build/bin/bench_engine_stub_ide
-[ -f "$engine" ] || { echo "no engine at $engine (build with php8.2-dev installed)" >&2; exit 1; }
-[ -x "$stub" ] || { echo "no stub IDE at $stub" >&2; exit 1; }
+. "$(dirname "$0")/engine_common.sh" "$@"
 
 if ! php -n -d zend_extension=xdebug -v 2>/dev/null | grep -q Xdebug; then
   echo "Installing php8.2-xdebug for the comparison" >&2
@@ -29,9 +29,6 @@ if ! php -n -d zend_extension=xdebug -v 2>/dev/null | grep -q Xdebug; then
   # The package switches Xdebug on for every php on the machine; this script loads it itself.
   "${sudo[@]}" phpdismod -v 8.2 xdebug || true
 fi
-
-work=$(mktemp -d)   # mode 0700
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 cat > "$work/fib.php" <<'PHP'
 <?php
@@ -92,13 +89,11 @@ $b = 2;
 echo "done\n";
 PHP
 
-key=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 ide_port=$(free_port)
 dead_port=$(free_port)
 xdebug_port=$(free_port)
 
-"$stub" "$ide_port" "$key" > "$work/stub.out" &
+"$stub" "$ide_port" "$key" "${elsewhere_args[@]}" > "$work/stub.out" &
 stub_pid=$!
 python3 - "$xdebug_port" > /dev/null 2>&1 <<'PY' &
 # A DBGp client that lets every script run: "run" after init, "stop" when it is stopping.
@@ -128,15 +123,24 @@ while True:
 PY
 sleep 0.5
 
-engine_args=(-d "extension=$engine" -d "qmkey=$key")
+opcache=(-d zend_extension=opcache -d opcache.enable_cli=1)
 declare -A modes=(
   [plain]=""
   [connected]="${engine_args[*]} -d qmport=$ide_port"
   [noide]="${engine_args[*]} -d qmport=$dead_port"
-  [opcache]="${engine_args[*]} -d qmport=$dead_port -d zend_extension=opcache -d opcache.enable_cli=1"
+  [opcache]="${opcache[*]}"
+  [opcache_connected]="${opcache[*]} ${engine_args[*]} -d qmport=$ide_port"
+  [opcache_noide]="${opcache[*]} ${engine_args[*]} -d qmport=$dead_port"
   [xdebug]="-d zend_extension=xdebug -d xdebug.mode=debug -d xdebug.start_with_request=yes -d xdebug.client_port=$xdebug_port -d xdebug.client_host=127.0.0.1"
 )
-order=(plain connected noide opcache xdebug)
+declare -A names=([plain]="plain" [connected]="connected" [noide]="no IDE" [opcache]="opcache plain"
+  [opcache_connected]="opcache connected" [opcache_noide]="opcache no IDE" [xdebug]="xdebug")
+# The row each mode is measured against, and the engine's rows that have a goal.
+declare -A base=([plain]=plain [connected]=plain [noide]=plain [opcache]=opcache
+  [opcache_connected]=opcache [opcache_noide]=opcache [xdebug]=plain)
+goal_modes=(connected noide opcache_connected opcache_noide)
+order=(plain connected noide opcache opcache_connected opcache_noide xdebug)
+scripts=(fib loops methods strings)
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 time_run() { # prints the processor seconds (user + system) one run took: on a busy machine these
@@ -146,8 +150,8 @@ time_run() { # prints the processor seconds (user + system) one run took: on a b
   awk -v t="$t" 'BEGIN { split(t, a, " "); print a[1] + a[2] }'
 }
 
-printf '%-9s' script; for m in "${order[@]}"; do printf ' %18s' "$m"; done; echo
-for script in fib loops methods strings; do
+declare -A med=()
+for script in "${scripts[@]}"; do
   # The modes take turns, so that a change in the machine's load falls on all of them alike.
   declare -A times=()
   for i in $(seq 10); do
@@ -156,16 +160,30 @@ for script in fib loops methods strings; do
       times[$m]+="$(time_run php -n ${modes[$m]} "$work/$script.php") "
     done
   done
-  declare -A med=()
   for m in "${order[@]}"; do
-    med[$m]=$(tr ' ' '\n' <<< "${times[$m]}" | grep . | median)
+    med[$m,$script]=$(tr ' ' '\n' <<< "${times[$m]}" | grep . | median)
   done
-  printf '%-9s' "$script"
-  for m in "${order[@]}"; do
-    printf ' %7.3fs (%5.2fx)' "${med[$m]}" "$(awk -v a="${med[$m]}" -v b="${med[plain]}" 'BEGIN { print a / b }')"
+  unset times
+done
+
+over=()
+printf '%-18s' mode; for script in "${scripts[@]}"; do printf ' %17s' "$script"; done; echo
+for m in "${order[@]}"; do
+  printf '%-18s' "${names[$m]}"
+  for script in "${scripts[@]}"; do
+    ratio=$(awk -v a="${med[$m,$script]}" -v b="${med[${base[$m]},$script]}" 'BEGIN { printf "%.2f", a / b }')
+    printf ' %7.3fs (%5.2fx)' "${med[$m,$script]}" "$ratio"
+    if [[ " ${goal_modes[*]} " == *" $m "* ]] && awk -v r="$ratio" 'BEGIN { exit !(r > 1.15) }'; then
+      over+=("${names[$m]} $script ${ratio}x")
+    fi
   done
   echo
 done
+if grep -q '^stopped' "$work/stub.out"; then
+  echo "FAULT: the engine stopped at a breakpoint of a file the scripts never run:" >&2
+  grep '^stopped' "$work/stub.out" | head -3 >&2
+  over+=("stops elsewhere")
+fi
 
 # The stop report: the stub stops at the first line and times the report of the second.
 kill "$stub_pid" 2>/dev/null || true
@@ -176,3 +194,7 @@ sleep 0.3
 php -n "${engine_args[@]}" -d "qmport=$report_port" "$work/report.php" > /dev/null
 sleep 0.2
 echo "Stop report with 100,000 strings and 10,000 linked objects (goal 0.5 s): $(grep 'stop report' "$work/report.out")"
+if [ ${#over[@]} -gt 0 ]; then
+  echo "Over the goal of 1.15x: ${over[*]}" >&2
+  exit 1
+fi

@@ -4,31 +4,22 @@
 # OPcache; it prints the median time of a request and what the engine adds to plain php -S:
 #   plain        php -n -S
 #   connected    the engine loaded and connected to a stub IDE (bench_engine_stub_ide) that lets
-#                every request run ("continue", no breakpoint): the connection is kept between
-#                requests, each of which announces itself and takes its command
+#                every request run ("continue", with a breakpoint on every line of a file the page
+#                never runs): the connection is kept between requests, each of which announces
+#                itself and takes its command
 #   silent       the engine loaded, its port held by a program that never answers
 # Goals: connected at most 2 ms more than plain, silent at most 200 ms more (the engine gives such
 # a port up after 200 ms).
 #
 # Usage: bench/engine_request.sh [BUILD_DIR]   (an optimised build: tools/common.sh's default)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${QM_BUILD_DIR:-$root/build}}
-engine=$build/bin/php_qm_step_8_2_nts_x64.so
-stub=$build/bin/bench_engine_stub_ide
-[ -f "$engine" ] || { echo "no engine at $engine (build with php8.2-dev installed)" >&2; exit 1; }
-[ -x "$stub" ] || { echo "no stub IDE at $stub" >&2; exit 1; }
-
-work=$(mktemp -d)   # mode 0700
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/engine_common.sh" "$@"
 mkdir "$work/www"
 echo '<?php echo "page ", 6 * 7;' > "$work/www/page.php"
 
-key=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 ide_port=$(free_port)
 silent_port=$(free_port)
-"$stub" "$ide_port" "$key" > /dev/null &
+"$stub" "$ide_port" "$key" "${elsewhere_args[@]}" > "$work/stub.out" &
 python3 -c 'import socket, sys, time
 l = socket.socket(); l.bind(("127.0.0.1", int(sys.argv[1]))); l.listen(1000); time.sleep(86400)' "$silent_port" &
 sleep 0.5
@@ -62,7 +53,6 @@ serve() { # port, php arguments...: starts php -S and waits until it answers
   echo "php -S did not start at $port" >&2; exit 1
 }
 
-engine_args=(-d "extension=$engine" -d "qmkey=$key")
 printf '%-10s %12s %22s %22s\n' opcache plain connected silent
 for opcache in off on; do
   extra=()
@@ -86,3 +76,7 @@ for opcache in off on; do
   done
   echo
 done
+if grep -q '^stopped' "$work/stub.out"; then
+  echo "FAULT: the engine stopped at a breakpoint of a file the page never runs" >&2
+  exit 1
+fi

@@ -137,13 +137,18 @@ void CDebugSession::RequestStart()
     ForkedAway();
     m_nTimeLimit = kRequestTimeLimit;
     m_bEnding = false;
-    // A script that an opcode cache keeps was compiled once for every later request: it carries
-    // the statement events only if every compile writes them.
-    if (m_getter.IsOpcodeCacheActive())
+    // A script that an opcode cache keeps was compiled once for every later request. Where a
+    // debugged request can compile its own, the cache's copies carry no statement events, so
+    // that undebugged requests run them as fast as without the engine, and a debugged one skips
+    // its statements that cannot stop; elsewhere they carry them only if every compile writes them.
+    const bool bCacheAside = m_getter.IsOpcodeCacheActive() && m_getter.MaySetOpcodeCacheAside();
+    if (m_getter.IsOpcodeCacheActive() && !bCacheAside)
         m_getter.EnableExtendedInfo();
     Connect(LeadingNumber(m_getter.GetPortSetting()));
     if (m_bConnected)
     {
+        if (bCacheAside)
+            m_getter.SetOpcodeCacheAside();
         m_getter.EnableExtendedInfo();
         Arm();
         StartWatcher();
@@ -223,18 +228,18 @@ void CDebugSession::ProcessCommand(const std::string& sMessage)
         const std::string sWord = LowerAscii(CommandWord(sMessage));
         if (sWord == "stepinto")
         {
-            m_breakpoints.Load(sMessage);
+            LoadBreakpoints(sMessage);
             m_pMode = &m_stepInto;
         }
         else if (sWord == "stepover")
         {
-            m_breakpoints.Load(sMessage);
+            LoadBreakpoints(sMessage);
             m_stepOver.Arm(m_nLastLine);
             m_pMode = &m_stepOver;
         }
         else if (sWord == "continue")
         {
-            m_breakpoints.Load(sMessage);
+            LoadBreakpoints(sMessage);
             m_pMode = &m_continue;
         }
         else if (sWord == "breakrequest")
@@ -354,8 +359,7 @@ void CDebugSession::OnNewLine(int nLine)
     {
         if (m_pMode == &m_stepOver && m_stepOver.IsRestOfLine(nLine))
             return;
-        const bool bStop = (m_breakpoints.HasLine(nLine) && m_breakpoints.Has(m_getter.GetRealFileName(), nLine)) ||
-                           m_pMode->ShouldBreak(nLine);
+        const bool bStop = IsBreakpointAt(nLine) || m_pMode->ShouldBreak(nLine);
         if (!bStop)
             return;
         m_pMode->Reset();
@@ -380,6 +384,19 @@ void CDebugSession::OnNewLine(int nLine)
     }
 }
 
+bool CDebugSession::IsBreakpointAt(int nLine)
+{
+    if (!m_breakpoints.HasLine(nLine))
+        return false;
+    const std::string& sFile = m_getter.GetRealFileName();
+    if (&sFile != m_pCheckedFile)
+    {
+        m_pCheckedFile = &sFile;
+        m_bCheckedFileHas = m_breakpoints.HasFile(sFile);
+    }
+    return m_bCheckedFileHas && m_breakpoints.Has(sFile, nLine);
+}
+
 void CDebugSession::OnFunctionBegin()
 {
     if (m_bConnected)
@@ -397,6 +414,7 @@ void CDebugSession::ResetSteps()
     m_pMode = &m_continue;
     m_stepOver.Reset();
     m_nLastLine = 0;
+    m_pCheckedFile = nullptr; // the state getter forgets its paths with the request
 }
 
 void CDebugSession::RequestEnd()

@@ -27,6 +27,7 @@ public:
     // Whether any file has a breakpoint on the line: the cheap test before the file is asked for.
     bool HasLine(int nLine) const { return nLine >= 0 && std::size_t(nLine) < m_lines.size() && m_lines[std::size_t(nLine)]; }
     bool Has(const std::string& sRealFile, int nLine) const;
+    bool HasFile(const std::string& sRealFile) const { return m_files.count(sRealFile) != 0; }
     void Clear();
     bool IsEmpty() const { return m_files.empty(); }
 
@@ -114,14 +115,15 @@ public:
             return;
         OnNewLine(nLine);
     }
-    // Whether a statement on this line can stay silent until the next command: running on, with
-    // no breakpoint on any file's line of that number. The engine then takes its statement event
-    // out of the compiled code; ResumeStatements on the state getter brings every one back.
-    bool MaySkipLine(int nLine) const
+    // Whether the statement running now, on this line, can stay silent until the next command:
+    // running on, with no breakpoint on its line of its file. The engine then takes its statement
+    // event out of the compiled code; ResumeStatements on the state getter brings every one back.
+    bool MaySkipStatement(int nLine)
     {
-        return !m_bConnected || (m_pMode == &m_continue && !m_bEnding && !m_breakpoints.HasLine(nLine));
+        return !m_bConnected || (m_pMode == &m_continue && !m_bEnding && !IsBreakpointAt(nLine));
     }
-    bool HasBreakpoints() const { return !m_breakpoints.IsEmpty(); }
+    // Running on to the next breakpoint (not stepping, not ending).
+    bool IsRunningOn() const { return m_bConnected && m_pMode == &m_continue && !m_bEnding; }
     // Statements ran that did not reach the engine (skipped ones, all on lines that cannot stop):
     // the next statement that reaches it is on a new line.
     void ForgetLastLine() { m_nLastLine = -1; }
@@ -137,6 +139,14 @@ public:
 
 private:
     void OnNewLine(int nLine);
+    // Whether a breakpoint is set on the line of the running file. The file is looked up only for
+    // lines that hold a breakpoint in some file, and once until the running file changes.
+    bool IsBreakpointAt(int nLine);
+    void LoadBreakpoints(const std::string& sMessage)
+    {
+        m_pCheckedFile = nullptr;
+        m_breakpoints.Load(sMessage);
+    }
     void Connect(int nPort);
     // Logs, once for the process, that nothing at the port answered in time.
     void LogSilence(int nPort);
@@ -160,6 +170,10 @@ private:
     CCommandStepInto m_stepInto;
     CCommandStepOver m_stepOver;
     CStepperCommand* m_pMode = &m_continue;
+    // The real path of the file last looked up (the state getter's own string, kept until the
+    // request ends) and whether it holds any breakpoint.
+    const std::string* m_pCheckedFile = nullptr;
+    bool m_bCheckedFileHas = false;
 
     int m_nRequestDepth = 0;
     bool m_bConnected = false;

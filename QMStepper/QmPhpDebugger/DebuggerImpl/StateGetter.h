@@ -39,6 +39,12 @@ public:
     virtual void LogError(const std::string& sText) = 0;
     // Whether an opcode cache keeps compiled scripts in this process.
     virtual bool IsOpcodeCacheActive() = 0;
+    // Whether a debugged request may compile its scripts itself, past the opcode cache (called
+    // before the request compiles any). Then the cache's copies, which every request shares, are
+    // compiled without statement events and run at full speed; otherwise every compile writes them.
+    virtual bool MaySetOpcodeCacheAside() = 0;
+    // Puts the opcode cache aside for the rest of the request (PHP restores it at the request's end).
+    virtual void SetOpcodeCacheAside() = 0;
     // Forgets what it cached for the request that ends.
     virtual void RequestEnded() = 0;
     // Asks the executing thread to call the session's OnInterrupt soon; called from another thread.

@@ -68,7 +68,7 @@ void StatementHook(zend_execute_data* pFrame)
     // The statement's own opline is saved in its frame before the hooks run.
     if (g_session.IsConnected() && IsServedThread())
     {
-        if (g_getter.TakeSkippedRun())
+        if (g_getter.TakeNewPass(pFrame))
             g_session.ForgetLastLine();
         g_session.OnStatement(int(pFrame->opline->lineno));
     }
@@ -77,15 +77,21 @@ void StatementHook(zend_execute_data* pFrame)
 // The statement events through an opcode handler of the engine's own: PHP's way to them walks
 // the list of Zend extensions at every statement, which more than doubles the time of a debugged
 // script's tight loops. The opline is saved in the frame, as for the hook. A statement that cannot
-// stop before the next command is taken out of the compiled code until then.
+// stop before the next command is taken out of the compiled code until then; one that stays, on a
+// breakpoint's line, marks its pass.
 int StatementOpcode(zend_execute_data* execute_data)
 {
     const zend_op* pOpline = EX(opline);
     if (!EG(no_extensions))
     {
         StatementHook(execute_data);
-        if (IsServedThread() && g_getter.MaySkipStatements() && g_session.MaySkipLine(int(pOpline->lineno)))
-            g_getter.SkipStatement(const_cast<zend_op*>(pOpline), g_session.HasBreakpoints());
+        if (IsServedThread() && g_getter.MaySkipStatements())
+        {
+            if (g_session.MaySkipStatement(int(pOpline->lineno)))
+                g_getter.SkipStatement(const_cast<zend_op*>(pOpline));
+            else if (g_session.IsRunningOn())
+                g_getter.MarkPass(execute_data, pOpline);
+        }
     }
     EX(opline) = pOpline + 1;
     return ZEND_USER_OPCODE_CONTINUE;
@@ -101,8 +107,6 @@ void InterruptHook(zend_execute_data* pFrame)
         g_pPreviousInterrupt(pFrame);
     if (!g_session.IsConnected() || !IsServedThread())
         return;
-    if (g_getter.TakeSkippedRun())
-        g_session.ForgetLastLine();
     const bool bCode = pFrame && pFrame->func && ZEND_USER_CODE(pFrame->func->type) && pFrame->opline;
     g_session.OnInterrupt(bCode ? int(pFrame->opline->lineno) : -1);
 }
@@ -194,13 +198,8 @@ void MoveConditionEvents(zend_op_array* pOpArray)
 void OpArrayHandler(zend_op_array* pOpArray)
 {
     bool bEvents = false;
-    for (uint32_t i = 0; i < pOpArray->last; ++i)
-    {
-        // A script that keeps ticks counts them with PHP's tick counter, which skipped statements move.
-        if (pOpArray->opcodes[i].opcode == ZEND_TICKS)
-            g_getter.NoteTicksUsed();
-        bEvents = bEvents || pOpArray->opcodes[i].opcode == ZEND_EXT_STMT;
-    }
+    for (uint32_t i = 0; i < pOpArray->last && !bEvents; ++i)
+        bEvents = pOpArray->opcodes[i].opcode == ZEND_EXT_STMT;
     if (bEvents)
         MoveConditionEvents(pOpArray);
 }
@@ -254,8 +253,8 @@ int ZendStartup(zend_extension*)
     if (MayHandleStatementOpcode())
     {
         zend_set_user_opcode_handler(ZEND_EXT_STMT, StatementOpcode);
-        if (!zend_get_user_opcode_handler(ZEND_TICKS))
-            g_getter.AllowSkipping(HandlerOf(ZEND_NOP), HandlerOf(ZEND_TICKS));
+        g_getter.AllowCacheAside();
+        g_getter.AllowSkipping(HandlerOf(ZEND_NOP));
     }
     g_pPreviousInterrupt = zend_interrupt_function;
     zend_interrupt_function = InterruptHook;

@@ -113,7 +113,7 @@ void CStateGetterImplPhp82::RequestEnded()
     m_pLastFile = nullptr;
     m_sLastFile.clear();
     m_pLastReal = nullptr;
-    m_bTicksUsed = false; // the next request compiles its scripts anew
+    m_bCacheAside = false; // PHP has restored the cache's setting
 }
 
 std::string CStateGetterImplPhp82::GetPortSetting()
@@ -197,54 +197,59 @@ bool CStateGetterImplPhp82::IsOpcodeCacheActive()
     return m_nOpcodeCache == 1;
 }
 
+void CStateGetterImplPhp82::SetOpcodeCacheAside()
+{
+    if (m_bCacheAside || !IsOpcodeCacheActive())
+        return;
+    // OPcache's own way to be switched off for the rest of a request: its compile step then hands
+    // every script to PHP's compiler, and the shared copies stay as they are.
+    static const char kName[] = "opcache.enable";
+    zend_string* pName = zend_string_init(kName, sizeof kName - 1, 0);
+    m_bCacheAside = zend_alter_ini_entry_chars(pName, "0", 1, PHP_INI_SYSTEM, PHP_INI_STAGE_RUNTIME) == SUCCESS;
+    zend_string_release(pName);
+    if (!m_bCacheAside)
+        LogError("Quillmere PHP Debugger: OPcache could not be switched off for the debugged request, so its "
+                 "cached scripts do not stop");
+}
+
 void CStateGetterImplPhp82::Interrupt()
 {
     if (zend_atomic_bool* pFlag = m_pInterrupt.load())
         zend_atomic_bool_store_ex(pFlag, true);
 }
 
-void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline, bool bCounted)
+void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline)
 {
-    if (!m_skipped.emplace(pOpline, SSkipped{pOpline->handler, pOpline->extended_value}).second)
-        return;
-    if (bCounted)
-    {
-        m_bCounting = true;
-        pOpline->extended_value = UINT32_MAX;
-        pOpline->handler = m_pTickHandler;
-    }
-    else
+    if (m_skipped.emplace(pOpline, pOpline->handler).second)
         pOpline->handler = m_pNopHandler;
 }
 
-bool CStateGetterImplPhp82::TakeSkippedRun()
+void CStateGetterImplPhp82::MarkPass(const zend_execute_data* pFrame, const zend_op* pOpline)
 {
-    // The count is taken back at every event and every interrupt (a second at the most), so it
-    // never reaches the tick opcode's limit. The counter is the script's own while nothing
-    // counted is skipped.
-    if (!m_bCounting || EG(ticks_count) == 0)
+    m_pMarkFrame = pFrame;
+    m_pMarkFunction = pFrame->func;
+    m_pMarkOpline = pOpline;
+}
+
+bool CStateGetterImplPhp82::TakeNewPass(const zend_execute_data* pFrame)
+{
+    if (!m_pMarkFrame)
         return false;
-    EG(ticks_count) = 0;
-    return true;
+    // The same frame entered anew (a later call of the function) starts before the mark.
+    if (pFrame != m_pMarkFrame || pFrame->func != m_pMarkFunction || pFrame->opline <= m_pMarkOpline)
+    {
+        m_pMarkFrame = nullptr;
+        return true;
+    }
+    return false;
 }
 
 void CStateGetterImplPhp82::ResumeStatements()
 {
-    for (const auto& [pOpline, skipped] : m_skipped)
-    {
-        pOpline->handler = skipped.pHandler;
-        pOpline->extended_value = skipped.nExtendedValue;
-    }
+    for (const auto& [pOpline, pHandler] : m_skipped)
+        pOpline->handler = pHandler;
     m_skipped.clear();
-    if (m_bCounting)
-        EG(ticks_count) = 0;
-    m_bCounting = false;
-}
-
-void CStateGetterImplPhp82::NoteTicksUsed()
-{
-    m_bTicksUsed = true;
-    ResumeStatements();
+    m_pMarkFrame = nullptr;
 }
 
 void CStateGetterImplPhp82::ForgetStatements(const zend_op_array* pOpArray)

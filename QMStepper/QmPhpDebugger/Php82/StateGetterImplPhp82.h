@@ -37,12 +37,17 @@ public:
     void EndScript(int nSeconds) override;
     void LogError(const std::string& sText) override;
     bool IsOpcodeCacheActive() override;
+    bool MaySetOpcodeCacheAside() override { return m_bMaySetCacheAside; }
+    void SetOpcodeCacheAside() override;
     void RequestEnded() override;
     void Interrupt() override;
     // The served request's interrupt flag, which Interrupt sets from the watching thread (with
     // threads, each has its own executor globals).
     void SetInterruptFlag(zend_atomic_bool* pFlag) { m_pInterrupt.store(pFlag); }
     void ResumeStatements() override;
+    // The engine's opcode handler hears statements: the events of a debugged request's own
+    // compiles are all it needs, so the opcode cache can be put aside for it.
+    void AllowCacheAside() { m_bMaySetCacheAside = true; }
 
     // Takes the key out of PHP's configuration, once, before the INI entries are registered:
     // the engine keeps it, and what PHP holds under "qmkey" from then on (what ini_get,
@@ -51,22 +56,24 @@ public:
     static constexpr const char* kKeyMask = "********";
 
     // Statement events taken out of the compiled code while they cannot stop: a skipped
-    // statement's opcode runs PHP's empty opcode, or, where breakpoints are set, PHP's tick opcode
-    // with a count it never reaches. That one leaves a mark (PHP's tick counter moves) that the
-    // next event reads: breakpoints stop at a new line only, and a line whose statements were
-    // skipped still counts as one. Only where the engine's opcode handler hears statements, the
-    // compiled code is this process's own (no opcode cache) and no script uses ticks.
-    void AllowSkipping(const void* pNopHandler, const void* pTickHandler)
-    {
-        m_pNopHandler = pNopHandler;
-        m_pTickHandler = pTickHandler;
-    }
-    bool MaySkipStatements() { return m_pNopHandler && !m_bTicksUsed && !IsOpcodeCacheActive(); }
-    void SkipStatement(zend_op* pOpline, bool bCounted);
-    // Whether skipped statements that leave a mark ran since the last call.
-    bool TakeSkippedRun();
-    // A compiled script with tick opcodes of its own: nothing is skipped from now on.
-    void NoteTicksUsed();
+    // statement's opcode runs PHP's empty opcode, the cheapest PHP has (it runs in the executor's
+    // own loop). Only where the engine's opcode handler hears statements and the compiled code is
+    // this request's own (no opcode cache, or one set aside for it: the cache's copies are shared
+    // with other requests and processes).
+    void AllowSkipping(const void* pNopHandler) { m_pNopHandler = pNopHandler; }
+    bool MaySkipStatements() { return m_pNopHandler && (m_bCacheAside || !IsOpcodeCacheActive()); }
+    void SkipStatement(zend_op* pOpline);
+
+    // Breakpoints stop at a new line only, and a line whose statements were skipped in between
+    // (a pass of a loop, or calls) still counts as one. Skipped statements leave no trace, so a
+    // statement that stays while the script runs on (one on a breakpoint's line) marks its place,
+    // and the next event that reaches the engine tells by it whether the script went on through
+    // the same frame's code (two statements of one line) or came back to this place or before it,
+    // or runs in another frame.
+    void MarkPass(const zend_execute_data* pFrame, const zend_op* pOpline);
+    // Whether the statement running in pFrame starts a new pass since the mark (which goes then).
+    bool TakeNewPass(const zend_execute_data* pFrame);
+
     // The opcodes of a freed op array are no longer touched.
     void ForgetStatements(const zend_op_array* pOpArray);
 
@@ -99,20 +106,17 @@ private:
     std::string m_sLastFile;
     const std::string* m_pLastReal = nullptr;
 
-    struct SSkipped
-    {
-        const void* pHandler;
-        uint32_t nExtendedValue;
-    };
-    std::map<zend_op*, SSkipped> m_skipped;
+    std::map<zend_op*, const void*> m_skipped; // with the handler each had
     std::atomic<zend_atomic_bool*> m_pInterrupt{nullptr};
     const void* m_pNopHandler = nullptr;
-    const void* m_pTickHandler = nullptr;
-    bool m_bTicksUsed = false;
-    bool m_bCounting = false; // skipped statements move the tick counter
+    const zend_execute_data* m_pMarkFrame = nullptr; // the mark of MarkPass, or none
+    const zend_function* m_pMarkFunction = nullptr;  // a frame at the same address may run another
+    const zend_op* m_pMarkOpline = nullptr;
 
     std::string m_sKey;
     int m_nOpcodeCache = -1; // unknown yet
+    bool m_bMaySetCacheAside = false;
+    bool m_bCacheAside = false; // this request compiles its own scripts
     std::size_t m_nLastReportSize = 0;
 };
 
