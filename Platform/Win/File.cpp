@@ -588,7 +588,8 @@ bool OwnerOfEntry(std::wstring_view path, SEntryOwner& owner)
         struct stat st;
         if (::lstat(ToOsPath(path).c_str(), &st) != 0)
             return false;
-        owner = {S_ISREG(st.st_mode), unsigned(st.st_uid), std::uint64_t(st.st_size)};
+        owner = {S_ISREG(st.st_mode), unsigned(st.st_uid), std::uint64_t(st.st_size), unsigned(st.st_gid),
+                 unsigned(st.st_mode & 07777)};
         return true;
     }
     catch (const CFileError&)

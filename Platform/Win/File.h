@@ -148,12 +148,15 @@ bool EntryExists(std::wstring_view path);
 // Whether the entry at the path is itself a symbolic link (not followed). Never throws.
 bool IsSymbolicLink(std::wstring_view path);
 // The entry at the path itself (a symbolic link is not followed): whether it is a regular file,
-// its owner's user id and its size. False when there is no entry. Never throws.
+// its owner's user id, its size, its group's id and its permission bits (07777). False when
+// there is no entry. Never throws.
 struct SEntryOwner
 {
     bool bRegular = false;
     unsigned nOwner = 0;
     std::uint64_t nSize = 0;
+    unsigned nGroup = 0;
+    unsigned nMode = 0;
 };
 bool OwnerOfEntry(std::wstring_view path, SEntryOwner& owner);
 // The path with every symbolic link, "." and ".." resolved, of an entry that exists; empty when

@@ -430,6 +430,26 @@ std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser)
     return Win::GroupIdOf(sGroup);
 }
 
+bool IsReadableByGroup(const std::wstring& sPath, unsigned nGroup)
+{
+    const std::wstring sReal = Win::ResolvedPath(sPath);
+    Win::SEntryOwner entry;
+    if (sReal.empty() || !Win::OwnerOfEntry(sReal, entry) || !entry.bRegular)
+        return false;
+    const auto allows = [nGroup](const Win::SEntryOwner& e, unsigned nGroupBit, unsigned nOtherBit)
+    { return (e.nMode & nOtherBit) != 0 || (e.nGroup == nGroup && (e.nMode & nGroupBit) != 0); };
+    if (!allows(entry, 040, 04))
+        return false;
+    for (std::size_t nEnd = sReal.find_last_of(L'/'); nEnd != std::wstring::npos && nEnd > 0;
+         nEnd = sReal.find_last_of(L'/', nEnd - 1))
+    {
+        Win::SEntryOwner folder;
+        if (!Win::OwnerOfEntry(sReal.substr(0, nEnd), folder) || !allows(folder, 010, 01))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::wstring> ServiceCommand(const std::wstring& sName, bool bStart)
 {
     const wchar_t* szVerb = bStart ? L"start" : L"stop";

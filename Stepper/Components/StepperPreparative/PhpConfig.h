@@ -44,6 +44,10 @@ std::wstring SectionFileIn(const std::wstring& sScanFolder);
 // "apache2", "fpm" or "cgi") the group Apache's environment names (/etc/apache2/envvars), else
 // "www-data"; for any other (php-cli, PHP's built-in server) the user's own primary group.
 std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser);
+// Whether an account of the group nGroup that owns none of them may read the file at sPath: the
+// file by its group's read bit (when it is the file's group) or everyone's, every folder on its
+// real path by the matching search bit. False when the file is not there.
+bool IsReadableByGroup(const std::wstring& sPath, unsigned nGroup);
 
 // A line that is the section's header itself, blanks around it allowed (a header named in a
 // comment or in a value starts nothing).

@@ -113,8 +113,26 @@ void CStepperPreparative::Prepare(QM::SDK::IApplication* pApp)
     BackupPhpIni();
     UpdatePhpIni();
     InstallEngine();
-    if (IsBuiltInServer(m_pSettings->GetWebServer()) && (m_bServerRestartDue || !m_bEngineLoadChecked))
+    if (!IsBuiltInServer(m_pSettings->GetWebServer()))
+        CheckServerMayRead();
+    else if (m_bServerRestartDue || !m_bEngineLoadChecked)
         CheckEngineLoads();
+}
+
+void CStepperPreparative::CheckServerMayRead()
+{
+    const std::wstring sIni = GetPhpIniPath();
+    const unsigned nUser = Win::RealUserId();
+    const std::optional<unsigned> nGroup = ServerGroupOf(sIni, nUser);
+    // A configuration of no server account (php-cli's, another PHP's) is this user's to read.
+    if (!nGroup || nGroup == Win::PrimaryGroupOf(nUser))
+        return;
+    for (const std::wstring& sFile : {GetSectionFile(), GetEngineTargetPath()})
+        if (!IsReadableByGroup(sFile, *nGroup))
+            Fail(T(L"The debugger is installed, but the web server's account may not read this file:") + L"\r\n" + sFile +
+                     L"\r\n" + T(L"Its group or everyone needs read access to it and search access to its folders.") +
+                     L"\n\n" + HelpSentence(m_pApp),
+                 __LINE__);
 }
 
 bool CStepperPreparative::TakeServerRestart()
@@ -217,10 +235,31 @@ void CStepperPreparative::BackupPhpIni()
     }
 }
 
+std::wstring CStepperPreparative::ScanFolderFor(const std::wstring& sIni)
+{
+    if (!IsBuiltInServer(m_pSettings->GetWebServer()))
+        return ScanFolderOf(sIni);
+    // PHP's built-in server is this user's php-cli, started with this program's environment:
+    // PHPRC and PHP_INI_SCAN_DIR there choose what it reads, and `php --ini` run the same way
+    // tells it. The php.ini it loads must be the one of the settings, and the section goes into
+    // the folder it scans, or it would land where that PHP never looks (the machine's own
+    // configuration, for a user who may write there).
+    const std::wstring sPhp = m_pSettings->GetPhpExePath();
+    const std::optional<SPhpIniReport> report = AskPhpIni(sPhp);
+    if (!report || !report->bScanTold)
+        return ScanFolderOf(sIni);
+    if (!report->sLoadedIni.empty() && report->sLoadedIni != NormalizePath(sIni))
+        Fail(T(L"php-cli reads another php.ini than the debugger's settings name:") + L"\r\n" + sPhp + L" --ini: " +
+                 report->sLoadedIni + L"\r\n" + T(L"Please check correct path to php.ini in") + L"\n\"" +
+                 T(L"Tools->Preferences->Debugger->Path to php.ini") + L"\"\n\n" + HelpSentence(m_pApp),
+             __LINE__);
+    return report->sScanFolder;
+}
+
 std::wstring CStepperPreparative::GetSectionFile()
 {
     const std::wstring sIni = GetPhpIniPath();
-    const std::wstring sScan = ScanFolderOf(sIni);
+    const std::wstring sScan = ScanFolderFor(sIni);
     if (sScan.empty())
         return sIni;
     try
@@ -252,7 +291,11 @@ bool CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::
     }
     catch (const Win::CFileError& e)
     {
-        if (!IsDenied(e))
+        // qmstep-admin derives its target from php.ini alone (conf.d beside it): a section file
+        // in another scan folder is not one it would write.
+        const std::wstring sAdminScan = ScanFolderOf(GetPhpIniPath());
+        if (!IsDenied(e) || (szAdminVerb == std::wstring_view(L"section") &&
+                             (sAdminScan.empty() || SectionFileIn(sAdminScan) != sPath)))
             Fail(sFailure + Win::FromUtf8(e.what()), __LINE__);
     }
     std::unique_ptr<CHandOverFile> pHandOver;
@@ -476,6 +519,8 @@ void CStepperPreparative::AskAndRestart()
         m_bServerRestartDue = true;
         return;
     }
+    // A server that could not read what was installed is not worth a restart.
+    CheckServerMayRead();
     // Refused, the engine stays installed: the server reads it at its next start.
     if (Win::MessageBox(nullptr, T(L"Restart service") + L" " + sServer, {}, Win::MB_YESNO | Win::MB_ICONQUESTION) !=
         Win::IDYES)

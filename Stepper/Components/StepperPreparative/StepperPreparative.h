@@ -35,8 +35,8 @@ public:
     // The backup, the section and the engine in this order. Raises CStepperPreparativeExeption.
     void Prepare(QM::SDK::IApplication* pApp) override;
     std::wstring GetExtensionDir() override;
-    // php.ini when it holds the section or has no scan folder beside it, else the engine's own
-    // file in that folder.
+    // php.ini when it holds the section or has no scan folder, else the engine's own file in
+    // that folder.
     std::wstring GetSectionFile() override;
     bool TakeServerRestart() override;
 
@@ -54,6 +54,9 @@ public:
     void ControlService(bool bStart);
 
 private:
+    // The folder the server's PHP scans for more .ini files, or empty: conf.d beside php.ini, or,
+    // for PHP's built-in server, the one php-cli names (see the definition).
+    std::wstring ScanFolderFor(const std::wstring& sIni);
     // The section's values as written, each checked first: nothing outside a port and a key
     // reaches PHP's configuration.
     SSectionValues CheckedSectionValues();
@@ -70,6 +73,10 @@ private:
     void AskAndRestart();
     // Raises CStepperPreparativeExeption when php-cli does not list the engine among its modules.
     void CheckEngineLoads();
+    // For the PHP of Apache, FPM or CGI, which runs as the server's account: raises
+    // CStepperPreparativeExeption when that account's group may not read the engine's section
+    // or the engine itself (the engine is not asked to load as that account).
+    void CheckServerMayRead();
 
     IStepperSettings* m_pSettings = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;

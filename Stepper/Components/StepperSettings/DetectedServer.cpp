@@ -156,6 +156,46 @@ std::wstring IniReportValue(const std::string& sReport, std::string_view sLabel)
 
 } // namespace
 
+std::optional<SPhpIniReport> ReadPhpIniReport(const std::string& sReport,
+                                              const std::function<bool(const std::wstring&)>& bExists)
+{
+    static constexpr std::string_view kScanLabel = "Scan for additional .ini files in:";
+    if (sReport.find("Configuration File") == std::string::npos)
+        return std::nullopt;
+    SPhpIniReport report;
+    report.bScanTold = sReport.find(kScanLabel) != std::string::npos;
+    report.sIniFolder = NormalizePath(IniReportValue(sReport, "Configuration File (php.ini) Path:"));
+    if (const std::wstring sLoaded = IniReportValue(sReport, "Loaded Configuration File:");
+        !sLoaded.empty() && sLoaded.front() == L'/')
+        report.sLoadedIni = NormalizePath(sLoaded);
+    // "(none)" when it scans nothing; PHP_INI_SCAN_DIR may list several folders.
+    const std::wstring sScan = IniReportValue(sReport, kScanLabel);
+    for (std::size_t nAt = 0; nAt <= sScan.size();)
+    {
+        std::size_t nEnd = sScan.find(L':', nAt);
+        if (nEnd == std::wstring::npos)
+            nEnd = sScan.size();
+        const std::wstring sFolder = NormalizePath(sScan.substr(nAt, nEnd - nAt));
+        nAt = nEnd + 1;
+        if (!sFolder.empty() && sFolder.front() == L'/' && bExists(sFolder))
+        {
+            report.sScanFolder = sFolder;
+            break;
+        }
+    }
+    return report;
+}
+
+std::optional<SPhpIniReport> AskPhpIni(const std::wstring& sPhp)
+{
+    if (sPhp.empty())
+        return std::nullopt;
+    const std::optional<std::string> sReport = PhpSays(sPhp, {L"--ini"});
+    if (!sReport)
+        return std::nullopt;
+    return ReadPhpIniReport(*sReport, [](const std::wstring& s) { return Win::IsDirectory(s); });
+}
+
 bool IsBuiltInServer(const std::wstring& sWebServer)
 {
     return sWebServer == kBuiltInServer;
@@ -565,13 +605,13 @@ std::optional<SPhpCli> SDetectedServer::AskPhpCli(const std::wstring& sPhp) cons
     const std::optional<std::string> sVersion = PhpSays(OnDisk(sPhp), {L"-v"});
     if (!sIni || !sVersion)
         return std::nullopt;
+    const std::optional<SPhpIniReport> report =
+        ReadPhpIniReport(*sIni, [this](const std::wstring& s) { return Win::IsDirectory(OnDisk(s)); });
+    if (!report)
+        return std::nullopt;
     SPhpCli cli;
     // The file it loads; without one (none is there yet), the folder it looks in.
-    if (const std::wstring sLoaded = IniReportValue(*sIni, "Loaded Configuration File:");
-        !sLoaded.empty() && sLoaded.front() == L'/')
-        cli.sIniFolder = FolderOf(NormalizePath(sLoaded));
-    else
-        cli.sIniFolder = NormalizePath(IniReportValue(*sIni, "Configuration File (php.ini) Path:"));
+    cli.sIniFolder = report->sLoadedIni.empty() ? report->sIniFolder : FolderOf(report->sLoadedIni);
     // "PHP 8.2.37 (cli) (built: ...) (NTS)": the line of the version, and the thread model.
     static const std::regex version(R"re(^PHP (\d+)\.(\d+)\.\S*)re");
     std::smatch match;

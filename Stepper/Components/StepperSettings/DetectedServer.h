@@ -6,6 +6,7 @@
 
 #include "Interface/Base/Exception.h"
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -42,6 +43,22 @@ struct SPhpCli
     std::wstring sLine;       // "8.2"
     bool bThreadSafe = false;
 };
+
+// What `php --ini` tells of the configuration the program reads, run in this process's
+// environment, which the programs it starts inherit (PHPRC and PHP_INI_SCAN_DIR count).
+struct SPhpIniReport
+{
+    std::wstring sLoadedIni;   // the php.ini it loads, empty when it loads none
+    std::wstring sIniFolder;   // the folder it looks in for php.ini
+    std::wstring sScanFolder;  // the first existing folder it scans for more .ini files, empty: none
+    bool bScanTold = false;    // the report holds the line of the scanned folders
+};
+// Reads the report; nothing for a text that is no report of `php --ini`. bExists tells whether a
+// scanned folder is there (a list of them is separated by ':').
+std::optional<SPhpIniReport> ReadPhpIniReport(const std::string& sReport,
+                                              const std::function<bool(const std::wstring&)>& bExists);
+// Runs `php --ini` with the program; nothing when it cannot be asked.
+std::optional<SPhpIniReport> AskPhpIni(const std::wstring& sPhp);
 
 struct SDetectedServer
 {

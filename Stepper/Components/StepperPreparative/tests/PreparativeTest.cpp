@@ -3,6 +3,7 @@
 // folder, the engine copy and the service runs (recorded through the layer's process runner),
 // and the whole installation into a real php's configuration.
 
+#include "Stepper/Components/StepperPreparative/PhpConfig.h"
 #include "Stepper/Components/StepperPreparative/StepperPreparative.h"
 
 #include "Stepper/Components/StepperSettings/DetectedServer.h"
@@ -13,6 +14,7 @@
 #include "Stepper/Components/StepperPreparative/tests/FixtureFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/FileOwner.h"
 #include "Win/Folders.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Process.h"
@@ -23,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -645,6 +648,9 @@ TEST(PreparativeEngine, RestartQuestionAndServiceFailures)
 TEST(PreparativeEngine, TheBuiltInServerIsNotRestartedAndMustLoadTheEngine)
 {
     const std::wstring kModules = L"/opt/php/bin/php -m";
+    // Every run asks php-cli where it scans for .ini files (here it answers nothing it can read:
+    // conf.d beside php.ini then).
+    const std::wstring kIni = L"/opt/php/bin/php --ini";
     const std::string kListed = "[PHP Modules]\nQuillmere PHP Debugger\n\n[Zend Modules]\nQuillmere PHP Debugger\n";
     SInstallation install(true);
     install.settings.sServer = kBuiltInServer;
@@ -652,18 +658,18 @@ TEST(PreparativeEngine, TheBuiltInServerIsNotRestartedAndMustLoadTheEngine)
     install.answers[kModules] = {0, 0, false, kListed, {}};
     ASSERT_EQ(install.Prepare(), L"");
     EXPECT_TRUE(install.Questions().empty());
-    EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{kModules}));
+    EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{kIni, kModules}));
     EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), install.Section());
     EXPECT_TRUE(install.preparative.TakeServerRestart());
     EXPECT_FALSE(install.preparative.TakeServerRestart()) << "once";
     // Nothing changed: no restart, and the modules were seen already.
     ASSERT_EQ(install.Prepare(), L"");
-    EXPECT_EQ(install.Commands().size(), 1u);
+    EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{kIni, kModules, kIni}));
     EXPECT_FALSE(install.preparative.TakeServerRestart());
     // A port changed: started afresh, and asked again.
     install.settings.sPort = L"6001";
     ASSERT_EQ(install.Prepare(), L"");
-    EXPECT_EQ(install.Commands().size(), 2u);
+    EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{kIni, kModules, kIni, kIni, kModules}));
     EXPECT_TRUE(install.preparative.TakeServerRestart());
 
     // A php that does not load it: what PHP said, and no session to wait in vain.
@@ -892,6 +898,174 @@ TEST(PreparativeAdminRoad, StepsThisUserMayNotDoGoThroughQmstepAdmin)
     EXPECT_TRUE(aRuns.empty());
     Win::SetProcessRunner(oldRunner);
     SetSystemRoot(sOldRoot);
+}
+
+// What `php --ini` says, read: the php.ini it loads, the folder it looks in, the first existing
+// folder it scans (PHP_INI_SCAN_DIR may list several, or none).
+TEST(PreparativeScanFolder, PhpIniReportsRead)
+{
+    struct SCase
+    {
+        const char* pszReport;
+        const wchar_t* pszLoaded;
+        const wchar_t* pszScan;
+        bool bScanTold;
+    };
+    const SCase aCases[] = {
+        {"Configuration File (php.ini) Path: /etc/php/8.2/cli\nLoaded Configuration File:         /etc/php/8.2/cli/php.ini\n"
+         "Scan for additional .ini files in: /etc/php/8.2/cli/conf.d\nAdditional .ini files parsed:      (none)\n",
+         L"/etc/php/8.2/cli/php.ini", L"/etc/php/8.2/cli/conf.d", true},
+        {"Configuration File (php.ini) Path: /etc/php/8.2/cli\nLoaded Configuration File:         /home/u/php/php.ini\n"
+         "Scan for additional .ini files in: /missing:/home/u/php/scan\n",
+         L"/home/u/php/php.ini", L"/home/u/php/scan", true},
+        {"Configuration File (php.ini) Path: /etc/php/8.2/cli\nLoaded Configuration File:         (none)\n"
+         "Scan for additional .ini files in: (none)\n",
+         L"", L"", true},
+        {"Configuration File (php.ini) Path: /etc/php/8.2/cli\nLoaded Configuration File:         /etc/php/8.2/cli/php.ini\n",
+         L"/etc/php/8.2/cli/php.ini", L"", false},
+    };
+    const auto exists = [](const std::wstring& s) { return s != L"/missing"; };
+    for (const SCase& c : aCases)
+    {
+        const std::optional<SPhpIniReport> report = ReadPhpIniReport(c.pszReport, exists);
+        ASSERT_TRUE(report) << c.pszReport;
+        EXPECT_EQ(report->sLoadedIni, c.pszLoaded) << c.pszReport;
+        EXPECT_EQ(report->sScanFolder, c.pszScan) << c.pszReport;
+        EXPECT_EQ(report->bScanTold, c.bScanTold) << c.pszReport;
+        EXPECT_EQ(report->sIniFolder, L"/etc/php/8.2/cli");
+    }
+    EXPECT_FALSE(ReadPhpIniReport("Usage: php [options]\n", exists));
+}
+
+// For PHP's built-in server the section goes into the folder php-cli scans, as `php --ini` says
+// (PHP_INI_SCAN_DIR of the IDE's environment), not into conf.d beside php.ini; a php-cli that
+// loads another php.ini than the settings name stops the installation before any file is touched.
+TEST(PreparativeScanFolder, BuiltInServerWritesWherePhpCliScans)
+{
+    const std::wstring kPhp = L"/opt/php/bin/php";
+    const std::string kListed = "[PHP Modules]\nQuillmere PHP Debugger\n";
+    SInstallation install(true);
+    const std::string sScan = install.sRoot + "/scan";
+    fs::create_directories(sScan);
+    install.settings.sServer = kBuiltInServer;
+    install.settings.sPhp = kPhp;
+    install.answers[kPhp + L" --ini"] = {0, 0, false,
+                                         "Configuration File (php.ini) Path: /etc/php/8.2/cli\n"
+                                         "Loaded Configuration File:         " + install.sIniPath + "\n"
+                                         "Scan for additional .ini files in: " + sScan + "\n", {}};
+    install.answers[kPhp + L" -m"] = {0, 0, false, kListed, {}};
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(QM::Testing::ReadFixture(sScan + "/99-qmstepper.ini"), install.Section());
+    EXPECT_FALSE(fs::exists(install.SectionFile())) << "conf.d beside php.ini is not read by that php";
+    EXPECT_EQ(install.preparative.GetSectionFile(), Win::FromUtf8(sScan + "/99-qmstepper.ini"));
+
+    SInstallation other(true);
+    const std::string sIniBefore = QM::Testing::ReadFixture(other.sIniPath);
+    other.settings.sServer = kBuiltInServer;
+    other.settings.sPhp = kPhp;
+    other.answers[kPhp + L" --ini"] = {0, 0, false,
+                                       "Configuration File (php.ini) Path: /etc/php/8.2/cli\n"
+                                       "Loaded Configuration File:         /etc/php/8.2/cli/php.ini\n"
+                                       "Scan for additional .ini files in: /etc/php/8.2/cli/conf.d\n", {}};
+    const std::wstring sError = other.Prepare();
+    EXPECT_TRUE(Contains(sError, L"php-cli reads another php.ini than the debugger's settings name:")) << Win::ToUtf8(sError);
+    EXPECT_TRUE(Contains(sError, L"/etc/php/8.2/cli/php.ini")) << Win::ToUtf8(sError);
+    EXPECT_FALSE(fs::exists(other.SectionFile()));
+    EXPECT_EQ(QM::Testing::ReadFixture(other.sIniPath), sIniBefore);
+}
+
+// A real php-cli run with PHPRC and PHP_INI_SCAN_DIR in this program's environment names the
+// private php.ini and scan folder, never the machine's /etc/php.
+TEST(PreparativeScanFolder, RealPhpCliNamesThePrivateFolders)
+{
+    const std::optional<std::wstring> sPhp = Win::FindProgram(L"php8.2") ? Win::FindProgram(L"php8.2") : Win::FindProgram(L"php");
+    if (!sPhp)
+        GTEST_SKIP() << "no php-cli";
+    QM::Testing::CTempFolder temp{"qm_prep_phprc"};
+    const std::string sIni = temp.Path() + "/php.ini";
+    QM::Testing::WriteFixture(sIni, "[PHP]\n");
+    fs::create_directories(temp.Path() + "/scan");
+    const char* pszOldRc = std::getenv("PHPRC");
+    const char* pszOldScan = std::getenv("PHP_INI_SCAN_DIR");
+    const std::string sOldRc = pszOldRc ? pszOldRc : "", sOldScan = pszOldScan ? pszOldScan : "";
+    ::setenv("PHPRC", temp.Path().c_str(), 1);
+    ::setenv("PHP_INI_SCAN_DIR", (temp.Path() + "/scan").c_str(), 1);
+    const std::optional<SPhpIniReport> report = AskPhpIni(*sPhp);
+    pszOldRc ? ::setenv("PHPRC", sOldRc.c_str(), 1) : ::unsetenv("PHPRC");
+    pszOldScan ? ::setenv("PHP_INI_SCAN_DIR", sOldScan.c_str(), 1) : ::unsetenv("PHP_INI_SCAN_DIR");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->sLoadedIni, Win::FromUtf8(sIni));
+    EXPECT_EQ(report->sScanFolder, Win::FromUtf8(temp.Path() + "/scan"));
+}
+
+// Whether the web server's account may read a file, by its group: the file's read bits and the
+// search bits of every folder above it, through a symbolic link to the real file.
+TEST(PreparativeServerRead, GroupAndFolderBitsOnTheRealPath)
+{
+    QM::Testing::CTempFolder temp{"qm_prep_read"};
+    const unsigned nOwn = unsigned(::getgid());
+    const unsigned nOther = nOwn + 1; // a group the files do not belong to
+    const std::string sFolder = temp.Path() + "/cfg";
+    const std::string sFile = sFolder + "/99-qmstepper.ini";
+    QM::Testing::WriteFixture(sFile, "[QMStepper]\n");
+    ::chmod(temp.Path().c_str(), 0711);
+    struct SCase
+    {
+        unsigned nFileMode;
+        unsigned nFolderMode;
+        unsigned nGroup;
+        bool bReadable;
+    };
+    const SCase aCases[] = {
+        {0640, 0750, nOwn, true},    // what the installation makes: the server's group reads it
+        {0600, 0750, nOwn, false},   // the owner's alone
+        {0640, 0700, nOwn, false},   // a folder the group may not search
+        {0640, 0750, nOther, false}, // another group
+        {0644, 0711, nOther, true},  // everyone's
+        {0644, 0750, nOther, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        ::chmod(sFile.c_str(), c.nFileMode);
+        ::chmod(sFolder.c_str(), c.nFolderMode);
+        EXPECT_EQ(IsReadableByGroup(Win::FromUtf8(sFile), c.nGroup), c.bReadable)
+            << std::oct << c.nFileMode << " " << c.nFolderMode << " " << (c.nGroup == nOwn ? "own group" : "other group");
+    }
+    ::chmod(sFolder.c_str(), 0750);
+    ::chmod(sFile.c_str(), 0640);
+    const std::string sLink = temp.Path() + "/link.ini";
+    fs::create_symlink(sFile, sLink);
+    EXPECT_TRUE(IsReadableByGroup(Win::FromUtf8(sLink), nOwn));
+    ::chmod(sFolder.c_str(), 0700);
+    EXPECT_FALSE(IsReadableByGroup(Win::FromUtf8(sLink), nOwn)) << "the real file's folder counts";
+    ::chmod(sFolder.c_str(), 0750);
+    EXPECT_FALSE(IsReadableByGroup(Win::FromUtf8(sFolder + "/missing.ini"), nOwn));
+}
+
+// Apache's PHP runs as the server's account: an installation it could not read fails and says
+// which file, and passes once the group may reach it. As root only (the file is given to the
+// server's group).
+TEST(PreparativeServerRead, ApacheConfigurationTheServerCannotReadFails)
+{
+    if (::geteuid() != 0 || !Win::GroupIdOf(L"www-data"))
+        GTEST_SKIP() << "needs root and the www-data group";
+    SInstallation install(true);
+    fs::create_directories(install.sRoot + "/apache2/conf.d");
+    QM::Testing::WriteFixture(install.sRoot + "/apache2/php.ini", "[PHP]\nextension_dir = \"" + install.sRoot + "/php/ext\"\n");
+    install.settings.sIniSetting = Win::FromUtf8(install.sRoot + "/apache2");
+    install.responder.Push(Win::IDNO); // no restart
+    const std::wstring sError = install.Prepare();
+    EXPECT_TRUE(Contains(sError, L"the web server's account may not read this file:")) << Win::ToUtf8(sError);
+    EXPECT_TRUE(Contains(sError, Win::FromUtf8(install.sRoot + "/apache2/conf.d/99-qmstepper.ini"))) << Win::ToUtf8(sError);
+    // The folders opened to everyone's search, the files to everyone's read but the section,
+    // which stays the server group's.
+    for (const auto& entry : fs::recursive_directory_iterator(install.sRoot))
+        if (entry.is_directory())
+            fs::permissions(entry.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(install.sRoot, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(install.Target(), fs::perms::others_read, fs::perm_options::add);
+    install.responder.Push(Win::IDNO);
+    EXPECT_EQ(install.Prepare(), L"");
 }
 
 // The whole installation into a configuration a real php reads: php then loads the engine
