@@ -3,6 +3,7 @@
 #include "Win/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace QM::XML
@@ -78,12 +79,23 @@ void AppendRun(std::string& sOut, std::wstring_view sRun)
     sOut += Win::ToUtf8(sRun);
 }
 
-// A character that goes out as it is: printable ASCII without a meaning in markup.
+// The ASCII characters that go out as they are, printable and without a meaning in markup: bit 0
+// where the apostrophe is escaped, bit 1 where it is kept.
+constexpr std::array<unsigned char, 0x80> kPlainAscii = []
+{
+    std::array<unsigned char, 0x80> a{};
+    for (std::size_t c = 0x20; c < a.size(); ++c)
+        a[c] = 3;
+    a['&'] = a['<'] = a['>'] = a['"'] = 0;
+    a['\''] = 2;
+    return a;
+}();
+
+// A character that goes out as it is (one look-up: this runs for every character of a cache).
 [[gnu::always_inline]] inline bool IsPlainAscii(wchar_t ch, bool bApostrophe)
 {
     const auto c = static_cast<std::uint32_t>(ch);
-    return c >= 0x20 && c < 0x80 && ch != L'&' && ch != L'<' && ch != L'>' && ch != L'"' &&
-           (ch != L'\'' || !bApostrophe);
+    return c < kPlainAscii.size() && (kPlainAscii[c] & (bApostrophe ? 1 : 2)) != 0;
 }
 
 template <class TString> void AppendAttribute(TString& sOut, std::wstring_view sText, bool bApostrophe)
