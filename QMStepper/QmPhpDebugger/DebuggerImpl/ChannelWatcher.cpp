@@ -17,6 +17,14 @@ CChannelWatcher::~CChannelWatcher()
 
 bool CChannelWatcher::Start(int fd, std::function<void()> wake, std::chrono::milliseconds tick)
 {
+    if (m_bRunning && m_bPaused.load() && fd == m_fd && tick == m_tick && int(::getpid()) == m_nOwner)
+    {
+        m_nPending.store(0);
+        m_bPaused.store(false);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+        return true;
+    }
     Stop();
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0)
@@ -25,6 +33,7 @@ bool CChannelWatcher::Start(int fd, std::function<void()> wake, std::chrono::mil
     m_wake = std::move(wake);
     m_tick = tick;
     m_bStop.store(false);
+    m_bPaused.store(false);
     m_nPending.store(0);
     // Every signal stays with the script's thread: PHP's time limit (SIGPROF), pcntl's handlers
     // and the SAPI's expect them there.
@@ -40,6 +49,16 @@ bool CChannelWatcher::Start(int fd, std::function<void()> wake, std::chrono::mil
         m_wakeFd = -1;
     }
     return m_bRunning;
+}
+
+void CChannelWatcher::Pause()
+{
+    if (!m_bRunning || int(::getpid()) != m_nOwner)
+        return;
+    m_bPaused.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_nPending.store(0);
 }
 
 void CChannelWatcher::Stop()
@@ -100,11 +119,12 @@ void CChannelWatcher::Loop()
     while (!m_bStop.load())
     {
         // While a seen message waits for the script to take it, the socket stays readable: it is
-        // left out until Take.
-        const bool bWatchSocket = (m_nPending.load() & kData) == 0;
+        // left out until Take. Paused, only the wake-up is watched.
+        const bool bPaused = m_bPaused.load();
+        const bool bWatchSocket = !bPaused && (m_nPending.load() & kData) == 0;
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        const int n = ::poll(fds, bWatchSocket ? 2 : 1, left > 0 ? int(left) : 0);
+        const int n = ::poll(fds, bWatchSocket ? 2 : 1, bPaused ? -1 : left > 0 ? int(left) : 0);
         if (n < 0 && errno != EINTR)
             break;
         if (m_bStop.load())
@@ -113,6 +133,12 @@ void CChannelWatcher::Loop()
         {
             std::uint64_t count;
             [[maybe_unused]] const ssize_t nRead = ::read(m_wakeFd, &count, sizeof count);
+        }
+        if (bPaused || m_bPaused.load())
+        {
+            // A second from the request that goes on.
+            nextTick = Clock::now() + m_tick;
+            continue;
         }
         unsigned nSeen = 0;
         if (n > 0 && bWatchSocket && fds[1].revents != 0)

@@ -29,7 +29,12 @@ public:
 
     // Watches the descriptor (which must stay open until Stop) and calls wake from the watching
     // thread; false when the thread could not be made (the script then runs without requests).
+    // A paused thread of this process that watches the same descriptor goes on instead.
     bool Start(int fd, std::function<void()> wake, std::chrono::milliseconds tick = std::chrono::seconds(1));
+    // Between requests over a kept connection: the thread stays, watches nothing and calls wake no
+    // more until the next Start, so that a request neither makes nor joins a thread (joining waits
+    // until the thread is given a processor to leave: milliseconds on a busy machine).
+    void Pause();
     // Ends and joins the thread.
     void Stop();
     // In a forked child: the thread is its parent's; forgets it without a word.
@@ -52,6 +57,7 @@ private:
     int m_nOwner = 0; // the process that made the thread
     bool m_bRunning = false;
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};
     std::atomic<unsigned> m_nPending{0};
 };
 

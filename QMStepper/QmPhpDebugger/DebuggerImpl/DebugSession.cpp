@@ -423,7 +423,8 @@ void CDebugSession::RequestEnd()
         return;
     m_nRequestDepth = 0;
     ForkedAway();
-    m_watcher.Stop();
+    // The connection is kept for the next request, and its watcher with it.
+    m_watcher.Pause();
     m_getter.RestoreCompilerOptions();
     ResetSteps();
     m_getter.ResumeStatements();
