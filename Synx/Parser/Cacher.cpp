@@ -479,11 +479,16 @@ void CCacher::RunDeliverySlice()
 
 void CCacher::SyncBackgroundDelivery()
 {
+    SyncBackgroundDelivery(m_range);
+}
+
+void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
+{
     if (!m_pBackground)
         return;
     if (IsWorkerBusy())
     {
-        m_bRerun = true;
+        AwaitRerun(range);
         return;
     }
     ConsumerList aAccepted;
@@ -493,7 +498,7 @@ void CCacher::SyncBackgroundDelivery()
         const bool bDone = Guarded(*pConsumer,
                                    [&]
                                    {
-                                       bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
+                                       bAccepted = pConsumer->OnParseBegin(range, m_pReader);
                                        if (!bAccepted)
                                            return;
                                        m_store.ReplayFrom(pConsumer->GetNeededStart().y, *pConsumer);
@@ -557,17 +562,26 @@ void CCacher::StopAllWorkers()
 
 void CCacher::Run()
 {
+    RunFor(m_range);
+}
+
+void CCacher::RunFor(const SChangedRange& range)
+{
     if (!m_bBackground)
     {
-        SyncBackgroundDelivery();
+        SyncBackgroundDelivery(range);
         return;
     }
     if (IsWorkerBusy() || m_bStartScheduled)
     {
-        m_bRerun = true;
+        // A scheduled run copies the text when it starts, edits made meanwhile included: it
+        // is told of them too.
+        if (m_bStartScheduled)
+            FoldChange(m_scheduledRange, range);
+        AwaitRerun(range);
         return;
     }
-    if (!AnyMayAccept())
+    if (!AnyMayAccept(range))
     {
         // Told as the pass would have told it, once the key's picture is on the screen: its
         // listeners follow each edit's parse.
@@ -577,24 +591,56 @@ void CCacher::Run()
     if (m_fnSchedule)
     {
         m_bStartScheduled = true;
-        m_scheduledRange = m_range;
+        m_scheduledRange = range;
         // Listed as running: the workers' stop at the parser component's end calls it off.
         RunningCachers().insert(this);
         if (ScheduleStart())
             return;
         m_bStartScheduled = false;
     }
-    StartWorker(m_range);
+    StartWorker(range);
 }
 
-bool CCacher::AnyMayAccept() const
+void CCacher::AwaitRerun(const SChangedRange& range)
 {
-    if (m_range.m_nMode == SChangedRange::Full || !m_pBackground)
+    if (m_bRerun)
+        FoldChange(m_rerunRange, range);
+    else
+        m_rerunRange = range;
+    m_bRerun = true;
+}
+
+void CCacher::FoldChange(SChangedRange& into, const SChangedRange& next)
+{
+    // Enough text to judge the edits by; a larger burst (a paste) has the whole text read again.
+    constexpr std::size_t kMaxFoldedText = std::size_t(1) << 16;
+    if (into.m_nMode == SChangedRange::Full)
+        return;
+    if (next.m_nMode == SChangedRange::Full || into.m_sText.size() + next.m_sText.size() > kMaxFoldedText)
+    {
+        into = SChangedRange();
+        return;
+    }
+    // The earlier edit's start lies before the later one, whose coordinates are the text's now,
+    // or else the later start is the first place changed: either way the smaller one.
+    into.m_ptFrom = std::min(into.m_ptFrom, next.m_ptFrom);
+    into.m_ptTo = std::max(into.m_ptFrom, next.m_ptTo);
+    into.m_sText += next.m_sText;
+    into.m_nMode = next.m_nMode;
+    into.m_nTextVersion = next.m_nTextVersion;
+    for (const ISynRegion* pKind : next.m_aRelexedKinds)
+        if (std::find(into.m_aRelexedKinds.begin(), into.m_aRelexedKinds.end(), pKind) == into.m_aRelexedKinds.end())
+            into.m_aRelexedKinds.push_back(pKind);
+}
+
+bool CCacher::AnyMayAccept(const SChangedRange& range) const
+{
+    if (range.m_nMode == SChangedRange::Full || !m_pBackground)
         return true;
     const auto pDocument = m_pDocument.lock();
     if (!pDocument)
         return true;
-    SChangedRange change = m_range;
+    SChangedRange change = range;
     if (ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper())
         change.m_nTextVersion = pKeeper->GetTextVersion();
     // Every consumer is asked: one that declines may note that it has seen the change.
@@ -831,7 +877,10 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
     if (m_bRerun)
     {
         m_bRerun = false;
-        Run();
+        // Every edit made while the pass ran, as one change: the consumers judge by all of them
+        // whether to read again (a burst of keys ends with a letter more often than not).
+        const SChangedRange range = std::exchange(m_rerunRange, SChangedRange());
+        RunFor(range);
     }
 }
 
@@ -845,6 +894,7 @@ bool CCacher::ResetForReuse()
     m_fnParsed = {};
     m_bFullPending = false;
     m_bRerun = false;
+    m_rerunRange = SChangedRange();
     m_nPostedParsed = 0;
     m_bBackground = true;
     m_pStarting.reset();

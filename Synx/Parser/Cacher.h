@@ -140,6 +140,7 @@ protected:
     // turn (see SSlicedDelivery).
     void DeliverStored(const ConsumerList* pList);
     void SyncBackgroundDelivery();
+    void SyncBackgroundDelivery(const SChangedRange& range);
 
     ConsumerList* m_pLive = nullptr;
     ConsumerList* m_pEnd = nullptr;
@@ -172,8 +173,15 @@ private:
     void CollectWorker();
     // Copies the text and the regions and starts the worker over them, told of the change.
     void StartWorker(const SChangedRange& range);
-    // Whether a background consumer may accept the change just lexed (a full one always).
-    bool AnyMayAccept() const;
+    // A background pass for the change, or a rerun after the one under way.
+    void RunFor(const SChangedRange& range);
+    // Whether a background consumer may accept the change (a full one always).
+    bool AnyMayAccept(const SChangedRange& range) const;
+    // The change joins those a pass still to run is to be told of.
+    void AwaitRerun(const SChangedRange& range);
+    // Two edits as one change for the consumers' judgement: from the first place changed, with
+    // the texts of both, the kinds either re-lexed; a full change stays one.
+    static void FoldChange(SChangedRange& into, const SChangedRange& next);
     // Tells the owner's parse-done hook, as a finished pass does, for a pass not made.
     void PostParsed();
     // Queues OnScheduledStart for the next turn; false when it cannot be queued.
@@ -201,8 +209,10 @@ private:
     bool m_bRunOpen = false;
     // The live consumers had OnParseBegin for a run outside an edit bracket.
     bool m_bLiveOpen = false;
-    // A run was refused while the worker was busy: run again when it is done.
+    // A run was refused while the worker was busy: run again when it is done, told of every edit
+    // made since (m_rerunRange).
     bool m_bRerun = false;
+    SChangedRange m_rerunRange;
     std::weak_ptr<ISynxDocument> m_pDocument;
     FPost m_fnPost;
     FParsed m_fnParsed;

@@ -42,6 +42,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_aLog.push_back(L"begin");
         m_nLastMode = range.m_nMode;
+        m_aBegunWith.push_back(range);
         m_pReader = std::move(pReader);
         m_aSeen.clear();
         return m_bAccept;
@@ -88,6 +89,8 @@ public:
     bool m_bStopAtRegion = false;
     std::wstring m_sName;
     int m_nLastMode = -1;
+    // The change each pass began with, in order.
+    std::vector<SChangedRange> m_aBegunWith;
     QM::Base::CTextPoint m_ptNeeded{-1, -1};
     std::shared_ptr<IReader> m_pReader;
     std::function<void()> m_fnOnBegin;

@@ -866,6 +866,96 @@ TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
     EXPECT_EQ(m_aParsed.size(), 2u);
 }
 
+// The consumers judge a pass by the change it is told of. Edits that come before a scheduled start
+// or while the worker is busy (a burst of keys before the event loop turns, a busy machine) are
+// told to the pass that reads them as one change: from the first place changed, with every
+// edit's text, so that "$t = f();" typed in one turn is not judged by its "$" and its ";" alone.
+// A full change among them, or more text than is worth judging, makes it a full one.
+TEST_F(WorkerTest, EditsMadeBeforeAPassRunsAreToldToItAsOneChange)
+{
+    auto pDoc = Make(L"if a\nwhile b");
+    QueueStarts(*pDoc);
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    pDoc->parser.Parse(true);
+    Settle(*pDoc);
+    consumer.m_aBegunWith.clear();
+    const auto Texts = [&]
+    {
+        std::vector<std::wstring> a;
+        for (const SChangedRange& r : std::exchange(consumer.m_aBegunWith, {}))
+            a.push_back(r.m_nMode == SChangedRange::Full ? L"<full>" : r.m_sText);
+        return a;
+    };
+
+    // Three keys in one turn: the scheduled pass hears of all three, and so does the rerun the
+    // last two ask for, from the first key's place on.
+    pDoc->Insert(4, L"$");
+    pDoc->Insert(5, L"(");
+    pDoc->Insert(6, L"x");
+    Settle(*pDoc);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"$(x", L"(x"}));
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+
+    // A full pass held on the worker until released: the edits made meanwhile wait for it.
+    Win::CEvent entered(true), release(true);
+    std::atomic<bool> bHold{false};
+    consumer.m_fnOnBegin = [&]
+    {
+        if (!bHold.exchange(false))
+            return;
+        entered.Set();
+        release.Wait();
+    };
+    const auto HoldAFullPass = [&]
+    {
+        entered.Reset();
+        release.Reset();
+        bHold = true;
+        pDoc->parser.Parse(true);
+        // The scheduled start, and the worker's begin after it.
+        bool bEntered = false;
+        for (int i = 0; i < 10000 && !bEntered; ++i)
+        {
+            m_posted.Pump();
+            bEntered = entered.Wait(1);
+        }
+        return bEntered;
+    };
+
+    // Busy with a pass: the edits made meanwhile, one earlier in the text than the other.
+    ASSERT_TRUE(HoldAFullPass());
+    pDoc->Insert(8, L";");
+    pDoc->Erase(1, 1);
+    pDoc->Insert(3, L"y");
+    release.Set();
+    Settle(*pDoc);
+    const std::vector<SChangedRange> aBegun = consumer.m_aBegunWith;
+    ASSERT_EQ(aBegun.size(), 2u);
+    EXPECT_EQ(aBegun[0].m_nMode, SChangedRange::Full);
+    EXPECT_EQ(aBegun[1].m_sText, L";fy");
+    EXPECT_EQ(aBegun[1].m_ptFrom, QM::Base::CTextPoint(1, 0));
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    consumer.m_aBegunWith.clear();
+
+    // A full parse among the edits, or a paste of more text than is worth judging.
+    for (const bool bPaste : {false, true})
+    {
+        SCOPED_TRACE(bPaste ? "a large paste" : "a full parse");
+        ASSERT_TRUE(HoldAFullPass());
+        pDoc->Insert(0, L"(");
+        if (bPaste)
+            pDoc->Insert(0, std::wstring(70000, L'z'));
+        else
+            pDoc->parser.Parse(true);
+        pDoc->Insert(0, L"x");
+        release.Set();
+        Settle(*pDoc);
+        EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"<full>", L"<full>"}));
+        EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    }
+}
+
 // A pass for an edit is made only when a consumer may take it; one that none would take is not
 // made (no copies, no worker, no delivery), and the document is told all the same. A full
 // change is never asked about; an edit made while the worker is busy is asked once it is done.

@@ -71,13 +71,15 @@ protected:
     }
 
     // Typed as a quick typist types, a key every few tens of milliseconds, each key's events
-    // handled before the next comes.
-    static void TypeKeys(CQuillmereDoc* pDoc, const char* szKeys)
+    // handled before the next comes; with no pause, as a burst whose keys all come before the
+    // event loop runs (a paste of keys, a busy machine).
+    static void TypeKeys(CQuillmereDoc* pDoc, const char* szKeys, int nPauseMs)
     {
         for (const char* p = szKeys; *p; ++p)
         {
             Type(ViewOf(pDoc), std::string(1, *p));
-            Pump(30);
+            if (nPauseMs > 0)
+                Pump(nPauseMs);
         }
     }
 
@@ -118,10 +120,16 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          {L"to_array", L"post_title"}, {}},
         {"a chain through a union", "<?php\n|\n\n", "$e = get_post()->filter('raw');", "$e->", {L"to_array"}, {}},
     };
+    // Each case typed key by key, and then in a burst.
+    std::vector<std::pair<const SCase*, int>> aRuns;
+    for (const int nPauseMs : {30, 0})
+        for (const SCase& c : aCases)
+            aRuns.emplace_back(&c, nPauseMs);
     int nFile = 0;
-    for (const SCase& c : aCases)
+    for (const auto& [pCase, nPauseMs] : aRuns)
     {
-        SCOPED_TRACE(c.szName);
+        const SCase& c = *pCase;
+        SCOPED_TRACE(testing::Message() << c.szName << (nPauseMs > 0 ? ", typed key by key" : ", typed in a burst"));
         std::string sText = c.szFile;
         const std::size_t nCaret = sText.find('|');
         sText.erase(nCaret, 1);
@@ -134,7 +142,7 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         // The document's first pass is over before the typing starts.
         Pump(300);
         PutCaret(pDoc, x, y);
-        TypeKeys(pDoc, c.szAssignment);
+        TypeKeys(pDoc, c.szAssignment, nPauseMs);
         // The access on the next line, whose indent the file holds already.
         const std::wstring sNext = [&] {
             const std::wstring s = TextOf(pDoc);
@@ -144,7 +152,7 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
             return s.substr(nAt, s.find(L'\n', nAt) - nAt);
         }();
         PutCaret(pDoc, int(sNext.size()), y + 1);
-        TypeKeys(pDoc, c.szAccess);
+        TypeKeys(pDoc, c.szAccess, nPauseMs);
         const QM::Base::CTextPoint caret(int(sNext.size() + std::string(c.szAccess).size()), y + 1);
         ASSERT_NE(TextOf(pDoc).find(Win::FromUtf8(c.szAssignment)), std::wstring::npos) << Win::ToUtf8(TextOf(pDoc));
         ASSERT_EQ(CaretOf(pDoc), caret);
@@ -161,7 +169,7 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         const TNames aTexts = List();
         for (const std::wstring& s : c.must)
             EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
-                << Win::ToUtf8(s) << " missing from: " << Joined(aTexts);
+                << Win::ToUtf8(s) << " missing from: " << Joined(aTexts) << "\n" << Win::ToUtf8(TextOf(pDoc));
         for (const std::wstring& s : c.mustNot)
             EXPECT_EQ(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
                 << Win::ToUtf8(s) << " offered in: " << Joined(aTexts);
