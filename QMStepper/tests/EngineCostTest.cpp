@@ -38,8 +38,9 @@ std::vector<std::string> OpcacheIni(int nPort)
 } // namespace
 
 // Undebugged, the scripts OPcache compiles hold no statement event: they run as without the
-// engine. Debugged, the request compiles its own with the events, stops at its breakpoints (every
-// pass of a loop, also one whose line calls into code that was skipped), steps and reads its frames.
+// engine. Debugged, the request compiles its own with the events through PHP's optimiser, stops at
+// its breakpoints (every pass of a loop, also one whose line calls into code that was skipped),
+// steps and reads its frames.
 TEST(EngineCost, OpcacheKeepsNoEventsAndDebuggedRequestsStillStop)
 {
     QM_REQUIRE_ENGINE();
@@ -78,8 +79,10 @@ TEST(EngineCost, OpcacheKeepsNoEventsAndDebuggedRequestsStillStop)
     EXPECT_TRUE(ide.ReceiveEndScript());
     const SPhpResult result = php.Wait();
     EXPECT_EQ(result.sOut, "sum 15\n");
-    // The debugged request compiled past the cache: with the events, and not through OPcache's optimiser.
-    EXPECT_EQ(result.sErr.find("(after optimizer)"), std::string::npos) << result.sErr;
+    // The debugged request compiled its own, with the events, and put them through the optimiser
+    // as OPcache would have (the dump it asks for comes, the function's own among it).
+    EXPECT_NE(result.sErr.find("EXT_STMT"), std::string::npos) << result.sErr;
+    EXPECT_NE(result.sErr.find("twice:"), std::string::npos) << result.sErr;
 }
 
 // Breakpoints on line numbers the running file has, set in another file, stop nowhere: with and

@@ -246,6 +246,23 @@ bool MayHandleStatementOpcode()
     return !(zend_get_extension("Zend OPcache") && IniSet("opcache.jit_buffer_size"));
 }
 
+// Every script the process compiles itself comes here; OPcache, set up after the engine, calls
+// it for what it compiles too.
+zend_op_array* (*g_pPreviousCompileFile)(zend_file_handle*, int) = nullptr;
+
+// A debugged request compiles its own scripts, OPcache set aside for it: they go through PHP's
+// optimiser as OPcache's copies do, so that the request runs them about as fast.
+zend_op_array* CompileFile(zend_file_handle* pHandle, int nType)
+{
+    if (!IsServedThread() || !g_getter.IsCacheAside())
+        return g_pPreviousCompileFile(pHandle, nType);
+    const uint32_t nFunctions = EG(function_table)->nNumUsed;
+    zend_op_array* pOpArray = g_pPreviousCompileFile(pHandle, nType);
+    if (pOpArray && !EG(exception))
+        g_getter.OptimizeOwnCompile(pOpArray, nFunctions);
+    return pOpArray;
+}
+
 int ZendStartup(zend_extension*)
 {
     g_getter.TakeKeySetting();
@@ -254,6 +271,8 @@ int ZendStartup(zend_extension*)
     {
         zend_set_user_opcode_handler(ZEND_EXT_STMT, StatementOpcode);
         g_getter.AllowCacheAside();
+        g_pPreviousCompileFile = zend_compile_file;
+        zend_compile_file = CompileFile;
         g_getter.AllowSkipping(HandlerOf(ZEND_NOP));
     }
     g_pPreviousInterrupt = zend_interrupt_function;

@@ -4,6 +4,7 @@
 #include "php_ini.h"
 #include "zend_extensions.h"
 #include "zend_ini.h"
+#include "Optimizer/zend_optimizer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,34 @@ void CStateGetterImplPhp82::SetOpcodeCacheAside()
     if (!m_bCacheAside)
         LogError("Quillmere PHP Debugger: OPcache could not be switched off for the debugged request, so its "
                  "cached scripts do not stop");
+}
+
+void CStateGetterImplPhp82::OptimizeOwnCompile(zend_op_array* pMain, uint32_t nFunctionsBefore)
+{
+    static const char kLevel[] = "opcache.optimization_level";
+    static const char kDump[] = "opcache.opt_debug_level"; // OPcache's dumps of what it optimises
+    const zend_long nLevel = zend_ini_long(kLevel, sizeof kLevel - 1, 0);
+    if (nLevel == 0 || !pMain->filename)
+        return;
+    zend_script script{};
+    script.filename = pMain->filename;
+    script.main_op_array = *pMain;
+    zend_hash_init(&script.function_table, 8, nullptr, nullptr, 0);
+    zend_hash_init(&script.class_table, 0, nullptr, nullptr, 0);
+    HashTable* pFunctions = EG(function_table);
+    for (uint32_t i = nFunctionsBefore; i < pFunctions->nNumUsed; ++i)
+    {
+        Bucket* pBucket = pFunctions->arData + i;
+        if (Z_TYPE(pBucket->val) == IS_UNDEF || !pBucket->key)
+            continue;
+        auto* pFunction = static_cast<zend_function*>(Z_PTR(pBucket->val));
+        if (pFunction->type == ZEND_USER_FUNCTION && pFunction->op_array.filename == pMain->filename)
+            zend_hash_add_ptr(&script.function_table, pBucket->key, pFunction);
+    }
+    zend_optimize_script(&script, nLevel, zend_ini_long(kDump, sizeof kDump - 1, 0));
+    *pMain = script.main_op_array;
+    zend_hash_destroy(&script.function_table);
+    zend_hash_destroy(&script.class_table);
 }
 
 void CStateGetterImplPhp82::Interrupt()

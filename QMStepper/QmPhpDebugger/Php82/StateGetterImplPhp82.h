@@ -48,6 +48,14 @@ public:
     // The engine's opcode handler hears statements: the events of a debugged request's own
     // compiles are all it needs, so the opcode cache can be put aside for it.
     void AllowCacheAside() { m_bMaySetCacheAside = true; }
+    // Whether this request compiles its own scripts, the opcode cache set aside.
+    bool IsCacheAside() const { return m_bCacheAside; }
+    // A script this request compiled itself, past the cache: its top-level code and the
+    // functions it declared (those of EG(function_table) from nFunctionsBefore on) go through
+    // PHP's optimiser at the cache's level, as the cache's copy would. Class methods stay as
+    // compiled: methods of classes bound at compile time may be shared with other classes (a
+    // trait's), whose copies the optimiser would not follow.
+    void OptimizeOwnCompile(zend_op_array* pMain, uint32_t nFunctionsBefore);
 
     // Takes the key out of PHP's configuration, once, before the INI entries are registered:
     // the engine keeps it, and what PHP holds under "qmkey" from then on (what ini_get,
