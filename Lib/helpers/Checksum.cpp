@@ -80,7 +80,13 @@ constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 bool CanFold()
 {
-    static const bool bCan = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    // The processor is asked here, not left to the library's constructor: a checksum may be
+    // taken while the program's statics are being made.
+    static const bool bCan = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
     return bCan;
 }
 #undef QM_FOLD_TARGET
