@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -15,6 +16,9 @@ namespace QM::SyntaxParser
 // The node a doc comment ending at p documents: the nearest child, starting after p, of the
 // innermost node around p. Where several children would do, the first in sibling order: the
 // first around p, and of those nearest p (a later line is as near from any column left of p's).
+// A function declared in another's body is a child of the top: a child of the top that starts
+// after p inside the innermost node's range is as much a candidate, and nearer ones win (on
+// equal places the innermost node's own child).
 // Each parent's children are sorted by their start once, when first asked for: a file of many
 // functions has as many comments as children of its root, and a walk over the children for
 // each comment took a minute for 60 MB.
@@ -36,7 +40,15 @@ public:
                 scope = found;
             parent = found;
         }
-        return scope ? After(scope, p) : nullptr;
+        if (!scope)
+            return nullptr;
+        iterator node = After(scope, p);
+        const iterator root = m_tree.begin();
+        if (scope != root)
+            if (const iterator top = After(root, p);
+                top && top->data.m_ptStart < scope->data.m_ptEnd && (!node || Nearer(top, node, p)))
+                node = top;
+        return node;
     }
     // Children were added under parent: it is sorted again when next asked for.
     void Forget(iterator parent) { m_children.erase(parent); }
@@ -82,6 +94,13 @@ private:
             if (!(a[i - 1].end < p) && (!pBest || a[i - 1].nOrder < pBest->nOrder))
                 pBest = &a[i - 1];
         return pBest ? pBest->node : nullptr;
+    }
+    // Whether a lies nearer after p than b, as After weighs places.
+    static bool Nearer(iterator a, iterator b, const CTextPoint& p)
+    {
+        const auto Distance = [&](iterator n)
+        { return std::make_pair(n->data.m_ptStart.y - p.y, std::max(n->data.m_ptStart.x - p.x, 0)); };
+        return Distance(a) < Distance(b);
     }
     // The child nearest after p: the least (lines down, columns right but at least 0).
     iterator After(iterator parent, const CTextPoint& p)

@@ -7,6 +7,7 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -22,6 +23,27 @@ constexpr std::wstring_view kDelimiters = L"+-*/~!#$%^&()=|\\[]{}:;<,>.?@`\"' \t
 CTextPoint Clamped(int x, int y)
 {
     return CTextPoint(std::max(x, 0), y);
+}
+
+bool IsNameStart(wchar_t ch)
+{
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || ch == L'_' || ch >= 0x80;
+}
+
+// A word as PHP reads a name: a letter, "_" or a character past ASCII, then those or digits.
+bool IsName(std::wstring_view s)
+{
+    if (s.empty() || !IsNameStart(s[0]))
+        return false;
+    return std::all_of(s.begin() + 1, s.end(), [](wchar_t ch) { return IsNameStart(ch) || (ch >= L'0' && ch <= L'9'); });
+}
+
+// Keywords are read in any case.
+bool IsKeyword(std::wstring_view s, std::wstring_view sKeyword)
+{
+    return s.size() == sKeyword.size() &&
+           std::equal(s.begin(), s.end(), sKeyword.begin(),
+                      [](wchar_t a, wchar_t b) { return (a >= L'A' && a <= L'Z' ? a - L'A' + L'a' : a) == b; });
 }
 
 } // namespace
@@ -76,6 +98,40 @@ bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)
     return !s.empty() && s.back() == L'\n';
 }
 
+std::wstring_view CPhpSemanticParser::WordView(const SStateRegion& r)
+{
+    return TrimmedView(m_lastChar.Of(m_pReader, r));
+}
+
+bool CPhpSemanticParser::IsNameWord(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    const SPhpFunctionSet& function = *m_php.m_pFunction;
+    const bool bWordRegion = R == base.m_pWord || R == base.m_pKeyword || R == function.m_pCall ||
+                             R == function.m_pName || R == function.m_pKeyword || R == m_php.m_pClass->m_pKeyword ||
+                             R == m_php.m_pClass->m_pName || R == m_php.m_pClass->m_pExtends ||
+                             R == m_php.m_pInterface->m_pKeyword || R == m_php.m_pInterface->m_pName ||
+                             R == base.m_pNew || R == base.m_pStatic || R == base.m_pInclude ||
+                             R == m_php.m_pVar->m_pKeyword;
+    return bWordRegion && IsName(WordView(r));
+}
+
+CTextPoint CPhpSemanticParser::WordStart(const SStateRegion& r)
+{
+    // Counted from the region's start: a keyword's region runs on over a line break after it
+    // ("class\nFoo"), and a partial pass resumes where the declaration starts.
+    CTextPoint pt = r.m_ptStart;
+    for (const wchar_t ch : m_lastChar.Of(m_pReader, r))
+        if (ch == L'\n')
+            pt = CTextPoint(0, pt.y + 1);
+        else if (std::iswspace(static_cast<wint_t>(ch)))
+            ++pt.x;
+        else
+            break;
+    return pt;
+}
+
 std::wstring CPhpSemanticParser::PlainWord(const SStateRegion& r)
 {
     std::wstring s = Trimmed(TextOf(r));
@@ -103,11 +159,13 @@ void CPhpSemanticParser::Pop()
         m_aStack.pop_back();
 }
 
-void CPhpSemanticParser::FillPending(const SStateRegion& r)
+void CPhpSemanticParser::FillPending(const SStateRegion& r, const ISynRegion* pRegion)
 {
-    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), r.m_pRegion, m_ptPendingStart.x, m_ptPendingStart.y,
-                                  r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
-    if (r.m_pRegion == m_php.m_pFunction->m_pName || r.m_pRegion == m_php.m_pVar->m_pName)
+    if (!pRegion)
+        pRegion = r.m_pRegion;
+    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), pRegion, m_ptPendingStart.x, m_ptPendingStart.y, r.m_ptEnd.x,
+                                  r.m_ptEnd.y, GENERIC_NODE);
+    if (pRegion == m_php.m_pFunction->m_pName || pRegion == m_php.m_pVar->m_pName)
     {
         m_pending.m_Info.m_nStatic = m_bStatic ? 5 : 0;
         m_pending.m_Info.m_nVisibility = m_nVisibility;
@@ -134,11 +192,15 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
         return nullptr;
     // The declaration at this very place, else the latest this pass made, else the first stored.
     iterator c = nullptr, latest = nullptr;
-    for (auto it = first; it != last && !c; ++it)
+    for (auto it = first; it != last; ++it)
         if (it->second->data.m_ptStart == m_pending.m_ptStart)
             c = it->second;
         else if (it->second->data.m_bUsed)
             latest = it->second;
+    // A variable or constant this pass met before is the one a whole pass takes here too: a
+    // stored one at this place was a first declaration the text now makes further up.
+    if (c && !c->data.m_bUsed && latest && !IsScopeNode(m_pending))
+        c = latest;
     if (!c)
         c = latest ? latest : first->second;
     // A stored node of the stretch read again that this pass has not met yet.
@@ -193,15 +255,19 @@ CPhpSemanticParser::iterator CPhpSemanticParser::AddPending(iterator parent, int
     return found ? found : AddNew(parent);
 }
 
-CPhpSemanticParser::iterator CPhpSemanticParser::AddChild(const SStateRegion& r)
+CPhpSemanticParser::iterator CPhpSemanticParser::AddChild(const SStateRegion& r, const ISynRegion* pRegion)
 {
-    FillPending(r);
-    return AddPending(Top(), 409);
+    FillPending(r, pRegion);
+    iterator parent = Top();
+    // PHP declares a function met in a function's body (a closure's too) at the top level.
+    if (m_pending.m_pRegion == m_php.m_pFunction->m_pName && parent->data.m_pRegion == m_php.m_pFunction->m_pName)
+        parent = Root();
+    return AddPending(parent, 409);
 }
 
-void CPhpSemanticParser::OpenScope(const SStateRegion& r)
+void CPhpSemanticParser::OpenScope(const SStateRegion& r, const ISynRegion* pRegion)
 {
-    const iterator node = AddChild(r);
+    const iterator node = AddChild(r, pRegion);
     m_aStack.push_back({node, Scope, 0, 0});
 }
 
@@ -292,13 +358,93 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
         default: break;
         }
     }
-    // Each repeat runs in an outer scope or leaves the region consumed, so this ends.
-    for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
+    if (!SkipAnonymousClass(r))
     {
+        // Each repeat runs in an outer scope or leaves the region consumed, so this ends.
+        for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
+        {
+        }
     }
+    NoteLast(r);
     if (m_bReadWhole)
         ReadWhole();
     return false;
+}
+
+bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (!m_bAnonymous)
+    {
+        // "new class": whatever state reads the code around it goes on after its body.
+        if (R != m_php.m_pClass->m_pKeyword || m_nLast != LastNew)
+            return false;
+        m_bAnonymous = true;
+        m_nAnonymousParen = m_nParenDepth;
+        m_nAnonymousBrace = -1;
+        m_nAnonymousStart = m_nBraceDepth;
+        return true;
+    }
+    // In its header: the arguments (closures among them) and the bases, up to the body's "{".
+    const bool bInHeader = m_nAnonymousBrace < 0;
+    const bool bHeaderLevel = m_nParenDepth == m_nAnonymousParen && m_nBraceDepth == m_nAnonymousStart;
+    if (bInHeader && R == base.m_pOpenBracket && m_nParenDepth == m_nAnonymousParen &&
+        m_nBraceDepth == m_nAnonymousStart + 1 && LastChar(r) == L'{')
+        m_nAnonymousBrace = m_nAnonymousStart;
+    else if (!bInHeader && R == base.m_pCloseBracket && m_nBraceDepth == m_nAnonymousBrace)
+        m_bAnonymous = false;
+    // A header cut short: what follows is read as usual.
+    else if (bInHeader && ((bHeaderLevel && R == base.m_pSemicolon) || m_nParenDepth < m_nAnonymousParen ||
+                           m_nBraceDepth < m_nAnonymousStart))
+    {
+        m_bAnonymous = false;
+        return false;
+    }
+    return true;
+}
+
+void CPhpSemanticParser::NoteLast(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    if (R == comment.m_aComment[0] || R == comment.m_aComment[1] || R == comment.m_aComment[2])
+        return;
+    if (m_nAttributeDepth >= 0)
+    {
+        // "new #[Attribute(...)] class": the attribute stands between the two words.
+        const wchar_t ch = LastChar(r);
+        if (R == base.m_pOpenBracket && ch == L'[')
+            ++m_nAttributeDepth;
+        else if (R == base.m_pCloseBracket && ch == L']')
+            --m_nAttributeDepth;
+        if (m_nAttributeDepth > 0 || (R == base.m_pCloseBracket && ch == L']'))
+        {
+            if (m_nAttributeDepth == 0)
+                m_nAttributeDepth = -1;
+            return;
+        }
+        m_nAttributeDepth = -1;
+    }
+    if (R == base.m_pNew)
+        m_nLast = LastNew;
+    else if (R == base.m_pArrow)
+        m_nLast = LastMember;
+    else if (R == base.m_pOpenBracket && m_nLast == LastNew && LastChar(r) == L'#')
+        m_nAttributeDepth = 0;
+    else if (R == base.m_pCloseBracket)
+        m_nLast = LastChar(r) == L')' ? LastCloseParen : LastOther;
+    else if (R == base.m_pBase)
+    {
+        const std::wstring_view s = WordView(r);
+        if (s.size() >= 2 && s.substr(s.size() - 2) == L"::")
+            m_nLast = LastMember;
+        else if (!s.empty())
+            m_nLast = LastOther;
+    }
+    else
+        m_nLast = LastOther;
 }
 
 void CPhpSemanticParser::ReadWhole()
@@ -339,13 +485,7 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
     case VarNew:
         return HandleVarNew(r);
     case ClassKeyword:
-        if (R == m_php.m_pClass->m_pName || R == m_php.m_pInterface->m_pName)
-        {
-            OpenScope(r);
-            m_nState = ClassHeader;
-            return false;
-        }
-        return IsSkippable(r) ? false : HandleScope(r);
+        return HandleClassKeyword(r);
     case ClassHeader:
         return HandleClassHeader(r);
     case ClassBody:
@@ -356,25 +496,8 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
         }
         return HandleScope(r);
     case FunctionKeyword:
-        m_sPendingType.clear();
-        m_bInReturnType = false;
-        m_sDeclaredReturn.clear();
-        if (R == m_php.m_pFunction->m_pName)
-        {
-            OpenScope(r);
-            m_nState = FunctionName;
-            return false;
-        }
-        if (R == m_php.m_pFunction->m_pBase2 || IsSkippable(r))
-            return false;
-        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
-        {
-            Top();
-            m_aStack.back().nParenDepth = m_nParenDepth - 1;
-            m_nState = ClosureParams;
-            return false;
-        }
-        return HandleScope(r);
+    case InnerFunctionKeyword:
+        return HandleFunctionKeyword(r);
     case FunctionName:
         if (R == base.m_pOpenBracket && LastChar(r) == L'(')
         {
@@ -394,6 +517,12 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
     case FunctionBodySkipped:
         if (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1)
             CloseAtBrace(r);
+        else if (R == m_php.m_pFunction->m_pKeyword && m_nLast != LastMember)
+        {
+            // Only a named function counts here: a closure's parameters are none of the body's.
+            m_ptPendingStart = WordStart(r);
+            m_nState = InnerFunctionKeyword;
+        }
         return false;
     case DefineCall:
         return HandleDefine(r);
@@ -401,8 +530,70 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
         return HandleConst(r);
     case Include:
         return HandleInclude(r);
+    case UseImport:
+        if (R == base.m_pSemicolon || R == m_php.m_pDelimiter->m_pEnd)
+        {
+            Top();
+            m_nState = m_aStack.back().nReturn;
+        }
+        return false;
     }
     return false;
+}
+
+bool CPhpSemanticParser::HandleClassKeyword(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    if (R == m_php.m_pClass->m_pName || R == m_php.m_pInterface->m_pName)
+    {
+        OpenScope(r);
+        m_nState = ClassHeader;
+        return false;
+    }
+    if (IsSkippable(r))
+        return false;
+    // A trait's or an enumeration's name, or a class named as a keyword is ("class Enum").
+    if (R != m_php.m_pClass->m_pExtends && IsNameWord(r) && !IsKeyword(WordView(r), L"implements"))
+    {
+        OpenScope(r, m_pClassLike ? m_pClassLike : m_php.m_pClass->m_pName);
+        m_nState = ClassHeader;
+        m_bBackingType = false;
+        return false;
+    }
+    // No declaration ("enum;" names a constant): the code around goes on, and no later word is
+    // taken for a name.
+    Top();
+    m_nState = m_aStack.back().nReturn;
+    return true;
+}
+
+bool CPhpSemanticParser::HandleFunctionKeyword(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    m_sPendingType.clear();
+    m_bInReturnType = false;
+    m_sDeclaredReturn.clear();
+    // "function list()", "function readonly()": after "function" any word is the name.
+    if (R == m_php.m_pFunction->m_pName || IsNameWord(r))
+    {
+        OpenScope(r, m_php.m_pFunction->m_pName);
+        m_nState = FunctionName;
+        return false;
+    }
+    if (R == m_php.m_pFunction->m_pBase2 || IsSkippable(r))
+        return false;
+    Top();
+    if (m_nState == FunctionKeyword && R == base.m_pOpenBracket && LastChar(r) == L'(')
+    {
+        m_aStack.back().nParenDepth = m_nParenDepth - 1;
+        m_nState = ClosureParams;
+        return false;
+    }
+    // No declaration after all (a closure in a skipped body is none of its declarations): the
+    // code around goes on, and no later word is taken for a name.
+    m_nState = m_aStack.back().nReturn;
+    return true;
 }
 
 bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
@@ -415,19 +606,26 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         OpenScope(r);
         m_nState = VarDeclared;
     }
+    else if (m_nLast == LastMember &&
+             (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
+              R == m_php.m_pFunction->m_pKeyword))
+        // "Foo::class", "$node->function": a member's name.
+        m_nState = m_aStack.empty() ? Scope : m_aStack.back().nReturn;
     else if (R == m_php.m_pClass->m_pKeyword)
     {
-        m_ptPendingStart = Clamped(r.m_ptEnd.x - 5, r.m_ptEnd.y);
+        m_ptPendingStart = WordStart(r);
+        m_pClassLike = m_php.m_pClass->m_pName;
         m_nState = ClassKeyword;
     }
     else if (R == m_php.m_pInterface->m_pKeyword)
     {
-        m_ptPendingStart = Clamped(r.m_ptEnd.x - 9, r.m_ptEnd.y);
+        m_ptPendingStart = WordStart(r);
+        m_pClassLike = m_php.m_pInterface->m_pName;
         m_nState = ClassKeyword;
     }
     else if (R == m_php.m_pFunction->m_pKeyword)
     {
-        m_ptPendingStart = Clamped(r.m_ptEnd.x - 8, r.m_ptEnd.y);
+        m_ptPendingStart = WordStart(r);
         m_nState = FunctionKeyword;
     }
     else if (R == base.m_pInclude)
@@ -441,12 +639,22 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
             m_nVisibility = 2;
         else if (s == L"private")
             m_nVisibility = 3;
-        else if (s == L"const")
+        else if (s == L"const" || (m_nState == ClassBody && IsKeyword(s, L"case")))
         {
+            // An enumeration's "case Name = value;" is a constant of it.
             m_nState = ConstDecl;
             m_bConstNamed = false;
             m_nConstNesting = 0;
         }
+        else if ((IsKeyword(s, L"trait") || IsKeyword(s, L"enum")) && m_nLast != LastMember)
+        {
+            // Read as a class is ("enum" only with a name after it: "enum(" is a call).
+            m_ptPendingStart = WordStart(r);
+            m_pClassLike = m_php.m_pClass->m_pName;
+            m_nState = ClassKeyword;
+        }
+        else if (m_nState == Scope && IsKeyword(s, L"use") && m_nLast != LastCloseParen)
+            m_nState = UseImport;
     }
     else if (R == base.m_pStatic)
         m_bStatic = true;
@@ -498,6 +706,19 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
+    if (m_bBackingType)
+    {
+        // "enum Suit: string implements HasColor": the type is no base.
+        if (R == base.m_pWord || (R == base.m_pKeyword && !IsKeyword(WordView(r), L"implements")) ||
+            IsSkippable(r))
+            return false;
+        m_bBackingType = false;
+    }
+    if (R == base.m_pBase && WordView(r) == L":")
+    {
+        m_bBackingType = true;
+        return false;
+    }
     if (R == base.m_pWord)
     {
         Top()->data.m_Info.m_aBases.push_back(PlainWord(r));
@@ -612,9 +833,9 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
     }
     else if (R == m_php.m_pBase->m_pInclude)
         m_nState = Include;
-    else if (R == m_php.m_pFunction->m_pKeyword)
+    else if (R == m_php.m_pFunction->m_pKeyword && m_nLast != LastMember)
     {
-        m_ptPendingStart = Clamped(r.m_ptEnd.x - 8, r.m_ptEnd.y);
+        m_ptPendingStart = WordStart(r);
         m_nState = FunctionKeyword;
     }
     else if (R == m_php.m_pFunction->m_pCall && Trimmed(TextOf(r)) == L"define")
@@ -684,10 +905,10 @@ bool CPhpSemanticParser::HandleConst(const SStateRegion& r)
     // "const A = value, B = value;": the name is the first word of each declaration, and its
     // value runs to the comma after it or the semicolon. The words of a value (self::class,
     // other constants) are no names, and the statement's end ends the state.
-    if (R == base.m_pWord)
+    // A class constant or a case may carry a keyword's name ("const LIST", "case Default").
+    if (!m_bConstNamed && (R == base.m_pWord || IsNameWord(r)))
     {
-        if (!m_bConstNamed)
-            DeclareConstant(r, Top(), ConstDecl, 409);
+        DeclareConstant(r, Top(), ConstDecl, 409);
         m_bConstNamed = true;
     }
     else if (R == base.m_pAssign)
@@ -801,6 +1022,11 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_sPendingType.clear();
     m_sDeclaredReturn.clear();
     m_bInReturnType = false;
+    m_nLast = LastOther;
+    m_nAttributeDepth = -1;
+    m_pClassLike = nullptr;
+    m_bBackingType = false;
+    m_bAnonymous = false;
     m_index.clear();
     m_indexed.clear();
     m_addedTo.clear();
@@ -832,12 +1058,14 @@ bool CPhpSemanticParser::FindResumePoint(const CTextPoint& q, CTextPoint& r, std
     // scope) is read again with the scope around it.
     for (iterator node = Root(); node;)
     {
+        // The one that starts first: a function declared in another's body is a sibling of it,
+        // and the outer one is read again with it.
         iterator inner = nullptr;
-        for (iterator c = node->first_child; c && !inner; c = c->next_sibling)
+        for (iterator c = node->first_child; c; c = c->next_sibling)
         {
             const SSemanticTreeNode& d = c->data;
             if (IsScopeNode(d) && d.m_Info.m_ptBody != CTextPoint(-1, -1) && d.m_Info.m_ptBody < q &&
-                d.m_ptStart < q && q < d.m_ptEnd)
+                d.m_ptStart < q && q < d.m_ptEnd && (!inner || d.m_ptStart < inner->data.m_ptStart))
                 inner = c;
         }
         if (inner)
@@ -988,8 +1216,9 @@ void CPhpSemanticParser::OnParseEnd()
     const auto Sort = [&](iterator n)
     {
         if (n->first_child && n->first_child != n->last_child)
+            // Declarations of one name in one scope go by their places, as a whole pass meets them.
             m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
-                                 { return SortsAfter(b, a); });
+                                 { return SortsAfter(b, a) || (!SortsAfter(a, b) && a.m_ptStart < b.m_ptStart); });
     };
     if (m_bFullPass)
         for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))

@@ -9,6 +9,13 @@
 // A document shown in a view is parsed in document mode; a file parsed only for the code model
 // in file mode, which skips function bodies, calls and code areas.
 //
+// Traits and enumerations are classes of the tree (an enumeration's cases its constants), as
+// PHP's own reflection sees them. A function declared in another function's body is a function
+// of the top level, as running that body makes it; a function body skipped in file mode is still
+// read for such declarations. An anonymous class and what it holds declare no name anyone can
+// reach: they are passed over, in every state. A method or constant may carry a keyword's name
+// ("function list()", "const PRINT"), and a keyword after "->" or "::" declares nothing.
+//
 // In document mode a pass after an edit is partial: it takes the stored tree, resumes at the
 // start of the innermost function or class whose body holds the change, with the scopes around
 // it and the brace depths the stored tree and the stored "{" pairs give for that place, and
@@ -54,6 +61,10 @@ public:
         DefineCall,
         ConstDecl,
         Include,
+        // "function" in a body skipped in file mode: a name makes a function of the top level.
+        InnerFunctionKeyword,
+        // "use Name;", "use function name;" at the top level: no declaration up to the ";".
+        UseImport,
     };
 
     // bFileMode: a file parsed for the code model only (no bodies, calls or areas).
@@ -115,6 +126,12 @@ private:
     bool HandleDefine(const SStateRegion& r);
     bool HandleConst(const SStateRegion& r);
     bool HandleInclude(const SStateRegion& r);
+    bool HandleClassKeyword(const SStateRegion& r);
+    bool HandleFunctionKeyword(const SStateRegion& r);
+    // Passes over an anonymous class; false once it is over (or was none) and r is read as usual.
+    bool SkipAnonymousClass(const SStateRegion& r);
+    // What r leaves for the region after it to be read by (m_nLast).
+    void NoteLast(const SStateRegion& r);
     // A constant named by r under parent, opened (as nKind) unless it is there already.
     void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine);
     // The end of a constant's declaration at r: its value runs up to r when bTakeValue.
@@ -122,15 +139,18 @@ private:
     void TrackCalls(const SStateRegion& r);
     void TrackAreas(const SStateRegion& r);
 
-    void FillPending(const SStateRegion& r);
+    // The pending declaration named by r, as a node of pRegion (r's own when null).
+    void FillPending(const SStateRegion& r, const ISynRegion* pRegion = nullptr);
     // The child of parent that stands for the pending declaration, or null; bChanges: the caller
     // goes on to write into what it finds.
     iterator FindChild(iterator parent, int nLine, bool bChanges = true);
     // The pending declaration as a new child of parent.
     iterator AddNew(iterator parent);
     iterator AddPending(iterator parent, int nLine);
-    iterator AddChild(const SStateRegion& r);
-    void OpenScope(const SStateRegion& r);
+    iterator AddChild(const SStateRegion& r, const ISynRegion* pRegion = nullptr);
+    // Opens the declaration named by r (as a node of pRegion when given) under the scope open now;
+    // a function declared in a function's body goes to the top level.
+    void OpenScope(const SStateRegion& r, const ISynRegion* pRegion = nullptr);
     // Ends the innermost scope before r (a skippable r is ignored); true: handle r again.
     bool CloseAt(const SStateRegion& r);
     void CloseAtBrace(const SStateRegion& r);
@@ -156,10 +176,40 @@ private:
     wchar_t LastChar(const SStateRegion& r);
     bool IsSkippable(const SStateRegion& r);
     std::wstring PlainWord(const SStateRegion& r);
+    // The region's text without the blanks around it, valid until the next text of a region is
+    // asked for.
+    std::wstring_view WordView(const SStateRegion& r);
+    // Whether r is one word that may name a method, function or constant: a name, or a keyword
+    // that PHP takes as one after "function" or "const".
+    bool IsNameWord(const SStateRegion& r);
+    // Where the word r holds starts (a region holds the blanks in front of its word).
+    CTextPoint WordStart(const SStateRegion& r);
 
     const SPhpRegions& m_php;
     const bool m_bFileMode;
     EState m_nState = Scope;
+    // What the last region that is no comment or line end was, as far as the next one cares: a
+    // "new" (with the attributes after it: m_nAttributeDepth "[" deep, 0 after a "#"), a member
+    // access ("->", "?->", "::"), a ")".
+    enum ELast : int
+    {
+        LastOther,
+        LastNew,
+        LastMember,
+        LastCloseParen,
+    };
+    ELast m_nLast = LastOther;
+    int m_nAttributeDepth = -1;
+    // The node a class-like keyword read last makes of its name (class or interface).
+    const ISynRegion* m_pClassLike = nullptr;
+    // In a class header: after an enumeration's ":" its backing type, up to "implements" or "{".
+    bool m_bBackingType = false;
+    // An anonymous class being passed over: the parentheses and braces it stands in, and the
+    // braces around its body once its "{" has come (-1 before).
+    bool m_bAnonymous = false;
+    int m_nAnonymousParen = 0;
+    int m_nAnonymousStart = 0;
+    int m_nAnonymousBrace = -1;
     std::vector<SScope> m_aStack;
     // A name declared more than once in a scope (a function in each branch of an if, the same
     // file twice) has a node per declaration of a function, class or interface.

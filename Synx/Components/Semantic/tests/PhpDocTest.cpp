@@ -139,7 +139,9 @@ TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
 
 // What a comment ending at p documents, by walks over the siblings: the first child around p, as
 // deep as they go, and below the innermost the nearest child starting after p (lines first, then
-// columns, a column left of p's as near as p's own), the first in sibling order of equals.
+// columns, a column left of p's as near as p's own), the first in sibling order of equals; a
+// child of the root that starts after p within the innermost's range when it is nearer still
+// (a function declared in a function's body).
 CDocumentedNodes::iterator WalkedDocumentedNode(const tree<SSemanticTreeNode>& t, const CTextPoint& p)
 {
     CDocumentedNodes::iterator scope = t.begin();
@@ -153,19 +155,28 @@ CDocumentedNodes::iterator WalkedDocumentedNode(const tree<SSemanticTreeNode>& t
             scope = found;
         parent = found;
     }
-    CDocumentedNodes::iterator best = nullptr;
-    std::pair<int, int> bestDistance;
-    for (auto c = scope->first_child; c; c = c->next_sibling)
+    const auto Nearest = [&](CDocumentedNodes::iterator parent, std::pair<int, int>& bestDistance)
     {
-        if (!(c->data.m_ptStart > p))
-            continue;
-        const std::pair<int, int> distance(c->data.m_ptStart.y - p.y, std::max(c->data.m_ptStart.x - p.x, 0));
-        if (!best || distance < bestDistance)
+        CDocumentedNodes::iterator best = nullptr;
+        for (auto c = parent->first_child; c; c = c->next_sibling)
         {
-            best = c;
-            bestDistance = distance;
+            if (!(c->data.m_ptStart > p))
+                continue;
+            const std::pair<int, int> distance(c->data.m_ptStart.y - p.y, std::max(c->data.m_ptStart.x - p.x, 0));
+            if (!best || distance < bestDistance)
+            {
+                best = c;
+                bestDistance = distance;
+            }
         }
-    }
+        return best;
+    };
+    std::pair<int, int> distance, topDistance;
+    CDocumentedNodes::iterator best = Nearest(scope, distance);
+    if (scope != t.begin())
+        if (const auto top = Nearest(t.begin(), topDistance);
+            top && top->data.m_ptStart < scope->data.m_ptEnd && (!best || topDistance < distance))
+            best = top;
     return best;
 }
 

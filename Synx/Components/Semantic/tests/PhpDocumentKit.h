@@ -10,6 +10,12 @@
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
+#include "Win/CodePage.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace SemanticHarness
 {
@@ -93,6 +99,26 @@ inline void EditAt(SPhpDocument& document, std::wstring& sText, std::size_t nAt,
     document.pReader->SetText(sText);
     keeper.OnTextInserted(from, to);
     document.pParser->ParseRange(sNew, from, to, true);
+}
+
+// One seeded random edit inside the code (after the open tag, as typing goes): a third of them
+// delete 1 to 6 characters, the others type one of the texts. Answers the edit as
+// "LINE:COL delete N; " or "LINE:COL type TEXT; ".
+inline std::string EditAtRandom(SPhpDocument& document, std::wstring& sText, std::mt19937& random,
+                                const std::vector<std::wstring>& aTyped)
+{
+    const std::size_t nAt = std::uniform_int_distribution<std::size_t>(6, sText.size())(random);
+    const CTextPoint at = PointIn(sText, nAt);
+    std::string sEdit = std::to_string(at.y) + ":" + std::to_string(at.x);
+    if (random() % 3 == 0 && nAt < sText.size())
+    {
+        const std::size_t nGone = std::min<std::size_t>(1 + random() % 6, sText.size() - nAt);
+        EditAt(document, sText, nAt, L"", nGone);
+        return sEdit + " delete " + std::to_string(nGone) + "; ";
+    }
+    const std::wstring& sTyped = aTyped[random() % aTyped.size()];
+    EditAt(document, sText, nAt, sTyped);
+    return sEdit + " type " + Win::ToUtf8(sTyped) + "; ";
 }
 
 } // namespace SemanticHarness

@@ -303,7 +303,9 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         {"a deleted closing brace: the whole text", L"}\n    protected", L"", 1, L"", L""},
         {"a closing brace typed ends the method early: the whole text", L"f($x, 1)", L"}", 0, L"", L""},
         {"code at the top level", L"$top", L"$t2 = new E(); ", 0, L"", L""},
-        {"a class that \"function\" opened in a function body", L"$a;", L"$b; ", 0, L"", L""},
+        // A word after "function" is the name, a keyword too ("function list()"): "class" names a
+        // function of the top level, and the function around it is read again.
+        {"\"function class\" in a function body", L"$a;", L"$b; ", 0, L"11:0", L"11:45"},
     };
     for (const SCase& c : aCases)
     {
@@ -470,21 +472,7 @@ TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
             for (int i = 1; i <= (nRun == 0 ? 40 : 8); ++i)
             {
                 // Most edits go inside the code (after the open tag), as typing does.
-                const std::size_t nAt = std::uniform_int_distribution<std::size_t>(6, sText.size())(random);
-                const CTextPoint at = PointIn(sText, nAt);
-                sEdits += std::to_string(at.y) + ":" + std::to_string(at.x);
-                if (random() % 3 == 0 && nAt < sText.size())
-                {
-                    const std::size_t nGone = std::min<std::size_t>(1 + random() % 6, sText.size() - nAt);
-                    sEdits += " delete " + std::to_string(nGone) + "; ";
-                    EditAt(edited, sText, nAt, L"", nGone);
-                }
-                else
-                {
-                    const std::wstring& sTyped = aTyped[random() % aTyped.size()];
-                    sEdits += " type " + Win::ToUtf8(sTyped) + "; ";
-                    EditAt(edited, sText, nAt, sTyped);
-                }
+                sEdits += EditAtRandom(edited, sText, random, aTyped);
                 nPartial += edited.pSemantic->WasFullPass() ? 0 : 1;
                 // A typed letter leaves the tree to the next pass the parser takes (the keeper keeps
                 // the change pending), even where it turns a keyword into a call: the comparison
