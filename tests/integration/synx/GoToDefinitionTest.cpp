@@ -680,4 +680,56 @@ TEST_F(GoToOwnMember, F12OnAMemberOfWordPressesClassGoesStraightToIt)
     EXPECT_EQ(Selection(pError), std::make_pair(declared, CTextPoint(declared.x + 8, declared.y)));
 }
 
+// PHP 8 declarations as go-to finds them in the code model: an enumeration's static method and
+// case, methods and a constant named after keywords (the anonymous class a method returns adds
+// no second "list" to its class), a function declared in another's body.
+class GoToPhp8 : public GoToDefinitionTest
+{
+};
+
+TEST_F(GoToPhp8, EnumCasesKeywordMembersAndInnerFunctionsAreFound)
+{
+    CQuillmereDoc* pModel = OpenParsed(L"model8.php",
+                                       "<?php\n"
+                                       "enum Suit: string\n"
+                                       "{\n"
+                                       "    case Hearts = 'H';\n"
+                                       "    public static function fromChar(string $c): self { return self::from($c); }\n"
+                                       "}\n"
+                                       "class Collection\n"
+                                       "{\n"
+                                       "    const PRINT = 'print';\n"
+                                       "    public function list() {}\n"
+                                       "    public static function new() { return new static(); }\n"
+                                       "    public function make(): object\n"
+                                       "    {\n"
+                                       "        return new class { public function list() {} };\n"
+                                       "    }\n"
+                                       "}\n"
+                                       "function export_wp()\n"
+                                       "{\n"
+                                       "    function wxr_cdata($s) { return $s; }\n"
+                                       "}\n"
+                                       "Suit::fromChar('H');\n"       // 20
+                                       "Suit::Hearts;\n"              // 21
+                                       "Collection::new()->list();\n" // 22
+                                       "wxr_cdata('x');\n"            // 23
+                                       "$c = new Collection();\n"     // 24
+                                       "$c->list();\n"                // 25
+                                       "Collection::PRINT;\n",        // 26
+                                       L"wxr_cdata");
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_TRUE(ProgramParser::RunUntil([&] { return Holds(ProgramParser::PhpTree(), L"c", File(L"model8.php")); }));
+    const SOwnerCase aCases[] = {
+        {"an enumeration's static method", {8, 20}, {L"Suit::fromChar@model8.php"}},
+        {"an enumeration's case", {7, 21}, {L"Suit::Hearts@model8.php"}},
+        {"a static method named new", {13, 22}, {L"Collection::new@model8.php"}},
+        {"a function declared in a function's body", {3, 23}, {L"wxr_cdata@model8.php"}},
+        {"a method named list, once: the anonymous class's is none of the class's", {5, 25},
+         {L"Collection::list@model8.php"}},
+        {"a constant named print", {14, 26}, {L"Collection::PRINT@model8.php"}},
+    };
+    ExpectCandidates(pModel, aCases);
+}
+
 } // namespace

@@ -466,4 +466,54 @@ TEST_F(PhpCompletion, APlugInThatClaimsAPositionGetsPhpCompletionThereEvenInACom
     EXPECT_EQ(aLanguages.front(), L"PHP");
 }
 
+// PHP 8 declarations complete as PHP reads them: an enumeration's cases, constants and static
+// methods after "Suit::", methods named after keywords after "->" (not those of the anonymous
+// class a method returns), a function declared in another's body in plain code.
+const char* const kPhp8Model = R"(<?php
+enum Suit: string
+{
+    case Hearts = 'H';
+    case Spades = 'S';
+    const Wild = self::Spades;
+    public static function fromChar(string $c): self { return self::from($c); }
+    public function color(): string { return 'Red'; }
+}
+class Collection
+{
+    public function list() {}
+    public function print() {}
+    public static function new() { return new static(); }
+    public function make(): object
+    {
+        return new class {
+            public function hiddenInAnonymous() {}
+        };
+    }
+}
+function export_wp()
+{
+    function wxr_cdata($s) { return $s; }
+}
+)";
+
+class PhpCompletionPhp8 : public PhpCompletion
+{
+protected:
+    void SetUp() override
+    {
+        PhpCompletion::SetUp();
+        ASSERT_NE(Open(L"model8.php", kPhp8Model), nullptr);
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"wxr_cdata") && ModelHolds(L"Spades"); }));
+    }
+};
+
+TEST_F(PhpCompletionPhp8, EnumCasesKeywordMethodsAndInnerFunctionsAreOffered)
+{
+    EXPECT_FALSE(ModelHolds(L"hiddenInAnonymous"));
+    ExpectList(ListFor("Suit::|;", L':', {L"Hearts"}), {L"Hearts", L"Spades", L"Wild", L"fromChar"}, {L"color"});
+    ExpectList(ListFor("$c = new Collection();\n$c->|;", L'>', {L"list"}), {L"list", L"print", L"make"},
+               {L"hiddenInAnonymous"});
+    ExpectList(ListFor("wxr_|", 0, {L"wxr_cdata"}), {L"wxr_cdata", L"export_wp"}, {});
+}
+
 } // namespace PhpCompletionTests
