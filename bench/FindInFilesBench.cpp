@@ -6,7 +6,8 @@
 //   bench_findinfiles FOLDER RUNS OUT_FOLDER NAME FLAGS TEXT [NAME FLAGS TEXT]...
 // FLAGS is the request's flags word (1 whole word, 2 match case, 8 expression). For each search
 // it prints "NAME MEDIAN_MS RESULTS" and writes OUT_FOLDER/NAME.tsv, one "file<TAB>line" per
-// result.
+// result, and OUT_FOLDER/NAME.hits, one "file<TAB>line<TAB>column<TAB>start<TAB>text" per result
+// (the whole of what a change to the search must leave as it was).
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -49,6 +50,18 @@ void WriteResults(QM::Find::CFindOutputMgr* pOutput, const std::string& sPath)
         const std::string sFile = Win::ToUtf8(pGroup->GetFileName());
         for (const QM::Find::CFindOutputStatus* pStatus : pGroup->GetStatuses())
             out << sFile << '\t' << pStatus->GetLine() << '\n';
+    }
+}
+
+void WriteHits(QM::Find::CFindOutputMgr* pOutput, const std::string& sPath)
+{
+    std::ofstream out(sPath, std::ios::binary);
+    for (const auto& pGroup : pOutput->GetGroups())
+    {
+        const std::string sFile = Win::ToUtf8(pGroup->GetFileName());
+        for (QM::Find::CFindOutputStatus* pStatus : pGroup->GetStatuses())
+            out << sFile << '\t' << pStatus->GetLine() << '\t' << pStatus->GetColumn() << '\t' << pStatus->GetStart()
+                << '\t' << Win::ToUtf8(pStatus->GetText()) << '\n';
     }
 }
 
@@ -102,6 +115,7 @@ int main(int argc, char** argv)
             std::printf("%s %.1f %zu\n", sName.c_str(), dMedian, nResults);
             std::fflush(stdout);
             WriteResults(finder.GetOutputManager(), sOut + "/" + sName + ".tsv");
+            WriteHits(finder.GetOutputManager(), sOut + "/" + sName + ".hits");
             if (nResults == 0)
                 nResult = 1;
         }

@@ -19,6 +19,8 @@
 # chooses), left out and counted.
 #
 # Uses the build of QM_BUILD_DIR (build/ by default; an optimised one, as tools/test makes).
+# With QM_FINDINFILES_HITS set to a folder, leaves there each search's full list of our results
+# (NAME.hits: file, line, column, offset and the line shown), to compare two builds' results.
 # Installs Debian's ripgrep when it is missing.
 #   bench/findinfiles.sh [RUNS] [WORD]
 set -euo pipefail
@@ -175,4 +177,8 @@ EOF
   fi
 done
 echo "Machine load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -n "${QM_FINDINFILES_HITS:-}" ]; then
+  mkdir -p "$QM_FINDINFILES_HITS"
+  cp "$out"/*.hits "$QM_FINDINFILES_HITS"/
+fi
 exit $status

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace QM::Encoding
 {
@@ -336,33 +338,97 @@ const TByteScores* ByteScoresOf(int nCodePage)
     return it->second.get();
 }
 
-} // namespace
+// Every character of the Basic Multilingual Plane scored once: a page of two bytes per
+// character is scored on its decoded sample, a character at a time.
+std::uint8_t CachedScoreOf(wchar_t c)
+{
+    static const std::array<std::uint8_t, 0x10000> s_aScores = []
+    {
+        std::array<std::uint8_t, 0x10000> aScores{};
+        for (std::size_t i = 0; i < aScores.size(); ++i)
+            aScores[i] = ScoreOf(static_cast<wchar_t>(i));
+        return aScores;
+    }();
+    const auto n = static_cast<std::uint32_t>(c);
+    return n < s_aScores.size() ? s_aScores[n] : ScoreOf(c);
+}
 
-SCodePageScore CEncoding::Score(int nCodePage, const char* pData, int nLength)
+using TByteCounts = std::array<int, 256>;
+
+TByteCounts CountBytes(const char* pData, int nLength)
+{
+    TByteCounts aCounts{};
+    for (int i = 0; i < nLength; ++i)
+        ++aCounts[static_cast<unsigned char>(pData[i])];
+    return aCounts;
+}
+
+SCodePageScore ScoreOfCounts(int nCodePage, const TByteScores& table, const TByteCounts& aCounts)
 {
     SCodePageScore score;
     score.nCodePage = nCodePage;
-    if (const TByteScores* pTable = ByteScoresOf(nCodePage))
+    for (std::size_t b = 0; b < 256; ++b)
     {
-        std::array<int, 256> aCounts{};
-        for (int i = 0; i < nLength; ++i)
-            ++aCounts[static_cast<unsigned char>(pData[i])];
-        for (std::size_t b = 0; b < 256; ++b)
-        {
-            score.nControls += ((*pTable)[b] & kScoreControl) ? aCounts[b] : 0;
-            score.nSymbols += ((*pTable)[b] & kScoreSymbol) ? aCounts[b] : 0;
-        }
-        return score;
+        score.nControls += (table[b] & kScoreControl) ? aCounts[b] : 0;
+        score.nSymbols += (table[b] & kScoreSymbol) ? aCounts[b] : 0;
     }
+    return score;
+}
+
+SCodePageScore ScoreOfDecoded(int nCodePage, const char* pData, int nLength)
+{
+    SCodePageScore score;
+    score.nCodePage = nCodePage;
     const std::wstring sText =
         Win::MultiByteToWide(unsigned(nCodePage), std::string_view(pData, std::size_t(nLength)));
     for (const wchar_t c : sText)
     {
-        const std::uint8_t n = ScoreOf(c);
+        const std::uint8_t n = CachedScoreOf(c);
         score.nControls += (n & kScoreControl) ? 1 : 0;
         score.nSymbols += (n & kScoreSymbol) ? 1 : 0;
     }
     return score;
+}
+
+// The pages detection weighs, parted as the choice weighs them: those of one byte per
+// character (with their bytes' scores where each byte gives one character), then the others.
+// The list's pages never change, so they are read once.
+struct SDetectionPages
+{
+    std::vector<std::pair<int, const TByteScores*>> aSingle;
+    std::vector<int> aMulti;
+};
+
+const SDetectionPages& DetectionPages(const std::vector<IEnc*>& aEncodings)
+{
+    static const SDetectionPages s_pages = [&]
+    {
+        SDetectionPages pages;
+        for (IEnc* pEnc : aEncodings)
+        {
+            const int nCodePage = pEnc->GetCodePage();
+            if (nCodePage < 0 || nCodePage == 21027)
+                continue;
+            Win::SCodePageInfo info;
+            if (!Win::GetCodePageInfo(unsigned(nCodePage), info))
+                continue;
+            if (info.nMaxCharSize == 1)
+                pages.aSingle.emplace_back(nCodePage, ByteScoresOf(nCodePage));
+            else
+                pages.aMulti.push_back(nCodePage);
+        }
+        return pages;
+    }();
+    return s_pages;
+}
+
+} // namespace
+
+SCodePageScore CEncoding::Score(int nCodePage, const char* pData, int nLength)
+{
+    if (const TByteScores* pTable = ByteScoresOf(nCodePage))
+        return ScoreOfCounts(nCodePage, *pTable, CountBytes(pData, nLength));
+    return ScoreOfDecoded(nCodePage, pData, nLength);
 }
 
 int CEncoding::ChooseAmong(const std::vector<SCodePageScore>& aScores)
@@ -411,22 +477,33 @@ IEnc* CEncoding::DetectEncoding(const IEnc::StringBuffer& buffer)
     if (CTextFileRead::IsUtf8(buffer.m_pData, n))
         return GetEncoding(-4);
 
+    // The choice falls on the ANSI page, the OEM page or none of a group's pages: a group that
+    // holds neither gives no answer whatever its scores, and is not scored. The pages of one
+    // byte per character are scored from one count of the sample's bytes.
     const int nSample = std::min(n, kDetectionSample);
-    std::vector<SCodePageScore> aSingle;
-    std::vector<SCodePageScore> aMulti;
-    for (IEnc* pEnc : GetEncodings())
+    const int nAnsi = GetAnsiCodePage();
+    const int nOem = GetOemCodePage();
+    const auto answers = [&](int nPage) { return nPage == nAnsi || nPage == nOem; };
+    const SDetectionPages& pages = DetectionPages(GetEncodings());
+    int nAnswer = 0;
+    if (std::any_of(pages.aSingle.begin(), pages.aSingle.end(), [&](const auto& page) { return answers(page.first); }))
     {
-        const int nCodePage = pEnc->GetCodePage();
-        if (nCodePage < 0 || nCodePage == 21027)
-            continue;
-        Win::SCodePageInfo info;
-        if (!Win::GetCodePageInfo(unsigned(nCodePage), info))
-            continue;
-        (info.nMaxCharSize == 1 ? aSingle : aMulti).push_back(Score(nCodePage, buffer.m_pData, nSample));
+        const TByteCounts aCounts = CountBytes(buffer.m_pData, nSample);
+        std::vector<SCodePageScore> aScores;
+        aScores.reserve(pages.aSingle.size());
+        for (const auto& [nCodePage, pTable] : pages.aSingle)
+            aScores.push_back(pTable ? ScoreOfCounts(nCodePage, *pTable, aCounts)
+                                     : ScoreOfDecoded(nCodePage, buffer.m_pData, nSample));
+        nAnswer = ChooseAmong(aScores);
     }
-    int nAnswer = ChooseAmong(aSingle);
-    if (nAnswer == 0)
-        nAnswer = ChooseAmong(aMulti);
+    if (nAnswer == 0 && std::any_of(pages.aMulti.begin(), pages.aMulti.end(), answers))
+    {
+        std::vector<SCodePageScore> aScores;
+        aScores.reserve(pages.aMulti.size());
+        for (const int nCodePage : pages.aMulti)
+            aScores.push_back(Score(nCodePage, buffer.m_pData, nSample));
+        nAnswer = ChooseAmong(aScores);
+    }
     return nAnswer == 0 ? GetDefaultEncoding() : GetEncoding(nAnswer);
 }
 
