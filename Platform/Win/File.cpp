@@ -922,6 +922,14 @@ bool CFolderReader::Next(SFolderItem& item)
         if (IsDotOrDotDot(pEnt->d_name))
             continue;
         item.sName = FromOsPath(pEnt->d_name);
+        // The listing tells a plain file without a look at it (one call less for each file of
+        // a search's walk); a link is followed, and a folder's identity is asked for.
+        if (pEnt->d_type == DT_REG)
+        {
+            item.eKind = EEntryKind::File;
+            item.identity = {};
+            return true;
+        }
         struct stat st;
         // Relative to the open folder: the entry is the one just read, whatever the path was.
         if (::fstatat(::dirfd(pDir), pEnt->d_name, &st, 0) != 0)

@@ -246,7 +246,7 @@ struct SFolderItem
 {
     std::wstring sName; // the name alone
     EEntryKind eKind = EEntryKind::Other;
-    SFileIdentity identity;
+    SFileIdentity identity; // of a folder or a link's target; empty for a plain file
 };
 // A folder's entries one at a time, in the order the file system keeps them (not sorted),
 // without "." and "..". Never throws: a folder that cannot be read is not open and gives
