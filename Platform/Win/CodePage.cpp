@@ -744,47 +744,8 @@ void AppendFromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* 
             }
             if (i == n || o == kBlock)
                 break;
-            const unsigned char b0 = p[i];
-            if (b0 < 0x80)
-            {
-                dst[o++] = wchar_t(b0);
-                ++i;
-                continue;
-            }
-            std::size_t len = 0;
             char32_t cp = 0;
-            char32_t minCp = 0;
-            if (b0 >= 0xC2 && b0 <= 0xDF)
-            {
-                len = 2;
-                cp = b0 & 0x1F;
-                minCp = 0x80;
-            }
-            else if (b0 >= 0xE0 && b0 <= 0xEF)
-            {
-                len = 3;
-                cp = b0 & 0x0F;
-                minCp = 0x800;
-            }
-            else if (b0 >= 0xF0 && b0 <= 0xF4)
-            {
-                len = 4;
-                cp = b0 & 0x07;
-                minCp = 0x10000;
-            }
-            bool ok = len != 0 && i + len <= n;
-            for (std::size_t k = 1; ok && k < len; ++k)
-            {
-                const unsigned char b = p[i + k];
-                if ((b & 0xC0) != 0x80)
-                    ok = false;
-                else
-                    cp = (cp << 6) | (b & 0x3F);
-            }
-            // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-            if (ok && (cp < minCp || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-                ok = false;
-            if (ok)
+            if (const std::size_t len = DecodeUtf8Sequence(p + i, n - i, cp))
             {
                 dst[o++] = wchar_t(cp);
                 i += len;
@@ -792,7 +753,7 @@ void AppendFromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* 
             else
             {
                 // Keep the offending byte and resynchronise on the next one.
-                dst[o++] = wchar_t(kEscapeBase + b0);
+                dst[o++] = wchar_t(kEscapeBase + p[i]);
                 if (pInfo)
                     ++pInfo->nEscapedBytes;
                 ++i;

@@ -68,7 +68,7 @@ inline std::vector<std::string> NonUtf8Samples()
         }
     if (const std::filesystem::path folder = QM::SyntaxParser::Testing::WordPressFolder(); !folder.empty())
         for (const std::filesystem::path& path : QM::SyntaxParser::Testing::FilesEndingWith(
-                 folder, {".png", ".gif", ".jpg", ".ico", ".woff", ".woff2", ".ttf", ".eot", ".otf", ".php", ".js"}))
+                 folder, {".png", ".gif", ".jpg", ".ico", ".woff", ".woff2", ".ttf", ".eot", ".otf"}))
         {
             std::ifstream in(path, std::ios::binary);
             aSamples.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

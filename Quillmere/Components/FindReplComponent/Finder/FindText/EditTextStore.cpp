@@ -55,7 +55,7 @@ bool CEditTextStore::ReadBytes(const std::wstring& sPath, std::string& bytes)
 
 QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
                                            std::wstring& sText, std::vector<std::uint8_t>* pBreaks,
-                                           const CFilePrefilter* pFilter)
+                                           const CFilePrefilter* pFilter, bool* pbSearchBytes)
 {
     QM::Encoding::IEnc* pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
     // Decoded as the document reader reads the file, which keeps every byte and tells each
@@ -64,7 +64,13 @@ QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, co
     CTextFileRead reader(std::string_view(bytes), nPage);
     if (nPage != pEncoding->GetCodePage())
         pEncoding = pService->GetEncoding(nPage);
-    if (!pFilter || pFilter->MayMatchIn(bytes, nPage))
+    if (pFilter && !pFilter->MayMatchIn(bytes, nPage))
+        return pEncoding;
+    // The service's UTF-8 entries, without and with the mark, which the reader skips.
+    const bool bUtf8 = nPage == -4 || nPage == -3;
+    if (pbSearchBytes && bUtf8 && pFilter->CanSearchEscapedBytes(bytes))
+        *pbSearchBytes = true;
+    else
         reader.Read(sText, L"\n", pBreaks);
     return pEncoding;
 }
@@ -89,7 +95,7 @@ bool CEditTextStore::Load(const std::wstring& sPath)
 }
 
 std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
-                                           const CFilePrefilter& filter, std::string* pBytes)
+                                           const CFilePrefilter& filter, std::string* pBytes, bool* pbEscapes)
 {
     QM::Base::CheckAlive(pService && QM::Base::IsAlive(pService), __LINE__, kStoreSource);
     std::string bytes;
@@ -97,9 +103,17 @@ std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, co
     if (!ReadBytes(sPath, bytes) || !filter.MayMatch(bytes, pService))
         return sText;
     if (pBytes && filter.CanSearchBytes(bytes))
+    {
         *pBytes = std::move(bytes);
-    else
-        Decode(pService, bytes, sText, nullptr, &filter);
+        return sText;
+    }
+    bool bEscapes = false;
+    Decode(pService, bytes, sText, nullptr, &filter, pBytes && pbEscapes ? &bEscapes : nullptr);
+    if (bEscapes)
+    {
+        *pBytes = std::move(bytes);
+        *pbEscapes = true;
+    }
     return sText;
 }
 

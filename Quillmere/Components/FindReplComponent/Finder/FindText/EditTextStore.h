@@ -51,9 +51,11 @@ public:
     // The text of the file as Load reads it, for a search that only reads it: empty when the
     // file cannot be read, or when the filter finds that its bytes hold no match. With pBytes,
     // bytes that the filter can search as they are go there instead, undecoded, and the text
-    // is empty.
+    // is empty; with pbEscapes too, also the bytes of a file read as UTF-8 that are not all
+    // valid UTF-8, for a search that reads them with escapes (*pbEscapes then true).
     static std::wstring ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
-                                      const CFilePrefilter& filter, std::string* pBytes = nullptr);
+                                      const CFilePrefilter& filter, std::string* pBytes = nullptr,
+                                      bool* pbEscapes = nullptr);
     // The text of a file's bytes as Load reads it.
     static std::wstring DecodedText(QM::Encoding::IEncoding* pService, const std::string& bytes);
     // Writes the text back. CWriteBackError when the file was not read whole, when its bytes
@@ -82,10 +84,11 @@ private:
     static bool ReadBytes(const std::wstring& sPath, std::string& bytes);
     // The bytes' text and the kind of each line break, read as a document reads the file; the
     // encoding they were read in. With a filter, a text that in that encoding certainly holds
-    // no match stays empty.
+    // no match stays empty; with pbSearchBytes too, so does one read as UTF-8 whose bytes the
+    // filter can search with escapes, and *pbSearchBytes is then true.
     static QM::Encoding::IEnc* Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
                                       std::wstring& sText, std::vector<std::uint8_t>* pBreaks,
-                                      const CFilePrefilter* pFilter = nullptr);
+                                      const CFilePrefilter* pFilter = nullptr, bool* pbSearchBytes = nullptr);
     // The bytes of the text in the store's encoding, its line breaks as they were.
     std::string Encode(bool& bLossy) const;
     // The number of line breaks before nPos.

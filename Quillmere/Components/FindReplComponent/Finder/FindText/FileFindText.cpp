@@ -53,7 +53,7 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
       m_bLoaded(false), m_pService(pApplication->GetEncoding())
 {
     TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter,
-                                           bKeepBytes ? &m_sBytes : nullptr));
+                                           bKeepBytes ? &m_sBytes : nullptr, bKeepBytes ? &m_bEscapes : nullptr));
     m_bBytes = !m_sBytes.empty();
 }
 
@@ -64,6 +64,7 @@ void CClosedFileFindText::DecodeKeptBytes()
     TakeText(CEditTextStore::DecodedText(m_pService, m_sBytes));
     std::string().swap(m_sBytes);
     m_bBytes = false;
+    m_bEscapes = false;
 }
 
 CClosedFileFindText::~CClosedFileFindText()

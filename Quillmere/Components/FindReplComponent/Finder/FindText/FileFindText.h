@@ -35,7 +35,8 @@ public:
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath);
     // A file that is only searched: its text as CEditTextStore::ReadForSearch gives it (empty
     // when the filter finds no match possible); it is never written. With bKeepBytes, a file
-    // the filter can search in its bytes keeps them instead (SearchBytes) and has no text.
+    // the filter can search in its bytes keeps them instead (SearchBytes) and has no text; so
+    // does one read as UTF-8 with bytes that are no UTF-8, searched with escapes (BytesHaveEscapes).
     // Its store is made with pEncoding when given (the default encoding, found once for a run).
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter,
                         bool bKeepBytes = false, QM::Encoding::IEnc* pEncoding = nullptr);
@@ -60,6 +61,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     // The file's bytes kept for a search in them; null when it has its text instead.
     const std::string* SearchBytes() const { return m_bBytes ? &m_sBytes : nullptr; }
+    // Whether those bytes are read with escapes (else they are strictly valid UTF-8).
+    bool BytesHaveEscapes() const { return m_bBytes && m_bEscapes; }
     // The kept bytes decoded into the text, for a search that cannot go through the bytes.
     void DecodeKeptBytes();
     bool IsModified() const { return m_bModified; }
@@ -75,6 +78,7 @@ private:
     bool m_bModified = false;
     std::string m_sBytes;
     bool m_bBytes = false;
+    bool m_bEscapes = false;
     QM::Encoding::IEncoding* m_pService = nullptr;
 };
 

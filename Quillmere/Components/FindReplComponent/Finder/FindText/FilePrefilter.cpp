@@ -503,7 +503,7 @@ bool IsDelimiterByte(unsigned char c)
 } // namespace
 
 CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression, bool bWholeWords)
-    : m_bMatchCase(bMatchCase), m_bWholeWords(bWholeWords)
+    : m_bMatchCase(bMatchCase), m_bWholeWords(bWholeWords), m_bExpression(bExpression)
 {
     if (bExpression)
     {
@@ -602,10 +602,19 @@ std::string_view CFilePrefilter::TextBytes(std::string_view bytes)
 
 bool CFilePrefilter::CanSearchBytes(std::string_view bytes) const
 {
+    return CanSearchInBytes(bytes) && IsStrictUtf8(bytes);
+}
+
+bool CFilePrefilter::CanSearchEscapedBytes(std::string_view bytes) const
+{
+    return !m_bExpression && !m_sBytes.empty() && CanSearchInBytes(bytes);
+}
+
+bool CFilePrefilter::CanSearchInBytes(std::string_view bytes) const
+{
     // A text of fewer than two bytes is read in the default encoding; positions past INT32_MAX
     // are beyond the texts' offsets.
-    if (!m_bActive || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
-        !IsStrictUtf8(bytes))
+    if (!m_bActive || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
     return std::none_of(m_aOtherForms.begin(), m_aOtherForms.end(),
                         [&](const std::string& sForm) { return bytes.find(sForm) != std::string_view::npos; });

@@ -51,6 +51,12 @@ public:
     // UTF-8, and, without match case, none of the other characters that lower-case to one of
     // the pattern's.
     bool CanSearchBytes(std::string_view bytes) const;
+    // Whether a plain pattern's matches can be found with FindIn in the bytes of a file the
+    // reader decodes as UTF-8 whatever they are, bytes that are no UTF-8 read as escapes: a
+    // valid sequence is read from its lead byte on wherever it stands, so the pattern's bytes
+    // are read as the pattern, and only they are. Not for an expression, nor, without match
+    // case, for a file holding one of the other characters that lower-case to the pattern's.
+    bool CanSearchEscapedBytes(std::string_view bytes) const;
     // The bytes of a file's text: without the UTF-8 byte-order mark.
     static std::string_view TextBytes(std::string_view bytes);
     // The first occurrence at or after nFrom in a text's bytes (whole words with that flag), as
@@ -60,6 +66,8 @@ public:
     std::size_t PatternBytes() const { return m_sBytes.size(); }
 
 private:
+    // What both kinds of byte search ask of the file beyond its encoding.
+    bool CanSearchInBytes(std::string_view bytes) const;
     bool Contains(std::string_view bytes) const { return Find(bytes, 0) != std::string_view::npos; }
     // The next occurrence of the pattern's bytes, ASCII letters folded without match case.
     std::size_t Find(std::string_view bytes, std::size_t nFrom) const;
@@ -69,6 +77,7 @@ private:
     bool m_bActive = false;
     bool m_bMatchCase = true;
     bool m_bWholeWords = false;
+    bool m_bExpression = false;
     // The pattern's bytes (lower-cased without match case); of an expression, a literal text
     // every match holds (none when empty).
     std::string m_sBytes;

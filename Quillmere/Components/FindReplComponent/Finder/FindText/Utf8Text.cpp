@@ -69,8 +69,59 @@ std::size_t LineEnd(std::string_view text, std::size_t nFrom)
 
 } // namespace
 
+void CUtf8Text::AdvanceWithEscapes(std::size_t nByte)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
+    const std::size_t nSize = m_text.size();
+    nByte = std::min(nByte, nSize);
+    std::size_t i = m_nByte;
+    while (i < nByte)
+    {
+#ifdef __SSE2__
+        // Sixteen characters at a time where no byte is a line break or beyond ASCII.
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (i + 16 <= nByte)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))) != 0)
+                break;
+            m_nChars += 16;
+            i += 16;
+        }
+        if (i >= nByte)
+            break;
+#endif
+        const unsigned char c = p[i];
+        if (c >= 0x80)
+        {
+            char32_t ch = 0;
+            const std::size_t nLength = Win::DecodeUtf8Sequence(p + i, nSize - i, ch);
+            i += nLength != 0 ? nLength : 1;
+            ++m_nChars;
+            continue;
+        }
+        ++i;
+        if (c == '\r' && i < nSize && p[i] == '\n')
+            continue;
+        ++m_nChars;
+        if (c == '\n' || c == '\r')
+        {
+            ++m_nBreaks;
+            m_nLineByte = i;
+            m_nLineChar = m_nChars;
+        }
+    }
+    m_nByte = std::max(m_nByte, i);
+}
+
 void CUtf8Text::Advance(std::size_t nByte)
 {
+    if (m_bEscapes)
+    {
+        AdvanceWithEscapes(nByte);
+        return;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
     const std::size_t nSize = m_text.size();
     nByte = std::min(nByte, nSize);
@@ -158,8 +209,18 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte, int nColumn)
     {
         m_nKnownLine = m_nLineByte;
         m_nKnownEnd = LineEnd(m_text, nByte);
-        m_nKnownChars = CharsIn(p + m_nLineByte, m_nKnownEnd - m_nLineByte);
+        if (m_bEscapes)
+        {
+            // Its characters have no fixed bytes to step over: the line is decoded once.
+            m_sKnownLine.clear();
+            Win::AppendFromUtf8(m_text.substr(m_nLineByte, m_nKnownEnd - m_nLineByte), m_sKnownLine);
+            m_nKnownChars = m_sKnownLine.size();
+        }
+        else
+            m_nKnownChars = CharsIn(p + m_nLineByte, m_nKnownEnd - m_nLineByte);
     }
+    if (m_bEscapes)
+        return QM::Find::ShownLine(m_sKnownLine, nColumn);
     const SShownPiece piece = ShownPiece(m_nKnownChars, nColumn);
     std::wstring sPiece;
     if (piece.nCount == m_nKnownChars)

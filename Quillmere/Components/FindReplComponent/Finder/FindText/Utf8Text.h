@@ -2,7 +2,10 @@
 // A file's text searched in its UTF-8 bytes: where a byte offset lies in the decoded text (its
 // offset there, its line and its column, every line break one "\n" as the reader makes it:
 // LF, CR LF or a lone CR), and the piece of its line a result shows, decoded alone. The bytes
-// are strictly valid UTF-8 without a byte-order mark, so each sequence is one character.
+// are UTF-8 without a byte-order mark: strictly valid, so that each sequence is one character,
+// or, with escapes, any bytes, where each byte that begins no valid sequence is a character of
+// its own (the decoder's escape of it). No sequence holds a line break, so a line decoded alone
+// is that line of the whole text.
 
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FindText.h"
 
@@ -16,7 +19,7 @@ namespace QM::Find
 class CUtf8Text
 {
 public:
-    explicit CUtf8Text(std::string_view text) : m_text(text) {}
+    explicit CUtf8Text(std::string_view text, bool bEscapes = false) : m_text(text), m_bEscapes(bEscapes) {}
 
     struct SPlace
     {
@@ -41,8 +44,11 @@ public:
 private:
     // Reads the bytes up to nByte into the counts.
     void Advance(std::size_t nByte);
+    // The same a character at a time, as the decoder takes them, for bytes with escapes.
+    void AdvanceWithEscapes(std::size_t nByte);
 
     std::string_view m_text;
+    bool m_bEscapes = false;
     std::size_t m_nByte = 0;      // read up to here
     std::size_t m_nChars = 0;     // characters of the decoded text before m_nByte
     std::size_t m_nBreaks = 0;    // line breaks before m_nByte
@@ -53,6 +59,8 @@ private:
     std::size_t m_nKnownLine = std::string_view::npos;
     std::size_t m_nKnownEnd = 0;
     std::size_t m_nKnownChars = 0;
+    // With escapes: that line decoded.
+    std::wstring m_sKnownLine;
 };
 
 } // namespace QM::Find

@@ -204,7 +204,7 @@ bool CFindAll::SearchWhole(bool& bEnded)
     CByteExpression* pExpression = nullptr;
     if (m_pPass->m_nFlags & kRegularExpressions)
     {
-        pExpression = m_pPass->GetMatcher().GetByteExpression();
+        pExpression = pFile->BytesHaveEscapes() ? nullptr : m_pPass->GetMatcher().GetByteExpression();
         if (!pExpression)
         {
             pFile->DecodeKeptBytes();
@@ -224,7 +224,7 @@ bool CFindAll::SearchWhole(bool& bEnded)
         return nStart != std::string_view::npos;
     };
     const std::wstring sFile = GetStorage()->GetFileName();
-    CUtf8Text places(text);
+    CUtf8Text places(text, pFile->BytesHaveEscapes());
     // As the loop goes: each match counted (where a stop ends the run), then, unless a stop
     // came meanwhile, its line; the next search from the end of the match.
     std::size_t nStart = 0;

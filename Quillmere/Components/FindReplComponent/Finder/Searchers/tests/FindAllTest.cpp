@@ -3,6 +3,8 @@
 // all, and what a replacement does to the bytes of a closed file.
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
 
+#include "Lib/testing/WordPressKit.h"
+
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FileFindText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/FindAll.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
@@ -11,6 +13,9 @@
 
 #include <sys/stat.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -288,6 +293,70 @@ TEST_F(CFindAllAsDecoded, RandomFilesSearchedInTheirBytesListWhatTheirDecodedTex
           SSearch{L"x+\\n+", kRegularExpressions}, SSearch{L"(?<=\\n)\\S", kRegularExpressions},
           SSearch{L"\\x{E9}|\\x{20AC}\\W", kRegularExpressions}, SSearch{L"y\\s+\\w{2}", kRegularExpressions}})
         ExpectListedAsDecoded(aNames, search);
+}
+
+// Files read as UTF-8 whose bytes are not all UTF-8 (no valid sequence there, as in an image or
+// a font, or one here and there in text): a plain search goes through their bytes, each byte
+// that begins no valid sequence one character as the decoder's escape of it. Random pieces of
+// such bytes beside the pattern's, and the images and fonts of WordPress that hold "é",
+// list what their decoded texts list; most of them are searched in their bytes.
+TEST_F(CFindAllAsDecoded, FilesReadAsUtf8WithBytesThatAreNoUtf8ListWhatTheirDecodedTextsList)
+{
+    static const char* const kPieces[] = {
+        "filter", "FiLtEr", "\xC3\xA9", "\xC3\xA9t\xC3\xA9", "x", " ", "\n", "\r", "\r\n", "\t", ".",
+        "\x80", "\xBF\xA9", "\xC3", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\xF5", "\xFF\xFE", "\xE2\x82", "\xF0\x9F\x98", "\xF0\x9F\x98\x80", "\xE2\x82\xAC", "\xC3\xC3\xA9",
+        "\xE2\x84\xAA", "" /* NUL */};
+    std::mt19937 random(2760);
+    std::vector<std::wstring> aNames;
+    for (int nFile = 0; nFile < 16; ++nFile)
+    {
+        std::string bytes;
+        const int nPieces = 200 + static_cast<int>(random() % 2500);
+        for (int i = 0; i < nPieces; ++i)
+        {
+            const std::size_t k = random() % std::size(kPieces);
+            // Every fourth file is one long line.
+            if (nFile % 4 == 3 && k >= 6 && k <= 8)
+                continue;
+            bytes += k + 1 == std::size(kPieces) ? std::string(1, '\0') : std::string(kPieces[k]);
+        }
+        // A sequence cut off by the end.
+        if (nFile % 3 == 0)
+            bytes += "\xE2\x82";
+        aNames.push_back(L"bad" + std::to_wstring(nFile) + L".dat");
+        WriteFile(aNames.back(), bytes);
+    }
+    if (const std::filesystem::path folder = QM::SyntaxParser::Testing::WordPressFolder(); !folder.empty())
+        for (const char* szFile : {"wp-admin/images/about-texture.png", "wp-includes/fonts/dashicons.woff",
+                                   "wp-content/themes/twentytwentythree/assets/fonts/dm-sans/DMSans-Bold-Italic.woff2",
+                                   "wp-includes/images/w-logo-blue-white-bg.png"})
+        {
+            std::ifstream in(folder / szFile, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.empty())
+                continue;
+            aNames.push_back(Win::FromUtf8(std::filesystem::path(szFile).filename().string()));
+            WriteFile(aNames.back(), bytes);
+        }
+    const SSearch aSearches[] = {
+        {L"\u00E9", kMatchCase},
+        {L"\u00E9t\u00E9", kMatchCase | kWholeWords},
+        {L"filter", kMatchCase},
+        {L"filter", 0},
+        {L"filter", kWholeWords},
+        {L"x", kMatchCase | kWholeWords},
+        {L"kelvin", 0},
+        {L"\u20AC", kMatchCase},
+    };
+    for (const SSearch& search : aSearches)
+        ExpectListedAsDecoded(aNames, search);
+    // Most of the files were searched in their bytes, not all through a decoded text.
+    const CFilePrefilter filter(L"\u00E9", true, false);
+    int nWithEscapes = 0;
+    for (const std::wstring& sName : aNames)
+        nWithEscapes += CClosedFileFindText(&Host(), File(sName), filter, true).BytesHaveEscapes() ? 1 : 0;
+    EXPECT_GE(nWithEscapes, static_cast<int>(aNames.size()) / 2) << aNames.size();
 }
 
 TEST_F(CFindAllInHost, FindAllContinuesAtTheEndOfEachMatchInFilesAndDocuments)
