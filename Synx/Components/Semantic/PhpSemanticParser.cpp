@@ -347,9 +347,12 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
     }
     m_ptLastProcessed = r.m_ptEnd;
     const SPhpBaseSet& base = *m_php.m_pBase;
+    // The bracket a bracket's region ends with (0 for any other region).
+    wchar_t chBracket = 0;
     if (r.m_pRegion == base.m_pOpenBracket || r.m_pRegion == base.m_pCloseBracket)
     {
-        switch (LastChar(r))
+        chBracket = LastChar(r);
+        switch (chBracket)
         {
         case L'{': ++m_nBraceDepth; break;
         case L'}': --m_nBraceDepth; break;
@@ -358,27 +361,27 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
         default: break;
         }
     }
-    if (!SkipAnonymousClass(r))
+    if (!SkipAnonymousClass(r, chBracket))
     {
         // Each repeat runs in an outer scope or leaves the region consumed, so this ends.
         for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
         {
         }
     }
-    NoteLast(r);
+    NoteLast(r, chBracket);
     if (m_bReadWhole)
         ReadWhole();
     return false;
 }
 
-bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r)
+bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r, wchar_t chBracket)
 {
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
     if (!m_bAnonymous)
     {
         // "new class": whatever state reads the code around it goes on after its body.
-        if (R != m_php.m_pClass->m_pKeyword || m_nLast != LastNew)
+        if (R != m_php.m_pClass->m_pKeyword || Last() != LastNew)
             return false;
         m_bAnonymous = true;
         m_nAnonymousParen = m_nParenDepth;
@@ -390,7 +393,7 @@ bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r)
     const bool bInHeader = m_nAnonymousBrace < 0;
     const bool bHeaderLevel = m_nParenDepth == m_nAnonymousParen && m_nBraceDepth == m_nAnonymousStart;
     if (bInHeader && R == base.m_pOpenBracket && m_nParenDepth == m_nAnonymousParen &&
-        m_nBraceDepth == m_nAnonymousStart + 1 && LastChar(r) == L'{')
+        m_nBraceDepth == m_nAnonymousStart + 1 && chBracket == L'{')
         m_nAnonymousBrace = m_nAnonymousStart;
     else if (!bInHeader && R == base.m_pCloseBracket && m_nBraceDepth == m_nAnonymousBrace)
         m_bAnonymous = false;
@@ -404,8 +407,10 @@ bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r)
     return true;
 }
 
-void CPhpSemanticParser::NoteLast(const SStateRegion& r)
+void CPhpSemanticParser::NoteLast(const SStateRegion& r, wchar_t chBracket)
 {
+    // Asked of every region, so it only keeps the region: what it was is read when a keyword
+    // asks (Last).
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
     const SPhpCommentSet& comment = *m_php.m_pComment;
@@ -414,12 +419,11 @@ void CPhpSemanticParser::NoteLast(const SStateRegion& r)
     if (m_nAttributeDepth >= 0)
     {
         // "new #[Attribute(...)] class": the attribute stands between the two words.
-        const wchar_t ch = LastChar(r);
-        if (R == base.m_pOpenBracket && ch == L'[')
+        if (chBracket == L'[')
             ++m_nAttributeDepth;
-        else if (R == base.m_pCloseBracket && ch == L']')
+        else if (chBracket == L']')
             --m_nAttributeDepth;
-        if (m_nAttributeDepth > 0 || (R == base.m_pCloseBracket && ch == L']'))
+        if (m_nAttributeDepth > 0 || chBracket == L']')
         {
             if (m_nAttributeDepth == 0)
                 m_nAttributeDepth = -1;
@@ -427,24 +431,34 @@ void CPhpSemanticParser::NoteLast(const SStateRegion& r)
         }
         m_nAttributeDepth = -1;
     }
-    if (R == base.m_pNew)
-        m_nLast = LastNew;
-    else if (R == base.m_pArrow)
-        m_nLast = LastMember;
-    else if (R == base.m_pOpenBracket && m_nLast == LastNew && LastChar(r) == L'#')
-        m_nAttributeDepth = 0;
-    else if (R == base.m_pCloseBracket)
-        m_nLast = LastChar(r) == L')' ? LastCloseParen : LastOther;
-    else if (R == base.m_pBase)
+    if (chBracket == L'#' && m_last.m_pRegion == base.m_pNew)
     {
-        const std::wstring_view s = WordView(r);
-        if (s.size() >= 2 && s.substr(s.size() - 2) == L"::")
-            m_nLast = LastMember;
-        else if (!s.empty())
-            m_nLast = LastOther;
+        m_nAttributeDepth = 0;
+        return;
     }
-    else
-        m_nLast = LastOther;
+    // A line's end (the blanks and line break after the code) changes nothing.
+    if (R == base.m_pBase && r.m_ptEnd.y != r.m_ptStart.y)
+        return;
+    m_last = r;
+    m_chLastBracket = chBracket;
+}
+
+CPhpSemanticParser::ELast CPhpSemanticParser::Last()
+{
+    const ISynRegion* R = m_last.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (!R)
+        return LastOther;
+    if (R == base.m_pNew)
+        return LastNew;
+    if (R == base.m_pArrow)
+        return LastMember;
+    if (R == base.m_pCloseBracket)
+        return m_chLastBracket == L')' ? LastCloseParen : LastOther;
+    if (R == base.m_pBase && m_last.m_ptEnd.x - m_last.m_ptStart.x >= 2 &&
+        m_lastChar.Of(m_pReader, CTextPoint(m_last.m_ptEnd.x - 2, m_last.m_ptEnd.y), m_last.m_ptEnd) == L"::")
+        return LastMember;
+    return LastOther;
 }
 
 void CPhpSemanticParser::ReadWhole()
@@ -517,7 +531,7 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
     case FunctionBodySkipped:
         if (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1)
             CloseAtBrace(r);
-        else if (R == m_php.m_pFunction->m_pKeyword && m_nLast != LastMember)
+        else if (R == m_php.m_pFunction->m_pKeyword && Last() != LastMember)
         {
             // Only a named function counts here: a closure's parameters are none of the body's.
             m_ptPendingStart = WordStart(r);
@@ -606,7 +620,7 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         OpenScope(r);
         m_nState = VarDeclared;
     }
-    else if (m_nLast == LastMember &&
+    else if (Last() == LastMember &&
              (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
               R == m_php.m_pFunction->m_pKeyword))
         // "Foo::class", "$node->function": a member's name.
@@ -646,14 +660,14 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
             m_bConstNamed = false;
             m_nConstNesting = 0;
         }
-        else if ((IsKeyword(s, L"trait") || IsKeyword(s, L"enum")) && m_nLast != LastMember)
+        else if ((IsKeyword(s, L"trait") || IsKeyword(s, L"enum")) && Last() != LastMember)
         {
             // Read as a class is ("enum" only with a name after it: "enum(" is a call).
             m_ptPendingStart = WordStart(r);
             m_pClassLike = m_php.m_pClass->m_pName;
             m_nState = ClassKeyword;
         }
-        else if (m_nState == Scope && IsKeyword(s, L"use") && m_nLast != LastCloseParen)
+        else if (m_nState == Scope && IsKeyword(s, L"use") && Last() != LastCloseParen)
             m_nState = UseImport;
     }
     else if (R == base.m_pStatic)
@@ -833,7 +847,7 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
     }
     else if (R == m_php.m_pBase->m_pInclude)
         m_nState = Include;
-    else if (R == m_php.m_pFunction->m_pKeyword && m_nLast != LastMember)
+    else if (R == m_php.m_pFunction->m_pKeyword && Last() != LastMember)
     {
         m_ptPendingStart = WordStart(r);
         m_nState = FunctionKeyword;
@@ -1022,7 +1036,8 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_sPendingType.clear();
     m_sDeclaredReturn.clear();
     m_bInReturnType = false;
-    m_nLast = LastOther;
+    m_last = SStateRegion();
+    m_chLastBracket = 0;
     m_nAttributeDepth = -1;
     m_pClassLike = nullptr;
     m_bBackingType = false;

@@ -129,9 +129,10 @@ private:
     bool HandleClassKeyword(const SStateRegion& r);
     bool HandleFunctionKeyword(const SStateRegion& r);
     // Passes over an anonymous class; false once it is over (or was none) and r is read as usual.
-    bool SkipAnonymousClass(const SStateRegion& r);
-    // What r leaves for the region after it to be read by (m_nLast).
-    void NoteLast(const SStateRegion& r);
+    // chBracket: the bracket r is, 0 for no bracket.
+    bool SkipAnonymousClass(const SStateRegion& r, wchar_t chBracket);
+    // Keeps r for the region after it to be read by (Last), unless it is a comment or a line end.
+    void NoteLast(const SStateRegion& r, wchar_t chBracket);
     // A constant named by r under parent, opened (as nKind) unless it is there already.
     void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine);
     // The end of a constant's declaration at r: its value runs up to r when bTakeValue.
@@ -190,7 +191,7 @@ private:
     EState m_nState = Scope;
     // What the last region that is no comment or line end was, as far as the next one cares: a
     // "new" (with the attributes after it: m_nAttributeDepth "[" deep, 0 after a "#"), a member
-    // access ("->", "?->", "::"), a ")".
+    // access ("->", "?->", "::"), a ")". Read from m_last when asked (Last).
     enum ELast : int
     {
         LastOther,
@@ -198,7 +199,10 @@ private:
         LastMember,
         LastCloseParen,
     };
-    ELast m_nLast = LastOther;
+    ELast Last();
+    // The last such region and, for a bracket, which one it was.
+    SStateRegion m_last;
+    wchar_t m_chLastBracket = 0;
     int m_nAttributeDepth = -1;
     // The node a class-like keyword read last makes of its name (class or interface).
     const ISynRegion* m_pClassLike = nullptr;
