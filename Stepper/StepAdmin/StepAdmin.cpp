@@ -9,7 +9,13 @@
 //   engine  INI NAME       an engine build the table lists, from this program's folder into the
 //                          extension folder PHP reports
 //   stop|start SERVICE     a service of letters, digits and "@._-", with a time-out
-// Exit status: 0 done, 1 failed, 2 refused, 3 nothing to do.
+//   loaded  INI ACCOUNT    whether PHP as the server's account loads the engine: the system's
+//                          php-cli of that PHP version (/usr/bin/phpX.Y for /etc/php/X.Y,
+//                          else the system's php) runs `php -c INI -m` with the scan folder
+//                          beside php.ini, as ACCOUNT (letters, digits, "_-"; never root);
+//                          exit status 4 when its module list lacks the engine, with PHP's
+//                          first complaint on the error output
+// Exit status: 0 done, 1 failed, 2 refused, 3 nothing to do, 4 not loaded.
 
 #include "Stepper/Components/StepperPreparative/PhpConfig.h"
 #include "Stepper/Components/StepperSettings/BuildTable.h"
@@ -23,8 +29,13 @@
 #include "Win/Process.h"
 
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +123,42 @@ void CheckSectionContent(const std::string& sText)
     }
 }
 
+// The system's own PHP for this php.ini, never one the caller names: Debian's php-cli of the same
+// version for a configuration under /etc/php/X.Y, else the php on the system's folders.
+std::wstring SystemPhpFor(const std::wstring& sIni)
+{
+    const std::wstring kEtc = L"/etc/php/";
+    if (sIni.starts_with(kEtc))
+    {
+        const std::wstring sVersion = sIni.substr(kEtc.size(), sIni.find(L'/', kEtc.size()) - kEtc.size());
+        const bool bVersion = !sVersion.empty() && sVersion.find_first_not_of(L"0123456789.") == std::wstring::npos;
+        if (bVersion && Win::IsFile(L"/usr/bin/php" + sVersion))
+            return L"/usr/bin/php" + sVersion;
+    }
+    const std::wstring sPath = L"/usr/local/bin:/usr/bin:/bin";
+    return Win::FindProgram(L"php", &sPath).value_or(L"");
+}
+
+// Becomes the account for good (group, its supplementary groups, then the user), checked: a
+// step that stayed root would tell nothing of what the server's PHP loads.
+void BecomeAccount(const std::wstring& sAccount)
+{
+    if (!IsAccountName(sAccount))
+        throw SRefusal{"not an account name: " + Win::ToUtf8(sAccount)};
+    const std::string sName = Win::ToUtf8(sAccount);
+    const passwd* pAccount = ::getpwnam(sName.c_str());
+    if (!pAccount)
+        throw SRefusal{"no such account: " + sName};
+    const uid_t nUid = pAccount->pw_uid;
+    const gid_t nGid = pAccount->pw_gid;
+    if (nUid == 0)
+        throw SRefusal{"not as the administrator: " + sName};
+    if (::setgid(nGid) != 0 || ::initgroups(sName.c_str(), nGid) != 0 || ::setuid(nUid) != 0)
+        throw std::runtime_error("cannot become " + sName);
+    if (::getuid() != nUid || ::geteuid() != nUid || ::getgid() != nGid || ::getegid() != nGid || ::setuid(0) == 0)
+        throw std::runtime_error("still privileged after becoming " + sName);
+}
+
 int Run(const std::vector<std::wstring>& aArgs)
 {
     if (aArgs.empty())
@@ -184,12 +231,34 @@ int Run(const std::vector<std::wstring>& aArgs)
         if (!bListed)
             throw SRefusal{"not an engine build: " + Win::ToUtf8(aArgs[2])};
         const std::wstring sSource = Win::GetProgramFolder() + L"/" + aArgs[2];
-        // The system's own PHP, never one the caller names.
-        const std::wstring sPath = L"/usr/local/bin:/usr/bin:/bin";
-        const std::wstring sPhp = Win::FindProgram(L"php", &sPath).value_or(L"");
-        const std::wstring sTarget = DeriveExtensionDir(sIni, sPhp) + L"/" + aArgs[2];
+        const std::wstring sTarget = DeriveExtensionDir(sIni, SystemPhpFor(sIni)) + L"/" + aArgs[2];
         Win::WriteWholeFile(sTarget, Win::ReadWholeFile(sSource));
         return kDone;
+    }
+    if (sVerb == L"loaded")
+    {
+        Need(2);
+        const std::wstring sIni = CheckedIni(aArgs[1]);
+        const std::wstring sPhp = SystemPhpFor(sIni);
+        BecomeAccount(aArgs[2]);
+        if (sPhp.empty())
+            throw std::runtime_error("no php-cli on the system");
+        // As the server reads it: that php.ini and the scan folder beside it, or none.
+        ::unsetenv("PHPRC");
+        Win::SProcessOptions options;
+        options.aArgs = {sPhp, L"-c", sIni, L"-m"};
+        options.sWorkingFolder = L"/";
+        options.aEnvironment = {{L"PHP_INI_SCAN_DIR", ScanFolderOf(sIni)}};
+        const Win::SProcessResult result = Win::RunProcess(options, {}, kServiceTimeoutMs);
+        if (result.bTimedOut)
+            throw std::runtime_error(Win::ToUtf8(sPhp) + " -m did not end in time");
+        if (result.nExitCode == 0 && ListsModule(result.sOut, kEngineModuleName))
+            return kDone;
+        std::string sSaid = FirstComplaint(result.sErr, result.sOut);
+        if (sSaid.empty())
+            sSaid = Win::ToUtf8(sPhp) + " -m does not list \"" + kEngineModuleName + "\"";
+        std::fprintf(stderr, "%s\n", sSaid.c_str());
+        return kAdminNotLoaded;
     }
     throw SRefusal{"unknown step: " + Win::ToUtf8(sVerb)};
 }

@@ -400,34 +400,96 @@ std::wstring SetSystemRoot(std::wstring sRoot)
     return sRoot;
 }
 
-std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser)
+namespace
+{
+
+// The configuration's server ("apache2", "fpm", "cgi": Debian's folders of their php.ini), or
+// empty for one of no server account.
+std::wstring ServerSapiOf(const std::wstring& sIni)
 {
     const std::wstring sFolder = sIni.substr(0, sIni.find_last_of(L'/'));
     const std::wstring sSapi = sFolder.substr(sFolder.find_last_of(L'/') + 1);
-    if (sSapi != L"apache2" && sSapi != L"fpm" && sSapi != L"cgi")
-        return Win::PrimaryGroupOf(nUser);
-    std::wstring sGroup = L"www-data";
-    if (sSapi == L"apache2")
+    return sSapi == L"apache2" || sSapi == L"fpm" || sSapi == L"cgi" ? sSapi : std::wstring();
+}
+
+// What Apache's environment exports for the name ("APACHE_RUN_GROUP"), else sDefault.
+std::wstring ApacheEnvValue(std::string_view sVariable, const std::wstring& sDefault)
+{
+    try
     {
-        try
+        const std::string sEnv = Win::ReadWholeFile(g_sSystemRoot + L"/etc/apache2/envvars");
+        const std::string sName = "export " + std::string(sVariable) + "=";
+        if (const std::size_t nAt = sEnv.find(sName); nAt != std::string::npos)
         {
-            const std::string sEnv = Win::ReadWholeFile(g_sSystemRoot + L"/etc/apache2/envvars");
-            const std::string_view kName = "export APACHE_RUN_GROUP=";
-            if (const std::size_t nAt = sEnv.find(kName); nAt != std::string::npos)
-            {
-                const std::size_t nFrom = nAt + kName.size();
-                const std::size_t nEnd = std::min(sEnv.find_first_of("\r\n", nFrom), sEnv.size());
-                const std::wstring sNamed = Win::FromUtf8(std::string(TrimBytes(std::string_view(sEnv).substr(nFrom, nEnd - nFrom))));
-                // A plain name only: a value that the shell would expand is no group to look up.
-                if (!sNamed.empty() && sNamed.find_first_of(L"$`\"' ") == std::wstring::npos)
-                    sGroup = sNamed;
-            }
-        }
-        catch (const Win::CFileError&)
-        {
+            const std::size_t nFrom = nAt + sName.size();
+            const std::size_t nEnd = std::min(sEnv.find_first_of("\r\n", nFrom), sEnv.size());
+            const std::wstring sNamed = Win::FromUtf8(std::string(TrimBytes(std::string_view(sEnv).substr(nFrom, nEnd - nFrom))));
+            // A plain name only: a value that the shell would expand is no account to look up.
+            if (!sNamed.empty() && sNamed.find_first_of(L"$`\"' ") == std::wstring::npos)
+                return sNamed;
         }
     }
-    return Win::GroupIdOf(sGroup);
+    catch (const Win::CFileError&)
+    {
+    }
+    return sDefault;
+}
+
+} // namespace
+
+std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser)
+{
+    const std::wstring sSapi = ServerSapiOf(sIni);
+    if (sSapi.empty())
+        return Win::PrimaryGroupOf(nUser);
+    return Win::GroupIdOf(sSapi == L"apache2" ? ApacheEnvValue("APACHE_RUN_GROUP", L"www-data") : L"www-data");
+}
+
+std::optional<std::wstring> ServerAccountOf(const std::wstring& sIni)
+{
+    const std::wstring sSapi = ServerSapiOf(sIni);
+    if (sSapi.empty())
+        return std::nullopt;
+    return sSapi == L"apache2" ? ApacheEnvValue("APACHE_RUN_USER", L"www-data") : L"www-data";
+}
+
+bool IsAccountName(const std::wstring& s)
+{
+    if (s.empty() || s.size() > 32 || s.front() == L'-')
+        return false;
+    for (wchar_t c : s)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-'))
+            return false;
+    return true;
+}
+
+bool ListsModule(std::string_view sModules, std::string_view sName)
+{
+    std::size_t nAt = 0;
+    while (nAt < sModules.size())
+    {
+        std::size_t nEnd = std::min(sModules.find('\n', nAt), sModules.size());
+        if (TrimBytes(sModules.substr(nAt, nEnd - nAt)) == sName)
+            return true;
+        nAt = nEnd + 1;
+    }
+    return false;
+}
+
+std::string FirstComplaint(std::string_view sErr, std::string_view sOut)
+{
+    for (std::string_view sSaid : {sErr, sOut.substr(0, std::min(sOut.find("[PHP Modules]"), sOut.size()))})
+    {
+        std::size_t nAt = 0;
+        while (nAt < sSaid.size())
+        {
+            const std::size_t nEnd = std::min(sSaid.find('\n', nAt), sSaid.size());
+            if (const std::string_view line = TrimBytes(sSaid.substr(nAt, nEnd - nAt)); !line.empty())
+                return std::string(line);
+            nAt = nEnd + 1;
+        }
+    }
+    return {};
 }
 
 bool IsReadableByGroup(const std::wstring& sPath, unsigned nGroup)
@@ -490,7 +552,7 @@ bool ServiceIsRunning(const std::wstring& sName)
     }
 }
 
-std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone, int* pExitCode)
+std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone, int* pExitCode, std::string* pErr)
 {
     std::wstring sLine;
     for (const std::wstring& s : aArgs)
@@ -500,6 +562,8 @@ std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDon
         const Win::SProcessResult result = RunQuiet(aArgs);
         if (pExitCode)
             *pExitCode = result.nExitCode;
+        if (pErr)
+            *pErr = result.sErr;
         if (result.bTimedOut)
             return sLine + L": " + T(L"did not end within 60 seconds");
         if (result.nExitCode != 0 && (nAlsoDone == 0 || result.nExitCode != nAlsoDone))

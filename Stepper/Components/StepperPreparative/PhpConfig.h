@@ -44,6 +44,17 @@ std::wstring SectionFileIn(const std::wstring& sScanFolder);
 // "apache2", "fpm" or "cgi") the group Apache's environment names (/etc/apache2/envvars), else
 // "www-data"; for any other (php-cli, PHP's built-in server) the user's own primary group.
 std::optional<unsigned> ServerGroupOf(const std::wstring& sIni, unsigned nUser);
+// The account of that server (Apache's environment's user, else "www-data"), or nothing for a
+// configuration of no server account.
+std::optional<std::wstring> ServerAccountOf(const std::wstring& sIni);
+// An account name the installation may run PHP as: letters, digits, "_" and "-", at most 32,
+// not beginning with "-".
+bool IsAccountName(const std::wstring& s);
+// Whether `php -m`'s output lists the module: a line that is its name alone.
+bool ListsModule(std::string_view sModules, std::string_view sName);
+// The first line of what PHP said besides its module list: its error output's, else the output's
+// before "[PHP Modules]" (where display_errors puts a start-up warning); empty when it said none.
+std::string FirstComplaint(std::string_view sErr, std::string_view sOut);
 // Whether an account of the group nGroup that owns none of them may read the file at sPath: the
 // file by its group's read bit (when it is the file's group) or everyone's, every folder on its
 // real path by the matching search bit. False when the file is not there.
@@ -108,9 +119,13 @@ bool ServiceExists(const std::wstring& sName);
 bool ServiceIsRunning(const std::wstring& sName);
 // qmstep-admin's exit status when what it was asked for was so already.
 inline constexpr int kAdminUnchanged = 3;
+// qmstep-admin's exit status when PHP as the server's account does not load the engine.
+inline constexpr int kAdminNotLoaded = 4;
 
 // Runs an argument vector with the service time-out; empty on success (exit status 0, or
-// nAlsoDone when that is not 0), else the reason. *pExitCode, when given, takes the status.
-std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone = 0, int* pExitCode = nullptr);
+// nAlsoDone when that is not 0), else the reason. *pExitCode, when given, takes the status, and
+// *pErr the error output.
+std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone = 0, int* pExitCode = nullptr,
+                            std::string* pErr = nullptr);
 
 } // namespace QM::Stepper

@@ -519,8 +519,10 @@ void CStepperPreparative::AskAndRestart()
         m_bServerRestartDue = true;
         return;
     }
-    // A server that could not read what was installed is not worth a restart.
+    // A server that could not read what was installed, or whose PHP does not load it, is not
+    // worth a restart.
     CheckServerMayRead();
+    CheckServerLoads();
     // Refused, the engine stays installed: the server reads it at its next start.
     if (Win::MessageBox(nullptr, T(L"Restart service") + L" " + sServer, {}, Win::MB_YESNO | Win::MB_ICONQUESTION) !=
         Win::IDYES)
@@ -540,6 +542,30 @@ void CStepperPreparative::AskAndRestart()
         Fail(T(L"Cannot restart Apache") + L"\n\n" + T(L"Please restart Apache manually") + L"\n\n" + e.GetMessage(),
              __LINE__);
     }
+}
+
+void CStepperPreparative::CheckServerLoads()
+{
+    const std::wstring sIni = GetPhpIniPath();
+    const std::optional<std::wstring> sAccount = ServerAccountOf(sIni);
+    if (!sAccount)
+        return;
+    std::string sSaid;
+    try
+    {
+        if (RunAdminFor({L"loaded", sIni, *sAccount}, {}, kAdminNotLoaded, &sSaid) != kAdminNotLoaded)
+            return;
+    }
+    catch (const CStepperPreparativeExeption&)
+    {
+        // The check itself could not be made (the authorization refused, an older qmstep-admin):
+        // the installation stands, and the session finds out by waiting.
+        return;
+    }
+    std::wstring sText = T(L"The engine is installed, but PHP as") + L" " + *sAccount + L" " + T(L"does not load it:");
+    if (const std::string sLine = FirstComplaint(sSaid, {}); !sLine.empty())
+        sText += L"\r\n" + Win::FromUtf8(sLine.substr(0, 2000));
+    Fail(sText + L"\n\n" + HelpSentence(m_pApp), __LINE__);
 }
 
 bool CStepperPreparative::IsServiceInstalled()
@@ -563,6 +589,12 @@ void CStepperPreparative::ControlService(bool bStart)
 
 bool CStepperPreparative::RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure)
 {
+    return RunAdminFor(aArgs, sFailure, kAdminUnchanged, nullptr) != kAdminUnchanged;
+}
+
+int CStepperPreparative::RunAdminFor(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure, int nAlsoDone,
+                                     std::string* pErr)
+{
     const std::wstring sAdmin = ProgramFolder() + L"/" + kAdminProgram;
     std::vector<std::wstring> aCommand{L"pkexec", sAdmin};
     aCommand.insert(aCommand.end(), aArgs.begin(), aArgs.end());
@@ -572,9 +604,9 @@ bool CStepperPreparative::RunAdmin(const std::vector<std::wstring>& aArgs, const
     if (!Win::FindProgram(L"pkexec"))
         Fail(sLead + T(L"This needs the administrator's rights, and pkexec is not installed.") + sHint, __LINE__);
     int nExitCode = 0;
-    if (std::wstring sReason = RunWithTimeOut(aCommand, kAdminUnchanged, &nExitCode); !sReason.empty())
+    if (std::wstring sReason = RunWithTimeOut(aCommand, nAlsoDone, &nExitCode, pErr); !sReason.empty())
         Fail(sLead + sReason + sHint, __LINE__);
-    return nExitCode != kAdminUnchanged;
+    return nExitCode;
 }
 
 } // namespace QM::Stepper

@@ -68,6 +68,9 @@ private:
     // Runs qmstep-admin through pkexec; raises CStepperPreparativeExeption with sFailure, the
     // reason and what the user can run instead. False when it found the target so already.
     bool RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure);
+    // The same with nAlsoDone a status that is no failure; the status, and *pErr its error output.
+    int RunAdminFor(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure, int nAlsoDone,
+                    std::string* pErr);
     // Asks to restart the web server's service; PHP's built-in server is left for its keeper to
     // start afresh (TakeServerRestart).
     void AskAndRestart();
@@ -77,6 +80,10 @@ private:
     // CStepperPreparativeExeption when that account's group may not read the engine's section
     // or the engine itself (the engine is not asked to load as that account).
     void CheckServerMayRead();
+    // After the server restarted on an installation, for the PHP of Apache, FPM or CGI: raises
+    // CStepperPreparativeExeption when PHP as the server's account does not list the engine
+    // among its modules (qmstep-admin runs it so, the one step that needs root for it).
+    void CheckServerLoads();
 
     IStepperSettings* m_pSettings = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;

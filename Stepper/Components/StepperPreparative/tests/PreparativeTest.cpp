@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1066,6 +1067,102 @@ TEST(PreparativeServerRead, ApacheConfigurationTheServerCannotReadFails)
     fs::permissions(install.Target(), fs::perms::others_read, fs::perm_options::add);
     install.responder.Push(Win::IDNO);
     EXPECT_EQ(install.Prepare(), L"");
+}
+
+// The names of the server's account and what `php -m` says, read.
+TEST(PreparativeServerRead, AccountNamesAndModuleListsRead)
+{
+    for (const wchar_t* sz : {L"www-data", L"nobody", L"_apt", L"Debian-exim", L"u1"})
+        EXPECT_TRUE(IsAccountName(sz)) << Win::ToUtf8(sz);
+    for (const wchar_t* sz : {L"", L"-x", L"../x", L"a b", L"a/b", L"a;b", L"$(id)", L"a.b", L"\u00e9"})
+        EXPECT_FALSE(IsAccountName(sz)) << Win::ToUtf8(sz);
+    EXPECT_FALSE(IsAccountName(std::wstring(33, L'a')));
+
+    const std::string sModules = "[PHP Modules]\r\nCore\r\nQuillmere PHP Debugger\r\nzlib\r\n\r\n[Zend Modules]\r\n";
+    EXPECT_TRUE(ListsModule(sModules, kEngineModuleName));
+    EXPECT_FALSE(ListsModule("[PHP Modules]\nCore\nQuillmere PHP Debugger 2\n", kEngineModuleName));
+    EXPECT_FALSE(ListsModule("Warning: Quillmere PHP Debugger: no key\n[PHP Modules]\nCore\n", kEngineModuleName));
+    EXPECT_FALSE(ListsModule("", kEngineModuleName));
+
+    EXPECT_EQ(FirstComplaint("\n  PHP Warning:  Unable to load x.so\nsecond\n", "Warning: other\n"),
+              "PHP Warning:  Unable to load x.so");
+    EXPECT_EQ(FirstComplaint("", "\r\nWarning: PHP Startup: x\r\n[PHP Modules]\nCore\n"), "Warning: PHP Startup: x");
+    EXPECT_EQ(FirstComplaint("", "[PHP Modules]\nCore\n"), "");
+
+    // The server's account for Debian's folders only; Apache's environment may name another.
+    QM::Testing::CTempFolder temp("qm_account");
+    const std::wstring sOldRoot = SetSystemRoot(Win::FromUtf8(temp.Path()));
+    EXPECT_EQ(ServerAccountOf(L"/etc/php/8.2/cli/php.ini"), std::nullopt);
+    EXPECT_EQ(ServerAccountOf(L"/etc/php/8.2/apache2/php.ini"), L"www-data");
+    QM::Testing::WriteFixture(temp.Path() + "/etc/apache2/envvars",
+                              "export APACHE_RUN_USER=web1\nexport APACHE_RUN_GROUP=web1\n");
+    EXPECT_EQ(ServerAccountOf(L"/etc/php/8.2/apache2/php.ini"), L"web1");
+    EXPECT_EQ(ServerAccountOf(L"/etc/php/8.2/fpm/php.ini"), L"www-data");
+    QM::Testing::WriteFixture(temp.Path() + "/etc/apache2/envvars", "export APACHE_RUN_USER=$SUFFIX\n");
+    EXPECT_EQ(ServerAccountOf(L"/etc/php/8.2/apache2/php.ini"), L"www-data");
+    SetSystemRoot(sOldRoot);
+}
+
+// After installing for Apache's PHP, PHP as the server's account is asked whether it loads the
+// engine (qmstep-admin's "loaded"), before the restart: when it does not, the installation says
+// so with PHP's complaint and restarts nothing; a check that could not be made stops nothing.
+// A later start that installs nothing asks no more. As root only (the section is given to the
+// server's group).
+TEST(PreparativeServerRead, ApachePhpThatDoesNotLoadTheEngineFails)
+{
+    if (::geteuid() != 0 || !Win::GroupIdOf(L"www-data"))
+        GTEST_SKIP() << "needs root and the www-data group";
+    struct SCase
+    {
+        int nStatus;
+        const char* szErr;
+        const wchar_t* szError; // part of the failure; empty: the installation passes
+    };
+    const SCase aCases[] = {
+        {4, "PHP Warning:  PHP Startup: Unable to load dynamic library 'x.so'\nsecond line\n",
+         L"The engine is installed, but PHP as www-data does not load it:\r\n"
+         L"PHP Warning:  PHP Startup: Unable to load dynamic library 'x.so'\n\n"},
+        {0, "", L""},
+        {126, "Not authorized\n", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(false);
+        fs::create_directories(install.sRoot + "/apache2/conf.d");
+        const std::string sIni = install.sRoot + "/apache2/php.ini";
+        QM::Testing::WriteFixture(sIni, "[PHP]\nextension_dir = \"" + install.sRoot + "/php/ext\"\n");
+        // The engine there already, readable by everyone: the section is what gets installed.
+        QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+        ::chmod(install.Target().c_str(), 0644);
+        for (const auto& entry : fs::recursive_directory_iterator(install.sRoot))
+            if (entry.is_directory())
+                ::chmod(entry.path().c_str(), 0755);
+        ::chmod(install.sRoot.c_str(), 0755);
+        install.settings.sIniSetting = Win::FromUtf8(install.sRoot + "/apache2");
+        const std::wstring sLoaded = L"pkexec " + Win::FromUtf8(install.sRoot + "/prog/qmstep-admin") + L" loaded " +
+                                     Win::FromUtf8(sIni) + L" www-data";
+        install.answers[sLoaded] = {c.nStatus, 0, false, {}, c.szErr};
+        if (!*c.szError)
+            install.responder.Push(Win::IDYES);
+        const std::wstring sError = install.Prepare();
+        const std::vector<std::wstring> aCommands = install.Commands();
+        ASSERT_FALSE(aCommands.empty());
+        EXPECT_EQ(aCommands.front(), sLoaded);
+        if (*c.szError)
+        {
+            EXPECT_EQ(sError.substr(0, std::wcslen(c.szError)), c.szError) << Win::ToUtf8(sError);
+            EXPECT_FALSE(Contains(sError, L"second line"));
+            EXPECT_EQ(aCommands.size(), 1u) << "no restart for a PHP that does not load the engine";
+            continue;
+        }
+        EXPECT_EQ(sError, L"") << Win::ToUtf8(sError);
+        EXPECT_EQ(aCommands, (std::vector<std::wstring>{sLoaded, L"service apache2 stop", L"service apache2 start"}));
+        // The next start finds everything installed: no administrator's run.
+        install.aRuns.clear();
+        install.answers[L"service apache2 status"] = {0, 0, false, {}, {}};
+        EXPECT_EQ(install.Prepare(), L"");
+        EXPECT_EQ(install.Commands(), std::vector<std::wstring>{L"service apache2 status"});
+    }
 }
 
 // The whole installation into a configuration a real php reads: php then loads the engine

@@ -159,4 +159,68 @@ TEST(StepAdmin, DoesItsStepsOnTheTargetsItDerives)
     EXPECT_EQ(QM::Testing::ReadFixture(sRoot + "/php/ext/" + kEngineFile), QM::Testing::ReadFixture(engine.string()));
 }
 
+// "loaded": PHP as the server's account, asked for its modules. The account is checked before
+// anything runs; as root the step becomes the account for real, so an engine only root may read
+// is one PHP does not load.
+TEST(StepAdminLoaded, RefusesAccountsItMayNotBecome)
+{
+    QM::Testing::CTempFolder temp("qm_admin");
+    const std::string sIni = temp.Path() + "/php/php.ini";
+    QM::Testing::WriteFixture(sIni, "[PHP]\n");
+    QM::Testing::WriteFixture(temp.Path() + "/php/other.ini", "[PHP]\n");
+    const std::vector<std::vector<std::string>> aRefused = {
+        {"loaded", sIni},
+        {"loaded", sIni, "nobody", "extra"},
+        {"loaded", sIni, "root"},
+        {"loaded", sIni, "../x"},
+        {"loaded", sIni, "-x"},
+        {"loaded", sIni, ""},
+        {"loaded", sIni, "qm-no-such-account"},
+        {"loaded", sIni, "nobody;id"},
+        {"loaded", temp.Path() + "/php/other.ini", "nobody"},
+    };
+    for (const std::vector<std::string>& aArgs : aRefused)
+    {
+        std::string sErr;
+        EXPECT_EQ(RunAdmin(aArgs, &sErr), 2) << (aArgs.size() > 2 ? aArgs[2] : aArgs[1]);
+        EXPECT_NE(sErr.find("refused"), std::string::npos) << sErr;
+    }
+}
+
+TEST(StepAdminLoaded, PhpAsTheAccountListsTheEngineOrNot)
+{
+    const std::string sEngine = QM_TEST_PHP_ENGINE;
+    const passwd* pNobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || sEngine.empty() || !pNobody || !Win::FindProgram(L"php"))
+        GTEST_SKIP() << "needs root, the engine built, the account nobody and php-cli";
+    QM::Testing::CTempFolder temp("qm_admin");
+    const std::string sRoot = temp.Path();
+    // A configuration of the engine's section in its scan folder, one without it, and one whose
+    // engine only root may read.
+    for (const char* szName : {"with", "without", "private"})
+    {
+        const std::string sFolder = sRoot + "/" + szName;
+        QM::Testing::WriteFixture(sFolder + "/php.ini", "[PHP]\nextension_dir = \"" + sFolder + "/ext\"\n");
+        fs::create_directories(sFolder + "/conf.d");
+        fs::create_directories(sFolder + "/ext");
+        fs::copy_file(sEngine, sFolder + "/ext/" + kEngineFile);
+        ::chmod((sFolder + "/ext/" + kEngineFile).c_str(), std::string(szName) == "private" ? 0600 : 0644);
+        if (std::string(szName) != "without")
+            QM::Testing::WriteFixture(sFolder + "/conf.d/99-qmstepper.ini", "[QMStepper]\nextension=" + kEngineFile + "\n");
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(sRoot))
+        if (entry.is_directory() || entry.path().filename() != kEngineFile)
+            ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    ::chmod(sRoot.c_str(), 0755);
+
+    std::string sErr;
+    EXPECT_EQ(RunAdmin({"loaded", sRoot + "/with/php.ini", "nobody"}, &sErr), 0) << sErr;
+    EXPECT_EQ(RunAdmin({"loaded", sRoot + "/without/php.ini", "nobody"}, &sErr), 4);
+    EXPECT_NE(sErr.find("does not list \"Quillmere PHP Debugger\""), std::string::npos) << sErr;
+    // Root itself could read that engine: the step ran as the account.
+    EXPECT_EQ(RunAdmin({"loaded", sRoot + "/private/php.ini", "nobody"}, &sErr), 4);
+    EXPECT_NE(sErr.find("Unable to load dynamic library"), std::string::npos) << sErr;
+    EXPECT_EQ(sErr.find('\n'), sErr.size() - 1) << "one line of PHP's complaint: " << sErr;
+}
+
 } // namespace
