@@ -19,6 +19,13 @@ set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
 # The build users run and CI tests: optimised, with assertions left on (no NDEBUG).
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
+# The sanitizer builds (tools/tsan, tools/asan) compile at -O1, as the sanitizers advise: their
+# reports keep every frame, and the instrumented code costs a third less to compile than at -O2
+# (instrumented at -O2 a source took 1.8 times its plain compile). Assertions stay on.
+if(QM_SANITIZE_THREAD OR QM_SANITIZE_ADDRESS)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
+endif()
 # The optimised build without assertions (what the benchmarks measure) is optimised for size: the
 # code a start runs is some 2 MB of our files, and every page of it is resident from the first
 # picture on. Made for speed (-O3) it held 0.75 MB more at the ready moment; typing, opening
@@ -58,13 +65,21 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # and its libraries are ~650 KB smaller and hold ~0.8 MB less memory once started. Needs a
 # linker and C library that know the packed form (binutils 2.38, glibc 2.36); without them the
 # records stay as they were.
+# Programs take it in qm_target_defaults: the test programs leave it out when lld links them.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QM_LINKER_PACKS_RELOCS)
 if(QM_LINKER_PACKS_RELOCS)
-  foreach(_kind EXE SHARED MODULE)
+  foreach(_kind SHARED MODULE)
     string(APPEND CMAKE_${_kind}_LINKER_FLAGS " -Wl,-z,pack-relative-relocs")
   endforeach()
 endif()
+
+# The test programs are linked by lld where it is installed (tools/common.sh installs it): a test
+# program's link took GNU ld some 2 s of processor time, lld some 0.5 s, and the build links
+# some 140 of them, in each of the three builds CI makes. What users run (the program, its
+# libraries and modules, the tools and benchmarks) stays with GNU ld, whose packed relocations
+# and start-up order scripts Debian 12's lld (14) does not know.
+find_program(QM_LLD ld.lld)
 
 # The linker searches for the size of each exported-name hash table that keeps look-ups short
 # for the fewest buckets (without -O1 it takes a fixed size from the number of names): the
@@ -247,15 +262,40 @@ set(QM_PCH_CODE_HEADERS
 set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
   <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
 
+# The AddressSanitizer build (QM_SANITIZE_ADDRESS) instruments the code its tests are about, the
+# folders named here and every test program; the libraries they only load or link (the layer, the
+# parsers' Synx.so, the host's frame and services) are built without the instrumentation, which
+# cost the build most of its time. A fault in an instrumented function is caught wherever the
+# memory came from: the runtime replaces malloc and free for the whole process.
+set(QM_ASAN_FOLDERS
+  # The edit view, its text and the document that holds it (edit integrity).
+  Editor Quillmere/View Quillmere/TextDocument Lib/viewcells
+  # The project manager, the remote folders and the transfers.
+  Projectory Wanderbox)
+set(_qm_asan_regex)
+foreach(_folder IN LISTS QM_ASAN_FOLDERS)
+  list(APPEND _qm_asan_regex "^${PROJECT_SOURCE_DIR}/${_folder}(/|$)")
+endforeach()
+list(JOIN _qm_asan_regex "|" _qm_asan_regex)
+
 # qm_target_defaults(target): warnings and the standard settings every target of ours uses;
 # outside the layer (whose own precompiled header has Qt in it), the code's precompiled header.
+# In the AddressSanitizer build, the instrumentation where QM_ASAN_FOLDERS asks for it (a test
+# program sets _qm_test_program before the call).
 function(qm_target_defaults target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QM_WARNINGS}> -fPIC)
   # BOOST_ALL_NO_LIB (set by boost's CMake targets) is read by its headers: one value for every target,
   # so that all share the precompiled headers.
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII BOOST_ALL_NO_LIB)
+  set(_pch qm_pch_code)
+  if(QM_SANITIZE_ADDRESS AND (_qm_test_program OR target MATCHES "^qm_pch_(tests|code_asan)$"
+                              OR CMAKE_CURRENT_SOURCE_DIR MATCHES "${_qm_asan_regex}"))
+    target_compile_options(${target} PRIVATE -fsanitize=address)
+    # A precompiled header serves only sources compiled with the same sanitizer.
+    set(_pch qm_pch_code_asan)
+  endif()
   if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
-    _qm_reuse_pch(${target} qm_pch_code)
+    _qm_reuse_pch(${target} ${_pch})
   endif()
   if(target IN_LIST QM_SPEED_TARGETS AND CMAKE_BUILD_TYPE STREQUAL "Release")
     # After the build type's -Os, so it wins; the precompiled header was made for size and serves
@@ -266,6 +306,13 @@ function(qm_target_defaults target)
   get_target_property(_type ${target} TYPE)
   if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
     qm_startup_order(${target})
+  endif()
+  if(_type STREQUAL "EXECUTABLE")
+    if(_qm_test_program AND QM_LLD)
+      target_link_options(${target} PRIVATE -fuse-ld=lld)
+    elseif(QM_LINKER_PACKS_RELOCS)
+      target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
+    endif()
   endif()
   if(QM_UNITY_CODE AND _type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$" AND NOT target MATCHES "^qm_pch_")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -343,7 +390,9 @@ function(qm_add_test name)
   endif()
   if(NOT TARGET ${name})
     add_executable(${name} ${QT_SOURCES})
+    set(_qm_test_program ON)
     qm_target_defaults(${name})
+    unset(_qm_test_program)
     target_compile_options(${name} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
     if(QT_PLAIN)
       set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

@@ -6,7 +6,7 @@ QM_BUILD_DIR=${QM_BUILD_DIR:-$QM_ROOT/build}
 
 # Every package the build, the program and the tests need.
 QM_PACKAGES=(
-  g++ make cmake ninja-build pkg-config ccache git
+  g++ make cmake ninja-build pkg-config ccache git lld
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
