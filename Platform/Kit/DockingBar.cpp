@@ -226,6 +226,10 @@ struct CDockManager::SPrivate
     CDockingBar* pSlid = nullptr;
     int nPlacing = 0; // > 0 while the kit itself docks or restores bars
     QObject* pClickWatcher = nullptr;
+    // The watch of the arrangement: its call, and the timer that waits out a run of changes.
+    std::function<void()> fnLayoutChanged;
+    QObject* pLayoutWatcher = nullptr;
+    QPointer<QTimer> pLayoutTimer;
 
     SBar* Find(const CDockingBar* pBar)
     {
@@ -256,6 +260,54 @@ public:
                 p->objectName().startsWith(QLatin1String("QmAutoHide")))
                 return false;
         m_pManager->SlideIn();
+        return false;
+    }
+
+private:
+    CDockManager* m_pManager;
+};
+
+// While it lives, the toolkit's warning that a saved toolbar has no name is dropped; every other
+// message goes where it went before.
+class CUnnamedToolBarsQuiet
+{
+public:
+    CUnnamedToolBarsQuiet() { s_previous = qInstallMessageHandler(&Filter); }
+    ~CUnnamedToolBarsQuiet() { qInstallMessageHandler(s_previous); }
+    CUnnamedToolBarsQuiet(const CUnnamedToolBarsQuiet&) = delete;
+    CUnnamedToolBarsQuiet& operator=(const CUnnamedToolBarsQuiet&) = delete;
+
+private:
+    static void Filter(QtMsgType eType, const QMessageLogContext& context, const QString& sText)
+    {
+        if (eType == QtWarningMsg && sText.contains(QLatin1String("'objectName' not set for QToolBar")))
+            return;
+        // The toolkit answers its default handler when none was installed: never null.
+        if (s_previous)
+            s_previous(eType, context, sText);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Hears what changes the arrangement on the frame and its bars' docks.
+class CDockManager::CLayoutWatcher : public QObject
+{
+public:
+    explicit CLayoutWatcher(CDockManager* pManager) : m_pManager(pManager) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type())
+        {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            m_pManager->OnLayoutChanged();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -343,6 +395,7 @@ CDockManager::~CDockManager()
 {
     qApp->removeEventFilter(m_p->pClickWatcher);
     delete m_p->pClickWatcher;
+    WatchLayout(0, {});
     for (auto& b : m_p->bars)
         b.pBar->m_pManager = nullptr;
     for (auto& [side, pStrip] : m_p->strips)
@@ -355,6 +408,10 @@ void CDockManager::Register(CDockingBar* pBar)
     SPrivate::SBar b;
     b.pBar = pBar;
     m_p->bars.push_back(b);
+    if (m_p->pLayoutWatcher)
+        pBar->GetDockWidget()->installEventFilter(m_p->pLayoutWatcher);
+    QObject::connect(pBar->GetDockWidget(), &QDockWidget::topLevelChanged, pBar->GetDockWidget(),
+                     [this] { OnLayoutChanged(); });
     QObject::connect(pBar->GetDockWidget(), &QDockWidget::dockLocationChanged, pBar->GetDockWidget(),
                      [this, pBar](Qt::DockWidgetArea area)
                      {
@@ -362,6 +419,7 @@ void CDockManager::Register(CDockingBar* pBar)
                          if (!p || area == Qt::NoDockWidgetArea)
                              return;
                          p->dwSide = SideOf(area);
+                         OnLayoutChanged();
                          // Dragged to a side by the user: the dock would give it only its
                          // smallest width. It gets its own, once the frame has laid it out.
                          if (m_p->nPlacing == 0 && IsSide(p->dwSide))
@@ -574,6 +632,7 @@ void CDockManager::SetAutoHide(CDockingBar* pBar, bool bAutoHide)
         pStrip->show();
         b->pTab = pTab;
         b->bAutoHide = true;
+        OnLayoutChanged();
         return;
     }
     if (m_p->pSlid == pBar)
@@ -593,6 +652,7 @@ void CDockManager::SetAutoHide(CDockingBar* pBar, bool bAutoHide)
         pDock->setWidget(pBar->GetWidget());
     pBar->GetWidget()->show();
     pDock->show();
+    OnLayoutChanged();
 }
 
 bool CDockManager::IsAutoHide(const CDockingBar* pBar) const
@@ -724,7 +784,12 @@ std::vector<unsigned char> CDockManager::SaveState() const
     out << quint32(hidden.size());
     for (const auto* b : hidden)
         out << quint32(b->pBar->GetDlgCtrlID()) << quint32(b->dwSide);
-    out << m_pFrame->GetMainWindow()->saveState(kStateVersion);
+    {
+        // The toolbars go unnamed on purpose: every start builds them afresh where the program
+        // puts them. The toolkit's word about each at every save is no news.
+        CUnnamedToolBarsQuiet quiet;
+        out << m_pFrame->GetMainWindow()->saveState(kStateVersion);
+    }
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
@@ -765,6 +830,76 @@ bool CDockManager::LoadState(const std::vector<unsigned char>& state)
             SetAutoHide(pBar, true);
         }
     return true;
+}
+
+std::vector<unsigned char> CDockManager::SavePlacement() const
+{
+    const QByteArray bytes = m_pFrame->GetMainWindow()->saveGeometry();
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+bool CDockManager::LoadPlacement(const std::vector<unsigned char>& placement)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(placement.data()), qsizetype(placement.size()));
+    return !bytes.isEmpty() && m_pFrame->GetMainWindow()->restoreGeometry(bytes);
+}
+
+void CDockManager::WatchLayout(int nDelayMs, std::function<void()> fnChanged)
+{
+    m_p->fnLayoutChanged = std::move(fnChanged);
+    if (!m_p->fnLayoutChanged)
+    {
+        delete m_p->pLayoutTimer.data();
+        if (m_p->pLayoutWatcher)
+        {
+            if (QMainWindow* pMain = m_pFrame->GetMainWindow())
+                pMain->removeEventFilter(m_p->pLayoutWatcher);
+            for (const auto& b : m_p->bars)
+                if (QDockWidget* pDock = b.pBar->GetDockWidget())
+                    pDock->removeEventFilter(m_p->pLayoutWatcher);
+        }
+        delete m_p->pLayoutWatcher;
+        m_p->pLayoutWatcher = nullptr;
+        return;
+    }
+    QMainWindow* pMain = m_pFrame->GetMainWindow();
+    if (!m_p->pLayoutTimer)
+    {
+        m_p->pLayoutTimer = new QTimer(pMain);
+        m_p->pLayoutTimer->setSingleShot(true);
+        QObject::connect(m_p->pLayoutTimer, &QTimer::timeout, m_p->pLayoutTimer,
+                         [this]
+                         {
+                             if (m_p->fnLayoutChanged)
+                                 m_p->fnLayoutChanged();
+                         });
+    }
+    m_p->pLayoutTimer->setInterval(std::max(nDelayMs, 0));
+    if (!m_p->pLayoutWatcher)
+    {
+        m_p->pLayoutWatcher = new CLayoutWatcher(this);
+        if (pMain)
+            pMain->installEventFilter(m_p->pLayoutWatcher);
+        for (const auto& b : m_p->bars)
+            if (QDockWidget* pDock = b.pBar->GetDockWidget())
+                pDock->installEventFilter(m_p->pLayoutWatcher);
+    }
+}
+
+void CDockManager::OnLayoutChanged()
+{
+    // Each change starts the wait again, so a run of changes ends in one call.
+    if (m_p->fnLayoutChanged && m_p->pLayoutTimer)
+        m_p->pLayoutTimer->start();
+}
+
+void CDockManager::FlushLayoutChange()
+{
+    if (!m_p->pLayoutTimer || !m_p->pLayoutTimer->isActive())
+        return;
+    m_p->pLayoutTimer->stop();
+    if (m_p->fnLayoutChanged)
+        m_p->fnLayoutChanged();
 }
 
 } // namespace Kit

@@ -17,6 +17,7 @@
 
 #include "Win/Gui/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,8 +118,23 @@ public:
     std::vector<unsigned char> SaveState() const;
     // Puts back an arrangement SaveState made; false (nothing changed) for bytes it did not make.
     bool LoadState(const std::vector<unsigned char>& state);
+    // The frame window's place, size and maximised state as bytes, and putting them back (on a
+    // screen of this display, whatever screens the bytes came from); false for bytes it did not
+    // make.
+    std::vector<unsigned char> SavePlacement() const;
+    bool LoadPlacement(const std::vector<unsigned char>& placement);
+
+    // From now on fnChanged runs once the arrangement or the frame's placement has changed (a
+    // bar docked, floated, auto-hidden, shown, hidden, moved or resized; the frame moved,
+    // resized, maximised) and then stayed as it is for nDelayMs: a drag that moves a bar through
+    // many places calls it once, after the drag. An empty function stops the watch.
+    void WatchLayout(int nDelayMs, std::function<void()> fnChanged);
+    // Runs a change's call now instead of when its delay ends (nothing when none is due).
+    void FlushLayoutChange();
 
 private:
+    class CLayoutWatcher;
+    void OnLayoutChanged();
     friend class CDockingBar;
     struct SPrivate;
     void Register(CDockingBar* pBar);

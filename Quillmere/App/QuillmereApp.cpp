@@ -285,6 +285,7 @@ int CQuillmereApp::Run()
                         Win::SaveWindowPicture(pMain, sPicture);
                 }
                 sState += DescribeOpenDocuments();
+                sState += DescribeWindowLayout();
                 try
                 {
                     // Whole when it appears (renamed into place), but not synced to disk: a
@@ -325,6 +326,11 @@ int CQuillmereApp::Run()
 
 int CQuillmereApp::ExitInstance()
 {
+    // The layout as the user left it, before the shut-down's closing of windows and bars
+    // changes it.
+    if (m_pMainFrame)
+        if (CDocBarManager* pBars = m_pMainFrame->GetBarManager())
+            pBars->KeepLayout(false);
     // Ended without the frame's close (a terminate signal, the session ending): the open files
     // are remembered all the same, and the open project with them, before the exit signal
     // closes it.

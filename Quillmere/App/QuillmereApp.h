@@ -135,6 +135,9 @@ public:
     void CaptureSession();
     // One line per open text document (path, code page, caret), for the ready file of tests.
     std::string DescribeOpenDocuments();
+    // The frame's outer rectangle and each docking bar's state and window rectangle (screen
+    // coordinates), a line each, for the ready report.
+    std::string DescribeWindowLayout();
     QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
     bool AddCrashBackupSource(QM::SDK::ICrashBackupSource* pSource) override;

@@ -38,6 +38,7 @@
 #include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/Base/Check.h"
+#include "Kit/DockingBar.h"
 #include "Kit/MDIChildWnd.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
@@ -348,6 +349,32 @@ std::string CQuillmereApp::DescribeOpenDocuments()
         {
             // A document without a text view says nothing.
         }
+    }
+    return sState;
+}
+
+std::string CQuillmereApp::DescribeWindowLayout()
+{
+    std::string sState;
+    if (!m_pMainFrame || !m_pMainFrame->IsWindow())
+        return sState;
+    auto rect = [](const Win::RECT& r)
+    {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    sState += "frame: " + rect(m_pMainFrame->GetWindowRect()) + "\n";
+    const Kit::CDockManager* pDock = m_pMainFrame->GetBarManager()->GetDockManager();
+    for (Kit::CDockingBar* pBar : pDock->GetBars())
+    {
+        const Win::DWORD dwSide = pDock->GetSide(pBar);
+        const char* pszSide = dwSide == Kit::DOCK_RIGHT    ? "right"
+                              : dwSide == Kit::DOCK_TOP    ? "top"
+                              : dwSide == Kit::DOCK_BOTTOM ? "bottom"
+                                                           : "left";
+        sState += "bar: " + Win::ToUtf8(pBar->GetCaption()) + " | " +
+                  (pDock->IsBarVisible(pBar) ? "shown" : "hidden") + " | " + pszSide + " | " +
+                  rect(pBar->GetWindowRect()) + "\n";
     }
     return sState;
 }

@@ -24,6 +24,7 @@
 #include "Quillmere/Components/SplashWindow/SplashDlg.h"
 #include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Crash/CrashReport.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/DocManager/DocManager.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
@@ -540,8 +541,10 @@ bool CQuillmereApp::CreateMainFrame()
 
 bool CQuillmereApp::LoadMainFrame()
 {
-    // Nothing of the last run's layout is kept (start-up discards it), so every start puts the
-    // frame where a new window belongs: in the middle of the screen the user is looking at.
+    // A first start (or one whose stored layout no longer fits) puts the frame where a new
+    // window belongs: in the middle of the screen the user is looking at. The toolbars are built
+    // afresh (start-up discards their layouts); the bars and the frame go where the last run
+    // left them.
     constexpr Win::SIZE kFrameSize{1000, 700};
     if (!m_pMainFrame ||
         !m_pMainFrame->LoadFrame(Win::CenterOnPointerScreen(kFrameSize), Win::WS_OVERLAPPEDWINDOW, kTitle))
@@ -551,7 +554,11 @@ bool CQuillmereApp::LoadMainFrame()
         pApp->SetMainWnd(m_pMainWnd);
     // The components have filled the main menu; the bar shows it from now on.
     m_pMainFrame->GetDocumentMenu()->Rebuild();
+    CDocBarManager* pBars = m_pMainFrame->GetBarManager();
+    pBars->LoadLayout();
     m_pMainWnd->ShowWindow(Win::SW_SHOW);
+    // From now on every change of the layout is written as it happens: a crash keeps it.
+    pBars->KeepLayout(true);
     return true;
 }
 

@@ -274,6 +274,39 @@ int CDocBarManager::LoadBarsState()
     return int(m_aBars.size());
 }
 
+bool CDocBarManager::LoadLayout()
+{
+    if (!m_pRegistry)
+        return false;
+    bool bPlaced = false;
+    if (const auto frame = m_pRegistry->ReadBinaryData(kLayoutKey, kLayoutFrameValue))
+        bPlaced = m_pDock->LoadPlacement(*frame);
+    if (const auto bars = m_pRegistry->ReadBinaryData(kLayoutKey, kLayoutBarsValue))
+        bPlaced = m_pDock->LoadState(*bars) || bPlaced;
+    return bPlaced;
+}
+
+void CDocBarManager::SaveLayout()
+{
+    if (!m_pRegistry || m_pFrame->IsFullScreen() || !m_pFrame->IsWindow())
+        return;
+    const std::vector<unsigned char> bars = m_pDock->SaveState();
+    const std::vector<unsigned char> frame = m_pDock->SavePlacement();
+    m_pRegistry->WriteBinary(kLayoutKey, kLayoutFrameValue, frame.data(), int(frame.size()));
+    m_pRegistry->WriteBinary(kLayoutKey, kLayoutBarsValue, bars.data(), int(bars.size()));
+}
+
+void CDocBarManager::KeepLayout(bool bOn)
+{
+    if (bOn)
+    {
+        m_pDock->WatchLayout(kLayoutDelayMs, [this] { SaveLayout(); });
+        return;
+    }
+    m_pDock->FlushLayoutChange();
+    m_pDock->WatchLayout(0, {});
+}
+
 Kit::IFrameBar* CDocBarManager::GetBar(std::size_t nIndex) const
 {
     return nIndex < m_aBars.size() ? m_aBars[nIndex].get() : nullptr;

@@ -98,6 +98,13 @@ public:
     // Where the arrangement of the bars is kept.
     static constexpr const wchar_t* kStateKey = L"FullScreenState\\";
     static constexpr const wchar_t* kStateValue = L"Bars";
+    // Where the window's layout is kept from one run to the next: the bars' arrangement and the
+    // frame's placement, written as they change.
+    static constexpr const wchar_t* kLayoutKey = L"Window Layout\\";
+    static constexpr const wchar_t* kLayoutBarsValue = L"Bars";
+    static constexpr const wchar_t* kLayoutFrameValue = L"Frame";
+    // How long the layout must stay unchanged before it is written: a drag writes once.
+    static constexpr int kLayoutDelayMs = 700;
 
     using PropertyBarFactory = std::function<QM::SDK::IBarWnd*()>;
 
@@ -142,6 +149,17 @@ public:
     Kit::CDockManager* GetDockManager() const { return m_pDock.get(); }
     // The settings store the arrangement goes to (not owned); without one, nothing is stored.
     void SetRegistryManager(QM::SDK::IQMRegistryManager* pRegistry) { m_pRegistry = pRegistry; }
+
+    // The layout of the last run: the bars' arrangement and the frame's placement, as far as
+    // they were stored and fit the bars made now; false when nothing was put back.
+    bool LoadLayout();
+    // Writes the layout now (nothing while the frame is full screen: that layout is the full
+    // screen's own and goes when it ends).
+    void SaveLayout();
+    // From now on the layout is written whenever it changes and then rests a moment (or at
+    // once), so that a crash keeps the layout the user left; false stops it, writing a change
+    // still waiting first.
+    void KeepLayout(bool bOn);
 
 private:
     void FillMenu(QM::SDK::IMenu* pMenu);

@@ -317,8 +317,12 @@ bool CMainFrame::CanCloseFrame()
 
 void CMainFrame::OnClose()
 {
-    if (CanCloseFrame())
-        CMDIFrameWnd::OnClose();
+    if (!CanCloseFrame())
+        return;
+    // The layout as the user left it: the frame's close hides and destroys what it shows.
+    if (m_pDocBarManager)
+        m_pDocBarManager->KeepLayout(false);
+    CMDIFrameWnd::OnClose();
 }
 
 QM::SDK::IStandartDocument* CMainFrame::ActiveStandartDocument()
