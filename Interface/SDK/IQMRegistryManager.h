@@ -113,6 +113,12 @@ public:
     // by one.
     virtual void WriteInOneGo(const std::function<void()>& fnWrites) { fnWrites(); }
 
+    // True when a secret written now (WriteScrambledString) would be kept in a private file of
+    // the user's (readable by the user only) because no desktop keyring answers, so that the
+    // place where a password is typed can say so and offer not to keep it. The default keeps
+    // secrets in no such file.
+    virtual bool SecretsKeptInFile() { return false; }
+
     // ReadBinary without the manual delete[]: the bytes, or nothing when ReadBinary fails.
     std::optional<std::vector<unsigned char>> ReadBinaryData(const std::wstring& sKey,
                                                              const std::wstring& sName)

@@ -1013,6 +1013,12 @@ bool CQMRegistryManager::ReadOldScrambled(const std::wstring& sKey, const std::w
     return true;
 }
 
+bool CQMRegistryManager::SecretsKeptInFile()
+{
+    Lock lock(m_cs);
+    return Secrets().KeepsInFile();
+}
+
 std::wstring CQMRegistryManager::ReadScrambledString(const std::wstring& sKey, const std::wstring& sName)
 {
     Lock lock(m_cs);

@@ -91,6 +91,7 @@ public:
     std::optional<CSubKeyStrings> ReadSubKeyStrings(const std::wstring& sKey) override;
     std::optional<CKeyStrings> ReadKeyStrings(const std::wstring& sKey) override;
     void WriteInOneGo(const std::function<void()>& fnWrites) override;
+    bool SecretsKeptInFile() override;
 
     // Deletes the layouts the docking kit and the command storage saved, so
     // that they are built afresh from the program's defaults (start-up, right after Init).

@@ -317,6 +317,23 @@ std::wstring CSecretStore::Describe() const
     return m_pService ? m_pService->Describe() : m_pFile->Describe();
 }
 
+bool CSecretStore::KeepsInFile()
+{
+    if (m_pService && !m_bServiceAnswered)
+    {
+        try
+        {
+            m_pService->Read({Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere", L"KeyringProbe"});
+            m_bServiceAnswered = true;
+        }
+        catch (const std::exception& e)
+        {
+            ServiceFailed("answer", e);
+        }
+    }
+    return !m_pService || m_pService->KeepsInFile();
+}
+
 void CSecretStore::ServiceFailed(const char* pszWhat, const std::exception& error)
 {
     QM::Log::CMessageWriter(kLogSource, __LINE__,
@@ -332,7 +349,9 @@ std::optional<std::wstring> CSecretStore::Read(const SSecretAddress& address)
     {
         try
         {
-            if (std::optional<std::wstring> sSecret = m_pService->Read(address))
+            std::optional<std::wstring> sSecret = m_pService->Read(address);
+            m_bServiceAnswered = true;
+            if (sSecret)
                 return sSecret;
         }
         catch (const std::exception& e)

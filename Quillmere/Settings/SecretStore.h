@@ -58,6 +58,8 @@ public:
     virtual void RemoveKey(Win::EHive eHive, const std::wstring& sKeyPath) = 0;
     // For log lines: "secret service", "file /x/secrets.db".
     virtual std::wstring Describe() const = 0;
+    // A secret written now goes to a file of the user's rather than to a keyring.
+    virtual bool KeepsInFile() = 0;
 };
 
 // A registry database of its own, readable by the user only. The file (and its
@@ -73,6 +75,7 @@ public:
     void Remove(const SSecretAddress& address) override;
     void RemoveKey(Win::EHive eHive, const std::wstring& sKeyPath) override;
     std::wstring Describe() const override;
+    bool KeepsInFile() override { return true; }
 
     const std::wstring& GetFile() const { return m_sFile; }
     // "<per-user data folder>/secrets.db".
@@ -100,6 +103,7 @@ public:
     void Remove(const SSecretAddress& address) override;
     void RemoveKey(Win::EHive eHive, const std::wstring& sKeyPath) override;
     std::wstring Describe() const override;
+    bool KeepsInFile() override { return false; }
 
 private:
     std::unique_ptr<Win::CSecretService> m_pService;
@@ -126,12 +130,16 @@ public:
     void Remove(const SSecretAddress& address) override;
     void RemoveKey(Win::EHive eHive, const std::wstring& sKeyPath) override;
     std::wstring Describe() const override;
+    // Asks the service once (a look-up that finds nothing) unless it has answered before: one
+    // that does not answer is given up, as after any failure.
+    bool KeepsInFile() override;
 
 private:
     void ServiceFailed(const char* pszWhat, const std::exception& error);
 
     std::unique_ptr<ISecretStore> m_pService;
     std::unique_ptr<ISecretStore> m_pFile;
+    bool m_bServiceAnswered = false;
 };
 
 } // namespace QM::Settings

@@ -111,7 +111,10 @@ std::vector<SConnection> CConnectionStore::Load() const
         c.sHost = m_pStore->ReadString(sKey, L"Host");
         c.nPort = ToInt(m_pStore->ReadString(sKey, L"Port"));
         c.sUser = m_pStore->ReadString(sKey, L"User");
-        c.sPassword = m_pStore->ReadScrambledString(sKey, L"Password");
+        // Stores of before the choice have no value: their passwords are stored.
+        c.bStorePassword = m_pStore->ReadString(sKey, L"StorePassword") != L"0";
+        if (c.bStorePassword)
+            c.sPassword = m_pStore->ReadScrambledString(sKey, L"Password");
         c.sKeyFile = m_pStore->ReadString(sKey, L"KeyFile");
         c.sBaseFolder = m_pStore->ReadString(sKey, L"BaseFolder");
         c.bActiveMode = m_pStore->ReadString(sKey, L"ActiveMode") == L"1";
@@ -142,8 +145,10 @@ bool CConnectionStore::Save(const std::vector<SConnection>& aList) const
                 bOk &= m_pStore->WriteString(sKey, L"Host", c.sHost) == 0;
                 bOk &= m_pStore->WriteString(sKey, L"Port", c.nPort > 0 ? std::to_wstring(c.nPort) : L"") == 0;
                 bOk &= m_pStore->WriteString(sKey, L"User", c.sUser) == 0;
-                if (!c.sPassword.empty())
+                if (!c.sPassword.empty() && c.bStorePassword)
                     bOk &= m_pStore->WriteScrambledString(sKey, L"Password", c.sPassword) == 0;
+                if (!c.bStorePassword)
+                    bOk &= m_pStore->WriteString(sKey, L"StorePassword", L"0") == 0;
                 bOk &= m_pStore->WriteString(sKey, L"KeyFile", c.sKeyFile) == 0;
                 bOk &= m_pStore->WriteString(sKey, L"BaseFolder", c.sBaseFolder) == 0;
                 bOk &= m_pStore->WriteString(sKey, L"ActiveMode", c.bActiveMode ? L"1" : L"0") == 0;

@@ -40,6 +40,9 @@ struct SConnection
     std::wstring sKeyFile; // SFTP: a private key to log in with instead of the password
     std::wstring sBaseFolder;
     bool bActiveMode = false; // FTP: the server connects back (PORT) instead of passive mode
+    // False: the password is never stored; it is asked for when the connection is first used
+    // and kept in memory for the session only.
+    bool bStorePassword = true;
 
     int Port() const { return nPort > 0 ? nPort : DefaultPort(eProtocol); }
     // The address without credentials, for the log and the messages: "sftp://host:port".

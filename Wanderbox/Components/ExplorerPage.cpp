@@ -3,6 +3,7 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Polyglot/Polyglot.h"
 #include "Wanderbox/Components/WanderboxComponent.h"
 #include "Win/Gui/Dialog.h"
@@ -65,6 +66,8 @@ private:
     std::function<void()> m_fnShow;
 };
 
+const wchar_t* const kNoKeyringText = L"No keyring is running: the password is kept in a file only you can read";
+
 const wchar_t* const kFieldCaptions[] = {L"Name", L"Host", L"Port", L"User", L"Password", L"Key file", L"Base folder"};
 // The page is about 450 pixels wide: the list on the left, the fields beside it.
 constexpr int kLeft = 160;
@@ -107,6 +110,8 @@ public:
     std::unique_ptr<CPageControl<Win::CComboBox>> pProtocol;
     std::unique_ptr<CPageControl<Win::CComboBox>> pMode;
     std::unique_ptr<CPageControl<Win::CEdit>> apFields[kFieldCount];
+    std::unique_ptr<CPageControl<Win::CStatic>> pNoKeyring;
+    std::unique_ptr<CPageControl<Win::CButton>> pStorePassword;
 };
 
 CExplorerPage::CExplorerPage(CWanderboxComponent& component) : m_component(component), m_pControls(std::make_unique<CControls>())
@@ -168,6 +173,23 @@ CExplorerPage::CExplorerPage(CWanderboxComponent& component) : m_component(compo
         };
     };
     c.pProtocol = std::make_unique<CPageControl<Win::CComboBox>>(combo(1, {L"FTP", L"FTPS", L"SFTP"}));
+    // Below the fields, across the label column too: shown only while no keyring runs.
+    const int nNoticeTop = Row(kFieldCount + 2).top;
+    c.pNoKeyring = std::make_unique<CPageControl<Win::CStatic>>(
+        [nNoticeTop](Win::CStatic& text, Win::CWnd* pParent, int nId)
+        {
+            return text.Create(CPolyglot::LoadStr(kNoKeyringText), Win::WS_CHILD | Win::SS_LEFT | Win::SS_NOPREFIX,
+                               Win::RECT{kLeft, nNoticeTop, kLeft + kLabelWidth + kFieldWidth, nNoticeTop + 34},
+                               pParent, Win::UINT(nId));
+        });
+    c.pStorePassword = std::make_unique<CPageControl<Win::CButton>>(
+        [nNoticeTop](Win::CButton& box, Win::CWnd* pParent, int nId)
+        {
+            return box.Create(CPolyglot::LoadStr(L"Store the password"),
+                              Win::WS_CHILD | Win::WS_TABSTOP | Win::BS_AUTOCHECKBOX,
+                              Win::RECT{kLeft, nNoticeTop + 36, kLeft + kLabelWidth + kFieldWidth, nNoticeTop + 58},
+                              pParent, Win::UINT(nId));
+        });
     // The last control made fills the page: every other one is there by then.
     c.pMode = std::make_unique<CPageControl<Win::CComboBox>>(
         combo(kFieldCount + 1, {CPolyglot::LoadStr(L"Passive"), CPolyglot::LoadStr(L"Active")}), std::function<void(Win::UINT)>(),
@@ -201,6 +223,8 @@ void CExplorerPage::Declare(QM::SDK::IApplication* pApp)
     pTab->AddCustomControl(c.pProtocol.get());
     for (int i = kName + 1; i < kFieldCount; ++i)
         pTab->AddCustomControl(c.apFields[i].get());
+    pTab->AddCustomControl(c.pNoKeyring.get());
+    pTab->AddCustomControl(c.pStorePassword.get());
     pTab->AddCustomControl(c.pMode.get());
 }
 
@@ -220,6 +244,14 @@ Win::CListBox* CExplorerPage::List() const
 {
     return m_pControls->pList->Shown() ? m_pControls->pList.get() : nullptr;
 }
+Win::CStatic* CExplorerPage::NoKeyringNotice() const
+{
+    return m_bNoKeyring && m_pControls->pNoKeyring->Shown() ? m_pControls->pNoKeyring.get() : nullptr;
+}
+Win::CButton* CExplorerPage::StorePassword() const
+{
+    return m_bNoKeyring && m_pControls->pStorePassword->Shown() ? m_pControls->pStorePassword.get() : nullptr;
+}
 
 void CExplorerPage::Fill()
 {
@@ -229,6 +261,12 @@ void CExplorerPage::Fill()
         m_nSelected = m_aEdited.empty() ? -1 : 0;
         m_bLoaded = true;
     }
+    // Where the password is typed, the user hears that it would go to a file rather than a
+    // keyring, and may keep it out of any store.
+    QM::SDK::IQMRegistryManager* pStore = m_component.GetApplication() ? m_component.GetApplication()->GetRegistryManager() : nullptr;
+    m_bNoKeyring = pStore && pStore->SecretsKeptInFile();
+    m_pControls->pNoKeyring->ShowWindow(m_bNoKeyring ? Win::SW_SHOW : Win::SW_HIDE);
+    m_pControls->pStorePassword->ShowWindow(m_bNoKeyring ? Win::SW_SHOW : Win::SW_HIDE);
     if (Win::CListBox* pList = List())
     {
         pList->ResetContent();
@@ -260,6 +298,11 @@ void CExplorerPage::LoadFields()
         pMode->SetCurSel(m_nSelected >= 0 ? (c.bActiveMode ? 1 : 0) : -1);
         pMode->EnableWindow(m_nSelected >= 0);
     }
+    if (Win::CButton* pStore = StorePassword())
+    {
+        pStore->SetCheck(c.bStorePassword ? Win::BST_CHECKED : Win::BST_UNCHECKED);
+        pStore->EnableWindow(m_nSelected >= 0);
+    }
 }
 
 void CExplorerPage::StoreFields()
@@ -276,6 +319,8 @@ void CExplorerPage::StoreFields()
         c.eProtocol = EProtocol(Protocol()->GetCurSel());
     if (FtpMode())
         c.bActiveMode = FtpMode()->GetCurSel() == 1;
+    if (StorePassword())
+        c.bStorePassword = StorePassword()->GetCheck() == Win::BST_CHECKED;
     if (Win::CListBox* pList = List(); pList && pList->GetText(m_nSelected) != c.sName)
     {
         // The row shows the new name; the list's selection stays where the user put it (a click

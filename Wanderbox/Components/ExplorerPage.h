@@ -18,6 +18,7 @@ namespace Win
 {
 class CButton;
 class CComboBox;
+class CStatic;
 class CEdit;
 class CListBox;
 } // namespace Win
@@ -66,6 +67,10 @@ public:
     Win::CComboBox* Protocol() const;
     Win::CComboBox* FtpMode() const;
     Win::CListBox* List() const;
+    // With no keyring running: the notice that the password goes to a file only the user can
+    // read, and the check box "Store the password" (null while hidden).
+    Win::CStatic* NoKeyringNotice() const;
+    Win::CButton* StorePassword() const;
 
 private:
     class CControls;
@@ -77,6 +82,7 @@ private:
     std::vector<SConnection> m_aEdited;
     int m_nSelected = -1;
     bool m_bLoaded = false; // the copy is taken when the page is first shown after Apply or Cancel
+    bool m_bNoKeyring = false; // asked each time the page is shown: a keyring may start meanwhile
     std::unique_ptr<CControls> m_pControls;
 };
 

@@ -14,6 +14,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
+#include "Win/Gui/Dialog.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 
@@ -52,6 +53,42 @@ bool AskOnThisThread(const std::wstring& sAddress, const std::wstring& sFingerpr
     return Win::MessageBox(nullptr, sText, CPolyglot::LoadStr(L"Unknown host key"), Win::MB_YESNO | Win::MB_ICONQUESTION) ==
            Win::IDYES;
 }
+
+// Asks for the password of a connection whose password is not stored: a line of text, the
+// password field and OK / Cancel.
+class CPasswordDialog : public Win::CDialog
+{
+public:
+    static constexpr Win::UINT kPasswordField = 101;
+
+    explicit CPasswordDialog(const SConnection& connection)
+        : CDialog(CPolyglot::LoadStr(L"Password"), 380, 110), m_connection(connection)
+    {
+    }
+    const std::wstring& GetPassword() const { return m_sPassword; }
+
+protected:
+    bool OnInitDialog() override
+    {
+        const std::wstring sWho = m_connection.sUser.empty() ? m_connection.Address()
+                                                             : m_connection.sUser + L" " + m_connection.Address();
+        AddStatic(CPolyglot::LoadStr(L"The password for") + L" " + sWho + L":", Win::RECT{10, 10, 370, 44},
+                  Win::SS_LEFT | Win::SS_NOPREFIX);
+        AddEdit(kPasswordField, Win::RECT{10, 46, 370, 68}, Win::ES_AUTOHSCROLL | Win::ES_PASSWORD);
+        AddButton(Win::IDOK, CPolyglot::LoadStr(L"OK"), Win::RECT{214, 78, 288, 102}, Win::BS_DEFPUSHBUTTON);
+        AddButton(Win::IDCANCEL, CPolyglot::LoadStr(L"Cancel"), Win::RECT{296, 78, 370, 102});
+        return true;
+    }
+    void OnOK() override
+    {
+        m_sPassword = GetDlgItemText(kPasswordField);
+        EndDialog(Win::IDOK);
+    }
+
+private:
+    const SConnection& m_connection;
+    std::wstring m_sPassword;
+};
 
 } // namespace
 
@@ -299,14 +336,18 @@ QM::Explorer::IExplorerSession* CConnectionFace::GetSession()
 
 void CConnectionFace::Upload(const std::vector<STransferEntry>& aEntries)
 {
-    if (const SConnection* pConnection = m_owner.FindConnection(m_sName); pConnection && !aEntries.empty())
-        m_owner.Enqueue(true, *pConnection, aEntries);
+    if (aEntries.empty())
+        return;
+    if (std::optional<SConnection> connection = m_owner.ConnectionToUse(m_sName))
+        m_owner.Enqueue(true, *connection, aEntries);
 }
 
 void CConnectionFace::Download(const std::vector<STransferEntry>& aEntries)
 {
-    if (const SConnection* pConnection = m_owner.FindConnection(m_sName); pConnection && !aEntries.empty())
-        m_owner.Enqueue(false, *pConnection, aEntries);
+    if (aEntries.empty())
+        return;
+    if (std::optional<SConnection> connection = m_owner.ConnectionToUse(m_sName))
+        m_owner.Enqueue(false, *connection, aEntries);
 }
 
 void CConnectionFace::ListInto(CRemoteClient& client, const std::wstring& sFolder, STransferItem& node, bool bRecursive,
@@ -338,27 +379,32 @@ void CConnectionFace::ListInto(CRemoteClient& client, const std::wstring& sFolde
 
 void CConnectionFace::List(const std::wstring& sRemote, STransferItem& tree, bool bRecursive)
 {
-    const SConnection* pConnection = m_owner.FindConnection(m_sName);
     tree.sName = NameOf(sRemote);
     tree.sRemote = sRemote;
     tree.nFolder = 1;
     tree.aChildren.clear();
-    if (!pConnection)
+    // Listing runs on the user-interface thread, so the host key's question and the password's
+    // are asked here, each in a loop of its own in which the user may change the connections
+    // (the list is then made anew and the open connection dropped): the listing works on its own
+    // copy of the connection and holds the client it lists with until it is done.
+    const std::optional<SConnection> connection = m_owner.ConnectionToUse(m_sName);
+    if (!connection)
         return;
     Win::CWaitCursor wait;
-    // Listing runs on the user-interface thread, so a question about the host key is asked here.
     if (!m_pLister)
-        m_pLister = std::make_unique<CRemoteClient>(*pConnection, CWanderboxComponent::KnownHostsFile(), &AskOnThisThread);
+        m_pLister = std::make_shared<CRemoteClient>(*connection, CWanderboxComponent::KnownHostsFile(), &AskOnThisThread);
+    const std::shared_ptr<CRemoteClient> pLister = m_pLister;
     std::wstring sFailure;
-    ListInto(*m_pLister, sRemote, tree, bRecursive, sFailure);
+    ListInto(*pLister, sRemote, tree, bRecursive, sFailure);
     if (!sFailure.empty())
     {
+        // A failed connection is made again by the next listing.
+        if (m_pLister == pLister)
+            m_pLister.reset();
         OutputLine(m_owner.GetApplication(), L"List failed: " + sFailure, QM::SDK::IOutputWnd::kindError);
-        Win::MessageBox(nullptr, CPolyglot::LoadStr(L"Cannot list the remote folder") + L" " + pConnection->Address() +
+        Win::MessageBox(nullptr, CPolyglot::LoadStr(L"Cannot list the remote folder") + L" " + connection->Address() +
                                      sFailure,
                         {}, Win::MB_OK | Win::MB_ICONERROR);
-        // A failed connection is made again by the next listing.
-        m_pLister.reset();
     }
 }
 
@@ -394,6 +440,29 @@ const SConnection* CWanderboxComponent::FindConnection(const std::wstring& sName
     return nullptr;
 }
 
+std::optional<SConnection> CWanderboxComponent::ConnectionToUse(const std::wstring& sName)
+{
+    const SConnection* pConnection = FindConnection(sName);
+    if (!pConnection)
+        return std::nullopt;
+    if (pConnection->bStorePassword || !pConnection->sPassword.empty() || m_asked.count(sName))
+        return *pConnection;
+    SConnection connection = *pConnection;
+    CPasswordDialog dialog(connection);
+    if (dialog.DoModal() != Win::IDOK)
+        return std::nullopt;
+    connection.sPassword = dialog.GetPassword();
+    // Kept for the session only, in the list as the connection is now (the dialog's loop may
+    // have changed the list meanwhile); never stored.
+    for (SConnection& c : m_aConnections)
+        if (c.sName == sName && !c.bStorePassword)
+        {
+            c.sPassword = connection.sPassword;
+            m_asked.insert(sName);
+        }
+    return connection;
+}
+
 QM::Explorer::IExplorerConnection* CWanderboxComponent::GetConnection(const std::wstring& sName)
 {
     if (!FindConnection(sName))
@@ -412,6 +481,13 @@ std::wstring CWanderboxComponent::SetConnections(std::vector<SConnection> aList)
     if (aList == m_aConnections)
         return {};
     m_aConnections = std::move(aList);
+    // A connection gone, or one that stores its password now, is asked again when it next goes
+    // unstored without one.
+    for (auto it = m_asked.begin(); it != m_asked.end();)
+    {
+        const SConnection* pKept = FindConnection(*it);
+        it = pKept && !pKept->bStorePassword ? std::next(it) : m_asked.erase(it);
+    }
     for (auto& [sName, pFace] : m_faces)
         pFace->Forget();
     if (!CConnectionStore(m_pApp ? m_pApp->GetRegistryManager() : nullptr).Save(m_aConnections))

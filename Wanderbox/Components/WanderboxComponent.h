@@ -11,6 +11,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,8 @@ private:
 
     CWanderboxComponent& m_owner;
     std::wstring m_sName;
-    std::unique_ptr<CRemoteClient> m_pLister;
+    // Shared with a listing under way, which keeps it through a Forget in its questions' loops.
+    std::shared_ptr<CRemoteClient> m_pLister;
 };
 
 class CWanderboxComponent : public QM::Explorer::IExplorer, public QM::Explorer::IRemoteFolders
@@ -76,6 +79,10 @@ public:
     const std::vector<SConnection>& GetConnections() const { return m_aConnections; }
     std::wstring SetConnections(std::vector<SConnection> aList);
     const SConnection* FindConnection(const std::wstring& sName) const;
+    // The connection as a session is to use it: one whose password is not stored has it asked
+    // for at its first use in this run (kept in memory from then on); nothing when there is no
+    // such connection or the user cancelled the question.
+    std::optional<SConnection> ConnectionToUse(const std::wstring& sName);
 
     // Fired on the user-interface thread when a transfer list has been carried out, after its
     // message.
@@ -97,6 +104,8 @@ public:
 private:
     QM::SDK::IApplication* m_pApp = nullptr;
     std::vector<SConnection> m_aConnections;
+    // The connections whose unstored password was asked for in this run.
+    std::set<std::wstring> m_asked;
     std::map<std::wstring, std::unique_ptr<CConnectionFace>> m_faces;
     std::shared_ptr<CTransferQueue> m_pQueue;
     std::unique_ptr<CExplorerPage> m_pPage;

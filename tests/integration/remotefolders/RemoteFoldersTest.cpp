@@ -283,6 +283,48 @@ TEST_F(RemoteFolders, SftpHostKeysUnknownAreAskedAndChangedAreRefused)
     EXPECT_EQ(ReadBytes(server.Root() / "a.php"), "a");
 }
 
+// A listing whose host-key question runs its own loop while the user changes the connections
+// meanwhile (the list is made anew, the open connection dropped): the listing finishes with
+// what it started from and reports about that connection, with nothing of the old list or the
+// dropped client left in use.
+TEST_F(RemoteFolders, ConnectionsChangedDuringTheHostKeyQuestionLeaveTheListingWhole)
+{
+    CSftpServer server;
+    SConnection c = Sftp(server);
+    c.sName = L"keys";
+    QM::Explorer::IExplorerSession* pSession = Session(c);
+    ASSERT_NE(pSession, nullptr);
+    WriteBytes(server.Root() / "a.php", "a");
+    SConnection other = c;
+    other.sName = L"other";
+    other.sHost = L"other.example.org";
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest&) -> std::optional<Win::SDialogAnswer>
+        {
+            // The list goes and comes back larger, so the old one's memory is freed.
+            EXPECT_EQ(Component().SetConnections({other}), L"");
+            std::vector<SConnection> aMany(40, other);
+            for (std::size_t i = 0; i < aMany.size(); ++i)
+                aMany[i].sName = L"other " + std::to_wstring(i);
+            aMany[0] = c;
+            EXPECT_EQ(Component().SetConnections(aMany), L"");
+            return Win::SDialogAnswer{Win::IDNO, {}};
+        });
+    m_responder.Push(Win::IDOK); // "Cannot list ..."
+    STransferItem tree;
+    pSession->List(W(server.Root()), tree, false);
+    EXPECT_TRUE(tree.aChildren.empty());
+    ASSERT_EQ(m_responder.GetRequests().size(), 2u);
+    EXPECT_NE(m_responder.GetRequests()[1].sText.find(L"127.0.0.1:" + std::to_wstring(server.Port())),
+              std::wstring::npos)
+        << Win::ToUtf8(m_responder.GetRequests()[1].sText);
+
+    // The next listing connects afresh and, accepted, lists.
+    m_responder.Push(Win::IDYES);
+    pSession->List(W(server.Root()), tree, false);
+    EXPECT_EQ(tree.aChildren.size(), 1u);
+}
+
 TEST_F(RemoteFolders, AServerEndedDuringAnUploadLeavesTheTargetAsItWas)
 {
     auto pServer = std::make_unique<CFtpServer>(std::vector<std::wstring>{L"--slow"});
@@ -440,41 +482,7 @@ TEST_F(RemoteFolders, NamesWithLineBreaksAreNotSent)
 namespace
 {
 
-// The page "IDE/Explorer" as the preferences dialog drives it: made on a window, edited by the
-// user, applied or cancelled.
-class ExplorerPage : public RemoteFolders
-{
-protected:
-    void SetUp() override
-    {
-        RemoteFolders::SetUp();
-        ASSERT_TRUE(m_host.Create(nullptr, 0, Win::RECT{0, 0, 560, 380}, Win::WS_POPUP | Win::WS_VISIBLE));
-        m_pTab = Host().Get().GetASManager()->GetPreferenceTab(L"IDE/Explorer");
-        ASSERT_NE(m_pTab, nullptr);
-        Show();
-    }
-    void TearDown() override
-    {
-        if (m_pTab)
-            m_pTab->DestroyControls();
-        m_host.DestroyWindow();
-        RemoteFolders::TearDown();
-    }
-    void Show()
-    {
-        std::vector<Win::CWnd*> aOut;
-        m_pTab->CreateControls(&m_host, aOut);
-    }
-    QM::Wanderbox::CExplorerPage& Page() { return *Component().GetPage(); }
-    void Type(QM::Wanderbox::CExplorerPage::EField eField, const std::wstring& sText)
-    {
-        ASSERT_NE(Page().Field(eField), nullptr);
-        Page().Field(eField)->SetWindowText(sText);
-    }
-
-    QM::SDK::CPFHost m_host;
-    QM::SDK::IPreferenceTab* m_pTab = nullptr;
-};
+using ExplorerPage = CExplorerPageFixture;
 
 TEST_F(ExplorerPage, AddedConnectionsAreStoredOnApplyAndDroppedOnCancel)
 {

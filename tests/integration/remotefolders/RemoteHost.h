@@ -5,6 +5,10 @@
 // connections to the loopback servers and the reports of the lists handed over.
 
 #include "Interface/Explorer/IExplorer.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Quillmere/PrefControls/PageControls.h"
+#include "Wanderbox/Components/ExplorerPage.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Wanderbox/Components/Transfers.h"
 #include "Wanderbox/Components/WanderboxComponent.h"
@@ -115,6 +119,42 @@ protected:
     QM::Explorer::IExplorer* m_pExplorer = nullptr;
     boost::signals2::scoped_connection m_done;
     std::vector<STransferReport> m_aReports;
+};
+
+// The page "IDE/Explorer" as the preferences dialog drives it: made on a window, edited by the
+// user, applied or cancelled.
+class CExplorerPageFixture : public CRemoteFixture
+{
+protected:
+    void SetUp() override
+    {
+        CRemoteFixture::SetUp();
+        ASSERT_TRUE(m_host.Create(nullptr, 0, Win::RECT{0, 0, 560, 380}, Win::WS_POPUP | Win::WS_VISIBLE));
+        m_pTab = Host().Get().GetASManager()->GetPreferenceTab(L"IDE/Explorer");
+        ASSERT_NE(m_pTab, nullptr);
+        Show();
+    }
+    void TearDown() override
+    {
+        if (m_pTab)
+            m_pTab->DestroyControls();
+        m_host.DestroyWindow();
+        CRemoteFixture::TearDown();
+    }
+    void Show()
+    {
+        std::vector<Win::CWnd*> aOut;
+        m_pTab->CreateControls(&m_host, aOut);
+    }
+    QM::Wanderbox::CExplorerPage& Page() { return *Component().GetPage(); }
+    void Type(QM::Wanderbox::CExplorerPage::EField eField, const std::wstring& sText)
+    {
+        ASSERT_NE(Page().Field(eField), nullptr);
+        Page().Field(eField)->SetWindowText(sText);
+    }
+
+    QM::SDK::CPFHost m_host;
+    QM::SDK::IPreferenceTab* m_pTab = nullptr;
 };
 
 } // namespace RemoteTest
