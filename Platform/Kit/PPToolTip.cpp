@@ -89,7 +89,7 @@ SIZE CPPToolTip::MeasureHtml(const std::wstring& sHtml) const
     return SIZE{LONG(std::ceil(size.width())), LONG(std::ceil(size.height()))};
 }
 
-void CPPToolTip::ShowToolTip(POINT ptScreen, const std::wstring& sHtml)
+void CPPToolTip::ShowToolTip(POINT ptScreen, const std::wstring& sHtml, int nAboveY)
 {
     if (!IsWindow())
         return;
@@ -107,7 +107,11 @@ void CPPToolTip::ShowToolTip(POINT ptScreen, const std::wstring& sHtml)
         const QRect rcScreen = pScreen->availableGeometry();
         if (x + cx > rcScreen.right() + 1)
             x = std::max(rcScreen.left(), rcScreen.right() + 1 - cx);
-        if (y + cy > rcScreen.bottom() + 1)
+        const int nRoomBelow = rcScreen.bottom() + 1 - y;
+        const int nRoomAbove = nAboveY == kNoLine ? 0 : nAboveY - rcScreen.top();
+        if (cy > nRoomBelow && nAboveY != kNoLine && nAboveY <= y && nRoomAbove > nRoomBelow)
+            y = std::max(rcScreen.top(), nAboveY - cy);
+        else if (y + cy > rcScreen.bottom() + 1)
             y = std::max(rcScreen.top(), rcScreen.bottom() + 1 - cy);
     }
     MoveWindow(x, y, cx, cy);

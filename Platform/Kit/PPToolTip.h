@@ -43,7 +43,11 @@ public:
     virtual bool RelayEvent(Win::MSG* pMsg) { return false; }
 
     // Shows at once at the screen point (moved back onto the screen when it would stick out).
-    void ShowToolTip(Win::POINT ptScreen, const std::wstring& sHtml);
+    // With nAboveY (a screen row above the point: the top of the line the point lies below), a
+    // tip with no room below the point goes above nAboveY instead, so that it never covers what
+    // lies between; one that fits neither way takes the side with more room.
+    static constexpr int kNoLine = -0x7fffffff;
+    void ShowToolTip(Win::POINT ptScreen, const std::wstring& sHtml, int nAboveY = kNoLine);
     void HideToolTip();
     // Null for none; not owned.
     void SetPainter(IToolTipPainter* pPainter) { m_pPainter = pPainter; }

@@ -35,6 +35,11 @@ void CQMToolTip::SelectWindow(int nType)
 
 void CQMToolTip::Show(int x, int y, const std::wstring& sText, int nType)
 {
+    ShowOffLine(x, y, CToolTip::kNoLine, sText, nType);
+}
+
+void CQMToolTip::ShowOffLine(int x, int y, int nLineTop, const std::wstring& sText, int nType)
+{
     try
     {
         // Another type shows nothing, and the window shown so far stays as it is.
@@ -42,7 +47,7 @@ void CQMToolTip::Show(int x, int y, const std::wstring& sText, int nType)
             return;
         SelectWindow(nType);
         m_pCurrent->SetDrawer(m_pDrawer);
-        m_pCurrent->ShowAt(x, y, sText);
+        m_pCurrent->ShowAt(x, y, sText, nLineTop);
         m_nType = nType;
     }
     catch (...)

@@ -14,6 +14,9 @@ public:
     ~CQMToolTip() override;
 
     void Show(int x, int y, const std::wstring& sText, int nType) override;
+    // Show for a tip placed below a row of text whose top is nLineTop (screen): with no room
+    // below, it goes above that row, never over it.
+    void ShowOffLine(int x, int y, int nLineTop, const std::wstring& sText, int nType);
     void Hide() override;
     bool IsVisible() override;
     bool RelayEvent(Win::MSG* pMsg) override;

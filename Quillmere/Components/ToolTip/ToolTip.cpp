@@ -47,7 +47,7 @@ void CToolTip::PrepareText(std::wstring& sText)
     sText = QM::Base::PlainToHtml(sText);
 }
 
-void CToolTip::ShowAt(int x, int y, const std::wstring& sText)
+void CToolTip::ShowAt(int x, int y, const std::wstring& sText, int nLineTop)
 {
     if (sText.empty())
     {
@@ -56,7 +56,7 @@ void CToolTip::ShowAt(int x, int y, const std::wstring& sText)
     }
     if (m_pParent && m_pParent->IsWindow())
         SetMaxWidth(int(m_pParent->GetClientRect().right - m_pParent->GetClientRect().left));
-    ShowToolTip(POINT{x, y}, sText);
+    ShowToolTip(POINT{x, y}, sText, nLineTop);
     // The move that led to the tip is spent: drop those still queued for the parent, and
     // remember where the cursor is so a report of that same place does not hide the tip.
     if (m_pParent && m_pParent->IsWindow())

@@ -31,8 +31,9 @@ public:
     // Whether a relayed message hides the window; true when the message was consumed.
     virtual bool FilterMessage(Win::MSG* pMsg) = 0;
     virtual Win::CWnd* GetWindow() { return this; }
-    // Screen coordinates; an empty text hides.
-    virtual void ShowAt(int x, int y, const std::wstring& sText);
+    // Screen coordinates; an empty text hides. With nLineTop (Kit::CPPToolTip::ShowToolTip),
+    // a tip with no room below the point goes above that row instead.
+    virtual void ShowAt(int x, int y, const std::wstring& sText, int nLineTop = kNoLine);
     virtual bool IsShown();
 
     // The drawer that paints inside the next tips; null for none. Not owned.

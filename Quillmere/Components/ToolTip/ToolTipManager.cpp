@@ -363,13 +363,18 @@ void CToolTipManager::OnTimer()
             return;
         Hide();
         Win::POINT pt = pHandler->GetScreenPoint();
+        int nLineTop = CToolTip::kNoLine;
         if (pt.x == 0 && pt.y == 0)
         {
             pt = Win::GetCursorPos();
             pt.y -= 9;
         }
+        else if (pt.y > ptCursor.y)
+            // A tip placed below the row under the mouse goes above that row when there is no
+            // room below it: never over the text the mouse rests on.
+            nLineTop = RowTopAt(pView, ptCursor);
         m_pToolTip->SetDrawer(DrawerOf(pHandler.get()));
-        m_pToolTip->Show(pt.x, pt.y, pHandler->GetText(), QM::SDK::kToolTipMouse);
+        m_pToolTip->ShowOffLine(pt.x, pt.y, nLineTop, pHandler->GetText(), QM::SDK::kToolTipMouse);
     }
     catch (...)
     {
@@ -414,6 +419,19 @@ void CToolTipManager::UpdateKeyboardToolTip()
     catch (...)
     {
     }
+}
+
+int CToolTipManager::RowTopAt(QM::Editor::IViewEdit* pView, Win::POINT ptScreen)
+{
+    // The row of the view under the point, as the handlers find it: a point below the text
+    // counts as its last line.
+    QM::Editor::IVisible* pVisible = pView->GetTextProcessor()->GetVisible();
+    const Win::POINT ptClient = pView->GetWnd()->ScreenToClient(ptScreen);
+    const Win::POINT ptText = pVisible->ClientToText(ptClient.x, ptClient.y);
+    QM::Editor::CViewTextIterator at = pView->GetViewBuffer()->Begin();
+    at.SetPosByPoint(std::max(0, int(ptText.x)), std::max(0, int(ptText.y)), false, false);
+    const Win::RECT rc = (*at).rc;
+    return pView->GetWnd()->ClientToScreen(pVisible->TextToClient(rc.left, rc.top)).y;
 }
 
 Win::POINT CToolTipManager::TextPositionToScreen(const QM::Editor::CTextIterator& pos)

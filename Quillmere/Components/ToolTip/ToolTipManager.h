@@ -95,6 +95,8 @@ private:
     void OnSemanticParseDone();
     void ConnectParserDocuments();
     Win::POINT TextPositionToScreen(const QM::Editor::CTextIterator& pos);
+    // The screen top of the view's row under the screen point.
+    static int RowTopAt(QM::Editor::IViewEdit* pView, Win::POINT ptScreen);
     std::shared_ptr<QM::SDK::IToolTipHandelr> FindHoverHandler();
     std::shared_ptr<QM::SDK::IToolTipHandelr> FindCaretHandler();
     QM::SDK::ICustomToolTipDrawer* DrawerOf(QM::SDK::IToolTipHandelr* pHandler) const;

@@ -12,6 +12,7 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -31,7 +32,12 @@
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <mutex>
@@ -580,6 +586,86 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpBelowTheLineInLineWithTheCallS
         pEdit->GetWnd()->ClientToScreen(Win::POINT{pt.x - 2, CellPoint(pEdit, 0, last.y + 1).y - 2});
     EXPECT_EQ(pTip->GetScreenPoint().x, ptLast.x);
     EXPECT_EQ(pTip->GetScreenPoint().y, ptLast.y);
+}
+
+// The mouse rests on a call through the real tooltip manager: with room below the row the tip
+// stands below it; on a row at the bottom of the screen, where it has none, it stands above the
+// row, never over the word the mouse rests on.
+TEST_F(FunctionHelp, WithNoRoomBelowTheRowTheMouseTipStandsAboveIt)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    CToolTipManager* pTips = FrameTips();
+    ASSERT_NE(pTips, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    Win::CWnd* pFrame = Host().GetMainFrame()->GetFrameWnd();
+    const Win::RECT rcFrame = pFrame->GetWindowRect();
+    pFrame->GetWidget()->activateWindow();
+    pView->SetFocus();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const CTextPoint arg = At("$t = shop_total(", "20");
+    Reveal(pDoc, arg);
+
+    // The row of the argument on the screen, and the frame moved so that its bottom is at y.
+    const auto Row = [&]
+    {
+        QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+        pos.SetPos(arg.x, arg.y);
+        QM::Editor::CViewTextIterator it = pEdit->GetViewBuffer()->Begin();
+        it.SetDocPos(pos);
+        const Win::RECT rc = (*it).rc;
+        QM::Editor::IVisible* pVisible = pEdit->GetTextProcessor()->GetVisible();
+        const Win::POINT top = pEdit->GetWnd()->ClientToScreen(pVisible->TextToClient(rc.left, rc.top));
+        const Win::POINT bottom = pEdit->GetWnd()->ClientToScreen(pVisible->TextToClient(rc.left, rc.bottom));
+        return std::pair<int, int>(int(top.y), int(bottom.y));
+    };
+    const auto PutRowBottomAt = [&](int y)
+    {
+        const int dy = y - Row().second;
+        const Win::RECT rc = pFrame->GetWindowRect();
+        pFrame->MoveWindow(Win::RECT{rc.left, rc.top + dy, rc.right, rc.bottom + dy});
+        Pump(50);
+        EXPECT_NEAR(Row().second, y, 3);
+    };
+    // The tip the manager shows once the mouse has rested on the argument.
+    const auto Rest = [&]() -> Win::RECT
+    {
+        pTips->Hide();
+        Pump(20);
+        const Win::POINT pt = CellPoint(pEdit, arg.x, arg.y);
+        QWidget* pWidget = pView->GetViewEdit()->GetWnd()->GetCWnd()->GetWidget();
+        // The mouse comes to rest on the argument, moving a pixel now and then until the tip
+        // shows (a move the view takes for its own first one does not start the rest).
+        for (int i = 0; i < 10 && !pTips->IsVisible(); ++i)
+        {
+            const QPoint at(pt.x + 2 + i % 2, pt.y + 2);
+            QCursor::setPos(pWidget->mapToGlobal(at));
+            QTest::mouseMove(pWidget, at);
+            PumpUntil([&] { return pTips->IsVisible(); }, 1500);
+        }
+        EXPECT_TRUE(pTips->IsVisible());
+        EXPECT_EQ(pTips->GetToolTipSet()->GetType(), QM::SDK::kToolTipMouse);
+        CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
+        EXPECT_NE(Win::ToUtf8(pWindow ? pWindow->GetHtml() : std::wstring()).find("shop_total"), std::string::npos);
+        return pWindow ? pWindow->GetWindowRect() : Win::RECT{};
+    };
+
+    // In the middle of the screen: below the row.
+    PutRowBottomAt(screen.center().y());
+    Win::RECT tip = Rest();
+    EXPECT_GE(tip.top, Row().second);
+    EXPECT_GT(tip.bottom - tip.top, 30) << "a tip of a few lines";
+
+    // The row's bottom a few pixels above the screen's: above the row, whole on the screen.
+    PutRowBottomAt(screen.bottom() + 1 - 4);
+    tip = Rest();
+    EXPECT_LE(tip.bottom, Row().first) << "the tip covers the row the mouse rests on";
+    EXPECT_GE(tip.top, screen.top());
+    EXPECT_GT(tip.bottom - tip.top, 30);
+    pTips->Hide();
+    pFrame->MoveWindow(rcFrame);
+    Pump(20);
 }
 
 TEST_F(FunctionHelp, AParenthesisAtTheTextStartAndADocumentWithoutParserDocumentShowNothing)
