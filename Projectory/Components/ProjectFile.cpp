@@ -72,12 +72,9 @@ bool IsEscapedByte(wchar_t c)
     return c >= 0xDC80 && c <= 0xDCFF;
 }
 
-} // namespace
-
-std::wstring StoredPath(const std::wstring& sPath)
+// The path as a "file://" address whose escapes are its bytes.
+std::wstring FileAddress(const std::wstring& sPath)
 {
-    if (std::none_of(sPath.begin(), sPath.end(), IsEscapedByte))
-        return sPath;
     static const char kHex[] = "0123456789ABCDEF";
     std::wstring sStored = kFileAddress;
     for (const unsigned char c : Win::ToUtf8(sPath))
@@ -93,6 +90,18 @@ std::wstring StoredPath(const std::wstring& sPath)
         }
     }
     return sStored;
+}
+
+} // namespace
+
+std::wstring StoredPath(const std::wstring& sPath)
+{
+    return std::none_of(sPath.begin(), sPath.end(), IsEscapedByte) ? sPath : FileAddress(sPath);
+}
+
+std::wstring StoredListPath(const std::wstring& sPath)
+{
+    return sPath.find(L';') == std::wstring::npos ? StoredPath(sPath) : FileAddress(sPath);
 }
 
 std::wstring PathFromStored(const std::wstring& sStored)
@@ -407,7 +416,7 @@ std::wstring CProjectory::RemovedAddedMarkup(const wchar_t* pszName, const std::
     // units for every path that stays in the basic plane.
     std::wstring sValue;
     for (const std::wstring& sPath : paths)
-        sValue += StoredPath(sPath) + L";";
+        sValue += StoredListPath(sPath) + L";";
     return L"<" + std::wstring(pszName) + L" value=\"" + QM::XML::EscapeXml(sValue) + L"\"/>";
 }
 

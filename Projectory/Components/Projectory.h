@@ -50,6 +50,10 @@ class CProjectory;
 // "file://" address whose escapes are its bytes, which no path of the file system starts with;
 // every other path is kept as it is.
 std::wstring StoredPath(const std::wstring& sPath);
+// For an entry of a ";"-ended list (the removed and added paths): a path holding ";" is kept
+// as a "file://" address too (";" escaped), so that it stays one entry; others as StoredPath.
+// Lists written before read the same: their entries hold no ";" and are plain paths.
+std::wstring StoredListPath(const std::wstring& sPath);
 std::wstring PathFromStored(const std::wstring& sStored);
 
 // Uploads a saved project document to the project's remote folder when the project asks for it.

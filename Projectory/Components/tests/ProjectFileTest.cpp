@@ -77,6 +77,47 @@ TEST_F(ProjectFile, RemovedAndAddedValuesIgnoreTextAfterTheirLastSemicolon)
     }
 }
 
+// A name may hold ";" on Linux: such paths stay one entry each way, in every script and beside a
+// byte that is no UTF-8, while the other entries are written as before and a list written
+// before (no escapes) reads as it always did, "%" and all.
+TEST_F(ProjectFile, RemovedAndAddedPathsHoldingSemicolonsRoundTrip)
+{
+    const std::wstring sProject = WriteProject(L"semi/semi.qmpprj");
+    const std::set<std::wstring> names = {
+        Path(L"semi/a;b.php"),
+        Path(L"semi/;lead"),
+        Path(L"semi/trail;"),
+        Path(L"semi/x;;y/z.txt"),
+        Path(L"semi/\u043f\u0430\u043f\u043a\u0430;1/\u0444\u0430\u0439\u043b.php"),
+        Path(L"semi/\u6587\u4ef6;\u540d.txt"),
+        Path(L"semi/\u05e7\u05d5\u05d1\u05e5;\u03a9.css"),
+        Path(L"semi/100%3B;%25.js"),
+        Path(L"semi/raw\xdce9;byte"),
+        Path(L"semi/plain.php"),
+        Path(L"semi/100%3B.js"),
+    };
+    Model().OpenProject(sProject);
+    Model().RemovedSet() = names;
+    Model().AddedSet() = names;
+    Model().CloseProject(false);
+    const std::string bytes = Read(L"semi/semi.qmpprj");
+    // The entries without ";" are as they always were.
+    EXPECT_NE(bytes.find(Win::ToUtf8(Path(L"semi/plain.php")) + ";"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(Win::ToUtf8(Path(L"semi/100%3B.js")) + ";"), std::string::npos) << bytes;
+
+    Model().OpenProject(sProject);
+    EXPECT_EQ(Model().RemovedSet(), names);
+    EXPECT_EQ(Model().AddedSet(), names);
+    Model().CloseProject(false);
+
+    // A list of before: every ";" ends an entry, and the text between is the path as it stands.
+    const std::wstring sOld = WriteProject(
+        L"semi/old.qmpprj", "<removed value=\"/p/a%3Bb;/p/file:x;/p/c;\"/><added value=\"/q/%41;\"/>");
+    Model().OpenProject(sOld);
+    EXPECT_EQ(Model().RemovedSet(), (std::set<std::wstring>{L"/p/a%3Bb", L"/p/file:x", L"/p/c"}));
+    EXPECT_EQ(Model().AddedSet(), (std::set<std::wstring>{L"/q/%41"}));
+}
+
 TEST_F(ProjectFile, SettingsReadBackAsStored)
 {
     struct SCase
