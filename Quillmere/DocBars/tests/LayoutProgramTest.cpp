@@ -199,8 +199,12 @@ TEST(LayoutProgram, TheLayoutTheUserLeftSurvivesAKill)
     ASSERT_TRUE(after.bars.count(sClosed)) << second.Errors();
     EXPECT_FALSE(after.bars[sClosed].bShown) << sClosed << ": the bar closed before the kill is closed again";
     for (const auto& [sName, bar] : before.bars)
+    {
         if (sName != sClosed && after.bars.count(sName))
+        {
             EXPECT_EQ(after.bars[sName].bShown, bar.bShown) << sName;
+        }
+    }
     // The window manager's frame around it may differ by its border, no more.
     EXPECT_NEAR(after.frame.l, 40, 12);
     EXPECT_NEAR(after.frame.t, 50, 40);
