@@ -539,6 +539,28 @@ std::optional<unsigned> PrimaryGroupOf(unsigned nUser)
     return unsigned(pFound->pw_gid);
 }
 
+std::optional<SAccountIds> AccountIdsOf(std::wstring_view name)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* pFound = nullptr;
+    const std::string sName = ToUtf8(name);
+    if (::getpwnam_r(sName.c_str(), &entry, buffer.data(), buffer.size(), &pFound) != 0 || !pFound)
+        return std::nullopt;
+    return SAccountIds{unsigned(pFound->pw_uid), unsigned(pFound->pw_gid)};
+}
+
+bool BecomeAccountForGood(std::wstring_view name, const SAccountIds& ids)
+{
+    const std::string sName = ToUtf8(name);
+    const uid_t nUid = uid_t(ids.nUser);
+    const gid_t nGid = gid_t(ids.nGroup);
+    if (::setgid(nGid) != 0 || ::initgroups(sName.c_str(), nGid) != 0 || ::setuid(nUid) != 0)
+        return false;
+    return ::getuid() == nUid && ::geteuid() == nUid && ::getgid() == nGid && ::getegid() == nGid &&
+           ::setuid(0) != 0;
+}
+
 bool EntryExists(std::wstring_view path)
 {
     try

@@ -18,4 +18,16 @@ void MakeGroupReadableFile(std::wstring_view path, unsigned nOwner, unsigned nGr
 std::optional<unsigned> GroupIdOf(std::wstring_view name);
 std::optional<unsigned> PrimaryGroupOf(unsigned nUser);
 
+// The user and primary group ids of the account of that name; nothing when there is none.
+struct SAccountIds
+{
+    unsigned nUser = 0;
+    unsigned nGroup = 0;
+};
+std::optional<SAccountIds> AccountIdsOf(std::wstring_view name);
+// Makes this process the account for good: its group, its supplementary groups, then its user,
+// and checks that none of the old ids is left and that the super-user's cannot be taken back.
+// False, the process unchanged or no longer trustworthy, when any step fails; the caller ends.
+bool BecomeAccountForGood(std::wstring_view name, const SAccountIds& ids);
+
 } // namespace Win

@@ -28,13 +28,9 @@
 #include "Win/Folders.h"
 #include "Win/Process.h"
 
-
-#include <grp.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -146,17 +142,13 @@ void BecomeAccount(const std::wstring& sAccount)
     if (!IsAccountName(sAccount))
         throw SRefusal{"not an account name: " + Win::ToUtf8(sAccount)};
     const std::string sName = Win::ToUtf8(sAccount);
-    const passwd* pAccount = ::getpwnam(sName.c_str());
-    if (!pAccount)
+    const std::optional<Win::SAccountIds> ids = Win::AccountIdsOf(sAccount);
+    if (!ids)
         throw SRefusal{"no such account: " + sName};
-    const uid_t nUid = pAccount->pw_uid;
-    const gid_t nGid = pAccount->pw_gid;
-    if (nUid == 0)
+    if (ids->nUser == 0)
         throw SRefusal{"not as the administrator: " + sName};
-    if (::setgid(nGid) != 0 || ::initgroups(sName.c_str(), nGid) != 0 || ::setuid(nUid) != 0)
-        throw std::runtime_error("cannot become " + sName);
-    if (::getuid() != nUid || ::geteuid() != nUid || ::getgid() != nGid || ::getegid() != nGid || ::setuid(0) == 0)
-        throw std::runtime_error("still privileged after becoming " + sName);
+    if (!Win::BecomeAccountForGood(sAccount, *ids))
+        throw std::runtime_error("cannot become " + sName + ", or still privileged after it");
 }
 
 int Run(const std::vector<std::wstring>& aArgs)
