@@ -87,9 +87,10 @@ TEST_F(NoKeyring, ThePageSaysThePasswordGoesToAFileAndStoresItWhenTicked)
 
 TEST_F(NoKeyring, AnUnstoredPasswordStaysOutOfEveryFileAndIsAskedForAtTheNextStart)
 {
-    // The server's own password, typed on the page: it logs in.
-    const char* const kServer = CFtpServer::kPassword;
-    CFtpServer server;
+    // The server's own password, typed on the page: it logs in. No other test of the program
+    // uses it, so that what they stored cannot be taken for it.
+    const char* const kServer = "only-in-memory-\xce\xa9-0815";
+    CFtpServer server({}, kServer);
     AddConnection(server, false, kServer);
     // In memory for this session: the connection lists at once, asking nothing.
     ASSERT_EQ(Component().GetConnections().size(), 1u);

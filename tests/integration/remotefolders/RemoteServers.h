@@ -69,13 +69,14 @@ public:
     static constexpr const char* kUser = "webmaster";
     static constexpr const char* kPassword = "p\xc3\xa4ss word";
 
-    // Flags: "--slow", "--hostile".
-    explicit CFtpServer(std::vector<std::wstring> aFlags = {})
+    // Flags: "--slow", "--hostile". A password of its own keeps a test's secret apart from the
+    // ones other tests of the program stored.
+    explicit CFtpServer(std::vector<std::wstring> aFlags = {}, const char* pszPassword = kPassword)
     {
         std::filesystem::create_directories(Root());
         Win::SProcessOptions options;
         options.aArgs = {L"/usr/bin/python3", Win::FromUtf8(Source("ftp_server.py")), Win::FromUtf8(Root().string()),
-                         Win::FromUtf8(kUser), Win::FromUtf8(kPassword)};
+                         Win::FromUtf8(kUser), Win::FromUtf8(pszPassword)};
         options.aArgs.insert(options.aArgs.end(), aFlags.begin(), aFlags.end());
         options.bPipeStdout = true;
         m_process.Start(options);
