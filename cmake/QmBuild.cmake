@@ -372,8 +372,10 @@ function(_qm_make_pch_donor donor)
   endif()
 endfunction()
 
-# qm_add_test(name [PLAIN] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
+# qm_add_test(name [PLAIN] [WHOLE] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
 # One GoogleTest executable; every test case becomes a CTest test carrying the label.
+# WHOLE: the part's cases run as one CTest test ("<name>.<label>"), in one process, for tests that
+# share a fixture too costly to make per case (the database server a program starts).
 # PLAIN (given when the program is made): a program of the C++ library and GoogleTest alone, for
 # code that must build without Qt, the layer or boost (the debugger engine's): no precompiled
 # header (it carries the interfaces) and no Qt.
@@ -383,7 +385,7 @@ endfunction()
 # part keeps its label: a part's tests are those of the suites its sources define (a suite
 # belongs to one part).
 function(qm_add_test name)
-  cmake_parse_arguments(QT "PLAIN" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(QT "PLAIN;WHOLE" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   list(LENGTH QT_ENVIRONMENT _nEnv)
   if(_nEnv GREATER 1)
     message(FATAL_ERROR "qm_add_test(${name}): give at most one ENVIRONMENT variable")
@@ -435,6 +437,7 @@ function(qm_add_test name)
   set_property(TARGET ${name} PROPERTY QM_TEST_PARTS ${_n})
   set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_LABELS "${QT_LABELS}")
   set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_ENVIRONMENT "${QT_ENVIRONMENT}")
+  set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_WHOLE "${QT_WHOLE}")
   set(_abs)
   foreach(_src IN LISTS QT_SOURCES)
     get_filename_component(_src ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -486,6 +489,20 @@ function(_qm_discover_tests name)
       if(NOT _filter)
         message(FATAL_ERROR "qm_add_test(${name}): part ${_i} (${_labels}) defines no test suite")
       endif()
+    endif()
+    get_property(_whole TARGET ${name} PROPERTY QM_TEST_PART${_i}_WHOLE)
+    if(_whole)
+      # One CTest test for the part's cases, run in one process: they share what is costly to
+      # make (a database server the program starts once).
+      list(GET _labels 0 _first)
+      if(NOT _filter)
+        set(_filter "*")
+      endif()
+      add_test(NAME ${name}.${_first} COMMAND ${name} "--gtest_filter=${_filter}")
+      set_tests_properties(${name}.${_first} PROPERTIES ${_props})
+      continue()
+    endif()
+    if(_filter)
       set(_filter TEST_FILTER "${_filter}")
     endif()
     gtest_discover_tests(${name}

@@ -17,6 +17,7 @@ QM_PACKAGES=(
   adwaita-icon-theme xdg-utils
   libcurl4-openssl-dev libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
   ripgrep
+  mariadb-server mariadb-client libmariadb-dev
 )
 
 qm_install_packages() {

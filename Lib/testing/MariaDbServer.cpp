@@ -1,0 +1,339 @@
+#include "Lib/testing/MariaDbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace QM::Testing
+{
+
+namespace
+{
+
+std::string RandomPassword()
+{
+    static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device device;
+    std::string s;
+    for (int i = 0; i < 20; ++i)
+        s += kAlphabet[device() % (sizeof(kAlphabet) - 1)];
+    return s;
+}
+
+// A port nobody listens on now: the system's choice for a socket bound to port 0.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof(address);
+    int nPort = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &n) == 0)
+        nPort = ntohs(address.sin_port);
+    close(fd);
+    return nPort;
+}
+
+std::string ReadWhole(const std::string& sPath)
+{
+    std::ifstream in(sPath);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// Starts a program from its argument list with the given standard streams (-1: /dev/null).
+pid_t Spawn(const std::vector<std::string>& aArgs, int nIn, int nOut)
+{
+    std::vector<char*> argv;
+    for (const std::string& s : aArgs)
+        argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (nIn >= 0)
+        posix_spawn_file_actions_adddup2(&actions, nIn, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (nOut >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, nOut, 1);
+        posix_spawn_file_actions_adddup2(&actions, nOut, 2);
+    }
+    else
+    {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int nError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return nError == 0 ? pid : -1;
+}
+
+} // namespace
+
+CMariaDbServer::CMariaDbServer(bool bTls) : m_bTls(bTls)
+{
+    char szTemplate[] = "/tmp/qm_mariadb_XXXXXX";
+    if (!mkdtemp(szTemplate))
+    {
+        ADD_FAILURE() << "cannot make the server's folder";
+        return;
+    }
+    m_sFolder = szTemplate;
+    m_sAdminPassword = RandomPassword();
+    m_sReaderPassword = RandomPassword();
+    m_sTlsPassword = RandomPassword();
+    if (!Start())
+        Stop();
+}
+
+CMariaDbServer::~CMariaDbServer()
+{
+    Stop();
+    std::error_code error;
+    if (!m_sFolder.empty())
+        std::filesystem::remove_all(m_sFolder, error);
+}
+
+bool CMariaDbServer::RunTool(const std::vector<std::string>& aArgs, const std::string& sInput,
+                             std::string& sOutput) const
+{
+    int aIn[2], aOut[2];
+    if (pipe2(aIn, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(aOut, O_CLOEXEC) != 0)
+    {
+        close(aIn[0]);
+        close(aIn[1]);
+        return false;
+    }
+    const pid_t pid = Spawn(aArgs, aIn[0], aOut[1]);
+    close(aIn[0]);
+    close(aOut[1]);
+    if (pid < 0)
+    {
+        close(aIn[1]);
+        close(aOut[0]);
+        sOutput = "cannot start " + aArgs[0];
+        return false;
+    }
+    // The statements are short: they fit the pipe while the tool has not read them yet.
+    std::thread writer(
+        [fd = aIn[1], &sInput]
+        {
+            std::size_t nDone = 0;
+            while (nDone < sInput.size())
+            {
+                const ssize_t n = write(fd, sInput.data() + nDone, sInput.size() - nDone);
+                if (n <= 0)
+                    break;
+                nDone += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        });
+    sOutput.clear();
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(aOut[0], buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        sOutput.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(aOut[0]);
+    writer.join();
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+bool CMariaDbServer::Start()
+{
+    const std::string sData = m_sFolder + "/data";
+    std::string sOutput;
+    std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sData,
+                                         "--auth-root-authentication-method=socket", "--skip-test-db"};
+    if (RunningAsRoot())
+        aInstall.push_back("--user=root");
+    if (!RunTool(aInstall, {}, sOutput))
+    {
+        ADD_FAILURE() << "mariadb-install-db failed:\n" << sOutput;
+        return false;
+    }
+    if (m_bTls)
+    {
+        std::filesystem::create_directory(m_sFolder + "/tls");
+        // One self-signed certificate for 127.0.0.1 that is its own authority.
+        if (!RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                      m_sFolder + "/tls/key.pem", "-out", CaFile()},
+                     {}, sOutput))
+        {
+            ADD_FAILURE() << "openssl req failed:\n" << sOutput;
+            return false;
+        }
+    }
+    m_nPort = FreePort();
+    if (m_nPort == 0)
+    {
+        ADD_FAILURE() << "no free port";
+        return false;
+    }
+    std::vector<std::string> aServer = {"mariadbd",
+                                        "--no-defaults",
+                                        "--datadir=" + sData,
+                                        "--socket=" + m_sFolder + "/s",
+                                        "--port=" + std::to_string(m_nPort),
+                                        "--bind-address=127.0.0.1",
+                                        "--pid-file=" + m_sFolder + "/server.pid",
+                                        "--log-error=" + m_sFolder + "/server.log",
+                                        "--skip-name-resolve",
+                                        "--innodb-buffer-pool-size=16M",
+                                        "--innodb-log-file-size=16M",
+                                        "--performance-schema=OFF"};
+    if (RunningAsRoot())
+        aServer.push_back("--user=root");
+    if (m_bTls)
+    {
+        aServer.push_back("--ssl-ca=" + CaFile());
+        aServer.push_back("--ssl-cert=" + CaFile());
+        aServer.push_back("--ssl-key=" + m_sFolder + "/tls/key.pem");
+    }
+    m_nPid = Spawn(aServer, -1, -1);
+    if (m_nPid <= 0)
+    {
+        m_nPid = 0;
+        ADD_FAILURE() << "cannot start mariadbd";
+        return false;
+    }
+    // Ready once root answers over the socket.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool bUp = false;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        int nStatus = 0;
+        if (waitpid(m_nPid, &nStatus, WNOHANG) == m_nPid)
+        {
+            m_nPid = 0;
+            break;
+        }
+        struct stat st;
+        if (stat((m_sFolder + "/s").c_str(), &st) == 0 &&
+            RunTool({"mariadb", "--no-defaults", "--socket=" + m_sFolder + "/s", "-uroot", "-e", "SELECT 1"}, {},
+                    sOutput))
+        {
+            bUp = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!bUp)
+    {
+        ADD_FAILURE() << "mariadbd did not come up:\n" << ReadWhole(m_sFolder + "/server.log");
+        return false;
+    }
+    bool bOk = false;
+    Sql("CREATE USER 'qm_admin'@'127.0.0.1' IDENTIFIED BY '" + m_sAdminPassword +
+            "';\n"
+            "GRANT ALL PRIVILEGES ON *.* TO 'qm_admin'@'127.0.0.1' WITH GRANT OPTION;\n"
+            "CREATE DATABASE " +
+            std::string(ReaderDatabase()) +
+            ";\n"
+            "CREATE USER 'qm_reader'@'127.0.0.1' IDENTIFIED BY '" +
+            m_sReaderPassword +
+            "';\n"
+            "GRANT SELECT ON " +
+            ReaderDatabase() +
+            ".* TO 'qm_reader'@'127.0.0.1';\n"
+            "CREATE USER 'qm_tls'@'127.0.0.1' IDENTIFIED BY '" +
+            m_sTlsPassword +
+            "' REQUIRE SSL;\n"
+            "GRANT ALL PRIVILEGES ON *.* TO 'qm_tls'@'127.0.0.1';\n",
+        &bOk);
+    return bOk;
+}
+
+void CMariaDbServer::Stop()
+{
+    if (m_nPid <= 0)
+        return;
+    kill(m_nPid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int nStatus = 0;
+    while (waitpid(m_nPid, &nStatus, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, &nStatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_nPid = 0;
+}
+
+std::string CMariaDbServer::Sql(const std::string& sStatements, bool* pOk) const
+{
+    std::string sOutput;
+    const bool bOk = IsRunning() && RunTool({"mariadb", "--no-defaults", "--socket=" + m_sFolder + "/s", "-uroot",
+                                             "--batch", "--skip-column-names", "--raw",
+                                             "--default-character-set=utf8mb4"},
+                                            sStatements, sOutput);
+    if (!bOk)
+        ADD_FAILURE() << "the statements failed:\n" << sStatements << "\n" << sOutput;
+    if (pOk)
+        *pOk = bOk;
+    return sOutput;
+}
+
+std::string CMariaDbServer::NewDatabase(const std::string& sPrefix)
+{
+    const std::string sName = sPrefix + "_" + std::to_string(++m_nDatabases);
+    Sql("CREATE DATABASE `" + sName + "` CHARACTER SET utf8mb4;");
+    return sName;
+}
+
+std::vector<long> CMariaDbServer::ConnectionIdsOf(const std::string& sUser) const
+{
+    std::vector<long> a;
+    std::istringstream lines(
+        Sql("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '" + sUser + "' ORDER BY ID;"));
+    for (std::string sLine; std::getline(lines, sLine);)
+        if (!sLine.empty())
+            a.push_back(std::atol(sLine.c_str()));
+    return a;
+}
+
+} // namespace QM::Testing

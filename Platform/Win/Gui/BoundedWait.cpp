@@ -1,0 +1,205 @@
+#include "Win/Gui/BoundedWait.h"
+#include "Win/Gui/Wnd.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Win
+{
+
+namespace
+{
+
+bool g_bWaiting = false;
+
+// Holds the user's input while a wait runs; Escape goes to the wait's handler instead.
+class CInputHolder : public QObject
+{
+public:
+    explicit CInputHolder(std::function<void()> fnEscape) : m_fnEscape(std::move(fnEscape)) {}
+
+    // What was held, to its windows, in the order it came.
+    void Deliver()
+    {
+        for (auto& [pTarget, pEvent] : m_aHeld)
+            if (pTarget)
+                QCoreApplication::postEvent(pTarget, pEvent.release());
+        m_aHeld.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* pTarget, QEvent* pEvent) override
+    {
+        switch (pEvent->type())
+        {
+        case QEvent::ShortcutOverride:
+            // Taken as the key's own, so that no shortcut fires during the wait; the key itself
+            // is held as it comes.
+            pEvent->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (pEvent->spontaneous() && m_fnEscape && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+            {
+                if (pEvent->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(pEvent)->isAutoRepeat())
+                    m_fnEscape();
+                return true;
+            }
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            if (!pEvent->spontaneous())
+                return false;
+            m_aHeld.emplace_back(QPointer<QObject>(pTarget), std::unique_ptr<QEvent>(pEvent->clone()));
+            return true;
+        case QEvent::MouseMove:
+            // Where the pointer went meanwhile matters no more once the wait is over.
+            return pEvent->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void()> m_fnEscape;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_aHeld;
+};
+
+} // namespace
+
+struct CBoundedWait::SState
+{
+    std::mutex mutex;
+    bool bFinished = false;
+    QEventLoop* pLoop = nullptr;
+    std::function<void()> fnEscape;
+    unsigned nSlowMs = 0;
+    std::function<void()> fnSlow;
+    std::function<void()> fnOver;
+};
+
+CBoundedWait::CBoundedWait() : m_pState(std::make_shared<SState>()) {}
+
+CBoundedWait::~CBoundedWait() = default;
+
+void CBoundedWait::Finish()
+{
+    std::lock_guard lock(m_pState->mutex);
+    m_pState->bFinished = true;
+    // Queued: the loop may not run yet, and this may be another thread.
+    if (m_pState->pLoop)
+        QMetaObject::invokeMethod(m_pState->pLoop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+bool CBoundedWait::IsFinished() const
+{
+    std::lock_guard lock(m_pState->mutex);
+    return m_pState->bFinished;
+}
+
+void CBoundedWait::OnEscape(std::function<void()> fn)
+{
+    m_pState->fnEscape = std::move(fn);
+}
+
+void CBoundedWait::OnSlow(unsigned nMs, std::function<void()> fnSlow, std::function<void()> fnOver)
+{
+    m_pState->nSlowMs = nMs;
+    m_pState->fnSlow = std::move(fnSlow);
+    m_pState->fnOver = std::move(fnOver);
+}
+
+bool CBoundedWait::IsWaiting()
+{
+    return g_bWaiting;
+}
+
+CBoundedWait::EEnd CBoundedWait::Wait(unsigned nTimeoutMs)
+{
+    if (!IsUIThread() || !QCoreApplication::instance())
+        throw CBoundedWaitError("a bounded wait runs on the user-interface thread only");
+    if (g_bWaiting)
+        throw CBoundedWaitError("another wait is running");
+    SState& state = *m_pState;
+    QEventLoop loop;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.bFinished)
+            return EEnd::Finished;
+        state.pLoop = &loop;
+    }
+    g_bWaiting = true;
+    bool bTimedOut = false;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         bTimedOut = true;
+                         loop.quit();
+                     });
+    if (nTimeoutMs != 0xFFFFFFFFu)
+        timeout.start(std::chrono::milliseconds(nTimeoutMs));
+    bool bSlowShown = false;
+    QTimer slow;
+    slow.setSingleShot(true);
+    if (state.fnSlow)
+    {
+        QObject::connect(&slow, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             bSlowShown = true;
+                             state.fnSlow();
+                         });
+        slow.start(std::chrono::milliseconds(state.nSlowMs));
+    }
+    CInputHolder holder(state.fnEscape);
+    QCoreApplication::instance()->installEventFilter(&holder);
+    auto finished = [&]
+    {
+        std::lock_guard lock(state.mutex);
+        return state.bFinished;
+    };
+    // A quit of the application ends every loop of the thread, and a loop begun after it at once.
+    bool bQuit = false;
+    while (!finished() && !bTimedOut)
+    {
+        if (loop.exec(QEventLoop::AllEvents) != 0 && !finished() && !bTimedOut)
+        {
+            bQuit = true;
+            break;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&holder);
+    {
+        std::lock_guard lock(state.mutex);
+        state.pLoop = nullptr;
+    }
+    slow.stop();
+    timeout.stop();
+    g_bWaiting = false;
+    if (bSlowShown && state.fnOver)
+        state.fnOver();
+    holder.Deliver();
+    if (finished())
+        return EEnd::Finished;
+    return bQuit ? EEnd::Quit : EEnd::TimedOut;
+}
+
+} // namespace Win

@@ -1,0 +1,108 @@
+#include "Plugins/MySQL/Components/MySQLConnection.h"
+
+#include "Plugins/MySQL/Components/MySQLDatabase.h"
+#include "Plugins/MySQL/Components/SQLTable.h"
+#include "Win/CodePage.h"
+
+#include <mysql.h>
+
+#include <utility>
+
+namespace DbDesk
+{
+
+CSQLConnection::CSQLConnection(std::unique_ptr<CSQLConnectionThread> pMySQL, const SSQLConnectionInfo& info,
+                               Win::HWND hOwnerWnd, const SSQLTLSSettings& tls)
+    : m_pMySQL(std::move(pMySQL)), m_info(info), m_tls(tls), m_hOwnerWnd(hOwnerWnd), m_bConnected(m_pMySQL != nullptr)
+{
+}
+
+CSQLConnection::~CSQLConnection()
+{
+    // The databases and tables point at the handle: they go first.
+    ClearDatabases();
+    m_pMySQL.reset();
+}
+
+void CSQLConnection::Disconnect()
+{
+    if (m_pMySQL)
+        m_pMySQL->Close();
+    m_bDatabasesFetched = 0;
+}
+
+void CSQLConnection::ClearDatabases()
+{
+    for (CSQLDatabase* pDatabase : m_aDatabases)
+        delete pDatabase;
+    m_aDatabases.clear();
+    m_bDatabasesFetched = 0;
+}
+
+CSQLDatabase* CSQLConnection::FindDatabase(const std::wstring& sName) const
+{
+    for (CSQLDatabase* pDatabase : m_aDatabases)
+        if (pDatabase->GetName() == sName)
+            return pDatabase;
+    return nullptr;
+}
+
+void CSQLConnection::ClearPendingTables(const std::wstring& sDatabase)
+{
+    if (CSQLDatabase* pDatabase = FindDatabase(sDatabase))
+        pDatabase->ClearPendingTables();
+}
+
+bool CSQLConnection::FetchDatabases()
+{
+    if (m_bDatabasesFetched)
+        return false;
+    // Pending tables follow their database by name across the reload.
+    std::vector<std::pair<CSQLTable*, std::wstring>> aCarried;
+    for (CSQLDatabase* pDatabase : m_aDatabases)
+        for (CSQLTable* pTable : pDatabase->GetPendingTables())
+            if (pTable)
+            {
+                pTable->SetKept(true);
+                aCarried.emplace_back(pTable, pDatabase->GetName());
+            }
+    ClearDatabases();
+    if (!m_pMySQL)
+    {
+        for (auto& [pTable, sName] : aCarried)
+            delete pTable;
+        return false;
+    }
+    std::vector<std::wstring> aNames;
+    try
+    {
+        m_pMySQL->RunReading(
+            [&](st_mysql* pMySQL, SClientError& error)
+            {
+                aNames.clear();
+                MYSQL_RES* pResult = pMySQL ? mysql_list_dbs(pMySQL, nullptr) : nullptr;
+                if (!pResult)
+                    return error.Take(pMySQL);
+                ReadListing(pMySQL, pResult, aNames, error);
+            },
+            kUnitMySQLConnection, __LINE__);
+    }
+    catch (const CSQLException& e)
+    {
+        ShowSQLError(m_hOwnerWnd, e.GetMessage());
+    }
+    for (const std::wstring& sName : aNames)
+        m_aDatabases.push_back(new CSQLDatabase(sName, m_pMySQL.get()));
+    for (auto& [pTable, sName] : aCarried)
+    {
+        pTable->SetKept(false);
+        if (CSQLDatabase* pDatabase = FindDatabase(sName))
+            pDatabase->AttachTable(pTable);
+        else
+            delete pTable;
+    }
+    m_bDatabasesFetched = 1;
+    return true;
+}
+
+} // namespace DbDesk

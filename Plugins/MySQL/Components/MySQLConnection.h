@@ -1,0 +1,53 @@
+#pragma once
+// One server connection with the settings it was opened with and the databases read through it.
+
+#include "Plugins/MySQL/Components/MyDbDesk.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DbDesk
+{
+
+class CSQLDatabase;
+
+class CSQLConnection
+{
+public:
+    // pMySQL null: a stored connection not connected yet.
+    CSQLConnection(std::unique_ptr<CSQLConnectionThread> pMySQL, const SSQLConnectionInfo& info,
+                   Win::HWND hOwnerWnd, const SSQLTLSSettings& tls = {});
+    ~CSQLConnection();
+    CSQLConnection(const CSQLConnection&) = delete;
+    CSQLConnection& operator=(const CSQLConnection&) = delete;
+
+    // Closes the server connection and frees its handle; the databases stay until the next
+    // read of the list, which this makes due.
+    void Disconnect();
+    // Reads the database list once (false, doing nothing, while it is read; false after
+    // emptying it without a handle). A server error shows the "SQL Error" box, posted to the
+    // user-interface thread from another thread, and keeps what was read.
+    bool FetchDatabases();
+    void ClearDatabases();
+    // The first database named exactly sName; null when none.
+    CSQLDatabase* FindDatabase(const std::wstring& sName) const;
+    void ClearPendingTables(const std::wstring& sDatabase);
+
+    CSQLConnectionThread* GetHandle() const { return m_pMySQL.get(); }
+    // Hands the connection a handle (after its first connect).
+    void SetHandle(std::unique_ptr<CSQLConnectionThread> pMySQL) { m_pMySQL = std::move(pMySQL); }
+    const std::vector<CSQLDatabase*>& GetDatabases() const { return m_aDatabases; }
+    Win::HWND GetOwnerWnd() const { return m_hOwnerWnd; }
+
+    std::unique_ptr<CSQLConnectionThread> m_pMySQL;
+    SSQLConnectionInfo m_info;
+    // Kept beside the record, as the settings keep them.
+    SSQLTLSSettings m_tls;
+    int m_bDatabasesFetched = 0;
+    Win::HWND m_hOwnerWnd;
+    std::vector<CSQLDatabase*> m_aDatabases;
+    bool m_bConnected;
+};
+
+} // namespace DbDesk

@@ -1,0 +1,59 @@
+#pragma once
+// One database of a server connection with its tables: those read from the server, the pending
+// ones made in the client and not yet created, and one query table per SQL document.
+
+#include "Plugins/MySQL/Components/SQLBase.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace DbDesk
+{
+
+class CSQLTable;
+
+class CSQLDatabase : public CSQLBase
+{
+public:
+    CSQLDatabase(const std::wstring& sName, CSQLConnectionThread* pMySQL);
+    ~CSQLDatabase();
+
+    std::wstring GetName() const { return m_sName; }
+
+    // Reads the table list once (false, doing nothing, while it is read); the pending tables
+    // follow at its end. Raises CSQLException on a server error.
+    bool FetchTables();
+    // Destroys the tables read from the server (pending and kept tables stay alive).
+    void ClearTables();
+    // The first table whose name equals sName ignoring case; null when none.
+    CSQLTable* FindTable(const std::wstring& sName) const;
+    // The query table of one owner (an SQL document), made on its first request. Raises
+    // CSQLException when the database cannot be selected.
+    CSQLTable* OpenTable(int nOwnerKey);
+    void ClearQueryTables();
+
+    // A table made in the client: pending, and listed at the end.
+    void CreateTable(const std::wstring& sName);
+    // Drops a table found by name (ignoring case): a pending one only in the client, any other
+    // on the server by its own name. False when there is none or the server refused.
+    bool DropTable(const std::wstring& sName);
+    // Takes a pending table over (from a database object that went): it talks through this
+    // database's connection from now on.
+    CSQLTable* AttachTable(CSQLTable* pTable);
+    bool RemovePendingTable(const std::wstring& sName);
+    void RemovePendingTable(CSQLTable* pTable);
+    void ClearPendingTables();
+
+    const std::vector<CSQLTable*>& GetTables() const { return m_aTables; }
+    const std::vector<CSQLTable*>& GetPendingTables() const { return m_aPendingTables; }
+
+private:
+    std::wstring m_sName;
+    int m_bTablesFetched = 0;
+    std::vector<CSQLTable*> m_aTables;
+    std::vector<CSQLTable*> m_aPendingTables;
+    std::map<int, CSQLTable*> m_mapQueryTables;
+};
+
+} // namespace DbDesk

@@ -1,0 +1,316 @@
+// Opening server connections against a real MariaDB server: ports, failures and their boxes,
+// the whole-server registration, the Alias rule, the session set-up, non-ASCII names and
+// passwords, TLS, the connect time-out, and a statement cancelled while the windows keep painting.
+#include "Lib/testing/FakeApplication.h"
+#include "Plugins/MySQL/Components/MySQLConnection.h"
+#include "Plugins/MySQL/Components/MySQLDatabase.h"
+#include "Plugins/MySQL/Components/SQLBase.h"
+#include "Plugins/MySQL/Components/SQLConnectionStore.h"
+#include "Plugins/MySQL/Components/tests/MySQLTestSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
+namespace DbDesk::Testing
+{
+namespace
+{
+
+class MySQLConnect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server().IsRunning());
+        m_store.Init(&m_app, nullptr);
+    }
+    void TearDown() override
+    {
+        for (CSQLConnection* p : m_aOut)
+            delete p;
+    }
+
+    QM::Testing::CFakeApplication m_app;
+    CSQLConnectionStore m_store;
+    std::vector<CSQLConnection*> m_aOut;
+};
+
+// A value of the connection's session.
+std::string SessionValue(CSQLConnectionThread* pHandle, const std::wstring& sStatement)
+{
+    CSQLBase base(pHandle, L"");
+    std::unique_ptr<CSQLResult> pResult;
+    std::wstring sError;
+    EXPECT_TRUE(base.Execute(sStatement, &pResult, &sError, nullptr)) << Win::ToUtf8(sError);
+    if (!pResult || !pResult->Fetch())
+        return {};
+    return std::string(pResult->GetValue(0));
+}
+
+TEST_F(MySQLConnect, PortTextGivesTheClientsPort)
+{
+    const struct
+    {
+        const wchar_t* pszText;
+        unsigned nPort;
+    } aCases[] = {{L"", 0}, {L"abc", 0}, {L"x3307", 0}, {L"3307", 3307}, {L"3307abc", 3307}, {L"  42", 42}, {L"-5", 0}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(ParsePort(c.pszText), c.nPort) << Win::ToUtf8(c.pszText);
+
+    // The digits before the letters are the port the client connects to.
+    SSQLConnectionInfo info = AdminInfo("mysql");
+    info.Port += L"tail";
+    CBoxRecorder boxes;
+    EXPECT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 1);
+    ASSERT_EQ(m_aOut.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MySQLConnect, WrongPasswordShowsOneBoxUnlessSilent)
+{
+    SSQLConnectionInfo info = AdminInfo("mysql");
+    info.Password = L"not-the-password";
+    {
+        CBoxRecorder boxes;
+        EXPECT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 0);
+        EXPECT_TRUE(m_aOut.empty());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].sCaption, L"SQL Error");
+        EXPECT_TRUE(boxes.Boxes()[0].nType & Win::MB_ICONERROR);
+        EXPECT_NE(boxes.Boxes()[0].sText.find(L"Access denied for user 'qm_admin'"), std::wstring::npos)
+            << Win::ToUtf8(boxes.Boxes()[0].sText);
+        EXPECT_EQ(boxes.Boxes()[0].sText.find(L"not-the-password"), std::wstring::npos);
+    }
+    {
+        CBoxRecorder boxes;
+        EXPECT_EQ(m_store.OpenConnections(info, &m_aOut, 1), 0);
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    EXPECT_TRUE(m_store.m_aConnections.empty());
+}
+
+TEST_F(MySQLConnect, WholeServerGivesOneConnectionPerDatabaseThatOpens)
+{
+    // The account lists information_schema and two databases of its own, but the server lets it
+    // hold three connections only: the listing's, and two of the three databases'.
+    const std::string sFirst = Server().NewDatabase("qm_listed"), sSecond = Server().NewDatabase("qm_listed");
+    Server().Sql("CREATE USER 'qm_lister'@'127.0.0.1' IDENTIFIED BY 'pw-lister' WITH MAX_USER_CONNECTIONS 3;\n"
+                 "GRANT SELECT ON `" + sFirst + "`.* TO 'qm_lister'@'127.0.0.1';\n"
+                 "GRANT SELECT ON `" + sSecond + "`.* TO 'qm_lister'@'127.0.0.1';\n");
+    CBoxRecorder boxes;
+    EXPECT_EQ(m_store.OpenConnections(AccountInfo("qm_lister", "pw-lister"), &m_aOut, 1), 1);
+    ASSERT_EQ(m_aOut.size(), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the inner connect shows its box even when the outer call is silent";
+    EXPECT_EQ(boxes.Boxes()[0].sCaption, L"SQL Error");
+    for (CSQLConnection* p : m_aOut)
+    {
+        EXPECT_EQ(p->m_info.Alias, L"127.0.0.1");
+        EXPECT_TRUE(p->m_bConnected);
+    }
+    EXPECT_EQ(m_aOut[0]->m_info.Database, L"information_schema");
+    EXPECT_EQ(m_aOut[1]->m_info.Database, Win::FromUtf8(sFirst));
+    ASSERT_EQ(m_store.m_aConnections.size(), 2u);
+}
+
+TEST_F(MySQLConnect, AliasIsHostAndDatabaseWhenEmpty)
+{
+    SSQLConnectionInfo info = AdminInfo("mysql");
+    ASSERT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 1);
+    info.Alias = L"mine";
+    ASSERT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 1);
+    ASSERT_EQ(m_aOut.size(), 2u);
+    EXPECT_EQ(m_aOut[0]->m_info.Alias, L"127.0.0.1/mysql");
+    EXPECT_EQ(m_aOut[1]->m_info.Alias, L"mine");
+    EXPECT_EQ(m_aOut[0]->m_info.GetDisplayName(), L"127.0.0.1/mysql");
+}
+
+TEST_F(MySQLConnect, OnlyConnectSetsTheSessionWaitTimeout)
+{
+    Server().Sql("SET GLOBAL wait_timeout = 600;");
+    ASSERT_EQ(m_store.OpenConnections(AdminInfo("mysql"), &m_aOut, 0), 1);
+    CSQLConnection* p = m_aOut[0];
+    EXPECT_EQ(SessionValue(p->GetHandle(), L"SELECT @@wait_timeout"), "600");
+    EXPECT_EQ(SessionValue(p->GetHandle(), L"SELECT @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(SessionValue(p->GetHandle(), L"SELECT @@collation_connection"), "utf8mb4_unicode_ci");
+    const unsigned long nBefore = p->GetHandle()->GetServerThreadId();
+    p->Disconnect();
+    EXPECT_FALSE(p->GetHandle()->IsOpen());
+    ASSERT_EQ(m_store.Connect(p), 1);
+    EXPECT_NE(p->GetHandle()->GetServerThreadId(), nBefore);
+    EXPECT_EQ(SessionValue(p->GetHandle(), L"SELECT @@wait_timeout"), "28800");
+    // The connection held before is closed by a reconnect, not left open on the server.
+    ASSERT_EQ(m_store.Connect(p), 1);
+    const std::vector<long> aIds = Server().ConnectionIdsOf("qm_admin");
+    EXPECT_EQ(std::count(aIds.begin(), aIds.end(), static_cast<long>(nBefore)), 0);
+    Server().Sql("SET GLOBAL wait_timeout = 28800;");
+}
+
+TEST_F(MySQLConnect, NonAsciiNamesAndPasswordsRoundTrip)
+{
+    // Identifiers hold the basic plane; values and passwords hold any character.
+    const std::string sDatabase = "qm_Größe_数据";
+    const std::string sPassword = "pässwörd-😀-密码";
+    Server().Sql("CREATE DATABASE `" + sDatabase + "`;\n"
+                 "CREATE USER 'qm_ünï'@'127.0.0.1' IDENTIFIED BY '" + sPassword + "';\n"
+                 "GRANT ALL ON `" + sDatabase + "`.* TO 'qm_ünï'@'127.0.0.1';\n");
+    SSQLConnectionInfo info = AccountInfo("qm_ünï", sPassword, sDatabase);
+    CBoxRecorder boxes;
+    ASSERT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 1) << (boxes.Boxes().empty() ? "" : Win::ToUtf8(boxes.Boxes()[0].sText));
+    CSQLConnection* p = m_aOut[0];
+    ASSERT_TRUE(p->FetchDatabases());
+    ASSERT_NE(p->FindDatabase(Win::FromUtf8(sDatabase)), nullptr);
+    CSQLDatabase* pDatabase = p->FindDatabase(Win::FromUtf8(sDatabase));
+    std::wstring sError;
+    ASSERT_TRUE(pDatabase->Execute(L"CREATE TABLE t (v VARCHAR(20)) CHARACTER SET utf8mb4", nullptr, &sError, nullptr))
+        << Win::ToUtf8(sError);
+    const std::wstring sValue = L"emoji 😀 and 🎉";
+    ASSERT_TRUE(pDatabase->Execute(L"INSERT INTO t VALUES (" + QuoteText(*p->GetHandle(), sValue) + L")", nullptr,
+                                   &sError, nullptr))
+        << Win::ToUtf8(sError);
+    std::unique_ptr<CSQLResult> pResult;
+    ASSERT_TRUE(pDatabase->Execute(L"SELECT v FROM t", &pResult, &sError, nullptr));
+    ASSERT_TRUE(pResult->Fetch());
+    EXPECT_EQ(pResult->GetText(0), sValue);
+    EXPECT_EQ(RootValue("SELECT HEX(v) FROM `" + sDatabase + "`.t;"), "656D6F6A6920F09F988020616E6420F09F8E89");
+}
+
+TEST_F(MySQLConnect, TlsAccountConnectsOnlyWithTls)
+{
+    ASSERT_TRUE(Server().HasTls());
+    SSQLConnectionInfo info = AccountInfo("qm_tls", Server().TlsPassword());
+    const struct
+    {
+        ETLSMode eMode;
+        bool bCA;
+        bool bConnects;
+    } aCases[] = {{ETLSMode::Off, false, false},
+                  {ETLSMode::ByHost, false, true},
+                  {ETLSMode::Preferred, false, true},
+                  {ETLSMode::Required, true, true},
+                  // The test's certificate is in no system store.
+                  {ETLSMode::Required, false, false}};
+    for (const auto& c : aCases)
+    {
+        SSQLTLSSettings tls;
+        tls.eMode = c.eMode;
+        if (c.bCA)
+            tls.sCA = Win::FromUtf8(Server().CaFile());
+        CSQLConnectionThread handle(info, tls, SSQLConnectOptions(), nullptr);
+        bool bOpened = true;
+        try
+        {
+            handle.Open(false, __LINE__);
+        }
+        catch (const CSQLException&)
+        {
+            bOpened = false;
+        }
+        EXPECT_EQ(bOpened, c.bConnects) << static_cast<int>(c.eMode) << " " << c.bCA;
+        if (bOpened)
+        {
+            EXPECT_FALSE(handle.GetCipher().empty());
+        }
+    }
+}
+
+TEST_F(MySQLConnect, RequiredTlsFailsAgainstAServerWithoutIt)
+{
+    QM::Testing::CMariaDbServer plain(false);
+    ASSERT_TRUE(plain.IsRunning());
+    SSQLConnectionInfo info;
+    info.UserName = L"qm_admin";
+    info.Password = Win::FromUtf8(plain.AdminPassword());
+    info.Host = L"127.0.0.1";
+    info.Port = std::to_wstring(plain.Port());
+    SSQLTLSSettings tls;
+    tls.eMode = ETLSMode::Required;
+    tls.sCA = Win::FromUtf8(Server().CaFile());
+    CSQLConnectionThread required(info, tls, SSQLConnectOptions(), nullptr);
+    EXPECT_THROW(required.Open(false, __LINE__), CSQLException);
+    EXPECT_FALSE(required.IsOpen());
+    // Preferred falls back to a plain connection on the loopback.
+    tls.eMode = ETLSMode::Preferred;
+    CSQLConnectionThread preferred(info, tls, SSQLConnectOptions(), nullptr);
+    EXPECT_NO_THROW(preferred.Open(false, __LINE__));
+    EXPECT_TRUE(preferred.GetCipher().empty());
+}
+
+TEST_F(MySQLConnect, ConnectToSilentPortEndsWithinTheTimeout)
+{
+    // A port that takes the connection but never greets: nothing is accepted, nothing is sent.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &n), 0);
+    SSQLConnectionInfo info = AdminInfo();
+    info.Port = std::to_wstring(ntohs(address.sin_port));
+    SSQLConnectOptions options;
+    options.nConnectTimeout = 2;
+    CSQLConnectionThread handle(info, SSQLTLSSettings(), options, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(handle.Open(false, __LINE__), CSQLException);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    close(fd);
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
+{
+    auto pHandle = OpenAdmin("mysql");
+    CSQLBase base(pHandle.get(), L"mysql");
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    int nTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
+    ticker.start(50);
+    // The user types a letter, then presses Escape, while the statement runs.
+    QTimer::singleShot(300, [&] { QTest::keyClick(&edit, Qt::Key_A); });
+    QTimer::singleShot(600, [&] { QTest::keyClick(&edit, Qt::Key_Escape); });
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<CSQLResult> pResult;
+    std::wstring sError;
+    bool bKilled = false;
+    if (base.Execute(L"SELECT SLEEP(30)", &pResult, &sError, nullptr) && pResult)
+    {
+        try
+        {
+            // An interrupted SLEEP answers 1 where the server sends its row.
+            if (pResult->Fetch())
+                bKilled = pResult->GetValue(0) == "1";
+        }
+        catch (const CSQLException& e)
+        {
+            bKilled = e.GetMessage().find(L"interrupted") != std::wstring::npos;
+        }
+    }
+    else
+        bKilled = sError.find(L"interrupted") != std::wstring::npos;
+    pResult.reset();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(bKilled) << Win::ToUtf8(sError);
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_GE(nTicks, 8) << "the timers stopped during the wait";
+    // The letter typed during the wait reaches its window afterwards; the Escape went to the wait.
+    EXPECT_TRUE(QM::Testing::PumpUntil([&] { return edit.text() == QStringLiteral("a"); }, 2000));
+    // The connection goes on.
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT 7"), "7");
+}
+
+} // namespace
+} // namespace DbDesk::Testing
