@@ -93,6 +93,24 @@ bool CCommonBracketHandler::RestOfLineIsBlank(IReader& reader, const CTextPoint&
     return !sRest.empty() && sRest.back() == L'\n' && IsBlanks(sRest.substr(0, sRest.size() - 1));
 }
 
+bool CCommonBracketHandler::RestOfLineIsComment(IReader& reader, const CTextPoint& pt)
+{
+    const CTextPoint end = reader.GetEndPos();
+    if (pt.y >= end.y)
+        return false;
+    const std::wstring sRest = reader.GetTextRange(pt.x, pt.y, 0, pt.y + 1);
+    std::size_t i = 0;
+    while (i < sRest.size() && (sRest[i] == L' ' || sRest[i] == L'\t'))
+        ++i;
+    // "// why", "# why", and a "/* why */" the line ends with.
+    if (sRest.compare(i, 2, L"//") == 0 || sRest.compare(i, 1, L"#") == 0)
+        return sRest.compare(i, 2, L"#[") != 0;
+    if (sRest.compare(i, 2, L"/*") != 0)
+        return false;
+    const std::size_t nClose = sRest.find(L"*/", i + 2);
+    return nClose != std::wstring::npos && IsBlanks(sRest.substr(nClose + 2, sRest.size() - nClose - 3));
+}
+
 bool CCommonBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReader& reader)
 {
     const SBracketKeeper& p = pair.m_pair;
@@ -111,7 +129,7 @@ bool CCommonBracketHandler::NeedsBreakAfterOpen(const SFormatPair& pair, IReader
 {
     const SBracketKeeper& p = pair.m_pair;
     return IsBreakAfterOpen() && TokenText(reader, p.m_ptOpenStart, p.m_ptOpenEnd) == L"{" &&
-           !RestOfLineIsBlank(reader, p.m_ptOpenEnd);
+           !RestOfLineIsBlank(reader, p.m_ptOpenEnd) && !RestOfLineIsComment(reader, p.m_ptOpenEnd);
 }
 
 std::wstring CCommonBracketHandler::FormatOpen(const SFormatPair& pair, IReader& reader, const std::wstring& sIndent)

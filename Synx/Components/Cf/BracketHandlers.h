@@ -62,6 +62,9 @@ public:
     // Whether nothing but blanks and then a line break follow pt on its line.
     static bool RestOfLineIsBlank(IReader& reader, const QM::Base::CTextPoint& pt);
     static bool IsBlanks(const std::wstring& s);
+    // Whether a comment and then the line break follow pt on its line: a line break after a
+    // "{" before it would move the comment that says what the block is for.
+    static bool RestOfLineIsComment(IReader& reader, const QM::Base::CTextPoint& pt);
     // Whether only blanks stand between the start of pt's line and pt.
     static bool OnlyBlanksBefore(IReader& reader, const QM::Base::CTextPoint& pt);
 

@@ -50,7 +50,30 @@ bool CBracketSemanticCFHandler::IsGlued(IReader& reader, const CTextPoint& pt) c
     if (pt.x == 0)
         return false;
     const CTextPoint before(pt.x - 1, pt.y);
-    return m_protected.Contains(before) || reader.GetTextRange(before.x, before.y, pt.x, pt.y) == L"$";
+    // A "{" after a backslash opens the names of a group use ("use A\{B, C};"): no block.
+    const std::wstring sBefore = reader.GetTextRange(before.x, before.y, pt.x, pt.y);
+    // "->{" names a member by an expression ("$a->{$name}").
+    const bool bMember = sBefore == L">" && pt.x > 1 && reader.GetTextRange(pt.x - 2, pt.y, pt.x - 1, pt.y) == L"-";
+    return m_protected.Contains(before) || sBefore == L"$" || sBefore == L"\\" || bMember;
+}
+
+bool CBracketSemanticCFHandler::IsSwitchBody(const SFormatPair& pair, IReader& reader) const
+{
+    if ((pair.m_nLanguage != kBracketPhp && pair.m_nLanguage != kBracketJs) ||
+        CCommonBracketHandler::TokenText(reader, pair.m_pair.m_ptOpenStart, pair.m_pair.m_ptOpenEnd) != L"{")
+        return false;
+    // The "{" ends the line of "switch (...)", or stands alone on the line after it.
+    const CTextPoint& at = pair.m_pair.m_ptOpenStart;
+    std::wstring sLine = CCommonBracketHandler::TextBefore(reader, at);
+    if (CCommonBracketHandler::IsBlanks(sLine) && at.y > 0)
+        sLine = reader.GetTextRange(0, at.y - 1, 0, at.y);
+    std::size_t i = 0;
+    while (i < sLine.size() && IsFormatBlank(sLine[i]))
+        ++i;
+    if (sLine.compare(i, 6, L"switch") == 0 && i + 6 < sLine.size() &&
+        (IsFormatBlank(sLine[i + 6]) || sLine[i + 6] == L'('))
+        return true;
+    return false;
 }
 
 CCommonBracketHandler* CBracketSemanticCFHandler::GetHandler(int nLanguage) const
@@ -165,7 +188,24 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
     // Only the chunk right after the opening bracket loses its leading blanks: that is where a
     // line break was just put.
     bool bTrim = bTrimFirst;
-    const std::wstring sChildIndent = sIndent + m_sIndentUnit;
+    // The body of a switch: what follows a case label goes one level further in.
+    const std::wstring sCaseIndent = sIndent + m_sIndentUnit;
+    const bool bSwitch = nNode != 0 && IsSwitchBody(aNodes[nNode].m_pair, reader);
+    const std::wstring* const pOuterCase = m_pCaseIndent;
+    const bool bOuterInCase = m_bInCase;
+    m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
+    m_bInCase = false;
+    struct SRestore
+    {
+        CBracketSemanticCFHandler& self;
+        const std::wstring* pCase;
+        bool bInCase;
+        ~SRestore()
+        {
+            self.m_pCaseIndent = pCase;
+            self.m_bInCase = bInCase;
+        }
+    } restore{*this, pOuterCase, bOuterInCase};
     for (int nChild : aNodes[nNode].m_aChildren)
     {
         const SFormatPair& C = aNodes[nChild].m_pair;
@@ -184,24 +224,32 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         {
             AppendReindented(sOut, reader, pos, c.m_ptOpenStart, sIndent, bTrim);
             bTrim = false;
+            const std::wstring& sLineIndent = m_bInCase ? sCaseIndent : sIndent;
             if (EndsAtLineStart(sOut))
                 sOut += CCommonBracketHandler::TokenText(reader, c.m_ptOpenStart, c.m_ptOpenEnd);
             else
-                AppendBroken(sOut, H->FormatOpen(C, reader, sIndent));
+                AppendBroken(sOut, H->FormatOpen(C, reader, sLineIndent));
             bBreakAfter = H->NeedsBreakAfterOpen(C, reader);
             if (bBreakAfter)
-                sOut += L"\n" + sChildIndent;
+                sOut += L"\n" + sLineIndent + m_sIndentUnit;
         }
-        FormatBlock(aNodes, nChild, sChildIndent, S, E, bBreakAfter, reader, sOut);
+        {
+            const bool bInCase = m_bInCase;
+            FormatBlock(aNodes, nChild, (bInCase ? sCaseIndent : sIndent) + m_sIndentUnit, S, E, bBreakAfter, reader,
+                        sOut);
+            m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
+            m_bInCase = bInCase;
+        }
         if (c.m_ptCloseEnd > E)
             return;
+        const std::wstring& sLineIndent = m_bInCase ? sCaseIndent : sIndent;
         if (EndsAtLineStart(sOut))
         {
             TrimTrailingBlanks(sOut);
-            sOut += sIndent + CCommonBracketHandler::TokenText(reader, c.m_ptCloseStart, c.m_ptCloseEnd);
+            sOut += sLineIndent + CCommonBracketHandler::TokenText(reader, c.m_ptCloseStart, c.m_ptCloseEnd);
         }
         else
-            AppendBroken(sOut, H->FormatClose(C, reader, sIndent));
+            AppendBroken(sOut, H->FormatClose(C, reader, sLineIndent));
         pos = c.m_ptCloseEnd;
     }
     if (pos < E)
@@ -232,6 +280,9 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
     }
     m_aOutputOffsets.clear();
     m_nAreaCursor = 0;
+    m_nCommentCursor = 0;
+    m_commentLead = SCommentLead();
+    m_nCommentTabSize = m_pOptions->GetTabSize();
     m_pOutputAreas = &m_aOutputOffsets;
     FormatBlock(aNodes, 0, m_sBaseIndent, start, end, false, reader, sBody);
     m_pOutputAreas = nullptr;
@@ -272,7 +323,7 @@ void CBracketSemanticCFHandler::Run(const std::shared_ptr<ISynxDocument>& pDocum
     }
     // The one full parse of the request: the heredoc lines, the string areas and the bracket
     // structures all come from it.
-    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    m_protected = CollectProtectedAreas(pDocument, m_pRegions, &m_aBlockComments);
     if (m_bKeepOutsidePhp)
         AddOutsidePhp(m_protected, *pDocument);
     if (pHeredoc)

@@ -64,6 +64,8 @@ private:
     // Whether the bracket at pt belongs to the text before it: the "{" of a template literal's
     // "${", or a bracket right after a string. A line break before it would change the string.
     bool IsGlued(IReader& reader, const QM::Base::CTextPoint& pt) const;
+    // Whether the pair is the "{" of a PHP or JavaScript switch.
+    bool IsSwitchBody(const SFormatPair& pair, IReader& reader) const;
     void Run(const std::shared_ptr<ISynxDocument>& pDocument, const QM::Base::CTextPoint& start,
              QM::Base::CTextPoint& end, bool bCollectRawLines);
 

@@ -128,6 +128,72 @@ void CCommonSemanticCFHandler::GiveText(IReader& reader, std::wstring&& sText)
         reader.SetText(sText);
 }
 
+std::wstring_view CCommonSemanticCFHandler::LeadingBlanks(std::wstring_view s, std::size_t nLineStart)
+{
+    std::size_t n = nLineStart;
+    while (n < s.size() && IsFormatBlank(s[n]))
+        ++n;
+    return s.substr(std::min(nLineStart, s.size()), n - std::min(nLineStart, n));
+}
+
+std::wstring CCommonSemanticCFHandler::ContinuationBlanks(std::wstring_view sOldFirst, std::wstring_view sNewFirst,
+                                                          std::wstring_view sLine, int nTabSize)
+{
+    if (sLine.substr(0, sOldFirst.size()) == sOldFirst)
+        return std::wstring(sNewFirst).append(sLine.substr(sOldFirst.size()));
+    auto Columns = [nTabSize](std::wstring_view s)
+    {
+        int n = 0;
+        for (wchar_t c : s)
+            n = c == L'\t' ? (n / nTabSize + 1) * nTabSize : n + 1;
+        return n;
+    };
+    const int nOld = Columns(sOldFirst);
+    const int nLine = Columns(sLine);
+    if (nLine >= nOld)
+        return std::wstring(sNewFirst).append(static_cast<std::size_t>(nLine - nOld), L' ');
+    // Less indented than its first line: as many columns fewer than the first line now has.
+    const int nWanted = std::max(0, Columns(sNewFirst) - (nOld - nLine));
+    std::wstring sOut;
+    for (wchar_t c : sNewFirst)
+    {
+        const int nNext = c == L'\t' ? (Columns(sOut) / nTabSize + 1) * nTabSize : Columns(sOut) + 1;
+        if (nNext > nWanted)
+            break;
+        sOut.push_back(c);
+    }
+    sOut.append(static_cast<std::size_t>(nWanted - Columns(sOut)), L' ');
+    return sOut;
+}
+
+const CCommonSemanticCFHandler::SCommentLead* CCommonSemanticCFHandler::CommentLeadAt(const CTextPoint& pt,
+                                                                                       IReader& reader,
+                                                                                       const std::wstring& sOut) const
+{
+    std::size_t& n = m_nCommentCursor;
+    if (n < m_aBlockComments.size() && pt < m_aBlockComments[n].first)
+        n = 0; // asked about an earlier line: from the start again
+    while (n < m_aBlockComments.size() && m_aBlockComments[n].second <= pt)
+        ++n;
+    if (n >= m_aBlockComments.size())
+        return nullptr;
+    const auto& [first, last] = m_aBlockComments[n];
+    if (!(first.y < pt.y && pt < last))
+        return nullptr;
+    if (m_commentLead.m_nComment != n)
+    {
+        // The comment's first line stands last in the output (but for the line break just put):
+        // nothing else comes between it and its continuation lines.
+        m_commentLead.m_nComment = n;
+        const std::wstring sFirst = reader.GetTextRange(0, first.y, first.x, first.y);
+        m_commentLead.m_sOld = LeadingBlanks(sFirst, 0);
+        const std::size_t nEnd = sOut.empty() ? 0 : sOut.size() - 1;
+        const std::size_t nBreak = nEnd == 0 ? std::wstring::npos : sOut.rfind(L'\n', nEnd - 1);
+        m_commentLead.m_sNew = LeadingBlanks(sOut, nBreak == std::wstring::npos ? 0 : nBreak + 1);
+    }
+    return &m_commentLead;
+}
+
 void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
                                                 const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst) const
 {
@@ -185,16 +251,49 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
             ++j;
         if (bIn)
             continue; // the line break lies inside: the blanks are copied as they are
+        // Asked at every line, so that a comment's first line is read while it stands last.
+        const SCommentLead* pLead = CommentLeadAt(pt, reader, sOut);
         const bool bAtEnd = j == sText.size();
         if (!bAtEnd && sText[j] == L'\n')
             continue; // a line of blanks keeps them
+        if (pLead)
+        {
+            // A continuation line of a block comment goes with the comment's first line.
+            if (bAtEnd)
+                continue;
+            Track(false);
+            sOut += ContinuationBlanks(pLead->m_sOld, pLead->m_sNew, sText.substr(i, j - i), m_nCommentTabSize);
+            pt.x += static_cast<int>(j - i);
+            i = j;
+            continue;
+        }
         if (m_aRawLines.count(pt.y))
             continue; // a heredoc's closing line: its indentation is part of the string
         Track(false);
-        sOut += sIndent;
+        if (m_pCaseIndent)
+        {
+            // In a switch: a label stands at the block's indentation, what follows it one in.
+            const std::wstring_view sLine = sText.substr(j);
+            m_bInCase = m_bInCase || IsCaseLabel(sLine);
+            sOut += m_bInCase && !IsCaseLabel(sLine) ? *m_pCaseIndent : sIndent;
+        }
+        else
+            sOut += sIndent;
         pt.x += static_cast<int>(j - i);
         i = j;
     }
+}
+
+bool CCommonSemanticCFHandler::IsCaseLabel(std::wstring_view sLine)
+{
+    for (std::wstring_view sWord : {std::wstring_view(L"case"), std::wstring_view(L"default")})
+        if (sLine.size() > sWord.size() && sLine.substr(0, sWord.size()) == sWord)
+        {
+            const wchar_t c = sLine[sWord.size()];
+            if (c == L' ' || c == L'\t' || c == L':' || c == L'(' || c == L'\'' || c == L'"' || c == L'$')
+                return true;
+        }
+    return false;
 }
 
 } // namespace QM::SyntaxParser

@@ -46,6 +46,15 @@ public:
     // Gives the reader a new text, uncopied where the reader can take its memory.
     static void GiveText(IReader& reader, std::wstring&& sText);
 
+    // The blanks that begin a continuation line of a block comment whose first line had
+    // sOldFirst before it and now has sNewFirst: the new ones, then what the line had beyond
+    // the old ones (the " " that puts a " * " under the "/**"). A line that had less than its
+    // first line keeps the difference in columns, no fewer than none.
+    static std::wstring ContinuationBlanks(std::wstring_view sOldFirst, std::wstring_view sNewFirst,
+                                           std::wstring_view sLine, int nTabSize);
+    // The blanks that begin the line of s that starts at nLineStart.
+    static std::wstring_view LeadingBlanks(std::wstring_view s, std::size_t nLineStart);
+
     // Appends to sOut the reader's text of [from, to) with every line after the first put at
     // sIndent: the blanks before its first character are replaced by the indent. A line of
     // blanks only keeps them, except a blank last line at the very end, which becomes the
@@ -54,11 +63,36 @@ public:
     void AppendReindented(std::wstring& sOut, IReader& reader, const QM::Base::CTextPoint& from,
                           const QM::Base::CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst) const;
 
-    // The raw lines and the areas left alone, of the request.
+    // Whether a line (from its first character that is no blank) starts with a case label of a
+    // switch ("case 1:", "default:").
+    static bool IsCaseLabel(std::wstring_view sLine);
+    // Set while AppendReindented writes the body of a switch: the lines after a case label go
+    // to this indentation, the labels to the block's own; m_bInCase says a label came.
+    const std::wstring* m_pCaseIndent = nullptr;
+    mutable bool m_bInCase = false;
+
+    // The raw lines and the areas left alone, of the request, and its block comments that run
+    // over more than one line (from CollectProtectedAreas).
     std::set<int> m_aRawLines;
     CProtectedAreas m_protected;
+    std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>> m_aBlockComments;
+    // The tab width continuation lines of block comments are measured with.
+    int m_nCommentTabSize = 4;
     // Where AppendReindented finds itself among the areas (its chunks come in text order).
     mutable std::size_t m_nAreaCursor = 0;
+    // The block comment AppendReindented is in, and the blanks before its first line as they
+    // were and as they are in the output.
+    struct SCommentLead
+    {
+        std::size_t m_nComment = static_cast<std::size_t>(-1);
+        std::wstring m_sOld;
+        std::wstring m_sNew;
+    };
+    mutable std::size_t m_nCommentCursor = 0;
+    mutable SCommentLead m_commentLead;
+    // The comment whose continuation line starts at pt (null for a line outside one); sOut
+    // holds the output up to the line break before pt.
+    const SCommentLead* CommentLeadAt(const QM::Base::CTextPoint& pt, IReader& reader, const std::wstring& sOut) const;
     // When set, AppendReindented notes there the offsets in its output at which protected text
     // lands, so that a later pass knows them without lexing the text again.
     std::vector<std::pair<std::size_t, std::size_t>>* m_pOutputAreas = nullptr;

@@ -122,6 +122,8 @@ public:
     {
         m_pReader = std::move(pReader);
         m_areas = CProtectedAreas();
+        if (m_pComments)
+            m_pComments->clear();
         m_bPhpOpen = false;
         m_bHasLast = false;
         return true;
@@ -149,6 +151,9 @@ public:
             }
             return false;
         }
+        if (m_pComments && IsComment(pRegion))
+            AddComment(region);
+
         if (!IsString(pRegion))
             return false;
         if (m_bHasLast && region.m_ptStart <= m_last.second)
@@ -165,25 +170,69 @@ public:
     CProtectedAreas Take()
     {
         CloseLast();
+        if (m_pComments)
+        {
+            // Only the block comments that go on past their first line have continuation lines.
+            for (auto& comment : *m_pComments)
+                comment.first = SkipBlanks(comment.first, comment.second);
+            std::erase_if(*m_pComments,
+                          [&](const auto& comment)
+                          { return comment.first.y == comment.second.y || !StartsBlockComment(comment.first); });
+        }
         return std::move(m_areas);
     }
 
+    // Where the comments go, when they are asked for.
+    std::vector<std::pair<CTextPoint, CTextPoint>>* m_pComments = nullptr;
+
 private:
-    bool IsString(ISynRegion* pRegion)
+    enum EKind : unsigned char
     {
-        if (!pRegion)
-            return false;
-        // A lexer has a few dozen regions, and a text of megabytes hundreds of thousands of
-        // regions: each region's name is read once.
-        const auto [it, bNew] = m_aKinds.try_emplace(pRegion, false);
+        kOther = 0,
+        kString = 1,
+        kComment = 2,
+    };
+    // A lexer has a few dozen regions, and a text of megabytes hundreds of thousands of
+    // regions: each region's name is read once.
+    unsigned char KindOf(ISynRegion* pRegion)
+    {
+        const auto [it, bNew] = m_aKinds.try_emplace(pRegion, kOther);
         if (bNew)
         {
             const std::wstring sName = pRegion->GetName();
-            static const std::wstring kSuffix = L" String";
-            it->second = sName.size() > kSuffix.size() &&
-                         sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+            auto EndsWith = [&](std::wstring_view sEnd)
+            { return sName.size() > sEnd.size() && sName.compare(sName.size() - sEnd.size(), sEnd.size(), sEnd) == 0; };
+            if (EndsWith(L" String"))
+                it->second = kString;
+            // PHP's "Comment", "JS Comment", "CSS Comment" and the regions of a PHP documentation
+            // comment's text ("PHPDoc Content", ...).
+            else if (sName == L"Comment" || EndsWith(L" Comment") || sName.starts_with(L"PHPDoc "))
+                it->second = kComment;
         }
         return it->second;
+    }
+    bool IsString(ISynRegion* pRegion) { return pRegion && KindOf(pRegion) == kString; }
+    bool IsComment(ISynRegion* pRegion) { return pRegion && KindOf(pRegion) == kComment; }
+    bool StartsBlockComment(const CTextPoint& pt)
+    {
+        try
+        {
+            return m_pReader && m_pReader->GetTextRange(pt.x, pt.y, pt.x + 2, pt.y) == L"/*";
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+    // The lexer makes several regions of one comment: those that follow each other join, unless
+    // the next one opens a comment of its own.
+    void AddComment(const SStateRegion& region)
+    {
+        if (!m_pComments->empty() && region.m_ptStart <= m_pComments->back().second &&
+            !StartsBlockComment(SkipBlanks(region.m_ptStart, region.m_ptEnd)))
+            m_pComments->back().second = std::max(m_pComments->back().second, region.m_ptEnd);
+        else
+            m_pComments->emplace_back(region.m_ptStart, region.m_ptEnd);
     }
     // The lexer's first region of a string may take in the blanks before its quote: they are
     // no string text.
@@ -224,8 +273,8 @@ private:
     std::shared_ptr<IReader> m_pReader;
     ISynRegion* m_pPhpBegin = nullptr;
     ISynRegion* m_pPhpEnd = nullptr;
-    // Whether each region seen is a string region.
-    std::unordered_map<ISynRegion*, bool> m_aKinds;
+    // What each region seen is.
+    std::unordered_map<ISynRegion*, unsigned char> m_aKinds;
     CProtectedAreas m_areas;
     bool m_bPhpOpen = false;
     CTextPoint m_phpStart;
@@ -245,9 +294,15 @@ std::weak_ptr<IParser> JoinLiveConsumers(ISynxDocument* pDocument, IStateRegionH
     return pParser;
 }
 
-CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions)
+CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions,
+                                      std::vector<std::pair<CTextPoint, CTextPoint>>* pBlockComments)
 {
     CStringRegionCollector collector(pRegions);
+    if (pBlockComments)
+    {
+        pBlockComments->clear();
+        collector.m_pComments = pBlockComments;
+    }
     std::shared_ptr<IParser> pParser;
     try
     {

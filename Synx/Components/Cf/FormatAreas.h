@@ -60,7 +60,13 @@ private:
 std::weak_ptr<IParser> JoinLiveConsumers(ISynxDocument* pDocument, IStateRegionHandler* pHandler,
                                          std::shared_ptr<IReader>& pReader);
 
-CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions);
+// With pBlockComments, also the "/*" comments of PHP, JavaScript and CSS code that run over more
+// than one line, sorted, each from its "/*" to the end of its "*/": their continuation lines
+// are re-indented with the comment's first line, and keep what they have beyond its indentation
+// (the " " of a " * " under a "/**").
+CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions,
+                                      std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>>*
+                                          pBlockComments = nullptr);
 
 // Adds the text outside the PHP code of a page to the areas: its inline HTML with the open and
 // close tags around it. The page outputs that text byte for byte (a close tag takes the line

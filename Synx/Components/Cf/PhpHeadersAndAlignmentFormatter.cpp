@@ -5,6 +5,7 @@
 #include "Synx/Components/Cf/FormatAreas.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -89,6 +90,19 @@ private:
         const auto it = std::upper_bound(m_aComments.begin(), m_aComments.end(), a,
                                          [](std::size_t n, const auto& range) { return n < range.second; });
         return it != m_aComments.end() && it->first < b;
+    }
+    // The end of the comment that starts at n, or npos.
+    std::size_t CommentEndAt(std::size_t n) const
+    {
+        const auto it = std::upper_bound(m_aComments.begin(), m_aComments.end(), n,
+                                         [](std::size_t k, const auto& range) { return k < range.second; });
+        if (it == m_aComments.end() || it->first > n)
+            return std::wstring::npos;
+        // A line comment's region may take its line break: the break stays the line's end.
+        std::size_t nEnd = it->second;
+        while (nEnd > n && (m_sText[nEnd - 1] == L'\n' || m_sText[nEnd - 1] == L'\r'))
+            --nEnd;
+        return nEnd;
     }
     bool InVerbatim(std::size_t n) const
     {
@@ -188,6 +202,10 @@ private:
             bNewLine = m_options.GetControlStructuresNewLine() != 0;
             nBraceNewLine = c.m_nKind == K::Class ? m_options.GetClassOpenFigBrNewLine()
                                                   : m_options.GetFuncOpenFigBrNewLine();
+            // A closure and an anonymous class are expressions: their brace stays on the line,
+            // as it does after a parameter list that takes lines of its own (") {").
+            if (IsExpression(c, s, k) || ParametersEndOwnLine(sHeader))
+                nBraceNewLine = 0;
             break;
         default:
             return Copy(s, e);
@@ -202,6 +220,34 @@ private:
             m_sOut.push_back(L'\n');
         }
         m_sOut.append(sHeader);
+    }
+
+    // Whether a function has no name ("function (", "fn&(") or a class follows "new".
+    bool IsExpression(const SPhpConstruct& c, std::size_t s, std::size_t k) const
+    {
+        if (c.m_nKind == K::Function)
+        {
+            std::size_t i = k;
+            while (i < m_sText.size() && (IsFormatSpace(m_sText[i]) || m_sText[i] == L'&'))
+                ++i;
+            return i < m_sText.size() && m_sText[i] == L'(';
+        }
+        std::size_t i = s;
+        while (i > 0 && IsFormatSpace(m_sText[i - 1]))
+            --i;
+        return i >= 3 && m_sText.compare(i - 3, 3, L"new") == 0 &&
+               (i == 3 || !(std::iswalnum(static_cast<wint_t>(m_sText[i - 4])) || m_sText[i - 4] == L'_'));
+    }
+    // Whether the header's last line is the ")" of its parameters, alone or with a return type.
+    static bool ParametersEndOwnLine(std::wstring_view sHeader)
+    {
+        const std::size_t nBreak = sHeader.rfind(L'\n');
+        if (nBreak == std::wstring_view::npos)
+            return false;
+        std::size_t i = nBreak + 1;
+        while (i < sHeader.size() && IsFormatBlank(sHeader[i]))
+            ++i;
+        return i < sHeader.size() && sHeader[i] == L')';
     }
 
     // --- alignment ------------------------------------------------------------------------------
@@ -228,6 +274,7 @@ private:
     // Appends s (the text from offset nAt on) with the blanks after each of its line breaks
     // replaced by the indent. A line break inside a string or heredoc keeps its line, and an
     // empty or blank line stays as it is.
+    // A continuation line of a block comment goes with the comment's first line instead.
     void AppendIndented(std::wstring_view s, std::size_t nAt, const std::wstring& sIndent)
     {
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -235,15 +282,48 @@ private:
             m_sOut.push_back(s[i]);
             if (s[i] != L'\n' || InVerbatim(nAt + i))
                 continue;
+            const std::size_t nComment = BlockCommentAt(nAt + i);
+            if (nComment != std::wstring::npos && m_sText.find(L'\n', m_aComments[nComment].first) == nAt + i)
+            {
+                // The comment's first line stands last in the output: its blanks, before and now.
+                const std::size_t nFirst = m_sText.rfind(L'\n', m_aComments[nComment].first);
+                const std::size_t nOutEnd = m_sOut.size() - 1;
+                const std::size_t nOutFirst = nOutEnd == 0 ? std::wstring::npos : m_sOut.rfind(L'\n', nOutEnd - 1);
+                m_commentLead = {nComment,
+                                 std::wstring(CCommonSemanticCFHandler::LeadingBlanks(
+                                     m_sText, nFirst == std::wstring::npos ? 0 : nFirst + 1)),
+                                 std::wstring(CCommonSemanticCFHandler::LeadingBlanks(
+                                     m_sOut, nOutFirst == std::wstring::npos ? 0 : nOutFirst + 1))};
+            }
             std::size_t j = i + 1;
             while (j < s.size() && IsFormatBlank(s[j]))
                 ++j;
             if (j < s.size() && s[j] != L'\n' && s[j] != L'\r')
             {
-                m_sOut.append(sIndent);
+                if (nComment == std::wstring::npos)
+                    m_sOut.append(sIndent);
+                else if (m_commentLead.m_nComment == nComment)
+                    m_sOut.append(CCommonSemanticCFHandler::ContinuationBlanks(
+                        m_commentLead.m_sOld, m_commentLead.m_sNew, s.substr(i + 1, j - i - 1), m_options.GetTabSize()));
+                else
+                    m_sOut.append(s.substr(i + 1, j - i - 1));
                 i = j - 1;
             }
         }
+    }
+    // The block comment ("/*") a line break at n lies in, or npos.
+    std::size_t BlockCommentAt(std::size_t n) const
+    {
+        const auto it = std::upper_bound(m_aComments.begin(), m_aComments.end(), n,
+                                         [](std::size_t k, const auto& range) { return k < range.second; });
+        if (it == m_aComments.end() || !(it->first < n))
+            return std::wstring::npos;
+        std::size_t a = it->first;
+        while (a < n && IsFormatBlank(m_sText[a]))
+            ++a;
+        if (m_sText.compare(a, 2, L"/*") != 0)
+            return std::wstring::npos;
+        return static_cast<std::size_t>(it - m_aComments.begin());
     }
     // [a, b) re-indented, the nested arrays in it (children of nNode) emitted by their own rule.
     void Indented(int nNode, std::size_t a, std::size_t b, const std::wstring& sIndent, std::size_t& nChild)
@@ -292,8 +372,16 @@ private:
             return true;
         std::size_t i = Off(element.m_ptStart);
         const std::size_t k = Off(element.m_ptKeyEnd);
-        while (i < k && IsFormatBlank(m_sText[i]))
-            ++i;
+        // A comment after the comma before it ends the line before: "'a' => 1, /* why */".
+        while (i < k)
+        {
+            if (IsFormatBlank(m_sText[i]))
+                ++i;
+            else if (const std::size_t nEnd = CommentEndAt(i); nEnd != std::wstring::npos && nEnd > i)
+                i = nEnd;
+            else
+                break;
+        }
         if (i < k && (m_sText[i] == L'\n' || m_sText[i] == L'\r'))
             return true;
         // The element starts after its comma: back over the blanks to what ends the line before.
@@ -403,6 +491,14 @@ private:
     std::vector<std::size_t> m_aStarts;
     TOffsets m_aComments;
     TOffsets m_aVerbatim;
+    // The block comment whose continuation lines AppendIndented writes, with the blanks before
+    // its first line as they were and as they are in the output.
+    struct
+    {
+        std::size_t m_nComment = std::wstring::npos;
+        std::wstring m_sOld;
+        std::wstring m_sNew;
+    } m_commentLead;
     std::wstring& m_sOut;
 };
 

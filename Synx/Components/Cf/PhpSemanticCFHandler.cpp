@@ -74,6 +74,78 @@ bool IsExponentSign(std::wstring_view s, std::size_t i)
     return !(std::iswalpha(static_cast<wint_t>(cBefore)) || cBefore == L'_' || cBefore == L'$' || cBefore >= 0x80);
 }
 
+bool IsWordChar(wchar_t c)
+{
+    return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c >= 0x80;
+}
+
+// Whether the "-", "+" or "&" at the output's end, with the code after it, is a prefix
+// operator: a sign ("-1", "=> -2", "return -$a") or a reference ("&$a", "fn(&$x)", "as &$v",
+// "array &$a"). Spaced, "- 1" and "& $a" are no longer the style of any standard. What stands
+// before it decides: an operand ends with a word, a variable, a number, ")" or "]", or a
+// string's quote; the words that take an expression after them are no operands.
+bool IsPrefixOperator(std::wstring_view sOut, wchar_t cOperator, wchar_t cNext)
+{
+    std::size_t n = sOut.size();
+    while (n > 0 && IsFormatSpace(sOut[n - 1]))
+        --n;
+    if (n == 0)
+        return true;
+    const wchar_t cBefore = sOut[n - 1];
+    if (cBefore == L')' || cBefore == L']' || cBefore == L'\'' || cBefore == L'"' || cBefore == L'}')
+        return false;
+    if (!IsWordChar(cBefore))
+        return true; // after an operator, "(", "[", ",", ";", "{", ":", "?"
+    std::size_t a = n;
+    while (a > 0 && IsWordChar(sOut[a - 1]))
+        --a;
+    const std::wstring_view word = sOut.substr(a, n - a);
+    const wchar_t cWordBefore = a > 0 ? sOut[a - 1] : L' ';
+    if (cWordBefore == L'$')
+        return false; // a variable
+    // A type before a parameter passed by reference: "array &$a", "Foo &...$b".
+    if (cOperator == L'&' && (cNext == L'$' || cNext == L'.') && n < sOut.size() && !std::iswdigit(word[0]))
+        return true;
+    if (cWordBefore == L'>' || cWordBefore == L':')
+        return false; // a member ("->name", "::NAME")
+    static const wchar_t* const kWords[] = {L"return", L"echo",  L"print", L"case",    L"yield", L"as",
+                                            L"and",    L"or",    L"xor",   L"throw",   L"else",  L"include",
+                                            L"require", L"include_once", L"require_once", L"instanceof",
+                                            L"clone",  L"new",   L"fn",    L"function"};
+    for (const wchar_t* szWord : kWords)
+    {
+        const std::wstring_view sWord(szWord);
+        if (word.size() == sWord.size() &&
+            std::equal(word.begin(), word.end(), sWord.begin(),
+                       [](wchar_t x, wchar_t y) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(x))) == y; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether the output ends inside "declare(" at a directive's name: "declare(strict_types=1)"
+// is written without spaces.
+bool InDeclare(std::wstring_view sOut)
+{
+    std::size_t n = sOut.size();
+    while (n > 0 && IsFormatBlank(sOut[n - 1]))
+        --n;
+    std::size_t a = n;
+    while (a > 0 && IsWordChar(sOut[a - 1]))
+        --a;
+    if (a == n)
+        return false;
+    while (a > 0 && IsFormatBlank(sOut[a - 1]))
+        --a;
+    if (a == 0 || sOut[a - 1] != L'(')
+        return false;
+    --a;
+    while (a > 0 && IsFormatBlank(sOut[a - 1]))
+        --a;
+    return a >= 7 && std::equal(sOut.begin() + static_cast<std::ptrdiff_t>(a - 7), sOut.begin() + static_cast<std::ptrdiff_t>(a),
+                                L"declare", [](wchar_t x, wchar_t y) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(x))) == y; });
+}
+
 } // namespace
 
 CPhpSemanticCFHandler::CPhpSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)
@@ -105,7 +177,9 @@ void CPhpSemanticCFHandler::AppendSpaced(std::wstring& sOut, std::wstring_view s
         while (j < n && IsOperatorChar(sCode[j]))
             ++j;
         const std::wstring_view run = sCode.substr(i, j - i);
-        const bool bSpaced = i > 0 &&
+        const bool bPrefix = run.size() == 1 && (run[0] == L'-' || run[0] == L'+' || run[0] == L'&') &&
+                             IsPrefixOperator(sOut, run[0], j < n ? sCode[j] : cAfter);
+        const bool bSpaced = i > 0 && !bPrefix && !(run == L"=" && InDeclare(sOut)) &&
                              ((IsSingleOperator(run) && !IsExponentSign(sCode, i)) || IsCompoundOperator(run));
         if (!bSpaced)
         {

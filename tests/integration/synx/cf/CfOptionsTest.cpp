@@ -153,7 +153,7 @@ TEST_F(CfMainFrame, TheRunningProgramMakesTheSettingsPageOnceWhenItsFrameIsCreat
     ASSERT_NE(pPage, nullptr);
     // The program's own built-in standards.
     const std::vector<std::wstring> aNames = pPage->GetStandards().GetStandardNames();
-    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"Default", L"PSR-12"}));
+    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"Default", L"PSR-12", L"WordPress"}));
     const CFValues psr = pPage->GetStandards().FindBuiltInStandard(L"PSR-12");
     EXPECT_EQ(psr.size(), kCFOptionCount);
     EXPECT_EQ(psr.at(L"cf_space_instead_tabs"), L"1");

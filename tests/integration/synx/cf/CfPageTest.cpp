@@ -120,7 +120,7 @@ TEST_F(CfPage, DefaultOnAStandardThatIsNotBuiltInDoesNothing)
     OnPage(
         [&](QM::SDK::CQMPreferencesDlg& dialog, CCFSettingsTab& page)
         {
-            EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"Mine", L"PSR-12"}));
+            EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"Mine", L"PSR-12", L"WordPress"}));
             EXPECT_EQ(Variable(L"cf_tab_size")->GetInt(), 3);
             Variable(L"cf_align_array")->SetInt(1);
             dialog.ClickButton(QM::SDK::CQMPreferencesDlg::IDC_DEFAULT);
@@ -134,7 +134,7 @@ TEST_F(CfPage, DefaultOnAStandardThatIsNotBuiltInDoesNothing)
             m_responder.Push(Win::IDYES);
             EXPECT_TRUE(page.GetDeleteButton().Click());
             EXPECT_FALSE(Win::EntryExists(UserStandard(L"Mine")));
-            EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"PSR-12"}));
+            EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"PSR-12", L"WordPress"}));
             EXPECT_EQ(page.GetStandardList().GetCurSel(), 0);
             EXPECT_EQ(m_responder.GetRequests().back().sText, L"Are you sure you want to delete the selected standards?");
         });
@@ -189,7 +189,7 @@ TEST_F(CfPage, ThePageShownAgainHasItsListsAndGridWholeAndOkSavesTheStandard)
     const auto check = [&](CCFSettingsTab& page, const char* szWhen)
     {
         SCOPED_TRACE(szWhen);
-        EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"PSR-12"}));
+        EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"PSR-12", L"WordPress"}));
         EXPECT_EQ(Entries(page.GetLanguageList()), (VS{L"Common", L"CSS", L"HTML", L"JavaScript", L"PHP"}));
         EXPECT_EQ(page.GetLanguageList().GetSelectedText(), L"Common");
         const auto rows = Rows(page);

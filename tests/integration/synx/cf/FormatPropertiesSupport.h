@@ -5,6 +5,7 @@
 #include "tests/integration/synx/cf/FormatterSupport.h"
 
 #include "Lib/SynxBase/Reader.h"
+#include "Synx/Components/Cf/CFStandardsStore.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Win/Process.h"
 
@@ -153,6 +154,25 @@ protected:
                 SetOptions();
             fn();
         }
+    }
+
+    // The shipped built-in list in the test's program folder, read by a store of the program's.
+    std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> ShippedStandards()
+    {
+        Write(Shipped() + L"default.xml", Read(Win::FromUtf8(QM_SHIPPED_STANDARDS "/default.xml")));
+        QM::SyntaxParser::CCFStandardsStore store;
+        store.Init(&App());
+        std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> aStandards;
+        for (const std::wstring& sName : store.GetStandardNames())
+            aStandards.emplace_back(sName, store.FindBuiltInStandard(sName));
+        return aStandards;
+    }
+    // The options of a standard, every one it leaves out at its default.
+    void Apply(const QM::SyntaxParser::CFValues& values)
+    {
+        SetOptions();
+        for (const auto& [sKey, sValue] : values)
+            Variable(sKey.c_str())->SetInt(std::stoi(sValue));
     }
 
     static void ExpectNoDifferences(const std::vector<std::string>& aMessages)

@@ -5,7 +5,6 @@
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
-#include "Synx/Components/Cf/CFStandardsStore.h"
 #include "Synx/Components/Cf/CodeFormats.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +20,6 @@ using QM::SyntaxParser::kFormatPhp;
 class FormatStandardProperties : public CfTest::CFormatPropertiesFixture
 {
 protected:
-    // The shipped built-in list in the test's program folder, read by a store of the program's.
-    std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> ShippedStandards()
-    {
-        Write(Shipped() + L"default.xml", Read(Win::FromUtf8(QM_SHIPPED_STANDARDS "/default.xml")));
-        QM::SyntaxParser::CCFStandardsStore store;
-        store.Init(&App());
-        std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> aStandards;
-        for (const std::wstring& sName : store.GetStandardNames())
-            aStandards.emplace_back(sName, store.FindBuiltInStandard(sName));
-        return aStandards;
-    }
-    void Apply(const QM::SyntaxParser::CFValues& values)
-    {
-        SetOptions();
-        for (const auto& [sKey, sValue] : values)
-            Variable(sKey.c_str())->SetInt(std::stoi(sValue));
-    }
     void CheckWordPress()
     {
         const fs::path folder = QM::SyntaxParser::Testing::WordPressFolder();

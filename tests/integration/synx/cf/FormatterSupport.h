@@ -72,6 +72,25 @@ protected:
             if (!option.m_bNumber)
                 Variable(option.m_szKey)->SetInt(1);
     }
+    // Formats a row's text with its options (the others at their defaults).
+    std::wstring Run(const SFormatCase& c)
+    {
+        SetOptions();
+        for (const auto& [szKey, nValue] : c.options)
+            Variable(szKey)->SetInt(nValue);
+        return CodeFormatter().FormatText(c.sInput, c.nLanguage, c.nBase);
+    }
+    // Every row gives its text, and formatting that again changes nothing.
+    void RunTable(const std::vector<SFormatCase>& aCases)
+    {
+        for (const SFormatCase& c : aCases)
+        {
+            const std::wstring sOnce = Run(c);
+            EXPECT_EQ(Win::ToUtf8(sOnce), Win::ToUtf8(c.sExpected)) << c.szName;
+            EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, c.nLanguage, c.nBase)), Win::ToUtf8(sOnce))
+                << c.szName << " (formatted twice)";
+        }
+    }
     QM::SDK::IPreferenceVariable* Variable(const wchar_t* szKey)
     {
         QM::SDK::IPreferenceVariable* pVariable = App().GetASManager()->GetVariable(szKey);

@@ -33,25 +33,6 @@ using SCase = CfTest::SFormatCase;
 
 class Formatter : public CfTest::CFormatterFixture
 {
-protected:
-    std::wstring Run(const SCase& c)
-    {
-        SetOptions();
-        for (const auto& [szKey, nValue] : c.options)
-            Variable(szKey)->SetInt(nValue);
-        return CodeFormatter().FormatText(c.sInput, c.nLanguage, c.nBase);
-    }
-    void RunTable(const std::vector<SCase>& aCases)
-    {
-        for (const SCase& c : aCases)
-        {
-            const std::wstring sOnce = Run(c);
-            EXPECT_EQ(Win::ToUtf8(sOnce), Win::ToUtf8(c.sExpected)) << c.szName;
-            // Formatting the result again changes nothing.
-            EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, c.nLanguage, c.nBase)), Win::ToUtf8(sOnce))
-                << c.szName << " (formatted twice)";
-        }
-    }
 };
 
 } // namespace

@@ -141,8 +141,11 @@ TEST_F(PhpFormat, OperatorSpacingBeforeAndAfter)
          L"<?php\n$a === $b;\n$a !== $b;\n$a .= $b;\n$a <<= 2;\n$a && $b || $c;\n$a >= 1;\n"},
         {"blanks around an operator become one space", kFormatPhp, kOps, L"<?php\n$a   =\t$b   *  2;\n",
          L"<?php\n$a = $b * 2;\n"},
-        {"a unary minus after a space is spaced like an infix one", kFormatPhp, kOps, L"<?php\n$a = -1;\n",
-         L"<?php\n$a = - 1;\n"},
+        {"a sign and a reference stay with their operand", kFormatPhp, With(kOps, kSpaced),
+         L"<?php\n$a = -1;\n$b = array('k' => -2, +3);\nreturn -$a;\nf(&$x, $y-1);\nforeach ($l as &$v) {}\n"
+         L"function g(array &$r, int ...$n) {}\n$c = $d&$e;\n",
+         L"<?php\n$a = -1;\n$b = array('k' => -2, +3);\nreturn -$a;\nf(&$x, $y - 1);\nforeach ($l as &$v) {}\n"
+         L"function g(array &$r, int ...$n) {}\n$c = $d & $e;\n"},
         {"operators in strings and comments are not spaced", kFormatPhp, kOps,
          L"<?php\n$s = 'a+b' . \"c=d\"; // e=f\n/* g-h */ $t = 1;\n# i+j\n/** @param int $k a-b */\n$u=2;\n",
          L"<?php\n$s = 'a+b' . \"c=d\"; // e=f\n/* g-h */ $t = 1;\n# i+j\n/** @param int $k a-b */\n$u = 2;\n"},

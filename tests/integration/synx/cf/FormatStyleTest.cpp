@@ -1,0 +1,139 @@
+// The code formatter keeps a project's style: a block comment's continuation lines keep their
+// " * " under its "/**" wherever the comment goes, a file written in the style of a built-in
+// standard formatted with that standard stays as it is (a PSR-12 file of classes, enums,
+// closures, match and attributes with "PSR-12"), and with every option on the arrows of an
+// array stand one space after its longest key.
+
+#include "tests/integration/synx/cf/FormatPropertiesSupport.h"
+
+#include "Synx/Components/Cf/CodeFormats.h"
+#include "Synx/Components/SynxDocument/LineEditWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using QM::SyntaxParser::kFormatJs;
+using QM::SyntaxParser::kFormatPhp;
+using SCase = CfTest::SFormatCase;
+
+// Headers spaced as the comments' projects write them.
+const CfTest::TFormatOptions kHeaders = {{L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}};
+const CfTest::TFormatOptions kHeadersInSpaces = {{L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1},
+                                        {L"cf_space_instead_tabs", 1}};
+
+class FormatStyle : public CfTest::CFormatPropertiesFixture
+{
+protected:
+    // The values of the shipped standard of that name.
+    QM::SyntaxParser::CFValues Standard(const std::wstring& sName)
+    {
+        for (const auto& [sShipped, values] : ShippedStandards())
+            if (sShipped == sName)
+                return values;
+        ADD_FAILURE() << "no built-in standard " << Win::ToUtf8(sName);
+        return {};
+    }
+
+    // The lines of the old text a line diff replaces (or the new lines it puts in their place,
+    // where there are more of those).
+    static std::size_t ChangedLines(const std::wstring& sOld, const std::wstring& sNew)
+    {
+        std::size_t n = 0;
+        for (const QM::SyntaxParser::SLineEdit& edit :
+             QM::SyntaxParser::DiffLines(QM::SyntaxParser::SplitLines(sOld), QM::SyntaxParser::SplitLines(sNew)))
+            n += static_cast<std::size_t>(
+                std::max(edit.m_nOldTo - edit.m_nOldFrom, edit.m_nNewTo - edit.m_nNewFrom));
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(FormatStyle, ABlockCommentsContinuationLinesKeepTheirStarUnderItsOpeningAtEveryDepth)
+{
+    RunTable({
+        {"a doc comment at the top level stays as it is", kFormatPhp, kHeaders,
+         L"<?php\n/**\n * Sums.\n *\n * @param int $a\n */\nfunction f($a) {\n}\n",
+         L"<?php\n/**\n * Sums.\n *\n * @param int $a\n */\nfunction f($a) {\n}\n"},
+        {"a doc comment goes one level in with its method", kFormatPhp, kHeaders,
+         L"<?php\nclass A {\n/**\n * Doc.\n * @return void\n */\nfunction f() {\n}\n}\n",
+         L"<?php\nclass A {\n\t/**\n\t * Doc.\n\t * @return void\n\t */\n\tfunction f() {\n\t}\n}\n"},
+        {"three levels deep, from a ragged indentation", kFormatPhp, kHeaders,
+         L"<?php\nclass A {\nfunction f() {\nif ($a) {\n      /**\n       * Deep.\n       */\nb();\n}\n}\n}\n",
+         L"<?php\nclass A {\n\tfunction f() {\n\t\tif ($a) {\n\t\t\t/**\n\t\t\t * Deep.\n\t\t\t */\n\t\t\tb();\n"
+         L"\t\t}\n\t}\n}\n"},
+        {"a comment too deep comes back out", kFormatPhp, kHeaders,
+         L"<?php\n\t\t/**\n\t\t * Out.\n\t\t */\nfunction f() {\n}\n",
+         L"<?php\n/**\n * Out.\n */\nfunction f() {\n}\n"},
+        {"a one-line doc comment", kFormatPhp, kHeaders,
+         L"<?php\nclass A {\n/** @var int */\npublic $a;\n}\n",
+         L"<?php\nclass A {\n\t/** @var int */\n\tpublic $a;\n}\n"},
+        {"tabs become spaces, the star one column in", kFormatPhp, kHeadersInSpaces,
+         L"<?php\nclass A {\n\t/**\n\t * Doc.\n\t */\n\tfunction f() {\n\t}\n}\n",
+         L"<?php\nclass A {\n    /**\n     * Doc.\n     */\n    function f() {\n    }\n}\n"},
+        {"code in an example keeps its own indentation and braces", kFormatPhp, kHeaders,
+         L"<?php\nfunction f() {\n/**\n * @example\n *     if ($x) {\n *         go();\n *     }\n */\n"
+         L"return 1;\n}\n",
+         L"<?php\nfunction f() {\n\t/**\n\t * @example\n\t *     if ($x) {\n\t *         go();\n\t *     }\n\t */\n"
+         L"\treturn 1;\n}\n"},
+        {"a plain block comment keeps its lines' offsets", kFormatPhp, kHeaders,
+         L"<?php\nif ($a) {\n/* first\n     second\n third\n*/\nb();\n}\n",
+         L"<?php\nif ($a) {\n\t/* first\n\t     second\n\t third\n\t*/\n\tb();\n}\n"},
+        {"a line less indented than the comment's first keeps the difference, down to none", kFormatPhp, kHeaders,
+         L"<?php\nif ($a) {\n        /* a\n      b\n    c */\n}\n", L"<?php\nif ($a) {\n\t/* a\n  b\nc */\n}\n"},
+        {"a comment after code on its line moves with that line", kFormatPhp, kHeaders,
+         L"<?php\nif ($a) {\n  b(); /* one\n        two */\n}\n",
+         L"<?php\nif ($a) {\n\tb(); /* one\n\t      two */\n}\n"},
+        {"a blank line inside a comment", kFormatPhp, kHeaders,
+         L"<?php\nif ($a) {\n/**\n * a\n\n * b\n */\nb();\n}\n",
+         L"<?php\nif ($a) {\n\t/**\n\t * a\n\n\t * b\n\t */\n\tb();\n}\n"},
+        {"a doc comment inside an aligned array", kFormatPhp, {{L"cf_align_array", 1}, {L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}},
+         L"<?php\n$a = array(\n\t/**\n\t * Key.\n\t */\n\t'k' => 1,\n\t'long' => 2,\n);\n",
+         L"<?php\n$a = array(\n\t/**\n\t * Key.\n\t */\n\t'k'    => 1,\n\t'long' => 2,\n);\n"},
+        {"JavaScript's doc comments too", kFormatJs, kHeaders,
+         L"function f() {\n/**\n * Doc.\n */\nreturn 1;\n}\n",
+         L"function f() {\n\t/**\n\t * Doc.\n\t */\n\treturn 1;\n}\n"},
+    });
+}
+
+TEST_F(FormatStyle, APsr12FileFormattedWithThePsr12StandardStaysAsItIs)
+{
+    Apply(Standard(L"PSR-12"));
+    const fs::path path = fs::path(QM_FORMAT_STYLE_DATA) / "psr12-style.php";
+    const std::wstring sText = QM::SyntaxParser::Testing::ReadText(path);
+    ASSERT_GT(std::count(sText.begin(), sText.end(), L'\n'), 250);
+    const std::wstring sFormatted = CodeFormatter().FormatText(sText, kFormatPhp, 0);
+    EXPECT_EQ(ChangedLines(sText, sFormatted), 0u);
+    EXPECT_EQ(Win::ToUtf8(sFormatted), Win::ToUtf8(sText));
+}
+
+TEST_F(FormatStyle, WithEveryOptionOnArrowsStandOneSpaceAfterTheLongestKeyAndATrailingCommentKeepsItsSpace)
+{
+    SetAllOptions();
+    const std::vector<std::pair<std::wstring, std::wstring>> aCases = {
+        {L"<?php\n$args = array(\n    'label' => 'x',\n    'rest_controller_class' => 'C',\n    'public' => true,\n);\n",
+         L"<?php\n$args = array(\n    'label'                 => 'x',\n    'rest_controller_class' => 'C',\n"
+         L"    'public'                => true,\n);\n"},
+        {L"<?php\n$a = array(\n    'a'   => 1,\n    'bb'=> 2,\n);\n", L"<?php\n$a = array(\n    'a'  => 1,\n    'bb' => 2,\n);\n"},
+        {L"<?php\n$a = array(\n    'a'   => 1,  /* one */\n    'bb' => 2,/* two */\n);\n",
+         L"<?php\n$a = array(\n    'a'  => 1,  /* one */\n    'bb' => 2,/* two */\n);\n"},
+        {L"<?php\n$a = array(\n    'a' => 1, /* one */\n    'bb' => 2, /* two */\n);\n",
+         L"<?php\n$a = array(\n    'a'  => 1, /* one */\n    'bb' => 2, /* two */\n);\n"},
+        {L"<?php\nf($a, /* why */ $b);\n", L"<?php\nf($a, /* why */ $b);\n"},
+    };
+    for (const auto& [sInput, sExpected] : aCases)
+    {
+        const std::wstring sOnce = CodeFormatter().FormatText(sInput, kFormatPhp, 0);
+        EXPECT_EQ(Win::ToUtf8(sOnce), Win::ToUtf8(sExpected));
+        EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, kFormatPhp, 0)), Win::ToUtf8(sOnce));
+    }
+}
