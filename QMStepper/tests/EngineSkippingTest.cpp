@@ -26,6 +26,15 @@ struct SStopAt
     long nLine;
 };
 
+// The ini for a run against the IDE at nPort, with OPcache in php-cli or without.
+std::vector<std::string> IniFor(int nPort, bool bOpcache)
+{
+    std::vector<std::string> aIni{"qmport=" + std::to_string(nPort), std::string("qmkey=") + kKeyHex};
+    if (bOpcache)
+        aIni.insert(aIni.end(), {"zend_extension=opcache", "opcache.enable_cli=1", "opcache.file_update_protection=0"});
+    return aIni;
+}
+
 } // namespace
 
 // Each script runs a piece of code three times in a loop while nothing can stop (its statements
@@ -243,7 +252,7 @@ echo "n=$n\n";
 
 // Loop conditions of every shape (fused comparisons, short-circuits, isset, instanceof, with
 // break, continue, goto, switch, match, try and finally around them): the script computes the
-// same while the engine runs it on, with no breakpoint and with one.
+// same while the engine runs it on, with no breakpoint and with one, with OPcache and without.
 TEST(EngineSkipping, LoopsComputeTheSame)
 {
     QM_REQUIRE_ENGINE();
@@ -277,14 +286,209 @@ echo "$n $k $j $g\n";
     plainFolder.WriteIni({}, false);
     const SPhpResult plain = RunPhp(plainFolder, {plainFolder.Write("forms.php", kForms)});
     ASSERT_EQ(plain.nExit, 0) << plain.sErr;
+    for (const bool bOpcache : {false, true})
+    {
+        for (const bool bBreakpoint : {false, true})
+        {
+            CPhpFolder folder;
+            CTestIde ide;
+            folder.WriteIni(IniFor(ide.Port(), bOpcache));
+            const std::string sScript = folder.Write("forms.php", kForms);
+            CPhpProcess php(folder, {sScript});
+            ASSERT_TRUE(ide.Start("continue", bBreakpoint ? std::vector<std::pair<std::string, int>>{{sScript, 99}}
+                                                          : std::vector<std::pair<std::string, int>>{}));
+            EXPECT_TRUE(ide.ReceiveEndScript());
+            const SPhpResult result = php.Wait();
+            EXPECT_EQ(result.sOut, plain.sOut) << "opcache " << bOpcache << " breakpoint " << bBreakpoint << result.sErr;
+            EXPECT_EQ(result.nExit, 0);
+        }
+    }
+}
+
+// A debugged request's own compiles lose their statement opcodes where the opcode after each can
+// hear the statement in its place: stepping through them stops at the lines, and in the frames,
+// that PHP's statement events give, with OPcache and without, also where a statement's first
+// opcode stands on a later line than the statement, where jumps, exceptions, finally, a generator
+// and a jump table run, and PHP computes the same.
+TEST(EngineSkipping, TakenOutStatementsStepAsTheirEventsGo)
+{
+    QM_REQUIRE_ENGINE();
+    const struct
+    {
+        const char* pszCase;
+        const char* pszScript;
+        std::vector<long> aLines;
+        const char* pszOut;
+    } rows[] = {
+        {"statements over several lines", R"(<?php
+function add($a, $b) {
+    return $a
+        + $b;
+}
+$total =
+    add(1, 2);
+$list = [
+    add(3, 4),
+    5,
+];
+$s = "a" .
+    add(5, 6) .
+    "b";
+add(
+    7,
+    8);
+$o = new ArrayObject(
+    [1]);
+echo $total + $list[0], $s,
+    "\n";
+)",
+         {7, 4, 9, 4, 13, 4, 15, 4, 18, 20, 21}, "10a11b\n"},
+        {"exceptions, finally and a generator", R"(<?php
+function gen() {
+    yield 1;
+    yield 2;
+}
+$n = 0;
+try {
+    foreach (gen() as $v) {
+        $n += $v;
+        if ($v == 2) throw new Exception("x");
+    }
+} catch (Exception $e) {
+    $n++;
+} finally {
+    $n *= 10;
+}
+echo "n=$n\n";
+)",
+         {6, 8, 3, 9, 10, 4, 9, 10, 13, 15, 17}, "n=40\n"},
+        {"a jump table and a closure", R"(<?php
+$f = function ($x) {
+    $y = $x;
+    switch ($y) {
+        case 1: return "one";
+        default: return "other";
+    }
+};
+$r = match (true) { default => $f(1) };
+echo $r, "\n";
+)",
+         {2, 9, 3, 5, 10}, "one\n"},
+        {"PHP 8 constructs", R"(<?php
+trait T { public function t(int $a, $b = 2, ...$rest) { $s = $a + $b; return $s + count($rest); } }
+enum Suit: string { case H = 'h'; public function label(): string { return ucfirst($this->value); } }
+final class P { use T; public function __construct(public readonly int $x = 1) {} public static function make(): static { return new static(3); } }
+function deep($n) { try { if ($n > 1) { return deep($n - 1) + 1; } throw new RuntimeException("r"); } catch (RuntimeException $e) { return 10; } finally { $n = 0; } }
+function counter() { static $c = 0; $c++; return $c; }
+function inner() { yield 1; yield 2; return 3; }
+function outer() { $r = yield from inner(); yield $r; }
+$p = P::make();
+$out = [];
+$out[] = $p->t(1, 2, 3, 4);
+$out[] = Suit::H->label();
+$out[] = deep(3);
+counter(); $out[] = counter();
+foreach (outer() as $k => $v) { $out[] = "$k:$v"; }
+$add = fn($a) => $a + $p->x;
+$out[] = $add(1);
+$strlen = strlen(...);
+$out[] = $strlen("four");
+$total = 0;
+$acc = function ($v) use (&$total) { $total += $v; };
+array_map($acc, [1, 2, 3]);
+$out[] = $total;
+[$a, [$b, $c]] = [1, [2, 3]];
+$out[] = $a + $b + $c;
+$n = null;
+$out[] = $n?->x ?? "none";
+$n ??= 5;
+$fiber = new Fiber(function ($x) { $y = Fiber::suspend($x * 2); return $y + 1; });
+$got = $fiber->start(4);
+$fiber->resume($got);
+$out[] = $fiber->getReturn();
+$anon = new class { public function m() { return "anon"; } };
+$out[] = $anon->m();
+$text = <<<TXT
+  v{$a}
+  TXT;
+$out[] = $text;
+echo implode(",", $out), "\n";
+)",
+         {3, 9, 4, 10, 11, 2, 12, 3, 13, 5, 14, 6, 14, 6, 15, 8, 7, 15, 7, 15, 7, 8, 15, 8, 16, 17, 16, 18, 19, 20, 21,
+          22, 21, 23, 24, 25, 26, 27, 28, 29, 30, 29, 31, 29, 32, 33, 34, 33, 36, 38, 39},
+         "5,H,12,2,0:1,1:2,0:3,4,4,6,6,none,9,anon,v1\n"},
+    };
+    for (const auto& row : rows)
+    {
+        for (const bool bOpcache : {false, true})
+        {
+            CPhpFolder folder;
+            CTestIde ide;
+            folder.WriteIni(IniFor(ide.Port(), bOpcache));
+            const std::string sMain = folder.Write("main.php", row.pszScript);
+            CPhpProcess php(folder, {sMain});
+            ASSERT_TRUE(ide.Start("stepinto")) << row.pszCase;
+            std::vector<long> aLines;
+            for (;;)
+            {
+                bool bOk = false;
+                const std::string sText = ide.Receive(bOk);
+                ASSERT_TRUE(bOk) << row.pszCase;
+                if (sText.find("EndScript") != std::string::npos)
+                    break;
+                SStop stop;
+                std::string sError;
+                ASSERT_TRUE(ParseStopReport(sText, stop, sError)) << sError;
+                ASSERT_FALSE(stop.aFrames.empty()) << row.pszCase;
+                EXPECT_EQ(stop.aFrames[0].nLine, stop.nLine) << row.pszCase;
+                aLines.push_back(stop.nLine);
+                ASSERT_LT(aLines.size(), 100u) << row.pszCase;
+                ide.Step("stepinto");
+            }
+            std::string sLines;
+            for (const long n : aLines)
+                sLines += std::to_string(n) + ",";
+            EXPECT_EQ(aLines, row.aLines) << row.pszCase << " opcache " << bOpcache << ": " << sLines;
+            EXPECT_EQ(php.Wait().sOut, row.pszOut) << row.pszCase << " opcache " << bOpcache;
+        }
+    }
+}
+
+// PHP calls a user error handler inside a compile (for a deprecation the compiler finds): its
+// statements, whose heads stand in for them, still stop there, and the script runs on.
+TEST(EngineSkipping, CodeRunInsideACompileStillStops)
+{
+    QM_REQUIRE_ENGINE();
     for (const bool bBreakpoint : {false, true})
     {
-        SDebugScript run("forms.php", kForms);
-        ASSERT_TRUE(run.ide.Start("continue", bBreakpoint ? std::vector<std::pair<std::string, int>>{{run.sScript, 99}}
-                                                          : std::vector<std::pair<std::string, int>>{}));
-        EXPECT_TRUE(run.ide.ReceiveEndScript());
-        const SPhpResult result = run.php.Wait();
-        EXPECT_EQ(result.sOut, plain.sOut) << "breakpoint " << bBreakpoint << result.sErr;
+        CPhpFolder folder;
+        CTestIde ide;
+        folder.WriteIniFor(ide.Port());
+        folder.Write("dep.php", "<?php\nfunction f($a = 1, $b) { return $b; }\n");
+        const std::string sMain = folder.Write("main.php", R"(<?php
+set_error_handler(function ($no, $str) {
+    $GLOBALS['seen'] = $str;
+    return true;
+});
+include __DIR__ . '/dep.php';
+echo isset($seen) ? "seen\n" : "none\n";
+)");
+        CPhpProcess php(folder, {sMain});
+        ASSERT_TRUE(ide.Start("continue", bBreakpoint ? std::vector<std::pair<std::string, int>>{{sMain, 3}}
+                                                      : std::vector<std::pair<std::string, int>>{}));
+        if (bBreakpoint)
+        {
+            const SStop stop = ide.ReceiveStop();
+            EXPECT_EQ(stop.nLine, 3);
+            ASSERT_GE(stop.aFrames.size(), 2u);
+            EXPECT_EQ(stop.aFrames[1].nLine, 6); // the include, compiling
+            ide.Step("stepinto");
+            EXPECT_EQ(ide.ReceiveStop().nLine, 4);
+            ide.Step("continue");
+        }
+        EXPECT_TRUE(ide.ReceiveEndScript()) << "breakpoint " << bBreakpoint;
+        const SPhpResult result = php.Wait();
+        EXPECT_EQ(result.sOut, "seen\n") << "breakpoint " << bBreakpoint << result.sErr;
         EXPECT_EQ(result.nExit, 0);
     }
 }

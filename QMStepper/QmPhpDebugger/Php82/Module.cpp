@@ -23,6 +23,8 @@ namespace
 
 using QM::Stepper::Engine::CDebugSession;
 using QM::Stepper::Engine::CStateGetterImplPhp82;
+using QM::Stepper::Engine::EJump;
+using QM::Stepper::Engine::JumpOf;
 
 // The installation reads the engine's version from the file without loading it: the one place
 // this text stands.
@@ -63,38 +65,69 @@ PHP_INI_BEGIN()
     PHP_INI_ENTRY("qmkey", "", PHP_INI_SYSTEM, OnKeyChange)
 PHP_INI_END()
 
-void StatementHook(zend_execute_data* pFrame)
+// A statement runs in pFrame, whose opline is its statement opcode; pPosition is the statement's
+// place in its op array (that opcode, or the head that stands for it).
+void HearStatement(zend_execute_data* pFrame, const zend_op* pPosition)
 {
-    // The statement's own opline is saved in its frame before the hooks run.
     if (g_session.IsConnected() && IsServedThread())
     {
-        if (g_getter.TakeNewPass(pFrame))
+        if (g_getter.TakeNewPass(pFrame, pPosition))
             g_session.ForgetLastLine();
         g_session.OnStatement(int(pFrame->opline->lineno));
     }
 }
 
+void StatementHook(zend_execute_data* pFrame)
+{
+    // The statement's own opline is saved in its frame before the hooks run.
+    HearStatement(pFrame, pFrame->opline);
+}
+
+// After a statement was heard through the engine's opcode handler: one that cannot stop before
+// the next command is taken out of the compiled code until then; one that stays, on a
+// breakpoint's line, marks its pass.
+void SkipOrMark(zend_execute_data* execute_data, zend_op* pPosition, int nLine)
+{
+    if (IsServedThread() && g_getter.MaySkipStatements())
+    {
+        if (g_session.MaySkipStatement(nLine))
+            g_getter.SkipStatement(pPosition);
+        else if (g_session.IsRunningOn())
+            g_getter.MarkPass(execute_data, pPosition);
+    }
+}
+
 // The statement events through an opcode handler of the engine's own: PHP's way to them walks
 // the list of Zend extensions at every statement, which more than doubles the time of a debugged
-// script's tight loops. The opline is saved in the frame, as for the hook. A statement that cannot
-// stop before the next command is taken out of the compiled code until then; one that stays, on a
-// breakpoint's line, marks its pass.
+// script's tight loops. The opline is saved in the frame, as for the hook.
 int StatementOpcode(zend_execute_data* execute_data)
 {
-    const zend_op* pOpline = EX(opline);
+    auto* pOpline = const_cast<zend_op*>(EX(opline));
     if (!EG(no_extensions))
     {
-        StatementHook(execute_data);
-        if (IsServedThread() && g_getter.MaySkipStatements())
-        {
-            if (g_session.MaySkipStatement(int(pOpline->lineno)))
-                g_getter.SkipStatement(const_cast<zend_op*>(pOpline));
-            else if (g_session.IsRunningOn())
-                g_getter.MarkPass(execute_data, pOpline);
-        }
+        const int nLine = int(pOpline->lineno);
+        HearStatement(execute_data, pOpline);
+        SkipOrMark(execute_data, pOpline, nLine);
     }
     EX(opline) = pOpline + 1;
     return ZEND_USER_OPCODE_CONTINUE;
+}
+
+// A head whose statement opcode was taken out: while the statement is heard, the frame shows
+// that opcode (its line is the statement's, which the head's need not be: "$a =\n f();"), then
+// PHP runs the head with its own handler of the head's kind.
+int HeadOpcode(zend_execute_data* execute_data)
+{
+    auto* pHead = const_cast<zend_op*>(EX(opline));
+    zend_op marker;
+    if (!EG(no_extensions) && g_getter.HeadMarker(pHead, marker))
+    {
+        EX(opline) = &marker;
+        HearStatement(execute_data, pHead);
+        SkipOrMark(execute_data, pHead, int(marker.lineno));
+        EX(opline) = pHead;
+    }
+    return ZEND_USER_OPCODE_DISPATCH;
 }
 
 // The IDE's requests and the time limit's re-arming arrive here, when the channel watcher has
@@ -127,28 +160,6 @@ bool MayJumpTo(const zend_op_array* pOpArray, uint32_t nTarget)
         const zend_op& op = pOpArray->opcodes[i];
         switch (op.opcode)
         {
-        case ZEND_JMP:
-            if (op.op1.opline_num == nTarget)
-                return true;
-            break;
-        case ZEND_JMPZ:
-        case ZEND_JMPNZ:
-        case ZEND_JMPZ_EX:
-        case ZEND_JMPNZ_EX:
-        case ZEND_JMP_SET:
-        case ZEND_COALESCE:
-        case ZEND_JMP_NULL:
-        case ZEND_FE_RESET_R:
-        case ZEND_FE_RESET_RW:
-        case ZEND_ASSERT_CHECK:
-            if (op.op2.opline_num == nTarget)
-                return true;
-            break;
-        case ZEND_FE_FETCH_R:
-        case ZEND_FE_FETCH_RW:
-            if (op.extended_value == nTarget)
-                return true;
-            break;
         case ZEND_BRK:
         case ZEND_CONT:
             for (int j = 0; j < CG(context).last_brk_cont; ++j)
@@ -157,7 +168,7 @@ bool MayJumpTo(const zend_op_array* pOpArray, uint32_t nTarget)
                 if (uint32_t(loop.brk) == nTarget || uint32_t(loop.cont) == nTarget)
                     return true;
             }
-            break;
+            continue;
         case ZEND_GOTO:
         case ZEND_SWITCH_LONG:
         case ZEND_SWITCH_STRING:
@@ -166,6 +177,23 @@ bool MayJumpTo(const zend_op_array* pOpArray, uint32_t nTarget)
         case ZEND_CATCH:
             return true;
         default:
+            break;
+        }
+        switch (JumpOf(op))
+        {
+        case EJump::Op1:
+            if (op.op1.opline_num == nTarget)
+                return true;
+            break;
+        case EJump::Op2:
+            if (op.op2.opline_num == nTarget)
+                return true;
+            break;
+        case EJump::Extended:
+            if (op.extended_value == nTarget)
+                return true;
+            break;
+        case EJump::None:
             break;
         }
     }
@@ -249,18 +277,81 @@ bool MayHandleStatementOpcode()
 // Every script the process compiles itself comes here; OPcache, set up after the engine, calls
 // it for what it compiles too.
 zend_op_array* (*g_pPreviousCompileFile)(zend_file_handle*, int) = nullptr;
+zend_op_array* (*g_pPreviousCompileString)(zend_string*, const char*, zend_compile_position) = nullptr;
 
-// A debugged request compiles its own scripts, OPcache set aside for it: they go through PHP's
-// optimiser as OPcache's copies do, so that the request runs them about as fast.
+// PHP code that runs inside a compile (a user error handler that PHP calls for a deprecation)
+// runs with the heads' user handlers, which the compile's own opcodes may not get.
+void (*g_pExecuteOutsideCompile)(zend_execute_data*) = nullptr;
+
+void ExecuteInsideCompile(zend_execute_data* pFrame)
+{
+    const std::size_t nDepth = g_getter.BeginCompile(true);
+    g_pExecuteOutsideCompile(pFrame);
+    g_getter.EndCompile(nDepth);
+}
+
+// Runs the compile and what follows it; true when it ended in a fatal error (PHP's bailout), which
+// ends the request, though a caller may catch it (opcache_compile_file).
+template <class FCompile>
+bool CompileCatching(bool bOptimize, FCompile& compile, zend_op_array** ppOpArray)
+{
+    const uint32_t nFunctions = EG(function_table)->nNumUsed;
+    const uint32_t nClasses = EG(class_table)->nNumUsed;
+    bool bBailedOut = false;
+    zend_try
+    {
+        *ppOpArray = compile();
+        if (*ppOpArray && !EG(exception))
+        {
+            if (bOptimize)
+                g_getter.OptimizeOwnCompile(*ppOpArray, nFunctions);
+            g_getter.TakeOutStatements(*ppOpArray, nFunctions, nClasses);
+        }
+    }
+    zend_catch
+    {
+        bBailedOut = true;
+    }
+    zend_end_try();
+    return bBailedOut;
+}
+
+// A compile of the debugged request: no opcode kind has the heads' user handler meanwhile, and
+// what it compiled loses its statement opcodes where heads can stand for them. A script compiled
+// past OPcache set aside for the request goes through PHP's optimiser as OPcache's copy would,
+// so that the request runs it about as fast (eval()'d code OPcache never optimises).
+template <class FCompile>
+zend_op_array* CompileOwn(bool bOptimize, FCompile compile)
+{
+    const bool bOutermost = zend_execute_ex != ExecuteInsideCompile;
+    if (bOutermost)
+    {
+        g_pExecuteOutsideCompile = zend_execute_ex;
+        zend_execute_ex = ExecuteInsideCompile;
+    }
+    const std::size_t nDepth = g_getter.BeginCompile(false);
+    zend_op_array* pOpArray = nullptr;
+    const bool bBailedOut = CompileCatching(bOptimize, compile, &pOpArray);
+    g_getter.EndCompile(nDepth);
+    if (bOutermost && zend_execute_ex == ExecuteInsideCompile)
+        zend_execute_ex = g_pExecuteOutsideCompile;
+    if (bBailedOut)
+        zend_bailout();
+    return pOpArray;
+}
+
 zend_op_array* CompileFile(zend_file_handle* pHandle, int nType)
 {
-    if (!IsServedThread() || !g_getter.IsCacheAside())
+    if (!IsServedThread() || (!g_getter.IsCacheAside() && !g_getter.MayTakeOutStatements()))
         return g_pPreviousCompileFile(pHandle, nType);
-    const uint32_t nFunctions = EG(function_table)->nNumUsed;
-    zend_op_array* pOpArray = g_pPreviousCompileFile(pHandle, nType);
-    if (pOpArray && !EG(exception))
-        g_getter.OptimizeOwnCompile(pOpArray, nFunctions);
-    return pOpArray;
+    return CompileOwn(g_getter.IsCacheAside(), [&] { return g_pPreviousCompileFile(pHandle, nType); });
+}
+
+zend_op_array* CompileString(zend_string* pSource, const char* pszFile, zend_compile_position position)
+{
+    if (!IsServedThread() || !g_getter.MayTakeOutStatements())
+        return g_pPreviousCompileString(pSource, pszFile, position);
+    return CompileOwn(false, [&] { return g_pPreviousCompileString(pSource, pszFile, position); });
 }
 
 int ZendStartup(zend_extension*)
@@ -273,7 +364,11 @@ int ZendStartup(zend_extension*)
         g_getter.AllowCacheAside();
         g_pPreviousCompileFile = zend_compile_file;
         zend_compile_file = CompileFile;
+        g_pPreviousCompileString = zend_compile_string;
+        zend_compile_string = CompileString;
         g_getter.AllowSkipping(HandlerOf(ZEND_NOP));
+        // The statement opcode's kind has a user handler: PHP gives it the user opcode handler.
+        g_getter.AllowHeads(HandlerOf(ZEND_EXT_STMT), HeadOpcode);
     }
     g_pPreviousInterrupt = zend_interrupt_function;
     zend_interrupt_function = InterruptHook;

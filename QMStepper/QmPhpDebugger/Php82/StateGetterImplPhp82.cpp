@@ -115,6 +115,9 @@ void CStateGetterImplPhp82::RequestEnded()
     m_sLastFile.clear();
     m_pLastReal = nullptr;
     m_bCacheAside = false; // PHP has restored the cache's setting
+    // What runs after the request (other modules' ends) runs the heads' own handlers, and the next
+    // request's compiles see no user handler of the engine's heads.
+    DisarmHeads();
 }
 
 std::string CStateGetterImplPhp82::GetPortSetting()
@@ -249,23 +252,25 @@ void CStateGetterImplPhp82::Interrupt()
 
 void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline)
 {
+    const auto head = m_heads.find(pOpline);
+    const void* pSkipped = head != m_heads.end() ? head->second.pHandler : m_pNopHandler;
     if (m_skipped.emplace(pOpline, pOpline->handler).second)
-        pOpline->handler = m_pNopHandler;
+        pOpline->handler = pSkipped;
 }
 
-void CStateGetterImplPhp82::MarkPass(const zend_execute_data* pFrame, const zend_op* pOpline)
+void CStateGetterImplPhp82::MarkPass(const zend_execute_data* pFrame, const zend_op* pPosition)
 {
     m_pMarkFrame = pFrame;
     m_pMarkFunction = pFrame->func;
-    m_pMarkOpline = pOpline;
+    m_pMarkOpline = pPosition;
 }
 
-bool CStateGetterImplPhp82::TakeNewPass(const zend_execute_data* pFrame)
+bool CStateGetterImplPhp82::TakeNewPass(const zend_execute_data* pFrame, const zend_op* pPosition)
 {
     if (!m_pMarkFrame)
         return false;
     // The same frame entered anew (a later call of the function) starts before the mark.
-    if (pFrame != m_pMarkFrame || pFrame->func != m_pMarkFunction || pFrame->opline <= m_pMarkOpline)
+    if (pFrame != m_pMarkFrame || pFrame->func != m_pMarkFunction || pPosition <= m_pMarkOpline)
     {
         m_pMarkFrame = nullptr;
         return true;
@@ -276,17 +281,311 @@ bool CStateGetterImplPhp82::TakeNewPass(const zend_execute_data* pFrame)
 void CStateGetterImplPhp82::ResumeStatements()
 {
     for (const auto& [pOpline, pHandler] : m_skipped)
-        pOpline->handler = pHandler;
+    {
+        if (pHandler == m_pUserHandler && pOpline->opcode != ZEND_EXT_STMT)
+            ArmHead(pOpline);
+        else
+            pOpline->handler = pHandler;
+    }
     m_skipped.clear();
     m_pMarkFrame = nullptr;
 }
 
 void CStateGetterImplPhp82::ForgetStatements(const zend_op_array* pOpArray)
 {
-    if (m_skipped.empty() || !pOpArray->opcodes)
+    if (!pOpArray->opcodes)
         return;
     zend_op* pBegin = pOpArray->opcodes;
-    m_skipped.erase(m_skipped.lower_bound(pBegin), m_skipped.lower_bound(pBegin + pOpArray->last));
+    if (!m_skipped.empty())
+        m_skipped.erase(m_skipped.lower_bound(pBegin), m_skipped.lower_bound(pBegin + pOpArray->last));
+    if (!m_heads.empty())
+        m_heads.erase(m_heads.lower_bound(pBegin), m_heads.lower_bound(pBegin + pOpArray->last));
+}
+
+// --- statement opcodes taken out ---
+
+EJump JumpOf(const zend_op& op)
+{
+    switch (op.opcode)
+    {
+    case ZEND_JMP:
+    case ZEND_FAST_CALL:
+        return EJump::Op1;
+    case ZEND_JMPZ:
+    case ZEND_JMPNZ:
+    case ZEND_JMPZ_EX:
+    case ZEND_JMPNZ_EX:
+    case ZEND_JMP_SET:
+    case ZEND_COALESCE:
+    case ZEND_JMP_NULL:
+    case ZEND_FE_RESET_R:
+    case ZEND_FE_RESET_RW:
+    case ZEND_ASSERT_CHECK:
+        return EJump::Op2;
+    case ZEND_CATCH:
+        return (op.extended_value & ZEND_LAST_CATCH) ? EJump::None : EJump::Op2;
+    case ZEND_FE_FETCH_R:
+    case ZEND_FE_FETCH_RW:
+        return EJump::Extended;
+    default:
+        return EJump::None;
+    }
+}
+
+namespace
+{
+
+const zend_op* TargetOf(const zend_op& op, EJump eJump)
+{
+    switch (eJump)
+    {
+    case EJump::Op1: return OP_JMP_ADDR(&op, op.op1);
+    case EJump::Op2: return OP_JMP_ADDR(&op, op.op2);
+    case EJump::Extended: return ZEND_OFFSET_TO_OPLINE(&op, op.extended_value);
+    case EJump::None: break;
+    }
+    return nullptr;
+}
+
+void SetTarget(zend_op& op, EJump eJump, const zend_op* pTarget)
+{
+    switch (eJump)
+    {
+    case EJump::Op1: ZEND_SET_OP_JMP_ADDR(&op, op.op1, pTarget); break;
+    case EJump::Op2: ZEND_SET_OP_JMP_ADDR(&op, op.op2, pTarget); break;
+    case EJump::Extended: op.extended_value = uint32_t(reinterpret_cast<const char*>(pTarget) - reinterpret_cast<const char*>(&op)); break;
+    case EJump::None: break;
+    }
+}
+
+// Opcodes whose op numbers live where this pass does not follow them: jump tables (offsets in a
+// literal that other code may share) and the chain of delayed class declarations.
+bool KeepsOpNumbersElsewhere(const zend_op& op)
+{
+    return op.opcode == ZEND_SWITCH_LONG || op.opcode == ZEND_SWITCH_STRING || op.opcode == ZEND_MATCH ||
+           op.opcode == ZEND_DECLARE_CLASS_DELAYED;
+}
+
+} // namespace
+
+bool CStateGetterImplPhp82::MayTakeOutStatements()
+{
+    return m_pUserHandler && m_pHeadHandler && MaySkipStatements() &&
+           (CG(compiler_options) & ZEND_COMPILE_EXTENDED_STMT);
+}
+
+void CStateGetterImplPhp82::TakeOutStatements(zend_op_array* pMain, uint32_t nFunctionsBefore, uint32_t nClassesBefore)
+{
+    if (!MayTakeOutStatements() || !pMain->filename)
+        return;
+    std::unordered_set<const zend_op*> done;
+    TakeOutOf(pMain, done);
+    HashTable* pFunctions = EG(function_table);
+    for (uint32_t i = nFunctionsBefore; i < pFunctions->nNumUsed; ++i)
+    {
+        Bucket* pBucket = pFunctions->arData + i;
+        if (Z_TYPE(pBucket->val) == IS_UNDEF)
+            continue;
+        auto* pFunction = static_cast<zend_function*>(Z_PTR(pBucket->val));
+        if (pFunction->type == ZEND_USER_FUNCTION && pFunction->op_array.filename == pMain->filename)
+            TakeOutOf(&pFunction->op_array, done);
+    }
+    HashTable* pClasses = EG(class_table);
+    for (uint32_t i = nClassesBefore; i < pClasses->nNumUsed; ++i)
+    {
+        Bucket* pBucket = pClasses->arData + i;
+        if (Z_TYPE(pBucket->val) == IS_UNDEF)
+            continue;
+        auto* pClass = static_cast<zend_class_entry*>(Z_PTR(pBucket->val));
+        if (pClass->type != ZEND_USER_CLASS || pClass->info.user.filename != pMain->filename)
+            continue;
+        void* pEntry;
+        ZEND_HASH_MAP_FOREACH_PTR(&pClass->function_table, pEntry)
+        {
+            auto* pMethod = static_cast<zend_function*>(pEntry);
+            if (pMethod->type == ZEND_USER_FUNCTION && pMethod->op_array.filename == pMain->filename)
+                TakeOutOf(&pMethod->op_array, done);
+        }
+        ZEND_HASH_FOREACH_END();
+    }
+}
+
+void CStateGetterImplPhp82::TakeOutOf(zend_op_array* pOpArray, std::unordered_set<const zend_op*>& done)
+{
+    if (!pOpArray->opcodes || !(pOpArray->fn_flags & ZEND_ACC_DONE_PASS_TWO) || !done.insert(pOpArray->opcodes).second)
+        return;
+    for (uint32_t i = 0; i < pOpArray->num_dynamic_func_defs; ++i)
+        TakeOutOf(pOpArray->dynamic_func_defs[i], done);
+
+    zend_op* pOps = pOpArray->opcodes;
+    const uint32_t nLast = pOpArray->last;
+    // Where a jump or an exception may land: a head reached there without its statement opcode
+    // did not hear the statement, so its statement opcode stays.
+    std::vector<bool> targets(std::size_t(nLast) + 1);
+    std::vector<uint32_t> jumpTargets(nLast, 0);
+    for (uint32_t i = 0; i < nLast; ++i)
+    {
+        if (KeepsOpNumbersElsewhere(pOps[i]))
+            return;
+        const EJump eJump = JumpOf(pOps[i]);
+        if (eJump == EJump::None)
+            continue;
+        const std::ptrdiff_t nTarget = TargetOf(pOps[i], eJump) - pOps;
+        if (nTarget < 0 || nTarget > std::ptrdiff_t(nLast))
+            return; // not a jump this pass knows
+        jumpTargets[i] = uint32_t(nTarget);
+        targets[std::size_t(nTarget)] = true;
+    }
+    for (int i = 0; i < pOpArray->last_try_catch; ++i)
+    {
+        const zend_try_catch_element& block = pOpArray->try_catch_array[i];
+        for (const uint32_t n : {block.try_op, block.catch_op, block.finally_op, block.finally_end})
+            if (n <= nLast)
+                targets[n] = true;
+    }
+    // A function's first opcodes receive its arguments; PHP enters past those it was passed.
+    uint32_t nBody = 0;
+    while (nBody < nLast && (pOps[nBody].opcode == ZEND_RECV || pOps[nBody].opcode == ZEND_RECV_INIT ||
+                             pOps[nBody].opcode == ZEND_RECV_VARIADIC))
+        ++nBody;
+
+    std::vector<bool> out(nLast);
+    uint32_t nOut = 0;
+    for (uint32_t i = nBody; i + 1 < nLast; ++i)
+    {
+        const zend_op& head = pOps[i + 1];
+        const user_opcode_handler_t pOther = zend_get_user_opcode_handler(head.opcode);
+        if (pOps[i].opcode != ZEND_EXT_STMT || pOps[i].handler != m_pUserHandler || targets[i + 1] ||
+            head.opcode == ZEND_EXT_STMT || head.opcode == ZEND_OP_DATA || (pOther && pOther != m_pHeadHandler))
+            continue;
+        out[i] = true;
+        ++nOut;
+    }
+    if (nOut == 0)
+        return;
+
+    // Each opcode's new number: the statement opcodes taken out before it are gone; one taken
+    // out becomes its head's.
+    std::vector<uint32_t> renumbered(std::size_t(nLast) + 1);
+    std::vector<zend_op> markers;
+    markers.reserve(nOut);
+    uint32_t nGone = 0;
+    for (uint32_t i = 0; i <= nLast; ++i)
+    {
+        renumbered[i] = i - nGone;
+        if (i < nLast && out[i])
+        {
+            markers.push_back(pOps[i]);
+            ++nGone;
+        }
+    }
+    constexpr auto kOpSize = int64_t(sizeof(zend_op));
+    for (uint32_t i = 0; i < nLast; ++i)
+    {
+        if (out[i])
+            continue;
+        zend_op op = pOps[i];
+        const int64_t nMoved = int64_t(i - renumbered[i]) * kOpSize; // literals are reached from the opcode
+        if (op.op1_type == IS_CONST)
+            op.op1.constant = uint32_t(int64_t(int32_t(op.op1.constant)) + nMoved);
+        if (op.op2_type == IS_CONST)
+            op.op2.constant = uint32_t(int64_t(int32_t(op.op2.constant)) + nMoved);
+        zend_op& moved = pOps[renumbered[i]];
+        moved = op;
+        const EJump eJump = JumpOf(op);
+        if (eJump != EJump::None)
+            SetTarget(moved, eJump, pOps + renumbered[jumpTargets[i]]);
+    }
+    for (int i = 0; i < pOpArray->last_live_range; ++i)
+    {
+        zend_live_range& range = pOpArray->live_range[i];
+        range.start = range.start <= nLast ? renumbered[range.start] : range.start;
+        range.end = range.end <= nLast ? renumbered[range.end] : range.end;
+    }
+    for (int i = 0; i < pOpArray->last_try_catch; ++i)
+    {
+        zend_try_catch_element& block = pOpArray->try_catch_array[i];
+        for (uint32_t* pN : {&block.try_op, &block.catch_op, &block.finally_op, &block.finally_end})
+            if (*pN <= nLast)
+                *pN = renumbered[*pN];
+    }
+    pOpArray->last = nLast - nOut;
+
+    std::size_t nMarker = 0;
+    for (uint32_t i = 0; i < nLast; ++i)
+    {
+        if (!out[i])
+            continue;
+        zend_op* pHead = pOps + renumbered[i];
+        m_heads[pHead] = SHead{markers[nMarker++], pHead->handler};
+        ArmHead(pHead);
+    }
+}
+
+bool CStateGetterImplPhp82::HeadMarker(const zend_op* pHead, zend_op& marker) const
+{
+    const auto it = m_heads.find(pHead);
+    if (it == m_heads.end())
+        return false;
+    marker = it->second.marker;
+    return true;
+}
+
+void CStateGetterImplPhp82::RegisterHeadKind(zend_uchar nOpcode)
+{
+    if (m_aHeadKinds[nOpcode])
+        return;
+    m_aHeadKinds[nOpcode] = true;
+    if (m_bKindsOn)
+        zend_set_user_opcode_handler(nOpcode, m_pHeadHandler);
+}
+
+void CStateGetterImplPhp82::SetHeadKinds()
+{
+    const bool bOn = m_compiling.empty() || m_compiling.back();
+    if (bOn == m_bKindsOn)
+        return;
+    m_bKindsOn = bOn;
+    for (int n = 0; n < 256; ++n)
+        if (m_aHeadKinds[n])
+            zend_set_user_opcode_handler(zend_uchar(n), bOn ? m_pHeadHandler : nullptr);
+}
+
+void CStateGetterImplPhp82::ArmHead(zend_op* pHead)
+{
+    RegisterHeadKind(pHead->opcode);
+    pHead->handler = m_pUserHandler;
+}
+
+std::size_t CStateGetterImplPhp82::BeginCompile(bool bRunningCode)
+{
+    const std::size_t nDepth = m_compiling.size();
+    m_compiling.push_back(bRunningCode);
+    SetHeadKinds();
+    return nDepth;
+}
+
+void CStateGetterImplPhp82::EndCompile(std::size_t nDepth)
+{
+    if (nDepth < m_compiling.size())
+        m_compiling.resize(nDepth);
+    SetHeadKinds();
+}
+
+void CStateGetterImplPhp82::DisarmHeads()
+{
+    for (auto& [pHead, head] : m_heads)
+        const_cast<zend_op*>(pHead)->handler = head.pHandler;
+    m_heads.clear();
+    m_compiling.clear();
+    for (int n = 0; n < 256; ++n)
+        if (m_aHeadKinds[n])
+        {
+            if (m_bKindsOn)
+                zend_set_user_opcode_handler(zend_uchar(n), nullptr);
+            m_aHeadKinds[n] = false;
+        }
+    m_bKindsOn = true;
 }
 
 int CStateGetterImplPhp82::GetCallDepth()

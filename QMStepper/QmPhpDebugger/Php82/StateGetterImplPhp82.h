@@ -15,9 +15,22 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace QM::Stepper::Engine
 {
+
+// Where an opcode keeps the target of its jump (an op number before PHP's second pass, an offset
+// from the opcode after it, see TargetOf in the source). FAST_CALL's operand names its finally
+// block before that pass; a switch's or match's targets are in its jump table.
+enum class EJump
+{
+    None,
+    Op1,
+    Op2,
+    Extended,
+};
+EJump JumpOf(const zend_op& op);
 
 class CStateGetterImplPhp82 final : public IStateGetter
 {
@@ -70,7 +83,42 @@ public:
     // with other requests and processes).
     void AllowSkipping(const void* pNopHandler) { m_pNopHandler = pNopHandler; }
     bool MaySkipStatements() { return m_pNopHandler && (m_bCacheAside || !IsOpcodeCacheActive()); }
+    // Skips a statement's event: a statement opcode runs PHP's empty opcode, a head (below) its
+    // own handler again.
     void SkipStatement(zend_op* pOpline);
+
+    // Even PHP's empty opcode costs a tight loop a dispatch a statement, so this request's own
+    // compiles (TakeOutStatements) lose their statement opcodes, and the opcode that followed
+    // each (its head) hears the statement in its place: while the statement may stop, the head
+    // runs through PHP's user opcode handler (pUserHandler, PHP's handler of an opcode with a
+    // user handler), whose handler for the head's opcode is pHeadHandler; it hands the head back
+    // to PHP's own handler of its kind (ZEND_USER_OPCODE_DISPATCH). Skipped, the head has its
+    // own handler back and the statement costs nothing. An opcode kind has that user handler
+    // from the first head of its kind to the end of the request, but never while a compile
+    // runs: what is compiled meanwhile would take it for every opcode of the kind. The request's
+    // end gives every head its own handler back.
+    void AllowHeads(const void* pUserHandler, user_opcode_handler_t pHeadHandler)
+    {
+        m_pUserHandler = pUserHandler;
+        m_pHeadHandler = pHeadHandler;
+    }
+    // Whether a compile now writes statement opcodes this request may take out.
+    bool MayTakeOutStatements();
+    // After a compile of this request (and the optimiser, if it ran): the statement opcodes of
+    // the script's top-level code, of the functions it declared (those of EG(function_table) from
+    // nFunctionsBefore on), of the methods of its classes (EG(class_table) from nClassesBefore
+    // on) and of the closures and functions declared in all of them are taken out where their
+    // head may stand for them. What is kept (a head that a jump reaches on its own, an op array
+    // with a jump table) keeps its statement opcode.
+    void TakeOutStatements(zend_op_array* pMain, uint32_t nFunctionsBefore, uint32_t nClassesBefore);
+    // The statement opcode that pHead stands for, copied into marker; false when pHead is none.
+    bool HeadMarker(const zend_op* pHead, zend_op& marker) const;
+    // From the start of a compile to its end no opcode kind has the heads' user handler; PHP code
+    // that runs meanwhile (bRunningCode: a user error handler) has them back while it runs. They
+    // nest: each returns the depth that EndCompile goes back to, also past an inner end that a
+    // fatal error skipped.
+    std::size_t BeginCompile(bool bRunningCode);
+    void EndCompile(std::size_t nDepth);
 
     // Breakpoints stop at a new line only, and a line whose statements were skipped in between
     // (a pass of a loop, or calls) still counts as one. Skipped statements leave no trace, so a
@@ -78,9 +126,11 @@ public:
     // and the next event that reaches the engine tells by it whether the script went on through
     // the same frame's code (two statements of one line) or came back to this place or before it,
     // or runs in another frame.
-    void MarkPass(const zend_execute_data* pFrame, const zend_op* pOpline);
-    // Whether the statement running in pFrame starts a new pass since the mark (which goes then).
-    bool TakeNewPass(const zend_execute_data* pFrame);
+    // pPosition is the statement's place in its op array: its statement opcode, or its head.
+    void MarkPass(const zend_execute_data* pFrame, const zend_op* pPosition);
+    // Whether the statement at pPosition, running in pFrame, starts a new pass since the mark
+    // (which goes then).
+    bool TakeNewPass(const zend_execute_data* pFrame, const zend_op* pPosition);
 
     // The opcodes of a freed op array are no longer touched.
     void ForgetStatements(const zend_op_array* pOpArray);
@@ -114,7 +164,25 @@ private:
     std::string m_sLastFile;
     const std::string* m_pLastReal = nullptr;
 
+    // The heads of op arrays compiled in this request: what runs them while they may stop.
+    struct SHead
+    {
+        zend_op marker;       // the statement opcode taken out, for its line
+        const void* pHandler; // the head's own handler
+    };
+    void TakeOutOf(zend_op_array* pOpArray, std::unordered_set<const zend_op*>& done);
+    void ArmHead(zend_op* pHead);
+    void DisarmHeads();
+    void RegisterHeadKind(zend_uchar nOpcode);
+    void SetHeadKinds();
+
     std::map<zend_op*, const void*> m_skipped; // with the handler each had
+    std::map<const zend_op*, SHead> m_heads;
+    std::vector<bool> m_compiling;  // true: PHP code runs inside the compile below it
+    bool m_aHeadKinds[256] = {};    // the kinds of opcode heads stand in for this request
+    bool m_bKindsOn = true;         // whether those kinds have the heads' user handler now
+    const void* m_pUserHandler = nullptr;
+    user_opcode_handler_t m_pHeadHandler = nullptr;
     std::atomic<zend_atomic_bool*> m_pInterrupt{nullptr};
     const void* m_pNopHandler = nullptr;
     const zend_execute_data* m_pMarkFrame = nullptr; // the mark of MarkPass, or none
