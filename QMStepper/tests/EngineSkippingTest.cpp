@@ -35,6 +35,39 @@ std::vector<std::string> IniFor(int nPort, bool bOpcache)
     return aIni;
 }
 
+// Answers every stop with "stepinto" until the script ends: the stops, in order.
+std::vector<SStop> StepIntoToTheEnd(CTestIde& ide)
+{
+    std::vector<SStop> aStops;
+    for (;;)
+    {
+        bool bOk = false;
+        const std::string sText = ide.Receive(bOk);
+        if (!bOk)
+        {
+            ADD_FAILURE() << "the engine sent nothing more after " << aStops.size() << " stops";
+            break;
+        }
+        if (sText.find("EndScript") != std::string::npos)
+            break;
+        SStop stop;
+        std::string sError;
+        if (!ParseStopReport(sText, stop, sError))
+        {
+            ADD_FAILURE() << sError;
+            break;
+        }
+        aStops.push_back(stop);
+        if (aStops.size() >= 100)
+        {
+            ADD_FAILURE() << "the script did not end";
+            break;
+        }
+        ide.Step("stepinto");
+    }
+    return aStops;
+}
+
 } // namespace
 
 // Each script runs a piece of code three times in a loop while nothing can stop (its statements
@@ -229,20 +262,8 @@ echo "n=$n\n";
     CPhpProcess php(folder, {sMain});
     ASSERT_TRUE(ide.Start("stepinto"));
     std::vector<long> aLines;
-    for (;;)
-    {
-        bool bOk = false;
-        const std::string sText = ide.Receive(bOk);
-        ASSERT_TRUE(bOk);
-        if (sText.find("EndScript") != std::string::npos)
-            break;
-        SStop stop;
-        std::string sError;
-        ASSERT_TRUE(ParseStopReport(sText, stop, sError)) << sError;
+    for (const SStop& stop : StepIntoToTheEnd(ide))
         aLines.push_back(stop.nLine);
-        ASSERT_LT(aLines.size(), 100u);
-        ide.Step("stepinto");
-    }
     // A for loop's condition has an event of its own, a while or do-while condition has none: the
     // second pass of their one-line bodies is no new line.
     const std::vector<long> aExpected{2, 3, 4, 3, 4, 3, 6, 7, 10, 12, 13, 14, 12, 13, 12, 13, 14, 12, 16};
@@ -429,21 +450,11 @@ echo implode(",", $out), "\n";
             CPhpProcess php(folder, {sMain});
             ASSERT_TRUE(ide.Start("stepinto")) << row.pszCase;
             std::vector<long> aLines;
-            for (;;)
+            for (const SStop& stop : StepIntoToTheEnd(ide))
             {
-                bool bOk = false;
-                const std::string sText = ide.Receive(bOk);
-                ASSERT_TRUE(bOk) << row.pszCase;
-                if (sText.find("EndScript") != std::string::npos)
-                    break;
-                SStop stop;
-                std::string sError;
-                ASSERT_TRUE(ParseStopReport(sText, stop, sError)) << sError;
                 ASSERT_FALSE(stop.aFrames.empty()) << row.pszCase;
                 EXPECT_EQ(stop.aFrames[0].nLine, stop.nLine) << row.pszCase;
                 aLines.push_back(stop.nLine);
-                ASSERT_LT(aLines.size(), 100u) << row.pszCase;
-                ide.Step("stepinto");
             }
             std::string sLines;
             for (const long n : aLines)
@@ -451,6 +462,28 @@ echo implode(",", $out), "\n";
             EXPECT_EQ(aLines, row.aLines) << row.pszCase << " opcache " << bOpcache << ": " << sLines;
             EXPECT_EQ(php.Wait().sOut, row.pszOut) << row.pszCase << " opcache " << bOpcache;
         }
+    }
+}
+
+// A file included while stepping is compiled (its statement opcodes taken out) while the heads of
+// the code that includes it may stop: stepping goes on into it and back, file by file.
+TEST(EngineSkipping, FilesIncludedWhileSteppingStep)
+{
+    QM_REQUIRE_ENGINE();
+    for (const bool bOpcache : {false, true})
+    {
+        CPhpFolder folder;
+        CTestIde ide;
+        folder.WriteIni(IniFor(ide.Port(), bOpcache));
+        folder.Write("inc.php", "<?php\nfunction g($x) {\n    $y = $x * 2;\n    return $y;\n}\n$c = 3;\n");
+        const std::string sMain = folder.Write("main.php", "<?php\n$a = 1;\ninclude __DIR__ . '/inc.php';\n$b = g($a) + $c;\necho \"b=$b\\n\";\n");
+        CPhpProcess php(folder, {sMain});
+        ASSERT_TRUE(ide.Start("stepinto"));
+        std::string sStops;
+        for (const SStop& stop : StepIntoToTheEnd(ide))
+            sStops += stop.sFile.substr(stop.sFile.rfind('/') + 1) + ":" + std::to_string(stop.nLine) + " ";
+        EXPECT_EQ(sStops, "main.php:2 main.php:3 inc.php:6 main.php:4 inc.php:3 inc.php:4 main.php:5 ") << "opcache " << bOpcache;
+        EXPECT_EQ(php.Wait().sOut, "b=5\n") << "opcache " << bOpcache;
     }
 }
 

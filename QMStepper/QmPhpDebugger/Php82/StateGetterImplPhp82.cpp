@@ -467,15 +467,15 @@ void CStateGetterImplPhp82::TakeOutOf(zend_op_array* pOpArray, std::unordered_se
     // Each opcode's new number: the statement opcodes taken out before it are gone; one taken
     // out becomes its head's.
     std::vector<uint32_t> renumbered(std::size_t(nLast) + 1);
-    std::vector<zend_op> markers;
-    markers.reserve(nOut);
+    std::vector<uint32_t> lines; // of the statement opcodes taken out
+    lines.reserve(nOut);
     uint32_t nGone = 0;
     for (uint32_t i = 0; i <= nLast; ++i)
     {
         renumbered[i] = i - nGone;
         if (i < nLast && out[i])
         {
-            markers.push_back(pOps[i]);
+            lines.push_back(pOps[i].lineno);
             ++nGone;
         }
     }
@@ -511,13 +511,13 @@ void CStateGetterImplPhp82::TakeOutOf(zend_op_array* pOpArray, std::unordered_se
     }
     pOpArray->last = nLast - nOut;
 
-    std::size_t nMarker = 0;
+    std::size_t nLine = 0;
     for (uint32_t i = 0; i < nLast; ++i)
     {
         if (!out[i])
             continue;
         zend_op* pHead = pOps + renumbered[i];
-        m_heads[pHead] = SHead{markers[nMarker++], pHead->handler};
+        m_heads[pHead] = SHead{lines[nLine++], pHead->handler};
         ArmHead(pHead);
     }
 }
@@ -527,7 +527,14 @@ bool CStateGetterImplPhp82::HeadMarker(const zend_op* pHead, zend_op& marker) co
     const auto it = m_heads.find(pHead);
     if (it == m_heads.end())
         return false;
-    marker = it->second.marker;
+    // A statement opcode holds nothing but its line.
+    marker = zend_op{};
+    marker.opcode = ZEND_EXT_STMT;
+    marker.op1_type = IS_UNUSED;
+    marker.op2_type = IS_UNUSED;
+    marker.result_type = IS_UNUSED;
+    marker.handler = m_pUserHandler;
+    marker.lineno = it->second.nLine;
     return true;
 }
 

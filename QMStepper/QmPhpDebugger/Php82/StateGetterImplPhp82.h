@@ -111,7 +111,7 @@ public:
     // head may stand for them. What is kept (a head that a jump reaches on its own, an op array
     // with a jump table) keeps its statement opcode.
     void TakeOutStatements(zend_op_array* pMain, uint32_t nFunctionsBefore, uint32_t nClassesBefore);
-    // The statement opcode that pHead stands for, copied into marker; false when pHead is none.
+    // The statement opcode that pHead stands for, made anew in marker; false when pHead is none.
     bool HeadMarker(const zend_op* pHead, zend_op& marker) const;
     // From the start of a compile to its end no opcode kind has the heads' user handler; PHP code
     // that runs meanwhile (bRunningCode: a user error handler) has them back while it runs. They
@@ -167,7 +167,7 @@ private:
     // The heads of op arrays compiled in this request: what runs them while they may stop.
     struct SHead
     {
-        zend_op marker;       // the statement opcode taken out, for its line
+        uint32_t nLine;       // the line of the statement opcode taken out
         const void* pHandler; // the head's own handler
     };
     void TakeOutOf(zend_op_array* pOpArray, std::unordered_set<const zend_op*>& done);
