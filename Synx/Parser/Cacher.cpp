@@ -26,6 +26,10 @@ using QM::Base::CTextPoint;
 namespace
 {
 
+// The regions a cache reused for another text keeps room for in its list of a parse made once
+// (SetParseOnce): those of a file of a few thousand lines.
+constexpr std::size_t kOnceKept = 1 << 16;
+
 // The cachers whose worker has been started and not yet collected. Touched on the
 // user-interface thread only, where workers are started and joined. Never destroyed: a cacher
 // may end during the process's exit, after function statics have gone.
@@ -154,8 +158,21 @@ void CCacher::ResetFull(IReader& reader)
         m_pSystem->OnRegionChange(nullptr, nullptr);
     m_keeper.Reset();
     m_store.Clear();
-    m_store.ReserveLines(reader.GetEndPos().y + 1);
+    if (m_bOnce)
+    {
+        m_aOnce.clear();
+        m_bOnceUnsorted = false;
+    }
+    else
+        m_store.ReserveLines(reader.GetEndPos().y + 1);
     m_range = SChangedRange();
+}
+
+void CCacher::SetParseOnce(bool bOnce)
+{
+    m_bOnce = bOnce;
+    if (!bOnce)
+        m_aOnce = {};
 }
 
 void CCacher::BeginLiveRun()
@@ -208,9 +225,11 @@ CState* CCacher::PrepareFull(IReader& reader)
 CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const CTextPoint& from,
                               const CTextPoint& to, bool bInserted)
 {
-    if (m_bFullPending)
+    // A text parsed once has no store to restart in.
+    if (m_bFullPending || m_bOnce)
     {
         m_bFullPending = false;
+        SetParseOnce(false);
         return PrepareFull(reader);
     }
     InterruptSlicedDelivery();
@@ -247,6 +266,19 @@ bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
     m_pLastState = pState;
     if (m_pLive && !m_pLive->empty())
         TellLive(region);
+    if (m_bOnce)
+    {
+        // As the store hands it out again: the region's own fields, nothing else.
+        SStateRegion& kept = m_aOnce.emplace_back();
+        kept.m_ptStart = region.m_ptStart;
+        kept.m_ptEnd = region.m_ptEnd;
+        kept.m_nContext = region.m_nContext;
+        kept.m_pRegion = region.m_pRegion;
+        if (m_aOnce.size() > 1 && kept.m_ptStart < m_aOnce[m_aOnce.size() - 2].m_ptStart)
+            m_bOnceUnsorted = true;
+        // A full parse runs to the end of the text.
+        return true;
+    }
     return m_keeper.Add(pState, region);
 }
 
@@ -277,8 +309,16 @@ void CCacher::TellLive(const SStateRegion& region)
 
 void CCacher::OnEnd(bool bStopped)
 {
+    if (m_bOnce)
+    {
+        // The store's order: by start, a region that came later after one of the same start
+        // (an enclosing region goes back before those inside it, after those it follows).
+        if (std::exchange(m_bOnceUnsorted, false))
+            std::stable_sort(m_aOnce.begin(), m_aOnce.end(), [](const SStateRegion& a, const SStateRegion& b)
+                             { return a.m_ptStart < b.m_ptStart; });
+    }
     // Lexing ran to the end of the text: stored regions past the last new one are gone.
-    if (!bStopped)
+    else if (!bStopped)
         m_keeper.DropRest();
     if (m_range.m_nMode != SChangedRange::Full)
         m_range.m_aRelexedKinds = m_keeper.TakeKinds();
@@ -331,10 +371,28 @@ bool CCacher::ReplayCache(IStateRegionHandler& consumer)
     const SChangedRange none;
     if (!consumer.OnParseBegin(none, m_pReader))
         return false;
-    for (int y = 0; y < m_store.GetLineCount(); ++y)
-        m_store.Replay(y, consumer);
+    ReplayStored(consumer);
     consumer.OnParseEnd();
     return true;
+}
+
+void CCacher::ReplayStored(IStateRegionHandler& consumer)
+{
+    if (!m_bOnce)
+    {
+        for (int y = 0; y < m_store.GetLineCount(); ++y)
+            m_store.Replay(y, consumer); // true skips the rest of that line only
+        return;
+    }
+    // A copy each, as the store hands out: the list is read again after every call.
+    for (std::size_t i = 0; i < m_aOnce.size(); ++i)
+    {
+        const SStateRegion region = m_aOnce[i];
+        if (!consumer.OnRegion(region))
+            continue;
+        while (i + 1 < m_aOnce.size() && m_aOnce[i + 1].m_ptStart.y == region.m_ptStart.y)
+            ++i;
+    }
 }
 
 void CCacher::EndDelivery()
@@ -357,8 +415,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
                                        if (!bAccepted || bSliced)
                                            return;
-                                       for (int y = 0; y < m_store.GetLineCount(); ++y)
-                                           m_store.Replay(y, *pConsumer); // true skips the rest of that line only
+                                       ReplayStored(*pConsumer);
                                        pConsumer->OnParseEnd();
                                    });
         if (!bDone || !bAccepted)
@@ -389,7 +446,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
 
 bool CCacher::DeliversInSlices(const ConsumerList* pList) const
 {
-    return pList == m_pEnd && m_fnSchedule && m_range.m_nMode == SChangedRange::Full &&
+    return !m_bOnce && pList == m_pEnd && m_fnSchedule && m_range.m_nMode == SChangedRange::Full &&
            m_store.GetLineCount() > m_nSlicedFrom;
 }
 
@@ -902,6 +959,11 @@ bool CCacher::ResetForReuse()
     m_pLastState = nullptr;
     m_keeper.Reset();
     m_store.Clear();
+    m_bOnce = false;
+    // The list keeps its room for the next text, unless a large file grew it.
+    m_aOnce.clear();
+    if (m_aOnce.capacity() > kOnceKept)
+        m_aOnce = {};
     m_range = SChangedRange();
     return true;
 }

@@ -101,10 +101,21 @@ public:
     }
     // A sliced delivery has lines left to hand over.
     bool IsDeliveringInSlices() const { return m_pSliced != nullptr; }
+    // For a text whose regions are read once, by the consumers of one full parse, and never
+    // again (a file parsed for the code model, whose parser is let go of at once): its full
+    // parses keep the regions in a plain list in the order they come, put in the store's order
+    // (by start) at the end and handed out from there, instead of merging each into the store,
+    // which a re-parse needs and no such text ever has. The consumers hear the same regions in
+    // the same order. A range parse turns it off again (and parses in full). Only for a cache
+    // without a worker.
+    void SetParseOnce(bool bOnce);
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
     bool ReplayCache(IStateRegionHandler& consumer);
+    // Every stored region to the consumer, line by line (true from OnRegion skips the rest of
+    // that line only), without OnParseBegin or OnParseEnd.
+    void ReplayStored(IStateRegionHandler& consumer);
     // A lexing run left by an exception (the front calls it before passing the
     // error on): live consumers whose run began get their end, and, when the
     // run had begun changing the store, the next range re-parse is a full parse
@@ -200,6 +211,12 @@ private:
 
     CStatesSystemBase* m_pSystem = nullptr;
     CVectorSenders m_store;
+    // SetParseOnce: the regions of the last full parse, in their store order once it ended (in
+    // the order they came while it runs), and whether one came before the one stored before it
+    // (an enclosing one, handed over after those inside it).
+    bool m_bOnce = false;
+    std::vector<SStateRegion> m_aOnce;
+    bool m_bOnceUnsorted = false;
     CSendersKeeper m_keeper{m_store};
     CState* m_pLastState = nullptr;
     bool m_bChanging = false;

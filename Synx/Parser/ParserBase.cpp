@@ -143,6 +143,11 @@ CParserBase::~CParserBase()
     ReleaseImpl();
 }
 
+bool CParserBase::ParseOnce()
+{
+    return m_pImpl && m_pImpl->ParseOnce();
+}
+
 void CParserBase::ReleaseImpl()
 {
     if (m_pPool)

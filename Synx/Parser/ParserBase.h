@@ -116,6 +116,10 @@ public:
     // parsed for the code model): the parser then parses nothing, has no regions and no
     // consumers, and answers as one without a language parser.
     void ReleaseImpl();
+    // Its full parses keep the regions only for their own consumers, not in a store for the
+    // re-parses of edits, for a text that is parsed once and then let go of (ReleaseImpl):
+    // the consumers hear the same. False for a parser with a worker, which keeps its store.
+    bool ParseOnce();
 
 private:
     // Prepares with the language parser, then lexes; an exception ends the run first.

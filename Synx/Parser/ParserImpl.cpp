@@ -126,6 +126,14 @@ void CParserImpl::AddBackgroundConsumer(IStateRegionHandler* pHandler)
     m_aBackground.push_back(pHandler);
 }
 
+bool CParserImpl::ParseOnce()
+{
+    if (m_bBackground)
+        return false;
+    m_pCache->SetParseOnce(true);
+    return true;
+}
+
 bool CParserImpl::ReplayCache(IStateRegionHandler* pHandler)
 {
     return m_pCache->ReplayCache(*pHandler);

@@ -74,6 +74,9 @@ public:
     // cannot serve another text so: one with a worker or a plug-in's system, or whose cache is
     // in a run or an edit bracket.
     bool ResetForReuse();
+    // The next full parses keep no region store (CCacher::SetParseOnce): for a text parsed once
+    // and read no more. False, changing nothing, for a parser with a worker.
+    bool ParseOnce();
 
     CRegionMaker* GetRegionMaker() { return m_pRegionMaker.get(); }
     CStatesSystemBase* GetStatesSystem() { return m_pSystem.get(); }

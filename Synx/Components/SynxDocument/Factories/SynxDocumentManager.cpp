@@ -241,6 +241,10 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
     // it there, once the document has been parsed on the worker; a listener that connects to
     // the document's parts never hears them from the worker's parse.
     pDocument->InitComponents();
+    // Its parsers are let go of after this one parse: they keep no store for re-parses.
+    for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
+        if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()))
+            pParser->ParseOnce();
     pDocument->Parse(true);
     // The trees have the file's members now: its regions and the language parser that made
     // them go back to the worker's next file at once, not when the document's notices have

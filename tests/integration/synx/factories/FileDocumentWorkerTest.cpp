@@ -9,6 +9,7 @@
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
+#include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Synx/Components/Semantic/TreeDump.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Synx/Parser/ParserBase.h"
@@ -578,3 +579,69 @@ TEST_F(RegionTextTest, TextsReadInPlaceGiveTheTreesMembersAndTasksOfCopiedTexts)
     EXPECT_GE(nTasks, 4u);
     DocTest::PumpUntil([] { return false; }, 50);
 }
+
+namespace
+{
+
+using OnceParseTest = CFactoryFixture;
+
+// A file parsed for the code model on a worker keeps no region store (its regions are handed to
+// its consumers from a plain list and go with the parse), where a file document parsed on this
+// thread keeps the store it replays from: over every file of WordPress the project's parse
+// reads, the two leave the same members, member by member, the same semantic trees and the same
+// tasks.
+TEST_F(OnceParseTest, EveryWordPressFileParsedOnceGivesTheMembersTreesAndTasksOfTheStoredParse)
+{
+    QM_NEED_WORDPRESS(wordpress);
+    std::vector<std::wstring> aFiles;
+    for (const std::wstring& sFile : QM::SyntaxParser::CollectFolderFiles(
+             Win::FromUtf8(wordpress.string()),
+             [](const std::wstring& sPath)
+             { return Win::IsFile(sPath) && Win::GetFileSize(sPath) <= QM::SyntaxParser::kProjectRunFileLimit; },
+             {}))
+        aFiles.push_back(sFile);
+    std::size_t nParsed = 0, nMembers = 0, nTasks = 0;
+    for (const std::wstring& sFile : aFiles)
+    {
+        const std::string sName = Win::ToUtf8(sFile);
+        CLocalCSKeeper stored;
+        const std::shared_ptr<ISynxDocument> pStored = m_pManager->GetFileDocument(sFile, &stored);
+        SParsedFile once;
+        std::wstring sOnceTasks;
+        bool bOnce = false;
+        std::thread worker(
+            [&]
+            {
+                CLocalCSKeeper keeper;
+                if (const std::shared_ptr<ISynxDocument> pDocument = m_pManager->GetFileDocument(sFile, &keeper))
+                {
+                    bOnce = true;
+                    once = Describe(*pDocument, keeper);
+                    sOnceTasks = DumpTasks(*pDocument);
+                }
+            });
+        worker.join();
+        ASSERT_EQ(bOnce, pStored != nullptr) << sName;
+        if (!pStored)
+            continue;
+        ++nParsed;
+        const SParsedFile full = Describe(*pStored, stored);
+        // The stored parse keeps its regions; the one made once has none left.
+        EXPECT_EQ(once.sRegions, L"") << sName;
+        EXPECT_EQ(once.sMembers, full.sMembers) << sName << ": " << FirstDifference(full.sMembers, once.sMembers);
+        EXPECT_EQ(once.sTrees, full.sTrees) << sName << ": " << FirstDifference(full.sTrees, once.sTrees);
+        const std::wstring sTasks = DumpTasks(*pStored);
+        EXPECT_EQ(sOnceTasks, sTasks) << sName;
+        nMembers += static_cast<std::size_t>(std::count(full.sMembers.begin(), full.sMembers.end(), L'\n'));
+        nTasks += static_cast<std::size_t>(std::count(sTasks.begin(), sTasks.end(), L'\n'));
+        // The worker's document's notices, and with them the document, go on this thread.
+        DocTest::Pump(1);
+    }
+    // WordPress's own PHP files (and its few style sheets the parse takes) with their members.
+    EXPECT_GT(nParsed, 900u);
+    EXPECT_GT(nMembers, 25000u);
+    EXPECT_GT(nTasks, 0u);
+    DocTest::PumpUntil([] { return false; }, 50);
+}
+
+} // namespace
