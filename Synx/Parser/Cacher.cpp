@@ -376,6 +376,21 @@ bool CCacher::ReplayCache(IStateRegionHandler& consumer)
     return true;
 }
 
+void CCacher::ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer)
+{
+    if (!m_bOnce)
+    {
+        m_store.ReplayFrom(nFirst, consumer);
+        return;
+    }
+    for (std::size_t i = 0; i < m_aOnce.size(); ++i)
+    {
+        const SStateRegion region = m_aOnce[i];
+        if (region.m_ptStart.y >= nFirst && consumer.OnRegion(region))
+            return;
+    }
+}
+
 void CCacher::ReplayStored(IStateRegionHandler& consumer)
 {
     if (!m_bOnce)
@@ -558,7 +573,7 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
                                        bAccepted = pConsumer->OnParseBegin(range, m_pReader);
                                        if (!bAccepted)
                                            return;
-                                       m_store.ReplayFrom(pConsumer->GetNeededStart().y, *pConsumer);
+                                       ReplayStoredFrom(pConsumer->GetNeededStart().y, *pConsumer);
                                        pConsumer->OnParseEnd();
                                    });
         if (bDone && bAccepted)

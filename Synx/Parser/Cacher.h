@@ -116,6 +116,9 @@ public:
     // Every stored region to the consumer, line by line (true from OnRegion skips the rest of
     // that line only), without OnParseBegin or OnParseEnd.
     void ReplayStored(IStateRegionHandler& consumer);
+    // Every stored region from line nFirst (0 when before) on to the consumer, up to the first
+    // OnRegion that answers true.
+    void ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer);
     // A lexing run left by an exception (the front calls it before passing the
     // error on): live consumers whose run began get their end, and, when the
     // run had begun changing the store, the next range re-parse is a full parse

@@ -573,6 +573,68 @@ TEST(ParserTest, APooledLanguageParserServesTheNextTextAsANewOne)
     EXPECT_EQ(pWorkers->GetKeptCount(), 0u);
 }
 
+// A parse made once keeps no store: its consumers hear from its plain list what they hear from
+// the store of a parse that keeps one, in the store's order (the "$" marks of a template, handed
+// over before the template around them, after it), a stop skipping the rest of that line, a
+// background consumer's needed start honoured; an edit then parses in full and keeps a store again.
+TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
+{
+    const std::vector<std::wstring> aTexts = {
+        L"if x(#c\n{'a'}", L"`t $ u $\nv` w\n`$`$", L"a `b\n$\nc $ d` e\nif y", L"<a <b -\n-->x",
+        L"@x {\n'q' ; } while\n\n(z", L"",
+    };
+    struct SConsumers
+    {
+        CLogConsumer live{true, L"live"}, end{true, L"end"}, background{true, L"background"};
+        CLogConsumer stopper{true, L"stopper"}, needing{true, L"needing"};
+        void AddTo(CParserBase& parser)
+        {
+            parser.AddLiveConsumer(&live);
+            parser.AddEndConsumer(&end);
+            parser.AddBackgroundConsumer(&background);
+            stopper.m_bStopAtRegion = true;
+            parser.AddEndConsumer(&stopper);
+            needing.m_ptNeeded = CTextPoint(0, 1);
+            needing.m_bStopAtRegion = true;
+            parser.AddBackgroundConsumer(&needing);
+        }
+        std::vector<std::vector<SSeen>> Seen()
+        {
+            return {live.Seen(), end.Seen(), background.Seen(), stopper.Seen(), needing.Seen()};
+        }
+    };
+    for (const std::wstring& sText : aTexts)
+    {
+        SCOPED_TRACE(std::string(sText.begin(), sText.end()));
+        SToyDocument stored(sText), once(sText);
+        SConsumers storedSide, onceSide;
+        storedSide.AddTo(stored.parser);
+        onceSide.AddTo(once.parser);
+        ASSERT_TRUE(once.parser.ParseOnce());
+        stored.parser.Parse(true);
+        once.parser.Parse(true);
+        EXPECT_EQ(once.Stored(), stored.Stored());
+        EXPECT_EQ(onceSide.Seen(), storedSide.Seen());
+        EXPECT_EQ(once.pImpl->GetCache().GetStore().GetCount(), 0u);
+        // An edit bracket hands the background consumers the regions again, from their needed start.
+        for (SToyDocument* pDoc : {&stored, &once})
+        {
+            pDoc->parser.BeginChange();
+            pDoc->parser.EndChange();
+        }
+        EXPECT_EQ(onceSide.Seen(), storedSide.Seen());
+        // An edit: a full parse, which keeps its store, giving what the stored text's re-parse gives.
+        stored.Insert(0, L"if ");
+        once.Insert(0, L"if ");
+        EXPECT_EQ(once.Stored(), stored.Stored());
+        EXPECT_EQ(onceSide.end.Seen(), storedSide.end.Seen());
+        EXPECT_NE(once.pImpl->GetCache().GetStore().GetCount(), 0u);
+    }
+    // A parser with a worker keeps its store.
+    SToyDocument worker(L"if x", true);
+    EXPECT_FALSE(worker.parser.ParseOnce());
+}
+
 TEST(ParserTest, FrontNeedsALiveLanguageParser)
 {
     EXPECT_THROW(CParserBase(std::make_shared<CSimpleReader>(), nullptr), QM::Base::CAccessViolation);
