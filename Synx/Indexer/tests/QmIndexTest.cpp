@@ -108,6 +108,28 @@ TEST_F(QmIndexTest, TheSecondRunReadsTheCacheAndTheTreesEqualAFreshParse)
     EXPECT_NE(third.report.at("members"), first.report.at("members"));
 }
 
+// Files of no parser's name are taken by their first line, whatever ends it, and the others
+// (an image, a text whose PHP starts on its second line) are left alone: the indexer decodes a
+// file whole only when its name or its first line gives it to a parser.
+TEST_F(QmIndexTest, AFileIsTakenByItsNameOrItsFirstLineAndNoOtherIsParsed)
+{
+    Write("site/crlf.txt", "<?php\r\nfunction crlf_fn() {}\r\n");
+    Write("site/cr.txt", "<?php\rfunction cr_fn() {}\r");
+    Write("site/wide.txt", "<?php // \xc3\xbc \xe2\x82\xac\nfunction wide_fn() {}\n");
+    Write("site/page.tpl", "<!DOCTYPE html>\n<p>page</p>\n");
+    Write("site/empty.php", "");
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR<?php\nfunction png_fn() {}\n";
+    Write("site/image.png", std::string(kPng, sizeof kPng - 1));
+    Write("site/notes.txt", "plain words\n<?php\nfunction late_fn() {}\n");
+    for (const char* szWorkers : {"1", "2"})
+    {
+        const SRun run = Index({"--workers", szWorkers, Site()});
+        ASSERT_EQ(run.nExit, 0) << run.sErr;
+        EXPECT_EQ(run.report.at("files parsed"), "5") << szWorkers;
+        EXPECT_EQ(run.report.at("members"), "PHP 3, JavaScript 0, CSS 0, SCSS 0, LESS 0") << szWorkers;
+    }
+}
+
 // A file whose time changed and whose text did not comes from the cache; a cache file cut short
 // is named on the standard error, the folder is parsed whole into the trees of a fresh run, and
 // the cache written again serves the next run.

@@ -57,6 +57,11 @@ bool CLanguageSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> p
     return true;
 }
 
+bool CLanguageSynxDocFactory::MayTakeFile(const std::wstring& sPath, const std::shared_ptr<IReader>& pFirstLine)
+{
+    return Accepts(*m_pFileType, m_pComponent, sPath, pFirstLine);
+}
+
 bool CLanguageSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
                                                     std::shared_ptr<IReader> pReader,
                                                     const std::wstring& sLanguage)

@@ -52,6 +52,9 @@ class CLanguageSynxDocFactory : public CCommonSynxDocFactory
 public:
     bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                        bool bForced) final;
+    // Whether SetupFileDocument may take the file, told its path and a reader of the first line
+    // of its text alone: by the file's name, that line or its parser mode, as it takes it.
+    bool MayTakeFile(const std::wstring& sPath, const std::shared_ptr<IReader>& pFirstLine);
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                            std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) final;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,

@@ -9,6 +9,7 @@
 #include "Logger/Logger.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/PhpSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
 #include "Synx/Components/SynxDocument/Factories/SingleLanguageSynxDocFactories.h"
@@ -19,6 +20,9 @@
 #include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -218,9 +222,28 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
 {
     if (auto pOpen = FindByName(sPath))
         return pOpen;
+    // A file that cannot be read is a file with no text.
+    std::string bytes;
+    try
+    {
+        bytes = Win::ReadWholeFile(sPath);
+    }
+    catch (const std::exception&)
+    {
+    }
+    // Files no factory takes (images, fonts in a project's tree) are not decoded whole.
+    if (!MayTakeFile(sPath, bytes))
+        return nullptr;
     auto pDocument = NewDocument(sPath);
     auto pReader = std::make_shared<CSimpleReader>();
-    pReader->SetText(ReadFileText(sPath));
+    try
+    {
+        pReader->SetText(DecodeBytes(bytes));
+    }
+    catch (const std::exception&)
+    {
+    }
+    bytes = {};
     bool bTaken = false;
     for (const auto& pFactory : m_aFactories)
         if ((bTaken = pFactory->SetupFileDocument(pDocument, sPath, pReader, pCodeStructure)))
@@ -266,7 +289,29 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
 
 std::wstring CSynxDocumentManager::DecodeFile(const std::wstring& sPath)
 {
-    const std::string bytes = Win::ReadWholeFile(sPath);
+    return DecodeBytes(Win::ReadWholeFile(sPath));
+}
+
+bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::string& bytes)
+{
+    if (m_pApplication && m_pApplication->GetEncoding())
+        return true;
+    // Up to the first line break, "\r" or "\n", which no UTF-8 sequence holds: the first line of
+    // the whole text decoded.
+    const std::size_t nEnd = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    auto pFirstLine = std::make_shared<CSimpleReader>();
+    pFirstLine->SetText(Win::FromUtf8(std::string_view(bytes).substr(0, nEnd)));
+    // A factory of another kind may take any file.
+    return std::any_of(m_aFactories.begin(), m_aFactories.end(),
+                       [&](const auto& pFactory)
+                       {
+                           auto* pLanguage = dynamic_cast<CLanguageSynxDocFactory*>(pFactory.get());
+                           return !pLanguage || pLanguage->MayTakeFile(sPath, pFirstLine);
+                       });
+}
+
+std::wstring CSynxDocumentManager::DecodeBytes(const std::string& bytes)
+{
     QM::Encoding::IEncoding* pEncoding = m_pApplication ? m_pApplication->GetEncoding() : nullptr;
     if (!pEncoding)
         return UnixLineBreaks(Win::FromUtf8(bytes));
