@@ -29,7 +29,7 @@ struct SOptions
 {
     // Where the caches are read and written; empty: none.
     std::wstring sCacheFolder;
-    // Parsing threads; 0 until the arguments are read (then one per core).
+    // Parsing threads; 0 until the arguments are read (then one per core, up to four).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
 };
