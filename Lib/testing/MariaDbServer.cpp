@@ -66,6 +66,13 @@ std::string ReadWhole(const std::string& sPath)
     return s.str();
 }
 
+// The server program lives in /usr/sbin, which the PATH of an ordinary account may leave out.
+std::string ServerProgram()
+{
+    struct stat st;
+    return stat("/usr/sbin/mariadbd", &st) == 0 ? "/usr/sbin/mariadbd" : "mariadbd";
+}
+
 bool RunningAsRoot()
 {
     return geteuid() == 0;
@@ -210,7 +217,7 @@ bool CMariaDbServer::Start()
         ADD_FAILURE() << "no free port";
         return false;
     }
-    std::vector<std::string> aServer = {"mariadbd",
+    std::vector<std::string> aServer = {ServerProgram(),
                                         "--no-defaults",
                                         "--datadir=" + sData,
                                         "--socket=" + m_sFolder + "/s",

@@ -51,6 +51,9 @@ CASES = [
     ("a test that includes another deliverable's header",
      {'Editor/tests/CrossTest.cpp': '#include "Quillmere/DocManager/DocManager.h"\nint f() { return 0; }\n'},
      'Editor/tests/CrossTest.cpp', "README's map does not let Editor/ include"),
+    ("the MySQL client library's header outside the plug-in's components",
+     {'Editor/tests/ClientTest.cpp': '#include <mariadb/mysql.h>\nint f() { return 0; }\n'},
+     'Editor/tests/ClientTest.cpp', 'only Plugins/MySQL/Components/ may use libmariadb'),
     ('a clean object', {'Editor/Clean.cpp': '#include "Interface/Base/IBase.h"\n#include "Win/File.h"\n'
                                             '#include <mutex>\n#include <thread>\n'
                                             'std::mutex m; void f() { std::lock_guard l(m); '

@@ -17,11 +17,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cwctype>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -183,9 +185,23 @@ struct CSQLConnectionThread::SPrivate
     std::unique_ptr<Win::CThread> pThread;
     // Touched on the connection's thread only.
     MYSQL* pMySQL = nullptr;
+    std::set<MYSQL_RES*> liveResults;
+
+    void CloseHandle()
+    {
+        for (MYSQL_RES* pResult : liveResults)
+            mysql_free_result(pResult);
+        liveResults.clear();
+        if (pMySQL)
+            mysql_close(pMySQL);
+        pMySQL = nullptr;
+        bOpen = false;
+        nServerId = 0;
+    }
     // Read from any thread.
     std::atomic<unsigned long> nServerId{0};
     std::atomic<bool> bOpen{false};
+    std::atomic<bool> bBusy{false};
     std::mutex cancelMutex;
     std::vector<std::unique_ptr<Win::CThread>> aCancels;
 };
@@ -212,7 +228,9 @@ CSQLConnectionThread::CSQLConnectionThread(const SSQLConnectionInfo& info, const
                     pJob = p->aJobs.front();
                     p->aJobs.pop_front();
                 }
+                p->bBusy = true;
                 pJob->fn();
+                p->bBusy = false;
                 {
                     std::lock_guard lock(pJob->mutex);
                     pJob->bDone = true;
@@ -220,9 +238,7 @@ CSQLConnectionThread::CSQLConnectionThread(const SSQLConnectionInfo& info, const
                 pJob->cv.notify_all();
                 pJob->wait.Finish();
             }
-            if (p->pMySQL)
-                mysql_close(p->pMySQL);
-            p->pMySQL = nullptr;
+            p->CloseHandle();
             mysql_thread_end();
             return 0;
         },
@@ -232,6 +248,9 @@ CSQLConnectionThread::CSQLConnectionThread(const SSQLConnectionInfo& info, const
 
 CSQLConnectionThread::~CSQLConnectionThread()
 {
+    // A statement still running is not waited out: the server is asked to stop it.
+    if (m_p->bBusy)
+        Cancel();
     {
         std::lock_guard lock(m_p->mutex);
         m_p->bStop = true;
@@ -282,9 +301,16 @@ void CSQLConnectionThread::Run(const std::function<void(st_mysql*)>& fn)
             [&] { pStatus.reset(); });
         try
         {
-            // The program is closing: the server is asked to stop, and the statement is waited for.
+            // The program is closing: a statement that does not end soon is stopped by the server.
             if (pJob->wait.Wait(0xFFFFFFFFu) == Win::CBoundedWait::EEnd::Quit)
-                Cancel();
+            {
+                std::unique_lock lock(pJob->mutex);
+                if (!pJob->cv.wait_for(lock, std::chrono::seconds(1), [&] { return pJob->bDone; }))
+                {
+                    lock.unlock();
+                    Cancel();
+                }
+            }
         }
         catch (const Win::CBoundedWaitError&)
         {
@@ -301,6 +327,28 @@ void CSQLConnectionThread::Run(const std::function<void(st_mysql*)>& fn)
         std::rethrow_exception(pError);
 }
 
+void CSQLConnectionThread::Post(std::function<void(st_mysql*)> fn)
+{
+    SPrivate* p = m_p.get();
+    auto pJob = std::make_shared<SJob>();
+    pJob->fn = [fn = std::move(fn), p]
+    {
+        try
+        {
+            fn(p->pMySQL);
+        }
+        catch (...)
+        {
+            // Nobody waits for it: a failure shows on the next statement of the connection.
+        }
+    };
+    {
+        std::lock_guard lock(p->mutex);
+        p->aJobs.push_back(pJob);
+    }
+    p->cv.notify_all();
+}
+
 void CSQLConnectionThread::Open(bool bWaitTimeout, int nLine)
 {
     m_bWaitTimeout = bWaitTimeout;
@@ -310,13 +358,7 @@ void CSQLConnectionThread::Open(bool bWaitTimeout, int nLine)
         [&](st_mysql*)
         {
             // A held connection is closed first: no handle is left behind.
-            if (p->pMySQL)
-            {
-                mysql_close(p->pMySQL);
-                p->pMySQL = nullptr;
-                p->bOpen = false;
-                p->nServerId = 0;
-            }
+            p->CloseHandle();
             MYSQL* pMySQL = ConnectHandle(m_info, m_tls, m_options, sError);
             if (!pMySQL)
                 return;
@@ -363,14 +405,23 @@ void CSQLConnectionThread::Close()
 {
     SPrivate* p = m_p.get();
     Run(
-        [p](st_mysql*)
-        {
-            if (p->pMySQL)
-                mysql_close(p->pMySQL);
-            p->pMySQL = nullptr;
-            p->bOpen = false;
-            p->nServerId = 0;
-        });
+        [p](st_mysql*) { p->CloseHandle(); });
+}
+
+void CSQLConnectionThread::AdoptResult(st_mysql_res* pResult)
+{
+    m_p->liveResults.insert(pResult);
+}
+
+bool CSQLConnectionThread::IsLiveResult(st_mysql_res* pResult) const
+{
+    return m_p->liveResults.count(pResult) != 0;
+}
+
+void CSQLConnectionThread::FreeResult(st_mysql_res* pResult)
+{
+    if (m_p->liveResults.erase(pResult))
+        mysql_free_result(pResult);
 }
 
 bool CSQLConnectionThread::IsOpen() const

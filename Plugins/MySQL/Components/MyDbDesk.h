@@ -134,6 +134,10 @@ public:
     // painting, says after a second that a statement runs, and Escape cancels it (Cancel).
     // A statement asked for while the user-interface thread already waits raises CSQLException.
     void Run(const std::function<void(st_mysql*)>& fn);
+    // Queues fn for the connection's thread without waiting for it (what must happen on the
+    // handle even where nobody can wait, as freeing a result from a destructor). Calls queued
+    // later run after it.
+    void Post(std::function<void(st_mysql*)> fn);
     // Runs a call that changes nothing on the server (a listing, a database selection): fn
     // notes a failure in its error; after a lost connection the connection is opened again and
     // fn runs once more. A failure raises CSQLException with the unit and line.
@@ -142,6 +146,14 @@ public:
     // connection's id, sent over a short second connection of the same account. From any thread;
     // returns at once.
     void Cancel();
+
+    // Result sets read through the handle, on the connection's thread only: a close or a new
+    // connect frees those still open (a result must not outlive its handle), and their owners
+    // then find them gone.
+    void AdoptResult(st_mysql_res* pResult);
+    bool IsLiveResult(st_mysql_res* pResult) const;
+    // Frees the result unless a close freed it before.
+    void FreeResult(st_mysql_res* pResult);
 
     // The server's id of the connection (0 when not open).
     unsigned long GetServerThreadId() const;

@@ -47,8 +47,11 @@ CSQLResult::CSQLResult(CSQLConnectionThread* pConnection, st_mysql_res* pResult)
 
 CSQLResult::~CSQLResult()
 {
-    // Freeing a streamed result reads what the server still sends of it.
-    m_pConnection->Run([this](st_mysql*) { mysql_free_result(m_pResult); });
+    // Freeing a streamed result reads what the server still sends of it. Queued, not waited
+    // for: a destructor may run where no wait may begin (inside another one); the statements
+    // that follow on the connection run after it.
+    m_pConnection->Post([pConnection = m_pConnection, pResult = m_pResult](st_mysql*)
+                        { pConnection->FreeResult(pResult); });
 }
 
 bool CSQLResult::Fetch()
@@ -67,6 +70,12 @@ bool CSQLResult::Fetch()
     m_pConnection->Run(
         [&](st_mysql* pMySQL)
         {
+            if (!m_pConnection->IsLiveResult(m_pResult))
+            {
+                m_bEnd = true;
+                sError = "the connection was closed while its result was read";
+                return;
+            }
             const unsigned nFields = GetFieldCount();
             while (m_aRows.size() < kRowsPerVisit)
             {
@@ -174,6 +183,8 @@ bool CSQLBase::Execute(const std::wstring& sStatement, std::unique_ptr<CSQLResul
                         pRes = mysql_use_result(pMySQL);
                         if (!pRes && mysql_errno(pMySQL) != 0)
                             return error.Take(pMySQL);
+                        if (pRes)
+                            m_pMySQL->AdoptResult(pRes);
                     }
                     nAffected = mysql_affected_rows(pMySQL);
                 });

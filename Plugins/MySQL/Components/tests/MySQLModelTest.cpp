@@ -168,6 +168,23 @@ TEST_F(MySQLModel, QueryTablesOnePerOwner)
     EXPECT_TRUE(pDatabase->FindTable(L"") == nullptr);
 }
 
+TEST_F(MySQLModel, ListingSurvivesOneLostConnection)
+{
+    const std::string sName = NewDatabase();
+    Connect();
+    // The server drops the connection (a restart, a time-out): the listing opens it again.
+    Server().Sql("KILL " + std::to_string(m_pConnection->GetHandle()->GetServerThreadId()) + ";");
+    CBoxRecorder boxes;
+    ASSERT_TRUE(m_pConnection->FetchDatabases());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_NE(m_pConnection->FindDatabase(Win::FromUtf8(sName)), nullptr);
+    CSQLDatabase* pDatabase = m_pConnection->FindDatabase(Win::FromUtf8(sName));
+    Server().Sql("CREATE TABLE `" + sName + "`.t (n INT);\nKILL " +
+                 std::to_string(m_pConnection->GetHandle()->GetServerThreadId()) + ";");
+    // The query table's database selection does the same.
+    EXPECT_NE(pDatabase->OpenTable(5), nullptr);
+}
+
 TEST_F(MySQLModel, ErrorOfAWorkerThreadIsShownOnTheUserInterfaceThread)
 {
     Connect();

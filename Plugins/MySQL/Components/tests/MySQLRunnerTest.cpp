@@ -197,6 +197,10 @@ TEST_F(MySQLRunner, LongResultsStreamInOrder)
         ++nExpected;
     }
     EXPECT_EQ(nExpected, 2001);
+    // A result that outlives its connection's handle reports it, and the connection goes on.
+    ASSERT_TRUE(m_pBase->Execute(L"SELECT n FROM t", &pResult, &sError, nullptr));
+    m_pHandle->Reconnect();
+    EXPECT_THROW(pResult->Fetch(), CSQLException);
     // The next statement runs once the result is gone.
     pResult.reset();
     ASSERT_TRUE(m_pBase->Execute(L"SELECT COUNT(*) FROM t", &pResult, &sError, nullptr));
