@@ -22,6 +22,24 @@ namespace QM::Editor
 
 using QM::Base::CTextPoint;
 
+std::wstring VirtualSpaceFill(ISettings* pSettings, int nColumns)
+{
+    std::wstring sFill;
+    if (nColumns <= 0)
+        return sFill;
+    if (pSettings->GetIndentWithSpaces())
+        sFill.assign(static_cast<size_t>(nColumns), L' ');
+    else
+    {
+        int nTab = pSettings->GetTabSize();
+        if (nTab < 1)
+            nTab = 4;
+        sFill.assign(static_cast<size_t>(nColumns / nTab), L'\t');
+        sFill.append(static_cast<size_t>(nColumns % nTab), L' ');
+    }
+    return sFill;
+}
+
 namespace
 {
 
@@ -227,8 +245,7 @@ std::wstring PartXml(const wchar_t* szType, const std::wstring& sText, const SDo
            L";" + PosXml(range2.end) + L"\"/>\n";
 }
 
-// The fill of the virtual space between the end of pos's view line and pos:
-// tabs and then spaces, or spaces only when the user indents with spaces.
+// The fill of the virtual space between the end of pos's view line and pos.
 // Null when pos lies on its line.
 IUndoRedoRecord* MakeFill(IViewEdit* pView, const CViewTextIterator& pos)
 {
@@ -236,18 +253,7 @@ IUndoRedoRecord* MakeFill(IViewEdit* pView, const CViewTextIterator& pos)
     const int nBeyond = pos.m_pos.x - nLength;
     if (nBeyond <= 0)
         return nullptr;
-    ISettings* pSettings = pView->GetSettings();
-    std::wstring sFill;
-    if (pSettings->GetIndentWithSpaces())
-        sFill.assign(static_cast<size_t>(nBeyond), L' ');
-    else
-    {
-        int nTab = pSettings->GetTabSize();
-        if (nTab < 1)
-            nTab = 4;
-        sFill.assign(static_cast<size_t>(nBeyond / nTab), L'\t');
-        sFill.append(static_cast<size_t>(nBeyond % nTab), L' ');
-    }
+    const std::wstring sFill = VirtualSpaceFill(pView->GetSettings(), nBeyond);
     CViewTextIterator lineEnd(pos);
     lineEnd.m_pos.x = nLength;
     SViewRange range(lineEnd, pos, false);

@@ -17,7 +17,12 @@ namespace QM::Editor
 {
 
 class CViewTextIterator;
+class ISettings;
 struct SViewRange;
+
+// The blanks that fill nColumns columns of virtual space: tabs and then spaces, or spaces only
+// when the user indents with spaces.
+std::wstring VirtualSpaceFill(ISettings* pSettings, int nColumns);
 
 // One insertion: the text m_text at m_sel.begin. Made from a selection (the
 // text goes where an edit of the selection acts, and the selection then covers

@@ -1,13 +1,12 @@
 #include "Editor/Components/View/Commands/Movers.h"
 
 #include "Editor/Components/View/Commands/CommandHelpers.h"
-#include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
-#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
@@ -196,44 +195,29 @@ void CMoveEnd::Move(CViewTextIterator& it)
 void CMoveEnd::Apply(CViewTextIterator& it)
 {
     Move(it);
-    IViewEdit* pView = View();
     const CViewLine& line = *it.m_buffer.at(static_cast<size_t>(it.GetPos().y));
-    if (it.GetCurLineLength() == 0 && !line.m_bWrapped)
+    if (m_bVirtualIndent && it.GetCurLineLength() == 0 && !line.m_bWrapped)
     {
-        const CTextIterator docPos = it.GetDocPos();
-        const int nDocLine = docPos.GetPos().y;
+        // The caret goes where the indentation of the document line above ends, in the virtual
+        // space of the empty line: only shown there, the text stays as it is until something is
+        // typed (the insertion fills the space then).
+        const int nDocLine = it.GetDocPos().GetPos().y;
         if (nDocLine > 0)
         {
-            // The indentation of the document line above.
-            CTextIterator from = pView->GetDocBuffer()->Begin();
-            from.SetPos(0, nDocLine - 1);
-            CTextIterator to = from;
+            IViewEdit* pView = View();
+            int nTab = pView->GetSettings()->GetTabSize();
+            if (nTab < 1)
+                nTab = 4;
+            CTextIterator to = pView->GetDocBuffer()->Begin();
+            to.SetPos(0, nDocLine - 1);
             const int nLength = to.GetCurLineLength();
+            int nColumns = 0;
             while (to.GetPos().x < nLength && IsBlank((*to).ch))
-                to.SetPos(to.GetPos().x + 1, nDocLine - 1);
-            if (to.GetPos().x > 0)
             {
-                const std::wstring sIndent = pView->GetDocBuffer()->GetText(from, to, L"\n");
-                IURBase* pGroup = pView->CreateURBase();
-                pGroup->Begin(pView, 0);
-                SViewRange sel = SelOf(pView);
-                sel.begin = it;
-                sel.end = it;
-                sel.m_bBlock = false;
-                try
-                {
-                    pGroup->Add(new CURInsert(pView, sel, sIndent));
-                    sel.begin = sel.end;
-                    pView->GetTextProcessor()->GetSelection()->SetSel(sel, true);
-                }
-                catch (...)
-                {
-                    pGroup->End(true);
-                    throw;
-                }
-                pGroup->End(true);
-                it = SelOf(pView).end;
+                nColumns = (*to).ch == L'\t' ? (nColumns / nTab + 1) * nTab : nColumns + 1;
+                to.SetPos(to.GetPos().x + 1, nDocLine - 1);
             }
+            it.m_pos.x = nColumns;
         }
     }
     AfterMove(it);

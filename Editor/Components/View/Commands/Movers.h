@@ -68,12 +68,17 @@ QM_MOVER(CMovePageUpCtrl, CMoveUpDown)
 QM_MOVER(CMovePageDownCtrl, CMoveUpDown)
 #undef QM_MOVER
 
-// Smart End: on an empty line it takes over the indentation of the line above.
+// Smart End: the plain caret move puts the caret of an empty line under the text of the line
+// above, in virtual space; moving never changes the text.
 class CMoveEnd : public CMove
 {
 public:
+    explicit CMoveEnd(bool bVirtualIndent = false) : m_bVirtualIndent(bVirtualIndent) {}
     void Move(CViewTextIterator& it) override;
     void Apply(CViewTextIterator& it) override;
+
+private:
+    bool m_bVirtualIndent;
 };
 
 class CMovePageUp : public CMoveUpDown

@@ -3,6 +3,7 @@
 #include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/Movers.h"
 #include "Editor/Components/View/TextHelper.h"
+#include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -118,7 +119,16 @@ void CCharBase::Type(wchar_t ch)
         return;
     PrepareInsert(action, range);
     std::wstring sText(1, ch);
-    if (ch == L'\n')
+    if (ch == L'\n' && range.end.GetCurLineLength() == 0 && range.end.GetPos().x > 0)
+    {
+        // Enter with the caret in the virtual space of an empty line (after End) leaves that
+        // line empty; the new line starts at the caret's column.
+        if (m_pView->GetSettings()->GetAutoIndent())
+            sText += VirtualSpaceFill(m_pView->GetSettings(), range.end.GetPos().x);
+        range.end.m_pos.x = 0;
+        range.begin = range.end;
+    }
+    else if (ch == L'\n')
         sText += AutoIndent(m_pView, range);
     action.Insert(range, sText);
     range.begin = range.end;

@@ -45,7 +45,7 @@ std::vector<CInternalCommand*> CreateViewCommands(IViewEdit* v)
         cur(new CMovePageUp, new CKeySelComparer(kPgUp, 0));
         cur(new CMovePageDown, new CKeySelComparer(kPgDn, 0));
         cur(new CMoveHome, new CKeySelComparer(kHome, 0));
-        cur(new CMoveEnd, new CKeySelComparer(kEnd, 0));
+        cur(new CMoveEnd(true), new CKeySelComparer(kEnd, 0));
         cur(new CMoveHomeCtrl, new CKeySelComparer(kHome, kCtrl));
         cur(new CMoveEndCtrl, new CKeySelComparer(kEnd, kCtrl));
         cur(new CMoveRightCtrl, new CKeySelComparer(kRight, kCtrl));

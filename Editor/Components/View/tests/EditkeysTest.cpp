@@ -160,28 +160,53 @@ TEST(EditKeys, ABlockSelectionRefusesShiftAltOnAStreamAndShiftOnlyOnABlock)
     EXPECT_FALSE(view.Key(Win::VK_TAB, kCtrl | kAlt));
 }
 
-TEST(EditKeys, SmartEndCarriesTheIndentationOverAsOneUndoStep)
+// End on an empty line shows the caret under the text of the line above, in virtual space: the
+// text, the undo history and the modified flag stay as they are until something is typed there.
+TEST(EditKeys, SmartEndShowsTheIndentationWithoutChangingTheText)
 {
-    SEditView view(L"\t  code\n\nnext");
-    IUndoRedo* pStack = view.pView->GetUndoRedo();
-    const bool bCouldUndo = pStack->CanUndo();
-    view.Select(0, 1, 0, 1);
-    EXPECT_TRUE(view.Key(END));
-    EXPECT_EQ(view.Text(), L"\t  code\n\t  \nnext");
-    EXPECT_EQ(view.Selection()->GetSel().end.GetPos(), CTextPoint(3, 1));
-    EXPECT_TRUE(pStack->CanUndo());
-    view.Command(L"&Undo");
-    EXPECT_EQ(view.Text(), L"\t  code\n\nnext");
-    EXPECT_EQ(pStack->CanUndo(), bCouldUndo);
-
-    // Nothing to carry: an empty first line, a line under an unindented one.
-    for (const wchar_t* szText : {L"\nx", L"x\n\ny"})
+    const int nTab = HostEditor().GetSettings()->GetTabSize();
+    struct SCase
     {
-        SEditView other(szText);
-        const int nLine = szText[0] == L'\n' ? 0 : 1;
-        other.Select(0, nLine, 0, nLine);
-        EXPECT_TRUE(other.Key(END));
-        EXPECT_EQ(other.Text(), szText);
+        const char* szName;
+        const wchar_t* szText;
+        int nLine;
+        int nColumn;           // where End puts the caret
+        const wchar_t* szTyped; // the text after typing "x" there
+        const wchar_t* szEnter; // the text after Enter there
+    };
+    const SCase aCases[] = {
+        {"under a tab and two spaces", L"\t  code\n\nnext", 1, nTab + 2, L"\t  code\n\t  x\nnext",
+         L"\t  code\n\n\t  \nnext"},
+        {"under two tabs, at the end", L"\t\tcode\n", 1, 2 * nTab, L"\t\tcode\n\t\tx", L"\t\tcode\n\n\t\t"},
+        {"an empty first line", L"\nx", 0, 0, L"x\nx", L"\n\nx"},
+        {"under an unindented line", L"x\n\ny", 1, 0, L"x\nx\ny", L"x\n\n\ny"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        for (const bool bEnter : {false, true})
+        {
+            SEditView view(c.szText);
+            IUndoRedo* pStack = view.pView->GetUndoRedo();
+            const bool bCouldUndo = pStack->CanUndo();
+            view.Select(0, c.nLine, 0, c.nLine);
+            EXPECT_TRUE(view.Key(END));
+            EXPECT_EQ(view.Text(), c.szText);
+            EXPECT_EQ(view.Selection()->GetSel().end.GetPos(), CTextPoint(c.nColumn, c.nLine));
+            EXPECT_EQ(pStack->CanUndo(), bCouldUndo);
+            // Home, Shift+End and the arrows from there change nothing either.
+            for (const SKey k : {SKey{HOME}, SKey{END}, SKey{END, kShift}, SKey{END}, SKey{U_}, SKey{D_}, SKey{END}})
+                view.Key(k.vk, k.mods);
+            EXPECT_EQ(view.Text(), c.szText);
+            EXPECT_EQ(pStack->CanUndo(), bCouldUndo);
+            view.Select(0, c.nLine, 0, c.nLine);
+            view.Key(END);
+            view.Type(bEnter ? L"\r" : L"x");
+            EXPECT_EQ(view.Text(), bEnter ? c.szEnter : c.szTyped);
+            // One undo step takes the typing back whole.
+            view.Command(L"&Undo");
+            EXPECT_EQ(view.Text(), c.szText);
+        }
     }
 }
 
