@@ -91,6 +91,33 @@ void CHTCommandBase::UpdateUI(Win::CCmdUI* pCmdUI)
     pCmdUI->Enable(pDocs && pDocs->GetOpenDocumentCount() > 0);
 }
 
+void CHTCommandBase::SetChoice(const std::shared_ptr<SHtmlChoice>& pChoice)
+{
+    m_pChoice = pChoice;
+    if (m_pChoice && !QM::Base::IsAlive(m_pChoice->pChosen))
+        m_pChoice->pChosen = this;
+}
+
+void CHTCommandBase::MarkChosen()
+{
+    if (m_pChoice)
+        m_pChoice->pChosen = this;
+}
+
+CHeadHTCommand::CHeadHTCommand(QM::SDK::IApplication* pApplication, const std::wstring& sCaption, Win::HICON hIcon,
+                               std::shared_ptr<SHtmlChoice> pChoice)
+    : CHTCommandBase(pApplication, sCaption, hIcon)
+{
+    m_pChoice = std::move(pChoice);
+}
+
+void CHeadHTCommand::Execute(int nArg)
+{
+    // The entries belong to the same commands storage as the face; one that is gone does nothing.
+    if (m_pChoice && m_pChoice->pChosen != this && QM::Base::IsAlive(m_pChoice->pChosen))
+        m_pChoice->pChosen->Execute(nArg);
+}
+
 QM::Editor::IViewEdit* CHTCommandBase::ActiveView() const
 {
     try
@@ -130,6 +157,7 @@ CSimpleHTCommand::CSimpleHTCommand(QM::SDK::IApplication* pApplication, const st
 
 void CSimpleHTCommand::Execute(int)
 {
+    MarkChosen();
     QM::Editor::IViewEdit* pView = ActiveView();
     if (!pView)
         return;
@@ -350,6 +378,7 @@ CListHTCommand::CListHTCommand(QM::SDK::IApplication* pApplication, const std::w
 
 void CListHTCommand::Execute(int)
 {
+    MarkChosen();
     QM::Editor::IViewEdit* pView = ActiveView();
     if (!pView)
         return;

@@ -7,6 +7,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Lib/buffer/TextRange.h"
 
+#include <memory>
 #include <string>
 
 namespace QM::SDK
@@ -27,6 +28,13 @@ class IParserComponent;
 // Where the toolbar's commands raise when a view they were given is dead.
 extern const char* const kHtmlToolbarSource;
 
+// The entry of a drop-down button that its face applies: the last one chosen from its list, at
+// first the list's first entry.
+struct SHtmlChoice
+{
+    QM::SDK::ICommand* pChosen = nullptr;
+};
+
 // What the toolbar's commands share: the application, the category and the enabling rule.
 class CHTCommandBase : public QM::SDK::CEmptyCmd
 {
@@ -36,14 +44,32 @@ public:
     std::wstring GetCategory() override { return L"HTML"; }
     // Enabled while the document manager holds an open document.
     void UpdateUI(Win::CCmdUI* pCmdUI) override;
+    // The command is an entry of the drop-down button whose face applies pChoice; the first entry
+    // of a list is its choice until another one is chosen.
+    void SetChoice(const std::shared_ptr<SHtmlChoice>& pChoice);
 
 protected:
     // The active edit view, or null when there is none (its lookup raising included).
     QM::Editor::IViewEdit* ActiveView() const;
     // The path of the active document; empty for one that has none (untitled).
     std::wstring ActiveDocumentPath() const;
+    // An entry of a drop-down list runs: the button's face applies it from now on.
+    void MarkChosen();
 
     QM::SDK::IApplication* m_pApplication;
+    std::shared_ptr<SHtmlChoice> m_pChoice;
+};
+
+// The face of a drop-down button (Bold, Italic, Heading, ...): applies the entry its list last
+// ran, as a plain button applies its own markup.
+class CHeadHTCommand : public CHTCommandBase
+{
+public:
+    CHeadHTCommand(QM::SDK::IApplication* pApplication, const std::wstring& sCaption, Win::HICON hIcon,
+                   std::shared_ptr<SHtmlChoice> pChoice);
+
+    void Execute(int nArg) override;
+    std::wstring GetCommandName() override { return L"CHeadHTCommand"; }
 };
 
 // Writes the opening and the closing markup around the caret or the selection.

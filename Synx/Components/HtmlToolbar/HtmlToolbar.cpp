@@ -128,10 +128,22 @@ CHtmlToolbar::CHtmlToolbar(QM::SDK::IApplication* pApplication, QM::SDK::IMainFr
         return;
     m_pPlace->pToolBar = pToolBar;
     m_pPlace->pFrame = pFrame;
+    // The choice of the drop-down button whose entries follow.
+    std::shared_ptr<SHtmlChoice> pChoice;
     for (const SHtmlToolbarEntry& entry : Entries())
     {
         const Win::HICON hIcon = pIcons && entry.nIcon >= 0 ? pIcons->GetIcon(entry.nIcon) : nullptr;
-        QM::SDK::ICommand* pCommand = MakeCommand(pApplication, m_pPlace, entry, hIcon);
+        QM::SDK::ICommand* pCommand = nullptr;
+        if (entry.eKind == E::Head)
+        {
+            pChoice = std::make_shared<SHtmlChoice>();
+            pCommand = new CHeadHTCommand(pApplication, entry.szCaption, hIcon, pChoice);
+        }
+        else
+            pCommand = MakeCommand(pApplication, m_pPlace, entry, hIcon);
+        if (entry.eKind == E::Entry)
+            if (auto* pMarkup = dynamic_cast<CHTCommandBase*>(pCommand))
+                pMarkup->SetChoice(pChoice);
         switch (entry.eKind)
         {
         case E::Button: pToolBar->AddButton(pCommand, -1, Win::RECT{}, 0); break;

@@ -12,6 +12,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Lib/helpers/HtmlText.h"
+#include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/File.h"
 
 #include <QApplication>
@@ -27,11 +28,11 @@ namespace HtmlTbKit
 
 using namespace CommentsKit;
 
-// The command of that caption which is not a drop-down head.
+// The command of that caption which is not a drop-down's face.
 inline QM::SDK::ICommand* CommandOf(const std::wstring& sCaption)
 {
     for (QM::SDK::ICommand* p : DocTest::Host().GetMainFrame()->GetCommandsStorage()->GetCommands())
-        if (p && p->GetCaption() == sCaption && p->GetCommandName() != L"CEmptyCmd")
+        if (p && p->GetCaption() == sCaption && p->GetCommandName() != L"CHeadHTCommand")
             return p;
     return nullptr;
 }
@@ -192,6 +193,16 @@ protected:
 inline Win::CWnd* MainWnd()
 {
     return DocTest::Host().GetMainFrame()->GetFrameWnd();
+}
+
+// The "HTML Toolbar" among the toolbars of the frame window; null when it has none.
+inline CToolbar* HtmlToolbarOf(Win::CWnd* pFrameWnd)
+{
+    for (QWidget* w : pFrameWnd->GetWidget()->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<CToolbar*>(Win::CWnd::FromWidget(w)))
+            if (p->GetName() == L"HTML Toolbar")
+                return p;
+    return nullptr;
 }
 
 // The visible windows of class T under the main window, in creation order.

@@ -14,15 +14,6 @@ using namespace HtmlTbKit;
 namespace
 {
 
-CToolbar* HtmlToolbarOf(Win::CWnd* pFrameWnd)
-{
-    for (QWidget* w : pFrameWnd->GetWidget()->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<CToolbar*>(Win::CWnd::FromWidget(w)))
-            if (p->GetName() == L"HTML Toolbar")
-                return p;
-    return nullptr;
-}
-
 struct SShown
 {
     const wchar_t* szCaption;
@@ -145,8 +136,9 @@ TEST_F(HtmlToolbar, EveryEntryIsDisabledWithoutADocumentAndEnabledWithOne)
     for (QM::SDK::ICommand* p : DocTest::Host().GetMainFrame()->GetCommandsStorage()->GetCommands())
         if (p && p->GetCategory() == L"HTML")
             aCommands.push_back(p);
-    // Every entry with a markup or a picker behind it, and "Sup" and "Sub".
-    EXPECT_EQ(aCommands.size(), 49u);
+    // Every entry with a markup or a picker behind it, the six faces of the drop-downs, and
+    // "Sup" and "Sub".
+    EXPECT_EQ(aCommands.size(), 55u);
     for (QM::SDK::ICommand* p : aCommands)
         EXPECT_FALSE(EnabledNow(p)) << Utf8(p->GetCaption());
     ASSERT_NE(Open(L"enabled.php", "<?php echo 1;\n"), nullptr);
