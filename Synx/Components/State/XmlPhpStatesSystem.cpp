@@ -56,7 +56,8 @@ bool CXmlPhpStatesSystem::IsForeign(const CState* pState) const
         return pState == m_css.m_pCommentContent || pState == m_css.m_pBodyCommentContent ||
                pState == m_css.m_pParamValueCommentContent || pState == m_css.m_pAtRuleCommentContent ||
                pState == m_css.m_pString || pState == m_css.m_pStringInValue ||
-               pState == m_css.m_pInlineStringInValue;
+               pState == m_css.m_pInlineStringInValue || pState == m_css.m_pInlineBodyParam ||
+               pState == m_css.m_pInlineBodyParamValue;
     return pState == m_xml.m_pXmlCommentContent || pState == m_xml.m_pXmlCDataContent ||
            pState == m_xml.m_pXmlCommentSecondMinus || pState == m_xml.m_pXmlCDataOpenBr ||
            pState == m_xml.m_pScriptOpenTagBr;
@@ -107,6 +108,10 @@ CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
     }
     else if (pState->GetStatesSystem() == &m_js)
         pRest = m_js.L.m_pBase;
+    else if (pState == m_css.m_pInlineBodyParamValue)
+        pRest = m_css.m_pLabels->m_pParamValue;
+    else if (pState == m_css.m_pInlineBodyParam)
+        pRest = m_css.m_pLabels->m_pParamName;
     else if (pState->GetStatesSystem() == &m_css)
         pRest = m_css.m_pLabels->m_aCBase[1];
     else

@@ -13,33 +13,6 @@ using namespace QM::SyntaxParser::Testing;
 namespace
 {
 
-// A text, an edit of it (nErase characters at nAt deleted, then sInsert typed
-// there) and what the edit must leave.
-struct SEditCase
-{
-    const wchar_t* szText;
-    std::size_t nAt;
-    std::size_t nErase;
-    const wchar_t* szInsert;
-};
-
-// After the edit the stored regions are those of a full parse of the new text;
-// answers them.
-template <class TSystem> std::string CheckEdit(const SEditCase& c)
-{
-    TStyleDocument<TSystem> doc(Regions(), c.szText);
-    doc.parser.Parse(true);
-    if (c.nErase)
-        doc.Erase(c.nAt, c.nErase);
-    if (*c.szInsert)
-        doc.Insert(c.nAt, c.szInsert);
-    TStyleDocument<TSystem> fresh(Regions(), doc.Text());
-    fresh.parser.Parse(true);
-    const std::string sFull = Format(Regions(), fresh.Text(), fresh.Stored());
-    EXPECT_EQ(Format(Regions(), doc.Text(), doc.Stored()), sFull) << "text after the edit: " << Narrow(doc.Text());
-    return sFull;
-}
-
 // CheckEdit for every case of a table.
 template <class TSystem> void CheckEdits(std::initializer_list<SEditCase> aCases)
 {
