@@ -22,7 +22,9 @@ std::vector<std::wstring> CTodoTreeDataAdapter::GetColumnTexts(const STodoItem& 
 {
     if (value.IsFile())
         return {value.m_strFile, L""};
-    return {value.m_strText, std::to_wstring(value.m_nLine)};
+    // The item keeps the line from 0, as the document counts it (and the stored list holds it); the
+    // column shows it as the gutter numbers it, from 1.
+    return {value.m_strText, std::to_wstring(value.m_nLine + 1)};
 }
 
 STodoItem CTodoTreeDataAdapter::MakeItem(std::vector<std::wstring>)

@@ -93,9 +93,9 @@ TEST_F(TodoBar, RowsFollowTheDocumentsTasksAndKeepTheirExpandedState)
     EXPECT_EQ(BarTasks(sA), (VT{{L"todo a0", 0}, {L"todo a2", 2}}));
     TModel::iterator rowA = Tab().FindFile(sA);
     EXPECT_FALSE(Tab().Control().IsExpanded(rowA));
-    // The "Line" column of a task on the first line shows 0.
+    // The "Line" column of a task on the first line shows 1, as the gutter numbers it.
     EXPECT_EQ(Tab().Control().GetAdapter().GetColumnTexts(*TModel::first_child(rowA)),
-              (std::vector<std::wstring>{L"todo a0", L"0"}));
+              (std::vector<std::wstring>{L"todo a0", L"1"}));
     EXPECT_EQ(Tab().Control().GetAdapter().GetColumnTexts(*rowA), (std::vector<std::wstring>{sA, L""}));
 
     // The user expands b's row; a task typed into b comes after the pause, b's row still expanded.
