@@ -115,7 +115,7 @@ void CManageExtCmd::Execute(int)
 }
 
 COpenInExplorerFreeCmd::COpenInExplorerFreeCmd(QM::SDK::IApplication* pApp)
-    : CEmptyCmd(L"&Windows File Explorer"), m_pApp(pApp)
+    : CEmptyCmd(L"Show in File &Manager"), m_pApp(pApp)
 {
 }
 

@@ -59,7 +59,7 @@ public:
 class COpenInExplorerCmd : public CTreeCmd
 {
 public:
-    explicit COpenInExplorerCmd(CProjectBrowserCtrl* pBar) : CTreeCmd(L"&Windows File Explorer...", nullptr, pBar) {}
+    explicit COpenInExplorerCmd(CProjectBrowserCtrl* pBar) : CTreeCmd(L"Show in File &Manager", nullptr, pBar) {}
     void Execute(int) override;
     std::wstring GetCommandName() override { return L"COpenInExplorerCmd"; }
 };

@@ -196,7 +196,7 @@ TEST_F(ProjectTransfer, TheCommandsHaveTheirKeysAndNeedAProject)
         const Win::HMENU hMenu = pMenu->BuildWithDefault(-1);
         const VS aEntries = MenusTest::Entries(hMenu, true);
         Win::DestroyMenu(hMenu);
-        const auto it = std::find(aEntries.begin(), aEntries.end(), L"&Windows File Explorer...");
+        const auto it = std::find(aEntries.begin(), aEntries.end(), L"Show in File &Manager");
         ASSERT_LE(it + 4, aEntries.end());
         EXPECT_EQ(VS(it + 1, it + 4), (VS{L"-", L"Upload", L"Download"}));
     }

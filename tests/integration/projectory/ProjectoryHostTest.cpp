@@ -171,9 +171,9 @@ TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
     const VS file = Entries(pFrame->GetDocumentMenu(), {L"&File"});
     ASSERT_GT(file.size(), 2u);
     EXPECT_EQ(file[2], L"&Open Project...");
-    // While documents are open, "&Windows File Explorer" stands between two separators.
+    // While documents are open, "Show in File &Manager" stands between two separators.
     const VS withDocuments = Entries(pFrame->GetDefaultMenu(), {L"&File"});
-    const auto it = std::find(withDocuments.begin(), withDocuments.end(), L"&Windows File Explorer");
+    const auto it = std::find(withDocuments.begin(), withDocuments.end(), L"Show in File &Manager");
     ASSERT_NE(it, withDocuments.end());
     EXPECT_EQ(it - withDocuments.begin(), 11);
     EXPECT_EQ(*(it - 1), L"-");

@@ -40,12 +40,12 @@ TEST_F(FileCommandsTest, TheFileMenuHoldsTheFileCommandsInTheirOrderWithTheirHot
     const std::vector<std::wstring> aKnown = {L"&New",      L"&Open File...", L"&Close",
                                               L"C&lose All", L"-",             L"&Save",
                                               L"Sav&e All",  L"Save &As...",   L"E&xit",
-                                              L"&Windows File Explorer"};
+                                              L"Show in File &Manager"};
     for (const std::wstring& s : aEntries)
         if (std::find(aKnown.begin(), aKnown.end(), s) != aKnown.end())
             aOurs.push_back(s);
     EXPECT_EQ(aOurs, (std::vector<std::wstring>{L"&New", L"&Open File...", L"&Close", L"C&lose All", L"-", L"&Save",
-                                                L"Sav&e All", L"Save &As...", L"-", L"&Windows File Explorer", L"-",
+                                                L"Sav&e All", L"Save &As...", L"-", L"Show in File &Manager", L"-",
                                                 L"-", L"E&xit", L"-"}));
 
     // Every command is stored once, whatever number of menus, bars and tab menus placed it.
