@@ -51,6 +51,38 @@ public:
     CStatusBar* m_pBar;
 };
 
+// A pane's text. A text wider than the pane (the message pane has what the others leave) is cut
+// at the pane's right edge; its tooltip then shows it whole.
+class CPaneLabel : public QLabel
+{
+public:
+    explicit CPaneLabel(QWidget* pParent) : QLabel(pParent) { setTextFormat(Qt::PlainText); }
+
+    void SetPaneText(const QString& sText)
+    {
+        if (text() != sText)
+            setText(sText);
+        FitToolTip();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override
+    {
+        QLabel::resizeEvent(pEvent);
+        FitToolTip();
+    }
+
+private:
+    void FitToolTip()
+    {
+        const int nRoom = contentsRect().width() - 2 * std::max(0, indent());
+        const bool bCut = !text().isEmpty() && fontMetrics().horizontalAdvance(text()) > nRoom;
+        const QString sTip = bCut ? text() : QString();
+        if (toolTip() != sTip)
+            setToolTip(sTip);
+    }
+};
+
 // A pane: a page with its text, and a page with a progress bar from the first time the pane
 // shows progress. Until then it is sized as if that page were there: a layout gives it what it
 // would give a stack of the text and a progress bar as it is when made, measured on a bar of
@@ -188,7 +220,7 @@ struct CStatusBar::SPrivate
         long nPos = 0;
         bool bShowText = false;
         QStackedWidget* pStack = nullptr;
-        QLabel* pLabel = nullptr;
+        CPaneLabel* pLabel = nullptr;
         QProgressBar* pProgress = nullptr; // made when the pane first shows progress
         std::wstring sLongest;             // the widest text the pane has shown
         // sLongest's width and the font it was measured in: each keystroke's new column is
@@ -236,7 +268,7 @@ struct CStatusBar::SPrivate
     {
         if (!p.pStack)
             return;
-        p.pLabel->setText(ToQString(p.sText));
+        p.pLabel->SetPaneText(ToQString(p.sText));
         // Each of these lays the row out again even when nothing changes: a new text (each
         // keystroke's column) sets only what differs.
         const QFrame::Shape eShape = (p.nStyle & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel;
@@ -332,8 +364,7 @@ bool CStatusBar::SetIndicators(int nCount)
     for (auto& p : m_p->panes)
     {
         p.pStack = new CPaneStack(m_p->pRow, m_p->pMeasure);
-        p.pLabel = new QLabel(p.pStack);
-        p.pLabel->setTextFormat(Qt::PlainText);
+        p.pLabel = new CPaneLabel(p.pStack);
         p.pStack->addWidget(p.pLabel);
         pLayout->addWidget(p.pStack);
         p.pStack->installEventFilter(m_p->pWatcher);

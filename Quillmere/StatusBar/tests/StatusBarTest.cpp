@@ -398,3 +398,35 @@ TEST_F(SStatusFixture, AViewPaneStaysAsWideAsTheWidestTextItShowedInItsFont)
     EXPECT_GE(paneWidth(), QFontMetrics(font).horizontalAdvance(QString::fromStdWString(sWidest)))
         << "the widest text no longer fits at the larger font";
 }
+
+// The message pane has what the other panes leave of the bar. A message wider than that is cut
+// at the pane's edge, and the pane's tooltip shows it whole; one that fits has no tooltip, and
+// a wider bar takes the tooltip away again.
+TEST_F(SStatusFixture, AMessageCutAtThePaneEdgeShowsWholeAsItsTooltip)
+{
+    const std::wstring sLong = L"class-wp-error.php: opened in UNICODE-16LE, as its byte-order mark says, not in "
+                               L"Western European (Windows-1252)";
+    const auto messageLabel = [&](const std::wstring& sText) -> QLabel*
+    {
+        for (QLabel* p : bar.GetWidget()->findChildren<QLabel*>())
+            if (p->text() == QString::fromStdWString(sText))
+                return p;
+        return nullptr;
+    };
+    bar.SetPaneText(0, sLong);
+    CApp::PumpMessages(5);
+    QLabel* pLabel = messageLabel(sLong);
+    ASSERT_NE(pLabel, nullptr);
+    ASSERT_LT(pLabel->width(), pLabel->fontMetrics().horizontalAdvance(QString::fromStdWString(sLong)))
+        << "the bar of the test must be too narrow for the message";
+    EXPECT_EQ(pLabel->toolTip().toStdWString(), sLong);
+    bar.SetPaneText(0, L"Ready");
+    CApp::PumpMessages(5);
+    EXPECT_TRUE(pLabel->toolTip().isEmpty());
+    // Wide enough for the whole message: nothing is cut, nothing to tell.
+    bar.SetPaneText(0, sLong);
+    bar.MoveWindow(0, 170, 3000, 24);
+    CApp::PumpMessages(20);
+    EXPECT_GE(pLabel->width(), pLabel->fontMetrics().horizontalAdvance(QString::fromStdWString(sLong)));
+    EXPECT_TRUE(pLabel->toolTip().isEmpty());
+}
