@@ -125,6 +125,23 @@ int CWnd::GetScrollLimit(int nBar) const
 
 // Caret ------------------------------------------------------------------------------------------
 
+namespace
+{
+
+// The caret shows at once, and blinks from now on where a blink is seen.
+void RestartCaretBlink()
+{
+    if (!g_caret.pTimer)
+        return;
+    g_caret.bBlinkOn = true;
+    if (g_caret.Blinks())
+        g_caret.pTimer->start();
+    else
+        g_caret.pTimer->stop();
+}
+
+} // namespace
+
 void CWnd::CreateSolidCaret(int nWidth, int nHeight)
 {
     DestroyCaret();
@@ -137,13 +154,28 @@ void CWnd::CreateSolidCaret(int nWidth, int nHeight)
     g_caret.nHideCount = 1;
     g_caret.bBlinkOn = true;
     g_caret.pTimer = new QTimer(m_pWidget);
+    g_caret.pTimer->setInterval(int(GetCaretBlinkTime()));
     QObject::connect(g_caret.pTimer, &QTimer::timeout,
                      []
                      {
+                         if (!g_caret.Blinks())
+                         {
+                             // Nothing to blink for: the caret stands shown, and the timer
+                             // waits for the caret or its window to come back.
+                             g_caret.pTimer->stop();
+                             if (!g_caret.bBlinkOn)
+                             {
+                                 g_caret.bBlinkOn = true;
+                                 g_caret.Repaint();
+                             }
+                             return;
+                         }
                          g_caret.bBlinkOn = !g_caret.bBlinkOn;
                          g_caret.Repaint();
                      });
-    g_caret.pTimer->start(int(GetCaretBlinkTime()));
+    // The keyboard going to another window, or coming back.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, g_caret.pTimer, [] { RestartCaretBlink(); });
+    RestartCaretBlink();
 }
 
 void CWnd::SetCaretPos(POINT pt)
@@ -155,9 +187,7 @@ void CWnd::SetCaretPos(POINT pt)
     if (g_caret.Visible())
         g_caret.Repaint();
     g_caret.pos = ToQPoint(pt);
-    g_caret.bBlinkOn = true; // a moved caret shows at once
-    if (g_caret.pTimer)
-        g_caret.pTimer->start();
+    RestartCaretBlink(); // a moved caret shows at once
     if (g_caret.Visible())
         g_caret.Repaint();
     if (g_caret.pWidget && g_caret.pWidget->hasFocus())
@@ -175,7 +205,7 @@ void CWnd::ShowCaret()
         return;
     if (--g_caret.nHideCount == 0)
     {
-        g_caret.bBlinkOn = true;
+        RestartCaretBlink();
         g_caret.Repaint();
     }
 }

@@ -251,6 +251,12 @@ struct SCaret
 
     QRect Rect() const { return QRect(pos, size); }
     bool Visible() const { return pOwner && nHideCount == 0; }
+    // A blink changes the screen only for a shown caret in a shown window that has the keyboard:
+    // elsewhere the caret stands still and its timer sleeps, until one of these changes.
+    bool Blinks() const
+    {
+        return Visible() && pWidget && pWidget->isVisible() && pWidget->window()->isActiveWindow();
+    }
     void Repaint() const
     {
         if (pWidget)
