@@ -632,9 +632,22 @@ void CToolBar::PlaceAtLeftEdges()
                 continue;
             if (!pButton->m_pGap)
             {
-                pButton->m_pGap = new QWidget(pBar);
-                pButton->m_pGap->setFixedHeight(1);
-                pButton->m_pGapAction = pBar->insertWidget(pButton->m_pAction, pButton->m_pGap);
+                // Made by its action inside the bar, as the buttons are: a widget handed to the
+                // bar (insertWidget) leaves the window when it is set and again when the bar goes,
+                // and each time Qt walks the focus chain of the whole main window, which holds
+                // every open document's widgets.
+                auto* pGapAction = new CButtonAction(pBar,
+                                                     [](QWidget* pParent)
+                                                     {
+                                                         auto* pGap = new QWidget(pParent);
+                                                         pGap->setFixedHeight(1);
+                                                         return pGap;
+                                                     });
+                pBar->insertAction(pButton->m_pAction, pGapAction);
+                pButton->m_pGapAction = pGapAction;
+                pButton->m_pGap = pBar->widgetForAction(pGapAction);
+                if (!pButton->m_pGap)
+                    continue;
             }
             pButton->m_pGap->setFixedWidth(nWanted);
             nShift += nWanted - nGap;

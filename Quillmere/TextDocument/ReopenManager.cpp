@@ -128,7 +128,21 @@ void CReopenManager::AddIgnoredPath(const std::wstring& sPath)
 
 void CReopenManager::StopWatching(const std::wstring& sPath)
 {
-    m_watched.erase(sPath);
+    if (const auto it = m_watched.find(sPath); it != m_watched.end())
+        Forget(it);
+}
+
+void CReopenManager::Remember(const std::wstring& sPath, const SWatch& watch)
+{
+    if (m_watched.emplace(sPath, watch).second) // an entry already there is kept
+        ++m_entriesOf[watch.pDocument];
+}
+
+void CReopenManager::Forget(std::map<std::wstring, SWatch>::iterator it)
+{
+    if (const auto count = m_entriesOf.find(it->second.pDocument); count != m_entriesOf.end() && --count->second <= 0)
+        m_entriesOf.erase(count);
+    m_watched.erase(it);
 }
 
 // Watching ----------------------------------------------------------------------------------
@@ -156,7 +170,7 @@ void CReopenManager::Watch(QM::SDK::IDocument* pDocument)
     }
     else
         ReadState(sPath, watch);
-    m_watched.emplace(sPath, watch); // an entry already there is kept
+    Remember(sPath, watch);
 }
 
 void CReopenManager::OnDocumentOpened(QM::SDK::IDocument* pDocument)
@@ -169,10 +183,20 @@ void CReopenManager::OnDocumentClosing(QM::SDK::IDocument* pDocument)
 {
     const auto it = m_watched.find(pDocument->GetTitle());
     if (it != m_watched.end() && it->second.pDocument == pDocument)
-        m_watched.erase(it);
-    // A document that moved without telling keeps no entry of another path either.
-    for (auto at = m_watched.begin(); at != m_watched.end();)
-        at = at->second.pDocument == pDocument ? m_watched.erase(at) : std::next(at);
+        Forget(it);
+    // A document that moved without telling keeps no entry of another path either; one with no
+    // entry left (every document when all close at once) is not searched for.
+    if (m_entriesOf.contains(pDocument))
+    {
+        for (auto at = m_watched.begin(); at != m_watched.end();)
+        {
+            if (at->second.pDocument == pDocument)
+                Forget(at++);
+            else
+                ++at;
+        }
+    }
+    m_entriesOf.erase(pDocument);
 }
 
 void CReopenManager::OnDocumentSaved(QM::SDK::IDocument* pDocument)
@@ -193,8 +217,8 @@ void CReopenManager::OnDocumentRenamed(QM::SDK::IDocument* pDocument, const std:
     if (it == m_watched.end())
         return;
     const SWatch watch = it->second;
-    m_watched.erase(it);
-    m_watched.emplace(pDocument->GetTitle(), watch);
+    Forget(it);
+    Remember(pDocument->GetTitle(), watch);
 }
 
 // The check -------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -82,10 +83,15 @@ private:
     static bool ReadState(const std::wstring& sPath, SWatch& state);
     void Watch(QM::SDK::IDocument* pDocument);
     void Reload(const std::wstring& sPath);
+    // Every entry of m_watched goes in and out through these, which count each document's
+    // entries: a closing document whose entries are all found by its path needs no search.
+    void Remember(const std::wstring& sPath, const SWatch& watch);
+    void Forget(std::map<std::wstring, SWatch>::iterator it);
 
     QM::SDK::IDocManager* m_pDocManager = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;
     std::map<std::wstring, SWatch> m_watched;
+    std::unordered_map<const QM::SDK::IDocument*, int> m_entriesOf; // entries of m_watched per document
     std::vector<std::wstring> m_aIgnored;
     bool m_bCheckPending = false;
     bool m_bSuspended = false;

@@ -29,6 +29,7 @@
 #include "Win/Gui/MessageBox.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace QM::Editor
 {
@@ -188,11 +189,13 @@ void CEditor::OnRemoveController(IController* pController)
 {
     if (m_aControllers.empty())
         throw QM::Base::CCriticalError(std::string("Can't remove controller"), __LINE__, kEditorSource);
+    // From the newest: closing every document goes from the last opened back, and each search
+    // from the front would walk all the others.
     auto it =
-        std::find_if(m_aControllers.begin(), m_aControllers.end(),
+        std::find_if(m_aControllers.rbegin(), m_aControllers.rend(),
                      [pController](CController* p) { return static_cast<IController*>(p) == pController; });
-    if (it != m_aControllers.end())
-        m_aControllers.erase(it);
+    if (it != m_aControllers.rend())
+        m_aControllers.erase(std::next(it).base());
 }
 
 IViewEdit* CEditor::GetActiveViewEdit()

@@ -82,7 +82,11 @@ void CFileMapRefresher::OnViewCreated(QM::SDK::IView* pView)
                 [this](QM::SDK::IChildFrame*)
                 {
                     m_bar.UpdateScrollBar();
-                    m_bar.Repaint();
+                    // Painted by the loop's next pass, not at once: closing every document
+                    // activates each next one in turn, and a paint of the main window then
+                    // walks every document's window still parked in it.
+                    if (m_bar.IsWindow())
+                        m_bar.Invalidate();
                 }));
         auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
         if (pStandart && pStandart->GetViewEdit())

@@ -152,6 +152,7 @@ CISBar* CIncrementalSearchManager::BarOf(QM::SDK::IStandartView* pView)
     QM::Base::CheckAlive(pToolBar != nullptr, 107, kManagerSource);
     auto pBar = std::make_unique<CISBar>(this, pView);
     pBar->Create(pToolBar);
+    m_barViewsOf[pBar->GetFrame()].push_back(pView);
     it->second = std::move(pBar);
     return it->second.get();
 }
@@ -188,9 +189,13 @@ void CIncrementalSearchManager::OnFrameDestroyed(QM::SDK::IChildFrame* pFrame)
         connection.disconnect();
     m_frameConnections.erase(it);
     // Its toolbars go with it; the views' bars, which may stay a moment longer, let them be.
-    for (auto& [pView, pBar] : m_bars)
-        if (pBar && pBar->GetFrame() == pFrame)
-            pBar->ForgetFrame();
+    const auto views = m_barViewsOf.find(pFrame);
+    if (views == m_barViewsOf.end())
+        return;
+    for (QM::SDK::IView* pView : views->second)
+        if (const auto bar = m_bars.find(pView); bar != m_bars.end() && bar->second && bar->second->GetFrame() == pFrame)
+            bar->second->ForgetFrame();
+    m_barViewsOf.erase(views);
 }
 
 QM::SDK::IStandartView* CIncrementalSearchManager::ActiveStandartView() const

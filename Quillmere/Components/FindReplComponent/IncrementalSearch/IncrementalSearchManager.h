@@ -108,6 +108,9 @@ private:
     void ReadTextSoon(QM::SDK::IStandartView* pView);
 
     std::map<QM::SDK::IView*, std::unique_ptr<CISBar>> m_bars;
+    // The views whose bars were made in each frame: a frame that goes tells only its own bars
+    // (closing every document at once must not walk every view's bar for each frame).
+    std::map<QM::SDK::IChildFrame*, std::vector<QM::SDK::IView*>> m_barViewsOf;
     // The views' leaving, per frame; let go of when the frame goes.
     std::map<QM::SDK::IChildFrame*, std::vector<boost::signals2::connection>> m_frameConnections;
     QM::SDK::IApplication* m_pApplication = nullptr;
