@@ -108,9 +108,9 @@ TEST_F(QmIndexTest, TheSecondRunReadsTheCacheAndTheTreesEqualAFreshParse)
     EXPECT_NE(third.report.at("members"), first.report.at("members"));
 }
 
-// Files of no parser's name are taken by their first line, whatever ends it, and the others
-// (an image, a text whose PHP starts on its second line) are left alone: the indexer decodes a
-// file whole only when its name or its first line gives it to a parser.
+// Files of no parser's name are taken by their first line that is not blank, whatever ends it,
+// and the others (an image, a text whose PHP starts on a later line) are left alone: the indexer
+// decodes a file whole only when its name or that line gives it to a parser.
 TEST_F(QmIndexTest, AFileIsTakenByItsNameOrItsFirstLineAndNoOtherIsParsed)
 {
     Write("site/crlf.txt", "<?php\r\nfunction crlf_fn() {}\r\n");
@@ -121,12 +121,15 @@ TEST_F(QmIndexTest, AFileIsTakenByItsNameOrItsFirstLineAndNoOtherIsParsed)
     static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR<?php\nfunction png_fn() {}\n";
     Write("site/image.png", std::string(kPng, sizeof kPng - 1));
     Write("site/notes.txt", "plain words\n<?php\nfunction late_fn() {}\n");
+    // Blank lines before it: the first line that is not blank counts.
+    Write("site/blank.txt", "\n  \r\n\t\r<?php\nfunction blank_fn() {}\n");
+    Write("site/blank_notes.txt", " \n\nplain words\n<?php\nfunction late_blank_fn() {}\n");
     for (const char* szWorkers : {"1", "2"})
     {
         const SRun run = Index({"--workers", szWorkers, Site()});
         ASSERT_EQ(run.nExit, 0) << run.sErr;
-        EXPECT_EQ(run.report.at("files parsed"), "5") << szWorkers;
-        EXPECT_EQ(run.report.at("members"), "PHP 3, JavaScript 0, CSS 0, SCSS 0, LESS 0") << szWorkers;
+        EXPECT_EQ(run.report.at("files parsed"), "6") << szWorkers;
+        EXPECT_EQ(run.report.at("members"), "PHP 4, JavaScript 0, CSS 0, SCSS 0, LESS 0") << szWorkers;
     }
 }
 

@@ -34,6 +34,26 @@ constexpr const char* kSource = "Components/SynxDocument/SynxDocumentManager";
 
 // Line breaks of every platform become "\n", in place: most files hold no CR at all, and a
 // whole file's wide text is not copied for them.
+// The text up to the end of its first line that is not blank (spaces and tabs alone), with its
+// line break, else the whole text: what a reader takes its first line from (GetFirstLine).
+std::string_view FirstLineOf(std::string_view bytes)
+{
+    std::size_t nAt = 0;
+    for (;;)
+    {
+        const std::size_t nBreak = bytes.find_first_of("\r\n", nAt);
+        if (nBreak == std::string_view::npos)
+            return bytes;
+        const bool bBlank = bytes.find_first_not_of(" \t", nAt) >= nBreak;
+        std::size_t nNext = nBreak + 1;
+        if (bytes[nBreak] == '\r' && nNext < bytes.size() && bytes[nNext] == '\n')
+            ++nNext;
+        if (!bBlank)
+            return bytes.substr(0, nNext);
+        nAt = nNext;
+    }
+}
+
 std::wstring UnixLineBreaks(std::wstring sText)
 {
     std::size_t nOut = sText.find(L'\r');
@@ -296,11 +316,10 @@ bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::str
 {
     if (m_pApplication && m_pApplication->GetEncoding())
         return true;
-    // Up to the first line break, "\r" or "\n", which no UTF-8 sequence holds: the first line of
-    // the whole text decoded.
-    const std::size_t nEnd = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    // The bytes up to the first line break (no UTF-8 sequence holds a CR or an LF) decode as the
+    // whole text's start does.
     auto pFirstLine = std::make_shared<CSimpleReader>();
-    pFirstLine->SetText(Win::FromUtf8(std::string_view(bytes).substr(0, nEnd)));
+    pFirstLine->SetText(UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes))));
     // A factory of another kind may take any file.
     return std::any_of(m_aFactories.begin(), m_aFactories.end(),
                        [&](const auto& pFactory)

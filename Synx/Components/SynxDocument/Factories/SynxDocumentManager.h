@@ -92,8 +92,8 @@ private:
     std::wstring DecodeFile(const std::wstring& sPath);
     std::wstring DecodeBytes(const std::string& bytes);
     // Whether a factory may take the file of these bytes for a file document (MayTakeFile), told
-    // the first line alone where that decodes as the whole text does (UTF-8, without the
-    // encoding service); true where it does not.
+    // the text up to its first line that is not blank alone where that decodes as the whole
+    // text's start does (UTF-8, without the encoding service); true where it does not.
     bool MayTakeFile(const std::wstring& sPath, const std::string& bytes);
     std::shared_ptr<ISynxDocument> NewDocument(const std::wstring& sFileName = {});
     using TTextSetup = bool (ISynxDocumentFactory::*)(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
