@@ -1,6 +1,8 @@
 // Opening server connections against a real MariaDB server: ports, failures and their boxes,
 // the whole-server registration, the Alias rule, the session set-up, non-ASCII names and
 // passwords, TLS, the connect time-out, and a statement cancelled while the windows keep painting.
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IStatusBar.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
@@ -42,6 +44,64 @@ protected:
     QM::Testing::CFakeApplication m_app;
     CSQLConnectionStore m_store;
     std::vector<CSQLConnection*> m_aOut;
+};
+
+// A main frame as far as the client uses it: its status bar's messages, recorded.
+class CStatusFrame : public QM::SDK::IMainFrame, public QM::SDK::IStatusBarHandler
+{
+public:
+    struct SLayer : QM::SDK::IStatusBarLayer
+    {
+        CStatusFrame* pFrame = nullptr;
+        std::wstring sText;
+        void Release() override
+        {
+            pFrame->m_aReleased.push_back(sText);
+            delete this;
+        }
+    };
+    QM::SDK::IStatusBarLayer* AddLayer(int, const std::wstring& sText) override
+    {
+        m_aShown.push_back(sText);
+        auto* pLayer = new SLayer;
+        pLayer->pFrame = this;
+        pLayer->sText = sText;
+        return pLayer;
+    }
+    QM::SDK::IStatusBarHandler* GetStatusBarHandler() override { return this; }
+    Kit::CMDIFrameWnd* GetFrameWnd() override { return nullptr; }
+
+    void Release() override {}
+    QM::SDK::ICommandsStorage* GetCommandsStorage() override { return nullptr; }
+    QM::SDK::IHotKeyManager* GetHotKeyManager() override { return nullptr; }
+    std::wstring GetDefaultBrowserPath() override { return {}; }
+    QM::Base::ITimerController* GetTimerController() override { return nullptr; }
+    QM::SDK::IToolBar* GetMainToolBar() override { return nullptr; }
+    QM::SDK::IMenu* GetDocumentMenu() override { return nullptr; }
+    QM::SDK::IMenu* GetDefaultMenu() override { return nullptr; }
+    void RebuildMenu() override {}
+    QM::SDK::IToolBar* CreateToolBar(std::wstring, Win::DWORD) override { return nullptr; }
+    void OnFrameShown() override {}
+    QM::SDK::IDocBarManager* GetDocBarManager() override { return nullptr; }
+    int ToggleFullScreen() override { return 0; }
+    QM::SDK::IOutputWnd* CreateOutputWindow() override { return nullptr; }
+    QM::SDK::CQMPropertyList* CreatePropertyList() override { return nullptr; }
+    QM::SDK::IContextMenuManager* GetContextMenuManager() override { return nullptr; }
+    QM::SDK::IContextMenu* GetTabContextMenu() override { return nullptr; }
+    void BringToForeground() override {}
+    int MessageBoxWithLink(const std::wstring&, Win::UINT, const std::wstring&) override { return 0; }
+    void ReservedOperation() override {}
+    QM::SDK::IToolTipManager* GetToolTipManager() override { return nullptr; }
+    std::wstring RunHtmlWizard(const std::wstring&, QM::SDK::IWizardHandler*) override { return {}; }
+    QM::SDK::IOutputBar* GetOutputBar() override { return nullptr; }
+    QM::SDK::ITemplateManager* GetTemplateManager() override { return nullptr; }
+    QM::SDK::IStatusBar* GetStatusBar() override { return nullptr; }
+    QM::SDK::IChildFrame* GetActiveChildFrame() override { return nullptr; }
+    QM::SDK::IChildFrame* GetOtherGroupChildFrame() override { return nullptr; }
+    std::vector<QM::SDK::IChildFrame*> GetOtherGroupChildFrames() override { return {}; }
+    int MoveToOtherTabGroup() override { return 0; }
+
+    std::vector<std::wstring> m_aShown, m_aReleased;
 };
 
 // A value of the connection's session.
@@ -273,6 +333,34 @@ TEST_F(MySQLConnect, ConnectToSilentPortEndsWithinTheTimeout)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     close(fd);
     EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(MySQLConnect, StatusBarSaysConnectingAndThatAStatementRuns)
+{
+    CStatusFrame frame;
+    m_app.m_pMainFrame = &frame;
+    SSQLConnectionInfo info = AdminInfo("mysql");
+    // The message goes on every path: a failed connect too.
+    info.Password = L"wrong";
+    {
+        CBoxRecorder boxes;
+        EXPECT_EQ(m_store.OpenConnections(info, &m_aOut, 1), 0);
+    }
+    info.Password = AdminInfo().Password;
+    ASSERT_EQ(m_store.OpenConnections(info, &m_aOut, 0), 1);
+    EXPECT_EQ(frame.m_aShown, (std::vector<std::wstring>{L"Connecting...", L"Connecting..."}));
+    EXPECT_EQ(frame.m_aReleased, frame.m_aShown);
+
+    // A statement that has run for a second says so until it ends; a quick one says nothing.
+    frame.m_aShown.clear();
+    frame.m_aReleased.clear();
+    CSQLBase base(m_aOut[0]->GetHandle(), L"mysql");
+    EXPECT_EQ(SessionValue(m_aOut[0]->GetHandle(), L"SELECT 1"), "1");
+    EXPECT_TRUE(frame.m_aShown.empty());
+    EXPECT_TRUE(base.Execute(L"DO SLEEP(1.5)", nullptr, nullptr, nullptr));
+    EXPECT_EQ(frame.m_aShown, std::vector<std::wstring>{L"Running query... (Esc cancels)"});
+    EXPECT_EQ(frame.m_aReleased, frame.m_aShown);
+    m_app.m_pMainFrame = nullptr;
 }
 
 TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
