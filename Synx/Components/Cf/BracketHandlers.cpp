@@ -102,13 +102,20 @@ bool CCommonBracketHandler::RestOfLineIsComment(IReader& reader, const CTextPoin
     std::size_t i = 0;
     while (i < sRest.size() && (sRest[i] == L' ' || sRest[i] == L'\t'))
         ++i;
-    // "// why", "# why", and a "/* why */" the line ends with.
+    // "// why", "# why", and a "/* why */" the line ends with; a "?>" ends the code there.
+    if (sRest.compare(i, 2, L"?>") == 0)
+        return true;
     if (sRest.compare(i, 2, L"//") == 0 || sRest.compare(i, 1, L"#") == 0)
         return sRest.compare(i, 2, L"#[") != 0;
     if (sRest.compare(i, 2, L"/*") != 0)
         return false;
     const std::size_t nClose = sRest.find(L"*/", i + 2);
-    return nClose != std::wstring::npos && IsBlanks(sRest.substr(nClose + 2, sRest.size() - nClose - 3));
+    if (nClose == std::wstring::npos)
+        return false;
+    std::size_t k = nClose + 2;
+    while (k < sRest.size() && (sRest[k] == L' ' || sRest[k] == L'\t'))
+        ++k;
+    return k + 1 == sRest.size() || sRest.compare(k, 2, L"?>") == 0;
 }
 
 bool CCommonBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReader& reader)
@@ -121,15 +128,28 @@ bool CCommonBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReade
 bool CCommonBracketHandler::NeedsBreakBeforeClose(const SFormatPair& pair, IReader& reader)
 {
     const SBracketKeeper& p = pair.m_pair;
-    return IsCloseOnNewLine() && TokenText(reader, p.m_ptCloseStart, p.m_ptCloseEnd) == L"}" &&
-           !OnlyBlanksBefore(reader, p.m_ptCloseStart);
+    if (!IsCloseOnNewLine() || TokenText(reader, p.m_ptCloseStart, p.m_ptCloseEnd) != L"}" ||
+        OnlyBlanksBefore(reader, p.m_ptCloseStart))
+        return false;
+    if (p.m_ptCloseStart.y == p.m_ptOpenEnd.y &&
+        IsBlanks(reader.GetTextRange(p.m_ptOpenEnd.x, p.m_ptOpenEnd.y, p.m_ptCloseStart.x, p.m_ptCloseStart.y)))
+        return false; // "{}"
+    // "<?php }": the brace is the island's first code, as a line's first code is.
+    std::wstring sBefore = TextBefore(reader, p.m_ptCloseStart);
+    while (!sBefore.empty() && (sBefore.back() == L' ' || sBefore.back() == L'\t'))
+        sBefore.pop_back();
+    const std::size_t nTag = sBefore.size() >= 5 ? sBefore.size() - 5 : 0;
+    return !(sBefore.size() >= 5 && sBefore.compare(nTag, 5, L"<?php") == 0 && IsBlanks(sBefore.substr(0, nTag)));
 }
 
 bool CCommonBracketHandler::NeedsBreakAfterOpen(const SFormatPair& pair, IReader& reader)
 {
     const SBracketKeeper& p = pair.m_pair;
+    // An empty "{}" stays whole: no line of the block would hold anything.
     return IsBreakAfterOpen() && TokenText(reader, p.m_ptOpenStart, p.m_ptOpenEnd) == L"{" &&
-           !RestOfLineIsBlank(reader, p.m_ptOpenEnd) && !RestOfLineIsComment(reader, p.m_ptOpenEnd);
+           !RestOfLineIsBlank(reader, p.m_ptOpenEnd) && !RestOfLineIsComment(reader, p.m_ptOpenEnd) &&
+           !(p.m_ptCloseStart.y == p.m_ptOpenEnd.y &&
+             IsBlanks(reader.GetTextRange(p.m_ptOpenEnd.x, p.m_ptOpenEnd.y, p.m_ptCloseStart.x, p.m_ptCloseStart.y)));
 }
 
 std::wstring CCommonBracketHandler::FormatOpen(const SFormatPair& pair, IReader& reader, const std::wstring& sIndent)

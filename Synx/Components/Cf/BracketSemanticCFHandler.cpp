@@ -193,19 +193,55 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
     const bool bSwitch = nNode != 0 && IsSwitchBody(aNodes[nNode].m_pair, reader);
     const std::wstring* const pOuterCase = m_pCaseIndent;
     const bool bOuterInCase = m_bInCase;
+    const int nOuterAlt = m_nAltDepth;
+    const bool bOuterIsland = m_bIsland;
+    const std::wstring sOuterIsland = m_sIslandIndent;
+    const bool bOuterFollow = m_bFollowContinuation;
+    const bool bOuterContinued = m_bContinued;
     m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
     m_bInCase = false;
+    m_nAltDepth = 0;
+    m_bContinued = false;
+    m_bIsland = false;
+    // Continuation lines are told in PHP code: in a brace block, or in a bracket that ends its
+    // line (a bracket with code after it on its line holds lines aligned to that code).
+    m_bFollowContinuation = m_pAltUnit &&
+                            (nNode == 0 || aNodes[nNode].m_pair.m_nLanguage == kBracketPhp) &&
+                            (nNode == 0 || CCommonBracketHandler::RestOfLineIsBlank(reader, node.m_ptOpenEnd) ||
+                             CCommonBracketHandler::RestOfLineIsComment(reader, node.m_ptOpenEnd));
     struct SRestore
     {
         CBracketSemanticCFHandler& self;
         const std::wstring* pCase;
         bool bInCase;
+        int nAlt;
+        bool bIsland;
+        std::wstring sIsland;
+        bool bFollow;
+        bool bContinued;
         ~SRestore()
         {
+            self.m_bIsland = bIsland;
+            self.m_sIslandIndent = sIsland;
             self.m_pCaseIndent = pCase;
             self.m_bInCase = bInCase;
+            self.m_nAltDepth = nAlt;
+            self.m_bFollowContinuation = bFollow;
+            self.m_bContinued = bContinued;
         }
-    } restore{*this, pOuterCase, bOuterInCase};
+    } restore{*this, pOuterCase, bOuterInCase, nOuterAlt, bOuterIsland, sOuterIsland, bOuterFollow, bOuterContinued};
+    // Where the block's next line starts: after a case label one level in, and one level more
+    // for each alternative-syntax block open and for a line that goes on the statement before;
+    // in an island of its own line's "<?php", from that tag.
+    auto LineIndent = [&]
+    {
+        std::wstring sLine = m_bIsland ? m_sIslandIndent : m_bInCase ? sCaseIndent : sIndent;
+        for (int n = 0; n < m_nAltDepth; ++n)
+            sLine += m_sIndentUnit;
+        if (m_bFollowContinuation && m_bContinued)
+            sLine += m_sIndentUnit;
+        return sLine;
+    };
     for (int nChild : aNodes[nNode].m_aChildren)
     {
         const SFormatPair& C = aNodes[nChild].m_pair;
@@ -224,7 +260,10 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         {
             AppendReindented(sOut, reader, pos, c.m_ptOpenStart, sIndent, bTrim);
             bTrim = false;
-            const std::wstring& sLineIndent = m_bInCase ? sCaseIndent : sIndent;
+            // A brace put on a line of its own starts that line: it goes on no statement.
+            if (!EndsAtLineStart(sOut) && H->NeedsBreakBeforeOpen(C, reader))
+                m_bContinued = false;
+            const std::wstring sLineIndent = LineIndent();
             if (EndsAtLineStart(sOut))
                 sOut += CCommonBracketHandler::TokenText(reader, c.m_ptOpenStart, c.m_ptOpenEnd);
             else
@@ -233,16 +272,10 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
             if (bBreakAfter)
                 sOut += L"\n" + sLineIndent + m_sIndentUnit;
         }
-        {
-            const bool bInCase = m_bInCase;
-            FormatBlock(aNodes, nChild, (bInCase ? sCaseIndent : sIndent) + m_sIndentUnit, S, E, bBreakAfter, reader,
-                        sOut);
-            m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
-            m_bInCase = bInCase;
-        }
+        FormatBlock(aNodes, nChild, LineIndent() + m_sIndentUnit, S, E, bBreakAfter, reader, sOut);
         if (c.m_ptCloseEnd > E)
             return;
-        const std::wstring& sLineIndent = m_bInCase ? sCaseIndent : sIndent;
+        const std::wstring sLineIndent = LineIndent();
         if (EndsAtLineStart(sOut))
         {
             TrimTrailingBlanks(sOut);
@@ -283,9 +316,13 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
     m_nCommentCursor = 0;
     m_commentLead = SCommentLead();
     m_nCommentTabSize = m_pOptions->GetTabSize();
+    // The alternative syntax is PHP's: a page's PHP code, or a fragment of it.
+    m_pAltUnit = m_bKeepOutsidePhp ? &m_sIndentUnit : nullptr;
+    m_nAltDepth = 0;
     m_pOutputAreas = &m_aOutputOffsets;
     FormatBlock(aNodes, 0, m_sBaseIndent, start, end, false, reader, sBody);
     m_pOutputAreas = nullptr;
+    m_pAltUnit = nullptr;
     // The protected text of the body, where it now stands in the whole text.
     m_outputAreas = CProtectedAreas();
     {

@@ -4,6 +4,7 @@
 #include "Lib/SynxBase/Reader.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -250,7 +251,13 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
         while (j < sText.size() && IsFormatBlank(sText[j]))
             ++j;
         if (bIn)
+        {
+            // An island on a line of the page may open or close an alternative-syntax block
+            // ("<?php endif; ?>"): the code after it is indented by it all the same.
+            if (m_pAltUnit && sText.compare(j, 5, L"<?php") == 0)
+                StepAlternativeSyntax(reader, pt.y, j - i + 5, true);
             continue; // the line break lies inside: the blanks are copied as they are
+        }
         // Asked at every line, so that a comment's first line is read while it stands last.
         const SCommentLead* pLead = CommentLeadAt(pt, reader, sOut);
         const bool bAtEnd = j == sText.size();
@@ -270,18 +277,155 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
         if (m_aRawLines.count(pt.y))
             continue; // a heredoc's closing line: its indentation is part of the string
         Track(false);
+        const int nAltAfter = m_pAltUnit ? StepAlternativeSyntax(reader, pt.y, j - i, false) : 0;
+        if (m_bFollowContinuation)
+            m_bContinued = IsContinuation(sOut, sText.substr(j));
+        if (m_pAltUnit)
+            FollowIslands(reader, pt.y);
         if (m_pCaseIndent)
         {
             // In a switch: a label stands at the block's indentation, what follows it one in.
             const std::wstring_view sLine = sText.substr(j);
             m_bInCase = m_bInCase || IsCaseLabel(sLine);
-            sOut += m_bInCase && !IsCaseLabel(sLine) ? *m_pCaseIndent : sIndent;
+            if (m_bIsland)
+                sOut += m_sIslandIndent;
+            else
+                sOut += m_bInCase && !IsCaseLabel(sLine) ? *m_pCaseIndent : sIndent;
         }
         else
-            sOut += sIndent;
+            sOut += m_bIsland ? m_sIslandIndent : sIndent;
+        if (m_bIsland && m_bIslandEnds)
+            m_bIsland = false;
+        for (int n = 0; n < m_nAltDepth; ++n)
+            sOut += *m_pAltUnit;
+        if (m_bFollowContinuation && m_bContinued)
+            sOut += *m_pAltUnit;
+        m_nAltDepth += nAltAfter;
         pt.x += static_cast<int>(j - i);
         i = j;
     }
+}
+
+bool CCommonSemanticCFHandler::IsContinuation(std::wstring_view sOut, std::wstring_view sLine) const
+{
+    // The line before ends with an operator: "=>", "=", ".", "&&", "->", "?" ...
+    std::size_t n = sOut.size();
+    while (n > 0 && IsFormatSpace(sOut[n - 1]))
+        --n;
+    // A line with a comment in it is left out: its end may be the comment's text.
+    const std::size_t nLineStart = n == 0 ? 0 : sOut.rfind(L'\n', n - 1) + 1;
+    const std::wstring_view sBefore = sOut.substr(nLineStart, n - nLineStart);
+    const std::size_t nFirst = LeadingBlanks(sBefore, 0).size();
+    // Where the output holds string text, a "//" is no comment ("'https://...'").
+    auto InString = [&](std::size_t nAt)
+    {
+        if (!m_pOutputAreas)
+            return false;
+        const auto it = std::upper_bound(m_pOutputAreas->begin(), m_pOutputAreas->end(), nAt,
+                                         [](std::size_t k, const auto& area) { return k < area.second; });
+        return it != m_pOutputAreas->end() && it->first <= nAt;
+    };
+    bool bComment = nFirst < sBefore.size() && sBefore[nFirst] == L'*';
+    for (std::size_t k = 0; !bComment && k < sBefore.size(); ++k)
+    {
+        const wchar_t c = sBefore[k];
+        const wchar_t d = k + 1 < sBefore.size() ? sBefore[k + 1] : L' ';
+        if ((c == L'#' || (c == L'/' && (d == L'/' || d == L'*')) || (c == L'*' && d == L'/')) &&
+            !InString(nLineStart + k))
+            bComment = true;
+    }
+    if (n > 0 && !bComment)
+    {
+        const wchar_t c = sOut[n - 1];
+        const wchar_t b = n > 1 ? sOut[n - 2] : L' ';
+        if (std::wstring_view(L"=.+-*%&|^<>?").find(c) != std::wstring_view::npos && !(c == L'>' && b == L'?') &&
+            !(c == L'-' && b == L'-') && !(c == L'+' && b == L'+') && !(c == L'*' && b == L'/'))
+            return true;
+    }
+    // Or the line starts with one that joins it to the line before.
+    for (std::wstring_view sStart : {std::wstring_view(L"&& "), std::wstring_view(L"|| "), std::wstring_view(L". "),
+                                     std::wstring_view(L"->"), std::wstring_view(L"?->"), std::wstring_view(L"? "),
+                                     std::wstring_view(L": "), std::wstring_view(L"+ "), std::wstring_view(L"- "),
+                                     std::wstring_view(L"* "), std::wstring_view(L"?? "), std::wstring_view(L"=> ")})
+        if (sLine.substr(0, sStart.size()) == sStart)
+            return true;
+    return false;
+}
+
+void CCommonSemanticCFHandler::FollowIslands(IReader& reader, int nLine) const
+{
+    // A line after a "<?php" alone on its line starts an island: its code stands at the tag's
+    // indentation, whatever the depth of the braces around it. A "?>" on a line ends it after
+    // that line.
+    auto LineText = [&](int y)
+    {
+        const CTextPoint end = reader.GetEndPos();
+        return y < end.y ? reader.GetTextRange(0, y, 0, y + 1) : reader.GetTextRange(0, y, end.x, y);
+    };
+    if (nLine > 0)
+    {
+        const std::wstring sBefore = LineText(nLine - 1);
+        std::size_t e = sBefore.size();
+        while (e > 0 && IsFormatSpace(sBefore[e - 1]))
+            --e;
+        const std::size_t nLead = LeadingBlanks(sBefore, 0).size();
+        if (e == nLead + 5 && sBefore.compare(nLead, 5, L"<?php") == 0)
+        {
+            m_bIsland = true;
+            m_sIslandIndent = sBefore.substr(0, nLead);
+        }
+    }
+    m_bIslandEnds = m_bIsland && LineText(nLine).find(L"?>") != std::wstring::npos;
+}
+
+int CCommonSemanticCFHandler::StepAlternativeSyntax(IReader& reader, int nLine, std::size_t nFrom, bool bApply) const
+{
+    const CTextPoint end = reader.GetEndPos();
+    if (nLine > end.y)
+        return 0;
+    const std::wstring sLine = nLine < end.y ? reader.GetTextRange(0, nLine, 0, nLine + 1)
+                                             : reader.GetTextRange(0, nLine, end.x, nLine);
+    std::size_t i = std::min(nFrom, sLine.size());
+    while (i < sLine.size() && IsFormatBlank(sLine[i]))
+        ++i;
+    std::size_t w = i;
+    while (w < sLine.size() && (std::iswalpha(static_cast<wint_t>(sLine[w])) || sLine[w] == L'_'))
+        ++w;
+    std::wstring sWord(sLine.substr(i, w - i));
+    for (wchar_t& c : sWord)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (sWord.empty() || (w < sLine.size() && (std::iswdigit(static_cast<wint_t>(sLine[w])) || sLine[w] >= 0x80)))
+        return 0;
+    static const wchar_t* const kEnds[] = {L"endif", L"endforeach", L"endwhile", L"endfor", L"endswitch", L"enddeclare"};
+    for (const wchar_t* szEnd : kEnds)
+        if (sWord == szEnd)
+        {
+            m_nAltDepth = std::max(0, m_nAltDepth - 1);
+            return 0;
+        }
+    static const wchar_t* const kOpens[] = {L"if", L"elseif", L"else", L"foreach", L"for", L"while", L"switch", L"declare"};
+    if (std::none_of(std::begin(kOpens), std::end(kOpens), [&](const wchar_t* sz) { return sWord == sz; }))
+        return 0;
+    // The header ends with ":" (before a "?>" or a line comment): the block's body follows.
+    std::size_t e = sLine.size();
+    auto Trim = [&] { while (e > w && IsFormatSpace(sLine[e - 1])) --e; };
+    Trim();
+    if (e >= 2 && sLine.compare(e - 2, 2, L"?>") == 0)
+    {
+        e -= 2;
+        Trim();
+    }
+    if (e <= w || sLine[e - 1] != L':' || (e >= 2 && sLine[e - 2] == L':'))
+        return 0;
+    const bool bMiddle = sWord == L"else" || sWord == L"elseif";
+    if (bMiddle && m_nAltDepth > 0)
+        --m_nAltDepth;
+    if (bApply)
+    {
+        ++m_nAltDepth;
+        return 0;
+    }
+    return 1;
 }
 
 bool CCommonSemanticCFHandler::IsCaseLabel(std::wstring_view sLine)

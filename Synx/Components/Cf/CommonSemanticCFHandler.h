@@ -70,6 +70,27 @@ public:
     // to this indentation, the labels to the block's own; m_bInCase says a label came.
     const std::wstring* m_pCaseIndent = nullptr;
     mutable bool m_bInCase = false;
+    // Set while AppendReindented writes a block of PHP code: the bodies of the alternative
+    // syntax ("if (...):" to "endif;", "foreach (...):", "while", "for", "switch", "declare")
+    // go m_nAltDepth units of this further in.
+    const std::wstring* m_pAltUnit = nullptr;
+    mutable int m_nAltDepth = 0;
+    // Reads line nLine from column nFrom (its first code): an "end..." word closes a level now,
+    // "else:" and "elseif (...):" close one now and open one after, a header ending with ":"
+    // opens one after the line. Returns the levels the line opens (bApply: opened at once).
+    int StepAlternativeSyntax(IReader& reader, int nLine, std::size_t nFrom, bool bApply) const;
+    // The island of PHP code the lines of the block are in: the code of an island whose
+    // "<?php" stands alone on its line goes to the tag's indentation (m_sIslandIndent) instead
+    // of the block's, until a line with its "?>".
+    mutable bool m_bIsland = false;
+    mutable bool m_bIslandEnds = false;
+    mutable std::wstring m_sIslandIndent;
+    void FollowIslands(IReader& reader, int nLine) const;
+    // Whether a line of PHP code goes on the statement of the line before (the output so far
+    // ends with an operator, or the line starts with one): it stands one unit further in.
+    bool IsContinuation(std::wstring_view sOut, std::wstring_view sLine) const;
+    mutable bool m_bFollowContinuation = false;
+    mutable bool m_bContinued = false;
 
     // The raw lines and the areas left alone, of the request, and its block comments that run
     // over more than one line (from CollectProtectedAreas).

@@ -1,8 +1,8 @@
 // The code formatter keeps a project's style: a block comment's continuation lines keep their
 // " * " under its "/**" wherever the comment goes, a file written in the style of a built-in
-// standard formatted with that standard stays as it is (a PSR-12 file of classes, enums,
-// closures, match and attributes with "PSR-12"), and with every option on the arrows of an
-// array stand one space after its longest key.
+// standard formatted with that standard stays as it is (WordPress's PHP files with "WordPress",
+// a PSR-12 file of classes, enums, closures, match and attributes with "PSR-12"), and with every
+// option on the arrows of an array stand one space after its longest key.
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +105,98 @@ TEST_F(FormatStyle, ABlockCommentsContinuationLinesKeepTheirStarUnderItsOpeningA
          L"function f() {\n/**\n * Doc.\n */\nreturn 1;\n}\n",
          L"function f() {\n\t/**\n\t * Doc.\n\t */\n\treturn 1;\n}\n"},
     });
+}
+
+// The bundled libraries (each in its own style: four spaces, braces on lines of their own) and
+// the deprecated files, which WordPress's own coding-standard checks leave out; the Akismet plugin
+// and Debian's wp-config.php, which are no part of WordPress's code.
+bool IsWordPressOwnCode(const std::string& sName)
+{
+    static const char* const kOthers[] = {
+        "wp-includes/sodium_compat/", "wp-includes/SimplePie/", "wp-includes/class-simplepie.php",
+        "wp-includes/PHPMailer/", "wp-includes/Requests/", "wp-includes/class-requests.php", "wp-includes/Text/",
+        "wp-includes/ID3/", "wp-includes/random_compat/", "wp-includes/IXR/", "wp-includes/class-IXR.php",
+        "wp-includes/class-json.php", "wp-includes/class-pop3.php", "wp-includes/class-snoopy.php",
+        "wp-includes/atomlib.php", "wp-includes/class-phpass.php", "wp-includes/class-avif-info.php",
+        "wp-includes/pomo/", "wp-includes/rss.php", "wp-includes/deprecated.php", "wp-includes/ms-deprecated.php",
+        "wp-includes/pluggable-deprecated.php", "wp-admin/includes/class-pclzip.php", "wp-admin/includes/class-ftp",
+        "wp-admin/includes/deprecated.php", "wp-admin/includes/ms-deprecated.php", "wp-content/plugins/akismet/",
+        "wp-config.php"};
+    return std::none_of(std::begin(kOthers), std::end(kOthers),
+                        [&](const char* sz) { return sName.compare(0, std::strlen(sz), sz) == 0; });
+}
+
+TEST_F(FormatStyle, WordPressFilesFormattedWithTheWordPressStandardChangeFewLinesAndFormatToAFixedPoint)
+{
+    QM_NEED_WORDPRESS(folder);
+    Apply(Standard(L"WordPress"));
+    const std::vector<fs::path> aFiles = QM::SyntaxParser::Testing::FilesEndingWith(folder, {".php"});
+    ASSERT_GT(aFiles.size(), 100u);
+    struct SShare
+    {
+        std::string sName;
+        std::size_t nLines;
+        std::size_t nChanged;
+    };
+    std::vector<SShare> aOwn;
+    std::size_t nLines[2] = {0, 0};
+    std::size_t nChanged[2] = {0, 0};
+    for (const fs::path& path : aFiles)
+    {
+        // Twice is once, and only white space changes (FormatOne checks both).
+        const SPair pair = FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), kFormatPhp);
+        const SShare share{fs::relative(path, folder).string(), QM::SyntaxParser::SplitLines(pair.sBefore).size(),
+                           ChangedLines(pair.sBefore, pair.sAfter)};
+        const bool bOwn = IsWordPressOwnCode(share.sName);
+        for (int i = 0; i < (bOwn ? 2 : 1); ++i)
+        {
+            nLines[i] += share.nLines;
+            nChanged[i] += share.nChanged;
+        }
+        if (bOwn)
+            aOwn.push_back(share);
+    }
+    std::sort(aOwn.begin(), aOwn.end(), [](const SShare& a, const SShare& b)
+              { return a.nChanged * b.nLines > b.nChanged * a.nLines; });
+    auto Percent = [](std::size_t n, std::size_t nOf) { return 100.0 * static_cast<double>(n) / static_cast<double>(nOf); };
+    const auto nOver = std::count_if(aOwn.begin(), aOwn.end(), [](const SShare& x) { return x.nChanged * 50 > x.nLines; });
+    std::printf("WordPress standard over all %zu PHP files of WordPress: %zu of %zu lines change (%.3f %%)\n",
+                aFiles.size(), nChanged[0], nLines[0], Percent(nChanged[0], nLines[0]));
+    std::printf("over the %zu files of WordPress's own code: %zu of %zu lines change (%.3f %%); %td files over 2 %%\n",
+                aOwn.size(), nChanged[1], nLines[1], Percent(nChanged[1], nLines[1]), nOver);
+    for (std::size_t i = 0; i < aOwn.size() && i < 10 && aOwn[i].nChanged > 0; ++i)
+        std::printf("  %6.3f %%  %zu of %zu lines  %s\n", Percent(aOwn[i].nChanged, aOwn[i].nLines), aOwn[i].nChanged,
+                    aOwn[i].nLines, aOwn[i].sName.c_str());
+    EXPECT_LT(nChanged[1] * 50, nLines[1]) << "WordPress's own code changes by 2 % or more of its lines";
+}
+
+TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStandard)
+{
+    const QM::SyntaxParser::CFValues values = Standard(L"WordPress");
+    const std::vector<std::pair<std::wstring, std::wstring>> aCases = {
+        // The alternative syntax indents its bodies.
+        {L"<?php\nif ( ! function_exists( 'f' ) ) :\nfunction f() {\nreturn 1;\n}\nendif;\n",
+         L"<?php\nif ( ! function_exists( 'f' ) ) :\n\tfunction f() {\n\t\treturn 1;\n\t}\nendif;\n"},
+        {L"<?php\nforeach ( $a as $b ) :\nif ( $b ) :\nx();\nelseif ( $c ) :\ny();\nelse :\nz();\nendif;\nendforeach;\n",
+         L"<?php\nforeach ( $a as $b ) :\n\tif ( $b ) :\n\t\tx();\n\telseif ( $c ) :\n\t\ty();\n\telse :\n\t\tz();\n"
+         L"\tendif;\nendforeach;\n"},
+        // A case body one level in from its label.
+        {L"<?php\nswitch ( $a ) {\ncase 'x':\nif ( $b ) {\nc();\n}\nbreak;\ndefault:\nd();\n}\n",
+         L"<?php\nswitch ( $a ) {\n\tcase 'x':\n\t\tif ( $b ) {\n\t\t\tc();\n\t\t}\n\t\tbreak;\n\tdefault:\n\t\td();\n}\n"},
+        // An empty body, a brace before a comment or a "?>", "<?php }".
+        {L"<?php\nfunction f() {}\nif ( $a ) { // why\nb();\n}\n", L"<?php\nfunction f() {}\nif ( $a ) { // why\n\tb();\n}\n"},
+        {L"<?php if ( $a ) { ?>\n<p>x</p>\n<?php } ?>\n", L"<?php if ( $a ) { ?>\n<p>x</p>\n<?php } ?>\n"},
+        // A line that goes on the statement of the line before.
+        {L"<?php\n$a = array(\n'k' =>\n'<p>' . f() . '</p>' .\n'<p>' . g() . '</p>',\n);\n$b = $c\n&& $d;\n",
+         L"<?php\n$a = array(\n\t'k' =>\n\t\t'<p>' . f() . '</p>' .\n\t\t'<p>' . g() . '</p>',\n);\n$b = $c\n\t&& $d;\n"},
+    };
+    for (const auto& [sInput, sExpected] : aCases)
+    {
+        Apply(values);
+        const std::wstring sOnce = CodeFormatter().FormatText(sInput, kFormatPhp, 0);
+        EXPECT_EQ(Win::ToUtf8(sOnce), Win::ToUtf8(sExpected));
+        EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sExpected, kFormatPhp, 0)), Win::ToUtf8(sExpected));
+    }
 }
 
 TEST_F(FormatStyle, APsr12FileFormattedWithThePsr12StandardStaysAsItIs)

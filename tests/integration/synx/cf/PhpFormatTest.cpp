@@ -166,8 +166,9 @@ TEST_F(PhpFormat, OperatorSpacingBeforeAndAfter)
         {"heredoc and nowdoc text is string text", kFormatPhp, kOps,
          L"<?php\n$q = <<<SQL\nWHERE a=1\nSQL;\n$r = <<<'N'\nb=2\nN;\n$c=3;\n",
          L"<?php\n$q = <<<SQL\nWHERE a=1\nSQL;\n$r = <<<'N'\nb=2\nN;\n$c = 3;\n"},
-        {"a line break after or before an operator stays, with no blank left at the line end", kFormatPhp, kOps,
-         L"<?php\n$a =\n1;\n$b = 1\n+ 2;\n", L"<?php\n$a =\n1;\n$b = 1\n+ 2;\n"},
+        {"a line break after or before an operator stays, with no blank left at the line end and the line it "
+         "goes on one level in",
+         kFormatPhp, kOps, L"<?php\n$a =\n1;\n$b = 1\n+ 2;\n", L"<?php\n$a =\n\t1;\n$b = 1\n\t+ 2;\n"},
     });
 }
 
