@@ -38,6 +38,8 @@ CTimerController::~CTimerController()
 {
     // No timer is killed: the owner window goes with the controller, and its timers with it.
     m_aHandlers.clear();
+    m_slotOf.clear();
+    m_freeSlots.clear();
     m_nValid = kValidDestroyed;
 }
 
@@ -50,18 +52,18 @@ UINT_PTR CTimerController::AddTimer(ITimerHandler* pHandler)
     std::size_t nSlot = FindSlot(pHandler);
     if (nSlot == npos)
     {
-        for (std::size_t i = 0; i < m_aHandlers.size(); ++i)
-            if (!m_aHandlers[i])
-            {
-                nSlot = i;
-                break;
-            }
-        if (nSlot == npos)
+        if (!m_freeSlots.empty())
+        {
+            nSlot = *m_freeSlots.begin();
+            m_freeSlots.erase(m_freeSlots.begin());
+        }
+        else
         {
             m_aHandlers.push_back(nullptr);
             nSlot = m_aHandlers.size() - 1;
         }
         m_aHandlers[nSlot] = pHandler;
+        m_slotOf[pHandler] = nSlot;
     }
 
     // Setting the same identifier again replaces the window timer, which is what restarts the
@@ -94,6 +96,8 @@ void CTimerController::RemoveTimer(ITimerHandler* pHandler)
     if (OwnerHasWindow())
         KillOwnerTimer(nSlot + 1);
     m_aHandlers[nSlot] = nullptr;
+    m_slotOf.erase(pHandler);
+    m_freeSlots.insert(nSlot);
 }
 
 bool CTimerController::OnTimer(UINT_PTR nIDEvent)
@@ -134,10 +138,8 @@ std::size_t CTimerController::FindSlot(const ITimerHandler* pHandler) const
 {
     if (!pHandler)
         return npos;
-    for (std::size_t i = 0; i < m_aHandlers.size(); ++i)
-        if (m_aHandlers[i] == pHandler)
-            return i;
-    return npos;
+    const auto it = m_slotOf.find(pHandler);
+    return it == m_slotOf.end() ? npos : it->second;
 }
 
 } // namespace QM::Base

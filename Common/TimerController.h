@@ -6,6 +6,8 @@
 
 #include "Interface/Base/ITimer.h"
 
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace Win
@@ -52,6 +54,10 @@ private:
     std::size_t FindSlot(const ITimerHandler* pHandler) const;
 
     std::vector<ITimerHandler*> m_aHandlers; // a null entry is a free slot
+    // Each handler's slot and the free slots, lowest first: with thousands of documents, each
+    // with a handler of its own, a search of the table per call cost their number each time.
+    std::unordered_map<const ITimerHandler*, std::size_t> m_slotOf;
+    std::set<std::size_t> m_freeSlots;
     Win::CWnd* m_pOwner = nullptr;
 };
 

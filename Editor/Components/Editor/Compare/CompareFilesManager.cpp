@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace QM::Editor
 {
@@ -115,7 +116,11 @@ void CCompareFilesManager::OnViewCreated(QM::SDK::IView* pView)
     pFollowed->destroyed = pView->sigViewDestroyed.connect(
         [this, pStandart](QM::SDK::IView*)
         {
-            std::erase_if(m_aViews, [pStandart](const auto& p) { return p->pView == pStandart; });
+            // From the newest: closing every document goes from the last opened back.
+            const auto it = std::find_if(m_aViews.rbegin(), m_aViews.rend(),
+                                         [pStandart](const auto& p) { return p->pView == pStandart; });
+            if (it != m_aViews.rend())
+                m_aViews.erase(std::next(it).base());
         });
     m_aViews.push_back(std::move(pFollowed));
 }
