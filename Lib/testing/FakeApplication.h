@@ -7,6 +7,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/Component.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Lib/testing/FakePreferences.h"
 
 #include <string>

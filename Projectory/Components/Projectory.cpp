@@ -6,6 +6,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IFileType.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IPropertyPage.h"
 #include "Interface/SDK/IStatusBar.h"
 #include "Lib/xml/XmlParser.h"

@@ -16,7 +16,7 @@ namespace QM::Stepper::Engine::Test
 namespace
 {
 
-const char kLoop[] = R"(<?php
+const char kCostLoop[] = R"(<?php
 function twice($v) {
     return $v * 2;
 }
@@ -47,7 +47,7 @@ TEST(EngineCost, OpcacheKeepsNoEventsAndDebuggedRequestsStillStop)
     CPhpFolder folder;
     {
         folder.WriteIni(OpcacheIni(FreePort()));
-        const std::string sScript = folder.Write("loop.php", kLoop);
+        const std::string sScript = folder.Write("loop.php", kCostLoop);
         const SPhpResult result = RunPhp(folder, {sScript});
         EXPECT_EQ(result.sOut, "sum 15\n");
         EXPECT_NE(result.sErr.find("(after optimizer)"), std::string::npos) << "OPcache compiled nothing";
@@ -55,7 +55,7 @@ TEST(EngineCost, OpcacheKeepsNoEventsAndDebuggedRequestsStillStop)
     }
     CTestIde ide;
     folder.WriteIni(OpcacheIni(ide.Port()));
-    const std::string sScript = folder.Write("loop.php", kLoop);
+    const std::string sScript = folder.Write("loop.php", kCostLoop);
     CPhpProcess php(folder, {sScript});
     ASSERT_TRUE(ide.Start("continue", {{sScript, 6}, {sScript, 8}}));
     for (int nPass = 0; nPass < 3; ++nPass)
@@ -99,7 +99,7 @@ TEST(EngineCost, BreakpointsElsewhereStopNowhere)
             aIni.resize(2);
         folder.WriteIni(aIni);
         const std::string sOther = folder.Write("other.php", "<?php\n$a = 1;\n$b = 2;\n$c = 3;\n$d = 4;\n$e = 5;\n$f = 6;\n$g = 7;\n$h = 8;\n$i = 9;\n$j = 10;\n");
-        const std::string sScript = folder.Write("loop.php", kLoop);
+        const std::string sScript = folder.Write("loop.php", kCostLoop);
         std::vector<std::pair<std::string, int>> aBreakpoints;
         for (int nLine = 1; nLine <= 11; ++nLine)
             aBreakpoints.emplace_back(sOther, nLine);

@@ -2,6 +2,7 @@
 
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Quillmere/Controls/CSSResolveDlg.h"
 #include "Quillmere/Controls/ColorPickCtrl.h"
 #include "Quillmere/Controls/WndImpl.h"

@@ -5,6 +5,7 @@
 // request).
 
 #include "Interface/SDK/IRSSReader.h"
+#include "Interface/SDK/IStatusBar.h"
 #include "Lib/controls/tests/PhpTestServer.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Quillmere/Frame/MainFrame.h"

@@ -90,6 +90,11 @@ CQuillmereView* ViewOf(CQuillmereDoc* pDocument)
     return nullptr;
 }
 
+QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDocument)
+{
+    return ViewOf(pDocument)->GetViewEdit();
+}
+
 std::wstring TextOf(CQuillmereDoc* pDocument)
 {
     return pDocument->GetController()->GetDocBuffer()->GetText(L"\n");

@@ -45,6 +45,8 @@ void CloseAllDocuments();
 // The host's document of the interface (null when it is none).
 CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument);
 CQuillmereView* ViewOf(CQuillmereDoc* pDocument);
+// The edit view of the document's first view (the view must exist).
+QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDocument);
 // The buffer's text with "\n" line breaks.
 std::wstring TextOf(CQuillmereDoc* pDocument);
 // Types into the view as the keyboard would: key events to its window.

@@ -26,11 +26,6 @@ using namespace DocTest;
 namespace
 {
 
-QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDoc)
-{
-    return ViewOf(pDoc)->GetViewEdit();
-}
-
 void Select(CQuillmereDoc* pDoc, int x1, int y1, int x2, int y2, bool bBlock)
 {
     QM::Editor::IViewEdit* pEdit = EditOf(pDoc);

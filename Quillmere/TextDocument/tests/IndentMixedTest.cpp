@@ -31,11 +31,6 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDoc)
-{
-    return ViewOf(pDoc)->GetViewEdit();
-}
-
 void Select(CQuillmereDoc* pDoc, CTextPoint from, CTextPoint to)
 {
     QM::Editor::IViewEdit* pEdit = EditOf(pDoc);

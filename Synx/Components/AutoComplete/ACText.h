@@ -75,4 +75,10 @@ private:
     QM::Editor::IViewEdit* m_pView;
 };
 
+// A blank within a line of the text completion reads: a space or a tab (a line feed ends the line).
+inline bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
+
 } // namespace QM::SyntaxParser

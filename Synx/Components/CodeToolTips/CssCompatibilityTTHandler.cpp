@@ -10,6 +10,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"

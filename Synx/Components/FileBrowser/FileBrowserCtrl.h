@@ -20,6 +20,8 @@
 
 #include "Interface/SDK/IBarWnd.h"
 #include "Interface/SyntaxParser/IFileBrowserCtrl.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Lib/TreeCtrl/ScTreeCtrl.h"
 #include "Win/Gui/Wnd.h"

@@ -20,14 +20,14 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-constexpr const char* kSource = "Components\\SemanticParser\\JSSemanticParser";
+constexpr const char* kJsParserSource = "Components\\SemanticParser\\JSSemanticParser";
 constexpr int kFunctionLine = 305;
 constexpr int kVariableLine = 407;
 
 const SJsRegions& JsRegionsOf(CDefRegions* pRegions)
 {
     if (!pRegions)
-        throw QM::Base::CCriticalError(L"pRegions", __LINE__, kSource);
+        throw QM::Base::CCriticalError(L"pRegions", __LINE__, kJsParserSource);
     return *pRegions->m_pJs;
 }
 
@@ -896,7 +896,7 @@ CJSSemanticParser::iterator CJSSemanticParser::FindOrAdd(iterator parent, const 
         return AddNew(parent, record);
     // Found where it stood before: the tree confirms it in place (and must find this very node).
     if (bConfirm && found->data.m_ptStart == record.m_ptStart && m_tree.FindOrAddChild(parent, record) != found)
-        throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
+        throw QM::Base::CCriticalError(L"resIter == it", nLine, kJsParserSource);
     return found;
 }
 

@@ -262,7 +262,7 @@ void CPhpDocSemanticParser::OnParseEnd()
     }
     if (m_bRangesOnly)
         return;
-    Attach();
+    AttachToTree();
     // The blocks have been written into the tree; their texts go now, on the thread that made
     // them, not with the document (a file parsed for the code model ends on another thread).
     m_aBlocks.clear();
@@ -281,7 +281,7 @@ std::wstring CPhpDocSemanticParser::Help(const SPhpDocBlock& block) const
     return s;
 }
 
-void CPhpDocSemanticParser::Attach()
+void CPhpDocSemanticParser::AttachToTree()
 {
     tree<SSemanticTreeNode>* pTree = m_spPhpParser ? m_spPhpParser->GetSemanticTree() : nullptr;
     if (!pTree || pTree->empty())

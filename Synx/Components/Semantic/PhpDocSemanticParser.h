@@ -119,7 +119,8 @@ private:
     void ListDocKinds();
     void TrackComment(const SStateRegion& r);
     void ReadTag(const SStateRegion& r);
-    void Attach();
+    // Writes the blocks read into the nodes of the declarations they document.
+    void AttachToTree();
     std::wstring Help(const SPhpDocBlock& block) const;
     // Moves the ranges by one edit; the lock is held.
     void Shift(std::vector<TDocRange>& aRanges, const SChangedRange& change) const;

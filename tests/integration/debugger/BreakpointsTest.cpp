@@ -6,6 +6,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/IBookmarkManager.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IEditor.h"

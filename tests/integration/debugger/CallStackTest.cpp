@@ -6,6 +6,7 @@
 #include "Stepper/Components/StackCtrl/StackCtrl.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Quillmere/App/QuillmereApp.h"

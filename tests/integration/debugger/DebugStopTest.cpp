@@ -16,6 +16,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IASManager.h"

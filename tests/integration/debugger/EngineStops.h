@@ -7,6 +7,7 @@
 #include "QMStepper/tests/EngineHarness.h"
 #include "Stepper/StepperComponent.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"

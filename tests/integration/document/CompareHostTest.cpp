@@ -45,11 +45,6 @@ bool Enabled(QM::SDK::ICommand* pCmd)
     return ui.m_bEnabled;
 }
 
-QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDoc)
-{
-    return ViewOf(pDoc)->GetViewEdit();
-}
-
 int ViewLines(CQuillmereDoc* pDoc)
 {
     return EditOf(pDoc)->GetViewBuffer()->GetLinesCount();

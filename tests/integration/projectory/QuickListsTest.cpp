@@ -6,6 +6,7 @@
 
 #include "tests/integration/projectory/ProjectTreeTestSupport.h"
 
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"

@@ -7,6 +7,7 @@
 
 #include "tests/integration/synx/ProgramParser.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"

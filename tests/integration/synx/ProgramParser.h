@@ -6,6 +6,7 @@
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/Editor/IACItem.h"
 #include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"

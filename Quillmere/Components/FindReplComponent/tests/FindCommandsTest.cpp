@@ -8,6 +8,7 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/SDK/IView.h"

@@ -61,11 +61,6 @@ std::optional<CACText> ActiveText(QM::SDK::IApplication* pApplication)
     }
 }
 
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
-
 // Back over blanks from pt, at most the scan limit.
 CTextPoint SkipBlanksBack(const CACText& text, CTextPoint pt)
 {

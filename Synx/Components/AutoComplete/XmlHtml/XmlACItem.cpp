@@ -47,11 +47,6 @@ bool IsNameChar(wchar_t ch)
     return ch != 0 && (IsWordChar(ch) || ch == L'-' || ch == L':');
 }
 
-bool IsBlankOrTab(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
-
 bool IsOpening(wchar_t ch)
 {
     return ch == L'<' || ch == 1;
@@ -75,7 +70,7 @@ CTextPoint ForwardOverNames(const CACText& text, CTextPoint p)
 // other character.
 CTextPoint WordLeft(const CACText& text, CTextPoint p)
 {
-    while (!text.AtStart(p) && IsBlankOrTab(text.Before(p)))
+    while (!text.AtStart(p) && IsBlank(text.Before(p)))
         p = text.Back(p);
     if (text.AtStart(p))
         return p;
@@ -97,7 +92,7 @@ bool HasOpeningBracket(const CACText& text, SACRange& range, bool bSlash)
             range.begin = p;
             return true;
         }
-        if (!IsBlankOrTab(ch))
+        if (!IsBlank(ch))
             break;
         p = text.Back(p);
     }

@@ -13,11 +13,6 @@ namespace
 
 const std::wstring kCssWordChars = L"-";
 
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
-
 // The first character at or after pt that is no blank or tab (a line feed at the line's end).
 wchar_t NextNonBlank(const CACText& text, QM::Base::CTextPoint pt)
 {

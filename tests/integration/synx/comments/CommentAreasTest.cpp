@@ -3,6 +3,7 @@
 // real offscreen view, and the editing operations of the comment manager.
 #include "tests/integration/synx/comments/CommentsKit.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SyntaxParser/ICommentManager.h"
 
 #include <QTest>

@@ -6,6 +6,7 @@
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
@@ -15,6 +16,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/buffer/DocRange.h"
 #include "Lib/buffer/TextRange.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"

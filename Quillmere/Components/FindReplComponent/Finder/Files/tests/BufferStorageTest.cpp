@@ -4,6 +4,7 @@
 // closed files, and find all's copies on a worker thread.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"

@@ -2,6 +2,8 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"

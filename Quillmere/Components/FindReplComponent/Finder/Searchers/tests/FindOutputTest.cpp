@@ -3,7 +3,10 @@
 // after the document was edited above it.
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
 
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Ui/OutputWndContextMenuHandler.h"
