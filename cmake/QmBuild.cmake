@@ -14,6 +14,17 @@ if(QM_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qm_launcher})
 endif()
 
+# CI's main build (tools/test with CI=true) writes the debug information into a file beside each
+# object (split DWARF) instead of into the object: the code generated is the same (same -O, same
+# checks), the compiler writes less and the linkers copy no debug sections (a sample of batches
+# compiled in 8 % less processor time). What users build keeps it in the objects, and so do the
+# sanitizer builds: their runtime reads file and line for its reports from the objects only.
+option(QM_SPLIT_DWARF "Debug information in files beside the objects (CI's main build)" OFF)
+if(QM_SPLIT_DWARF)
+  string(APPEND CMAKE_CXX_FLAGS " -gsplit-dwarf")
+  string(APPEND CMAKE_C_FLAGS " -gsplit-dwarf")
+endif()
+
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
 # The build users run and CI tests: optimised, with assertions left on (no NDEBUG).
@@ -250,15 +261,19 @@ set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
 # Production libraries compile in batches too: a source of ours is small beside the templates its
 # headers make the compiler instantiate and optimise, once per batch instead of once per source.
 option(QM_UNITY_CODE "Compile each library's sources in batches" ON)
+# Sixteen sources a batch: two batches of eight compiled as one took a fifth less processor time
+# (what their headers instantiate is made and optimised once), and a library or test program of
+# the tree still has several batches to compile beside each other.
+set(QM_UNITY_BATCH_SIZE 16)
 option(QM_PCH "Precompile the heavy headers every source includes" ON)
-# The interface headers are in it too: most of the cost of a source is not parsing but
-# instantiating the signal types their classes declare (some seventy signatures), which a
-# precompiled header holds once made.
-file(GLOB_RECURSE QM_PCH_INTERFACE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Interface/*.h)
-list(SORT QM_PCH_INTERFACE_HEADERS)
+# The interface headers stay out of it: with all 142 in it the header was 285 MB, and merely loading
+# it (and finishing what it left for each source to instantiate) took 1.3 s of processor time in an
+# empty source (0.3 s without them); a sample of library batches compiled in a fifth less time
+# with each batch reading the interfaces it includes, test batches in a fourteenth less. Their
+# headers are outside the precompiled header's system-header pragma too, so their warnings count.
 set(QM_PCH_CODE_HEADERS
   <string> <string_view> <vector> <map> <set> <memory> <functional> <algorithm> <stdexcept> <mutex>
-  <boost/signals2/signal.hpp> <boost/bind/bind.hpp> ${QM_PCH_INTERFACE_HEADERS})
+  <boost/signals2/signal.hpp> <boost/bind/bind.hpp>)
 set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
   <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
 
@@ -315,7 +330,7 @@ function(qm_target_defaults target)
     endif()
   endif()
   if(QM_UNITY_CODE AND _type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$" AND NOT target MATCHES "^qm_pch_")
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
     # In a batch a source is no longer the compiler's main file, so a member of a type local to its
     # source would be reported as a type with internal linkage used in another.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -369,6 +384,31 @@ function(_qm_make_pch_donor donor)
   else()
     target_link_libraries(${donor} PRIVATE Boost::headers)
     target_precompile_headers(${donor} PRIVATE ${QM_PCH_CODE_HEADERS})
+    if(donor STREQUAL "qm_pch_bench")
+      target_compile_options(${donor} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
+    endif()
+  endif()
+endfunction()
+
+# qm_lean_bench(target): CI's main build (QM_LEAN_BENCH) compiles the benchmarks only so that they
+# keep building; nothing runs them there, and what they measure is the Release build's code. Their
+# own sources then compile as test code does (-Og, with a precompiled header made so) and lld links
+# them: the code of ours they call stays in its libraries, built as the build type says.
+option(QM_LEAN_BENCH "Compile the benchmarks at -Og and link them with lld (CI's main build)" OFF)
+function(qm_lean_bench target)
+  target_compile_options(${target} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
+  get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(_reuse)
+    _qm_reuse_pch(${target} qm_pch_bench)
+  endif()
+  if(QM_LLD)
+    get_target_property(_options ${target} LINK_OPTIONS)
+    if(NOT _options)
+      set(_options)
+    endif()
+    # Debian 12's lld does not know the packed relocations (a program's size, not its code).
+    list(REMOVE_ITEM _options "LINKER:-z,pack-relative-relocs")
+    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${_options} -fuse-ld=lld)
   endif()
 endfunction()
 
@@ -415,7 +455,7 @@ function(qm_add_test name)
     # instantiates and optimises once.
     # In a batch a source is no longer the compiler's main file, so a test of a fixture that is
     # local to its source would be reported as a type with internal linkage used as a base.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
     if(QM_UNITY_TESTS)
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
