@@ -77,10 +77,10 @@ qm_install_fixtures() {
 }
 
 qm_configure() {
-  local werror=OFF
-  [ "${CI:-}" = "true" ] && werror=ON
+  local ci=OFF
+  [ "${CI:-}" = "true" ] && ci=ON
   cmake -S "$QM_ROOT" -B "$QM_BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_WERROR=$werror -DQM_BUILD_BENCH=ON "$@"
+    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_WERROR=$ci -DQM_SPLIT_DWARF=$ci -DQM_LEAN_BENCH=$ci -DQM_BUILD_BENCH=ON "$@"
 }
 
 qm_build() {
@@ -97,6 +97,31 @@ qm_children_cpu_file() {
 qm_cpu_seconds() {
   # The second line of `times` holds the children's user and system time ("1m2.500s 0m3.250s").
   sed -n 2p "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%.0f", t }'
+}
+
+# The line tools/test ends with (tools/ci-budget reads it: keep its form): the build's wall time
+# ($1 s), its processor time ($2 s) and that per thousand lines of production and test code, and
+# the tests' wall time ($3 s).
+qm_build_summary() {
+  local klines per_kline
+  klines=$(qm_code_klines)
+  per_kline=$(awk -v c="$2" -v k="$klines" 'BEGIN { printf "%.2f", c / k }')
+  echo "Build took $1 s (processor time $2 s, user + system; $klines thousand lines of production and test code: $per_kline s per thousand), tests took $3 s."
+}
+
+# Thousands of lines of production and test code (C and C++ sources and headers, benchmarks and
+# tools left out), with one decimal: what the main build's processor time is set against.
+qm_code_klines() {
+  local files
+  if git -C "$QM_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    files=$(git -C "$QM_ROOT" ls-files -z -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp' ':!bench/' ':!tools/' |
+      (cd "$QM_ROOT" && xargs -0 cat) | wc -l)
+  else
+    files=$(cd "$QM_ROOT" && find . \( -path './build*' -o -path ./bench -o -path ./tools -o -path ./.git \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.h' -o -name '*.hpp' \) -print0 |
+      xargs -0 cat | wc -l)
+  fi
+  awk -v n="$files" 'BEGIN { printf "%.1f", n / 1000 }'
 }
 
 # The folder of the WordPress files the benchmarks read (installed or unpacked by
