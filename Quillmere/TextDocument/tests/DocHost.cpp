@@ -90,7 +90,7 @@ CQuillmereView* ViewOf(CQuillmereDoc* pDocument)
     return nullptr;
 }
 
-QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDocument)
+QM::Editor::IViewEdit* ViewEditOf(CQuillmereDoc* pDocument)
 {
     return ViewOf(pDocument)->GetViewEdit();
 }

@@ -46,7 +46,7 @@ void CloseAllDocuments();
 CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument);
 CQuillmereView* ViewOf(CQuillmereDoc* pDocument);
 // The edit view of the document's first view (the view must exist).
-QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDocument);
+QM::Editor::IViewEdit* ViewEditOf(CQuillmereDoc* pDocument);
 // The buffer's text with "\n" line breaks.
 std::wstring TextOf(CQuillmereDoc* pDocument);
 // Types into the view as the keyboard would: key events to its window.

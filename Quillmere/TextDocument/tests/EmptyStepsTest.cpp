@@ -28,7 +28,7 @@ namespace
 
 void Select(CQuillmereDoc* pDoc, int x1, int y1, int x2, int y2, bool bBlock)
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
     QM::Editor::CTextIterator from = pEdit->GetDocBuffer()->Begin();
     QM::Editor::CTextIterator to = from;
     from.SetPos(x1, y1);
@@ -77,7 +77,7 @@ TEST_F(EmptyStepsTest, CommandsThatChangeNoCharacterLeaveNoUndoStepAndNoModified
         const std::wstring sName = L"steps" + std::to_wstring(++nFile) + L".php";
         CQuillmereDoc* pDoc = Open(sName, c.szFile);
         ASSERT_NE(pDoc, nullptr);
-        QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+        QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
         ASSERT_FALSE(pEdit->GetUndoRedo()->CanUndo());
         const std::wstring sText = TextOf(pDoc);
         const std::wstring sSteps = pEdit->GetUndoRedo()->ToXml();

@@ -33,7 +33,7 @@ namespace
 
 void Select(CQuillmereDoc* pDoc, CTextPoint from, CTextPoint to)
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
     QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
     QM::Editor::CTextIterator b = a;
     a.SetPos(from.x, from.y);
@@ -44,7 +44,7 @@ void Select(CQuillmereDoc* pDoc, CTextPoint from, CTextPoint to)
 
 std::pair<CTextPoint, CTextPoint> SelectionOf(CQuillmereDoc* pDoc)
 {
-    const QM::Editor::SViewRange sel = EditOf(pDoc)->GetTextProcessor()->GetSelection()->GetSel();
+    const QM::Editor::SViewRange sel = ViewEditOf(pDoc)->GetTextProcessor()->GetSelection()->GetSel();
     return {sel.begin.GetDocPos().GetPos(), sel.end.GetDocPos().GetPos()};
 }
 
@@ -143,7 +143,7 @@ TEST_F(IndentMixedTest, IndentCommandsKeepTheSelectionOnItsCharactersOverEveryMi
         const std::wstring sName = L"mixed" + std::to_wstring(++nFile) + L".php";
         CQuillmereDoc* pDoc = Open(sName, sFile);
         ASSERT_NE(pDoc, nullptr);
-        QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+        QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
         const std::wstring sText = TextOf(pDoc);
         const int nLength = static_cast<int>(sLine.size());
 
@@ -207,7 +207,7 @@ TEST_F(IndentMixedTest, DecreaseIndentAfterASpaceTypedBeforeATabAndALineBreak)
 {
     CQuillmereDoc* pDoc = Open(L"typed.php", "\t\n{");
     ASSERT_NE(pDoc, nullptr);
-    QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
     PutCaret(pDoc, 0, 0);
     QWidget* pWidget = ViewOf(pDoc)->GetWidget();
     QTest::keyClick(pWidget, Qt::Key_Space);

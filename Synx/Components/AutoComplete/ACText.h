@@ -71,14 +71,11 @@ public:
     static QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const QM::Base::CTextPoint& from,
                                             const QM::Base::CTextPoint& to);
 
+    // A blank within a line: a space or a tab (a line feed ends the line).
+    static bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+
 private:
     QM::Editor::IViewEdit* m_pView;
 };
-
-// A blank within a line of the text completion reads: a space or a tab (a line feed ends the line).
-inline bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
 
 } // namespace QM::SyntaxParser

@@ -47,13 +47,13 @@ bool Enabled(QM::SDK::ICommand* pCmd)
 
 int ViewLines(CQuillmereDoc* pDoc)
 {
-    return EditOf(pDoc)->GetViewBuffer()->GetLinesCount();
+    return ViewEditOf(pDoc)->GetViewBuffer()->GetLinesCount();
 }
 
 // The compare state of every view line: "-" common, "D" different, "F" filler.
 std::string States(CQuillmereDoc* pDoc)
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
     std::string s;
     for (int n = 0; n < pEdit->GetViewBuffer()->GetLinesCount(); ++n)
         s += "-DDF"[HostEditor()->Compare().GetLineState(pDoc, pEdit->GetViewBuffer()->LineBegin() + n)];
@@ -62,17 +62,17 @@ std::string States(CQuillmereDoc* pDoc)
 
 int CaretLine(CQuillmereDoc* pDoc)
 {
-    return EditOf(pDoc)->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().y;
+    return ViewEditOf(pDoc)->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().y;
 }
 
 int FirstVisible(CQuillmereDoc* pDoc)
 {
-    return EditOf(pDoc)->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos();
+    return ViewEditOf(pDoc)->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos();
 }
 
 void ScrollTo(CQuillmereDoc* pDoc, int nLine)
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
     pEdit->GetTextProcessor()->GetVisible()->ScrollTo(
         (pEdit->GetViewBuffer()->LineBegin() + nLine).GetLineBegin(), 1);
 }

@@ -64,7 +64,7 @@ std::optional<CACText> ActiveText(QM::SDK::IApplication* pApplication)
 // Back over blanks from pt, at most the scan limit.
 CTextPoint SkipBlanksBack(const CACText& text, CTextPoint pt)
 {
-    for (int n = 0; n < kMarkupScanLimit && !text.AtStart(pt) && IsBlank(text.Before(pt)); ++n)
+    for (int n = 0; n < kMarkupScanLimit && !text.AtStart(pt) && CACText::IsBlank(text.Before(pt)); ++n)
         pt = text.Back(pt);
     return pt;
 }

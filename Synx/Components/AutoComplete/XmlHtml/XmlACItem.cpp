@@ -70,7 +70,7 @@ CTextPoint ForwardOverNames(const CACText& text, CTextPoint p)
 // other character.
 CTextPoint WordLeft(const CACText& text, CTextPoint p)
 {
-    while (!text.AtStart(p) && IsBlank(text.Before(p)))
+    while (!text.AtStart(p) && CACText::IsBlank(text.Before(p)))
         p = text.Back(p);
     if (text.AtStart(p))
         return p;
@@ -92,7 +92,7 @@ bool HasOpeningBracket(const CACText& text, SACRange& range, bool bSlash)
             range.begin = p;
             return true;
         }
-        if (!IsBlank(ch))
+        if (!CACText::IsBlank(ch))
             break;
         p = text.Back(p);
     }

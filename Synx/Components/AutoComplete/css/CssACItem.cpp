@@ -16,7 +16,7 @@ const std::wstring kCssWordChars = L"-";
 // The first character at or after pt that is no blank or tab (a line feed at the line's end).
 wchar_t NextNonBlank(const CACText& text, QM::Base::CTextPoint pt)
 {
-    while (IsBlank(text.At(pt)))
+    while (CACText::IsBlank(text.At(pt)))
         ++pt.x;
     return text.At(pt);
 }
@@ -95,7 +95,7 @@ void CCSSACAttributeItem::Write(CACText& text)
         return;
     std::wstring sWrite = m_sText;
     if (NextNonBlank(text, range.end) != L':')
-        sWrite += IsBlank(text.At(range.end)) ? L":" : L": ";
+        sWrite += CACText::IsBlank(text.At(range.end)) ? L":" : L": ";
     text.Replace(range, sWrite);
 }
 
