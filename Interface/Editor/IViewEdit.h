@@ -45,6 +45,7 @@ class IViewBuffer;
 class IViewScreen;
 class IWnd;
 class CTextProcessorState;
+class ITextProcessorState;
 struct SViewRange;
 
 // Combines int answers: every slot runs in connection order, the result is
@@ -128,6 +129,9 @@ public:
     // Raises sigChanged.
     virtual void NotifyChanged() = 0;
     virtual CTextProcessorState* GetTextProcessorState() = 0;
+    // The same object as its interface, for the components outside the editor; null for a view
+    // without a caret of its own.
+    virtual ITextProcessorState* GetTextProcessorStateFace() { return nullptr; }
     virtual IReadOnlyManager* GetReadOnlyManager() = 0;
     // Called once by the host after it made the view: the layout registers
     // with the text settings and the caret starts following the selection.

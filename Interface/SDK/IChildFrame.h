@@ -93,6 +93,8 @@ public:
     virtual IGridControl* CreateGridControl(Win::CWnd* pParent) = 0;
     // The caller owns the list.
     virtual Win::CWnd* CreateListControl(Win::CWnd* pParent) = 0;
+    // A static splitter window (Win::CSplitterWnd) of that grid in the frame's client area,
+    // hidden; the caller owns it. Null when it cannot be made.
     virtual Win::CWnd* CreateSplitter(int nRows, int nColumns) = 0;
     virtual void SetActiveView(IView* pView) = 0;
     virtual IMainFrame* GetMainFrame() = 0;

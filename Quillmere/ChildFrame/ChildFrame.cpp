@@ -15,6 +15,7 @@
 #include "Quillmere/Preferences/SortListCtrl.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/DocView.h"
+#include "Win/Gui/Splitter.h"
 
 #include <unordered_set>
 #include <vector>
@@ -242,9 +243,13 @@ Win::CWnd* CChildFrame::CreateListControl(CWnd* pParent)
     return pList.release();
 }
 
-Win::CWnd* CChildFrame::CreateSplitter(int, int)
+Win::CWnd* CChildFrame::CreateSplitter(int nRows, int nColumns)
 {
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // Made hidden, as a mode window waiting to be shown; the caller owns it.
+    auto pSplitter = std::make_unique<Win::CSplitterWnd>();
+    if (!m_pBody || !pSplitter->CreateStatic(m_pBody.get(), nRows, nColumns, Win::WS_CHILD, 0xE905))
+        return nullptr;
+    return pSplitter.release();
 }
 
 void CChildFrame::AddCommand(QM::SDK::ICommand* pCmd)

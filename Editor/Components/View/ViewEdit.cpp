@@ -301,6 +301,11 @@ CTextProcessorState* CViewEdit::GetTextProcessorState()
     return m_pTextProcessorState.get();
 }
 
+ITextProcessorState* CViewEdit::GetTextProcessorStateFace()
+{
+    return m_pTextProcessorState.get();
+}
+
 IReadOnlyManager* CViewEdit::GetReadOnlyManager()
 {
     return m_pReadOnlyManager.get();

@@ -73,6 +73,7 @@ public:
                const std::wstring& sDocName) override;
     void NotifyChanged() override;
     CTextProcessorState* GetTextProcessorState() override;
+    ITextProcessorState* GetTextProcessorStateFace() override;
     IReadOnlyManager* GetReadOnlyManager() override;
     void Refresh() override;
     void SetDocument(QM::SDK::IDocument* pDocument) override;

@@ -12,6 +12,7 @@
 #include "PagePeek/components/Ui/ToolBarButton.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/WebBrowserComponent.h"
@@ -102,6 +103,10 @@ void CFrameStorage::BuildModes()
     auto* pPreviewGroup = new CGroupViewStoragePreview(m_pUIManager, this);
     AddGroupViewStorage(pPreviewGroup);
     m_pPreviewGroup = pPreviewGroup;
+    auto* pInspectorGroup = new CGroupViewStorageInspector(m_pUIManager, this, m_pBrowserStorage.get(),
+                                                           m_pTextViewStorage, m_pCSSStorage.get());
+    AddGroupViewStorage(pInspectorGroup);
+    m_pInspectorGroup = pInspectorGroup;
 }
 
 void CFrameStorage::RemoveGroups()

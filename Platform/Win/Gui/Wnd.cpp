@@ -158,11 +158,15 @@ bool CWnd::DestroyWindow()
         if (Lookup(handles[i]) == tree[i])
             tree[i]->SendMessage(WM_DESTROY, 0, 0);
     QWidget* pWidget = m_pWidget;
+    // A window a WM_DESTROY handler destroyed on its own (its owner's end, say) had its last
+    // notice then; it may be deleted by now.
+    std::vector<bool> aOurs(tree.size(), false);
     for (std::size_t i = 0; i < tree.size(); ++i)
     {
         CWnd* p = tree[i];
         if (Lookup(handles[i]) != p)
             continue;
+        aOurs[i] = true;
         if (g_caret.pOwner == p)
             DestroyCaret();
         if (CWnd::GetCapture() == p)
@@ -177,10 +181,12 @@ bool CWnd::DestroyWindow()
     }
     delete pWidget;
     // Children first for the last notice; a window may delete itself there.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+    for (std::size_t i = tree.size(); i-- > 0;)
     {
-        NoteWindowGone(*it);
-        (*it)->PostNcDestroy();
+        if (!aOurs[i])
+            continue;
+        NoteWindowGone(tree[i]);
+        tree[i]->PostNcDestroy();
     }
     return true;
 }
@@ -407,6 +413,24 @@ CWnd* CWnd::GetParent() const
         if (CWnd* pWnd = FromWidget(p))
             return pWnd;
     return nullptr;
+}
+
+CWnd* CWnd::SetParent(CWnd* pNewParent)
+{
+    if (!m_pWidget || m_pWidget->isWindow())
+        return nullptr;
+    CWnd* pOld = GetParent();
+    QWidget* pTo = pNewParent ? pNewParent->GetWidget() : nullptr;
+    if (!pTo || pTo == m_pWidget->parentWidget())
+        return pOld;
+    // Qt hides a widget it reparents; a window keeps its visibility across SetParent.
+    const bool bShown = !m_pWidget->isHidden();
+    const QRect rc = m_pWidget->geometry();
+    m_pWidget->setParent(pTo);
+    m_pWidget->setGeometry(rc);
+    if (bShown)
+        m_pWidget->show();
+    return pOld;
 }
 
 CWnd* CWnd::GetTopLevelParent() const

@@ -116,6 +116,9 @@ public:
     UINT GetDlgCtrlID() const { return m_nID; }
     void SetDlgCtrlID(UINT nID) { m_nID = nID; }
     CWnd* GetParent() const;
+    // Moves a child window into another parent at the same place in it, keeping whether it is
+    // shown; returns the old parent. A null parent and a top-level window change nothing.
+    CWnd* SetParent(CWnd* pNewParent);
     CWnd* GetOwner() const { return m_pOwner; }
     CWnd* GetTopLevelParent() const;
     std::vector<CWnd*> GetChildren() const; // in z-order, bottom first (creation order)

@@ -35,14 +35,8 @@ TEST_F(InspectorPageHost, TheLockedBrowserIsWrittenWithTheSourcesOriginAndReadsT
                                  L"<body><p id='p'>from the source <a href='other.html'>away</a></p></body></html>";
     QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"site.html", Win::ToOsPath(sSource) + "\n");
     ASSERT_NE(pStorage, nullptr);
-    std::vector<std::string> log;
-    auto* pInspector = new CTestGroup(2, L"Toogle inspector", &log, UI());
-    pStorage->AddGroupViewStorage(pInspector);
-    pStorage->SetInspectorGroupStorage(pInspector);
     pStorage->SwitchToGroup(2);
     QM::PagePeek::CViewStorageBrowserIE* pBrowserStorage = pStorage->GetBrowserViewStorage();
-    ASSERT_TRUE(pBrowserStorage->Init());
-    ASSERT_TRUE(pBrowserStorage->Activate(nullptr, true));
     auto* pBrowser = dynamic_cast<QM::PagePeek::CWebBrowserView*>(pBrowserStorage->GetBrowser());
     ASSERT_NE(pBrowser, nullptr);
     ASSERT_TRUE(pBrowser->IsNavigationLocked());
@@ -70,7 +64,7 @@ TEST_F(InspectorPageHost, TheLockedBrowserIsWrittenWithTheSourcesOriginAndReadsT
                   ->GetFirstElementByTagName(L"p")
                   ->GetAttribute(L"id"),
               L"p");
-    pBrowserStorage->Deactivate(nullptr);
+    pStorage->SwitchToGroup(0);
 }
 
 } // namespace

@@ -48,9 +48,10 @@ TEST_F(PreviewModeHost, AnHtmlFrameOffersCodeAndPreviewAndAnEditShowsInThePrevie
 {
     CFrameStorage* pStorage = OpenPage(L"page.html", "<html><body><h1>First text</h1></body></html>\n");
     ASSERT_NE(pStorage, nullptr);
-    ASSERT_EQ(pStorage->GetGroups().size(), 2u);
+    ASSERT_EQ(pStorage->GetGroups().size(), 3u);
     EXPECT_EQ(pStorage->GetGroups()[0]->GetUniqueName(), L"View in code");
     EXPECT_EQ(pStorage->GetGroups()[1]->GetUniqueName(), L"Preview");
+    EXPECT_EQ(pStorage->GetGroups()[2]->GetUniqueName(), L"Toogle inspector");
     EXPECT_EQ(pStorage->GetGroupViewStorage(), pStorage->GetGroups()[0].get());
     EXPECT_EQ(BrowserImpl()->GetCurrentWebBrowserView(),
               dynamic_cast<QM::PagePeek::IWebBrowserModeView*>(PreviewGroup(pStorage)));

@@ -176,16 +176,10 @@ TEST_F(ViewStoragesHost, TheInspectorsBrowserIsLockedWhenFirstShownUnderTheInspe
     EXPECT_FALSE(pPreview->IsNavigationLocked());
     EXPECT_TRUE(pPreview->IsShowingStatusText());
 
-    // A group standing for the inspector, current; then the inspector's browser storage is shown.
-    std::vector<std::string> log;
-    auto* pInspector = new CTestGroup(2, L"Toogle inspector", &log, UI());
-    pStorage->AddGroupViewStorage(pInspector);
-    pStorage->SetInspectorGroupStorage(pInspector);
+    // The inspector mode shows the inspector's browser storage.
     pStorage->SwitchToGroup(2);
     ASSERT_TRUE(pStorage->IsInspectorActive());
     QM::PagePeek::CViewStorageBrowserIE* pBrowserStorage = pStorage->GetBrowserViewStorage();
-    ASSERT_TRUE(pBrowserStorage->Init());
-    EXPECT_TRUE(pBrowserStorage->Activate(nullptr, true));
     QM::PagePeek::CBrowserBase* pInspectorBrowser = pBrowserStorage->GetBrowser();
     ASSERT_NE(pInspectorBrowser, nullptr);
     EXPECT_TRUE(pInspectorBrowser->IsNavigationLocked());
@@ -193,7 +187,7 @@ TEST_F(ViewStoragesHost, TheInspectorsBrowserIsLockedWhenFirstShownUnderTheInspe
     EXPECT_EQ(pInspectorBrowser->GetLinkedView(),
               dynamic_cast<QM::PagePeek::CViewStorageCode*>(pStorage->GetTextViewStorage())->GetStandartView());
     EXPECT_FALSE(pPreview->IsNavigationLocked());
-    pBrowserStorage->Deactivate(nullptr);
+    pStorage->SwitchToGroup(0);
 }
 
 TEST_F(ViewStoragesHost, TheCssStoragesEditorIsParsedAsCssWhateverItsDocumentsName)

@@ -39,6 +39,9 @@ CViewStorageBrowser::~CViewStorageBrowser()
 
 bool CViewStorageBrowser::MakeBrowser()
 {
+    // Once: a second Init must not put a fresh browser in place of the one on show.
+    if (m_pMainWnd)
+        return m_pBrowser != nullptr;
     auto* pView = new CWebBrowserView(m_pUIManager ? m_pUIManager->GetApplication() : nullptr);
     m_pMainWnd = pView;
     m_pBrowser = pView;

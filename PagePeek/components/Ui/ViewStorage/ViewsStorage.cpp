@@ -7,6 +7,7 @@
 #include "PagePeek/components/Checks.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/FrameToolBar.h"
+#include "Win/Gui/Splitter.h"
 #include "Win/Gui/Wnd.h"
 
 namespace QM::PagePeek
@@ -26,7 +27,12 @@ Win::CWnd* CViewStorageBase::GetFrameWindow() const
     auto* pTextView = m_pFrameStorage ? dynamic_cast<Win::CWnd*>(m_pFrameStorage->GetTextView()) : nullptr;
     if (!pTextView || !QM::Base::IsAlive(m_pFrameStorage->GetTextView()))
         return nullptr;
-    return pTextView->GetParent();
+    // While the inspector shows it, the text view sits in a splitter's cell; the frame window
+    // is the one around the splitters.
+    Win::CWnd* pParent = pTextView->GetParent();
+    while (dynamic_cast<Win::CSplitterWnd*>(pParent))
+        pParent = pParent->GetParent();
+    return pParent;
 }
 
 void CViewStorageBase::CreateView()

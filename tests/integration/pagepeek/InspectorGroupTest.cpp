@@ -1,0 +1,203 @@
+// The inspector mode of a document frame in the running host, offscreen: which documents it is
+// for, what it does to the browser, the HTML parser, the toolbars and the frame when it starts
+// and ends, and its split buttons.
+
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Lib/testing/NullDocument.h"
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
+#include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
+#include "Win/File.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace PagePeekTest;
+using QM::PagePeek::CGroupViewStorageInspector;
+
+class InspectorGroupHost : public CPreviewFixture
+{
+protected:
+    static CGroupViewStorageInspector* Inspector(QM::PagePeek::CFrameStorage* pStorage)
+    {
+        return dynamic_cast<CGroupViewStorageInspector*>(pStorage->GetInspectorGroupStorage());
+    }
+    // Whether the mode toolbar shows its item of that index.
+    static bool Shown(QM::PagePeek::CFrameStorage* pStorage, int nIndex)
+    {
+        const auto& records = pStorage->GetModeSelectToolBar()->GetButtonsInfo();
+        auto it = std::find_if(records.begin(), records.end(),
+                               [nIndex](const QM::PagePeek::SButtonInfo& r) { return r.m_nIndex == nIndex; });
+        return it != records.end() && it->m_nShown != 0;
+    }
+    // How many attribute nodes the page's HTML parser has in its tree.
+    int AttributeNodes()
+    {
+        auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+            DocTest::Host().GetComponent(L"IParserComponent"));
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed =
+            pParser ? pParser->GetSynxDocManager()->GetDocument(m_pDocument) : nullptr;
+        std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pHtml =
+            pParsed ? pParsed->GetSemanticParser(L"HTML") : nullptr;
+        if (!pHtml)
+            return -1;
+        auto* pTree = pHtml->GetSemanticTree();
+        int n = 0;
+        for (auto it = pTree->begin(); it; it = pTree->next(it))
+            if (it->data.m_Data >= QM::SyntaxParser::XML_ATTRIBUTE && it->data.m_Data <= QM::SyntaxParser::XML_ATTRIBUTE_VALUE)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(InspectorGroupHost, TheInspectorIsForPagesNotForStyleSheetsScriptsXmlOrDatabaseDocuments)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"avail.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    CGroupViewStorageInspector* pGroup = Inspector(pStorage);
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(pGroup->GetKey(), 2);
+    EXPECT_EQ(pGroup->GetUniqueName(), L"Toogle inspector");
+    EXPECT_EQ(pStorage->GetGroups().size(), 3u);
+    EXPECT_TRUE(pGroup->IsAvailable());
+    const struct
+    {
+        const wchar_t* pszName;
+        bool bAccepted;
+    } cases[] = {
+        {L"/s/feed.xml", false}, {L"Untitled2.xml*", false}, {L"/s/a.css", false}, {L"/s/a.js", false},
+        {L"/s/a.txt", false},    {L"/s/a.xsl", false},       {L"/s/q.sql", false}, {L"/s/index.html", true},
+        {L"/s/index.php", true}, {L"/s/page.html*", true},   {L"/s/a.XML", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pGroup->IsNameAccepted(c.pszName), c.bAccepted) << Win::ToOsPath(c.pszName);
+    struct CSpecial : QM::Testing::CNullDocument<>
+    {
+        CSpecial() : CNullDocument(L"/s/index.html") {}
+        bool IsSpecialDocument() override { return true; }
+    } special;
+    EXPECT_FALSE(pGroup->IsDocumentAccepted(&special));
+
+    // An XML file's frame has no inspector to switch to: Alt+Right from the preview goes round.
+    QM::PagePeek::CFrameStorage* pXml = OpenPage(L"feed.xml", "<rss><channel/></rss>\n");
+    ASSERT_NE(pXml, nullptr);
+    ASSERT_NE(Inspector(pXml), nullptr);
+    EXPECT_FALSE(Inspector(pXml)->IsAvailable());
+    pXml->SwitchToGroup(2);
+    EXPECT_FALSE(pXml->IsInspectorActive());
+}
+
+TEST_F(InspectorGroupHost, TheFirstShowParsesAttributesOnceAndEachShowSetsUpTheFrame)
+{
+    QM::PagePeek::CFrameStorage* pStorage =
+        OpenPage(L"first.html", "<html><body><p class=\"a\" id='b'>x</p><img src=\"i.png\"></body></html>\n");
+    ASSERT_NE(pStorage, nullptr);
+    CGroupViewStorageInspector* pGroup = Inspector(pStorage);
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(AttributeNodes(), 0) << "the code mode's parser keeps no attribute nodes";
+    EXPECT_TRUE(pGroup->IsFirstShowPending());
+    int nShown = 0;
+    boost::signals2::scoped_connection c = pStorage->sigInspectorShown.connect([&] { ++nShown; });
+
+    pStorage->SwitchToGroup(2);
+    ASSERT_TRUE(pStorage->IsInspectorActive());
+    EXPECT_FALSE(pGroup->IsFirstShowPending());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return AttributeNodes() >= 3; })) << AttributeNodes();
+    EXPECT_EQ(pStorage->GetInspectorFlag(), 1);
+    EXPECT_EQ(nShown, 1);
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_TRUE(Shown(pStorage, i)) << i;
+    EXPECT_TRUE(pStorage->GetBrowserViewStorage()->GetBrowser()->IsNavigationLocked());
+
+    pStorage->SwitchToGroup(0);
+    EXPECT_EQ(pStorage->GetInspectorFlag(), 0);
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_FALSE(Shown(pStorage, i)) << i;
+
+    // Typed in the code mode, then shown again: no second first show, the tree follows edits.
+    DocTest::PutCaret(m_pDocument, 0, 0);
+    DocTest::Type(DocTest::ViewOf(DocTest::Doc(m_pDocument)), "<a href=\"x\">y</a>");
+    pStorage->SwitchToGroup(2);
+    EXPECT_EQ(nShown, 2);
+    EXPECT_FALSE(pGroup->IsFirstShowPending());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return AttributeNodes() >= 4; })) << AttributeNodes();
+    pStorage->SwitchToGroup(0);
+}
+
+TEST_F(InspectorGroupHost, TheBrowserShowsNoContextMenuOfItsOwnWhileAnInspectorGroupLives)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"menu.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CBrowserBase* pBrowser = pStorage->GetBrowserViewStorage()->GetBrowser();
+    ASSERT_NE(pBrowser, nullptr);
+    auto menuShown = [&]
+    {
+        int nShow = 1;
+        try
+        {
+            pBrowser->GetHostUIHandlers().InvokeHandler([&](QM::PagePeek::IBrowserHostUIHandler* p)
+                                                        { nShow = p->ShowContextMenu(nullptr); });
+        }
+        catch (const QM::PagePeek::CMissingHandlersException&)
+        {
+        }
+        return nShow != 0;
+    };
+    EXPECT_FALSE(menuShown());
+    const std::size_t nBefore = pBrowser->GetHostUIHandlers().GetHandlers().size();
+    {
+        CGroupViewStorageInspector second(UI(), pStorage, pStorage->GetBrowserViewStorage(),
+                                          pStorage->GetTextViewStorage(), pStorage->GetCSSViewStorage());
+        ASSERT_TRUE(second.Init());
+        EXPECT_EQ(pBrowser->GetHostUIHandlers().GetHandlers().size(), nBefore + 1);
+    }
+    EXPECT_EQ(pBrowser->GetHostUIHandlers().GetHandlers().size(), nBefore) << "the group's end takes it out";
+}
+
+TEST_F(InspectorGroupHost, TheSplitButtonsSwitchLayoutsAndTheModeCaptionsAreEmpty)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"buttons.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    CGroupViewStorageInspector* pGroup = Inspector(pStorage);
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_TRUE(QM::PagePeek::LoadTranslated(30518).empty());
+    EXPECT_TRUE(QM::PagePeek::LoadTranslated(30520).empty());
+    QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
+    QM::PagePeek::CSplitButton* pVertical = nullptr;
+    QM::PagePeek::CSplitButton* pHorizontal = nullptr;
+    QM::PagePeek::CToggleInspectorNavigatorButton* pToggle = nullptr;
+    for (QM::PagePeek::CToolBarButton* pCmd : pBar->GetCommands())
+    {
+        if (auto* pSplit = dynamic_cast<QM::PagePeek::CSplitButton*>(pCmd))
+            (pSplit->GetCaption() == L"Split vertical" ? pVertical : pHorizontal) = pSplit;
+        if (auto* p = dynamic_cast<QM::PagePeek::CToggleInspectorNavigatorButton*>(pCmd))
+            pToggle = p;
+    }
+    ASSERT_TRUE(pVertical && pHorizontal && pToggle);
+    EXPECT_EQ(pToggle, pGroup->GetNavigatorButton());
+    EXPECT_FALSE(Shown(pStorage, 4));
+
+    pStorage->SwitchToGroup(2);
+    ASSERT_TRUE(pStorage->IsInspectorActive());
+    pVertical->Execute(FrameOf(m_pDocument), 0);
+    EXPECT_EQ(pGroup->GetCurrentViewName(), L"Split vertical");
+    pHorizontal->Execute(FrameOf(m_pDocument), 0);
+    EXPECT_EQ(pGroup->GetCurrentViewName(), L"Split horizontal");
+    // With no inspector behind it yet, the navigator button changes nothing.
+    pToggle->Execute(FrameOf(m_pDocument), 0);
+    EXPECT_TRUE(pStorage->IsInspectorActive());
+    pStorage->SwitchToGroup(0);
+}
+
+} // namespace
