@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QWidget>
 
 #include <map>

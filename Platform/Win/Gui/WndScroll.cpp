@@ -3,6 +3,9 @@
 
 #include "Win/Gui/WndPrivate.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace Win
 {
 
