@@ -57,15 +57,6 @@ double HeapInUse()
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-double RssBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long nPages = 0;
-    long nResident = 0;
-    statm >> nPages >> nResident;
-    return static_cast<double>(nResident) * 4096.0;
-}
-
 // The PHP files of the folder in name order, one after another, cut at nLines lines.
 std::string WordPressText(const std::filesystem::path& folder, int nLines)
 {
@@ -141,7 +132,7 @@ int Run(const std::filesystem::path& folder, int nLines)
     DocTest::Host();
     DocTest::Pump(200);
     const double dHeapBefore = HeapInUse();
-    const double dRssBefore = RssBytes();
+    const double dRssBefore = DocTest::ResidentBytes();
 
     const auto tOpen = TClock::now();
     CQuillmereDoc* pDoc = DocTest::Doc(DocTest::Manager().OpenDocument(sPath, nullptr, true));
@@ -167,7 +158,7 @@ int Run(const std::filesystem::path& folder, int nLines)
     pView->Activate(true);
     DocTest::Pump(200);
     const double dHeapAfter = HeapInUse();
-    const double dRssAfter = RssBytes();
+    const double dRssAfter = DocTest::ResidentBytes();
 
     // The caret in the middle of the file, on a line with text, shown on the screen.
     QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
@@ -186,25 +177,38 @@ int Run(const std::filesystem::path& folder, int nLines)
     constexpr int kRounds = 8;
     constexpr int kRun = 25;
     int nMissed = 0;
-    for (int nRound = 0; nRound < kRounds; ++nRound)
-        for (Qt::Key key : {Qt::Key_X, Qt::Key_Backspace})
-            for (int i = 0; i < kRun; ++i)
-            {
-                // Paints and timers of the key before are over.
-                DocTest::Pump(2);
-                const auto t0 = TClock::now();
-                QTest::keyClick(pWidget, key);
-                const auto tHandled = TClock::now();
-                if (!watch.WaitForPaint(1000))
+    // Types each key of the pair nRun times, a key at a time, kRounds times over; the key's time
+    // to its paint goes to aTimes, its own handling and its paint to the other lists when given.
+    auto typeKeys = [&](Qt::Key first, Qt::Key second, int nRun, std::vector<double>& aTimes,
+                        std::vector<double>* pHandled, std::vector<double>* pPaint, std::vector<double>* pArea)
+    {
+        for (int nRound = 0; nRound < kRounds; ++nRound)
+            for (Qt::Key key : {first, second})
+                for (int i = 0; i < nRun; ++i)
                 {
-                    ++nMissed;
-                    continue;
+                    // Paints and timers of the key before are over.
+                    DocTest::Pump(2);
+                    const auto t0 = TClock::now();
+                    QTest::keyClick(pWidget, key);
+                    const auto tHandled = TClock::now();
+                    if (!watch.WaitForPaint(1000))
+                    {
+                        ++nMissed;
+                        continue;
+                    }
+                    aTimes.push_back(Ms(t0, TClock::now()));
+                    if (pHandled)
+                        pHandled->push_back(Ms(t0, tHandled));
+                    if (pPaint)
+                        pPaint->push_back(Ms(watch.m_tPaint, TClock::now()));
+                    if (pArea)
+                        pArea->push_back(watch.m_dArea);
                 }
-                aKeys.push_back(Ms(t0, TClock::now()));
-                aHandled.push_back(Ms(t0, tHandled));
-                aPaint.push_back(Ms(watch.m_tPaint, TClock::now()));
-                aArea.push_back(watch.m_dArea);
-            }
+    };
+    typeKeys(Qt::Key_X, Qt::Key_Backspace, kRun, aKeys, &aHandled, &aPaint, &aArea);
+    // A line break and its removal: every line after the caret moves by one.
+    std::vector<double> aEnter;
+    typeKeys(Qt::Key_Return, Qt::Key_Backspace, 5, aEnter, nullptr, nullptr, nullptr);
     pWidget->removeEventFilter(&watch);
 
     const double dBytesPerChar = (dHeapAfter - dHeapBefore) / dChars;
@@ -227,6 +231,9 @@ int Run(const std::filesystem::path& folder, int nLines)
         std::printf("and the paint itself: p50 %.2f ms, p99 %.2f ms\n", QM::Bench::Percentile(aPaint, 0.5),
                     QM::Bench::Percentile(aPaint, 0.99));
     std::printf("painted area per key: median %.0f px\n", aArea.empty() ? 0.0 : QM::Bench::Percentile(aArea, 0.5));
+    if (!aEnter.empty())
+        std::printf("Enter and Backspace over a line break, key to paint over %zu keys: p50 %.2f ms, p99 %.2f ms\n",
+                    aEnter.size(), QM::Bench::Percentile(aEnter, 0.5), QM::Bench::Percentile(aEnter, 0.99));
     pDoc->SetModifiedFlag(false);
     pDoc->OnCloseDocument();
     return nMissed ? 1 : 0;

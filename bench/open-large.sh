@@ -5,7 +5,7 @@
 # runs from the start of the process until its window shows the file coloured, read from the
 # screen (bench/screen_watch.py): the count of coloured pixels in the window reaches 80 % of what
 # the same program shows, settled, for a small file of the file's first lines. Quillmere asks
-# before opening a file of more than 2 MB; the watcher answers, and the time the question stood
+# before opening a file over its question size; the watcher answers, and the time the question stood
 # is left out. The two programs are started in turn RUNS times, which one first alternating.
 # Printed are each one's median time, its resident memory at that moment and once it has settled
 # (its processor time all but still for two seconds: a large file's parse runs on for seconds after
@@ -19,11 +19,17 @@
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
 # configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :57).
+# QM_BENCH_CPUS runs both programs on those processors only (a taskset list, "2,3" for a
+# two-core machine). QM_BENCH_ASKS_OVER is the size in bytes over which Quillmere asks before
+# opening a file (its default setting, 15 MB); the watcher answers the question only then.
 # Needs geany, xdotool, xwd (x11-apps), Xvfb, openbox, strace and python3-numpy.
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
 mb=${1:-10}
+asks_over=${QM_BENCH_ASKS_OVER:-15000000}
+pin=()
+[ -n "${QM_BENCH_CPUS:-}" ] && pin=(taskset -c "$QM_BENCH_CPUS")
 runs=${2:-3}
 display=${QM_BENCH_DISPLAY:-:57}
 watch=$QM_ROOT/bench/screen_watch.py
@@ -32,7 +38,7 @@ for tool in geany xdotool xwd Xvfb openbox strace; do
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || { echo "python3-numpy is missing" >&2; exit 1; }
 
-qm_bench_build
+qm_bench_build quillmere
 qm=$QM_BENCH_BUILD/bin/quillmere
 wordpress=$(qm_wordpress_folder)
 
@@ -56,9 +62,9 @@ start() {
   local conf
   conf=$(mktemp -d "$work/conf.XXXXXX")
   if [ "$1" = qm ]; then
-    QM_USER_DATA=$conf/data QM_REGISTRY_FILE=$conf/registry.xml "$qm" "$2" >/dev/null 2>&1 &
+    QM_USER_DATA=$conf/data QM_REGISTRY_FILE=$conf/registry.xml "${pin[@]}" "$qm" "$2" >/dev/null 2>&1 &
   else
-    geany -c "$conf" -i "$2" >/dev/null 2>&1 &
+    "${pin[@]}" geany -c "$conf" -i "$2" >/dev/null 2>&1 &
   fi
   echo $!
 }
@@ -89,7 +95,7 @@ timed() {
   # Quillmere asks before a long file: what its window shows before the answer (the toolbar,
   # the status bar) is not the file.
   local asks=()
-  [ "$1" = qm ] && asks=(--after-dialog)
+  [ "$1" = qm ] && [ "$(stat -c %s "$large")" -gt "$asks_over" ] && asks=(--after-dialog)
   out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$start" --threshold "$2" \
     --timeout 180 "${asks[@]}" ${QM_BENCH_SHOTS:+--shot "$QM_BENCH_SHOTS/$1-$EPOCHSECONDS.npy"})
   read -r ms dialog kb _ answered <<<"$out"
@@ -155,10 +161,15 @@ printf 'Quillmere: %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settle
   "$qm_ms" "$(mbytes "$qm_kb")" "$(mbytes "$qm_settled")" "$(per_char "$qm_settled" "${base_kb[qm]}")"
 printf 'geany:     %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settled  %6s bytes/char\n' \
   "$ge_ms" "$(mbytes "$ge_kb")" "$(mbytes "$ge_settled")" "$(per_char "$ge_settled" "${base_kb[geany]}")"
+printf 'Each with an empty file: Quillmere %s MB, geany %s MB\n' "$(mbytes "${base_kb[qm]}")" "$(mbytes "${base_kb[geany]}")"
+printf 'Memory ratio Quillmere/geany (bytes a character, settled): %s\n' \
+  "$(awk -v a="$(per_char "$qm_settled" "${base_kb[qm]}")" -v b="$(per_char "$ge_settled" "${base_kb[geany]}")" \
+    'BEGIN { printf "%.1f", a / b }')"
 printf 'Time ratio Quillmere/geany (target <= 1.0): %.2f\n' "$ratio"
 printf 'Longest frozen window over the runs (target <= 100 ms): Quillmere %s ms, geany %s ms\n' "$qm_stall" "$ge_stall"
 if [ -s "$work/stalls" ]; then
   echo "Stalls over 100 ms (program, ms from its start, ms frozen):"
   sed 's/^/  /' "$work/stalls"
 fi
+printf 'Build: %s; processors: %s\n' "$QM_BENCH_BUILD" "${QM_BENCH_CPUS:-all}"
 printf 'Machine load (1, 5, 15 min): %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

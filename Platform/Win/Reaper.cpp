@@ -1,10 +1,15 @@
 #include "Win/Reaper.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Win
 {
@@ -34,6 +39,17 @@ public:
         }
         m_queue.push_back(std::move(pWhat));
         ++m_nHanded;
+        m_wake.notify_one();
+    }
+
+    // Once the queue has stood empty for a moment after what is handed now, the heap's free pages
+    // go back to the system.
+    void AddTrim()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_bEnded || !Start(lock))
+            return;
+        m_bTrimDue = true;
         m_wake.notify_one();
     }
 
@@ -78,9 +94,22 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;)
         {
-            m_wake.wait(lock, [&] { return !m_queue.empty() || m_bEnded; });
-            if (m_queue.empty())
+            m_wake.wait(lock, [&] { return !m_queue.empty() || m_bEnded || m_bTrimDue; });
+            if (m_queue.empty() && m_bEnded)
                 return;
+            if (m_queue.empty())
+            {
+                // A closed document's trees are handed on by the threads that parsed it, some
+                // time after its lines: the trim waits until nothing came for a while, so that
+                // one trim serves them all.
+                if (m_wake.wait_for(lock, kTrimQuiet, [&] { return !m_queue.empty() || m_bEnded; }))
+                    continue;
+                m_bTrimDue = false;
+                lock.unlock();
+                TrimHeap();
+                lock.lock();
+                continue;
+            }
             std::unique_ptr<CReaped> pNext = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
@@ -91,6 +120,19 @@ private:
         }
     }
 
+    // Hands the free pages of every heap of the process back to the system: freed blocks stay
+    // with the allocator, which keeps a closed large file's hundreds of megabytes resident
+    // otherwise (they lie between blocks still in use, where the heap's own trim at its top
+    // never reaches).
+    static void TrimHeap()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
+    static constexpr std::chrono::milliseconds kTrimQuiet{300};
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
@@ -98,6 +140,7 @@ private:
     unsigned long long m_nHanded = 0;
     unsigned long long m_nDestroyed = 0;
     bool m_bEnded = false;
+    bool m_bTrimDue = false;
     std::thread m_thread;
 };
 
@@ -118,6 +161,18 @@ CReapHere::~CReapHere()
 bool ReapsHere() noexcept
 {
     return t_nReapHere > 0;
+}
+
+void TrimAfterReaped() noexcept
+{
+    try
+    {
+        CReaper::Get().AddTrim();
+    }
+    catch (...)
+    {
+        // No thread and no lock: the memory stays with the allocator, as it did.
+    }
 }
 
 void Reap(std::unique_ptr<CReaped> pWhat) noexcept

@@ -68,6 +68,11 @@ template <class T> void ReapValue(T&& value) noexcept
     Reap(std::move(pHeld));
 }
 
+// Once what is handed so far has been destroyed and nothing more came for a moment, the reaper's
+// thread gives the heap's free pages back to the system (a closed large document's memory leaves
+// the process's resident memory, not only its heap).
+void TrimAfterReaped() noexcept;
+
 // Waits until everything handed so far has been destroyed (the program's end, and tests that
 // count what a closed document left).
 void WaitForReaped() noexcept;

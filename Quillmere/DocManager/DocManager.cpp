@@ -716,12 +716,18 @@ bool CQMDocManager::ConfirmSize(const std::wstring& sPath)
     {
         return true; // the open itself reports the problem
     }
-    if (nLength <= kMaxQuietSize)
+    if (nLength <= QuestionSize())
         return true;
     const std::wstring sText =
         L"The file " + sPath +
         L" is too long.\r\nQuillmere will work with it very slowly.\r\nContinue anyway?";
     return Win::MessageBox(nullptr, sText, {}, Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDNO;
+}
+
+unsigned long long CQMDocManager::QuestionSize()
+{
+    const int nSetting = m_pApp ? m_pApp->GetProfileInt(kSizeSection, kSizeEntry, 0) : 0;
+    return nSetting > 0 ? static_cast<unsigned long long>(nSetting) : kMaxQuietSize;
 }
 
 void CQMDocManager::ForEachDocumentQuietly(const std::function<void(IDocument*)>& fnEach)

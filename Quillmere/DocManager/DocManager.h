@@ -104,8 +104,12 @@ public:
     // Just before the process ends on the save-and-exit message: every document with a path
     // is saved to it without asking; untitled documents are skipped and logged. Nothing throws.
     void SaveEveryDocument();
-    // The question for a file over 2,000,000 bytes; false when the user declined.
+    // The question for a file over the size of the setting (QuestionSize); false when the user
+    // declined.
     bool ConfirmSize(const std::wstring& sPath);
+    // The size in bytes over which a file is asked about: the "LargeFileSize" value of the
+    // "Settings" section when it holds a positive one, else kMaxQuietSize.
+    unsigned long long QuestionSize();
 
     // The path to open for what a caller gave: a "file:" URL becomes its path, fully
     // percent-decoded; anything else is kept as it is.
@@ -114,7 +118,11 @@ public:
     static std::wstring NoDocumentsText(const std::wstring& sPath);
     static constexpr const wchar_t* kNoDocumentsCaption = L"Documents not available yet";
 
-    static constexpr unsigned long long kMaxQuietSize = 2000000;
+    // A file of this size opens (shown coloured) in about two seconds on a two-core machine; a
+    // smaller one needs no warning that it is slow.
+    static constexpr unsigned long long kMaxQuietSize = 15000000;
+    static constexpr const wchar_t* kSizeSection = L"Settings";
+    static constexpr const wchar_t* kSizeEntry = L"LargeFileSize";
 
     // The main frame whose tab strips hold the documents' windows; null without one.
     Kit::CMDIFrameWnd* TabFrame();

@@ -30,6 +30,7 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
+#include "Win/Reaper.h"
 #include "Win/Thread.h"
 
 #include <boost/bind/bind.hpp>
@@ -1068,6 +1069,9 @@ void CQuillmereDoc::OnCloseDocument()
         pFrame->SetActivationIgnored(true);
     ReleaseHeldDocuments();
     Win::CDocument::OnCloseDocument();
+    // What the document held is freed on other threads; the pages it leaves free go back to
+    // the system then, or the program would stay as large as its largest file made it.
+    Win::TrimAfterReaped();
 }
 
 void CQuillmereDoc::SetHiddenClosed(bool bHidden)

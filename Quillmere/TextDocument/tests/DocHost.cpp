@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 namespace DocTest
@@ -150,6 +151,15 @@ bool PumpUntil(const std::function<bool()>& fnDone, int nMs)
         Pump(5);
     }
     return true;
+}
+
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long nPages = 0;
+    long nResident = 0;
+    statm >> nPages >> nResident;
+    return static_cast<double>(nResident) * 4096.0;
 }
 
 void CDocFixture::SetUp()

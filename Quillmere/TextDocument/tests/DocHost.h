@@ -57,6 +57,8 @@ QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
 // A client point of the view two pixels inside the cell of the character (x, y): where a mouse
 // resting on that character stands.
 Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y);
+// The process's resident memory in bytes, as /proc/self/statm gives it.
+double ResidentBytes();
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.

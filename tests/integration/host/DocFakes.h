@@ -19,6 +19,7 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -425,8 +426,17 @@ public:
     {
         return s;
     }
-    void WriteProfileInt(const std::wstring&, const std::wstring&, int) override {}
-    int GetProfileInt(const std::wstring&, const std::wstring&, int n) override { return n; }
+    // Numbers written are read back (a test sets the user's settings so).
+    void WriteProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int n) override
+    {
+        m_aProfileInts[sSection + L"\\" + sEntry] = n;
+    }
+    int GetProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int n) override
+    {
+        const auto it = m_aProfileInts.find(sSection + L"\\" + sEntry);
+        return it == m_aProfileInts.end() ? n : it->second;
+    }
+    std::map<std::wstring, int> m_aProfileInts;
     // The active view of the frame's active document window, as the application's.
     IView* GetActiveView() override
     {

@@ -237,26 +237,46 @@ TEST_F(DocManagerTest, PathsStayWholeAndFileUrlsAreDecoded)
     EXPECT_EQ(m_template.m_aOpens.size(), 3u);
 }
 
-TEST_F(DocManagerTest, FilesOverTwoMillionBytesAreAskedAbout)
+TEST_F(DocManagerTest, FilesOverTheQuestionSizeAreAskedAbout)
 {
-    const std::wstring sExact = File(L"exact.sql", std::string(2000000, 'x'));
-    const std::wstring sBig = File(L"big.sql", std::string(2000001, 'x'));
+    const std::wstring sQuestion =
+        L" is too long.\r\nQuillmere will work with it very slowly.\r\nContinue anyway?";
+    const std::size_t nDefault = CQMDocManager::kMaxQuietSize;
+    const std::wstring sExact = File(L"exact.sql", std::string(nDefault, 'x'));
+    const std::wstring sBig = File(L"big.sql", std::string(nDefault + 1, 'x'));
+    const std::wstring sSmall = File(L"small.sql", std::string(2000001, 'x'));
     EXPECT_NE(m_manager.OpenDocument(sExact, nullptr, true), nullptr);
+    // A file of some megabytes opens in well under the time the question is for.
+    EXPECT_NE(m_manager.OpenDocument(sSmall, nullptr, true), nullptr);
     EXPECT_TRUE(m_responder.GetRequests().empty());
 
     m_responder.Push(Win::IDNO);
     EXPECT_EQ(m_manager.OpenDocument(sBig, nullptr, true), nullptr);
     ASSERT_EQ(m_responder.GetRequests().size(), 1u);
     const Win::SDialogRequest& request = m_responder.GetRequests()[0];
-    EXPECT_EQ(request.sText,
-              L"The file " + sBig +
-                  L" is too long.\r\nQuillmere will work with it very slowly.\r\nContinue anyway?");
+    EXPECT_EQ(request.sText, L"The file " + sBig + sQuestion);
     EXPECT_EQ(request.nType & 0xF, Win::MB_YESNO);
-    EXPECT_EQ(m_template.m_aOpens.size(), 1u);
+    EXPECT_EQ(m_template.m_aOpens.size(), 2u);
 
     m_responder.Push(Win::IDYES);
     EXPECT_NE(m_manager.OpenDocument(sBig, nullptr, true), nullptr);
-    EXPECT_EQ(m_template.m_aOpens.size(), 2u);
+    EXPECT_EQ(m_template.m_aOpens.size(), 3u);
+
+    // The setting lowers the size for those who want the question sooner; a value that is no
+    // size leaves the default.
+    const std::wstring sLowered = File(L"lowered.sql", std::string(2000001, 'x'));
+    m_app.WriteProfileInt(CQMDocManager::kSizeSection, CQMDocManager::kSizeEntry, 2000000);
+    m_responder.Push(Win::IDNO);
+    EXPECT_EQ(m_manager.OpenDocument(sLowered, nullptr, true), nullptr);
+    ASSERT_EQ(m_responder.GetRequests().size(), 3u);
+    EXPECT_EQ(m_responder.GetRequests()[2].sText, L"The file " + sLowered + sQuestion);
+    for (int nNoSize : {0, -5})
+    {
+        m_app.WriteProfileInt(CQMDocManager::kSizeSection, CQMDocManager::kSizeEntry, nNoSize);
+        const std::wstring sPath = File(L"nosize" + std::to_wstring(-nNoSize) + L".sql", std::string(2000001, 'x'));
+        EXPECT_NE(m_manager.OpenDocument(sPath, nullptr, true), nullptr) << nNoSize;
+        EXPECT_EQ(m_responder.GetRequests().size(), 3u) << nNoSize;
+    }
     EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
 }
 

@@ -1,0 +1,147 @@
+// What a closed document gives back: the program opens WordPress's largest PHP file, shows it
+// coloured and folded, takes a few typed keys, and closes it without saving, twenty times over.
+// Once each round's close has settled (the lines and trees a close hands to a thread of its own
+// are freed), the program holds what it held after the first round, within a few megabytes:
+// nothing of a closed document stays behind in the heap, and the resident memory keeps less than
+// one open document's worth over all the rounds.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IFontColorBuffer.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Lib/testing/WordPressKit.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/CodePage.h"
+
+#include <QTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace DocTest;
+
+namespace
+{
+
+using TClock = std::chrono::steady_clock;
+
+// Bytes the heap hands out: small blocks and those mapped on their own.
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+struct SMemory
+{
+    double dHeap = 0;
+    double dResident = 0;
+};
+
+// Runs the loop until the heap and the resident memory have each stayed within 64 kB for a
+// second (a close's reaper, the parser's last runs and the program's own trim are over), at
+// most 20 s; the figures then.
+SMemory SettledMemory()
+{
+    SMemory last{HeapInUse(), ResidentBytes()};
+    auto tSince = TClock::now();
+    const auto tEnd = TClock::now() + std::chrono::seconds(20);
+    while (TClock::now() < tEnd)
+    {
+        Pump(50);
+        const SMemory now{HeapInUse(), ResidentBytes()};
+        if (std::abs(now.dHeap - last.dHeap) > 65536 || std::abs(now.dResident - last.dResident) > 65536)
+        {
+            last = now;
+            tSince = TClock::now();
+        }
+        else if (TClock::now() - tSince > std::chrono::seconds(1))
+            break;
+    }
+    return last;
+}
+
+} // namespace
+
+using DocMemoryTest = CDocFixture;
+
+TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsItWas)
+{
+    QM_NEED_WORDPRESS(folder);
+    const std::filesystem::path source = folder / "wp-includes" / "formatting.php";
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 300000u) << source;
+    const double dChars = static_cast<double>(Win::FromUtf8(bytes).size());
+    Win::WriteFileAtomic(File(L"formatting.php"), bytes);
+
+    const int kRounds = 20;
+    std::vector<SMemory> aClosed;
+    SMemory open;
+    const SMemory before = SettledMemory();
+    for (int nRound = 0; nRound < kRounds; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"formatting.php"), nullptr, true));
+        ASSERT_NE(pDoc, nullptr);
+        CQuillmereView* pView = ViewOf(pDoc);
+        ASSERT_NE(pView, nullptr);
+        pView->Activate(true);
+        // Coloured: the parser's runs have ended and none came for a while.
+        auto tLastColour = TClock::now();
+        int nColourRuns = 0;
+        boost::signals2::scoped_connection colours =
+            pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
+                [&](int, int)
+                {
+                    ++nColourRuns;
+                    tLastColour = TClock::now();
+                });
+        EXPECT_TRUE(PumpUntil(
+            [&] { return nColourRuns > 0 && TClock::now() - tLastColour > std::chrono::milliseconds(300); }, 30000))
+            << "the file was not coloured";
+        // Typed in the middle of the file, so that the close frees an undo history too.
+        PutCaret(pDoc, 0, 4000);
+        Type(pView, "$x = 1;");
+        QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+        if (nRound == 0)
+            open = SettledMemory();
+        pDoc->SetModifiedFlag(false);
+        pDoc->OnCloseDocument();
+        aClosed.push_back(SettledMemory());
+    }
+    const double dMB = 1024.0 * 1024.0;
+    std::printf("formatting.php, %.0f characters; before the first open: heap in use %.1f MB, resident %.1f MB\n",
+                dChars, before.dHeap / dMB, before.dResident / dMB);
+    std::printf("open, shown and typed into: heap %.1f MB, resident %.1f MB (%.1f and %.1f bytes a character over "
+                "the first close)\n",
+                open.dHeap / dMB, open.dResident / dMB, (open.dHeap - aClosed[0].dHeap) / dChars,
+                (open.dResident - aClosed[0].dResident) / dChars);
+    for (int nRound = 0; nRound < kRounds; ++nRound)
+        std::printf("after close %2d: heap in use %.1f MB, resident %.1f MB\n", nRound + 1,
+                    aClosed[nRound].dHeap / dMB, aClosed[nRound].dResident / dMB);
+    // The document's memory went back to the heap, and its pages to the system.
+    EXPECT_GT(open.dHeap - aClosed[0].dHeap, 10 * dChars);
+    EXPECT_GT(open.dResident - aClosed[0].dResident, 5 * dChars) << "the close gave no memory back to the system";
+    // The rounds after the first leave nothing behind: what a round takes, its close gives back.
+    const auto Largest = [&](double SMemory::*pField)
+    {
+        double dLargest = 0;
+        for (const SMemory& m : aClosed)
+            dLargest = std::max(dLargest, m.*pField);
+        return dLargest;
+    };
+    EXPECT_LT(Largest(&SMemory::dHeap) - aClosed[0].dHeap, 3 * dMB) << "the heap grew over the rounds";
+    // The allocator keeps some pages among those still in use (some hundreds of kilobytes a round
+    // at first, fewer later): the rounds together keep less than one open document holds.
+    EXPECT_LT(Largest(&SMemory::dResident) - aClosed[0].dResident, open.dResident - aClosed[0].dResident)
+        << "the resident memory grew by a document";
+}
