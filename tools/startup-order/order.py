@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the start-up order of each of our program's files from callgrind dumps of a start.
 
-    order.py PROGRAM_FOLDER OUTPUT_FOLDER DUMP...
+    order.py [--add] PROGRAM_FOLDER OUTPUT_FOLDER DUMP...
 
 Every function of a file in PROGRAM_FOLDER that ran in one of the dumps is named in
 OUTPUT_FOLDER/<target>.ld, a linker script that adds an output section holding those functions'
@@ -12,6 +12,9 @@ A complete-object constructor or destructor ("C1", "D1") is an alias of the base
 whose section holds them both, so both names are written. Callgrind names no file for code that
 lies outside the files' ".text" (the placed functions themselves, once a build has them): such a
 function goes to each of our files whose symbol table defines it.
+With --add the functions already named in a script are kept beside those of the dumps, and no
+script is removed: the lists serve the Release build and the RelWithDebInfo build users run, whose
+optimisations name, clone and split functions differently, so each build's recording adds to them.
 Every script begins with what every start runs whatever the recording saw: the C runtime's start
 code and the static constructors. A file the starts do not load gets no script (an old one whose
 file is gone is removed).
@@ -124,14 +127,30 @@ def section_names(name):
         yield other
 
 
+LISTED = re.compile(r"^    \*\(\.text\.([A-Za-z0-9_.$]+)\)$")
+
+
+def listed_names(path):
+    """The function sections a script written here names (the header's fixed lines left out)."""
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as lines:
+        return {m.group(1) for m in map(LISTED.match, lines) if m}
+
+
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    add = bool(args) and args[0] == "--add"
+    if add:
+        args = args[1:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    program_folder = os.path.realpath(sys.argv[1])
-    output = sys.argv[2]
+    program_folder = os.path.realpath(args[0])
+    output = args[1]
+    dumps = args[2:]
     # The files of the program folder that the starts loaded, with the functions each defines.
     loaded = set()
-    for dump in sys.argv[3:]:
+    for dump in dumps:
         with open(dump, encoding="utf-8", errors="replace") as lines:
             for line in lines:
                 if line.startswith(("ob=", "cob=")):
@@ -147,14 +166,20 @@ def main():
     ours = {name: set(functions) for name, functions in aliases.items()}
     # Every loaded file runs its C runtime code and static constructors, which the header places.
     by_target = {target_of(name): set() for name in loaded}
-    for dump in sys.argv[3:]:
+    for dump in dumps:
         for file_name, name in functions_run(dump, program_folder, ours):
             placed = by_target.setdefault(target_of(file_name), set())
             for alias in aliases.get(file_name, {}).get(name, {name}):
                 placed.update(section_names(alias))
+    if add:
+        for old in os.listdir(output):
+            if old.endswith(".ld"):
+                by_target.setdefault(old[: -len(".ld")], set())
     for target in sorted(by_target):
         names = by_target[target]
         path = os.path.join(output, target + ".ld")
+        if add:
+            names |= listed_names(path)
         with open(path + ".new", "w", encoding="utf-8") as out:
             out.write(HEADER)
             for name in sorted(names):
@@ -162,7 +187,7 @@ def main():
             out.write(FOOTER)
         os.replace(path + ".new", path)
         print("%-20s %6d functions" % (target, len(names)))
-    for old in os.listdir(output):
+    for old in [] if add else os.listdir(output):
         if old.endswith(".ld") and old[: -len(".ld")] not in by_target:
             os.remove(os.path.join(output, old))
             print("%-20s removed (the start loads no such file)" % old[: -len(".ld")])

@@ -78,12 +78,12 @@ class Placement(unittest.TestCase):
             command.append("-Wl,-T," + script)
         subprocess.run(command, check=True)
 
-    def record(self, dump_text):
+    def record(self, dump_text, add=False):
         dump = os.path.join(self.work.name, "dump")
         with open(dump, "w", encoding="utf-8") as out:
             out.write(dump_text)
-        subprocess.run([sys.executable, os.path.join(HERE, "order.py"), self.folder, self.scripts, dump],
-                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([sys.executable, os.path.join(HERE, "order.py")] + (["--add"] if add else [])
+                       + [self.folder, self.scripts, dump], check=True, stdout=subprocess.DEVNULL)
         return os.path.join(self.scripts, "probe.ld")
 
     def placed(self):
@@ -128,6 +128,26 @@ class Placement(unittest.TestCase):
         placed = self.placed()
         self.assertTrue(placed["Run"])
         self.assertTrue(placed["frame_dummy"])
+
+
+    def test_a_second_build_adds_to_the_lists_and_a_plain_recording_replaces_them(self):
+        # The other build type's recording named a function this start does not run, and a list
+        # of a file this build does not load.
+        self.record("ob=%s\nfn=_Z6NotRuni\n" % self.library)
+        other = os.path.join(self.scripts, "gone.ld")
+        with open(other, "w", encoding="utf-8") as out:
+            out.write(order.HEADER + "    *(.text.Gone)\n" + order.FOOTER)
+        script = self.record("ob=%s\nfn=Run\n" % self.library, add=True)
+        self.link(script)
+        placed = self.placed()
+        self.assertTrue(placed["Run"])
+        self.assertTrue(placed["_Z6NotRuni"])
+        self.assertEqual(order.listed_names(other), {"Gone"})
+        self.link(self.record("ob=%s\nfn=Run\n" % self.library))
+        placed = self.placed()
+        self.assertTrue(placed["Run"])
+        self.assertFalse(placed["_Z6NotRuni"])
+        self.assertFalse(os.path.exists(other))
 
 
 class Names(unittest.TestCase):
