@@ -5,9 +5,9 @@
 //
 // The code structure makes the getter when it starts (with the name registry, which the PHP
 // completion table's reader fills, and the keeper of the names each PHP document defines, which
-// follows the documents from the first). The loaders and the tables come at the first idle
-// moment after the frame is shown, with the code model's other tables (LoadTables); until then
-// a query that needs them appends nothing. BuildGlobalCaches then keeps the built-in functions
+// follows the documents from the first). The loaders and the tables come at the idle moment
+// after the first document or project has opened (the frame shown), with the code model's other
+// tables (LoadTables); until then a query that needs them appends nothing. BuildGlobalCaches then keeps the built-in functions
 // and variables once.
 
 #include "Interface/SyntaxParser/ICSACItemsGetter.h"

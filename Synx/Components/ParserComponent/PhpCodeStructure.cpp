@@ -136,7 +136,9 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
     m_refresher.Init(pApplication, this);
     m_libraries.Init(pApplication, QM::Projectory::FindProjectory(pApplication), this);
     ConnectProjectory();
-    LoadCompletionTables();
+    // Without a message loop (a tool, a test without one) nothing would read them later.
+    if (!Win::CApp::Get() || Win::CApp::IsShuttingDown())
+        LoadDefinitionTables();
     HandOverFunctionTypes();
     if (pApplication)
         m_aConnections.emplace_back(pApplication->sigDocumentOpened.connect(
@@ -182,18 +184,23 @@ void CPhpCodeStructure::CreateHtmlACItems()
                                                           [this](const std::wstring& s) { m_sHtmlTablesFault = s; });
 }
 
-void CPhpCodeStructure::LoadCompletionTables()
+void CPhpCodeStructure::WantDefinitionTables()
 {
+    if (m_bTablesLoaded || m_nTablesIdle != 0 || !IsInitialised())
+        return;
     Win::CApp* pApp = Win::CApp::Get();
     if (!pApp || Win::CApp::IsShuttingDown())
     {
         LoadDefinitionTables();
         return;
     }
-    // Reading the tables takes longer than the rest of the start together: the frame goes on
-    // screen first, painted (a start's first idle passes come while the window manager is still
-    // placing the window). The first idle pass after that one is taken: the pass that follows
-    // the frame's first picture reports first that the program is ready.
+    // Reading the tables takes longer than the rest of the start together, and they hold some
+    // 14 MB: only a document or a project has a use for them (completion, hints, the types of
+    // the built-in functions), and a start with neither reads none. When wanted, the frame goes
+    // on screen first, painted (a start's first idle passes come while the window manager is
+    // still placing the window), and so does the picture of the document that asked. The first
+    // idle pass after that one is taken: the pass that follows the frame's first picture reports
+    // first that the program is ready.
     // (The loop runs copies of its handlers: what the handler remembers lives here.)
     m_bTablesIdleSeen = false;
     m_nTablesIdle = pApp->AddIdleHandler(
@@ -284,6 +291,8 @@ void CPhpCodeStructure::ConnectProjectory()
 
 void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
+    // The run types the project's variables by the built-in functions too.
+    WantDefinitionTables();
     {
         std::lock_guard lock(m_openedLock);
         m_opened.clear();
@@ -522,6 +531,8 @@ void CPhpCodeStructure::OnProjectItemRemoved(QM::Projectory::CProjectTree::sibli
 
 void CPhpCodeStructure::OnDocumentLoaded(QM::SDK::IDocument* pDocument, int)
 {
+    // A new document too: what is typed into it completes from the tables.
+    WantDefinitionTables();
     if (!QM::Base::IsAlive(pDocument))
         return;
     std::wstring sPath = pDocument->GetPathName();

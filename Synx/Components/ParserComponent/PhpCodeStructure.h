@@ -79,13 +79,14 @@ public:
 
     // Once, when the main frame exists: keeps the application and the default regions and puts
     // the containers into the PHP and JavaScript trees, before anything else. The definition
-    // tables (the parameter values, the PHP and the JavaScript completion tables) are read at
-    // the first idle moment of the message loop, once the frame is on screen, when a loop runs;
-    // at once when none does (a tool, a test without one).
+    // tables (the parameter values, the PHP and the JavaScript completion tables) are read when
+    // a loop runs at the first idle moment, once the frame is on screen, after the first
+    // document (a new one too) or project has opened; at once when no loop runs (a tool, a
+    // test without one).
     void Init(QM::SDK::IApplication* pApplication, IParserComponent* pComponent);
     bool IsInitialised() const { return m_pRegions != nullptr; }
     // Reads the definition tables now unless they have been read: for a caller that needs them
-    // before the first idle moment.
+    // before the idle moment after the first document or project.
     void LoadDefinitionTables();
     bool AreDefinitionTablesLoaded() const { return m_bTablesLoaded; }
     // Whether html.xml has been read (with the definition tables or at the first wish for it).
@@ -212,8 +213,9 @@ private:
     void CreateHtmlACItems();
     // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
     // into that of the JavaScript tree, then the members getter's tables and its lists of the
-    // built-in functions and variables: at the first idle moment when a message loop runs.
-    void LoadCompletionTables();
+    // built-in functions and variables: asked for by the first document or project, read at the
+    // idle moment after it when a message loop runs, else at once.
+    void WantDefinitionTables();
     // The PHP tree for the parser component's function-types keeper.
     void HandOverFunctionTypes();
 

@@ -130,9 +130,10 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment (idle work runs in a loop that
+        // The program reads its tables at the idle moment after a document opened (idle work runs in a loop that
         // waits for events, as the program's own does): the constant goes in after them, so that
         // their reading cannot meet it half-way.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         QElapsedTimer clock;
         clock.start();
         while (!(Global() && GlobalHolds(L"json_encode")) && clock.elapsed() < 10000)

@@ -106,6 +106,7 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil(TablesRead));
     }
 };

@@ -1,6 +1,6 @@
-// The running program reads its definition tables once its frame is shown: the built-in PHP
-// definitions stand below "__GLOBAL__" of the code model's PHP tree soon after the start, and no
-// table was reported broken.
+// The running program reads its definition tables once its frame is shown and the first document
+// has opened: the built-in PHP definitions stand below "__GLOBAL__" of the code model's PHP tree
+// soon after, and no table was reported broken.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/SyntaxParser/ICodeStructure.h"
@@ -47,8 +47,9 @@ TEST_F(DefTablesHostTest, TheBuiltInPhpFunctionsStandBelowGlobalAndNoTableWasRep
     ASSERT_NE(pComponent, nullptr);
     QM::SyntaxParser::ICodeStructure* pModel = pComponent->GetCodeStructure();
     ASSERT_NE(pModel, nullptr);
-    // Read at the first idle moment after the frame was shown: idle work runs in a loop that
-    // waits for events, as the program's own does.
+    // Read at the first idle moment after the frame was shown and a document opened: idle work
+    // runs in a loop that waits for events, as the program's own does.
+    ASSERT_NE(Open(L"first.php", "<?php\necho json_encode([1]);\n"), nullptr);
     QElapsedTimer clock;
     clock.start();
     while (!GlobalHolds(*pModel->GetPhpTree(), L"json_encode") && clock.elapsed() < 10000)

@@ -226,8 +226,9 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment; the test's own member goes in
+        // The program reads its tables at the idle moment after a document opened; the test's own member goes in
         // after them.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(ProgramParser::RunUntil([] { return Global() && GlobalHolds(L"json_encode"); }));
         std::lock_guard lock(PhpTree().m_cs);
         QM::SyntaxParser::SPhpMemberInfo info;

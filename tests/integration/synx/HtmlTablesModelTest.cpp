@@ -1,6 +1,7 @@
 // When the parser library's code model reads the HTML element tables (Data/html.xml) in a program
 // whose message loop runs: not in its Init, which comes before the frame's first picture, but
-// with the definition tables at the first idle moment, or earlier at the first wish for them.
+// with the definition tables at the idle moment after the first document opened, or earlier at
+// the first wish for them.
 #include "Editor/Components/tests/EditorTestFakes.h"
 #include "Editor/Components/tests/ParserFakes.h"
 #include "Interface/SyntaxParser/IHtmlACItemsKeeper.h"
@@ -24,7 +25,7 @@ bool Holds(const QM::SyntaxParser::CHtmlItemList& aItems, const std::wstring& sN
     return std::any_of(aItems.begin(), aItems.end(), [&](QM::SyntaxParser::IHtmlACItem* p) { return p->GetName() == sName; });
 }
 
-TEST(HtmlTablesModel, AreReadWithTheDefinitionTablesOrAtTheFirstWishNotAtInit)
+TEST(HtmlTablesModel, AreReadWithTheDefinitionTablesAfterTheFirstDocumentOrAtTheFirstWishNotAtInit)
 {
     CFakeParserComponent parser;
     {
@@ -43,13 +44,22 @@ TEST(HtmlTablesModel, AreReadWithTheDefinitionTablesOrAtTheFirstWishNotAtInit)
         EXPECT_EQ(model.GetHtmlACItemsKeeper(), pTables);
     }
     {
-        // Nobody asks: they come with the definition tables at the first idle moment.
+        // Nobody asks: idle moments without a document or project read nothing; they come with
+        // the definition tables at the idle moment after the first document opened.
         QM::SyntaxParser::CPhpCodeStructure model;
         model.Init(&Host(), &parser);
         EXPECT_FALSE(model.AreHtmlTablesRead());
         // Idle work runs in a loop that waits for events, as the program's own does.
         QElapsedTimer clock;
         clock.start();
+        while (clock.elapsed() < 300)
+            Win::CApp::PumpMessages(20);
+        EXPECT_FALSE(model.AreDefinitionTablesLoaded());
+        EXPECT_FALSE(model.AreHtmlTablesRead());
+        // A document that is already gone by the time the signal reaches the model counts too.
+        model.OnDocumentLoaded(nullptr, 1);
+        EXPECT_FALSE(model.AreDefinitionTablesLoaded()) << "read at an idle moment, not in the open";
+        clock.restart();
         while (!model.AreDefinitionTablesLoaded() && clock.elapsed() < 20000)
             Win::CApp::PumpMessages(20);
         ASSERT_TRUE(model.AreDefinitionTablesLoaded());

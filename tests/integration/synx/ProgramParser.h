@@ -1,7 +1,8 @@
 #pragma once
 // For tests that run in the program as it starts: its parser component, the code model's PHP
 // tree, and a loop that runs the program's idle work too (the program reads its definition
-// tables at its first idle moment, in a loop that waits for events).
+// tables at the idle moment after its first document or project opened, in a loop that waits for
+// events).
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -10,7 +11,9 @@
 #include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Win/File.h"
 #include "Win/Gui/App.h"
 
 #include <QElapsedTimer>
@@ -63,6 +66,18 @@ inline bool RunUntil(const std::function<bool()>& fnDone, int nMs = 10000)
         Win::CApp::PumpMessages(20);
     }
     return true;
+}
+
+// A test that waits for the definition tables before it opens its own documents: the program reads
+// them only once a document has opened, so a small file of the test's folder is opened for them
+// (closed with the test's other documents) unless they are in already. False when it did not open.
+inline bool AskForDefinitionTables(const std::wstring& sFolder)
+{
+    if (ModelHolds(L"json_encode"))
+        return true;
+    const std::wstring sFile = sFolder + L"/asks-for-tables.txt";
+    Win::WriteFileAtomic(sFile, "opened for the definition tables\n");
+    return DocTest::Manager().OpenDocument(sFile, nullptr, true) != nullptr;
 }
 
 // The texts of the manager's list at the caret, as the command asks: on the character typed

@@ -53,6 +53,7 @@ protected:
         const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
         if (wordpress.empty())
             GTEST_SKIP() << "no WordPress files (tools/common.sh unpacks them)";
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         // The classes and the functions that return them, as a project's files give them.
         for (const char* szFile : {"class-wp-theme.php", "class-wp-post.php", "theme.php", "post.php"})

@@ -4,6 +4,7 @@
 // has the keeper refill, in a seeded random order. Run under ThreadSanitizer by tools/tsan; here
 // it checks that the types come out as a quiet document's would.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParser.h"
@@ -108,6 +109,7 @@ class VarTypesStress : public CDocFixture
 TEST_F(VarTypesStress, EditsModelChangesAndRefillsWhilePassesTypeVariables)
 {
     CTree& php = *Parser().GetCodeStructure()->GetPhpTree();
+    ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
     ASSERT_TRUE(RunUntil([&] { return ModelHolds(php, L"json_encode"); }));
     ASSERT_NE(Open(L"stressmodel.php", kModel), nullptr);
     ASSERT_TRUE(RunUntil([&] { return ModelHolds(php, L"StressBee") && ModelHolds(php, L"stressBee"); }));

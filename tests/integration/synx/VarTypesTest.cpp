@@ -107,6 +107,7 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         m_pModel = Open(L"typesmodel.php", kModel);
         ASSERT_NE(m_pModel, nullptr);

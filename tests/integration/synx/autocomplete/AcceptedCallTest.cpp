@@ -53,7 +53,8 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment.
+        // The program reads its tables at the idle moment after a document opened.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(ProgramParser::RunUntil([] { return ModelHolds(L"json_encode"); }));
         m_pHost = Open(L"calls.php", "<?php\nfunction wp_insert_post($postarr) {}\n\n");
         ASSERT_NE(m_pHost, nullptr);

@@ -89,7 +89,8 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment.
+        // The program reads its tables at the idle moment after a document opened.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
     }
 

@@ -42,7 +42,8 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
+        // The program reads its tables at the idle moment after a document opened.
         ASSERT_TRUE(ProgramParser::RunUntil(
             []
             {

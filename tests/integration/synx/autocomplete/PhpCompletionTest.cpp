@@ -227,8 +227,9 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        // The program reads its tables at its first idle moment; the model file's classes reach
+        // The program reads its tables at the idle moment after a document opened; the model file's classes reach
         // the code model once its document's first parse has settled.
+        ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         m_pModel = Open(L"model.php", kModel);
         ASSERT_NE(m_pModel, nullptr);

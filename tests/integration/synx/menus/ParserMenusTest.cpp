@@ -369,7 +369,7 @@ TEST_F(ParameterInfo, WithoutADocumentNothingIsShownAndNothingRaised)
 
 TEST_F(ParameterInfo, InsideACallTheSignatureShowsAsTheTypingTipOutsideOneNothingShows)
 {
-    // The program reads its function tables at its first idle moment.
+    // The program reads its function tables at the idle moment after a document opened.
     ASSERT_TRUE(ProgramParser::RunUntil(
         []
         {
