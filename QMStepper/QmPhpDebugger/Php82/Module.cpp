@@ -27,8 +27,9 @@ using QM::Stepper::Engine::EJump;
 using QM::Stepper::Engine::JumpOf;
 
 // The installation reads the engine's version from the file without loading it: the one place
-// this text stands.
-[[gnu::used]] const char kVersionMark[] = "QMStepperVersion=" QM_ENGINE_VERSION;
+// this text stands. Nothing refers to it, so it is kept from the link's removal of what nothing
+// refers to too (retain), not only from the compiler's.
+[[gnu::used, gnu::retain]] const char kVersionMark[] = "QMStepperVersion=" QM_ENGINE_VERSION;
 
 // Made when the library is loaded, in this order; the session's channel starts closed.
 CStateGetterImplPhp82 g_getter;
