@@ -4,6 +4,7 @@
 // near it, and a block at the end of the file folds and opens. A seeded random run of edits,
 // scrolls and folds compares the view, laid out piece by piece, with a fresh layout of the text.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 #include "tests/integration/document/ViewLayout.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
@@ -193,9 +194,13 @@ protected:
         ASSERT_NE(pParser, nullptr);
         pModel = pParser->GetCodeStructure()->GetPhpTree();
         ASSERT_NE(pModel, nullptr);
+        // The definition tables (read once a document has opened) are in before anything is counted.
         if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+        {
+            ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
             for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
                 Win::CApp::PumpMessages(20);
+        }
         Pump(50);
     }
 

@@ -3,6 +3,7 @@
 // through the parser component's manager offers its classes' members until it is detached, and
 // no table was reported broken on the way.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/Editor/IACItem.h"
 #include "Interface/SyntaxParser/ICSACItemsGetter.h"
@@ -66,6 +67,8 @@ TEST_F(MembersGetterHostTest, TheBuiltInAndPreparsedClassesOfferTheirMembersAndN
         text << log.rdbuf();
         return text.str();
     };
+    // The tables come once a document has opened.
+    ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
     // Idle work runs in a loop that waits for events, as the program's own does.
     QElapsedTimer clock;
     clock.start();

@@ -369,6 +369,7 @@ TEST_F(ParameterInfo, WithoutADocumentNothingIsShownAndNothingRaised)
 
 TEST_F(ParameterInfo, InsideACallTheSignatureShowsAsTheTypingTipOutsideOneNothingShows)
 {
+    ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
     // The program reads its function tables at the idle moment after a document opened.
     ASSERT_TRUE(ProgramParser::RunUntil(
         []
