@@ -189,8 +189,13 @@ bool CMariaDbServer::Start()
 {
     const std::string sData = m_sFolder + "/data";
     std::string sOutput;
+    // Temporary tables in the server's own folder: the shared /tmp holds the same names for
+    // every server the test programs start at once, and one server's clean-up removes another's.
+    const std::string sTmp = m_sFolder + "/tmp";
+    std::filesystem::create_directories(sTmp);
     std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sData,
-                                         "--auth-root-authentication-method=socket", "--skip-test-db"};
+                                         "--auth-root-authentication-method=socket", "--skip-test-db",
+                                         "--tmpdir=" + sTmp};
     if (RunningAsRoot())
         aInstall.push_back("--user=root");
     if (!RunTool(aInstall, {}, sOutput))
@@ -220,6 +225,7 @@ bool CMariaDbServer::Start()
     std::vector<std::string> aServer = {ServerProgram(),
                                         "--no-defaults",
                                         "--datadir=" + sData,
+                                        "--tmpdir=" + sTmp,
                                         "--socket=" + m_sFolder + "/s",
                                         "--port=" + std::to_string(m_nPort),
                                         "--bind-address=127.0.0.1",
