@@ -29,10 +29,6 @@ using QM::PagePeek::CGroupViewStorageInspector;
 class InspectorGroupHost : public CPreviewFixture
 {
 protected:
-    static CGroupViewStorageInspector* Inspector(QM::PagePeek::CFrameStorage* pStorage)
-    {
-        return dynamic_cast<CGroupViewStorageInspector*>(pStorage->GetInspectorGroupStorage());
-    }
     // Whether the mode toolbar shows its item of that index.
     static bool Shown(QM::PagePeek::CFrameStorage* pStorage, int nIndex)
     {
@@ -82,12 +78,13 @@ TEST_F(InspectorGroupHost, TheInspectorIsForPagesNotForStyleSheetsScriptsXmlOrDa
     };
     for (const auto& c : cases)
         EXPECT_EQ(pGroup->IsNameAccepted(c.pszName), c.bAccepted) << Win::ToOsPath(c.pszName);
-    struct CSpecial : QM::Testing::CNullDocument<>
+    // A document of the database client, whatever its name.
+    struct CDatabaseDocument : QM::Testing::CNullDocument<>
     {
-        CSpecial() : CNullDocument(L"/s/index.html") {}
+        CDatabaseDocument() : CNullDocument(L"/s/index.html") {}
         bool IsSpecialDocument() override { return true; }
-    } special;
-    EXPECT_FALSE(pGroup->IsDocumentAccepted(&special));
+    } database;
+    EXPECT_FALSE(pGroup->IsDocumentAccepted(&database));
 
     // An XML file's frame has no inspector to switch to: Alt+Right from the preview goes round.
     QM::PagePeek::CFrameStorage* pXml = OpenPage(L"feed.xml", "<rss><channel/></rss>\n");

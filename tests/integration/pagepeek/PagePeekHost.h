@@ -184,6 +184,7 @@ protected:
 
 } // namespace PagePeekTest
 
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
 
@@ -215,6 +216,10 @@ protected:
             return nullptr;
         Activate(m_pDocument);
         return CurrentStorage();
+    }
+    static QM::PagePeek::CGroupViewStorageInspector* Inspector(QM::PagePeek::CFrameStorage* pStorage)
+    {
+        return dynamic_cast<QM::PagePeek::CGroupViewStorageInspector*>(pStorage->GetInspectorGroupStorage());
     }
     static QM::PagePeek::CGroupViewStoragePreview* PreviewGroup(QM::PagePeek::CFrameStorage* pStorage)
     {

@@ -115,10 +115,6 @@ TEST(LayerSplitter, CellsFollowIdentifiersAndSizesKeepMinimumsAndTheLastShown)
 class SplittersHost : public CPreviewFixture
 {
 protected:
-    static QM::PagePeek::CGroupViewStorageInspector* Inspector(QM::PagePeek::CFrameStorage* pStorage)
-    {
-        return dynamic_cast<QM::PagePeek::CGroupViewStorageInspector*>(pStorage->GetInspectorGroupStorage());
-    }
     static QM::PagePeek::CSplitterInspectorStorage* Layout(QM::PagePeek::CFrameStorage* pStorage, int nOrientation)
     {
         QM::PagePeek::CGroupViewStorageInspector* pGroup = Inspector(pStorage);

@@ -32,9 +32,9 @@ public:
     ~CGroupViewStorageInspector() override;
 
     // The layouts' panes, the browser and its context-menu handler; CCriticalError
-    // "pSplitterStorage != NULL" (line 54) when the current child is no inspector layout.
+    // "pSplitterStorage != NULL" when the current child is no inspector layout.
     bool Init() override;
-    // Not for a special document nor for the refused endings, ".xml" and ".xml*" among them.
+    // Not for a database document nor for the refused endings, ".xml" and ".xml*" among them.
     bool IsAvailable() override;
     bool Activate(IViewStorage* pPrevious, bool bSetActiveView) override;
     bool Deactivate(IViewStorage* pNext) override;

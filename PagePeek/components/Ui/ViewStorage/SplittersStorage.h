@@ -53,8 +53,8 @@ public:
     ~CSplittersStorage() override;
 
     // Makes the splitter window in the frame window, with a row and a column for every cell of
-    // its own panes. CCriticalError at line 76 for no pane or more than 255, at line 87 for a
-    // pane of another frame storage.
+    // its own panes. CCriticalError for no pane or more than 255, and for a pane of another
+    // frame storage.
     void CreateView() override;
     // Makes the splitter object (no window yet).
     bool Init() override;

@@ -1,5 +1,5 @@
-// The renderer's tests share one application object of the platform layer
-// (fonts need it), and keep their logs in a throw-away data folder.
+// A test program's main for tests that need one application object of the platform layer
+// (fonts, boxes, waits), offscreen, with their logs in a throw-away data folder.
 #include "Lib/testing/TempUserData.h"
 #include "Win/Gui/App.h"
 
