@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +23,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -40,15 +43,19 @@ std::string RandomPassword()
     return s;
 }
 
-// A port nobody listens on now: the system's choice for a socket bound to port 0.
-int FreePort()
+// A port nobody listens on now at the address: the system's choice for a socket bound to port 0.
+int FreePort(const std::string& sAddress)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, sAddress.c_str(), &address.sin_addr) != 1)
+    {
+        close(fd);
+        return 0;
+    }
     socklen_t n = sizeof(address);
     int nPort = 0;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
@@ -109,7 +116,7 @@ pid_t Spawn(const std::vector<std::string>& aArgs, int nIn, int nOut)
 
 } // namespace
 
-CMariaDbServer::CMariaDbServer(bool bTls) : m_bTls(bTls)
+CMariaDbServer::CMariaDbServer(bool bTls, std::string sAddress) : m_bTls(bTls), m_sAddress(std::move(sAddress))
 {
     char szTemplate[] = "/tmp/qm_mariadb_XXXXXX";
     if (!mkdtemp(szTemplate))
@@ -206,9 +213,9 @@ bool CMariaDbServer::Start()
     if (m_bTls)
     {
         std::filesystem::create_directory(m_sFolder + "/tls");
-        // One self-signed certificate for 127.0.0.1 that is its own authority.
+        // One self-signed certificate for the server's address that is its own authority.
         if (!RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                      "/CN=" + m_sAddress, "-addext", "subjectAltName=IP:" + m_sAddress, "-keyout",
                       m_sFolder + "/tls/key.pem", "-out", CaFile()},
                      {}, sOutput))
         {
@@ -216,7 +223,7 @@ bool CMariaDbServer::Start()
             return false;
         }
     }
-    m_nPort = FreePort();
+    m_nPort = FreePort(m_sAddress);
     if (m_nPort == 0)
     {
         ADD_FAILURE() << "no free port";
@@ -228,7 +235,7 @@ bool CMariaDbServer::Start()
                                         "--tmpdir=" + sTmp,
                                         "--socket=" + m_sFolder + "/s",
                                         "--port=" + std::to_string(m_nPort),
-                                        "--bind-address=127.0.0.1",
+                                        "--bind-address=" + m_sAddress,
                                         "--pid-file=" + m_sFolder + "/server.pid",
                                         "--log-error=" + m_sFolder + "/server.log",
                                         "--skip-name-resolve",
@@ -277,24 +284,47 @@ bool CMariaDbServer::Start()
         return false;
     }
     bool bOk = false;
-    Sql("CREATE USER 'qm_admin'@'127.0.0.1' IDENTIFIED BY '" + m_sAdminPassword +
+    const std::string sHost = "'@'" + m_sAddress + "'";
+    Sql("CREATE USER 'qm_admin" + sHost + " IDENTIFIED BY '" + m_sAdminPassword +
             "';\n"
-            "GRANT ALL PRIVILEGES ON *.* TO 'qm_admin'@'127.0.0.1' WITH GRANT OPTION;\n"
+            "GRANT ALL PRIVILEGES ON *.* TO 'qm_admin" +
+            sHost +
+            " WITH GRANT OPTION;\n"
             "CREATE DATABASE " +
             std::string(ReaderDatabase()) +
             ";\n"
-            "CREATE USER 'qm_reader'@'127.0.0.1' IDENTIFIED BY '" +
-            m_sReaderPassword +
+            "CREATE USER 'qm_reader" +
+            sHost + " IDENTIFIED BY '" + m_sReaderPassword +
             "';\n"
             "GRANT SELECT ON " +
-            ReaderDatabase() +
-            ".* TO 'qm_reader'@'127.0.0.1';\n"
-            "CREATE USER 'qm_tls'@'127.0.0.1' IDENTIFIED BY '" +
-            m_sTlsPassword +
+            ReaderDatabase() + ".* TO 'qm_reader" + sHost +
+            ";\n"
+            "CREATE USER 'qm_tls" +
+            sHost + " IDENTIFIED BY '" + m_sTlsPassword +
             "' REQUIRE SSL;\n"
-            "GRANT ALL PRIVILEGES ON *.* TO 'qm_tls'@'127.0.0.1';\n",
+            "GRANT ALL PRIVILEGES ON *.* TO 'qm_tls" +
+            sHost + ";\n",
         &bOk);
     return bOk;
+}
+
+std::string CMariaDbServer::NonLoopbackAddress()
+{
+    ifaddrs* pList = nullptr;
+    if (getifaddrs(&pList) != 0)
+        return {};
+    std::string sFound;
+    for (const ifaddrs* p = pList; p && sFound.empty(); p = p->ifa_next)
+    {
+        if (!p->ifa_addr || p->ifa_addr->sa_family != AF_INET || (p->ifa_flags & IFF_LOOPBACK) ||
+            !(p->ifa_flags & IFF_UP))
+            continue;
+        char sz[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr, sz, sizeof(sz)))
+            sFound = sz;
+    }
+    freeifaddrs(pList);
+    return sFound;
 }
 
 void CMariaDbServer::Stop()

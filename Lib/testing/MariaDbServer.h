@@ -1,9 +1,11 @@
 #pragma once
-// For tests: a real MariaDB server of the test program's own, on 127.0.0.1 and a free port, over
-// a temporary data folder, with real accounts and TLS material made for it. The system's own
-// service is never used, and the grant tables are always on.
+// For tests: a real MariaDB server of the test program's own, on 127.0.0.1 (or another address of
+// this machine) and a free port, over a temporary data folder, with real accounts and TLS
+// material made for it. The system's own service is never used, and the grant tables are always
+// on.
 //
-// Accounts (all of host 127.0.0.1, each with a random password):
+// Accounts (all of the host the server listens on, 127.0.0.1 unless told, each with a random
+// password; a client of this machine connecting to that address comes from it):
 //   qm_admin  every privilege, with grant option
 //   qm_reader SELECT on the database ReaderDatabase() alone
 //   qm_tls    every privilege, but only over TLS (REQUIRE SSL)
@@ -21,9 +23,10 @@ namespace QM::Testing
 class CMariaDbServer
 {
 public:
-    // Starts the server, with TLS unless bTls is false. A failure is reported as a test failure
-    // (ADD_FAILURE) with the server's log, and IsRunning is false then.
-    explicit CMariaDbServer(bool bTls = true);
+    // Starts the server, with TLS unless bTls is false, listening on the IPv4 address sAddress
+    // alone. A failure is reported as a test failure (ADD_FAILURE) with the server's log, and
+    // IsRunning is false then.
+    explicit CMariaDbServer(bool bTls = true, std::string sAddress = "127.0.0.1");
     // Stops the server: SIGTERM, a wait, then SIGKILL of its own process; the folder goes.
     ~CMariaDbServer();
     CMariaDbServer(const CMariaDbServer&) = delete;
@@ -31,6 +34,10 @@ public:
 
     bool IsRunning() const { return m_nPid > 0; }
     int Port() const { return m_nPort; }
+    const std::string& Address() const { return m_sAddress; }
+    // An IPv4 address of this machine outside the loopback (an interface that is up), empty when
+    // it has none.
+    static std::string NonLoopbackAddress();
     const std::string& Folder() const { return m_sFolder; }
     const std::string& AdminPassword() const { return m_sAdminPassword; }
     const std::string& ReaderPassword() const { return m_sReaderPassword; }
@@ -55,6 +62,7 @@ private:
     bool RunTool(const std::vector<std::string>& aArgs, const std::string& sInput, std::string& sOutput) const;
 
     bool m_bTls;
+    std::string m_sAddress;
     std::string m_sFolder;
     int m_nPort = 0;
     int m_nPid = 0;

@@ -2,9 +2,9 @@
 
 #include "Web/WebView.h"
 #include "Win/File.h"
+#include "Win/Gui/BoundedWait.h"
 #include "Win/QtString.h"
 
-#include <QtCore/QEventLoop>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -14,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -189,9 +190,16 @@ const SPageValue& SPageValue::operator[](const std::wstring& sKey) const
 // or after the bridge is gone.
 struct CPageBridge::SAnswer
 {
-    QEventLoop* pLoop = nullptr;
     std::wstring sText;
     bool bDone = false;
+    // The layer's one wait: a page's wait and a server's never nest.
+    Win::CBoundedWait wait;
+
+    void Done()
+    {
+        bDone = true;
+        wait.Finish();
+    }
 };
 
 CPageBridge::CPageBridge(CWebView& view)
@@ -387,8 +395,7 @@ void CPageBridge::Write(const std::wstring& sHtml)
 
 void CPageBridge::LoadBase()
 {
-    if (m_bWaiting)
-        throw CPageBridgeError("the page bridge is already waiting for an answer");
+    RefuseNestedWait();
     if (!m_view.HasEngine())
         throw CPageBridgeError("the web view has no engine");
     SAnswer answer;
@@ -410,9 +417,7 @@ void CPageBridge::OnLoadFinished(bool bOk)
     // A load the empty page cut short may finish first: only the empty page itself counts.
     if (!m_pBaseAnswer || !bOk || m_view.GetLocationUrl() != Win::FromQString(QUrl(Win::ToQString(m_sSourceUrl)).toString()))
         return;
-    m_pBaseAnswer->bDone = true;
-    if (m_pBaseAnswer->pLoop)
-        m_pBaseAnswer->pLoop->quit();
+    m_pBaseAnswer->Done();
 }
 
 std::wstring CPageBridge::TakeBatchScript()
@@ -444,9 +449,7 @@ void CPageBridge::Send(const std::shared_ptr<SAnswer>& pAnswer)
                               if (pAnswer)
                               {
                                   pAnswer->sText = sText;
-                                  pAnswer->bDone = true;
-                                  if (pAnswer->pLoop)
-                                      pAnswer->pLoop->quit();
+                                  pAnswer->Done();
                                   return;
                               }
                               // A flushed batch's error is told by the next read.
@@ -470,8 +473,7 @@ void CPageBridge::Flush()
 
 SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args)
 {
-    if (m_bWaiting)
-        throw CPageBridgeError("the page bridge is already waiting for an answer");
+    RefuseNestedWait();
     if (!m_view.HasEngine())
         throw CPageBridgeError("the web view has no engine");
     Append(sCommand, args);
@@ -515,28 +517,40 @@ void CPageBridge::OnSheetsSettled(const std::wstring& sData)
     m_nSettledSerial = (long long)QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object().value(QStringLiteral("serial")).toDouble();
     if (m_pSettleAnswer && m_nSettledSerial == m_nSettleSerial)
     {
-        m_pSettleAnswer->bDone = true;
-        if (m_pSettleAnswer->pLoop)
-            m_pSettleAnswer->pLoop->quit();
+        m_pSettleAnswer->Done();
     }
+}
+
+void CPageBridge::RefuseNestedWait() const
+{
+    if (m_bWaiting)
+        throw CPageBridgeError("the page bridge is already waiting for an answer");
+    // Checked before anything is sent: a read refused after its batch went out would have
+    // changed the page without the caller knowing.
+    if (Win::CBoundedWait::IsWaiting())
+        throw CPageBridgeError("another wait is running (a statement or a page read); the page was not asked");
 }
 
 void CPageBridge::Wait(SAnswer& answer)
 {
     if (answer.bDone)
         return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(m_nTimeoutMs);
-    answer.pLoop = &loop;
     m_bWaiting = true;
-    // Paint and timers go on; keys and clicks stay queued until the wait is over.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Win::CBoundedWait::EEnd eEnd = Win::CBoundedWait::EEnd::TimedOut;
+    try
+    {
+        // Paint and timers go on; keys and clicks are held until the wait is over.
+        eEnd = answer.wait.Wait(unsigned(std::max(m_nTimeoutMs, 0)));
+    }
+    catch (const Win::CBoundedWaitError& error)
+    {
+        m_bWaiting = false;
+        throw CPageBridgeError(std::string("the page's answer cannot be waited for: ") + error.what());
+    }
     m_bWaiting = false;
-    answer.pLoop = nullptr;
     AfterWait();
+    if (eEnd == Win::CBoundedWait::EEnd::Quit && !answer.bDone)
+        throw CPageBridgeError("the program is closing; the page's answer was not waited for");
 }
 
 void CPageBridge::AfterWait()
@@ -554,6 +568,14 @@ void CPageBridge::Deliver()
     m_bDeliverPosted = false;
     if (m_bWaiting)
         return; // a later wait posts again when it ends
+    if (Win::CBoundedWait::IsWaiting())
+    {
+        // Another part's wait (a statement's): a handler reading the page could not wait now,
+        // so the events keep until that wait is over.
+        m_bDeliverPosted = true;
+        QTimer::singleShot(kForeignWaitPollMs, m_pContext.get(), [this] { Deliver(); });
+        return;
+    }
     if (std::exchange(m_bFlushAfterWait, false))
         Flush();
     auto aEvents = std::move(m_aEvents);

@@ -5,8 +5,10 @@
 // millisecond a round trip, so one call per property would freeze the window on a page of
 // thousands of elements. The bridge therefore queues every command that only changes the page in
 // a batch and sends the batch with the next read: building a page element by element costs one
-// round trip. A read waits for its answer in a nested event loop that excludes user input (paint
+// round trip. A read waits for its answer in the layer's bounded wait (Win::CBoundedWait: paint
 // and timers go on, input typed meanwhile is delivered after the wait), bounded by a time-out.
+// That wait is the one a server statement waits in too, and waits never nest: a read asked for
+// while any wait runs is refused before anything is sent.
 //
 // Elements, nodes, style sheets and rules are integer handles that the agent maps to the live
 // objects. Elements made through the bridge get handles at once, usable before the batch has
@@ -77,7 +79,7 @@ struct SPageValue
 };
 
 // A read that got no usable answer: a time-out, an agent error, no engine, or a read asked for
-// while another waits.
+// while a wait runs (another read's, or a server statement's).
 class CPageBridgeError : public std::runtime_error
 {
 public:
@@ -94,6 +96,8 @@ public:
     using EventFn = std::function<void(const std::wstring& sType, Handle hTarget)>;
 
     static constexpr int kDefaultTimeoutMs = 2000;
+    // How often events held back by another part's wait are offered again.
+    static constexpr int kForeignWaitPollMs = 20;
 
     explicit CPageBridge(CWebView& view);
     ~CPageBridge();
@@ -129,7 +133,7 @@ public:
     void Flush();
     // Sends what is queued with the read and waits for the read's value. Throws
     // CPageBridgeError on a time-out, an error of the agent in this batch or an earlier flushed
-    // one, with no engine, and when another read is waiting (there are no nested waits).
+    // one, with no engine, and when any wait runs (there are no nested waits).
     SPageValue Read(const std::wstring& sCommand, std::vector<Arg> args = {});
 
     // Waits, as a read waits, until the style sheets the page links have loaded or failed: a
@@ -186,8 +190,10 @@ private:
     void Append(const std::wstring& sCommand, const std::vector<Arg>& args);
     void Learn(const std::wstring& sCommand, const std::vector<Arg>& args);
     void Send(const std::shared_ptr<SAnswer>& pAnswer);
-    // Runs the nested loop until the answer is done or the time is up.
+    // Waits until the answer is done or the time is up.
     void Wait(SAnswer& answer);
+    // Throws when a wait runs, the bridge's own or another part's (waits never nest).
+    void RefuseNestedWait() const;
     void LoadBase();
     void AfterWait();
     void Deliver();

@@ -157,7 +157,11 @@ MYSQL* ConnectHandle(const SSQLConnectionInfo& info, const SSQLTLSSettings& tls,
     // that must be encrypted is not kept then.
     if (eMode == ETLSMode::Required && !mysql_get_ssl_cipher(pMySQL))
     {
-        sError = "TLS is required for this connection, but the server does not offer it";
+        sError = tls.eMode == ETLSMode::ByHost
+                     ? "TLS is required for a server outside this machine (" + sHost +
+                           "), but the server does not offer it; set the connection's TLS to off to connect "
+                           "without encryption"
+                     : "TLS is required for this connection, but the server does not offer it";
         mysql_close(pMySQL);
         return nullptr;
     }
@@ -272,8 +276,8 @@ void CSQLConnectionThread::Run(const std::function<void(st_mysql*)>& fn)
     }
     const bool bUIWait = Win::CApp::Get() && Win::IsUIThread();
     if (bUIWait && Win::CBoundedWait::IsWaiting())
-        throw CSQLException("another statement is still running; try again when it has ended", kUnitMyDbDesk,
-                            __LINE__);
+        throw CSQLException("another wait is running (a statement or a page read); try again when it has ended",
+                            kUnitMyDbDesk, __LINE__);
     auto pJob = std::make_shared<SJob>();
     std::exception_ptr pError;
     pJob->fn = [&fn, &pError, p]
@@ -314,7 +318,8 @@ void CSQLConnectionThread::Run(const std::function<void(st_mysql*)>& fn)
         }
         catch (const Win::CBoundedWaitError&)
         {
-            // Another wait began meanwhile (a page's): this one waits without painting.
+            // Refused although none ran at the check above: the job is queued already and holds
+            // what this frame owns, so this one waits without painting.
         }
     }
     // After a painting wait the job is over already (it is finished after it is marked done);

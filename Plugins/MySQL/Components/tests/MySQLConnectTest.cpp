@@ -1,6 +1,8 @@
 // Opening server connections against a real MariaDB server: ports, failures and their boxes,
 // the whole-server registration, the Alias rule, the session set-up, non-ASCII names and
-// passwords, TLS, the connect time-out, and a statement cancelled while the windows keep painting.
+// passwords, TLS (on the loopback and on the machine's outside address), the connect time-out, a
+// statement cancelled while the windows keep painting, and a statement's wait and a page's read,
+// which never wait inside each other.
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IStatusBar.h"
 #include "Lib/testing/FakeApplication.h"
@@ -9,6 +11,9 @@
 #include "Plugins/MySQL/Components/SQLBase.h"
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
 #include "Plugins/MySQL/Components/tests/MySQLTestSupport.h"
+#include "Web/PageBridge.h"
+#include "Web/WebView.h"
+#include "Win/Gui/BoundedWait.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +25,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace DbDesk::Testing
@@ -304,11 +311,86 @@ TEST_F(MySQLConnect, RequiredTlsFailsAgainstAServerWithoutIt)
     CSQLConnectionThread required(info, tls, SSQLConnectOptions(), nullptr);
     EXPECT_THROW(required.Open(false, __LINE__), CSQLException);
     EXPECT_FALSE(required.IsOpen());
-    // Preferred falls back to a plain connection on the loopback.
-    tls.eMode = ETLSMode::Preferred;
-    CSQLConnectionThread preferred(info, tls, SSQLConnectOptions(), nullptr);
-    EXPECT_NO_THROW(preferred.Open(false, __LINE__));
-    EXPECT_TRUE(preferred.GetCipher().empty());
+    // Preferred, and the loopback's default, fall back to a plain connection there.
+    for (const ETLSMode eMode : {ETLSMode::Preferred, ETLSMode::ByHost})
+    {
+        tls.eMode = eMode;
+        CSQLConnectionThread preferred(info, tls, SSQLConnectOptions(), nullptr);
+        EXPECT_NO_THROW(preferred.Open(false, __LINE__)) << static_cast<int>(eMode);
+        EXPECT_TRUE(preferred.GetCipher().empty());
+    }
+}
+
+TEST_F(MySQLConnect, AHostOutsideTheLoopbackNeedsTlsUnlessItIsTurnedOff)
+{
+    const std::string sAddress = QM::Testing::CMariaDbServer::NonLoopbackAddress();
+    if (sAddress.empty())
+        GTEST_SKIP() << "this machine has no address outside the loopback";
+    // Servers on the machine's own outside address: the client sees a host that is not the
+    // loopback, as it would a server elsewhere.
+    QM::Testing::CMariaDbServer withTls(true, sAddress), plain(false, sAddress);
+    ASSERT_TRUE(withTls.IsRunning());
+    ASSERT_TRUE(plain.IsRunning());
+    const struct
+    {
+        bool bServerTls;
+        ETLSMode eMode;
+        bool bCA;
+        bool bConnects;
+        bool bEncrypted;
+        const wchar_t* pszError;
+    } aCases[] = {
+        // Not set: required there, the certificate unchecked.
+        {true, ETLSMode::ByHost, false, true, true, nullptr},
+        {false, ETLSMode::ByHost, false, false, false, L"TLS is required for a server outside this machine"},
+        {true, ETLSMode::Required, true, true, true, nullptr},
+        {false, ETLSMode::Required, true, false, false, L"required"},
+        {true, ETLSMode::Preferred, false, true, true, nullptr},
+        {false, ETLSMode::Preferred, false, true, false, nullptr},
+        // The user's own choice: plain even where the server offers TLS.
+        {true, ETLSMode::Off, false, true, false, nullptr},
+        {false, ETLSMode::Off, false, true, false, nullptr},
+    };
+    for (const auto& c : aCases)
+    {
+        const QM::Testing::CMariaDbServer& server = c.bServerTls ? withTls : plain;
+        SSQLConnectionInfo info;
+        info.UserName = L"qm_admin";
+        info.Password = Win::FromUtf8(server.AdminPassword());
+        info.Host = Win::FromUtf8(sAddress);
+        info.Port = std::to_wstring(server.Port());
+        SSQLTLSSettings tls;
+        tls.eMode = c.eMode;
+        if (c.bCA)
+            tls.sCA = Win::FromUtf8(server.CaFile());
+        const std::string sCase = std::to_string(c.bServerTls) + " " + std::to_string(static_cast<int>(c.eMode));
+        CSQLConnectionThread handle(info, tls, SSQLConnectOptions(), nullptr);
+        std::wstring sError;
+        try
+        {
+            handle.Open(false, __LINE__);
+        }
+        catch (const CSQLException& e)
+        {
+            sError = e.GetMessage();
+        }
+        EXPECT_EQ(handle.IsOpen(), c.bConnects) << sCase << " " << Win::ToUtf8(sError);
+        EXPECT_EQ(!handle.GetCipher().empty(), c.bEncrypted) << sCase;
+        if (c.pszError)
+        {
+            EXPECT_NE(sError.find(c.pszError), std::wstring::npos) << sCase << " " << Win::ToUtf8(sError);
+        }
+        EXPECT_EQ(sError.find(info.Password), std::wstring::npos) << sCase;
+        if (c.bConnects)
+        {
+            // Connected over the outside address indeed, not the loopback.
+            CSQLBase base(&handle, L"");
+            std::unique_ptr<CSQLResult> pResult;
+            ASSERT_TRUE(base.Execute(L"SELECT USER()", &pResult, &sError, nullptr)) << sCase;
+            ASSERT_TRUE(pResult->Fetch());
+            EXPECT_EQ(pResult->GetText(0), L"qm_admin@" + info.Host) << sCase;
+        }
+    }
 }
 
 TEST_F(MySQLConnect, ConnectToSilentPortEndsWithinTheTimeout)
@@ -333,6 +415,38 @@ TEST_F(MySQLConnect, ConnectToSilentPortEndsWithinTheTimeout)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     close(fd);
     EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(MySQLConnect, TheStatementLimitEndsALongStatementOnTheServer)
+{
+    EXPECT_EQ(SessionValue(OpenAdmin("mysql").get(), L"SELECT @@max_statement_time + 0"), "0.000000");
+    SSQLConnectOptions options;
+    options.nQueryTimeout = 1;
+    CSQLConnectionThread handle(AdminInfo("mysql"), SSQLTLSSettings(), options, nullptr);
+    handle.Open(false, __LINE__);
+    EXPECT_EQ(SessionValue(&handle, L"SELECT @@max_statement_time + 0"), "1.000000");
+    const auto start = std::chrono::steady_clock::now();
+    CSQLBase base(&handle, L"");
+    std::unique_ptr<CSQLResult> pResult;
+    std::wstring sError;
+    bool bStopped = false;
+    if (base.Execute(L"SELECT SLEEP(20)", &pResult, &sError, nullptr) && pResult)
+    {
+        try
+        {
+            // A SLEEP the server stops answers 1.
+            bStopped = pResult->Fetch() && pResult->GetValue(0) == "1";
+        }
+        catch (const CSQLException& e)
+        {
+            sError = e.GetMessage();
+        }
+    }
+    if (!bStopped)
+        bStopped = sError.find(L"max_statement_time") != std::wstring::npos;
+    pResult.reset();
+    EXPECT_TRUE(bStopped) << Win::ToUtf8(sError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(MySQLConnect, StatusBarSaysConnectingAndThatAStatementRuns)
@@ -405,6 +519,77 @@ TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
     EXPECT_TRUE(QM::Testing::PumpUntil([&] { return edit.text() == QStringLiteral("a"); }, 2000));
     // The connection goes on.
     EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT 7"), "7");
+}
+
+class CLoadCountingView : public Web::CWebView
+{
+public:
+    void OnLoadFinished(bool) override { ++nFinished; }
+    int nFinished = 0;
+};
+
+TEST_F(MySQLConnect, AStatementAndAPageReadNeverWaitInsideEachOther)
+{
+    // Before the engine starts: no GPU in a container.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage", 0);
+    // A view deletes itself when its window is destroyed.
+    auto* pView = new CLoadCountingView;
+    const std::unique_ptr<CLoadCountingView, void (*)(CLoadCountingView*)> destroy(
+        pView, [](CLoadCountingView* p) { p->DestroyWindow(); });
+    CLoadCountingView& view = *pView;
+    ASSERT_TRUE(view.Create(nullptr, 0, Win::RECT{0, 0, 300, 200}, Win::WS_POPUP | Win::WS_VISIBLE));
+    ASSERT_TRUE(view.HasEngine()) << Web::CWebView::GetEngineError();
+    view.Navigate(L"file://" + Web::WriteUniqueTempFile(L"wait-", L".html", "<html><body></body></html>"), true);
+    ASSERT_TRUE(QM::Testing::PumpUntil([&] { return view.nFinished > 0; }, 20000));
+    Web::CPageBridge& bridge = view.GetPageBridge();
+    ASSERT_EQ(bridge.Read(L"echo", {1LL}).AsInt(), 1);
+    auto pHandle = OpenAdmin("mysql");
+
+    // A page read asked for while a statement waits is refused before it reaches the page; the
+    // statement ends with its own value.
+    std::string sPageError;
+    const std::uint64_t nTripsBefore = bridge.GetRoundTrips();
+    std::uint64_t nTripsInWait = 0;
+    bool bWaitingThen = false;
+    QTimer::singleShot(200,
+                       [&]
+                       {
+                           bWaitingThen = Win::CBoundedWait::IsWaiting();
+                           try
+                           {
+                               bridge.Read(L"echo", {2LL});
+                           }
+                           catch (const Web::CPageBridgeError& e)
+                           {
+                               sPageError = e.what();
+                           }
+                           nTripsInWait = bridge.GetRoundTrips();
+                       });
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT SLEEP(0.8) + 7"), "7");
+    EXPECT_TRUE(bWaitingThen);
+    EXPECT_NE(sPageError.find("another wait"), std::string::npos) << sPageError;
+    EXPECT_EQ(nTripsInWait, nTripsBefore);
+    EXPECT_FALSE(bridge.IsWaiting());
+
+    // A statement asked for while a page read waits is refused before it reaches the server; the
+    // read gets its answer.
+    std::wstring sSqlError;
+    bool bRan = true;
+    QTimer::singleShot(100,
+                       [&]
+                       {
+                           CSQLBase base(pHandle.get(), L"");
+                           bRan = base.Execute(L"SET @qm_marker = 1", nullptr, &sSqlError, nullptr);
+                       });
+    bridge.Queue(L"hold", {700LL}); // the page's agent is busy meanwhile
+    EXPECT_EQ(bridge.Read(L"echo", {3LL}).AsInt(), 3);
+    EXPECT_FALSE(bRan);
+    EXPECT_NE(sSqlError.find(L"another wait"), std::wstring::npos) << Win::ToUtf8(sSqlError);
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT IFNULL(@qm_marker, 'unset')"), "unset");
+
+    // Both go on as before once the other's wait is over.
+    EXPECT_EQ(bridge.Read(L"echo", {4LL}).AsInt(), 4);
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT 8"), "8");
 }
 
 } // namespace
