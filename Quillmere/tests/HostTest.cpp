@@ -431,14 +431,14 @@ TEST(ProgramTest, AStartLoadsNoLibraryItsFirstWindowDoesNotNeed)
     STempFolder data;
     SRunningProgram run(data.W());
     ASSERT_TRUE(run.IsReady()) << run.sErr;
-    // Each of these loads when its first user asks for it: the network client with the first
-    // request (the news and the update check make theirs later, from worker threads), the web
-    // engine with the first page, printing with the first print, the secret service with the
-    // first password, an image plug-in with the first picture of its kind.
+    // Each of these loads when its first user asks for it: the web engine with the first page,
+    // printing with the first print, the secret service with the first password, an image
+    // plug-in with the first picture of its kind. The network library never loads here: each
+    // request (the news, the update check) runs in the HTTP client's own program.
     const std::string sMaps = Win::ReadWholeFile(L"/proc/" + std::to_wstring(run.program.GetPid()) + L"/maps");
     ASSERT_FALSE(sMaps.empty());
     for (const char* pszLibrary :
-         {"libQt6Network.so", "libqmpl_http.so", "libgssapi_krb5.so", "libproxy.so", "libqmpl_webengine.so",
+         {"libQt6Network.so", "libssl.so", "libgssapi_krb5.so", "libproxy.so", "libqmpl_webengine.so",
           "libQt6WebEngineCore.so", "libQt6PrintSupport.so", "libqmpl_secret.so", "/imageformats/"})
         EXPECT_EQ(sMaps.find(pszLibrary), std::string::npos) << pszLibrary << " is loaded at start";
     ::kill(run.program.GetPid(), SIGTERM);

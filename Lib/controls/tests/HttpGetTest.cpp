@@ -1,15 +1,17 @@
 // The layer's HTTP client against a loopback server: the answer's status and bytes, the agent
-// name, redirects followed or handed back, the time-outs, the size cap and the schemes it
-// refuses.
+// name, redirects followed or handed back, the time-outs, the size cap, a stop and the schemes
+// it refuses; and that a request leaves the caller without the network library.
 #include "Lib/controls/tests/PhpTestServer.h"
 
 #include "Win/CodePage.h"
+#include "Win/File.h"
 #include "Win/Net/Http.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 using namespace Win;
 
@@ -94,4 +96,44 @@ TEST(HttpGetTest, OnlyHttpAndHttpsAddressesAreFetched)
     SHttpGet request;
     request.sUrl = L"http://127.0.0.1:1/x";
     EXPECT_EQ(HttpGet(request).eError, EHttpError::Network);
+}
+
+TEST(HttpGetTest, AStopBreaksOffTheRequestAndTheCallerNeverLoadsTheNetworkLibrary)
+{
+    ControlsTest::CPhpTestServer server;
+    ASSERT_TRUE(server.IsUp());
+    server.Serve("a.txt", "hello there");
+    SHttpGet request;
+    request.sUrl = server.Url("/a.txt");
+    ASSERT_EQ(HttpGet(request).body, "hello there");
+
+    // The server answers in 3 s; the stop comes long before, and the request ends with it.
+    SHttpGet slow;
+    slow.sUrl = server.Url("/slow.png");
+    CStopFlag stop;
+    std::thread stopper(
+        [&stop]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.Set();
+        });
+    const auto start = std::chrono::steady_clock::now();
+    const SHttpResult stopped = HttpGet(slow, &stop);
+    stopper.join();
+    EXPECT_EQ(stopped.eError, EHttpError::Stopped) << ToUtf8(stopped.sError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+
+    // A secure request to a server that speaks plain HTTP: the secure channel's set-up begins
+    // and fails.
+    SHttpGet secure;
+    secure.sUrl = L"https" + server.Url("/a.txt").substr(4);
+    EXPECT_EQ(HttpGet(secure).eError, EHttpError::Network);
+
+    // The requests ran in the client program: OpenSSL and Qt's back end for it, which stay
+    // resident to the end of a process that loads them, are not in this one (which links Qt's
+    // network library for its test server).
+    const std::string sMaps = ReadWholeFile(L"/proc/self/maps");
+    ASSERT_FALSE(sMaps.empty());
+    for (const char* pszLibrary : {"libssl.so", "libcrypto.so", "/tls/libq"})
+        EXPECT_EQ(sMaps.find(pszLibrary), std::string::npos) << pszLibrary << " is loaded";
 }

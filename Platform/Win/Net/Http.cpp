@@ -1,37 +1,109 @@
 #include "Win/Net/Http.h"
 
 #include "Win/CodePage.h"
+#include "Win/Error.h"
 #include "Win/Library.h"
-#include "Win/Net/HttpModule.h"
+#include "Win/Net/HttpHelper.h"
+#include "Win/Process.h"
+#include "Win/Sync.h"
+
+#include <charconv>
+#include <optional>
 
 namespace Win
 {
 
+namespace
+{
+
+SHttpResult Failed(EHttpError eError, std::wstring sWhy)
+{
+    SHttpResult result;
+    result.eError = eError;
+    result.sError = std::move(sWhy);
+    return result;
+}
+
+// The result the helper wrote: its first line, then the body or the error's text. Nothing when
+// the output is not one (the helper died on the way).
+std::optional<SHttpResult> ReadHelperResult(const std::string& sOut)
+{
+    const std::size_t nEnd = sOut.find('\n');
+    if (nEnd == std::string::npos)
+        return std::nullopt;
+    int nError = -1, nStatus = 0;
+    const char* p = sOut.data();
+    const char* pEnd = p + nEnd;
+    auto [pAfter, ec] = std::from_chars(p, pEnd, nError);
+    if (ec != std::errc() || pAfter == pEnd || *pAfter != ' ' || nError < int(EHttpError::None) ||
+        nError > int(EHttpError::Stopped))
+        return std::nullopt;
+    auto [pLast, ec2] = std::from_chars(pAfter + 1, pEnd, nStatus);
+    if (ec2 != std::errc() || pLast != pEnd)
+        return std::nullopt;
+    SHttpResult result;
+    result.eError = EHttpError(nError);
+    result.nStatus = nStatus;
+    if (result.eError == EHttpError::None)
+        result.body = sOut.substr(nEnd + 1);
+    else
+        result.sError = FromUtf8(std::string_view(sOut).substr(nEnd + 1));
+    return result;
+}
+
+} // namespace
+
 SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
 {
-    // The client module, loaded once for the process at the first request (it stays loaded:
-    // Qt's network library keeps threads and caches of its own). Requests come from worker
-    // threads, so the first one of each loads it under the static's guard.
-    struct SModule
+    const std::wstring sHelper = PathBesideLayer(Http::kHelperName);
+    if (sHelper.empty())
+        return Failed(EHttpError::Network, L"HTTP client: cannot find the layer's own library");
+    SProcessOptions options;
+    options.aArgs = {sHelper,
+                     request.sUrl,
+                     request.sAgent,
+                     request.bSystemProxy ? L"1" : L"0",
+                     request.bFollowRedirects ? L"1" : L"0",
+                     std::to_wstring(request.nConnectTimeoutMs),
+                     std::to_wstring(request.nTotalTimeoutMs),
+                     std::to_wstring(request.nMaxBytes)};
+    options.bPipeStdout = true;
+    options.bPipeStderr = true;
+    CProcess helper;
+    try
     {
-        Http::GetFn* pfnGet = nullptr;
-        std::string sError;
-    };
-    static const SModule s_module = []
-    {
-        SModule module;
-        module.pfnGet =
-            reinterpret_cast<Http::GetFn*>(LoadLayerModuleEntry(Http::kModuleName, Http::kGet, "HTTP client", module.sError));
-        return module;
-    }();
-    if (!s_module.pfnGet)
-    {
-        SHttpResult result;
-        result.eError = EHttpError::Network;
-        result.sError = FromUtf8(s_module.sError);
-        return result;
+        helper.Start(options);
     }
-    return s_module.pfnGet(request, pStop);
+    catch (const CSystemError& e)
+    {
+        return Failed(EHttpError::Network, L"HTTP client: " + FromUtf8(e.what()));
+    }
+    // The helper keeps the time-outs itself; this bound only catches a helper that hangs.
+    const std::uint64_t nGiveUpAt = GetTickCount64() + request.nTotalTimeoutMs + 10000;
+    std::string sOut, sErr;
+    while (helper.ReadOutput(&sOut, &sErr, 50))
+    {
+        if (pStop && pStop->IsSet())
+        {
+            helper.Kill();
+            return Failed(EHttpError::Stopped, L"The request was stopped: " + request.sUrl);
+        }
+        // A body larger than asked for is never kept (the helper breaks it off before).
+        if (sOut.size() > request.nMaxBytes + 64 || GetTickCount64() > nGiveUpAt)
+        {
+            helper.Kill();
+            return Failed(sOut.size() > request.nMaxBytes + 64 ? EHttpError::TooLarge : EHttpError::Timeout,
+                          L"The HTTP client did not end in time: " + request.sUrl);
+        }
+        // What it writes on its error stream (Qt's warnings) is of no use here.
+        sErr.clear();
+    }
+    helper.Wait(0xFFFFFFFFu);
+    std::optional<SHttpResult> result = ReadHelperResult(sOut);
+    if (!result || helper.GetExitCode() != 0)
+        return Failed(EHttpError::Network, L"The HTTP client ended without an answer (exit status " +
+                                               std::to_wstring(helper.GetExitCode()) + L"): " + request.sUrl);
+    return std::move(*result);
 }
 
 std::string TextOfBlocks(const std::string& body, std::size_t nBlock)

@@ -1,8 +1,10 @@
-// The HTTP client on Qt Network: the module libqmpl_http.so, which Win::HttpGet loads at the
-// first request (see HttpModule.h).
-#include "Win/Net/HttpModule.h"
+// The HTTP client on Qt Network: the program qmpl-http, which Win::HttpGet runs for each request
+// (see HttpHelper.h for its arguments and its output).
+#include "Win/Net/Http.h"
+#include "Win/Net/HttpHelper.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QHostAddress>
@@ -13,7 +15,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <memory>
+#include <string_view>
+#include <unistd.h>
 
 namespace Win
 {
@@ -21,7 +28,7 @@ namespace Win
 namespace
 {
 
-SHttpResult Get(const SHttpGet& request, const CStopFlag* pStop)
+SHttpResult Get(const SHttpGet& request)
 {
     SHttpResult result;
     const QUrl url(QString::fromStdWString(request.sUrl), QUrl::TolerantMode);
@@ -67,13 +74,6 @@ SHttpResult Get(const SHttpGet& request, const CStopFlag* pStop)
     QTimer totalTimer;
     totalTimer.setSingleShot(true);
     QObject::connect(&totalTimer, &QTimer::timeout, [&] { breakOff(EHttpError::Timeout); });
-    QTimer stopPoll;
-    QObject::connect(&stopPoll, &QTimer::timeout,
-                     [&]
-                     {
-                         if (pStop && pStop->IsSet())
-                             breakOff(EHttpError::Stopped);
-                     });
 
     QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged,
                      [&]
@@ -95,8 +95,6 @@ SHttpResult Get(const SHttpGet& request, const CStopFlag* pStop)
 
     connectTimer.start(int(request.nConnectTimeoutMs));
     totalTimer.start(int(request.nTotalTimeoutMs));
-    if (pStop)
-        stopPoll.start(50);
     if (!pReply->isFinished())
         loop.exec();
 
@@ -110,9 +108,8 @@ SHttpResult Get(const SHttpGet& request, const CStopFlag* pStop)
     if (eBrokenOff != EHttpError::None)
     {
         result.eError = eBrokenOff;
-        result.sError = eBrokenOff == EHttpError::Timeout    ? L"No whole answer in time from " + request.sUrl
-                        : eBrokenOff == EHttpError::TooLarge ? L"The answer is too large: " + request.sUrl
-                                                             : L"The request was stopped: " + request.sUrl;
+        result.sError = eBrokenOff == EHttpError::Timeout ? L"No whole answer in time from " + request.sUrl
+                                                          : L"The answer is too large: " + request.sUrl;
         return result;
     }
     // An answer with a status, 404 or 500 included, is an answer, whatever error Qt names for
@@ -145,11 +142,55 @@ SHttpResult Get(const SHttpGet& request, const CStopFlag* pStop)
     return result;
 }
 
+template <class T>
+bool NumberOf(std::string_view text, T& value)
+{
+    auto [pEnd, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && pEnd == text.data() + text.size();
+}
+
+bool WriteAll(std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
 } // namespace
 
 } // namespace Win
 
-extern "C" Win::SHttpResult QmplHttpGet(const Win::SHttpGet& request, const Win::CStopFlag* pStop)
+int main(int argc, char** argv)
 {
-    return Win::Get(request, pStop);
+    using namespace Win;
+    if (argc != 1 + Http::kHelperArgumentCount)
+    {
+        std::fprintf(stderr, "qmpl-http: Win::HttpGet runs this program for each request\n");
+        return 2;
+    }
+    SHttpGet request;
+    request.sUrl = QString::fromUtf8(argv[1]).toStdWString();
+    request.sAgent = QString::fromUtf8(argv[2]).toStdWString();
+    request.bSystemProxy = std::string_view(argv[3]) == "1";
+    request.bFollowRedirects = std::string_view(argv[4]) == "1";
+    if (!NumberOf(argv[5], request.nConnectTimeoutMs) || !NumberOf(argv[6], request.nTotalTimeoutMs) ||
+        !NumberOf(argv[7], request.nMaxBytes))
+    {
+        std::fprintf(stderr, "qmpl-http: the time-outs and the size are numbers\n");
+        return 2;
+    }
+    // The network classes need the application object of their thread's event loop.
+    int nArgs = 1;
+    QCoreApplication app(nArgs, argv);
+    const SHttpResult result = Get(request);
+    const std::string sHead = std::to_string(int(result.eError)) + " " + std::to_string(result.nStatus) + "\n";
+    const std::string sError = QString::fromStdWString(result.sError).toUtf8().toStdString();
+    return WriteAll(sHead) && WriteAll(result.Answered() ? result.body : sError) ? 0 : 1;
 }
