@@ -132,6 +132,7 @@ void CToolBarButton::CopyFrom(const CToolBarButton& src)
     m_nID = src.m_nID;
     m_nImage = src.m_nImage;
     m_sText = src.m_sText;
+    m_sShownText = src.m_sShownText;
     m_nStyle = src.m_nStyle;
     m_bText = src.m_bText;
     m_crTransparent = src.m_crTransparent;
@@ -160,6 +161,12 @@ void CToolBarButton::SetImage(int nImage)
 void CToolBarButton::SetText(const std::wstring& sText)
 {
     Change(m_sText, sText);
+}
+
+void CToolBarButton::SetShownText(const std::wstring& sText)
+{
+    if (sText != m_sShownText)
+        Change(m_sShownText, sText);
 }
 
 void CToolBarButton::SetStyle(UINT nStyle)
@@ -270,7 +277,7 @@ void CToolBarButton::UpdateButtonWidget()
     }
     const QImage image = ButtonImage();
     pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-    pButton->setText(ButtonText(m_sText));
+    pButton->setText(ButtonText(GetShownText()));
     if (image.isNull())
         pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else
@@ -278,7 +285,7 @@ void CToolBarButton::UpdateButtonWidget()
     pButton->setCheckable((m_nStyle & TBBS_CHECKBOX) != 0);
     pButton->setChecked((m_nStyle & TBBS_CHECKED) != 0);
     pButton->setEnabled(!(m_nStyle & TBBS_DISABLED));
-    pButton->setToolTip(ToolTipFor(m_sText));
+    pButton->setToolTip(ToolTipFor(GetShownText()));
 }
 
 QString CToolBarButton::ToolTipFor(const std::wstring& sText) const
@@ -730,6 +737,8 @@ void CToolBar::UpdateButtons()
             nStyle = ui.m_nCheck != 0 ? (nStyle | TBBS_CHECKED) : (nStyle & ~TBBS_CHECKED);
         if (nStyle != pButton->GetStyle())
             pButton->SetStyle(nStyle);
+        if (ui.m_bTextChanged)
+            pButton->SetShownText(ui.m_sText);
     }
 }
 

@@ -105,6 +105,10 @@ public:
     void SetImage(int nImage);
     const std::wstring& GetText() const { return m_sText; }
     void SetText(const std::wstring& sText);
+    // The name the button shows (its tool tip, and its caption where that shows): what its
+    // command's last update named it, else its text. The text stays what the button is found by.
+    const std::wstring& GetShownText() const { return m_sShownText.empty() ? m_sText : m_sShownText; }
+    void SetShownText(const std::wstring& sText);
     Win::UINT GetStyle() const { return m_nStyle; }
     void SetStyle(Win::UINT nStyle);
     bool IsSeparator() const { return (m_nStyle & TBBS_SEPARATOR) != 0; }
@@ -173,6 +177,7 @@ private:
     Win::UINT m_nID = 0;
     int m_nImage = -1;
     std::wstring m_sText;
+    std::wstring m_sShownText;
     Win::UINT m_nStyle = TBBS_BUTTON;
     bool m_bText = false;
     Win::COLORREF m_crTransparent = Win::CLR_NONE;
@@ -270,8 +275,9 @@ public:
     Win::CWnd* GetCommandTarget() const;
     // Sends a command to the target as a click of its button does.
     void SendCommand(Win::UINT nID);
-    // Asks the target for the state of every command button and shows it (done at idle time).
-    // Each CCmdUI starts with m_nCheck set to the check the button shows.
+    // Asks the target for the state of every command button and shows it (done at idle time):
+    // enabled, checked and the name it shows. Each CCmdUI starts with m_nCheck set to the check
+    // the button shows.
     void UpdateButtons();
 
     // Layer code.

@@ -36,6 +36,7 @@ public:
     std::vector<UINT> m_aCommands;
     std::map<UINT, bool> m_enabled;
     std::map<UINT, int> m_checked;
+    std::map<UINT, std::wstring> m_named;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -56,6 +57,11 @@ public:
             if (const auto it = m_checked.find(pUI->m_nID); it != m_checked.end())
             {
                 pUI->SetCheck(it->second);
+                bHandled = true;
+            }
+            if (const auto it = m_named.find(pUI->m_nID); it != m_named.end())
+            {
+                pUI->SetText(it->second);
                 bHandled = true;
             }
             return bHandled ? 1 : 0;
@@ -124,7 +130,7 @@ TEST_F(KitToolBar, DocksInTheFrameAndSendsItsCommandsThere)
 
 TEST_F(KitToolBar, ButtonsShowTheStateTheFrameReports)
 {
-    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame, Kit::TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | Kit::CBRS_TOP | Kit::CBRS_TOOLTIPS));
     m_bar.InsertButton(Kit::CToolBarButton(410, -1, L"Save"));
     m_bar.InsertButton(Kit::CToolBarButton(411, -1, L"Wrap"));
     m_bar.InsertButton(Kit::CToolBarButton(412, -1, L"Other"));
@@ -139,6 +145,18 @@ TEST_F(KitToolBar, ButtonsShowTheStateTheFrameReports)
     m_frame.m_enabled[410] = true;
     CApp::PumpMessages(100); // a loop that waits for events runs the idle pass, which asks again
     EXPECT_FALSE(m_bar.GetButtonStyle(0) & Kit::TBBS_DISABLED);
+
+    // A name the command gives shows as the tool tip; the button keeps its own text, by which
+    // it is found.
+    auto tip = [&](int i) { return qobject_cast<QToolButton*>(m_bar.GetButton(i)->GetButtonWidget())->toolTip(); };
+    m_frame.m_named[411] = L"Wrap &Words";
+    m_bar.UpdateButtons();
+    EXPECT_EQ(tip(1), QStringLiteral("Wrap Words"));
+    EXPECT_EQ(m_bar.GetButton(1)->GetText(), L"Wrap");
+    EXPECT_EQ(tip(0), QStringLiteral("Save"));
+    m_frame.m_named[411] = L"Wrap";
+    m_bar.UpdateButtons();
+    EXPECT_EQ(tip(1), QStringLiteral("Wrap"));
 }
 
 // A rectangle left of and above the bar takes a button off it, a plain button and a control

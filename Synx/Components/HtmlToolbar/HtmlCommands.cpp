@@ -11,6 +11,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
+#include "Polyglot/Polyglot.h"
 #include "Synx/Components/AutoComplete/XmlHtml/XmlACItem.h"
 #include "Synx/Components/SynxDocument/CommentText.h"
 #include "Win/CharType.h"
@@ -116,6 +117,13 @@ void CHeadHTCommand::Execute(int nArg)
     // The entries belong to the same commands storage as the face; one that is gone does nothing.
     if (m_pChoice && m_pChoice->pChosen != this && QM::Base::IsAlive(m_pChoice->pChosen))
         m_pChoice->pChosen->Execute(nArg);
+}
+
+void CHeadHTCommand::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    CHTCommandBase::UpdateUI(pCmdUI);
+    if (pCmdUI && m_pChoice && QM::Base::IsAlive(m_pChoice->pChosen))
+        pCmdUI->SetText(QM::Polyglot::CPolyglot::LoadStr(m_pChoice->pChosen->GetCaption()));
 }
 
 QM::Editor::IViewEdit* CHTCommandBase::ActiveView() const

@@ -69,6 +69,8 @@ public:
                    std::shared_ptr<SHtmlChoice> pChoice);
 
     void Execute(int nArg) override;
+    // Enabled as every entry is, and named by the entry it applies (its button's tool tip).
+    void UpdateUI(Win::CCmdUI* pCmdUI) override;
     std::wstring GetCommandName() override { return L"CHeadHTCommand"; }
 };
 

@@ -1,11 +1,12 @@
 // The faces of the HTML toolbar's drop-down buttons in the running program's real main frame: a
 // click on the face (not on its arrow) applies the entry shown on it, the first of its list until
 // another one is chosen from the list, and then the last one chosen, as a plain button applies its
-// own markup.
+// own markup. The face's tool tip names that entry.
 #include "tests/integration/synx/htmltoolbar/HtmlToolbarKit.h"
 
 #include "Quillmere/Toolbars/MenuToolbarButton.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/App.h"
 
 #include <QMenu>
 #include <QTest>
@@ -32,6 +33,9 @@ QToolButton* ButtonWidget(CToolbar* pBar, const std::wstring& sCaption)
 // A click on the left part of the button, where its icon is; the arrow is at its right edge.
 void ClickFace(QToolButton* pButton)
 {
+    // As the user's click comes after the frame's idle pass has brought the buttons up to date
+    // (enabled once a document is open).
+    Win::CApp::PumpMessages(60);
     QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, QPoint(6, pButton->height() / 2));
     DocTest::Pump(10);
 }
@@ -97,12 +101,24 @@ TEST_F(HtmlToolbarFace, AClickOnTheFaceAppliesTheEntryShownOnIt)
         EXPECT_EQ(pButton->popupMode(), QToolButton::MenuButtonPopup);
         const std::string sFirst = std::string("<p>one ") + c.szFirst + " two</p>";
         const std::string sLater = std::string("<p>one ") + c.szLater + " two</p>";
+        // The tool tip once the frame's idle update has asked the face's command (a loop that
+        // waits for events runs the idle pass).
+        const auto tip = [pButton]
+        {
+            Win::CApp::PumpMessages(60);
+            return pButton->toolTip().toStdWString();
+        };
+        EXPECT_EQ(tip(), c.szButton);
         EXPECT_EQ(line([&] { ClickFace(pButton); }), sFirst);
         EXPECT_EQ(line([&] { ClickFace(pButton); }), sFirst) << "nothing chosen yet";
+        EXPECT_EQ(tip(), c.szButton);
         EXPECT_EQ(line([&] { ChooseFromList(pButton, QString::fromStdWString(c.szOther)); }), sLater);
+        EXPECT_EQ(tip(), c.szOther);
         EXPECT_EQ(line([&] { ClickFace(pButton); }), sLater);
+        EXPECT_EQ(tip(), c.szOther);
         // The first entry chosen again is the face's choice again.
         EXPECT_EQ(line([&] { ChooseFromList(pButton, QString::fromStdWString(c.szButton)); }), sFirst);
+        EXPECT_EQ(tip(), c.szButton);
         EXPECT_EQ(line([&] { ClickFace(pButton); }), sFirst);
     }
     // A plain button next to them, for comparison: the face of Underline writes its markup.
