@@ -6,9 +6,13 @@ SECTIONS
 {
   .text.startup_run :
   {
-    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
-       text is not split by function) and the static constructors of every source. */
+    /* Run at every start whatever the recording saw: the C runtime's start code, the processor
+       feature probe the compiler's runtime library runs before the constructors and the
+       resource compiler's registration functions (their files' text is not split by function),
+       and the static constructors of every source. */
     *crt*.o(.text)
+    *libgcc.a:cpuinfo.o(.text)
+    *qrc_*.o(.text)
     *(.text.startup .text.startup.*)
     *(.text._ZN12_GLOBAL__N_116WriteMessageLineEiSt17basic_string_viewIcSt11char_traitsIcEEiS3_)
     *(.text._ZN2QM3Log14CMessageWriterC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRKNS3_IwS4_IwESaIwEEE)

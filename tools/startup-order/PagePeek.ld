@@ -6,9 +6,13 @@ SECTIONS
 {
   .text.startup_run :
   {
-    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
-       text is not split by function) and the static constructors of every source. */
+    /* Run at every start whatever the recording saw: the C runtime's start code, the processor
+       feature probe the compiler's runtime library runs before the constructors and the
+       resource compiler's registration functions (their files' text is not split by function),
+       and the static constructors of every source. */
     *crt*.o(.text)
+    *libgcc.a:cpuinfo.o(.text)
+    *qrc_*.o(.text)
     *(.text.startup .text.startup.*)
     *(.text.GetModuleComponent)
     *(.text._Z32qInitResources_PagePeekResourcesv)
@@ -54,6 +58,7 @@ SECTIONS
     *(.text._ZN3Win4CWnd6OnMoveEii)
     *(.text._ZN3Win4CWnd7OnPaintEv)
     *(.text._ZN3Win4CWnd8OnCreateEv)
+    *(.text._ZN3Win4CWnd9OnDestroyEv)
     *(.text._ZN3Win6CCmdUI6EnableEi)
     *(.text._ZN3Win6CCmdUI8SetCheckEi)
     *(.text._ZN3Win7CBitmapD0Ev)
@@ -124,6 +129,7 @@ SECTIONS
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE10deallocateEPS7_m)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE19auto_buffer_destroyEv)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE5clearEv)
+    *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE9push_backERKS7_)
     *(.text._ZN5boost8signals26detail11signal_implIFvPN2QM3SDK5IViewEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS7_EENSC_IFvRKNS0_10connectionES6_EEENS0_5mutexEE14nolock_connectERNS1_23garbage_collecting_lockISJ_EERKNS0_4slotIS7_SD_EENS0_16connect_positionE)
     *(.text._ZN5boost8signals26detail11signal_implIFvPN2QM3SDK5IViewEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS7_EENSC_IFvRKNS0_10connectionES6_EEENS0_5mutexEE21create_new_connectionERNS1_23garbage_collecting_lockISJ_EERKNS0_4slotIS7_SD_EE)
     *(.text._ZN5boost8signals26detail11signal_implIFvPN2QM3SDK5IViewEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS7_EENSC_IFvRKNS0_10connectionES6_EEENS0_5mutexEE35nolock_force_unique_connection_listERNS1_23garbage_collecting_lockISJ_EE)
@@ -217,6 +223,7 @@ SECTIONS
     *(.text._ZNK5boost8signals26detail11signal_implIFvPN2QM3SDK9IDocumentEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS7_EENSC_IFvRKNS0_10connectionES6_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISJ_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS7_SD_EESJ_EEEEEj.isra.0)
     *(.text._ZNK5boost8signals26detail11signal_implIFviENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEiEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj)
     *(.text._ZNK5boost8signals26detail11signal_implIFviENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEiEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj.isra.0)
+    *(.text._ZNK5boost8signals26detail11signal_implIFvvENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj)
     *(.text._ZNK5boost8signals26detail11signal_implIFvvENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj.isra.0)
     *(.text._ZNK5boost8signals26detail14group_key_lessIiSt4lessIiEEclERKSt4pairINS1_15slot_meta_groupENS_8optionalIiEEESC_.constprop.0)
     *(.text._ZNK5boost8signals26detail20connection_body_base17dec_slot_refcountIS2_EEvRNS1_23garbage_collecting_lockIT_EE)
@@ -234,6 +241,7 @@ SECTIONS
     *(.text._ZNKSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EE12_M_check_lenEmPKc)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE4findEwm)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6substrEmm)
+    *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE7compareEPKw.isra.0)
     *(.text._ZNSt10unique_ptrIN2QM8PagePeek10CUIManagerESt14default_deleteIS2_EED1Ev)
     *(.text._ZNSt10unique_ptrIN2QM8PagePeek10CUIManagerESt14default_deleteIS2_EED2Ev)
     *(.text._ZNSt10unique_ptrIN2QM8PagePeek15CHandlerManagerESt14default_deleteIS2_EED1Ev)
@@ -267,12 +275,14 @@ SECTIONS
     *(.text._ZNSt15__uniq_ptr_implIN2QM8PagePeek10CUIManagerESt14default_deleteIS2_EE5resetEPS2_)
     *(.text._ZNSt15__uniq_ptr_implIN2QM8PagePeek15CHandlerManagerESt14default_deleteIS2_EE5resetEPS2_)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE10_M_releaseEv)
+    *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_releaseEv)
     *(.text._ZNSt20back_insert_iteratorIN5boost8signals26detail11auto_bufferINS0_7variantINS0_10shared_ptrIvEEJNS2_23foreign_void_shared_ptrEEEENS2_15store_n_objectsILj10EEENS2_19default_grow_policyESaIS8_EEEEaSERKS8_.isra.0)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EE17_M_realloc_insertIJS9_EEEvN9__gnu_cxx17__normal_iteratorIPS9_SB_EEDpOT_)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EEC1ERKSB_)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EEC2ERKSB_)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EED1Ev)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EED2Ev)
+    *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EE12emplace_backIJS5_EEERS5_DpOT_.isra.0)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EE17_M_realloc_insertIJS5_EEEvN9__gnu_cxx17__normal_iteratorIPS5_S7_EEDpOT_)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EED1Ev)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EED2Ev)

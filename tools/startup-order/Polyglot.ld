@@ -6,9 +6,13 @@ SECTIONS
 {
   .text.startup_run :
   {
-    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
-       text is not split by function) and the static constructors of every source. */
+    /* Run at every start whatever the recording saw: the C runtime's start code, the processor
+       feature probe the compiler's runtime library runs before the constructors and the
+       resource compiler's registration functions (their files' text is not split by function),
+       and the static constructors of every source. */
     *crt*.o(.text)
+    *libgcc.a:cpuinfo.o(.text)
+    *qrc_*.o(.text)
     *(.text.startup .text.startup.*)
     *(.text._ZN2QM4Base11CLazySignalIFvPNS_3SDK19IPreferenceVariableEEE7connectIJPS5_EEEN5boost8signals210connectionEDpOT_)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_110LoadLexemsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
@@ -92,6 +96,8 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE7_S_copyEPcPKcm)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_.constprop.0)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_disposeEv)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_replaceEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6appendEPKw)
@@ -102,9 +108,11 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9_M_mutateEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1IS3_EEPKwRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1IS3_EEPKwRKS3_.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2IS3_EEPKwRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2IS3_EEPKwRKS3_.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC4IS3_EEPKwRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEaSEOS4_.isra.0)

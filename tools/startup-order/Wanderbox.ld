@@ -6,9 +6,13 @@ SECTIONS
 {
   .text.startup_run :
   {
-    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
-       text is not split by function) and the static constructors of every source. */
+    /* Run at every start whatever the recording saw: the C runtime's start code, the processor
+       feature probe the compiler's runtime library runs before the constructors and the
+       resource compiler's registration functions (their files' text is not split by function),
+       and the static constructors of every source. */
     *crt*.o(.text)
+    *libgcc.a:cpuinfo.o(.text)
+    *qrc_*.o(.text)
     *(.text.startup .text.startup.*)
     *(.text.GetModuleComponent)
     *(.text._ZN2QM8Explorer9IExplorerC1Ev)
@@ -65,6 +69,8 @@ SECTIONS
     *(.text._ZN5boost7variantINS_10shared_ptrIvEEJNS_8signals26detail23foreign_void_shared_ptrEEEC1ERKS6_)
     *(.text._ZN5boost7variantINS_10shared_ptrIvEEJNS_8signals26detail23foreign_void_shared_ptrEEEC2ERKS6_)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_10shared_ptrIvEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS4_EE19auto_buffer_destroyEv)
+    *(.text._ZN5boost8signals26detail11auto_bufferINS_10shared_ptrIvEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS4_EEC1Ev)
+    *(.text._ZN5boost8signals26detail11auto_bufferINS_10shared_ptrIvEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS4_EEC2Ev)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE10deallocateEPS7_m)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE19auto_buffer_destroyEv)
     *(.text._ZN5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE5clearEv)
@@ -107,6 +113,8 @@ SECTIONS
     *(.text._ZNK2QM9Wanderbox16CConnectionStore4LoadEv)
     *(.text._ZNK5boost6detail10weak_count9use_countEv.isra.0)
     *(.text._ZNK5boost6detail12shared_count6uniqueEv.isra.0)
+    *(.text._ZNK5boost8signals26detail11signal_implIFvRKSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS9_EEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionISE_EENSJ_IFvRKNS0_10connectionESD_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISQ_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotISE_SK_EESQ_EEEEEj)
+    *(.text._ZNK5boost8signals26detail11signal_implIFvvENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj)
     *(.text._ZNK5boost8signals26detail11signal_implIFvvENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj.isra.0)
     *(.text._ZNK5boost8signals26detail14group_key_lessIiSt4lessIiEEclERKSt4pairINS1_15slot_meta_groupENS_8optionalIiEEESC_.constprop.0)
     *(.text._ZNK5boost8signals26detail20connection_body_base17dec_slot_refcountIS2_EEvRNS1_23garbage_collecting_lockIT_EE)
@@ -151,6 +159,7 @@ SECTIONS
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE10_M_releaseEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_add_ref_copyEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_add_refEv)
+    *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_releaseEv)
     *(.text._ZNSt20back_insert_iteratorIN5boost8signals26detail11auto_bufferINS0_7variantINS0_10shared_ptrIvEEJNS2_23foreign_void_shared_ptrEEEENS2_15store_n_objectsILj10EEENS2_19default_grow_policyESaIS8_EEEEaSERKS8_.isra.0)
     *(.text._ZNSt5mutex4lockEv)
     *(.text._ZNSt6vectorIN2QM9Wanderbox11SConnectionESaIS2_EE14_M_move_assignEOS4_St17integral_constantIbLb1EE.isra.0)
@@ -216,6 +225,7 @@ SECTIONS
     *(.text._ZNSt8functionIFvvEEC2EOS1_)
     *(.text._ZNSt8functionIFvvEEC2Ev)
     *(.text._ZSteqIwEN9__gnu_cxx11__enable_ifIXsrSt9__is_charIT_E7__valueEbE6__typeERKNSt7__cxx1112basic_stringIS3_St11char_traitsIS3_ESaIS3_EEESE_)
+    *(.text._ZSteqIwEN9__gnu_cxx11__enable_ifIXsrSt9__is_charIT_E7__valueEbE6__typeERKNSt7__cxx1112basic_stringIS3_St11char_traitsIS3_ESaIS3_EEESE_.isra.0)
     *(.text._ZSteqIwSt11char_traitsIwEEbSt17basic_string_viewIT_T0_ENSt15__type_identityIS5_E4typeE)
     *(.text._ZSteqIwSt11char_traitsIwESaIwEEbRKNSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEOS8_PKS5_)
@@ -224,6 +234,7 @@ SECTIONS
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_OS8_)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_PKS5_)
+    *(.text._ZStssIwSt11char_traitsIwESaIwEEDTcl21__char_traits_cmp_catIT0_ELi0EEERKNSt7__cxx1112basic_stringIT_S3_T1_EESB_.isra.0)
     *(.text._ZThn56_N2QM9Wanderbox19CWanderboxComponent19GetTemporaryFoldersB5cxx11Ev)
     *(.text._ZThn56_N2QM9Wanderbox19CWanderboxComponent21GetRestoreRemoteFilesEv)
     *(.text.__cpu_indicator_init)

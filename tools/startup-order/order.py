@@ -33,9 +33,13 @@ SECTIONS
 {
   .text.startup_run :
   {
-    /* Run at every start whatever the recording saw: the C runtime's start code (its files'
-       text is not split by function) and the static constructors of every source. */
+    /* Run at every start whatever the recording saw: the C runtime's start code, the processor
+       feature probe the compiler's runtime library runs before the constructors and the
+       resource compiler's registration functions (their files' text is not split by function),
+       and the static constructors of every source. */
     *crt*.o(.text)
+    *libgcc.a:cpuinfo.o(.text)
+    *qrc_*.o(.text)
     *(.text.startup .text.startup.*)
 """
 FOOTER = """\
