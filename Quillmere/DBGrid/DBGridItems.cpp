@@ -21,6 +21,11 @@ bool DrawNullValue(const Kit::CGridItem& item, CDC* pDC, RECT rect)
     return true;
 }
 
+std::wstring BinaryValueText(std::size_t nBytes)
+{
+    return L"(binary, " + std::to_wstring(nBytes) + (nBytes == 1 ? L" byte)" : L" bytes)");
+}
+
 CDBGridItemInt::CDBGridItemInt()
 {
     m_sValidChars = L"1234567890-";

@@ -1,6 +1,8 @@
 #pragma once
 // The cell classes of the database grid, one per column kind. Each is the kit's cell over
-// the value the data handler gives; NULL (an empty value) is drawn as "Null" in grey.
+// the value the data handler gives; NULL (an empty value) is drawn as "Null" in grey, and a
+// binary value as "(binary, N bytes)": bytes are no text to show or edit, and what is typed over
+// one replaces it as a text.
 
 #include "Kit/GridCtrl.h"
 
@@ -15,6 +17,8 @@ class CDC;
 // Draws a NULL value as "Null" in RGB(156, 156, 156), inset 3 pixels, with an ellipsis where
 // it does not fit, aligned as the column; true when it drew (the value is NULL).
 bool DrawNullValue(const Kit::CGridItem& item, Win::CDC* pDC, Win::RECT rect);
+// "(binary, N bytes)".
+std::wstring BinaryValueText(std::size_t nBytes);
 
 template <class TBase> class CDBGridItem : public TBase
 {
@@ -24,6 +28,21 @@ public:
     {
         if (!DrawNullValue(*this, pDC, rect))
             TBase::OnDrawValue(pDC, rect);
+    }
+    std::wstring FormatItem() const override
+    {
+        if (this->m_value.vt == Win::VT_BYTES)
+            return BinaryValueText(this->m_value.bytes.size());
+        return TBase::FormatItem();
+    }
+    bool TextToVar(const std::wstring& sText) override
+    {
+        if (this->m_value.vt != Win::VT_BYTES)
+            return TBase::TextToVar(sText);
+        // The label given back unchanged keeps the bytes.
+        if (sText != FormatItem())
+            this->m_value = Win::VARIANT::FromString(sText);
+        return true;
     }
 };
 

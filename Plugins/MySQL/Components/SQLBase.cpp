@@ -41,7 +41,8 @@ CSQLResult::CSQLResult(CSQLConnectionThread* pConnection, st_mysql_res* pResult)
             MYSQL_FIELD* pFields = mysql_fetch_fields(m_pResult);
             for (unsigned i = 0; i < n; ++i)
                 m_aFields.push_back({std::string(pFields[i].name, pFields[i].name_length),
-                                     static_cast<int>(pFields[i].type), pFields[i].flags, pFields[i].length});
+                                     static_cast<int>(pFields[i].type), pFields[i].flags, pFields[i].length,
+                                     pFields[i].decimals, pFields[i].charsetnr});
         });
 }
 

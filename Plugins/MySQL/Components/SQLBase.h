@@ -37,6 +37,9 @@ public:
     int GetFieldType(unsigned i) const { return m_aFields[i].nType; }
     unsigned GetFieldFlags(unsigned i) const { return m_aFields[i].nFlags; }
     unsigned long GetFieldLength(unsigned i) const { return m_aFields[i].nLength; }
+    // Digits after the point (of a second, for the time types) and the character set number.
+    unsigned GetFieldDecimals(unsigned i) const { return m_aFields[i].nDecimals; }
+    unsigned GetFieldCharset(unsigned i) const { return m_aFields[i].nCharset; }
 
     // Moves to the next row; false after the last. A failure while reading (a lost connection,
     // a statement stopped by the server) raises CSQLException.
@@ -54,6 +57,8 @@ private:
         int nType = 0;
         unsigned nFlags = 0;
         unsigned long nLength = 0;
+        unsigned nDecimals = 0;
+        unsigned nCharset = 0;
     };
     using CRow = std::vector<std::optional<std::string>>;
     CSQLConnectionThread* m_pConnection;

@@ -306,6 +306,36 @@ TEST_F(SGridFixture, IntegerTextsMustPrintBackAsThemselves)
     }
 }
 
+TEST_F(SGridFixture, BinaryValuesShowTheirSizeAndStayBytesUntilReplaced)
+{
+    const VARIANT bytes = VARIANT::FromBytes({0, 0x27, 0xFF});
+    table.columns = {{7, L"blob"}, {0, L"bits"}};
+    table.rows = {{bytes, VARIANT::FromBytes({0xA5})}};
+    table.Fill(pGrid);
+    Pump();
+    EXPECT_EQ(pWnd->MakeItem(0, 0)->FormatItem(), L"(binary, 3 bytes)");
+    EXPECT_EQ(pWnd->MakeItem(0, 1)->FormatItem(), L"(binary, 1 byte)");
+    // The label given back keeps the bytes; a text typed over them replaces them.
+    std::unique_ptr<Kit::CGridItem> pItem = pWnd->MakeItem(0, 0);
+    EXPECT_TRUE(pItem->TextToVar(L"(binary, 3 bytes)"));
+    EXPECT_EQ(pItem->m_value, bytes);
+    EXPECT_TRUE(pItem->TextToVar(L"new text"));
+    EXPECT_EQ(pItem->m_value, VARIANT::FromString(L"new text"));
+    // An edit ended without a change stores nothing.
+    ClickCell(0, 1);
+    Key(Qt::Key_F2);
+    if (pWnd->IsEditing())
+    {
+        EXPECT_EQ(pWnd->GetEditText(), L"(binary, 1 byte)");
+        Key(Qt::Key_Return);
+    }
+    for (const auto& update : table.aUpdates)
+    {
+        EXPECT_EQ(update.value, VARIANT::FromBytes({0xA5}));
+    }
+    EXPECT_EQ(table.rows[0][1], VARIANT::FromBytes({0xA5}));
+}
+
 TEST_F(SGridFixture, CopyingTwoRowsOfThreeColumns)
 {
     TextTable(4, 4);
