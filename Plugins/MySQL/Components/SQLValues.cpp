@@ -477,7 +477,7 @@ std::wstring ToSqlText(const Win::VARIANT& value, const CDBFieldInfo& info, cons
         const std::string sNarrow = Narrow(sText);
         // A number in the server's digits is written as a number: quoted, the server would
         // compare it as a double.
-        if ((IsIntegerType(info.m_nType) && IsIntegerText(sNarrow)) ||
+        if (((IsIntegerType(info.m_nType) || info.m_nType == FieldType::Bit) && IsIntegerText(sNarrow)) ||
             ((info.m_nType == FieldType::Decimal || info.m_nType == FieldType::NewDecimal) && IsDecimalText(sNarrow)))
             return sText;
         return QuoteText(connection, sText);

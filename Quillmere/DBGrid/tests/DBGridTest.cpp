@@ -324,11 +324,9 @@ TEST_F(SGridFixture, BinaryValuesShowTheirSizeAndStayBytesUntilReplaced)
     // An edit ended without a change stores nothing.
     ClickCell(0, 1);
     Key(Qt::Key_F2);
-    if (pWnd->IsEditing())
-    {
-        EXPECT_EQ(pWnd->GetEditText(), L"(binary, 1 byte)");
-        Key(Qt::Key_Return);
-    }
+    ASSERT_TRUE(pWnd->IsEditing());
+    EXPECT_EQ(pWnd->GetEditText(), L"(binary, 1 byte)");
+    Key(Qt::Key_Return);
     for (const auto& update : table.aUpdates)
     {
         EXPECT_EQ(update.value, VARIANT::FromBytes({0xA5}));

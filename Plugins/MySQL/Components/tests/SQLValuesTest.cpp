@@ -227,6 +227,8 @@ TEST_F(SQLValues, TextsAndBytesComeBackEqual)
         EXPECT_EQ(RoundTrip(c.first, VARIANT::FromBytes(c.second)), VARIANT::FromBytes(c.second))
             << Win::ToUtf8(c.first);
     }
+    // Digits typed over a BIT value are its number.
+    EXPECT_EQ(RoundTrip(L"BIT(8)", Text(L"165")), VARIANT::FromBytes({0xA5}));
     // A text column of a binary collation is text, not bytes.
     back = RoundTrip(L"TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin", Text(L"Zeichen ä"), &info);
     EXPECT_EQ(back, Text(L"Zeichen ä"));
