@@ -4,6 +4,7 @@
 
 #include "tests/integration/synx/factories/FactoryKit.h"
 
+#include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 #include "Interface/SyntaxParser/ITodoHandler.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
