@@ -454,6 +454,10 @@ std::wstring ToSqlText(const Win::VARIANT& value, const CDBFieldInfo& info, cons
     case Win::VT_I8:
         return std::to_wstring(value.llVal);
     case Win::VT_R8:
+        // A FLOAT column compares as the double of its float: written as that, a value read
+        // from it matches it again, and one stored is the float it would be anyway.
+        if (info.m_nType == FieldType::Float && std::fabs(value.dblVal) <= std::numeric_limits<float>::max())
+            return DoubleText(static_cast<double>(static_cast<float>(value.dblVal)));
         return DoubleText(value.dblVal);
     case Win::VT_DATE:
         return L"'" + DateToSqlText(value, info) + L"'";

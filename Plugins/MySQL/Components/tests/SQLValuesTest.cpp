@@ -112,6 +112,14 @@ TEST_F(SQLValues, NumbersComeBackExactly)
             EXPECT_EQ(std::signbit(back.dblVal), std::signbit(d)) << d;
         }
     }
+    // A FLOAT holds the float nearest the value: written as that float, the row is found by the
+    // value it was given. (The server's text of a FLOAT has six digits: a value of more digits
+    // comes back rounded to them.)
+    for (const double d : {1.1, -0.3, 1e-30, 123456.0})
+    {
+        const VARIANT back = RoundTrip(L"FLOAT", VARIANT::FromR8(d));
+        EXPECT_EQ(back, VARIANT::FromR8(d)) << d;
+    }
     const struct
     {
         const wchar_t* pszDeclaration;
