@@ -213,6 +213,10 @@ TEST_F(BracketIncrementalTest, TypingWithTheWorkerLeavesThePairsOfAWholeParse)
     {
         for (;;)
         {
+            // Asked before the queue is looked at: the worker posts its completion before it ends,
+            // so a worker seen ended has left its completion there (asked after, a completion
+            // posted in between would be left for the next edit to run).
+            const bool bBusy = pEdited->pParser->GetImpl()->GetCache().IsWorkerBusy();
             std::function<void()> fn;
             {
                 std::lock_guard lock(mutex);
@@ -224,7 +228,7 @@ TEST_F(BracketIncrementalTest, TypingWithTheWorkerLeavesThePairsOfAWholeParse)
             }
             if (fn)
                 fn();
-            else if (pEdited->pParser->GetImpl()->GetCache().IsWorkerBusy())
+            else if (bBusy)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             else
                 return;
