@@ -613,16 +613,19 @@ void CPackedMemberInfo::AppendText(std::wstring& sOut) const
         return;
     }
     const std::byte* pBlock = m_pBlock.get();
-    const auto Field = [&](const SBlock::SText& text, const wchar_t* szTag)
+    const auto Field = [&](const SBlock::SText& text, std::wstring_view sTag)
     {
-        text.ForEach(
-            [&](wchar_t ch)
-            {
-                sOut += ch;
-                if (ch == L';')
-                    sOut += L's';
-            });
-        sOut += szTag;
+        // The text at once, and escaped again only when it holds a ";" (a type or a value
+        // seldom does): a cache writes this for every member.
+        const std::size_t nFrom = sOut.size();
+        text.AppendTo(sOut);
+        if (std::wstring_view(sOut).find(L';', nFrom) != std::wstring_view::npos)
+        {
+            const std::wstring sText = sOut.substr(nFrom);
+            sOut.resize(nFrom);
+            AppendEscaped(sOut, sText);
+        }
+        sOut += sTag;
     };
     const std::size_t nBases = SBlock::Word(pBlock, SBlock::Bases);
     const std::size_t nParams = SBlock::Word(pBlock, SBlock::Params);
@@ -656,11 +659,11 @@ bool operator==(const SMemberLocation& a, const SMemberLocation& b)
     return a.file == b.file && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
-std::wstring LocationToText(const SMemberLocation& location)
+namespace
+{
+void AppendLocationText(std::wstring& sOut, const SMemberLocation& location)
 {
     const auto& [file, x1, y1, x2, y2] = location;
-    std::wstring sOut;
-    sOut.reserve(file.size() + 24);
     AppendEscaped(sOut, file.str());
     sOut += L";f";
     for (const int n : {x1, y1, x2, y2})
@@ -669,6 +672,14 @@ std::wstring LocationToText(const SMemberLocation& location)
         sOut += L';';
     }
     sOut += L';';
+}
+} // namespace
+
+std::wstring LocationToText(const SMemberLocation& location)
+{
+    std::wstring sOut;
+    sOut.reserve(location.file.size() + 24);
+    AppendLocationText(sOut, location);
     return sOut;
 }
 
@@ -766,13 +777,25 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
     return aClasses;
 }
 
-std::wstring RegionText(const ISynRegion* pRegion)
+namespace
+{
+void AppendRegionText(std::wstring& sOut, const ISynRegion* pRegion)
 {
     if (!pRegion)
-        return {};
+        return;
     // Regions answer their names through non-const calls; asking changes nothing.
     auto* p = const_cast<ISynRegion*>(pRegion);
-    return p->GetLanguage() + L":" + p->GetName();
+    sOut += p->GetLanguage();
+    sOut += L':';
+    sOut += p->GetName();
+}
+} // namespace
+
+std::wstring RegionText(const ISynRegion* pRegion)
+{
+    std::wstring sOut;
+    AppendRegionText(sOut, pRegion);
+    return sOut;
 }
 
 CPhpMember::CPhpMember(std::wstring_view sName, const ISynRegion* pRegion)
@@ -789,16 +812,24 @@ CPhpMember::CPhpMember(const SSemanticTreeNode& node, const CSharedPath& file)
 std::wstring CPhpMember::ToText() const
 {
     std::wstring sOut;
-    sOut.reserve(m_sName.size() + 64 + m_Info.BlockSize());
+    AppendText(sOut);
+    return sOut;
+}
+
+void CPhpMember::AppendText(std::wstring& sOut) const
+{
+    std::size_t nLocations = 0;
+    for (const SMemberLocation& location : m_aLocations)
+        nLocations += location.file.size() + 24;
+    sOut.reserve(sOut.size() + m_sName.size() + 64 + nLocations + m_Info.BlockSize());
     sOut += m_sName;
     sOut += L';';
-    sOut += RegionText(m_pRegion);
+    AppendRegionText(sOut, m_pRegion);
     sOut += L';';
     for (const SMemberLocation& location : m_aLocations)
-        sOut += LocationToText(location);
+        AppendLocationText(sOut, location);
     sOut += kPositions;
     m_Info.AppendText(sOut);
-    return sOut;
 }
 
 std::wstring CPhpMember::FromText(std::wstring_view sText)

@@ -120,6 +120,8 @@ public:
     // name ";" region ";" (only ";" without region), the locations,
     // ";;vpos", the details; the children are not part of it.
     std::wstring ToText() const;
+    // ToText appended to sOut (a writer of many members keeps one buffer for them all).
+    void AppendText(std::wstring& sOut) const;
     // Fills name, locations and details from a text form and answers the
     // region's full name as it stands there (possibly empty) for the caller to
     // resolve. A text without ";;vpos" throws CCriticalError

@@ -91,33 +91,41 @@ constexpr std::array<unsigned char, 0x80> kPlainAscii = []
     return a;
 }();
 
-// A character that goes out as it is (one look-up: this runs for every character of a cache).
-[[gnu::always_inline]] inline bool IsPlainAscii(wchar_t ch, bool bApostrophe)
-{
-    const auto c = static_cast<std::uint32_t>(ch);
-    return c < kPlainAscii.size() && (kPlainAscii[c] & (bApostrophe ? 1 : 2)) != 0;
-}
+// The plain characters copied at a time (a member of a code model's cache is some 300).
+constexpr std::size_t kPlainStretch = 256;
 
 template <class TString> void AppendAttribute(TString& sOut, std::wstring_view sText, bool bApostrophe)
 {
     using TChar = typename TString::value_type;
+    const unsigned char nPlainBit = bApostrophe ? 1 : 2;
     for (std::size_t nAt = 0; nAt < sText.size(); ++nAt)
     {
-        // A run of plain characters (most of a text: a name, a path) goes out in one step; a cache
-        // of the code model writes a path into every member's location.
-        std::size_t nPlain = nAt;
-        while (nPlain < sText.size() && IsPlainAscii(sText[nPlain], bApostrophe))
-            ++nPlain;
-        if (nPlain > nAt)
+        // A run of plain characters (most of a text: a name, a path) is copied as it is scanned,
+        // in one pass: a cache of the code model writes a path into every member's location. Room
+        // is made a stretch at a time and what the run leaves of it dropped, so that a text of
+        // many entities does not clear the room for its whole rest at each of them.
+        for (;;)
         {
+            const std::size_t nRoom = std::min(sText.size() - nAt, kPlainStretch);
             const std::size_t nOld = sOut.size();
+            sOut.resize(nOld + nRoom);
+            TChar* pTo = sOut.data() + nOld;
+            const std::size_t nStop = nAt + nRoom;
+            std::size_t nPlain = nAt;
+            for (; nPlain < nStop; ++nPlain)
+            {
+                const auto c = static_cast<std::uint32_t>(sText[nPlain]);
+                if (c >= kPlainAscii.size() || (kPlainAscii[c] & nPlainBit) == 0)
+                    break;
+                *pTo++ = TChar(c);
+            }
             sOut.resize(nOld + (nPlain - nAt));
-            std::transform(sText.begin() + nAt, sText.begin() + nPlain, sOut.begin() + nOld,
-                           [](wchar_t c) { return TChar(c); });
             nAt = nPlain;
-            if (nAt == sText.size())
+            if (nPlain < nStop || nAt == sText.size())
                 break;
         }
+        if (nAt == sText.size())
+            break;
         const wchar_t ch = sText[nAt];
         if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
             AppendAscii(sOut, pszEntity);

@@ -232,6 +232,11 @@ TEST(XmlEscapeAttributeTest, EscapesWhatAReaderWouldChangeAndDropsWhatXmlCannotC
         {std::wstring(L"a\x01" L"b\x0b\x1f" L"c") + wchar_t(0xDC80) + L"\uFFFE", true, L"abc"},
         {L"Gr\u00f6\u00dfe \u4e2d \U0001F600", true, L"Gr\u00f6\u00dfe \u4e2d \U0001F600"},
         {L"", true, L""},
+        // Plain runs longer than the writer copies at a time, an entity on either side of the
+        // seam and right at it, and the end of the text at a seam.
+        {std::wstring(256, L'a') + L"&" + std::wstring(255, L'b') + L"\"" + std::wstring(600, L'c') + L"\u00e9<", true,
+         std::wstring(256, L'a') + L"&amp;" + std::wstring(255, L'b') + L"&quot;" + std::wstring(600, L'c') + L"\u00e9&lt;"},
+        {std::wstring(512, L'x'), false, std::wstring(512, L'x')},
     };
     for (const SEscapeCase& c : aCases)
     {

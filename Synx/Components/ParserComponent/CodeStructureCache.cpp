@@ -67,16 +67,20 @@ struct SCacheOut
     }
 };
 
-void AppendMember(SCacheOut& out, const CNode* pNode)
+// A member and those below it; sText is the buffer every member's text form is made in.
+void AppendMember(SCacheOut& out, const CNode* pNode, std::wstring& sText)
 {
     out << "<treenode node=\"";
-    QM::XML::AppendEscapedXmlAttribute(out.sBytes, pNode->data.ToText());
+    sText.clear();
+    pNode->data.AppendText(sText);
+    QM::XML::AppendEscapedXmlAttribute(out.sBytes, sText);
     out << "\">\n";
     out.Piece();
     for (const CNode* c = pNode->first_child; c; c = c->next_sibling)
-        AppendMember(out, c);
+        AppendMember(out, c, sText);
     out << "</treenode>\n";
 }
+
 
 bool IsOwnRootMember(const CNode* pNode)
 {
@@ -121,8 +125,9 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
             try
             {
                 const std::size_t nEnd = std::min(aTop.size(), (i + 1) * kMembersPerRange);
+                std::wstring sText;
                 for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
-                    AppendMember(part, aTop[n]);
+                    AppendMember(part, aTop[n], sText);
             }
             catch (...)
             {
@@ -186,8 +191,11 @@ void AppendPhpTree(SCacheOut& out, const CTree& tree, unsigned nThreads = 1)
     if (nThreads > 1)
         AppendMembersOnThreads(out, aTop, nThreads);
     else
+    {
+        std::wstring sText;
         for (const CNode* c : aTop)
-            AppendMember(out, c);
+            AppendMember(out, c, sText);
+    }
     out << "</phptree>\n";
 }
 
