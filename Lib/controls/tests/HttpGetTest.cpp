@@ -108,20 +108,51 @@ TEST(HttpGetTest, AStopBreaksOffTheRequestAndTheCallerNeverLoadsTheNetworkLibrar
     ASSERT_EQ(HttpGet(request).body, "hello there");
 
     // The server answers in 3 s; the stop comes long before, and the request ends with it.
+    // Meanwhile the client program's command line, which every user of the machine can read,
+    // holds no address (one may carry a password).
     SHttpGet slow;
     slow.sUrl = server.Url("/slow.png");
     CStopFlag stop;
+    std::string sClientCommand;
     std::thread stopper(
-        [&stop]
+        [&stop, &sClientCommand]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string sSelf = ReadWholeFile(L"/proc/self/stat");
+            const std::string sPid = sSelf.substr(0, sSelf.find(' '));
+            const auto start = std::chrono::steady_clock::now();
+            while (sClientCommand.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            {
+                for (const SDirEntry& entry : ListDirectory(L"/proc"))
+                {
+                    if (!entry.bIsFolder || entry.sName.find_first_not_of(L"0123456789") != std::wstring::npos)
+                        continue;
+                    try
+                    {
+                        // "pid (comm) state ppid ...": the parent follows the name's closing bracket.
+                        const std::string sStat = ReadWholeFile(L"/proc/" + entry.sName + L"/stat");
+                        const std::size_t nClose = sStat.rfind(')');
+                        if (sStat.find("(qmpl-http)") == std::string::npos || nClose == std::string::npos ||
+                            sStat.compare(nClose + 4, sPid.size() + 1, sPid + " ") != 0)
+                            continue;
+                        sClientCommand = ReadWholeFile(L"/proc/" + entry.sName + L"/cmdline");
+                    }
+                    catch (const std::exception&)
+                    {
+                        // A process that ended while it was read.
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             stop.Set();
         });
     const auto start = std::chrono::steady_clock::now();
     const SHttpResult stopped = HttpGet(slow, &stop);
     stopper.join();
     EXPECT_EQ(stopped.eError, EHttpError::Stopped) << ToUtf8(stopped.sError);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    ASSERT_FALSE(sClientCommand.empty()) << "no client program seen";
+    EXPECT_EQ(sClientCommand.find("slow.png"), std::string::npos) << sClientCommand;
+    EXPECT_EQ(sClientCommand.find("127.0.0.1"), std::string::npos) << sClientCommand;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 
     // A secure request to a server that speaks plain HTTP: the secure channel's set-up begins
     // and fails.

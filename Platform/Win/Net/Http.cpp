@@ -7,6 +7,7 @@
 #include "Win/Process.h"
 #include "Win/Sync.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -58,15 +59,20 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
     const std::wstring sHelper = PathBesideLayer(Http::kHelperName);
     if (sHelper.empty())
         return Failed(EHttpError::Network, L"HTTP client: cannot find the layer's own library");
+    // One request line each: an address with a line break is no address, and the agent name
+    // loses its breaks.
+    if (request.sUrl.find_first_of(L"\r\n") != std::wstring::npos)
+        return Failed(EHttpError::Scheme, L"Only http and https addresses are fetched: " + request.sUrl);
+    std::wstring sAgent = request.sAgent;
+    std::replace_if(sAgent.begin(), sAgent.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+    const std::string sRequest = ToUtf8(request.sUrl) + "\n" + ToUtf8(sAgent) + "\n" +
+                                 (request.bSystemProxy ? "1\n" : "0\n") + (request.bFollowRedirects ? "1\n" : "0\n") +
+                                 std::to_string(request.nConnectTimeoutMs) + "\n" +
+                                 std::to_string(request.nTotalTimeoutMs) + "\n" + std::to_string(request.nMaxBytes) +
+                                 "\n";
     SProcessOptions options;
-    options.aArgs = {sHelper,
-                     request.sUrl,
-                     request.sAgent,
-                     request.bSystemProxy ? L"1" : L"0",
-                     request.bFollowRedirects ? L"1" : L"0",
-                     std::to_wstring(request.nConnectTimeoutMs),
-                     std::to_wstring(request.nTotalTimeoutMs),
-                     std::to_wstring(request.nMaxBytes)};
+    options.aArgs = {sHelper};
+    options.bPipeStdin = true;
     options.bPipeStdout = true;
     options.bPipeStderr = true;
     CProcess helper;
@@ -78,6 +84,9 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
     {
         return Failed(EHttpError::Network, L"HTTP client: " + FromUtf8(e.what()));
     }
+    // A few hundred bytes: the pipe takes them at once.
+    helper.WriteStdin(sRequest);
+    helper.CloseStdin();
     // The helper keeps the time-outs itself; this bound only catches a helper that hangs.
     const std::uint64_t nGiveUpAt = GetTickCount64() + request.nTotalTimeoutMs + 10000;
     std::string sOut, sErr;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace Win
@@ -170,22 +171,30 @@ bool WriteAll(std::string_view bytes)
 int main(int argc, char** argv)
 {
     using namespace Win;
-    if (argc != 1 + Http::kHelperArgumentCount)
+    if (argc != 1)
     {
         std::fprintf(stderr, "qmpl-http: Win::HttpGet runs this program for each request\n");
         return 2;
     }
+    std::string sInput;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        sInput.append(buffer, n);
+    std::vector<std::string_view> aLines;
+    for (std::size_t nAt = 0, nEnd; (nEnd = sInput.find('\n', nAt)) != std::string::npos; nAt = nEnd + 1)
+        aLines.push_back(std::string_view(sInput).substr(nAt, nEnd - nAt));
     SHttpGet request;
-    request.sUrl = QString::fromUtf8(argv[1]).toStdWString();
-    request.sAgent = QString::fromUtf8(argv[2]).toStdWString();
-    request.bSystemProxy = std::string_view(argv[3]) == "1";
-    request.bFollowRedirects = std::string_view(argv[4]) == "1";
-    if (!NumberOf(argv[5], request.nConnectTimeoutMs) || !NumberOf(argv[6], request.nTotalTimeoutMs) ||
-        !NumberOf(argv[7], request.nMaxBytes))
+    if (aLines.size() != std::size_t(Http::kRequestLines) || !NumberOf(aLines[4], request.nConnectTimeoutMs) ||
+        !NumberOf(aLines[5], request.nTotalTimeoutMs) || !NumberOf(aLines[6], request.nMaxBytes))
     {
-        std::fprintf(stderr, "qmpl-http: the time-outs and the size are numbers\n");
+        std::fprintf(stderr, "qmpl-http: the request comes on the standard input, as HttpHelper.h says\n");
         return 2;
     }
+    auto Text = [](std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdWString(); };
+    request.sUrl = Text(aLines[0]);
+    request.sAgent = Text(aLines[1]);
+    request.bSystemProxy = aLines[2] == "1";
+    request.bFollowRedirects = aLines[3] == "1";
     // The network classes need the application object of their thread's event loop.
     int nArgs = 1;
     QCoreApplication app(nArgs, argv);
