@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -260,8 +261,11 @@ bool CToolBarButton::IsOnBar() const
 
 void CToolBarButton::ShowOnBar()
 {
+    // The empty space before a button goes off the bar with it: it would keep its width there.
     if (m_pAction)
         m_pAction->setVisible(IsOnBar());
+    if (m_pGapAction)
+        m_pGapAction->setVisible(IsOnBar());
 }
 
 void CToolBarButton::UpdateButtonWidget()
@@ -275,7 +279,12 @@ void CToolBarButton::UpdateButtonWidget()
             m_pWidget->setEnabled(!(m_nStyle & TBBS_DISABLED));
         return;
     }
-    const QImage image = ButtonImage();
+    QImage image = ButtonImage();
+    // A button placed narrower than its picture shows the middle of it, as a bar draws a picture
+    // clipped to its button, rather than the whole picture shrunk to a smudge.
+    if (const int cxPlaced = int(m_rcUser.right - m_rcUser.left);
+        !image.isNull() && m_bPlacedByUser && cxPlaced > 2 && image.width() > cxPlaced)
+        image = image.copy((image.width() - (cxPlaced - 2)) / 2, 0, cxPlaced - 2, image.height());
     pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     pButton->setText(ButtonText(GetShownText()));
     if (image.isNull())
@@ -314,7 +323,13 @@ void CToolBarButton::OnMove()
         const int cx = m_rcUser.right - m_rcUser.left;
         const int cy = m_rcUser.bottom - m_rcUser.top;
         if (cx > 0 && cy > 0)
+        {
+            const bool bResized = m_pWidget->width() != cx;
             m_pWidget->setFixedSize(cx, cy);
+            // Its picture is cut to the new width.
+            if (bResized && qobject_cast<QToolButton*>(m_pWidget))
+                UpdateButtonWidget();
+        }
     }
 }
 
@@ -614,6 +629,21 @@ bool CToolBar::SetButtonRect(int nIndex, const RECT& rect)
     return true;
 }
 
+namespace
+{
+
+// The width the bar's layout gives the widget: its own while it is shown, else the one it asks
+// for (a widget in the overflow keeps the geometry it last had on the bar).
+int LaidOutWidth(const QWidget* pWidget)
+{
+    if (pWidget->isVisible())
+        return pWidget->width();
+    const int cxHint = pWidget->sizeHint().expandedTo(pWidget->minimumSizeHint()).width();
+    return std::clamp(cxHint, pWidget->minimumWidth(), pWidget->maximumWidth());
+}
+
+} // namespace
+
 void CToolBar::PlaceAtLeftEdges()
 {
     QToolBar* pBar = GetToolBarWidget();
@@ -621,49 +651,116 @@ void CToolBar::PlaceAtLeftEdges()
     // later is placed when it gets its size.
     if (!pBar || !pBar->isVisible() || pBar->orientation() != Qt::Horizontal || !pBar->layout())
         return;
-    pBar->layout()->activate();
-    // A new gap brings the layout's spacing after it as well; the next pass measures again.
-    for (int nPass = 0; nPass < 3; ++nPass)
+    QLayout* pLayout = pBar->layout();
+    pLayout->activate();
+    // The gaps are worked out afresh from the bar's items each time (the same rectangles give the
+    // same gaps): the layout places its items one after another, each followed by the spacing,
+    // a gap being an item of its own. Measuring a button's place on the bar instead reads a
+    // stale place for a button the bar has moved into its overflow list, and the gap before it
+    // grew with every layout.
+    const int cxSpacing = std::max(0, pLayout->spacing());
+    // The room the layout gives its items: its rectangle less its margins and the handle a bar
+    // in a main window has, counted from where the first item starts.
+    const QMargins margins = pLayout->contentsMargins();
+    const int cxHandle = pBar->isMovable() && qobject_cast<QMainWindow*>(pBar->parentWidget())
+                             ? pBar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, pBar)
+                             : 0;
+    const int cxRoom = pLayout->geometry().width() - margins.left() - margins.right() - cxHandle;
+    std::map<const QAction*, CToolBarButton*> buttonOf;
+    std::map<const QAction*, CToolBarButton*> gapOf;
+    for (const auto& pButton : m_aButtons)
     {
-        // A wider gap moves every button after it by as much.
-        int nShift = 0;
-        for (const auto& pButton : m_aButtons)
-        {
-            if (!pButton->m_bPlacedByUser || pButton->m_rcUser.left <= 0 || !pButton->m_pWidget ||
-                !pButton->IsOnBar())
-                continue;
-            const int nGap = pButton->m_pGap ? pButton->m_pGap->width() : 0;
-            const int nMove = int(pButton->m_rcUser.left) - (pButton->m_pWidget->geometry().left() + nShift);
-            const int nWanted = std::max(0, nGap + nMove);
-            if (nWanted == nGap || (!pButton->m_pGap && nMove <= 0))
-                continue;
-            if (!pButton->m_pGap)
-            {
-                // Made by its action inside the bar, as the buttons are: a widget handed to the
-                // bar (insertWidget) leaves the window when it is set and again when the bar goes,
-                // and each time Qt walks the focus chain of the whole main window, which holds
-                // every open document's widgets.
-                auto* pGapAction = new CButtonAction(pBar,
-                                                     [](QWidget* pParent)
-                                                     {
-                                                         auto* pGap = new QWidget(pParent);
-                                                         pGap->setFixedHeight(1);
-                                                         return pGap;
-                                                     });
-                pBar->insertAction(pButton->m_pAction, pGapAction);
-                pButton->m_pGapAction = pGapAction;
-                pButton->m_pGap = pBar->widgetForAction(pGapAction);
-                if (!pButton->m_pGap)
-                    continue;
-            }
-            pButton->m_pGap->setFixedWidth(nWanted);
-            nShift += nWanted - nGap;
-        }
-        if (nShift == 0)
-            return;
-        pBar->layout()->invalidate();
-        pBar->layout()->activate();
+        if (pButton->m_pAction)
+            buttonOf[pButton->m_pAction] = pButton.get();
+        if (pButton->m_pGapAction)
+            gapOf[pButton->m_pGapAction] = pButton.get();
     }
+    struct SGap
+    {
+        CToolBarButton* pButton;
+        int cxWanted;
+    };
+    std::vector<SGap> aGaps;
+    int x = -1;
+    int xEnd = 0;
+    int xLimit = 0;
+    for (QAction* pAction : pBar->actions())
+    {
+        if (!pAction->isVisible())
+            continue;
+        QWidget* pWidget = pBar->widgetForAction(pAction);
+        if (!pWidget)
+            continue;
+        if (x < 0)
+        {
+            x = pWidget->isVisible() ? pWidget->geometry().left() : margins.left() + cxHandle;
+            xLimit = x + cxRoom;
+        }
+        if (gapOf.count(pAction))
+            continue; // counted with its button, below
+        auto itButton = buttonOf.find(pAction);
+        CToolBarButton* pButton = itButton != buttonOf.end() ? itButton->second : nullptr;
+        if (pButton && pButton->m_bPlacedByUser && pButton->m_rcUser.left > 0)
+        {
+            // A gap (new or kept) is an item with the spacing after it.
+            const int cxGap = std::max(0, int(pButton->m_rcUser.left) - x - cxSpacing);
+            if (pButton->m_pGap || cxGap > 0)
+            {
+                aGaps.push_back(SGap{pButton, cxGap});
+                x += cxGap + cxSpacing;
+            }
+        }
+        else if (pButton && pButton->m_pGap)
+            aGaps.push_back(SGap{pButton, 0});
+        x += LaidOutWidth(pWidget);
+        xEnd = x;
+        x += cxSpacing;
+    }
+    // Past the bar's room a button would go into the overflow list: the gaps give way, the last
+    // first, and the buttons placed at the right edge end where the room does.
+    for (int nExcess = xEnd - xLimit; nExcess > 0 && !aGaps.empty();)
+    {
+        auto it = std::find_if(aGaps.rbegin(), aGaps.rend(), [](const SGap& g) { return g.cxWanted > 0; });
+        if (it == aGaps.rend())
+            break;
+        const int nCut = std::min(nExcess, it->cxWanted);
+        it->cxWanted -= nCut;
+        nExcess -= nCut;
+    }
+    bool bChanged = false;
+    for (const SGap& gap : aGaps)
+    {
+        CToolBarButton* pButton = gap.pButton;
+        if (!pButton->m_pGap)
+        {
+            // Made by its action inside the bar, as the buttons are: a widget handed to the
+            // bar (insertWidget) leaves the window when it is set and again when the bar goes,
+            // and each time Qt walks the focus chain of the whole main window, which holds
+            // every open document's widgets.
+            auto* pGapAction = new CButtonAction(pBar,
+                                                 [](QWidget* pParent)
+                                                 {
+                                                     auto* pGap = new QWidget(pParent);
+                                                     pGap->setFixedHeight(1);
+                                                     return pGap;
+                                                 });
+            pBar->insertAction(pButton->m_pAction, pGapAction);
+            pButton->m_pGapAction = pGapAction;
+            pButton->m_pGap = pBar->widgetForAction(pGapAction);
+            if (!pButton->m_pGap)
+                continue;
+            bChanged = true;
+        }
+        if (pButton->m_pGap->minimumWidth() != gap.cxWanted || pButton->m_pGap->maximumWidth() != gap.cxWanted)
+        {
+            pButton->m_pGap->setFixedWidth(gap.cxWanted);
+            bChanged = true;
+        }
+    }
+    if (!bChanged)
+        return;
+    pLayout->invalidate();
+    pLayout->activate();
 }
 
 void CToolBar::OnSize(UINT nType, int cx, int cy)

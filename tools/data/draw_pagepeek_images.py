@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws the preview library's toolbar pictures with the letters of draw_icons.py; only the
 standard library:
-bitmap 30039, the six mode buttons of the mode toolbar (67x16 each, side by side: code,
-preview, inspector, pick, split horizontal, split vertical), each a pale button with its label,
-since two of the modes have no caption of their own; bitmap 30500, the seven navigation images
+bitmap 30039, the six pictures of the mode toolbar (67x16 each, side by side: code, preview,
+inspector, pick, split horizontal, split vertical), the three modes each a pale button with its
+label, since two of the modes have no caption of their own, the three narrow buttons after them
+each a 16-pixel symbol in the middle of its cell; bitmap 30500, the seven navigation images
 (16x16: back, forward, stop, refresh, home, go, go through the web server). RGB(192, 192, 192)
 is transparent.
 
@@ -52,6 +53,37 @@ def mode_button(label, colour):
     return px
 
 
+def split_symbol(horizontal, colour):
+    # The three non-mode items (pick, split horizontal, split vertical) are narrow buttons: the
+    # bar shows the middle of a picture that does not fit, so each is a 16-pixel symbol in the
+    # middle of its cell. A split is a window of two panes, the page pane shaded: above the
+    # source for the horizontal layout, beside it for the vertical one.
+    px = [[draw_icons.MASK] * MODE_WIDTH for _ in range(draw_icons.SIZE)]
+    x0 = (MODE_WIDTH - draw_icons.SIZE) // 2
+    for y in range(1, draw_icons.SIZE - 1):
+        for x in range(1, draw_icons.SIZE - 1):
+            edge = x in (1, draw_icons.SIZE - 2) or y in (1, draw_icons.SIZE - 2)
+            divider = (y == draw_icons.SIZE // 2) if horizontal else (x == draw_icons.SIZE // 2)
+            page = (y < draw_icons.SIZE // 2) if horizontal else (x < draw_icons.SIZE // 2)
+            px[y][x0 + x] = colour if edge or divider else ((200, 228, 228) if page else (250, 250, 250))
+    return px
+
+
+def pick_symbol(colour):
+    # A pointer's cross hair over a small box.
+    px = [[draw_icons.MASK] * MODE_WIDTH for _ in range(draw_icons.SIZE)]
+    x0 = (MODE_WIDTH - draw_icons.SIZE) // 2
+    c = draw_icons.SIZE // 2
+    for i in range(2, draw_icons.SIZE - 2):
+        px[c][x0 + i] = colour
+        px[i][x0 + c] = colour
+    for i in range(c - 3, c + 4):
+        for j in (c - 3, c + 3):
+            px[j][x0 + i] = colour
+            px[i][x0 + j] = colour
+    return px
+
+
 def join(images, width):
     rows = []
     for y in range(draw_icons.SIZE):
@@ -66,7 +98,11 @@ def join(images, width):
 def main():
     out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else '.', 'bitmap')
     os.makedirs(out, exist_ok=True)
-    width, raw = join([mode_button(label, colour) for label, colour in MODES], MODE_WIDTH)
+    pictures = [mode_button(label, colour) for label, colour in MODES[:3]]
+    pictures.append(pick_symbol(MODES[3][1]))
+    pictures.append(split_symbol(True, MODES[4][1]))
+    pictures.append(split_symbol(False, MODES[5][1]))
+    width, raw = join(pictures, MODE_WIDTH)
     with open(os.path.join(out, '30039.png'), 'wb') as f:
         f.write(draw_icons.png(width, raw))
     icons = [draw_icons.shaped(shape, NAVIGATION_COLOURS[i], ch).px for i, (shape, ch) in enumerate(NAVIGATION)]

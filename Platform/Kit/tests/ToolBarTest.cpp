@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -193,6 +194,72 @@ TEST_F(KitToolBar, AButtonPlacedOffTheBarStaysOffUntilPlacedOnIt)
         ASSERT_TRUE(m_bar.SetButtonRect(i, RECT{2, 2, 60, 20}));
         EXPECT_TRUE(shown(i)) << i;
     }
+}
+
+// Buttons placed by hand at the bar's right edge, as a frame's toolbar places its right-aligned
+// buttons from the bar's width: they stay on the bar, not in its overflow list, however often
+// the places are given again, and a button taken off the bar leaves no space behind.
+TEST_F(KitToolBar, ButtonsPlacedAtTheRightEdgeStayOnTheBar)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame, Kit::TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | Kit::CBRS_BOTTOM));
+    QToolBar* pBar = m_bar.GetToolBarWidget();
+    for (UINT nID = 430; nID < 435; ++nID)
+        m_bar.InsertButton(Kit::CToolBarButton(nID, -1, L"B"));
+    CApp::PumpMessages();
+    auto* pExtension = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(pExtension, nullptr);
+    // Three at the left, two at the right with 2 pixels to spare, 18 wide: as the frame's bar
+    // does it, which leaves the layout's own margin no room.
+    auto place = [&]
+    {
+        const int cx = m_bar.GetClientRect().right;
+        for (int i = 0; i < 3; ++i)
+            m_bar.SetButtonRect(i, RECT{2 + 22 * i, 2, 20 + 22 * i, 18});
+        m_bar.SetButtonRect(3, RECT{cx - 42, 2, cx - 24, 18});
+        m_bar.SetButtonRect(4, RECT{cx - 20, 2, cx - 2, 18});
+        CApp::PumpMessages();
+    };
+    auto onBar = [&](int i)
+    {
+        QWidget* pWidget = m_bar.GetButton(i)->GetButtonWidget();
+        return pWidget->isVisible() && pWidget->geometry().right() < pBar->width();
+    };
+    std::vector<int> aLefts;
+    for (int nRound = 0; nRound < 6; ++nRound)
+    {
+        place();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(onBar(i)) << "round " << nRound << " button " << i;
+        EXPECT_FALSE(pExtension->isVisible()) << "round " << nRound;
+        const int xLast = m_bar.GetButton(4)->GetButtonWidget()->geometry().left();
+        if (!aLefts.empty())
+        {
+            EXPECT_EQ(xLast, aLefts.back()) << "the same places give the same layout";
+        }
+        aLefts.push_back(xLast);
+        EXPECT_GT(xLast, pBar->width() - 40) << "at the right edge";
+    }
+    // The bar grows and shrinks: the right-hand buttons follow its edge.
+    QWidget* pMain = m_frame.GetMainWindow();
+    for (int cxFrame : {900, 520, 700})
+    {
+        pMain->resize(cxFrame, pMain->height());
+        CApp::PumpMessages();
+        place();
+        EXPECT_TRUE(onBar(3) && onBar(4)) << cxFrame;
+        EXPECT_FALSE(pExtension->isVisible()) << cxFrame;
+        EXPECT_GT(m_bar.GetButton(4)->GetButtonWidget()->geometry().left(), pBar->width() - 40) << cxFrame;
+    }
+    // Off the bar, a right-hand button takes the space before it with it: the bar needs no more
+    // than its buttons.
+    m_bar.SetButtonRect(3, RECT{-1, -1, -1, -1});
+    m_bar.SetButtonRect(4, RECT{-1, -1, -1, -1});
+    CApp::PumpMessages();
+    EXPECT_FALSE(m_bar.GetButton(3)->GetButtonWidget()->isVisible());
+    EXPECT_LT(pBar->layout()->sizeHint().width(), 200);
+    pMain->resize(180, pMain->height());
+    CApp::PumpMessages();
+    EXPECT_FALSE(pExtension->isVisible()) << "the three at the left fit";
 }
 
 // Widgets that leave the window they were in: a widget taken out of a window makes the

@@ -13,6 +13,11 @@
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "Win/File.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
+#include "Kit/ToolBar.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +199,95 @@ TEST_F(InspectorGroupHost, TheSplitButtonsSwitchLayoutsAndTheModeCaptionsAreEmpt
     // With no inspector behind it yet, the navigator button changes nothing.
     pToggle->Execute(FrameOf(m_pDocument), 0);
     EXPECT_TRUE(pStorage->IsInspectorActive());
+    pStorage->SwitchToGroup(0);
+}
+
+} // namespace
+
+namespace
+{
+
+// The split buttons as a user meets them: on the mode toolbar of a frame at the size the host
+// gives it, not in the bar's overflow list, and a click on one swaps the panes' layout.
+TEST_F(InspectorGroupHost, TheSplitButtonsAreOnTheBarAndAClickSwapsTheLayout)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"clicks.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    CGroupViewStorageInspector* pGroup = Inspector(pStorage);
+    ASSERT_NE(pGroup, nullptr);
+    QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
+    auto* pKitBar = dynamic_cast<Kit::CToolBar*>(pBar->GetToolBar());
+    ASSERT_NE(pKitBar, nullptr);
+    QToolBar* pBarWidget = pKitBar->GetToolBarWidget();
+    auto* pExtension = pBarWidget->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(pExtension, nullptr);
+    // The widget of the mode toolbar's item; null when it has none.
+    auto widgetOf = [&](int nIndex) -> QWidget*
+    {
+        Kit::CToolBarButton* pButton = pKitBar->GetButton(nIndex);
+        return pButton ? pButton->GetButtonWidget() : nullptr;
+    };
+    auto onBar = [&](int nIndex)
+    {
+        QWidget* pWidget = widgetOf(nIndex);
+        return pWidget && pWidget->isVisible() && pWidget->geometry().left() >= 0 &&
+               pWidget->geometry().right() < pBarWidget->width();
+    };
+    // Which way the panes lie: the page above the source, or beside it.
+    auto pageAbove = [&]
+    {
+        const Win::RECT rcPage = pStorage->GetBrowserViewStorage()->GetWindow()->GetWindowRect();
+        const Win::RECT rcCode = dynamic_cast<QM::PagePeek::CViewStorageBase*>(pStorage->GetTextViewStorage())
+                                     ->GetWindow()
+                                     ->GetWindowRect();
+        return rcPage.bottom <= rcCode.top;
+    };
+    // Round the modes more than once: the bar shows the same thing each time.
+    std::vector<int> aPlaces;
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        pStorage->SwitchToGroup(0);
+        DocTest::Pump(20);
+        EXPECT_FALSE(pExtension->isVisible()) << "the code mode's buttons fit, round " << nRound;
+        EXPECT_FALSE(widgetOf(4)->isVisible());
+        pStorage->SwitchToGroup(1);
+        pStorage->SwitchToGroup(2);
+        ASSERT_TRUE(pStorage->IsInspectorActive());
+        DocTest::Pump(20);
+        for (int i = 0; i <= 5; ++i)
+            EXPECT_TRUE(onBar(i)) << "item " << i << ", round " << nRound << ", bar " << pBarWidget->width();
+        EXPECT_FALSE(pExtension->isVisible()) << "round " << nRound;
+        const int xVertical = widgetOf(5)->geometry().left();
+        if (!aPlaces.empty())
+        {
+            EXPECT_EQ(xVertical, aPlaces.back());
+        }
+        aPlaces.push_back(xVertical);
+        EXPECT_GT(widgetOf(5)->geometry().left(), widgetOf(4)->geometry().left()) << "vertical after horizontal";
+    }
+    // Their pictures are cut to the narrow buttons, not shrunk into them.
+    for (int i : {4, 5})
+    {
+        auto* pButton = qobject_cast<QToolButton*>(widgetOf(i));
+        ASSERT_NE(pButton, nullptr);
+        const QList<QSize> sizes = pButton->icon().availableSizes();
+        ASSERT_FALSE(sizes.isEmpty()) << i;
+        EXPECT_LE(sizes.front().width(), pButton->width()) << i;
+        EXPECT_EQ(sizes.front().height(), 16) << i;
+    }
+
+    // Clicked as a user clicks them.
+    EXPECT_EQ(pGroup->GetCurrentViewName(), L"Split horizontal");
+    EXPECT_TRUE(pageAbove());
+    QTest::mouseClick(widgetOf(5), Qt::LeftButton);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pGroup->GetCurrentViewName() == L"Split vertical"; }));
+    DocTest::Pump(20);
+    EXPECT_FALSE(pageAbove()) << "the page beside the source";
+    EXPECT_TRUE(onBar(4) && onBar(5));
+    QTest::mouseClick(widgetOf(4), Qt::LeftButton);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pGroup->GetCurrentViewName() == L"Split horizontal"; }));
+    DocTest::Pump(20);
+    EXPECT_TRUE(pageAbove());
     pStorage->SwitchToGroup(0);
 }
 
