@@ -15,6 +15,9 @@
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
 # configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :58).
+# QM_BENCH_KEYS names the two keys typed in turn (X key names; default "x BackSpace"):
+# "Return BackSpace" times a line break and its removal, which moves every line after the caret
+# (e.g. `QM_BENCH_KEYS="Return BackSpace" bench/keys-running.sh 300000` for the 10 MB file).
 # QM_BENCH_PERF=FILE records the program's typing with `perf record -g` into FILE;
 # QM_BENCH_PERF_ARGS replaces -g ("--call-graph dwarf": the build keeps no frame pointers).
 # Needs geany, xdotool, Xvfb, openbox, a C compiler and the X headers of libxtst and libxdamage.
@@ -22,6 +25,7 @@ set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
 lines=${1:-100000}
+read -r -a keys <<<"${QM_BENCH_KEYS:-x BackSpace}"
 runs=${2:-2}
 display=${QM_BENCH_DISPLAY:-:58}
 for tool in geany xdotool Xvfb openbox cc pkg-config; do
@@ -126,7 +130,7 @@ run() {
     sleep 1
   fi
   before=$(run_time "$pid")
-  "$work/key_damage" "$main" 8 25 >"$work/$1.keys"
+  "$work/key_damage" "$main" 8 25 "${keys[@]}" >"$work/$1.keys"
   after=$(run_time "$pid")
   if [ ${#perf[@]} -gt 0 ]; then
     kill -INT "${perf[0]}"
@@ -145,7 +149,7 @@ for ((i = 0; i < runs; i++)); do
   if ((i % 2 == 0)); then run qm; run geany; else run geany; run qm; fi
 done
 
-/usr/bin/python3 - "$work/qm" "$work/geany" "$lines" <<'EOF'
+/usr/bin/python3 - "$work/qm" "$work/geany" "$lines" "${keys[*]}" <<'EOF'
 import sys
 def figures(path):
     values = [line.strip() for line in open(path)]
@@ -158,7 +162,7 @@ def cpu(path):
     keys = sum(r[2] for r in rows) or 1
     return sum(r[0] for r in rows) / keys / 1e6, sum(r[1] for r in rows) / keys / 1e6
 qm, geany = figures(sys.argv[1]), figures(sys.argv[2])
-print("File: %s lines of WordPress PHP, keys typed in the middle" % sys.argv[3])
+print("File: %s lines of WordPress PHP, keys typed in the middle: %s" % (sys.argv[3], sys.argv[4]))
 for name, f, path in (("Quillmere", qm, sys.argv[1]), ("geany", geany, sys.argv[2])):
     print("%-10s key to first damage over %d keys: p50 %.2f ms, p99 %.2f ms%s" %
           (name + ":", f[2], f[0], f[1], " (%d keys not painted)" % f[3] if f[3] else ""))

@@ -889,9 +889,9 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
         std::optional<QM::Base::CTextPoint> ptTop;
         std::optional<QM::Base::CTextPoint> ptBelow;
         if (first.GetPos() >= 0 && first.GetPos() < nViewLines)
-            ptTop = first->m_docStart.GetPos();
+            ptTop = first->DocStart().GetPos();
         if (last.GetPos() >= 0 && last.GetPos() + 1 < nViewLines)
-            ptBelow = CViewLineIterator(first.m_buffer, last.GetPos() + 1)->m_docStart.GetPos();
+            ptBelow = CViewLineIterator(first.m_buffer, last.GetPos() + 1)->DocStart().GetPos();
 
         for (const std::wstring& sLanguage : pKeeper->GetLanguages())
         {

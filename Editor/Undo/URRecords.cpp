@@ -307,7 +307,7 @@ CURInsertImpl::CURInsertImpl(IViewEdit* pView, SViewRange& sel, const std::wstri
     const CViewLine& line = *sel.begin.m_buffer.at(static_cast<size_t>(sel.begin.m_pos.y));
     if (line.m_bPhantom)
     {
-        if (line.m_docStart == pBuffer->Begin())
+        if (line.DocStart() == pBuffer->Begin())
         {
             sInsert += L'\n';
             bTrailingBreak = true;

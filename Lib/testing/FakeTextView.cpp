@@ -87,8 +87,8 @@ void CFakeViewBuffer::Rebuild()
             pLine->Cells().push_back(cell);
         }
         if (nLength > 0)
-            pLine->m_zones.push_back(SDocZone{0, CTextPoint(0, y), CTextPoint(nLength, y), kZoneLinear});
-        pLine->m_zones.push_back(
+            pLine->Zones().push_back(SDocZone{0, CTextPoint(0, y), CTextPoint(nLength, y), kZoneLinear});
+        pLine->Zones().push_back(
             SDocZone{nLength, CTextPoint(nLength, y), CTextPoint(nLength + 1, y), kZoneLineEnd});
         m_Text.push_back(pLine.release());
     }

@@ -38,13 +38,13 @@ Win::SIZE CellSizeOf(const CViewLine& line)
 SDocZone ZoneAt(const CViewLine& line, int nViewX)
 {
     const SDocZone* pZone = nullptr;
-    for (const SDocZone& zone : line.m_zones)
+    for (const SDocZone& zone : line.Zones())
         if (zone.nViewX <= nViewX && (!pZone || zone.nViewX >= pZone->nViewX))
             pZone = &zone;
     if (pZone)
         return *pZone;
     SDocZone zone;
-    zone.docStart = line.m_docStart.GetPos();
+    zone.docStart = line.DocStart().GetPos();
     zone.docEnd = zone.docStart;
     return zone;
 }
@@ -128,9 +128,9 @@ namespace
 // The line-end zone starts where the text of the view line stops.
 void ClosePlainLine(CViewLine& line, int nLength, int nCol, int nLine)
 {
-    line.m_zones.push_back(SDocZone{nLength, CTextPoint(nCol, nLine), CTextPoint(nCol + 1, nLine), kZoneLineEnd});
+    line.Zones().push_back(SDocZone{nLength, CTextPoint(nCol, nLine), CTextPoint(nCol + 1, nLine), kZoneLineEnd});
     line.m_eolAttr1 = nCol;
-    line.m_eolAttr2 = nLine;
+    line.SetEolAttr2(nLine);
 }
 
 } // namespace
@@ -152,8 +152,8 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
         if (nWrapWidth > 0 && nCol > nZoneStart && x + 2 * nWidth > nWrapWidth)
         {
             pLine->SetLaidOutOnDemand(nCol - nZoneStart, x);
-            pLine->m_zones.reserve(2);
-            pLine->m_zones.push_back(
+            pLine->Zones().reserve(2);
+            pLine->Zones().push_back(
                 SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
             pLine->m_bWrapped = true;
             ClosePlainLine(*pLine, nCol - nZoneStart, nCol, nLine);
@@ -171,8 +171,8 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
     if (nLength > nZoneStart)
     {
         pLine->SetLaidOutOnDemand(nLength - nZoneStart, x);
-        pLine->m_zones.reserve(2);
-        pLine->m_zones.push_back(
+        pLine->Zones().reserve(2);
+        pLine->Zones().push_back(
             SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nLength, nLine), kZoneLinear});
     }
     ClosePlainLine(*pLine, nLength - nZoneStart, nLength, nLine);
@@ -180,16 +180,54 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
 }
 
 CViewLine::CViewLine(const CViewLine& line)
-    : TBase(line), m_docStart(line.m_docStart), m_zones(line.m_zones), m_folds(line.m_folds),
-      m_pCharSize(line.m_pCharSize), m_bPhantom(line.m_bPhantom), m_bWrapped(line.m_bWrapped),
-      m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_eolAttr1(line.m_eolAttr1),
-      m_eolAttr2(line.m_eolAttr2), m_bOnDemand(line.m_bOnDemand), m_nOnDemandLength(line.m_nOnDemandLength),
+    : TBase((line.TakeMoves(), line)), m_pCharSize(line.m_pCharSize), m_bPhantom(line.m_bPhantom),
+      m_bWrapped(line.m_bWrapped), m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr),
+      m_eolAttr1(line.m_eolAttr1), m_docStart(line.m_docStart), m_zones(line.m_zones), m_folds(line.m_folds),
+      m_eolAttr2(line.m_eolAttr2), m_pMoves(line.m_pMoves), m_nMovesSeen(line.m_nMovesSeen),
+      m_bOnDemand(line.m_bOnDemand), m_nOnDemandLength(line.m_nOnDemandLength),
       m_nOnDemandRight(line.m_nOnDemandRight)
 {
     // Built cells belong to the built list through their line: the copy
     // builds its own when read.
     if (m_bOnDemand)
         m_Chars = std::vector<SViewCharData>();
+}
+
+int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const
+{
+    const int nStart = nLine;
+    for (std::size_t i = nSeen - m_nForgotten; i < m_aMoves.size(); ++i)
+        if (nLine >= m_aMoves[i].nFromLine)
+            nLine += m_aMoves[i].nDelta;
+    return nLine - nStart;
+}
+
+void CViewLine::TakeWaitingMoves()
+{
+    const int nDelta = m_pMoves->DeltaSince(m_nMovesSeen, m_docStart.GetPos().y);
+    m_nMovesSeen = m_pMoves->Count();
+    MoveBy(nDelta);
+}
+
+void CViewLine::MoveBy(int nDelta)
+{
+    TakeMoves();
+    if (nDelta == 0)
+        return;
+    m_docStart.m_pos.y += nDelta;
+    for (SDocZone& zone : m_zones)
+    {
+        zone.docStart.y += nDelta;
+        zone.docEnd.y += nDelta;
+    }
+    for (SFoldRecord& fold : m_folds)
+    {
+        fold.start.y += nDelta;
+        fold.end.y += nDelta;
+    }
+    m_eolAttr2 += nDelta;
+    // Cells built while an edit was under way read the line's old place.
+    ReleaseCells();
 }
 
 CViewLine::~CViewLine()
@@ -200,6 +238,7 @@ CViewLine::~CViewLine()
 
 std::vector<SViewCharData>& CViewLine::Cells()
 {
+    TakeMoves();
     if (m_bOnDemand && !m_pBuiltIn)
         BuildCells();
     return m_Chars;
@@ -265,8 +304,8 @@ void CViewLine::DropCells()
 
 bool CViewLine::IsPlainLayout(int* pnRight) const
 {
-    const CTextPoint start = m_docStart.GetPos();
-    const auto& docLines = m_docStart.m_buffer;
+    const CTextPoint start = DocStart().GetPos();
+    const auto& docLines = DocStart().m_buffer;
     if (start.y < 0 || start.y >= static_cast<int>(docLines.size()) || !m_pCharSize)
         return false;
     const CDocLine& docLine = *docLines[start.y];
@@ -290,8 +329,8 @@ bool CViewLine::IsPlainLayout(int* pnRight) const
 
 void CViewLine::BuildCells()
 {
-    const CTextPoint start = m_docStart.GetPos();
-    const auto& docLines = m_docStart.m_buffer;
+    const CTextPoint start = DocStart().GetPos();
+    const auto& docLines = DocStart().m_buffer;
     const CDocLine* pDocLine =
         start.y >= 0 && start.y < static_cast<int>(docLines.size()) ? docLines[start.y] : nullptr;
     m_Chars.reserve(m_nOnDemandLength);
@@ -335,7 +374,7 @@ SViewCharData& CViewTextIterator::operator*()
     m_EOL = QM::Base::STextCellTraits<SViewCharData>::EolRecord();
     m_EOL.rc = Win::RECT{nRight, nTop, nRight, nBottom};
     m_EOL.nAttr1 = line.m_eolAttr1;
-    m_EOL.nAttr2 = line.m_eolAttr2;
+    m_EOL.nAttr2 = line.GetEolAttr2();
     m_EOL.bAttr = line.m_bEolAttr;
     if (m_pos.x > nLength)
     {
@@ -391,7 +430,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
 {
     const CTextPoint pt = docPos.GetPos();
     const int nCount = GetLinesCount();
-    const auto startLine = [this](int nLine) { return m_buffer[nLine]->m_docStart.GetPos().y; };
+    const auto startLine = [this](int nLine) { return m_buffer[nLine]->DocStart().GetPos().y; };
 
     int nWinner = -1;
     SDocZone winner;
@@ -401,7 +440,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
         // on or before the position's line.
         const auto itFound = std::partition_point(m_buffer.begin(), m_buffer.end(),
                                                   [&pt](const CViewLine* pLine)
-                                                  { return pLine->m_docStart.GetPos().y < pt.y; });
+                                                  { return pLine->DocStart().GetPos().y < pt.y; });
         int nLine = itFound == m_buffer.end() ? nCount - 1 : static_cast<int>(itFound - m_buffer.begin());
         if (nLine > 0 && startLine(nLine) > pt.y)
             --nLine;
@@ -415,7 +454,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
             --nLine;
 
         for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
-            for (const SDocZone& zone : m_buffer[nLine]->m_zones)
+            for (const SDocZone& zone : m_buffer[nLine]->Zones())
                 if (zone.Covers(pt))
                 {
                     winner = zone;
@@ -458,7 +497,7 @@ CViewTextIterator::TDocIterator CViewTextIterator::GetDocPos() const
     QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
                       "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 143, kViewIteratorSource);
     const CViewLine& line = *m_buffer[m_pos.y];
-    TDocIterator result(line.m_docStart);
+    TDocIterator result(line.DocStart());
     if (line.m_bPhantom)
         return result;
 

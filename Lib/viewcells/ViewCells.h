@@ -107,6 +107,40 @@ struct SFoldRecord
     QM::Base::CTextPoint end;
 };
 
+// The moves of view lines that a view buffer has noted but not yet written into its lines. An
+// edit that adds or takes away line breaks moves every view line after it by as many document
+// lines: written into each line of a large document at once, that cost an Enter tens of
+// milliseconds. The buffer notes the move here instead, and each line takes the moves it has not
+// taken yet when it is next read, in their order.
+class CViewLineMoves
+{
+public:
+    // Every line whose document line is at or after nFromLine (where the line stands after the
+    // moves noted before) moves by nDelta document lines.
+    void Add(int nFromLine, int nDelta) { m_aMoves.push_back(SMove{nFromLine, nDelta}); }
+    // The count of moves noted so far, those forgotten included.
+    std::uint32_t Count() const { return m_nForgotten + static_cast<std::uint32_t>(m_aMoves.size()); }
+    // How far the moves from the nSeen-th on take a line that stands on nLine.
+    int DeltaSince(std::uint32_t nSeen, int nLine) const;
+    // The moves waiting; past some count, the buffer has every line take them and forgets them.
+    std::size_t Waiting() const { return m_aMoves.size(); }
+    // Every line that follows these moves has taken them.
+    void Forget()
+    {
+        m_nForgotten = Count();
+        m_aMoves.clear();
+    }
+
+private:
+    struct SMove
+    {
+        int nFromLine;
+        int nDelta;
+    };
+    std::vector<SMove> m_aMoves;
+    std::uint32_t m_nForgotten = 0;
+};
+
 // A view line built by a line builder holds its cells. A line whose cells are
 // the plain layout of its document text (cell k shows document column
 // m_docStart.x + k, placed left to right from 0 by the character sizes, no
@@ -122,7 +156,7 @@ class CViewLine : public QM::Base::CLine<SViewCharData>
 
 public:
     CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
-        : m_docStart(docStart), m_pCharSize(pCharSize)
+        : m_pCharSize(pCharSize), m_docStart(docStart)
     {
     }
     // A copy of a line laid out on demand is one too, without built cells.
@@ -162,10 +196,66 @@ public:
 
     // The document position at which the line starts. For a phantom line,
     // the position it is anchored to.
-    CTextIterator m_docStart;
-    // In view order.
-    std::vector<SDocZone> m_zones;
-    std::vector<SFoldRecord> m_folds;
+    const CTextIterator& DocStart() const
+    {
+        TakeMoves();
+        return m_docStart;
+    }
+    void SetDocStart(const CTextIterator& docStart)
+    {
+        TakeMoves();
+        m_docStart = docStart;
+    }
+    // The document zones, in view order, and the collapsed blocks the line shows.
+    std::vector<SDocZone>& Zones()
+    {
+        TakeMoves();
+        return m_zones;
+    }
+    const std::vector<SDocZone>& Zones() const
+    {
+        TakeMoves();
+        return m_zones;
+    }
+    std::vector<SFoldRecord>& Folds()
+    {
+        TakeMoves();
+        return m_folds;
+    }
+    const std::vector<SFoldRecord>& Folds() const
+    {
+        TakeMoves();
+        return m_folds;
+    }
+    // The document line of the line-end record's position (see m_eolAttr1).
+    int GetEolAttr2() const
+    {
+        TakeMoves();
+        return m_eolAttr2;
+    }
+    void SetEolAttr2(int nLine)
+    {
+        TakeMoves();
+        m_eolAttr2 = nLine;
+    }
+    // From now on the line follows the moves of pMoves (null: none), as one that has taken
+    // every move noted so far.
+    void FollowMoves(const CViewLineMoves* pMoves)
+    {
+        m_pMoves = pMoves;
+        m_nMovesSeen = pMoves ? pMoves->Count() : 0;
+    }
+    // Moves the line's document positions by nDelta lines: the document line is the same, only
+    // its number changed (a phantom line keeps its column, the end of the line it is anchored
+    // to). Built cells are given back.
+    void MoveBy(int nDelta);
+    // Takes the moves noted since the line last did: its document positions move with them.
+    void TakeMoves() const
+    {
+        if (m_pMoves && m_nMovesSeen != m_pMoves->Count())
+            const_cast<CViewLine*>(this)->TakeWaitingMoves();
+    }
+
     // The view's character sizes; not owned.
     ICharSizeInfo* m_pCharSize = nullptr;
     // The line has no document line of its own.
@@ -178,10 +268,18 @@ public:
     // the line ends and its linked flag.
     bool m_bEolAttr = false;
     int m_eolAttr1 = 0;
-    int m_eolAttr2 = 0;
 
 private:
     friend class CBuiltViewCells;
+
+    void TakeWaitingMoves();
+
+    CTextIterator m_docStart;
+    std::vector<SDocZone> m_zones;
+    std::vector<SFoldRecord> m_folds;
+    int m_eolAttr2 = 0;
+    const CViewLineMoves* m_pMoves = nullptr;
+    std::uint32_t m_nMovesSeen = 0;
 
     // Every read of the cells goes through Cells(), which builds them.
     using TBase::m_Chars;

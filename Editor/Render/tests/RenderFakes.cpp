@@ -133,7 +133,7 @@ QM::SDK::IPreferencesPropertyList* CFakeASManager::CreatePropertyList(QM::SDK::I
 
 int CFakeEditor::GetLineState(QM::SDK::IDocument*, const CViewLineIterator& line)
 {
-    const auto it = m_states.find(line->m_docStart.GetPos().y);
+    const auto it = m_states.find(line->DocStart().GetPos().y);
     return it == m_states.end() ? 0 : it->second;
 }
 
@@ -242,23 +242,23 @@ void CFakeViewBuffer::Build(CDocBufferNew& doc, ICharSizeInfo* pCharSize, int nW
                         ++nEnd;
                     while (sText[static_cast<std::size_t>(nEnd - 1)] == L' ')
                         --nEnd;
-                    pLine->m_zones.push_back(
+                    pLine->Zones().push_back(
                         SDocZone{nViewX, CTextPoint(x, y), CTextPoint(nEnd, y), kZoneReversed});
                     for (int k = nEnd - 1; k >= x; --k)
                         append(sText[static_cast<std::size_t>(k)], k);
                     x = nEnd;
                     continue;
                 }
-                if (!pLine->m_zones.empty() && pLine->m_zones.back().nKind == kZoneLinear &&
-                    pLine->m_zones.back().docEnd == CTextPoint(x, y))
-                    ++pLine->m_zones.back().docEnd.x;
+                if (!pLine->Zones().empty() && pLine->Zones().back().nKind == kZoneLinear &&
+                    pLine->Zones().back().docEnd == CTextPoint(x, y))
+                    ++pLine->Zones().back().docEnd.x;
                 else
-                    pLine->m_zones.push_back(
+                    pLine->Zones().push_back(
                         SDocZone{nViewX, CTextPoint(x, y), CTextPoint(x + 1, y), kZoneLinear});
                 append(sText[static_cast<std::size_t>(x)], -1);
                 ++x;
             }
-            pLine->m_zones.push_back(
+            pLine->Zones().push_back(
                 SDocZone{pLine->GetLength(), CTextPoint(x, y), CTextPoint(x + 1, y), kZoneLineEnd});
             pLine->m_bWrapped = x < nLength;
             bFirst = false;

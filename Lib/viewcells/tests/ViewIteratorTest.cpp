@@ -67,7 +67,7 @@ TEST_F(CCells, ReadingPlacesCellsOnTheirLine)
 {
     CViewLine& last = m_layout.Line(2);
     last.m_eolAttr1 = 7;
-    last.m_eolAttr2 = 9;
+    last.SetEolAttr2(9);
     last.m_bEolAttr = true;
 
     struct SCase

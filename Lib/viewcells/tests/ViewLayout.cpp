@@ -47,8 +47,8 @@ public:
                 if (WrapsBefore(nWidth))
                     Wrap(pt);
                 m_zoneIndex = -1;
-                m_pLine->m_folds.push_back(SFoldRecord{Cells(), 0, pFold->start, pFold->end});
-                m_pLine->m_zones.push_back(SDocZone{Cells(), pFold->start, pFold->end, kZoneCollapsed});
+                m_pLine->Folds().push_back(SFoldRecord{Cells(), 0, pFold->start, pFold->end});
+                m_pLine->Zones().push_back(SDocZone{Cells(), pFold->start, pFold->end, kZoneCollapsed});
                 Append(L'\x01', nWidth, -1);
                 pt = pFold->end;
                 continue;
@@ -62,13 +62,13 @@ public:
             const int nWidth = m_layout.m_charSize.GetCharSize(ch, m_nX).cx;
             if (WrapsBefore(2 * nWidth))
                 Wrap(pt);
-            SDocZone* pZone = m_zoneIndex >= 0 ? &m_pLine->m_zones[m_zoneIndex] : nullptr;
+            SDocZone* pZone = m_zoneIndex >= 0 ? &m_pLine->Zones()[m_zoneIndex] : nullptr;
             if (pZone && pZone->nKind == kZoneLinear && pZone->docEnd == pt)
                 ++pZone->docEnd.x;
             else
             {
-                m_zoneIndex = static_cast<int>(m_pLine->m_zones.size());
-                m_pLine->m_zones.push_back(SDocZone{Cells(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLinear});
+                m_zoneIndex = static_cast<int>(m_pLine->Zones().size());
+                m_pLine->Zones().push_back(SDocZone{Cells(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLinear});
             }
             Append(ch, nWidth, -1);
             ++pt.x;
@@ -107,7 +107,7 @@ private:
     // walk stands.
     void CloseLine(const CTextPoint& pt)
     {
-        m_pLine->m_zones.push_back(SDocZone{Cells(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLineEnd});
+        m_pLine->Zones().push_back(SDocZone{Cells(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLineEnd});
     }
 
     void Wrap(const CTextPoint& pt)
@@ -145,7 +145,7 @@ private:
         if (WrapsBefore(nWidth))
             Wrap(pt);
         m_zoneIndex = -1;
-        m_pLine->m_zones.push_back(SDocZone{Cells(), pt, CTextPoint(nEnd, pt.y), kZoneReversed});
+        m_pLine->Zones().push_back(SDocZone{Cells(), pt, CTextPoint(nEnd, pt.y), kZoneReversed});
         for (int x = nEnd - 1; x >= pt.x; --x)
         {
             const wchar_t ch = CharAt(CTextPoint(x, pt.y));

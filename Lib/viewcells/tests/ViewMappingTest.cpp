@@ -131,7 +131,7 @@ TEST_F(CCollapsedBlock, ShowsBothEndsOfTheBlockOnOneViewLine)
     ASSERT_EQ(m_layout.ViewLines(), 5);
     EXPECT_EQ(m_layout.LineText(3), L"    if ($a) \u2026 else { four(); }");
     EXPECT_EQ(m_layout.LineText(4), L"}");
-    EXPECT_EQ(m_layout.Line(4).m_docStart.GetPos(), CTextPoint(0, 8));
+    EXPECT_EQ(m_layout.Line(4).DocStart().GetPos(), CTextPoint(0, 8));
 
     CViewTextIterator it = m_layout.ViewAt(12, 3);
     EXPECT_EQ((*it).ch, L'\x01');
@@ -216,7 +216,7 @@ TEST(ViewMapping, WrappedTailOfACollapsedBlock)
     EXPECT_EQ(layout.LineText(0), L"ab\u2026");
     EXPECT_EQ(layout.LineText(1), L"cdefg");
     EXPECT_EQ(layout.LineText(2), L"hij");
-    EXPECT_EQ(layout.Line(1).m_docStart.GetPos(), CTextPoint(1, 2));
+    EXPECT_EQ(layout.Line(1).DocStart().GetPos(), CTextPoint(1, 2));
 
     ExpectDocToView(layout, {
                                 {CTextPoint(2, 0), CTextPoint(2, 0)},
@@ -246,11 +246,11 @@ TEST(ViewMapping, RightToLeftRunMapsInReverse)
     CViewLayout layout(L"x\u05D0\u05D1\u05D2y");
     EXPECT_EQ(layout.LineText(0), L"x\u05D2\u05D1\u05D0y");
     const CViewLine& line = layout.Line(0);
-    ASSERT_EQ(line.m_zones.size(), 4u);
-    EXPECT_EQ(line.m_zones[1].nKind, kZoneReversed);
-    EXPECT_EQ(line.m_zones[1].nViewX, 1);
-    EXPECT_EQ(line.m_zones[1].docStart, CTextPoint(1, 0));
-    EXPECT_EQ(line.m_zones[1].docEnd, CTextPoint(4, 0));
+    ASSERT_EQ(line.Zones().size(), 4u);
+    EXPECT_EQ(line.Zones()[1].nKind, kZoneReversed);
+    EXPECT_EQ(line.Zones()[1].nViewX, 1);
+    EXPECT_EQ(line.Zones()[1].docStart, CTextPoint(1, 0));
+    EXPECT_EQ(line.Zones()[1].docEnd, CTextPoint(4, 0));
     const std::vector<int> rtlColumns = {-1, 3, 2, 1, -1};
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(line.Cells()[x].nRtlDocX, rtlColumns[x]) << x;
@@ -310,7 +310,7 @@ TEST(ViewMapping, PositionNoViewLineShowsIsRefused)
 TEST(ViewMapping, UnknownZoneKindIsRefused)
 {
     CViewLayout layout(L"ab");
-    layout.Line(0).m_zones.front().nKind = 7;
+    layout.Line(0).Zones().front().nKind = 7;
     CViewTextIterator it = layout.ViewAt(1, 0);
     ExpectCritical([&] { it.SetDocPos(layout.DocAt(1, 0)); }, {L"DocZone Type error!!!", 299});
     ExpectCritical([&] { it.GetDocPos(); }, {L"DocZone Type error!!!", 168});
@@ -324,7 +324,7 @@ TEST(ViewMapping, DocPosNeedsAValidLineAndDocumentLine)
     ExpectCritical([&] { it.GetDocPos(); }, {L"0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 143});
 
     // A zone naming a document line the document does not have.
-    layout.Line(0).m_zones.front().docStart = CTextPoint(0, 4);
+    layout.Line(0).Zones().front().docStart = CTextPoint(0, 4);
     ExpectCritical([&] { layout.ViewAt(0, 0).GetDocPos(); },
                    {L"pt.y < GetLinesCount()", 289, "lib/buffer/Iterator"});
 }
@@ -338,9 +338,9 @@ TEST(ViewMapping, LaterZoneWinsATie)
     CViewLine& line = layout.Line(0);
     for (wchar_t ch : std::wstring(L"xyz"))
         line.Cells().push_back(QM::Base::STextCellTraits<SViewCharData>::FromChar(ch));
-    line.m_zones.pop_back();
-    line.m_zones.push_back(SDocZone{2, CTextPoint(2, 0), CTextPoint(3, 0), kZoneLineEnd});
-    line.m_zones.push_back(SDocZone{2, CTextPoint(0, 1), CTextPoint(3, 1), kZoneLinear});
+    line.Zones().pop_back();
+    line.Zones().push_back(SDocZone{2, CTextPoint(2, 0), CTextPoint(3, 0), kZoneLineEnd});
+    line.Zones().push_back(SDocZone{2, CTextPoint(0, 1), CTextPoint(3, 1), kZoneLinear});
     EXPECT_EQ(DocOf(layout, CTextPoint(1, 0)), CTextPoint(1, 0));
     EXPECT_EQ(DocOf(layout, CTextPoint(2, 0)), CTextPoint(0, 1));
     EXPECT_EQ(DocOf(layout, CTextPoint(4, 0)), CTextPoint(2, 1));
@@ -351,7 +351,7 @@ TEST(ViewMapping, LaterZoneWinsATie)
 TEST(ViewMapping, LineWithoutZonesReadsFromItsOwnStart)
 {
     CViewLayout layout(L"ab\ncde");
-    layout.Line(1).m_zones.clear();
+    layout.Line(1).Zones().clear();
     EXPECT_EQ(DocOf(layout, CTextPoint(0, 1)), CTextPoint(0, 1));
     EXPECT_EQ(DocOf(layout, CTextPoint(2, 1)), CTextPoint(2, 1));
 }

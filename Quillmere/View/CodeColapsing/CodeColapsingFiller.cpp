@@ -106,8 +106,8 @@ std::vector<CViewLine*>& CCodeColapsingFiller::Fill(QM::Editor::CLineIterator& l
         // The last line of a collapsed block: its visible rest goes after the placeholder.
         m_bTail = 1;
         st.pCur = pPrev;
-        if (!pPrev->m_zones.empty() && pPrev->m_zones.back().nKind == QM::Editor::kZoneLineEnd)
-            pPrev->m_zones.pop_back();
+        if (!pPrev->Zones().empty() && pPrev->Zones().back().nKind == QM::Editor::kZoneLineEnd)
+            pPrev->Zones().pop_back();
         st.x = RightEdge(*pPrev);
     }
     else
@@ -209,7 +209,7 @@ void CCodeColapsingFiller::AppendChar(SLineState& st, int nCol, int nWidth, bool
     m_nCharWidth = nWidth;
 
     const CTextPoint pt(nCol, st.nLine);
-    SDocZone* pLast = line.m_zones.empty() ? nullptr : &line.m_zones.back();
+    SDocZone* pLast = line.Zones().empty() ? nullptr : &line.Zones().back();
     if (!bReversed && pLast && pLast->nKind == QM::Editor::kZoneLinear && pLast->docEnd == pt)
     {
         ++pLast->docEnd.x;
@@ -222,7 +222,7 @@ void CCodeColapsingFiller::AppendChar(SLineState& st, int nCol, int nWidth, bool
         return;
     }
     CloseZone(line);
-    line.m_zones.push_back(SDocZone{nIndex, pt, CTextPoint(nCol + 1, st.nLine),
+    line.Zones().push_back(SDocZone{nIndex, pt, CTextPoint(nCol + 1, st.nLine),
                                     bReversed ? QM::Editor::kZoneReversed : QM::Editor::kZoneLinear});
 }
 
@@ -247,9 +247,9 @@ void CCodeColapsingFiller::AppendPlaceholder(SLineState& st, const CccBlock& blo
     st.x += nWidth;
     const CTextPoint start(block.nFoldStartX, block.nFoldStartY);
     const CTextPoint end(block.nFoldEndX, block.nFoldEndY);
-    line.m_folds.push_back(QM::Editor::SFoldRecord{nIndex, 0, start, end});
+    line.Folds().push_back(QM::Editor::SFoldRecord{nIndex, 0, start, end});
     CloseZone(line);
-    line.m_zones.push_back(SDocZone{nIndex, start, end, QM::Editor::kZoneCollapsed});
+    line.Zones().push_back(SDocZone{nIndex, start, end, QM::Editor::kZoneCollapsed});
 }
 
 int CCodeColapsingFiller::LayOutRtlRun(SLineState& st, int nCol)
@@ -283,9 +283,9 @@ int CCodeColapsingFiller::LayOutRtlRun(SLineState& st, int nCol)
 
 void CCodeColapsingFiller::CloseZone(CViewLine& line)
 {
-    if (line.m_zones.empty())
+    if (line.Zones().empty())
         return;
-    SDocZone& zone = line.m_zones.back();
+    SDocZone& zone = line.Zones().back();
     if (zone.nKind == QM::Editor::kZoneReversed && zone.docEnd < zone.docStart)
         std::swap(zone.docStart, zone.docEnd);
 }
@@ -293,8 +293,8 @@ void CCodeColapsingFiller::CloseZone(CViewLine& line)
 void CCodeColapsingFiller::CloseLine(CViewLine& line, int nCol, int nLine)
 {
     CloseZone(line);
-    line.m_zones.push_back(
+    line.Zones().push_back(
         SDocZone{CellCount(line), CTextPoint(nCol, nLine), CTextPoint(nCol + 1, nLine), QM::Editor::kZoneLineEnd});
     line.m_eolAttr1 = nCol;
-    line.m_eolAttr2 = nLine;
+    line.SetEolAttr2(nLine);
 }

@@ -60,7 +60,7 @@ void CCodeColapsingManager::Link(const QM::Editor::CTextIterator& docFrom, int n
         if (vx >= int(pView->Cells().size()) && !bLineEnd && pView->m_bWrapped)
         {
             pView->m_eolAttr1 = doc.x;
-            pView->m_eolAttr2 = doc.y;
+            pView->SetEolAttr2(doc.y);
             pView->m_bEolAttr = false;
             if (++vl >= nViewLines)
                 break;
@@ -90,7 +90,7 @@ void CCodeColapsingManager::Link(const QM::Editor::CTextIterator& docFrom, int n
         else
         {
             pView->m_eolAttr1 = doc.x;
-            pView->m_eolAttr2 = doc.y;
+            pView->SetEolAttr2(doc.y);
             pView->m_bEolAttr = true;
         }
         if (bVisible)
@@ -129,7 +129,7 @@ void CCodeColapsingManager::LinkRange(QM::Editor::CTextIterator docPos, const QM
     QM::Editor::CViewLine& last = *(pBuffer->LineBegin() + nLastView);
     QM::Editor::CDocLine& lastDoc = *(pDoc->LineBegin() + nLastDoc);
     last.m_eolAttr1 = lastDoc.GetLength();
-    last.m_eolAttr2 = nLastDoc;
+    last.SetEolAttr2(nLastDoc);
     last.m_bEolAttr = true;
 }
 
@@ -166,6 +166,6 @@ void CCodeColapsingManager::ShiftLinks(QM::Editor::CTextIterator docPos, const Q
         std::vector<QM::Editor::SViewCharData>& cells = line.Cells();
         for (int x = v == viewPos.GetPos().y ? viewPos.GetPos().x : 0; x < int(cells.size()); ++x)
             cells[x].nAttr2 += m_nLineDelta;
-        line.m_eolAttr2 += m_nLineDelta;
+        line.SetEolAttr2(line.GetEolAttr2() + m_nLineDelta);
     }
 }

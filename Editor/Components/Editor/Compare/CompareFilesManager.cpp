@@ -147,7 +147,7 @@ int CCompareFilesManager::GetLineState(QM::SDK::IDocument* pDocument, const CVie
         pLines = &m_differentB;
     if (pLines == nullptr)
         return 0;
-    const auto it = pLines->find(line->m_docStart.GetPos().y);
+    const auto it = pLines->find(line->DocStart().GetPos().y);
     return it == pLines->end() ? 0 : it->second;
 }
 

@@ -29,8 +29,8 @@ public:
                 return m_aResult;
             // The visible rest of the block's last line joins the line it began on.
             pLine = pPrev;
-            if (!pLine->m_zones.empty() && pLine->m_zones.back().nKind == kZoneLineEnd)
-                pLine->m_zones.pop_back();
+            if (!pLine->Zones().empty() && pLine->Zones().back().nKind == kZoneLineEnd)
+                pLine->Zones().pop_back();
             m_nX = pLine->Cells().empty() ? 0 : pLine->Cells().back().rc.right;
         }
         else
@@ -44,8 +44,8 @@ public:
                 const int nWidth = 24;
                 if (m_bWrap && !pLine->Cells().empty() && m_nX + nWidth > m_folding.m_settings.m_nWidth)
                     pLine = Wrap(pLine, lineIt, pt);
-                pLine->m_folds.push_back(SFoldRecord{pLine->GetLength(), 0, pFold->start, pFold->end});
-                pLine->m_zones.push_back(
+                pLine->Folds().push_back(SFoldRecord{pLine->GetLength(), 0, pFold->start, pFold->end});
+                pLine->Zones().push_back(
                     SDocZone{pLine->GetLength(), pFold->start, pFold->end, kZoneCollapsed});
                 Append(*pLine, L'\x01', nWidth);
                 if (pFold->end.y > nLine)
@@ -67,11 +67,11 @@ public:
             const int nWidth = m_folding.m_settings.m_charSize.GetCharSize(ch, m_nX).cx;
             if (m_bWrap && !pLine->Cells().empty() && m_nX + 2 * nWidth > m_folding.m_settings.m_nWidth)
                 pLine = Wrap(pLine, lineIt, pt);
-            SDocZone* pZone = pLine->m_zones.empty() ? nullptr : &pLine->m_zones.back();
+            SDocZone* pZone = pLine->Zones().empty() ? nullptr : &pLine->Zones().back();
             if (pZone && pZone->nKind == kZoneLinear && pZone->docEnd == pt)
                 ++pZone->docEnd.x;
             else
-                pLine->m_zones.push_back(
+                pLine->Zones().push_back(
                     SDocZone{pLine->GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLinear});
             Append(*pLine, ch, nWidth);
             ++pt.x;
@@ -101,7 +101,7 @@ private:
 
     static void Close(CViewLine& line, const CTextPoint& pt)
     {
-        line.m_zones.push_back(SDocZone{line.GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLineEnd});
+        line.Zones().push_back(SDocZone{line.GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLineEnd});
     }
 
     void Append(CViewLine& line, wchar_t ch, int nWidth)

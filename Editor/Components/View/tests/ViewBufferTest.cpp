@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -28,17 +29,17 @@ std::string Dump(CViewBufferNew& buffer)
     for (int i = 0; i < buffer.GetLinesCount(); ++i)
     {
         const CViewLine& line = *buffer.m_Text[i];
-        const CTextPoint start = line.m_docStart.GetPos();
+        const CTextPoint start = line.DocStart().GetPos();
         out << i << ": start " << start.x << "," << start.y << (line.m_bPhantom ? " fake" : "")
             << (line.m_bWrapped ? " wraps" : "") << (line.m_bFirstViewLine ? "" : " cont") << " [";
         for (const SViewCharData& cell : line.Cells())
             out << static_cast<char>(cell.ch < 32 ? '#' : cell.ch) << cell.rc.left << "-" << cell.rc.right
                 << " ";
         out << "] zones";
-        for (const SDocZone& zone : line.m_zones)
+        for (const SDocZone& zone : line.Zones())
             out << " " << zone.nViewX << ":" << zone.docStart.x << "," << zone.docStart.y << "-"
                 << zone.docEnd.x << "," << zone.docEnd.y << "/" << int(zone.nKind);
-        for (const SFoldRecord& fold : line.m_folds)
+        for (const SFoldRecord& fold : line.Folds())
             out << " fold " << fold.nViewX << ":" << fold.start.x << "," << fold.start.y << "-" << fold.end.x
                 << "," << fold.end.y;
         out << "\n";
@@ -204,6 +205,217 @@ TEST(ViewBuffer, EditsRebuildOnlyWhatTheyTouchAndMatchAFreshLayout)
                 ASSERT_EQ(Dump(*view.pBuffer), view.Fresh())
                     << "after edit " << nEdit << ": " << Narrow(view.doc.GetText(L"|"));
             }
+        }
+}
+
+// The text and the collapsed ranges as plain values, edited the simple way: what the document and
+// the folding should hold after each edit.
+struct SModel
+{
+    std::vector<std::wstring> lines;
+    std::vector<SFoldBlock> folds;
+
+    std::wstring Text() const
+    {
+        std::wstring s;
+        for (size_t i = 0; i < lines.size(); ++i)
+            s += (i ? L"\n" : L"") + lines[i];
+        return s;
+    }
+    // Where the text from `at` on stands after sText went in at `at`.
+    static CTextPoint After(const CTextPoint& at, const std::wstring& sText, const CTextPoint& pt)
+    {
+        const size_t nBreaks = static_cast<size_t>(std::count(sText.begin(), sText.end(), L'\n'));
+        const size_t nLast = sText.size() - (nBreaks ? sText.rfind(L'\n') + 1 : 0);
+        if (pt.y != at.y)
+            return CTextPoint(pt.x, pt.y + static_cast<int>(nBreaks));
+        return CTextPoint(static_cast<int>(nLast) + (nBreaks ? pt.x - at.x : pt.x), at.y + static_cast<int>(nBreaks));
+    }
+    CTextPoint Insert(const CTextPoint& at, const std::wstring& sText)
+    {
+        const std::wstring sTail = lines[at.y].substr(at.x);
+        lines[at.y].erase(at.x);
+        size_t y = at.y;
+        for (const wchar_t ch : sText)
+            if (ch == L'\n')
+                lines.insert(lines.begin() + static_cast<long>(++y), std::wstring());
+            else
+                lines[y] += ch;
+        const CTextPoint end(static_cast<int>(lines[y].size()), static_cast<int>(y));
+        lines[y] += sTail;
+        for (SFoldBlock& fold : folds)
+            for (CTextPoint* p : {&fold.start, &fold.end})
+                if (!(*p < at))
+                    *p = After(at, sText, *p);
+        return end;
+    }
+    std::wstring Delete(const CTextPoint& from, const CTextPoint& to)
+    {
+        std::wstring sGone;
+        for (int y = from.y; y <= to.y; ++y)
+        {
+            const int x0 = y == from.y ? from.x : 0;
+            const int x1 = y == to.y ? to.x : static_cast<int>(lines[y].size());
+            sGone += lines[y].substr(x0, x1 - x0) + (y < to.y ? L"\n" : L"");
+        }
+        lines[from.y] = lines[from.y].substr(0, from.x) + lines[to.y].substr(to.x);
+        lines.erase(lines.begin() + from.y + 1, lines.begin() + to.y + 1);
+        for (SFoldBlock& fold : folds)
+            for (CTextPoint* p : {&fold.start, &fold.end})
+                if (!(*p < to))
+                    *p = CTextPoint(p->y == to.y ? p->x - to.x + from.x : p->x, p->y - (to.y - from.y));
+        return sGone;
+    }
+};
+
+// Inserting and deleting, line breaks most of all, and undoing the edit before, many times over
+// (far more moves than the view lines are left to take when next read): after each edit the lines
+// the view reads map the document as the model holds it, each collapsed range shows as the model
+// moved it, and now and then the whole view is a fresh layout's.
+TEST(ViewBuffer, LinesBelowEditsFollowThemAsAModelOfLinesAndFoldsDoesThroughUndo)
+{
+    std::wstring sText;
+    for (int i = 0; i < 40; ++i)
+        sText += kSample;
+    struct SCase
+    {
+        const char* szName;
+        bool bWrap;
+        int nWidth;
+        bool bOwnFiller;
+        bool bFolds;
+    };
+    const SCase aCases[] = {
+        {"own filler, wrapped", true, 24, true, false},
+        {"folding filler, two folds, no wrap", false, 80, false, true},
+        {"folding filler, two folds, wrapped", true, 96, false, true},
+    };
+    for (const SCase& c : aCases)
+        for (unsigned nSeed = 1; nSeed <= 2; ++nSeed)
+        {
+            SCOPED_TRACE(std::string(c.szName) + ", seed " + std::to_string(nSeed));
+            SView view(sText, c.bWrap, c.nWidth, c.bOwnFiller);
+            SModel model;
+            {
+                std::wstringstream in(sText);
+                for (std::wstring sLine; std::getline(in, sLine);)
+                    model.lines.push_back(sLine);
+                model.lines.emplace_back();
+            }
+            if (c.bFolds)
+            {
+                // Function a of the first copy and class B of the last.
+                const int nLast = 9 * 39;
+                for (const SFoldBlock& fold : {SFoldBlock{CTextPoint(16, 1), CTextPoint(1, 3)},
+                                               SFoldBlock{CTextPoint(9, nLast + 5), CTextPoint(1, nLast + 8)}})
+                {
+                    view.folding.Collapse(fold.start, fold.end);
+                    model.folds.push_back(fold);
+                }
+            }
+            ASSERT_EQ(Narrow(view.doc.GetText(L"\n")), Narrow(model.Text()));
+            const auto outsideFolds = [&](const CTextPoint& a, const CTextPoint& b)
+            {
+                for (const SFoldBlock& fold : model.folds)
+                    if (!(b < fold.start || fold.end < a))
+                        return false;
+                return true;
+            };
+            std::mt19937 rng(nSeed);
+            const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+            // What undoes the edit before: a deletion of what went in, or the text that went out.
+            bool bUndo = false;
+            CTextPoint undoFrom;
+            CTextPoint undoTo;
+            std::wstring sUndoText;
+            int nMoves = 0;
+            for (int nEdit = 0; nEdit < 600; ++nEdit)
+            {
+                const int nKind = pick(0, 9);
+                const int y = pick(0, static_cast<int>(model.lines.size()) - 1);
+                const CTextPoint at(pick(0, static_cast<int>(model.lines[y].size())), y);
+                std::string sDid;
+                if (nKind < 2 && bUndo)
+                {
+                    if (sUndoText.empty())
+                    {
+                        model.Delete(undoFrom, undoTo);
+                        view.Delete(undoFrom.x, undoFrom.y, undoTo.x, undoTo.y);
+                    }
+                    else
+                    {
+                        model.Insert(undoFrom, sUndoText);
+                        view.Insert(undoFrom.x, undoFrom.y, sUndoText);
+                    }
+                    nMoves += undoFrom.y != undoTo.y ? 1 : 0;
+                    bUndo = false;
+                    sDid = "undo";
+                }
+                else if (nKind < 7)
+                {
+                    if (!outsideFolds(at, at))
+                        continue;
+                    static const wchar_t* const aTexts[] = {L"\n", L"\n", L"\n\t", L"x", L"a\nbb\n\tccc {\n"};
+                    const std::wstring sInsert = aTexts[pick(0, 4)];
+                    const CTextPoint end = model.Insert(at, sInsert);
+                    view.Insert(at.x, at.y, sInsert);
+                    bUndo = true;
+                    undoFrom = at;
+                    undoTo = end;
+                    sUndoText.clear();
+                    nMoves += end.y != at.y ? 1 : 0;
+                    sDid = "insert " + Narrow(sInsert);
+                }
+                else
+                {
+                    const int y2 = std::min(static_cast<int>(model.lines.size()) - 1, y + pick(0, 2));
+                    const CTextPoint to(y2 == y ? std::min(static_cast<int>(model.lines[y].size()), at.x + pick(1, 4))
+                                                : pick(0, static_cast<int>(model.lines[y2].size())),
+                                        y2);
+                    if (!(at < to) || !outsideFolds(at, to))
+                        continue;
+                    sUndoText = model.Delete(at, to);
+                    view.Delete(at.x, at.y, to.x, to.y);
+                    bUndo = true;
+                    undoFrom = at;
+                    undoTo = to;
+                    nMoves += to.y != at.y ? 1 : 0;
+                    sDid = "delete " + Narrow(sUndoText);
+                }
+                SCOPED_TRACE("edit " + std::to_string(nEdit) + ": " + sDid);
+                ASSERT_EQ(view.doc.GetLinesCount(), static_cast<int>(model.lines.size()));
+                // A few positions, as a caret or a paint reads them: the view shows each where it is.
+                for (int nProbe = 0; nProbe < 3; ++nProbe)
+                {
+                    const int py = pick(0, static_cast<int>(model.lines.size()) - 1);
+                    const CTextPoint pt(pick(0, static_cast<int>(model.lines[py].size())), py);
+                    if (!outsideFolds(pt, pt))
+                        continue;
+                    CViewTextIterator it = view.pBuffer->Begin();
+                    it.SetDocPos(view.At(pt.x, pt.y));
+                    ASSERT_EQ(it.GetDocPos().GetPos(), pt);
+                    const CViewLine& line = *view.pBuffer->m_Text[it.GetPos().y];
+                    ASSERT_EQ(Narrow(view.doc.m_Text[line.DocStart().GetPos().y]->GetText()),
+                              Narrow(model.lines[line.DocStart().GetPos().y]));
+                }
+                // Each collapsed range is shown by exactly one view line, where the model has it.
+                for (const SFoldBlock& fold : model.folds)
+                {
+                    int nShown = 0;
+                    for (const CViewLine* pLine : view.pBuffer->m_Text)
+                        for (const SFoldRecord& record : pLine->Folds())
+                            nShown += record.start == fold.start && record.end == fold.end ? 1 : 0;
+                    ASSERT_EQ(nShown, 1) << "fold at " << fold.start.x << "," << fold.start.y;
+                }
+                if (nEdit % 50 == 49)
+                {
+                    ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+                }
+            }
+            ASSERT_EQ(Narrow(view.doc.GetText(L"\n")), Narrow(model.Text()));
+            ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+            // More edits across lines than the moves left waiting for the lines to read them.
+            EXPECT_GT(nMoves, 256);
         }
 }
 
@@ -388,11 +600,11 @@ TEST(ViewBuffer, FakeLinesKeepTheirPlaceOverEdits)
     view.Insert(0, 0, L"zero\n");
     EXPECT_EQ(view.Line(4), L"two");
     EXPECT_TRUE(view.pBuffer->m_Text[5]->m_bPhantom);
-    EXPECT_EQ(view.pBuffer->m_Text[5]->m_docStart.GetPos(), CTextPoint(3, 2));
+    EXPECT_EQ(view.pBuffer->m_Text[5]->DocStart().GetPos(), CTextPoint(3, 2));
     // Joining lines moves it back up, anchored at the end of its line.
     view.Delete(4, 0, 0, 1);
     EXPECT_TRUE(view.pBuffer->m_Text[4]->m_bPhantom);
-    EXPECT_EQ(view.pBuffer->m_Text[4]->m_docStart.GetPos(), CTextPoint(3, 1));
+    EXPECT_EQ(view.pBuffer->m_Text[4]->DocStart().GetPos(), CTextPoint(3, 1));
     EXPECT_EQ(view.Line(5), L"three");
 
     view.pBuffer->RemoveFakeLines();
@@ -459,7 +671,7 @@ TEST(ViewBuffer, TypingOnAFakeLineTurnsExactlyThatLineIntoText)
         for (int i = 0; i < buffer.GetLinesCount(); ++i)
             if (buffer.m_Text[i]->m_bPhantom)
                 ++nFakes;
-            else if (buffer.m_Text[i]->m_docStart.GetPos().y == doc.GetLinesCount() - 2)
+            else if (buffer.m_Text[i]->DocStart().GetPos().y == doc.GetLinesCount() - 2)
                 nFakesAboveTwo = nFakes;
         EXPECT_EQ(nFakes, 2);
         EXPECT_EQ(nFakesAboveTwo, 2) << "the run stays between the typed text and the next line";

@@ -84,30 +84,19 @@ CViewLine* MakeStandIn(const CTextIterator& lineBegin, int nLength, ICharSizeInf
     const int nLine = lineBegin.GetPos().y;
     auto pLine = std::make_unique<CViewLine>(lineBegin, pSizes);
     pLine->SetLaidOutOnDemand(nLength, nLength * nColumn);
-    pLine->m_zones.reserve(2);
+    std::vector<SDocZone>& zones = pLine->Zones();
+    zones.reserve(2);
     if (nLength > 0)
-        pLine->m_zones.push_back(SDocZone{0, CTextPoint(0, nLine), CTextPoint(nLength, nLine), kZoneLinear});
-    pLine->m_zones.push_back(
-        SDocZone{nLength, CTextPoint(nLength, nLine), CTextPoint(nLength + 1, nLine), kZoneLineEnd});
+        zones.push_back(SDocZone{0, CTextPoint(0, nLine), CTextPoint(nLength, nLine), kZoneLinear});
+    zones.push_back(SDocZone{nLength, CTextPoint(nLength, nLine), CTextPoint(nLength + 1, nLine), kZoneLineEnd});
     pLine->m_eolAttr1 = nLength;
-    pLine->m_eolAttr2 = nLine;
+    pLine->SetEolAttr2(nLine);
     return pLine.release();
 }
 
-void MoveRecordLines(CViewLine& line, int nDelta)
-{
-    for (SDocZone& zone : line.m_zones)
-    {
-        zone.docStart.y += nDelta;
-        zone.docEnd.y += nDelta;
-    }
-    for (SFoldRecord& fold : line.m_folds)
-    {
-        fold.start.y += nDelta;
-        fold.end.y += nDelta;
-    }
-    line.m_eolAttr2 += nDelta;
-}
+// Line moves noted and not yet taken by every line: past this many the lines take them all (a
+// read takes those it has not seen, one comparison each).
+constexpr std::size_t kMovesWaiting = 256;
 
 } // namespace
 
@@ -214,6 +203,8 @@ int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nInde
     std::vector<CViewLine*> aNew;
     auto insertNew = [&]
     {
+        for (CViewLine* pLine : aNew)
+            pLine->FollowMoves(&m_moves);
         m_Text.insert(m_Text.begin() + nIndex, aNew.begin(), aNew.end());
         nIndex += static_cast<int>(aNew.size());
         aNew.clear();
@@ -447,6 +438,8 @@ void CViewBufferNew::FillAll()
     m_bStandInsLeft = false;
     if (!m_Text.empty())
         DeleteLines(0, static_cast<int>(m_Text.size()));
+    // No line is left that has not taken the moves.
+    m_moves.Forget();
     auto pFiller = CreateFiller();
     m_Text.reserve(m_pDoc->GetLinesCount());
     if (StandsIn())
@@ -516,6 +509,7 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
         {
             std::unique_ptr<CViewLine> pLine(
                 MakeStandIn(line.GetLineBegin(), (*line).GetLength(), m_pStandInSizes.get(), nColumn));
+            pLine->FollowMoves(&m_moves);
             m_Text.push_back(pLine.get());
             pLine.release();
         }
@@ -545,10 +539,10 @@ int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::stead
         if (bLaidOut && pDeadline && std::chrono::steady_clock::now() >= *pDeadline)
             break;
         // A run of stand-ins for consecutive document lines.
-        const int nDocFirst = m_Text[i]->m_docStart.GetPos().y;
+        const int nDocFirst = m_Text[i]->DocStart().GetPos().y;
         const int nLimit = std::min({nEnd, GetLinesCount(), i + kStandInRun});
         int j = i + 1;
-        while (j < nLimit && IsStandIn(j) && m_Text[j]->m_docStart.GetPos().y == nDocFirst + (j - i))
+        while (j < nLimit && IsStandIn(j) && m_Text[j]->DocStart().GetPos().y == nDocFirst + (j - i))
             ++j;
         m_bFoundInPass = true;
         DeleteTracked(i, j);
@@ -848,33 +842,45 @@ bool CViewBufferNew::TakeChangedLines(int* pnFirst, int* pnLast)
 // ---------------------------------------------------------------------------
 // Renumbering and fake lines
 
-void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine)
+void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine, int nNewFirst)
 {
     const int nCount = GetLinesCount();
-    for (int i = nIndex; i < nCount; ++i)
+    int i = nIndex;
+    for (; i < nCount; ++i)
     {
         CViewLine& line = *m_Text[i];
-        const int nStart = line.m_docStart.GetPos().y;
+        const int nStart = line.DocStart().GetPos().y;
         if (nDelta == 0)
         {
             if (!line.m_bPhantom && nStart > nLine)
                 break;
             if (line.m_bPhantom && nStart == nLine)
-                line.m_docStart = DocLineEnd(nLine);
+                line.SetDocStart(DocLineEnd(nLine));
             continue;
         }
+        // The lines after the edited ones move as a whole, noted once; fake lines anchored to
+        // the edited text (at the end of a line that may have changed) are anchored anew.
+        if (!line.m_bPhantom && nStart > nLine)
+            break;
         if (line.m_bPhantom)
         {
-            line.m_docStart = DocLineEnd(nStart + nDelta);
+            line.SetDocStart(DocLineEnd(nStart + nDelta));
             continue;
         }
-        if (nDelta > 0)
-            line.m_docStart.MoveDown(nDelta);
-        else
-            line.m_docStart.MoveUp(-nDelta);
-        MoveRecordLines(line, nDelta);
-        // Cells built while the edit was under way read the line's old place.
-        line.ReleaseCells();
+        line.MoveBy(nDelta);
+    }
+    if (nDelta == 0 || i >= nCount)
+        return;
+    const int nFirstMoved = m_Text[i]->DocStart().GetPos().y;
+    m_moves.Add(nFirstMoved, nDelta);
+    // The lines laid out for the edit, and those anchored anew, stand where the move takes them.
+    for (int j = std::max(0, nNewFirst); j < i; ++j)
+        m_Text[j]->FollowMoves(&m_moves);
+    if (m_moves.Waiting() > kMovesWaiting)
+    {
+        for (CViewLine* pLine : m_Text)
+            pLine->TakeMoves();
+        m_moves.Forget();
     }
 }
 
@@ -882,6 +888,7 @@ CViewLine* CViewBufferNew::MakeFakeLine(const CTextIterator& docPos)
 {
     auto* pLine = new CViewLine(docPos, m_pTextSettings->GetCharSizeInfo());
     pLine->m_bPhantom = true;
+    pLine->FollowMoves(&m_moves);
     return pLine;
 }
 
@@ -954,7 +961,7 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
         if (v > nLast || IsStandIn(v))
             return false;
         const CViewLine& line = *m_Text[v];
-        return !line.m_bPhantom && line.m_folds.empty() && line.m_docStart.GetPos() == CTextPoint(nStart, nDoc) &&
+        return !line.m_bPhantom && line.Folds().empty() && line.DocStart().GetPos() == CTextPoint(nStart, nDoc) &&
                line.GetLength() == nLength && (nLength == 0 || (line.IsLaidOutOnDemand() && line.GetTextRight() == nRight));
     };
     int v = std::max(0, nFirstView);
@@ -966,10 +973,10 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
             continue;
         }
         const CViewLine& first = *m_Text[v];
-        if (first.m_bPhantom || !first.m_bFirstViewLine || first.m_docStart.GetPos().x != 0)
+        if (first.m_bPhantom || !first.m_bFirstViewLine || first.DocStart().GetPos().x != 0)
             return false;
         // The breaks and widths the plain layout gives the line now (as FillPlainLine makes them).
-        const int nDoc = first.m_docStart.GetPos().y;
+        const int nDoc = first.DocStart().GetPos().y;
         const auto& chars = (*(m_pDoc->LineBegin() + nDoc)).m_Chars;
         const int nLength = static_cast<int>(chars.size());
         int x = 0;
@@ -1042,7 +1049,7 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     for (int i = nFirstView; i <= nEndView; ++i)
         if (IsFake(i))
         {
-            const CTextPoint anchor = m_Text[i]->m_docStart.GetPos();
+            const CTextPoint anchor = m_Text[i]->DocStart().GetPos();
             aFakes.push_back(SFake{anchor, anchor == CTextPoint(0, 0) && bTopFake});
         }
     // Only the lines laid out again are measured: a keystroke costs the same in a file of any
@@ -1124,7 +1131,7 @@ void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
     RunLoggedStep(kAfterDeleteLabel, 4,
                   [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
     RunLoggedStep(kAfterDeleteLabel, 5,
-                  [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
+                  [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y, m_nFirstView); });
     InsertedTracked(m_nFirstView, nInserted);
     MarkChanged(m_nFirstView,
                 nInserted == m_nLastView + 1 - m_nFirstView ? m_nFirstView + nInserted - 1 : INT_MAX);
@@ -1217,7 +1224,7 @@ void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIte
     const int nInserted = FillRange(pFiller.get(), m_nFirstDocLine, nEnd, nDelete);
     InsertedTracked(nDelete, nInserted);
     MarkChanged(nDelete, nInserted == nDeleted && !bRun ? nDelete + nInserted - 1 : INT_MAX);
-    Renumber(nDelete + nInserted, nDelta, from.GetPos().y);
+    Renumber(nDelete + nInserted, nDelta, from.GetPos().y, nDelete);
     for (int i = 0; i < nAbove; ++i)
         InsertFakeLine(from, bTop);
     for (int i = 0; i < nBelow; ++i)

@@ -168,8 +168,10 @@ private:
     int LastOfRegion(int nDocLine);
     // Moves every line from nIndex by nDelta document lines (fake lines are
     // anchored at the end of their moved line); with nDelta 0, re-anchors the
-    // fake lines of nLine at its end.
-    void Renumber(int nIndex, int nDelta, int nLine);
+    // fake lines of nLine at its end. The lines after the edit take the move
+    // when they are next read (m_moves); the lines from nNewFirst up to nIndex,
+    // laid out for the edit, stand where it takes them already.
+    void Renumber(int nIndex, int nDelta, int nLine, int nNewFirst);
     CViewLine* MakeFakeLine(const CTextIterator& docPos);
     bool IsFake(int nLine) const { return m_Text[nLine]->m_bPhantom; }
 
@@ -179,6 +181,8 @@ private:
     ITextSettings* m_pTextSettings;
     IViewEdit* m_pView;
     CWidestLine m_widest;
+    // The moves of the view lines that an edit's lines after it have still to take.
+    CViewLineMoves m_moves;
 
     // Written by the before-handlers, read by the after-handler of one edit.
     int m_nFirstView = -1;

@@ -108,7 +108,7 @@ protected:
     int ViewLineOfDocLine(int nDocLine)
     {
         for (int n = 0; n < ViewLines(); ++n)
-            if ((*(m_pEdit->GetViewBuffer()->LineBegin() + n)).m_docStart.GetPos().y == nDocLine)
+            if ((*(m_pEdit->GetViewBuffer()->LineBegin() + n)).DocStart().GetPos().y == nDocLine)
                 return n;
         return -1;
     }
@@ -458,12 +458,12 @@ TEST_F(FoldingTest, ARightToLeftRunIsLaidOutReversedWithItsTrailingBlanksAfterIt
     for (const QM::Editor::SViewCharData& cell : line.Cells())
         sView += cell.ch;
     EXPECT_EQ(sView, std::wstring(L"x\u062a \u0628\u0627  y"));
-    ASSERT_GE(line.m_zones.size(), 3u);
-    EXPECT_EQ(line.m_zones[1].nKind, QM::Editor::kZoneReversed);
-    EXPECT_EQ(line.m_zones[1].docStart, CTextPoint(1, 0));
-    EXPECT_EQ(line.m_zones[1].docEnd, CTextPoint(5, 0));
+    ASSERT_GE(line.Zones().size(), 3u);
+    EXPECT_EQ(line.Zones()[1].nKind, QM::Editor::kZoneReversed);
+    EXPECT_EQ(line.Zones()[1].docStart, CTextPoint(1, 0));
+    EXPECT_EQ(line.Zones()[1].docEnd, CTextPoint(5, 0));
     EXPECT_EQ(line.Cells()[1].nRtlDocX, 4);
-    EXPECT_EQ(line.m_zones[2].nKind, QM::Editor::kZoneLinear);
+    EXPECT_EQ(line.Zones()[2].nKind, QM::Editor::kZoneLinear);
 }
 
 TEST_F(FoldingTest, TheToolTipOfAPlaceholderShowsTheBlocksText)
