@@ -9,6 +9,7 @@
 #include "Synx/Components/Cf/PHPHeredocParser.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace QM::SyntaxParser
@@ -27,6 +28,15 @@ void AppendBroken(std::wstring& sOut, const std::wstring& sToken)
         CCommonSemanticCFHandler::TrimTrailingBlanks(sOut);
     sOut += sToken;
 }
+
+// What a block keeps of the statement lines of the block around it.
+struct SStatementLead
+{
+    bool bKnown;
+    std::wstring sOld;
+    std::wstring sNew;
+    std::wstring sKept;
+};
 
 bool IsComplete(const SBracketKeeper& pair)
 {
@@ -196,12 +206,17 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
     const int nOuterAlt = m_nAltDepth;
     const bool bOuterIsland = m_bIsland;
     const std::wstring sOuterIsland = m_sIslandIndent;
+    const int nOuterIslandBase = m_nIslandAltBase;
+    const std::wstring sOuterIslandTag = m_sIslandTag;
     const bool bOuterFollow = m_bFollowContinuation;
     const bool bOuterContinued = m_bContinued;
+    SStatementLead outerStatement{m_bStatementKnown, m_sStatementOld, m_sStatementNew, m_sKeptIndent};
     m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
     m_bInCase = false;
     m_nAltDepth = 0;
     m_bContinued = false;
+    m_bStatementKnown = false;
+    m_sKeptIndent.clear();
     m_bIsland = false;
     // Continuation lines are told in PHP code: in a brace block, or in a bracket that ends its
     // line (a bracket with code after it on its line holds lines aligned to that code).
@@ -217,31 +232,45 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         int nAlt;
         bool bIsland;
         std::wstring sIsland;
+        int nIslandBase;
+        std::wstring sIslandTag;
         bool bFollow;
         bool bContinued;
+        SStatementLead statement;
         ~SRestore()
         {
+            self.m_bStatementKnown = statement.bKnown;
+            self.m_sStatementOld = std::move(statement.sOld);
+            self.m_sStatementNew = std::move(statement.sNew);
+            self.m_sKeptIndent = std::move(statement.sKept);
             self.m_bIsland = bIsland;
             self.m_sIslandIndent = sIsland;
+            self.m_nIslandAltBase = nIslandBase;
+            self.m_sIslandTag = sIslandTag;
             self.m_pCaseIndent = pCase;
             self.m_bInCase = bInCase;
             self.m_nAltDepth = nAlt;
             self.m_bFollowContinuation = bFollow;
             self.m_bContinued = bContinued;
         }
-    } restore{*this, pOuterCase, bOuterInCase, nOuterAlt, bOuterIsland, sOuterIsland, bOuterFollow, bOuterContinued};
+    } restore{*this,        pOuterCase,   bOuterInCase,    nOuterAlt, bOuterIsland, sOuterIsland, nOuterIslandBase,
+              sOuterIslandTag, bOuterFollow, bOuterContinued, std::move(outerStatement)};
     // Where the block's next line starts: after a case label one level in, and one level more
     // for each alternative-syntax block open and for a line that goes on the statement before;
     // in an island of its own line's "<?php", from that tag.
     auto LineIndent = [&]
     {
-        std::wstring sLine = m_bIsland ? m_sIslandIndent : m_bInCase ? sCaseIndent : sIndent;
-        for (int n = 0; n < m_nAltDepth; ++n)
+        std::wstring sLine = m_bIsland ? IslandIndent(AltLevels()) : m_bInCase ? sCaseIndent : sIndent;
+        for (int n = 0; n < AltLevels(); ++n)
             sLine += m_sIndentUnit;
         if (m_bFollowContinuation && m_bContinued)
-            sLine += m_sIndentUnit;
+            sLine = m_sKeptIndent.empty() ? sLine + m_sIndentUnit : m_sKeptIndent;
         return sLine;
     };
+    // The page line's indentation the last block closed at, and where its close ends: a block
+    // opened after it on that line ("} else {") goes in from there too.
+    std::optional<std::wstring> sClosedPage;
+    std::size_t nClosedAt = 0;
     for (int nChild : aNodes[nNode].m_aChildren)
     {
         const SFormatPair& C = aNodes[nChild].m_pair;
@@ -256,14 +285,24 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
             continue;
         const bool bOpenInRange = !(S > c.m_ptOpenStart);
         bool bBreakAfter = false;
+        // A block opened on a line of the page ("<?php if ( $a ) { ?>"), which stays as it is
+        // written, goes in from that line's indentation, and its close stands there.
+        std::optional<std::wstring> sPageIndent;
         if (bOpenInRange)
         {
             AppendReindented(sOut, reader, pos, c.m_ptOpenStart, sIndent, bTrim);
             bTrim = false;
+            if (m_bPageLine && !EndsAtLineStart(sOut))
+            {
+                const std::size_t nBreak = sOut.rfind(L'\n');
+                sPageIndent = std::wstring(LeadingBlanks(sOut, nBreak == std::wstring::npos ? 0 : nBreak + 1));
+            }
+            else if (sClosedPage && sOut.find(L'\n', nClosedAt) == std::wstring::npos)
+                sPageIndent = sClosedPage;
             // A brace put on a line of its own starts that line: it goes on no statement.
             if (!EndsAtLineStart(sOut) && H->NeedsBreakBeforeOpen(C, reader))
                 m_bContinued = false;
-            const std::wstring sLineIndent = LineIndent();
+            const std::wstring sLineIndent = sPageIndent.value_or(LineIndent());
             if (EndsAtLineStart(sOut))
                 sOut += CCommonBracketHandler::TokenText(reader, c.m_ptOpenStart, c.m_ptOpenEnd);
             else
@@ -272,10 +311,11 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
             if (bBreakAfter)
                 sOut += L"\n" + sLineIndent + m_sIndentUnit;
         }
-        FormatBlock(aNodes, nChild, LineIndent() + m_sIndentUnit, S, E, bBreakAfter, reader, sOut);
+        FormatBlock(aNodes, nChild, sPageIndent.value_or(LineIndent()) + m_sIndentUnit, S, E, bBreakAfter, reader,
+                    sOut);
         if (c.m_ptCloseEnd > E)
             return;
-        const std::wstring sLineIndent = LineIndent();
+        const std::wstring sLineIndent = sPageIndent.value_or(LineIndent());
         if (EndsAtLineStart(sOut))
         {
             TrimTrailingBlanks(sOut);
@@ -283,6 +323,10 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         }
         else
             AppendBroken(sOut, H->FormatClose(C, reader, sLineIndent));
+        sClosedPage = sPageIndent;
+        nClosedAt = sOut.size();
+        // A line that goes on after the close is measured from no statement line before it.
+        m_bStatementKnown = false;
         pos = c.m_ptCloseEnd;
     }
     if (pos < E)
@@ -314,6 +358,7 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
     m_aOutputOffsets.clear();
     m_nAreaCursor = 0;
     m_nCommentCursor = 0;
+    m_bPageLine = false;
     m_commentLead = SCommentLead();
     m_nCommentTabSize = m_pOptions->GetTabSize();
     // The alternative syntax is PHP's: a page's PHP code, or a fragment of it.

@@ -4,6 +4,7 @@
 #include "Lib/SynxBase/Reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <cwctype>
 
 namespace QM::SyntaxParser
@@ -137,18 +138,20 @@ std::wstring_view CCommonSemanticCFHandler::LeadingBlanks(std::wstring_view s, s
     return s.substr(std::min(nLineStart, s.size()), n - std::min(nLineStart, n));
 }
 
+int CCommonSemanticCFHandler::Columns(std::wstring_view s, int nTabSize)
+{
+    int n = 0;
+    for (wchar_t c : s)
+        n = c == L'\t' ? (n / nTabSize + 1) * nTabSize : n + 1;
+    return n;
+}
+
 std::wstring CCommonSemanticCFHandler::ContinuationBlanks(std::wstring_view sOldFirst, std::wstring_view sNewFirst,
                                                           std::wstring_view sLine, int nTabSize)
 {
     if (sLine.substr(0, sOldFirst.size()) == sOldFirst)
         return std::wstring(sNewFirst).append(sLine.substr(sOldFirst.size()));
-    auto Columns = [nTabSize](std::wstring_view s)
-    {
-        int n = 0;
-        for (wchar_t c : s)
-            n = c == L'\t' ? (n / nTabSize + 1) * nTabSize : n + 1;
-        return n;
-    };
+    auto Columns = [nTabSize](std::wstring_view s) { return CCommonSemanticCFHandler::Columns(s, nTabSize); };
     const int nOld = Columns(sOldFirst);
     const int nLine = Columns(sLine);
     if (nLine >= nOld)
@@ -250,6 +253,7 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
         std::size_t j = i;
         while (j < sText.size() && IsFormatBlank(sText[j]))
             ++j;
+        m_bPageLine = bIn && j < sText.size() && sText[j] == L'<';
         if (bIn)
         {
             // An island on a line of the page may open or close an alternative-syntax block
@@ -282,28 +286,70 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
             m_bContinued = IsContinuation(sOut, sText.substr(j));
         if (m_pAltUnit)
             FollowIslands(reader, pt.y);
+        const int nAltLevels = AltLevels();
+        const std::size_t nIndentAt = sOut.size();
+        const bool bCloseTag = sText.compare(j, 2, L"?>") == 0;
         if (m_pCaseIndent)
         {
             // In a switch: a label stands at the block's indentation, what follows it one in.
             const std::wstring_view sLine = sText.substr(j);
             m_bInCase = m_bInCase || IsCaseLabel(sLine);
             if (m_bIsland)
-                sOut += m_sIslandIndent;
+                sOut += IslandIndent(nAltLevels, bCloseTag);
             else
                 sOut += m_bInCase && !IsCaseLabel(sLine) ? *m_pCaseIndent : sIndent;
         }
         else
-            sOut += m_bIsland ? m_sIslandIndent : sIndent;
+            sOut += m_bIsland ? IslandIndent(nAltLevels, bCloseTag) : sIndent;
         if (m_bIsland && m_bIslandEnds)
             m_bIsland = false;
-        for (int n = 0; n < m_nAltDepth; ++n)
+        for (int n = 0; n < nAltLevels; ++n)
             sOut += *m_pAltUnit;
-        if (m_bFollowContinuation && m_bContinued)
-            sOut += *m_pAltUnit;
+        if (m_bFollowContinuation)
+        {
+            const std::wstring_view sOld = sText.substr(i, j - i);
+            m_sKeptIndent.clear();
+            if (!m_bContinued)
+            {
+                m_bStatementKnown = true;
+                m_sStatementOld = sOld;
+                m_sStatementNew = sOut.substr(nIndentAt);
+            }
+            else if (m_bStatementKnown &&
+                     Columns(sOld, m_nCommentTabSize) > Columns(m_sStatementOld, m_nCommentTabSize))
+            {
+                m_sKeptIndent = ContinuationBlanks(m_sStatementOld, m_sStatementNew, sOld, m_nCommentTabSize);
+                sOut.resize(nIndentAt);
+                sOut += m_sKeptIndent;
+            }
+            else if (const std::optional<std::wstring> sBefore = ConcatenatedLineIndent(sOut, nIndentAt))
+            {
+                // The next piece of a string put together over lines: under the piece before.
+                m_sKeptIndent = *sBefore;
+                sOut.resize(nIndentAt);
+                sOut += m_sKeptIndent;
+            }
+            else
+                sOut += *m_pAltUnit;
+        }
         m_nAltDepth += nAltAfter;
         pt.x += static_cast<int>(j - i);
         i = j;
     }
+}
+
+std::optional<std::wstring> CCommonSemanticCFHandler::ConcatenatedLineIndent(std::wstring_view sOut,
+                                                                               std::size_t nLineStart)
+{
+    if (nLineStart == 0 || sOut[nLineStart - 1] != L'\n')
+        return std::nullopt;
+    std::size_t n = nLineStart - 1;
+    while (n > 0 && IsFormatBlank(sOut[n - 1]))
+        --n;
+    if (n < 2 || sOut[n - 1] != L'.' || sOut[n - 2] == L'.')
+        return std::nullopt;
+    const std::size_t nBefore = sOut.rfind(L'\n', n - 1);
+    return std::wstring(LeadingBlanks(sOut, nBefore == std::wstring_view::npos ? 0 : nBefore + 1));
 }
 
 bool CCommonSemanticCFHandler::IsContinuation(std::wstring_view sOut, std::wstring_view sLine) const
@@ -362,20 +408,53 @@ void CCommonSemanticCFHandler::FollowIslands(IReader& reader, int nLine) const
         const CTextPoint end = reader.GetEndPos();
         return y < end.y ? reader.GetTextRange(0, y, 0, y + 1) : reader.GetTextRange(0, y, end.x, y);
     };
+    auto IsBlankLine = [](std::wstring_view s) { return std::all_of(s.begin(), s.end(), IsFormatSpace); };
     if (nLine > 0)
     {
-        const std::wstring sBefore = LineText(nLine - 1);
+        // The line before, over lines of blanks.
+        int y = nLine - 1;
+        std::wstring sBefore = LineText(y);
+        while (y > 0 && IsBlankLine(sBefore))
+            sBefore = LineText(--y);
         std::size_t e = sBefore.size();
         while (e > 0 && IsFormatSpace(sBefore[e - 1]))
             --e;
         const std::size_t nLead = LeadingBlanks(sBefore, 0).size();
-        if (e == nLead + 5 && sBefore.compare(nLead, 5, L"<?php") == 0)
+        // The text's own first line begins its code (a file's, or the tag a fragment is read
+        // after): the code goes at the block's indentation.
+        if (y > 0 && e == nLead + 5 && sBefore.compare(nLead, 5, L"<?php") == 0)
         {
+            const std::wstring sLine = LineText(nLine);
+            const std::wstring_view sTag = std::wstring_view(sBefore).substr(0, nLead);
+            const std::wstring_view sFirst = LeadingBlanks(sLine, 0);
+            const int nTab = m_nCommentTabSize;
+            const int nUnit = m_pAltUnit ? Columns(*m_pAltUnit, nTab) : nTab;
+            const int nOff = Columns(sFirst, nTab) - Columns(sTag, nTab);
             m_bIsland = true;
-            m_sIslandIndent = sBefore.substr(0, nLead);
+            m_sIslandIndent = nOff >= -nUnit && nOff <= nUnit ? sFirst : sTag;
+            m_sIslandTag = sTag;
+            m_nIslandAltBase = m_nAltDepth;
         }
     }
     m_bIslandEnds = m_bIsland && LineText(nLine).find(L"?>") != std::wstring::npos;
+}
+
+std::wstring CCommonSemanticCFHandler::IslandIndent(int nLevels, bool bTag) const
+{
+    // A line that begins with the island's "?>" stands no further in than its "<?php".
+    std::wstring s = bTag && Columns(m_sIslandTag, m_nCommentTabSize) < Columns(m_sIslandIndent, m_nCommentTabSize)
+                         ? m_sIslandTag
+                         : m_sIslandIndent;
+    for (int n = nLevels; n < 0 && !s.empty(); ++n)
+    {
+        // A tab, or as many spaces as a unit holds, from its end.
+        if (s.back() == L'\t')
+            s.pop_back();
+        else
+            for (int k = 0; k < m_nCommentTabSize && !s.empty() && s.back() == L' '; ++k)
+                s.pop_back();
+    }
+    return s;
 }
 
 int CCommonSemanticCFHandler::StepAlternativeSyntax(IReader& reader, int nLine, std::size_t nFrom, bool bApply) const

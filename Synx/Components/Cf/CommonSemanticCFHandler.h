@@ -4,6 +4,8 @@
 #include "Interface/SyntaxParser/ISemanticCFHandler.h"
 #include "Synx/Components/Cf/FormatAreas.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +56,8 @@ public:
                                            std::wstring_view sLine, int nTabSize);
     // The blanks that begin the line of s that starts at nLineStart.
     static std::wstring_view LeadingBlanks(std::wstring_view s, std::size_t nLineStart);
+    // The columns a run of blanks spans, a tab reaching the next tab stop.
+    static int Columns(std::wstring_view s, int nTabSize);
 
     // Appends to sOut the reader's text of [from, to) with every line after the first put at
     // sIndent: the blanks before its first character are replaced by the indent. A line of
@@ -80,17 +84,46 @@ public:
     // opens one after the line. Returns the levels the line opens (bApply: opened at once).
     int StepAlternativeSyntax(IReader& reader, int nLine, std::size_t nFrom, bool bApply) const;
     // The island of PHP code the lines of the block are in: the code of an island whose
-    // "<?php" stands alone on its line goes to the tag's indentation (m_sIslandIndent) instead
-    // of the block's, until a line with its "?>".
+    // "<?php" stands alone on its line (blank lines may follow it) goes to the island's
+    // indentation (m_sIslandIndent) instead of the block's, until a line with its "?>". That is
+    // its first line's where it stands at the tag's indentation or one unit in or out of it
+    // (projects write each), else the tag's. It holds the levels of the alternative syntax open
+    // at the island's first line (m_nIslandAltBase): the island's lines go by the levels opened
+    // or closed since.
     mutable bool m_bIsland = false;
     mutable bool m_bIslandEnds = false;
     mutable std::wstring m_sIslandIndent;
+    mutable std::wstring m_sIslandTag;
+    mutable int m_nIslandAltBase = 0;
     void FollowIslands(IReader& reader, int nLine) const;
+    // The alternative-syntax levels a line of code goes in by: those open, in an island those
+    // opened since it began (fewer than none where it closes one that was open then).
+    int AltLevels() const { return m_bIsland ? m_nAltDepth - m_nIslandAltBase : m_nAltDepth; }
+    // The island's indentation for a line nLevels in by that count: less a unit for each level
+    // below none. bTag: for a line of the island that begins with its "?>", which stands no
+    // further in than the tag.
+    std::wstring IslandIndent(int nLevels, bool bTag = false) const;
     // Whether a line of PHP code goes on the statement of the line before (the output so far
-    // ends with an operator, or the line starts with one): it stands one unit further in.
+    // ends with an operator, or the line starts with one): it stands one unit further in than
+    // the statement's first line, or, where it stood further in than that line already, as far
+    // in from it as it stood (projects align such lines by hand).
     bool IsContinuation(std::wstring_view sOut, std::wstring_view sLine) const;
+    // Where the line before the output's line at nLineStart ends with "." (a string put together
+    // over lines), that line's indentation: a next piece written no further in than its
+    // statement's first line stands under it.
+    static std::optional<std::wstring> ConcatenatedLineIndent(std::wstring_view sOut, std::size_t nLineStart);
     mutable bool m_bFollowContinuation = false;
     mutable bool m_bContinued = false;
+    // The blanks before the first line of the statement the lines go on, as they were and as
+    // they are in the output (m_bStatementKnown: that line's break was read in this block), and
+    // the indentation of the continuation line being written where it kept its offset.
+    // The line AppendReindented wrote last is a line of the page (it starts with markup or
+    // "<?php" outside the code), which keeps the blanks it was written with.
+    mutable bool m_bPageLine = false;
+    mutable bool m_bStatementKnown = false;
+    mutable std::wstring m_sStatementOld;
+    mutable std::wstring m_sStatementNew;
+    mutable std::wstring m_sKeptIndent;
 
     // The raw lines and the areas left alone, of the request, and its block comments that run
     // over more than one line (from CollectProtectedAreas).

@@ -356,6 +356,55 @@ void CPhpFormatSynx::AddAssignment(const SStateRegion& region)
     group.m_ptEnd = equal;
 }
 
+bool CPhpFormatSynx::OpensShortArray(const SToken& token) const
+{
+    // What stands before the "[", over blanks and comments: after an operand it is an index
+    // ("$a[", "f()[", "$a['k'][", "'abc'[", "FOO["), anywhere else an array ("= [", "( [", ", [",
+    // "=> [", "return [").
+    std::size_t i = Offset(token.m_ptFirst);
+    for (auto it = m_aComments.rbegin();;)
+    {
+        while (i > 0 && IsFormatSpace(m_text[i - 1]))
+            --i;
+        while (it != m_aComments.rend() && Offset(it->first) >= i)
+            ++it;
+        if (it == m_aComments.rend() || Offset(it->second) < i)
+            break;
+        i = Offset(it->first);
+    }
+    if (i == 0)
+        return true;
+    const wchar_t c = m_text[i - 1];
+    if (c == L')' || c == L']' || c == L'}' || c == L'\'' || c == L'"' || c == L'`')
+        return false;
+    auto IsWordChar = [](wchar_t x) { return std::iswalnum(static_cast<wint_t>(x)) || x == L'_' || x >= 0x80; };
+    if (!IsWordChar(c))
+        return true;
+    std::size_t a = i;
+    while (a > 0 && IsWordChar(m_text[a - 1]))
+        --a;
+    if (a > 0 && (m_text[a - 1] == L'$' || m_text[a - 1] == L'>' || m_text[a - 1] == L':'))
+        return false; // a variable, a property, a class constant
+    std::wstring sWord;
+    for (std::size_t k = a; k < i; ++k)
+        sWord.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(m_text[k]))));
+    // The words after which an expression begins.
+    static const wchar_t* const kWords[] = {L"return", L"yield", L"echo", L"print", L"case", L"and", L"or",
+                                            L"xor", L"else", L"as", L"throw", L"include", L"include_once",
+                                            L"require", L"require_once", L"from"};
+    return std::any_of(std::begin(kWords), std::end(kWords), [&](const wchar_t* sz) { return sWord == sz; });
+}
+
+void CPhpFormatSynx::OpenShortArray(const SToken& token, const SStateRegion& region, int nReturnState)
+{
+    Push(Create(SPhpConstruct::Array, token, region), nReturnState);
+    Top().m_ptOpen = token.m_ptFirst;
+    SPhpElement element;
+    element.m_ptStart = region.m_ptEnd;
+    Top().m_aElements.push_back(element);
+    m_nState = 5;
+}
+
 void CPhpFormatSynx::Statement(const SToken& token, const SStateRegion& region)
 {
     using K = SPhpConstruct;
@@ -405,6 +454,15 @@ void CPhpFormatSynx::Statement(const SToken& token, const SStateRegion& region)
     case EToken::Assign:
         AddAssignment(region);
         return;
+    case EToken::Open:
+        if (token.m_cBracket == L'[' && OpensShortArray(token))
+        {
+            // As "array" does: the group of assignments ends at the "=" before it.
+            if (TopIs(K::Assignments))
+                Pop();
+            OpenShortArray(token, region, 0);
+        }
+        return;
     case EToken::Close:
         if (token.m_cBracket == L'}' && TopIs(K::Assignments))
             Pop();
@@ -437,6 +495,7 @@ void CPhpFormatSynx::Recognise(const SStateRegion& region)
     const bool bOpen = e == EToken::Open && c == L'(';
     const bool bClose = e == EToken::Close && c == L')';
     const bool bBrace = e == EToken::Open && c == L'{';
+    const bool bSquare = e == EToken::Open && c == L'[';
     // Where the bracket of the region stands: its last character.
     const CTextPoint bracket(std::max(region.m_ptEnd.x - 1, 0), region.m_ptEnd.y);
     switch (m_nState)
@@ -523,18 +582,27 @@ void CPhpFormatSynx::Recognise(const SStateRegion& region)
             Top().m_aElements.push_back(element);
             m_nState = 5;
         }
-        else if (bOpen)
+        else if (bOpen || (bSquare && !OpensShortArray(token)))
         {
+            // A call's arguments or an index: its commas and arrows are none of this array's.
             m_nSavedState = m_nState;
             m_nDepth = 1;
             m_nState = 7;
         }
+        else if (bSquare)
+            OpenShortArray(token, region, m_nState);
         else if (e == EToken::Keyword && token.m_sWord == L"array")
         {
             Push(Create(K::Array, token, region), m_nState);
             m_nState = 4;
         }
-        else if (bClose)
+        else if (e == EToken::FunctionKeyword)
+        {
+            // A closure as an element: its header, and the element goes on after its "{".
+            Push(Create(K::Function, token, region), m_nState);
+            m_nState = 10;
+        }
+        else if (e == EToken::Close && c == (Top().m_sKeyword == L"[" ? L']' : L')'))
         {
             SPhpElement& element = Top().m_aElements.back();
             if (m_nState == 5)
@@ -546,10 +614,10 @@ void CPhpFormatSynx::Recognise(const SStateRegion& region)
             Pop();
         }
         break;
-    case 7: // parentheses inside an element
-        if (bOpen)
+    case 7: // parentheses or an index inside an element (brackets of both kinds nest in step)
+        if (bOpen || bSquare)
             ++m_nDepth;
-        else if (bClose && --m_nDepth < 1)
+        else if ((bClose || (e == EToken::Close && c == L']')) && --m_nDepth < 1)
             m_nState = m_nSavedState;
         break;
     case 9:  // a class header
@@ -558,13 +626,15 @@ void CPhpFormatSynx::Recognise(const SStateRegion& region)
         {
             Top().m_ptBrace = bracket;
             Top().m_ptEnd = region.m_ptEnd;
+            const int nReturn = m_aStack.back().first;
             Pop();
-            m_nState = 0;
+            m_nState = nReturn;
         }
         else if (e == EToken::Semicolon)
         {
+            const int nReturn = m_aStack.back().first;
             Erase();
-            m_nState = 0;
+            m_nState = nReturn;
         }
         break;
     case 11: // the rest of a statement

@@ -55,7 +55,7 @@ struct SPhpConstruct
     };
 
     int m_nKind = Root;
-    // As written ("If" stays "If").
+    // As written ("If" stays "If"); "[" for an array written with brackets.
     std::wstring m_sKeyword;
     // The first character of the keyword (of the modifiers in front of a function).
     QM::Base::CTextPoint m_ptStart;
@@ -157,6 +157,10 @@ private:
     SPhpConstruct& Top() { return m_aTree[m_aStack.back().second]; }
     bool TopIs(int nKind) const { return m_aStack.size() > 1 && m_aTree[m_aStack.back().second].m_nKind == nKind; }
     void AddAssignment(const SStateRegion& region);
+    // Whether a "[" begins an array ("[1, 2]") rather than an index ("$a[1]").
+    bool OpensShortArray(const SToken& token) const;
+    // A "[" array's node, its first element begun; nReturnState is the state after its "]".
+    void OpenShortArray(const SToken& token, const SStateRegion& region, int nReturnState);
     std::wstring_view TextOf(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
     std::size_t Offset(const QM::Base::CTextPoint& pt) const;
     QM::Base::CTextPoint PointAt(std::size_t nOffset) const;

@@ -84,6 +84,25 @@ public:
 
 private:
     void Copy(std::size_t a, std::size_t b) { m_sOut.append(m_sText.substr(a, b > a ? b - a : 0)); }
+    // [a, b) as it stands, but for the constructs in it (a closure's header, a nested array),
+    // which are emitted by their own rules.
+    void CopyWithChildren(int nNode, std::size_t a, std::size_t b)
+    {
+        std::size_t pos = a;
+        for (int nChild : m_tree[nNode].m_aChildren)
+        {
+            const SPhpConstruct& child = m_tree[nChild];
+            const std::size_t cs = Off(child.m_ptStart);
+            if (cs < pos)
+                continue;
+            if (cs >= b)
+                break;
+            Copy(pos, cs);
+            Emit(nChild);
+            pos = std::max(pos, Off(child.m_ptEnd));
+        }
+        Copy(pos, b);
+    }
 
     bool HoldsComment(std::size_t a, std::size_t b) const
     {
@@ -202,8 +221,11 @@ private:
             bNewLine = m_options.GetControlStructuresNewLine() != 0;
             nBraceNewLine = c.m_nKind == K::Class ? m_options.GetClassOpenFigBrNewLine()
                                                   : m_options.GetFuncOpenFigBrNewLine();
-            // A closure and an anonymous class are expressions: their brace stays on the line,
-            // as it does after a parameter list that takes lines of its own (") {").
+            // A closure and an anonymous class are expressions: they go on their line, their
+            // brace stays on it, as it does after a parameter list that takes lines of its own
+            // (") {").
+            if (IsExpression(c, s, k))
+                bNewLine = false;
             if (IsExpression(c, s, k) || ParametersEndOwnLine(sHeader))
                 nBraceNewLine = 0;
             break;
@@ -397,7 +419,7 @@ private:
         const std::size_t s = Off(c.m_ptStart);
         const std::size_t e = Off(c.m_ptEnd);
         if (!m_options.GetAlignArray() || c.m_aElements.empty())
-            return Copy(s, e);
+            return CopyWithChildren(nNode, s, e);
         std::size_t nWidth = 0;
         for (const SPhpElement& element : c.m_aElements)
             if (element.m_ptArrowEnd != CTextPoint() && InColumn(c, element))

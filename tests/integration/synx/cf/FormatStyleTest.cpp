@@ -2,7 +2,7 @@
 // " * " under its "/**" wherever the comment goes, a file written in the style of a built-in
 // standard formatted with that standard stays as it is (WordPress's PHP files with "WordPress",
 // a PSR-12 file of classes, enums, closures, match and attributes with "PSR-12"), and with every
-// option on the arrows of an array stand one space after its longest key.
+// option on the arrows of an array, "array(...)" or "[...]", stand one space after its longest key.
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
@@ -164,6 +164,9 @@ TEST_F(FormatStyle, WordPressFilesFormattedWithTheWordPressStandardChangeFewLine
                 aFiles.size(), nChanged[0], nLines[0], Percent(nChanged[0], nLines[0]));
     std::printf("over the %zu files of WordPress's own code: %zu of %zu lines change (%.3f %%); %td files over 2 %%\n",
                 aOwn.size(), nChanged[1], nLines[1], Percent(nChanged[1], nLines[1]), nOver);
+    std::printf("over the %zu bundled libraries' and left-out files: %zu of %zu lines change (%.3f %%)\n",
+                aFiles.size() - aOwn.size(), nChanged[0] - nChanged[1], nLines[0] - nLines[1],
+                Percent(nChanged[0] - nChanged[1], nLines[0] - nLines[1]));
     for (std::size_t i = 0; i < aOwn.size() && i < 10 && aOwn[i].nChanged > 0; ++i)
         std::printf("  %6.3f %%  %zu of %zu lines  %s\n", Percent(aOwn[i].nChanged, aOwn[i].nLines), aOwn[i].nChanged,
                     aOwn[i].nLines, aOwn[i].sName.c_str());
@@ -189,6 +192,29 @@ TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStand
         // A line that goes on the statement of the line before.
         {L"<?php\n$a = array(\n'k' =>\n'<p>' . f() . '</p>' .\n'<p>' . g() . '</p>',\n);\n$b = $c\n&& $d;\n",
          L"<?php\n$a = array(\n\t'k' =>\n\t\t'<p>' . f() . '</p>' .\n\t\t'<p>' . g() . '</p>',\n);\n$b = $c\n\t&& $d;\n"},
+        // The pieces of a string put together over lines stand under each other; lines aligned
+        // by hand further in than their statement keep their offset from it.
+        {L"<?php\nfunction f() {\nreturn '<div>' .\n'</div>';\n}\ng(\n'<p>' . a() .\n'<p>' . b()\n);\n",
+         L"<?php\nfunction f() {\n\treturn '<div>' .\n\t'</div>';\n}\ng(\n\t'<p>' . a() .\n\t'<p>' . b()\n);\n"},
+        {L"<?php\n$h = array(\n'content' =>\n\t\t\t'<ul>' .\n\t\t\t\t'<li>x</li>' .\n\t\t\t'</ul>',\n);\n",
+         L"<?php\n$h = array(\n\t'content' =>\n\t\t\t\t'<ul>' .\n\t\t\t\t\t'<li>x</li>' .\n\t\t\t\t'</ul>',\n);\n"},
+        // The code of a "<?php" alone on its line (blank lines may follow it) at the tag's
+        // indentation or one unit in, as its first line has it, with the "?>" at the tag; the
+        // alternative syntax the page opened before is in the tag's indentation already.
+        {L"<?php if ( $a ) : ?>\n\t<p>\n\t\t<?php\n\t\tprintf(\n'x'\n);\n?>\n\t</p>\n<?php endif; ?>\n",
+         L"<?php if ( $a ) : ?>\n\t<p>\n\t\t<?php\n\t\tprintf(\n\t\t\t'x'\n\t\t);\n\t\t?>\n\t</p>\n<?php endif; ?>\n"},
+        {L"<?php if ( $a ) : ?>\n\t<p>\n\t\t<?php\n\n\t\t\t/* why */\n\t\t\tprintf( 'x' );\n\t\t\t?>\n\t</p>\n"
+         L"<?php endif; ?>\n",
+         L"<?php if ( $a ) : ?>\n\t<p>\n\t\t<?php\n\n\t\t\t/* why */\n\t\t\tprintf( 'x' );\n\t\t?>\n\t</p>\n"
+         L"<?php endif; ?>\n"},
+        // An island whose first line goes on the page's alternative syntax ("else :").
+        {L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n$b = 1;\n?>\n\t<p>y</p>\n<?php endif; ?>\n",
+         L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n\t$b = 1;\n\t?>\n\t<p>y</p>\n<?php endif; ?>\n"},
+        // A brace opened on a line of the page closes at that line's indentation, and the block
+        // after it on the same line goes in from there.
+        {L"<div>\n\t<?php if ( $a ) { ?>\n\t\t<p>x</p>\n\t\t<?php\n} else {\nb();\n?>\n\t\t<p>y</p>\n\t<?php } ?>\n</div>\n",
+         L"<div>\n\t<?php if ( $a ) { ?>\n\t\t<p>x</p>\n\t\t<?php\n\t} else {\n\t\tb();\n\t\t?>\n\t\t<p>y</p>\n\t<?php } ?>\n"
+         L"</div>\n"},
     };
     for (const auto& [sInput, sExpected] : aCases)
     {
@@ -223,6 +249,26 @@ TEST_F(FormatStyle, WithEveryOptionOnArrowsStandOneSpaceAfterTheLongestKeyAndATr
         {L"<?php\n$a = array(\n    'a' => 1, /* one */\n    'bb' => 2, /* two */\n);\n",
          L"<?php\n$a = array(\n    'a'  => 1, /* one */\n    'bb' => 2, /* two */\n);\n"},
         {L"<?php\nf($a, /* why */ $b);\n", L"<?php\nf($a, /* why */ $b);\n"},
+        // Arrays in brackets align as array() does, each level on its own.
+        {L"<?php\n$args = [\n    'label' => 'x',\n    'rest_controller_class' => 'C',\n];\n",
+         L"<?php\n$args = [\n    'label'                 => 'x',\n    'rest_controller_class' => 'C',\n];\n"},
+        {L"<?php\n$a = array(\n    'a' => [\n        'x' => 1,\n        'yyy' => 2,\n    ],\n    'bbbb' => 3,\n);\n",
+         L"<?php\n$a = array(\n    'a'    => [\n        'x'   => 1,\n        'yyy' => 2,\n    ],\n"
+         L"    'bbbb' => 3,\n);\n"},
+        {L"<?php\n$a = [\n    'k' => array(\n        'x' => 1,\n        'yy' => 2,\n    ),\n    'long' => [1, 2],\n];\n",
+         L"<?php\n$a = [\n    'k'    => array(\n        'x'  => 1,\n        'yy' => 2,\n    ),\n"
+         L"    'long' => [1, 2],\n];\n"},
+        // An index is no array: its brackets, and the commas and arrows in them, are the
+        // element's own.
+        {L"<?php\n$a = [\n    'a' => $b['k'],\n    'cc' => $d[f(1, 2)],\n    'e' => $g->h[0]['i'],\n];\n",
+         L"<?php\n$a = [\n    'a'  => $b['k'],\n    'cc' => $d[f(1, 2)],\n    'e'  => $g->h[0]['i'],\n];\n"},
+        {L"<?php\n$x = $a[\n    'k'\n];\n$y = f(['a' => 1, 'bb' => 2]);\n",
+         L"<?php\n$x = $a[\n    'k'\n];\n$y = f(['a' => 1, 'bb' => 2]);\n"},
+        // After a word that takes an expression, and in a call's arguments.
+        {L"<?php\nfunction f() {\n    return [\n        'a' => 1,\n        'bbb' => 2,\n    ];\n}\n",
+         L"<?php\nfunction f()\n{\n    return [\n        'a'   => 1,\n        'bbb' => 2,\n    ];\n}\n"},
+        {L"<?php\nregister(\n    'x',\n    [\n        'a' => 1, // one\n        'bbb' => 2,\n    ]\n);\n",
+         L"<?php\nregister(\n    'x',\n    [\n        'a'   => 1, // one\n        'bbb' => 2,\n    ]\n);\n"},
     };
     for (const auto& [sInput, sExpected] : aCases)
     {
@@ -231,3 +277,4 @@ TEST_F(FormatStyle, WithEveryOptionOnArrowsStandOneSpaceAfterTheLongestKeyAndATr
         EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, kFormatPhp, 0)), Win::ToUtf8(sOnce));
     }
 }
+
