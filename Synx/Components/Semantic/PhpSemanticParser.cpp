@@ -94,7 +94,7 @@ bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)
         return true;
     if (R != m_php.m_pBase->m_pBase)
         return false;
-    const std::wstring s = TextOf(r);
+    const std::wstring_view s = m_lastChar.Of(m_pReader, r);
     return !s.empty() && s.back() == L'\n';
 }
 
@@ -134,8 +134,9 @@ CTextPoint CPhpSemanticParser::WordStart(const SStateRegion& r)
 
 std::wstring CPhpSemanticParser::PlainWord(const SStateRegion& r)
 {
-    std::wstring s = Trimmed(TextOf(r));
-    return s.find_first_of(kDelimiters.data(), 0, kDelimiters.size()) == std::wstring::npos ? s : std::wstring();
+    const std::wstring_view s = WordView(r);
+    return s.find_first_of(kDelimiters.data(), 0, kDelimiters.size()) == std::wstring_view::npos ? std::wstring(s)
+                                                                                               : std::wstring();
 }
 
 // ---- scopes and nodes
@@ -163,7 +164,7 @@ void CPhpSemanticParser::FillPending(const SStateRegion& r, const ISynRegion* pR
 {
     if (!pRegion)
         pRegion = r.m_pRegion;
-    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), pRegion, m_ptPendingStart.x, m_ptPendingStart.y, r.m_ptEnd.x,
+    m_pending = SSemanticTreeNode(std::wstring(WordView(r)), pRegion, m_ptPendingStart.x, m_ptPendingStart.y, r.m_ptEnd.x,
                                   r.m_ptEnd.y, GENERIC_NODE);
     if (pRegion == m_php.m_pFunction->m_pName || pRegion == m_php.m_pVar->m_pName)
     {
@@ -646,28 +647,30 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         m_nState = Include;
     else if (R == base.m_pKeyword)
     {
-        const std::wstring s = Trimmed(TextOf(r));
-        if (s == L"public")
-            m_nVisibility = 1;
-        else if (s == L"protected")
-            m_nVisibility = 2;
-        else if (s == L"private")
-            m_nVisibility = 3;
-        else if (s == L"const" || (m_nState == ClassBody && IsKeyword(s, L"case")))
+        // Every keyword of the code comes here: its text is read in place, and only here (what
+        // follows asks for texts of its own).
+        const std::wstring_view s = WordView(r);
+        const int nVisibility = s == L"public" ? 1 : s == L"protected" ? 2 : s == L"private" ? 3 : 0;
+        const bool bConst = s == L"const" || (m_nState == ClassBody && IsKeyword(s, L"case"));
+        const bool bClassLike = IsKeyword(s, L"trait") || IsKeyword(s, L"enum");
+        const bool bUse = IsKeyword(s, L"use");
+        if (nVisibility != 0)
+            m_nVisibility = nVisibility;
+        else if (bConst)
         {
             // An enumeration's "case Name = value;" is a constant of it.
             m_nState = ConstDecl;
             m_bConstNamed = false;
             m_nConstNesting = 0;
         }
-        else if ((IsKeyword(s, L"trait") || IsKeyword(s, L"enum")) && Last() != LastMember)
+        else if (bClassLike && Last() != LastMember)
         {
             // Read as a class is ("enum" only with a name after it: "enum(" is a call).
             m_ptPendingStart = WordStart(r);
             m_pClassLike = m_php.m_pClass->m_pName;
             m_nState = ClassKeyword;
         }
-        else if (m_nState == Scope && IsKeyword(s, L"use") && Last() != LastCloseParen)
+        else if (m_nState == Scope && bUse && Last() != LastCloseParen)
             m_nState = UseImport;
     }
     else if (R == base.m_pStatic)
@@ -679,7 +682,7 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     }
     else if (R == m_php.m_pFunction->m_pCall)
     {
-        if (Trimmed(TextOf(r)) == L"define")
+        if (WordView(r) == L"define")
         {
             m_nState = DefineCall;
             m_nConstNesting = 0;
@@ -744,7 +747,7 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
     if ((R == base.m_pOpenBracket && chLast == L'(') || (R == base.m_pCloseBracket && chLast == L')'))
         return false;
     if (R == base.m_pKeyword)
-        return Trimmed(TextOf(r)) == L"implements" ? false : CloseAt(r);
+        return WordView(r) == L"implements" ? false : CloseAt(r);
     if (R == base.m_pOpenBracket && chLast == L'{')
     {
         m_nState = ClassBody;
@@ -828,7 +831,7 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
         m_sPendingType.clear();
     }
     else if (R == base.m_pWord)
-        m_sPendingType = Trimmed(TextOf(r));
+        m_sPendingType = WordView(r);
     else if (R == base.m_pComma)
         m_sPendingType.clear();
     return false;
@@ -852,7 +855,7 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
         m_ptPendingStart = WordStart(r);
         m_nState = FunctionKeyword;
     }
-    else if (R == m_php.m_pFunction->m_pCall && Trimmed(TextOf(r)) == L"define")
+    else if (R == m_php.m_pFunction->m_pCall && WordView(r) == L"define")
     {
         m_nState = DefineCall;
         m_nConstNesting = 0;
@@ -862,7 +865,7 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
 
 void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine)
 {
-    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), m_php.m_pBase->m_pWord, r.m_ptStart.x, r.m_ptStart.y,
+    m_pending = SSemanticTreeNode(std::wstring(WordView(r)), m_php.m_pBase->m_pWord, r.m_ptStart.x, r.m_ptStart.y,
                                   r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
     // A constant found again is not re-opened: its first value stays. The stored one at this
     // very place is its first declaration, read again.
@@ -953,7 +956,7 @@ bool CPhpSemanticParser::HandleInclude(const SStateRegion& r)
     const SPhpBaseSet& base = *m_php.m_pBase;
     if (R == base.m_pString)
     {
-        if (!TextOf(r).empty())
+        if (!m_lastChar.Of(m_pReader, r).empty())
         {
             m_ptPendingStart = r.m_ptStart;
             FillPending(r);
