@@ -169,4 +169,12 @@ std::wstring GetTempFolder()
     return FromOsPath(folder);
 }
 
+std::wstring MakePrivateTempFolder(const std::wstring& sPrefix)
+{
+    std::string sTemplate = ToOsPath(GetTempFolder()) + "/" + ToOsPath(sPrefix) + "XXXXXX";
+    if (!::mkdtemp(sTemplate.data()))
+        throw CSystemError("Cannot make a private temporary folder in " + ToOsPath(GetTempFolder()), errno);
+    return FromOsPath(sTemplate);
+}
+
 } // namespace Win

@@ -36,5 +36,8 @@ std::wstring GetCacheHomeFolder();
 
 // The folder for temporary files: $TMPDIR when set to an absolute path, else "/tmp".
 std::wstring GetTempFolder();
+// A new folder in the temporary folder that only this user may enter (mode 0700), named from
+// the prefix and a random part. Throws Win::CSystemError when none can be made.
+std::wstring MakePrivateTempFolder(const std::wstring& sPrefix);
 
 } // namespace Win

@@ -268,6 +268,8 @@ void CProcess::Start(const SProcessOptions& options)
         posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
     if (options.bPipeStderr)
         posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
+    else if (options.bMergeStderr)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // Descriptors other libraries opened without close-on-exec must not leak into the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string sFolder;
@@ -284,8 +286,16 @@ void CProcess::Start(const SProcessOptions& options)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &empty);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session leader is the leader of its process group too.
+    short nFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.bNewSession)
+        nFlags |= POSIX_SPAWN_SETSID;
+    else
+    {
+        posix_spawnattr_setpgroup(&attr, 0);
+        nFlags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, nFlags);
 
     const std::string sProgramBytes = ToUtf8(sProgram);
     pid_t pid = -1;
