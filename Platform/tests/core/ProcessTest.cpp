@@ -142,6 +142,36 @@ TEST(ProcessTest, IncrementalReadingAndWaiting)
     EXPECT_FALSE(p.IsRunning());
 }
 
+// Standard error merged into the output keeps the order of writing; a child in a session of its
+// own leads it (no controlling terminal), and Kill still ends what it started.
+TEST(ProcessTest, MergedErrorAndNewSession)
+{
+    auto o = Sh(L"echo a; echo b >&2; echo c; read -r p1 p2 p3 p4 p5 sid rest < /proc/$$/stat; "
+                L"[ \"$sid\" = \"$$\" ] && echo leader");
+    o.bPipeStdout = true;
+    o.bMergeStderr = true;
+    o.bNewSession = true;
+    const SProcessResult r = RunProcess(o);
+    EXPECT_EQ(r.sOut, "a\nb\nc\nleader\n");
+    EXPECT_EQ(r.nExitCode, 0);
+
+    CProcess p;
+    auto hang = Sh(L"sleep 30 & echo started; wait");
+    hang.bPipeStdout = true;
+    hang.bNewSession = true;
+    p.Start(hang);
+    std::string sOut;
+    while (sOut.find('\n') == std::string::npos && p.ReadOutput(&sOut, nullptr, 5000))
+    {
+    }
+    p.Kill();
+    // The pipe ends only once the background sleep, which holds it too, is gone.
+    while (p.ReadOutput(&sOut, nullptr, 5000))
+    {
+    }
+    EXPECT_TRUE(p.Wait(5000));
+}
+
 TEST(ProcessTest, WritingToAChildThatClosedItsInputFailsWithoutSignal)
 {
     CProcess p;
