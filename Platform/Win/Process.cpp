@@ -244,7 +244,9 @@ void CProcess::Start(const SProcessOptions& options)
     }
     if (options.bPipeStdout)
         MakePipe(outRead, outWrite);
-    if (options.bPipeStderr)
+    // Merged standard error goes where the output goes, so it has no pipe of its own.
+    const bool bErrPipe = options.bPipeStderr && !options.bMergeStderr;
+    if (bErrPipe)
         MakePipe(errRead, errWrite);
 
     posix_spawn_file_actions_t actions;
@@ -266,10 +268,10 @@ void CProcess::Start(const SProcessOptions& options)
     posix_spawn_file_actions_adddup2(&actions, options.bPipeStdin ? inRead.fd : devNull.fd, 0);
     if (options.bPipeStdout)
         posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
-    if (options.bPipeStderr)
-        posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
-    else if (options.bMergeStderr)
+    if (options.bMergeStderr)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (bErrPipe)
+        posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
     // Descriptors other libraries opened without close-on-exec must not leak into the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string sFolder;

@@ -24,7 +24,8 @@ struct SProcessOptions
     bool bPipeStdout = false; // otherwise the child writes where the caller does
     bool bPipeStderr = false;
     // The child's standard error goes where its standard output goes (the output pipe when
-    // there is one), so the two arrive in the order the child wrote them.
+    // there is one), so the two arrive in the order the child wrote them; bPipeStderr is then
+    // ignored.
     bool bMergeStderr = false;
     // The child leads a session of its own: it has no controlling terminal, so a program that
     // would ask the terminal for a password fails instead of waiting. Kill() still reaches
