@@ -120,11 +120,6 @@ void CCommandsManager::Init(QM::SDK::IApplication* pApp)
     m_aBackEnds.push_back(std::make_unique<CTortoiseSvnImpl>());
     m_aBackEnds.push_back(std::make_unique<CMercurialImpl>());
     BuildSettingsPage();
-    if (QM::SDK::IMainFrame* pFrame = pApp ? pApp->GetMainFrame() : nullptr)
-    {
-        std::lock_guard lock(m_pSink->mutex);
-        m_pSink->pBar = pFrame->GetOutputBar();
-    }
     if (QM::Projectory::IProjectory* pProjectory = Projectory())
         m_connections.emplace_back(pProjectory->sigProjectOpened.connect(
             [this](QM::Projectory::IProjectory* pModel) { OnProjectOpened(pModel); }));
@@ -204,10 +199,17 @@ void CCommandsManager::RunOperation(const std::wstring& sVcs, const std::wstring
         return;
     }
 
+    // The "Output" bar is made after the frame: it is taken here, where the run starts.
     if (QM::SDK::IMainFrame* pFrame = m_pApplication ? m_pApplication->GetMainFrame() : nullptr)
         if (QM::SDK::IOutputBar* pBar = pFrame->GetOutputBar())
+        {
+            {
+                std::lock_guard lock(m_pSink->mutex);
+                m_pSink->pBar = pBar;
+            }
             if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
                 pBars->ShowBar(pBar->GetBar(), 1);
+        }
 
     SVcsJob job;
     job.sName = pBackEnd->GetName() + L" " + sOperation;

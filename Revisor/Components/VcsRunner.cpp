@@ -20,7 +20,8 @@ namespace
 {
 
 constexpr int kToolLine = QM::SDK::IOutputWnd::kindPlain;
-constexpr int kNoteLine = QM::SDK::IOutputWnd::kindError;
+// The runner's own lines read as the tool's do, without a kind label before them.
+constexpr int kNoteLine = QM::SDK::IOutputWnd::kindPlain;
 
 void AddTrimmedLine(std::string_view line, std::vector<std::wstring>& aLines)
 {
@@ -85,7 +86,7 @@ void CVcsRunner::Queue(SVcsJob job)
         }
     }
     m_cv.notify_all();
-    Emit(aWaiting, QM::SDK::IOutputWnd::kindStatus);
+    Emit(aWaiting, kNoteLine);
 }
 
 bool CVcsRunner::IsIdle()
@@ -139,7 +140,7 @@ void CVcsRunner::Work(const Win::CStopFlag& stop)
 void CVcsRunner::RunOne(SVcsJob& job, const Win::CStopFlag&)
 {
     std::vector<std::wstring> aLines{job.sText};
-    Emit(aLines, QM::SDK::IOutputWnd::kindCommand);
+    Emit(aLines, kNoteLine);
 
     std::wstring sMessageFolder;
     struct SRemoveFolder

@@ -5,7 +5,9 @@
 #include "tests/integration/projectory/ProjectTreeTestSupport.h"
 
 #include "Interface/Revisor/IRevisor.h"
+#include "Interface/SDK/IOutputWnd.h"
 #include "Interface/SDK/IPropertyPage.h"
+#include "Quillmere/DocBars/OutputBar.h"
 #include "Revisor/Components/RevisorComponent.h"
 #include "Win/Gui/Menu.h"
 #include "Win/Process.h"
@@ -95,6 +97,24 @@ protected:
         Bar().SendMessage(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(rc.left + 20, (rc.top + rc.bottom) / 2));
         Bar().SendMessage(Win::WM_LBUTTONUP, 0, Win::MAKELPARAM(rc.left + 20, (rc.top + rc.bottom) / 2));
         ASSERT_EQ(Bar().GetSelectedItem().path, sPath);
+    }
+    // The lines of the "Output" bar from the first that begins with sStart.
+    static VS OutputFrom(const std::wstring& sStart)
+    {
+        auto* pBar = dynamic_cast<COutputBar*>(Host().Get().GetMainFrame()->GetOutputBar());
+        VS aLines;
+        if (!pBar || !pBar->GetOutputWnd())
+            return aLines;
+        QM::SDK::IOutputWnd* pWnd = pBar->GetOutputWnd();
+        for (int i = 0; i < pWnd->GetLineCount(); ++i)
+        {
+            std::wstring sLine = pWnd->GetLine(i);
+            if (!sLine.empty() && sLine.back() == L'\r') // the window's own line break
+                sLine.pop_back();
+            if (!aLines.empty() || sLine.rfind(sStart, 0) == 0)
+                aLines.push_back(sLine);
+        }
+        return aLines;
     }
     void WaitForRuns()
     {
@@ -256,6 +276,12 @@ TEST_F(VcsHost, GitCommitFromTheMenuReachesTheHistory)
     EXPECT_EQ(Tool({L"git", L"log", L"-1", L"--format=%B"}, m_sFolder), Win::ToUtf8(sMessage) + "\n\n");
     EXPECT_EQ(Tool({L"git", L"show", L"--name-only", L"--format=", L"HEAD"}, m_sFolder), "index.php\n");
     EXPECT_FALSE(std::filesystem::exists(Win::ToUtf8(Path(L"pwned"))));
+    // The command as the user reads it, then git's own lines.
+    const VS aOutput = OutputFrom(L"\"" + *Win::FindProgram(L"git") + L"\" commit index.php -m");
+    ASSERT_GE(aOutput.size(), 3u);
+    EXPECT_EQ(aOutput[0], L"\"" + *Win::FindProgram(L"git") + L"\" commit index.php -m \"" + sMessage + L"\"");
+    EXPECT_EQ(aOutput[1].rfind(L"[main ", 0), 0u) << Win::ToUtf8(aOutput[1]);
+    EXPECT_EQ(aOutput[2], L"1 file changed, 1 insertion(+), 1 deletion(-)");
 
     // A cancelled dialog runs nothing; an empty message is refused with a message.
     Write(L"index.php", "<?php echo 'again';\n");
