@@ -249,6 +249,22 @@ TEST_F(VcsHost, ProjectOpeningChoosesTheBackEnd)
     pName->SetString(L"SVN");
 }
 
+// Every start shows SVN, whatever was chosen and saved before.
+TEST_F(VcsHost, BackEndListShowsSvnAfterARestart)
+{
+    QM::SDK::IPreferenceVariable* pName = Vcs().Manager().GetVcNameVariable();
+    ASSERT_NE(pName, nullptr);
+    pName->SetString(L"Mercurial");
+    Host().Get().GetASManager()->SaveAll();
+    Host().Stop();
+    pName = Vcs().Manager().GetVcNameVariable();
+    ASSERT_NE(pName, nullptr);
+    EXPECT_EQ(pName->GetString(), L"SVN");
+    EXPECT_EQ(Vcs().Manager().GetCurrentVcs(), L"SVN");
+    ASSERT_NE(Vcs().Manager().GetCommandsPage(), nullptr);
+    EXPECT_EQ(Vcs().Manager().GetCommandsPage()->GetVariables().size(), 5u);
+}
+
 // In a project over a git working copy: a changed file's "VCS" > "GIT" > "commit" with a message
 // that holds quotes: git's lines reach the "Output" bar and the history holds the message.
 TEST_F(VcsHost, GitCommitFromTheMenuReachesTheHistory)
