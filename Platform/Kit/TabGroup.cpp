@@ -707,8 +707,18 @@ int CTabGroup::insertTab(int nIndex, QWidget* pPage, const QString& sText)
 
 void CTabGroup::removeTab(int nIndex)
 {
-    if (QWidget* pPage = m_pStack->widget(nIndex))
-        m_pStack->removeWidget(pPage);
+    QWidget* pPage = m_pStack->widget(nIndex);
+    if (!pPage)
+        return;
+    // In a batch the pages are out of sight from the first one taken away until its end: the
+    // stack would show each next page in turn (laying it out, showing its children), as closing
+    // every document takes away the front page again and again.
+    if (m_bBatch && pPage == m_pStack->currentWidget() && !m_bPagesHidden && m_pStack->isVisible())
+    {
+        m_pStack->hide();
+        m_bPagesHidden = true;
+    }
+    m_pStack->removeWidget(pPage);
 }
 
 int CTabGroup::indexOf(const QWidget* pPage) const
@@ -767,8 +777,14 @@ void CTabGroup::setCornerWidget(QWidget* pWidget)
 // asks for that) walked every other page of the group.
 void CTabGroup::SetBatch(bool bBatch)
 {
+    m_bBatch = bBatch;
     setUpdatesEnabled(!bBatch);
     m_pStrip->SetBatch(bBatch);
+    if (!bBatch && m_bPagesHidden)
+    {
+        m_bPagesHidden = false;
+        m_pStack->show();
+    }
 }
 
 void CTabGroup::OnStripChanged(int nIndex)

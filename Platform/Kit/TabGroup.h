@@ -166,6 +166,8 @@ private:
     QStackedWidget* m_pStack;
     QWidget* m_pCorner = nullptr;
     bool m_bBatch = false;
+    // The pages were hidden during the batch (removeTab).
+    bool m_bPagesHidden = false;
 };
 
 // Where a document tab shows its close button; empty where it has none.

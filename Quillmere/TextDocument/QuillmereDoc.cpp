@@ -1070,8 +1070,11 @@ void CQuillmereDoc::OnCloseDocument()
     ReleaseHeldDocuments();
     Win::CDocument::OnCloseDocument();
     // What the document held is freed on other threads; the pages it leaves free go back to
-    // the system then, or the program would stay as large as its largest file made it.
-    Win::TrimAfterReaped();
+    // the system then, or the program would stay as large as its largest file made it. Not
+    // once the program ends: its memory goes back whole, and each trim walks the heaps under
+    // their locks while the documents still closing allocate and free.
+    if (!Win::CApp::IsShuttingDown())
+        Win::TrimAfterReaped();
 }
 
 void CQuillmereDoc::SetHiddenClosed(bool bHidden)

@@ -411,6 +411,32 @@ TEST_F(MDIFrameTest, ATabBatchEndsAsIfTheTabsCameOneByOne)
     EXPECT_EQ(pBar->count(), int(aAdded.size()) - 1);
 }
 
+// Closing the front tab again and again in a batch (all documents closing) shows no next page
+// on the way: the pages are out of sight until the batch ends, and then the active one is there.
+TEST_F(MDIFrameTest, FrontTabsClosedInABatchShowNoPageUntilItEnds)
+{
+    for (int i = 0; i < 6; ++i)
+        AddChild(L"f" + std::to_wstring(i) + L".php");
+    CApp::PumpMessages();
+    int nShown = 0;
+    {
+        Kit::CTabBatch batch(&m_frame);
+        while (m_frame.GetChildFrames().size() > 1)
+        {
+            ASSERT_NE(m_frame.ActiveChild(), nullptr);
+            m_frame.ActiveChild()->SendMessage(WM_CLOSE, 0, 0);
+            for (CMDIChildWnd* p : m_frame.GetChildFrames())
+                nShown += p->GetWidget()->isVisible() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nShown, 0);
+    ASSERT_EQ(m_frame.GetChildFrames().size(), 1u);
+    CMDIChildWnd* pLeft = m_frame.GetChildFrames().front();
+    EXPECT_EQ(m_frame.ActiveChild(), pLeft);
+    EXPECT_TRUE(pLeft->GetWidget()->isVisible());
+    EXPECT_EQ(Group(0)->currentWidget(), pLeft->GetWidget());
+}
+
 TEST_F(MDIFrameTest, AHiddenChildHasNoTabAndIsNotListed)
 {
     CTestChild* a = AddChild(L"a.php");

@@ -17,6 +17,7 @@
 #include "Interface/SDK/IToolBar.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 
 #include <algorithm>
@@ -154,7 +155,15 @@ CRecentFiles::CRecentFiles(QM::SDK::IApplication* pApp, QM::SDK::IPreferenceVari
     pFile->AddSubMenu(new QM::SDK::CEmptyCmd(RecentMenuCaption("RecentFiles")), 3);
     Refill();
     if (QM::SDK::IRecentFilesManager* pRecent = QM::SDK::RecentFilesOf(pApp))
-        m_aConnections.emplace_back(pRecent->sigRecentFilesChanged.connect([this] { Refill(); }));
+        m_aConnections.emplace_back(pRecent->sigRecentFilesChanged.connect(
+            [this]
+            {
+                // Once the program ends no one opens the menu again: every document closed at
+                // exit records its place in the list, and each refill rebuilt the menus and
+                // looked every listed file up on disk.
+                if (!Win::CApp::IsShuttingDown())
+                    Refill();
+            }));
 }
 
 void CRecentFiles::OnNavigated()
