@@ -4,7 +4,10 @@
 // line numbers on). Reported: what the open file costs in heap per character (document, view,
 // colours, parser and folding together), and the 50th and 99th percentile of the time from a
 // key sent to the view to the end of its next paint, each against its target.
-//   bench/editview.sh   (or: QM_WORDPRESS_FOLDER=<folder> build/bin/bench_hostview [lines])
+// With "enter" after the count of lines only line breaks and their removal are typed (the letters
+// before them leave the parse's trees indexed for edits within a line, which a line break then
+// undoes).
+//   bench/editview.sh   (or: QM_WORDPRESS_FOLDER=<folder> build/bin/bench_hostview [lines [enter]])
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -118,7 +121,7 @@ public:
     TClock::time_point m_tPaint;
 };
 
-int Run(const std::filesystem::path& folder, int nLines)
+int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
 {
     const std::string sText = WordPressText(folder, nLines);
     const double dChars = static_cast<double>(Win::FromUtf8(sText).size());
@@ -145,13 +148,7 @@ int Run(const std::filesystem::path& folder, int nLines)
     // Coloured: the parser's runs have ended and none came for a while.
     auto tLastColour = TClock::now();
     int nColourRuns = 0;
-    boost::signals2::scoped_connection colours = pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
-        [&](int, int)
-        {
-            ++nColourRuns;
-            tLastColour = TClock::now();
-        });
-    DocTest::PumpUntil([&] { return nColourRuns > 0 && Ms(tLastColour, TClock::now()) > 500; }, 60000);
+    DocTest::WaitUntilColoured(pDoc, 500, 60000, &nColourRuns, &tLastColour);
     const double dOpenMs = Ms(tOpen, tOpened);
     const double dColouredMs = Ms(tOpen, tLastColour);
     CQuillmereView* pView = DocTest::ViewOf(pDoc);
@@ -205,7 +202,8 @@ int Run(const std::filesystem::path& folder, int nLines)
                         pArea->push_back(watch.m_dArea);
                 }
     };
-    typeKeys(Qt::Key_X, Qt::Key_Backspace, kRun, aKeys, &aHandled, &aPaint, &aArea);
+    if (!bEnterOnly)
+        typeKeys(Qt::Key_X, Qt::Key_Backspace, kRun, aKeys, &aHandled, &aPaint, &aArea);
     // A line break and its removal: every line after the caret moves by one.
     std::vector<double> aEnter;
     typeKeys(Qt::Key_Return, Qt::Key_Backspace, 5, aEnter, nullptr, nullptr, nullptr);
@@ -252,7 +250,8 @@ int main(int argc, char** argv)
     }
     const int nLines = argc > 1 ? std::atoi(argv[1]) : 100000;
     Win::CApp app(argc, argv);
-    const int nResult = Run(pszFolder, nLines);
+    const bool bEnterOnly = argc > 2 && std::string(argv[2]) == "enter";
+    const int nResult = Run(pszFolder, nLines, bEnterOnly);
     DocTest::StopHost();
     return nResult;
 }

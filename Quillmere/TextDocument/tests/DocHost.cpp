@@ -2,6 +2,7 @@
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IFontColorBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
@@ -21,6 +22,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -160,6 +165,53 @@ double ResidentBytes()
     long nResident = 0;
     statm >> nPages >> nResident;
     return static_cast<double>(nResident) * 4096.0;
+}
+
+SMemory MemoryNow()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return SMemory{static_cast<double>(info.uordblks + info.hblkhd), ResidentBytes()};
+}
+
+SMemory SettledMemory()
+{
+    SMemory last = MemoryNow();
+    auto tSince = std::chrono::steady_clock::now();
+    const auto tEnd = tSince + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < tEnd)
+    {
+        Pump(50);
+        const SMemory now = MemoryNow();
+        if (std::abs(now.dHeap - last.dHeap) > 65536 || std::abs(now.dResident - last.dResident) > 65536)
+        {
+            last = now;
+            tSince = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - tSince > std::chrono::seconds(1))
+            break;
+    }
+    return last;
+}
+
+bool WaitUntilColoured(CQuillmereDoc* pDoc, int nQuietMs, int nMaxMs, int* pnRuns,
+                       std::chrono::steady_clock::time_point* ptLast)
+{
+    using TClock = std::chrono::steady_clock;
+    auto tLastColour = TClock::now();
+    int nColourRuns = 0;
+    boost::signals2::scoped_connection colours = pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
+        [&](int, int)
+        {
+            ++nColourRuns;
+            tLastColour = TClock::now();
+        });
+    const bool bColoured = PumpUntil(
+        [&] { return nColourRuns > 0 && TClock::now() - tLastColour > std::chrono::milliseconds(nQuietMs); }, nMaxMs);
+    if (pnRuns)
+        *pnRuns = nColourRuns;
+    if (ptLast)
+        *ptLast = tLastColour;
+    return bColoured;
 }
 
 void CDocFixture::SetUp()

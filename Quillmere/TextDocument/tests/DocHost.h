@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,22 @@ QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
 Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y);
 // The process's resident memory in bytes, as /proc/self/statm gives it.
 double ResidentBytes();
+// The bytes malloc hands out (small blocks and those mapped on their own), and the resident memory.
+struct SMemory
+{
+    double dHeap = 0;
+    double dResident = 0;
+};
+SMemory MemoryNow();
+// Runs the loop until the heap and the resident memory have each stayed within 64 kB for a
+// second (a close's reaper, the parser's last runs and the program's own trim are over), at
+// most 20 s; the figures then.
+SMemory SettledMemory();
+// Runs the loop until the document is coloured: the parser's runs have ended and none came for
+// nQuietMs; false when that did not happen within nMaxMs. pnRuns and ptLast (when given) take
+// the count of colour runs and when the last one came.
+bool WaitUntilColoured(CQuillmereDoc* pDoc, int nQuietMs = 300, int nMaxMs = 30000, int* pnRuns = nullptr,
+                       std::chrono::steady_clock::time_point* ptLast = nullptr);
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.

@@ -6,8 +6,6 @@
 // one open document's worth over all the rounds.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
-#include "Interface/Editor/IController.h"
-#include "Interface/Editor/IFontColorBuffer.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -16,7 +14,6 @@
 
 #include <QTest>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,49 +24,6 @@
 #include <iterator>
 
 using namespace DocTest;
-
-namespace
-{
-
-using TClock = std::chrono::steady_clock;
-
-// Bytes the heap hands out: small blocks and those mapped on their own.
-double HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-struct SMemory
-{
-    double dHeap = 0;
-    double dResident = 0;
-};
-
-// Runs the loop until the heap and the resident memory have each stayed within 64 kB for a
-// second (a close's reaper, the parser's last runs and the program's own trim are over), at
-// most 20 s; the figures then.
-SMemory SettledMemory()
-{
-    SMemory last{HeapInUse(), ResidentBytes()};
-    auto tSince = TClock::now();
-    const auto tEnd = TClock::now() + std::chrono::seconds(20);
-    while (TClock::now() < tEnd)
-    {
-        Pump(50);
-        const SMemory now{HeapInUse(), ResidentBytes()};
-        if (std::abs(now.dHeap - last.dHeap) > 65536 || std::abs(now.dResident - last.dResident) > 65536)
-        {
-            last = now;
-            tSince = TClock::now();
-        }
-        else if (TClock::now() - tSince > std::chrono::seconds(1))
-            break;
-    }
-    return last;
-}
-
-} // namespace
 
 using DocMemoryTest = CDocFixture;
 
@@ -95,19 +49,7 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
         CQuillmereView* pView = ViewOf(pDoc);
         ASSERT_NE(pView, nullptr);
         pView->Activate(true);
-        // Coloured: the parser's runs have ended and none came for a while.
-        auto tLastColour = TClock::now();
-        int nColourRuns = 0;
-        boost::signals2::scoped_connection colours =
-            pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
-                [&](int, int)
-                {
-                    ++nColourRuns;
-                    tLastColour = TClock::now();
-                });
-        EXPECT_TRUE(PumpUntil(
-            [&] { return nColourRuns > 0 && TClock::now() - tLastColour > std::chrono::milliseconds(300); }, 30000))
-            << "the file was not coloured";
+        EXPECT_TRUE(WaitUntilColoured(pDoc)) << "the file was not coloured";
         // Typed in the middle of the file, so that the close frees an undo history too.
         PutCaret(pDoc, 0, 4000);
         Type(pView, "$x = 1;");
