@@ -346,7 +346,11 @@ std::optional<std::wstring> CCommonSemanticCFHandler::ConcatenatedLineIndent(std
     std::size_t n = nLineStart - 1;
     while (n > 0 && IsFormatBlank(sOut[n - 1]))
         --n;
-    if (n < 2 || sOut[n - 1] != L'.' || sOut[n - 2] == L'.')
+    // "." (not "..."), "&&" or "||".
+    const bool bDot = n >= 2 && sOut[n - 1] == L'.' && sOut[n - 2] != L'.';
+    const bool bLogical =
+        n >= 2 && ((sOut[n - 1] == L'&' && sOut[n - 2] == L'&') || (sOut[n - 1] == L'|' && sOut[n - 2] == L'|'));
+    if (!bDot && !bLogical)
         return std::nullopt;
     const std::size_t nBefore = sOut.rfind(L'\n', n - 1);
     return std::wstring(LeadingBlanks(sOut, nBefore == std::wstring_view::npos ? 0 : nBefore + 1));

@@ -109,8 +109,8 @@ public:
     // in from it as it stood (projects align such lines by hand).
     bool IsContinuation(std::wstring_view sOut, std::wstring_view sLine) const;
     // Where the line before the output's line at nLineStart ends with "." (a string put together
-    // over lines), that line's indentation: a next piece written no further in than its
-    // statement's first line stands under it.
+    // over lines), "&&" or "||" (a condition over lines), that line's indentation: a next piece
+    // written no further in than its statement's first line stands under it.
     static std::optional<std::wstring> ConcatenatedLineIndent(std::wstring_view sOut, std::size_t nLineStart);
     mutable bool m_bFollowContinuation = false;
     mutable bool m_bContinued = false;

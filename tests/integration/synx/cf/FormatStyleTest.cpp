@@ -167,7 +167,7 @@ TEST_F(FormatStyle, WordPressFilesFormattedWithTheWordPressStandardChangeFewLine
     std::printf("over the %zu bundled libraries' and left-out files: %zu of %zu lines change (%.3f %%)\n",
                 aFiles.size() - aOwn.size(), nChanged[0] - nChanged[1], nLines[0] - nLines[1],
                 Percent(nChanged[0] - nChanged[1], nLines[0] - nLines[1]));
-    for (std::size_t i = 0; i < aOwn.size() && i < 10 && aOwn[i].nChanged > 0; ++i)
+    for (std::size_t i = 0; i < aOwn.size() && i < 20 && aOwn[i].nChanged > 0; ++i)
         std::printf("  %6.3f %%  %zu of %zu lines  %s\n", Percent(aOwn[i].nChanged, aOwn[i].nLines), aOwn[i].nChanged,
                     aOwn[i].nLines, aOwn[i].sName.c_str());
     EXPECT_LT(nChanged[1] * 50, nLines[1]) << "WordPress's own code changes by 2 % or more of its lines";
@@ -196,6 +196,8 @@ TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStand
         // by hand further in than their statement keep their offset from it.
         {L"<?php\nfunction f() {\nreturn '<div>' .\n'</div>';\n}\ng(\n'<p>' . a() .\n'<p>' . b()\n);\n",
          L"<?php\nfunction f() {\n\treturn '<div>' .\n\t'</div>';\n}\ng(\n\t'<p>' . a() .\n\t'<p>' . b()\n);\n"},
+        {L"<?php\nif (\na() &&\nb() ||\nc()\n) {\nd();\n}\n",
+         L"<?php\nif (\n\ta() &&\n\tb() ||\n\tc()\n) {\n\td();\n}\n"},
         {L"<?php\n$h = array(\n'content' =>\n\t\t\t'<ul>' .\n\t\t\t\t'<li>x</li>' .\n\t\t\t'</ul>',\n);\n",
          L"<?php\n$h = array(\n\t'content' =>\n\t\t\t\t'<ul>' .\n\t\t\t\t\t'<li>x</li>' .\n\t\t\t\t'</ul>',\n);\n"},
         // The code of a "<?php" alone on its line (blank lines may follow it) at the tag's
