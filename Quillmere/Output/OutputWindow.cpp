@@ -76,7 +76,10 @@ void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
         CSingleLock lock(m_cs);
         // Formatting and queueing under one lock keeps the empty flag and the queue order in
         // step when several threads add at once.
-        m_aQueue.push_back(m_formatter.Format(sText, nKind));
+        if (m_bEmpty)
+            m_aQueue.push_back(SQueuedLine{m_formatter.Format(sText, nKind), {}});
+        else
+            m_aQueue.push_back(SQueuedLine{{}, SRtfLine{COutputFormatter::Decoration(nKind), std::move(sText)}});
         m_bEmpty = false;
     }
     PostMessage(kMsgAddQueuedLine, 0, 0);
@@ -220,15 +223,31 @@ LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CRichEditCtrl::WindowProc(message, wParam, lParam);
     case kMsgAddQueuedLine:
     {
-        std::wstring sRtf;
+        // Each queued line posted this message; the first to arrive takes the lines waiting
+        // then (up to a batch, so that no one message holds the thread long) and streams them
+        // in one change of the control, whose cost of an append grows with the lines it holds.
+        constexpr std::size_t kBatch = 500;
+        std::wstring sAlone;
+        std::vector<SRtfLine> aLines;
         {
             CSingleLock lock(m_cs);
             if (m_aQueue.empty())
                 return 0;
-            sRtf = std::move(m_aQueue.front());
-            m_aQueue.erase(m_aQueue.begin());
+            if (!m_aQueue.front().sRtf.empty())
+            {
+                sAlone = std::move(m_aQueue.front().sRtf);
+                m_aQueue.pop_front();
+            }
+            while (!m_aQueue.empty() && m_aQueue.front().sRtf.empty() && aLines.size() < kBatch)
+            {
+                aLines.push_back(std::move(m_aQueue.front().line));
+                m_aQueue.pop_front();
+            }
         }
-        Append(sRtf);
+        if (!sAlone.empty())
+            Append(sAlone);
+        if (!aLines.empty())
+            AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
         m_bEmpty = false;
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "Win/Sync.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,7 +77,14 @@ private:
 
     COutputFormatter m_formatter;
     Win::CCriticalSection m_cs;
-    std::vector<std::wstring> m_aQueue; // RTF texts in arrival order, under m_cs
+    // A line queued from any thread: the first line of an empty window is streamed alone, as
+    // its RTF (sRtf); any other is streamed with the lines queued after it (line).
+    struct SQueuedLine
+    {
+        std::wstring sRtf;
+        Win::SRtfLine line;
+    };
+    std::deque<SQueuedLine> m_aQueue; // in arrival order, under m_cs
     std::wstring m_sHeader;
     std::atomic<bool> m_bEmpty{true};
     int m_nCurrentLine = -1;

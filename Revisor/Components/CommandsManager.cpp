@@ -199,17 +199,7 @@ void CCommandsManager::RunOperation(const std::wstring& sVcs, const std::wstring
         return;
     }
 
-    // The "Output" bar is made after the frame: it is taken here, where the run starts.
-    if (QM::SDK::IMainFrame* pFrame = m_pApplication ? m_pApplication->GetMainFrame() : nullptr)
-        if (QM::SDK::IOutputBar* pBar = pFrame->GetOutputBar())
-        {
-            {
-                std::lock_guard lock(m_pSink->mutex);
-                m_pSink->pBar = pBar;
-            }
-            if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
-                pBars->ShowBar(pBar->GetBar(), 1);
-        }
+    ShowOutputBar();
 
     SVcsJob job;
     job.sName = pBackEnd->GetName() + L" " + sOperation;
@@ -221,6 +211,21 @@ void CCommandsManager::RunOperation(const std::wstring& sVcs, const std::wstring
     if (message)
         job.sMessage = *message;
     m_pRunner->Queue(std::move(job));
+}
+
+void CCommandsManager::ShowOutputBar()
+{
+    // The "Output" bar is made after the frame: it is taken here, where a run starts.
+    QM::SDK::IMainFrame* pFrame = m_pApplication ? m_pApplication->GetMainFrame() : nullptr;
+    QM::SDK::IOutputBar* pBar = pFrame ? pFrame->GetOutputBar() : nullptr;
+    if (!pBar)
+        return;
+    {
+        std::lock_guard lock(m_pSink->mutex);
+        m_pSink->pBar = pBar;
+    }
+    if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
+        pBars->ShowBar(pBar->GetBar(), 1);
 }
 
 void CCommandsManager::FillProjectContextMenu(QM::SDK::IContextMenu* pMenu)

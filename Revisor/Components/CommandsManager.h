@@ -47,6 +47,9 @@ public:
     // Checks, asks for the commit message where the operation needs one, and queues the run.
     void RunOperation(const std::wstring& sVcs, const std::wstring& sOperation);
 
+    // Shows the "Output" bar and sends the runner's lines to it.
+    void ShowOutputBar();
+
     void FillProjectContextMenu(QM::SDK::IContextMenu* pMenu);
     void FillMainMenu(QM::SDK::IMenu* pMenu);
 
