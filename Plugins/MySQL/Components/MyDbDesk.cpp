@@ -13,7 +13,7 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
-#include <mysql.h>
+#include "Plugins/MySQL/Components/ClientLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,7 +100,6 @@ CStatusText::~CStatusText()
 namespace
 {
 
-std::once_flag g_libraryInit;
 
 ETLSMode EffectiveTLSMode(const SSQLTLSSettings& tls, const std::wstring& sHost, bool* pVerify)
 {
@@ -214,7 +213,9 @@ CSQLConnectionThread::CSQLConnectionThread(const SSQLConnectionInfo& info, const
                                            const SSQLConnectOptions& options, QM::SDK::IApplication* pApplication)
     : m_p(std::make_unique<SPrivate>()), m_info(info), m_tls(tls), m_options(options), m_pApplication(pApplication)
 {
-    std::call_once(g_libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
+    std::string sError;
+    if (!Client::Load(&sError))
+        throw CSQLException(sError, kUnitMyDbDesk, __LINE__);
     SPrivate* p = m_p.get();
     m_p->pThread = std::make_unique<Win::CThread>(
         [p](const Win::CStopFlag&) -> unsigned

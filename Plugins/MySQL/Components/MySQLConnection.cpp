@@ -4,7 +4,7 @@
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Win/CodePage.h"
 
-#include <mysql.h>
+#include "Plugins/MySQL/Components/ClientLibrary.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 #pragma once
 // One server connection with the settings it was opened with and the databases read through it.
 
+#include "Interface/DbDesk/ISQLConnection.h"
 #include "Plugins/MySQL/Components/MyDbDesk.h"
 
 #include <memory>
@@ -12,13 +13,13 @@ namespace DbDesk
 
 class CSQLDatabase;
 
-class CSQLConnection
+class CSQLConnection : public QM::SDK::ISQLConnection
 {
 public:
     // pMySQL null: a stored connection not connected yet.
     CSQLConnection(std::unique_ptr<CSQLConnectionThread> pMySQL, const SSQLConnectionInfo& info,
                    Win::HWND hOwnerWnd, const SSQLTLSSettings& tls = {});
-    ~CSQLConnection();
+    ~CSQLConnection() override;
     CSQLConnection(const CSQLConnection&) = delete;
     CSQLConnection& operator=(const CSQLConnection&) = delete;
 
@@ -37,6 +38,10 @@ public:
     CSQLConnectionThread* GetHandle() const { return m_pMySQL.get(); }
     // Hands the connection a handle (after its first connect).
     void SetHandle(std::unique_ptr<CSQLConnectionThread> pMySQL) { m_pMySQL = std::move(pMySQL); }
+    // ISQLConnection
+    std::wstring GetConnectionLabel() const override { return m_info.GetDisplayName(); }
+    std::wstring GetRegisteredDatabase() const override { return m_info.Database; }
+
     const std::vector<CSQLDatabase*>& GetDatabases() const { return m_aDatabases; }
     Win::HWND GetOwnerWnd() const { return m_hOwnerWnd; }
 

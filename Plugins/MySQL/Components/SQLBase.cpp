@@ -2,7 +2,7 @@
 
 #include "Win/CodePage.h"
 
-#include <mysql.h>
+#include "Plugins/MySQL/Components/ClientLibrary.h"
 
 #include <algorithm>
 #include <cstring>

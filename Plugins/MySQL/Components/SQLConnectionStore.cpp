@@ -1,5 +1,7 @@
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
 
+#include "Logger/Logger.h"
+
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IQMRegistryManager.h"
@@ -194,19 +196,41 @@ int CSQLConnectionStore::OpenConnections(SSQLConnectionInfo info, std::vector<CS
         m_aTLS.push_back(tls);
         return 1;
     }
-    // A whole server: one connection per database it lists, each opened on its own (a
-    // database that cannot be opened shows its box, silent or not, and adds nothing).
+    // A whole server: one connection per database it lists, each opened on its own. A database
+    // that cannot be opened adds nothing; each such failure is logged (silent or not, without the
+    // password), and unless silent one box names them all, so that a partly registered server
+    // is never taken for a whole one.
     CSQLConnection lister(std::move(pMySQL), info, MainWindow(), tls);
     lister.FetchDatabases();
+    std::wstring sFailed;
+    std::wstring sFirstError;
     for (const CSQLDatabase* pDatabase : lister.GetDatabases())
     {
         SSQLConnectionInfo record = info;
         record.Database = pDatabase->GetName();
-        std::vector<CSQLConnection*> aOne;
-        OpenConnections(record, &aOne, 0, tls);
-        pOut->insert(pOut->end(), aOne.begin(), aOne.end());
+        auto pOne = std::make_unique<CSQLConnectionThread>(record, tls, GetConnectOptions(), m_pApplication);
+        try
+        {
+            pOne->Open(false, __LINE__);
+        }
+        catch (const CSQLException& e)
+        {
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    L"MySQL: the database \"" + record.Database + L"\" of " + record.UserName + L"@" +
+                                        record.Host + L" was not registered: " + e.GetMessage());
+            sFailed += (sFailed.empty() ? L"" : L", ") + record.Database;
+            if (sFirstError.empty())
+                sFirstError = e.GetMessage();
+            continue;
+        }
+        pOut->push_back(new CSQLConnection(std::move(pOne), record, MainWindow(), tls));
+        m_aConnections.push_back(record);
+        m_aTLS.push_back(tls);
     }
     lister.Disconnect();
+    if (!sFailed.empty() && !bSilent)
+        ShowSQLError(MainWindow(), L"These databases of " + info.Host + L" were not registered: " + sFailed +
+                                       L"\n" + sFirstError);
     return 1;
 }
 

@@ -173,11 +173,27 @@ TEST_F(MySQLConnect, WholeServerGivesOneConnectionPerDatabaseThatOpens)
     Server().Sql("CREATE USER 'qm_lister'@'127.0.0.1' IDENTIFIED BY 'pw-lister' WITH MAX_USER_CONNECTIONS 3;\n"
                  "GRANT SELECT ON `" + sFirst + "`.* TO 'qm_lister'@'127.0.0.1';\n"
                  "GRANT SELECT ON `" + sSecond + "`.* TO 'qm_lister'@'127.0.0.1';\n");
-    CBoxRecorder boxes;
-    EXPECT_EQ(m_store.OpenConnections(AccountInfo("qm_lister", "pw-lister"), &m_aOut, 1), 1);
-    ASSERT_EQ(m_aOut.size(), 2u);
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the inner connect shows its box even when the outer call is silent";
-    EXPECT_EQ(boxes.Boxes()[0].sCaption, L"SQL Error");
+    for (const int bSilent : {1, 0})
+    {
+        SCOPED_TRACE(bSilent);
+        for (CSQLConnection* p : m_aOut)
+            delete p;
+        m_aOut.clear();
+        m_store.m_aConnections.clear();
+        m_store.m_aTLS.clear();
+        CBoxRecorder boxes;
+        EXPECT_EQ(m_store.OpenConnections(AccountInfo("qm_lister", "pw-lister"), &m_aOut, bSilent), 1);
+        ASSERT_EQ(m_aOut.size(), 2u);
+        // A partly registered server is never taken for a whole one: unless silent one box names
+        // the databases left out (silent, the log does).
+        ASSERT_EQ(boxes.Boxes().size(), bSilent ? 0u : 1u);
+        if (!bSilent)
+        {
+            EXPECT_EQ(boxes.Boxes()[0].sCaption, L"SQL Error");
+            EXPECT_NE(boxes.Boxes()[0].sText.find(L"not registered: " + Win::FromUtf8(sSecond)), std::wstring::npos)
+                << Win::ToUtf8(boxes.Boxes()[0].sText);
+        }
+    }
     for (CSQLConnection* p : m_aOut)
     {
         EXPECT_EQ(p->m_info.Alias, L"127.0.0.1");

@@ -223,8 +223,10 @@ TEST_F(ParserMenus, ToolsHoldsCodeFormatThenScssThenLessAndViewStartsWithAutocom
     {
         SCOPED_TRACE(pWhich);
         const VS aTools = Entries(hTools);
-        ASSERT_FALSE(aTools.empty());
-        EXPECT_EQ(aTools.front(), L">Code format") << Show(aTools);
+        // The MySQL plug-in the program loads puts its entry first.
+        ASSERT_GE(aTools.size(), 2u);
+        EXPECT_EQ(aTools[0], L">MySQL") << Show(aTools);
+        EXPECT_EQ(aTools[1], L">Code format") << Show(aTools);
         const auto itScss = std::find(aTools.begin(), aTools.end(), L">SCSS");
         ASSERT_NE(itScss, aTools.end()) << Show(aTools);
         ASSERT_NE(itScss + 1, aTools.end());

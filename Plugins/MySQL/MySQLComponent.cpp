@@ -1,0 +1,160 @@
+#include "Plugins/MySQL/MySQLComponent.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Plugins/MySQL/TreeCommands.h"
+
+namespace DbDesk
+{
+
+namespace
+{
+
+const wchar_t kModule[] = L"MySQL";
+constexpr Win::UINT kPluginBitmap = 11045;
+constexpr Win::COLORREF kWhite = 0x00FFFFFF;
+constexpr Win::COLORREF kBlack = 0x00000000;
+constexpr Win::COLORREF kOrange = 0x004080FF; // RGB(255, 128, 64)
+
+// The command images by index: bitmap resource and mask colour ("IDB_ADDCONNECT" ... "IDB_SQLFILE").
+struct SImage
+{
+    Win::UINT nBitmap;
+    Win::COLORREF crMask;
+};
+const SImage kImages[] = {
+    {11001, kWhite}, {11002, kWhite}, {11003, kWhite}, {11004, kWhite}, {11005, kBlack},
+    {11006, kBlack}, {11007, kBlack}, {11008, kBlack}, {11009, kOrange}, {11010, kOrange},
+    {11011, kWhite}, {11012, kWhite}, {11013, kWhite},
+};
+
+} // namespace
+
+CMySQLComponent::CMySQLComponent() = default;
+
+CMySQLComponent::~CMySQLComponent()
+{
+    m_aLinks.clear();
+    if (m_hIcon)
+        Win::DestroyIcon(m_hIcon);
+}
+
+Win::HICON CMySQLComponent::GetIcon()
+{
+    // Made on first use: the library's pictures are registered while it loads, maybe after
+    // this object was made.
+    if (!m_hIcon && !m_pluginImages.IsCreated())
+    {
+        Win::CBitmap bitmap;
+        if (m_pluginImages.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 5) &&
+            bitmap.LoadBitmap(kPluginBitmap, kModule) && m_pluginImages.Add(&bitmap, kWhite) >= 0)
+            m_hIcon = m_pluginImages.ExtractIcon(0);
+    }
+    return m_hIcon;
+}
+
+void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
+{
+    m_pApplication = pApplication;
+    m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
+    m_pConnectionStore->Init(pApplication, &m_viewCtrl);
+    QM::SDK::IMainFrame* pFrame = nullptr;
+    try
+    {
+        pFrame = pApplication->GetMainFrame();
+    }
+    catch (const std::exception&)
+    {
+        // A host without a main frame (a program run for one task) gets no bar.
+    }
+    if (pFrame)
+    {
+        m_aLinks.emplace_back(
+            pFrame->sigMainFrameCreated.connect([this](QM::SDK::IMainFrame* p) { OnMainFrameCreated(p); }));
+        m_aLinks.emplace_back(
+            pFrame->sigFillCtxMenu.connect([this](QM::SDK::IContextMenuManager* p) { OnFillContextMenus(p); }));
+        m_aLinks.emplace_back(
+            pFrame->sigFillMainFrameAmplaMenu.connect([this](QM::SDK::IMenu* p) { OnFillMainFrameAmplaMenu(p); }));
+    }
+    m_images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 4);
+    LoadImages();
+    GetIcon();
+}
+
+void CMySQLComponent::LoadImages()
+{
+    for (const SImage& image : kImages)
+    {
+        Win::CBitmap bitmap;
+        if (!bitmap.LoadBitmap(image.nBitmap, kModule) || m_images.Add(&bitmap, image.crMask) < 0)
+            // Keeps the indexes of the images after it.
+            m_images.Add(Win::HICON(nullptr));
+    }
+}
+
+void CMySQLComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
+{
+    m_pConnectionStore->LoadConnections();
+    if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
+        m_pBar = pBars->CreateBar(L"SQL", &m_viewCtrl, 0, 0);
+    m_viewCtrl.Init(m_pApplication, &m_images, m_pConnectionStore.get());
+    if (!m_pBar)
+        return;
+    m_aLinks.emplace_back(m_pBar->sigContextMenu.connect([this](Win::POINT pt) { m_viewCtrl.ShowContextMenu(pt); }));
+    QM::SDK::IToolBar* pToolBar = m_pBar->GetToolBar(3);
+    if (!pToolBar)
+        return;
+    CDbDeskViewCtrl* pTree = &m_viewCtrl;
+    pToolBar->AddButton(new CAddHostCmd(pTree, pTree->Icon(kIconAddHost)), 0, Win::RECT{}, 0);
+    pToolBar->AddButton(new CConnectCmd(pTree, pTree->Icon(kIconAddConnect)), 1, Win::RECT{}, 0);
+    pToolBar->AddButton(new CAddNewTable(pTree, pTree->Icon(kIconAddTable)), 2, Win::RECT{}, 0);
+    pToolBar->InsertSeparator(3);
+    pToolBar->AddButton(new CTrueConnectCmd(pTree, m_pApplication, pTree->Icon(kIconConnect)), 4, Win::RECT{}, 0);
+    pToolBar->AddButton(new CTrueDisconnectCmd(pTree, m_pApplication, pTree->Icon(kIconDisconnect)), 5, Win::RECT{}, 0);
+    pToolBar->InsertSeparator(6);
+    pToolBar->AddButton(new CRemoveCmd(pTree, pTree->Icon(kIconRemove)), 7, Win::RECT{}, 0);
+    pToolBar->InsertSeparator(8);
+    pToolBar->AddButton(new CRefreshCmd(pTree, pTree->Icon(kIconRefresh)), 9, Win::RECT{}, 0);
+    pToolBar->InsertSeparator(10);
+    pToolBar->AddButton(new CPropertiesCmd(pTree, pTree->Icon(kIconProperties)), 11, Win::RECT{}, 0);
+}
+
+void CMySQLComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)
+{
+    boost::shared_ptr<QM::SDK::IMenuItem> pRoot = pMenu->GetItem({});
+    boost::shared_ptr<QM::SDK::IMenuItem> pTools = pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Tools"), -1);
+    boost::shared_ptr<QM::SDK::IMenuItem> pMySQL = pTools->AddSubMenu(new QM::SDK::CEmptyCmd(L"MySQL"), 0);
+    pMySQL->AddCommand(new CSQLShowBarCmd(m_pApplication, this), -1, 0);
+}
+
+void CMySQLComponent::OnFillContextMenus(QM::SDK::IContextMenuManager* pManager)
+{
+    m_viewCtrl.FillContextMenus(pManager);
+}
+
+void CMySQLComponent::OnShutdown()
+{
+    // Shut-down goes on whatever the settings store does.
+    try
+    {
+        if (m_pConnectionStore)
+            m_pConnectionStore->SaveConnections();
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSQLShowBarCmd::Execute(int)
+{
+    if (!m_pApplication || !m_pComponent->GetBar())
+        return;
+    if (QM::SDK::IDocBarManager* pBars = m_pApplication->GetMainFrame()->GetDocBarManager())
+        pBars->ShowBar(m_pComponent->GetBar(), 1);
+}
+
+} // namespace DbDesk

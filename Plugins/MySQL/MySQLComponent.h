@@ -1,0 +1,84 @@
+#pragma once
+// The MySQL client plug-in ("MySQL Plugin"): one static component that the host finds through
+// the library's GetPluginComponent. It keeps the stored connection list, adds the docking bar
+// "SQL" with the database tree and its toolbar when the main frame is made, the entry
+// "&Tools" > "MySQL" > "SQL manager" that shows the bar, and writes the list at shut-down.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IPlugin.h"
+#include "Plugins/MySQL/Components/SQLConnectionStore.h"
+#include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Win/Gui/Image.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace QM::SDK
+{
+class IBar;
+class IContextMenuManager;
+class IMainFrame;
+class IMenu;
+} // namespace QM::SDK
+
+namespace DbDesk
+{
+
+class CMySQLComponent : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>
+{
+public:
+    CMySQLComponent();
+    ~CMySQLComponent() override;
+
+    std::wstring GetPluginName() override { return L"MySQL Plugin"; }
+    void Notify() override {}
+    std::wstring GetComponentName() override { return L"CMySQLComponent"; }
+    void SetApplication(QM::SDK::IApplication*) override {}
+    void InitPlugin(QM::SDK::IApplication* pApplication) override;
+    Win::HICON GetIcon() override;
+    void OnPluginsInitialized(QM::SDK::IApplication*) override {}
+    void OnShutdown() override;
+
+    virtual void OnFillContextMenus(QM::SDK::IContextMenuManager* pManager);
+
+    CDbDeskViewCtrl* GetDbDeskViewCtrl() { return &m_viewCtrl; }
+    CSQLConnectionStore* GetConnectionStore() { return m_pConnectionStore.get(); }
+    QM::SDK::IBar* GetBar() const { return m_pBar; }
+    QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
+
+    void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
+    void OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu);
+
+private:
+    void LoadImages();
+
+    QM::SDK::IApplication* m_pApplication = nullptr;
+    std::unique_ptr<CSQLConnectionStore> m_pConnectionStore;
+    CDbDeskViewCtrl m_viewCtrl;
+    Win::CImageList m_images;
+    Win::CImageList m_pluginImages;
+    Win::HICON m_hIcon = nullptr;
+    QM::SDK::IBar* m_pBar = nullptr;
+    std::vector<boost::signals2::scoped_connection> m_aLinks;
+};
+
+// "SQL manager": shows the "SQL" bar.
+class CSQLShowBarCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    CSQLShowBarCmd(QM::SDK::IApplication* pApplication, CMySQLComponent* pComponent)
+        : CEmptyCmd(L"SQL manager"), m_pApplication(pApplication), m_pComponent(pComponent)
+    {
+    }
+    std::wstring GetCommandName() override { return L"CSQLShowBarCmd"; }
+    void Execute(int) override;
+
+private:
+    QM::SDK::IApplication* m_pApplication;
+    CMySQLComponent* m_pComponent;
+};
+
+} // namespace DbDesk

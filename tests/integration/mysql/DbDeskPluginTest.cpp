@@ -1,0 +1,176 @@
+// The MySQL plug-in as the program loads it from its Plugins folder: its name and place among
+// the plug-ins, the "SQL" bar with its toolbar, the "&Tools" > "MySQL" entry, and the list
+// written at shut-down.
+#include "tests/integration/mysql/DbTreeSupport.h"
+
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Kit/DockingBar.h"
+#include "Kit/ToolBar.h"
+#include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/Toolbars/Toolbar.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace DbTreeTest
+{
+
+namespace
+{
+
+VS MenuEntries(QMenu* pMenu)
+{
+    VS a;
+    Q_EMIT pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions())
+        a.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
+    return a;
+}
+
+QMenu* SubMenu(QMenu* pMenu, const QString& sText)
+{
+    Q_EMIT pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions())
+        if (pAction->text() == sText)
+            return pAction->menu();
+    return nullptr;
+}
+
+QMenu* TopMenu(const QString& sText)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
+    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
+    if (pBar)
+        for (QAction* pTop : pBar->actions())
+            if (pTop->text() == sText)
+                return pTop->menu();
+    return nullptr;
+}
+
+} // namespace
+
+using DbDeskPlugin = DbTree;
+
+TEST_F(DbDeskPlugin, TheProgramLoadsItByNameAmongThePlugIns)
+{
+    const VS aPlugins = Host().Get().GetPlugins();
+    EXPECT_NE(std::find(aPlugins.begin(), aPlugins.end(), L"MySQL Plugin"), aPlugins.end());
+    ASSERT_NE(Plugin(), nullptr);
+    EXPECT_EQ(Plugin()->GetComponentName(), L"CMySQLComponent");
+    EXPECT_NE(Plugin()->GetIcon(), nullptr);
+    EXPECT_TRUE(Win::IsIcon(Plugin()->GetIcon()));
+    // Both passes ran: the store is made in the first, the bar when the frame was made.
+    EXPECT_NE(Plugin()->GetConnectionStore(), nullptr);
+    EXPECT_NE(Plugin()->GetBar(), nullptr);
+    EXPECT_EQ(Plugin()->GetConnectionStore()->m_pComponent, &Bar());
+    try
+    {
+        Plugin()->GetComponent(L"IParserComponent");
+        ADD_FAILURE() << "a missing component is found";
+    }
+    catch (const QM::Base::CException& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"Can't find component IParserComponent"), std::wstring::npos);
+    }
+}
+
+TEST_F(DbDeskPlugin, TheBarsToolbarHoldsItsButtonsAndSeparatorsWithTheirIconsByPosition)
+{
+    ASSERT_EQ(Bar().Connections().size(), 0u) << "no connection stored";
+    QM::SDK::IToolBar* pFace = Plugin()->GetBar()->GetToolBar(3);
+    auto* pToolBar = dynamic_cast<Kit::CToolBar*>(pFace);
+    ASSERT_NE(pToolBar, nullptr);
+    struct SButton
+    {
+        const wchar_t* pszCaption;
+        const wchar_t* pszName;
+        int nIcon;
+    };
+    const SButton aExpected[] = {
+        {L"Register Host", L"CConnectCmd", 8},     {L"Register Database", L"CConnectCmd", 0},
+        {L"Create Table", L"CConnectCmd", 9},      {L"", nullptr, -1},
+        {L"Connect", L"CTrueConnectCmd", 1},       {L"Disconnect", L"CTrueDisconnectCmd", 2},
+        {L"", nullptr, -1},                        {L"Delete", L"CRemoveCmd", 3},
+        {L"", nullptr, -1},                        {L"Refresh", L"CRefreshCmd", 4},
+        {L"", nullptr, -1},                        {L"Properties", L"CPropertiesCmd", 5},
+    };
+    auto* pCommands = dynamic_cast<CToolbar*>(pFace);
+    ASSERT_NE(pCommands, nullptr);
+    ASSERT_EQ(pFace->GetButtonCount(), int(std::size(aExpected)));
+    std::size_t nCommand = 0;
+    for (int i = 0; i < pFace->GetButtonCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const SButton& expected = aExpected[i];
+        Kit::CToolBarButton* pButton = pToolBar->GetButton(i);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(pButton->IsSeparator(), expected.pszName == nullptr);
+        if (!expected.pszName)
+            continue;
+        ASSERT_LT(nCommand, pCommands->GetCommands().size());
+        QM::SDK::ICommand* pCmd = pCommands->GetCommands()[nCommand++];
+        ASSERT_NE(pCmd, nullptr);
+        EXPECT_EQ(pFace->GetButtonText(i), expected.pszCaption);
+        EXPECT_EQ(pCmd->GetCaption(), expected.pszCaption);
+        EXPECT_EQ(pCmd->GetCommandName(), expected.pszName);
+        EXPECT_EQ(pCmd->GetImageResourceId(), Bar().Icon(expected.nIcon));
+        EXPECT_NE(pCmd->GetImageResourceId(), nullptr);
+    }
+    EXPECT_EQ(Bar().GetImageList()->GetImageCount(), 13);
+}
+
+TEST_F(DbDeskPlugin, ToolsMySQLSqlManagerShowsTheClosedBar)
+{
+    QMenu* pTools = TopMenu(QStringLiteral("&Tools"));
+    ASSERT_NE(pTools, nullptr);
+    const VS aTools = MenuEntries(pTools);
+    ASSERT_FALSE(aTools.empty());
+    EXPECT_EQ(aTools.front(), L"MySQL");
+    QMenu* pMySQL = SubMenu(pTools, QStringLiteral("MySQL"));
+    ASSERT_NE(pMySQL, nullptr);
+    EXPECT_EQ(MenuEntries(pMySQL), VS{L"SQL manager"});
+
+    QM::SDK::IDocBarManager* pBars = Host().Get().GetMainFrame()->GetDocBarManager();
+    auto* pDocking = dynamic_cast<Kit::CDockingBar*>(Plugin()->GetBar());
+    ASSERT_NE(pDocking, nullptr);
+    pDocking->GetDockManager()->ShowBar(pDocking, false, false);
+    Pump();
+    EXPECT_FALSE(Bar().IsWindowVisible());
+    QM::SDK::ICommand* pCmd = CommandByName(L"CSQLShowBarCmd");
+    ASSERT_NE(pCmd, nullptr);
+    pCmd->Execute(0);
+    Pump();
+    EXPECT_TRUE(Bar().IsWindowVisible());
+    (void)pBars;
+}
+
+TEST_F(DbDeskPlugin, ShutDownWritesTheUnchangedListAndSwallowsAStoreThatThrows)
+{
+    QM::SDK::IApplication& app = Host().Get();
+    // An unchanged list is written again: a count left wrong by hand is put right.
+    app.GetRegistryManager()->WriteString(L"MySQL", L"Count", L"7");
+    Plugin()->OnShutdown();
+    EXPECT_EQ(app.GetRegistryManager()->ReadString(L"MySQL", L"Count"), std::to_wstring(Bar().Connections().size()));
+
+    // A store whose tree is gone throws; shut-down goes on.
+    DbDesk::CSQLConnectionStore* pStore = Plugin()->GetConnectionStore();
+    DbDesk::IDbDeskConnectionList* pTree = pStore->m_pComponent;
+    struct CThrowingList : DbDesk::IDbDeskConnectionList
+    {
+        void AddStoredConnection(const DbDesk::SSQLConnectionInfo&, const DbDesk::SSQLTLSSettings&) override {}
+        std::vector<DbDesk::CSQLConnection*> GetConnections() override
+        {
+            throw QM::Base::CWorkError(L"the list is gone", __LINE__, __FILE__);
+        }
+    } throwing;
+    pStore->m_pComponent = &throwing;
+    EXPECT_NO_THROW(Plugin()->OnShutdown());
+    pStore->m_pComponent = pTree;
+}
+
+} // namespace DbTreeTest
