@@ -125,7 +125,8 @@ std::vector<CSQLConnection*> CDbDeskViewCtrl::GetConnections()
 
 void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
 {
-    if (!pManager || m_apMenus[0])
+    // Once per main frame: the menus of a frame that went went with it.
+    if (!pManager)
         return;
     QM::SDK::IApplication* pApp = m_pApplication;
     auto add = [](QM::SDK::IContextMenu* pMenu, QM::SDK::ICommand* pCmd, int nStyle = 0)

@@ -59,6 +59,10 @@ Win::HICON CMySQLComponent::GetIcon()
 
 void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
 {
+    // The library may stay loaded over a restart of the host in one process (the tests'): nothing
+    // of the host before is kept.
+    m_aLinks.clear();
+    m_pBar = nullptr;
     m_pApplication = pApplication;
     m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
     m_pConnectionStore->Init(pApplication, &m_viewCtrl);
@@ -80,8 +84,11 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         m_aLinks.emplace_back(
             pFrame->sigFillMainFrameAmplaMenu.connect([this](QM::SDK::IMenu* p) { OnFillMainFrameAmplaMenu(p); }));
     }
-    m_images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 4);
-    LoadImages();
+    if (!m_images.IsCreated())
+    {
+        m_images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 4);
+        LoadImages();
+    }
     GetIcon();
 }
 
