@@ -437,7 +437,7 @@ void CMDIFrameWnd::AttachChild(CMDIChildWnd* pChild, bool bShow)
     SetActive(pChild, false);
 }
 
-void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
+void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify, bool bPark)
 {
     const int nGroup = GroupOf(pChild);
     if (nGroup < 0)
@@ -447,10 +447,15 @@ void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
     {
         SQuiet quiet(m_p->nQuiet);
         pGroup->removeTab(nIndex);
-        // Parked on the frame, out of sight, until it is shown again or destroyed.
+        // Parked on the frame, out of sight, until it is shown again or destroyed. A child that
+        // is being destroyed is only hidden (moving each widget of thousands closing at exit to
+        // another parent cost a twentieth of the closing).
         pChild->GetWidget()->hide();
-        pChild->GetWidget()->setParent(m_p->pMain.data());
-        pChild->GetWidget()->hide();
+        if (bPark)
+        {
+            pChild->GetWidget()->setParent(m_p->pMain.data());
+            pChild->GetWidget()->hide();
+        }
     }
     if (m_p->pActive != pChild)
     {
@@ -485,7 +490,7 @@ void CMDIFrameWnd::DetachChild(CMDIChildWnd* pChild, bool bNotify)
         return;
     }
     if (!pChild->m_bHidden)
-        TakeTab(pChild, bNotify);
+        TakeTab(pChild, bNotify, false);
     m_p->Forget(pChild);
 }
 

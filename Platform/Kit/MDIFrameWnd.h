@@ -128,9 +128,10 @@ private:
 
     CTabGroup* NewGroup(int nAt);
     void AddTab(CMDIChildWnd* pChild, int nGroup);
-    // Takes the child's tab away (the child is parked, hidden, on the frame); the active child
-    // moves on when it was this one.
-    void TakeTab(CMDIChildWnd* pChild, bool bNotify);
+    // Takes the child's tab away (the child is parked, hidden, on the frame; with bPark false it
+    // is being destroyed, and its widget goes with it where it is); the active child moves on
+    // when it was this one.
+    void TakeTab(CMDIChildWnd* pChild, bool bNotify, bool bPark = true);
     // bOldGone: the previous active child has left (closed or hidden) and hears nothing more.
     void SetActive(CMDIChildWnd* pNew, bool bOldGone);
     bool MoveActiveToGroup(int nTarget, bool bNewGroup);
