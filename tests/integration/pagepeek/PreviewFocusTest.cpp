@@ -1,7 +1,8 @@
 // The keyboard after a switch between the code and the preview, in the real frame with the real
 // engine offscreen: the view shown takes it (the editor with its caret where it was, the page),
 // whether the switch came by Alt+Right and Alt+Left or by the CODE and PREVIEW buttons, and the
-// keys typed after coming back change the document.
+// keys typed after coming back change the document. The focus is handed over once the key or
+// click that switched has been delivered, so a loaded machine may take a few passes of the loop.
 
 #include "Kit/MDIFrameWnd.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
@@ -91,9 +92,11 @@ TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasPageFocus(); })) << "the page has no keyboard";
 
     // Alt+Left from the page: the code, with the keyboard and the caret where it was.
+    // The page hands the keys it leaves back to the frame from the engine's own process.
     Press(Qt::Key_Left, Qt::AltModifier);
-    ASSERT_EQ(pStorage->GetCurrentIndex(), 0) << "Alt+Left went nowhere from the page";
-    EXPECT_TRUE(TextViewHasFocus(pTextView));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }))
+        << "Alt+Left went nowhere from the page";
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextViewHasFocus(pTextView); }));
     EXPECT_EQ(DocTest::CaretOf(m_pDocument).x, 6);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TYPED"));
     DocTest::Pump(20);
@@ -108,7 +111,7 @@ TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasPageFocus(); }));
     ClickModeButton<QM::PagePeek::CModeSwithButton>(pStorage);
     ASSERT_EQ(pStorage->GetCurrentIndex(), 0);
-    EXPECT_TRUE(TextViewHasFocus(pTextView));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextViewHasFocus(pTextView); }));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
     DocTest::Pump(20);
     EXPECT_EQ(DocTest::TextOf(DocTest::Doc(m_pDocument)), L"<html>TYPED!<body><p>Page</p></body></html>\n");
@@ -117,8 +120,8 @@ TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
     EXPECT_EQ(pStorage->GetCurrentIndex(), 1);
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasPageFocus(); }));
     Press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(pStorage->GetCurrentIndex(), 0);
-    EXPECT_TRUE(TextViewHasFocus(pTextView));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextViewHasFocus(pTextView); }));
 }
 
 // A frame behind the active one that switches its mode leaves the keyboard where it is.
