@@ -149,6 +149,10 @@ void CPluginManager::ShutdownPlugins()
 {
     for (auto& plugin : m_aPlugins)
     {
+        // A start that failed before the plug-ins' turn gave them no application: what one
+        // holds from an earlier host in this process is not this host's to save or release.
+        if (!plugin.bStarted)
+            continue;
         // One failing plug-in must not keep the others from releasing what they hold.
         try
         {
