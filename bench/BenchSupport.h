@@ -1,16 +1,19 @@
 #pragma once
-// What the benchmarks share: percentiles of measured times, and a main that
-// runs them with the offscreen toolkit and the layer's application object.
+// What the benchmarks share: percentiles and medians of measured times, the machine's load, and
+// a main that runs them with the offscreen toolkit and the layer's application object.
 
 #include "Win/Gui/App.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,6 +26,30 @@ inline double Percentile(std::vector<double> a, double p)
 {
     std::sort(a.begin(), a.end());
     return a[std::min(a.size() - 1, static_cast<size_t>(p * static_cast<double>(a.size())))];
+}
+
+// The middle of the measured times (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> a)
+{
+    std::sort(a.begin(), a.end());
+    return a.empty() ? 0 : a[a.size() / 2];
+}
+
+// The wall-clock time fn takes, in milliseconds.
+template <class Fn> double Milliseconds(Fn&& fn)
+{
+    const auto tStart = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
+}
+
+// The machine's load averages as /proc/loadavg reads them, printed beside a figure.
+inline std::string LoadAverages()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string s;
+    std::getline(in, s);
+    return s;
 }
 
 // The processor time the calling thread has used, in milliseconds.

@@ -18,39 +18,16 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/Responder.h"
 
+#include "bench/BenchSupport.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace
-{
-
-double Median(std::vector<double> a)
-{
-    std::sort(a.begin(), a.end());
-    return a.empty() ? 0 : a[a.size() / 2];
-}
-
-template <class Fn> double Milliseconds(Fn&& fn)
-{
-    const auto tStart = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
-
-} // namespace
+using QM::Bench::Median;
+using QM::Bench::Milliseconds;
 
 int main(int argc, char** argv)
 {
@@ -62,7 +39,7 @@ int main(int argc, char** argv)
 #else
     const char* pszBuild = "checks on";
 #endif
-    std::printf("build=%s load_start=%s\n", pszBuild, Load().c_str());
+    std::printf("build=%s load_start=%s\n", pszBuild, QM::Bench::LoadAverages().c_str());
 
     QM::Testing::CMariaDbServer server(false);
     if (!server.IsRunning())
@@ -144,6 +121,6 @@ int main(int argc, char** argv)
     std::printf("build_tree_ms=%.2f items=%d (200 connections, target 50)\n", fBuild, nItems);
     std::printf("connect_list_ms=%.1f tables=%d mariadb_cli_ms=%.1f ratio=%.2f (targets 1000 ms, 1.5)\n", fConnect,
                 nTables, fTool, fRatio);
-    std::printf("load_end=%s\n", Load().c_str());
+    std::printf("load_end=%s\n", QM::Bench::LoadAverages().c_str());
     return fBuild <= 50 && fConnect <= 1000 && fRatio <= 1.5 && nTables == 5000 ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include "Win/Gui/App.h"
 #include "Win/Process.h"
 
+#include "bench/BenchSupport.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -21,16 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-
-double Median(std::vector<double> a)
-{
-    std::sort(a.begin(), a.end());
-    return a[a.size() / 2];
-}
-
-} // namespace
+using QM::Bench::Median;
 
 int main(int argc, char** argv)
 {
@@ -74,9 +67,7 @@ int main(int argc, char** argv)
         Win::SProcessOptions direct;
         direct.aArgs = {L"/bin/sh", L"-c", L"exec \"$0\" status --porcelain > /dev/null", *git};
         direct.sWorkingFolder = sCopy;
-        auto start = std::chrono::steady_clock::now();
-        Win::RunProcess(direct);
-        aDirect.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        aDirect.push_back(QM::Bench::Milliseconds([&] { Win::RunProcess(direct); }));
 
         pWnd->Clear();
         Win::CApp::PumpMessages();
@@ -86,7 +77,7 @@ int main(int argc, char** argv)
         job.sText = L"\"" + *git + L"\" status --porcelain";
         job.aArgs = {*git, L"status", L"--porcelain"};
         job.sFolder = sCopy;
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         runner.Queue(std::move(job));
         // The command's own line, then every line of git's.
         while (pWnd->GetLineCount() - nBefore < nLines + 1 || !runner.IsIdle())
