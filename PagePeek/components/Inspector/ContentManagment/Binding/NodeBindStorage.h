@@ -1,11 +1,11 @@
 #pragma once
-// The correspondences between the nodes of an inspector's panes. A bind is one group of nodes
+// The correspondences between the nodes of the page view's panes. A bind is one group of nodes
 // that stand for the same thing (a source tag, the page element it made, the CSS section built
 // for that element), at most one node per content. The storage indexes the binds by content and
 // by the node's bind key, so that any pane finds the group of a node it shows and asks the group
-// for the node of another pane. It also carries the inspector's selection: whoever navigates to
+// for the node of another pane. It also carries the panes' selection: whoever navigates to
 // a node fires it with the node's bind and the reason, and the CSS fillers rebuild the section
-// for that bind. One storage per inspector; user-interface thread only.
+// for that bind. One storage per page view; user-interface thread only.
 
 #include "Interface/PagePeek/IContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/InspectorException.h"

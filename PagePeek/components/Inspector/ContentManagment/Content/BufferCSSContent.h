@@ -2,7 +2,7 @@
 // The CSS that applies to the element selected in the page: a section per element from the
 // selected one up through its ancestors, each with the rules that reach the element.
 // CBufferCSSContent takes them from the page's own style sheets; CBufferCSSCodeContent from the
-// CSS documents open in the editor. Both pass the inspector's selection on to their fillers.
+// CSS documents open in the editor. Both pass the panes' selection on to their fillers.
 
 #include "PagePeek/components/Inspector/ContentManagment/Content/ContentBase.h"
 #include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"

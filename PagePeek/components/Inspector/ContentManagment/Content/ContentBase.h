@@ -1,5 +1,5 @@
 #pragma once
-// What every inspector content shares: its name, the state word its controllers keep in it and
+// What every pane's content shares: its name, the state word its controllers keep in it and
 // the reset notice of Init (CContentBase); and the store of its node tree (CContentStorage), whose
 // first top-level node is the content's root: it stands for nothing, and the fillers hang the
 // real nodes below it. The tree holds one reference to each node; binders, highlighters and
