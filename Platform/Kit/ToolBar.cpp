@@ -2,6 +2,7 @@
 
 #include "Kit/MDIFrameWnd.h"
 #include "Kit/ToolBarImages.h"
+#include "Kit/VisualManager.h"
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
@@ -364,6 +365,23 @@ QWidget* CToolBar::CreateWidget(QWidget* pParent)
     pBar->setIconSize(QSize(CToolBarImages::kImageSize, CToolBarImages::kImageSize));
     pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return pBar;
+}
+
+void CToolBar::SetCompact(bool bCompact)
+{
+    if (QToolBar* pBar = GetToolBarWidget())
+    {
+        pBar->setProperty(kCompactBarProperty, bCompact);
+        if (QLayout* pLayout = pBar->layout())
+            pLayout->invalidate();
+        pBar->updateGeometry();
+    }
+}
+
+bool CToolBar::IsCompact() const
+{
+    const QToolBar* pBar = GetToolBarWidget();
+    return pBar && pBar->property(kCompactBarProperty).toBool();
 }
 
 QToolBar* CToolBar::GetToolBarWidget() const

@@ -225,6 +225,11 @@ public:
                           Win::DWORD dwStyle = Win::WS_CHILD | Win::WS_VISIBLE | CBRS_TOP,
                           Win::RECT rcBorders = Win::RECT{1, 1, 1, 1}, Win::UINT nID = AFX_IDW_TOOLBAR);
     Win::DWORD GetBarStyle() const { return m_dwBarStyle; }
+    // A toolbar inside a docking bar shares the bar's width with the tree or list below it: its
+    // buttons take the room of their pictures and a small border, its separators a narrow line,
+    // with no room between items (the kit's style draws it so). Set before buttons are added.
+    void SetCompact(bool bCompact);
+    bool IsCompact() const;
     // The sides of a frame the bar may dock at (CBRS_ALIGN_*); 0 keeps it where it is.
     void EnableDocking(Win::DWORD dwDockStyle);
     // Docks the bar in its frame again (at the side its style names) when it floats.

@@ -184,6 +184,36 @@ public:
         return QProxyStyle::standardIcon(ePicture, pOption, pWidget);
     }
 
+    // A compact toolbar (CToolBar::SetCompact): no room between its items, narrow separators, and
+    // buttons a little larger than their pictures.
+    static bool IsCompactBar(const QWidget* pWidget)
+    {
+        return pWidget && pWidget->property(kCompactBarProperty).toBool();
+    }
+    int pixelMetric(PixelMetric eMetric, const QStyleOption* pOption, const QWidget* pWidget) const override
+    {
+        if (IsCompactBar(pWidget))
+            switch (eMetric)
+            {
+            case PM_ToolBarItemSpacing:
+            case PM_ToolBarItemMargin:
+            case PM_ToolBarFrameWidth:
+                return 0;
+            case PM_ToolBarSeparatorExtent:
+                return 5;
+            default:
+                break;
+            }
+        return QProxyStyle::pixelMetric(eMetric, pOption, pWidget);
+    }
+    QSize sizeFromContents(ContentsType eType, const QStyleOption* pOption, const QSize& size,
+                           const QWidget* pWidget) const override
+    {
+        if (eType == CT_ToolButton && pWidget && IsCompactBar(pWidget->parentWidget()))
+            return size + QSize(3, 4);
+        return QProxyStyle::sizeFromContents(eType, pOption, size, pWidget);
+    }
+
     int styleHint(StyleHint eHint, const QStyleOption* pOption, const QWidget* pWidget,
                   QStyleHintReturn* pReturn) const override
     {

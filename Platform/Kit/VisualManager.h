@@ -23,6 +23,9 @@ enum class EVisualManager
 // Without an application object nothing happens.
 void UseKitStyle();
 
+// The widget property that makes a toolbar compact in the kit's style (CToolBar::SetCompact).
+inline constexpr const char* kCompactBarProperty = "qmCompactBar";
+
 // Makes the manager the application's default and repaints every top-level window. Without
 // an application object nothing happens.
 void SetDefaultVisualManager(EVisualManager eManager);

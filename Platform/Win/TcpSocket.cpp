@@ -271,4 +271,28 @@ void CTcpListener::Shutdown()
         ::shutdown(m_p->fd, SHUT_RDWR);
 }
 
+int WaitForSocket(int fd, int nWanted, int nTimeoutMs)
+{
+    short nEvents = 0;
+    if (nWanted & kSocketReadable)
+        nEvents |= POLLIN;
+    if (nWanted & kSocketWritable)
+        nEvents |= POLLOUT;
+    if (nWanted & kSocketException)
+        nEvents |= POLLPRI;
+    short nReturned = 0;
+    const int n = PollFor(fd, nEvents, nTimeoutMs, nReturned);
+    if (n <= 0)
+        return n;
+    int nReady = 0;
+    // A closed or failed peer wakes the reader, as a read then says what happened.
+    if (nReturned & (POLLIN | POLLHUP | POLLERR))
+        nReady |= kSocketReadable;
+    if (nReturned & POLLOUT)
+        nReady |= kSocketWritable;
+    if (nReturned & POLLPRI)
+        nReady |= kSocketException;
+    return nReady != 0 ? nReady : -1; // POLLNVAL: no such descriptor
+}
+
 } // namespace Win

@@ -72,4 +72,13 @@ private:
 // value of the call that failed (EADDRINUSE when another socket holds the port).
 int TestBind(int nPort, bool bAllAddresses);
 
+// What a descriptor another library owns (a client library's socket) is waited for and found
+// ready for.
+constexpr int kSocketReadable = 1;
+constexpr int kSocketWritable = 2;
+constexpr int kSocketException = 4;
+// Waits at most nTimeoutMs for the descriptor to be ready for what nWanted names (the flags
+// above): the flags it is ready for, 0 on the time-out, -1 on a failure.
+int WaitForSocket(int fd, int nWanted, int nTimeoutMs);
+
 } // namespace Win

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace DbDesk
 {
@@ -125,7 +126,7 @@ std::vector<CSQLConnection*> CDbDeskViewCtrl::GetConnections()
 
 void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
 {
-    // Once per main frame: the menus of a frame that went went with it.
+    // Once per main frame: the menus of a frame that went with it.
     if (!pManager)
         return;
     QM::SDK::IApplication* pApp = m_pApplication;
@@ -145,6 +146,9 @@ void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
         }
     };
 
+    // Register Database shows the "add connection" picture here as on the bar's toolbar: the
+    // program files a command of the same name and caption once, so the menus and the toolbar
+    // show one picture for it, and it must not be Register Host's.
     QM::SDK::IContextMenu* pDisconnected = pManager->CreateContextMenu(0);
     QM::SDK::IContextMenu* pConnected = pManager->CreateContextMenu(0);
     QM::SDK::IContextMenu* pTable = pManager->CreateContextMenu(0);
@@ -157,7 +161,7 @@ void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
     add(pDisconnected, new CTrueConnectCmd(this, pApp, Icon(kIconConnect)), 1);
     sep(pDisconnected);
     add(pDisconnected, new CAddHostCmd(this, Icon(kIconAddHost)));
-    add(pDisconnected, new CConnectCmd(this, Icon(kIconAddHost)));
+    add(pDisconnected, new CConnectCmd(this, Icon(kIconAddConnect)));
     add(pDisconnected, new CAddNewTable(this, Icon(kIconAddTable)));
     sep(pDisconnected);
     databaseTail(pDisconnected);
@@ -166,7 +170,7 @@ void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
     sep(pConnected);
     add(pConnected, new CAddNewTable(this, Icon(kIconAddTable)));
     add(pConnected, new CAddHostCmd(this, Icon(kIconAddHost)));
-    add(pConnected, new CConnectCmd(this, Icon(kIconAddHost)));
+    add(pConnected, new CConnectCmd(this, Icon(kIconAddConnect)));
     sep(pConnected);
     databaseTail(pConnected);
 
@@ -183,7 +187,7 @@ void CDbDeskViewCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
     add(pTable, new CRemoveCmd(this, Icon(kIconRemove)));
 
     add(pHost, new CAddHostCmd(this, Icon(kIconAddHost)));
-    add(pHost, new CConnectCmd(this, Icon(kIconAddHost)));
+    add(pHost, new CConnectCmd(this, Icon(kIconAddConnect)));
     sep(pHost);
     add(pHost, new CNewSQLFileCmd(this, pApp, Icon(kIconSQLFile)));
     sep(pHost);
@@ -247,10 +251,19 @@ Win::HTREEITEM CDbDeskViewCtrl::InsertNode(std::unique_ptr<SSQLTreeNode> pNode, 
 
 void CDbDeskViewCtrl::ForgetNodes(Win::HTREEITEM hItem)
 {
-    for (Win::HTREEITEM h = GetChildItem(hItem); h; h = GetNextSiblingItem(h))
-        ForgetNodes(h);
-    SSQLTreeNode* pNode = NodeOf(hItem);
-    std::erase_if(m_aNodes, [pNode](const std::unique_ptr<SSQLTreeNode>& p) { return p.get() == pNode; });
+    // The subtree's nodes are collected first and dropped in one pass over the list: a database
+    // of thousands of tables closed node by node would search the whole list for each.
+    std::unordered_set<const SSQLTreeNode*> gone;
+    std::vector<Win::HTREEITEM> aStack{hItem};
+    while (!aStack.empty())
+    {
+        const Win::HTREEITEM h = aStack.back();
+        aStack.pop_back();
+        gone.insert(NodeOf(h));
+        for (Win::HTREEITEM hChild = GetChildItem(h); hChild; hChild = GetNextSiblingItem(hChild))
+            aStack.push_back(hChild);
+    }
+    std::erase_if(m_aNodes, [&gone](const std::unique_ptr<SSQLTreeNode>& p) { return gone.count(p.get()) != 0; });
 }
 
 void CDbDeskViewCtrl::DeleteNodeItem(Win::HTREEITEM hItem)
@@ -261,8 +274,15 @@ void CDbDeskViewCtrl::DeleteNodeItem(Win::HTREEITEM hItem)
 
 void CDbDeskViewCtrl::DeleteChildren(Win::HTREEITEM hItem)
 {
+    std::unordered_set<const SSQLTreeNode*> gone;
+    for (Win::HTREEITEM h = GetChildItem(hItem); h; h = GetNextSiblingItem(h))
+        gone.insert(NodeOf(h));
+    for (Win::HTREEITEM h = GetChildItem(hItem); h; h = GetNextSiblingItem(h))
+        if (GetChildItem(h))
+            ForgetNodes(h);
+    std::erase_if(m_aNodes, [&gone](const std::unique_ptr<SSQLTreeNode>& p) { return gone.count(p.get()) != 0; });
     while (Win::HTREEITEM hChild = GetChildItem(hItem))
-        DeleteNodeItem(hChild);
+        DeleteItem(hChild);
 }
 
 void CDbDeskViewCtrl::ShowBarMessage(const std::wstring& sText)
@@ -364,7 +384,14 @@ void CDbDeskViewCtrl::GeneratePartOfTree(Win::HTREEITEM hDatabase, CSQLConnectio
             if (pDatabase->GetName() != pConnection->m_info.Database)
                 continue;
             pDatabase->FetchTables();
-            for (CSQLTable* pTable : pDatabase->GetTables())
+            // Every table in one change of the tree: a database of thousands of tables inserted
+            // one by one spends more time in the tree than on the server.
+            const std::vector<CSQLTable*> aTables = pDatabase->GetTables();
+            std::vector<Win::CTreeCtrl::SNewItem> aItems;
+            aItems.reserve(aTables.size());
+            const std::size_t nFirstNode = m_aNodes.size();
+            m_aNodes.reserve(nFirstNode + aTables.size());
+            for (CSQLTable* pTable : aTables)
             {
                 auto pNode = std::make_unique<SSQLTreeNode>();
                 pNode->Name = pTable->GetName();
@@ -372,9 +399,15 @@ void CDbDeskViewCtrl::GeneratePartOfTree(Win::HTREEITEM hDatabase, CSQLConnectio
                 pNode->Database = pConnection->m_info.Database;
                 pNode->ConnectionDatabase = pConnection->m_info.Database;
                 pNode->ConnectionLabel = pConnection->m_info.GetDisplayName();
-                InsertNode(std::move(pNode), kImageTable, hDatabase,
-                           pTable->IsNewTable() ? pTable->GetName() + L"*" : pTable->GetName());
+                aItems.push_back({pTable->IsNewTable() ? pTable->GetName() + L"*" : pTable->GetName(), kImageTable,
+                                  reinterpret_cast<Win::UINT_PTR>(pNode.get())});
+                m_aNodes.push_back(std::move(pNode));
             }
+            const std::vector<Win::HTREEITEM> aHandles = InsertItems(aItems, hDatabase);
+            if (aHandles.size() != aItems.size())
+                m_aNodes.resize(nFirstNode);
+            for (std::size_t i = 0; i < aHandles.size(); ++i)
+                m_aNodes[nFirstNode + i]->Item = aHandles[i];
         }
     }
     catch (const QM::Base::CException& e)

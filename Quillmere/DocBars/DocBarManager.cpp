@@ -112,6 +112,9 @@ QM::SDK::IToolBar* CBar::GetToolBar(int nSide)
         QM::SDK::ICommandsStorage* pStorage = m_pMainFrame ? m_pMainFrame->GetCommandsStorage() : nullptr;
         if (!pToolBar->Create(this, pStorage))
             return nullptr;
+        // Its buttons share the bar's width with the window below them: at the bar's default
+        // width every one of them shows.
+        pToolBar->SetCompact(true);
         m_pToolBar = std::move(pToolBar);
         Layout();
     }

@@ -380,6 +380,31 @@ HTREEITEM CTreeCtrl::InsertItem(const std::wstring& sText, int nImage, int nSele
     return H(pItem);
 }
 
+std::vector<HTREEITEM> CTreeCtrl::InsertItems(const std::vector<SNewItem>& aItems, HTREEITEM hParent)
+{
+    std::vector<HTREEITEM> aHandles;
+    if (!m_p->pTree || aItems.empty())
+        return aHandles;
+    QTreeWidgetItem* pParent = hParent ? Q(hParent) : m_p->pTree->invisibleRootItem();
+    QList<QTreeWidgetItem*> aNew;
+    aNew.reserve(qsizetype(aItems.size()));
+    aHandles.reserve(aItems.size());
+    int nIndex = pParent->childCount();
+    for (const SNewItem& item : aItems)
+    {
+        auto* pItem = new CTreeItem(ToQString(item.sText), m_p.get());
+        pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
+        pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(item.nData));
+        pItem->setData(0, kImageRole, item.nImage);
+        pItem->setIcon(0, m_p->Icon(item.nImage));
+        pItem->nIndexHint = nIndex++;
+        aNew.push_back(pItem);
+        aHandles.push_back(H(pItem));
+    }
+    pParent->addChildren(aNew);
+    return aHandles;
+}
+
 bool CTreeCtrl::DeleteItem(HTREEITEM hItem)
 {
     if (!hItem || !m_p->pTree)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Win
 {
@@ -66,6 +67,16 @@ public:
 
     // A new last child of hParent (TVI_ROOT: a top-level item).
     HTREEITEM InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT);
+    // Many new last children of hParent at once, in order, each with its text, image and item
+    // data word: one change of the tree for all of them (thousands inserted one by one each
+    // cost the view a change of its own). Their handles, in the same order.
+    struct SNewItem
+    {
+        std::wstring sText;
+        int nImage = -1;
+        UINT_PTR nData = 0;
+    };
+    std::vector<HTREEITEM> InsertItems(const std::vector<SNewItem>& aItems, HTREEITEM hParent = TVI_ROOT);
     // Deletes the item with its subtree.
     bool DeleteItem(HTREEITEM hItem);
     void DeleteAllItems();

@@ -106,17 +106,34 @@ TEST(TreeCtrlTest, StateImagesAreDrawnBeforeTheItemWhereHitTestingFindsThem)
     EXPECT_EQ(tree.aWhere, std::vector<UINT>{TVHT_ONITEMLABEL});
 }
 
+namespace
+{
+
+// A tree filling a shown frame, and three 8x8 images for it.
+struct STreeWithImages
+{
+    STreeWithImages()
+    {
+        bMade = frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame") &&
+                tree.CreateTree(&frame, 1, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS) &&
+                images.Create(65501, 8, 4, kMagenta);
+    }
+    CFrame frame;
+    CTreeCtrl tree;
+    CImageList images;
+    bool bMade = false;
+};
+
+} // namespace
+
 // An owner's callback decides every item's state image, drawn and read back, until it is taken
 // away; walking siblings holds after items are deleted and sorted among them.
 TEST(TreeCtrlTest, StateImagesComeFromTheOwnersCallbackAndSiblingsWalkInOrder)
 {
-    CFrame frame;
-    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
-    CTreeCtrl tree;
-    ASSERT_TRUE(tree.CreateTree(&frame, 1, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS));
-    CImageList states;
-    ASSERT_TRUE(states.Create(65501, 8, 4, kMagenta));
-    tree.SetStateImageList(&states);
+    STreeWithImages shown;
+    ASSERT_TRUE(shown.bMade);
+    CTreeCtrl& tree = shown.tree;
+    tree.SetStateImageList(&shown.images);
     HTREEITEM hTop = tree.InsertItem(L"top", -1, -1);
     std::vector<HTREEITEM> aChildren;
     for (int i = 0; i < 6; ++i)
@@ -157,3 +174,45 @@ TEST(TreeCtrlTest, StateImagesComeFromTheOwnersCallbackAndSiblingsWalkInOrder)
     EXPECT_EQ(tree.GetNextSiblingItem(aChildren[3]), aChildren[2]);
     EXPECT_EQ(tree.GetNextSiblingItem(hTop), nullptr);
 }
+
+namespace
+{
+
+TEST(TreeCtrlTest, ItemsInsertedInOneGoFollowTheChildrenBeforeThemWithTheirOwnTextImageAndData)
+{
+    STreeWithImages shown;
+    ASSERT_TRUE(shown.bMade);
+    CTreeCtrl& tree = shown.tree;
+    tree.SetImageList(&shown.images);
+    EXPECT_TRUE(tree.InsertItems({}, TVI_ROOT).empty());
+    HTREEITEM hTop = tree.InsertItem(L"top", 0, 0);
+    HTREEITEM hFirst = tree.InsertItem(L"first", 0, 0, hTop);
+    tree.SetItemData(hFirst, 100);
+    const std::vector<HTREEITEM> aNew =
+        tree.InsertItems({{L"a", 1, 1}, {L"b", 2, 2}, {L"c", -1, 3}}, hTop);
+    ASSERT_EQ(aNew.size(), 3u);
+    EXPECT_EQ(tree.GetParentItem(aNew[0]), hTop);
+    std::vector<std::wstring> aTexts;
+    std::vector<UINT_PTR> aData;
+    std::vector<int> aImages;
+    for (HTREEITEM h = tree.GetChildItem(hTop); h; h = tree.GetNextSiblingItem(h))
+    {
+        aTexts.push_back(tree.GetItemText(h));
+        aData.push_back(tree.GetItemData(h));
+        aImages.push_back(tree.GetItemImage(h));
+    }
+    EXPECT_EQ(aTexts, (std::vector<std::wstring>{L"first", L"a", L"b", L"c"}));
+    EXPECT_EQ(aData, (std::vector<UINT_PTR>{100, 1, 2, 3}));
+    EXPECT_EQ(aImages, (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_EQ(tree.GetCount(), 5);
+    // They are items like any other: deleted, they leave their siblings in order.
+    tree.DeleteItem(aNew[1]);
+    EXPECT_EQ(tree.GetNextSiblingItem(aNew[0]), aNew[2]);
+    // Top-level items too.
+    const std::vector<HTREEITEM> aTop = tree.InsertItems({{L"second top", -1, 9}});
+    ASSERT_EQ(aTop.size(), 1u);
+    EXPECT_EQ(tree.GetNextSiblingItem(hTop), aTop[0]);
+    EXPECT_EQ(tree.GetItemData(aTop[0]), 9u);
+}
+
+} // namespace

@@ -16,7 +16,8 @@
     X(mysql_list_dbs) X(mysql_server_init) X(mysql_init) X(mysql_get_server_version) X(mysql_get_server_info)     \
     X(mysql_fetch_lengths) X(mysql_fetch_fields) X(mysql_affected_rows) X(mysql_stmt_error) X(mysql_stmt_errno)    \
     X(mysql_stmt_store_result) X(mysql_stmt_free_result) X(mysql_stmt_result_metadata) X(mysql_stmt_param_count)   \
-    X(mysql_store_result) X(mysql_num_rows) X(mysql_fetch_field_direct) X(mysql_insert_id)
+    X(mysql_store_result) X(mysql_num_rows) X(mysql_fetch_field_direct) X(mysql_insert_id)                      \
+    X(mysql_real_connect_start) X(mysql_real_connect_cont) X(mysql_get_socket) X(mysql_get_timeout_value_ms)
 
 namespace DbDesk::Client
 {
@@ -81,4 +82,8 @@ const SFunctions& Functions();
 #define mysql_num_rows QM_MYSQL_CLIENT_CALL(mysql_num_rows)
 #define mysql_fetch_field_direct QM_MYSQL_CLIENT_CALL(mysql_fetch_field_direct)
 #define mysql_insert_id QM_MYSQL_CLIENT_CALL(mysql_insert_id)
+#define mysql_real_connect_start QM_MYSQL_CLIENT_CALL(mysql_real_connect_start)
+#define mysql_real_connect_cont QM_MYSQL_CLIENT_CALL(mysql_real_connect_cont)
+#define mysql_get_socket QM_MYSQL_CLIENT_CALL(mysql_get_socket)
+#define mysql_get_timeout_value_ms QM_MYSQL_CLIENT_CALL(mysql_get_timeout_value_ms)
 #endif

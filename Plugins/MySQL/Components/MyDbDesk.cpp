@@ -11,6 +11,7 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Sync.h"
+#include "Win/TcpSocket.h"
 #include "Win/Thread.h"
 
 #include "Plugins/MySQL/Components/ClientLibrary.h"
@@ -109,9 +110,73 @@ ETLSMode EffectiveTLSMode(const SSQLTLSSettings& tls, const std::wstring& sHost,
     return IsLoopbackHost(sHost) ? ETLSMode::Preferred : ETLSMode::Required;
 }
 
+constexpr const char* kConnectCancelled = "the connection was cancelled";
+
+// The client's connect, step by step, so that it can be given up between two steps: the user
+// pressed Escape (pCancel) while the server had not answered yet. The client keeps its own
+// time-outs (a step that waits for one says so).
+bool ConnectCancellable(MYSQL* pMySQL, const char* pszHost, const char* pszUser, const char* pszPassword,
+                        const char* pszDatabase, unsigned nPort, const std::atomic<bool>& cancel, bool& bCancelled)
+{
+    MYSQL* pResult = nullptr;
+    int nStatus = mysql_real_connect_start(&pResult, pMySQL, pszHost, pszUser, pszPassword, pszDatabase, nPort,
+                                           nullptr, 0);
+    using Clock = std::chrono::steady_clock;
+    while (nStatus != 0)
+    {
+        int nWanted = 0;
+        if (nStatus & MYSQL_WAIT_READ)
+            nWanted |= Win::kSocketReadable;
+        if (nStatus & MYSQL_WAIT_WRITE)
+            nWanted |= Win::kSocketWritable;
+        if (nStatus & MYSQL_WAIT_EXCEPT)
+            nWanted |= Win::kSocketException;
+        const bool bTimed = (nStatus & MYSQL_WAIT_TIMEOUT) != 0;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(bTimed ? mysql_get_timeout_value_ms(pMySQL) : 0);
+        int nEvents = 0;
+        for (;;)
+        {
+            if (cancel)
+            {
+                bCancelled = true;
+                return false;
+            }
+            // Short slices: Escape is looked at between them.
+            int nSlice = 50;
+            if (bTimed)
+                nSlice = int(std::clamp<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0, 50));
+            const int nReady = nWanted ? Win::WaitForSocket(mysql_get_socket(pMySQL), nWanted, nSlice) : 0;
+            if (!nWanted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(nSlice));
+            if (nReady < 0)
+                return false;
+            if (nReady > 0)
+            {
+                if (nReady & Win::kSocketReadable)
+                    nEvents |= MYSQL_WAIT_READ;
+                if (nReady & Win::kSocketWritable)
+                    nEvents |= MYSQL_WAIT_WRITE;
+                if (nReady & Win::kSocketException)
+                    nEvents |= MYSQL_WAIT_EXCEPT;
+                break;
+            }
+            if (bTimed && Clock::now() >= deadline)
+            {
+                nEvents = MYSQL_WAIT_TIMEOUT;
+                break;
+            }
+        }
+        nStatus = mysql_real_connect_cont(&pResult, pMySQL, nEvents);
+    }
+    return pResult != nullptr;
+}
+
 // Opens a handle with the record, the options and the TLS settings; null with the client's text.
+// With pCancel, setting it gives the connect up (the text says so).
 MYSQL* ConnectHandle(const SSQLConnectionInfo& info, const SSQLTLSSettings& tls, const SSQLConnectOptions& options,
-                     std::string& sError)
+                     std::string& sError, const std::atomic<bool>* pCancel = nullptr)
 {
     MYSQL* pMySQL = mysql_init(nullptr);
     if (!pMySQL)
@@ -143,10 +208,21 @@ MYSQL* ConnectHandle(const SSQLConnectionInfo& info, const SSQLTLSSettings& tls,
     // Names and passwords travel as UTF-8, whatever the program's ANSI code page.
     const std::string sHost = Win::ToUtf8(info.Host), sUser = Win::ToUtf8(info.UserName),
                       sPassword = Win::ToUtf8(info.Password), sDatabase = Win::ToUtf8(info.Database);
-    if (!mysql_real_connect(pMySQL, sHost.c_str(), sUser.c_str(), sPassword.c_str(),
-                            sDatabase.empty() ? nullptr : sDatabase.c_str(), ParsePort(info.Port), nullptr, 0))
+    const char* pszDatabase = sDatabase.empty() ? nullptr : sDatabase.c_str();
+    bool bCancelled = false;
+    if (pCancel)
     {
-        sError = mysql_error(pMySQL);
+        // The client's default stack for its steps.
+        mysql_options(pMySQL, MYSQL_OPT_NONBLOCK, nullptr);
+    }
+    const bool bConnected =
+        pCancel ? ConnectCancellable(pMySQL, sHost.c_str(), sUser.c_str(), sPassword.c_str(), pszDatabase,
+                                     ParsePort(info.Port), *pCancel, bCancelled)
+                : mysql_real_connect(pMySQL, sHost.c_str(), sUser.c_str(), sPassword.c_str(), pszDatabase,
+                                     ParsePort(info.Port), nullptr, 0) != nullptr;
+    if (!bConnected)
+    {
+        sError = bCancelled ? kConnectCancelled : mysql_error(pMySQL);
         if (sError.empty())
             sError = "cannot connect to the server";
         mysql_close(pMySQL);
@@ -205,6 +281,8 @@ struct CSQLConnectionThread::SPrivate
     std::atomic<unsigned long> nServerId{0};
     std::atomic<bool> bOpen{false};
     std::atomic<bool> bBusy{false};
+    // Set by Cancel: a connect under way (no server thread to stop yet) is given up.
+    std::atomic<bool> bCancelConnect{false};
     std::mutex cancelMutex;
     std::vector<std::unique_ptr<Win::CThread>> aCancels;
 };
@@ -360,12 +438,13 @@ void CSQLConnectionThread::Open(bool bWaitTimeout, int nLine)
     m_bWaitTimeout = bWaitTimeout;
     std::string sError;
     SPrivate* p = m_p.get();
+    p->bCancelConnect = false;
     Run(
         [&](st_mysql*)
         {
             // A held connection is closed first: no handle is left behind.
             p->CloseHandle();
-            MYSQL* pMySQL = ConnectHandle(m_info, m_tls, m_options, sError);
+            MYSQL* pMySQL = ConnectHandle(m_info, m_tls, m_options, sError, &p->bCancelConnect);
             if (!pMySQL)
                 return;
             mysql_query(pMySQL, "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci");
@@ -385,6 +464,8 @@ void CSQLConnectionThread::Open(bool bWaitTimeout, int nLine)
             p->nServerId = mysql_thread_id(pMySQL);
             p->bOpen = true;
         });
+    if (sError == kConnectCancelled)
+        throw CSQLCancelled(sError, kUnitMyDbDesk, nLine);
     if (!sError.empty())
         throw CSQLException(sError, kUnitMyDbDesk, nLine);
 }
@@ -442,6 +523,7 @@ unsigned long CSQLConnectionThread::GetServerThreadId() const
 
 void CSQLConnectionThread::Cancel()
 {
+    m_p->bCancelConnect = true;
     const unsigned long nId = m_p->nServerId;
     if (nId == 0)
         return;

@@ -42,6 +42,14 @@ public:
     std::wstring GetMessage() const override;
 };
 
+// A connect the user gave up (Escape while the server had not answered): nothing failed, so
+// nobody is told.
+class CSQLCancelled : public CSQLException
+{
+public:
+    using CSQLException::CSQLException;
+};
+
 // The unit texts the exceptions carry.
 inline constexpr const char* kUnitMyDbDesk = "..\\Components\\MyDbDesk";
 inline constexpr const char* kUnitSQLBase = "..\\Components\\SQLBase";
@@ -119,7 +127,8 @@ public:
 
     // Connects with the record, closing a connection held before, and sends the session's
     // set-up statements (the session wait_timeout too when bWaitTimeout). Raises CSQLException
-    // with the client's text (unit MyDbDesk, the given line); the failed attempt's handle is freed.
+    // with the client's text (unit MyDbDesk, the given line), CSQLCancelled when Cancel gave the
+    // connect up; the failed attempt's handle is freed.
     void Open(bool bWaitTimeout, int nLine);
     // The settings the next Open connects with (after the user changed them).
     void SetSettings(const SSQLConnectionInfo& info, const SSQLTLSSettings& tls, const SSQLConnectOptions& options);
@@ -143,8 +152,8 @@ public:
     // fn runs once more. A failure raises CSQLException with the unit and line.
     void RunReading(const std::function<void(st_mysql*, SClientError&)>& fn, const char* pszUnit, int nLine);
     // Asks the server to stop the statement now running on this connection: KILL QUERY with the
-    // connection's id, sent over a short second connection of the same account. From any thread;
-    // returns at once.
+    // connection's id, sent over a short second connection of the same account. A connect under
+    // way is given up instead (Open raises CSQLCancelled). From any thread; returns at once.
     void Cancel();
 
     // Result sets read through the handle, on the connection's thread only: a close or a new

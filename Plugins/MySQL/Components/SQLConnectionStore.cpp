@@ -165,6 +165,10 @@ int CSQLConnectionStore::Connect(CSQLConnection* pConnection)
         }
         return 1;
     }
+    catch (const CSQLCancelled&)
+    {
+        return 0;
+    }
     catch (const CSQLException& e)
     {
         ShowSQLError(MainWindow(), e.GetMessage());
@@ -180,6 +184,10 @@ int CSQLConnectionStore::OpenConnections(SSQLConnectionInfo info, std::vector<CS
     try
     {
         pMySQL->Open(false, __LINE__);
+    }
+    catch (const CSQLCancelled&)
+    {
+        return 0;
     }
     catch (const CSQLException& e)
     {
@@ -204,6 +212,7 @@ int CSQLConnectionStore::OpenConnections(SSQLConnectionInfo info, std::vector<CS
     lister.FetchDatabases();
     std::wstring sFailed;
     std::wstring sFirstError;
+    const std::size_t nOutBefore = pOut->size(), nStoredBefore = m_aConnections.size();
     for (const CSQLDatabase* pDatabase : lister.GetDatabases())
     {
         SSQLConnectionInfo record = info;
@@ -212,6 +221,17 @@ int CSQLConnectionStore::OpenConnections(SSQLConnectionInfo info, std::vector<CS
         try
         {
             pOne->Open(false, __LINE__);
+        }
+        catch (const CSQLCancelled&)
+        {
+            // The user gave the registration up: none of the server is registered.
+            for (std::size_t i = nOutBefore; i < pOut->size(); ++i)
+                delete (*pOut)[i];
+            pOut->resize(nOutBefore);
+            m_aConnections.resize(nStoredBefore);
+            m_aTLS.resize(nStoredBefore);
+            lister.Disconnect();
+            return 0;
         }
         catch (const CSQLException& e)
         {

@@ -124,6 +124,32 @@ TEST_F(DbDeskPlugin, TheBarsToolbarHoldsItsButtonsAndSeparatorsWithTheirIconsByP
     EXPECT_EQ(Bar().GetImageList()->GetImageCount(), 13);
 }
 
+// The program's window at its first start: the bar at its default width shows every button of
+// its toolbar, none of them behind the toolbar's overflow arrow.
+TEST_F(DbDeskPlugin, EveryToolbarButtonShowsAtTheBarsDefaultWidth)
+{
+    auto* pDocking = dynamic_cast<Kit::CDockingBar*>(Plugin()->GetBar());
+    ASSERT_NE(pDocking, nullptr);
+    Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Plugin()->GetBar(), 1);
+    Pump(100);
+    auto* pToolBar = dynamic_cast<Kit::CToolBar*>(Plugin()->GetBar()->GetToolBar(3));
+    ASSERT_NE(pToolBar, nullptr);
+    ASSERT_TRUE(pToolBar->IsWindowVisible());
+    const Win::RECT rcBar = pToolBar->GetClientRect();
+    EXPECT_LE(rcBar.right - rcBar.left, 200) << "the bar keeps its default width";
+    ASSERT_EQ(pToolBar->GetCount(), 12);
+    int nRight = 0;
+    for (int i = 0; i < pToolBar->GetCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Win::RECT rc = pToolBar->GetItemRect(i);
+        EXPECT_GT(rc.right, rc.left);
+        EXPECT_GE(rc.left, nRight) << "each item after the one before it";
+        nRight = rc.right;
+    }
+    EXPECT_LE(nRight, rcBar.right) << "the last button, Properties, lies on the bar";
+}
+
 TEST_F(DbDeskPlugin, ToolsMySQLSqlManagerShowsTheClosedBar)
 {
     QMenu* pTools = TopMenu(QStringLiteral("&Tools"));

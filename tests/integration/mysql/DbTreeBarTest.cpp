@@ -4,6 +4,11 @@
 #include "tests/integration/mysql/DbTreeSupport.h"
 
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
+#include "Win/TcpSocket.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -209,6 +214,97 @@ TEST_F(DbTree, AnUnreachableHostReturnsWithinTheConnectTimeOutWithOneSQLError)
     EXPECT_NE(sBox.find(L"127.0.0.1"), std::wstring::npos) << Win::ToUtf8(sBox);
     EXPECT_EQ(m_responder.GetRequests().size(), 1u);
     EXPECT_EQ(Find(nullptr, L"127.0.0.1/qm_nowhere"), nullptr);
+}
+
+TEST_F(DbTree, EscapeGivesUpAConnectTheServerDoesNotAnswer)
+{
+    // A listener that never accepts: the client's connect gets through to it and then waits for
+    // a greeting that never comes, for as long as the connect time-out allows.
+    Win::CTcpListener silent;
+    ASSERT_EQ(silent.Listen(0, 4), 0);
+    DbDesk::SSQLConnectionInfo info = Admin("qm_unanswered", L"silent-alias");
+    info.Port = std::to_wstring(silent.GetPort());
+    Bar().AddStoredConnection(info, {});
+    Bar().BuildTree();
+    Win::HTREEITEM hDb = Find(Find(nullptr, L"silent-alias"), L"qm_unanswered");
+    ASSERT_NE(hDb, nullptr);
+    Select(hDb);
+
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    std::wstring sRowMeanwhile;
+    int nTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
+    ticker.start(50);
+    QTimer::singleShot(700,
+                       [&]
+                       {
+                           sRowMeanwhile = Bar().GetItemText(hDb);
+                           QTest::keyClick(&edit, Qt::Key_Escape);
+                       });
+    QElapsedTimer timer;
+    timer.start();
+    DbDesk::CTrueConnectCmd(&Bar(), nullptr, nullptr).Execute(0);
+    const qint64 nMs = timer.elapsed();
+    ticker.stop();
+    EXPECT_LT(nMs, 4000) << "the connect time-out is 10 s; Escape ends the wait at once";
+    EXPECT_GE(nMs, 600);
+    EXPECT_EQ(sRowMeanwhile, L"qm_unanswered (connecting...)");
+    EXPECT_GE(nTicks, 8) << "the program kept running during the wait";
+    // Given up, not failed: no "SQL Error" box (the responder would count it), the row as before.
+    EXPECT_EQ(Node(hDb)->Connected, 0);
+    EXPECT_EQ(Bar().GetItemText(hDb), L"qm_unanswered");
+    EXPECT_EQ(Bar().GetItemImage(hDb), DbDesk::kImageDisconnected);
+    EXPECT_EQ(m_responder.GetRequests().size(), 0u);
+    Unregister(L"silent-alias");
+}
+
+TEST_F(DbTree, ASilentRegistrationOfAHostLogsEachDatabaseItCannotOpen)
+{
+    // An account that sees every database but may open only one of them.
+    const std::string sOpen = Server().NewDatabase("qm_silent_open");
+    const std::string sShut = Server().NewDatabase("qm_silent_shut");
+    const std::string sPassword = "Silent-Pw-7141";
+    const std::string sUser = "'qm_partial'@'" + Server().Address() + "'";
+    Server().Sql("CREATE USER IF NOT EXISTS " + sUser + " IDENTIFIED BY '" + sPassword + "';\n" +
+                 "GRANT SHOW DATABASES ON *.* TO " + sUser + ";\n" + "GRANT SELECT ON `" + sOpen + "`.* TO " + sUser +
+                 ";\n");
+    DbDesk::SSQLConnectionInfo info = Admin("", L"partial-alias");
+    info.UserName = L"qm_partial";
+    info.Password = Win::FromUtf8(sPassword);
+    const std::wstring sLog = Host().DataFolder() + L"quillmere.log";
+    std::ifstream before(Win::ToUtf8(sLog));
+    std::stringstream logBefore;
+    logBefore << before.rdbuf();
+
+    EXPECT_TRUE(Bar().AddConnection(info, true)) << "what could be opened is registered";
+    Pump();
+    const VS aRegistered = Labels(Find(nullptr, L"partial-alias"));
+    EXPECT_NE(std::find(aRegistered.begin(), aRegistered.end(), Win::FromUtf8(sOpen)), aRegistered.end());
+    EXPECT_EQ(std::find(aRegistered.begin(), aRegistered.end(), Win::FromUtf8(sShut)), aRegistered.end());
+    // Silent: no box at all (the responder counts every one).
+    EXPECT_EQ(m_responder.GetRequests().size(), 0u);
+
+    std::ifstream after(Win::ToUtf8(sLog));
+    std::stringstream logAfter;
+    logAfter << after.rdbuf();
+    const std::string sNew = logAfter.str().substr(std::min(logAfter.str().size(), logBefore.str().size()));
+    auto linesNaming = [&](const std::string& sDatabase)
+    {
+        int n = 0;
+        std::istringstream in(sNew);
+        for (std::string sLine; std::getline(in, sLine);)
+            if (sLine.find("\"" + sDatabase + "\" of qm_partial@127.0.0.1 was not registered") != std::string::npos)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(linesNaming(sShut), 1) << sNew;
+    EXPECT_EQ(linesNaming(sOpen), 0) << sNew;
+    EXPECT_EQ(sNew.find(sPassword), std::string::npos) << "no password in the log";
+    Unregister(L"partial-alias");
+    Server().Sql("DROP USER " + sUser + ";\n");
 }
 
 // Last: it restarts the program.

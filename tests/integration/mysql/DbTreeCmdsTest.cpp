@@ -2,9 +2,16 @@
 // node and state, their names, and the four context menus with their items.
 #include "tests/integration/mysql/DbTreeSupport.h"
 
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Kit/ToolBar.h"
+#include "Kit/ToolBarImages.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Menu.h"
 
+#include <QImage>
+
+#include <map>
 #include <memory>
 
 namespace DbTreeTest
@@ -117,6 +124,53 @@ TEST_F(DbTreeCmds, TheFourContextMenusHoldTheirItemsInOrder)
         Win::DestroyMenu(hMenu);
         EXPECT_EQ(aItems, menu.aItems);
     }
+}
+
+// Register Host, Register Database and Create Table share the command name the program files
+// them under; each still shows a picture of its own, and the same one wherever it is shown.
+TEST_F(DbTreeCmds, EachRegisteringCommandShowsItsOwnPictureInTheMenusAndOnTheToolbar)
+{
+    const Kit::CToolBarImages& images = Kit::CToolBarImages::Get();
+    const VS aCaptions{L"Register Host", L"Register Database", L"Create Table"};
+    std::map<std::wstring, QImage> shown;
+    QM::SDK::IToolBar* pFace = Plugin()->GetBar()->GetToolBar(3);
+    auto* pToolBar = dynamic_cast<Kit::CToolBar*>(pFace);
+    ASSERT_NE(pToolBar, nullptr);
+    for (int i = 0; i < pFace->GetButtonCount(); ++i)
+    {
+        const Kit::CToolBarButton* pButton = pToolBar->GetButton(i);
+        if (pButton && !pButton->IsSeparator())
+            shown[pFace->GetButtonText(i)] = images.GetImage(pButton->GetImage());
+    }
+    for (const std::wstring& sCaption : aCaptions)
+        ASSERT_FALSE(shown[sCaption].isNull()) << Win::ToUtf8(sCaption);
+    EXPECT_NE(shown[L"Register Host"], shown[L"Register Database"]);
+    EXPECT_NE(shown[L"Register Host"], shown[L"Create Table"]);
+    EXPECT_NE(shown[L"Register Database"], shown[L"Create Table"]);
+    // The plug-in's own pictures: add host, add connection, add table.
+    Kit::CToolBarImages own;
+    for (const auto& [sCaption, nIcon] :
+         std::vector<std::pair<std::wstring, int>>{{L"Register Host", DbDesk::kIconAddHost},
+                                                   {L"Register Database", DbDesk::kIconAddConnect},
+                                                   {L"Create Table", DbDesk::kIconAddTable}})
+        EXPECT_EQ(shown[sCaption], own.GetImage(own.AddIcon(Bar().Icon(nIcon)))) << Win::ToUtf8(sCaption);
+
+    int nFound = 0;
+    for (int nMenu : {CDbDeskViewCtrl::kHostMenu, CDbDeskViewCtrl::kDisconnectedMenu, CDbDeskViewCtrl::kConnectedMenu})
+    {
+        Win::HMENU hMenu = Bar().Menu(nMenu)->BuildWithDefault(-1);
+        for (int i = 0; i < Win::GetMenuItemCount(hMenu); ++i)
+        {
+            const std::wstring sText = Win::GetMenuText(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
+            if (std::find(aCaptions.begin(), aCaptions.end(), sText) == aCaptions.end())
+                continue;
+            ++nFound;
+            const int nImage = images.GetCommandImage(Win::GetMenuItemID(hMenu, i));
+            EXPECT_EQ(images.GetImage(nImage), shown[sText]) << nMenu << " " << Win::ToUtf8(sText);
+        }
+        Win::DestroyMenu(hMenu);
+    }
+    EXPECT_EQ(nFound, 2 + 3 + 3);
 }
 
 } // namespace DbTreeTest
