@@ -313,7 +313,9 @@ set(QM_ASAN_FOLDERS
   # The edit view, its text and the document that holds it (edit integrity).
   Editor Quillmere/View Quillmere/TextDocument Lib/viewcells
   # The project manager, the remote folders and the transfers.
-  Projectory Wanderbox)
+  Projectory Wanderbox
+  # The code analyzer's posting of findings across threads and its end with the frame.
+  Inspecta)
 set(_qm_asan_regex)
 foreach(_folder IN LISTS QM_ASAN_FOLDERS)
   list(APPEND _qm_asan_regex "^${PROJECT_SOURCE_DIR}/${_folder}(/|$)")

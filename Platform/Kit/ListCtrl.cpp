@@ -3,6 +3,7 @@
 #include "Win/Gui/Image.h"
 #include "Win/Gui/ImageListIcons.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/ReportGridLines.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -25,17 +26,28 @@ class CReportWidget : public QTreeWidget
 {
 public:
     using QTreeWidget::QTreeWidget;
+
+    Win::DWORD m_dwExStyle = 0;
+
+protected:
+    void drawRow(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QTreeWidget::drawRow(pPainter, option, index);
+        if (m_dwExStyle & LVS_EX_GRIDLINES)
+            Win::DrawReportGridLines(pPainter, header(), option.rect, palette());
+    }
 };
 
 } // namespace
 
 struct CListCtrl::SPrivate
 {
-    QTreeWidget* pTree = nullptr;
+    CReportWidget* pTree = nullptr;
     Win::CImageListIcons icons;
     int nColumns = 0; // a fresh tree widget has one column with no caption: ours start at 0
     int nSortColumn = -1;
     bool bAscending = true;
+    Win::DWORD dwExStyle = 0;
 
     QIcon Icon(int nImage) { return icons.Icon(nImage); }
 
@@ -185,12 +197,15 @@ void CListCtrl::DoubleClickAt(Win::POINT pt)
 QWidget* CListCtrl::CreateWidget(QWidget* pParent)
 {
     auto* pTree = new CReportWidget(pParent);
+    pTree->m_dwExStyle = m_p->dwExStyle;
     pTree->setRootIsDecorated(false);
     pTree->setColumnCount(0);
     pTree->setUniformRowHeights(true);
     pTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pTree->header()->setSectionsClickable(true);
+    // A column may be made 0 pixels wide, as a list view's may.
+    pTree->header()->setMinimumSectionSize(0);
     pTree->header()->setSortIndicatorShown(false);
     QObject::connect(pTree->header(), &QHeaderView::sectionClicked, pTree,
                      [this](int nColumn) { ClickHeader(nColumn); });
@@ -232,6 +247,38 @@ int CListCtrl::GetColumnCount() const
 std::wstring CListCtrl::GetColumnCaption(int nColumn) const
 {
     return m_p->pTree ? Win::FromQString(m_p->pTree->headerItem()->text(nColumn)) : std::wstring();
+}
+
+int CListCtrl::GetColumnWidth(int nColumn) const
+{
+    return nColumn >= 0 && nColumn < GetColumnCount() ? m_p->pTree->columnWidth(nColumn) : 0;
+}
+
+bool CListCtrl::SetColumnWidth(int nColumn, int nWidth)
+{
+    if (nColumn < 0 || nColumn >= GetColumnCount())
+        return false;
+    // A width given to the last column is kept, as a list view keeps it, instead of the
+    // column filling the rest of the list.
+    if (nColumn == GetColumnCount() - 1)
+        m_p->pTree->header()->setStretchLastSection(false);
+    m_p->pTree->setColumnWidth(nColumn, std::max(nWidth, 0));
+    return true;
+}
+
+void CListCtrl::SetExtendedStyle(Win::DWORD dwExStyle)
+{
+    m_p->dwExStyle = dwExStyle;
+    if (m_p->pTree)
+    {
+        m_p->pTree->m_dwExStyle = dwExStyle;
+        m_p->pTree->viewport()->update();
+    }
+}
+
+Win::DWORD CListCtrl::GetExtendedStyle() const
+{
+    return m_p->dwExStyle;
 }
 
 int CListCtrl::InsertItem(int nItem, const std::wstring& sText, int nImage)
@@ -301,6 +348,44 @@ void CListCtrl::DeleteAllItems()
 int CListCtrl::GetItemCount() const
 {
     return m_p->pTree ? m_p->pTree->topLevelItemCount() : 0;
+}
+
+bool CListCtrl::EnsureVisible(int nItem)
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    if (!pItem)
+        return false;
+    m_p->pTree->scrollToItem(pItem);
+    return true;
+}
+
+void CListCtrl::SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess)
+{
+    if (!m_p->pTree || m_p->pTree->topLevelItemCount() < 2)
+        return;
+    QTreeWidget* pTree = m_p->pTree;
+    QTreeWidgetItem* pCurrent = pTree->currentItem();
+    const QList<QTreeWidgetItem*> selected = pTree->selectedItems();
+    // The rows leave the view and come back: to the list's owner the selection never changed.
+    const QSignalBlocker blocker(pTree);
+    struct SRow
+    {
+        Win::UINT_PTR nData;
+        QTreeWidgetItem* pItem;
+    };
+    QList<QTreeWidgetItem*> items = pTree->invisibleRootItem()->takeChildren();
+    std::vector<SRow> aRows;
+    aRows.reserve(std::size_t(items.size()));
+    for (QTreeWidgetItem* pItem : items)
+        aRows.push_back({Win::UINT_PTR(pItem->data(0, kDataRole).toULongLong()), pItem});
+    std::stable_sort(aRows.begin(), aRows.end(), [&](const SRow& a, const SRow& b) { return fnLess(a.nData, b.nData); });
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i] = aRows[std::size_t(i)].pItem;
+    pTree->addTopLevelItems(items);
+    if (pCurrent)
+        pTree->setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* pItem : selected)
+        pItem->setSelected(true);
 }
 
 void CListCtrl::SetSortColumn(int nColumn, bool bAscending, bool)

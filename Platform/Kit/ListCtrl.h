@@ -7,6 +7,7 @@
 
 #include "Win/Gui/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr Win::DWORD LVS_SMALLICON = 0x0002; // one column of icons and texts, n
 constexpr Win::DWORD LVS_SINGLESEL = 0x0004;
 constexpr Win::DWORD LVS_SHOWSELALWAYS = 0x0008;
 
+constexpr Win::DWORD LVS_EX_GRIDLINES = 0x00000001;
+constexpr Win::DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+constexpr Win::DWORD LVS_EX_ONECLICKACTIVATE = 0x00000040;
+constexpr Win::DWORD LVS_EX_INFOTIP = 0x00000400;
+
 class CListCtrl : public Win::CWnd
 {
 public:
@@ -36,6 +42,14 @@ public:
     int InsertColumn(int nColumn, const std::wstring& sCaption, int nWidth = 100);
     int GetColumnCount() const;
     std::wstring GetColumnCaption(int nColumn) const;
+    // 0 for a column the list does not have.
+    int GetColumnWidth(int nColumn) const;
+    bool SetColumnWidth(int nColumn, int nWidth);
+
+    // LVS_EX_GRIDLINES draws lines between the rows and the columns; rows are always selected
+    // whole (LVS_EX_FULLROWSELECT), and the other bits are kept for GetExtendedStyle.
+    void SetExtendedStyle(Win::DWORD dwExStyle);
+    Win::DWORD GetExtendedStyle() const;
 
     // Rows: indexes count from 0; -1 where there is no such row.
     int InsertItem(int nItem, const std::wstring& sText, int nImage = 0);
@@ -47,6 +61,12 @@ public:
     bool DeleteItem(int nItem);
     void DeleteAllItems();
     int GetItemCount() const;
+    // Scrolls the row into view.
+    bool EnsureVisible(int nItem);
+    // Orders the rows by their item data, keeping rows that compare equal in the order they
+    // had (LVM_SORTITEMS with a stable sort); selected rows stay selected. The rows are taken
+    // out and put back once, with no text read or written.
+    void SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess);
 
     // The header's sort marker: on one column, pointing up (ascending) or down.
     void SetSortColumn(int nColumn, bool bAscending, bool bAdd = false);

@@ -5,6 +5,7 @@
 #include "Win/Gui/ImageListIcons.h"
 #include "Win/Gui/Messages.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/ReportGridLines.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -107,17 +108,7 @@ protected:
         else
             QTreeView::drawRow(pPainter, option, index);
         if (m_pList->m_p->dwExStyle & LVS_EX_GRIDLINES)
-        {
-            pPainter->save();
-            pPainter->setPen(palette().color(QPalette::Midlight));
-            pPainter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
-            for (int c = 0; c < header()->count(); ++c)
-            {
-                const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
-                pPainter->drawLine(x, option.rect.top(), x, option.rect.bottom());
-            }
-            pPainter->restore();
-        }
+            Win::DrawReportGridLines(pPainter, header(), option.rect, palette());
     }
 
 private:

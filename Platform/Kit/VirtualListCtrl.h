@@ -24,10 +24,6 @@ namespace Kit
 constexpr Win::DWORD LVS_OWNERDRAWFIXED = 0x0400;
 constexpr Win::DWORD LVS_OWNERDATA = 0x1000;
 
-constexpr Win::DWORD LVS_EX_GRIDLINES = 0x00000001;
-constexpr Win::DWORD LVS_EX_FULLROWSELECT = 0x00000020;
-constexpr Win::DWORD LVS_EX_INFOTIP = 0x00000400;
-
 // SetItemCountEx: the rows that stay keep their place on the screen.
 constexpr Win::DWORD LVSICF_NOINVALIDATEALL = 0x00000001;
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -104,13 +105,21 @@ TEST(PolyglotComponent, ShipsALanguageListWithEnglish)
     ASSERT_EQ(aFiles.size(), 1u);
     QM::XML::CXmlParser english;
     english.LoadFile(Win::Path::Join(Win::GetProgramFolder(), L"Data/Language/" + aFiles[0]));
-    // English texts only for the keys that are names, not texts: the recent-list submenus.
+    // English texts for the keys that are names, not texts: the recent-list submenus. The code
+    // analyzer's messages follow, each its own text, so that translators find their keys.
     std::vector<std::wstring> aKeys;
     std::vector<std::wstring> aTexts;
     english.GetNodeStrings(aKeys, L"/LanguageSupport/Lexem/@english", true);
     english.GetNodeStrings(aTexts, L"/LanguageSupport/Lexem/@current", true);
-    EXPECT_EQ(aKeys, (std::vector<std::wstring>{L"RecentFiles", L"RecentProjects"}));
-    EXPECT_EQ(aTexts, (std::vector<std::wstring>{L"Recent Files", L"Recent Projects"}));
+    ASSERT_EQ(aKeys.size(), aTexts.size());
+    ASSERT_GE(aKeys.size(), 2u);
+    EXPECT_EQ((std::vector<std::wstring>(aKeys.begin(), aKeys.begin() + 2)),
+              (std::vector<std::wstring>{L"RecentFiles", L"RecentProjects"}));
+    EXPECT_EQ((std::vector<std::wstring>(aTexts.begin(), aTexts.begin() + 2)),
+              (std::vector<std::wstring>{L"Recent Files", L"Recent Projects"}));
+    for (std::size_t i = 2; i < aKeys.size(); ++i)
+        EXPECT_EQ(aTexts[i], aKeys[i]);
+    EXPECT_NE(std::find(aKeys.begin(), aKeys.end(), L"Udefined error"), aKeys.end());
 }
 
 TEST_F(PolyglotFolder, EnglishsFileGivesKeysTheirTextsUnderEveryLanguage)
