@@ -9,10 +9,19 @@
 #include <memory>
 #include <string>
 
+namespace QM::SyntaxParser
+{
+struct SSemanticTreeNode;
+template <class T> struct tree_node_;
+} // namespace QM::SyntaxParser
+
 namespace QM::PagePeek
 {
 
 class CNodeBind;
+class ICodeContentHandler;
+class ICodeContentNode;
+template <class I> class IHandlerStorage;
 
 // A node's identity within its content, as the node binding storage indexes it: an integer
 // the size of a pointer (a number, or the address of the object the node stands for).
@@ -49,6 +58,22 @@ public:
     virtual bool IsEmpty() = 0;
     // The buffer CSS contents pass the selection on to their listeners; the others ignore it.
     virtual void NotifyBindSelected(std::shared_ptr<CNodeBind> pBind, std::wstring sReason) = 0;
+};
+
+// The code face of a content whose nodes stand for parts of a parsed source text (the page's
+// HTML code, the CSS pane's text, a CSS document): where its text and semantic tree come from,
+// and which of its nodes stands for a node of that tree.
+class ICodeContent
+{
+public:
+    // The text sources: the content's own over the pane's document buffer, and any a plug-in
+    // adds (a template file's handler answers with the page it makes).
+    virtual IHandlerStorage<ICodeContentHandler>* GetHandlerStorage() = 0;
+    virtual IContent* GetContent() = 0;
+    // The node made for that node of the semantic tree (a critical error when none is).
+    virtual std::shared_ptr<ICodeContentNode>
+    FindNode(QM::SyntaxParser::tree_node_<QM::SyntaxParser::SSemanticTreeNode>* position) = 0;
+    virtual ~ICodeContent() = default;
 };
 
 } // namespace QM::PagePeek

@@ -1,0 +1,140 @@
+#include "PagePeek/components/Inspector/StateSystem/StateSystem.h"
+
+#include "Interface/PagePeek/IContent.h"
+#include "PagePeek/components/Checks.h"
+
+namespace QM::PagePeek
+{
+
+CStateSystem::~CStateSystem()
+{
+    CStateSystem::Clear();
+}
+
+void CStateSystem::Clear()
+{
+    // Out of the vector first: a state's destructor may look at the system.
+    std::vector<CState*> vStates;
+    vStates.swap(m_vStates);
+    m_pCurrent = nullptr;
+    m_pLastEntered = nullptr;
+    for (CState* pState : vStates)
+        delete pState;
+}
+
+void CStateSystem::Run()
+{
+    Check(m_vStates.size() != 0, "m_vStates.size() != 0", kRunLine, kSource);
+    if (m_pCurrent != m_pLastEntered || m_vStates.size() == 1)
+    {
+        m_pLastEntered = m_pCurrent;
+        if (m_pCurrent)
+            m_pCurrent->OnEnter();
+    }
+}
+
+void CStateSystem::AddState(CState* pNewState)
+{
+    Check(pNewState != nullptr, "pNewState", kAddStateLine, kSource);
+    m_vStates.push_back(pNewState);
+}
+
+CState* CStateSystem::MoveNext()
+{
+    if (m_pCurrent)
+        m_pCurrent = m_pCurrent->GetNext();
+    return m_pCurrent;
+}
+
+CContentState::CContentState(CContentFillerManagerStateSystem* pSystem,
+                             CHandlerStorage<IContentFillerManagerHandler>* pStorage)
+    : m_pSystem(pSystem), m_pStorage(pStorage)
+{
+    if (m_pStorage)
+        m_pStorage->AddHandlerTo(this, m_pStorage->GetBroadcastHandlers());
+}
+
+CContentState::~CContentState()
+{
+    if (m_pStorage)
+        m_pStorage->RemoveHandlerFrom(this, m_pStorage->GetBroadcastHandlers());
+}
+
+void CContentState::Advance(IContent* pContent)
+{
+    m_pContent = pContent;
+    m_pSystem->MoveArgument(pContent);
+    m_pSystem->MoveNext();
+    m_pSystem->Run();
+    m_nEnabled = 0;
+}
+
+CContentReadyState::CContentReadyState(CContentFillerManagerStateSystem* pSystem,
+                                       CHandlerStorage<IContentFillerManagerHandler>* pStorage)
+    : CContentState(pSystem, pStorage)
+{
+    m_sLabel = L"Ready";
+}
+
+CContentIsChangingState::CContentIsChangingState(CContentFillerManagerStateSystem* pSystem,
+                                                 CHandlerStorage<IContentFillerManagerHandler>* pStorage)
+    : CContentState(pSystem, pStorage)
+{
+    m_sLabel = L"IsChanging";
+}
+
+CContentFilledState::CContentFilledState(CContentFillerManagerStateSystem* pSystem,
+                                         CHandlerStorage<IContentFillerManagerHandler>* pStorage,
+                                         CContentFillerManager* pManager)
+    : CContentState(pSystem, pStorage), m_pManager(pManager)
+{
+    m_sLabel = L"Filled";
+}
+
+void CContentFilledState::OnEnter()
+{
+    m_nEnabled = 1;
+    // The refresh ends with the notice that the content was filled, which moves the machine on
+    // before this returns.
+    if (m_pContent && !m_pContent->IsEmpty() && m_pManager)
+        m_pManager->Refresh(m_pContent, m_pContent->GetRootNode(), false);
+}
+
+void CContentFillerManagerStateSystem::Build(CContentFillerManager* pManager,
+                                             CHandlerStorage<IContentFillerManagerHandler>* pStorage)
+{
+    Clear();
+    auto* pFilled = new CContentFilledState(this, pStorage, pManager);
+    auto* pReady = new CContentReadyState(this, pStorage);
+    auto* pChanging = new CContentIsChangingState(this, pStorage);
+    pFilled->SetNext(pReady);
+    pReady->SetNext(pChanging);
+    pChanging->SetNext(pFilled);
+    pFilled->SetNextContentState(pReady);
+    pReady->SetNextContentState(pChanging);
+    pChanging->SetNextContentState(pFilled);
+    AddState(pFilled);
+    AddState(pReady);
+    AddState(pChanging);
+    SetCurrentState(pReady);
+    m_pArgumentCursor = pReady;
+}
+
+CContentState* CContentFillerManagerStateSystem::MoveArgument(IContent* pContent)
+{
+    if (m_pArgumentCursor)
+    {
+        m_pArgumentCursor = m_pArgumentCursor->GetNextContentState();
+        if (m_pArgumentCursor)
+            m_pArgumentCursor->SetContent(pContent);
+    }
+    return m_pArgumentCursor;
+}
+
+void CContentFillerManagerStateSystem::Clear()
+{
+    m_pArgumentCursor = nullptr;
+    CStateSystem::Clear();
+}
+
+} // namespace QM::PagePeek

@@ -1,0 +1,92 @@
+#pragma once
+// The inspector's text sources over documents of the running host: a page or a style sheet
+// opened as the user opens it, its editor's document buffer, and the semantic tree its own
+// parser keeps (the HTML parser in the XML mode the inspector puts it in).
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace InspectorTest
+{
+
+using HostTree = QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>;
+using TreePosition = HostTree::iterator;
+
+inline QM::Editor::IDocBuffer* BufferOf(CQuillmereDoc* pDoc)
+{
+    return pDoc ? pDoc->GetController()->GetDocBuffer() : nullptr;
+}
+
+inline std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxDocOf(QM::SDK::IDocument* pDocument)
+{
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        DocTest::Host().GetComponent(L"IParserComponent"));
+    return pParser ? pParser->GetSynxDocManager()->GetDocument(pDocument) : nullptr;
+}
+
+// The tree of the document's semantic parser of the language after a parse of its present text
+// (null when none comes): the HTML parser keeps its attributes (bXml), as the inspector has it.
+inline HostTree* ParsedTree(QM::SDK::IDocument* pDocument, const std::wstring& sLanguage, bool bXml = false)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = SynxDocOf(pDocument);
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pParser =
+        pParsed ? pParsed->GetSemanticParser(sLanguage) : nullptr;
+    if (!pParser)
+        return nullptr;
+    // The first parse of an opened document runs from its own timer.
+    DocTest::WaitUntilColoured(DocTest::Doc(pDocument));
+    if (bXml)
+        pParser->SetXmlMode(true);
+    pParsed->Parse(false);
+    HostTree* pTree = pParser->GetSemanticTree();
+    const bool bParsed =
+        DocTest::PumpUntil([&] { return pTree && !pTree->empty() && pTree->begin()->first_child; });
+    return bParsed ? pTree : nullptr;
+}
+
+inline std::string Narrow(const std::wstring& s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+// One line per node: depth, kind, name, start-end; for a failure's message.
+inline std::string Brief(const HostTree* pTree)
+{
+    std::wstring s;
+    if (pTree)
+        for (TreePosition n = pTree->begin(); n; n = HostTree::next(n))
+            s += std::to_wstring(HostTree::depth(n)) + L" " + std::to_wstring(n->data.m_Data) + L" " +
+                 n->data.m_sName + L" " + std::to_wstring(n->data.m_ptStart.y) + L":" +
+                 std::to_wstring(n->data.m_ptStart.x) + L"-" + std::to_wstring(n->data.m_ptEnd.y) + L":" +
+                 std::to_wstring(n->data.m_ptEnd.x) + L"\n";
+    return std::string(s.begin(), s.end());
+}
+
+// A node's name without the spaces before it (an attribute's name starts with the space before it).
+inline std::wstring NameOf(TreePosition n)
+{
+    const std::wstring& s = n->data.m_sName;
+    return s.substr(std::min(s.find_first_not_of(L' '), s.size()));
+}
+
+// The first node in pre-order of the kind and name.
+inline TreePosition FindKind(const HostTree* pTree, int nKind, const std::wstring& sName)
+{
+    for (TreePosition n = pTree ? pTree->begin() : nullptr; n; n = HostTree::next(n))
+        if (n->data.m_Data == nKind && NameOf(n) == sName)
+            return n;
+    return nullptr;
+}
+
+} // namespace InspectorTest
