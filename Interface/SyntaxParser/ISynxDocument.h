@@ -148,6 +148,13 @@ public:
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
+    // The same for a file whose bytes the caller read already (a run that takes their checksum
+    // too reads each file once); a manager that cannot take them reads the file itself.
+    virtual std::shared_ptr<ISynxDocument> GetFileDocumentFromBytes(const std::wstring& sPath, std::string /*bytes*/,
+                                                                    ICodeStructureTrees* pCodeStructure)
+    {
+        return GetFileDocument(sPath, pCodeStructure);
+    }
     // A new document for a file read from disk, or for a text in a reader; not parsed, not kept.
     virtual std::shared_ptr<ISynxDocument> CreateFileDocument(const std::wstring& /*sPath*/)
     {

@@ -179,6 +179,8 @@ SResult Run(const SOptions& options, PRunState* pKeep)
         run.fnIsWanted = [](const std::wstring&, const Win::SDirEntry& entry)
         { return entry.bIsFile && entry.nSize <= kProjectRunFileLimit; };
         run.fnIsIgnoredFolder = IsIgnoredFolder;
+        run.fnParseBytes = [pManager](const std::wstring& sFile, std::string&& bytes, ICodeStructureTrees& trees)
+        { return ParseFileForCodeModel(pManager, sFile, std::move(bytes), trees); };
         aKeepers.push_back(std::make_unique<CLocalCSKeeper>());
         // The run waits on its workers; this thread meanwhile hears the documents' notices,
         // which hold each document until they are heard.

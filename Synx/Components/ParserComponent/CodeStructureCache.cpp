@@ -320,6 +320,20 @@ std::optional<SFileStamp> StampOfFile(const std::wstring& sPath)
     return SFileStamp{nSize, NanosecondsOf(tModified)};
 }
 
+namespace
+{
+// The record of bytes read after the stamp was taken.
+SFileRecord RecordOf(const SFileStamp& stamp, std::uint32_t nCrc)
+{
+    SFileRecord record;
+    const std::int64_t nNow = NanosecondsOf(std::chrono::system_clock::now());
+    if (nNow - stamp.nModified >= kRecentChange)
+        record.stamp = stamp;
+    record.nChecksum = static_cast<std::int32_t>(nCrc);
+    return record;
+}
+} // namespace
+
 std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath)
 {
     // The stamp first: a change after it, while the bytes are read, gives the file another
@@ -327,15 +341,27 @@ std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath)
     const std::optional<SFileStamp> stamp = StampOfFile(sPath);
     if (!stamp)
         return std::nullopt;
-    SFileRecord record;
-    const std::int64_t nNow = NanosecondsOf(std::chrono::system_clock::now());
-    if (nNow - stamp->nModified >= kRecentChange)
-        record.stamp = stamp;
-    record.nChecksum = QM::Base::FileChecksum(sPath);
-    return record;
+    std::uint32_t nCrc = 0;
+    QM::Base::FileCrc32(sPath, nCrc);
+    return RecordOf(*stamp, nCrc);
 }
 
-std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads)
+std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath, const SFileStamp& listed)
+{
+    std::uint32_t nCrc = 0;
+    // A file gone since the listing, or one that cannot be read, is judged as it is now.
+    if (!QM::Base::FileCrc32(sPath, nCrc))
+        return TakeFileRecord(sPath);
+    return RecordOf(listed, nCrc);
+}
+
+SFileRecord RecordOfBytes(const SFileStamp& listed, std::string_view bytes)
+{
+    return RecordOf(listed, QM::Base::Crc32(bytes));
+}
+
+std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads,
+                                                        const std::vector<SFileStamp>* pListed)
 {
     std::vector<std::optional<SFileRecord>> aRecords(aPaths.size());
     const std::size_t nWanted = std::max<std::size_t>(1, aPaths.size() / kFilesPerThread);
@@ -345,7 +371,7 @@ std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::w
     const auto Work = [&]
     {
         for (std::size_t i; (i = nNext.fetch_add(1, std::memory_order_relaxed)) < aPaths.size();)
-            aRecords[i] = TakeFileRecord(aPaths[i]);
+            aRecords[i] = pListed ? TakeFileRecord(aPaths[i], (*pListed)[i]) : TakeFileRecord(aPaths[i]);
     };
     std::vector<std::thread> aHelpers;
     for (unsigned n = 1; n < nThreads; ++n)

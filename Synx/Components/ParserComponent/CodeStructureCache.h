@@ -70,8 +70,16 @@ struct SFileRecord
 inline constexpr std::int64_t kRecentChange = 2'000'000'000;
 // The stamp, then the checksum of the file's bytes; nothing when it is no regular file.
 std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath);
-// The records of the files, in their order, taken on up to nThreads threads at once.
-std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads);
+// The same with the stamp a folder's listing gave just before (no second look at the file); a
+// file that cannot be read now is judged as TakeFileRecord(sPath) judges it.
+std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath, const SFileStamp& listed);
+// The record of the file's bytes, read after its listing gave the stamp: the bytes a parse read
+// are its checksum, with no second reading.
+SFileRecord RecordOfBytes(const SFileStamp& listed, std::string_view bytes);
+// The records of the files, in their order, taken on up to nThreads threads at once; with
+// pListed (beside aPaths) the stamps are the listing's.
+std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads,
+                                                        const std::vector<SFileStamp>* pListed = nullptr);
 
 // One "file" element of a library cache.
 struct SLibraryFile

@@ -106,6 +106,8 @@ void CLibsThreadParser::Run()
             run.fnIsIgnoredFolder = [pProject](const std::wstring& sName) { return pProject->IsIgnoredFolder(sName); };
         }
         run.fnStop = [this] { return IsStopRequested(); };
+        run.fnParseBytes = [pDocuments](const std::wstring& sPath, std::string&& bytes, ICodeStructureTrees& trees)
+        { return ParseFileForCodeModel(pDocuments, sPath, std::move(bytes), trees); };
         auto pKeeper = std::make_unique<CLocalCSKeeper>();
         const SFolderRunResult result = RunFolder(
             run, *pRegions,

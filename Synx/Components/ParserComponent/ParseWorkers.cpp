@@ -9,6 +9,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
+#include "Win/RegularFile.h"
 #include "Win/Reaper.h"
 
 #include <algorithm>
@@ -163,14 +164,15 @@ unsigned DefaultParseWorkers()
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
-bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees)
+namespace
 {
-    if (!pDocuments)
-        return false;
+// A file's document through fnGet, kept as ParseFileForCodeModel says.
+template <class FGet> bool ParseDocumentFor(const std::wstring& sPath, FGet&& fnGet)
+{
     FreeHeardDocuments();
     try
     {
-        std::shared_ptr<ISynxDocument> pDocument = pDocuments->GetFileDocument(sPath, &trees);
+        std::shared_ptr<ISynxDocument> pDocument = fnGet();
         if (!pDocument)
             return false;
         // Its notices still hold it on the user-interface thread: this thread frees it once
@@ -184,6 +186,23 @@ bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring&
         QM::Log::CMessageWriter(__FILE__, __LINE__, "Cannot parse " + Win::ToUtf8(sPath) + ": " + e.what());
         return false;
     }
+}
+} // namespace
+
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees)
+{
+    if (!pDocuments)
+        return false;
+    return ParseDocumentFor(sPath, [&] { return pDocuments->GetFileDocument(sPath, &trees); });
+}
+
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, std::string&& bytes,
+                           ICodeStructureTrees& trees)
+{
+    if (!pDocuments)
+        return false;
+    return ParseDocumentFor(sPath,
+                            [&] { return pDocuments->GetFileDocumentFromBytes(sPath, std::move(bytes), &trees); });
 }
 
 void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
@@ -401,11 +420,16 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     }
 
     std::vector<std::wstring> aToParse;
-    for (const std::wstring& sFile : aFiles)
-        if (unchanged.count(sFile))
+    // The listing's stamps of the files to parse (beside aToParse).
+    std::vector<SFileStamp> aToParseStamps;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+        if (unchanged.count(aFiles[i]))
             ++result.nFromCache;
         else
-            aToParse.push_back(sFile);
+        {
+            aToParse.push_back(aFiles[i]);
+            aToParseStamps.push_back(aStamps[i]);
+        }
     // The cache's members of a file that changed or left the folder would survive the parse
     // beside the new ones: they go first.
     std::unordered_set<std::wstring> stale;
@@ -435,6 +459,7 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     std::vector<std::wstring> aParsed;
     std::unordered_map<std::wstring_view, std::size_t> recordOf;
     std::vector<std::wstring> aLeftOut;
+    std::vector<SFileStamp> aLeftOutStamps;
     std::vector<std::size_t> aLeftOutAt;
     for (std::size_t i = 0; i < aToParse.size(); ++i)
         if (!IsLeftOutOfProjectRun(aToParse[i]))
@@ -446,18 +471,30 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
         else if (bRecords)
         {
             aLeftOut.push_back(aToParse[i]);
+            aLeftOutStamps.push_back(aToParseStamps[i]);
             aLeftOutAt.push_back(i);
         }
     std::vector<std::optional<SFileRecord>> aLeftOutRecords;
     std::thread leftOut;
     if (!aLeftOut.empty())
-        leftOut = std::thread([&] { aLeftOutRecords = TakeFileRecords(aLeftOut, 1); });
+        leftOut = std::thread([&] { aLeftOutRecords = TakeFileRecords(aLeftOut, 1, &aLeftOutStamps); });
     const FParseFile fnRecordAndParse = [&](const std::wstring& sPath, ICodeStructureTrees& trees)
     {
         // Each file has a slot of its own: the workers never write the same one.
-        if (const auto it = recordOf.find(sPath); it != recordOf.end())
+        const auto it = recordOf.find(sPath);
+        if (it == recordOf.end())
+            return fnParse(sPath, trees);
+        std::string bytes;
+        // The file is read once: its checksum comes from the bytes parsed, its stamp from the
+        // listing (taken before they were read). A file that cannot be read that way now (gone,
+        // or no regular file any more) is judged and parsed as before.
+        if (!run.fnParseBytes || !Win::ReadRegularFile(sPath, bytes))
+        {
             aNewRecords[it->second] = TakeFileRecord(sPath);
-        return fnParse(sPath, trees);
+            return fnParse(sPath, trees);
+        }
+        aNewRecords[it->second] = RecordOfBytes(aToParseStamps[it->second], bytes);
+        return run.fnParseBytes(sPath, std::move(bytes), trees);
     };
     SParseOutcome outcome;
     try

@@ -39,6 +39,11 @@ using FParseFile = std::function<bool(const std::wstring& sPath, ICodeStructureT
 // thread keeps it too and frees it at its next file (or when ParseFilesInto ends), so that it is
 // freed where it was made.
 bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees);
+// Parses one file whose bytes were read already (as the file's text is read above).
+using FParseBytes = std::function<bool(const std::wstring& sPath, std::string&& bytes, ICodeStructureTrees& trees)>;
+// The same for bytes read already (a manager that cannot take them reads the file itself).
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, std::string&& bytes,
+                           ICodeStructureTrees& trees);
 
 struct SParseOutcome
 {
@@ -82,6 +87,10 @@ struct SFolderRun
     std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)> fnIsWanted;
     std::function<bool(const std::wstring& sName)> fnIsIgnoredFolder;
     std::function<bool()> fnStop;
+    // Parses a file whose bytes the run read (null: the run's fnParse reads each file itself).
+    // With it, a file whose record goes into the cache is read once, for its checksum and its
+    // parse alike.
+    FParseBytes fnParseBytes;
 };
 
 struct SFolderRunResult

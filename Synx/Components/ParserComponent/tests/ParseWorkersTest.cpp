@@ -67,19 +67,53 @@ protected:
         Win::WriteFileAtomic(sPath, text);
         return sPath;
     }
-    // The test's parse: every "fn NAME" line declares a function at its line.
+    // Every "fn NAME" line of the bytes declares a function at its line.
+    void Declare(const std::wstring& sPath, const std::string& bytes, ICodeStructureTrees& trees) const
+    {
+        std::istringstream lines(bytes);
+        std::string sLine;
+        for (int nLine = 0; std::getline(lines, sLine); ++nLine)
+            if (sLine.rfind("fn ", 0) == 0)
+                trees.GetPhpTree()->InsertFromNode(
+                    trees.GetPhpTree()->GetRoot(),
+                    SSemanticTreeNode(Win::FromUtf8(sLine.substr(3)), m_pFunction, 0, nLine, 5, nLine), sPath);
+    }
+    // The test's parse: the file's "fn NAME" lines.
     FParseFile Parse()
     {
         return [this](const std::wstring& sPath, ICodeStructureTrees& trees)
         {
             ++m_nParses;
-            std::istringstream lines(Win::ReadWholeFile(sPath));
-            std::string sLine;
-            for (int nLine = 0; std::getline(lines, sLine); ++nLine)
-                if (sLine.rfind("fn ", 0) == 0)
-                    trees.GetPhpTree()->InsertFromNode(
-                        trees.GetPhpTree()->GetRoot(),
-                        SSemanticTreeNode(Win::FromUtf8(sLine.substr(3)), m_pFunction, 0, nLine, 5, nLine), sPath);
+            Declare(sPath, Win::ReadWholeFile(sPath), trees);
+            return true;
+        };
+    }
+    // The same parse of bytes the run read, counted apart.
+    FParseBytes ParseBytes()
+    {
+        return [this](const std::wstring& sPath, std::string&& bytes, ICodeStructureTrees& trees)
+        {
+            ++m_nByteParses;
+            Declare(sPath, bytes, trees);
+            return true;
+        };
+    }
+    // The test's parse, a file that cannot be read parsing as an empty one (as the code model's
+    // own parse takes it).
+    FParseFile ParseOrEmpty()
+    {
+        return [this](const std::wstring& sPath, ICodeStructureTrees& trees)
+        {
+            ++m_nParses;
+            std::string bytes;
+            try
+            {
+                bytes = Win::ReadWholeFile(sPath);
+            }
+            catch (const std::exception&)
+            {
+            }
+            Declare(sPath, bytes, trees);
             return true;
         };
     }
@@ -106,6 +140,7 @@ protected:
     ISynRegion* m_pFunction = nullptr;
     ISynRegion* m_pClass = nullptr;
     std::atomic<int> m_nParses{0};
+    std::atomic<int> m_nByteParses{0};
 };
 
 // Random trees of classes with methods, declared in several files at once; taking a random set
@@ -324,6 +359,69 @@ TEST_F(ParseWorkersTest, AFolderRunJudgesFilesByTheirStampsAndElseByTheirChecksu
     EXPECT_TRUE(result.bCacheWritten);
     EXPECT_NE(Win::ReadWholeFile(run.sCacheFile).find("keep.php\" crc=\"" + sKeepCrc + "\" size=\"8\""),
               std::string::npos);
+}
+
+// A run that reads each file once (its checksum taken from the bytes its parse reads, its stamp
+// from the listing) writes the cache and the trees of a run that reads each file for its record
+// and again for its parse, on one worker and on four: a fresh file without a stamp, a page left
+// out of the parse, and a file gone between the listing and its reading (not recorded) among
+// them; its second run takes every file from the cache.
+TEST_F(ParseWorkersTest, AFolderRunThatReadsEachFileOnceWritesTheSameCache)
+{
+    for (int i = 0; i < 12; ++i)
+        SetTime(Write(L"lib/f" + std::to_wstring(i) + L".php", "fn f" + std::to_string(i) + "\nfn g\n"),
+                1600000000 + i);
+    SetTime(Write(L"lib/page.html", "fn page\n"), 1600000100);
+    const std::wstring sFresh = Write(L"lib/fresh.php", "fn fresh\n");
+    const std::wstring sGone = m_folder.W() + L"/lib/a_gone.php";
+    SFolderRun run;
+    run.sFolder = m_folder.W() + L"/lib";
+    run.sCacheFile = GetLibraryCachePath(run.sFolder);
+    // The file sorts first: it is listed, and it goes once the listing reaches the last file.
+    run.fnIsWanted = [&](const std::wstring& sPath, const Win::SDirEntry&)
+    {
+        if (sPath.ends_with(L"page.html") && Win::FileExists(sGone))
+            Win::RemoveFile(sGone);
+        return true;
+    };
+    const auto Run = [&](bool bOnce, unsigned nWorkers)
+    {
+        Write(L"lib/a_gone.php", "fn gone\n");
+        if (Win::FileExists(run.sCacheFile))
+            Win::RemoveFile(run.sCacheFile);
+        run.nWorkers = nWorkers;
+        run.fnParseBytes = bOnce ? ParseBytes() : FParseBytes();
+        m_nParses = 0;
+        m_nByteParses = 0;
+        CLocalCSKeeper keeper;
+        const SFolderRunResult result = RunFolder(run, m_regions, ParseOrEmpty(), keeper);
+        EXPECT_TRUE(result.bCacheWritten);
+        EXPECT_EQ(result.nParsed, 14u);
+        return std::make_pair(Dump(*keeper.GetPhpTree()), Win::ReadWholeFile(run.sCacheFile));
+    };
+    const auto [sTrees, sCache] = Run(false, 1);
+    EXPECT_EQ(m_nByteParses, 0);
+    EXPECT_EQ(sCache.find("a_gone.php"), std::string::npos) << sCache;
+    EXPECT_NE(sCache.find("fresh.php\" crc=\"" + std::to_string(std::int32_t(QM::Base::Crc32("fn fresh\n"))) + "\"/>"),
+              std::string::npos)
+        << sCache;
+    EXPECT_NE(sCache.find("page.html\" crc=\""), std::string::npos) << sCache;
+    for (const unsigned nWorkers : {1u, 4u})
+    {
+        SCOPED_TRACE(nWorkers);
+        const auto [sOnceTrees, sOnceCache] = Run(true, nWorkers);
+        // The gone file is parsed as the run without the bytes parses it.
+        EXPECT_EQ(m_nByteParses, 13);
+        EXPECT_EQ(m_nParses, 1);
+        EXPECT_EQ(sOnceTrees, sTrees);
+        EXPECT_EQ(sOnceCache, sCache);
+    }
+    CLocalCSKeeper keeper;
+    m_nParses = 0;
+    m_nByteParses = 0;
+    const SFolderRunResult result = RunFolder(run, m_regions, ParseOrEmpty(), keeper);
+    EXPECT_EQ(m_nParses + m_nByteParses, 0);
+    EXPECT_EQ(result.nFromCache, 14u);
 }
 
 // A cache file that is broken in any way counts as none: the folder is parsed whole into the

@@ -251,6 +251,21 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
     catch (const std::exception&)
     {
     }
+    return MakeFileDocument(sPath, std::move(bytes), pCodeStructure);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocumentFromBytes(const std::wstring& sPath,
+                                                                              std::string bytes,
+                                                                              ICodeStructureTrees* pCodeStructure)
+{
+    if (auto pOpen = FindByName(sPath))
+        return pOpen;
+    return MakeFileDocument(sPath, std::move(bytes), pCodeStructure);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::MakeFileDocument(const std::wstring& sPath, std::string bytes,
+                                                                      ICodeStructureTrees* pCodeStructure)
+{
     // Files no factory takes (images, fonts in a project's tree) are not decoded whole.
     if (!MayTakeFile(sPath, bytes))
         return nullptr;

@@ -52,6 +52,10 @@ public:
     std::shared_ptr<ISynxDocument> OpenDocument(QM::SDK::IDocument* pHost) override;
     std::shared_ptr<ISynxDocument> GetFileDocument(const std::wstring& sPath,
                                                    ICodeStructureTrees* pCodeStructure) override;
+    // The open document of the file, when there is one, as above; else the file document of
+    // the bytes.
+    std::shared_ptr<ISynxDocument> GetFileDocumentFromBytes(const std::wstring& sPath, std::string bytes,
+                                                            ICodeStructureTrees* pCodeStructure) override;
     std::shared_ptr<ISynxDocument> CreateFileDocument(const std::wstring& sPath) override;
     std::shared_ptr<ISynxDocument> CreateReaderDocument(std::shared_ptr<IReader> pReader,
                                                         const std::wstring& sName) override;
@@ -96,6 +100,9 @@ private:
     // text's start does (UTF-8, without the encoding service); true where it does not.
     bool MayTakeFile(const std::wstring& sPath, const std::string& bytes);
     std::shared_ptr<ISynxDocument> NewDocument(const std::wstring& sFileName = {});
+    // The file document of the file's bytes (GetFileDocument once no open document was found).
+    std::shared_ptr<ISynxDocument> MakeFileDocument(const std::wstring& sPath, std::string bytes,
+                                                    ICodeStructureTrees* pCodeStructure);
     using TTextSetup = bool (ISynxDocumentFactory::*)(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
                                                       const std::wstring&);
     // A document of a language's text, equipped by the first factory whose set-up takes it.
