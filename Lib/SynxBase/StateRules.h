@@ -255,6 +255,8 @@ public:
     CEnterRule(CState* pTarget, CState* pState, CRegionMaker* pRegionMaker,
                std::int64_t nContext = kOwnerContext);
     CState* Apply(const CToken& token) override;
+    // The state the rule enters (it answers only a token that state's entry test takes).
+    CState* GetEnteredState() const { return m_pTargetState; }
 
 protected:
     // The entry: the token goes to the first pending record, or to the second.
@@ -341,6 +343,9 @@ public:
     CComposeRuleOut* AddRegion(ISynRegion* pRegion);
 
     std::size_t GetCurrentStep() const { return m_nCurrentStep; }
+    // The first step's comparer (null when there is no step): before any step has matched,
+    // only a token it matches is answered.
+    const CTokenComparer* GetFirstComparer() const { return m_aSteps.empty() ? nullptr : m_aSteps.front().m_pComparer; }
 
 protected:
     struct SStep

@@ -32,8 +32,8 @@ CState* CPhpState::FindNextState(const CToken& token)
     // would refuse them one by one.
     const auto nKind = static_cast<unsigned>(token.GetType());
     const std::vector<CStateRuleBase*>& aRules = GetRules();
-    if (nKind < 32 && (m_nTextKinds >> nKind & 1u) && aRules.size() == m_nTextRules &&
-        (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0))
+    if (nKind < 32 && aRules.size() == m_nTextRules && (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0) &&
+        ((m_nTextKinds >> nKind & 1u) || (nKind == TokenPunct && m_nTextRules != 0 && IsPunctText(token))))
     {
         if (m_bTextGrows)
         {
@@ -60,6 +60,80 @@ void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pClo
     m_bTextGrows = pLast && typeid(*pLast) == typeid(CSimpleRule) && pLast->GetState() == this &&
                    pLast->GetComparer() && typeid(*pLast->GetComparer()) == typeid(CAllTokenComparer) &&
                    !pLast->GetRegion(0) && !pLast->GetRegion(1);
+}
+
+namespace
+{
+
+// Marks the one-character punctuation texts the comparer may match (a null one matches
+// nothing); false when that cannot be told (a comparer that may match any punctuation).
+bool MarkPunct(const CTokenComparer* pComparer, std::array<std::uint64_t, 2>& aAnswered)
+{
+    if (!pComparer)
+        return true;
+    const std::type_info& type = typeid(*pComparer);
+    if (type == typeid(CIdentComparer))
+        return true;
+    if (type != typeid(CTokenComparer) && type != typeid(CTokenComparerNoSpace) &&
+        type != typeid(CTokenComparerNoCase))
+        return false;
+    if (pComparer->GetKind() != TokenPunct)
+        return true;
+    const std::wstring& sText = pComparer->GetText();
+    if (sText.empty())
+        return false;
+    // Punctuation has no case; a longer text never matches one character.
+    if (sText.size() == 1 && sText[0] >= 0 && sText[0] < 128)
+        aAnswered[std::size_t(sText[0]) / 64] |= std::uint64_t(1) << (std::size_t(sText[0]) % 64);
+    return true;
+}
+
+// Marks what the rule may answer among those texts, for the rules whose answer is their
+// comparer's (or their entered state's entry test's) before anything else; false for any other.
+bool MarkPunct(const CStateRuleBase* pRule, std::array<std::uint64_t, 2>& aAnswered)
+{
+    const std::type_info& type = typeid(*pRule);
+    if (type == typeid(CComposeRuleOut) || type == typeid(CComposeRuleOutToFixedState))
+        // Before its first step has matched (the only time text is looked for).
+        return MarkPunct(static_cast<const CComposeRuleOut*>(pRule)->GetFirstComparer(), aAnswered);
+    if (type == typeid(CEnterRule) || type == typeid(CEnterAddSecondTokenRule) || type == typeid(CEnterOneRegionRule))
+    {
+        // Every PHP state's entry test begins with its entry comparers.
+        const auto* pTarget = dynamic_cast<const CPhpState*>(static_cast<const CEnterRule*>(pRule)->GetEnteredState());
+        if (!pTarget)
+            return false;
+        for (const CTokenComparer* pComparer : pTarget->GetEnterTokens())
+            if (!MarkPunct(pComparer, aAnswered))
+                return false;
+        return true;
+    }
+    if (type == typeid(CSimpleRule) || type == typeid(CSimpleRule1) || type == typeid(CSimpleNoTokenRule) ||
+        type == typeid(COutRule) || type == typeid(COneRegionOutRule) || type == typeid(COutRuleNoRegion) ||
+        type == typeid(CPhpOutRule) || type == typeid(CPhpOutRule1))
+        return MarkPunct(static_cast<const CSimpleRule*>(pRule)->GetComparer(), aAnswered);
+    return false;
+}
+
+} // namespace
+
+bool CPhpState::IsPunctText(const CToken& token)
+{
+    if (!m_bPunctKnown)
+    {
+        m_bPunctKnown = true;
+        std::array<std::uint64_t, 2> aAnswered{};
+        const std::vector<CStateRuleBase*>& aRules = GetRules();
+        bool bRead = true;
+        for (std::size_t i = 0; bRead && i + 1 < aRules.size(); ++i)
+            bRead = MarkPunct(aRules[i], aAnswered);
+        if (bRead)
+            m_aPunctText = {~aAnswered[0], ~aAnswered[1]};
+    }
+    const std::wstring_view sText = token.GetText();
+    if (sText.size() != 1 || sText[0] < 0 || sText[0] >= 128)
+        return false;
+    const auto c = std::size_t(sText[0]);
+    return (m_aPunctText[c / 64] >> (c % 64)) & 1;
 }
 
 CRuleList CPhpState::Rules()

@@ -7,6 +7,7 @@
 #include "Lib/SynxBase/States.h"
 #include "Synx/Components/State/PhpStatesSystem.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,8 +54,17 @@ protected:
     bool m_bIdentHook;
 
 private:
+    // Whether the token is one character of punctuation that only the last rule can answer,
+    // as text of another kind is (the other rules' tests are read at the first such token,
+    // once every state of the system has its rules).
+    bool IsPunctText(const CToken& token);
+
     std::uint32_t m_nTextKinds = 0;
     std::size_t m_nTextRules = 0;
+    // The ASCII punctuation characters that are text here (a bit each), known once
+    // m_bPunctKnown is set; none when a rule's test could not be read.
+    std::array<std::uint64_t, 2> m_aPunctText{};
+    bool m_bPunctKnown = false;
     // The last rule is the plain catch-all (every token, no region named): the
     // text grows by the token, which is all it does.
     bool m_bTextGrows = false;

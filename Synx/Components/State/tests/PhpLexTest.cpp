@@ -17,6 +17,7 @@
 #include "Synx/Components/State/XmlTagStates.h"
 #include "Synx/Components/State/tests/StyleLexKit.h"
 
+#include <cwctype>
 #include <random>
 #include <typeinfo>
 
@@ -355,6 +356,11 @@ TEST(PhpLexTest, ShortcutsAnswerAsEveryRuleWould)
     for (const wchar_t* sz : {L"/**\n * ", L" * @param int $x ", L"/* ", L" */", L"// ", L"# ", L"'", L"\"",
                               L" word", L"Word2", L"_x", L"9", L"*/ ", L" ? ", L"\n"})
         aPieces.emplace_back(sz);
+    // Every punctuation character alone, as the text of comments and strings has them: most are
+    // text there, and the few that end or split the text are not.
+    for (wchar_t ch = 0x21; ch < 0x7F; ++ch)
+        if (!std::iswalnum(ch))
+            aPieces.emplace_back(1, ch);
     std::mt19937 random(3434);
     for (int n = 0; n < 300; ++n)
     {
