@@ -113,6 +113,20 @@ std::wstring GetProgramFolder()
     return FromOsPath(nSep == 0 || nSep == std::string::npos ? std::string("/") : path.substr(0, nSep));
 }
 
+std::wstring GetPluginFolder(const std::wstring& sProgramFolder)
+{
+    std::string folder = EnvValue("QM_PLUGIN_FOLDER");
+    if (folder.empty())
+    {
+        const std::wstring sProgram = sProgramFolder.empty() ? GetProgramFolder() : sProgramFolder;
+        return sProgram + (!sProgram.empty() && sProgram.back() == L'/' ? L"Plugins" : L"/Plugins");
+    }
+    if (folder.front() != '/')
+        folder = CurrentFolderOs() + "/" + folder;
+    DropTrailingSlashes(folder);
+    return FromOsPath(folder);
+}
+
 std::wstring GetUserDataFolder()
 {
     // Environment values are bytes; they are joined as bytes so that a

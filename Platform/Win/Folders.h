@@ -12,6 +12,12 @@ namespace Win
 std::wstring GetProgramPath();
 // The folder holding the executable. Throws Win::CSystemError.
 std::wstring GetProgramFolder();
+// The folder the host loads its plug-ins from, their data folders beside them:
+// $QM_PLUGIN_FOLDER when set and not empty (tests and benchmarks give a folder
+// of their own; a relative one is taken from the current folder), else
+// "Plugins" in sProgramFolder (the program's folder when empty). Throws
+// Win::CSystemError when the program's folder is needed and cannot be read.
+std::wstring GetPluginFolder(const std::wstring& sProgramFolder = {});
 
 // The per-user data folder (settings store, logs, caches): $QM_USER_DATA when
 // set and not empty (tests point it at a temporary folder), else

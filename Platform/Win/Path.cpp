@@ -4,6 +4,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -186,6 +187,171 @@ std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base)
     if (!IsAbsolute(sBase))
         sBase = Join(CurrentFolder(), sBase);
     return Join(sBase, path);
+}
+
+namespace
+{
+
+bool IsAsciiAlnum(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+wchar_t AsciiLower(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c;
+}
+
+bool IsIpv6Literal(std::wstring_view host)
+{
+    if (host.find(L':') == std::wstring_view::npos)
+        return false;
+    for (wchar_t c : host)
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F') || c == L':' ||
+              c == L'.'))
+            return false;
+    return true;
+}
+
+bool IsHostName(std::wstring_view host)
+{
+    for (wchar_t c : host)
+        if (!(IsAsciiAlnum(c) || c == L'-' || c == L'_' || c == L'.'))
+            return false;
+    return true;
+}
+
+// "", or a number up to 65535 in at most five digits.
+bool ReadPort(std::wstring_view text, int& nPort)
+{
+    if (text.empty() || text.size() > 5)
+        return false;
+    int n = 0;
+    for (wchar_t c : text)
+    {
+        if (c < L'0' || c > L'9')
+            return false;
+        n = n * 10 + int(c - L'0');
+    }
+    if (n > 65535)
+        return false;
+    nPort = n;
+    return true;
+}
+
+} // namespace
+
+bool ParseUrl(std::wstring_view url, SUrlParts& parts)
+{
+    SUrlParts found;
+    found.sScheme = UrlScheme(url);
+    if (found.sScheme.empty() || url.substr(found.sScheme.size(), 3) != L"://")
+        return false;
+    for (wchar_t c : url)
+        if (c <= L' ' || c == 0x7F || c == L'\\')
+            return false;
+    std::wstring_view rest = url.substr(found.sScheme.size() + 3);
+    const std::size_t nAuthorityEnd = std::min(rest.find_first_of(L"/?#"), rest.size());
+    std::wstring_view authority = rest.substr(0, nAuthorityEnd);
+    rest.remove_prefix(nAuthorityEnd);
+
+    if (const std::size_t nAt = authority.rfind(L'@'); nAt != std::wstring_view::npos)
+    {
+        found.bHasUserInfo = true;
+        found.sUserInfo = authority.substr(0, nAt);
+        authority.remove_prefix(nAt + 1);
+    }
+    std::wstring_view host = authority;
+    std::wstring_view port;
+    bool bHasPort = false;
+    if (!authority.empty() && authority.front() == L'[')
+    {
+        const std::size_t nClose = authority.find(L']');
+        if (nClose == std::wstring_view::npos)
+            return false;
+        host = authority.substr(1, nClose - 1);
+        const std::wstring_view after = authority.substr(nClose + 1);
+        if (!after.empty() && after.front() != L':')
+            return false;
+        bHasPort = !after.empty();
+        port = bHasPort ? after.substr(1) : std::wstring_view();
+        if (!IsIpv6Literal(host))
+            return false;
+    }
+    else
+    {
+        if (const std::size_t nColon = authority.find(L':'); nColon != std::wstring_view::npos)
+        {
+            host = authority.substr(0, nColon);
+            port = authority.substr(nColon + 1);
+            bHasPort = true;
+        }
+        if (!IsHostName(host))
+            return false;
+    }
+    if (bHasPort && !ReadPort(port, found.nPort))
+        return false;
+    if (host.empty() && found.sScheme != L"file")
+        return false;
+    for (wchar_t c : host)
+        found.sHost.push_back(AsciiLower(c));
+
+    const std::size_t nHash = rest.find(L'#');
+    if (nHash != std::wstring_view::npos)
+    {
+        found.bHasFragment = true;
+        found.sFragment = rest.substr(nHash + 1);
+        rest = rest.substr(0, nHash);
+    }
+    const std::size_t nQuestion = rest.find(L'?');
+    if (nQuestion != std::wstring_view::npos)
+    {
+        found.bHasQuery = true;
+        found.sQuery = rest.substr(nQuestion + 1);
+        rest = rest.substr(0, nQuestion);
+    }
+    found.sPath = rest;
+    parts = std::move(found);
+    return true;
+}
+
+std::wstring BuildUrl(const SUrlParts& parts)
+{
+    std::wstring sUrl = parts.sScheme + L"://";
+    if (parts.bHasUserInfo)
+        sUrl += parts.sUserInfo + L"@";
+    if (parts.sHost.find(L':') != std::wstring::npos)
+        sUrl += L"[" + parts.sHost + L"]";
+    else
+        sUrl += parts.sHost;
+    if (parts.nPort >= 0)
+        sUrl += L":" + std::to_wstring(parts.nPort);
+    sUrl += parts.sPath;
+    if (parts.bHasQuery)
+        sUrl += L"?" + parts.sQuery;
+    if (parts.bHasFragment)
+        sUrl += L"#" + parts.sFragment;
+    return sUrl;
+}
+
+std::wstring FileUrlOfPath(std::wstring_view path)
+{
+    const std::string bytes = ToUtf8(AbsoluteFileName(path, std::wstring_view()));
+    static const char kHex[] = "0123456789ABCDEF";
+    std::wstring sUrl = L"file://";
+    for (const char ch : bytes)
+    {
+        const auto b = static_cast<unsigned char>(ch);
+        if (IsAsciiAlnum(wchar_t(b)) || b == '-' || b == '.' || b == '_' || b == '~' || b == '/')
+            sUrl.push_back(wchar_t(b));
+        else
+        {
+            sUrl.push_back(L'%');
+            sUrl.push_back(wchar_t(kHex[b >> 4]));
+            sUrl.push_back(wchar_t(kHex[b & 15]));
+        }
+    }
+    return sUrl;
 }
 
 bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut, std::size_t* pFirstBad)

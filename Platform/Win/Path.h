@@ -85,6 +85,43 @@ std::wstring UrlScheme(std::wstring_view path);
 // scheme or an address that does not parse.
 std::wstring LocalFileOfUrl(std::wstring_view url);
 
+// The parts of an address with an authority, "scheme://user@host:port/path?query#fragment".
+// The texts are as the address writes them (escapes kept), the scheme and the host lower-cased.
+struct SUrlParts
+{
+    std::wstring sScheme;
+    // Without its "@"; bHasUserInfo tells "@host" (empty user information) from "host".
+    std::wstring sUserInfo;
+    bool bHasUserInfo = false;
+    // An IPv6 literal without its brackets.
+    std::wstring sHost;
+    // -1 when the address names none.
+    int nPort = -1;
+    // Empty, or from its leading "/".
+    std::wstring sPath;
+    std::wstring sQuery; // without its "?"
+    bool bHasQuery = false;
+    std::wstring sFragment; // without its "#"
+    bool bHasFragment = false;
+};
+
+// Splits the address into its parts. False, with the parts left as they were, for a text that is
+// no such address: no scheme or no "//" after it, a blank, control character or backslash
+// anywhere, a host that is neither a name of letters, digits, "-", "_" and "." nor an IPv4 or
+// bracketed IPv6 literal, an empty host (but for "file"), or a port that is not a number up to
+// 65535. The user information ends at the last "@" of the authority, so a password may hold "@".
+bool ParseUrl(std::wstring_view url, SUrlParts& parts);
+
+// The address of the parts, the inverse of ParseUrl for what it accepts: an IPv6 host in
+// brackets, ":port" when nPort is not -1, each part as it is (no escaping is added).
+std::wstring BuildUrl(const SUrlParts& parts);
+
+// The "file:" address of a path: "file://" and the absolute path whose bytes (its UTF-8 form,
+// a byte that is no UTF-8 as itself) are percent-encoded but for letters, digits, "-", ".",
+// "_", "~" and "/". The inverse of LocalFileOfUrl. A relative path is taken relative to the
+// current folder (throws Win::CFileError when that cannot be read).
+std::wstring FileUrlOfPath(std::wstring_view path);
+
 // The text with every "%" followed by two hexadecimal digits replaced: the escapes stand
 // for the bytes of the text's UTF-8 form, decoded once ("%2541" gives "%41", never "A").
 // Bytes that do not spell UTF-8 stand for themselves, as every conversion of the layer keeps

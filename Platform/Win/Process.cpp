@@ -509,6 +509,25 @@ void CProcess::Detach()
     CloseFd(m_fdErr);
 }
 
+bool StartDetachedProgram(const std::vector<std::wstring>& aArgs)
+{
+    if (aArgs.empty() || aArgs.front().empty())
+        return false;
+    CProcess process;
+    SProcessOptions options;
+    options.aArgs = aArgs;
+    try
+    {
+        process.Start(options);
+    }
+    catch (const CSystemError&)
+    {
+        return false;
+    }
+    process.Detach();
+    return true;
+}
+
 namespace
 {
 

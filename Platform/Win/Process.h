@@ -93,6 +93,11 @@ private:
     bool m_bReaped = false;
 };
 
+// Starts the program aArgs[0] (as SProcessOptions takes it) with the other arguments, never through
+// a shell, and lets it run on by itself: a browser or another desktop program the user works in.
+// False when there is no program or it cannot be started.
+bool StartDetachedProgram(const std::vector<std::wstring>& aArgs);
+
 // Runs a program to its end: writes sInput to its standard input, collects its output
 // and kills it when nTimeoutMs (INFINITE for none) runs out.
 // Throws Win::CSystemError when the program cannot be started.

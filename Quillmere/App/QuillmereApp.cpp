@@ -167,7 +167,7 @@ void CQuillmereApp::CreateServices()
     Trace("create restore service");
     m_pRestoreView = std::make_unique<CRestoreView>(this);
     Trace("create plug-in manager");
-    m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetProgramFolder() + L"/Plugins");
+    m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetPluginFolder());
     Trace("create single-instance resolver");
     m_pInstanceResolver = std::make_unique<CMultipleInstanceResolver>(this);
     m_pInstanceResolver->SetCommandLine(m_aArgs);

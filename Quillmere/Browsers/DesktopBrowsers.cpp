@@ -353,23 +353,4 @@ std::vector<std::wstring> BrowserArguments(const std::wstring& sExec, const std:
     return aArgs;
 }
 
-bool StartProgram(const std::vector<std::wstring>& aArgs)
-{
-    if (aArgs.empty() || aArgs.front().empty())
-        return false;
-    Win::CProcess process;
-    Win::SProcessOptions options;
-    options.aArgs = aArgs;
-    try
-    {
-        process.Start(options);
-    }
-    catch (const Win::CSystemError&)
-    {
-        return false;
-    }
-    process.Detach();
-    return true;
-}
-
 } // namespace QM::Browsers

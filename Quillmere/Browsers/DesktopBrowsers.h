@@ -43,8 +43,4 @@ std::vector<std::wstring> SplitExec(const std::wstring& sExec);
 // without an address code gets the address as its last argument.
 std::vector<std::wstring> BrowserArguments(const std::wstring& sExec, const std::wstring& sAddress);
 
-// Starts the program with the arguments (never through a shell) and lets it run on. False when
-// it cannot be started.
-bool StartProgram(const std::vector<std::wstring>& aArgs);
-
 } // namespace QM::Browsers

@@ -9,6 +9,7 @@
 #include "Quillmere/Browsers/DesktopBrowsers.h"
 #include "Win/File.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Process.h"
 
 namespace QM::Browsers
 {
@@ -41,7 +42,7 @@ void CViewInBrowserCtrl::Execute(int)
 {
     const std::wstring sUrl = GetUrl();
     if (!sUrl.empty())
-        StartProgram(BrowserArguments(m_sExec, sUrl));
+        Win::StartDetachedProgram(BrowserArguments(m_sExec, sUrl));
 }
 
 void CViewInBrowserCtrl::UpdateUI(Win::CCmdUI* pCmdUI)

@@ -11,6 +11,7 @@
 #include "Win/Path.h"
 #include "Win/Shell.h"
 #include "Lib/navigator/DesktopOpener.h"
+#include "Win/Process.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ bool OpenNewsLink(const std::wstring& sLink)
     const QM::Browsers::SDesktopBrowser browser = QM::Browsers::FindDefaultBrowser();
     if (browser.sId.empty())
         return QM::SDK::OpenWithDesktop(sLink);
-    return QM::Browsers::StartProgram(QM::Browsers::BrowserArguments(browser.sExec, sLink));
+    return Win::StartDetachedProgram(QM::Browsers::BrowserArguments(browser.sExec, sLink));
 }
 
 std::vector<std::wstring> CNewsAdapter::GetColumnTexts(const QM::SDK::SRSS& item)

@@ -9,6 +9,7 @@
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
+#include "Win/Process.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -218,7 +219,7 @@ TEST(ViewInBrowserArgumentsTest, TheProgramStartsWithTheAddressAsOneArgument)
     const std::string sOut = desktop.Root() + "/args.txt";
     const std::string sProgram = desktop.RecordingBrowser(sOut);
     const std::wstring sAddress = L"http://127.0.0.1:8080/a b/\"quoted\";$(touch x).php";
-    ASSERT_TRUE(QM::Browsers::StartProgram(BrowserArguments(Win::FromUtf8(sProgram) + L" --first %u", sAddress)));
+    ASSERT_TRUE(Win::StartDetachedProgram(BrowserArguments(Win::FromUtf8(sProgram) + L" --first %u", sAddress)));
     for (int i = 0; i < 200 && !std::filesystem::exists(sOut); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::ifstream file(sOut);
@@ -226,5 +227,5 @@ TEST(ViewInBrowserArgumentsTest, TheProgramStartsWithTheAddressAsOneArgument)
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "--first\n" + Win::ToUtf8(sAddress) + "\n");
     EXPECT_FALSE(std::filesystem::exists("x"));
-    EXPECT_FALSE(QM::Browsers::StartProgram({L"/no/such/browser", sAddress}));
+    EXPECT_FALSE(Win::StartDetachedProgram({L"/no/such/browser", sAddress}));
 }
