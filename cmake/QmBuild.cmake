@@ -181,9 +181,16 @@ endfunction()
 # With Ninja the link writes the list by name first (tools/module-exports-map.py): the map's
 # pattern for the static members of templates also keeps every function whose last parameter is a
 # nested type, thousands of names the loader reads at every start.
+# A plug-in library gives its ENTRY GetPluginComponent instead (cmake/plugin-module.map).
 find_package(Python3 COMPONENTS Interpreter)
 function(qm_component_module_exports target)
+  cmake_parse_arguments(QE "" "ENTRY" "" ${ARGN})
   set(_map ${PROJECT_SOURCE_DIR}/cmake/component-module.map)
+  if(QE_ENTRY STREQUAL "GetPluginComponent")
+    set(_map ${PROJECT_SOURCE_DIR}/cmake/plugin-module.map)
+  elseif(QE_ENTRY AND NOT QE_ENTRY STREQUAL "GetModuleComponent")
+    message(FATAL_ERROR "qm_component_module_exports(${target}): no map for the entry ${QE_ENTRY}")
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_map})
   if(Python3_Interpreter_FOUND AND CMAKE_GENERATOR MATCHES "Ninja")
     set(_script ${PROJECT_SOURCE_DIR}/tools/module-exports-map.py)
@@ -444,20 +451,22 @@ function(qm_lean_bench target)
   endif()
 endfunction()
 
-# qm_add_test(name [PLAIN] [WHOLE] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
+# qm_add_test(name [PLAIN] [WHOLE] [OFFLINE] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
 # One GoogleTest executable; every test case becomes a CTest test carrying the label.
 # WHOLE: the part's cases run as one CTest test ("<name>.<label>"), in one process, for tests that
 # share a fixture too costly to make per case (the database server a program starts).
 # PLAIN (given when the program is made): a program of the C++ library and GoogleTest alone, for
 # code that must build without Qt, the layer or boost (the debugger engine's): no precompiled
 # header (it carries the interfaces) and no Qt.
+# OFFLINE: the part runs with QM_TEST_OFFLINE=1, as every part of a folder under Plugins/ or
+# Lib/pluginkit/ does: the plug-in kit's fetch then refuses every host but this machine.
 # (Give one label: the discovered tests' property list cannot carry a list of them.)
 # Calling it again with the same name in the same folder adds a part to that program: its
 # sources, libraries, label and environment. A folder's tests then link as one program while each
 # part keeps its label: a part's tests are those of the suites its sources define (a suite
 # belongs to one part).
 function(qm_add_test name)
-  cmake_parse_arguments(QT "PLAIN;WHOLE" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(QT "PLAIN;WHOLE;OFFLINE" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   _qm_selected_test_sources(QT_SOURCES "${QT_LABELS}" ${QT_SOURCES})
   list(LENGTH QT_ENVIRONMENT _nEnv)
   if(_nEnv GREATER 1)
@@ -518,6 +527,13 @@ function(qm_add_test name)
   set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_LABELS "${QT_LABELS}")
   set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_ENVIRONMENT "${QT_ENVIRONMENT}")
   set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_WHOLE "${QT_WHOLE}")
+  # A plug-in's tests, and the kit's, reach no other machine: the kit's fetch refuses every host
+  # but this one (Lib/pluginkit/LoopbackGuard.h).
+  set(_offline ${QT_OFFLINE})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(Plugins|Lib/pluginkit)(/|$)")
+    set(_offline ON)
+  endif()
+  set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_OFFLINE "${_offline}")
   set(_abs)
   foreach(_src IN LISTS QT_SOURCES)
     get_filename_component(_src ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -601,9 +617,21 @@ function(_qm_discover_tests name)
     # The discovered tests' properties travel through a generated script that flattens lists, so
     # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
     set(_props LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    get_property(_offline TARGET ${name} PROPERTY QM_TEST_PART${_i}_OFFLINE)
+    get_property(_whole TARGET ${name} PROPERTY QM_TEST_PART${_i}_WHOLE)
+    set(_mods)
     if(_env)
       string(REGEX REPLACE "^([^=]*)=" "\\1=set:" _mod "${_env}")
-      list(APPEND _props ENVIRONMENT_MODIFICATION "${_mod}")
+      list(APPEND _mods "${_mod}")
+    endif()
+    if(_offline)
+      list(APPEND _mods "QM_TEST_OFFLINE=set:1")
+    endif()
+    list(LENGTH _mods _nMods)
+    if(_nMods GREATER 1 AND NOT _whole)
+      message(FATAL_ERROR "qm_add_test(${name}): an offline part with ENVIRONMENT of its own must be WHOLE")
+    elseif(_nMods EQUAL 1)
+      list(APPEND _props ENVIRONMENT_MODIFICATION "${_mods}")
     endif()
     set(_filter)
     if(_n GREATER 1)
@@ -615,7 +643,6 @@ function(_qm_discover_tests name)
         message(FATAL_ERROR "qm_add_test(${name}): part ${_i} (${_labels}) defines no test suite")
       endif()
     endif()
-    get_property(_whole TARGET ${name} PROPERTY QM_TEST_PART${_i}_WHOLE)
     if(_whole)
       # One CTest test for the part's cases, run in one process: they share what is costly to
       # make (a database server the program starts once).
@@ -624,7 +651,11 @@ function(_qm_discover_tests name)
         set(_filter "*")
       endif()
       add_test(NAME ${name}.${_first} COMMAND ${name} "--gtest_filter=${_filter}")
-      set_tests_properties(${name}.${_first} PROPERTIES ${_props})
+      set_tests_properties(${name}.${_first} PROPERTIES LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        TIMEOUT 300)
+      if(_mods)
+        set_property(TEST ${name}.${_first} PROPERTY ENVIRONMENT_MODIFICATION "${_mods}")
+      endif()
       continue()
     endif()
     if(_filter)
@@ -648,6 +679,44 @@ function(qm_add_test_label name label filter)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# qm_add_plugin(Name SOURCES a.cpp ... [RESOURCES x.qrc] [LIBS lib ...] [FOLDER dir]): the plug-in
+# library Plugins/<Name>.so beside the program (FOLDER: another plug-in folder, for fixtures of the
+# tests), a module that exports only GetPluginComponent and links the plug-in kit; its read-only
+# data, the folder <Name>Data/ beside its sources, is copied beside it as Plugins/<Name>Data/; its
+# pictures are the resources of the .qrc files (their prefix /res, their names <Name>/...). Its
+# tests are registered with qm_add_test in its folder as every other test, and run offline.
+function(qm_add_plugin name)
+  cmake_parse_arguments(QP "" "FOLDER" "SOURCES;RESOURCES;LIBS" ${ARGN})
+  set(_folder ${QM_PROGRAM_DIR}/Plugins)
+  if(QP_FOLDER)
+    set(_folder ${QP_FOLDER})
+  endif()
+  add_library(${name} MODULE ${QP_SOURCES})
+  qm_target_defaults(${name})
+  if(QP_RESOURCES)
+    add_library(${name}_resources OBJECT ${QP_RESOURCES})
+    set_target_properties(${name}_resources PROPERTIES AUTORCC ON POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${name}_resources PRIVATE Qt6::Core)
+    target_link_libraries(${name} PRIVATE ${name}_resources)
+  endif()
+  target_link_libraries(${name} PRIVATE qm_pluginkit ${QP_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${_folder})
+  qm_module_uses_program_libraries(${name} qmpl Logger Polyglot Qt6::Core)
+  qm_component_module_exports(${name} ENTRY GetPluginComponent)
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${name}Data)
+    file(GLOB_RECURSE _data CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}Data/*)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}Data.stamp
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${_folder}/${name}Data
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/${name}Data ${_folder}/${name}Data
+      COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/${name}Data.stamp
+      DEPENDS ${_data}
+      COMMENT "Copying ${name}Data/ beside the plug-in"
+      VERBATIM)
+    add_custom_target(${name}_data DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${name}Data.stamp)
+    add_dependencies(${name} ${name}_data)
+  endif()
 endfunction()
 
 # qm_folder_library(name source...): the static library of one folder of the tree, with our

@@ -3,7 +3,9 @@
 process.
 
     module-exports.py BUILD_DIR MODULE...       (a MODULE without bin/MODULE.so is the program
-                                                 bin/MODULE, which has no entry)
+                                                 bin/MODULE, which has no entry; a MODULE
+                                                 "Plugins/Name" is a plug-in library, whose entry
+                                                 is GetPluginComponent)
 
 A component module exports only what cmake/component-module.map names. An object that GCC marks
 unique (a local static of an inline function, a static member of a template, an inline variable:
@@ -20,7 +22,7 @@ import shlex
 import subprocess
 import sys
 
-KEPT = re.compile(r"^(GetModuleComponent$|_ZZ|_ZGV|_ZN.*E$)")
+KEPT = re.compile(r"^(GetModuleComponent$|GetPluginComponent$|_ZZ|_ZGV|_ZN.*E$)")
 
 
 def symbols(path, dynamic=False):
@@ -81,8 +83,9 @@ def main():
             # every copy: only an object that can change must be shared.
             if name in defined and exported.get(name) != "u" and defined[name] not in "rR":
                 faults.append("%s: %s is one per process but the file keeps a copy of its own" % (file_name, name))
-        if not program and "GetModuleComponent" not in exported:
-            faults.append("%s: does not export GetModuleComponent" % file_name)
+        entry = "GetPluginComponent" if module.startswith("Plugins/") else "GetModuleComponent"
+        if not program and entry not in exported:
+            faults.append("%s: does not export %s" % (file_name, entry))
         extra = [name for name, kind in exported.items()
                  if not KEPT.match(name) and name not in ("_edata", "_end", "__bss_start")]
         if extra:

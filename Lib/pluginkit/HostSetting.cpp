@@ -1,0 +1,95 @@
+#include "Lib/pluginkit/HostSetting.h"
+
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/pluginkit/PluginException.h"
+#include "Logger/Logger.h"
+#include "Win/Path.h"
+
+namespace QM::PluginKit
+{
+
+std::wstring SSiteAddress::HostAndPort() const
+{
+    std::wstring s = sHost.find(L':') != std::wstring::npos ? L"[" + sHost + L"]" : sHost;
+    if (nPort >= 0)
+        s += L":" + std::to_wstring(nPort);
+    return s;
+}
+
+std::wstring SSiteAddress::Url(std::wstring_view sPath) const
+{
+    Win::Path::SUrlParts parts;
+    parts.sScheme = sScheme;
+    parts.sHost = sHost;
+    parts.nPort = nPort;
+    parts.sPath = sPath.empty() || sPath.front() != L'/' ? L"/" + std::wstring(sPath) : std::wstring(sPath);
+    return Win::Path::BuildUrl(parts);
+}
+
+bool IsLoopbackHost(std::wstring_view sHost)
+{
+    std::wstring sLower(sHost);
+    for (wchar_t& c : sLower)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return sLower == L"127.0.0.1" || sLower == L"::1" || sLower == L"localhost";
+}
+
+std::optional<SSiteAddress> ParseHostSetting(std::wstring_view sValue, std::wstring* pReason)
+{
+    auto refuse = [pReason](const wchar_t* pszWhy) -> std::optional<SSiteAddress>
+    {
+        if (pReason)
+            *pReason = pszWhy;
+        return std::nullopt;
+    };
+    if (sValue.empty())
+        return refuse(L"it is empty");
+    // A bare host is an https host.
+    const bool bBare = sValue.find(L"://") == std::wstring_view::npos;
+    const std::wstring sUrl = bBare ? L"https://" + std::wstring(sValue) : std::wstring(sValue);
+    Win::Path::SUrlParts parts;
+    if (!Win::Path::ParseUrl(sUrl, parts))
+        return refuse(L"it is no host name or address");
+    if (parts.bHasUserInfo)
+        return refuse(L"it holds user information");
+    if (!(parts.sPath.empty() || parts.sPath == L"/") || parts.bHasQuery || parts.bHasFragment)
+        return refuse(L"it holds a path");
+    if (parts.sScheme == L"http")
+    {
+        if (!IsLoopbackHost(parts.sHost))
+            return refuse(L"plain http is taken only for this machine");
+    }
+    else if (parts.sScheme != L"https")
+        return refuse(L"its scheme is neither https nor http");
+    SSiteAddress address;
+    address.sScheme = parts.sScheme;
+    address.sHost = parts.sHost;
+    address.nPort = parts.nPort;
+    return address;
+}
+
+SSiteAddress ReadHostSetting(QM::SDK::IApplication* pApp, const std::wstring& sSection, const std::wstring& sName,
+                             const std::wstring& sDefault, const std::wstring& sPluginName)
+{
+    std::optional<SSiteAddress> fallback = ParseHostSetting(sDefault);
+    if (!fallback || fallback->sScheme != L"https")
+        throw CPluginException(sPluginName + L": the default of the setting " + sName + L" is no https host: " +
+                                   sDefault,
+                               __LINE__, __FILE__);
+    QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+    const std::wstring sValue = pStore ? pStore->ReadString(sSection, sName) : std::wstring();
+    if (sValue.empty())
+        return *fallback;
+    std::wstring sReason;
+    if (std::optional<SSiteAddress> address = ParseHostSetting(sValue, &sReason))
+        return *address;
+    // The value itself is left out of the line: a refused one may hold a password.
+    QM::Log::CMessageWriter(__FILE__, __LINE__,
+                            sPluginName + L": the setting " + sSection + L"\\" + sName + L" is refused (" + sReason +
+                                L"); " + fallback->HostAndPort() + L" is used");
+    return *fallback;
+}
+
+} // namespace QM::PluginKit

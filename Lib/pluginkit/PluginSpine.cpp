@@ -1,0 +1,256 @@
+#include "Lib/pluginkit/PluginSpine.h"
+
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IBarWnd.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IRSSReader.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Lib/pluginkit/DataTables.h"
+#include "Logger/Logger.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
+#include "Win/Process.h"
+#include "Win/Shell.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace QM::PluginKit
+{
+
+CPluginSpineBase::CPluginSpineBase(SPluginDescription description) : m_description(std::move(description))
+{
+    if (std::optional<SSiteAddress> site = ParseHostSetting(m_description.sSiteDefault))
+        m_site = *site;
+}
+
+CPluginSpineBase::~CPluginSpineBase()
+{
+    StopWaitingForFirstPicture();
+    if (m_hIcon)
+        Win::DestroyIcon(m_hIcon);
+}
+
+void CPluginSpineBase::SetApplication(QM::SDK::IApplication* pApp)
+{
+    m_pApp = pApp;
+    if (m_pIcons || m_description.nIconBitmap == 0)
+        return;
+    // The plug-in's own picture only: no chain of modules is searched for a picture of the same
+    // number, which another plug-in may have.
+    const std::wstring sPath = Win::FindResource(L"bitmap", m_description.nIconBitmap, m_description.sResourceModule);
+    const std::wstring sOwn = L":/res/" + m_description.sResourceModule + L"/";
+    Win::CBitmap bitmap;
+    auto pIcons = std::make_unique<Win::CImageList>();
+    if (sPath.compare(0, sOwn.size(), sOwn) != 0 || !bitmap.LoadFromFile(sPath) ||
+        !pIcons->Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 4) || pIcons->Add(&bitmap, m_description.crIconMask) < 0)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                m_description.sPluginName + L": no picture " +
+                                    std::to_wstring(m_description.nIconBitmap) + L" of its own");
+        return;
+    }
+    m_hIcon = pIcons->ExtractIcon(0);
+    m_pIcons = std::move(pIcons);
+}
+
+Win::HICON CPluginSpineBase::GetIcon()
+{
+    return m_hIcon;
+}
+
+void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
+{
+    m_pApp = pApp;
+    m_pBar = nullptr;
+    m_site = ReadHostSetting(pApp, m_description.sSettingsSection, m_description.sSiteSetting,
+                             m_description.sSiteDefault, m_description.sPluginName);
+    QM::SDK::IMainFrame* pFrame = pApp->GetMainFrame();
+    using boost::placeholders::_1;
+    pFrame->sigFillMenu.connect(99, boost::bind(&CPluginSpineBase::OnFillMainMenu, this, _1));
+    pFrame->sigAddBars.connect(99, boost::bind(&CPluginSpineBase::OnAddBars, this, _1));
+    if (!m_description.sNewsPath.empty())
+        if (QM::SDK::IRSSReader* pNews = pApp->GetRSSReader())
+            pNews->AddFeed(m_site.HostAndPort(), m_description.sMenuCaption, m_description.sNewsPath);
+    RegisterHelpProviders();
+    RegisterProjectTypes();
+    if (!m_description.aLibraries.empty())
+    {
+        // Registration names the files only: nothing is read until a toggle is switched on.
+        QM::SyntaxParser::IPreparseManager* pManager = GetPreparseManager();
+        for (const SPreparsedLibrary& library : m_description.aLibraries)
+            pManager->AddLibrary(library.sName, DataFile(pApp, library.sFile));
+    }
+    OnInitPlugin();
+    if (HasTables())
+        LoadTablesAfterFirstPicture();
+}
+
+QM::SyntaxParser::IPreparseManager* CPluginSpineBase::GetPreparseManager()
+{
+    // The storage raises "Can't find component" when the parser is missing.
+    auto* pParser = dynamic_cast<QM::SyntaxParser::IParserComponent*>(m_pApp->GetComponent(L"IParserComponent").get());
+    QM::SyntaxParser::IPreparseManager* pManager = pParser ? pParser->GetPreparseManager() : nullptr;
+    if (!pManager)
+        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
+    return pManager;
+}
+
+void CPluginSpineBase::LoadTablesAfterFirstPicture()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (!pApp)
+    {
+        m_bTablesLoaded = true;
+        LoadTables();
+        return;
+    }
+    StopWaitingForFirstPicture();
+    m_bTablesLoaded = false;
+    // The idle passes after the first picture; the loop runs a copy of the handler, so what it
+    // needs to know lives in the spine.
+    m_nTablesIdle = pApp->AddIdleHandler(
+        [this, pApp](long)
+        {
+            if (m_bTablesLoaded || !pApp->IsMainWindowPainted())
+                return false;
+            m_bTablesLoaded = true;
+            StopWaitingForFirstPicture();
+            LoadTables();
+            return false;
+        });
+}
+
+void CPluginSpineBase::StopWaitingForFirstPicture()
+{
+    if (m_nTablesIdle == 0)
+        return;
+    if (Win::CApp* pApp = Win::CApp::Get())
+        pApp->RemoveIdleHandler(m_nTablesIdle);
+    m_nTablesIdle = 0;
+}
+
+void CPluginSpineBase::OnPluginsInitialized(QM::SDK::IApplication* pApp)
+{
+    m_bHandedOver = false;
+    if (!HasDbConnectionHandler() || !pApp)
+        return;
+    // The plug-in works without a site database connection when anything here fails.
+    try
+    {
+        QM::SDK::IPlugin* pMySQL = pApp->GetPlugin(L"MySQL Plugin");
+        if (!pMySQL)
+            return;
+        HandOverDbConnectionHandler(pMySQL->GetComponent(L"IProjectDBConnectionManager"));
+        m_bHandedOver = true;
+    }
+    catch (...)
+    {
+    }
+}
+
+void CPluginSpineBase::OnShutdown()
+{
+    StopWaitingForFirstPicture();
+}
+
+void CPluginSpineBase::OnFillMainMenu(QM::SDK::IMenu* pMenu)
+{
+    // A menu path the frame does not have leaves this plug-in without those entries, never the
+    // frame without the handlers after this one.
+    try
+    {
+        const boost::shared_ptr<QM::SDK::IMenuItem> pPlugins = pMenu->GetItem({L"Plug&ins"});
+        const boost::shared_ptr<QM::SDK::IMenuItem> pSub =
+            pPlugins->AddSubMenu(new QM::SDK::CEmptyCmd(m_description.sMenuCaption), -1);
+        std::vector<QM::SDK::ICommand*> aCommands;
+        AddCommands(aCommands);
+        for (QM::SDK::ICommand* pCmd : aCommands)
+            pSub->AddCommand(pCmd, -1, 0);
+        pSub->AddCommand(new CGoToSiteCmd(this), -1, 0);
+        pSub->AddSeparator(-1);
+    }
+    catch (const QM::SDK::CMenuException& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, m_description.sPluginName + L": " + e.GetMessage());
+    }
+    if (m_description.aLibraries.empty())
+        return;
+    try
+    {
+        const boost::shared_ptr<QM::SDK::IMenuItem> pToggles = pMenu->GetItem({L"&View", L"Autocomplete for ..."});
+        for (const SPreparsedLibrary& library : m_description.aLibraries)
+            pToggles->AddCommand(new CEnableLibraryCmd(this, library, GetIcon()), -1, 0);
+    }
+    catch (const QM::SDK::CMenuException& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, m_description.sPluginName + L": " + e.GetMessage());
+    }
+}
+
+void CPluginSpineBase::OnAddBars(QM::SDK::IMainFrame* pFrame)
+{
+    QM::SDK::IBarWnd* pWindow = CreateBarWindow();
+    if (!pWindow)
+        return;
+    QM::SDK::IDocBarManager* pBars = pFrame ? pFrame->GetDocBarManager() : nullptr;
+    if (!pBars)
+    {
+        pWindow->Release();
+        return;
+    }
+    m_pBar = pBars->CreateBar(m_description.sBarCaption, pWindow, 0, 45);
+    if (m_pBar)
+        OnBarAdded(m_pBar);
+}
+
+CEnableLibraryCmd::CEnableLibraryCmd(CPluginSpineBase* pSpine, SPreparsedLibrary library, Win::HICON hIcon)
+    : CEmptyCmd(library.sCaption, hIcon), m_pSpine(pSpine), m_library(std::move(library))
+{
+}
+
+void CEnableLibraryCmd::Execute(int)
+{
+    QM::SyntaxParser::IPreparseManager* pManager = m_pSpine->GetPreparseManager();
+    if (m_bChecked)
+    {
+        pManager->DetachLibrary(m_library.sName);
+        m_pSpine->SetCompletionEnabled(false);
+    }
+    else
+    {
+        pManager->AttachLibrary(m_library.sName);
+        m_pSpine->SetCompletionEnabled(true);
+    }
+    m_bChecked = !m_bChecked;
+}
+
+void CEnableLibraryCmd::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->SetCheck(m_bChecked ? 1 : 0);
+}
+
+CGoToSiteCmd::CGoToSiteCmd(CPluginSpineBase* pSpine) : CEmptyCmd(pSpine->GetDescription().sGoToSiteCaption), m_pSpine(pSpine)
+{
+}
+
+void CGoToSiteCmd::Execute(int)
+{
+    QM::SDK::IApplication* pApp = m_pSpine->GetApplication();
+    const std::wstring sBrowser = pApp ? pApp->GetMainFrame()->GetDefaultBrowserPath() : std::wstring();
+    const std::wstring sUrl = m_pSpine->GetSite().Url(m_pSpine->GetDescription().sGoToSitePath);
+    if (!OpenInBrowser(sBrowser, sUrl))
+        QM::Log::CMessageWriter(__FILE__, __LINE__, m_pSpine->GetPluginName() + L": no browser opened " + sUrl);
+}
+
+bool OpenInBrowser(const std::wstring& sBrowser, const std::wstring& sUrl)
+{
+    if (sBrowser.empty())
+        return Win::ShellOpen(sUrl);
+    return Win::StartDetachedProgram({sBrowser, sUrl});
+}
+
+} // namespace QM::PluginKit

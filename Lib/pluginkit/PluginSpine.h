@@ -1,0 +1,260 @@
+#pragma once
+// The part of a framework plug-in that every plug-in repeats: the one static component that the
+// library's GetPluginComponent gives, with its name and icon, its "Plug&ins" submenu (the
+// plug-in's commands, the go-to-site command and a closing separator), its docking bar, the
+// "View" > "Autocomplete for ..." toggles of its preparsed libraries, its news feed, and the
+// second pass that hands a project database connection handler to "MySQL Plugin".
+//
+// A plug-in is CPluginSpine<Traits>: Traits::Describe() gives its names, captions, settings and
+// libraries, and each hook below is a static function of Traits that the spine calls when the
+// traits have it (a plug-in without a bar, help or project types simply has no such function):
+//
+//   static void AddCommands(CPluginSpineBase&, std::vector<QM::SDK::ICommand*>&);  submenu entries
+//   static QM::SDK::IBarWnd* CreateBarWindow(CPluginSpineBase&);   the docking bar's window
+//   static void OnBarAdded(CPluginSpineBase&, QM::SDK::IBar*);     its toolbar and signals
+//   static void RegisterHelpProviders(CPluginSpineBase&);
+//   static void RegisterProjectTypes(CPluginSpineBase&);
+//   static void OnInitPlugin(CPluginSpineBase&);                    the plug-in's own steps
+//   static void HandOverDbConnectionHandler(CPluginSpineBase&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>);
+//   static void LoadTables(CPluginSpineBase&);                      after the first picture
+//
+// A start loads nothing for an idle plug-in: no table is read and no library opened before the
+// main window has been painted (LoadTables runs in the idle passes after it).
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IPlugin.h"
+#include "Lib/pluginkit/HostSetting.h"
+#include "Win/Types.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CImageList;
+}
+namespace QM::SDK
+{
+class IBar;
+class IBarWnd;
+class IMainFrame;
+class IMenu;
+} // namespace QM::SDK
+namespace QM::SyntaxParser
+{
+class IPreparseManager;
+}
+
+namespace QM::PluginKit
+{
+
+// A preparsed library of the plug-in and its toggle.
+struct SPreparsedLibrary
+{
+    // The preparse manager's name of it ("Drupal7").
+    std::wstring sName;
+    // The toggle's caption ("Drupal 7") and command name ("CDrupal7EnableACCmd").
+    std::wstring sCaption;
+    std::wstring sCommandName;
+    // Its file below the plug-ins' folder ("DrupalData/drupal7_ac.xml").
+    std::wstring sFile;
+};
+
+struct SPluginDescription
+{
+    std::wstring sPluginName;    // "Drupal Plugin": how the host sorts and finds it
+    std::wstring sComponentName; // "CDrupalComponent"
+    // The resource module of its pictures (":/res/<module>/bitmap/<id>.png") and the picture of
+    // its icon, 16 by 16 cells with the mask colour.
+    std::wstring sResourceModule;
+    Win::UINT nIconBitmap = 0;
+    Win::COLORREF crIconMask = 0x000000FF; // red
+    // The caption of its submenu under "Plug&ins", the title of its news feed.
+    std::wstring sMenuCaption;
+    // Its settings key ("Plugins\\Drupal") and the host setting of its site with the default.
+    std::wstring sSettingsSection;
+    std::wstring sSiteSetting = L"Site";
+    std::wstring sSiteDefault;
+    // The feed's path on the site's host; empty: no feed.
+    std::wstring sNewsPath;
+    // The go-to-site command: caption, command name and the path it opens on the site.
+    std::wstring sGoToSiteCaption;
+    std::wstring sGoToSiteCommandName = L"CGoToSiteCmd";
+    std::wstring sGoToSitePath = L"/";
+    // The docking bar's caption (when the traits give a bar window).
+    std::wstring sBarCaption;
+    std::vector<SPreparsedLibrary> aLibraries;
+};
+
+class CPluginSpineBase : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>, public boost::signals2::trackable
+{
+public:
+    explicit CPluginSpineBase(SPluginDescription description);
+    ~CPluginSpineBase() override;
+
+    std::wstring GetPluginName() override { return m_description.sPluginName; }
+    std::wstring GetComponentName() override { return m_description.sComponentName; }
+    // Keeps the application and makes the icon list of the plug-in's own pictures (no other
+    // module's picture of the same number is taken).
+    void SetApplication(QM::SDK::IApplication* pApp) override;
+    // In order: the frame's menu and bar signals (group 99), the news feed, the help providers,
+    // the project types, the preparsed libraries, the plug-in's own steps. A component a step
+    // needs that is missing raises the storage's "Can't find component" error, and the steps
+    // after it are not run.
+    void InitPlugin(QM::SDK::IApplication* pApp) override;
+    // Icon 0 of the list; null when there is none.
+    Win::HICON GetIcon() override;
+    // With "MySQL Plugin" and its "IProjectDBConnectionManager", the traits' connection handler
+    // goes to it; anything that fails leaves the plug-in without one, and nothing is raised.
+    void OnPluginsInitialized(QM::SDK::IApplication* pApp) override;
+    void OnShutdown() override;
+
+    // sigFillMenu: the submenu under "Plug&ins" and the toggles under "&View" >
+    // "Autocomplete for ...". A menu path that does not exist is logged and the other entries
+    // are still made, and the frame goes on to the next handler.
+    void OnFillMainMenu(QM::SDK::IMenu* pMenu);
+    // sigAddBars: the bar of the traits' window.
+    void OnAddBars(QM::SDK::IMainFrame* pFrame);
+
+    QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    const SPluginDescription& GetDescription() const { return m_description; }
+    // The site address of the setting, read in InitPlugin (the default before).
+    const SSiteAddress& GetSite() const { return m_site; }
+    QM::SDK::IBar* GetBar() const { return m_pBar; }
+    // The per-document completion flag the toggles share: the last toggle switched on sets it,
+    // the last switched off clears it, whatever the other toggles show.
+    bool IsCompletionEnabled() const { return m_bCompletionEnabled; }
+    void SetCompletionEnabled(bool bOn) { m_bCompletionEnabled = bOn; }
+    // The parser component's preparse manager; raises "Can't find component IParserComponent".
+    QM::SyntaxParser::IPreparseManager* GetPreparseManager();
+    // Whether the traits' connection handler was handed over in the second pass.
+    bool HasHandedOverDbConnectionHandler() const { return m_bHandedOver; }
+
+protected:
+    virtual void AddCommands(std::vector<QM::SDK::ICommand*>&) {}
+    virtual QM::SDK::IBarWnd* CreateBarWindow() { return nullptr; }
+    virtual void OnBarAdded(QM::SDK::IBar*) {}
+    virtual void RegisterHelpProviders() {}
+    virtual void RegisterProjectTypes() {}
+    virtual void OnInitPlugin() {}
+    virtual bool HasDbConnectionHandler() const { return false; }
+    virtual void HandOverDbConnectionHandler(std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>) {}
+    virtual bool HasTables() const { return false; }
+    virtual void LoadTables() {}
+
+private:
+    void LoadTablesAfterFirstPicture();
+    void StopWaitingForFirstPicture();
+
+    SPluginDescription m_description;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    std::unique_ptr<Win::CImageList> m_pIcons;
+    Win::HICON m_hIcon = nullptr;
+    SSiteAddress m_site;
+    QM::SDK::IBar* m_pBar = nullptr;
+    bool m_bCompletionEnabled = false;
+    bool m_bHandedOver = false;
+    bool m_bTablesLoaded = false;
+    int m_nTablesIdle = 0;
+};
+
+template <class Traits> class CPluginSpine : public CPluginSpineBase
+{
+public:
+    CPluginSpine() : CPluginSpineBase(Traits::Describe()) {}
+
+protected:
+    using ManagerPtr = std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>;
+
+    void AddCommands(std::vector<QM::SDK::ICommand*>& aCommands) override
+    {
+        if constexpr (requires { Traits::AddCommands(*this, aCommands); })
+            Traits::AddCommands(*this, aCommands);
+    }
+    QM::SDK::IBarWnd* CreateBarWindow() override
+    {
+        if constexpr (requires { Traits::CreateBarWindow(*this); })
+            return Traits::CreateBarWindow(*this);
+        else
+            return nullptr;
+    }
+    void OnBarAdded(QM::SDK::IBar* pBar) override
+    {
+        if constexpr (requires { Traits::OnBarAdded(*this, pBar); })
+            Traits::OnBarAdded(*this, pBar);
+    }
+    void RegisterHelpProviders() override
+    {
+        if constexpr (requires { Traits::RegisterHelpProviders(*this); })
+            Traits::RegisterHelpProviders(*this);
+    }
+    void RegisterProjectTypes() override
+    {
+        if constexpr (requires { Traits::RegisterProjectTypes(*this); })
+            Traits::RegisterProjectTypes(*this);
+    }
+    void OnInitPlugin() override
+    {
+        if constexpr (requires { Traits::OnInitPlugin(*this); })
+            Traits::OnInitPlugin(*this);
+    }
+    bool HasDbConnectionHandler() const override
+    {
+        return requires(CPluginSpineBase& spine, ManagerPtr p) { Traits::HandOverDbConnectionHandler(spine, p); };
+    }
+    void HandOverDbConnectionHandler(ManagerPtr pManager) override
+    {
+        if constexpr (requires { Traits::HandOverDbConnectionHandler(*this, pManager); })
+            Traits::HandOverDbConnectionHandler(*this, std::move(pManager));
+    }
+    bool HasTables() const override
+    {
+        return requires(CPluginSpineBase& spine) { Traits::LoadTables(spine); };
+    }
+    void LoadTables() override
+    {
+        if constexpr (requires { Traits::LoadTables(*this); })
+            Traits::LoadTables(*this);
+    }
+};
+
+// "Autocomplete for ..." > the library's caption: attaches the library to the code model and
+// sets the shared completion flag, or, when checked, detaches it and clears the flag; the check
+// mark shows the command's own state, which starts unchecked at every start.
+class CEnableLibraryCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    CEnableLibraryCmd(CPluginSpineBase* pSpine, SPreparsedLibrary library, Win::HICON hIcon);
+    std::wstring GetCommandName() override { return m_library.sCommandName; }
+    void Execute(int) override;
+    void UpdateUI(Win::CCmdUI* pCmdUI) override;
+    bool IsChecked() const { return m_bChecked; }
+    const std::wstring& GetLibraryName() const { return m_library.sName; }
+
+private:
+    CPluginSpineBase* m_pSpine;
+    SPreparsedLibrary m_library;
+    bool m_bChecked = false;
+};
+
+// Opens the plug-in's site in the desktop's browser.
+class CGoToSiteCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    explicit CGoToSiteCmd(CPluginSpineBase* pSpine);
+    std::wstring GetCommandName() override { return m_pSpine->GetDescription().sGoToSiteCommandName; }
+    void Execute(int) override;
+
+private:
+    CPluginSpineBase* m_pSpine;
+};
+
+// Opens the address in the browser program (started with the address as its one argument), or,
+// with no program named, through the desktop's open call. False when nothing could be started.
+bool OpenInBrowser(const std::wstring& sBrowser, const std::wstring& sUrl);
+
+} // namespace QM::PluginKit

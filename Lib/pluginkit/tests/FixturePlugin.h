@@ -1,0 +1,53 @@
+#pragma once
+// A plug-in made with the spine for the kit's tests (Fixture.so, built into a plug-in folder of
+// the test build, never into the program's): "Fixture Plugin" with a submenu "Fixture" under
+// "Plug&ins" (one command of its own, the go-to-site command, a separator), a docking bar
+// "Fixture", two preparsed libraries with their toggles under "&View" > "Autocomplete for ...",
+// a news feed on its site, a table read after the first picture, and a database connection
+// handler for the second pass. What it saw is kept for the tests to read.
+
+#include "Interface/SDK/ICommand.h"
+#include "Lib/pluginkit/PluginSpine.h"
+
+#include <memory>
+#include <vector>
+
+namespace QM::SDK
+{
+class IBar;
+class IBarWnd;
+} // namespace QM::SDK
+
+namespace PluginKitFixture
+{
+
+struct SFixtureTraits
+{
+    static QM::PluginKit::SPluginDescription Describe();
+    static void AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::vector<QM::SDK::ICommand*>& aCommands);
+    static QM::SDK::IBarWnd* CreateBarWindow(QM::PluginKit::CPluginSpineBase& spine);
+    static void HandOverDbConnectionHandler(QM::PluginKit::CPluginSpineBase& spine,
+                                            std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pManager);
+    static void LoadTables(QM::PluginKit::CPluginSpineBase& spine);
+};
+
+class CFixturePlugin : public QM::PluginKit::CPluginSpine<SFixtureTraits>
+{
+public:
+    // The rows of its table, once read; -1 before.
+    int m_nTableRows = -1;
+    // Whether the table was read in full.
+    bool m_bTableWhole = false;
+    // The connection managers the second pass handed it.
+    int m_nHandOvers = 0;
+};
+
+// The plug-in's own command in its submenu.
+class CFixtureCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    CFixtureCmd() : CEmptyCmd(L"Fixture Command") {}
+    std::wstring GetCommandName() override { return L"CFixtureCmd"; }
+};
+
+} // namespace PluginKitFixture

@@ -1,0 +1,248 @@
+// A plug-in made with the kit in the running program: the fixture plug-in, loaded by the
+// program's own plug-in manager from a plug-in folder of the test build, with its menus, its bar,
+// its toggles over the real parser component's preparsed libraries, its site and news feed on a
+// loopback server, its table read after the first picture and its second pass without "MySQL
+// Plugin".
+
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Kit/DockingBar.h"
+#include "Lib/pluginkit/tests/FixturePlugin.h"
+#include "Lib/testing/FixtureHttpServer.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/testing/TempUserData.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Registry.h"
+#include "Win/Shell.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
+
+QM_RUNNING_HOST("qm_pluginkit_host");
+
+QM::Testing::CFixtureHttpServer& Site()
+{
+    static QM::Testing::CFixtureHttpServer s_server;
+    return s_server;
+}
+
+// Before the program starts: its plug-ins come from the fixture's folder, where the test writes
+// the two preparsed libraries, and the plug-in's site is the loopback server.
+class CFixtureSetUp : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        setenv("QM_PLUGIN_FOLDER", QM_FIXTURE_PLUGIN_FOLDER, 1);
+        const std::string sData = std::string(QM_FIXTURE_PLUGIN_FOLDER) + "/FixtureData";
+        std::ofstream(sData + "/fixture1_ac.xml") << R"(<l><class name="FixtureOneModel"><function name="save"/></class></l>)";
+        std::ofstream(sData + "/fixture2_ac.xml") << R"(<l><function name="fixture_two_helper"/></l>)";
+        ASSERT_TRUE(Site().IsUp());
+        Site().AddStatus("/news/feed/", 200, "<rss><channel><item><title>Fixture news</title><link>http://127.0.0.1/</link>"
+                                        "<pubDate>Thu, 31 Dec 2026 02:00:00 GMT</pubDate></item></channel></rss>");
+        Host().SetDataFolder(m_data.Path());
+        QM::Testing::UseUserDataFolder(m_data.Path());
+        Win::CRegistry registry(Win::FromUtf8(m_data.Path() + "/registry.db"));
+        Win::CRegKey key;
+        ASSERT_TRUE(key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Plugins\\Fixture"));
+        key.SetString(L"Site", Site().Url(""));
+    }
+
+private:
+    QM::Testing::CTempFolder m_data{"qm_pluginkit_data"};
+};
+const ::testing::Environment* const g_pSetUp = ::testing::AddGlobalTestEnvironment(new CFixtureSetUp);
+
+PluginKitFixture::CFixturePlugin* Fixture()
+{
+    return dynamic_cast<PluginKitFixture::CFixturePlugin*>(Host().Get().GetPlugin(L"Fixture Plugin"));
+}
+
+QMenu* TopMenu(const QString& sText)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
+    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
+    if (pBar)
+        for (QAction* pTop : pBar->actions())
+            if (pTop->text() == sText)
+                return pTop->menu();
+    return nullptr;
+}
+
+QAction* Entry(QMenu* pMenu, const QString& sText)
+{
+    if (!pMenu)
+        return nullptr;
+    Q_EMIT pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions())
+        if (pAction->text() == sText)
+            return pAction;
+    return nullptr;
+}
+
+VS Entries(QMenu* pMenu)
+{
+    VS a;
+    if (!pMenu)
+        return a;
+    Q_EMIT pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions())
+        a.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
+    return a;
+}
+
+// Runs the loop as the program's own does, idle passes and all, until the condition holds.
+bool RunUntil(const std::function<bool()>& fnDone, int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > nMs)
+            return false;
+        Win::CApp::PumpMessages(50);
+    }
+    return true;
+}
+
+QM::SDK::ICommand* CommandByName(const std::wstring& sName)
+{
+    for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
+        if (pCmd && pCmd->GetCommandName() == sName)
+            return pCmd;
+    return nullptr;
+}
+
+QM::SyntaxParser::ICodeStructure& CodeModel()
+{
+    auto* pParser =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
+    return *pParser->GetCodeStructure();
+}
+
+TEST(PluginKitHost, TheProgramLoadsTheFixtureFromItsPluginFolderAndRunsBothPasses)
+{
+    const VS aPlugins = Host().Get().GetPlugins();
+    EXPECT_EQ(aPlugins, VS{L"Fixture Plugin"}) << "the folder of the test, not the program's";
+    ASSERT_NE(Fixture(), nullptr);
+    EXPECT_EQ(Fixture()->GetComponentName(), L"CFixtureComponent");
+    EXPECT_NE(Fixture()->GetIcon(), nullptr);
+    EXPECT_TRUE(Win::IsIcon(Fixture()->GetIcon()));
+    // The site of the setting: the loopback server.
+    EXPECT_EQ(Fixture()->GetSite().Url(), Site().Url("/"));
+    // Without "MySQL Plugin" the second pass handed nothing over and raised nothing.
+    EXPECT_EQ(Fixture()->m_nHandOvers, 0);
+    EXPECT_FALSE(Fixture()->HasHandedOverDbConnectionHandler());
+    // Its table is read in the idle passes after the first picture, whole.
+    EXPECT_TRUE(RunUntil([] { return Fixture()->m_nTableRows >= 0; }, 10000));
+    EXPECT_EQ(Fixture()->m_nTableRows, 3);
+    EXPECT_TRUE(Fixture()->m_bTableWhole);
+    // The news reader reads the plug-in's feed from the host of the setting.
+    EXPECT_TRUE(RunUntil(
+        []
+        {
+            const auto log = Site().Requests();
+            return std::any_of(log.begin(), log.end(), [](const auto& r) { return r.sTarget == "/news/feed/"; });
+        },
+        15000));
+}
+
+TEST(PluginKitHost, PlugInsHoldsItsSubmenuEndingWithASeparatorAndItsBarIsMade)
+{
+    QMenu* pPlugins = TopMenu(QStringLiteral("Plug&ins"));
+    ASSERT_NE(pPlugins, nullptr);
+    QAction* pFixture = Entry(pPlugins, QStringLiteral("Fixture"));
+    ASSERT_NE(pFixture, nullptr);
+    const VS aEntries = Entries(pFixture->menu());
+    ASSERT_GE(aEntries.size(), 3u);
+    EXPECT_EQ(aEntries.front(), L"Fixture Command");
+    EXPECT_NE(std::find(aEntries.begin(), aEntries.end(), L"Fixture Web Site"), aEntries.end());
+    EXPECT_EQ(aEntries.back(), L"-");
+    EXPECT_EQ(aEntries[aEntries.size() - 2], L"Fixture Web Site");
+
+    ASSERT_NE(Fixture()->GetBar(), nullptr);
+    EXPECT_NE(dynamic_cast<Kit::CDockingBar*>(Fixture()->GetBar()), nullptr);
+}
+
+TEST(PluginKitHost, TheGoToSiteCommandHandsTheSiteToTheDesktopAsOneAddress)
+{
+    if (!Host().Get().GetMainFrame()->GetDefaultBrowserPath().empty())
+        GTEST_SKIP() << "this desktop names a browser program, which the command would start";
+    std::vector<std::wstring> aOpened;
+    const Win::ShellLauncher previous = Win::SetShellLauncher(
+        [&aOpened](const std::wstring& sVerb, const std::wstring& sTarget)
+        {
+            aOpened.push_back(sVerb + L" " + sTarget);
+            return true;
+        });
+    QM::SDK::ICommand* pCmd = CommandByName(L"CGoToSiteCmd");
+    ASSERT_NE(pCmd, nullptr);
+    pCmd->Execute(0);
+    Win::SetShellLauncher(previous);
+    EXPECT_EQ(aOpened, VS{L"open " + Site().Url("/start/")});
+}
+
+TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheFlag)
+{
+    QMenu* pView = TopMenu(QStringLiteral("&View"));
+    QAction* pAuto = Entry(pView, QStringLiteral("Autocomplete for ..."));
+    ASSERT_NE(pAuto, nullptr);
+    const VS aToggles = Entries(pAuto->menu());
+    EXPECT_NE(std::find(aToggles.begin(), aToggles.end(), L"Fixture 1"), aToggles.end());
+    EXPECT_NE(std::find(aToggles.begin(), aToggles.end(), L"Fixture 2"), aToggles.end());
+    // At every start they are off and nothing is attached.
+    EXPECT_FALSE(Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
+    EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture1"));
+    EXPECT_FALSE(Fixture()->IsCompletionEnabled());
+
+    auto* pOne = dynamic_cast<QM::PluginKit::CEnableLibraryCmd*>(CommandByName(L"CFixture1EnableACCmd"));
+    auto* pTwo = dynamic_cast<QM::PluginKit::CEnableLibraryCmd*>(CommandByName(L"CFixture2EnableACCmd"));
+    ASSERT_NE(pOne, nullptr);
+    ASSERT_NE(pTwo, nullptr);
+    // The menu's own entry runs the command, as a click does.
+    Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
+    EXPECT_TRUE(pOne->IsChecked());
+    EXPECT_TRUE(CodeModel().HasPreparsed(L"Fixture1"));
+    EXPECT_TRUE(Fixture()->IsCompletionEnabled());
+    EXPECT_TRUE(Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
+
+    // "Fixture 1" on, "Fixture 2" on and off again: 1 stays on and attached, the flag is off.
+    pTwo->Execute(0);
+    EXPECT_TRUE(CodeModel().HasPreparsed(L"Fixture2"));
+    pTwo->Execute(0);
+    EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture2"));
+    EXPECT_TRUE(CodeModel().HasPreparsed(L"Fixture1"));
+    EXPECT_TRUE(pOne->IsChecked());
+    EXPECT_FALSE(pTwo->IsChecked());
+    EXPECT_FALSE(Fixture()->IsCompletionEnabled());
+    EXPECT_FALSE(Entry(pAuto->menu(), QStringLiteral("Fixture 2"))->isChecked());
+
+    Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
+    EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture1"));
+    EXPECT_FALSE(pOne->IsChecked());
+}
+
+} // namespace
