@@ -23,6 +23,12 @@ namespace QM::PluginKit
 // ("DrupalData/drupalhooks_ac.xml").
 std::wstring DataFile(QM::SDK::IApplication* pApp, std::wstring_view sRelative);
 
+// The folder of what a plug-in writes for its user (kept archives, downloads, error pages):
+// "Plugins/<sName>" in the per-user data folder, made private to the user (mode 0700) when it is
+// missing. Never the program's folder, which may be read-only and is every user's. Throws
+// Win::CFileError when it cannot be made, Win::CSystemError when there is no data folder.
+std::wstring StateFolder(const std::wstring& sName);
+
 // Reads the table into the handler. True when the whole file was read. A file that is missing
 // or not well-formed shows the reader's description in a message box captioned sCaption (the
 // file named relative to the program folder), the first time that file fails in this run only,

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <string>
@@ -109,6 +110,22 @@ TEST(DataTables, ADataFileLiesInThePlugInFolderThatTheHostLoadsFrom)
     EXPECT_EQ(Win::GetPluginFolder(), L"/srv/test-plugins");
     unsetenv("QM_PLUGIN_FOLDER");
     EXPECT_EQ(Win::GetPluginFolder(), Win::GetProgramFolder() + L"/Plugins");
+}
+
+TEST(DataTables, APlugInsStateFolderIsPrivateToTheUserAndLiesInTheUsersDataFolder)
+{
+    const std::wstring sFolder = QM::PluginKit::StateFolder(L"Drupal");
+    EXPECT_EQ(sFolder, Win::GetUserDataFolder() + L"/Plugins/Drupal");
+    for (const std::wstring& sMade : {sFolder, Win::GetUserDataFolder() + L"/Plugins"})
+    {
+        SCOPED_TRACE(testing::PrintToString(sMade));
+        struct stat info = {};
+        ASSERT_EQ(::stat(Win::ToUtf8(sMade).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    // A second call finds it made.
+    EXPECT_EQ(QM::PluginKit::StateFolder(L"Drupal"), sFolder);
 }
 
 } // namespace
