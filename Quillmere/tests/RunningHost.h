@@ -10,6 +10,10 @@
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
 
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +66,19 @@ private:
     char* m_aArgv[2] = {m_szName, nullptr};
     std::unique_ptr<CQuillmereApp> m_pApp;
 };
+
+// The popup of the running program's menu bar whose caption is sText ("&Tools"); null when the
+// bar has none.
+inline QMenu* TopMenu(CRunningHost& host, const QString& sText)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(host.Get().GetMainFrame());
+    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
+    if (pBar)
+        for (QAction* pTop : pBar->actions())
+            if (pTop->text() == sText)
+                return pTop->menu();
+    return nullptr;
+}
 
 // Ends a test program's running host once its tests are over, before the toolkit's application
 // object goes with the process.

@@ -43,13 +43,7 @@ QMenu* SubMenu(QMenu* pMenu, const QString& sText)
 
 QMenu* TopMenu(const QString& sText)
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
-    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
-    if (pBar)
-        for (QAction* pTop : pBar->actions())
-            if (pTop->text() == sText)
-                return pTop->menu();
-    return nullptr;
+    return HostTest::TopMenu(Host(), sText);
 }
 
 } // namespace

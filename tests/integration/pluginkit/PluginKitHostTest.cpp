@@ -83,13 +83,7 @@ PluginKitFixture::CFixturePlugin* Fixture()
 
 QMenu* TopMenu(const QString& sText)
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
-    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
-    if (pBar)
-        for (QAction* pTop : pBar->actions())
-            if (pTop->text() == sText)
-                return pTop->menu();
-    return nullptr;
+    return HostTest::TopMenu(Host(), sText);
 }
 
 QAction* Entry(QMenu* pMenu, const QString& sText)
