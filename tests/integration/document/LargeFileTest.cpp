@@ -1403,10 +1403,12 @@ void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& t
     m_pView = nullptr;
     m_pEdit = nullptr;
     m_pManager = nullptr;
-    Pump(300);
+    // The code model lets the file go on its own thread, later on a busy machine: wait for that
+    // rather than for a fixed time, then for what it handed to the reaper.
+    EXPECT_TRUE(PumpUntil([&] { return !ModelHolds(pModel, sPath); }, 30000))
+        << "the code model still holds the closed file";
     Win::WaitForReaped();
     Pump(50);
-    EXPECT_FALSE(ModelHolds(pModel, sPath)) << "the code model still holds the closed file";
     const double dLeft = (HeapInUse() - dBefore) / dChars;
     RecordProperty("HeapBytesPerCharacterLeft", std::to_string(dLeft));
     if (bCounted)
