@@ -14,6 +14,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Inspecta/Components/CAComponent.h"
 #include "Interface/Inspecta/ICAComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocTemplate.h"
@@ -49,6 +50,8 @@ constexpr QRgb kGrey = 0xFF969696;
 constexpr QRgb kBall = 0xFFFF0000;
 constexpr QRgb kCurrent = 0xFF00C800;
 constexpr QRgb kFrame = 0xFF0000FF;
+// The code analyzer's error icon (tools/data/draw_inspecta_icons.py).
+constexpr QRgb kErrorRed = 0xFFD02020;
 
 // A PHP file of the size people debug: functions of a few lines each, every fourth line blank.
 std::string PhpFile(int nLines)
@@ -532,42 +535,20 @@ TEST_F(BreakpointsTest, AMarginOutlivesItsSet)
 
 TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
 {
-    // A code analyzer that reports an error on line 3 with a magenta icon.
-    class CErrors : public QM::Inspecta::IErrorsManager
-    {
-    public:
-        CErrors()
-        {
-            QImage icon(16, 16, QImage::Format_ARGB32);
-            icon.fill(QColor(255, 0, 255));
-            m_hIcon = Win::CreateIconFromImage(icon);
-        }
-        ~CErrors() override { Win::DestroyIcon(m_hIcon); }
-        bool HasErrorAt(const std::wstring& sFile, int nLine) override { return sFile == m_sFile && nLine == 3; }
-        Win::HICON GetErrorIcon() override { return m_hIcon; }
-        std::wstring m_sFile;
-        Win::HICON m_hIcon;
-    };
-    class CAnalyzer : public QM::Inspecta::ICAComponent
-    {
-    public:
-        void InitComponent(QM::SDK::IApplication*) override {}
-        std::wstring GetComponentName() override { return L"ICAComponent"; }
-        QM::Inspecta::IErrorsManager* GetErrorsManager() override { return &m_errors; }
-        QM::Inspecta::IHtmlCustomItemsKeeper* GetHtmlCustomItemsKeeper() override { return nullptr; }
-        CErrors m_errors;
-    };
-    auto pAnalyzer = std::make_shared<CAnalyzer>();
-    pAnalyzer->m_errors.m_sFile = File(L"errors.php");
+    // The code analyzer the program loaded (Inspecta.so), with a finding from line 3 to line 5.
+    const std::shared_ptr<QM::SDK::IApplicationComponent> pAnalyzer = Host().GetComponent(L"ICAComponent");
+    auto* pCA = dynamic_cast<QM::Inspecta::CCAComponent*>(pAnalyzer.get());
+    ASSERT_NE(pCA, nullptr) << "Inspecta.so did not load";
 
     CQuillmereDoc* pDoc = Open(L"errors.php", PhpFile(200));
     ASSERT_NE(pDoc, nullptr);
     CQuillmereView* pView = ViewOf(pDoc);
-    // Without the analyzer: no error icon.
+    // Without the analyzer (out of the storage, kept alive here): no error icon.
+    Host().RemoveComponent(L"ICAComponent");
     CBPViewReal* pWithout = AddMargin(pView);
     Host().AddComponent(pAnalyzer);
     CBPViewReal* pWith = AddMargin(pView);
-    Host().RemoveComponent(L"ICAComponent");
+    pCA->ErrorsManager().SetFileErrors(pDoc->GetPathName(), {QM::Inspecta::SCAError{0, 3, 4, 5, 101, 1}});
 
     auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(Host().GetComponent(L"IEditor"));
     ASSERT_NE(pEditor, nullptr);
@@ -580,6 +561,8 @@ TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
     const int nFirst = nSecond - QM::Stepper::CBPView::kWidth;
     ASSERT_GE(nFirst, 0);
     auto IconAt = [&](int nLeft, int nLine) { return image.pixel(nLeft + 2 + 8, nLine * h + 8); };
+    // Inside the error icon's red disc, left of its white mark.
+    auto ErrorAt = [&](int nLeft, int nLine) { return image.pixel(nLeft + 2 + 4, nLine * h + 8); };
     // The icons' pixels of one row of the margin (an icon is taller than a row of a small font).
     auto Painted = [&](int nLeft, int nLine)
     {
@@ -591,12 +574,16 @@ TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
     };
     EXPECT_GT(Painted(nFirst, 1), 0) << "no bookmark icon";
     EXPECT_EQ(Painted(nFirst, 2), 0);
-    EXPECT_NE(IconAt(nFirst, 3), 0xFFFF00FFu) << "an error icon without the analyzer";
-    EXPECT_EQ(IconAt(nSecond, 3), 0xFFFF00FFu) << "the error icon covers the bookmark";
+    EXPECT_NE(ErrorAt(nFirst, 3), kErrorRed) << "an error icon without the analyzer";
+    EXPECT_EQ(ErrorAt(nSecond, 3), kErrorRed) << "the error icon covers the bookmark";
     EXPECT_EQ(IconAt(nFirst, 1), IconAt(nSecond, 1));
     EXPECT_EQ(IconAt(nSecond, 2), kGrey);
+    // A finding marks its first line only.
+    EXPECT_EQ(Painted(nSecond, 4), 0);
+    EXPECT_EQ(Painted(nSecond, 5), 0);
     pEditor->GetBookmarkManager()->ToggleBookmark(pDoc, 1);
     pEditor->GetBookmarkManager()->ToggleBookmark(pDoc, 3);
+    pCA->ErrorsManager().RemoveFileErrors(pDoc->GetPathName());
     // The margins go with the view, before the analyzer they ask.
     ASSERT_NE(pWithout, nullptr);
     CloseAll();
