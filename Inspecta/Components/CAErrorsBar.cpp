@@ -184,6 +184,13 @@ const SCAErrorRow* CCAErrorsBar::GetRow(int nItem) const
     return RowOf(GetItemData(nItem));
 }
 
+int CCAErrorsBar::FirstSelected() const
+{
+    // The first in the list's order, not the one selected first.
+    const std::vector<int> aSelected = GetSelectedItems();
+    return aSelected.empty() ? -1 : aSelected.front();
+}
+
 void CCAErrorsBar::FreeRow(int nItem)
 {
     delete RowOf(GetItemData(nItem));
@@ -223,7 +230,7 @@ void CCAErrorsBar::OnErrorsRemoved(const std::wstring& sFile)
     if (!IsWindow())
         return;
     // A re-check removes a file's rows and adds them again: the selection comes back there.
-    if (const int nSelected = GetSelectedItem(); nSelected >= 0)
+    if (const int nSelected = FirstSelected(); nSelected >= 0)
     {
         m_sRememberedFile = sFile;
         m_nRememberedRow = nSelected;
@@ -279,7 +286,7 @@ void CCAErrorsBar::Sort(int nColumn, bool, bool)
 
 void CCAErrorsBar::GoToError()
 {
-    const int nItem = GetSelectedItem();
+    const int nItem = FirstSelected();
     const SCAErrorRow* pRow = nItem >= 0 ? GetRow(nItem) : nullptr;
     if (!pRow || !m_pApp)
         return;

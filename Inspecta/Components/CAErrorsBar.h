@@ -73,6 +73,7 @@ private:
     void ReadColumnWidths();
     void SortRows();
     void FreeRow(int nItem);
+    int FirstSelected() const;
 
     std::vector<int> m_aColumnWidths;
     CCAErrorsManager* m_pManager;

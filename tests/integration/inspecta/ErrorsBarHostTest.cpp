@@ -139,6 +139,11 @@ TEST_F(ErrorsBarHost, ARecheckKeepsTheSelectedRowAndAPathWithADashIsRemovedWhole
     Manager().SetFileErrors(sDashed, {Finding(0, 4, 1, 4), Finding(0, 6, 1, 6), Finding(0, 8, 1, 8)});
     EXPECT_EQ(Bar().GetSelectedItem(), 1);
     EXPECT_EQ(Bar().GetRow(1)->nStartLine, 6);
+    // Of several selected rows the first in the list counts, not the one selected first.
+    Bar().SelectItem(2);
+    Bar().SetItemSelected(0, true);
+    Manager().SetFileErrors(sDashed, {Finding(0, 4, 1, 4), Finding(0, 6, 1, 6), Finding(0, 8, 1, 8)});
+    EXPECT_EQ(Bar().GetSelectedItems(), std::vector<int>{0});
     // A re-check that leaves fewer rows than the selected index selects nothing.
     Bar().SelectItem(3);
     Manager().SetFileErrors(sOther, {});
@@ -280,7 +285,8 @@ TEST_F(ErrorsBarHost, SavedColumnWidthsApplyAtCreationUntilTheNextMove)
         for (int i = 0; i < 3; ++i)
             if (c.aWidths[std::size_t(i)] >= 0)
                 EXPECT_EQ(bar.GetColumnWidth(i), c.aWidths[std::size_t(i)])
-                    << "column " << i << ", " << (c.aValues.empty() ? "no key" : Win::ToUtf8(c.aValues[0].second));
+                    << "column " << i << ", "
+                    << (c.aValues.empty() ? "no key" : Win::ToUtf8(c.aValues[0].second));
             else
                 EXPECT_NE(bar.GetColumnWidth(i), 90) << "column " << i << " read past the empty value";
         bar.Move(0, 0, 600, 100);
@@ -316,7 +322,8 @@ TEST_F(ErrorsBarHost, TheToolsMenuHasCodeValidatorWithShowErrors)
     for (int i = 0; i < Win::GetMenuItemCount(hTools); ++i)
         aEntries.push_back(Win::GetMenuText(hTools, Win::UINT(i), Win::MF_BYPOSITION));
     for (int i = 0; i < nValidator; ++i)
-        EXPECT_TRUE(aEntries[std::size_t(i)] == L"Version Control Systems" || aEntries[std::size_t(i)] == L"MySQL")
+        EXPECT_TRUE(aEntries[std::size_t(i)] == L"Version Control Systems" ||
+                    aEntries[std::size_t(i)] == L"MySQL")
             << Win::ToUtf8(aEntries[std::size_t(i)]) << " before \"Code validator\"";
     const auto itFormat = std::find(aEntries.begin(), aEntries.end(), L"Code format");
     ASSERT_NE(itFormat, aEntries.end());
