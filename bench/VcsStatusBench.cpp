@@ -15,6 +15,7 @@
 
 #include "bench/BenchSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -61,7 +62,20 @@ int main(int argc, char** argv)
     const long nLines = long(std::count(listed.sOut.begin(), listed.sOut.end(), '\n'));
 
     std::vector<double> aDirect, aRunner;
+    // A hold: from the moment the thread wakes for its messages to the moment it waits again,
+    // the stretch in which the user's input waits.
     double dLongestHold = 0;
+    bool bMeasuring = false;
+    QElapsedTimer held;
+    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
+    QObject::connect(pDispatcher, &QAbstractEventDispatcher::awake, [&] { held.start(); });
+    QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                     [&]
+                     {
+                         if (bMeasuring && held.isValid())
+                             dLongestHold = std::max(dLongestHold, held.nsecsElapsed() / 1e6);
+                         held.invalidate();
+                     });
     for (int i = 0; i < nRuns; ++i)
     {
         Win::SProcessOptions direct;
@@ -78,8 +92,11 @@ int main(int argc, char** argv)
         job.aArgs = {*git, L"status", L"--porcelain"};
         job.sFolder = sCopy;
         const auto start = std::chrono::steady_clock::now();
+        bMeasuring = true;
         runner.Queue(std::move(job));
-        // The command's own line, then every line of git's.
+        // The command's own line, then every line of git's. The thread waits for its messages
+        // as the program's loop does: a loop that polls instead would take the processor from
+        // the tool it waits for.
         while (pWnd->GetLineCount() - nBefore < nLines + 1 || !runner.IsIdle())
         {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
@@ -88,11 +105,9 @@ int main(int argc, char** argv)
                              pWnd->GetLineCount() - nBefore, nLines + 1);
                 return 1;
             }
-            QElapsedTimer hold;
-            hold.start();
-            Win::CApp::PumpMessages();
-            dLongestHold = std::max(dLongestHold, hold.nsecsElapsed() / 1e6);
+            Win::CApp::PumpMessages(2);
         }
+        bMeasuring = false;
         aRunner.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const double dDirect = Median(aDirect), dRunner = Median(aRunner);

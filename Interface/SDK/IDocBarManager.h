@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -67,6 +68,8 @@ public:
     virtual void AddLineWithTime(const std::wstring& sText, int nKind) = 0;
     // Queues the line in the output window; any thread.
     virtual void AddLine(const std::wstring& sText, int nKind) = 0;
+    // Queues the lines in the output window in one go, in their order; any thread.
+    virtual void AddLines(const std::vector<std::wstring>& aLines, int nKind) = 0;
     virtual IBar* GetBar() = 0;
     virtual ~IOutputBar() = default;
 };

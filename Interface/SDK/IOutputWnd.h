@@ -46,7 +46,7 @@ public:
 
     // Posted by other code with an IOutputStatus* in wParam: the status is shown as a line.
     static constexpr Win::UINT kMsgAddStatus = 26544;
-    // Posted by AddLineAsync: one queued line is appended.
+    // Posted by AddLineAsync and AddLinesAsync while lines wait: the waiting lines are appended.
     static constexpr Win::UINT kMsgAddQueuedLine = 26545;
 
     // The line index of the double click (the line of the selection start).
@@ -62,6 +62,9 @@ public:
     virtual void AddStatuses(const std::vector<IOutputStatus*>& aStatuses) = 0;
     // Queues a line from any thread; lines arrive in the order queued.
     virtual void AddLineAsync(std::wstring sText, int nKind) = 0;
+    // Queues the lines from any thread, as AddLineAsync would one after the other, in one go: a
+    // tool's output read in large pieces reaches the window in large pieces.
+    virtual void AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind) = 0;
     // Removes every line. Status messages still waiting for this window are dropped (neither
     // shown nor released); lines queued by AddLineAsync still arrive afterwards.
     virtual void Clear() = 0;

@@ -68,3 +68,9 @@ void COutputBar::AddLine(const std::wstring& sText, int nKind)
     if (QM::Base::IsAlive(m_pOutput))
         m_pOutput->AddLineAsync(sText, nKind);
 }
+
+void COutputBar::AddLines(const std::vector<std::wstring>& aLines, int nKind)
+{
+    if (QM::Base::IsAlive(m_pOutput))
+        m_pOutput->AddLinesAsync(aLines, nKind);
+}

@@ -6,6 +6,7 @@
 #include "Win/Gui/Gdi.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Win;
 
@@ -70,19 +71,53 @@ void COutputWindow::AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aSta
     m_bEmpty = false;
 }
 
+bool COutputWindow::QueueLine(std::wstring sText, int nKind)
+{
+    // Formatting and queueing under one lock keeps the empty flag and the queue order in step
+    // when several threads add at once.
+    if (m_bEmpty)
+        m_aQueue.push_back(SQueuedLine{m_formatter.Format(sText, nKind), {}});
+    else
+        m_aQueue.push_back(SQueuedLine{{}, SRtfLine{COutputFormatter::Decoration(nKind), std::move(sText)}});
+    m_bEmpty = false;
+    // Lines that find a message on its way go with it: a message per line would keep the
+    // user-interface thread handling messages that find nothing left to append.
+    if (m_bAddPosted)
+        return false;
+    m_bAddPosted = true;
+    return true;
+}
+
 void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
 {
+    bool bPost = false;
     {
         CSingleLock lock(m_cs);
-        // Formatting and queueing under one lock keeps the empty flag and the queue order in
-        // step when several threads add at once.
-        if (m_bEmpty)
-            m_aQueue.push_back(SQueuedLine{m_formatter.Format(sText, nKind), {}});
-        else
-            m_aQueue.push_back(SQueuedLine{{}, SRtfLine{COutputFormatter::Decoration(nKind), std::move(sText)}});
-        m_bEmpty = false;
+        bPost = QueueLine(std::move(sText), nKind);
     }
-    PostMessage(kMsgAddQueuedLine, 0, 0);
+    if (bPost)
+        PostQueuedLines();
+}
+
+void COutputWindow::AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind)
+{
+    bool bPost = false;
+    {
+        CSingleLock lock(m_cs);
+        for (const std::wstring& sLine : aLines)
+            bPost = QueueLine(sLine, nKind) || bPost;
+    }
+    if (bPost)
+        PostQueuedLines();
+}
+
+void COutputWindow::PostQueuedLines()
+{
+    if (PostMessage(kMsgAddQueuedLine, 0, 0))
+        return;
+    // No window to post to (not made yet, or gone): the next line queued tries again.
+    CSingleLock lock(m_cs);
+    m_bAddPosted = false;
 }
 
 std::size_t COutputWindow::GetQueuedCount()
@@ -223,32 +258,53 @@ LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CRichEditCtrl::WindowProc(message, wParam, lParam);
     case kMsgAddQueuedLine:
     {
-        // Each queued line posted this message; the first to arrive takes the lines waiting
-        // then (up to a batch, so that no one message holds the thread long) and streams them
-        // in one change of the control, whose cost of an append grows with the lines it holds.
+        // The message appends the lines waiting a batch at a time, each batch in one change of
+        // the control (whose cost of an append grows with the lines it holds), for as long as a
+        // short budget lasts: no one message holds the thread long, and what is left gets a
+        // message of its own rather than a message per batch, each of which would wait its turn
+        // in the loop. While the message runs, lines queued meanwhile post nothing.
         constexpr std::size_t kBatch = 500;
-        std::wstring sAlone;
-        std::vector<SRtfLine> aLines;
+        constexpr auto kBudget = std::chrono::milliseconds(8);
+        const auto start = std::chrono::steady_clock::now();
+        for (;;)
         {
-            CSingleLock lock(m_cs);
-            if (m_aQueue.empty())
-                return 0;
-            if (!m_aQueue.front().sRtf.empty())
+            std::wstring sAlone;
+            std::vector<SRtfLine> aLines;
             {
-                sAlone = std::move(m_aQueue.front().sRtf);
-                m_aQueue.pop_front();
+                CSingleLock lock(m_cs);
+                if (m_aQueue.empty())
+                {
+                    m_bAddPosted = false;
+                    break;
+                }
+                if (!m_aQueue.front().sRtf.empty())
+                {
+                    sAlone = std::move(m_aQueue.front().sRtf);
+                    m_aQueue.pop_front();
+                }
+                while (!m_aQueue.empty() && m_aQueue.front().sRtf.empty() && aLines.size() < kBatch)
+                {
+                    aLines.push_back(std::move(m_aQueue.front().line));
+                    m_aQueue.pop_front();
+                }
             }
-            while (!m_aQueue.empty() && m_aQueue.front().sRtf.empty() && aLines.size() < kBatch)
+            if (!sAlone.empty())
+                Append(sAlone);
+            if (!aLines.empty())
+                AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
+            m_bEmpty = false;
+            if (std::chrono::steady_clock::now() - start < kBudget)
+                continue;
+            bool bMore = false;
             {
-                aLines.push_back(std::move(m_aQueue.front().line));
-                m_aQueue.pop_front();
+                CSingleLock lock(m_cs);
+                bMore = !m_aQueue.empty();
+                m_bAddPosted = bMore;
             }
+            if (bMore)
+                PostQueuedLines();
+            break;
         }
-        if (!sAlone.empty())
-            Append(sAlone);
-        if (!aLines.empty())
-            AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
-        m_bEmpty = false;
         return 0;
     }
     default:

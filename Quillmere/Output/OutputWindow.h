@@ -4,8 +4,9 @@
 // control; lines added in one go are streamed as their text and decorations, without their RTF
 // being made and read again. The control keeps them as a list of lines that lays out only the lines in view
 // (CRichEditCtrl::EModel::Lines): find all's tens of thousands of results cost each new line what
-// the line costs. Worker threads queue lines with AddLineAsync; the queue is emptied on the
-// user-interface thread, one line per posted message 26545, in arrival order.
+// the line costs. Worker threads queue lines with AddLineAsync or AddLinesAsync; the queue is
+// emptied on the user-interface thread in arrival order, a batch per posted message 26545, and
+// one message is posted at a time while lines wait.
 
 #include "Interface/SDK/IOutputWnd.h"
 #include "Quillmere/Output/OutputFormatter.h"
@@ -43,6 +44,7 @@ public:
     void AddStatus(QM::SDK::IOutputStatus* pStatus) override;
     void AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aStatuses) override;
     void AddLineAsync(std::wstring sText, int nKind) override;
+    void AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind) override;
     void Clear() override;
     void SetCurrentLine(int nLine) override;
     int GetLineCount() override;
@@ -85,6 +87,12 @@ private:
         Win::SRtfLine line;
     };
     std::deque<SQueuedLine> m_aQueue; // in arrival order, under m_cs
+    // A message 26545 is on its way for the lines waiting, under m_cs.
+    bool m_bAddPosted = false;
+    // Queues one line, under m_cs; true when a message must be posted for it.
+    bool QueueLine(std::wstring sText, int nKind);
+    // Posts the message for the waiting lines.
+    void PostQueuedLines();
     std::wstring m_sHeader;
     std::atomic<bool> m_bEmpty{true};
     int m_nCurrentLine = -1;

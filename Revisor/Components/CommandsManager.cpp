@@ -88,19 +88,35 @@ CCommandsManager::CCommandsManager() : m_pSink(std::make_shared<SSink>())
     m_pRunner = std::make_unique<CVcsRunner>(
         [pSink = m_pSink](const std::vector<std::wstring>& aLines, int nKind)
         {
+            // A batch as the runner read it: the window appends it in one go.
             std::lock_guard lock(pSink->mutex);
             if (pSink->pBar)
-                for (const std::wstring& sLine : aLines)
-                    pSink->pBar->AddLine(sLine, nKind);
+                pSink->pBar->AddLines(aLines, nKind);
         });
 }
 
 CCommandsManager::~CCommandsManager()
 {
     Shutdown();
+    ReleaseSettingsPage();
+}
+
+void CCommandsManager::ReleaseSettingsPage()
+{
+    // The grid stays with the preferences page (components go before the preferences do): it
+    // is told to let go of the page and its rows first, so it never holds the freed page.
     if (m_pPropertyList)
         if (QM::SDK::IDlgPropertyCtrl* pGrid = m_pPropertyList->GetGrid())
-            pGrid->Clear();
+        {
+            if (m_pCommandsPage && pGrid->GetPage() == m_pCommandsPage)
+                pGrid->SetPage(nullptr);
+            else
+                pGrid->Clear();
+        }
+    if (m_pCommandsPage)
+        m_pCommandsPage->Release();
+    m_pCommandsPage = nullptr;
+    m_pPropertyList = nullptr;
 }
 
 void CCommandsManager::Shutdown()
@@ -264,6 +280,9 @@ void CCommandsManager::BuildSettingsPage()
     QM::SDK::IPreferenceTab* pTab = pPrefs->AddPreferenceTab(kPagePath);
     if (!pTab)
         return;
+    // A page made by an earlier frame goes before this one's, which shows its rows afresh.
+    ReleaseSettingsPage();
+    m_strCurrentVcs.clear();
     pTab->AddGroup(0, L"Settings");
     std::vector<std::wstring> aNames;
     for (const auto& pBackEnd : m_aBackEnds)

@@ -60,12 +60,15 @@ public:
 
     CVcsRunner& GetRunner() { return *m_pRunner; }
     QM::SDK::IQMPropertyPage* GetCommandsPage() const { return m_pCommandsPage; }
+    QM::SDK::IPreferencesPropertyList* GetPropertyList() const { return m_pPropertyList; }
     QM::SDK::IPreferenceVariable* GetVcNameVariable() const { return m_pVcNameVar; }
     // The program ends: a running tool gets the bound, then its process group is ended.
     void Shutdown();
 
 private:
     void BuildSettingsPage();
+    // Releases the "Commands" page, the grid told first.
+    void ReleaseSettingsPage();
     void ShowCommandsPage();
     QM::Projectory::IProjectory* Projectory() const;
 

@@ -4,6 +4,7 @@
 
 #include "Revisor/Components/VcsCommand.h"
 #include "Revisor/Components/VcsRunner.h"
+#include "Lib/testing/RunTool.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -56,19 +57,7 @@ bool Have(const wchar_t* pszProgram)
     if (!Have(name))                                                                                       \
     GTEST_SKIP() << "the program " << Win::ToUtf8(name) << " is not installed (tools/common.sh installs it)"
 
-// Runs a set-up command and returns its output; fails the test when it fails.
-std::string Shell(const VS& aArgs, const std::wstring& sFolder)
-{
-    Win::SProcessOptions options;
-    options.aArgs = aArgs;
-    options.sWorkingFolder = sFolder;
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    const Win::SProcessResult result = Win::RunProcess(options, {}, 60000);
-    EXPECT_EQ(result.nExitCode, 0) << Win::ToUtf8(aArgs[0]) << " " << (aArgs.size() > 1 ? Win::ToUtf8(aArgs[1]) : "")
-                                   << ": " << result.sOut << result.sErr;
-    return result.sOut;
-}
+using QM::Testing::RunTool;
 
 void WriteFile(const std::wstring& sPath, const std::string& sBytes)
 {
@@ -132,6 +121,15 @@ protected:
         return std::find(a.begin(), a.end(), sLine) != a.end();
     }
     std::wstring Path(const std::wstring& sName) const { return m_sWork + L"/" + sName; }
+    // A Subversion repository of the test's own with a checkout of it as the working copy; the
+    // repository's folder.
+    std::wstring MakeSvnWorkingCopy()
+    {
+        const std::wstring sRepo = m_folder.W() + L"/repo";
+        RunTool({L"svnadmin", L"create", sRepo}, m_folder.W());
+        RunTool({L"svn", L"checkout", L"-q", L"file://" + sRepo, m_sWork}, m_folder.W());
+        return sRepo;
+    }
 
     QM::Testing::CTempFolder m_folder{"qm_vcs_run"};
     std::wstring m_sWork = m_folder.W() + L"/work";
@@ -174,26 +172,26 @@ TEST_F(VcsRun, GitAddCommitRemovePullPush)
     REQUIRE_TOOL(L"git");
     const std::wstring sGit = *Win::FindProgram(L"git");
     const std::wstring sRemote = m_folder.W() + L"/remote.git";
-    Shell({L"git", L"init", L"-q", L"--bare", sRemote}, m_folder.W());
-    Shell({L"git", L"clone", L"-q", sRemote, m_sWork}, m_folder.W());
+    RunTool({L"git", L"init", L"-q", L"--bare", sRemote}, m_folder.W());
+    RunTool({L"git", L"clone", L"-q", sRemote, m_sWork}, m_folder.W());
 
     // Every name is added and committed as itself, one commit per message.
     for (const std::wstring& sName : HardNames())
         WriteFile(Path(sName), "<?php\n");
     for (const std::wstring& sName : HardNames())
         Run(EVcsKind::Git, sGit, L"add", L"add -v [path]", Path(sName));
-    const std::string sStaged = Shell({L"git", L"-c", L"core.quotepath=off", L"diff", L"--cached", L"--name-only", L"-z"}, m_sWork);
+    const std::string sStaged = RunTool({L"git", L"-c", L"core.quotepath=off", L"diff", L"--cached", L"--name-only", L"-z"}, m_sWork);
     for (const std::wstring& sName : HardNames())
         EXPECT_NE(sStaged.find(Win::ToUtf8(sName) + '\0'), std::string::npos) << Win::ToUtf8(sName);
     for (const std::wstring& sMessage : HardMessages())
     {
         WriteFile(Path(L"x@y.php"), Win::ToUtf8(sMessage));
         Run(EVcsKind::Git, sGit, L"commit", L"commit [path]", L"", &sMessage);
-        EXPECT_EQ(Shell({L"git", L"log", L"-1", L"--format=%B"}, m_sWork), Win::ToUtf8(sMessage) + "\n\n")
+        EXPECT_EQ(RunTool({L"git", L"log", L"-1", L"--format=%B"}, m_sWork), Win::ToUtf8(sMessage) + "\n\n")
             << AllOutput();
     }
-    EXPECT_EQ(Shell({L"git", L"status", L"--porcelain"}, m_sWork), "");
-    const std::string sTracked = Shell({L"git", L"ls-files", L"-z"}, m_sWork);
+    EXPECT_EQ(RunTool({L"git", L"status", L"--porcelain"}, m_sWork), "");
+    const std::string sTracked = RunTool({L"git", L"ls-files", L"-z"}, m_sWork);
     for (const std::wstring& sName : HardNames())
         EXPECT_NE(sTracked.find(Win::ToUtf8(sName) + '\0'), std::string::npos) << Win::ToUtf8(sName);
 
@@ -202,21 +200,21 @@ TEST_F(VcsRun, GitAddCommitRemovePullPush)
     WriteFile(Path(L"a b.php"), "two");
     const std::wstring sOne = L"only the dash file";
     Run(EVcsKind::Git, sGit, L"commit", L"commit [path]", Path(L"-n.php"), &sOne);
-    EXPECT_EQ(Shell({L"git", L"show", L"--name-only", L"--format=", L"HEAD"}, m_sWork), "-n.php\n");
-    Shell({L"git", L"checkout", L"-q", L"--", L"a b.php"}, m_sWork);
+    EXPECT_EQ(RunTool({L"git", L"show", L"--name-only", L"--format=", L"HEAD"}, m_sWork), "-n.php\n");
+    RunTool({L"git", L"checkout", L"-q", L"--", L"a b.php"}, m_sWork);
 
     Run(EVcsKind::Git, sGit, L"remove", L"rm -r [path]", Path(L"--help"));
     EXPECT_FALSE(fs::exists(Win::ToUtf8(Path(L"--help"))));
     Run(EVcsKind::Git, sGit, L"push", L"push", L"");
-    EXPECT_EQ(Shell({L"git", L"rev-parse", L"main"}, sRemote), Shell({L"git", L"rev-parse", L"HEAD"}, m_sWork));
+    EXPECT_EQ(RunTool({L"git", L"rev-parse", L"main"}, sRemote), RunTool({L"git", L"rev-parse", L"HEAD"}, m_sWork));
 
     // Someone else pushes; pull brings it.
     const std::wstring sOther = m_folder.W() + L"/other";
-    Shell({L"git", L"clone", L"-q", sRemote, sOther}, m_folder.W());
+    RunTool({L"git", L"clone", L"-q", sRemote, sOther}, m_folder.W());
     WriteFile(sOther + L"/new.php", "new");
-    Shell({L"git", L"add", L"new.php"}, sOther);
-    Shell({L"git", L"commit", L"-q", L"-m", L"from the other side"}, sOther);
-    Shell({L"git", L"push", L"-q"}, sOther);
+    RunTool({L"git", L"add", L"new.php"}, sOther);
+    RunTool({L"git", L"commit", L"-q", L"-m", L"from the other side"}, sOther);
+    RunTool({L"git", L"push", L"-q"}, sOther);
     Run(EVcsKind::Git, sGit, L"pull", L"pull -v \"origin\"", L"");
     EXPECT_TRUE(fs::exists(Win::ToUtf8(Path(L"new.php")))) << AllOutput();
     ExpectNoPwned(m_folder.Path());
@@ -227,8 +225,8 @@ TEST_F(VcsRun, MercurialAddCommitRemovePullPush)
     REQUIRE_TOOL(L"hg");
     const std::wstring sHg = *Win::FindProgram(L"hg");
     const std::wstring sRemote = m_folder.W() + L"/remote";
-    Shell({L"hg", L"init", sRemote}, m_folder.W());
-    Shell({L"hg", L"clone", L"-q", sRemote, m_sWork}, m_folder.W());
+    RunTool({L"hg", L"init", sRemote}, m_folder.W());
+    RunTool({L"hg", L"clone", L"-q", sRemote, m_sWork}, m_folder.W());
     VS aNames = HardNames();
     aNames.push_back(L"glob:x.php");
     for (const std::wstring& sName : aNames)
@@ -240,9 +238,9 @@ TEST_F(VcsRun, MercurialAddCommitRemovePullPush)
     {
         WriteFile(Path(L"x@y.php"), Win::ToUtf8(sMessage));
         Run(EVcsKind::Mercurial, sHg, L"commit", L"commit [path]", L"", &sMessage);
-        EXPECT_EQ(Shell({L"hg", L"log", L"-l1", L"--template", L"{desc}"}, m_sWork), Win::ToUtf8(sMessage)) << AllOutput();
+        EXPECT_EQ(RunTool({L"hg", L"log", L"-l1", L"--template", L"{desc}"}, m_sWork), Win::ToUtf8(sMessage)) << AllOutput();
     }
-    const std::string sTracked = Shell({L"hg", L"files", L"-0"}, m_sWork);
+    const std::string sTracked = RunTool({L"hg", L"files", L"-0"}, m_sWork);
     for (const std::wstring& sName : aNames)
         EXPECT_NE(sTracked.find(Win::ToUtf8(sName) + '\0'), std::string::npos) << Win::ToUtf8(sName) << AllOutput();
     Run(EVcsKind::Mercurial, sHg, L"remove", L"rm [path]", Path(L"-n.php"));
@@ -250,14 +248,14 @@ TEST_F(VcsRun, MercurialAddCommitRemovePullPush)
     const std::wstring sRemoved = L"removed";
     Run(EVcsKind::Mercurial, sHg, L"commit", L"commit [path]", L"", &sRemoved);
     Run(EVcsKind::Mercurial, sHg, L"push", L"push", L"");
-    EXPECT_EQ(Shell({L"hg", L"log", L"-l1", L"--template", L"{desc}"}, sRemote), "removed") << AllOutput();
+    EXPECT_EQ(RunTool({L"hg", L"log", L"-l1", L"--template", L"{desc}"}, sRemote), "removed") << AllOutput();
 
     const std::wstring sOther = m_folder.W() + L"/other";
-    Shell({L"hg", L"clone", L"-q", sRemote, sOther}, m_folder.W());
+    RunTool({L"hg", L"clone", L"-q", sRemote, sOther}, m_folder.W());
     WriteFile(sOther + L"/new.php", "new");
-    Shell({L"hg", L"add", L"-q", L"new.php"}, sOther);
-    Shell({L"hg", L"commit", L"-q", L"-m", L"other"}, sOther);
-    Shell({L"hg", L"push", L"-q"}, sOther);
+    RunTool({L"hg", L"add", L"-q", L"new.php"}, sOther);
+    RunTool({L"hg", L"commit", L"-q", L"-m", L"other"}, sOther);
+    RunTool({L"hg", L"push", L"-q"}, sOther);
     Run(EVcsKind::Mercurial, sHg, L"pull", L"pull -u", L"");
     EXPECT_TRUE(fs::exists(Win::ToUtf8(Path(L"new.php")))) << AllOutput();
     ExpectNoPwned(m_folder.Path());
@@ -268,9 +266,7 @@ TEST_F(VcsRun, SubversionAddCommitRemoveUpdate)
     REQUIRE_TOOL(L"svn");
     REQUIRE_TOOL(L"svnadmin");
     const std::wstring sSvn = *Win::FindProgram(L"svn");
-    const std::wstring sRepo = m_folder.W() + L"/repo";
-    Shell({L"svnadmin", L"create", sRepo}, m_folder.W());
-    Shell({L"svn", L"checkout", L"-q", L"file://" + sRepo, m_sWork}, m_folder.W());
+    const std::wstring sRepo = MakeSvnWorkingCopy();
     for (const std::wstring& sName : HardNames())
         WriteFile(Path(sName), "<?php\n");
     // Subversion adds a file only in a folder it knows: the new folder is added with its file.
@@ -280,14 +276,14 @@ TEST_F(VcsRun, SubversionAddCommitRemoveUpdate)
     {
         WriteFile(Path(L"a b.php"), Win::ToUtf8(sMessage));
         Run(EVcsKind::Svn, sSvn, L"commit", L"commit [path]", L"", &sMessage);
-        const std::string sLog = Shell({L"svn", L"log", L"-l1", L"--xml", L"file://" + sRepo}, m_folder.W());
+        const std::string sLog = RunTool({L"svn", L"log", L"-l1", L"--xml", L"file://" + sRepo}, m_folder.W());
         std::string sEscaped = Win::ToUtf8(sMessage);
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}})
             for (std::size_t n = sEscaped.find(from); n != std::string::npos; n = sEscaped.find(from, n + to.size()))
                 sEscaped.replace(n, from.size(), to);
         EXPECT_NE(sLog.find("<msg>" + sEscaped + "</msg>"), std::string::npos) << sLog << AllOutput();
     }
-    const std::string sList = Shell({L"svn", L"list", L"-R", L"file://" + sRepo}, m_folder.W());
+    const std::string sList = RunTool({L"svn", L"list", L"-R", L"file://" + sRepo}, m_folder.W());
     for (const std::wstring& sName : HardNames())
         EXPECT_NE(sList.find(Win::ToUtf8(sName) + "\n"), std::string::npos) << Win::ToUtf8(sName) << sList;
     Run(EVcsKind::Svn, sSvn, L"remove", L"delete [path]", Path(L"x@y.php"));
@@ -295,13 +291,44 @@ TEST_F(VcsRun, SubversionAddCommitRemoveUpdate)
 
     // Another working copy commits; update brings it.
     const std::wstring sOther = m_folder.W() + L"/other";
-    Shell({L"svn", L"checkout", L"-q", L"file://" + sRepo, sOther}, m_folder.W());
+    RunTool({L"svn", L"checkout", L"-q", L"file://" + sRepo, sOther}, m_folder.W());
     WriteFile(sOther + L"/new.php", "new");
-    Shell({L"svn", L"add", L"-q", sOther + L"/new.php"}, sOther);
-    Shell({L"svn", L"commit", L"-q", L"-m", L"other", sOther}, sOther);
+    RunTool({L"svn", L"add", L"-q", sOther + L"/new.php"}, sOther);
+    RunTool({L"svn", L"commit", L"-q", L"-m", L"other", sOther}, sOther);
     Run(EVcsKind::Svn, sSvn, L"update", L"update [path]", L"");
     EXPECT_TRUE(fs::exists(Win::ToUtf8(Path(L"new.php")))) << AllOutput();
     ExpectNoPwned(m_folder.Path());
+}
+
+// A Subversion template that brings its own message (-m or --message) asks for none: the message
+// written in the template is the one committed, and the selected path is still the one committed.
+TEST_F(VcsRun, SubversionTemplateWithItsOwnMessageCommitsIt)
+{
+    REQUIRE_TOOL(L"svn");
+    REQUIRE_TOOL(L"svnadmin");
+    const std::wstring sSvn = *Win::FindProgram(L"svn");
+    const std::wstring sRepo = MakeSvnWorkingCopy();
+    for (const wchar_t* pszName : {L"one.php", L"two.php"})
+    {
+        WriteFile(Path(pszName), "<?php\n");
+        Run(EVcsKind::Svn, sSvn, L"add", L"add [path]", Path(pszName));
+    }
+    struct SCase
+    {
+        const wchar_t* pszTemplate;
+        const wchar_t* pszFile;
+        const char* pszLogged;
+    };
+    for (const SCase& c : {SCase{L"commit -m \"short form\" [path]", L"one.php", "short form"},
+                           SCase{L"commit --message \"long form, 'quoted'\" [path]", L"two.php", "long form, 'quoted'"}})
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszTemplate));
+        Run(EVcsKind::Svn, sSvn, L"commit", c.pszTemplate, Path(c.pszFile));
+        const std::string sLog = RunTool({L"svn", L"log", L"-l1", L"-v", L"--xml", L"file://" + sRepo}, m_folder.W());
+        EXPECT_NE(sLog.find(std::string("<msg>") + c.pszLogged + "</msg>"), std::string::npos) << sLog << AllOutput();
+        EXPECT_NE(sLog.find(std::string("/") + Win::ToUtf8(c.pszFile) + "</path>"), std::string::npos) << sLog;
+    }
+    EXPECT_EQ(RunTool({L"svn", L"status", L"-q"}, m_sWork), "");
 }
 
 // A program written by the test stands where TortoiseSVN would: it records its arguments.
@@ -397,7 +424,7 @@ TEST_F(VcsRun, PasswordPromptFailsWithoutHanging)
     REQUIRE_TOOL(L"git");
     REQUIRE_TOOL(L"python3");
     const std::wstring sGit = *Win::FindProgram(L"git");
-    Shell({L"git", L"init", L"-q", m_sWork}, m_folder.W());
+    RunTool({L"git", L"init", L"-q", m_sWork}, m_folder.W());
     Win::CProcess server;
     Win::SProcessOptions options;
     options.aArgs = {L"python3", L"-c",
@@ -417,9 +444,9 @@ TEST_F(VcsRun, PasswordPromptFailsWithoutHanging)
         server.ReadOutput(&sPort, nullptr, 100);
     ASSERT_NE(sPort.find('\n'), std::string::npos);
     sPort.resize(sPort.find('\n'));
-    Shell({L"git", L"remote", L"add", L"origin", L"http://127.0.0.1:" + Win::FromUtf8(sPort) + L"/repo.git"}, m_sWork);
+    RunTool({L"git", L"remote", L"add", L"origin", L"http://127.0.0.1:" + Win::FromUtf8(sPort) + L"/repo.git"}, m_sWork);
     // No helper of the user's may answer.
-    Shell({L"git", L"config", L"credential.helper", L""}, m_sWork);
+    RunTool({L"git", L"config", L"credential.helper", L""}, m_sWork);
     const auto start = std::chrono::steady_clock::now();
     Run(EVcsKind::Git, sGit, L"pull", L"pull -v \"origin\"", L"");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));

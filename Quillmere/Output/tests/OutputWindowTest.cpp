@@ -43,7 +43,7 @@ struct SOutputFixture : ::testing::Test
             pOut->Release();
         parent.DestroyWindow();
     }
-    // Pumps until the queue is empty (each queued line is one posted message).
+    // Pumps until the queue is empty (queued lines go with posted messages, a batch each).
     void DrainQueue()
     {
         for (int i = 0; i < 200 && pOut->GetQueuedCount() > 0; ++i)
@@ -302,6 +302,57 @@ TEST_F(SOutputFixture, QueuedLinesFromWorkerThreadsArriveInOrder)
     for (int i = 0; i < kLines; ++i)
         EXPECT_EQ(pOut->GetLine(i), std::wstring(i % 2 ? L"Response:\t" : L"Command:\t") + L"line " +
                                         std::to_wstring(i) + L"\r");
+}
+
+// A tool's output handed over in large pieces from one thread while another queues single lines:
+// every line arrives, each thread's in its order, and a piece stays whole (nothing of the other
+// thread inside it), however many messages the window takes for it.
+TEST_F(SOutputFixture, LinesQueuedInPiecesArriveWholeBesideSingleLines)
+{
+    constexpr int kPieces = 20, kPieceLines = 1000, kSingles = 300;
+    std::thread pieces(
+        [this]
+        {
+            for (int p = 0; p < kPieces; ++p)
+            {
+                std::vector<std::wstring> aLines;
+                for (int i = 0; i < kPieceLines; ++i)
+                    aLines.push_back(L"p" + std::to_wstring(p) + L"." + std::to_wstring(i));
+                pOut->AddLinesAsync(aLines, QM::SDK::IOutputWnd::kindPlain);
+            }
+        });
+    std::thread singles(
+        [this]
+        {
+            for (int i = 0; i < kSingles; ++i)
+                pOut->AddLineAsync(L"s" + std::to_wstring(i), QM::SDK::IOutputWnd::kindPlain);
+        });
+    pieces.join();
+    singles.join();
+    DrainQueue();
+    ASSERT_EQ(pOut->GetLineCount(), kPieces * kPieceLines + kSingles + 1);
+    int nNextSingle = 0, nNextPiece = 0, nInPiece = 0;
+    for (int n = 0; n + 1 < pOut->GetLineCount(); ++n)
+    {
+        std::wstring sLine = pOut->GetLine(n);
+        ASSERT_FALSE(sLine.empty());
+        sLine.pop_back(); // the paragraph mark
+        if (sLine[0] == L's')
+        {
+            ASSERT_EQ(nInPiece, 0) << "a single line inside a piece, at line " << n;
+            ASSERT_EQ(sLine, L"s" + std::to_wstring(nNextSingle++));
+            continue;
+        }
+        ASSERT_EQ(sLine, L"p" + std::to_wstring(nNextPiece) + L"." + std::to_wstring(nInPiece)) << n;
+        if (++nInPiece == kPieceLines)
+        {
+            nInPiece = 0;
+            ++nNextPiece;
+        }
+    }
+    EXPECT_EQ(nNextSingle, kSingles);
+    EXPECT_EQ(nNextPiece, kPieces);
+    EXPECT_EQ(pOut->GetQueuedCount(), 0u);
 }
 
 TEST_F(SOutputFixture, ClearDropsPendingStatusesButNotQueuedLines)

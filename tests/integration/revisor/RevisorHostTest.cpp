@@ -7,12 +7,16 @@
 #include "Interface/Revisor/IRevisor.h"
 #include "Interface/SDK/IOutputWnd.h"
 #include "Interface/SDK/IPropertyPage.h"
+#include "Kit/PropertyGrid.h"
+#include "Lib/testing/RunTool.h"
 #include "Quillmere/DocBars/OutputBar.h"
 #include "Revisor/Components/RevisorComponent.h"
 #include "Win/Gui/Menu.h"
 #include "Win/Process.h"
 
 #include <QApplication>
+
+#include <sstream>
 
 namespace
 {
@@ -47,17 +51,7 @@ QM::Revisor::CRevisorComponent& Vcs()
     return *static_cast<QM::Revisor::CRevisorComponent*>(pFace);
 }
 
-std::string Tool(const VS& aArgs, const std::wstring& sFolder)
-{
-    Win::SProcessOptions options;
-    options.aArgs = aArgs;
-    options.sWorkingFolder = sFolder;
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    const Win::SProcessResult result = Win::RunProcess(options, {}, 60000);
-    EXPECT_EQ(result.nExitCode, 0) << result.sOut << result.sErr;
-    return result.sOut;
-}
+using QM::Testing::RunTool;
 
 class VcsHost : public ProjectTree
 {
@@ -86,9 +80,9 @@ protected:
     }
     void OpenGitProject()
     {
-        Tool({L"git", L"init", L"-q", m_sFolder}, m_folder.W());
-        Tool({L"git", L"add", L"."}, m_sFolder);
-        Tool({L"git", L"commit", L"-q", L"-m", L"start"}, m_sFolder);
+        RunTool({L"git", L"init", L"-q", m_sFolder}, m_folder.W());
+        RunTool({L"git", L"add", L"."}, m_sFolder);
+        RunTool({L"git", L"commit", L"-q", L"-m", L"start"}, m_sFolder);
         Open();
     }
     void ClickItem(const std::wstring& sPath)
@@ -256,7 +250,11 @@ TEST_F(VcsHost, BackEndListShowsSvnAfterARestart)
     ASSERT_NE(pName, nullptr);
     pName->SetString(L"Mercurial");
     Host().Get().GetASManager()->SaveAll();
+    // The "Commands" page goes with the component that made it.
+    QM::SDK::IQMPropertyPage* pPage = Vcs().Manager().GetCommandsPage();
+    ASSERT_TRUE(QM::Base::IsAlive(pPage));
     Host().Stop();
+    EXPECT_FALSE(QM::Base::IsAlive(pPage));
     pName = Vcs().Manager().GetVcNameVariable();
     ASSERT_NE(pName, nullptr);
     EXPECT_EQ(pName->GetString(), L"SVN");
@@ -289,8 +287,8 @@ TEST_F(VcsHost, GitCommitFromTheMenuReachesTheHistory)
     ASSERT_NE(pCommit, nullptr);
     pCommit->Execute(0);
     WaitForRuns();
-    EXPECT_EQ(Tool({L"git", L"log", L"-1", L"--format=%B"}, m_sFolder), Win::ToUtf8(sMessage) + "\n\n");
-    EXPECT_EQ(Tool({L"git", L"show", L"--name-only", L"--format=", L"HEAD"}, m_sFolder), "index.php\n");
+    EXPECT_EQ(RunTool({L"git", L"log", L"-1", L"--format=%B"}, m_sFolder), Win::ToUtf8(sMessage) + "\n\n");
+    EXPECT_EQ(RunTool({L"git", L"show", L"--name-only", L"--format=", L"HEAD"}, m_sFolder), "index.php\n");
     EXPECT_FALSE(std::filesystem::exists(Win::ToUtf8(Path(L"pwned"))));
     // The command as the user reads it, then git's own lines.
     const VS aOutput = OutputFrom(L"\"" + *Win::FindProgram(L"git") + L"\" commit index.php -m");
@@ -320,7 +318,103 @@ TEST_F(VcsHost, GitCommitFromTheMenuReachesTheHistory)
     pCommit->Execute(0);
     WaitForRuns();
     EXPECT_EQ(sRefusal, L"Cannot commit with empty commit message");
-    EXPECT_EQ(Tool({L"git", L"log", L"-1", L"--format=%B"}, m_sFolder), Win::ToUtf8(sMessage) + "\n\n");
+    EXPECT_EQ(RunTool({L"git", L"log", L"-1", L"--format=%B"}, m_sFolder), Win::ToUtf8(sMessage) + "\n\n");
+}
+
+// The page through the preferences dialog as the user opens it: the git path row's "..." picks the
+// program in its file dialog, and that program is the one a run starts.
+TEST_F(VcsHost, SettingsPagePicksTheToolPathInItsFileDialog)
+{
+    QM::Revisor::CCommandsManager& manager = Vcs().Manager();
+    const std::wstring sTool = m_folder.W() + L"/tools/recording git";
+    const std::wstring sRecord = m_folder.W() + L"/args.txt";
+    std::filesystem::create_directories(Win::ToUtf8(m_folder.W() + L"/tools"));
+    std::ofstream(Win::ToUtf8(sTool)) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                      << Win::ToUtf8(sRecord) << "\"\n";
+    std::filesystem::permissions(Win::ToUtf8(sTool), std::filesystem::perms::owner_all);
+    manager.GetVcNameVariable()->SetString(L"GIT");
+    QM::SDK::IPreferenceVariable* pPath = Host().Get().GetASManager()->GetVariable(L"vc_git_path");
+    ASSERT_NE(pPath, nullptr);
+    pPath->SetString(L"");
+
+    std::wstring sShown;
+    VS aRows;
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            EXPECT_EQ(request.eKind, Win::EDialogKind::Dialog);
+            auto* pGrid = manager.GetPropertyList()
+                              ? dynamic_cast<Kit::CPropertyGrid*>(manager.GetPropertyList()->GetGrid())
+                              : nullptr;
+            if (!request.pDialog || !pGrid || pGrid->GetGroupCount() != 1)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            Kit::IPropertyRow* pPathRow = nullptr;
+            for (Kit::IPropertyRow* pRow : pGrid->GetRows(0))
+            {
+                aRows.push_back(pRow->GetName());
+                if (pRow->GetName() == L"git path")
+                    pPathRow = pRow;
+            }
+            if (!pPathRow || !pGrid->PressBrowse(pPathRow))
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            sShown = pGrid->GetShownText(pPathRow);
+            request.pDialog->ClickButton(Win::IDOK);
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    m_responder.PushPaths({sTool});
+    QM::SDK::ICommand* pSettings = StoredCommand(Host().Get(), L"CVCSSettingsCmd");
+    ASSERT_NE(pSettings, nullptr);
+    pSettings->Execute(0);
+    Pump();
+    ASSERT_EQ(m_responder.GetRequests().size(), 2u);
+    const Win::SDialogRequest& picker = m_responder.GetRequests()[1];
+    EXPECT_EQ(picker.eKind, Win::EDialogKind::FileOpen);
+    EXPECT_EQ(picker.sFilter, L"") << "any executable file, no extension";
+    EXPECT_EQ(aRows.size(), 6u) << "GIT's rows: its path and five templates";
+    EXPECT_EQ(sShown, sTool);
+    EXPECT_EQ(pPath->GetString(), sTool);
+
+    // The program picked is the one that runs.
+    Open();
+    manager.RunOperation(L"GIT", L"add");
+    WaitForRuns();
+    std::ifstream in(Win::ToUtf8(sRecord));
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_EQ(recorded.str(), "add\n-v\n");
+    pPath->SetString(L"");
+}
+
+// Mercurial refuses an empty message as git does: the dialog's OK with nothing typed runs nothing.
+TEST_F(VcsHost, RunOperationRefusesAnEmptyMercurialMessage)
+{
+    if (!Win::FindProgram(L"hg"))
+        GTEST_SKIP() << "Mercurial is not installed (tools/common.sh installs it)";
+    Open();
+    QM::SDK::ICommand* pCommit = StoredCommand(Host().Get(), L"Mercurialcommit");
+    ASSERT_NE(pCommit, nullptr);
+    std::wstring sCaption, sRefusal;
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            sCaption = request.sCaption;
+            if (request.pDialog)
+                request.pDialog->ClickButton(Win::IDOK);
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            sRefusal = request.sText;
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    const std::size_t nLinesBefore = OutputFrom(L"").size();
+    pCommit->Execute(0);
+    WaitForRuns();
+    EXPECT_EQ(sCaption, L"Commit message");
+    EXPECT_EQ(sRefusal, L"Cannot commit with empty commit message");
+    EXPECT_EQ(OutputFrom(L"").size(), nLinesBefore) << "nothing ran";
+    EXPECT_TRUE(Vcs().Manager().GetRunner().IsIdle());
 }
 
 TEST_F(VcsHost, RunOperationChecksBeforeItRuns)
