@@ -311,44 +311,63 @@ std::uint32_t ReadReference(std::string_view sRaw, std::size_t& nAt)
 
 bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
 {
-    sOut.reserve(sOut.size() + sRaw.size());
+    // No byte gives more than one character: room is made for all of them at once and the
+    // characters written through a pointer, and what is left of the room dropped at the end. A
+    // cache of the code model is millions of plain characters in values (paths, members' texts),
+    // and appending them one by one, each append looking at the room, was the most of its read.
+    const std::size_t nBefore = sOut.size();
+    sOut.resize(nBefore + sRaw.size());
+    wchar_t* const pStart = sOut.data();
+    wchar_t* pTo = pStart + nBefore;
+    bool bWellFormed = true;
     for (std::size_t nAt = 0; nAt < sRaw.size();)
     {
         const auto b = static_cast<unsigned char>(sRaw[nAt]);
         if (b >= 0x20 && b < 0x80 && b != '&' && b != '<')
         {
-            sOut += wchar_t(b);
+            *pTo++ = wchar_t(b);
             ++nAt;
         }
         else if (b == '&')
         {
             const std::uint32_t c = ReadReference(sRaw, nAt);
             if (c == 0)
-                return false;
-            sOut += wchar_t(c);
+            {
+                bWellFormed = false;
+                break;
+            }
+            *pTo++ = wchar_t(c);
         }
         else if (b == '\r')
         {
             // CR LF is one line break, and a line break in a value reads as one blank.
             nAt += nAt + 1 < sRaw.size() && sRaw[nAt + 1] == '\n' ? 2 : 1;
-            sOut += L' ';
+            *pTo++ = L' ';
         }
         else if (b == '\t' || b == '\n')
         {
-            sOut += L' ';
+            *pTo++ = L' ';
             ++nAt;
         }
         else if (b >= 0x80)
         {
             const std::uint32_t c = ReadUtf8(sRaw, nAt);
             if (c == 0 || !IsXmlCodePoint(c))
-                return false;
-            sOut += wchar_t(c);
+            {
+                bWellFormed = false;
+                break;
+            }
+            *pTo++ = wchar_t(c);
         }
         else
-            return false; // '<' or a control character
+        {
+            // '<' or a control character
+            bWellFormed = false;
+            break;
+        }
     }
-    return true;
+    sOut.resize(static_cast<std::size_t>(pTo - pStart));
+    return bWellFormed;
 }
 
 std::string_view SXmlElement::GetUtf8Attribute(std::wstring_view sName) const

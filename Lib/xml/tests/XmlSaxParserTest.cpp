@@ -294,5 +294,31 @@ TEST(XmlRawAttributeTest, ReadsAValueAsLibxml2ReadsItAndRefusesWhatItRefuses)
     }
 }
 
+// A value goes after what the text held, and one that is not well-formed leaves the text with
+// what came before its fault.
+TEST(XmlRawAttributeTest, AppendsAfterTheTextAndKeepsWhatCameBeforeAFault)
+{
+    const struct
+    {
+        const char* szValue;
+        bool bWellFormed;
+        const wchar_t* szText;
+    } aCases[] = {
+        {"a&amp;b\r\nc\xc3\xa9", true, L"pre:a&b c\u00e9"},
+        {"", true, L"pre:"},
+        {"ab<c", false, L"pre:ab"},
+        {"x&bad;y", false, L"pre:x"},
+        {"\xc3\xa9\xff", false, L"pre:\u00e9"},
+        {"tab\tctl\x01", false, L"pre:tab ctl"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szValue);
+        std::wstring sText = L"pre:";
+        EXPECT_EQ(AppendRawAttributeValue(c.szValue, sText), c.bWellFormed);
+        EXPECT_EQ(sText, c.szText);
+    }
+}
+
 } // namespace
 } // namespace QM::XML
