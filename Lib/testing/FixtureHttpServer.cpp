@@ -121,6 +121,17 @@ class Server(http.server.ThreadingHTTPServer):
         pass
 
 
+# A test program that dies (a crash, a kill) leaves no server behind: it ends with its parent.
+PARENT = os.getppid()
+
+
+def watch_parent():
+    while os.getppid() == PARENT:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=watch_parent, daemon=True).start()
 server = Server(('127.0.0.1', 0), Handler)
 if CERT:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
