@@ -12,14 +12,44 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
 {
 
-template <class T> class CCacheTree : public tree<T>
+// The lines a tree's subtrees still owe (see CCacheTree::DeferLineMoves). It comes before the
+// tree's nodes among the bases: a copy or an assignment from a tree has the source's positions
+// moved before its nodes are copied, and the copy owes nothing.
+template <class Node> class CDeferredLines
 {
+public:
+    CDeferredLines() = default;
+    CDeferredLines(const CDeferredLines& other) { other.SettleLines(); }
+    CDeferredLines& operator=(const CDeferredLines& other)
+    {
+        other.SettleLines();
+        // The nodes this tree held go or are written over by the copy.
+        m_owed.clear();
+        return *this;
+    }
+    virtual ~CDeferredLines() = default;
+    // Moves every node that still owes lines.
+    virtual void SettleLines() const = 0;
+
+protected:
+    // What the descendants of each node (not the node itself) owe: lines to add to every
+    // position and to their line index.
+    mutable std::unordered_map<Node*, int> m_owed;
+    bool m_bDefer = false;
+};
+
+template <class T> class CCacheTree : private CDeferredLines<tree_node_<T>>, public tree<T>
+{
+    using CDeferredLines<tree_node_<T>>::m_owed;
+    using CDeferredLines<tree_node_<T>>::m_bDefer;
+
 public:
     using iterator = typename tree<T>::iterator;
     using CTextPoint = QM::Base::CTextPoint;
@@ -41,6 +71,7 @@ public:
     // nodes match only at their own start find the candidates through the child index.
     virtual iterator FindOrAddChild(iterator parent, const T& value)
     {
+        SettleLines();
         CTextPoint pt;
         const bool bKeyed = StartKey(value, pt);
         if (!bKeyed || HasFewChildren(parent))
@@ -129,6 +160,7 @@ public:
             ShiftIndexed(from, nullptr, from.y, m_nShiftY == 0 ? from.y : INT_MAX);
             return;
         }
+        SettleLines();
         ShiftAll(from);
     }
     // Text from..to was (or is about to be) deleted.
@@ -145,6 +177,7 @@ public:
         // One walk, as every keystroke in a large file pays for it: a node the deletion takes
         // away goes with what it holds, the others move. Each node's answers depend on its own
         // positions only, so this is what erasing everything first and then moving gives.
+        SettleLines();
         m_index.Drop();
         for (iterator n = this->begin(); n;)
         {
@@ -164,6 +197,7 @@ public:
     // the node away (a copier sees that its source changed shape and begins again).
     bool MoveForEdit(iterator n, const CTextPoint& from, const CTextPoint& to, bool bInsert)
     {
+        SettleLines();
         m_nShiftX = bInsert ? to.x - from.x : from.x - to.x;
         m_nShiftY = bInsert ? to.y - from.y : from.y - to.y;
         if (!bInsert && IsInRange(n, from, to))
@@ -180,6 +214,7 @@ public:
     // changes below; any other change to its nodes drops it, and edits walk every node again.
     void IndexLines()
     {
+        SettleLines();
         for (iterator n = this->begin(); n; n = n->next_sibling)
             IndexSubtree(n);
         m_linesIndexed.nEdits = this->edit_count();
@@ -193,6 +228,7 @@ public:
     // which a walk over them serves as well).
     bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren) const
     {
+        SettleChildren(top);
         aChildren.clear();
         return LinesIndexed() && WideWhole() && m_wide.ChildrenNear(top, nLine, aChildren);
     }
@@ -209,6 +245,7 @@ public:
     template <class F>
     iterator FirstChildWhere(iterator parent, int nLine, const F& fnHolds, std::vector<iterator>& aNear) const
     {
+        SettleChildren(parent);
         if (ChildrenNear(parent, nLine, aNear))
         {
             std::erase_if(aNear, [&](iterator c) { return !fnHolds(c->data); });
@@ -255,6 +292,7 @@ public:
                 fn(n);
             if (!n->first_child)
                 continue;
+            SettleChildren(n);
             if (bWide && m_wide.MarkedInOrder(n, aChildren))
             {
                 for (auto it = aChildren.rbegin(); it != aChildren.rend(); ++it)
@@ -270,6 +308,7 @@ public:
     // tree::insert_subtree does, and keeps the line index.
     iterator InsertIndexed(iterator parent, iterator before, iterator from)
     {
+        SettleLines();
         const bool bIndexed = LinesIndexed();
         const bool bWide = bIndexed && WideWhole();
         const iterator n = this->insert_subtree(parent, before, from);
@@ -301,6 +340,7 @@ public:
     // lies within the lines it did.
     iterator EraseIndexed(iterator n)
     {
+        SettleLines();
         const bool bIndexed = LinesIndexed();
         const bool bWide = bIndexed && WideWhole();
         if (bWide)
@@ -313,11 +353,74 @@ public:
         return pNext;
     }
 
+    // An edit across lines in a large file would move every node after it, up to millions of
+    // them in the user-interface thread's keystroke. A tree that defers those moves (the
+    // keeper's stored trees) moves only the nodes the edit's walk meets: a subtree that lies
+    // wholly on later lines has its top node moved (positions and line index) and its
+    // descendants owe the lines, a sum over the edits, until something reads them. So an edit
+    // meets the children of the nodes on the way to its line, not what lies below them. Every
+    // reading of a node's children here settles what they owe first (SettleChildren), and what
+    // reads the nodes otherwise (walks over every node, copies, merges) settles the whole tree
+    // first (SettleLines). Only the line index's readers are served without that; nodes read in
+    // place from outside must be settled by whoever hands them out.
+    void DeferLineMoves() { m_bDefer = true; }
+    void SettleLines() const override
+    {
+        if (m_owed.empty())
+            return;
+        std::unordered_map<iterator, int> owed;
+        owed.swap(m_owed);
+        // Each subtree that owes lines once, from its highest owing node down: a descendant that
+        // owes lines itself passes those on besides (it owes them from an earlier edit, when its
+        // ancestors were moved already).
+        std::vector<std::pair<iterator, int>> aPending;
+        for (const auto& [top, nLines] : owed)
+        {
+            bool bWithin = false;
+            for (iterator p = top->parent; p && !bWithin; p = p->parent)
+                bWithin = owed.contains(p);
+            if (bWithin)
+                continue;
+            aPending.clear();
+            for (iterator c = top->first_child; c; c = c->next_sibling)
+                aPending.emplace_back(c, nLines);
+            while (!aPending.empty())
+            {
+                const auto [n, nOwed] = aPending.back();
+                aPending.pop_back();
+                MoveLines(n, nOwed);
+                int nBelow = nOwed;
+                if (const auto it = owed.find(n); it != owed.end())
+                    nBelow += it->second;
+                for (iterator c = n->first_child; c; c = c->next_sibling)
+                    aPending.emplace_back(c, nBelow);
+            }
+        }
+    }
+    // Moves what n's children owe (n's own positions are current whenever n can be reached
+    // without passing a node that owes lines); their descendants owe it now.
+    void SettleChildren(iterator n) const
+    {
+        if (m_owed.empty())
+            return;
+        const auto it = m_owed.find(n);
+        if (it == m_owed.end())
+            return;
+        const int nLines = it->second;
+        m_owed.erase(it);
+        for (iterator c = n->first_child; c; c = c->next_sibling)
+            Owe(c, nLines);
+    }
+    // Whether some node still owes lines.
+    bool OwesLines() const { return !m_owed.empty(); }
+
     // Trades nodes and settings with other, each side's line index going with its nodes: a tree
     // copied and indexed elsewhere goes in without a copy while a lock is held.
     void Exchange(CCacheTree& other)
     {
         this->swap_nodes(other);
+        // What the nodes owe goes with them.
+        m_owed.swap(other.m_owed);
         std::swap(m_linesIndexed.nEdits, other.m_linesIndexed.nEdits);
         m_wide.Swap(other.m_wide);
         std::swap(m_wideMark.nEdits, other.m_wideMark.nEdits);
@@ -361,6 +464,7 @@ protected:
 
     void ShiftAll(const CTextPoint& pos)
     {
+        SettleLines();
         m_index.Drop();
         for (iterator n = this->begin(); n; n = tree<T>::next(n))
             if (!IsAfterChange(n, pos))
@@ -371,6 +475,7 @@ protected:
     // tree: they stay.
     template <class F> void RemoveUnusedWhere(F bInRange)
     {
+        SettleLines();
         for (iterator n = this->begin(); n;)
         {
             if (n->parent && !n->data.m_bUsed && bInRange(n->data))
@@ -405,6 +510,53 @@ protected:
     }
 
 private:
+    // Moves n's own positions and line index down by nLines lines: what the edits' walks would
+    // have done to a node on a later line than each of their changes, whose positions only
+    // change lines. A node with no position at all stays.
+    void MoveLines(iterator n, int nLines) const
+    {
+        if (nLines == 0 || n->first_line > n->last_line)
+            return;
+        auto* pSelf = const_cast<CCacheTree*>(this);
+        const int nShiftX = m_nShiftX;
+        const int nShiftY = m_nShiftY;
+        pSelf->m_nShiftX = 0;
+        pSelf->m_nShiftY = nLines;
+        // A change on the line before the node's first: every position it has moves.
+        pSelf->ShiftNode(n, CTextPoint(0, n->first_line - 1));
+        pSelf->m_nShiftX = nShiftX;
+        pSelf->m_nShiftY = nShiftY;
+        n->first_line += nLines;
+        n->last_line = n->last_line + nLines;
+    }
+    // Moves n by nLines, its descendants owing them.
+    void Owe(iterator n, int nLines) const
+    {
+        MoveLines(n, nLines);
+        if (n->first_child && nLines != 0 && n->first_line <= n->last_line)
+            if ((m_owed[n] += nLines) == 0)
+                m_owed.erase(n);
+    }
+    // Before n goes with its subtree: nothing it holds owes lines any more.
+    void ForgetOwed(iterator n) const
+    {
+        if (m_owed.empty())
+            return;
+        for (iterator d = n;;)
+        {
+            m_owed.erase(d);
+            if (d->first_child)
+            {
+                d = d->first_child;
+                continue;
+            }
+            while (d != n && !d->next_sibling)
+                d = d->parent;
+            if (d == n)
+                return;
+            d = d->next_sibling;
+        }
+    }
     // A node's lines from its own positions and its children's (indexed already).
     void IndexNode(iterator n) const
     {
@@ -459,7 +611,12 @@ private:
         if (!bOneLine)
             m_wide.Clear();
         else if (!WideWhole())
+        {
+            // The spans are taken from the children's lines, which must be current.
+            for (iterator top = this->begin(); top; top = top->next_sibling)
+                SettleChildren(top);
             m_wide.BuildTops(this->begin());
+        }
         for (iterator top = this->begin(); top;)
         {
             const iterator next = top->next_sibling;
@@ -481,9 +638,11 @@ private:
     bool ShiftWide(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
                    int nFirst, int nLast)
     {
+        SettleChildren(top);
         if (aDeleted && IsInRange(top, aDeleted[0], aDeleted[1]))
         {
             ForgetWide(top, wideTop);
+            ForgetOwed(top);
             this->erase(top);
             return false;
         }
@@ -526,6 +685,15 @@ private:
                 n = LeaveWithin(n, top);
                 continue;
             }
+            // A subtree on later lines than an edit across lines only changes lines: its top
+            // node moves now, what it holds when read (see DeferLineMoves).
+            if (m_bDefer && m_nShiftY != 0 && n->first_line > pos.y)
+            {
+                Owe(n, m_nShiftY);
+                n = LeaveWithin(n, top);
+                continue;
+            }
+            SettleChildren(n);
             // A node below the top level with many children is met here first: its children's
             // spans are taken now, and this edit and the next find them by their lines.
             const bool bWideHere = nFirst == nLast && n->first_child && m_wide.Take(n);
@@ -546,12 +714,14 @@ private:
                 else if (n == top)
                 {
                     ForgetWide(top, wideTop);
+                    ForgetOwed(top);
                     this->erase(top);
                     return false;
                 }
                 else
                 {
                     ForgetWide(n, nullptr);
+                    ForgetOwed(n);
                     this->erase(n);
                 }
                 if (sibling)

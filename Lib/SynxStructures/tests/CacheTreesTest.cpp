@@ -823,9 +823,13 @@ int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt
 // ones must hold what the walks over every node leave, and look up what those walks find.
 // Answers how many lookups by line the indexed bracket trees served (pNested: see
 // ExpectSameLookups). For nHubShare and nHubs see SRandomTrees, for bWideMerges MergeInBoth: one
-// merge in two, then, copies a wide node of the tree itself.
+// merge in two, then, copies a wide node of the tree itself. With bDefer the indexed trees defer
+// the line moves of edits across lines, as the keeper's do: the lookups by line are asked of them
+// while their nodes still owe lines, and the whole trees are compared every third step, settled
+// (pOwed counts the steps after which they owed lines).
 int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines,
-                         int nHubShare = 0, int nHubs = 1, bool bWideMerges = false, int* pNested = nullptr)
+                         int nHubShare = 0, int nHubs = 1, bool bWideMerges = false, int* pNested = nullptr,
+                         bool bDefer = false, int* pOwed = nullptr)
 {
     int nServed = 0;
     std::mt19937 random(nSeed);
@@ -873,6 +877,12 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
         indexed.brackets.IndexLines();
         indexed.semantic.IndexLines();
         indexed.calls.IndexLines();
+        if (bDefer)
+        {
+            indexed.brackets.DeferLineMoves();
+            indexed.semantic.DeferLineMoves();
+            indexed.calls.DeferLineMoves();
+        }
         // Copies keep no index: their edits walk every node, as before there was one.
         SRandomTrees walked = indexed;
         if (walked.brackets.LinesIndexed() || walked.semantic.LinesIndexed() || walked.calls.LinesIndexed())
@@ -951,12 +961,8 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
                 ADD_FAILURE() << sWhat << ": the index was lost";
                 return nServed;
             }
-            ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets)");
-            ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
-            ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
-            ExpectWideIndexHolds(indexed.brackets, lines, kLines, sWhat + " (brackets)");
-            ExpectWideIndexHolds(indexed.semantic, lines, kLines, sWhat + " (declarations)");
-            ExpectWideIndexHolds(indexed.calls, lines, kLines, sWhat + " (calls)");
+            if (pOwed && (indexed.brackets.OwesLines() || indexed.semantic.OwesLines() || indexed.calls.OwesLines()))
+                ++*pOwed;
             nServed += ExpectSameLookups(indexed.brackets, walked.brackets, random, kLines, sWhat, pNested);
             // The declarations around a point: the walked copy, without an index, walks.
             std::vector<CSemanticTree::iterator> aNearDeclarations;
@@ -974,6 +980,19 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
                     for (std::size_t nLevel = 0; nLevel + 1 < aIndexed.size(); ++nLevel)
                         *pNested +=
                             int(indexed.semantic.ChildrenNear(aIndexed[nLevel], pt.y, aNearDeclarations));
+            }
+            // The whole trees, after the lookups: those read only the nodes on their way.
+            if (!bDefer || nStep % 3 == 2 || nStep + 1 == nSteps)
+            {
+                indexed.brackets.SettleLines();
+                indexed.semantic.SettleLines();
+                indexed.calls.SettleLines();
+                ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets)");
+                ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
+                ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
+                ExpectWideIndexHolds(indexed.brackets, lines, kLines, sWhat + " (brackets)");
+                ExpectWideIndexHolds(indexed.semantic, lines, kLines, sWhat + " (declarations)");
+                ExpectWideIndexHolds(indexed.calls, lines, kLines, sWhat + " (calls)");
             }
             if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure())
                 return nServed;
@@ -1014,6 +1033,37 @@ TEST(CacheTrees, NestedWideNodesComingAndGoingWithMergesFollowEditsAsTheWalkOver
     // Most of the lookups that found the root whole went on down through the nodes within by
     // their lines too.
     EXPECT_GT(nNested, 2 * nServed) << nServed;
+}
+
+// The keeper's trees defer the moves of an edit across lines (a line break in a large file): the
+// nodes on later lines owe them while the lookups by line, the edits and the merges go on, and
+// settled they hold what the walk over every node leaves. Plain, with a wide root, a wide node
+// below it, and wide nodes three deep coming and going.
+TEST(CacheTrees, TreesThatDeferLineMovesFollowEditsAndMergesAsTheWalkOverEveryNodeDoes)
+{
+    struct SCase
+    {
+        unsigned nSeed;
+        int nRounds, nSteps, nNodes, nRootShare, nLines, nHubShare, nHubs;
+        bool bWideMerges;
+    };
+    std::vector<std::pair<const SCase*, int>> aOwed;
+    static constexpr SCase kCases[] = {{20261231, 30, 40, 60, 0, 24, 0, 1, false},
+                                       {20261232, 30, 100, 240, 95, 40, 0, 1, false},
+                                       {20261233, 30, 100, 300, 40, 40, 55, 1, false},
+                                       {20261234, 20, 80, 900, 20, 200, 72, 3, true}};
+    for (const SCase& c : kCases)
+    {
+        int nOwed = 0;
+        FollowEditsAndMerges(c.nSeed, c.nRounds, c.nSteps, c.nNodes, c.nRootShare, c.nLines, c.nHubShare, c.nHubs,
+                             c.bWideMerges, nullptr, true, &nOwed);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "seed " << c.nSeed;
+        aOwed.emplace_back(&c, nOwed);
+    }
+    // Edits across lines are four in nine, and the trees are settled every third step: after
+    // many steps some subtree still owed lines when the lookups came.
+    for (const auto& [pCase, nOwed] : aOwed)
+        EXPECT_GT(nOwed, pCase->nRounds * pCase->nSteps / 10) << "seed " << pCase->nSeed;
 }
 
 // A re-parse of a large stretch takes away and adds a wide root's children by the dozen: after

@@ -155,6 +155,7 @@ CTextPoint FindResumePoint(const CSemanticTree& tree, const CTextPoint& q,
         CSemanticTree::iterator best = nullptr;
         int nBestLines = 0;
         int nBestColumns = 0;
+        tree.SettleChildren(aChain.back());
         for (auto c = aChain.back()->first_child; c; c = c->next_sibling)
         {
             const CTextPoint& e = c->data.m_ptEnd;
@@ -215,6 +216,11 @@ SLanguageStructures::SLanguageStructures()
 {
     m_SemanticTree.append_top(EmptyRoot());
     m_BracketTree.begin()->data.m_bUsed = 1;
+    // A line break in a large file moves the nodes after it when they are read, not in the
+    // keystroke: most are never read before a pass stores trees that replace them.
+    m_SemanticTree.DeferLineMoves();
+    m_BracketTree.DeferLineMoves();
+    m_FunctionsTree.DeferLineMoves();
 }
 
 CSynxStructuresKeeper::CSynxStructuresKeeper(CDefRegions* pRegions) : m_pRegions(pRegions) {}
@@ -233,6 +239,18 @@ CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::Find(const std::wstring& s
 {
     auto it = m_entries.find(sLanguage);
     return it == m_entries.end() ? nullptr : &it->second;
+}
+
+CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::FindSettled(const std::wstring& sLanguage)
+{
+    SEntry* pEntry = Find(sLanguage);
+    if (pEntry)
+    {
+        pEntry->s.m_SemanticTree.SettleLines();
+        pEntry->s.m_BracketTree.SettleLines();
+        pEntry->s.m_FunctionsTree.SettleLines();
+    }
+    return pEntry;
 }
 
 void CSynxStructuresKeeper::AddLanguage(const std::wstring& sLanguage)
@@ -289,11 +307,15 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
         CTextPoint from = *pFrom;
         CTextPoint to = *pTo;
         Replay(*pEntry, copy, nVersion, &from, &to);
+        saved.SettleLines();
         MergeInto(saved, copy, from, to);
     }
     else
     {
-        // The edits the result has not seen move the indexed copy as they move every stored tree.
+        // The edits the result has not seen move the indexed copy as they move every stored tree,
+        // deferring what they move on later lines as the stored tree would: this runs under the
+        // lock that every keystroke takes. What the nodes owe goes with them.
+        copy.DeferLineMoves();
         Replay(*pEntry, copy, nVersion, nullptr, nullptr);
         saved.Exchange(copy);
     }
@@ -444,6 +466,8 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
         std::vector<std::pair<iterator, iterator>> aAncestors;
         for (int nRestarts = 0;; ++nRestarts)
         {
+            // The copy reads the nodes in place: they owe no lines (nor after a pause, below).
+            source.SettleLines();
             target.clear();
             aPieces.clear();
             aAncestors.clear();
@@ -462,7 +486,11 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
                     if (!bSameShape)
                         break;
                     if (m_nVersion != nVersion)
+                    {
+                        // The nodes still to copy read as the edits in the pause left them.
+                        source.SettleLines();
                         aPieces.push_back({nullptr, m_nVersion});
+                    }
                 }
                 while (!aAncestors.empty() && aAncestors.back().first != n->parent)
                     aAncestors.pop_back();
@@ -529,8 +557,11 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetUnclosedBrackets(const std
     // Asked after every pass: the index steps over the closed blocks that make most of a file.
     CBracketTree& tree = pEntry->s.m_BracketTree;
     if (!tree.ForEachMarked(Take))
+    {
+        tree.SettleLines();
         for (auto n = tree.begin(); n; n = CBracketTree::next(n))
             Take(n);
+    }
     return aUnclosed;
 }
 
@@ -716,7 +747,7 @@ std::vector<SSemanticTreeNode> CSynxStructuresKeeper::GetChildNodes(const std::w
 {
     std::lock_guard lock(m_lock);
     std::vector<SSemanticTreeNode> aChildren;
-    SEntry* pEntry = Find(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage);
     if (!pEntry || !pEntry->s.m_SemanticTree.begin())
         return aChildren;
     CSemanticTree::iterator parent = nullptr;
@@ -739,7 +770,7 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetBracketPath(const std::wst
 {
     std::lock_guard lock(m_lock);
     std::vector<SBracketKeeper> aPath;
-    SEntry* pEntry = Find(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage);
     if (!pEntry || !pEntry->s.m_BracketTree.begin())
         return aPath;
     const auto Around = [&](const SBracketKeeper& pair)
@@ -764,7 +795,7 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
                                                        bool bByParens)
 {
     std::lock_guard lock(m_lock);
-    SEntry* pEntry = Find(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage);
     if (!pEntry || !pEntry->s.m_FunctionsTree.begin())
         return SFunctionCall();
     const auto Contains = [&](const SFunctionCall& c)
@@ -775,7 +806,7 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
 void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,
                                         const std::function<bool(const SSemanticTreeNode&)>& Qualifies)
 {
-    SEntry* pEntry = Find(L"CSS");
+    SEntry* pEntry = FindSettled(L"CSS");
     if (!pEntry || !pEntry->s.m_SemanticTree.begin())
     {
         target.prepend_top(EmptyRoot());
@@ -820,7 +851,7 @@ void CSynxStructuresKeeper::FindNodes(const std::wstring& sLanguage, std::vector
                                       const ISynRegion* pRegion, int nKind)
 {
     std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = Find(sLanguage))
+    if (SEntry* pEntry = FindSettled(sLanguage))
         for (auto n = pEntry->s.m_SemanticTree.begin(); n; n = CSemanticTree::next(n))
             if (n->data.m_pRegion == pRegion || n->data.m_Data == nKind)
                 list.push_back(n->data);
@@ -844,13 +875,13 @@ void CSynxStructuresKeeper::Unlock()
 
 const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeUnlocked(const std::wstring& sLanguage)
 {
-    SEntry* pEntry = Find(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage);
     return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
 }
 
 const CBracketTree* CSynxStructuresKeeper::GetBracketTreeUnlocked(const std::wstring& sLanguage)
 {
-    SEntry* pEntry = Find(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage);
     return pEntry ? &pEntry->s.m_BracketTree : nullptr;
 }
 
@@ -892,7 +923,7 @@ void CSynxStructuresKeeper::GetCssTreeByRegions(CSemanticTree& target, const ISy
                                                 const ISynRegion* pRegionB)
 {
     std::lock_guard lock(m_lock);
-    SEntry* pEntry = Find(L"CSS");
+    SEntry* pEntry = FindSettled(L"CSS");
     if (!pEntry)
     {
         target.prepend_top(EmptyRoot());

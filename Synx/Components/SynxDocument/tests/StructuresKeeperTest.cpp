@@ -534,6 +534,105 @@ TEST(StructuresKeeper, BracketLookupsByLineAnswerAsAWalkOverTheWholeTree)
     EXPECT_GT(nWideLookups, 12 * 80 / 2);
 }
 
+// Declarations over kLines lines, nested: most right under the root, the others in a random one,
+// each within its parent's lines where it has one.
+CSemanticTree RandomDeclarations(std::mt19937& random, int nNodes, int nLines)
+{
+    CSemanticTree tree;
+    std::vector<CSemanticTree::iterator> aNodes{tree.append_top(SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0))};
+    for (int i = 0; i < nNodes; ++i)
+    {
+        const auto parent = random() % 10 < 7 ? aNodes[0] : aNodes[random() % aNodes.size()];
+        const bool bRoot = parent == aNodes[0];
+        const int nFrom = bRoot ? 0 : parent->data.m_ptStart.y;
+        const int nTo = bRoot ? nLines - 1 : parent->data.m_ptEnd.y;
+        const int y1 = nFrom + int(random() % unsigned(nTo - nFrom + 1));
+        const int y2 = std::min(nTo, y1 + int(random() % 5));
+        const int x1 = int(random() % 10);
+        const int x2 = y2 == y1 ? x1 + 1 + int(random() % 4) : int(random() % 10);
+        const auto n = tree.AddChild(parent, SSemanticTreeNode(L"d" + std::to_wstring(i), nullptr, x1, y1, x2, y2));
+        aNodes.push_back(n);
+    }
+    return tree;
+}
+
+// A line break in a large file moves the stored nodes after it only when something reads them:
+// through seeded rounds of edits, mostly across lines, the caret's pair, the open pairs and the
+// declarations around the caret, asked before anything else reads the trees, are those of trees
+// that took every edit node by node, and so are the whole trees a copy gives now and then.
+TEST(StructuresKeeper, LookupsAfterEditsAcrossLinesAnswerAsTreesThatMovedEveryNode)
+{
+    constexpr int kLines = 80;
+    std::mt19937 random(20261231);
+    for (int nRound = 0; nRound < 10; ++nRound)
+    {
+        CSynxStructuresKeeper keeper;
+        keeper.AddLanguage(L"PHP");
+        CBracketTree brackets = RandomBrackets(random, 500, kLines, {0, 0}, {20, kLines});
+        CSemanticTree declarations = RandomDeclarations(random, 300, kLines);
+        keeper.SetBracketTree(L"PHP", brackets);
+        keeper.SetSemanticTree(L"PHP", declarations);
+        for (int nStep = 0; nStep < 60; ++nStep)
+        {
+            const std::string sWhat = "round " + std::to_string(nRound) + ", step " + std::to_string(nStep);
+            const CTextPoint at(int(random() % 12), int(random() % kLines));
+            const int nKind = int(random() % 10);
+            // Line breaks and joins, blocks of lines pasted and cut, now and then a letter.
+            const CTextPoint end = nKind < 2 ? CTextPoint(at.x + 1, at.y)
+                                             : CTextPoint(int(random() % 12), at.y + 1 + int(random() % (nKind < 7 ? 1 : 6)));
+            const bool bInsert = nKind % 2 == 0;
+            if (bInsert)
+            {
+                keeper.OnTextInserted(at, end);
+                brackets.OnTextInserted(at, end);
+                declarations.OnTextInserted(at, end);
+            }
+            else
+            {
+                keeper.OnTextDeleting(at, end);
+                brackets.OnTextDeleted(at, end);
+                declarations.OnTextDeleted(at, end);
+            }
+            for (int i = 0; i < 6; ++i)
+            {
+                const CTextPoint pt(int(random() % 14), int(random() % (kLines + 8)));
+                ASSERT_TRUE(keeper.GetBracketAt(L"PHP", pt) == ModelBracketAt(brackets, pt))
+                    << sWhat << ", caret " << pt.x << ":" << pt.y;
+                const std::vector<SSemanticTreeNode> aPath = keeper.GetSemanticPath(L"PHP", pt);
+                const std::vector<CSemanticTree::iterator> aModel = declarations.ContainmentChain(pt);
+                ASSERT_EQ(aPath.size(), aModel.size()) << sWhat << ", caret " << pt.x << ":" << pt.y;
+                for (std::size_t k = 0; k < aPath.size(); ++k)
+                    ASSERT_TRUE(aPath[k].m_sName == aModel[k]->data.m_sName &&
+                                aPath[k].m_ptStart == aModel[k]->data.m_ptStart &&
+                                aPath[k].m_ptEnd == aModel[k]->data.m_ptEnd)
+                        << sWhat << ", caret " << pt.x << ":" << pt.y << ", level " << k;
+            }
+            const std::vector<SBracketKeeper> aUnclosed = keeper.GetUnclosedBrackets(L"PHP");
+            const std::vector<SBracketKeeper> aModelUnclosed = ModelUnclosed(brackets);
+            ASSERT_TRUE(aUnclosed == aModelUnclosed) << sWhat;
+            if (nStep % 7 == 6)
+            {
+                CBracketTree copy;
+                keeper.GetBracketTree(L"PHP", copy);
+                std::vector<SBracketKeeper> aCopied, aModelled;
+                for (auto n = copy.begin(); n; n = CBracketTree::next(n))
+                    aCopied.push_back(n->data);
+                for (auto n = brackets.begin(); n; n = CBracketTree::next(n))
+                    aModelled.push_back(n->data);
+                ASSERT_TRUE(aCopied == aModelled) << sWhat;
+                std::vector<SSemanticTreeNode> aFound;
+                keeper.FindNodes(L"PHP", aFound, nullptr, -1);
+                std::size_t k = 0;
+                for (auto n = declarations.begin(); n; n = CSemanticTree::next(n), ++k)
+                    ASSERT_TRUE(k < aFound.size() && aFound[k].m_ptStart == n->data.m_ptStart &&
+                                aFound[k].m_ptEnd == n->data.m_ptEnd)
+                        << sWhat << ", declaration " << k;
+                ASSERT_EQ(k, aFound.size()) << sWhat;
+            }
+        }
+    }
+}
+
 TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
 {
     CSynxStructuresKeeper keeper;
