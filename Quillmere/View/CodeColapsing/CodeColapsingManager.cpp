@@ -995,6 +995,9 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     std::wstring sDeleted;
     if (m_pView && !bLong)
         sDeleted = m_pView->GetDocBuffer()->GetText(from, to, L"\n");
+    // Asked of the blocks where they stand before the deletion moves them.
+    const bool bRecompute = bLong || AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler)
+                                                { return handler.NeedsRecomputeOnDeleteAt(sDeleted, F, T, m_aBlocks); });
     for (CccBlock& b : m_aBlocks)
     {
         const CTextPoint start = StartOf(b);
@@ -1049,8 +1052,7 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
         *m_pCollection = SCollection();
         m_bBlocksStale = 1;
     }
-    if (bLong ||
-        AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnDelete(sDeleted); }))
+    if (bRecompute)
         m_bBlocksStale = 1;
     RebuildVisibility();
 }

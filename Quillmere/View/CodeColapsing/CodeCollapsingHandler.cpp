@@ -128,6 +128,12 @@ CCodeCollapsingHandler::ECollect CCodeCollapsingHandler::CollectSome(std::vector
     return ECollect::Done;
 }
 
+bool CCodeCollapsingHandler::NeedsRecomputeOnDeleteAt(const std::wstring& sText, const CTextPoint&, const CTextPoint&,
+                                                      const std::vector<CccBlock>&)
+{
+    return NeedsRecomputeOnDelete(sText);
+}
+
 // Bracket handlers ---------------------------------------------------------------------------
 
 bool CCCBracketMngr::ReadsLanguageOf(QM::SyntaxParser::ISynxDocument& synx)
@@ -336,6 +342,34 @@ bool CCCHTMLTagMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
 bool CCCHTMLTagMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
 {
     return HasAnyOf(sText, L"<>\n");
+}
+
+bool CCCHTMLTagMngr::NeedsRecomputeOnDeleteAt(const std::wstring& sText, const CTextPoint& from, const CTextPoint&,
+                                              const std::vector<CccBlock>& aBlocks)
+{
+    if (HasAnyOf(sText, L"<>"))
+        return true;
+    if (!HasAnyOf(sText, L"\n"))
+        return false;
+    const std::wstring_view suffix = L"\\>";
+    for (const CccBlock& b : aBlocks)
+    {
+        // A tag's block (the brace blocks' placeholders are "..."), starting at or before the
+        // deletion: where its placeholder's read ended, from the text it read. The read stopped at
+        // the first character it did not take, which the deletion may take away too.
+        const std::wstring& s = b.sPlaceholder;
+        if (s.size() < suffix.size() || std::wstring_view(s).substr(s.size() - suffix.size()) != suffix)
+            continue;
+        const CTextPoint start(b.nStartX, b.nStartY);
+        if (from < start)
+            continue;
+        CTextPoint end = start;
+        for (std::size_t i = 0; i + suffix.size() < s.size(); ++i)
+            end = s[i] == L'\n' ? CTextPoint(0, end.y + 1) : CTextPoint(end.x + 1, end.y);
+        if (!(end < from))
+            return true;
+    }
+    return false;
 }
 
 void CCCHTMLTagMngr::OnTextChanged(const std::wstring& sInserted, std::vector<CccBlock>& aBlocks)

@@ -4,6 +4,7 @@
 // tag handler folds the complete elements of the markup tree.
 
 #include "Interface/SDK/CccBlock.h"
+#include "Lib/buffer/TextPoint.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,11 @@ public:
     // Whether the edit can change the blocks, so they are collected again after the next parse.
     virtual bool NeedsRecomputeOnInsert(const std::wstring& sText) = 0;
     virtual bool NeedsRecomputeOnDelete(const std::wstring& sText) = 0;
+    // The same for the deletion of sText at from..to, asked before it, with the blocks as they
+    // stand then: a handler may tell by the places (see CCCHTMLTagMngr's). By the text alone unless
+    // a handler says more.
+    virtual bool NeedsRecomputeOnDeleteAt(const std::wstring& sText, const QM::Base::CTextPoint& from,
+                                          const QM::Base::CTextPoint& to, const std::vector<QM::SDK::CccBlock>& aBlocks);
     virtual std::wstring GetLanguage() = 0;
     virtual void OnTextChanged(const std::wstring& sInserted, std::vector<QM::SDK::CccBlock>& aBlocks);
 
@@ -136,6 +142,11 @@ public:
     void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) override;
     bool NeedsRecomputeOnInsert(const std::wstring& sText) override;
     bool NeedsRecomputeOnDelete(const std::wstring& sText) override;
+    // A line break taken away changes a tag block beyond its place only when it lies within what
+    // the block's placeholder read (the tag's start, a name after blanks): a line joined anywhere
+    // else in a large page leaves the blocks to be moved, not collected again.
+    bool NeedsRecomputeOnDeleteAt(const std::wstring& sText, const QM::Base::CTextPoint& from,
+                                  const QM::Base::CTextPoint& to, const std::vector<QM::SDK::CccBlock>& aBlocks) override;
     std::wstring GetLanguage() override { return L"XML"; }
     void OnTextChanged(const std::wstring& sInserted, std::vector<QM::SDK::CccBlock>& aBlocks) override;
 

@@ -519,6 +519,64 @@ TEST_F(FoldingTest, TheTagHandlerFoldsCompleteElementsUnderTheirTagStart)
     EXPECT_FALSE(php.NeedsRecomputeOnDelete(L"\n"));
 }
 
+// A line break taken away marks the blocks for collecting again only where it lies within what a
+// tag block's placeholder read: its tag start and the name after it, blanks between them
+// included, and the character that ended the name. Joined elsewhere (in a large file, most
+// lines), the blocks are moved and the placeholders stay as they read.
+TEST_F(FoldingTest, ALineJoinedOutsideATagsPlaceholderLeavesTheBlocksToBeMoved)
+{
+    // Line 0 "<div" (the name ends at the line break), line 3 "<" and the name " p" a line later;
+    // a brace pair on lines 7-9.
+    const std::string text = "<div\n"
+                             "class=\"a\">\n"
+                             "text\n"
+                             "<\n"
+                             " p>x\n"
+                             "</p></div>\n"
+                             "<?php\n"
+                             "if ($a) {\n"
+                             "  echo 1;\n"
+                             "}\n"
+                             "\n";
+    struct SCase
+    {
+        const char* szWhat;
+        CTextPoint from, to;
+        bool bStale;
+    };
+    const SCase aCases[] = {
+        {"the break that ends the div's name", {4, 0}, {0, 1}, true},
+        {"a break inside the div after its name", {10, 1}, {0, 2}, false},
+        {"the break between the p's \"<\" and its name", {1, 3}, {0, 4}, true},
+        {"a break inside the brace pair", {9, 7}, {0, 8}, false},
+        {"a break after every block", {1, 9}, {0, 10}, false},
+        {"two lines with a \"<\" among them", {3, 2}, {1, 3}, true},
+        {"the text of a line, no break", {0, 2}, {2, 2}, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        CSemanticTree tree;
+        tree.append_top(SSemanticTreeNode(L"div", nullptr, 0, 0, 10, 5, XML_CLOSED_ELEMENT));
+        tree.append_top(SSemanticTreeNode(L"p", nullptr, 0, 3, 4, 5, XML_CLOSED_ELEMENT));
+        m_pParser->m_markup[L"XML"] = tree;
+        ASSERT_NO_FATAL_FAILURE(OpenFolded(text, L"join.php"));
+        std::vector<std::wstring> aPlaceholders;
+        for (const CccBlock& b : m_pManager->GetBlocks())
+            aPlaceholders.push_back(b.sPlaceholder);
+        ASSERT_EQ(aPlaceholders, (std::vector<std::wstring>{L"<div\\>", L"<\n p\\>", L"..."}));
+        ASSERT_FALSE(m_pManager->AreBlocksStale());
+        QM::Editor::IDocBuffer* pBuffer = m_pDoc->GetController()->GetDocBuffer();
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        from.SetPos(c.from.x, c.from.y);
+        QM::Editor::CTextIterator to = pBuffer->Begin();
+        to.SetPos(c.to.x, c.to.y);
+        pBuffer->DeleteText(from, to);
+        EXPECT_EQ(m_pManager->AreBlocksStale(), c.bStale);
+        CloseAllDocuments();
+    }
+}
+
 TEST_F(FoldingTest, BlocksOfBracesAndOfTagsComeInTheOrderOfTheirStarts)
 {
     // Tags around and between PHP blocks: each handler gives its own blocks, and the view keeps
