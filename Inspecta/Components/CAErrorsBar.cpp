@@ -204,6 +204,8 @@ void CCAErrorsBar::OnErrorsAdded(const std::wstring& sFile, const std::vector<SC
     // One conversion for the batch: all its rows share the file.
     const std::string sKey = Win::WideToMultiByte(Win::CP_UTF16BE, sFile);
     SetRedraw(false);
+    // The rows there are in order: the batch is sorted by itself and merged in.
+    const int nFirstNew = GetItemCount();
     for (const SCAError& error : aErrors)
     {
         const int nItem = InsertItem(GetItemCount(), error.nKind == 1 ? m_sErrorText : m_sWarningText);
@@ -214,7 +216,7 @@ void CCAErrorsBar::OnErrorsAdded(const std::wstring& sFile, const std::vector<SC
         SetItemText(nItem, kFileColumn, sFile + L" - " + std::to_wstring(error.nStartLine + 1));
         SetItemText(nItem, kDescriptionColumn, CCAErrorsManager::GetErrorText(error));
     }
-    SortRows();
+    SortRows(nFirstNew);
     SetRedraw(true);
     if (m_sRememberedFile == sFile && m_nRememberedRow >= 0 && m_nRememberedRow < GetItemCount())
     {
@@ -238,11 +240,10 @@ void CCAErrorsBar::OnErrorsRemoved(const std::wstring& sFile)
     int nItem = 0;
     while (nItem < GetItemCount())
     {
-        // The line follows the last " -": a path may hold " - " itself.
-        std::wstring sText = GetItemText(nItem, kFileColumn);
-        if (const std::size_t nCut = sText.rfind(L" -"); nCut != std::wstring::npos)
-            sText.resize(nCut);
-        if (sText == sFile)
+        // The row's own copy of its path: its "File" text cut at the last " -" (a path may hold
+        // " - " itself), read without converting every row's text.
+        const SCAErrorRow* pRow = GetRow(nItem);
+        if (pRow && pRow->sFile == sFile)
         {
             FreeRow(nItem);
             DeleteItem(nItem);
@@ -252,11 +253,12 @@ void CCAErrorsBar::OnErrorsRemoved(const std::wstring& sFile)
     }
 }
 
-void CCAErrorsBar::SortRows()
+void CCAErrorsBar::SortRows(int nFirstNew)
 {
     const int nMode = m_nSortMode;
     SortItems([nMode](Win::UINT_PTR a, Win::UINT_PTR b)
-              { return RowOf(a) && RowOf(b) && Before(nMode, *RowOf(a), *RowOf(b)); });
+              { return RowOf(a) && RowOf(b) && Before(nMode, *RowOf(a), *RowOf(b)); },
+              nFirstNew);
 }
 
 void CCAErrorsBar::OnHeaderClick(int nColumn)

@@ -71,7 +71,8 @@ protected:
 
 private:
     void ReadColumnWidths();
-    void SortRows();
+    // All rows, or the rows from nFirstNew merged into the ordered ones before them.
+    void SortRows(int nFirstNew = 0);
     void FreeRow(int nItem);
     int FirstSelected() const;
 

@@ -359,7 +359,7 @@ bool CListCtrl::EnsureVisible(int nItem)
     return true;
 }
 
-void CListCtrl::SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess)
+void CListCtrl::SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess, int nFirstUnsorted)
 {
     if (!m_p->pTree || m_p->pTree->topLevelItemCount() < 2)
         return;
@@ -373,15 +373,48 @@ void CListCtrl::SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)
         Win::UINT_PTR nData;
         QTreeWidgetItem* pItem;
     };
-    QList<QTreeWidgetItem*> items = pTree->invisibleRootItem()->takeChildren();
-    std::vector<SRow> aRows;
-    aRows.reserve(std::size_t(items.size()));
-    for (QTreeWidgetItem* pItem : items)
-        aRows.push_back({Win::UINT_PTR(pItem->data(0, kDataRole).toULongLong()), pItem});
-    std::stable_sort(aRows.begin(), aRows.end(), [&](const SRow& a, const SRow& b) { return fnLess(a.nData, b.nData); });
-    for (qsizetype i = 0; i < items.size(); ++i)
-        items[i] = aRows[std::size_t(i)].pItem;
-    pTree->addTopLevelItems(items);
+    const auto less = [&](const SRow& a, const SRow& b) { return fnLess(a.nData, b.nData); };
+    auto dataOf = [](QTreeWidgetItem* pItem) { return Win::UINT_PTR(pItem->data(0, kDataRole).toULongLong()); };
+    const int nCount = pTree->topLevelItemCount();
+    if (nFirstUnsorted > 0 && nFirstUnsorted < nCount)
+    {
+        // Only the new rows move: each goes after the ordered rows that are not after it.
+        std::vector<SRow> aNew;
+        for (int i = nCount - 1; i >= nFirstUnsorted; --i)
+        {
+            QTreeWidgetItem* pItem = pTree->takeTopLevelItem(i);
+            aNew.push_back({dataOf(pItem), pItem});
+        }
+        std::reverse(aNew.begin(), aNew.end());
+        std::stable_sort(aNew.begin(), aNew.end(), less);
+        int nLow = 0;
+        for (const SRow& row : aNew)
+        {
+            int nHigh = pTree->topLevelItemCount();
+            while (nLow < nHigh)
+            {
+                const int nMid = nLow + (nHigh - nLow) / 2;
+                if (fnLess(row.nData, dataOf(pTree->topLevelItem(nMid))))
+                    nHigh = nMid;
+                else
+                    nLow = nMid + 1;
+            }
+            pTree->insertTopLevelItem(nLow, row.pItem);
+            ++nLow;
+        }
+    }
+    else if (nFirstUnsorted < nCount)
+    {
+        QList<QTreeWidgetItem*> items = pTree->invisibleRootItem()->takeChildren();
+        std::vector<SRow> aRows;
+        aRows.reserve(std::size_t(items.size()));
+        for (QTreeWidgetItem* pItem : items)
+            aRows.push_back({dataOf(pItem), pItem});
+        std::stable_sort(aRows.begin(), aRows.end(), less);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i] = aRows[std::size_t(i)].pItem;
+        pTree->addTopLevelItems(items);
+    }
     if (pCurrent)
         pTree->setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
     for (QTreeWidgetItem* pItem : selected)

@@ -64,9 +64,10 @@ public:
     // Scrolls the row into view.
     bool EnsureVisible(int nItem);
     // Orders the rows by their item data, keeping rows that compare equal in the order they
-    // had (LVM_SORTITEMS with a stable sort); selected rows stay selected. The rows are taken
-    // out and put back once, with no text read or written.
-    void SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess);
+    // had (LVM_SORTITEMS with a stable sort); selected rows stay selected. No text is read or
+    // written. Rows before nFirstUnsorted are in order already: only the others are taken out,
+    // sorted and put back each at its place, after the rows equal to it.
+    void SortItems(const std::function<bool(Win::UINT_PTR, Win::UINT_PTR)>& fnLess, int nFirstUnsorted = 0);
 
     // The header's sort marker: on one column, pointing up (ascending) or down.
     void SetSortColumn(int nColumn, bool bAscending, bool bAdd = false);
