@@ -1,0 +1,63 @@
+#pragma once
+// The base of the index help providers: reads a help index (XML elements
+// root, class, interface, topic and link) into a topic table and answers the
+// lookups; a derived provider adds its title, language test, index file,
+// settings and address rule. The framework plug-ins' index providers read the
+// same format, which is why it lives here and not in the help library.
+
+#include "Interface/DynHelp/IHelpLensHandler.h"
+#include "Lib/xml/XmlSaxParser.h"
+
+#include <map>
+#include <string>
+
+namespace QM::DynHelp
+{
+
+class CSimpleHelpLens : public IHelpLensHandler, public QM::XML::IXmlElementHandler
+{
+public:
+    explicit CSimpleHelpLens(QM::SDK::IApplication* pApp) : m_pApp(pApp) {}
+    CSimpleHelpLens(const CSimpleHelpLens&) = delete;
+    CSimpleHelpLens& operator=(const CSimpleHelpLens&) = delete;
+
+    void FindTopics(const std::wstring& sWord, std::vector<SHelpPage>& pages,
+                    const std::wstring& sContext) override;
+    std::wstring GetTopicUrl(std::wstring sWord, std::wstring sCaption) override;
+    // Registers the settings, then reads the index. A missing or malformed
+    // index throws the reader's QM::XML::CXmlError to the caller, which shows
+    // it on the user-interface thread; the topics read before the fault stay.
+    void Init(QM::SDK::IApplication* pApp) override;
+    const THelpTopics* GetIndex() override { return &m_topics; }
+
+    // The topic's address under the provider's current help source.
+    virtual std::wstring MakeTopicUrl(const std::wstring& sWord, const SHelpTopic& topic) = 0;
+    // Full path of the index file.
+    virtual std::wstring GetIndexFile() = 0;
+    // Null for a provider without help-source settings.
+    virtual IHelpLensSettings* GetSettings() = 0;
+
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
+    void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    // Owned by the derived provider, never released through this face.
+    void Release() override {}
+
+protected:
+    // Parses the index file into the tables (CXmlError as Init).
+    void LoadIndex();
+    // A help source's display name to its link name in the index.
+    const std::map<std::wstring, std::wstring>& GetSources() const { return m_sources; }
+    QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+
+private:
+    void AddTopic(const std::wstring& sName, std::wstring sDisplay, const std::wstring& sLocation);
+
+    std::wstring m_sCurrentClass;
+    QM::SDK::IApplication* m_pApp;
+    THelpTopics m_topics;
+    std::map<std::wstring, std::wstring> m_sources;
+    THelpTopics::iterator m_current = m_topics.end();
+    bool m_bHasCurrent = false;
+};
+
+} // namespace QM::DynHelp
