@@ -12,6 +12,7 @@
 #include "QMStepper/tests/EngineHarness.h"
 #include "Stepper/StepperComponent.h"
 #include "Stepper/Components/BPView/BPView.h"
+#include "Stepper/Components/VarReceivier/VarReceivier.h"
 #include "Stepper/Components/VarsParser/tests/ReportBuilder.h"
 #include "tests/integration/debugger/LoopbackWeb.h"
 #include "tests/integration/debugger/VariableRows.h"
@@ -107,6 +108,14 @@ std::string SessionKey()
 {
     const auto key = DC::ParseKey(Win::ToUtf8(Component().Settings().GetEngineKey()));
     return key ? *key : std::string();
+}
+
+// The session binds its port on its own thread: php, which tries its connection once, starts only
+// after that, or on a busy machine it runs the script without the debugger.
+bool SessionListens()
+{
+    const int nPort = std::stoi(Win::ToUtf8(Component().Settings().GetPort()));
+    return PumpUntil([&] { return QM::Stepper::CVarReceivier::IsPortBusy(nPort); }, 10000);
 }
 
 // A peer on the engine's own channel code: it connects to the session's port, proves the key and
@@ -462,6 +471,7 @@ protected:
         ASSERT_NE(m_pMargin, nullptr);
         Component().Breakpoints().Toggle(sScript, 3);
         Component().Session().Start(L"continue");
+        ASSERT_TRUE(SessionListens());
         m_pPhp = std::make_unique<ET::CPhpProcess>(m_folder, std::vector<std::string>{m_sScript});
         ASSERT_TRUE(PumpUntil([] { return Component().StackCtrl().GetItemCount() == 1; }, 30000)) << "no stop";
         Pump(20);
@@ -651,6 +661,7 @@ TEST(DebugNames, TheStopNamesTheScriptsOwnBytesAndTheIdeOpensIt)
         ASSERT_EQ(Win::ToUtf8(sPath), sScript);
         Component().Breakpoints().Toggle(sPath, 2);
         Component().Session().Start(L"continue");
+        ASSERT_TRUE(SessionListens());
         ET::CPhpProcess php(folder, {sScript});
         const bool bStopped = PumpUntil([] { return Component().StackCtrl().GetItemCount() == 1; }, 30000);
         Pump(20);
