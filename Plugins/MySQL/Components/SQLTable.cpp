@@ -944,8 +944,9 @@ void CSQLTable::ReportChanged(std::wstring& sError)
     Load(&sIgnored);
 }
 
-bool CSQLTable::UpdateField(int nRow, int nColumn, const Win::VARIANT& value, std::wstring& sError)
+bool CSQLTable::UpdateField(int nRow, int nColumn, const Win::VARIANT& typed, std::wstring& sError)
 {
+    const Win::VARIANT value = GetColumn(nColumn) ? StoredValue(nColumn, typed) : typed;
     const SColumn* pColumn = GetColumn(nColumn);
     std::wstring sWhere;
     std::vector<SBound> aParams;
@@ -1018,7 +1019,22 @@ int CSQLTable::ItemField(QM::SDK::IDBItem& item, int nField, Win::VARIANT& value
 {
     std::wstring sName;
     Win::DWORD dwData = 0;
-    return item.GetField(nField, sName, value, dwData) ? ColumnIndex(sName) : -1;
+    if (!item.GetField(nField, sName, value, dwData))
+        return -1;
+    const int nColumn = ColumnIndex(sName);
+    if (nColumn >= 0)
+        value = StoredValue(nColumn, value);
+    return nColumn;
+}
+
+Win::VARIANT CSQLTable::StoredValue(int nColumn, const Win::VARIANT& value) const
+{
+    // A cleared cell of a column that holds no text is NULL (its editor hands back an empty
+    // text).
+    const int nKind = m_aColumns[static_cast<std::size_t>(nColumn)].nKind;
+    if (value.vt == Win::VT_BSTR && value.bstrVal.empty() && nKind != 1 && nKind != 7 && nKind != 0)
+        return Win::VARIANT();
+    return value;
 }
 
 bool CSQLTable::InsertRecord(QM::SDK::IDBItem* pItem, std::wstring& sError)
@@ -1040,8 +1056,7 @@ bool CSQLTable::InsertRecord(QM::SDK::IDBItem* pItem, std::wstring& sError)
             continue;
         const SColumn& column = m_aColumns[static_cast<std::size_t>(nColumn)];
         const CDBFieldInfo& info = m_aFieldInfos[column.dwInfo];
-        const bool bEmpty = value.IsEmpty() || (value.vt == Win::VT_BSTR && value.bstrVal.empty() && column.nKind != 1 &&
-                                                 column.nKind != 7);
+        const bool bEmpty = value.IsEmpty();
         // An empty auto-increment value is the server's to give; an empty NOT NULL value takes
         // the column's default (or the server's error when there is none).
         if (bEmpty && (info.m_bAutoIncrement || !column.bNullable))

@@ -157,6 +157,7 @@ private:
     int ColumnIndex(const std::wstring& sName) const;
     // The item's field by its column: the column's index, -1 when the table lacks it.
     int ItemField(QM::SDK::IDBItem& item, int nField, Win::VARIANT& value) const;
+    Win::VARIANT StoredValue(int nColumn, const Win::VARIANT& value) const;
     // Reads the row again after a change (by the values now known to identify it).
     bool ReloadRow(int nRow, const std::vector<std::wstring>& aColumns, const std::vector<SBound>& aValues);
     void ReportChanged(std::wstring& sError);
