@@ -56,6 +56,11 @@ public:
     virtual std::wstring EncodeText(const std::wstring& sText) = 0;
     // (name, code) in the order of the data file.
     virtual std::vector<std::pair<std::wstring, int>> GetCharList() = 0;
+    // The text with every character reference replaced by its character: a name of the entity
+    // table ("&amp;", letter case as the table has it) and a decimal or hexadecimal code
+    // ("&#8217;", "&#x2019;"). A reference the table does not know, or a code that is no
+    // character, stays as written.
+    virtual std::wstring ReplaceEntities(const std::wstring& sText) = 0;
 
 protected:
     virtual ~IObjectInterpreter() = default;

@@ -229,7 +229,7 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
 {
     const Handle h = HandleArg(args, 0);
     // A handle of 0 names nothing, except the document as a parent.
-    if (!h && sCommand != L"append" && sCommand != L"insert")
+    if (!h && sCommand != L"append" && sCommand != L"insert" && sCommand != L"adopt")
         return;
     if (sCommand == L"create" || sCommand == L"textNode")
     {
@@ -278,7 +278,7 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
             it->second.bAllAttributes = false;
         }
     }
-    else if (sCommand == L"append" || sCommand == L"insert")
+    else if (sCommand == L"append" || sCommand == L"insert" || sCommand == L"adopt")
     {
         if (const Handle hChild = HandleArg(args, 1))
         {

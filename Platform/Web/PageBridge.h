@@ -23,13 +23,16 @@
 // page whose origin is a file's may read the rules of the style sheets it links from files.
 //
 // The commands are the agent's generic DOM commands (see the engine module): create, textNode,
-// attr, unattr, append, insert, remove, text, html, style, setstyle, setprop, sheet, rule, scroll,
-// write, listen (of the document, or of the window), placeSheet, noWheelZoom (of a document);
+// attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), insert,
+// remove, text, html, style, setstyle, setprop, sheet, rule, scroll, write, listen (of the
+// document, or of the window), placeSheet, noWheelZoom (of a document);
 // and the reads echo, root, get, rel (the handle of a node-valued property), getattr, attrs,
 // inline, computed, byTag, byId (in the document, or in a frame's document), byName, frameDoc
 // (the document of a frame of the page, by the frame's name), listenOn (a listener on one node:
 // its events are reported with the node as their target), children, nodes, parent, sourceIndex,
-// bySourceIndex, rect, sheets, rules, settle, tree. A handle of 0 names nothing, and as a parent
+// bySourceIndex, rect, sheets, rules, settle, tree, skeleton (the root, head and body), built (the
+// document-order indices of a list of elements, the children adopt passed on, the sheets still
+// loading) and reapply (recorded rule edits, by sheet address and selector). A handle of 0 names nothing, and as a parent
 // (or a document) names the page's document. User-interface thread only.
 
 #include <cstdint>

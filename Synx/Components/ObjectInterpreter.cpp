@@ -331,4 +331,52 @@ std::wstring CObjectInterpreter::EncodeText(const std::wstring& sText)
     return s;
 }
 
+std::wstring CObjectInterpreter::ReplaceEntities(const std::wstring& sText)
+{
+    std::size_t nAmp = sText.find(L'&');
+    if (nAmp == std::wstring::npos)
+        return sText;
+    LoadTables();
+    // The longest name of the table is far below this; a ";" further on ends no reference.
+    constexpr std::size_t kLongestReference = 40;
+    std::wstring s;
+    s.reserve(sText.size());
+    std::size_t nFrom = 0;
+    for (; nAmp != std::wstring::npos; nAmp = sText.find(L'&', nFrom))
+    {
+        s.append(sText, nFrom, nAmp - nFrom);
+        nFrom = nAmp + 1;
+        const std::size_t nSemi = sText.find(L';', nFrom);
+        if (nSemi == std::wstring::npos || nSemi - nFrom > kLongestReference || nSemi == nFrom)
+        {
+            s += L'&';
+            continue;
+        }
+        const std::wstring sName = sText.substr(nFrom, nSemi - nFrom);
+        long nCode = -1;
+        if (sName[0] == L'#')
+        {
+            const bool bHex = sName.size() > 1 && (sName[1] == L'x' || sName[1] == L'X');
+            const std::wstring sDigits = sName.substr(bHex ? 2 : 1);
+            const wchar_t* pszDigits = bHex ? L"0123456789abcdefABCDEF" : L"0123456789";
+            if (!sDigits.empty() && sDigits.size() <= 8 && sDigits.find_first_not_of(pszDigits) == std::wstring::npos)
+                nCode = std::wcstol(sDigits.c_str(), nullptr, bHex ? 16 : 10);
+            // No character: NUL, a surrogate half, past Unicode's last plane.
+            if (nCode == 0 || (nCode >= 0xD800 && nCode <= 0xDFFF) || nCode > 0x10FFFF)
+                nCode = -1;
+        }
+        else if (const auto it = m_mapEntities.find(sName); it != m_mapEntities.end())
+            nCode = it->second.nCode;
+        if (nCode < 0)
+        {
+            s += L'&';
+            continue;
+        }
+        s += static_cast<wchar_t>(nCode);
+        nFrom = nSemi + 1;
+    }
+    s.append(sText, nFrom, std::wstring::npos);
+    return s;
+}
+
 } // namespace QM::SyntaxParser

@@ -34,6 +34,7 @@ public:
     std::wstring GetEntityText(int nCode) override;
     std::wstring EncodeText(const std::wstring& sText) override;
     std::vector<std::pair<std::wstring, int>> GetCharList() override;
+    std::wstring ReplaceEntities(const std::wstring& sText) override;
 
     // The same on one line of text, x the column; the found range's columns come back.
     bool InterpretColor(const std::wstring& sLine, int x, int& nStart, int& nEnd);

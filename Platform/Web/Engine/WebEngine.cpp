@@ -82,7 +82,7 @@ const char* const kDomScript = R"JS(
 (function () {
   if (window.__qmDom) return;
   var byHandle = new Map(), ids = new WeakMap(), nextOwn = -1, send = null, listening = {};
-  var listenedNodes = {}, wheelHeld = new WeakSet();
+  var listenedNodes = {}, wheelHeld = new WeakSet(), refused = [];
   function node(h) { return h ? (byHandle.get(h) || null) : null; }
   function bind(h, n) { ids.set(n, h); byHandle.set(h, n); return h; }
   function handle(n) {
@@ -154,6 +154,16 @@ const char* const kDomScript = R"JS(
     attr: function (h, name, value) { var e = node(h); if (e) e.setAttribute(name, value); },
     unattr: function (h, name) { var e = node(h); if (e) e.removeAttribute(name); },
     append: function (p, c) { var a = target(p), b = node(c); if (a && b) a.appendChild(b); },
+    // An append that a refusing parent passes on to its own parent; the child is told in the
+    // answer of the next "built".
+    adopt: function (p, c) {
+      var a = target(p), b = node(c);
+      if (!a || !b) return;
+      try { a.appendChild(b); } catch (e) {
+        refused.push(c);
+        if (a.parentNode) try { a.parentNode.appendChild(b); } catch (e2) {}
+      }
+    },
     insert: function (p, c, before) { var a = target(p), b = node(c); if (a && b) a.insertBefore(b, node(before)); },
     remove: function (h) { var e = node(h); if (e && e.parentNode) e.parentNode.removeChild(e); },
     text: function (h, t) { var e = node(h); if (e) e.textContent = t; },
@@ -276,6 +286,39 @@ const char* const kDomScript = R"JS(
       return out;
     },
     parent: function (h) { var e = node(h); return e ? handle(e.parentNode) : 0; },
+    // The written document's root, head and body.
+    skeleton: function () { return [handle(document.documentElement), handle(document.head), handle(document.body)]; },
+    // After a page build: the document-order index of each element named (a JSON list of
+    // handles; -1 for one that is not in the document), the children refused since the last
+    // answer, and the linked sheets still loading. One pass over the document, however many.
+    built: function (named) {
+      var hs = JSON.parse(named), list = all(), at = new Map(), index = [];
+      for (var i = 0; i < list.length; ++i) at.set(list[i], i);
+      for (var k = 0; k < hs.length; ++k) { var e = node(hs[k]), n = e ? at.get(e) : undefined; index.push(n === undefined ? -1 : n); }
+      var out = { index: index, refused: refused, pending: pendingLinks() };
+      refused = [];
+      return out;
+    },
+    // Recorded rule edits, a JSON list of [href, selector, style text]: the first sheet of that address
+    // (a sheet without one has ""), its first rule of that selector (a rule without one reads
+    // "*") gets the text (a list in braces loses them). Whether each was applied.
+    reapply: function (json) {
+      var records = JSON.parse(json), sheets = document.styleSheets, done = [];
+      for (var i = 0; i < records.length; ++i) {
+        var r = records[i], sheet = null, rule = null;
+        for (var s = 0; s < sheets.length && !sheet; ++s) if ((sheets[s].href || '') === r[0]) sheet = sheets[s];
+        var rules = null;
+        try { rules = sheet ? sheet.cssRules : null; } catch (e) {}
+        for (var k = 0; rules && k < rules.length && !rule; ++k) if ((rules[k].selectorText || '*') === r[1]) rule = rules[k];
+        if (rule && rule.style) {
+          var t = r[2];
+          if (t.length > 2 && t.charAt(0) === '{') t = t.substring(1, t.length - 1);
+          rule.style.cssText = t;
+        }
+        done.push(!!(rule && rule.style));
+      }
+      return done;
+    },
     sourceIndex: function (h) { var e = node(h); return e ? Array.prototype.indexOf.call(all(), e) : -1; },
     bySourceIndex: function (i) { return handle(all()[i]); },
     rect: function (h) {

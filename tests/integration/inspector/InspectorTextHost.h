@@ -55,6 +55,22 @@ inline HostTree* ParsedTree(QM::SDK::IDocument* pDocument, const std::wstring& s
     return bParsed ? pTree : nullptr;
 }
 
+// The same, parsed at once without waiting for the document's colours: for a text just edited
+// (its colours came with the edit) or one without anything to colour. Null for no tree at all.
+inline HostTree* ParseNow(QM::SDK::IDocument* pDocument, const std::wstring& sLanguage, bool bXml = false)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = SynxDocOf(pDocument);
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pParser =
+        pParsed ? pParsed->GetSemanticParser(sLanguage) : nullptr;
+    if (!pParser)
+        return nullptr;
+    if (bXml)
+        pParser->SetXmlMode(true);
+    pParsed->Parse(true);
+    HostTree* pTree = pParser->GetSemanticTree();
+    return pTree && !pTree->empty() ? pTree : nullptr;
+}
+
 inline std::string Narrow(const std::wstring& s)
 {
     return std::string(s.begin(), s.end());

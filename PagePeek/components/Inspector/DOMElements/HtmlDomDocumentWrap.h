@@ -169,6 +169,8 @@ public:
     // Subscribes the handler as the only one of the event for this document; true when the
     // document's listener had to be installed (a new storage was made).
     bool AttachEvent(const std::wstring& sName, CHtmlHandlerBase* pHandler);
+    // The page's document in the bridge's current generation (renewed by Write).
+    const CPageLink& GetLink() const { return m_document; }
 
 private:
     std::wstring Attach(const std::wstring& sName, const wchar_t* pszDomType, CHtmlHandlerBase* pHandler);

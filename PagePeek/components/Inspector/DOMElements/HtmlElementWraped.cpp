@@ -313,6 +313,9 @@ CHtmlDomNodeWrap* CHtmlElementIE::GetDOMNode()
 
 int CHtmlElementIE::GetSourceIndex()
 {
+    // The wrapper of an older document names nothing: it reads as one.
+    if (m_nSourceIndex >= 0 && m_element.Live())
+        return m_nSourceIndex;
     return int(m_element.Read(kSource, __LINE__, L"sourceIndex", {m_element.GetHandle()}).AsInt());
 }
 

@@ -232,6 +232,9 @@ public:
 
     int GetSkipCount() const { return m_nSkip; }
     const CPageLink& GetLink() const { return m_element; }
+    // The element's document-order index as its maker learnt it for the current document:
+    // GetSourceIndex answers it without asking the page.
+    void KeepSourceIndex(int nIndex) { m_nSourceIndex = nIndex; }
 
 private:
     Element Wrap(CPageLink::Handle h) const;
@@ -246,6 +249,7 @@ private:
     CPageLink m_element;
     std::wstring m_sTag;
     int m_nSkip = 0;
+    int m_nSourceIndex = -1;
 };
 
 class CHtmlStyleElementWraped

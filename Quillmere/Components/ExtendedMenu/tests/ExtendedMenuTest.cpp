@@ -93,6 +93,7 @@ public:
     std::wstring GetEntityText(int) override { return {}; }
     std::wstring EncodeText(const std::wstring& sText) override { return sText; }
     std::vector<std::pair<std::wstring, int>> GetCharList() override { return {}; }
+    std::wstring ReplaceEntities(const std::wstring& sText) override { return sText; }
 
     std::optional<SObjectRange> m_found;
     int m_nKind = 1; // a colour

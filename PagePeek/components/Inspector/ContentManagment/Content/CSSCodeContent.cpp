@@ -1,5 +1,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+
 namespace QM::PagePeek
 {
 
@@ -32,6 +34,38 @@ void CStaticCSSCodeContent::SetCodeTree(SemanticTree* pCodeTree)
     for (SemanticTree::iterator n = m_ownTree.begin(); n; n = SemanticTree::next(n))
         if (n->data.m_Data == QM::SyntaxParser::CSS_IMPORT)
             m_aReferences.push_back(n->data.m_sName);
+}
+
+namespace
+{
+
+// The first reference of the node's subtree in document order; empty for none.
+std::wstring FirstReference(SemanticTree::iterator node)
+{
+    if (node->data.m_Data == QM::SyntaxParser::CSS_IMPORT)
+        return node->data.m_sName;
+    for (SemanticTree::iterator child = node->first_child; child; child = child->next_sibling)
+        if (std::wstring s = FirstReference(child); !s.empty())
+            return s;
+    return {};
+}
+
+} // namespace
+
+void CCodeStyleSheetWrap::AddRule(const std::shared_ptr<CCodeStyleSheetRuleWrap>& pRule)
+{
+    m_aCodeRules.push_back(pRule);
+    m_aRules.push_back(pRule);
+}
+
+std::wstring CStaticCSSCodeContent::GetImportHRef(int n) const
+{
+    const SemanticTree::iterator top = m_pOwnTree ? m_pOwnTree->begin() : nullptr;
+    for (SemanticTree::iterator child = top ? top->first_child : nullptr; child && n >= 0;
+         child = child->next_sibling)
+        if (std::wstring s = FirstReference(child); !s.empty() && n-- == 0)
+            return s;
+    return {};
 }
 
 void CStaticCSSCodeContent::SetHRef(const std::wstring& sHRef)

@@ -16,6 +16,8 @@
 namespace QM::PagePeek
 {
 
+class CCodeStyleSheetRuleWrap;
+
 class CDynCSSCodeContent : public CCodeContentOver<CCSSCodeContent, CDynCSSCodeContentNode>
 {
 public:
@@ -45,10 +47,21 @@ private:
 };
 
 // A CSS document's rules as a style sheet of the page. Its CSS text cannot be set: the document
-// is changed through the editor.
+// is changed through the editor. Its rules are kept twice: as the code rules they are (for the
+// changers that write into the file) and as the sheet's rules that GetRules answers.
 class CCodeStyleSheetWrap : public CHtmlStyleSheetWrap
 {
 public:
+    // Last in both lists.
+    void AddRule(const std::shared_ptr<CCodeStyleSheetRuleWrap>& pRule);
+    // Both lists empty.
+    void ClearRules()
+    {
+        m_aCodeRules.clear();
+        m_aRules.clear();
+    }
+    const std::vector<std::shared_ptr<CCodeStyleSheetRuleWrap>>& GetCodeRules() const { return m_aCodeRules; }
+
     void SetCssText(const std::wstring&) override {}
     std::wstring GetHref() override { return m_sHref; }
     std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> GetRules() override { return m_aRules; }
@@ -60,6 +73,7 @@ public:
 
 private:
     std::wstring m_sHref;
+    std::vector<std::shared_ptr<CCodeStyleSheetRuleWrap>> m_aCodeRules;
     std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> m_aRules;
 };
 
@@ -80,10 +94,15 @@ public:
     // The content's and its style sheet's.
     void SetHRef(const std::wstring& sHRef);
     std::shared_ptr<CCodeStyleSheetWrap> GetStyleSheet() const { return m_pStyleSheet; }
+    std::shared_ptr<CCodeStyleSheetWrap> GetCodeStyleSheet() const { return m_pStyleSheet; }
     // The references of the code's imports in document order: the index-th (from 0), empty past
     // the last.
     std::wstring GetReferenceName(int nIndex) const;
     int GetReferenceCount() const { return static_cast<int>(m_aReferences.size()); }
+    // The import of the n-th top-level statement (from 0) that has one, counting only those:
+    // each statement's first reference in document order. Empty past the last, and before the
+    // first tree.
+    std::wstring GetImportHRef(int n) const;
     // The content's own copy of the last tree it was given; null before.
     SemanticTree* GetOwnCodeTree() const { return m_pOwnTree; }
 

@@ -23,9 +23,14 @@ public:
     std::shared_ptr<CContentNodeImpl> CreateNode(CodePosition position) override;
 
     void* GetOwner() const { return m_pOwner; }
+    // The text of the document type the code starts with ("html" of "<!DOCTYPE html>"), as its
+    // filler last found it; empty for none.
+    const std::wstring& GetDocTypeText() const { return m_sDocType; }
+    void SetDocTypeText(std::wstring sText) { m_sDocType = std::move(sText); }
 
 private:
     void* m_pOwner;
+    std::wstring m_sDocType;
 };
 
 } // namespace QM::PagePeek

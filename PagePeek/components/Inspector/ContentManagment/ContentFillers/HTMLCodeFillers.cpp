@@ -1,0 +1,628 @@
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
+
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IObjectInterpreter.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace QM::PagePeek
+{
+
+namespace
+{
+
+using QM::SyntaxParser::XML_CLOSE_TAG;
+using QM::SyntaxParser::XML_CLOSED_ELEMENT;
+using QM::SyntaxParser::XML_COMPLETE_START_TAG;
+using QM::SyntaxParser::XML_DOCTYPE;
+using QM::SyntaxParser::XML_ELEMENT;
+using QM::SyntaxParser::XML_VOID_ELEMENT;
+
+bool Before(const QM::Base::CTextPoint& a, const QM::Base::CTextPoint& b)
+{
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
+// The children of a code node in the order of the text: the parser puts the closing tag and
+// the void elements first.
+std::vector<CodePosition> InTextOrder(CodePosition node)
+{
+    std::vector<CodePosition> a;
+    for (CodePosition c = node ? node->first_child : nullptr; c; c = c->next_sibling)
+        a.push_back(c);
+    std::stable_sort(a.begin(), a.end(),
+                     [](CodePosition x, CodePosition y) { return Before(x->data.m_ptStart, y->data.m_ptStart); });
+    return a;
+}
+
+CodePosition FirstChildOfKind(CodePosition node, int nKind)
+{
+    for (CodePosition c = node ? node->first_child : nullptr; c; c = c->next_sibling)
+        if (c->data.m_Data == nKind)
+            return c;
+    return nullptr;
+}
+
+std::wstring Upper(std::wstring s)
+{
+    for (wchar_t& c : s)
+        if (c >= L'a' && c <= L'z')
+            c = wchar_t(c - L'a' + L'A');
+    return s;
+}
+
+std::wstring Trimmed(const std::wstring& s)
+{
+    const std::size_t nFirst = s.find_first_not_of(L" \t\r\n");
+    if (nFirst == std::wstring::npos)
+        return {};
+    return s.substr(nFirst, s.find_last_not_of(L" \t\r\n") - nFirst + 1);
+}
+
+// The declaration's text after its keyword: "html" of "<!DOCTYPE html>" (the parser's node may
+// lack the ">").
+std::wstring DocTypeText(const std::wstring& sDeclaration)
+{
+    std::wstring s = Trimmed(sDeclaration);
+    if (s.compare(0, 2, L"<!") == 0)
+        s.erase(0, 2);
+    if (s.size() >= 7 && CompareNoCase(s.substr(0, 7), L"DOCTYPE") == 0)
+        s.erase(0, 7);
+    if (!s.empty() && s.back() == L'>')
+        s.pop_back();
+    return Trimmed(s);
+}
+
+// An attribute value as written, without the quotes round it.
+std::wstring Unquoted(const std::wstring& s)
+{
+    if (s.size() >= 2 && (s.front() == L'"' || s.front() == L'\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    if (!s.empty() && (s.front() == L'"' || s.front() == L'\''))
+        return s.substr(1);
+    return s;
+}
+
+void AppendJson(std::wstring& s, const std::wstring& sText)
+{
+    s += L'"';
+    for (wchar_t c : sText)
+    {
+        if (c == L'"' || c == L'\\')
+        {
+            s += L'\\';
+            s += c;
+        }
+        else if (c < 0x20)
+        {
+            static const wchar_t* const kHex = L"0123456789abcdef";
+            s += L"\\u00";
+            s += kHex[(c >> 4) & 0xF];
+            s += kHex[c & 0xF];
+        }
+        else
+            s += c;
+    }
+    s += L'"';
+}
+
+bool IsOneOf(const std::wstring& sTag, std::initializer_list<const wchar_t*> aTags)
+{
+    for (const wchar_t* p : aTags)
+        if (sTag == p)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- The HTML code content ----------------------------------------------------------------
+
+CHTMLCodeContentFiller::CHTMLCodeContentFiller(CNodeBindStorage* pBindStorage, CHTMLCodeContent* pContent)
+    : CContentCreatorImpl(pBindStorage, pContent, pContent, L"HTMLCodeContentFiller"), m_pContent(pContent)
+{
+}
+
+std::shared_ptr<IContentNode> CHTMLCodeContentFiller::Fill(DestPosition root)
+{
+    SemanticTree* pTree = m_pContent->GetCodeTree();
+    const CodePosition top = pTree ? pTree->begin() : nullptr;
+    if (top)
+    {
+        const std::vector<CodePosition> aChildren = InTextOrder(top);
+        const CodePosition first = aChildren.empty() ? top->next_sibling : aChildren.front();
+        if (first && first->data.m_Data == XML_DOCTYPE)
+            m_pContent->SetDocTypeText(DocTypeText(first->data.m_sName));
+    }
+    m_pDestStorage->ClearChildren(root);
+    if (top)
+        BuildChildren(top, root);
+    return root->data;
+}
+
+void CHTMLCodeContentFiller::BuildChildren(CodePosition code, DestPosition at)
+{
+    for (CodePosition child : InTextOrder(code))
+    {
+        if (!IsElementNode(child))
+            continue;
+        auto pNode = std::static_pointer_cast<CHTMLCodeContentNode>(m_pContent->CreateNode(child));
+        const DestPosition position = AppendNode(at, pNode);
+        AddNodeBind(nullptr, pNode);
+        BuildChildren(child, position);
+    }
+}
+
+// ---- The change records -------------------------------------------------------------------
+
+void CCSSChangeList::Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& rule)
+{
+    m_aRecords.push_back({sStyleText, rule.GetHRef(), rule.GetSelectorText()});
+}
+
+// ---- The page builder ---------------------------------------------------------------------
+
+// An element the build made or reused.
+struct CHTMLCodeToHTMLDOMContentFiller::SBuilt
+{
+    std::shared_ptr<CHtmlElementIE> pElement;
+    std::wstring sTag;
+    // The element it was put into (-1: none, or the document).
+    int nParent = -1;
+    // Its code node when it gets a DOM node; null otherwise (the BASE, a table's TBODY).
+    SrcNodePtr pCode;
+    // The element whose DOM node its own goes under: -2 for the content's top node.
+    int nDomParent = -2;
+};
+
+struct CHTMLCodeToHTMLDOMContentFiller::SBuild
+{
+    CPageLink document;
+    Web::CPageBridge* pBridge = nullptr;
+    std::vector<SBuilt> aBuilt;
+    int nHead = -1;
+    int nBody = -1;
+    bool bBaseInserted = false;
+
+    int Add(CPageLink::Handle h, std::wstring sTag, int nParent = -1)
+    {
+        SBuilt built;
+        built.pElement = std::make_shared<CHtmlElementIE>(document.With(h), sTag);
+        built.sTag = std::move(sTag);
+        built.nParent = nParent;
+        aBuilt.push_back(std::move(built));
+        return int(aBuilt.size()) - 1;
+    }
+    int Create(const std::wstring& sTag) { return Add(pBridge->Create(sTag), Upper(sTag)); }
+    CPageLink::Handle HandleOf(int n) const { return aBuilt[std::size_t(n)].pElement->GetNative(); }
+    const std::wstring& TagOf(int n) const { return aBuilt[std::size_t(n)].sTag; }
+    int ParentOf(int n) const { return n < 0 ? -1 : aBuilt[std::size_t(n)].nParent; }
+    void Append(int nParent, int nChild)
+    {
+        pBridge->Queue(L"adopt", {HandleOf(nParent), HandleOf(nChild)});
+        aBuilt[std::size_t(nChild)].nParent = nParent;
+    }
+    // The nearest of the element and its ancestors that has a DOM node; -2 for none.
+    int DomHolder(int n) const
+    {
+        for (; n >= 0; n = ParentOf(n))
+            if (aBuilt[std::size_t(n)].pCode)
+                return n;
+        return -2;
+    }
+};
+
+CHTMLCodeToHTMLDOMContentFiller::CHTMLCodeToHTMLDOMContentFiller(CNodeBindStorage* pBindStorage,
+                                                                 CHTMLCodeContent* pCodeContent,
+                                                                 QM::Editor::IViewEdit* pViewEdit,
+                                                                 CHTMLDOMContent* pDomContent,
+                                                                 std::wstring sBaseReference,
+                                                                 QM::SDK::IApplication* pApp)
+    : CContentToContentBinderImpl(pBindStorage, pCodeContent, pCodeContent, pDomContent, pDomContent,
+                                  L"HTMLCodeToHTMLDOMContentFiller"),
+      m_pCode(pCodeContent), m_pDom(pDomContent), m_pViewEdit(pViewEdit), m_sBaseReference(std::move(sBaseReference)),
+      m_pApp(pApp), m_aSkippedTags{L"script", L"noscript", L"iframe", L"embed", L"object"}
+{
+}
+
+CHTMLCodeToHTMLDOMContentFiller::~CHTMLCodeToHTMLDOMContentFiller() = default;
+
+void CHTMLCodeToHTMLDOMContentFiller::AddNodeBind(const SrcNodePtr& pSource, const DestNodePtr& pDestination)
+{
+    m_pBindStorage->Bind(pSource, m_pSrcContent, pDestination, m_pDestContent);
+}
+
+CHTMLCodeToHTMLDOMContentFiller::DestPosition CHTMLCodeToHTMLDOMContentFiller::CreateDestRoot(DestPosition position)
+{
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pDom->GetDocument();
+    if (!pDocument)
+        throw CContentFillerException(L"the page has no document", __LINE__, "HTMLCodeFillers");
+    return AppendNode(position, std::make_shared<CHTMLDOMContentNode>(pDocument->GetDocumentElement(), 0));
+}
+
+QM::SyntaxParser::IObjectInterpreter* CHTMLCodeToHTMLDOMContentFiller::Interpreter()
+{
+    if (!m_pApp)
+        return nullptr;
+    auto pParser =
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(m_pApp->GetComponent(L"IParserComponent"));
+    return pParser ? pParser->GetInterpreter() : nullptr;
+}
+
+std::wstring CHTMLCodeToHTMLDOMContentFiller::ConvertText(const std::wstring& sRaw, bool bInStyle,
+                                                          QM::SyntaxParser::IObjectInterpreter* pInterpreter)
+{
+    std::wstring s;
+    s.reserve(sRaw.size());
+    wchar_t cRun = 0; // the blank or tab whose run is being folded
+    bool bAmpersand = false;
+    const std::size_t n = sRaw.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const wchar_t c = sRaw[i];
+        if (!bInStyle && c == L'<' && sRaw.compare(i, 4, L"<!--") == 0)
+        {
+            const std::size_t nEnd = sRaw.find(L"-->", i + 4);
+            i = nEnd == std::wstring::npos ? n : nEnd + 2;
+            continue;
+        }
+        if (c == L'<' && i + 1 < n && sRaw[i + 1] == L'/')
+        {
+            const std::size_t nEnd = sRaw.find(L'>', i + 2);
+            i = nEnd == std::wstring::npos ? n : nEnd;
+            continue;
+        }
+        // A line break shows as a blank (CR LF as one), folded with the blanks round it
+        // outside a style.
+        const bool bBreak = c == L'\n' || c == L'\r';
+        if (c == L'\r' && i + 1 < n && sRaw[i + 1] == L'\n')
+            continue;
+        if (bBreak || c == L' ')
+        {
+            if (bInStyle)
+            {
+                s += L' ';
+                cRun = 0;
+            }
+            else if (cRun != L' ')
+            {
+                s += L' ';
+                cRun = L' ';
+            }
+            continue;
+        }
+        if (c == L'\t')
+        {
+            if (cRun != L'\t')
+                s += c;
+            cRun = L'\t';
+            continue;
+        }
+        cRun = 0;
+        bAmpersand = bAmpersand || c == L'&';
+        s += c;
+    }
+    if (bAmpersand && pInterpreter)
+        s = pInterpreter->ReplaceEntities(s);
+    return s;
+}
+
+std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition srcRoot, DestPosition destRoot)
+{
+    auto pDocument = std::dynamic_pointer_cast<CHtmlDomDocumentWrapIE>(m_pDom->GetDocument());
+    if (!pDocument || !pDocument->GetLink().Live() || !destRoot)
+        throw CContentFillerException(L"the page has no document", __LINE__, "HTMLCodeFillers");
+    Web::CPageBridge* pBridge = pDocument->GetLink().Live();
+    const std::uint64_t nTripsBefore = pBridge->GetRoundTrips();
+    m_aReapplied.clear();
+    m_pCode->InvalidateText();
+
+    const SrcPosition first = srcRoot ? srcRoot->first_child : nullptr;
+    const std::wstring& sDocType = m_pCode->GetDocTypeText();
+    m_pDom->SetDocTypeText(sDocType);
+    if (!first)
+    {
+        // Nothing the code content could stand for: the page is the text as it is.
+        pDocument->Write(m_pCode->GetAllText());
+        pBridge->Flush();
+        m_nLastRoundTrips = pBridge->GetRoundTrips() - nTripsBefore;
+        return destRoot->data;
+    }
+    pDocument->Write(sDocType.empty() ? std::wstring(L"<HTML></HTML>") : L"<!DOCTYPE " + sDocType + L"><HTML></HTML>");
+
+    SBuild build;
+    build.document = pDocument->GetLink();
+    build.pBridge = build.document.Live();
+    if (!build.pBridge)
+        throw CContentFillerException(L"the page went", __LINE__, "HTMLCodeFillers");
+    Web::SPageValue skeleton;
+    try
+    {
+        skeleton = build.pBridge->Read(L"skeleton");
+    }
+    catch (const Web::CPageBridgeError&)
+    {
+        throw CContentFillerException(L"the page does not answer", __LINE__, "HTMLCodeFillers");
+    }
+    if (skeleton.a.size() != 3 || !skeleton.a[0].AsInt())
+        throw CContentFillerException(L"the written page has no root", __LINE__, "HTMLCodeFillers");
+    const int nRoot = build.Add(skeleton.a[0].AsInt(), L"HTML");
+    build.nHead = skeleton.a[1].AsInt() ? build.Add(skeleton.a[1].AsInt(), L"HEAD", nRoot) : -1;
+    build.nBody = skeleton.a[2].AsInt() ? build.Add(skeleton.a[2].AsInt(), L"BODY", nRoot) : -1;
+    build.aBuilt[std::size_t(nRoot)].pCode = first->data;
+
+    if (first->first_child)
+        for (SrcPosition child = first->first_child; child; child = child->next_sibling)
+            BuildElement(build, child, nRoot);
+    else
+        BuildElement(build, first, nRoot);
+
+    // The one question of the build: every bound element's index, the refused children.
+    std::wstring sHandles = L"[";
+    std::vector<int> aBound;
+    for (std::size_t i = 0; i < build.aBuilt.size(); ++i)
+        if (build.aBuilt[i].pCode)
+        {
+            sHandles += (aBound.empty() ? L"" : L",") + std::to_wstring(build.aBuilt[i].pElement->GetNative());
+            aBound.push_back(int(i));
+        }
+    sHandles += L"]";
+    Web::SPageValue answer;
+    try
+    {
+        answer = build.pBridge->Read(L"built", {sHandles});
+    }
+    catch (const Web::CPageBridgeError&)
+    {
+        throw CContentFillerException(L"the page does not answer", __LINE__, "HTMLCodeFillers");
+    }
+    const std::vector<Web::SPageValue>& aIndex = answer[L"index"].a;
+    for (std::size_t k = 0; k < aBound.size(); ++k)
+        build.aBuilt[std::size_t(aBound[k])].pElement->KeepSourceIndex(k < aIndex.size() ? int(aIndex[k].AsInt()) : -1);
+
+    // The DOM nodes in the order of the walk, each bound to its code node.
+    std::vector<DestPosition> aPositions(build.aBuilt.size(), nullptr);
+    for (int i : aBound)
+    {
+        SBuilt& built = build.aBuilt[std::size_t(i)];
+        const DestPosition parent = built.nDomParent >= 0 ? aPositions[std::size_t(built.nDomParent)] : destRoot;
+        auto pNode = std::make_shared<CHTMLDOMContentNode>(built.pElement, 0);
+        aPositions[std::size_t(i)] = AppendNode(parent ? parent : destRoot, pNode);
+        AddNodeBind(built.pCode, pNode);
+    }
+    Reapply(build, answer[L"pending"].AsInt());
+    m_nLastRoundTrips = build.pBridge->GetRoundTrips() - nTripsBefore;
+    return destRoot->data;
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::BuildElement(SBuild& build, SrcPosition codeNode, int nParent)
+{
+    const SrcNodePtr& pCode = codeNode->data;
+    const CodePosition code = pCode->GetCodeIterator();
+    const std::wstring& sTag = code->data.m_sName;
+    for (const std::wstring& sSkipped : m_aSkippedTags)
+        if (CompareNoCase(sTag, sSkipped) == 0)
+            return;
+    if (sTag == L"tbody" || sTag == L"form")
+    {
+        BuildChildren(build, codeNode, nParent);
+        return;
+    }
+    const std::wstring sUpper = Upper(sTag);
+    int nElement = -1;
+    if (sUpper == L"HEAD")
+        nElement = build.nHead;
+    else if (sUpper == L"BODY")
+        nElement = build.nBody;
+    const bool bNew = nElement < 0;
+    if (bNew)
+        nElement = build.Create(sTag);
+    if (sUpper == L"HEAD")
+        InsertBase(build, nElement);
+    SetAttributes(build, code, nElement);
+    if (bNew)
+        Insert(build, nParent, nElement);
+    int nChildParent = nElement;
+    if (sUpper == L"TABLE")
+    {
+        nChildParent = build.Create(L"TBODY");
+        build.Append(nElement, nChildParent);
+    }
+    if (sUpper == L"TITLE")
+        return;
+    SBuilt& built = build.aBuilt[std::size_t(nElement)];
+    built.pCode = pCode;
+    built.nDomParent = build.DomHolder(nParent);
+    const int nKind = code->data.m_Data;
+    if (nKind == XML_ELEMENT || nKind == XML_CLOSED_ELEMENT ||
+        (nKind == XML_VOID_ELEMENT && code->parent && code->parent->data.m_sName == L"--XML--"))
+        BuildChildren(build, codeNode, nChildParent);
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::BuildChildren(SBuild& build, SrcPosition codeNode, int nParent)
+{
+    const CodePosition code = codeNode->data->GetCodeIterator();
+    const CodePosition open = FirstChildOfKind(code, XML_COMPLETE_START_TAG);
+    if (!open)
+        return;
+    const bool bInStyle = build.TagOf(nParent) == L"STYLE";
+    QM::SyntaxParser::IObjectInterpreter* pInterpreter = nullptr;
+    bool bAsked = false;
+    auto place = [&](const wchar_t* p, int nLength)
+    {
+        if (!p || nLength <= 0)
+            return;
+        const std::wstring sRaw(p, std::size_t(nLength));
+        if (!bAsked && sRaw.find(L'&') != std::wstring::npos)
+        {
+            pInterpreter = Interpreter();
+            bAsked = true;
+        }
+        PlaceText(build, ConvertText(sRaw, bInStyle, pInterpreter), nParent);
+    };
+    // The text between two points of the code, read forward through the content's cache.
+    auto gap = [&](const QM::Base::CTextPoint& a, const QM::Base::CTextPoint& b)
+    {
+        int nLength = 0;
+        const wchar_t* p = m_pCode->GetTextRange(a.x, a.y, b.x, b.y, nLength);
+        place(p, nLength);
+    };
+    QM::Base::CTextPoint from = open->data.m_ptEnd;
+    for (SrcPosition child = codeNode->first_child; child; child = child->next_sibling)
+    {
+        const CodePosition childCode = child->data->GetCodeIterator();
+        gap(from, childCode->data.m_ptStart);
+        BuildElement(build, child, nParent);
+        from = childCode->data.m_ptEnd;
+    }
+    if (const CodePosition close = FirstChildOfKind(code, XML_CLOSE_TAG))
+        gap(from, close->data.m_ptStart);
+    else if (code->data.m_Data == XML_VOID_ELEMENT)
+    {
+        int nLength = 0;
+        const wchar_t* p = m_pCode->GetTextFrom(from.x, from.y, nLength);
+        place(p, nLength);
+    }
+    else
+        gap(from, code->data.m_ptEnd);
+}
+
+// Where an element goes: the body for one written into the HTML element; a table keeps its rows'
+// groups, its caption and its column groups, and its TBODY only rows; any other element inside
+// a table or its TBODY goes up to the table's parent, as the browser's own parser does.
+void CHTMLCodeToHTMLDOMContentFiller::Insert(SBuild& build, int nParent, int nElement)
+{
+    const std::wstring& sTag = build.TagOf(nElement);
+    int nAt = nParent;
+    while (nAt >= 0)
+    {
+        if (build.TagOf(nAt) == L"HTML")
+        {
+            if (!build.bBaseInserted && build.nHead >= 0)
+                InsertBase(build, build.nHead);
+            if (build.nBody >= 0)
+                nAt = build.nBody;
+        }
+        const std::wstring& sAt = build.TagOf(nAt);
+        if (sAt != L"TABLE" && sAt != L"TBODY")
+            break;
+        if (sTag == L"TR")
+            break;
+        if (IsOneOf(sTag, {L"THEAD", L"TFOOT", L"CAPTION", L"COLGROUP", L"TBODY"}))
+        {
+            if (sAt == L"TBODY" && build.ParentOf(nAt) >= 0 && build.TagOf(build.ParentOf(nAt)) == L"TABLE")
+                nAt = build.ParentOf(nAt);
+            break;
+        }
+        const int nTable = sAt == L"TABLE" ? nAt : build.ParentOf(nAt);
+        nAt = build.ParentOf(nTable);
+    }
+    // An element whose climb runs out of parents (its table was refused a place) goes into
+    // the body, where the browser would show it.
+    if (nAt < 0)
+        nAt = build.nBody >= 0 ? build.nBody : 0;
+    build.Append(nAt, nElement);
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::PlaceText(SBuild& build, const std::wstring& sText, int nParent)
+{
+    if (sText.empty() || nParent < 0)
+        return;
+    const std::wstring& sParent = build.TagOf(nParent);
+    if (sParent == L"STYLE")
+    {
+        build.pBridge->Queue(L"text", {build.HandleOf(nParent), sText});
+        return;
+    }
+    if (sParent == L"HEAD")
+        return;
+    int nAt = nParent;
+    while (nAt >= 0 && IsOneOf(build.TagOf(nAt), {L"TABLE", L"TR", L"TBODY", L"THEAD", L"TFOOT"}))
+        nAt = build.ParentOf(nAt);
+    if (nAt < 0)
+        return;
+    const CPageLink::Handle hText = build.pBridge->CreateTextNode(sText);
+    build.pBridge->Queue(L"adopt", {build.HandleOf(nAt), hText});
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition code, int nElement)
+{
+    const CodePosition open = FirstChildOfKind(code, XML_COMPLETE_START_TAG);
+    if (!open)
+        return;
+    CHtmlElementIE& element = *build.aBuilt[std::size_t(nElement)].pElement;
+    for (int n = 0;; ++n)
+    {
+        const CodePosition attribute = GetChildOfKinds(nullptr, open, {QM::SyntaxParser::XML_ATTRIBUTE}, n);
+        if (!attribute)
+            break;
+        const CodePosition name = GetChildOfKinds(nullptr, attribute, {QM::SyntaxParser::XML_ATTRIBUTE_NAME}, 0);
+        if (!name)
+            break;
+        const CodePosition value = GetChildOfKinds(
+            nullptr, attribute, {QM::SyntaxParser::XML_ATTRIBUTE_VALUE_OPEN, QM::SyntaxParser::XML_ATTRIBUTE_VALUE}, 0);
+        if (!value)
+            continue;
+        const std::wstring sName = Trimmed(name->data.m_sName);
+        const std::wstring sValue = Unquoted(value->data.m_sName);
+        if (CompareNoCase(sName, L"style") == 0)
+        {
+            std::unique_ptr<CStyleWrap> pStyle(element.GetStyle());
+            if (pStyle)
+                pStyle->SetCssText(sValue);
+            element.SetStyleCode(value, m_pViewEdit, sValue);
+        }
+        else
+            element.SetAttribute(sName, sValue);
+        element.AddSourceAttribute(sName, sValue);
+    }
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::InsertBase(SBuild& build, int nHead)
+{
+    const int nBase = build.Create(L"BASE");
+    CHtmlElementIE& base = *build.aBuilt[std::size_t(nBase)].pElement;
+    base.SetAttribute(L"href", m_sBaseReference);
+    base.SetAttribute(L"class", L"ElementHighLighter");
+    build.Append(nHead, nBase);
+    build.bBaseInserted = true;
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::Reapply(SBuild& build, long long nPendingSheets)
+{
+    if (!m_pChangeList || m_pChangeList->GetRecords().empty())
+        return;
+    std::wstring sRecords = L"[";
+    for (const SCSSChangeRecord& record : m_pChangeList->GetRecords())
+    {
+        sRecords += sRecords.size() > 1 ? L",[" : L"[";
+        AppendJson(sRecords, record.sHref);
+        sRecords += L',';
+        AppendJson(sRecords, record.sSelectorText);
+        sRecords += L',';
+        AppendJson(sRecords, record.sStyleText);
+        sRecords += L']';
+    }
+    sRecords += L']';
+    try
+    {
+        // A linked sheet has its rules only once it has loaded.
+        if (nPendingSheets > 0)
+            build.pBridge->SettleSheets();
+        for (const Web::SPageValue& done : build.pBridge->Read(L"reapply", {sRecords}).a)
+            m_aReapplied.push_back(done.AsBool());
+    }
+    catch (const Web::CPageBridgeError&)
+    {
+        // The page built stays; the edits are still recorded for the next build.
+    }
+}
+
+} // namespace QM::PagePeek

@@ -1,0 +1,135 @@
+#pragma once
+// The two fillers that make the inspector's page from the document in the editor: the HTML code
+// content (one node per element of the document's code tree, in document order) and the page
+// builder, which writes a fresh document into the inspector's browser and builds it element by
+// element from that content, every element bound to the tag that made it. Then it puts back the
+// rule edits the user made in the inspector's CSS.
+//
+// The browser runs the page in another process. The builder therefore only queues its changes
+// through the page bridge and asks twice per build: once for the written document's root, head
+// and body, once, at the end, for the document-order index of every element it made (the key
+// its DOM node is bound by) and the children the page refused. A third question puts back the
+// recorded rule edits, when there are any.
+
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerImpl.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::Editor
+{
+class IViewEdit;
+}
+namespace QM::SDK
+{
+class IApplication;
+}
+namespace QM::SyntaxParser
+{
+class IObjectInterpreter;
+}
+
+namespace QM::PagePeek
+{
+
+class CCSSStyleRuleWrap;
+class CHtmlElementIE;
+class CPageLink;
+
+class CHTMLCodeContentFiller : public CContentCreatorImpl<CHTMLCodeContentNode>
+{
+public:
+    CHTMLCodeContentFiller(CNodeBindStorage* pBindStorage, CHTMLCodeContent* pContent);
+
+    // The document type the tree starts with, and a node per element below the code's top
+    // node, each with a bind of its own. The parser keeps an element's children in an order of
+    // its own; the nodes come in the order of the text.
+    std::shared_ptr<IContentNode> Fill(DestPosition root) override;
+
+private:
+    void BuildChildren(CodePosition code, DestPosition at);
+
+    CHTMLCodeContent* m_pContent;
+};
+
+// One rule edit made in the inspector: the new style text, and the rule's sheet address and
+// selector as the page gave them.
+struct SCSSChangeRecord
+{
+    std::wstring sStyleText;
+    std::wstring sHref;
+    std::wstring sSelectorText;
+};
+
+// The rule edits applied to the page, kept across its rebuilds.
+class CCSSChangeList
+{
+public:
+    void Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& rule);
+    void Clear() { m_aRecords.clear(); }
+    const std::vector<SCSSChangeRecord>& GetRecords() const { return m_aRecords; }
+
+private:
+    std::vector<SCSSChangeRecord> m_aRecords;
+};
+
+class CHTMLCodeToHTMLDOMContentFiller : public CContentToContentBinderImpl<CHTMLCodeContentNode, CHTMLDOMContentNode>
+{
+public:
+    // The base reference: where the page's relative references resolve (the document's folder
+    // as a file: URL with a trailing "/"). The application's parser component replaces the
+    // character references of texts; without one they stay as written.
+    CHTMLCodeToHTMLDOMContentFiller(CNodeBindStorage* pBindStorage, CHTMLCodeContent* pCodeContent,
+                                    QM::Editor::IViewEdit* pViewEdit, CHTMLDOMContent* pDomContent,
+                                    std::wstring sBaseReference, QM::SDK::IApplication* pApp = nullptr);
+    ~CHTMLCodeToHTMLDOMContentFiller() override;
+
+    // Records the DOM node in the bind of its code node.
+    void AddNodeBind(const SrcNodePtr& pSource, const DestNodePtr& pDestination) override;
+    DestPosition CreateDestRoot(DestPosition position) override;
+    // The build. CContentFillerException when the page has no document or does not answer.
+    std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, DestPosition destRoot) override;
+
+    void SetChangeList(CCSSChangeList* pChangeList) { m_pChangeList = pChangeList; }
+    CCSSChangeList* GetChangeList() const { return m_pChangeList; }
+    const std::wstring& GetBaseReference() const { return m_sBaseReference; }
+    // Of the last build: the round trips to the page, and which recorded edits were put back.
+    std::uint64_t GetLastRoundTrips() const { return m_nLastRoundTrips; }
+    const std::vector<bool>& GetLastReapplied() const { return m_aReapplied; }
+
+    // A text between tags as the page shows it: comments (outside a style) and closing tags
+    // dropped, blanks folded outside a style, each line break one blank, character references
+    // replaced through the interpreter's table (none: left as written).
+    static std::wstring ConvertText(const std::wstring& sRaw, bool bInStyle,
+                                    QM::SyntaxParser::IObjectInterpreter* pInterpreter);
+
+private:
+    struct SBuilt;
+    struct SBuild;
+
+    void BuildElement(SBuild& build, SrcPosition codeNode, int nParent);
+    void BuildChildren(SBuild& build, SrcPosition codeNode, int nParent);
+    void Insert(SBuild& build, int nParent, int nElement);
+    void PlaceText(SBuild& build, const std::wstring& sText, int nParent);
+    void SetAttributes(SBuild& build, CodePosition code, int nElement);
+    void InsertBase(SBuild& build, int nHead);
+    void Reapply(SBuild& build, long long nPendingSheets);
+    QM::SyntaxParser::IObjectInterpreter* Interpreter();
+
+    CHTMLCodeContent* m_pCode;
+    CHTMLDOMContent* m_pDom;
+    QM::Editor::IViewEdit* m_pViewEdit;
+    std::wstring m_sBaseReference;
+    QM::SDK::IApplication* m_pApp;
+    std::vector<std::wstring> m_aSkippedTags;
+    CCSSChangeList* m_pChangeList = nullptr;
+    std::uint64_t m_nLastRoundTrips = 0;
+    std::vector<bool> m_aReapplied;
+};
+
+} // namespace QM::PagePeek

@@ -1,0 +1,323 @@
+// The inspector's page built from the document in the editor: a page opened in the running host,
+// its text parsed by its own HTML parser in the inspector's XML mode, the HTML code content
+// filled from that tree, and the page builder writing the locked inspector browser offscreen
+// through the page bridge. What the page then holds is read back from the engine itself.
+
+#include "Interface/SyntaxParser/IObjectInterpreter.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Web/PageBridge.h"
+#include "Win/File.h"
+#include "tests/integration/inspector/InspectorTextHost.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace PagePeekTest;
+using namespace QM::PagePeek;
+using InspectorTest::Brief;
+using InspectorTest::HostTree;
+using InspectorTest::Narrow;
+
+// The page's elements and texts as the engine holds them: TAG(children), a text in quotes;
+// the inspector's BASE shows as BASE.
+const wchar_t* const kOutline =
+    L"(function o(n) {"
+    L"  if (n.nodeType === 3) return JSON.stringify(n.nodeValue);"
+    L"  if (n.nodeType !== 1) return '';"
+    L"  var c = '';"
+    L"  for (var k = n.firstChild; k; k = k.nextSibling) c += o(k);"
+    L"  return c ? n.tagName + '(' + c + ')' : n.tagName;"
+    L"})(document.documentElement)";
+
+class PageBuilderHost : public CPreviewFixture
+{
+protected:
+    // The page opened as the user opens it, and the inspector's browser on show.
+    bool OpenInspected(const std::wstring& sName, const std::string& sText)
+    {
+        m_pDoc = Open(sName, sText);
+        m_pDocument = dynamic_cast<QM::SDK::IDocument*>(m_pDoc);
+        if (!m_pDocument)
+            return false;
+        Activate(m_pDocument);
+        m_pStorage = CurrentStorage();
+        if (!m_pStorage)
+            return false;
+        m_pStorage->SwitchToGroup(2);
+        m_pBrowser = dynamic_cast<CWebBrowserView*>(m_pStorage->GetBrowserViewStorage()->GetBrowser());
+        if (!m_pBrowser || !WaitForPage(m_pBrowser, L"about:blank"))
+            return false;
+        m_pBrowser->GetPageBridge().SetSourceUrl(File(sName));
+        m_code = std::make_unique<CHTMLCodeContent>(nullptr);
+        m_code->SetDocBuffer(InspectorTest::BufferOf(m_pDoc));
+        m_code->Init();
+        m_dom = std::make_unique<CHTMLDOMContent>(nullptr, nullptr);
+        m_dom->Init();
+        m_dom->SetDocument(std::shared_ptr<CHtmlDomDocumentWrap>(m_pBrowser->GetDomDocument()));
+        m_pCodeFiller = std::make_unique<CHTMLCodeContentFiller>(&m_binds, m_code.get());
+        m_pBuilder = std::make_unique<CHTMLCodeToHTMLDOMContentFiller>(&m_binds, m_code.get(), nullptr, m_dom.get(),
+                                                                       Folder(), &DocTest::Host());
+        m_pBuilder->SetChangeList(&m_changes);
+        return true;
+    }
+    std::wstring Folder() const { return Web::NormalizeUrl(File(L"")); }
+    // The text now in the editor, parsed, both fillers run; false with the failure when the
+    // parse does not come.
+    bool Build()
+    {
+        m_pTree = InspectorTest::ParseNow(m_pDocument, L"HTML", true);
+        if (!m_pTree)
+            return false;
+        m_code->SetCodeTree(m_pTree);
+        m_pCodeFiller->Refill();
+        m_pBuilder->Refill();
+        return true;
+    }
+    // The editor's whole text replaced, as a paste over a selection of everything.
+    void SetText(const std::wstring& sText)
+    {
+        QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(m_pDoc);
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        QM::Editor::CTextIterator to = pBuffer->End();
+        pBuffer->DeleteText(from, to);
+        pBuffer->InsertText(pBuffer->Begin(), sText);
+    }
+    std::wstring Page() { return Agent(m_pBrowser, kOutline); }
+    std::wstring Body()
+    {
+        // From the body to the end, less the closing parenthesis of the HTML element.
+        const std::wstring s = Page();
+        const std::size_t n = s.find(L"BODY");
+        return n == std::wstring::npos || s.back() != L')' ? s : s.substr(n, s.size() - n - 1);
+    }
+
+    CQuillmereDoc* m_pDoc = nullptr;
+    CFrameStorage* m_pStorage = nullptr;
+    CWebBrowserView* m_pBrowser = nullptr;
+    HostTree* m_pTree = nullptr;
+    CNodeBindStorage m_binds;
+    CCSSChangeList m_changes;
+    std::unique_ptr<CHTMLCodeContent> m_code;
+    std::unique_ptr<CHTMLDOMContent> m_dom;
+    std::unique_ptr<CHTMLCodeContentFiller> m_pCodeFiller;
+    std::unique_ptr<CHTMLCodeToHTMLDOMContentFiller> m_pBuilder;
+};
+
+TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
+{
+    ASSERT_TRUE(OpenInspected(L"cases.html", "<p>first</p>\n"));
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szSource;
+        const wchar_t* szBody;
+    } aCases[] = {
+        {"a table without tbody gets one", L"<table><tr><td>a</td></tr></table>",
+         L"BODY(TABLE(TBODY(TR(TD(\"a\")))))"},
+        {"a written tbody is the same", L"<table><tbody><tr><td>a</td></tr></tbody></table>",
+         L"BODY(TABLE(TBODY(TR(TD(\"a\")))))"},
+        {"in capitals too", L"<TABLE><TBODY><TR><TD>a</TD></TR></TBODY></TABLE>", L"BODY(TABLE(TBODY(TR(TD(\"a\")))))"},
+        {"a head row group stays in its table",
+         L"<table><thead><tr><th>h</th></tr></thead><tr><td>a</td></tr></table>",
+         L"BODY(TABLE(TBODY(TR(TD(\"a\")))THEAD(TR(TH(\"h\")))))"},
+        {"a caption stays too", L"<table><caption>c</caption><tr><td>a</td></tr></table>",
+         L"BODY(TABLE(TBODY(TR(TD(\"a\")))CAPTION(\"c\")))"},
+        {"a div written inside a table sits after it", L"<table><tr><td>a</td></tr><div>d</div></table>",
+         L"BODY(TABLE(TBODY(TR(TD(\"a\"))))DIV(\"d\"))"},
+        {"text directly in a row goes to the nearest element outside the table",
+         L"<div><table><tr>loose<td>a</td></tr></table></div>",
+         L"BODY(DIV(TABLE(TBODY(TR(TD(\"a\"))))\"loose\"))"},
+        {"a form gives its input to the form's parent", L"<div><form action=\"go\"><input name=\"q\"></form></div>",
+         L"BODY(DIV(INPUT))"},
+        {"scripts, frames and objects in any case are left out",
+         L"<p>a<script>var x = 1;</script><SCRIPT>y()</SCRIPT><noscript>n</noscript><IFrame src=\"f.html\">"
+         L"</IFrame><embed src=\"e.swf\" /><object data=\"o\"><p>in</p></object>b</p>",
+         L"BODY(P(\"a\"\"b\"))"},
+        {"references are replaced, the blanks round them folded first",
+         L"<p>Fish  &amp;   chips, it&#8217;s &#x2019;&bogus; &lt;b&gt;</p>",
+         L"BODY(P(\"Fish & chips, it’s ’&bogus; <b>\"))"},
+        {"a line break shows as one blank", L"<p>Hello\nworld, \n  again</p>", L"BODY(P(\"Hello world, again\"))"},
+        {"comments and closing tags of the text are dropped", L"<p>a<!-- note -->b</p>", L"BODY(P(\"ab\"))"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        SetText(std::wstring(L"<html><head></head><body>") + c.szSource + L"</body></html>\n");
+        ASSERT_TRUE(Build());
+        EXPECT_EQ(Body(), c.szBody) << Brief(m_pTree);
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+    }
+}
+
+TEST_F(PageBuilderHost, TheHeadGetsTheBaseAndAnEmptyTitleAndStylesBecomeSheets)
+{
+    ASSERT_TRUE(OpenInspected(L"head.html", "<p>first</p>\n"));
+    SetText(L"<!DOCTYPE html>\n<html><head><title>Shop</title>\n<style>/* keep */  div\np  { color: red }</style>"
+            L"</head><body><div><p class=\"x\" id=\"p1\" style=\"margin: 2px\">t</p></div></body></html>\n");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Page(), L"HTML(HEAD(BASETITLESTYLE(\"/* keep */  div p  { color: red }\"))"
+                      L"BODY(DIV(P(\"t\"))))")
+        << Brief(m_pTree);
+    EXPECT_EQ(Agent(m_pBrowser, L"document.compatMode + ' ' + document.doctype.name"), L"CSS1Compat html");
+    EXPECT_EQ(Agent(m_pBrowser, L"document.title"), L"");
+    EXPECT_EQ(Agent(m_pBrowser, L"document.styleSheets[0].cssRules[0].selectorText"), L"div p");
+    const std::wstring sBase = Agent(m_pBrowser, L"var b = document.querySelector('base'); b.getAttribute('href') + "
+                                                 L"' ' + b.className");
+    EXPECT_EQ(sBase, Folder() + L" ElementHighLighter");
+    EXPECT_EQ(Agent(m_pBrowser, L"var p = document.getElementById('p1'); p.className + ' ' + p.style.margin"),
+              L"x 2px");
+    // The title has no DOM node; the others follow the code.
+    EXPECT_EQ(m_dom->Dump(), L"RootNode\r\n    HTML\r\n        HEAD\r\n            STYLE\r\n        BODY\r\n"
+                             L"            DIV\r\n                P\r\n")
+        << Narrow(m_dom->Dump());
+    EXPECT_EQ(m_dom->GetDocTypeText(), L"html");
+
+    // Without a document type the page is in quirks mode, as the browser shows that file.
+    ASSERT_TRUE(OpenInspected(L"quirks.html", "<html><body><p>q</p></body></html>\n"));
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Agent(m_pBrowser, L"document.compatMode + ' ' + (document.doctype === null)"), L"BackCompat true");
+}
+
+TEST_F(PageBuilderHost, TextWithoutAnyTagIsWrittenAsItIsAndBindsNothing)
+{
+    ASSERT_TRUE(OpenInspected(L"plain.html", "just words &amp; more\n"));
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(PageText(m_pBrowser), L"just words & more");
+    EXPECT_EQ(m_dom->Dump(), L"RootNode\r\n");
+    EXPECT_TRUE(m_binds.GetBindMap(m_dom.get()).empty());
+}
+
+// Every element built is bound to its code node and back, keyed by its index in the page,
+// which the page itself confirms; the build asked the page twice, however many elements.
+TEST_F(PageBuilderHost, EveryBuiltElementIsBoundByItsIndexInThePage)
+{
+    std::string sPage = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<ul>\n";
+    for (int i = 0; i < 400; ++i)
+        sPage += "<li class=\"item\"><a href=\"p" + std::to_string(i) + ".html\">Item " + std::to_string(i) +
+                 "</a> <br> &middot; <em>n</em></li>\n";
+    sPage += "</ul>\n<table><tr><td>x</td></tr></table></body></html>\n";
+    ASSERT_TRUE(OpenInspected(L"binds.html", sPage));
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+
+    Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
+    int nNodes = 0;
+    using DomTree = CHTMLDOMContent::NodeTree;
+    for (DomTree::iterator n = m_dom->GetContentNodeTree()->begin(); n; n = DomTree::next(n))
+    {
+        if (n->data->IsRoot())
+            continue;
+        ++nNodes;
+        const std::shared_ptr<CHtmlElementWraped> pElement = n->data->GetElement();
+        auto pIE = std::dynamic_pointer_cast<CHtmlElementIE>(pElement);
+        ASSERT_NE(pIE, nullptr);
+        // The kept index is the page's own, read here only to check it.
+        const long long nIndex = bridge.Read(L"sourceIndex", {pIE->GetNative()}).AsInt();
+        ASSERT_EQ(pElement->GetSourceIndex(), nIndex) << Narrow(pElement->GetTagName());
+        CNodeBindStorage::BindPtr pBind = m_binds.FindBind(n->data.get(), m_dom.get());
+        std::shared_ptr<IContentNode> pCode = pBind->GetNode(m_code.get());
+        auto pCodeNode = std::dynamic_pointer_cast<CHTMLCodeContentNode>(pCode);
+        ASSERT_NE(pCodeNode, nullptr);
+        std::wstring sTag = pElement->GetTagName();
+        for (wchar_t& ch : sTag)
+            ch = wchar_t(std::towlower(ch));
+        EXPECT_EQ(InspectorTest::NameOf(pCodeNode->GetCodeIterator()), sTag);
+        EXPECT_EQ(m_binds.FindBind(pCode.get(), m_code.get()), pBind);
+    }
+    // html, head, body, ul, 400 x (li, a, br, em), table, tr, td (no node for the title, nor
+    // for the table's own tbody).
+    EXPECT_EQ(nNodes, 4 + 400 * 4 + 3);
+    const std::uint64_t nTrips = bridge.GetRoundTrips();
+    for (DomTree::iterator n = m_dom->GetContentNodeTree()->begin(); n; n = DomTree::next(n))
+        if (!n->data->IsRoot())
+            n->data->GetBindKey();
+    EXPECT_EQ(bridge.GetRoundTrips(), nTrips);
+}
+
+TEST_F(PageBuilderHost, ARecordedRuleEditSurvivesARebuildWhileItsSheetAndSelectorStay)
+{
+    {
+        std::ofstream css(Win::ToOsPath(File(L"site.css")), std::ios::binary);
+        css << "p { color: red }\nem { margin: 1px }\n";
+    }
+    ASSERT_TRUE(OpenInspected(L"edited.html", "<html><head><link rel=\"stylesheet\" href=\"site.css\"></head>"
+                                              "<body><p id=\"p\">one</p></body></html>\n"));
+    ASSERT_TRUE(Build());
+    std::unique_ptr<CHtmlDomDocumentWrap> pDocument(m_pBrowser->GetDomDocument());
+    auto aSheets = pDocument->GetStyleSheets();
+    ASSERT_EQ(aSheets.size(), 1u);
+    auto aRules = aSheets[0]->GetRules();
+    ASSERT_EQ(aRules.size(), 2u);
+    CCSSStyleRuleWrap* pStyle = aRules[0]->GetStyle();
+    ASSERT_NE(pStyle, nullptr);
+    pStyle->SetStyleText(L"color: rgb(0, 128, 0)");
+    m_changes.Record(L"color: rgb(0, 128, 0)", *pStyle);
+    m_pBrowser->GetPageBridge().Read(L"echo", {0LL});
+    const wchar_t* const kColor = L"getComputedStyle(document.getElementById('p')).color";
+    EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(0, 128, 0)");
+
+    // Text typed into the source: the page is built anew, the edit put back.
+    QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(m_pDoc);
+    QM::Editor::CTextIterator at = pBuffer->Begin();
+    at.SetPos(int(pBuffer->GetText(L"\n").find(L"</body>")), 0);
+    pBuffer->InsertText(at, L"<p>two</p>");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Body(), L"BODY(P(\"one\")P(\"two\"))");
+    EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(0, 128, 0)");
+    EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{true});
+    EXPECT_LE(m_pBuilder->GetLastRoundTrips(), 4u);
+    EXPECT_GE(m_pBuilder->GetLastRoundTrips(), 3u);
+
+    // The rule's selector changed in the sheet: the edit is not put back, and stays recorded.
+    {
+        std::ofstream css(Win::ToOsPath(File(L"site.css")), std::ios::binary);
+        css << "p#p { color: red }\nem { margin: 1px }\n";
+    }
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(255, 0, 0)");
+    EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{false});
+    ASSERT_EQ(m_changes.GetRecords().size(), 1u);
+    EXPECT_EQ(m_changes.GetRecords()[0].sSelectorText, L"p");
+}
+
+TEST(PageBuilderText, ReferencesOfTheInterpretersTableAndNumericOnes)
+{
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        DocTest::Host().GetComponent(L"IParserComponent"));
+    ASSERT_NE(pParser, nullptr);
+    QM::SyntaxParser::IObjectInterpreter* pInterpreter = pParser->GetInterpreter();
+    ASSERT_NE(pInterpreter, nullptr);
+    struct SCase
+    {
+        const wchar_t* szIn;
+        const wchar_t* szOut;
+    } aCases[] = {
+        {L"a &amp; b", L"a & b"},
+        {L"&lt;&gt;&quot;&nbsp;", L"<>\"\u00a0"},
+        {L"it&#8217;s &#x2019;&#X41;", L"it’s ’A"},
+        {L"&AMP; &bogus; & &; &#; &#xZZ; &#0; &#xD800; &#x110000;", L"&AMP; &bogus; & &; &#; &#xZZ; &#0; &#xD800; &#x110000;"},
+        {L"&#128512; end&amp", L"\U0001F600 end&amp"},
+        {L"no reference", L"no reference"},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(pInterpreter->ReplaceEntities(c.szIn), c.szOut);
+}
+
+} // namespace
