@@ -71,6 +71,37 @@ inline HostTree* ParseNow(QM::SDK::IDocument* pDocument, const std::wstring& sLa
     return pTree && !pTree->empty() ? pTree : nullptr;
 }
 
+// Parsed at once, as ParseNow, and again while the document's parser has not yet caught up with
+// an edit of its buffer: until the top level's last node ends where the text's last character
+// other than a blank does (null when that does not come within the time).
+inline HostTree* ParseCaughtUp(QM::SDK::IDocument* pDocument, QM::Editor::IDocBuffer* pBuffer,
+                               const std::wstring& sLanguage, bool bXml = false, int nMs = 5000)
+{
+    const std::wstring sText = pBuffer->GetText(L"\n");
+    const std::size_t nLast = sText.find_last_not_of(L" \t\r\n");
+    QM::Base::CTextPoint end(0, 0);
+    if (nLast != std::wstring::npos)
+    {
+        const std::size_t nLineStart = sText.rfind(L'\n', nLast);
+        end.y = int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nLast), L'\n'));
+        end.x = int(nLast - (nLineStart == std::wstring::npos ? 0 : nLineStart + 1)) + 1;
+    }
+    HostTree* pTree = nullptr;
+    auto caughtUp = [&]
+    {
+        pTree = ParseNow(pDocument, sLanguage, bXml);
+        // A text without anything the parser makes a node of (plain words) has a bare top.
+        if (!pTree || nLast == std::wstring::npos || !pTree->begin()->first_child)
+            return pTree != nullptr;
+        QM::Base::CTextPoint last(0, 0);
+        for (TreePosition n = pTree->begin()->first_child; n; n = n->next_sibling)
+            if (n->data.m_ptEnd.y > last.y || (n->data.m_ptEnd.y == last.y && n->data.m_ptEnd.x > last.x))
+                last = n->data.m_ptEnd;
+        return last.y == end.y && last.x == end.x;
+    };
+    return DocTest::PumpUntil(caughtUp, nMs) ? pTree : nullptr;
+}
+
 inline std::string Narrow(const std::wstring& s)
 {
     return std::string(s.begin(), s.end());

@@ -133,7 +133,7 @@ TEST_F(StaticCSSHost, RefillingKeepsOneWrapPerRuleAndReadsTheChangedText)
     at.SetPos(16, 0);
     pBuffer->InsertText(at, L"; padding: 4px");
     ASSERT_EQ(pBuffer->GetText(L"\n"), L"body { margin: 0; padding: 4px }\nh1 { color: navy }\n");
-    HostTree* pTree = ParseNow(dynamic_cast<QM::SDK::IDocument*>(m_pDoc), L"CSS");
+    HostTree* pTree = ParseCaughtUp(dynamic_cast<QM::SDK::IDocument*>(m_pDoc), pBuffer, L"CSS");
     ASSERT_NE(pTree, nullptr);
     m_pContent->SetCodeTree(pTree);
     const std::shared_ptr<IContentNode> pRoot = m_pFiller->Refill();

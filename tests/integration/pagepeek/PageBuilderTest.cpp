@@ -18,8 +18,14 @@
 #include "tests/integration/inspector/InspectorTextHost.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <fstream>
 #include <memory>
@@ -82,7 +88,7 @@ protected:
     // parse does not come.
     bool Build()
     {
-        m_pTree = InspectorTest::ParseNow(m_pDocument, L"HTML", true);
+        m_pTree = InspectorTest::ParseCaughtUp(m_pDocument, InspectorTest::BufferOf(m_pDoc), L"HTML", true);
         if (!m_pTree)
             return false;
         m_code->SetCodeTree(m_pTree);
@@ -161,7 +167,8 @@ TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
         SCOPED_TRACE(c.szWhat);
         SetText(std::wstring(L"<html><head></head><body>") + c.szSource + L"</body></html>\n");
         ASSERT_TRUE(Build());
-        EXPECT_EQ(Body(), c.szBody) << Brief(m_pTree);
+        EXPECT_EQ(Body(), c.szBody) << Brief(m_pTree) << "text: " << Narrow(m_code->GetAllText()) << "\nbuffer: "
+                                    << Narrow(InspectorTest::BufferOf(m_pDoc)->GetText(L"\n"));
         EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
     }
 }
@@ -295,6 +302,87 @@ TEST_F(PageBuilderHost, ARecordedRuleEditSurvivesARebuildWhileItsSheetAndSelecto
     EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{false});
     ASSERT_EQ(m_changes.GetRecords().size(), 1u);
     EXPECT_EQ(m_changes.GetRecords()[0].sSelectorText, L"p");
+}
+
+// The share of the pixels of the common part of two pictures that differ by more than a shade
+// in some channel; the right edge, where a shorter view shows its scroll bar, is left out.
+double DifferingShare(const QImage& a, const QImage& b)
+{
+    const int nWidth = std::min(a.width(), b.width()) - 24;
+    const int nHeight = std::min(a.height(), b.height());
+    if (nWidth <= 0 || nHeight <= 0)
+        return 1;
+    long long nDiffering = 0;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 ||
+                std::abs(qBlue(p) - qBlue(q)) > 48)
+                ++nDiffering;
+        }
+    return double(nDiffering) / (double(nWidth) * nHeight);
+}
+
+int CountNear(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb p = image.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(colour)) < 40 && std::abs(qGreen(p) - qGreen(colour)) < 40 &&
+                 std::abs(qBlue(p) - qBlue(colour)) < 40;
+        }
+    return n;
+}
+
+// The page the inspector built beside the engine's own rendering of the same file (the preview
+// of the frame): they look alike. QM_SHOT_DIR keeps both side by side as a picture.
+TEST_F(PageBuilderHost, TheBuiltPageLooksLikeTheEnginesOwnRenderingOfTheFile)
+{
+    {
+        std::ofstream css(Win::ToOsPath(File(L"look.css")), std::ios::binary);
+        css << "body { margin: 8px; background: #ffffff; font: 16px sans-serif }\n"
+               "h1 { color: #cc0000; font: bold 28px sans-serif }\n"
+               ".box { background: #00aa00; width: 220px; height: 60px }\n"
+               "td { border: 2px solid #000080; padding: 4px }\n";
+    }
+    const std::string sPage = "<!DOCTYPE html>\n<html><head><title>Look</title>\n"
+                              "<link rel=\"stylesheet\" href=\"look.css\"></head>\n<body>\n<h1>Heading</h1>\n"
+                              "<p>Fish &amp; chips,\n  served   hot</p>\n<div class=\"box\"></div>\n"
+                              "<table><tr><td>one</td><td>two</td></tr></table>\n</body></html>\n";
+    ASSERT_TRUE(OpenInspected(L"look.html", sPage));
+    ASSERT_TRUE(Build());
+    Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
+    EXPECT_TRUE(bridge.SettleSheets());
+    Agent(m_pBrowser, L"document.body.offsetHeight");
+    DocTest::Pump(500);
+    const QImage built = m_pBrowser->GetWidget()->grab().toImage();
+
+    CWebBrowserView* pPreview = ShowPreview(m_pStorage, L"look.html");
+    ASSERT_NE(pPreview, nullptr);
+    Agent(pPreview, L"document.body.offsetHeight");
+    DocTest::Pump(500);
+    const QImage own = pPreview->GetWidget()->grab().toImage();
+
+    if (const char* pszDir = std::getenv("QM_SHOT_DIR"))
+    {
+        QImage both(built.width() + own.width() + 10, std::max(built.height(), own.height()), QImage::Format_RGB32);
+        both.fill(Qt::gray);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, built);
+        painter.drawImage(built.width() + 10, 0, own);
+        painter.end();
+        both.save(QString::fromStdString(std::string(pszDir) + "/inspector_page_beside_preview.png"));
+    }
+    // Not two blank pictures: the heading's red and the box's green are there in both.
+    EXPECT_GT(CountNear(built, qRgb(0xcc, 0, 0)), 50);
+    EXPECT_GT(CountNear(own, qRgb(0xcc, 0, 0)), 50);
+    EXPECT_GT(CountNear(built, qRgb(0, 0xaa, 0)), 220 * 50);
+    EXPECT_GT(CountNear(own, qRgb(0, 0xaa, 0)), 220 * 50);
+    EXPECT_LT(DifferingShare(built, own), 0.01) << built.width() << "x" << built.height() << " against "
+                                                << own.width() << "x" << own.height();
 }
 
 TEST(PageBuilderText, ReferencesOfTheInterpretersTableAndNumericOnes)
