@@ -4,19 +4,40 @@
 
 #include "Win/Gui/App.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace QM::Testing
 {
+
+// One pass over the user-interface thread's waiting messages. A pass that found none waits half a
+// millisecond before the next: a test that waits on a worker, a server or a timer would otherwise
+// keep a processor busy asking (a third of such a test's processor time went to its empty passes),
+// taking it from the work it waits for when tests share a few processors. Passes that find
+// messages follow each other at once, so a chain of messages each posted by the one before runs
+// as fast as before.
+inline void PumpPass()
+{
+    QAbstractEventDispatcher* pEvents = QAbstractEventDispatcher::instance();
+    if (!pEvents)
+    {
+        Win::CApp::PumpMessages();
+        return;
+    }
+    if (!pEvents->processEvents(QEventLoop::AllEvents))
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
 
 inline void Pump(int nMs = 30)
 {
     QElapsedTimer timer;
     timer.start();
     do
-        Win::CApp::PumpMessages();
+        PumpPass();
     while (timer.elapsed() < nMs);
 }
 
@@ -29,7 +50,7 @@ inline bool PumpUntil(const std::function<bool()>& fnDone, int nMs = 5000)
     {
         if (timer.elapsed() > nMs)
             return false;
-        Win::CApp::PumpMessages();
+        PumpPass();
     }
     return true;
 }

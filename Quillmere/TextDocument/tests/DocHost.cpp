@@ -15,6 +15,7 @@
 #include "Quillmere/App/tests/RunningHost.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
 
@@ -138,11 +139,7 @@ Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y)
 
 void Pump(int nMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
+    QM::Testing::Pump(nMs);
 }
 
 bool PumpUntil(const std::function<bool()>& fnDone, int nMs)

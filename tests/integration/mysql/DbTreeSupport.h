@@ -7,6 +7,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Lib/testing/MariaDbServer.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
 #include "Plugins/MySQL/MySQLComponent.h"
@@ -42,14 +43,7 @@ inline QM::Testing::CMariaDbServer& Server()
     return s_server;
 }
 
-inline void Pump(int nMs = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
+using QM::Testing::Pump;
 
 // The plug-in the program loaded, by the name other plug-ins find it under.
 inline CMySQLComponent* Plugin()

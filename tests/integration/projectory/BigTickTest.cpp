@@ -2,6 +2,7 @@
 // unticking it costs what the window shows, not what lies below, so the window answers at once;
 // a folder ticked whole goes to the transfer as one entry and is listed on the transfer's thread.
 
+#include "Lib/testing/PumpUntil.h"
 #include "Projectory/Components/ProjectUploadDlg.h"
 #include "tests/integration/projectory/RemoteProjectSupport.h"
 
@@ -102,7 +103,7 @@ TEST_F(BigTick, TickingAHugeFolderReturnsAtOnceAndItIsListedByTheTransfer)
                 QElapsedTimer wall;
                 wall.start();
                 while (nFired == nBefore && wall.elapsed() < 20000)
-                    Win::CApp::PumpMessages();
+                    QM::Testing::PumpPass();
                 EXPECT_GT(nFired, nBefore) << "the timer fired again";
                 RecordProperty("click_ms_" + std::to_string(++nClick), std::to_string(fSpent));
             }

@@ -10,6 +10,7 @@
 #include "Interface/SDK/ITemplateManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IASManager.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Projectory/ProjectoryComponent.h"
 #include "Projectory/Components/ProjectTreeCommands.h"
@@ -57,14 +58,7 @@ inline QM::SDK::ICommand* StoredCommand(QM::SDK::IApplication& app, const std::w
     return nullptr;
 }
 
-inline void Pump(int nMs = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
+using QM::Testing::Pump;
 
 inline QM::Projectory::CProjectoryComponent& Component()
 {

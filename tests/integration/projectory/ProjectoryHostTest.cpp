@@ -15,6 +15,7 @@
 #include "Interface/SDK/IPropertyPage.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentProjectsManager.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
@@ -66,14 +67,7 @@ public:
 };
 const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
 
-void Pump(int nMs = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
+using QM::Testing::Pump;
 
 QM::Projectory::IPMComponent* Component()
 {

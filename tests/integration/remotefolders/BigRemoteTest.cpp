@@ -1,6 +1,7 @@
 // Large remote files through the component as the program loads it: a download goes to disk as
 // it arrives (the process does not hold the file), and one that breaks off leaves the old file.
 
+#include "Lib/testing/PumpUntil.h"
 #include "Wanderbox/Components/RemoteClient.h"
 #include "tests/integration/remotefolders/RemoteHost.h"
 
@@ -57,12 +58,9 @@ TEST_F(BigRemote, AHundredMegabyteDownloadStreamsToDisk)
     timer.start();
     while (m_aReports.empty() && timer.elapsed() < 240000)
     {
-        Win::CApp::PumpMessages();
+        QM::Testing::PumpPass();
         nPeak = std::max(nPeak, ResidentBytes());
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 5)
-            Win::CApp::PumpMessages();
+        QM::Testing::Pump(5);
     }
     ASSERT_EQ(m_aReports.size(), 1u) << "the download did not end";
     EXPECT_EQ(m_aReports[0].Failed(), 0u) << Win::ToUtf8(QM::Wanderbox::ReportSummary(m_aReports[0]));

@@ -7,6 +7,7 @@
 #include "Interface/Explorer/IExplorer.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceTab.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Quillmere/PrefControls/PageControls.h"
 #include "Wanderbox/Components/ExplorerPage.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -28,14 +29,7 @@ namespace RemoteTest
 
 QM_RUNNING_HOST("qm_remotefolders_host");
 
-inline void Pump(int nMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
+using QM::Testing::Pump;
 
 class CRemoteFixture : public ::testing::Test
 {

@@ -9,10 +9,10 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/QuillmereView.h"
-#include "Win/Gui/App.h"
 
 #include <QElapsedTimer>
 
@@ -162,7 +162,7 @@ TEST_F(FoldingParsed, BlocksCollectedInSlicesAreAFreshCollectionOnceSettledThrou
             QElapsedTimer timer;
             timer.start();
             while (!pManager->IsCollecting() && timer.elapsed() < 20000)
-                Win::CApp::PumpMessages();
+                QM::Testing::PumpPass();
             nSeenCollecting += pManager->IsCollecting() ? 1 : 0;
             // A line put in without braces asks for no new parse: the collection under way must
             // still hand over blocks where the text has them now.
