@@ -190,6 +190,77 @@ def check_css(roots, data, check):
         check(len(functions) == len(set(functions)), '%s: a function twice' % f)
 
 
+# The context-help indexes (Data/ContextHelp/) and the web source each declares.
+HELP_FILES = {'php.xml': 'www.php.net', 'html401.xml': 'developer.mozilla.org',
+              'csshelp.xml': 'developer.mozilla.org', 'jshelp.xml': 'developer.mozilla.org',
+              'jsobjects.xml': 'developer.mozilla.org', 'nodejshelp.xml': 'nodejs.org'}
+
+
+def help_topics(root):
+    """(display text, own location, {link name: location}) by lower-cased name, read as the help
+    reader reads an index: a class stays the prefix of every topic after it, end tags or not."""
+    topics, current_class = {}, ''
+    current = None
+    for e in root.iter():
+        name = e.get('name', '')
+        if e.tag in ('class', 'interface'):
+            current_class = name
+            current = (name + ' ' + e.tag, e.get('location', ''), {})
+        elif e.tag == 'topic':
+            disp = e.get('dispname', '')
+            current = (current_class + '::' + disp if current_class else disp, e.get('location', ''), {})
+        elif e.tag == 'link':
+            if current is not None:
+                current[2].setdefault(name, e.get('location', ''))
+            continue
+        else:
+            continue
+        topics.setdefault(name.lower(), []).append(current)
+    return topics
+
+
+def check_help(data, check):
+    indexes = {}
+    for f, host in HELP_FILES.items():
+        try:
+            root = ET.parse(os.path.join(data, 'ContextHelp', f)).getroot()
+        except (OSError, ET.ParseError) as e:
+            check(False, 'ContextHelp/%s: %s' % (f, e))
+            continue
+        sources = {}
+        for r in root.iter('root'):
+            sources.setdefault(r.get('dispname', ''), r.get('name', ''))
+        check(host in sources, 'ContextHelp/%s: does not declare the source %s' % (f, host))
+        indexes[f] = (help_topics(root), sources.get(host, ''))
+        # Every address a provider makes is https: an own location as it stands, a link on the
+        # declared site after its host.
+        for entries in indexes[f][0].values():
+            for disp, own, links in entries:
+                check(not own or own.startswith('https://'), 'ContextHelp/%s: %s has the address %s' % (f, disp, own))
+                link = links.get(sources.get(host, ''), '')
+                check(host != 'developer.mozilla.org' or not link or link.startswith('/docs/'),
+                      'ContextHelp/%s: %s links %s' % (f, disp, link))
+    if len(indexes) != len(HELP_FILES):
+        return
+
+    def find(f, word, disp_start):
+        topics, source = indexes[f]
+        return [(own, links.get(source, '')) for disp, own, links in topics.get(word, [])
+                if disp == disp_start or disp.startswith(disp_start + ' ')]
+
+    check(('', 'function.strlen.php') in find('php.xml', 'strlen', 'strlen'), 'php.xml: strlen does not link function.strlen.php')
+    check(('', 'class.exception.php') in find('php.xml', 'exception', 'Exception class'), 'php.xml: no Exception class')
+    check(('', 'exception.getmessage.php') in find('php.xml', 'getmessage', 'Exception::getMessage'),
+          'php.xml: Exception::getMessage is not under the Exception class')
+    check(('', '/docs/Web/HTML/Element/div') in find('html401.xml', 'div', 'div'), 'html401.xml: div does not link its MDN page')
+    check(('', '/docs/Web/CSS/color') in find('csshelp.xml', 'color', 'color'), 'csshelp.xml: color does not link its MDN page')
+    check(find('jshelp.xml', 'map', 'Array.prototype.map'), 'jshelp.xml: no Array.prototype.map')
+    check(('https://developer.mozilla.org/docs/Web/API/Document/write', '') in find('jsobjects.xml', 'write', 'Document.write'),
+          'jsobjects.xml: Document.write does not link its MDN page')
+    check(find('nodejshelp.xml', 'readfile', 'fs.readFile'), 'nodejshelp.xml: no fs.readFile')
+    check(sum(map(len, indexes['php.xml'][0].values())) > 3000, 'php.xml: fewer than 3000 topics')
+
+
 def main(argv):
     data = argv[1] if len(argv) > 1 else os.path.join(ROOT, 'Data')
     failed = []
@@ -290,6 +361,7 @@ def main(argv):
             check(first is None or first.tag == 'class', '%s: a member before the first class' % f)
 
         check_css(roots, data, check)
+    check_help(data, check)
 
     for f in failed:
         print(f)

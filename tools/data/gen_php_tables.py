@@ -492,15 +492,21 @@ def write_phpdoc_ac(tags, path):
     t.write(path)
 
 
+def reflect_php82(unpacked):
+    """The Reflection dump of php-cli with the unpacked extensions; stops unless it is PHP 8.2."""
+    args, env = php_setup(unpacked)
+    data = reflect(args, env)
+    if not data['php'].startswith('8.2.'):
+        sys.exit('php-cli is %s; the tables are made from PHP 8.2' % data['php'])
+    return data
+
+
 def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
     unpacked = argv[1]
     require_package(unpacked, 'php-phpdocumentor-reflection-docblock', '5.3.0')
-    args, env = php_setup(unpacked)
-    data = reflect(args, env)
-    if not data['php'].startswith('8.2.'):
-        sys.exit('php-cli is %s; the tables are made from PHP 8.2' % data['php'])
+    data = reflect_php82(unpacked)
     keys = server_keys()
     out = os.path.join(ROOT, 'Data')
     write_php_ac(data, keys, os.path.join(out, 'php_ac.xml'))
