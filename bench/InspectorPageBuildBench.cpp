@@ -40,7 +40,7 @@ namespace
 using namespace PreviewBench;
 using namespace QM::PagePeek;
 
-std::vector<double> g_fill, g_xmllint, g_inspector, g_edited, g_preview;
+std::vector<double> g_fill, g_xmllint, g_inspector, g_edited, g_preview, g_parse, g_pagebuild;
 std::vector<std::uint64_t> g_trips, g_editedTrips;
 std::string g_sLoadStart;
 
@@ -99,10 +99,17 @@ void InspectorRounds(int nRounds)
         pBuffer->InsertText(at, L"x");
         const auto start = Clock::now();
         code.SetCodeTree(InspectorTest::ParseCaughtUp(pDocument, pBuffer, L"HTML", true));
+        const auto parsed = Clock::now();
         codeFiller.Refill();
+        const auto filled = Clock::now();
         builder.Refill();
         Answer(pBrowser, L"String(document.body.offsetHeight)");
         aTimes.push_back(Ms(start, Clock::now()));
+        if (&aTimes == &g_inspector)
+        {
+            g_parse.push_back(Ms(start, parsed));
+            g_pagebuild.push_back(Ms(filled, Clock::now()));
+        }
         aTrips.push_back(builder.GetLastRoundTrips());
     };
     for (int i = 0; i < nRounds; ++i)
@@ -111,12 +118,17 @@ void InspectorRounds(int nRounds)
     // A recorded edit of the theme's first rule, put back at every build.
     std::unique_ptr<CHtmlDomDocumentWrap> pPage(pBrowser->GetDomDocument());
     for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pPage->GetStyleSheets())
-        if (pSheet->GetHref().find(L"theme.css") != std::wstring::npos)
-            if (CCSSStyleRuleWrap* pStyle = pSheet->GetRules().front()->GetStyle())
-            {
-                pStyle->SetStyleText(L"margin: 0; font: 17px/1.6 serif");
-                changes.Record(L"margin: 0; font: 17px/1.6 serif", *pStyle);
-            }
+    {
+        // The rule owns the style it answers: it is kept while the style is used.
+        const std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> aRules = pSheet->GetRules();
+        if (pSheet->GetHref().find(L"theme.css") == std::wstring::npos || aRules.empty())
+            continue;
+        if (CCSSStyleRuleWrap* pStyle = aRules.front()->GetStyle())
+        {
+            pStyle->SetStyleText(L"margin: 0; font: 17px/1.6 serif");
+            changes.Record(L"margin: 0; font: 17px/1.6 serif", *pStyle);
+        }
+    }
     for (int i = 0; i < nRounds; ++i)
         round(g_edited, g_editedTrips);
     DocTest::Manager().CloseAll()->Close();
@@ -165,6 +177,8 @@ void Report()
                 "per build; ratio %.2f (target <= 0.9 and < 150 ms)\n",
                 dInspector, g_inspector.size(), static_cast<unsigned long long>(g_trips.back()),
                 dInspector / dPreview);
+    std::printf("  of which the parse: median %.1f ms; the page build until laid out: median %.1f ms\n",
+                QM::Bench::Median(g_parse), QM::Bench::Median(g_pagebuild));
     std::printf("  with a recorded rule edit put back: median %.1f ms, %llu round trips per build; ratio %.2f\n",
                 dEdited, static_cast<unsigned long long>(g_editedTrips.back()), dEdited / dPreview);
     DocTest::StopHost();
