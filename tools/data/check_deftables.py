@@ -7,6 +7,7 @@ each function). Prints one line per failed check and exits non-zero when one fai
     tools/data/check_deftables.py [Data folder]
 """
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -193,7 +194,8 @@ def check_css(roots, data, check):
 # The context-help indexes (Data/ContextHelp/) and the web source each declares.
 HELP_FILES = {'php.xml': 'www.php.net', 'html401.xml': 'developer.mozilla.org',
               'csshelp.xml': 'developer.mozilla.org', 'jshelp.xml': 'developer.mozilla.org',
-              'jsobjects.xml': 'developer.mozilla.org', 'nodejshelp.xml': 'nodejs.org'}
+              'jsobjects.xml': 'developer.mozilla.org', 'nodejshelp.xml': 'nodejs.org',
+              'scsshlp.xml': 'sass-lang.com', 'mysql50.xml': 'mariadb.com'}
 
 
 def help_topics(root):
@@ -238,7 +240,10 @@ def check_help(data, check):
             for disp, own, links in entries:
                 check(not own or own.startswith('https://'), 'ContextHelp/%s: %s has the address %s' % (f, disp, own))
                 link = links.get(sources.get(host, ''), '')
-                check(host != 'developer.mozilla.org' or not link or link.startswith('/docs/'),
+                # A site's link is a path below its host (the PHP manual's a page name
+                # below "/manual/en/"), so the address stays on that https site.
+                check(not link or (re.fullmatch(r'[a-z0-9.-]+\.php', link) if host == 'www.php.net'
+                                   else link.startswith('/docs/')),
                       'ContextHelp/%s: %s links %s' % (f, disp, link))
     if len(indexes) != len(HELP_FILES):
         return

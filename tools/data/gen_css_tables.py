@@ -215,10 +215,9 @@ def write_names(functions, at_rules, path):
     t.write(path)
 
 
-def main(argv):
-    if len(argv) != 3:
-        sys.exit(__doc__)
-    unpacked, sass_dir = argv[1], argv[2]
+def sources_dump(unpacked, sass_dir):
+    """What css_sources_dump.js reads of the unpacked packages and the Sass install, after the
+    checks of their versions and layout."""
     nodejs = os.path.join(unpacked, 'usr', 'share', 'nodejs')
     modules = os.path.join(sass_dir, 'node_modules')
     for p in (os.path.join(nodejs, 'mdn-data'), os.path.join(nodejs, '@mdn', 'browser-compat-data'),
@@ -243,6 +242,15 @@ def main(argv):
                        ('LESS functions', 'darken' in dump['less']['functions'])):
         if not need:
             sys.exit('the packages gave no ' + what + ' as expected; has their layout changed?')
+    return dump
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__)
+    unpacked, sass_dir = argv[1], argv[2]
+    nodejs = os.path.join(unpacked, 'usr', 'share', 'nodejs')
+    dump = sources_dump(unpacked, sass_dir)
     mdn = {}
     for f in ('selectors', 'at-rules'):
         with open(os.path.join(nodejs, 'mdn-data', 'css', f + '.json'), encoding='utf-8') as fh:

@@ -11,6 +11,14 @@ html401.xml, csshelp.xml, jshelp.xml: MDN's browser-compat-data 5.2.20 (Debian
   the path after the host.
 jsobjects.xml: the same data's api.* interfaces and members ('Document.write'), each with its
   MDN page as its own location.
+scsshlp.xml: the functions of Sass's built-in modules as the compiler (npm sass, pinned by
+  tools/data/npm/package-lock.json) lists them (the dump gen_css_tables.py makes), qualified by
+  their module ('map.get'), each with its module's page of the Sass documentation
+  (https://sass-lang.com/documentation/modules/map/) as its own location.
+mysql50.xml: the help topics of MariaDB 10.11 (the name and url columns of mysql.help_topic),
+  read from a server the generator starts on a temporary data folder with mariadb-install-db on
+  a private socket and stops again; each topic linked under the source "mariadb.com" by the
+  path of its Knowledge Base page.
 nodejshelp.xml: the API documentation of Node.js 18.20.4 (Debian nodejs-doc, api/all.json.gz),
   methods and properties by the object they belong to, each with its module's page on
   nodejs.org/api as its own location.
@@ -20,20 +28,26 @@ Inputs are unpacked Debian packages (nothing is installed):
         php8.2-gd php8.2-zip php8.2-sqlite3 php8.2-bcmath libzip4 \\
         php-phpdocumentor-reflection-docblock nodejs-doc node-mdn-browser-compat-data
     for d in *.deb; do dpkg-deb -x "$d" unpacked; done
-    tools/data/gen_help_indexes.py unpacked
+    apt-get download node-mdn-data node-css-tree node-less node-tslib   # for the Sass dump
+    mkdir sass && cp tools/data/npm/package.json tools/data/npm/package-lock.json sass/
+    (cd sass && npm ci --omit=optional --ignore-scripts)
+    tools/data/gen_help_indexes.py unpacked sass
 """
 import gzip
 import json
 import os
-import re
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from deftable_xml import Table, require_package  # noqa: E402
 from gen_keywords import ROOT  # noqa: E402
 from gen_php_tables import reflect_php82, signature  # noqa: E402
 from gen_js_tables import node_entries  # noqa: E402
+from gen_css_tables import sources_dump  # noqa: E402
 
 GENERATOR = 'gen_help_indexes.py'
 MDN_HOST = 'developer.mozilla.org'
@@ -169,10 +183,67 @@ def write_nodejs(api, path):
     t.write(path)
 
 
+def mariadb_help_topics():
+    """(name, url) of every row of mysql.help_topic of a MariaDB 10.11 server of our own."""
+    version = subprocess.run(['mariadbd', '--version'], check=True, capture_output=True, text=True).stdout
+    if ' 10.11.' not in version:
+        sys.exit('mariadbd is not 10.11: ' + version.strip())
+    folder = tempfile.mkdtemp(prefix='qm_help_mariadb_')
+    data, sock = os.path.join(folder, 'data'), os.path.join(folder, 'mysqld.sock')
+    server = None
+    try:
+        # The install fills the help tables from the server's own fill_help_tables.sql.
+        subprocess.run(['mariadb-install-db', '--no-defaults', '--user=' + os.environ.get('USER', 'root'),
+                        '--datadir=' + data, '--auth-root-authentication-method=socket'],
+                       check=True, capture_output=True)
+        server = subprocess.Popen(['mariadbd', '--no-defaults', '--user=' + os.environ.get('USER', 'root'),
+                                   '--datadir=' + data, '--socket=' + sock, '--skip-networking',
+                                   '--pid-file=' + os.path.join(folder, 'mysqld.pid'),
+                                   '--log-error=' + os.path.join(folder, 'error.log')])
+        query = ['mariadb', '--no-defaults', '--socket=' + sock, '-u', 'root', '--batch', '--raw',
+                 '--skip-column-names', '-e', 'SELECT name, url FROM mysql.help_topic ORDER BY help_topic_id']
+        for _ in range(100):
+            result = subprocess.run(query, capture_output=True, text=True)
+            if result.returncode == 0:
+                return [tuple(line.split('\t', 1)) for line in result.stdout.splitlines() if '\t' in line]
+            if server.poll() is not None:
+                break
+            time.sleep(0.2)
+        sys.exit('the MariaDB server did not answer: ' + open(os.path.join(folder, 'error.log')).read()[-2000:])
+    finally:
+        if server is not None and server.poll() is None:
+            server.terminate()
+            server.wait(timeout=60)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def write_mysql(topics, path):
+    t = Table(GENERATOR)
+    t.empty('root', ('name', 'kb'), ('dispname', 'mariadb.com'))
+    prefix = 'https://mariadb.com'
+    for name, url in sorted(topics, key=lambda e: e[0].lower()):
+        if not url.startswith(prefix + '/'):
+            continue
+        t.open('topic', ('name', name), ('dispname', name))
+        t.empty('link', ('name', 'kb'), ('location', url[len(prefix):]))
+        t.close('topic')
+    t.write(path)
+
+
+def write_scss(sass, path):
+    t = Table(GENERATOR)
+    t.empty('root', ('name', 'sass'), ('dispname', 'sass-lang.com'))
+    for module in sorted(sass['modules']):
+        for function in sorted(sass['modules'][module]):
+            t.empty('topic', ('name', module + '.' + function), ('dispname', module + '.' + function),
+                    ('location', 'https://sass-lang.com/documentation/modules/%s/' % module))
+    t.write(path)
+
+
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) != 3:
         sys.exit(__doc__)
-    unpacked = argv[1]
+    unpacked, sass_dir = argv[1], argv[2]
     require_package(unpacked, 'nodejs-doc', '18.20.4')
     require_package(unpacked, 'node-mdn-browser-compat-data', '5.2.20')
     out = os.path.join(ROOT, 'Data', 'ContextHelp')
@@ -187,6 +258,9 @@ def main(argv):
     write_mdn_topics(bcd['css']['properties'], os.path.join(out, 'csshelp.xml'))
     write_js(bcd['javascript']['builtins'], os.path.join(out, 'jshelp.xml'))
     write_js_objects(bcd['api'], os.path.join(out, 'jsobjects.xml'))
+
+    write_scss(sources_dump(unpacked, sass_dir)['sass'], os.path.join(out, 'scsshlp.xml'))
+    write_mysql(mariadb_help_topics(), os.path.join(out, 'mysql50.xml'))
 
     with gzip.open(os.path.join(unpacked, 'usr', 'share', 'doc', 'nodejs', 'api', 'all.json.gz'), 'rt',
                    encoding='utf-8') as f:

@@ -68,6 +68,10 @@ TEST(HelpIndexData, EachIndexParsesDeclaresItsSourceAndFindsKnownSymbols)
          L"/docs/Web/JavaScript/Reference/Global_Objects/Array/from"},
         {"jsobjects.xml", L"developer.mozilla.org", 3000, L"write", L"document", L"Document.write",
          L"https://developer.mozilla.org/docs/Web/API/Document/write"},
+        {"scsshlp.xml", L"sass-lang.com", 100, L"map.get", L"", L"map.get",
+         L"https://sass-lang.com/documentation/modules/map/"},
+        {"mysql50.xml", L"mariadb.com", 500, L"select", L"", L"SELECT",
+         L"/docs/server/reference/sql-statements/data-manipulation/selecting-data/select"},
         {"nodejshelp.xml", L"nodejs.org", 1000, L"readfile", L"fs", L"fs.readFile",
          L"https://nodejs.org/docs/latest-v18.x/api/fs.html"},
     };
