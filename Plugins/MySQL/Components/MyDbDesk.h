@@ -170,6 +170,8 @@ public:
     std::string QuoteText(const std::wstring& sText) const;
 
     const SSQLConnectionInfo& GetInfo() const { return m_info; }
+    // The program the connection tells of its waits (null in a tool or a test without one).
+    QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
     const SSQLTLSSettings& GetTLS() const { return m_tls; }
     // The cipher of the connection's TLS, empty without TLS.
     std::string GetCipher();

@@ -716,6 +716,7 @@ int CSQLTable::GetSortColumn(bool& bAscending)
 
 void CSQLTable::PrepareNewRecord(int nRow)
 {
+    NoteEditing();
     if (m_aColumns.empty())
         return;
     CRow row(m_aColumns.size());
@@ -747,6 +748,16 @@ std::wstring CSQLTable::GetKeyNotice() const
         return {};
     return L"The table has no primary or unique key: a row is found by all its values, and one row at most "
            L"changes at a time.";
+}
+
+void CSQLTable::NoteEditing()
+{
+    if (m_bEdited)
+        return;
+    m_bEdited = true;
+    const std::wstring sNotice = GetKeyNotice();
+    if (!sNotice.empty() && m_pMySQL)
+        m_pKeyNotice = std::make_unique<CStatusText>(m_pMySQL->GetApplication(), sNotice);
 }
 
 bool CSQLTable::BuildWhere(int nRow, std::wstring& sWhere, std::vector<SBound>& aParams) const
@@ -946,6 +957,7 @@ void CSQLTable::ReportChanged(std::wstring& sError)
 
 bool CSQLTable::UpdateField(int nRow, int nColumn, const Win::VARIANT& typed, std::wstring& sError)
 {
+    NoteEditing();
     const Win::VARIANT value = GetColumn(nColumn) ? StoredValue(nColumn, typed) : typed;
     const SColumn* pColumn = GetColumn(nColumn);
     std::wstring sWhere;
@@ -991,6 +1003,7 @@ bool CSQLTable::UpdateField(int nRow, int nColumn, const Win::VARIANT& typed, st
 
 bool CSQLTable::DeleteRecord(int nRow)
 {
+    NoteEditing();
     std::wstring sWhere, sError;
     std::vector<SBound> aParams;
     if (!BuildWhere(nRow, sWhere, aParams))
@@ -1113,6 +1126,7 @@ bool CSQLTable::InsertRecord(QM::SDK::IDBItem* pItem, std::wstring& sError)
 
 bool CSQLTable::UpdateRecord(QM::SDK::IDBItem* pItem, std::wstring& sError)
 {
+    NoteEditing();
     const int nRow = pItem ? pItem->GetRow() : -1;
     std::wstring sWhere;
     std::vector<SBound> aWhere;

@@ -162,6 +162,8 @@ private:
     bool ReloadRow(int nRow, const std::vector<std::wstring>& aColumns, const std::vector<SBound>& aValues);
     void ReportChanged(std::wstring& sError);
     void ShowInGrid();
+    // Shows the key notice on the status bar the first time the user edits the table.
+    void NoteEditing();
 
     std::wstring m_sName;
     int m_bNewTable;
@@ -195,6 +197,9 @@ private:
     int m_nAffected = -1;
 
     std::int64_t m_nNextSeq = 0;
+    // The key notice, on the status bar from the first edit for the table's life.
+    std::unique_ptr<CStatusText> m_pKeyNotice;
+    bool m_bEdited = false;
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
     QM::SDK::IGridControl* m_pGrid = nullptr;

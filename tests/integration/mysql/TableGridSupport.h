@@ -3,7 +3,9 @@
 // server: the fixture, rows as the grid hands them over, and the boxes answered.
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/Components/tests/MySQLTestSupport.h"
+#include "Lib/testing/FakeApplication.h"
 #include "Quillmere/DBGrid/tests/GridTestSupport.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
 
 namespace TableGridTest
 {
@@ -62,13 +64,24 @@ protected:
         GridTest::SGridFixture::SetUp();
         ASSERT_TRUE(Server().IsRunning());
         m_sDatabase = Server().NewDatabase("qm_rowedit");
-        m_pHandle = OpenAdmin(m_sDatabase);
+        // The connection tells the test's main frame, as the program's tells its own.
+        application.m_pMainFrame = &frame;
+        m_pHandle = std::make_unique<CSQLConnectionThread>(AdminInfo(m_sDatabase), SSQLTLSSettings(),
+                                                           SSQLConnectOptions(), &application);
+        m_pHandle->Open(true, __LINE__);
     }
     void TearDown() override
     {
         GridTest::SGridFixture::TearDown();
         m_pTable.reset();
         m_pHandle.reset();
+    }
+
+    // The status bar's message once its layers have been shown.
+    std::wstring StatusText()
+    {
+        Win::CApp::PumpMessages(30);
+        return frame.GetQMStatusBar()->GetPaneText(0);
     }
 
     std::string Root(const std::string& sStatements)
@@ -119,6 +132,7 @@ protected:
     }
 
     std::string m_sDatabase;
+    QM::Testing::CFakeApplication application;
     std::unique_ptr<CSQLConnectionThread> m_pHandle;
     std::unique_ptr<CSQLTable> m_pTable;
 };

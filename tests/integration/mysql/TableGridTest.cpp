@@ -20,6 +20,7 @@ TEST_F(TableGrid, AutoIncrementTableEditsInsertsAndDeletesByItsId)
     Open(L"people");
     ASSERT_EQ(pGrid->GetRowCount(), 3);
     EXPECT_EQ(m_pTable->GetKeyNotice(), L"");
+    const std::wstring sReady = StatusText();
     CAnswers answers;
     // The second of two equal rows.
     Type(1, 1, QStringLiteral("O'Brien \\ \U0001F600"));
@@ -59,6 +60,8 @@ TEST_F(TableGrid, AutoIncrementTableEditsInsertsAndDeletesByItsId)
     pGrid->DeleteSelected();
     Pump();
     EXPECT_EQ(Root("SELECT GROUP_CONCAT(id ORDER BY id) FROM people;"), "2,3,4\n");
+    // A table with a key has no notice.
+    EXPECT_EQ(StatusText(), sReady);
     EXPECT_EQ(pGrid->GetRowCount(), 3);
 }
 
@@ -79,8 +82,10 @@ TEST_F(TableGrid, KeylessTableChangesOneOfTwoEqualRowsAndSaysSo)
          "INSERT INTO plain VALUES (1, 'same', 0.1), (1, 'same', 0.1);");
     Open(L"plain");
     EXPECT_NE(m_pTable->GetKeyNotice(), L"");
+    EXPECT_NE(StatusText(), m_pTable->GetKeyNotice());
     CAnswers answers;
     Type(0, 1, QStringLiteral("changed"));
+    EXPECT_EQ(StatusText(), m_pTable->GetKeyNotice());
     EXPECT_EQ(Root("SELECT s, COUNT(*) FROM plain GROUP BY s ORDER BY s;"), "changed\t1\nsame\t1\n");
     ClickCell(1, 0);
     pGrid->DeleteSelected();
