@@ -85,6 +85,7 @@ CEditor::~CEditor()
     for (CController* pController : m_aControllers)
         pController->OnEditorGone();
     m_aControllers.clear();
+    m_placeOf.clear();
     if (m_pCrashKeeper && QM::Base::IsAlive(m_pApp))
         m_pApp->RemoveCrashBackupSource(m_pCrashKeeper.get());
     m_pCrashKeeper.reset();
@@ -182,6 +183,7 @@ IController* CEditor::Adopt(CController* pController)
 {
     CheckAlive(static_cast<IController*>(pController), __LINE__);
     m_aControllers.push_back(pController);
+    m_placeOf[static_cast<IController*>(pController)] = std::prev(m_aControllers.end());
     return pController;
 }
 
@@ -189,13 +191,13 @@ void CEditor::OnRemoveController(IController* pController)
 {
     if (m_aControllers.empty())
         throw QM::Base::CCriticalError(std::string("Can't remove controller"), __LINE__, kEditorSource);
-    // From the newest: closing every document goes from the last opened back, and each search
-    // from the front would walk all the others.
-    auto it =
-        std::find_if(m_aControllers.rbegin(), m_aControllers.rend(),
-                     [pController](CController* p) { return static_cast<IController*>(p) == pController; });
-    if (it != m_aControllers.rend())
-        m_aControllers.erase(std::next(it).base());
+    // Each one's place is kept: thousands of documents closing at exit each leave the list
+    // without a search, in whatever order they close.
+    if (const auto place = m_placeOf.find(pController); place != m_placeOf.end())
+    {
+        m_aControllers.erase(place->second);
+        m_placeOf.erase(place);
+    }
 }
 
 IViewEdit* CEditor::GetActiveViewEdit()

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Win
 {
@@ -133,6 +134,7 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     // Owned by their documents, in creation order.
     std::list<CController*> m_aControllers;
+    std::unordered_map<IController*, std::list<CController*>::iterator> m_placeOf;
     std::unique_ptr<CSettings> m_pSettings;
     std::unique_ptr<CClipboard> m_pClipboard;
     std::unique_ptr<CBookmarkManager> m_pBookmarks;

@@ -283,9 +283,13 @@ CView* CDocTemplate::MakeView(CDocument* pDocument)
 
 void CDocTemplate::CloseAll()
 {
+    // In the order they were opened: their pages stand in that order in the tab strips, and a
+    // strip that gives up its first page finds it at once and keeps the page in front where it
+    // is, while taking the last, the page in front, had the strip search every page and bring the
+    // next to the front, for each of thousands closing at exit.
     while (!m_aDocuments.empty())
     {
-        CDocument* pDocument = m_aDocuments.back();
+        CDocument* pDocument = m_aDocuments.front();
         pDocument->OnCloseDocument();
         // A document that stays (no auto-delete) leaves the list all the same.
         RemoveDocument(pDocument);

@@ -161,7 +161,7 @@ public:
     CDocument* MakeDocument();
     // A new view of the view class showing the document; not yet a window. Null without a class.
     CView* MakeView(CDocument* pDocument);
-    // OnCloseDocument for every document, last made first.
+    // OnCloseDocument for every document, in the order they were made.
     void CloseAll();
 
     // The document strings, '\n'-separated: window title, document name, new-file name, filter

@@ -23,14 +23,8 @@ using QM::Editor::IViewEdit;
 
 CPhpDocAFHandler::CPhpDocAFHandler(CDefRegions* pRegions, std::shared_ptr<CPhpDocSemanticParser> pPhpDoc,
                                    QM::SDK::IApplication* pApplication)
-    : m_pRegions(pRegions), m_pPhpDoc(std::move(pPhpDoc)), m_pApplication(pApplication),
-      m_pReader(std::make_shared<CSimpleReader>()),
-      // The lexer of PHP documents: it opens PHP at the "<?" the text to describe is wrapped in.
-      m_pParser(std::make_shared<CParserBase>(m_pReader, new CXmlPhpParser(pRegions, false))),
-      m_pSemantic(std::make_shared<CPhpSemanticParser>(pRegions, false))
+    : m_pRegions(pRegions), m_pPhpDoc(std::move(pPhpDoc)), m_pApplication(pApplication)
 {
-    m_pSemantic->SetReader(m_pReader);
-    m_pSemantic->SetParser(m_pParser);
 }
 
 CPhpDocAFHandler::~CPhpDocAFHandler()
@@ -42,6 +36,20 @@ CPhpDocAFHandler::~CPhpDocAFHandler()
 
 CPhpDocAFHandler::SDescribed CPhpDocAFHandler::Describe(const std::wstring& sFollowing)
 {
+    // Made at the first "/**" typed, not with every document: a PHP lexer and its semantic parser
+    // are most of what a document costs to open and to close, and most documents never need them.
+    if (!m_pSemantic)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        // The lexer of PHP documents: it opens PHP at the "<?" the text to describe is wrapped in.
+        auto pParser = std::make_shared<CParserBase>(pReader, new CXmlPhpParser(m_pRegions, false));
+        auto pSemantic = std::make_shared<CPhpSemanticParser>(m_pRegions, false);
+        pSemantic->SetReader(pReader);
+        pSemantic->SetParser(pParser);
+        m_pReader = std::move(pReader);
+        m_pParser = std::move(pParser);
+        m_pSemantic = std::move(pSemantic);
+    }
     m_pReader->SetText(L"<? " + sFollowing + L" ?>");
     m_pParser->Parse(true);
     SDescribed described;

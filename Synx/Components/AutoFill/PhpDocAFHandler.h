@@ -64,6 +64,7 @@ private:
     CDefRegions* m_pRegions;
     std::shared_ptr<CPhpDocSemanticParser> m_pPhpDoc;
     QM::SDK::IApplication* m_pApplication;
+    // The parser of what follows a "/**", made when first needed.
     std::shared_ptr<CSimpleReader> m_pReader;
     std::shared_ptr<CParserBase> m_pParser;
     std::shared_ptr<CPhpSemanticParser> m_pSemantic;

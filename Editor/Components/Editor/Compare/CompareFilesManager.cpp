@@ -111,18 +111,12 @@ void CCompareFilesManager::OnViewCreated(QM::SDK::IView* pView)
     auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
     if (pStandart == nullptr)
         return;
-    auto pFollowed = std::make_unique<SFollowedView>();
-    pFollowed->pView = pStandart;
-    pFollowed->destroyed = pView->sigViewDestroyed.connect(
-        [this, pStandart](QM::SDK::IView*)
-        {
-            // From the newest: closing every document goes from the last opened back.
-            const auto it = std::find_if(m_aViews.rbegin(), m_aViews.rend(),
-                                         [pStandart](const auto& p) { return p->pView == pStandart; });
-            if (it != m_aViews.rend())
-                m_aViews.erase(std::next(it).base());
-        });
-    m_aViews.push_back(std::move(pFollowed));
+    m_aViews.push_back(std::make_unique<SFollowedView>());
+    const auto it = std::prev(m_aViews.end());
+    (*it)->pView = pStandart;
+    // Its own place in the list: thousands of views closing at exit each leave it without a
+    // search, in whatever order they close.
+    (*it)->destroyed = pView->sigViewDestroyed.connect([this, it](QM::SDK::IView*) { m_aViews.erase(it); });
 }
 
 std::vector<QM::SDK::IStandartView*> CCompareFilesManager::ViewsOf(QM::SDK::IStandartDocument* pDoc) const

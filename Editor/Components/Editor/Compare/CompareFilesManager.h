@@ -11,6 +11,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,7 +94,7 @@ private:
     // Word wrap was on before the comparison switched it off.
     bool m_bRestoreWrap = false;
     bool m_bSettingWrap = false;
-    std::vector<std::unique_ptr<SFollowedView>> m_aViews;
+    std::list<std::unique_ptr<SFollowedView>> m_aViews;
     boost::signals2::scoped_connection m_viewCreated;
     boost::signals2::scoped_connection m_wordWrap;
     boost::signals2::scoped_connection m_goneA;
