@@ -286,7 +286,11 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
             m_bContinued = IsContinuation(sOut, sText.substr(j));
         if (m_pAltUnit)
             FollowIslands(reader, pt.y);
-        const int nAltLevels = AltLevels();
+        // A label of a switch in the alternative syntax stands one level out of what follows it
+        // (a label inside the alternative syntax belongs to such a switch: a brace block starts
+        // its own count).
+        const bool bAltLabel = m_nAltDepth > 0 && IsCaseLabel(sText.substr(j));
+        const int nAltLevels = AltLevels() - (bAltLabel ? 1 : 0);
         const std::size_t nIndentAt = sOut.size();
         const bool bCloseTag = sText.compare(j, 2, L"?>") == 0;
         if (m_pCaseIndent)
@@ -297,7 +301,7 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
             if (m_bIsland)
                 sOut += IslandIndent(nAltLevels, bCloseTag);
             else
-                sOut += m_bInCase && !IsCaseLabel(sLine) ? *m_pCaseIndent : sIndent;
+                sOut += m_bInCase && (bAltLabel || !IsCaseLabel(sLine)) ? *m_pCaseIndent : sIndent;
         }
         else
             sOut += m_bIsland ? IslandIndent(nAltLevels, bCloseTag) : sIndent;
@@ -362,10 +366,6 @@ bool CCommonSemanticCFHandler::IsContinuation(std::wstring_view sOut, std::wstri
     std::size_t n = sOut.size();
     while (n > 0 && IsFormatSpace(sOut[n - 1]))
         --n;
-    // A line with a comment in it is left out: its end may be the comment's text.
-    const std::size_t nLineStart = n == 0 ? 0 : sOut.rfind(L'\n', n - 1) + 1;
-    const std::wstring_view sBefore = sOut.substr(nLineStart, n - nLineStart);
-    const std::size_t nFirst = LeadingBlanks(sBefore, 0).size();
     // Where the output holds string text, a "//" is no comment ("'https://...'").
     auto InString = [&](std::size_t nAt)
     {
@@ -375,6 +375,40 @@ bool CCommonSemanticCFHandler::IsContinuation(std::wstring_view sOut, std::wstri
                                          [](std::size_t k, const auto& area) { return k < area.second; });
         return it != m_pOutputAreas->end() && it->first <= nAt;
     };
+    // Comments on lines of their own between the pieces of a statement ("'a' .", a comment
+    // block, "'b' .") are passed over: the line before is the code line before them.
+    for (;;)
+    {
+        const std::size_t nStart = n == 0 ? 0 : sOut.rfind(L'\n', n - 1) + 1;
+        const std::size_t nCode = nStart + LeadingBlanks(sOut.substr(nStart, n - nStart), 0).size();
+        std::size_t nCommentAt = std::wstring_view::npos;
+        if (nCode + 1 < n && sOut[nCode] == L'/' && sOut[nCode + 1] == L'/')
+            nCommentAt = nCode;
+        else if (nCode < n && sOut[nCode] == L'#' && !(nCode + 1 < n && sOut[nCode + 1] == L'['))
+            nCommentAt = nCode;
+        else if (n >= 2 && sOut.compare(n - 2, 2, L"*/") == 0 && !InString(n - 2))
+        {
+            const std::size_t nOpen = n >= 3 ? sOut.rfind(L"/*", n - 3) : std::wstring_view::npos;
+            if (nOpen != std::wstring_view::npos && !InString(nOpen))
+            {
+                const std::size_t nOpenLine = nOpen == 0 ? 0 : sOut.rfind(L'\n', nOpen - 1) + 1;
+                if (nOpenLine + LeadingBlanks(sOut.substr(nOpenLine, nOpen - nOpenLine), 0).size() == nOpen)
+                    nCommentAt = nOpen;
+            }
+        }
+        if (nCommentAt == std::wstring_view::npos || InString(nCommentAt) || nCommentAt == 0)
+            break;
+        const std::size_t nBefore = n;
+        n = nCommentAt;
+        while (n > 0 && IsFormatSpace(sOut[n - 1]))
+            --n;
+        if (n == 0 || n >= nBefore)
+            break;
+    }
+    // A line with a comment in it is left out: its end may be the comment's text.
+    const std::size_t nLineStart = n == 0 ? 0 : sOut.rfind(L'\n', n - 1) + 1;
+    const std::wstring_view sBefore = sOut.substr(nLineStart, n - nLineStart);
+    const std::size_t nFirst = LeadingBlanks(sBefore, 0).size();
     bool bComment = nFirst < sBefore.size() && sBefore[nFirst] == L'*';
     for (std::size_t k = 0; !bComment && k < sBefore.size(); ++k)
     {
@@ -479,36 +513,55 @@ int CCommonSemanticCFHandler::StepAlternativeSyntax(IReader& reader, int nLine, 
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     if (sWord.empty() || (w < sLine.size() && (std::iswdigit(static_cast<wint_t>(sLine[w])) || sLine[w] >= 0x80)))
         return 0;
+    // A switch's body holds two levels: its labels one in, what follows a label two.
     static const wchar_t* const kEnds[] = {L"endif", L"endforeach", L"endwhile", L"endfor", L"endswitch", L"enddeclare"};
     for (const wchar_t* szEnd : kEnds)
         if (sWord == szEnd)
         {
-            m_nAltDepth = std::max(0, m_nAltDepth - 1);
+            m_nAltDepth = std::max(0, m_nAltDepth - (sWord == L"endswitch" ? 2 : 1));
             return 0;
         }
     static const wchar_t* const kOpens[] = {L"if", L"elseif", L"else", L"foreach", L"for", L"while", L"switch", L"declare"};
     if (std::none_of(std::begin(kOpens), std::end(kOpens), [&](const wchar_t* sz) { return sWord == sz; }))
         return 0;
-    // The header ends with ":" (before a "?>" or a line comment): the block's body follows.
+    // The header ends with ":" (before a "?>" or a comment, quoted text aside): the block's body
+    // follows.
     std::size_t e = sLine.size();
-    auto Trim = [&] { while (e > w && IsFormatSpace(sLine[e - 1])) --e; };
-    Trim();
-    if (e >= 2 && sLine.compare(e - 2, 2, L"?>") == 0)
+    wchar_t chQuote = 0;
+    for (std::size_t k = w; k < sLine.size(); ++k)
     {
-        e -= 2;
-        Trim();
+        const wchar_t c = sLine[k];
+        const wchar_t chNext = k + 1 < sLine.size() ? sLine[k + 1] : L'\0';
+        if (chQuote)
+        {
+            if (c == L'\\')
+                ++k;
+            else if (c == chQuote)
+                chQuote = 0;
+        }
+        else if (c == L'\'' || c == L'"')
+            chQuote = c;
+        else if ((c == L'/' && (chNext == L'/' || chNext == L'*')) || (c == L'#' && chNext != L'[') ||
+                 (c == L'?' && chNext == L'>'))
+        {
+            e = k;
+            break;
+        }
     }
+    while (e > w && IsFormatSpace(sLine[e - 1]))
+        --e;
     if (e <= w || sLine[e - 1] != L':' || (e >= 2 && sLine[e - 2] == L':'))
         return 0;
     const bool bMiddle = sWord == L"else" || sWord == L"elseif";
     if (bMiddle && m_nAltDepth > 0)
         --m_nAltDepth;
+    const int nLevels = sWord == L"switch" ? 2 : 1;
     if (bApply)
     {
-        ++m_nAltDepth;
+        m_nAltDepth += nLevels;
         return 0;
     }
-    return 1;
+    return nLevels;
 }
 
 bool CCommonSemanticCFHandler::IsCaseLabel(std::wstring_view sLine)

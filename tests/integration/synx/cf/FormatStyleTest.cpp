@@ -183,6 +183,30 @@ TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStand
         {L"<?php\nforeach ( $a as $b ) :\nif ( $b ) :\nx();\nelseif ( $c ) :\ny();\nelse :\nz();\nendif;\nendforeach;\n",
          L"<?php\nforeach ( $a as $b ) :\n\tif ( $b ) :\n\t\tx();\n\telseif ( $c ) :\n\t\ty();\n\telse :\n\t\tz();\n"
          L"\tendif;\nendforeach;\n"},
+        // A comment after the colon of a header of the alternative syntax (a colon or comment
+        // marker in a string is no end of the header).
+        {L"<?php\nif ( $a ) : // why\nb();\nelse : # other\nc();\nendif;\nwhile ( $s == '//:' ) : /* x */\nd();\n"
+         L"endwhile;\n",
+         L"<?php\nif ( $a ) : // why\n\tb();\nelse : # other\n\tc();\nendif;\nwhile ( $s == '//:' ) : /* x */\n\td();\n"
+         L"endwhile;\n"},
+        // The alternative syntax's switch: labels one level in, what follows them two, also across
+        // islands of the page.
+        {L"<?php\nswitch ( $a ) :\ncase 1:\nx();\nbreak;\ndefault:\ny();\nendswitch;\n",
+         L"<?php\nswitch ( $a ) :\n\tcase 1:\n\t\tx();\n\t\tbreak;\n\tdefault:\n\t\ty();\nendswitch;\n"},
+        {L"<?php\nif ( $a ) :\n\tswitch ( $s ) :\n\t\tcase 0:\n\t\t\tf();\n\t\t\t?>\n<h1>x</h1>\n\t\t\t<?php\n"
+         L"\t\t\tbreak;\n\t\tcase 1:\n\t\t\tg();\n\tendswitch;\nendif;\n?>\n",
+         L"<?php\nif ( $a ) :\n\tswitch ( $s ) :\n\t\tcase 0:\n\t\t\tf();\n\t\t\t?>\n<h1>x</h1>\n\t\t\t<?php\n"
+         L"\t\t\tbreak;\n\t\tcase 1:\n\t\t\tg();\n\tendswitch;\nendif;\n?>\n"},
+        // An island whose first line is an "else :" of an "if :" whose line has a comment.
+        {L"<?php\nif ( $a ) : // top\n\t?>\n\t<p>x</p>\n\t<?php\nelse : // reply\n\t$b = 1;\n\t?>\n\t<p>y</p>\n"
+         L"<?php endif; ?>\n",
+         L"<?php\nif ( $a ) : // top\n\t?>\n\t<p>x</p>\n\t<?php\nelse : // reply\n\t$b = 1;\n\t?>\n\t<p>y</p>\n"
+         L"<?php endif; ?>\n"},
+        // Comments on lines of their own between the pieces of a string put together over lines.
+        {L"<?php\n$p = 'a' .\n\n\t\t/* why */\n\t\t'b' .\n\n\t\t/*\n\t\t * more\n\t\t */\n\t\t'c' .\n\t\t// last\n"
+         L"\t\t'd';\n",
+         L"<?php\n$p = 'a' .\n\n\t\t/* why */\n\t\t'b' .\n\n\t\t/*\n\t\t * more\n\t\t */\n\t\t'c' .\n\t\t// last\n"
+         L"\t\t'd';\n"},
         // A case body one level in from its label.
         {L"<?php\nswitch ( $a ) {\ncase 'x':\nif ( $b ) {\nc();\n}\nbreak;\ndefault:\nd();\n}\n",
          L"<?php\nswitch ( $a ) {\n\tcase 'x':\n\t\tif ( $b ) {\n\t\t\tc();\n\t\t}\n\t\tbreak;\n\tdefault:\n\t\td();\n}\n"},
