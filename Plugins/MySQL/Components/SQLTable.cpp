@@ -307,13 +307,22 @@ CSQLTable::CRow CSQLTable::ReadRow(const CSQLResult& result)
 bool CSQLTable::LoadTablePage(std::wstring* pErrorText, bool bKeysetNext)
 {
     std::wstring sStatement = L"SELECT * FROM " + QualifiedName();
-    const bool bKeyset = bKeysetNext && !m_aKey.empty() && m_aLastKey.size() == m_aKey.size() && m_pMySQL;
+    bool bKeyset = bKeysetNext && !m_aKey.empty() && m_aLastKey.size() == m_aKey.size() && m_pMySQL;
     if (bKeyset)
     {
         std::wstring sValues;
-        for (const SBound& bound : m_aLastKey)
-            sValues += (sValues.empty() ? L"" : L", ") + ToSqlText(bound.value, bound.info, *m_pMySQL);
-        sStatement += L" WHERE (" + KeyList() + L") > (" + sValues + L")";
+        try
+        {
+            for (const SBound& bound : m_aLastKey)
+                sValues += (sValues.empty() ? L"" : L", ") + ToSqlText(bound.value, bound.info, *m_pMySQL);
+            sStatement += L" WHERE (" + KeyList() + L") > (" + sValues + L")";
+        }
+        catch (const CSQLException&)
+        {
+            // Without an open connection nothing is escaped: the page is asked for by its offset
+            // (the statement's run opens the connection again, or reports why it cannot).
+            bKeyset = false;
+        }
     }
     if (!m_aKey.empty())
         sStatement += L" ORDER BY " + KeyList();
@@ -535,8 +544,16 @@ std::int64_t CSQLTable::WaitForCount()
 {
     if (m_pCount)
     {
-        // A statement on the connection queues behind the count: running one waits for it.
-        m_pMySQL->Run([](st_mysql*) {});
+        // A call on the connection queues behind the count: running one waits for it (in the
+        // bounded wait, where Escape stops the count).
+        try
+        {
+            m_pMySQL->Run([](st_mysql*) {});
+        }
+        catch (const CSQLException&)
+        {
+            return -1;
+        }
         std::unique_lock<std::mutex> lock(m_pCount->mutex);
         m_pCount->landed.wait(lock, [&] { return m_pCount->bDone; });
     }
@@ -913,13 +930,21 @@ bool CSQLTable::ReloadRow(int nRow, const std::vector<std::wstring>& aColumns, c
     // Read as text through a prepared statement would need buffers per column; the values of
     // the row are written into a statement the client library escapes instead.
     std::wstring sStatement = L"SELECT * FROM " + QualifiedName() + L" WHERE ";
-    std::size_t nParam = 0;
-    for (const std::wstring& sColumn : aColumns)
+    try
     {
-        if (nParam)
-            sStatement += L" AND ";
-        sStatement += QuoteIdent(sColumn) + L" <=> " + ToSqlText(aValues[nParam].value, aValues[nParam].info, *m_pMySQL);
-        ++nParam;
+        std::size_t nParam = 0;
+        for (const std::wstring& sColumn : aColumns)
+        {
+            if (nParam)
+                sStatement += L" AND ";
+            sStatement +=
+                QuoteIdent(sColumn) + L" <=> " + ToSqlText(aValues[nParam].value, aValues[nParam].info, *m_pMySQL);
+            ++nParam;
+        }
+    }
+    catch (const CSQLException&)
+    {
+        return false; // the row keeps the values written
     }
     sStatement += L" LIMIT 1";
     std::unique_ptr<CSQLResult> pResult;

@@ -101,6 +101,30 @@ TEST_F(TableData, NamedTablePagesOnTheServer)
     EXPECT_EQ(pTable->GetRowCount(), 120);
 }
 
+TEST_F(TableData, PagingGoesOnAfterTheServerDroppedTheConnection)
+{
+    Root("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
+         "INSERT INTO t SELECT seq, CONCAT('r', seq) FROM seq_1_to_30;");
+    auto pTable = Table(L"t");
+    pTable->SetPageSize(10);
+    ASSERT_TRUE(pTable->Requery(nullptr, 0));
+    EXPECT_EQ(pTable->WaitForCount(), 30);
+    Server().Sql("KILL " + std::to_string(m_pHandle->GetServerThreadId()) + ";");
+    CBoxRecorder boxes;
+    ASSERT_TRUE(pTable->NextPage());
+    EXPECT_EQ(Text(*pTable, 0, 0), L"11");
+    std::wstring sError;
+    EXPECT_TRUE(pTable->UpdateField(0, 1, Win::VARIANT::FromString(L"after"), sError)) << Win::ToUtf8(sError);
+    EXPECT_EQ(RootValue("SELECT v FROM `" + m_sDatabase + "`.t WHERE id = 11"), "after");
+    // Closed by the client: the page move reports it in a box and the page stays.
+    m_pHandle->Close();
+    EXPECT_FALSE(pTable->NextPage());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].sCaption, L"SQL Error");
+    EXPECT_EQ(pTable->GetPaging().nOffset, 10);
+    EXPECT_EQ(Text(*pTable, 0, 1), L"after");
+}
+
 TEST_F(TableData, UsersStatementRunsOnceAsTyped)
 {
     Root("CREATE TABLE t (n INT);"
