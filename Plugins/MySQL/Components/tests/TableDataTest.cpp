@@ -52,19 +52,26 @@ protected:
         }
     }
 
+    // Table t of rows 1..nRows (id, "r<id>"), opened with pages of nLimit rows and counted.
+    std::unique_ptr<CSQLTable> Numbered(int nRows, int nLimit)
+    {
+        Root("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
+             "INSERT INTO t SELECT seq, CONCAT('r', seq) FROM seq_1_to_" + std::to_string(nRows) + ";");
+        auto pTable = Table(L"t");
+        pTable->SetPageSize(nLimit);
+        EXPECT_TRUE(pTable->Requery(nullptr, 0));
+        EXPECT_EQ(pTable->WaitForCount(), nRows);
+        return pTable;
+    }
+
     std::string m_sDatabase;
     std::unique_ptr<CSQLConnectionThread> m_pHandle;
 };
 
 TEST_F(TableData, NamedTablePagesOnTheServer)
 {
-    Root("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
-         "INSERT INTO t SELECT seq, CONCAT('r', seq) FROM seq_1_to_250;");
-    auto pTable = Table(L"t");
-    pTable->SetPageSize(100);
-    ASSERT_TRUE(pTable->Requery(nullptr, 0));
+    auto pTable = Numbered(250, 100);
     EXPECT_EQ(pTable->GetRowCount(), 100);
-    EXPECT_EQ(pTable->WaitForCount(), 250);
     EXPECT_EQ(pTable->GetStatusText(), L"100 rows fetched.");
 
     struct SStep
@@ -103,12 +110,7 @@ TEST_F(TableData, NamedTablePagesOnTheServer)
 
 TEST_F(TableData, PagingGoesOnAfterTheServerDroppedTheConnection)
 {
-    Root("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
-         "INSERT INTO t SELECT seq, CONCAT('r', seq) FROM seq_1_to_30;");
-    auto pTable = Table(L"t");
-    pTable->SetPageSize(10);
-    ASSERT_TRUE(pTable->Requery(nullptr, 0));
-    EXPECT_EQ(pTable->WaitForCount(), 30);
+    auto pTable = Numbered(30, 10);
     Server().Sql("KILL " + std::to_string(m_pHandle->GetServerThreadId()) + ";");
     CBoxRecorder boxes;
     ASSERT_TRUE(pTable->NextPage());
