@@ -384,6 +384,7 @@ public:
             aPending.clear();
             for (iterator c = top->first_child; c; c = c->next_sibling)
                 aPending.emplace_back(c, nLines);
+            SpansMoved(top, nLines);
             while (!aPending.empty())
             {
                 const auto [n, nOwed] = aPending.back();
@@ -392,8 +393,11 @@ public:
                 int nBelow = nOwed;
                 if (const auto it = owed.find(n); it != owed.end())
                     nBelow += it->second;
+                if (!n->first_child)
+                    continue;
                 for (iterator c = n->first_child; c; c = c->next_sibling)
                     aPending.emplace_back(c, nBelow);
+                SpansMoved(n, nBelow);
             }
         }
     }
@@ -410,6 +414,13 @@ public:
         m_owed.erase(it);
         for (iterator c = n->first_child; c; c = c->next_sibling)
             Owe(c, nLines);
+        SpansMoved(n, nLines);
+    }
+    // The children of n moved by nLines lines: a wide n's spans with them.
+    void SpansMoved(iterator n, int nLines) const
+    {
+        if (nLines != 0 && !m_wide.Empty())
+            const_cast<CWideChildren<tree_node_<T>>&>(m_wide).LinesMoved(n, INT_MIN, INT_MIN, nLines);
     }
     // Whether some node still owes lines.
     bool OwesLines() const { return !m_owed.empty(); }
@@ -608,9 +619,17 @@ private:
         // edit leaves covers; an edit across lines moves them, and they are taken again at the
         // next edit within a line (those of a wide node below the top level when it reaches it).
         const bool bOneLine = nFirst == nLast;
-        if (!bOneLine)
+        // Across lines the wide nodes' spans move with their children, as the walk leaves a wide
+        // node it went into, or when what its children owe is settled (a large file's roots hold
+        // thousands: taking them again cost the next edit within a line, and the caret's lookups
+        // walked the roots meanwhile).
+        const bool bWideAcross = !bOneLine && WideWhole();
+        if (!bOneLine && !bWideAcross)
             m_wide.Clear();
-        else if (!WideWhole())
+        m_bWideAcross = bWideAcross;
+        m_nAcrossFrom = nFirst;
+        m_nAcrossLine = pos.y;
+        if (bOneLine && !WideWhole())
         {
             // The spans are taken from the children's lines, which must be current.
             for (iterator top = this->begin(); top; top = top->next_sibling)
@@ -629,8 +648,9 @@ private:
             }
             top = next;
         }
+        m_bWideAcross = false;
         m_linesIndexed.nEdits = this->edit_count();
-        m_wideMark.nEdits = bOneLine ? this->edit_count() : SIndexMark::kNone;
+        m_wideMark.nEdits = bOneLine || bWideAcross ? this->edit_count() : SIndexMark::kNone;
     }
     // An edit within a line at a wide node: the node and those of its children whose spans meet
     // the line. The node's own lines stay as they were: a cover still. A wide node above it
@@ -720,7 +740,8 @@ private:
                 }
                 else
                 {
-                    ForgetWide(n, nullptr);
+                    // A wide node whose child goes across lines learns it (see ShiftIndexed).
+                    ForgetWide(n, m_bWideAcross && m_wide.Holds(parent) ? parent : nullptr);
                     ForgetOwed(n);
                     this->erase(n);
                 }
@@ -728,7 +749,7 @@ private:
                     n = sibling;
                 else
                 {
-                    IndexNode(parent);
+                    Left(parent);
                     n = LeaveWithin(parent, top);
                 }
                 continue;
@@ -754,9 +775,17 @@ private:
             if (n->next_sibling)
                 return n->next_sibling;
             n = n->parent;
-            IndexNode(n);
+            Left(n);
         }
         return nullptr;
+    }
+    // The edit's walk leaves n, whose subtree it went into: n is indexed again, and a wide n's
+    // spans move with the children the edit across lines moved.
+    void Left(iterator n) const
+    {
+        IndexNode(n);
+        if (m_bWideAcross && !m_wide.Empty())
+            const_cast<CWideChildren<tree_node_<T>>&>(m_wide).LinesMoved(n, m_nAcrossFrom, m_nAcrossLine, m_nShiftY);
     }
     bool WideWhole() const { return m_wideMark.nEdits == this->edit_count(); }
 
@@ -783,6 +812,11 @@ private:
     // allocation per edit.
     std::vector<std::vector<iterator>> m_aReached;
     std::size_t m_nReachedDepth = 0;
+    // While an edit across lines walks a tree whose wide nodes' spans are whole: the lines it
+    // reached from and the line after which whole subtrees moved (see Left).
+    bool m_bWideAcross = false;
+    int m_nAcrossFrom = 0;
+    int m_nAcrossLine = 0;
 };
 
 } // namespace QM::SyntaxParser

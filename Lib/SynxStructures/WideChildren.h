@@ -65,6 +65,7 @@ public:
             Take(top);
     }
     bool Holds(const Node* top) const { return Find(top) != nullptr; }
+    bool Empty() const { return m_aTops.empty(); }
     // Whether top is wide, its children's spans taken now if they were not yet. The spans are
     // those of the children's line index as it stands.
     bool Take(Node* top)
@@ -218,6 +219,37 @@ public:
             return;
         for (const Node* d = n; d; d = NextWithChildren(d, n))
             m_aTops.erase(d);
+    }
+    // An edit across lines moved top's children: a child whose span starts after nLine moved by
+    // nLines lines (its subtree wholly on later lines), and those whose spans meet [nFrom, nLine]
+    // were walked and are read again; the others did not move. With nLine INT_MIN every child
+    // moved by nLines (what they owed was settled).
+    void LinesMoved(const Node* top, int nFrom, int nLine, int nLines)
+    {
+        STop* t = Find(top);
+        if (!t)
+            return;
+        const auto Move = [&](SSpan& span)
+        {
+            if (!span.node)
+                return;
+            if (span.nFirst > nLine)
+            {
+                span.nFirst += nLines;
+                span.nLast += nLines;
+            }
+            else if (span.nLast >= nFrom)
+            {
+                span.nFirst = span.node->first_line;
+                span.nLast = span.node->last_line;
+                Marked(*t, span.node);
+            }
+        };
+        for (SSpan& span : t->aSpans)
+            Move(span);
+        for (SSpan& span : t->aAdded)
+            Move(span);
+        Sort(*t);
     }
     void Clear() { m_aTops.clear(); }
     void Swap(CWideChildren& other) { m_aTops.swap(other.m_aTops); }
