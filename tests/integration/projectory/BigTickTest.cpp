@@ -116,7 +116,7 @@ TEST_F(BigTick, TickingAHugeFolderReturnsAtOnceAndItIsListedByTheTransfer)
             dialog.ClickCheckBox(dialog.FindChild(tree.GetRootItem(), L"small"));
         },
         true);
-    ASSERT_TRUE(WaitForTransfer(0));
+    ASSERT_TRUE(WaitForTransfer(0, 30000));
     const auto& report = m_aReports.back();
     EXPECT_EQ(report.Failed(), 0u) << Win::ToUtf8(QM::Wanderbox::ReportSummary(report));
     const std::wstring sFolder = m_sFolder + L"/";

@@ -282,7 +282,7 @@ TEST_F(ProjectTransfer, TheProjectFileGoesOnlyWhenChosenAlone)
     const std::string sLocalProject = Win::ReadWholeFile(m_sProject);
     std::size_t nBefore = m_aReports.size();
     Run(L"CUploadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(dialog.Tree().GetRootItem()); });
-    ASSERT_TRUE(WaitForTransfer(nBefore));
+    ASSERT_TRUE(WaitForTransfer(nBefore, 30000));
     EXPECT_EQ(m_aReports.back().Failed(), 0u);
     EXPECT_EQ(Remote("up/index.php"), "<?php\n");
     EXPECT_FALSE(fs::exists(m_server.Root() / "up" / "site.qmpprj")) << "the root ticked leaves the project file";
@@ -291,13 +291,13 @@ TEST_F(ProjectTransfer, TheProjectFileGoesOnlyWhenChosenAlone)
     RemoteTest::WriteBytes(m_server.Root() / "up" / "new.php", "<?php echo 'new';\n");
     nBefore = m_aReports.size();
     Run(L"CDownloadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(dialog.Tree().GetRootItem()); });
-    ASSERT_TRUE(WaitForTransfer(nBefore));
+    ASSERT_TRUE(WaitForTransfer(nBefore, 30000));
     EXPECT_EQ(Win::ReadWholeFile(Path(L"new.php")), "<?php echo 'new';\n");
     EXPECT_EQ(Win::ReadWholeFile(m_sProject), sLocalProject) << "the open project's file is not written over";
 
     nBefore = m_aReports.size();
     Run(L"CUploadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(Find(dialog, L"site.qmpprj")); });
-    ASSERT_TRUE(WaitForTransfer(nBefore));
+    ASSERT_TRUE(WaitForTransfer(nBefore, 30000));
     EXPECT_EQ(Remote("up/site.qmpprj"), sLocalProject);
 }
 
@@ -334,7 +334,7 @@ TEST_F(ProjectTransfer, AnUnopenedFolderTickedSendsAllItsFilesButNoIgnoredFolder
     Connect(L"/up");
     const std::size_t nBefore = m_aReports.size();
     Run(L"CUploadPrjNoHotkeyCmd", [&](CProjectUploadDlg& dialog) { dialog.ClickCheckBox(Find(dialog, L"dir")); });
-    ASSERT_TRUE(WaitForTransfer(nBefore));
+    ASSERT_TRUE(WaitForTransfer(nBefore, 30000));
     EXPECT_EQ(m_aReports.back().Failed(), 0u);
     for (const char* pszFile : {"dir/b.php", "dir/A.php", "dir/z/x.php"})
         EXPECT_EQ(Remote((std::string("up/") + pszFile).c_str()), "<?php\n") << pszFile;

@@ -64,14 +64,16 @@ protected:
 
     // True when a transfer list was handed over since nBefore reports, once it has ended; waits
     // a second for one to start.
-    bool WaitForTransfer(std::size_t nBefore)
+    // nQuietMs: how long nothing handed over means that nothing will be; a caller that knows a
+    // transfer must follow gives it the whole wait, as a busy machine may start it late.
+    bool WaitForTransfer(std::size_t nBefore, qint64 nQuietMs = 1000)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 30000 && (m_pComponent->IsTransferring() || m_aReports.size() == nBefore))
         {
             Pump(20);
-            if (!m_pComponent->IsTransferring() && m_aReports.size() == nBefore && timer.elapsed() > 1000)
+            if (!m_pComponent->IsTransferring() && m_aReports.size() == nBefore && timer.elapsed() > nQuietMs)
                 break; // nothing was handed over
         }
         return m_aReports.size() > nBefore;

@@ -25,8 +25,9 @@ protected:
         Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(1);
     }
 
-    // Opens and saves the file as the user does; true when a transfer followed.
-    bool Save(const std::wstring& sPath)
+    // Opens and saves the file as the user does; true when a transfer followed. bExpected: the
+    // test knows one must, and waits for it as long as it takes.
+    bool Save(const std::wstring& sPath, bool bExpected = true)
     {
         QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
         EXPECT_NE(pDocument, nullptr);
@@ -34,7 +35,7 @@ protected:
             return false;
         const std::size_t nBefore = m_aReports.size();
         pDocument->Save();
-        return WaitForTransfer(nBefore);
+        return WaitForTransfer(nBefore, bExpected ? 30000 : 1000);
     }
 };
 
@@ -66,17 +67,17 @@ TEST_F(UploadOnSave, OnlyProjectDocumentsGoAndOnlyWhenTheProjectAsks)
     const std::wstring sSibling = m_sFolder + L"2/x.php";
     Win::CreateFolder(m_sFolder + L"2", true);
     std::ofstream(Win::ToUtf8(sSibling)) << "<?php\n";
-    EXPECT_FALSE(Save(sSibling));
+    EXPECT_FALSE(Save(sSibling, false));
     const std::wstring sOutside = other.W() + L"/y.php";
     std::ofstream(Win::ToUtf8(sOutside)) << "<?php\n";
-    EXPECT_FALSE(Save(sOutside));
+    EXPECT_FALSE(Save(sOutside, false));
     EXPECT_TRUE(m_responder.GetRequests().empty()) << "outside the project nothing is said";
     Win::RemoveFolder(m_sFolder + L"2", true);
 
     // The option off: nothing, not even about a missing connection.
     Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(0);
     Setting(L"PM_FTP_CONNECTION")->SetString(L"");
-    EXPECT_FALSE(Save(Path(L"index.php")));
+    EXPECT_FALSE(Save(Path(L"index.php"), false));
     EXPECT_TRUE(m_responder.GetRequests().empty());
     EXPECT_FALSE(fs::exists(m_server.Root() / "up"));
 }
@@ -87,7 +88,7 @@ TEST_F(UploadOnSave, AConnectionThatIsNoneIsNamedInTheMessage)
     {
         Setting(L"PM_FTP_CONNECTION")->SetString(c.pszConnection);
         m_responder.Push(Win::IDOK);
-        EXPECT_FALSE(Save(Path(L"index.php")));
+        EXPECT_FALSE(Save(Path(L"index.php"), false));
         ASSERT_FALSE(m_responder.GetRequests().empty());
         EXPECT_EQ(m_responder.GetRequests().back().sText, c.sMessage);
     }
