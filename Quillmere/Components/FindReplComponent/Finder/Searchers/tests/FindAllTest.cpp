@@ -465,15 +465,27 @@ protected:
             s += "needle needle\n";
         return s;
     }
+    // A machine that keeps the window's thread from running long enough lets a short run end
+    // before the stop is asked: such a run tells nothing of the stop, and a new one is started
+    // (each run's output replaces the last). Fails only when every try ended first.
     void StartAndStop()
     {
-        m_pFinder->FindAll();
-        ASSERT_TRUE(PumpUntil([this] { return m_pFinder->IsFindAllRunning() || !m_pFinder->IsFindAllStarted(); }));
-        ASSERT_TRUE(m_pFinder->IsFindAllRunning()) << "the run ended before it could be stopped";
-        // A second find all while one runs is ignored: no second header, no second thread.
-        m_pFinder->FindAll();
-        m_pFinder->StopFindAll();
-        WaitForFindAll();
+        for (int nTry = 0; nTry < 10; ++nTry)
+        {
+            m_pFinder->FindAll();
+            ASSERT_TRUE(PumpUntil([this] { return m_pFinder->IsFindAllRunning() || !m_pFinder->IsFindAllStarted(); }));
+            if (!m_pFinder->IsFindAllRunning())
+            {
+                ASSERT_NO_FATAL_FAILURE(WaitForFindAll());
+                continue;
+            }
+            // A second find all while one runs is ignored: no second header, no second thread.
+            m_pFinder->FindAll();
+            m_pFinder->StopFindAll();
+            WaitForFindAll();
+            return;
+        }
+        FAIL() << "every run ended before it could be stopped";
     }
 };
 
