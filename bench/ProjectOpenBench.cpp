@@ -12,6 +12,7 @@
 // filled from the open project ("fill_ms", against "open_ms"), and a reload after one new file
 // reports how many items it touched ("reload_touched") and whether the bar was refilled.
 
+#include "bench/BenchSupport.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Lib/testing/FakeApplication.h"
@@ -31,23 +32,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-
-double Median(std::vector<double> a)
-{
-    std::sort(a.begin(), a.end());
-    return a.empty() ? 0 : a[a.size() / 2];
-}
-
-template <class Fn> double Milliseconds(Fn&& fn)
-{
-    const auto tStart = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
-}
-
-} // namespace
+using QM::Bench::Median;
+using QM::Bench::Milliseconds;
 
 int main(int argc, char** argv)
 {

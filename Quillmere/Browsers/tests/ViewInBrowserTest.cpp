@@ -7,6 +7,7 @@
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Browsers/tests/DesktopFixture.h"
 #include "Quillmere/Frame/MainFrame.h"
+#include "Lib/testing/MenuItems.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 #include "Win/Process.h"
@@ -58,14 +59,7 @@ std::wstring KeysText(const std::vector<QM::SDK::SHotKey>& aKeys)
     return sText;
 }
 
-QMenu* SubMenu(QMenu* pMenu, const QString& sText)
-{
-    Q_EMIT pMenu->aboutToShow();
-    for (QAction* pAction : pMenu->actions())
-        if (pAction->text() == sText)
-            return pAction->menu();
-    return nullptr;
-}
+using QM::Testing::SubMenu;
 
 // Loads a frame over the fixture's desktop and reads "&View" > "&View In Browser" as the menu
 // bar shows it while a document window is open.

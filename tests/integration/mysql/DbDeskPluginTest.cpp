@@ -9,6 +9,7 @@
 #include "Interface/SDK/IToolBar.h"
 #include "Kit/DockingBar.h"
 #include "Kit/ToolBar.h"
+#include "Lib/testing/MenuItems.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 
@@ -23,23 +24,8 @@ namespace DbTreeTest
 namespace
 {
 
-VS MenuEntries(QMenu* pMenu)
-{
-    VS a;
-    Q_EMIT pMenu->aboutToShow();
-    for (QAction* pAction : pMenu->actions())
-        a.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
-    return a;
-}
-
-QMenu* SubMenu(QMenu* pMenu, const QString& sText)
-{
-    Q_EMIT pMenu->aboutToShow();
-    for (QAction* pAction : pMenu->actions())
-        if (pAction->text() == sText)
-            return pAction->menu();
-    return nullptr;
-}
+using QM::Testing::MenuEntries;
+using QM::Testing::SubMenu;
 
 QMenu* TopMenu(const QString& sText)
 {

@@ -12,6 +12,7 @@
 #include "Kit/DockingBar.h"
 #include "Lib/pluginkit/tests/FixturePlugin.h"
 #include "Lib/testing/FixtureHttpServer.h"
+#include "Lib/testing/MenuItems.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -86,27 +87,8 @@ QMenu* TopMenu(const QString& sText)
     return HostTest::TopMenu(Host(), sText);
 }
 
-QAction* Entry(QMenu* pMenu, const QString& sText)
-{
-    if (!pMenu)
-        return nullptr;
-    Q_EMIT pMenu->aboutToShow();
-    for (QAction* pAction : pMenu->actions())
-        if (pAction->text() == sText)
-            return pAction;
-    return nullptr;
-}
-
-VS Entries(QMenu* pMenu)
-{
-    VS a;
-    if (!pMenu)
-        return a;
-    Q_EMIT pMenu->aboutToShow();
-    for (QAction* pAction : pMenu->actions())
-        a.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
-    return a;
-}
+using QM::Testing::MenuEntries;
+using QM::Testing::MenuEntry;
 
 // Runs the loop as the program's own does, idle passes and all, until the condition holds.
 bool RunUntil(const std::function<bool()>& fnDone, int nMs)
@@ -168,9 +150,9 @@ TEST(PluginKitHost, PlugInsHoldsItsSubmenuEndingWithASeparatorAndItsBarIsMade)
 {
     QMenu* pPlugins = TopMenu(QStringLiteral("Plug&ins"));
     ASSERT_NE(pPlugins, nullptr);
-    QAction* pFixture = Entry(pPlugins, QStringLiteral("Fixture"));
+    QAction* pFixture = MenuEntry(pPlugins, QStringLiteral("Fixture"));
     ASSERT_NE(pFixture, nullptr);
-    const VS aEntries = Entries(pFixture->menu());
+    const VS aEntries = MenuEntries(pFixture->menu());
     ASSERT_GE(aEntries.size(), 3u);
     EXPECT_EQ(aEntries.front(), L"Fixture Command");
     EXPECT_NE(std::find(aEntries.begin(), aEntries.end(), L"Fixture Web Site"), aEntries.end());
@@ -202,13 +184,13 @@ TEST(PluginKitHost, TheGoToSiteCommandHandsTheSiteToTheDesktopAsOneAddress)
 TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheFlag)
 {
     QMenu* pView = TopMenu(QStringLiteral("&View"));
-    QAction* pAuto = Entry(pView, QStringLiteral("Autocomplete for ..."));
+    QAction* pAuto = MenuEntry(pView, QStringLiteral("Autocomplete for ..."));
     ASSERT_NE(pAuto, nullptr);
-    const VS aToggles = Entries(pAuto->menu());
+    const VS aToggles = MenuEntries(pAuto->menu());
     EXPECT_NE(std::find(aToggles.begin(), aToggles.end(), L"Fixture 1"), aToggles.end());
     EXPECT_NE(std::find(aToggles.begin(), aToggles.end(), L"Fixture 2"), aToggles.end());
     // At every start they are off and nothing is attached.
-    EXPECT_FALSE(Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
+    EXPECT_FALSE(MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
     EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture1"));
     EXPECT_FALSE(Fixture()->IsCompletionEnabled());
 
@@ -217,11 +199,11 @@ TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheF
     ASSERT_NE(pOne, nullptr);
     ASSERT_NE(pTwo, nullptr);
     // The menu's own entry runs the command, as a click does.
-    Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
+    MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
     EXPECT_TRUE(pOne->IsChecked());
     EXPECT_TRUE(CodeModel().HasPreparsed(L"Fixture1"));
     EXPECT_TRUE(Fixture()->IsCompletionEnabled());
-    EXPECT_TRUE(Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
+    EXPECT_TRUE(MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->isChecked());
 
     // "Fixture 1" on, "Fixture 2" on and off again: 1 stays on and attached, the flag is off.
     pTwo->Execute(0);
@@ -232,9 +214,9 @@ TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheF
     EXPECT_TRUE(pOne->IsChecked());
     EXPECT_FALSE(pTwo->IsChecked());
     EXPECT_FALSE(Fixture()->IsCompletionEnabled());
-    EXPECT_FALSE(Entry(pAuto->menu(), QStringLiteral("Fixture 2"))->isChecked());
+    EXPECT_FALSE(MenuEntry(pAuto->menu(), QStringLiteral("Fixture 2"))->isChecked());
 
-    Entry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
+    MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
     EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture1"));
     EXPECT_FALSE(pOne->IsChecked());
 }
