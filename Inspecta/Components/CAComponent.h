@@ -1,5 +1,5 @@
 #pragma once
-// The code analyzer component "ICAComponent", the one thing of Inspecta.so the host sees: it
+// The code analyzer component "ICAComponent", the one thing of the analyzer's module the host sees: it
 // owns the errors manager, the "Errors" bar and the keeper of custom HTML names, puts
 // "&Tools" > "Code validator" > "Show errors" into the main menu and docks the bar at the
 // bottom of the main frame. The check drivers post their findings through its errors manager.
