@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -554,6 +556,17 @@ unsigned long long PeakResidentBytes()
         if (sLine.rfind("VmHWM:", 0) == 0)
             return std::strtoull(sLine.c_str() + 6, nullptr, 10) * 1024;
     return 0;
+}
+
+unsigned UsableProcessorCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        if (const int n = CPU_COUNT(&allowed); n > 0)
+            return unsigned(n);
+    // More processors than the set holds, or no answer: the machine's count is the best left.
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 ProcessRunner SetProcessRunner(ProcessRunner runner)

@@ -121,6 +121,11 @@ unsigned RealUserId();
 // (VmHWM of /proc/self/status); 0 when the kernel does not say.
 unsigned long long PeakResidentBytes();
 
+// The processors the calling thread may run on (its affinity, which a thread inherits from the
+// one that made it and a process from the program that started it, as taskset sets it), at
+// least 1. A count of the machine's cores would be wrong on a machine restricted to a few.
+unsigned UsableProcessorCount();
+
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);
 

@@ -13,6 +13,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Process.h"
 #include "Win/Thread.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
-#include <thread>
 #include <unordered_set>
 
 namespace QM::SyntaxParser::Index
@@ -119,12 +119,12 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
         errs << "qmindex: the cache is no folder: " << Win::ToUtf8(options.sCacheFolder) << '\n';
         return std::nullopt;
     }
-    // One worker per core, up to four, unless told otherwise. Over WordPress, whose files take a
-    // millisecond or two each, more workers shortened the run little (0.36 s on fifteen against
-    // 0.40 s on four) and cost a tenth more processor time (every worker warms a heap and caches
-    // of its own).
+    // One worker per processor the run may use (taskset may allow fewer than the machine has),
+    // up to four, unless told otherwise. Over WordPress, whose files take a millisecond or two
+    // each, more workers shortened the run little (0.36 s on fifteen against 0.40 s on four) and
+    // cost a tenth more processor time (every worker warms a heap and caches of its own).
     if (options.nWorkers == 0)
-        options.nWorkers = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultWorkers);
+        options.nWorkers = std::clamp(Win::UsableProcessorCount(), 1u, kDefaultWorkers);
     return options;
 }
 

@@ -29,7 +29,8 @@ struct SOptions
 {
     // Where the caches are read and written; empty: none.
     std::wstring sCacheFolder;
-    // Parsing threads; 0 until the arguments are read (then one per core, up to four).
+    // Parsing threads; 0 until the arguments are read (then one per processor the process may
+    // run on, up to four).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
 };

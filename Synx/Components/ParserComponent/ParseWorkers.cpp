@@ -9,6 +9,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
+#include "Win/Process.h"
 #include "Win/RegularFile.h"
 #include "Win/Reaper.h"
 
@@ -161,7 +162,7 @@ void MoveMembers(CTree& target, CNode* pTo, CNode* pFrom)
 
 unsigned DefaultParseWorkers()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+    return std::clamp(Win::UsableProcessorCount(), 1u, kMostWorkers);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "Interface/Base/Exception.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -438,7 +439,7 @@ public:
             // Making the members takes the makers longer than the XML takes
             // the reader: four where there are processors for them, two on a
             // machine of four, one where there is no second processor.
-            const unsigned nProcessors = std::thread::hardware_concurrency();
+            const unsigned nProcessors = Win::UsableProcessorCount();
             const unsigned nThreads = nProcessors >= 8 ? 4 : nProcessors >= 4 ? 2 : 1;
             for (unsigned i = 0; i < nThreads; ++i)
                 m_aThreads.emplace_back([this] { Run(); });
