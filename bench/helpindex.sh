@@ -4,7 +4,9 @@
 # stream reader over the same files (xmllint --stream --noout), each timed from process start to
 # exit; each side runs RUNS times, side by side in turns, and its median counts. Prints both, the
 # ratio (target at most 1.0: the same SAX parser, in process, without a start-up of its own to
-# speak of) and the time until the PHP index was searchable.
+# speak of), the time the process spent loading the indexes (without its start-up, which loads
+# Qt as the program has done long before, and its exit, which frees the tables) and its ratio to
+# xmllint, and the time until the PHP index was searchable.
 #
 #   bench/helpindex.sh [RUNS]           (default 7)
 #
@@ -31,13 +33,19 @@ wall() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for _ in $(seq "$runs"); do
-  wall "$build/bin/bench_helpindex" "${files[@]}" >>"$work/ours"
+  { local_time=$( { TIMEFORMAT='%R'; time "$build/bin/bench_helpindex" "${files[@]}" >"$work/detail" 2>&1; } 2>&1 ); } || true
+  echo "$local_time" >>"$work/ours"
+  sed -n 's/.*all \([0-9.]*\) s$/\1/p' "$work/detail" >>"$work/loads"
+  sed -n 's/.*searchable after \([0-9.]*\) s.*/\1/p' "$work/detail" >>"$work/firsts"
   wall xmllint --stream --noout "${files[@]}" >>"$work/xmllint"
 done
-"$build/bin/bench_helpindex" "${files[@]}" >"$work/detail"
 
 ours=$(median <"$work/ours")
+loads=$(median <"$work/loads")
+firsts=$(median <"$work/firsts")
 theirs=$(median <"$work/xmllint")
-echo "help reader: ${ours} s wall, median of $runs ($(cat "$work/detail"))"
+echo "help reader: ${ours} s wall from start to exit, median of $runs ($(sed 's/;.*//' "$work/detail"))"
+echo "             ${loads} s of it loading the eight indexes in the process, PHP searchable after ${firsts} s"
 echo "xmllint:     ${theirs} s wall, median of $runs (--stream --noout)"
 awk -v o="$ours" -v x="$theirs" 'BEGIN { printf "ratio reader/xmllint: %.3f (target at most 1.0)\n", o / x }'
+awk -v o="$loads" -v x="$theirs" 'BEGIN { printf "ratio of the load alone to xmllint: %.3f\n", o / x }'

@@ -17,13 +17,44 @@ void CSimpleHelpLens::LoadIndex()
     QM::XML::CXmlSaxParser::Parse(GetIndexFile(), false, this);
 }
 
-void CSimpleHelpLens::AddTopic(const std::wstring& sName, std::wstring sDisplay, const std::wstring& sLocation)
+namespace
+{
+
+// The key of a topic: its name lower-cased. Index names are ASCII nearly always, lowered where
+// they lie; the rare other one goes through the layer's lowering.
+std::wstring LowerKey(std::string_view sUtf8)
+{
+    std::wstring sKey;
+    QM::XML::AppendAttributeValue(sUtf8, sKey);
+    bool bAscii = true;
+    for (wchar_t& ch : sKey)
+    {
+        if (ch >= L'A' && ch <= L'Z')
+            ch = static_cast<wchar_t>(ch + (L'a' - L'A'));
+        else if (ch >= 0x80)
+            bAscii = false;
+    }
+    return bAscii ? sKey : Win::ToLowerCase(sKey);
+}
+
+std::wstring Decode(std::string_view sUtf8)
+{
+    std::wstring s;
+    QM::XML::AppendAttributeValue(sUtf8, s);
+    return s;
+}
+
+} // namespace
+
+void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation)
 {
     SHelpTopic topic;
     topic.m_sDisplay = std::move(sDisplay);
     if (!sLocation.empty())
-        topic.m_links.emplace(std::wstring(), sLocation);
-    m_current = m_topics.emplace(Win::ToLowerCase(sName), std::move(topic));
+        topic.m_links.emplace(std::wstring(), Decode(sLocation));
+    // An index lists most of its names in order: the end is then the place, found without a
+    // search; a name that sorts before goes where a plain insertion puts it, after its equals.
+    m_current = m_topics.emplace_hint(m_topics.end(), LowerKey(sName), std::move(topic));
     m_bHasCurrent = true;
 }
 
@@ -32,25 +63,29 @@ QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXml
     const std::wstring& sElement = element.m_sName;
     if (sElement == L"topic")
     {
-        const std::wstring& sDisp = element.GetAttribute(L"dispname");
-        AddTopic(element.GetAttribute(L"name"), m_sCurrentClass.empty() ? sDisp : m_sCurrentClass + L"::" + sDisp,
-                 element.GetAttribute(L"location"));
+        std::wstring sDisplay;
+        if (!m_sCurrentClass.empty())
+            sDisplay = m_sCurrentClass + L"::";
+        QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"), sDisplay);
+        AddTopic(element.GetUtf8Attribute(L"name"), std::move(sDisplay), element.GetUtf8Attribute(L"location"));
     }
     else if (sElement == L"link")
     {
         // A link before any topic has nothing to belong to.
         if (m_bHasCurrent)
-            m_current->second.m_links.emplace(element.GetAttribute(L"name"), element.GetAttribute(L"location"));
+            m_current->second.m_links.emplace(Decode(element.GetUtf8Attribute(L"name")),
+                                              Decode(element.GetUtf8Attribute(L"location")));
     }
     else if (sElement == L"class" || sElement == L"interface")
     {
         // An end tag does not reset the class: topics after it keep its prefix.
-        m_sCurrentClass = element.GetAttribute(L"name");
-        AddTopic(m_sCurrentClass, m_sCurrentClass + L" " + sElement, element.GetAttribute(L"location"));
+        const std::string_view sName = element.GetUtf8Attribute(L"name");
+        m_sCurrentClass = Decode(sName);
+        AddTopic(sName, m_sCurrentClass + L" " + sElement, element.GetUtf8Attribute(L"location"));
     }
     else if (sElement == L"root")
     {
-        m_sources.emplace(element.GetAttribute(L"dispname"), element.GetAttribute(L"name"));
+        m_sources.emplace(Decode(element.GetUtf8Attribute(L"dispname")), Decode(element.GetUtf8Attribute(L"name")));
     }
     return this;
 }

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace QM::DynHelp
 {
@@ -39,6 +40,8 @@ public:
 
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    // Values are decoded once, straight into the topics that keep them.
+    bool TakesUtf8Values() const override { return true; }
     // Owned by the derived provider, never released through this face.
     void Release() override {}
 
@@ -50,7 +53,7 @@ protected:
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:
-    void AddTopic(const std::wstring& sName, std::wstring sDisplay, const std::wstring& sLocation);
+    void AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation);
 
     std::wstring m_sCurrentClass;
     QM::SDK::IApplication* m_pApp;

@@ -254,5 +254,23 @@ TEST_F(HelpIndexReader, UnknownElementsAreReadThroughAndANamelessTopicHasTheEmpt
     EXPECT_EQ(Find(lens, L"")[0].m_sCaption, L"nameless : Test");
 }
 
+// Values are decoded from the document's bytes straight into the topics: references, letters
+// beyond ASCII in a name lower-cased for its key, and links kept under their own names.
+TEST_F(HelpIndexReader, ValuesAreDecodedAndNamesBeyondAsciiLowered)
+{
+    CFileLens lens(Write("decoded.xml", "<i><root name=\"kb\" dispname=\"m&#233;dia.example\"/>"
+                                        "<topic name=\"&amp;&amp;\" dispname=\"a &amp;&amp; b\">"
+                                        "<link name=\"kb\" location=\"/and?x=1&amp;y=&#x32;\"/></topic>"
+                                        "<topic name=\"\xC3\x84RGER\" dispname=\"\xC3\x84rger\" location=\"\xC3\xA4\"/></i>"));
+    lens.Init(nullptr);
+    EXPECT_EQ(lens.GetSources().at(L"m\u00e9dia.example"), L"kb");
+    ASSERT_EQ(Find(lens, L"&&").size(), 1u);
+    EXPECT_EQ(Find(lens, L"&&")[0].m_sCaption, L"a && b : Test");
+    EXPECT_EQ(Find(lens, L"&&")[0].m_sAddress, L"#kb=/and?x=1&y=2");
+    ASSERT_EQ(Find(lens, L"\u00e4rger").size(), 1u);
+    EXPECT_EQ(Find(lens, L"\u00e4rger")[0].m_sCaption, L"\u00c4rger : Test");
+    EXPECT_EQ(Find(lens, L"\u00e4rger")[0].m_sAddress, L"\u00e4");
+}
+
 } // namespace
 } // namespace QM::DynHelp
