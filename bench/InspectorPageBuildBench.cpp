@@ -3,11 +3,13 @@
 // offscreen:
 // - the HTML code content's fill over the already parsed tree, against xmllint's own parse of
 //   the same file ("Parsing took" of --timing, without its start; target: at most 0.5 of it);
-// - one character typed into the source, through the parse, both fillers, the page build and
-//   the re-application of a recorded rule edit, until the rebuilt page has laid out (the agent's
-//   answer to a layout read), against the preview's round on the same page in the same run
-//   (save, reload without the cache, place restored; target: a median at most 0.9 of it and
-//   under 150 ms), with the round trips to the page per build (2, 3 with recorded edits).
+// - one character typed into a text of the source, through the parse, both fillers and the page
+//   build, until the rebuilt page has laid out (the agent's answer to a layout read), against
+//   the preview's round on the same page in the same run (save, reload without the cache, place
+//   restored; target: a median at most 0.9 of it and under 150 ms), with the round trips to the
+//   page per build: the page changes in place (1); an element typed instead ("<b>x</b>") makes a
+//   new document (2); both again with a recorded rule edit put back (no further round trip: the
+//   agent puts it back once the new document's sheets have loaded).
 // The inspector's refresh takes the preview's place for a user who edits with it open: it must
 // not be the slower way to see an edit.
 //   build/bin/bench_inspector_pagebuild
@@ -40,8 +42,16 @@ namespace
 using namespace PreviewBench;
 using namespace QM::PagePeek;
 
-std::vector<double> g_fill, g_xmllint, g_inspector, g_edited, g_preview, g_parse, g_pagebuild;
-std::vector<std::uint64_t> g_trips, g_editedTrips;
+std::vector<double> g_fill, g_xmllint, g_preview;
+
+// The rounds of one kind of edit: each whole, its parse, its build until laid out, its round
+// trips.
+struct SSeries
+{
+    std::vector<double> aTimes, aParse, aBuild;
+    std::vector<std::uint64_t> aTrips;
+};
+SSeries g_text, g_element, g_textEdited, g_elementEdited;
 std::string g_sLoadStart;
 
 // xmllint's own figure for its parse of the file; negative when it does not run or say.
@@ -91,12 +101,15 @@ void InspectorRounds(int nRounds)
         g_xmllint.push_back(XmllintParseMs(Site().sHtml));
 
     QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(pDoc);
-    const int nColumn = int(pBuffer->GetText(L"\n").find(L"Paragraph 0"));
-    auto round = [&](std::vector<double>& aTimes, std::vector<std::uint64_t>& aTrips)
+    // A character typed into a text changes the page in place; an element typed makes a new
+    // document. The elements go before the first paragraph's text, the characters into its
+    // middle (the page is one line).
+    auto round = [&](const wchar_t* pszTyped, SSeries& series)
     {
+        const bool bElement = pszTyped[0] == L'<';
         QM::Editor::CTextIterator at = pBuffer->Begin();
-        at.SetPos(nColumn, 0);
-        pBuffer->InsertText(at, L"x");
+        at.SetPos(int(pBuffer->GetText(L"\n").find(bElement ? L"Paragraph 0" : L"some words")), 0);
+        pBuffer->InsertText(at, pszTyped);
         const auto start = Clock::now();
         code.SetCodeTree(InspectorTest::ParseCaughtUp(pDocument, pBuffer, L"HTML", true));
         const auto parsed = Clock::now();
@@ -104,16 +117,16 @@ void InspectorRounds(int nRounds)
         const auto filled = Clock::now();
         builder.Refill();
         Answer(pBrowser, L"String(document.body.offsetHeight)");
-        aTimes.push_back(Ms(start, Clock::now()));
-        if (&aTimes == &g_inspector)
-        {
-            g_parse.push_back(Ms(start, parsed));
-            g_pagebuild.push_back(Ms(filled, Clock::now()));
-        }
-        aTrips.push_back(builder.GetLastRoundTrips());
+        series.aTimes.push_back(Ms(start, Clock::now()));
+        series.aParse.push_back(Ms(start, parsed));
+        series.aBuild.push_back(Ms(filled, Clock::now()));
+        series.aTrips.push_back(builder.GetLastRoundTrips());
     };
     for (int i = 0; i < nRounds; ++i)
-        round(g_inspector, g_trips);
+    {
+        round(L"x", g_text);
+        round(L"<b>x</b>", g_element);
+    }
 
     // A recorded edit of the theme's first rule, put back at every build.
     std::unique_ptr<CHtmlDomDocumentWrap> pPage(pBrowser->GetDomDocument());
@@ -130,7 +143,10 @@ void InspectorRounds(int nRounds)
         }
     }
     for (int i = 0; i < nRounds; ++i)
-        round(g_edited, g_editedTrips);
+    {
+        round(L"x", g_textEdited);
+        round(L"<b>x</b>", g_elementEdited);
+    }
     DocTest::Manager().CloseAll()->Close();
     DocTest::Pump(0);
 }
@@ -151,12 +167,20 @@ BENCHMARK(BM_InspectorPageBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Report()
 {
-    if (g_preview.size() < 2 || g_inspector.size() < 2 || g_edited.size() < 2)
+    SSeries* const aSeries[] = {&g_text, &g_element, &g_textEdited, &g_elementEdited};
+    if (g_preview.size() < 2)
         return;
+    for (SSeries* p : aSeries)
+        if (p->aTimes.size() < 2)
+            return;
     // The first round pays for the renderer's start.
     g_preview.erase(g_preview.begin());
-    g_inspector.erase(g_inspector.begin());
-    g_edited.erase(g_edited.begin());
+    for (SSeries* p : aSeries)
+    {
+        p->aTimes.erase(p->aTimes.begin());
+        p->aParse.erase(p->aParse.begin());
+        p->aBuild.erase(p->aBuild.begin());
+    }
 #ifdef NDEBUG
     const char* pszBuild = "optimised, NDEBUG";
 #else
@@ -170,17 +194,21 @@ void Report()
                 "ratio %.2f (target <= 0.5)\n",
                 dFill, dXmllint, dXmllint > 0 ? dFill / dXmllint : -1.0);
     const double dPreview = QM::Bench::Median(g_preview);
-    const double dInspector = QM::Bench::Median(g_inspector);
-    const double dEdited = QM::Bench::Median(g_edited);
     std::printf("preview round (save, reload, place): median %.1f ms over %zu rounds\n", dPreview, g_preview.size());
-    std::printf("inspector round (parse, fillers, build, layout): median %.1f ms over %zu rounds, %llu round trips "
-                "per build; ratio %.2f (target <= 0.9 and < 150 ms)\n",
-                dInspector, g_inspector.size(), static_cast<unsigned long long>(g_trips.back()),
-                dInspector / dPreview);
-    std::printf("  of which the parse: median %.1f ms; the page build until laid out: median %.1f ms\n",
-                QM::Bench::Median(g_parse), QM::Bench::Median(g_pagebuild));
-    std::printf("  with a recorded rule edit put back: median %.1f ms, %llu round trips per build; ratio %.2f\n",
-                dEdited, static_cast<unsigned long long>(g_editedTrips.back()), dEdited / dPreview);
+    const char* const aNames[] = {"a character typed into a text (the page changed in place)",
+                                  "an element typed (a new document)",
+                                  "a character typed, with a recorded rule edit put back",
+                                  "an element typed, with a recorded rule edit put back"};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const SSeries& series = *aSeries[i];
+        const double dRound = QM::Bench::Median(series.aTimes);
+        std::printf("inspector round, %s: median %.1f ms over %zu rounds (parse %.1f, build until laid out %.1f), "
+                    "%llu round trips per build; ratio %.2f (target <= 0.9 and < 150 ms)\n",
+                    aNames[i], dRound, series.aTimes.size(), QM::Bench::Median(series.aParse),
+                    QM::Bench::Median(series.aBuild), static_cast<unsigned long long>(series.aTrips.back()),
+                    dRound / dPreview);
+    }
     DocTest::StopHost();
 }
 

@@ -501,24 +501,42 @@ SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args
 
 bool CPageBridge::SettleSheets()
 {
-    const long long nSerial = ++m_nSettleSerial;
+    const long long nSerial = NextSettleSerial();
     if (Read(L"settle", {nSerial}).AsInt() == 0 || m_nSettledSerial == nSerial)
         return true;
-    SAnswer answer;
-    m_pSettleAnswer = &answer;
-    Wait(answer);
-    m_pSettleAnswer = nullptr;
+    WaitForSettled(nSerial);
     return m_nSettledSerial == nSerial;
+}
+
+SPageValue CPageBridge::WaitForSettled(long long nSerial)
+{
+    if (m_nSettledSerial != nSerial)
+    {
+        RefuseNestedWait();
+        SAnswer answer;
+        m_pSettleAnswer = &answer;
+        try
+        {
+            Wait(answer);
+        }
+        catch (...)
+        {
+            m_pSettleAnswer = nullptr;
+            throw;
+        }
+        m_pSettleAnswer = nullptr;
+    }
+    return m_nSettledSerial == nSerial ? m_settled : SPageValue();
 }
 
 void CPageBridge::OnSheetsSettled(const std::wstring& sData)
 {
     // The report may come while the read that asked for it still waits.
-    m_nSettledSerial = (long long)QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object().value(QStringLiteral("serial")).toDouble();
+    const QJsonObject report = QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object();
+    m_nSettledSerial = (long long)report.value(QStringLiteral("serial")).toDouble();
+    m_settled = FromJson(report);
     if (m_pSettleAnswer && m_nSettledSerial == m_nSettleSerial)
-    {
         m_pSettleAnswer->Done();
-    }
 }
 
 void CPageBridge::RefuseNestedWait() const

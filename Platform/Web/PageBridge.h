@@ -32,7 +32,9 @@
 // its events are reported with the node as their target), children, nodes, parent, sourceIndex,
 // bySourceIndex, rect, sheets, rules, settle, tree, skeleton (the root, head and body), built (the
 // document-order indices of a list of elements, the children adopt passed on, the sheets still
-// loading) and reapply (recorded rule edits, by sheet address and selector). A handle of 0 names nothing, and as a parent
+// loading, and the recorded rule edits put back, at once or in the settle report once the sheets
+// have loaded) and reapply (recorded rule edits, by sheet address and selector). The command data
+// sets a text node's text. A handle of 0 names nothing, and as a parent
 // (or a document) names the page's document. User-interface thread only.
 
 #include <cstdint>
@@ -144,6 +146,14 @@ public:
     // were still loading at the time-out (what has loaded is there). Throws CPageBridgeError as
     // Read does.
     bool SettleSheets();
+    // A serial for a wait on the sheets that a read of one's own begins in the agent (the
+    // "built" read with recorded rule edits): the agent reports it with what it did once the
+    // last linked sheet is done.
+    long long NextSettleSerial() { return ++m_nSettleSerial; }
+    // Waits, as a read waits, for the agent's report of that serial (at once when it came
+    // already) and answers what the report carries; null at the time-out. Throws
+    // CPageBridgeError when another wait runs.
+    SPageValue WaitForSettled(long long nSerial);
     // The agent's report that the sheets are settled (the view hands it over).
     void OnSheetsSettled(const std::wstring& sData);
 
@@ -224,6 +234,7 @@ private:
     SAnswer* m_pBaseAnswer = nullptr;
     long long m_nSettleSerial = 0;
     long long m_nSettledSerial = 0;
+    SPageValue m_settled; // the last report's data
     SAnswer* m_pSettleAnswer = nullptr;
 };
 

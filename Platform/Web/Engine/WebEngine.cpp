@@ -94,7 +94,7 @@ const char* const kDomScript = R"JS(
   function all() { return document.getElementsByTagName('*'); }
   // The style sheets the page links come when they have loaded: a LINK that has neither loaded
   // nor failed is pending. A wait for them (settle) is told when the last one is done.
-  var settled = new WeakSet(), settleSerial = 0;
+  var settled = new WeakSet(), settleSerial = 0, settleRecords = null;
   function pendingLinks() {
     var n = 0, links = document.getElementsByTagName('link');
     for (var i = 0; i < links.length; ++i) {
@@ -104,13 +104,47 @@ const char* const kDomScript = R"JS(
     }
     return n;
   }
+  // The report of a wait whose last sheet is done, with the rule edits that waited for the
+  // sheets put back (in the same task as the load: no frame shows the sheet without them).
+  function reportSettled() {
+    var out = { serial: settleSerial };
+    if (settleRecords) out.reapplied = reapply(settleRecords);
+    settleSerial = 0; settleRecords = null;
+    send('sheets', JSON.stringify(out));
+  }
+  // The addresses of the style sheets the page links, as the engine resolved them.
+  function linkedSheets() {
+    var out = [], links = document.getElementsByTagName('link');
+    for (var i = 0; i < links.length; ++i) {
+      var rel = ' ' + (links[i].rel || '').toLowerCase() + ' ';
+      if (rel.indexOf(' stylesheet ') >= 0 && links[i].href) out.push(links[i].href);
+    }
+    return out;
+  }
   function onLinkDone(ev) {
     if (!ev.target || ev.target.tagName !== 'LINK') return;
     settled.add(ev.target);
-    if (settleSerial && !pendingLinks() && send) {
-      send('sheets', JSON.stringify({ serial: settleSerial }));
-      settleSerial = 0;
+    if (settleSerial && !pendingLinks() && send) reportSettled();
+  }
+  // Recorded rule edits, a list of [href, selector, style text]: the first sheet of that address
+  // (a sheet without one has ""), its first rule of that selector (a rule without one reads
+  // "*") gets the text (a list in braces loses them). Whether each was applied.
+  function reapply(records) {
+    var sheets = document.styleSheets, done = [];
+    for (var i = 0; i < records.length; ++i) {
+      var r = records[i], sheet = null, rule = null;
+      for (var s = 0; s < sheets.length && !sheet; ++s) if ((sheets[s].href || '') === r[0]) sheet = sheets[s];
+      var rules = null;
+      try { rules = sheet ? sheet.cssRules : null; } catch (e) {}
+      for (var k = 0; rules && k < rules.length && !rule; ++k) if ((rules[k].selectorText || '*') === r[1]) rule = rules[k];
+      if (rule && rule.style) {
+        var t = r[2];
+        if (t.length > 2 && t.charAt(0) === '{') t = t.substring(1, t.length - 1);
+        rule.style.cssText = t;
+      }
+      done.push(!!(rule && rule.style));
     }
+    return done;
   }
   // Whether the document has had its load: a written document may have it inside the write,
   // before the layer listens for it.
@@ -167,6 +201,7 @@ const char* const kDomScript = R"JS(
     insert: function (p, c, before) { var a = target(p), b = node(c); if (a && b) a.insertBefore(b, node(before)); },
     remove: function (h) { var e = node(h); if (e && e.parentNode) e.parentNode.removeChild(e); },
     text: function (h, t) { var e = node(h); if (e) e.textContent = t; },
+    data: function (h, t) { var n = node(h); if (n && n.nodeType === 3) n.data = t; },
     html: function (h, t) { var e = node(h); if (e) e.innerHTML = t; },
     style: function (h, t) { var e = node(h); if (e) e.style.cssText = t; },
     setstyle: function (h, prop, value) { var e = node(h); if (e && e.style) e.style.setProperty(prop, value); },
@@ -195,6 +230,8 @@ const char* const kDomScript = R"JS(
       unlisten();
       document.open();
       watchDocument();
+      // A wait begun for the old document's sheets is over: the wait times out.
+      settleSerial = 0; settleRecords = null;
       document.write(t); document.close();
       byHandle.clear(); ids = new WeakMap();
       if (window.__qmAgent) window.__qmAgent.rebind();
@@ -291,34 +328,22 @@ const char* const kDomScript = R"JS(
     // After a page build: the document-order index of each element named (a JSON list of
     // handles; -1 for one that is not in the document), the children refused since the last
     // answer, and the linked sheets still loading. One pass over the document, however many.
-    built: function (named) {
+    // With recorded rule edits (JSON, as reapply takes them) they are put back: at once when no
+    // linked sheet is loading (reapplied), otherwise once the last one is done, in the settle
+    // report of the serial. The addresses of the linked sheets come too (links).
+    built: function (named, records, serial) {
       var hs = JSON.parse(named), list = all(), at = new Map(), index = [];
       for (var i = 0; i < list.length; ++i) at.set(list[i], i);
       for (var k = 0; k < hs.length; ++k) { var e = node(hs[k]), n = e ? at.get(e) : undefined; index.push(n === undefined ? -1 : n); }
-      var out = { index: index, refused: refused, pending: pendingLinks() };
+      var out = { index: index, refused: refused, pending: pendingLinks(), links: linkedSheets() };
       refused = [];
+      if (records) {
+        if (out.pending && serial) { settleSerial = serial; settleRecords = JSON.parse(records); }
+        else out.reapplied = reapply(JSON.parse(records));
+      }
       return out;
     },
-    // Recorded rule edits, a JSON list of [href, selector, style text]: the first sheet of that address
-    // (a sheet without one has ""), its first rule of that selector (a rule without one reads
-    // "*") gets the text (a list in braces loses them). Whether each was applied.
-    reapply: function (json) {
-      var records = JSON.parse(json), sheets = document.styleSheets, done = [];
-      for (var i = 0; i < records.length; ++i) {
-        var r = records[i], sheet = null, rule = null;
-        for (var s = 0; s < sheets.length && !sheet; ++s) if ((sheets[s].href || '') === r[0]) sheet = sheets[s];
-        var rules = null;
-        try { rules = sheet ? sheet.cssRules : null; } catch (e) {}
-        for (var k = 0; rules && k < rules.length && !rule; ++k) if ((rules[k].selectorText || '*') === r[1]) rule = rules[k];
-        if (rule && rule.style) {
-          var t = r[2];
-          if (t.length > 2 && t.charAt(0) === '{') t = t.substring(1, t.length - 1);
-          rule.style.cssText = t;
-        }
-        done.push(!!(rule && rule.style));
-      }
-      return done;
-    },
+    reapply: function (json) { return reapply(JSON.parse(json)); },
     sourceIndex: function (h) { var e = node(h); return e ? Array.prototype.indexOf.call(all(), e) : -1; },
     bySourceIndex: function (i) { return handle(all()[i]); },
     rect: function (h) {
@@ -333,6 +358,7 @@ const char* const kDomScript = R"JS(
     settle: function (serial) {
       var n = pendingLinks();
       settleSerial = n ? serial : 0;
+      settleRecords = null;
       return n;
     },
     rules: function (h) { var s = node(h); return s && s.cssRules ? handles(s.cssRules) : []; },
@@ -359,10 +385,7 @@ const char* const kDomScript = R"JS(
     connect: function (fn) {
       send = fn;
       // A wait for the sheets that began before the channel was there.
-      if (settleSerial && !pendingLinks()) {
-        send('sheets', JSON.stringify({ serial: settleSerial }));
-        settleSerial = 0;
-      }
+      if (settleSerial && !pendingLinks()) reportSettled();
     }
   };
 })();

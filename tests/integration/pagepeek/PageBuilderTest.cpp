@@ -169,8 +169,120 @@ TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
         ASSERT_TRUE(Build());
         EXPECT_EQ(Body(), c.szBody) << Brief(m_pTree) << "text: " << Narrow(m_code->GetAllText()) << "\nbuffer: "
                                     << Narrow(InspectorTest::BufferOf(m_pDoc)->GetText(L"\n"));
-        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+        // Two for a new document; one where the case before built the same elements.
+        EXPECT_LE(m_pBuilder->GetLastRoundTrips(), 2u);
     }
+}
+
+// An edit that leaves the elements as they were (a text, an attribute's value, an inline style)
+// changes the page the last build made in place, in one round trip; anything else writes a new
+// document. Either way the page is what a build from nothing makes of the source.
+TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
+{
+    {
+        std::ofstream css(Win::ToOsPath(File(L"place.css")), std::ios::binary);
+        css << ".on { color: rgb(0, 0, 255) }\n";
+    }
+    {
+        std::ofstream css(Win::ToOsPath(File(L"other.css")), std::ios::binary);
+        css << "p { color: rgb(0, 128, 0) }\n";
+    }
+    const std::wstring sHead = L"<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"place.css\">"
+                               L"<style>p { margin: 1px }</style></head><body>\n";
+    const std::wstring sStart = L"<p id=\"p\" class=\"off\" title=\"a\" title=\"b\" style=\"padding: 1px\">one"
+                                L"</p>\n<div>two &amp; three</div>\n";
+    ASSERT_TRUE(OpenInspected(L"place.html", ""));
+    SetText(sHead + sStart + L"</body></html>\n");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+    const auto firstP = [&]
+    {
+        for (auto n = m_dom->GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
+            if (!n->data->IsRoot() && n->data->GetElement()->GetTagName() == L"P")
+                return n->data->GetElement();
+        return std::shared_ptr<CHtmlElementWraped>();
+    };
+    // The page's markup, mode and a colour from its linked sheet, once the sheet is there.
+    const auto whole = [&]
+    {
+        m_pBrowser->GetPageBridge().SettleSheets();
+        return Agent(m_pBrowser, L"document.documentElement.outerHTML + ' ' + document.compatMode + ' ' + "
+                                 L"getComputedStyle(document.getElementById('p')).color");
+    };
+
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szBody;
+        bool bInPlace;
+    } aCases[] = {
+        {"a character typed into a text", L"<p id=\"p\" class=\"off\" title=\"a\" title=\"b\" "
+                                          L"style=\"padding: 1px\">onex</p>\n<div>two &amp; three</div>\n", true},
+        {"a text's reference", L"<p id=\"p\" class=\"off\" title=\"a\" title=\"b\" style=\"padding: 1px\">onex</p>"
+                               L"\n<div>two &lt; three</div>\n", true},
+        {"a class a rule of the linked sheet matches",
+         L"<p id=\"p\" class=\"on\" title=\"a\" title=\"b\" style=\"padding: 1px\">onex</p>\n<div>two &lt; three</div>\n",
+         true},
+        // The first of two attributes of one name changed: the second still wins, as in a new page.
+        {"the first of two titles", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 1px\">onex"
+                                    L"</p>\n<div>two &lt; three</div>\n", true},
+        {"an inline style", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 3px\">onex</p>\n"
+                            L"<div>two &lt; three</div>\n", true},
+        {"the same source again", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 3px\">onex"
+                                  L"</p>\n<div>two &lt; three</div>\n", true},
+        {"an element typed", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 3px\">one<b>x</b>"
+                             L"</p>\n<div>two &lt; three</div>\n", false},
+        {"an attribute added", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">"
+                               L"one<b>x</b></p>\n<div>two &lt; three</div>\n", false},
+        {"a text where there was none", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" "
+                                        L"style=\"padding: 3px\">one<b>x</b>y</p>\n<div>two &lt; three</div>\n", false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_NE(firstP(), nullptr);
+        const CPageLink::Handle hP = firstP()->GetNative();
+        SetText(sHead + c.szBody + L"</body></html>\n");
+        ASSERT_TRUE(Build());
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), c.bInPlace ? 1u : 2u);
+        ASSERT_NE(firstP(), nullptr);
+        // In place, the element is the one the last build made.
+        EXPECT_EQ(firstP()->GetNative() == hP, c.bInPlace);
+        const std::wstring sPage = whole();
+        // The DOM nodes keep their indices and binds.
+        EXPECT_EQ(firstP()->GetSourceIndex(), m_pBrowser->GetPageBridge().Read(L"sourceIndex", {firstP()->GetNative()}).AsInt());
+        // The oracle: a builder that has built nothing yet writes the page anew.
+        CHTMLCodeToHTMLDOMContentFiller fresh(&m_binds, m_code.get(), nullptr, m_dom.get(), Folder(), &DocTest::Host());
+        fresh.Refill();
+        EXPECT_EQ(fresh.GetLastRoundTrips(), 2u);
+        EXPECT_EQ(sPage, whole());
+        // Back to the builder under test, which builds anew after another's write.
+        m_pBuilder->Refill();
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+        EXPECT_EQ(sPage, whole());
+    }
+    EXPECT_NE(whole().find(L"rgb(0, 0, 255)"), std::wstring::npos);
+
+    // What would load or make another sheet makes a new document: the style block's text, a
+    // linked sheet's address.
+    const std::wstring sBody = L"<p id=\"p\">one</p>\n";
+    SetText(sHead + sBody + L"</body></html>\n");
+    ASSERT_TRUE(Build());
+    const std::wstring aNewSheets[] = {
+        L"<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"place.css\"><style>p { margin: 2px }</style>"
+        L"</head><body>\n",
+        L"<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"other.css\"><style>p { margin: 2px }</style>"
+        L"</head><body>\n"};
+    for (const std::wstring& sNewHead : aNewSheets)
+    {
+        SetText(sNewHead + sBody + L"</body></html>\n");
+        ASSERT_TRUE(Build());
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u) << Narrow(sNewHead);
+    }
+    m_pBrowser->GetPageBridge().SettleSheets();
+    EXPECT_EQ(Agent(m_pBrowser, L"getComputedStyle(document.getElementById('p')).color + ' ' + "
+                                L"getComputedStyle(document.getElementById('p')).marginTop"),
+              L"rgb(0, 128, 0) 2px");
 }
 
 TEST_F(PageBuilderHost, TheHeadGetsTheBaseAndAnEmptyTitleAndStylesBecomeSheets)
@@ -289,10 +401,22 @@ TEST_F(PageBuilderHost, ARecordedRuleEditSurvivesARebuildWhileItsSheetAndSelecto
     EXPECT_EQ(Body(), L"BODY(P(\"one\")P(\"two\"))");
     EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(0, 128, 0)");
     EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{true});
-    EXPECT_LE(m_pBuilder->GetLastRoundTrips(), 4u);
-    EXPECT_GE(m_pBuilder->GetLastRoundTrips(), 3u);
+    // The new document's sheet loads after the build's second question; the agent puts the
+    // edit back as it comes, without a third.
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
 
-    // The rule's selector changed in the sheet: the edit is not put back, and stays recorded.
+    // A text typed changes the page in place, its sheets and the edit staying.
+    at = pBuffer->Begin();
+    at.SetPos(int(pBuffer->GetText(L"\n").find(L"two")), 0);
+    pBuffer->InsertText(at, L"x");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Body(), L"BODY(P(\"one\")P(\"xtwo\"))");
+    EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(0, 128, 0)");
+    EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{true});
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
+
+    // The rule's selector changed in the sheet: the edit is not put back, and stays recorded
+    // (the sheet's file changed, so the page is a new document though its source is the same).
     {
         std::ofstream css(Win::ToOsPath(File(L"site.css")), std::ios::binary);
         css << "p#p { color: red }\nem { margin: 1px }\n";

@@ -9,7 +9,11 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
 
+#include "Win/File.h"
+#include "Win/Path.h"
+
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 
 namespace QM::PagePeek
@@ -169,6 +173,51 @@ void CCSSChangeList::Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& r
 
 // ---- The page builder ---------------------------------------------------------------------
 
+// What a build does to the page, in the order it does it: the walk over the code records it
+// first, and the page gets it either whole (a new document) or, when only texts, attribute
+// values and inline styles differ from the last build's, as those differences on the page the
+// last build made.
+struct CHTMLCodeToHTMLDOMContentFiller::SPageOp
+{
+    enum class EKind
+    {
+        Create,      // element a with tag s
+        Attribute,   // element a gets attribute s = t
+        Style,       // element a's inline style is s
+        SheetText,   // the STYLE element a's text is s
+        Adopt,       // element b into element a
+        TextNode,    // text node b with text s
+        AdoptText    // text node b into element a
+    };
+    EKind eKind;
+    int a = -1;
+    int b = -1;
+    std::wstring s;
+    std::wstring t;
+};
+
+// The page the last build made, as far as a later build can change it in place.
+struct CHTMLCodeToHTMLDOMContentFiller::SLastPage
+{
+    const Web::CPageBridge* pBridge = nullptr;
+    unsigned nGeneration = 0;
+    const CHtmlDomDocumentWrap* pDocument = nullptr;
+    std::wstring sDocType;
+    std::vector<SPageOp> aOps;
+    std::vector<CPageLink::Handle> aElements;
+    std::vector<CPageLink::Handle> aTexts;
+    // The linked sheets' files and their sizes and times then: an edited sheet file is read
+    // again only by a new document.
+    struct SSheetFile
+    {
+        std::wstring sPath;
+        bool bFound = false;
+        std::uint64_t nSize = 0;
+        std::chrono::system_clock::time_point tModified;
+    };
+    std::vector<SSheetFile> aSheetFiles;
+};
+
 // An element the build made or reused.
 struct CHTMLCodeToHTMLDOMContentFiller::SBuilt
 {
@@ -180,33 +229,47 @@ struct CHTMLCodeToHTMLDOMContentFiller::SBuilt
     SrcNodePtr pCode;
     // The element whose DOM node its own goes under: -2 for the content's top node.
     int nDomParent = -2;
+    // What its source says of it, handed to its wrapper once the page has it.
+    CHTMLElementStyleCode source;
 };
 
 struct CHTMLCodeToHTMLDOMContentFiller::SBuild
 {
-    CPageLink document;
-    Web::CPageBridge* pBridge = nullptr;
     std::vector<SBuilt> aBuilt;
+    std::vector<SPageOp> aOps;
+    int nTexts = 0;
     int nHead = -1;
     int nBody = -1;
     bool bBaseInserted = false;
 
-    int Add(CPageLink::Handle h, std::wstring sTag, int nParent = -1)
+    int Add(std::wstring sTag, int nParent = -1)
     {
         SBuilt built;
-        built.pElement = std::make_shared<CHtmlElementIE>(document.With(h), sTag);
         built.sTag = std::move(sTag);
         built.nParent = nParent;
         aBuilt.push_back(std::move(built));
         return int(aBuilt.size()) - 1;
     }
-    int Create(const std::wstring& sTag) { return Add(pBridge->Create(sTag), Upper(sTag)); }
-    CPageLink::Handle HandleOf(int n) const { return aBuilt[std::size_t(n)].pElement->GetNative(); }
+    void Op(SPageOp::EKind eKind, int a, int b, std::wstring s = {}, std::wstring t = {})
+    {
+        aOps.push_back(SPageOp{eKind, a, b, std::move(s), std::move(t)});
+    }
+    int Create(const std::wstring& sTag)
+    {
+        const int n = Add(Upper(sTag));
+        Op(SPageOp::EKind::Create, n, -1, sTag);
+        return n;
+    }
+    int CreateText(std::wstring sText)
+    {
+        Op(SPageOp::EKind::TextNode, -1, nTexts, std::move(sText));
+        return nTexts++;
+    }
     const std::wstring& TagOf(int n) const { return aBuilt[std::size_t(n)].sTag; }
     int ParentOf(int n) const { return n < 0 ? -1 : aBuilt[std::size_t(n)].nParent; }
     void Append(int nParent, int nChild)
     {
-        pBridge->Queue(L"adopt", {HandleOf(nParent), HandleOf(nChild)});
+        Op(SPageOp::EKind::Adopt, nParent, nChild);
         aBuilt[std::size_t(nChild)].nParent = nParent;
     }
     // The nearest of the element and its ancestors that has a DOM node; -2 for none.
@@ -327,6 +390,8 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     const SrcPosition first = srcRoot ? srcRoot->first_child : nullptr;
     const std::wstring& sDocType = m_pCode->GetDocTypeText();
     m_pDom->SetDocTypeText(sDocType);
+    // Whatever happens from here, the page is the last build's no longer until this one ends.
+    std::unique_ptr<SLastPage> pLast = std::move(m_pLast);
     if (!first)
     {
         // Nothing the code content could stand for: the page is the text as it is.
@@ -335,49 +400,74 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
         m_nLastRoundTrips = pBridge->GetRoundTrips() - nTripsBefore;
         return destRoot->data;
     }
-    pDocument->Write(sDocType.empty() ? std::wstring(L"<HTML></HTML>") : L"<!DOCTYPE " + sDocType + L"><HTML></HTML>");
 
+    // The walk: what the page is to hold, before anything is sent.
     SBuild build;
-    build.document = pDocument->GetLink();
-    build.pBridge = build.document.Live();
-    if (!build.pBridge)
-        throw CContentFillerException(L"the page went", __LINE__, "HTMLCodeFillers");
-    Web::SPageValue skeleton;
-    try
-    {
-        skeleton = build.pBridge->Read(L"skeleton");
-    }
-    catch (const Web::CPageBridgeError&)
-    {
-        throw CContentFillerException(L"the page does not answer", __LINE__, "HTMLCodeFillers");
-    }
-    if (skeleton.a.size() != 3 || !skeleton.a[0].AsInt())
-        throw CContentFillerException(L"the written page has no root", __LINE__, "HTMLCodeFillers");
-    const int nRoot = build.Add(skeleton.a[0].AsInt(), L"HTML");
-    build.nHead = skeleton.a[1].AsInt() ? build.Add(skeleton.a[1].AsInt(), L"HEAD", nRoot) : -1;
-    build.nBody = skeleton.a[2].AsInt() ? build.Add(skeleton.a[2].AsInt(), L"BODY", nRoot) : -1;
+    const int nRoot = build.Add(L"HTML");
+    build.nHead = build.Add(L"HEAD", nRoot);
+    build.nBody = build.Add(L"BODY", nRoot);
     build.aBuilt[std::size_t(nRoot)].pCode = first->data;
-
     if (first->first_child)
         for (SrcPosition child = first->first_child; child; child = child->next_sibling)
             BuildElement(build, child, nRoot);
     else
         BuildElement(build, first, nRoot);
 
-    // The one question of the build: every bound element's index, the refused children.
+    std::vector<CPageLink::Handle> aElements(build.aBuilt.size(), 0);
+    std::vector<CPageLink::Handle> aTexts(std::size_t(build.nTexts), 0);
+    CPageLink document;
+    const bool bInPlace = pLast && ChangesInPlace(build, *pLast, *pDocument, sDocType);
+    if (bInPlace)
+    {
+        document = pDocument->GetLink();
+        aElements = pLast->aElements;
+        aTexts = pLast->aTexts;
+        SendChanges(build, *pLast, document, aElements, aTexts);
+    }
+    else
+    {
+        pLast.reset();
+        pDocument->Write(sDocType.empty() ? std::wstring(L"<HTML></HTML>")
+                                          : L"<!DOCTYPE " + sDocType + L"><HTML></HTML>");
+        document = pDocument->GetLink();
+        Web::CPageBridge* pWritten = document.Live();
+        if (!pWritten)
+            throw CContentFillerException(L"the page went", __LINE__, "HTMLCodeFillers");
+        Web::SPageValue skeleton;
+        try
+        {
+            skeleton = pWritten->Read(L"skeleton");
+        }
+        catch (const Web::CPageBridgeError&)
+        {
+            throw CContentFillerException(L"the page does not answer", __LINE__, "HTMLCodeFillers");
+        }
+        if (skeleton.a.size() != 3 || !skeleton.a[0].AsInt() || !skeleton.a[1].AsInt() || !skeleton.a[2].AsInt())
+            throw CContentFillerException(L"the written page has no root", __LINE__, "HTMLCodeFillers");
+        aElements[std::size_t(nRoot)] = skeleton.a[0].AsInt();
+        aElements[std::size_t(build.nHead)] = skeleton.a[1].AsInt();
+        aElements[std::size_t(build.nBody)] = skeleton.a[2].AsInt();
+        for (const SPageOp& op : build.aOps)
+            Send(build, op, document, aElements, aTexts);
+    }
+
+    // The one question of the build: every bound element's index, the refused children, and
+    // the recorded rule edits put back.
     std::wstring sHandles = L"[";
     std::vector<int> aBound;
     for (std::size_t i = 0; i < build.aBuilt.size(); ++i)
         if (build.aBuilt[i].pCode)
         {
-            sHandles += (aBound.empty() ? L"" : L",") + std::to_wstring(build.aBuilt[i].pElement->GetNative());
+            sHandles += (aBound.empty() ? L"" : L",") + std::to_wstring(aElements[i]);
             aBound.push_back(int(i));
         }
     sHandles += L"]";
+    const std::wstring sRecords = RecordsJson();
+    const long long nSerial = sRecords.empty() ? 0 : pBridge->NextSettleSerial();
     Web::SPageValue answer;
     try
     {
-        answer = build.pBridge->Read(L"built", {sHandles});
+        answer = pBridge->Read(L"built", {sHandles, sRecords, nSerial});
     }
     catch (const Web::CPageBridgeError&)
     {
@@ -385,7 +475,8 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     }
     const std::vector<Web::SPageValue>& aIndex = answer[L"index"].a;
     for (std::size_t k = 0; k < aBound.size(); ++k)
-        build.aBuilt[std::size_t(aBound[k])].pElement->KeepSourceIndex(k < aIndex.size() ? int(aIndex[k].AsInt()) : -1);
+        Wrapper(build, aBound[k], document, aElements)
+            .KeepSourceIndex(k < aIndex.size() ? int(aIndex[k].AsInt()) : -1);
 
     // The DOM nodes in the order of the walk, each bound to its code node.
     std::vector<DestPosition> aPositions(build.aBuilt.size(), nullptr);
@@ -397,9 +488,147 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
         aPositions[std::size_t(i)] = AppendNode(parent ? parent : destRoot, pNode);
         AddNodeBind(built.pCode, pNode);
     }
-    Reapply(build, answer[L"pending"].AsInt());
-    m_nLastRoundTrips = build.pBridge->GetRoundTrips() - nTripsBefore;
+
+    // The page as it is now, for the next build to change in place.
+    if (!pLast)
+    {
+        pLast = std::make_unique<SLastPage>();
+        for (const Web::SPageValue& href : answer[L"links"].a)
+        {
+            SLastPage::SSheetFile file;
+            file.sPath = Win::Path::LocalFileOfUrl(href.AsString());
+            if (file.sPath.empty())
+                continue;
+            file.bFound = Win::GetFileStamp(file.sPath, file.nSize, file.tModified);
+            pLast->aSheetFiles.push_back(std::move(file));
+        }
+    }
+    pLast->pBridge = pBridge;
+    pLast->nGeneration = pBridge->GetGeneration();
+    pLast->pDocument = pDocument.get();
+    pLast->sDocType = sDocType;
+    pLast->aOps = std::move(build.aOps);
+    pLast->aElements = std::move(aElements);
+    pLast->aTexts = std::move(aTexts);
+    m_pLast = std::move(pLast);
+
+    TakeReapplied(*pBridge, answer, nSerial);
+    m_nLastRoundTrips = pBridge->GetRoundTrips() - nTripsBefore;
     return destRoot->data;
+}
+
+CHtmlElementIE& CHTMLCodeToHTMLDOMContentFiller::Wrapper(SBuild& build, int n, const CPageLink& document,
+                                                         const std::vector<CPageLink::Handle>& aElements)
+{
+    SBuilt& built = build.aBuilt[std::size_t(n)];
+    if (!built.pElement)
+    {
+        built.pElement = std::make_shared<CHtmlElementIE>(document.With(aElements[std::size_t(n)]), built.sTag);
+        static_cast<CHTMLElementStyleCode&>(*built.pElement) = built.source;
+    }
+    return *built.pElement;
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::Send(SBuild& build, const SPageOp& op, const CPageLink& document,
+                                           std::vector<CPageLink::Handle>& aElements,
+                                           std::vector<CPageLink::Handle>& aTexts)
+{
+    Web::CPageBridge& bridge = *document.Live();
+    switch (op.eKind)
+    {
+    case SPageOp::EKind::Create:
+        aElements[std::size_t(op.a)] = bridge.Create(op.s);
+        break;
+    case SPageOp::EKind::Attribute:
+        Wrapper(build, op.a, document, aElements).SetAttribute(op.s, op.t);
+        break;
+    case SPageOp::EKind::Style:
+        if (std::unique_ptr<CStyleWrap> pStyle{Wrapper(build, op.a, document, aElements).GetStyle()})
+            pStyle->SetCssText(op.s);
+        break;
+    case SPageOp::EKind::SheetText:
+        bridge.Queue(L"text", {aElements[std::size_t(op.a)], op.s});
+        break;
+    case SPageOp::EKind::Adopt:
+        bridge.Queue(L"adopt", {aElements[std::size_t(op.a)], aElements[std::size_t(op.b)]});
+        break;
+    case SPageOp::EKind::TextNode:
+        aTexts[std::size_t(op.b)] = bridge.CreateTextNode(op.s);
+        break;
+    case SPageOp::EKind::AdoptText:
+        bridge.Queue(L"adopt", {aElements[std::size_t(op.a)], aTexts[std::size_t(op.b)]});
+        break;
+    }
+}
+
+// The last build's page can become this one's in place when it is still the page shown (no
+// navigation or write since), its document type is this one's, its sheet files are as they were
+// read, and this build does what the last did in the same order, only with other texts,
+// attribute values or inline styles (never those of a LINK, STYLE or BASE, which would load or
+// make another sheet).
+bool CHTMLCodeToHTMLDOMContentFiller::ChangesInPlace(const SBuild& build, const SLastPage& last,
+                                                     const CHtmlDomDocumentWrapIE& document,
+                                                     const std::wstring& sDocType) const
+{
+    const Web::CPageBridge* pBridge = document.GetLink().Live();
+    if (!pBridge || pBridge != last.pBridge || pBridge->GetGeneration() != last.nGeneration ||
+        &document != last.pDocument || sDocType != last.sDocType || build.aOps.size() != last.aOps.size() ||
+        build.aBuilt.size() != last.aElements.size() || std::size_t(build.nTexts) != last.aTexts.size())
+        return false;
+    for (std::size_t i = 0; i < build.aOps.size(); ++i)
+    {
+        const SPageOp& now = build.aOps[i];
+        const SPageOp& then = last.aOps[i];
+        if (now.eKind != then.eKind || now.a != then.a || now.b != then.b)
+            return false;
+        switch (now.eKind)
+        {
+        case SPageOp::EKind::Create:
+        case SPageOp::EKind::SheetText:
+            if (now.s != then.s)
+                return false;
+            break;
+        case SPageOp::EKind::Attribute:
+            if (now.s != then.s ||
+                (now.t != then.t && IsOneOf(build.TagOf(now.a), {L"LINK", L"STYLE", L"BASE"})))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const SLastPage::SSheetFile& file : last.aSheetFiles)
+    {
+        std::uint64_t nSize = 0;
+        std::chrono::system_clock::time_point tModified;
+        const bool bFound = Win::GetFileStamp(file.sPath, nSize, tModified);
+        if (bFound != file.bFound || nSize != file.nSize || tModified != file.tModified)
+            return false;
+    }
+    return true;
+}
+
+// The differences on the page: a text node's new text; for an element whose attribute values or
+// inline style differ, all of its attributes and its style again in their order, so that the
+// last of two attributes of one name still wins.
+void CHTMLCodeToHTMLDOMContentFiller::SendChanges(SBuild& build, const SLastPage& last, const CPageLink& document,
+                                                  std::vector<CPageLink::Handle>& aElements,
+                                                  std::vector<CPageLink::Handle>& aTexts)
+{
+    Web::CPageBridge& bridge = *document.Live();
+    std::vector<bool> aChanged(build.aBuilt.size(), false);
+    for (std::size_t i = 0; i < build.aOps.size(); ++i)
+    {
+        const SPageOp& now = build.aOps[i];
+        if (now.eKind == SPageOp::EKind::TextNode && now.s != last.aOps[i].s)
+            bridge.Queue(L"data", {aTexts[std::size_t(now.b)], now.s});
+        else if ((now.eKind == SPageOp::EKind::Attribute && now.t != last.aOps[i].t) ||
+                 (now.eKind == SPageOp::EKind::Style && now.s != last.aOps[i].s))
+            aChanged[std::size_t(now.a)] = true;
+    }
+    for (const SPageOp& op : build.aOps)
+        if ((op.eKind == SPageOp::EKind::Attribute || op.eKind == SPageOp::EKind::Style) && aChanged[std::size_t(op.a)])
+            Send(build, op, document, aElements, aTexts);
 }
 
 void CHTMLCodeToHTMLDOMContentFiller::BuildElement(SBuild& build, SrcPosition codeNode, int nParent)
@@ -538,7 +767,7 @@ void CHTMLCodeToHTMLDOMContentFiller::PlaceText(SBuild& build, const std::wstrin
     const std::wstring& sParent = build.TagOf(nParent);
     if (sParent == L"STYLE")
     {
-        build.pBridge->Queue(L"text", {build.HandleOf(nParent), sText});
+        build.Op(SPageOp::EKind::SheetText, nParent, -1, sText);
         return;
     }
     if (sParent == L"HEAD")
@@ -548,8 +777,7 @@ void CHTMLCodeToHTMLDOMContentFiller::PlaceText(SBuild& build, const std::wstrin
         nAt = build.ParentOf(nAt);
     if (nAt < 0)
         return;
-    const CPageLink::Handle hText = build.pBridge->CreateTextNode(sText);
-    build.pBridge->Queue(L"adopt", {build.HandleOf(nAt), hText});
+    build.Op(SPageOp::EKind::AdoptText, nAt, build.CreateText(sText));
 }
 
 void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition code, int nElement)
@@ -557,7 +785,7 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
     const CodePosition open = FirstChildOfKind(code, XML_COMPLETE_START_TAG);
     if (!open)
         return;
-    CHtmlElementIE& element = *build.aBuilt[std::size_t(nElement)].pElement;
+    CHTMLElementStyleCode& source = build.aBuilt[std::size_t(nElement)].source;
     for (int n = 0;; ++n)
     {
         const CodePosition attribute = GetChildOfKinds(nullptr, open, {QM::SyntaxParser::XML_ATTRIBUTE}, n);
@@ -574,31 +802,28 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
         const std::wstring sValue = Unquoted(value->data.m_sName);
         if (CompareNoCase(sName, L"style") == 0)
         {
-            std::unique_ptr<CStyleWrap> pStyle(element.GetStyle());
-            if (pStyle)
-                pStyle->SetCssText(sValue);
-            element.SetStyleCode(value, m_pViewEdit, sValue);
+            build.Op(SPageOp::EKind::Style, nElement, -1, sValue);
+            source.SetStyleCode(value, m_pViewEdit, sValue);
         }
         else
-            element.SetAttribute(sName, sValue);
-        element.AddSourceAttribute(sName, sValue);
+            build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sValue);
+        source.AddSourceAttribute(sName, sValue);
     }
 }
 
 void CHTMLCodeToHTMLDOMContentFiller::InsertBase(SBuild& build, int nHead)
 {
     const int nBase = build.Create(L"BASE");
-    CHtmlElementIE& base = *build.aBuilt[std::size_t(nBase)].pElement;
-    base.SetAttribute(L"href", m_sBaseReference);
-    base.SetAttribute(L"class", L"ElementHighLighter");
+    build.Op(SPageOp::EKind::Attribute, nBase, -1, L"href", m_sBaseReference);
+    build.Op(SPageOp::EKind::Attribute, nBase, -1, L"class", L"ElementHighLighter");
     build.Append(nHead, nBase);
     build.bBaseInserted = true;
 }
 
-void CHTMLCodeToHTMLDOMContentFiller::Reapply(SBuild& build, long long nPendingSheets)
+std::wstring CHTMLCodeToHTMLDOMContentFiller::RecordsJson() const
 {
     if (!m_pChangeList || m_pChangeList->GetRecords().empty())
-        return;
+        return {};
     std::wstring sRecords = L"[";
     for (const SCSSChangeRecord& record : m_pChangeList->GetRecords())
     {
@@ -611,18 +836,34 @@ void CHTMLCodeToHTMLDOMContentFiller::Reapply(SBuild& build, long long nPendingS
         sRecords += L']';
     }
     sRecords += L']';
-    try
+    return sRecords;
+}
+
+// The build's answer says which recorded edits were put back; when linked sheets were still
+// loading, the agent puts them back as the last one is done and says so in its report of the
+// build's serial, which is waited for (no further question to the page).
+void CHTMLCodeToHTMLDOMContentFiller::TakeReapplied(Web::CPageBridge& bridge, const Web::SPageValue& answer,
+                                                    long long nSerial)
+{
+    if (!nSerial)
+        return;
+    const Web::SPageValue* pDone = &answer[L"reapplied"];
+    Web::SPageValue report;
+    if (pDone->IsNull() && answer[L"pending"].AsInt() > 0)
     {
-        // A linked sheet has its rules only once it has loaded.
-        if (nPendingSheets > 0)
-            build.pBridge->SettleSheets();
-        for (const Web::SPageValue& done : build.pBridge->Read(L"reapply", {sRecords}).a)
-            m_aReapplied.push_back(done.AsBool());
+        try
+        {
+            report = bridge.WaitForSettled(nSerial);
+        }
+        catch (const Web::CPageBridgeError&)
+        {
+            // The page built stays; the edits are still recorded for the next build.
+            return;
+        }
+        pDone = &report[L"reapplied"];
     }
-    catch (const Web::CPageBridgeError&)
-    {
-        // The page built stays; the edits are still recorded for the next build.
-    }
+    for (const Web::SPageValue& done : pDone->a)
+        m_aReapplied.push_back(done.AsBool());
 }
 
 } // namespace QM::PagePeek

@@ -5,11 +5,15 @@
 // element from that content, every element bound to the tag that made it. Then it puts back the
 // rule edits the user made in the inspector's CSS.
 //
-// The browser runs the page in another process. The builder therefore only queues its changes
-// through the page bridge and asks twice per build: once for the written document's root, head
-// and body, once, at the end, for the document-order index of every element it made (the key
-// its DOM node is bound by) and the children the page refused. A third question puts back the
-// recorded rule edits, when there are any.
+// The browser runs the page in another process. The builder therefore walks the code first and
+// notes what the page is to get, then sends it through the page bridge's queue and asks twice
+// per build: once for the written document's root, head and body, once, at the end, for the
+// document-order index of every element it made (the key its DOM node is bound by) and the
+// children the page refused; the same question puts back the recorded rule edits, which the
+// agent applies once the new document's linked sheets have loaded. When the walk makes what the
+// last build made but for texts, attribute values and inline styles (a character typed into a
+// text), the page of the last build takes just those differences, and the build asks once: no
+// new document, no sheets loaded again, no page laid out from nothing.
 
 #include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
@@ -33,11 +37,17 @@ namespace QM::SyntaxParser
 {
 class IObjectInterpreter;
 }
+namespace Web
+{
+class CPageBridge;
+struct SPageValue;
+}
 
 namespace QM::PagePeek
 {
 
 class CCSSStyleRuleWrap;
+class CHtmlDomDocumentWrapIE;
 class CHtmlElementIE;
 class CPageLink;
 
@@ -98,7 +108,8 @@ public:
     void SetChangeList(CCSSChangeList* pChangeList) { m_pChangeList = pChangeList; }
     CCSSChangeList* GetChangeList() const { return m_pChangeList; }
     const std::wstring& GetBaseReference() const { return m_sBaseReference; }
-    // Of the last build: the round trips to the page, and which recorded edits were put back.
+    // Of the last build: the round trips to the page (1 when it changed the page in place, 2
+    // for a new document), and which recorded edits were put back.
     std::uint64_t GetLastRoundTrips() const { return m_nLastRoundTrips; }
     const std::vector<bool>& GetLastReapplied() const { return m_aReapplied; }
 
@@ -109,6 +120,8 @@ public:
                                     QM::SyntaxParser::IObjectInterpreter* pInterpreter);
 
 private:
+    struct SPageOp;
+    struct SLastPage;
     struct SBuilt;
     struct SBuild;
 
@@ -118,7 +131,17 @@ private:
     void PlaceText(SBuild& build, const std::wstring& sText, int nParent);
     void SetAttributes(SBuild& build, CodePosition code, int nElement);
     void InsertBase(SBuild& build, int nHead);
-    void Reapply(SBuild& build, long long nPendingSheets);
+    // The element's wrapper, made with what its source says at the first need.
+    static CHtmlElementIE& Wrapper(SBuild& build, int n, const CPageLink& document,
+                                   const std::vector<long long>& aElements);
+    static void Send(SBuild& build, const SPageOp& op, const CPageLink& document, std::vector<long long>& aElements,
+                     std::vector<long long>& aTexts);
+    bool ChangesInPlace(const SBuild& build, const SLastPage& last, const CHtmlDomDocumentWrapIE& document,
+                        const std::wstring& sDocType) const;
+    static void SendChanges(SBuild& build, const SLastPage& last, const CPageLink& document,
+                            std::vector<long long>& aElements, std::vector<long long>& aTexts);
+    std::wstring RecordsJson() const;
+    void TakeReapplied(Web::CPageBridge& bridge, const Web::SPageValue& answer, long long nSerial);
     QM::SyntaxParser::IObjectInterpreter* Interpreter();
 
     CHTMLCodeContent* m_pCode;
@@ -130,6 +153,7 @@ private:
     CCSSChangeList* m_pChangeList = nullptr;
     std::uint64_t m_nLastRoundTrips = 0;
     std::vector<bool> m_aReapplied;
+    std::unique_ptr<SLastPage> m_pLast;
 };
 
 } // namespace QM::PagePeek
