@@ -16,7 +16,7 @@
 #include "Web/PageBridge.h"
 #include "Win/File.h"
 #include "tests/integration/inspector/InspectorTextHost.h"
-#include "tests/integration/pagepeek/PagePeekHost.h"
+#include "tests/integration/pagepeek/PageBuilderHost.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,94 +37,10 @@ namespace
 
 using namespace PagePeekTest;
 using namespace QM::PagePeek;
+using PageBuilderTest::PageBuilderHost;
 using InspectorTest::Brief;
 using InspectorTest::HostTree;
 using InspectorTest::Narrow;
-
-// The page's elements and texts as the engine holds them: TAG(children), a text in quotes;
-// the inspector's BASE shows as BASE.
-const wchar_t* const kOutline =
-    L"(function o(n) {"
-    L"  if (n.nodeType === 3) return JSON.stringify(n.nodeValue);"
-    L"  if (n.nodeType !== 1) return '';"
-    L"  var c = '';"
-    L"  for (var k = n.firstChild; k; k = k.nextSibling) c += o(k);"
-    L"  return c ? n.tagName + '(' + c + ')' : n.tagName;"
-    L"})(document.documentElement)";
-
-class PageBuilderHost : public CPreviewFixture
-{
-protected:
-    // The page opened as the user opens it, and the inspector's browser on show.
-    bool OpenInspected(const std::wstring& sName, const std::string& sText)
-    {
-        m_pDoc = Open(sName, sText);
-        m_pDocument = dynamic_cast<QM::SDK::IDocument*>(m_pDoc);
-        if (!m_pDocument)
-            return false;
-        Activate(m_pDocument);
-        m_pStorage = CurrentStorage();
-        if (!m_pStorage)
-            return false;
-        m_pStorage->SwitchToGroup(2);
-        m_pBrowser = dynamic_cast<CWebBrowserView*>(m_pStorage->GetBrowserViewStorage()->GetBrowser());
-        if (!m_pBrowser || !WaitForPage(m_pBrowser, L"about:blank"))
-            return false;
-        m_pBrowser->GetPageBridge().SetSourceUrl(File(sName));
-        m_code = std::make_unique<CHTMLCodeContent>(nullptr);
-        m_code->SetDocBuffer(InspectorTest::BufferOf(m_pDoc));
-        m_code->Init();
-        m_dom = std::make_unique<CHTMLDOMContent>(nullptr, nullptr);
-        m_dom->Init();
-        m_dom->SetDocument(std::shared_ptr<CHtmlDomDocumentWrap>(m_pBrowser->GetDomDocument()));
-        m_pCodeFiller = std::make_unique<CHTMLCodeContentFiller>(&m_binds, m_code.get());
-        m_pBuilder = std::make_unique<CHTMLCodeToHTMLDOMContentFiller>(&m_binds, m_code.get(), nullptr, m_dom.get(),
-                                                                       Folder(), &DocTest::Host());
-        m_pBuilder->SetChangeList(&m_changes);
-        return true;
-    }
-    std::wstring Folder() const { return Web::NormalizeUrl(File(L"")); }
-    // The text now in the editor, parsed, both fillers run; false with the failure when the
-    // parse does not come.
-    bool Build()
-    {
-        m_pTree = InspectorTest::ParseCaughtUp(m_pDocument, InspectorTest::BufferOf(m_pDoc), L"HTML", true);
-        if (!m_pTree)
-            return false;
-        m_code->SetCodeTree(m_pTree);
-        m_pCodeFiller->Refill();
-        m_pBuilder->Refill();
-        return true;
-    }
-    // The editor's whole text replaced, as a paste over a selection of everything.
-    void SetText(const std::wstring& sText)
-    {
-        QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(m_pDoc);
-        QM::Editor::CTextIterator from = pBuffer->Begin();
-        QM::Editor::CTextIterator to = pBuffer->End();
-        pBuffer->DeleteText(from, to);
-        pBuffer->InsertText(pBuffer->Begin(), sText);
-    }
-    std::wstring Page() { return Agent(m_pBrowser, kOutline); }
-    std::wstring Body()
-    {
-        // From the body to the end, less the closing parenthesis of the HTML element.
-        const std::wstring s = Page();
-        const std::size_t n = s.find(L"BODY");
-        return n == std::wstring::npos || s.back() != L')' ? s : s.substr(n, s.size() - n - 1);
-    }
-
-    CQuillmereDoc* m_pDoc = nullptr;
-    CFrameStorage* m_pStorage = nullptr;
-    CWebBrowserView* m_pBrowser = nullptr;
-    HostTree* m_pTree = nullptr;
-    CNodeBindStorage m_binds;
-    CCSSChangeList m_changes;
-    std::unique_ptr<CHTMLCodeContent> m_code;
-    std::unique_ptr<CHTMLDOMContent> m_dom;
-    std::unique_ptr<CHTMLCodeContentFiller> m_pCodeFiller;
-    std::unique_ptr<CHTMLCodeToHTMLDOMContentFiller> m_pBuilder;
-};
 
 TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
 {
@@ -192,7 +108,15 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
     const std::wstring sStart = L"<p id=\"p\" class=\"off\" title=\"a\" title=\"b\" style=\"padding: 1px\">one"
                                 L"</p>\n<div>two &amp; three</div>\n";
     ASSERT_TRUE(OpenInspected(L"place.html", ""));
-    SetText(sHead + sStart + L"</body></html>\n");
+    // Each edit has a line more before the end: the parse has caught up once its tree ends on
+    // the text's last line (the breaks fold into the blank that is there anyway).
+    std::wstring sEnd = L"</body></html>\n";
+    const auto setBody = [&](const std::wstring& sFrom, const std::wstring& sBody)
+    {
+        sEnd.insert(0, L"\n");
+        SetText(sFrom + sBody + sEnd);
+    };
+    setBody(sHead, sStart);
     ASSERT_TRUE(Build());
     EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
     const auto firstP = [&]
@@ -242,7 +166,7 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
         SCOPED_TRACE(c.szWhat);
         ASSERT_NE(firstP(), nullptr);
         const CPageLink::Handle hP = firstP()->GetNative();
-        SetText(sHead + c.szBody + L"</body></html>\n");
+        setBody(sHead, c.szBody);
         ASSERT_TRUE(Build());
         EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), c.bInPlace ? 1u : 2u);
         ASSERT_NE(firstP(), nullptr);
@@ -266,7 +190,7 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
     // What would load or make another sheet makes a new document: the style block's text, a
     // linked sheet's address.
     const std::wstring sBody = L"<p id=\"p\">one</p>\n";
-    SetText(sHead + sBody + L"</body></html>\n");
+    setBody(sHead, sBody);
     ASSERT_TRUE(Build());
     const std::wstring aNewSheets[] = {
         L"<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"place.css\"><style>p { margin: 2px }</style>"
@@ -275,7 +199,7 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
         L"</head><body>\n"};
     for (const std::wstring& sNewHead : aNewSheets)
     {
-        SetText(sNewHead + sBody + L"</body></html>\n");
+        setBody(sNewHead, sBody);
         ASSERT_TRUE(Build());
         EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u) << Narrow(sNewHead);
     }
