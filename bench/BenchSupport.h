@@ -43,6 +43,16 @@ template <class Fn> double Milliseconds(Fn&& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
 }
 
+// What the figures were measured with: the build's checks on or off.
+inline const char* BuildKind()
+{
+#ifdef NDEBUG
+    return "optimised, NDEBUG";
+#else
+    return "checks on";
+#endif
+}
+
 // The machine's load averages as /proc/loadavg reads them, printed beside a figure.
 inline std::string LoadAverages()
 {

@@ -34,12 +34,7 @@ int main(int argc, char** argv)
     const int nRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Win::CApp gui(argc, argv);
-#ifdef NDEBUG
-    const char* pszBuild = "optimised, NDEBUG";
-#else
-    const char* pszBuild = "checks on";
-#endif
-    std::printf("build=%s load_start=%s\n", pszBuild, QM::Bench::LoadAverages().c_str());
+    std::printf("build=%s load_start=%s\n", QM::Bench::BuildKind(), QM::Bench::LoadAverages().c_str());
 
     QM::Testing::CMariaDbServer server(false);
     if (!server.IsRunning())
