@@ -770,7 +770,11 @@ bool CDbDeskViewCtrl::PreTranslateMessage(Win::MSG* pMsg)
                 return true;
             }
         }
-        // Enter on a table opens it once table documents exist; nothing else takes the key.
+        if (pNode && pMsg->wParam == Win::VK_RETURN && pNode->Kind == kNodeTable)
+        {
+            OpenTableNode(pNode);
+            return true;
+        }
     }
     return Win::CTreeCtrl::PreTranslateMessage(pMsg);
 }
@@ -778,7 +782,9 @@ bool CDbDeskViewCtrl::PreTranslateMessage(Win::MSG* pMsg)
 void CDbDeskViewCtrl::OnLButtonDblClk(Win::UINT nFlags, Win::POINT point)
 {
     SSQLTreeNode* pNode = NodeOf(HitTest(point));
-    if (pNode && pNode->Kind == kNodeDatabase && !pNode->Connected)
+    if (pNode && pNode->Kind == kNodeTable)
+        OpenTableNode(pNode);
+    else if (pNode && pNode->Kind == kNodeDatabase && !pNode->Connected)
         OnConnect(pNode);
     Win::CTreeCtrl::OnLButtonDblClk(nFlags, point);
 }

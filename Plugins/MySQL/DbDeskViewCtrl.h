@@ -21,12 +21,14 @@ namespace QM::SDK
 class IApplication;
 class IContextMenu;
 class IContextMenuManager;
+class IDocTemplate;
 } // namespace QM::SDK
 
 namespace DbDesk
 {
 
 class CSQLConnection;
+class CSQLTableDocument;
 
 inline constexpr wchar_t kNodeConnection[] = L"Connection";
 inline constexpr wchar_t kNodeDatabase[] = L"DBase";
@@ -122,6 +124,24 @@ public:
     SSQLTreeNode* NodeOf(Win::HTREEITEM hItem) const;
     void SelectTableNode(CSQLConnection* pConnection, const std::wstring& sTable);
 
+    // Table documents: each opens (or brings to the front) the document of its table's path,
+    // made by the plug-in's template of table documents.
+    void SetTableTemplate(QM::SDK::IDocTemplate* pTemplate) { m_pTableTemplate = pTemplate; }
+    void OpenTableNode(SSQLTreeNode* pNode);
+    void OpenSelectedTable();
+    void CreateTableInSelected();
+    // Asks for the name (proposing one), opens a new table's document and adds its node.
+    void CreateNewTable(SSQLTreeNode* pDatabaseNode);
+    // "table<n>" with the smallest n no table of the database is named exactly; empty without
+    // the database.
+    std::wstring SuggestTableName(const SSQLTreeNode* pDatabaseNode);
+    void AddTableNode(SSQLTreeNode* pDatabaseNode, const std::wstring& sName);
+    void OnTableRenamed(QM::SDK::ISQLConnection* pConnection, const std::wstring& sOld, const std::wstring& sNew);
+    void OnNewTableDiscarded(QM::SDK::ISQLConnection* pConnection, const std::wstring& sTable);
+    // After the question; the table's open document closes.
+    void DropTableNode(SSQLTreeNode* pNode);
+    void RenameTableNode(SSQLTreeNode* pNode);
+
     bool GetTableNames(std::vector<std::wstring>& aNames);
     bool GetColumnNames(const std::wstring& sTable, std::vector<std::wstring>& aNames);
 
@@ -155,6 +175,13 @@ private:
     // Closes, announces and destroys the connections the predicate picks.
     template <class Pred> void DropConnections(Pred pick);
     void ShowBarMessage(const std::wstring& sText);
+    // The connection of a label registered for the database; null when none.
+    CSQLConnection* FindConnectionFor(const std::wstring& sLabel, const std::wstring& sDatabase) const;
+    // The table document of the path: the open one brought to the front (bExisted), else a new
+    // one; null when none could be made.
+    CSQLTableDocument* OpenTableDocument(const std::wstring& sPath, bool& bExisted);
+    // The tree's notifications to the document, and its own to the tree.
+    void WireDocument(CSQLTableDocument* pDocument, bool bNewTable);
     // Calls fn with the registered database of every connected connection, its tables read.
     template <class Fn> void ForEachConnectedDatabase(Fn fn);
 
@@ -167,6 +194,7 @@ private:
     std::vector<Win::HICON> m_aIcons;
     std::vector<std::unique_ptr<SSQLTreeNode>> m_aNodes;
     int m_bOpeningTable = 0;
+    QM::SDK::IDocTemplate* m_pTableTemplate = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
 };
 

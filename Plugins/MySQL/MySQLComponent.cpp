@@ -2,10 +2,13 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/TreeCommands.h"
 
 namespace DbDesk
@@ -66,6 +69,15 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     m_pApplication = pApplication;
     m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
     m_pConnectionStore->Init(pApplication, &m_viewCtrl);
+    // Table documents: six empty strings, so that no open or new dialog offers the template.
+    m_tableDocClass.m_sClassName = "CSQLTableDocument";
+    m_tableDocClass.m_fnCreateDocument = [pApplication]() -> Win::CDocument* { return new CSQLTableDocument(pApplication); };
+    m_tableViewClass.m_sClassName = "CSQLTableView";
+    m_tableViewClass.m_fnCreateView = []() -> Win::CView* { return new CSQLTableView; };
+    m_pDocTemplate = pApplication->CreateDocTemplate(L"\n\n\n\n\n\n", &m_tableDocClass, &m_tableViewClass);
+    m_viewCtrl.SetTableTemplate(dynamic_cast<QM::SDK::IDocTemplate*>(m_pDocTemplate));
+    m_aLinks.emplace_back(pApplication->sigChildFrameCreated.connect(
+        [this](QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument) { OnChildFrameCreated(pFrame, pDocument); }));
     QM::SDK::IMainFrame* pFrame = nullptr;
     try
     {
@@ -90,6 +102,25 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         LoadImages();
     }
     GetIcon();
+}
+
+void CMySQLComponent::OnChildFrameCreated(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument)
+{
+    auto* pTable = dynamic_cast<CSQLTableDocument*>(pDocument);
+    if (!pTable || !pFrame)
+        return;
+    pTable->SetupFrame(pFrame);
+    AddTableToolbar(pFrame, pTable);
+}
+
+void CMySQLComponent::AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDocument* pDocument)
+{
+    // The bar goes with the frame, its buttons' commands with the bar.
+    QM::SDK::IToolBar* pBar = pFrame->AddToolBar(32768, L"SQL Table Toolbar");
+    if (!pBar)
+        return;
+    pBar->AddButton(new CTableFaceCmd(pFrame, pDocument, false), -1, Win::RECT{0, 0, 55, 20}, 1);
+    pBar->AddButton(new CTableFaceCmd(pFrame, pDocument, true), -1, Win::RECT{60, 0, 110, 20}, 1);
 }
 
 void CMySQLComponent::LoadImages()

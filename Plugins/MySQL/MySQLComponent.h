@@ -9,6 +9,7 @@
 #include "Interface/SDK/IPlugin.h"
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
 
 #include <boost/signals2/connection.hpp>
@@ -19,13 +20,17 @@
 namespace QM::SDK
 {
 class IBar;
+class IChildFrame;
 class IContextMenuManager;
+class IDocument;
 class IMainFrame;
 class IMenu;
 } // namespace QM::SDK
 
 namespace DbDesk
 {
+
+class CSQLTableDocument;
 
 class CMySQLComponent : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>
 {
@@ -51,6 +56,11 @@ public:
 
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
     void OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu);
+    // A table document's frame gets its keys and the "SQL Table Toolbar"; others are left alone.
+    void OnChildFrameCreated(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument);
+    void AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDocument* pDocument);
+    // The template of table documents (the application owns it); null before InitPlugin.
+    Win::CDocTemplate* GetTableTemplate() const { return m_pDocTemplate; }
 
 private:
     void LoadImages();
@@ -62,6 +72,10 @@ private:
     Win::CImageList m_pluginImages;
     Win::HICON m_hIcon = nullptr;
     QM::SDK::IBar* m_pBar = nullptr;
+    // What the template makes table documents and their views with; they outlive it.
+    Win::CRuntimeClass m_tableDocClass;
+    Win::CRuntimeClass m_tableViewClass;
+    Win::CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
 };
 

@@ -2,7 +2,7 @@
 
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
-#include "Polyglot/Polyglot.h"
+#include "Plugins/MySQL/PluginTexts.h"
 #include "Win/Gui/MessageBox.h"
 
 namespace DbDesk
@@ -10,11 +10,6 @@ namespace DbDesk
 
 namespace
 {
-
-std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
 
 // The TLS choices in the combo's order, and the modes they stand for.
 const ETLSMode kTLSModes[] = {ETLSMode::ByHost, ETLSMode::Off, ETLSMode::Preferred, ETLSMode::Required};

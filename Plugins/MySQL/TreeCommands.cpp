@@ -40,13 +40,6 @@ void CTreeCmd::UpdateUI(Win::CCmdUI* pCmdUI)
         pCmdUI->Enable(IsEnabled() ? 1 : 0);
 }
 
-void CRemoveCmd::UpdateUI(Win::CCmdUI* pCmdUI)
-{
-    const SSQLTreeNode* pNode = m_pBar->GetSelectedNode();
-    if (pCmdUI)
-        pCmdUI->Enable(pNode && pNode->Kind != kNodeTable ? 1 : 0);
-}
-
 void CRemoveCmd::Execute(int)
 {
     SSQLTreeNode* pNode = m_pBar->GetSelectedNode();
@@ -56,6 +49,8 @@ void CRemoveCmd::Execute(int)
         m_pBar->UnregisterHost(pNode, false);
     else if (pNode->Kind == kNodeDatabase)
         m_pBar->UnregisterDatabase(pNode);
+    else if (pNode->Kind == kNodeTable)
+        m_pBar->DropTableNode(pNode);
 }
 
 void CPropertiesCmd::Execute(int)

@@ -80,12 +80,12 @@ public:
     void Execute(int) override { m_pBar->ShowConnectionDialog(m_pBar->GetSelectedNode()); }
 };
 
-// Creating tables comes with the table document; until then the command stays disabled.
 class CAddNewTable : public CTreeCmd
 {
 public:
     CAddNewTable(CDbDeskViewCtrl* pBar, Win::HICON hIcon)
-        : CTreeCmd(pBar, L"Create Table", hIcon, L"CConnectCmd", ERule::Never) {}
+        : CTreeCmd(pBar, L"Create Table", hIcon, L"CConnectCmd", ERule::ConnectedTarget) {}
+    void Execute(int) override { m_pBar->CreateTableInSelected(); }
 };
 
 class CTrueConnectCmd : public CTreeCmd
@@ -135,13 +135,12 @@ public:
     CExportDataCmd(CDbDeskViewCtrl* pBar, Win::HICON hIcon) : CExportCmd(pBar, hIcon, L"Export Data") {}
 };
 
-// A table node's Delete (dropping the table) comes with the table document: disabled there.
+// Unregisters a host or a database; drops a table.
 class CRemoveCmd : public CTreeCmd
 {
 public:
     CRemoveCmd(CDbDeskViewCtrl* pBar, Win::HICON hIcon)
         : CTreeCmd(pBar, L"Delete", hIcon, L"CRemoveCmd", ERule::AnyNode) {}
-    void UpdateUI(Win::CCmdUI* pCmdUI) override;
     void Execute(int) override;
 };
 
@@ -161,19 +160,21 @@ public:
     void Execute(int) override;
 };
 
-// Table documents come later; until then disabled.
+// Enabled on a connected database too, where it does nothing.
 class COpenTableCmd : public CTreeCmd
 {
 public:
     explicit COpenTableCmd(CDbDeskViewCtrl* pBar)
-        : CTreeCmd(pBar, L"Open", nullptr, L"COpenTableCmd", ERule::Never) {}
+        : CTreeCmd(pBar, L"Open", nullptr, L"COpenTableCmd", ERule::Connected) {}
+    void Execute(int) override { m_pBar->OpenSelectedTable(); }
 };
 
 class CRenameTableCmd : public CTreeCmd
 {
 public:
     explicit CRenameTableCmd(CDbDeskViewCtrl* pBar)
-        : CTreeCmd(pBar, L"Rename", nullptr, L"CRenameTableCmd", ERule::Never) {}
+        : CTreeCmd(pBar, L"Rename", nullptr, L"CRenameTableCmd", ERule::TableNode) {}
+    void Execute(int) override { m_pBar->RenameTableNode(m_pBar->GetSelectedNode()); }
 };
 
 } // namespace DbDesk

@@ -11,9 +11,6 @@
 namespace DbDesk
 {
 
-namespace
-{
-
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())
@@ -23,6 +20,9 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
             return false;
     return true;
 }
+
+namespace
+{
 
 template <class T>
 void Erase(std::vector<T*>& a, T* p)
@@ -96,6 +96,10 @@ bool CSQLDatabase::FetchTables()
 
 CSQLTable* CSQLDatabase::FindTable(const std::wstring& sName) const
 {
+    // "table1" beside "Table1" is a table of its own on a server that tells them apart.
+    for (CSQLTable* pTable : m_aTables)
+        if (pTable->GetName() == sName)
+            return pTable;
     for (CSQLTable* pTable : m_aTables)
         if (EqualsNoCase(pTable->GetName(), sName))
             return pTable;
@@ -163,6 +167,19 @@ bool CSQLDatabase::RemovePendingTable(const std::wstring& sName)
         if ((*it)->GetName() == sName)
         {
             m_aPendingTables.erase(it);
+            return true;
+        }
+    return false;
+}
+
+bool CSQLDatabase::ForgetPendingTable(const std::wstring& sName)
+{
+    for (CSQLTable* pTable : m_aPendingTables)
+        if (pTable->GetName() == sName && pTable->IsNewTable())
+        {
+            Erase(m_aTables, pTable);
+            Erase(m_aPendingTables, pTable);
+            delete pTable;
             return true;
         }
     return false;

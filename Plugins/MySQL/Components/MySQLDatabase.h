@@ -13,6 +13,9 @@ namespace DbDesk
 
 class CSQLTable;
 
+// Names compared as the client finds tables: letter case aside.
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
 class CSQLDatabase : public CSQLBase
 {
 public:
@@ -26,7 +29,8 @@ public:
     bool FetchTables();
     // Destroys the tables read from the server (pending and kept tables stay alive).
     void ClearTables();
-    // The first table whose name equals sName ignoring case; null when none.
+    // The table named exactly sName, else the first whose name equals it ignoring case; null
+    // when none.
     CSQLTable* FindTable(const std::wstring& sName) const;
     // The query table of one owner (an SQL document), made on its first request. Raises
     // CSQLException when the database cannot be selected.
@@ -42,6 +46,9 @@ public:
     // database's connection from now on.
     CSQLTable* AttachTable(CSQLTable* pTable);
     bool RemovePendingTable(const std::wstring& sName);
+    // Destroys the pending table of exactly that name, made in the client and never created
+    // (the user let it go); false when there is none.
+    bool ForgetPendingTable(const std::wstring& sName);
     void RemovePendingTable(CSQLTable* pTable);
     void ClearPendingTables();
 

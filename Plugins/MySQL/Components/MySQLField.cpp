@@ -216,7 +216,8 @@ CSQLField::CSQLField(const std::wstring& sField, const std::wstring& sType, cons
 {
     m_bNotNull = sNull != L"YES";
     m_bPrimaryKey = sKey == L"PRI";
-    m_bUnique = sKey == L"MUL" || sKey == L"UNI";
+    // "MUL" is a plain index (or the first column of one over several): no uniqueness.
+    m_bUnique = sKey == L"UNI";
     m_bAutoIncrement = sExtra == L"auto_increment";
     ParseType(sType);
     m_bNew = 0;

@@ -1190,4 +1190,219 @@ bool CSQLTable::UpdateRecord(QM::SDK::IDBItem* pItem, std::wstring& sError)
     return true;
 }
 
+// Table structure
+
+CSQLField* CSQLTable::GetStructureColumn(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetStructureCount() ? m_aStructure[static_cast<std::size_t>(nIndex)].get() : nullptr;
+}
+
+bool CSQLTable::RunStructure(const std::wstring& sStatement)
+{
+    if (!Execute(sStatement, nullptr, nullptr, nullptr))
+        return false;
+    // The keys may have changed with the columns.
+    m_bKeysRead = false;
+    m_aKey.clear();
+    m_aLastKey.clear();
+    return true;
+}
+
+bool CSQLTable::FetchColumns()
+{
+    if (m_bNewTable)
+        return false;
+    m_aStructure.clear();
+    std::unique_ptr<CSQLResult> pResult;
+    // The full listing names each column's collation too: a column changed later keeps it.
+    if (Execute(L"SHOW FULL COLUMNS FROM " + QuoteIdent(m_sName), &pResult, nullptr, nullptr) && pResult)
+    {
+        const int nField = FieldOf(*pResult, "Field"), nType = FieldOf(*pResult, "Type"),
+                  nNull = FieldOf(*pResult, "Null"), nKey = FieldOf(*pResult, "Key"),
+                  nDefault = FieldOf(*pResult, "Default"), nExtra = FieldOf(*pResult, "Extra"),
+                  nCollation = FieldOf(*pResult, "Collation");
+        const auto text = [&](int n)
+        { return n < 0 || pResult->IsNull(static_cast<unsigned>(n)) ? std::wstring() : pResult->GetText(static_cast<unsigned>(n)); };
+        // Every text as the server sends it, UTF-8: a default or a value beyond ASCII is read and
+        // written back as it is.
+        while (pResult->Fetch())
+        {
+            auto pField = std::make_unique<CSQLField>(text(nField), text(nType), text(nNull), text(nKey),
+                                                      text(nDefault), text(nExtra));
+            pField->m_sCollation = text(nCollation);
+            m_aStructure.push_back(std::move(pField));
+        }
+    }
+    m_sCharset = GetTableCharset(m_sName);
+    SetUTF8();
+    return true;
+}
+
+std::wstring CSQLTable::BuildCreateTable() const
+{
+    if (!m_pMySQL)
+        throw CSQLException("the connection is not open", kUnitSQLBase, __LINE__);
+    std::wstring sColumns, sPrimary, sUnique;
+    for (const auto& pField : m_aStructure)
+    {
+        sColumns += (sColumns.empty() ? L"" : L",\n") + pField->GetDefinition(*m_pMySQL);
+        if (pField->m_bPrimaryKey)
+            sPrimary += (sPrimary.empty() ? L"" : L",\n") + QuoteIdent(pField->m_sName);
+        if (pField->m_bUnique)
+            sUnique += (sUnique.empty() ? L"" : L",\n") + (L"UNIQUE KEY " + QuoteIdent(pField->m_sName) + L" (" +
+                                                            QuoteIdent(pField->m_sName) + L")");
+    }
+    std::wstring s = L"CREATE TABLE " + QuoteIdent(m_sName) + L"(\n" + sColumns;
+    if (!sPrimary.empty())
+        s += L",\nPRIMARY KEY  (" + sPrimary + L")";
+    if (!sUnique.empty())
+        s += L",\n" + sUnique;
+    return s + L")";
+}
+
+bool CSQLTable::CreateOnServer()
+{
+    std::wstring sStatement;
+    try
+    {
+        sStatement = BuildCreateTable();
+    }
+    catch (const CSQLException& e)
+    {
+        ShowSQLError(g_hMainWnd, e.GetMessage());
+        return false;
+    }
+    if (!RunStructure(sStatement))
+        return false;
+    m_bNewTable = 0;
+    return true;
+}
+
+CSQLField* CSQLTable::NewColumn()
+{
+    m_aStructure.push_back(std::make_unique<CSQLField>());
+    return m_aStructure.back().get();
+}
+
+bool CSQLTable::ColumnDefinition(const CSQLField& column, std::wstring& sDefinition)
+{
+    try
+    {
+        if (!m_pMySQL)
+            throw CSQLException("the connection is not open", kUnitSQLBase, __LINE__);
+        sDefinition = column.GetDefinition(*m_pMySQL);
+        return true;
+    }
+    catch (const CSQLException& e)
+    {
+        ShowSQLError(g_hMainWnd, e.GetMessage());
+        return false;
+    }
+}
+
+bool CSQLTable::AddColumn(CSQLField* pColumn)
+{
+    if (!pColumn)
+        return false;
+    std::wstring sDefinition;
+    if (!ColumnDefinition(*pColumn, sDefinition))
+        return false;
+    std::wstring sStatement = L"ALTER TABLE " + QuoteIdent(m_sName) + L" ADD " + sDefinition;
+    if (pColumn->m_bPrimaryKey)
+        sStatement += L", ADD PRIMARY KEY (" + QuoteIdent(pColumn->m_sName) + L")";
+    if (pColumn->m_bUnique)
+        sStatement += L", ADD UNIQUE (" + QuoteIdent(pColumn->m_sName) + L")";
+    if (!RunStructure(sStatement))
+        return false;
+    pColumn->m_bNew = 0;
+    return true;
+}
+
+std::wstring CSQLTable::SingleColumnUniqueIndex(const std::wstring& sColumn)
+{
+    if (!m_pMySQL)
+        return {};
+    std::wstring sStatement;
+    try
+    {
+        // Names compared exactly, whatever the collation of the server's own tables.
+        sStatement = L"SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE BINARY TABLE_SCHEMA = BINARY " +
+                     QuoteText(*m_pMySQL, m_sDatabase) + L" AND BINARY TABLE_NAME = BINARY " +
+                     QuoteText(*m_pMySQL, m_sName) +
+                     L" AND NON_UNIQUE = 0 AND INDEX_NAME <> 'PRIMARY' GROUP BY INDEX_NAME HAVING COUNT(*) = 1 AND "
+                     L"MAX(BINARY COLUMN_NAME) = BINARY " +
+                     QuoteText(*m_pMySQL, sColumn) + L" ORDER BY INDEX_NAME LIMIT 1";
+    }
+    catch (const CSQLException&)
+    {
+        return {};
+    }
+    std::unique_ptr<CSQLResult> pResult;
+    std::wstring sIndex;
+    if (Execute(sStatement, &pResult, nullptr, nullptr) && pResult)
+        try
+        {
+            while (pResult->Fetch())
+                if (sIndex.empty() && !pResult->IsNull(0))
+                    sIndex = pResult->GetText(0);
+        }
+        catch (const CSQLException&)
+        {
+            sIndex.clear();
+        }
+    return sIndex;
+}
+
+bool CSQLTable::ModifyColumn(CSQLField* pColumn, const std::wstring& sOldName, bool bPrimaryKeyChanged,
+                             bool bUniqueChanged)
+{
+    if (!pColumn)
+        return false;
+    std::wstring sDefinition;
+    if (!ColumnDefinition(*pColumn, sDefinition))
+        return false;
+    std::wstring sStatement = L"ALTER TABLE " + QuoteIdent(m_sName) + L" CHANGE " + QuoteIdent(sOldName) + L" " + sDefinition;
+    if (bPrimaryKeyChanged)
+        sStatement += pColumn->m_bPrimaryKey ? L", ADD PRIMARY KEY (" + QuoteIdent(pColumn->m_sName) + L")"
+                                             : std::wstring(L", DROP PRIMARY KEY");
+    if (bUniqueChanged)
+    {
+        if (pColumn->m_bUnique)
+            sStatement += L", ADD UNIQUE(" + QuoteIdent(pColumn->m_sName) + L")";
+        // The index that makes the column unique, by the server's own name for it (a plain index
+        // or another key may carry the column's name).
+        else if (const std::wstring sIndex = SingleColumnUniqueIndex(sOldName); !sIndex.empty())
+            sStatement += L", DROP INDEX " + QuoteIdent(sIndex);
+    }
+    if (!RunStructure(sStatement))
+        return false;
+    // The table has no primary key now.
+    if (bPrimaryKeyChanged && !pColumn->m_bPrimaryKey)
+        for (const auto& pField : m_aStructure)
+            pField->m_bPrimaryKey = 0;
+    return true;
+}
+
+bool CSQLTable::DropColumn(int nIndex)
+{
+    CSQLField* pColumn = GetStructureColumn(nIndex);
+    if (!pColumn)
+        return false;
+    if (!m_bNewTable &&
+        !RunStructure(L"ALTER TABLE " + QuoteIdent(m_sName) + L" DROP " + QuoteIdent(pColumn->m_sName)))
+        return false;
+    m_aStructure.erase(m_aStructure.begin() + nIndex);
+    return true;
+}
+
+bool CSQLTable::Rename(const std::wstring& sNewName)
+{
+    if (sNewName == m_sName)
+        return true;
+    if (!m_bNewTable && !RunStructure(L"RENAME TABLE " + QuoteIdent(m_sName) + L" TO " + QuoteIdent(sNewName)))
+        return false;
+    m_sName = sNewName;
+    return true;
+}
+
 } // namespace DbDesk

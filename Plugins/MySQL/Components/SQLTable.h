@@ -9,10 +9,15 @@
 // the user is sent once, as typed: its rows are read on from its open result while the user
 // pages forward; "back" and "first" send it again only when it only reads.
 //
+// The table's structure is a list of column records of its own (the field dialog's records), read
+// from the server or, for a table made in the client, edited in memory until it is created there.
+// Every change is one statement; a record changes only after the server took the statement.
+//
 // The grid's data word of a cell is the index of the cell's column description in a table the
 // object keeps for its life (a word cannot hold a pointer).
 
 #include "Interface/SDK/IDBDataHandler.h"
+#include "Plugins/MySQL/Components/MySQLField.h"
 #include "Plugins/MySQL/Components/SQLBase.h"
 #include "Plugins/MySQL/Components/SQLValues.h"
 
@@ -118,6 +123,27 @@ public:
     };
     bool BuildWhere(int nRow, std::wstring& sWhere, std::vector<SBound>& aParams) const;
 
+    // Table structure. Each statement's failure is shown in the "SQL Error" box and gives false.
+    // Reads the column records and the table's character set again; false for a table made in
+    // the client (its records stay). A listing that fails leaves no records and gives true.
+    bool FetchColumns();
+    // The CREATE TABLE statement of the records (the connection must be open: defaults and
+    // values are escaped for it; raises CSQLException otherwise).
+    std::wstring BuildCreateTable() const;
+    bool CreateOnServer();
+    // Appends a new record (the field dialog's defaults) and returns it.
+    CSQLField* NewColumn();
+    bool AddColumn(CSQLField* pColumn);
+    // ALTER TABLE ... CHANGE of the record (already holding its new values) that was called
+    // sOldName, with the key changes of the edit.
+    bool ModifyColumn(CSQLField* pColumn, const std::wstring& sOldName, bool bPrimaryKeyChanged, bool bUniqueChanged);
+    bool DropColumn(int nIndex);
+    bool Rename(const std::wstring& sNewName);
+    int GetStructureCount() const { return static_cast<int>(m_aStructure.size()); }
+    // The record at a position; null outside the list.
+    CSQLField* GetStructureColumn(int nIndex) const;
+    const std::wstring& GetCharset() const { return m_sCharset; }
+
     // IDBDataHandler
     bool GetFieldValue(int nRow, int nColumn, Win::VARIANT& value, Win::DWORD& dwData, bool bLoad) override;
     bool DeleteRecord(int nRow) override;
@@ -165,9 +191,20 @@ private:
     // Shows the key notice on the status bar the first time the user edits the table.
     void NoteEditing();
 
+    // Runs a structure statement; on success the keys a row is told by are read again with the
+    // next page.
+    bool RunStructure(const std::wstring& sStatement);
+    // The column's definition (its defaults escaped for the connection); false, shown, without
+    // an open connection.
+    bool ColumnDefinition(const CSQLField& column, std::wstring& sDefinition);
+    // The name of the unique index over the one column alone (empty when it has none).
+    std::wstring SingleColumnUniqueIndex(const std::wstring& sColumn);
+
     std::wstring m_sName;
     int m_bNewTable;
     bool m_bKept = false;
+    std::vector<std::unique_ptr<CSQLField>> m_aStructure;
+    std::wstring m_sCharset;
 
     // Every column description the table has handed out; kept for its life, the data words
     // index it.

@@ -54,17 +54,17 @@ TEST_F(DbTreeCmds, EachCommandIsEnabledByTheSelectedNodeAndItsState)
     SCmd aCmds[] = {
         {std::make_unique<DbDesk::CAddHostCmd>(p, nullptr), L"CConnectCmd", {1, 1, 1, 1, 1}},
         {std::make_unique<DbDesk::CConnectCmd>(p, nullptr), L"CConnectCmd", {0, 1, 1, 1, 1}},
-        {std::make_unique<DbDesk::CAddNewTable>(p, nullptr), L"CConnectCmd", {0, 0, 0, 0, 0}},
+        {std::make_unique<DbDesk::CAddNewTable>(p, nullptr), L"CConnectCmd", {0, 0, 0, 1, 1}},
         {std::make_unique<DbDesk::CTrueConnectCmd>(p, nullptr, nullptr), L"CTrueConnectCmd", {0, 0, 1, 0, 0}},
         {std::make_unique<DbDesk::CTrueDisconnectCmd>(p, nullptr, nullptr), L"CTrueDisconnectCmd", {0, 0, 0, 1, 1}},
         {std::make_unique<DbDesk::CNewSQLFileCmd>(p, nullptr, nullptr), L"CNewSQLFile", {0, 0, 0, 0, 0}},
         {std::make_unique<DbDesk::CExportCmd>(p, nullptr), L"CExportCmd", {0, 0, 0, 0, 0}},
         {std::make_unique<DbDesk::CExportDataCmd>(p, nullptr), L"CExportCmd", {0, 0, 0, 0, 0}},
-        {std::make_unique<DbDesk::CRemoveCmd>(p, nullptr), L"CRemoveCmd", {0, 1, 1, 1, 0}},
+        {std::make_unique<DbDesk::CRemoveCmd>(p, nullptr), L"CRemoveCmd", {0, 1, 1, 1, 1}},
         {std::make_unique<DbDesk::CRefreshCmd>(p, nullptr), L"CRefreshCmd", {0, 0, 0, 1, 1}},
         {std::make_unique<DbDesk::CPropertiesCmd>(p, nullptr), L"CPropertiesCmd", {0, 1, 0, 0, 0}},
-        {std::make_unique<DbDesk::COpenTableCmd>(p), L"COpenTableCmd", {0, 0, 0, 0, 0}},
-        {std::make_unique<DbDesk::CRenameTableCmd>(p), L"CRenameTableCmd", {0, 0, 0, 0, 0}},
+        {std::make_unique<DbDesk::COpenTableCmd>(p), L"COpenTableCmd", {0, 0, 0, 1, 1}},
+        {std::make_unique<DbDesk::CRenameTableCmd>(p), L"CRenameTableCmd", {0, 0, 0, 0, 1}},
     };
     for (const SCmd& cmd : aCmds)
         EXPECT_EQ(cmd.pCmd->GetCommandName(), cmd.pszName);

@@ -5,11 +5,13 @@
 #include "Lib/testing/MariaDbServer.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Plugins/MySQL/Components/MyDbDesk.h"
+#include "Plugins/MySQL/Components/SQLTable.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,5 +91,38 @@ inline std::string RootValue(const std::string& sStatement)
     const std::size_t n = s.find_first_of("\t\n");
     return n == std::string::npos ? s : s.substr(0, n);
 }
+
+// The table tests' fixture: a database of the test's own, an open admin handle in it, root's
+// statements there and table objects of it.
+class CTableFixture : public ::testing::Test
+{
+protected:
+    explicit CTableFixture(std::string sPrefix) : m_sPrefix(std::move(sPrefix)) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server().IsRunning());
+        m_sDatabase = Server().NewDatabase(m_sPrefix);
+        m_pHandle = OpenAdmin(m_sDatabase);
+    }
+
+    std::string Root(const std::string& sStatements)
+    {
+        bool bOk = false;
+        std::string s = Server().Sql("USE `" + m_sDatabase + "`;\n" + sStatements, &bOk);
+        EXPECT_TRUE(bOk) << s;
+        return s;
+    }
+
+    // bNew: a table made in the client, not yet on the server.
+    std::unique_ptr<CSQLTable> Table(const std::wstring& sName, int bNew = 0)
+    {
+        return std::make_unique<CSQLTable>(sName, Win::FromUtf8(m_sDatabase), m_pHandle.get(), bNew);
+    }
+
+    std::string m_sPrefix;
+    std::string m_sDatabase;
+    std::unique_ptr<CSQLConnectionThread> m_pHandle;
+};
 
 } // namespace DbDesk::Testing

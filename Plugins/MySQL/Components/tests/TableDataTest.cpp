@@ -14,28 +14,10 @@ namespace DbDesk::Testing
 namespace
 {
 
-class TableData : public ::testing::Test
+class TableData : public CTableFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Server().IsRunning());
-        m_sDatabase = Server().NewDatabase("qm_tabledata");
-        m_pHandle = OpenAdmin(m_sDatabase);
-    }
-
-    std::string Root(const std::string& sStatements)
-    {
-        bool bOk = false;
-        std::string s = Server().Sql("USE `" + m_sDatabase + "`;\n" + sStatements, &bOk);
-        EXPECT_TRUE(bOk) << s;
-        return s;
-    }
-
-    std::unique_ptr<CSQLTable> Table(const std::wstring& sName)
-    {
-        return std::make_unique<CSQLTable>(sName, Win::FromUtf8(m_sDatabase), m_pHandle.get(), 0);
-    }
+    TableData() : CTableFixture("qm_tabledata") {}
 
     static std::wstring Text(const CSQLTable& table, int nRow, int nColumn)
     {
@@ -63,9 +45,6 @@ protected:
         EXPECT_EQ(pTable->WaitForCount(), nRows);
         return pTable;
     }
-
-    std::string m_sDatabase;
-    std::unique_ptr<CSQLConnectionThread> m_pHandle;
 };
 
 TEST_F(TableData, NamedTablePagesOnTheServer)
