@@ -591,7 +591,7 @@ std::wstring CLocalServer::GetSocketPath() const
 }
 
 std::optional<std::string> SendLocalRequest(const std::wstring& sName, const std::string& sRequest,
-                                            unsigned nTimeoutMs, std::size_t nMaxReply)
+                                            unsigned nTimeoutMs, std::size_t nMaxReply, bool bWaitForListener)
 {
     const std::uint64_t nDeadline = GetTickCount64() + nTimeoutMs;
     std::string sPath;
@@ -613,7 +613,7 @@ std::optional<std::string> SendLocalRequest(const std::wstring& sName, const std
             const int nError = errno;
             const bool bNotYet =
                 nError == ENOENT || nError == ECONNREFUSED || nError == EAGAIN || nError == EINTR;
-            if (!bNotYet || Remaining(nDeadline) == 0)
+            if (!bNotYet || !bWaitForListener || Remaining(nDeadline) == 0)
                 return std::nullopt;
             Sleep(50);
         }

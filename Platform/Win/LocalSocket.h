@@ -81,11 +81,13 @@ private:
 
 // Sends one request to the process that holds sName and waits for its answer.
 // While the name's socket is missing or refuses connections (its holder is
-// still setting up) it tries again until the time is up. Nullopt when nothing
-// answers in time, the listener belongs to another user, or the answer is
-// over nMaxReply bytes.
+// still setting up) it tries again until the time is up, unless bWaitForListener
+// is false: then it gives up at once, and the caller decides what comes next.
+// Nullopt when nothing answers in time, the listener belongs to another user, or
+// the answer is over nMaxReply bytes.
 std::optional<std::string> SendLocalRequest(const std::wstring& sName, const std::string& sRequest,
                                             unsigned nTimeoutMs,
-                                            std::size_t nMaxReply = CLocalServer::kDefaultMaxMessage);
+                                            std::size_t nMaxReply = CLocalServer::kDefaultMaxMessage,
+                                            bool bWaitForListener = true);
 
 } // namespace Win

@@ -112,18 +112,27 @@ bool CMultipleInstanceResolver::Resolve()
     if (IsMultiInstanceAllowed() && m_commandLine.bProject)
         return true;
 
-    if (HandOver())
-        return false;
-
-    // Nobody took the files. When the holder has ended meanwhile, this process takes its place
-    // and opens them itself instead of ending with them unopened.
-    try
+    const std::uint64_t nDeadline = Win::GetTickCount64() + kHandOverTimeoutMs;
+    for (;;)
     {
-        if (BecomeFirstInstance())
-            return true;
-    }
-    catch (const Win::CSystemError&)
-    {
+        if (HandOver(nDeadline))
+            return false;
+        // Nobody took the files. When the holder has ended meanwhile, this process takes its
+        // place and opens them itself instead of ending with them unopened. A holder that is
+        // closing refuses them and keeps its claim until it has ended, and one that ended while
+        // it started a program leaves the claim with that program for the moment it takes to
+        // become it: both let go soon, so the claim is tried again until the time is up.
+        try
+        {
+            if (BecomeFirstInstance())
+                return true;
+        }
+        catch (const Win::CSystemError&)
+        {
+        }
+        if (Win::GetTickCount64() >= nDeadline)
+            break;
+        Win::Sleep(kClaimRetryMs);
     }
     QM::Log::CMessageWriter(__FILE__, __LINE__,
                             std::string("The running Quillmere did not take the command line in time"));
@@ -150,7 +159,7 @@ bool CMultipleInstanceResolver::BecomeFirstInstance()
     return true;
 }
 
-bool CMultipleInstanceResolver::HandOver()
+bool CMultipleInstanceResolver::HandOver(std::uint64_t nDeadline)
 {
     SHandOver handOver;
     handOver.nCodePage = m_commandLine.nCodePage;
@@ -167,12 +176,14 @@ bool CMultipleInstanceResolver::HandOver()
         QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
         Win::MessageBox(nullptr, sText, L"Quillmere", Win::MB_OK | Win::MB_ICONWARNING);
     }
-    const std::uint64_t nDeadline = Win::GetTickCount64() + kHandOverTimeoutMs;
     for (const SHandOver& part : aParts)
     {
         const std::uint64_t nNow = Win::GetTickCount64();
         const auto nLeft = unsigned(nNow < nDeadline ? nDeadline - nNow : 0);
-        const auto reply = Win::SendLocalRequest(kInstanceName, QM::Instance::EncodeHandOver(part), nLeft, 16);
+        // No listener means the holder is setting up or going: the caller tries the claim and
+        // then this again, which a wait for the listener here would hold up until the time is up.
+        const auto reply =
+            Win::SendLocalRequest(kInstanceName, QM::Instance::EncodeHandOver(part), nLeft, 16, false);
         // "Refused" comes from an IDE that is closing; the caller then tries to take its place
         // with the files that did not go.
         if (!reply || *reply != QM::Instance::kHandOverTaken)

@@ -17,6 +17,7 @@
 #include "Quillmere/Instance/CommandLine.h"
 #include "Quillmere/Instance/HandOver.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ public:
     // How long a second start waits for the running IDE to take its files (that IDE may still
     // be starting up: it answers from its message loop).
     static constexpr unsigned kHandOverTimeoutMs = 10000;
+    // How often a later start tries the claim again while the holder neither takes its files nor lets go.
+    static constexpr unsigned kClaimRetryMs = 50;
 
     // Opens one file with a code page (QM::Instance::kNoCodePage: detect it) and shows it.
     using OpenDocumentFn = std::function<void(const std::wstring& sPath, int nCodePage)>;
@@ -91,7 +94,8 @@ private:
     void RegisterPreference();
     bool IsMultiInstanceAllowed() const;
     bool BecomeFirstInstance();
-    bool HandOver();
+    // Sends the files not sent yet, each part by the deadline; false when a part was not taken.
+    bool HandOver(std::uint64_t nDeadline);
     std::string Receive(const std::string& sMessage);
     // Queues the next slice for the message loop; false when there is none to queue on.
     bool QueueDelivery();

@@ -390,6 +390,38 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
     EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.W() + L"/a.php"});
 }
 
+TEST(InstanceTest, ALaterStartTakesThePlaceOfAnIdeThatRefusesWhileItCloses)
+{
+    // The running IDE is closing: it refuses what comes, and lets its claim go a moment later.
+    Win::CLocalServer closing{CMultipleInstanceResolver::kInstanceName};
+    ASSERT_TRUE(closing.Claim());
+    int nRefused = 0;
+    closing.SetHandler(
+        [&nRefused](const std::string&)
+        {
+            ++nRefused;
+            return QM::Instance::kHandOverRefused;
+        });
+    auto closed = std::async(std::launch::async,
+                             [&closing]
+                             {
+                                 const auto nStart = Win::GetTickCount64();
+                                 while (Win::GetTickCount64() - nStart < 400)
+                                     closing.ServePending(20);
+                                 closing.Release();
+                             });
+    const std::size_t nLogBefore = LogText().size();
+    CMultipleInstanceResolver later(nullptr);
+    later.SetCommandLine({});
+    const auto nStart = Win::GetTickCount64();
+    EXPECT_TRUE(later.Resolve());
+    EXPECT_TRUE(later.IsFirstInstance());
+    EXPECT_LT(Win::GetTickCount64() - nStart, CMultipleInstanceResolver::kHandOverTimeoutMs);
+    closed.get();
+    EXPECT_GE(nRefused, 1);
+    EXPECT_EQ(LogText().find(kNotInTime, nLogBefore), std::string::npos);
+}
+
 TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
 {
     STempFolder work;
