@@ -122,7 +122,7 @@ bool ContainsCSSBody(CodeTreePosition position)
     return RegionNamed(position, L"CSS Base") && position->data.m_sName.find(L"CCS BODY") != std::wstring::npos;
 }
 
-int CompareNoCase(const std::wstring& a, const std::wstring& b)
+int CompareNoCase(std::wstring_view a, std::wstring_view b)
 {
     const std::size_t nCommon = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < nCommon; ++i)

@@ -10,6 +10,7 @@
 #include "Lib/SynxStructures/Tree.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::Editor
@@ -46,6 +47,6 @@ bool IsParamValueNode(CodeTreePosition position);
 bool IsCSSBodyNode(CodeTreePosition position);
 bool ContainsCSSBody(CodeTreePosition position);
 // Negative, 0 or positive, ignoring case.
-int CompareNoCase(const std::wstring& a, const std::wstring& b);
+int CompareNoCase(std::wstring_view a, std::wstring_view b);
 
 } // namespace QM::PagePeek
