@@ -155,6 +155,8 @@ bool CWebView::Create(Win::CWnd* pParent, Win::UINT nID, const Win::RECT& rect, 
     {
         m_pEngine.reset(module.pfnCreate(GetWidget(), m_pEvents.get()));
         m_pEngine->SetScriptsEnabled(m_bScriptsEnabled);
+        if (m_bLocalOnly)
+            m_pEngine->SetLocalOnly(true);
     }
     return true;
 }
@@ -227,6 +229,13 @@ void CWebView::SetScriptsEnabled(bool bEnabled)
 bool CWebView::AreScriptsEnabled() const
 {
     return m_bScriptsEnabled;
+}
+
+void CWebView::SetLocalOnly(bool bLocalOnly)
+{
+    m_bLocalOnly = bLocalOnly;
+    if (m_pEngine)
+        m_pEngine->SetLocalOnly(bLocalOnly);
 }
 
 void CWebView::RunAgentScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult)

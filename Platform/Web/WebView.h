@@ -61,6 +61,9 @@ public:
     // The page's settings: its own scripts on or off (the agent runs either way).
     void SetScriptsEnabled(bool bEnabled);
     bool AreScriptsEnabled() const;
+    // On, the page loads nothing but local content: no request of it (a picture, a frame, a
+    // style sheet) reaches the network. For a page made of outside text shown from a file.
+    void SetLocalOnly(bool bLocalOnly);
 
     // Runs a script in the agent's world; the callback (when given) gets the result as text.
     void RunAgentScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult = {});
@@ -109,6 +112,7 @@ private:
     bool m_bLoading = false;
     int m_nHttpStatus = 0;
     bool m_bScriptsEnabled = true;
+    bool m_bLocalOnly = false;
 };
 
 // The address the engine loads for a text: a path becomes a file address, an address stays as

@@ -1,9 +1,15 @@
 #include "Lib/pluginkit/tests/FixturePlugin.h"
 
+#include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IBarWnd.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/Download.h"
 #include "Lib/xml/XmlSaxParser.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/Wnd.h"
+
+#include <cwchar>
 
 namespace PluginKitFixture
 {
@@ -62,9 +68,25 @@ QM::PluginKit::SPluginDescription SFixtureTraits::Describe()
     return d;
 }
 
-void SFixtureTraits::AddCommands(QM::PluginKit::CPluginSpineBase&, std::vector<QM::SDK::ICommand*>& aCommands)
+void SFixtureTraits::AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::vector<QM::SDK::ICommand*>& aCommands)
 {
     aCommands.push_back(new CFixtureCmd);
+    aCommands.push_back(new CFixtureDownloadCmd(static_cast<CFixturePlugin&>(spine)));
+}
+
+void CFixtureDownloadCmd::Execute(int)
+{
+    QM::SDK::IApplication* pApp = m_plugin.GetApplication();
+    QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+    if (!pStore)
+        return;
+    const std::wstring sSection = L"Plugins\\Fixture";
+    const std::wstring sUrl = pStore->ReadString(sSection, L"DownloadUrl");
+    const std::uint64_t nSize = std::wcstoull(pStore->ReadString(sSection, L"DownloadSize").c_str(), nullptr, 10);
+    const std::string sSha256 = Win::ToUtf8(pStore->ReadString(sSection, L"DownloadSha256"));
+    const std::wstring sTarget = QM::PluginKit::StateFolder(L"Fixture") + L"/download.zip";
+    m_plugin.m_aDownloads.push_back(QM::PluginKit::DownloadWithProgress(
+        pApp, sUrl, sTarget, L"Downloading the fixture archive", nSize, sSha256, nullptr));
 }
 
 QM::SDK::IBarWnd* SFixtureTraits::CreateBarWindow(QM::PluginKit::CPluginSpineBase&)

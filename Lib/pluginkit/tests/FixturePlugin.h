@@ -1,13 +1,15 @@
 #pragma once
 // A plug-in made with the spine for the kit's tests (Fixture.so, built into a plug-in folder of
 // the test build, never into the program's): "Fixture Plugin" with a submenu "Fixture" under
-// "Plug&ins" (one command of its own, the go-to-site command, a separator), a docking bar
+// "Plug&ins" (two commands of its own, the second a download with the progress window, the
+// go-to-site command, a separator), a docking bar
 // "Fixture", two preparsed libraries with their toggles under "&View" > "Autocomplete for ...",
 // a news feed on its site, a table read after the first picture, and a database connection
 // handler for the second pass. What it saw is kept for the tests to read.
 
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
+#include "Win/Net/Fetch.h"
 
 #include <memory>
 #include <vector>
@@ -40,6 +42,8 @@ public:
     bool m_bTableWhole = false;
     // The connection managers the second pass handed it.
     int m_nHandOvers = 0;
+    // The downloads its download command made, in order.
+    std::vector<Win::SFetchResult> m_aDownloads;
 };
 
 // The plug-in's own command in its submenu.
@@ -48,6 +52,19 @@ class CFixtureCmd : public QM::SDK::CEmptyCmd
 public:
     CFixtureCmd() : CEmptyCmd(L"Fixture Command") {}
     std::wstring GetCommandName() override { return L"CFixtureCmd"; }
+};
+
+// Downloads the archive its settings name ("Plugins\\Fixture": "DownloadUrl", "DownloadSize",
+// "DownloadSha256") into its state folder as "download.zip", with the progress window.
+class CFixtureDownloadCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    explicit CFixtureDownloadCmd(CFixturePlugin& plugin) : CEmptyCmd(L"Fixture Download"), m_plugin(plugin) {}
+    std::wstring GetCommandName() override { return L"CFixtureDownloadCmd"; }
+    void Execute(int) override;
+
+private:
+    CFixturePlugin& m_plugin;
 };
 
 } // namespace PluginKitFixture

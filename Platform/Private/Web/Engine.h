@@ -57,6 +57,9 @@ public:
     virtual bool CanGoForward() = 0;
     virtual void SetScriptsEnabled(bool bEnabled) = 0;
     virtual bool AreScriptsEnabled() = 0;
+    // On, the page loads nothing but local content (files, "data:" addresses): every other
+    // request of the page, its pictures and frames too, is refused before it leaves.
+    virtual void SetLocalOnly(bool bLocalOnly) = 0;
     // Runs a script in the agent's world (bAgentWorld) or the page's own; the callback gets the
     // result as text (a string as it is, anything else as JSON) once the page answered.
     virtual void RunScript(const std::wstring& sScript, bool bAgentWorld,

@@ -19,6 +19,8 @@
 #include <QtWebEngineCore/QWebEngineScriptCollection>
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEngineSettings>
+#include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
+#include <QtWebEngineCore/QWebEngineUrlRequestInfo>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
@@ -456,6 +458,21 @@ private:
     Web::Engine::IEvents* m_pEvents;
 };
 
+// Refuses every request of a page but those for local content.
+class CLocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString sScheme = info.requestUrl().scheme();
+        if (sScheme != QLatin1String("file") && sScheme != QLatin1String("data") &&
+            sScheme != QLatin1String("qrc"))
+            info.block(true);
+    }
+};
+
 class CEngineView : public Web::Engine::IView
 {
 public:
@@ -556,6 +573,13 @@ public:
     {
         return m_pPage->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
     }
+    void SetLocalOnly(bool bLocalOnly) override
+    {
+        if (bLocalOnly && !m_pLocalOnly)
+            m_pLocalOnly = new CLocalOnlyInterceptor(m_pPage);
+        m_pPage->setUrlRequestInterceptor(bLocalOnly ? m_pLocalOnly : nullptr);
+        m_pPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !bLocalOnly);
+    }
     void RunScript(const std::wstring& sScript, bool bAgentWorld, std::function<void(const std::wstring&)> fnResult) override
     {
         const quint32 nWorld = bAgentWorld ? kAgentWorld : quint32(QWebEngineScript::MainWorld);
@@ -610,6 +634,7 @@ private:
     QWebChannel m_channel;
     QWebEngineView* m_pView = nullptr;
     CPage* m_pPage = nullptr;
+    CLocalOnlyInterceptor* m_pLocalOnly = nullptr;
 };
 
 } // namespace

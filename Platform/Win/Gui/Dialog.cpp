@@ -250,7 +250,7 @@ bool CDialog::CreateOverOwner()
         pOwner = CApp::Get()->GetMainWnd();
     if (pOwner != nullptr && pOwner->GetWidget() == nullptr)
         pOwner = nullptr;
-    return Create(pOwner, 0, RECT{0, 0, m_cx, m_cy}, WS_POPUP | WS_CAPTION | WS_SYSMENU, m_sCaption);
+    return Create(pOwner, 0, RECT{0, 0, m_cx, m_cy}, m_dwDialogStyle, m_sCaption);
 }
 
 void CDialog::CentreOverOwner()
@@ -258,7 +258,7 @@ void CDialog::CentreOverOwner()
     QWidget* pDialog = GetWidget();
     QWidget* pOwner = pDialog->parentWidget() != nullptr ? pDialog->parentWidget()->window() : nullptr;
     QRect area;
-    if (pOwner != nullptr && pOwner->isVisible())
+    if (pOwner != nullptr && pOwner->isVisible() && !m_bCentredOnScreen)
         area = pOwner->frameGeometry();
     else if (QScreen* pScreen = pDialog->screen())
         area = pScreen->availableGeometry();

@@ -433,8 +433,14 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     QWidget* CreateWidget(QWidget* pParent) override;
-    // Centres the window over its owner's window (or the screen when the owner is hidden).
+    // Centres the window over its owner's window (or the screen when the owner is hidden), or
+    // over the screen for a dialog that asked for it (SetCentredOnScreen).
     void CentreOverOwner();
+    // Before the window is made: its style (WS_POPUP | WS_CAPTION | WS_SYSMENU by default; a
+    // caption without WS_SYSMENU has no close box) and whether it shows in the screen's middle
+    // whatever its owner.
+    void SetDialogStyle(DWORD dwStyle) { m_dwDialogStyle = dwStyle; }
+    void SetCentredOnScreen(bool bOnScreen) { m_bCentredOnScreen = bOnScreen; }
 
 private:
     template <class T> T* Keep(std::unique_ptr<T> pCtrl, bool bCreated);
@@ -452,6 +458,8 @@ private:
     bool m_bRunning = false;
     bool m_bModeless = false;
     bool m_bChildForm = false;
+    bool m_bCentredOnScreen = false;
+    DWORD m_dwDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     QEventLoop* m_pLoop = nullptr;
     std::vector<std::unique_ptr<CWnd>> m_aOwnedControls;
 };

@@ -180,4 +180,29 @@ bool SetDisplayBackground(CWnd* pWnd, const CBitmap& picture)
     return true;
 }
 
+bool AskForFrameWithoutButtons(QWidget* pWindow)
+{
+    auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* pConnection = pX11 ? pX11->connection() : nullptr;
+    if (!pConnection || !pWindow || !pWindow->isWindow())
+        return false;
+    static constexpr char kName[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* pAtom = xcb_intern_atom_reply(
+        pConnection, xcb_intern_atom(pConnection, 0, std::uint16_t(sizeof kName - 1), kName), nullptr);
+    if (!pAtom)
+        return false;
+    const xcb_atom_t atom = pAtom->atom;
+    std::free(pAtom);
+    // The native window comes into being here if it did not exist yet, before it is mapped.
+    const auto window = xcb_window_t(pWindow->winId());
+    if (window == 0)
+        return false;
+    // Motif's hints: which fields count (functions, decorations), the functions (move alone),
+    // the decorations (border and title), no input mode, no status.
+    const std::uint32_t aHints[5] = {1u | 2u, 4u, 2u | 8u, 0u, 0u};
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, 5, aHints);
+    xcb_flush(pConnection);
+    return true;
+}
+
 } // namespace Win

@@ -38,4 +38,11 @@ RECT GetWindowFrame(const QWidget* pWindow);
 // The caller then paints the window as usual.
 bool SetDisplayBackground(CWnd* pWnd, const CBitmap& picture);
 
+// Asks the window manager for a frame with a title and no buttons (the window moves, nothing
+// more; Motif's hints), once the window shows: the toolkit's "no close button" leaves the buttons
+// to the window manager when no button at all is asked for, and the managers then show them all.
+// Most managers honour it; openbox keeps its buttons whatever a window asks (its close box then
+// acts as the window's Cancel). False where there is no X display (the offscreen platform).
+bool AskForFrameWithoutButtons(QWidget* pWindow);
+
 } // namespace Win

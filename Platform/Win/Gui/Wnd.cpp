@@ -82,6 +82,11 @@ bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, cons
         // too: the desktop gives it no taskbar entry.
         if (pWidget->windowType() == Qt::Dialog && !(dwExStyle & WS_EX_TOOLWINDOW))
             flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        // A caption without the system menu has no close box (a progress window's).
+        const bool bNoCloseBox = (dwStyle & WS_CAPTION) == WS_CAPTION && !(dwStyle & WS_SYSMENU) &&
+                                 (flags & Qt::WindowType_Mask) != Qt::Tool;
+        if (bNoCloseBox)
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         // The owner keeps a pop-up above itself; the toolkit expresses that as a parent.
         if (pParent && pParent->GetWidget())
             pWidget->setParent(pParent->GetWidget()->window(), flags);
@@ -247,6 +252,11 @@ bool CWnd::ShowWindow(int nCmdShow)
         }
         break;
     }
+    // The toolkit writes the window manager's hints as it shows the window: the frame without a
+    // close box is asked for after it.
+    if (!bWasVisible && m_pWidget->isVisible() && m_pWidget->isWindow() && (m_dwStyle & WS_CAPTION) == WS_CAPTION &&
+        !(m_dwStyle & (WS_SYSMENU | WS_CHILD)))
+        AskForFrameWithoutButtons(m_pWidget);
     return bWasVisible;
 }
 

@@ -10,6 +10,8 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Kit/DockingBar.h"
+#include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/ProgressWindow.h"
 #include "Lib/pluginkit/tests/FixturePlugin.h"
 #include "Lib/testing/FixtureHttpServer.h"
 #include "Lib/testing/MenuItems.h"
@@ -27,12 +29,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +77,11 @@ public:
         Win::CRegKey key;
         ASSERT_TRUE(key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Plugins\\Fixture"));
         key.SetString(L"Site", Site().Url(""));
+        // The download command's archive: 8 MB sent 64 KB every 25 ms, some three seconds.
+        Site().AddTrickle("/fixture-release.zip", std::string(8u << 20, 'x'), 65536, 25);
+        key.SetString(L"DownloadUrl", Site().Url("/fixture-release.zip"));
+        key.SetString(L"DownloadSize", std::to_wstring(8u << 20));
+        key.SetString(L"DownloadSha256", std::wstring(64, L'0'));
     }
 
 private:
@@ -219,6 +231,69 @@ TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheF
     MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
     EXPECT_FALSE(CodeModel().HasPreparsed(L"Fixture1"));
     EXPECT_FALSE(pOne->IsChecked());
+}
+
+// The download command of the fixture from its menu entry: the progress window shows over the
+// program's window with the bar moving, and its Cancel button ends the transfer, which leaves
+// nothing in the plug-in's folder. With QM_SCREENSHOT_DIR set (a run on a real display) the
+// window is saved there as the user sees it, frame and all.
+TEST(PluginKitHost, TheDownloadCommandShowsTheBarMovingAndCancelEndsIt)
+{
+    QMenu* pPlugins = TopMenu(QStringLiteral("Plug&ins"));
+    ASSERT_NE(pPlugins, nullptr);
+    QAction* pFixture = MenuEntry(pPlugins, QStringLiteral("Fixture"));
+    ASSERT_NE(pFixture, nullptr);
+    QAction* pDownload = MenuEntry(pFixture->menu(), QStringLiteral("Fixture Download"));
+    ASSERT_NE(pDownload, nullptr);
+
+    std::vector<int> aPerMille;
+    std::wstring sCaption;
+    Win::CScriptedResponder responder;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            sCaption = request.sCaption;
+            auto* pWindow = dynamic_cast<QM::PluginKit::COperationProgressCtrl*>(request.pDialog);
+            if (!pWindow)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            auto watch = std::make_shared<std::function<void()>>();
+            *watch = [&aPerMille, pWindow, watch]
+            {
+                if (!pWindow->IsWindow())
+                    return;
+                aPerMille.push_back(pWindow->GetPerMille());
+                if (pWindow->GetPerMille() < 300)
+                {
+                    QTimer::singleShot(40, *watch);
+                    return;
+                }
+                if (const char* pszFolder = std::getenv("QM_SCREENSHOT_DIR"))
+                {
+                    const QRect frame = pWindow->GetWidget()->frameGeometry();
+                    pWindow->GetWidget()->screen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .save(QString::fromUtf8(pszFolder) + QStringLiteral("/progress-window.png"));
+                }
+                // The user's click on the window's own button.
+                auto* pCancel = dynamic_cast<Win::CButton*>(pWindow->GetDlgItem(Win::IDCANCEL));
+                ASSERT_NE(pCancel, nullptr);
+                pCancel->Click();
+            };
+            QTimer::singleShot(40, *watch);
+            return std::nullopt;
+        });
+    const std::size_t nBefore = Fixture()->m_aDownloads.size();
+    pDownload->trigger();
+    ASSERT_EQ(Fixture()->m_aDownloads.size(), nBefore + 1);
+    const Win::SFetchResult& result = Fixture()->m_aDownloads.back();
+    EXPECT_EQ(result.eError, Win::EFetchError::Stopped) << Win::ToUtf8(result.sMessage);
+    EXPECT_LT(result.nBytes, 8u << 20);
+    EXPECT_EQ(sCaption, L"Downloading the fixture archive");
+    ASSERT_GE(aPerMille.size(), 2u);
+    EXPECT_LT(aPerMille.front(), aPerMille.back()) << "the bar moved";
+    EXPECT_GE(aPerMille.back(), 300);
+    const std::string sFolder = Win::ToUtf8(QM::PluginKit::StateFolder(L"Fixture"));
+    EXPECT_TRUE(std::filesystem::is_empty(sFolder)) << "neither the archive nor a temporary";
 }
 
 } // namespace

@@ -1,0 +1,453 @@
+// The download's transfer over libcurl (the module libqmpl_fetch.so, see Fetch.h): the body is
+// hashed as it arrives and written through a buffer of its own to a temporary file beside the
+// target, which takes the target's name only when the status, the size and the hash are right.
+#include "Win/Net/Fetch.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Win
+{
+
+namespace
+{
+
+// Messages are made of ASCII texts (libcurl's, the C library's, our own).
+std::wstring Wide(std::string_view s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+constexpr std::size_t kWriteBuffer = 256u << 10;
+constexpr std::uint64_t kTextBound = 16u << 20;
+// At most 20 progress calls a second.
+constexpr auto kProgressGap = std::chrono::milliseconds(50);
+
+std::string Hex(const unsigned char* p, unsigned n)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(n * 2);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        s += kDigits[p[i] >> 4];
+        s += kDigits[p[i] & 15];
+    }
+    return s;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'F')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask()
+{
+    if (std::FILE* pStatus = std::fopen("/proc/self/status", "re"))
+    {
+        char szLine[256];
+        unsigned nMask = 0;
+        bool bFound = false;
+        while (std::fgets(szLine, sizeof szLine, pStatus))
+            if (std::sscanf(szLine, "Umask: %o", &nMask) == 1)
+            {
+                bFound = true;
+                break;
+            }
+        std::fclose(pStatus);
+        if (bFound)
+            return mode_t(nMask);
+    }
+    return 022;
+}
+
+// The temporary file beside the target: made with mkstemp (mode 0600), removed unless kept.
+class CTempTarget
+{
+public:
+    ~CTempTarget() { Discard(); }
+
+    bool Open(const std::string& sTarget, std::string& sWhy)
+    {
+        const std::size_t nSep = sTarget.rfind('/');
+        const std::string sFolder = nSep == std::string::npos ? std::string(".") : sTarget.substr(0, nSep);
+        const std::string sName = nSep == std::string::npos ? sTarget : sTarget.substr(nSep + 1);
+        if (sName.empty())
+        {
+            sWhy = "the target names no file";
+            return false;
+        }
+        m_sPath = sFolder + "/." + sName + ".part-XXXXXX";
+        m_fd = ::mkostemp(m_sPath.data(), O_CLOEXEC);
+        if (m_fd < 0)
+        {
+            sWhy = std::strerror(errno);
+            m_sPath.clear();
+            return false;
+        }
+        m_buffer.reset(new char[kWriteBuffer]);
+        return true;
+    }
+
+    bool Write(const char* p, std::size_t n)
+    {
+        if (m_nBuffered + n > kWriteBuffer && !Flush())
+            return false;
+        if (n >= kWriteBuffer)
+            return WriteAll(p, n);
+        std::memcpy(m_buffer.get() + m_nBuffered, p, n);
+        m_nBuffered += n;
+        return true;
+    }
+
+    // Flushes, gives the file the mode a new file of the user gets and renames it over the target.
+    bool Keep(const std::string& sTarget, std::string& sWhy)
+    {
+        if (!Flush() || ::fdatasync(m_fd) != 0 || ::fchmod(m_fd, 0666 & ~CurrentUmask()) != 0 ||
+            ::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_sPath.c_str(), sTarget.c_str()) != 0)
+        {
+            sWhy = std::strerror(errno);
+            return false;
+        }
+        m_sPath.clear();
+        return true;
+    }
+
+    void Discard()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+        if (!m_sPath.empty())
+            ::unlink(m_sPath.c_str());
+        m_sPath.clear();
+    }
+
+    const std::string& Error() const { return m_sError; }
+
+private:
+    bool Flush()
+    {
+        const bool bOk = WriteAll(m_buffer.get(), m_nBuffered);
+        m_nBuffered = 0;
+        return bOk;
+    }
+
+    bool WriteAll(const char* p, std::size_t n)
+    {
+        while (n > 0)
+        {
+            const ssize_t nDone = ::write(m_fd, p, n);
+            if (nDone < 0 && errno == EINTR)
+                continue;
+            if (nDone <= 0)
+            {
+                m_sError = std::strerror(nDone < 0 ? errno : ENOSPC);
+                return false;
+            }
+            p += nDone;
+            n -= std::size_t(nDone);
+        }
+        return true;
+    }
+
+    std::string m_sPath;
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_nBuffered = 0;
+    std::string m_sError;
+};
+
+struct STransfer
+{
+    const SFetch* pRequest = nullptr;
+    CURL* pEasy = nullptr;
+    EVP_MD_CTX* pHash = nullptr;
+    CTempTarget* pFile = nullptr;
+    std::string* pText = nullptr;
+    std::uint64_t nBytes = 0;
+    std::uint64_t nBound = 0;
+    std::uint64_t nTotal = 0;
+    bool bHeadersSeen = false;
+    // Why a callback broke the transfer off.
+    EFetchError eBrokenOff = EFetchError::None;
+    std::wstring sWhy;
+    std::chrono::steady_clock::time_point lastProgress{};
+    // When the last byte came (the start before the first): a stall is measured from it.
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    bool bProgressCalled = false;
+
+    bool BreakOff(EFetchError e, std::wstring sMessage)
+    {
+        eBrokenOff = e;
+        sWhy = std::move(sMessage);
+        return false;
+    }
+
+    // The answer's headers, judged before its first byte is kept.
+    bool TakeHeaders()
+    {
+        bHeadersSeen = true;
+        long nStatus = 0;
+        curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
+        if (nStatus < 200 || nStatus > 299)
+        {
+            // A text keeps the error page (a caller may show it); a file takes nothing of it.
+            if (!pText)
+                return BreakOff(EFetchError::Status, L"The server answered " + std::to_wstring(nStatus));
+            return true;
+        }
+        curl_off_t nLength = -1;
+        curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
+        const std::uint64_t nExpected = pRequest->nExpectedSize;
+        if (nLength >= 0 && nExpected > 0 && std::uint64_t(nLength) != nExpected)
+            return BreakOff(EFetchError::Size, L"The server announced " + std::to_wstring(nLength) +
+                                                   L" bytes where " + std::to_wstring(nExpected) + L" were expected");
+        if (nLength >= 0 && std::uint64_t(nLength) > nBound)
+            return BreakOff(EFetchError::Size, L"The server announced " + std::to_wstring(nLength) +
+                                                   L" bytes, more than the " + std::to_wstring(nBound) + L" taken");
+        nTotal = nExpected > 0 ? nExpected : nLength > 0 ? std::uint64_t(nLength) : 0;
+        return true;
+    }
+
+    bool Take(const char* p, std::size_t n)
+    {
+        if (pRequest->pStop && pRequest->pStop->IsSet())
+            return BreakOff(EFetchError::Stopped, L"The download was stopped");
+        if (!bHeadersSeen && !TakeHeaders())
+            return false;
+        if (nBytes + n > nBound)
+            return BreakOff(EFetchError::Size, L"The body is longer than the " + std::to_wstring(nBound) +
+                                                   L" bytes expected");
+        nBytes += n;
+        lastByte = std::chrono::steady_clock::now();
+        EVP_DigestUpdate(pHash, p, n);
+        if (pFile && !pFile->Write(p, n))
+            return BreakOff(EFetchError::Disk, L"The file cannot be written: " + Wide(pFile->Error()));
+        if (pText)
+            pText->append(p, n);
+        Progress(false);
+        return true;
+    }
+
+    void Progress(bool bLast)
+    {
+        if (!pRequest->fnProgress)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!bLast && bProgressCalled && now - lastProgress < kProgressGap)
+            return;
+        // The last call may come sooner after the one before: its count is the one to show.
+        lastProgress = now;
+        bProgressCalled = true;
+        pRequest->fnProgress(nBytes, nTotal);
+    }
+};
+
+std::size_t OnWrite(char* p, std::size_t nSize, std::size_t nCount, void* pData)
+{
+    auto* pTransfer = static_cast<STransfer*>(pData);
+    const std::size_t n = nSize * nCount;
+    return pTransfer->Take(p, n) ? n : 0;
+}
+
+int OnProgress(void* pData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* pTransfer = static_cast<STransfer*>(pData);
+    if (pTransfer->pRequest->pStop && pTransfer->pRequest->pStop->IsSet())
+    {
+        pTransfer->BreakOff(EFetchError::Stopped, L"The download was stopped");
+        return 1;
+    }
+    const auto stall = std::chrono::milliseconds(std::max(1u, pTransfer->pRequest->nStallTimeoutMs));
+    if (std::chrono::steady_clock::now() - pTransfer->lastByte > stall)
+    {
+        pTransfer->BreakOff(EFetchError::Timeout, L"Nothing came for " +
+                                                      std::to_wstring(pTransfer->pRequest->nStallTimeoutMs) + L" ms");
+        return 1;
+    }
+    return 0;
+}
+
+SFetchResult Failed(EFetchError e, std::wstring sMessage, int nStatus = 0, std::uint64_t nBytes = 0)
+{
+    SFetchResult result;
+    result.eError = e;
+    result.sMessage = std::move(sMessage);
+    result.nStatus = nStatus;
+    result.nBytes = nBytes;
+    return result;
+}
+
+struct SCurlFree
+{
+    void operator()(CURL* p) const { curl_easy_cleanup(p); }
+};
+struct SHashFree
+{
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+
+SFetchResult Transfer(const SFetch& request, const FetchModule::SWire& wire)
+{
+    static const bool s_bInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!s_bInit)
+        return Failed(EFetchError::Network, L"The download library did not start");
+    std::unique_ptr<CURL, SCurlFree> pEasy(curl_easy_init());
+    std::unique_ptr<EVP_MD_CTX, SHashFree> pHash(EVP_MD_CTX_new());
+    if (!pEasy || !pHash || EVP_DigestInit_ex(pHash.get(), EVP_sha256(), nullptr) != 1)
+        return Failed(EFetchError::Network, L"The download library did not start");
+
+    const bool bToFile = !request.sTargetPath.empty();
+    CTempTarget file;
+    std::string sText;
+    const std::string& sTarget = wire.sTarget;
+    if (bToFile)
+    {
+        std::string sWhy;
+        if (!file.Open(sTarget, sWhy))
+            return Failed(EFetchError::Disk, L"No file can be made beside the target (" +
+                                                 Wide(sWhy) + L")");
+    }
+
+    STransfer transfer;
+    transfer.pRequest = &request;
+    transfer.pEasy = pEasy.get();
+    transfer.pHash = pHash.get();
+    transfer.pFile = bToFile ? &file : nullptr;
+    transfer.pText = bToFile ? nullptr : &sText;
+    std::uint64_t nBound = request.nMaxBytes > 0 ? request.nMaxBytes : bToFile ? UINT64_MAX : kTextBound;
+    if (request.nExpectedSize > 0 && request.nExpectedSize < nBound)
+        nBound = request.nExpectedSize;
+    transfer.nBound = nBound;
+
+    CURL* h = pEasy.get();
+    char szError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_URL, wire.sUrl.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, szError);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, wire.sAgent.c_str());
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!wire.sCaFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, wire.sCaFile.c_str());
+    if (!request.bSystemProxy)
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.nConnectTimeoutMs));
+    if (request.nTotalTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.nTotalTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L << 10);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    // Called about once a second while nothing arrives: a stop acts on a stalled transfer too, and
+    // a stall (no byte for the stall time, before the answer too) ends the transfer there.
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(h);
+    long nStatus = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nStatus);
+    const int nStatusInt = int(nStatus);
+    const std::wstring sCurl = Wide(szError[0] ? std::string(szError) : std::string(curl_easy_strerror(code)));
+
+    if (transfer.eBrokenOff != EFetchError::None)
+        return Failed(transfer.eBrokenOff, transfer.sWhy, nStatusInt, transfer.nBytes);
+    if (code != CURLE_OK)
+    {
+        EFetchError e = EFetchError::Network;
+        switch (code)
+        {
+        case CURLE_UNSUPPORTED_PROTOCOL: e = EFetchError::Scheme; break;
+        case CURLE_OPERATION_TIMEDOUT: e = EFetchError::Timeout; break;
+        case CURLE_PARTIAL_FILE: e = EFetchError::Size; break;
+        case CURLE_WRITE_ERROR: e = EFetchError::Disk; break;
+        default: break;
+        }
+        return Failed(e, L"The download failed (" + sCurl + L")", nStatusInt, transfer.nBytes);
+    }
+    if (!transfer.bHeadersSeen && !transfer.TakeHeaders())
+        return Failed(transfer.eBrokenOff, transfer.sWhy, nStatusInt, 0);
+
+    SFetchResult result;
+    result.nStatus = nStatusInt;
+    result.nBytes = transfer.nBytes;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned nDigest = 0;
+    EVP_DigestFinal_ex(pHash.get(), digest, &nDigest);
+    result.sSha256 = Hex(digest, nDigest);
+    if (nStatus < 200 || nStatus > 299)
+    {
+        result.eError = EFetchError::Status;
+        result.sMessage = L"The server answered " + std::to_wstring(nStatus);
+        result.text = std::move(sText);
+        return result;
+    }
+    if (request.nExpectedSize > 0 && transfer.nBytes != request.nExpectedSize)
+    {
+        result.eError = EFetchError::Size;
+        result.sMessage = L"The body has " + std::to_wstring(transfer.nBytes) + L" bytes where " +
+                          std::to_wstring(request.nExpectedSize) + L" were expected";
+        return result;
+    }
+    if (!request.sExpectedSha256.empty() && Lower(request.sExpectedSha256) != result.sSha256)
+    {
+        result.eError = EFetchError::Hash;
+        result.sMessage = L"The body's SHA-256 is not the one expected";
+        return result;
+    }
+    transfer.Progress(true);
+    if (bToFile)
+    {
+        std::string sWhy;
+        if (!file.Keep(sTarget, sWhy))
+        {
+            result.eError = EFetchError::Disk;
+            result.sMessage = L"The file cannot be put in place: " + Wide(sWhy);
+            return result;
+        }
+    }
+    else
+        result.text = std::move(sText);
+    return result;
+}
+
+} // namespace
+
+} // namespace Win
+
+extern "C" __attribute__((visibility("default"))) Win::SFetchResult QmplFetch(const Win::SFetch& request,
+                                                                              const Win::FetchModule::SWire& wire)
+{
+    return Win::Transfer(request, wire);
+}
+
+extern "C" __attribute__((visibility("default"))) int QmplVerifyEd25519(const unsigned char* pSignature,
+                                                                       const unsigned char* pMessage,
+                                                                       unsigned long long nMessage,
+                                                                       const unsigned char* pPublicKey)
+{
+    // sodium_init may be called again and from any thread; below 0 it could not start.
+    if (sodium_init() < 0)
+        return -1;
+    return crypto_sign_verify_detached(pSignature, pMessage, nMessage, pPublicKey);
+}
