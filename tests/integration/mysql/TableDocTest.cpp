@@ -320,4 +320,54 @@ TEST_F(TableDoc, TheFieldDialogProposesTheFirstFreeName)
     EXPECT_EQ(pDocument->FindTable()->GetStructureCount(), 3);
 }
 
+TEST_F(TableDoc, ColumnsChangeOnTheServerAndTheRecordsFollowOnlyWhatItTook)
+{
+    const std::string sDb = Server().NewDatabase("qm_editfield");
+    RootSql("CREATE TABLE `" + sDb + "`.t (id INT PRIMARY KEY, name VARCHAR(10), note VARCHAR(5));");
+    Win::HTREEITEM hDb = Connect(sDb, L"Edit");
+    Bar().OpenTableNode(Node(Find(hDb, L"t")));
+    CSQLTableDocument* pDocument = DocumentOf(L"Edit", sDb, L"t");
+    ASSERT_NE(pDocument, nullptr);
+    using D = DbDesk::CSQLFieldEditDlg;
+    // The dialog shows the column; a new size goes to the server.
+    std::wstring sShownName, sShownSize;
+    const auto edit = [&](const std::wstring& sName, const std::wstring& sSize)
+    {
+        m_responder.PushHandler(
+            [&, sName, sSize](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+            {
+                Win::CDialog* p = request.pDialog;
+                sShownName = p->GetDlgItemText(D::kFieldName);
+                sShownSize = p->GetDlgItemText(D::kSize);
+                p->SetDlgItemText(D::kFieldName, sName);
+                p->SetDlgItemText(D::kSize, sSize);
+                p->ClickButton(Win::IDOK);
+                return std::nullopt;
+            });
+    };
+    edit(L"title", L"30");
+    ASSERT_TRUE(pDocument->EditField(1));
+    EXPECT_EQ(sShownName, L"name");
+    EXPECT_EQ(sShownSize, L"10");
+    EXPECT_EQ(RootSql("SHOW COLUMNS FROM `" + sDb + "`.t LIKE 'title';"), "title\tvarchar(30)\tYES\t\tNULL\t\n");
+    EXPECT_EQ(pDocument->FindTable()->GetStructureColumn(1)->m_sName, L"title");
+    // A name the table has already: the server refuses, the record keeps what the server has.
+    edit(L"note", L"40");
+    m_responder.Push(Win::IDOK); // the "SQL Error" box
+    EXPECT_FALSE(pDocument->EditField(1));
+    EXPECT_EQ(pDocument->FindTable()->GetStructureColumn(1)->m_sName, L"title");
+    EXPECT_EQ(pDocument->FindTable()->GetStructureColumn(1)->m_nSize, 30);
+
+    // Removing asks first: No keeps the column, Yes drops it.
+    m_responder.Push(Win::IDNO);
+    EXPECT_FALSE(pDocument->RemoveField(2, true));
+    EXPECT_EQ(m_responder.GetRequests().back().sText, L"Do you want to delete the field 'note'?");
+    m_responder.Push(Win::IDYES);
+    ASSERT_TRUE(pDocument->RemoveField(2, true));
+    EXPECT_EQ(RootSql("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS"
+                      " WHERE TABLE_SCHEMA = '" + sDb + "';"),
+              "id,title\n");
+    EXPECT_EQ(pDocument->FindTable()->GetStructureCount(), 2);
+}
+
 } // namespace DbTreeTest
