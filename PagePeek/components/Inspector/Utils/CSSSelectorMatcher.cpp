@@ -1,6 +1,7 @@
 #include "PagePeek/components/Inspector/Utils/CSSSelectorMatcher.h"
 
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/Utils/CSSText.h"
 #include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
 
 #include <algorithm>
@@ -94,23 +95,19 @@ std::size_t NameEnd(std::wstring_view s, std::size_t i)
 std::size_t PastClosing(std::wstring_view s, std::size_t i)
 {
     int nDepth = 0;
-    wchar_t cQuote = 0;
-    for (; i < s.size(); ++i)
+    while (i < s.size())
     {
         const wchar_t c = s[i];
-        if (cQuote)
+        if (c == L'"' || c == L'\'')
         {
-            if (c == L'\\')
-                ++i;
-            else if (c == cQuote)
-                cQuote = 0;
+            i = PastCSSString(s, i);
+            continue;
         }
-        else if (c == L'"' || c == L'\'')
-            cQuote = c;
-        else if (c == L'[' || c == L'(')
+        if (c == L'[' || c == L'(')
             ++nDepth;
         else if ((c == L']' || c == L')') && --nDepth == 0)
             return i + 1;
+        ++i;
     }
     return s.size();
 }
@@ -123,15 +120,14 @@ std::vector<std::wstring_view> Members(std::wstring_view s)
     for (std::size_t i = 0; i < s.size();)
     {
         const wchar_t c = s[i];
-        if (c == L'[' || c == L'(' || c == L'"' || c == L'\'')
+        if (c == L'"' || c == L'\'')
         {
-            if (c == L'"' || c == L'\'')
-            {
-                const std::size_t nClose = s.find(c, i + 1);
-                i = nClose == std::wstring_view::npos ? s.size() : nClose + 1;
-            }
-            else
-                i = PastClosing(s, i);
+            i = PastCSSString(s, i);
+            continue;
+        }
+        if (c == L'[' || c == L'(')
+        {
+            i = PastClosing(s, i);
             continue;
         }
         if (c == L',')
