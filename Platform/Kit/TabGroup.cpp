@@ -6,6 +6,7 @@
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionTab>
@@ -701,6 +702,8 @@ int CTabGroup::insertTab(int nIndex, QWidget* pPage, const QString& sText)
         return -1;
     if (nIndex < 0 || nIndex > count())
         nIndex = count();
+    // A page taken out before tells the stack of its end again (below).
+    pPage->setAttribute(Qt::WA_NoChildEventsForParent, false);
     nIndex = m_pStack->insertWidget(nIndex, pPage);
     return m_pStrip->insertTab(nIndex, sText);
 }
@@ -718,7 +721,14 @@ void CTabGroup::removeTab(int nIndex)
         m_pStack->hide();
         m_bPagesHidden = true;
     }
-    m_pStack->removeWidget(pPage);
+    // Taken at its index: the stack's removeWidget looks at every page for it. The page stays the
+    // stack's child until it is parked or destroyed, and the stack's layout, told of that, would
+    // look at every page again for one it no longer holds; for thousands of pages closing at exit
+    // those two walks were a tenth of the closing.
+    auto* pLayout = static_cast<QStackedLayout*>(m_pStack->layout());
+    delete pLayout->takeAt(nIndex);
+    pLayout->invalidate();
+    pPage->setAttribute(Qt::WA_NoChildEventsForParent, true);
 }
 
 int CTabGroup::indexOf(const QWidget* pPage) const

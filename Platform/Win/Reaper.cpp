@@ -39,7 +39,11 @@ public:
         }
         m_queue.push_back(std::move(pWhat));
         ++m_nHanded;
-        m_wake.notify_one();
+        // A thread at work, or about to look again, takes it without being woken: waking it for
+        // each of the values that thousands of documents closing at exit hand over cost the
+        // window's thread a system call each, and the thread woken took the lock from it.
+        if (m_bAsleep)
+            m_wake.notify_one();
     }
 
     // Once the queue has stood empty for a moment after what is handed now, the heap's free pages
@@ -92,17 +96,33 @@ private:
     void Run()
     {
         std::unique_lock lock(m_mutex);
+        std::deque<std::unique_ptr<CReaped>> batch;
+        int nLooks = 0;
         for (;;)
         {
+            if (m_queue.empty() && !m_bEnded && nLooks < kLooks)
+            {
+                // Right after work more tends to come (the next of many documents closing): the
+                // thread looks again shortly instead of sleeping until it is woken.
+                ++nLooks;
+                m_wake.wait_for(lock, kLookAgain);
+                continue;
+            }
+            m_bAsleep = true;
             m_wake.wait(lock, [&] { return !m_queue.empty() || m_bEnded || m_bTrimDue; });
             if (m_queue.empty() && m_bEnded)
+            {
+                m_bAsleep = false;
                 return;
+            }
             if (m_queue.empty())
             {
                 // A closed document's trees are handed on by the threads that parsed it, some
                 // time after its lines: the trim waits until nothing came for a while, so that
                 // one trim serves them all.
-                if (m_wake.wait_for(lock, kTrimQuiet, [&] { return !m_queue.empty() || m_bEnded; }))
+                const bool bCame = m_wake.wait_for(lock, kTrimQuiet, [&] { return !m_queue.empty() || m_bEnded; });
+                m_bAsleep = false;
+                if (bCame)
                     continue;
                 m_bTrimDue = false;
                 lock.unlock();
@@ -110,12 +130,17 @@ private:
                 lock.lock();
                 continue;
             }
-            std::unique_ptr<CReaped> pNext = std::move(m_queue.front());
-            m_queue.pop_front();
+            m_bAsleep = false;
+            // All that waits, in the order it came, with the lock taken once for the lot.
+            nLooks = 0;
+            batch.swap(m_queue);
             lock.unlock();
-            pNext.reset();
+            const std::size_t nCount = batch.size();
+            for (std::unique_ptr<CReaped>& pNext : batch)
+                pNext.reset();
+            batch.clear();
             lock.lock();
-            ++m_nDestroyed;
+            m_nDestroyed += nCount;
             m_done.notify_all();
         }
     }
@@ -132,6 +157,8 @@ private:
     }
 
     static constexpr std::chrono::milliseconds kTrimQuiet{300};
+    static constexpr std::chrono::milliseconds kLookAgain{1};
+    static constexpr int kLooks = 50;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -141,6 +168,7 @@ private:
     unsigned long long m_nDestroyed = 0;
     bool m_bEnded = false;
     bool m_bTrimDue = false;
+    bool m_bAsleep = false; // waiting to be woken (an Add must wake it)
     std::thread m_thread;
 };
 

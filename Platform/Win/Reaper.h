@@ -49,7 +49,11 @@ template <class T> void ReapValue(T&& value) noexcept
         explicit SHeld(T&& v) : held(std::move(v)) {}
         std::remove_reference_t<T> held;
     };
-    if (ReapsHere())
+    bool bHere = ReapsHere();
+    // An empty container holds at most one block: not worth the lock and the queue.
+    if constexpr (requires(const std::remove_reference_t<T>& v) { bool(v.empty()); })
+        bHere = bHere || value.empty();
+    if (bHere)
     {
         // Gone here, and the value left empty all the same.
         [[maybe_unused]] const std::remove_reference_t<T> gone(std::move(value));

@@ -100,16 +100,42 @@ TEST(TabGroup, ASeededRunOfChangesKeepsTabsPagesAndFrontTabAsAModelHasThem)
         }
         else if (nAction < 6)
         {
-            // Taken out as the frame does, or destroyed where it stands.
+            // Taken out as the frame does, or destroyed where it stands, or taken out and put in
+            // again (as a page moved to the other group and back), to be destroyed where it
+            // stands later.
             const int nAt = int(random() % std::uint32_t(nCount));
             QWidget* pPage = group.widget(nAt);
-            if (random() % 2)
+            const std::uint32_t nHow = random() % 3;
+            if (nHow == 0)
             {
                 group.removeTab(nAt);
                 delete pPage;
             }
-            else
+            else if (nHow == 1)
                 delete pPage;
+            else
+            {
+                const QString sName = model[std::size_t(nAt)];
+                group.removeTab(nAt);
+                model.erase(model.begin() + nAt);
+                const int nTo = int(random() % std::uint32_t(nCount));
+                EXPECT_EQ(group.insertTab(nTo, pPage, sName), nTo);
+                model.insert(model.begin() + nTo, sName);
+                // The strip brings the page after the one taken out to the front, and the
+                // page put in again moves it along if it goes before it.
+                if (nAt == nCurrent)
+                    nCurrent = std::min(nAt, nCount - 2);
+                else if (nAt < nCurrent)
+                    --nCurrent;
+                if (nCurrent >= 0 && nTo <= nCurrent)
+                    ++nCurrent;
+                if (nCurrent < 0)
+                    nCurrent = 0;
+                ExpectConsistent(group, model, nCurrent, ("put in again at step " + std::to_string(step)).c_str());
+                if (HasFailure())
+                    return;
+                continue;
+            }
             model.erase(model.begin() + nAt);
             if (model.empty())
                 nCurrent = -1;

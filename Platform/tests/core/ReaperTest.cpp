@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -145,4 +146,41 @@ TEST(ReaperTest, AThreadThatReapsHereDestroysWhatItHandsOverItself)
     EXPECT_EQ(log.aThreads[0], worker);
     EXPECT_NE(log.aThreads[1], worker);
     EXPECT_NE(log.aThreads[1], std::this_thread::get_id());
+}
+
+// The thread is not woken for each value while it works or looks again soon after: a value
+// handed at any moment of its rest (right after work, long after it, while a trim waits for a
+// quiet moment) is destroyed all the same, and the wait for it returns.
+TEST(ReaperTest, AValueHandedAtAnyMomentOfTheThreadsRestIsDestroyed)
+{
+    using namespace std::chrono_literals;
+    struct SCase
+    {
+        const char* pWhen;
+        std::chrono::milliseconds pause;
+        bool bTrim;
+    };
+    const SCase aCases[] = {
+        {"at once", 0ms, false},
+        {"while it looks again", 3ms, false},
+        {"after it fell asleep", 250ms, false},
+        {"while a trim waits for quiet", 100ms, true},
+        {"after a trim", 700ms, true},
+    };
+    int n = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pWhen);
+        SLog log;
+        Win::ReapValue(std::make_unique<CMarked>(&log, n++));
+        Win::WaitForReaped();
+        if (c.bTrim)
+            Win::TrimAfterReaped();
+        std::this_thread::sleep_for(c.pause);
+        Win::ReapValue(std::make_unique<CMarked>(&log, n++));
+        Win::WaitForReaped();
+        std::lock_guard lock(log.mutex);
+        ASSERT_EQ(log.aOrder, (std::vector<int>{n - 2, n - 1}));
+        EXPECT_NE(log.aThreads[1], std::this_thread::get_id());
+    }
 }
