@@ -90,6 +90,19 @@ public:
     virtual void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX,
                                     int nFromY, int nToX, int nToY,
                                     TTextVersion nVersion = kLatestTextVersion) = 0;
+    // Set, for a parser that lets go of its trees once they are stored: the keeper may take the
+    // nodes instead of copying them (the tree is then left as a new one is), and the caller
+    // starts its tree afresh either way.
+    virtual void TakeSemanticTree(const std::wstring& sLanguage, CSemanticTree& tree,
+                                  TTextVersion nVersion = kLatestTextVersion)
+    {
+        SetSemanticTree(sLanguage, tree, nVersion);
+    }
+    virtual void TakeFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& tree,
+                                   TTextVersion nVersion = kLatestTextVersion)
+    {
+        SetFunctionsTree(sLanguage, tree, nVersion);
+    }
     // Copies the area when it is a CCodeArea; any other kind is ignored. Like the trees, an
     // area made from an older text version is moved along by the changes made since.
     virtual void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,

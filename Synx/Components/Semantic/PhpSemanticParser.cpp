@@ -1256,8 +1256,9 @@ void CPhpSemanticParser::OnParseEnd()
 
 void CPhpSemanticParser::OnParseFinished()
 {
+    // With a keeper the trees start afresh below: it takes them instead of a copy.
     if (m_bFullPass)
-        StoreResults(true);
+        StoreResults(true, true);
     else if (m_pKeeper)
     {
         // The tree is the stored one with the stretch read again; the calls of the stretch go

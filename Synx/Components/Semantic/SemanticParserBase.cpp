@@ -139,7 +139,7 @@ void CSemanticParserBase::FinishTree(const QM::Base::CTextPoint& ptRangeEnd)
     m_sigTreeChanged(this);
 }
 
-void CSemanticParserBase::StoreResults(bool bFunctions)
+void CSemanticParserBase::StoreResults(bool bFunctions, bool bLetGo)
 {
     if (!m_pKeeper)
         return;
@@ -147,8 +147,13 @@ void CSemanticParserBase::StoreResults(bool bFunctions)
     const TTextVersion nVersion = m_pending.m_nVersion;
     if (m_bFullPass)
     {
-        m_pKeeper->SetSemanticTree(sLanguage, m_tree, nVersion);
-        if (bFunctions)
+        if (bLetGo)
+            m_pKeeper->TakeSemanticTree(sLanguage, m_tree, nVersion);
+        else
+            m_pKeeper->SetSemanticTree(sLanguage, m_tree, nVersion);
+        if (bFunctions && bLetGo)
+            m_pKeeper->TakeFunctionsTree(sLanguage, m_functions, nVersion);
+        else if (bFunctions)
             m_pKeeper->SetFunctionsTree(sLanguage, m_functions, nVersion);
         m_pKeeper->SetCodeArea(sLanguage, m_area, nVersion);
         return;

@@ -97,8 +97,10 @@ protected:
     void NoteDeclined(const SChangedRange& change);
     // Hands the results to the keeper, stamped with the text version the pass began at: the
     // whole tree (and code area) after a full pass, the range m_ptNeededStart..m_ptNeededEnd
-    // after a partial one; the function-call tree too when bFunctions.
-    void StoreResults(bool bFunctions);
+    // after a partial one; the function-call tree too when bFunctions. With bLetGo the keeper
+    // takes a full pass's trees instead of a copy: for a parser that starts its trees afresh
+    // once they are stored.
+    void StoreResults(bool bFunctions, bool bLetGo = false);
 
     std::shared_ptr<IParser> m_pParser;
     // The reader being read: a pass's while the pass runs, m_pOwnReader between passes. A

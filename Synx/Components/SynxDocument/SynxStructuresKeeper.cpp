@@ -293,6 +293,21 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
     // the lock, here on the parser's thread: the user-interface thread takes the lock with every
     // keystroke, and a large file's tree takes milliseconds to copy.
     TTree copy = tree;
+    StoreCopy(sLanguage, copy, nVersion, pFrom, pTo);
+}
+
+template <class TTree>
+void CSynxStructuresKeeper::StoreTaken(const std::wstring& sLanguage, TTree& tree, TTextVersion nVersion)
+{
+    TTree taken;
+    taken.Exchange(tree);
+    StoreCopy(sLanguage, taken, nVersion, nullptr, nullptr);
+}
+
+template <class TTree>
+void CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
+                                      const CTextPoint* pFrom, const CTextPoint* pTo)
+{
     if (!pFrom)
         copy.IndexLines();
     std::lock_guard lock(m_lock);
@@ -333,6 +348,18 @@ void CSynxStructuresKeeper::SetSemanticTree(const std::wstring& sLanguage, const
                                             TTextVersion nVersion)
 {
     Store(sLanguage, tree, nVersion, nullptr, nullptr);
+}
+
+void CSynxStructuresKeeper::TakeSemanticTree(const std::wstring& sLanguage, CSemanticTree& tree,
+                                             TTextVersion nVersion)
+{
+    StoreTaken(sLanguage, tree, nVersion);
+}
+
+void CSynxStructuresKeeper::TakeFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& tree,
+                                              TTextVersion nVersion)
+{
+    StoreTaken(sLanguage, tree, nVersion);
 }
 
 void CSynxStructuresKeeper::MergeSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,

@@ -83,6 +83,11 @@ public:
                           TTextVersion nVersion = kLatestTextVersion) override;
     void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX, int nFromY,
                             int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
+    // Without a copy: a file's tree and calls are not copied and freed again.
+    void TakeSemanticTree(const std::wstring& sLanguage, CSemanticTree& tree,
+                          TTextVersion nVersion = kLatestTextVersion) override;
+    void TakeFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& tree,
+                           TTextVersion nVersion = kLatestTextVersion) override;
     void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
                      TTextVersion nVersion = kLatestTextVersion) override;
     // The lines from *pnFirst up to *pnEnd (one past the last) where a stored code area's
@@ -173,6 +178,12 @@ private:
     template <class TTree>
     void Store(const std::wstring& sLanguage, const TTree& tree, TTextVersion nVersion,
                const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
+    // Saves a whole result, taking its nodes (tree is left as a new one is).
+    template <class TTree> void StoreTaken(const std::wstring& sLanguage, TTree& tree, TTextVersion nVersion);
+    // Store's work on the result's own copy, which it uses up.
+    template <class TTree>
+    void StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
+                   const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
     void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
     // Replaces target's nodes by a copy of a stored tree; false, and target untouched, when the
     // language has no entry.
