@@ -67,6 +67,18 @@ bool CBracketSemanticCFHandler::IsGlued(IReader& reader, const CTextPoint& pt) c
     return m_protected.Contains(before) || sBefore == L"$" || sBefore == L"\\" || bMember;
 }
 
+bool CBracketSemanticCFHandler::OpensAndClosesWith(const SFormatPair& outer, const SFormatPair& inner, IReader& reader)
+{
+    if (outer.m_nLanguage != kBracketPhp || inner.m_nLanguage != kBracketPhp)
+        return false;
+    const SBracketKeeper& o = outer.m_pair;
+    const SBracketKeeper& i = inner.m_pair;
+    const std::wstring sOpen = CCommonBracketHandler::TokenText(reader, o.m_ptOpenStart, o.m_ptOpenEnd);
+    // A brace's body is a block of statements, whatever opens on its line.
+    return (sOpen == L"(" || sOpen == L"[") && o.m_ptOpenEnd.y == i.m_ptOpenStart.y &&
+           o.m_ptCloseStart.y == i.m_ptCloseStart.y && o.m_ptOpenEnd.y != o.m_ptCloseStart.y;
+}
+
 bool CBracketSemanticCFHandler::IsSwitchBody(const SFormatPair& pair, IReader& reader) const
 {
     if ((pair.m_nLanguage != kBracketPhp && pair.m_nLanguage != kBracketJs) ||
@@ -299,6 +311,14 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
             }
             else if (sClosedPage && sOut.find(L'\n', nClosedAt) == std::wstring::npos)
                 sPageIndent = sClosedPage;
+            else if (nNode != 0 && !EndsAtLineStart(sOut) && !H->NeedsBreakBeforeOpen(C, reader) &&
+                     OpensAndClosesWith(aNodes[nNode].m_pair, C, reader) && sIndent.size() >= m_sIndentUnit.size() &&
+                     sIndent.ends_with(m_sIndentUnit))
+                // Brackets opened together on one line and closed together on another ("f( array(",
+                // "( new C(", a closure passed last and closed by "} );") hold the lines between them
+                // one level in, as WordPress and PSR-12 code writes them: the inner one goes in from
+                // the outer one's line and closes there.
+                sPageIndent = sIndent.substr(0, sIndent.size() - m_sIndentUnit.size());
             // A brace put on a line of its own starts that line: it goes on no statement.
             if (!EndsAtLineStart(sOut) && H->NeedsBreakBeforeOpen(C, reader))
                 m_bContinued = false;

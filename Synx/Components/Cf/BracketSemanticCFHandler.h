@@ -65,6 +65,9 @@ private:
     // "${", or a bracket right after a string. A line break before it would change the string.
     bool IsGlued(IReader& reader, const QM::Base::CTextPoint& pt) const;
     // Whether the pair is the "{" of a PHP or JavaScript switch.
+    // Whether inner opens on the line where outer opens and closes on the line where it closes
+    // (PHP's round and square brackets).
+    static bool OpensAndClosesWith(const SFormatPair& outer, const SFormatPair& inner, IReader& reader);
     bool IsSwitchBody(const SFormatPair& pair, IReader& reader) const;
     void Run(const std::shared_ptr<ISynxDocument>& pDocument, const QM::Base::CTextPoint& start,
              QM::Base::CTextPoint& end, bool bCollectRawLines);

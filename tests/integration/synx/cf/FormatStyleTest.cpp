@@ -236,6 +236,13 @@ TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStand
         // An island whose first line goes on the page's alternative syntax ("else :").
         {L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n$b = 1;\n?>\n\t<p>y</p>\n<?php endif; ?>\n",
          L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n\t$b = 1;\n\t?>\n\t<p>y</p>\n<?php endif; ?>\n"},
+        // Brackets opened together on one line and closed together on another hold the lines
+        // between them one level in, and close where the outer one's line stands.
+        {L"<?php\nf( array(\n'a' => 1,\n) );\nf( g( h(\n$x\n) ) );\n",
+         L"<?php\nf( array(\n\t'a' => 1,\n) );\nf( g( h(\n\t$x\n) ) );\n"},
+        {L"<?php\nforeach ( $c as $d ) {\n$b = ( new W(\n$d,\narray(\n'k' => 1,\n)\n) )->r( array( 'x' => false ) );\n}\n",
+         L"<?php\nforeach ( $c as $d ) {\n\t$b = ( new W(\n\t\t$d,\n\t\tarray(\n\t\t\t'k' => 1,\n\t\t)\n\t) )->r( array( "
+         L"'x' => false ) );\n}\n"},
         // A brace opened on a line of the page closes at that line's indentation, and the block
         // after it on the same line goes in from there.
         {L"<div>\n\t<?php if ( $a ) { ?>\n\t\t<p>x</p>\n\t\t<?php\n} else {\nb();\n?>\n\t\t<p>y</p>\n\t<?php } ?>\n</div>\n",
@@ -303,4 +310,3 @@ TEST_F(FormatStyle, WithEveryOptionOnArrowsStandOneSpaceAfterTheLongestKeyAndATr
         EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, kFormatPhp, 0)), Win::ToUtf8(sOnce));
     }
 }
-

@@ -212,7 +212,7 @@ TEST_F(PhpFormat, HeadersBeforeAndAfter)
         {"Foo::class and $o->if name members, not constructs", kFormatPhp,
          With(kSpaced, {{L"cf_class_open_fig_br_new_line", 1}}),
          L"<?php\n$a = [Foo::class, function (){\n}];\n$b = $o->if; if($c){\n}\n",
-         L"<?php\n$a = [Foo::class, function () {\n\t}];\n$b = $o->if; if ($c) {\n}\n"},
+         L"<?php\n$a = [Foo::class, function () {\n}];\n$b = $o->if; if ($c) {\n}\n"},
         {"a function without a body and an unfinished header stay as written", kFormatPhp, kSpaced,
          L"<?php\ninterface I{\npublic function g();\n}\nif($a", L"<?php\ninterface I {\n\tpublic function g();\n}\nif($a"},
         {"the page around the PHP islands keeps its text", kFormatPhp, kSpaced,
