@@ -30,7 +30,7 @@
 // inline, computed, byTag, byId (in the document, or in a frame's document), byName, frameDoc
 // (the document of a frame of the page, by the frame's name), listenOn (a listener on one node:
 // its events are reported with the node as their target), children, nodes, parent, sourceIndex,
-// bySourceIndex, rect, sheets, rules, settle, tree, skeleton (the root, head and body), built (the
+// bySourceIndex, rect, sheets, rules, ruleSnapshot (a sheet's rules with their selector and style texts), settle, tree, skeleton (the root, head and body), built (the
 // document-order indices of a list of elements, the children adopt passed on, the sheets still
 // loading, and the recorded rule edits put back, at once or in the settle report once the sheets
 // have loaded) and reapply (recorded rule edits, by sheet address and selector). The command data

@@ -364,6 +364,17 @@ const char* const kDomScript = R"JS(
       return n;
     },
     rules: function (h) { var s = node(h); return s && s.cssRules ? handles(s.cssRules) : []; },
+    // A sheet's rules at once, as rules lists them: [handle, selector text, style text] each,
+    // null for a rule without a selector or a style (an @media block).
+    ruleSnapshot: function (h) {
+      var s = node(h), out = [], list = null;
+      try { list = s ? s.cssRules : null; } catch (e) {}
+      for (var i = 0; list && i < list.length; ++i) {
+        var r = list[i];
+        out.push([handle(r), typeof r.selectorText === 'string' ? r.selectorText : null, r.style ? r.style.cssText : null]);
+      }
+      return out;
+    },
     tree: function (h) { var e = h ? node(h) : document.documentElement; return e ? tree(e) : null; },
     hold: function (ms) { var end = Date.now() + ms; while (Date.now() < end) {} }
   };

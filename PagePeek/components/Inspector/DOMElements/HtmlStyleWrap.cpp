@@ -74,6 +74,8 @@ std::wstring CComputedStyleIE::Text(int nLine, const wchar_t* pszProperty) const
 void CHtmlStyleSheetIE::SetCssText(const std::wstring& sText)
 {
     m_sheet.Queue(L"sheet", {m_sheet.GetHandle(), sText});
+    m_bRulesRead = false;
+    m_aRules.clear();
 }
 
 std::wstring CHtmlStyleSheetIE::GetHref()
@@ -83,11 +85,22 @@ std::wstring CHtmlStyleSheetIE::GetHref()
 
 std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> CHtmlStyleSheetIE::GetRules()
 {
-    std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> aRules;
-    for (const Web::SPageValue& h : m_sheet.Read(kSource, 92, L"rules", {m_sheet.GetHandle()}).a)
-        if (h.AsInt())
-            aRules.push_back(std::make_shared<CHtmlStyleSheetRuleIE>(m_sheet.With(h.AsInt()), m_sheet.GetHandle(), m_sHref));
-    return aRules;
+    if (m_bRulesRead && m_sheet.Live())
+        return m_aRules;
+    m_aRules.clear();
+    for (const Web::SPageValue& rule : m_sheet.Read(kSource, 92, L"ruleSnapshot", {m_sheet.GetHandle()}).a)
+    {
+        if (rule.a.size() != 3 || !rule.a[0].AsInt())
+            continue;
+        auto pSnapshot = std::make_shared<SRuleSnapshot>();
+        pSnapshot->sSelector = rule.a[1].AsString();
+        pSnapshot->bHasStyle = !rule.a[2].IsNull();
+        pSnapshot->sStyleText = rule.a[2].AsString();
+        m_aRules.push_back(std::make_shared<CHtmlStyleSheetRuleIE>(m_sheet.With(rule.a[0].AsInt()), m_sheet.GetHandle(),
+                                                                   m_sHref, std::move(pSnapshot)));
+    }
+    m_bRulesRead = true;
+    return m_aRules;
 }
 
 bool CHtmlStyleSheetIE::SetHref(const std::wstring& sHref)
@@ -103,16 +116,26 @@ bool CHtmlStyleSheetIE::SetHref(const std::wstring& sHref)
 void CHtmlStyleSheetRuleIE::SetSelectorText(const std::wstring& sText)
 {
     m_rule.Queue(L"setprop", {m_rule.GetHandle(), std::wstring(L"selectorText"), sText});
+    if (m_pSnapshot)
+        m_pSnapshot->sSelector = sText;
 }
 
 std::wstring CHtmlStyleSheetRuleIE::GetSelectorText()
 {
-    const std::wstring sSelector = m_rule.Get(kSource, 260, L"selectorText").AsString();
+    const std::wstring sSelector =
+        m_pSnapshot ? m_pSnapshot->sSelector : m_rule.Get(kSource, 260, L"selectorText").AsString();
     return sSelector.empty() ? L"*" : sSelector;
 }
 
 CCSSStyleRuleWrap* CHtmlStyleSheetRuleIE::GetStyle()
 {
+    if (m_pSnapshot)
+    {
+        if (!m_pSnapshot->bHasStyle || !m_rule.Live())
+            return nullptr;
+        m_pStyle = std::make_unique<CCSSStyleRuleIE>(m_rule, m_hSheet, m_sHref, m_pSnapshot->sSelector, m_pSnapshot);
+        return m_pStyle.get();
+    }
     const CPageLink::Handle hStyle = m_rule.Read(kSource, 283, L"rel", {m_rule.GetHandle(), std::wstring(L"style")}).AsInt();
     if (!hStyle)
         return nullptr;
@@ -122,6 +145,8 @@ CCSSStyleRuleWrap* CHtmlStyleSheetRuleIE::GetStyle()
 
 std::wstring CCSSStyleRuleIE::GetStyleText()
 {
+    if (m_pSnapshot)
+        return m_rule.Live() ? m_pSnapshot->sStyleText : std::wstring();
     const CPageLink::Handle hStyle = m_rule.Read(kSource, __LINE__, L"rel", {m_rule.GetHandle(), std::wstring(L"style")}).AsInt();
     return hStyle ? m_rule.Read(kSource, __LINE__, L"get", {hStyle, std::wstring(L"cssText")}).AsString() : std::wstring();
 }
@@ -132,6 +157,8 @@ void CCSSStyleRuleIE::SetStyleText(const std::wstring& sText)
     if (sSet.size() > 2 && sSet.front() == L'{')
         sSet = sSet.substr(1, sSet.size() - 2);
     m_rule.Queue(L"rule", {m_rule.GetHandle(), sSet});
+    if (m_pSnapshot)
+        m_pSnapshot->sStyleText = sSet;
 }
 
 CHtmlStyleSheetWrap* CCSSStyleRuleIE::GetParentStyleSheet()

@@ -138,6 +138,16 @@ private:
 
 class CHtmlStyleSheetRuleWrap;
 
+// A rule of a sheet as the sheet's snapshot gave it: its selector and style texts, read with every
+// other rule of the sheet in one question to the page. The rule's wrappers answer from it, and a
+// style text set through them is kept in it.
+struct SRuleSnapshot
+{
+    std::wstring sSelector;
+    bool bHasStyle = false;
+    std::wstring sStyleText;
+};
+
 class CHtmlStyleSheetWrap
 {
 public:
@@ -155,6 +165,8 @@ public:
     CHtmlStyleSheetIE(CPageLink sheet, std::wstring sHref) : m_sheet(std::move(sheet)), m_sHref(std::move(sHref)) {}
     void SetCssText(const std::wstring& sText) override;
     std::wstring GetHref() override;
+    // Read once (the rules with their selectors and style texts in one question) and kept until
+    // the sheet's text is set.
     std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> GetRules() override;
     bool SetHref(const std::wstring& sHref) override;
     // The address as the sheet's maker knows it.
@@ -164,6 +176,8 @@ public:
 private:
     CPageLink m_sheet;
     std::wstring m_sHref;
+    bool m_bRulesRead = false;
+    std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> m_aRules;
 };
 
 class CCSSStyleRuleWrap
@@ -184,8 +198,10 @@ class CCSSStyleRuleIE : public CCSSStyleRuleWrap
 {
 public:
     static constexpr const char* kSource = "components\\Inspector\\DOMElements\\CSSStyleRuleWrap";
-    CCSSStyleRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref, std::wstring sSelector)
-        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref)), m_sSelector(std::move(sSelector))
+    CCSSStyleRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref, std::wstring sSelector,
+                    std::shared_ptr<SRuleSnapshot> pSnapshot = {})
+        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref)), m_sSelector(std::move(sSelector)),
+          m_pSnapshot(std::move(pSnapshot))
     {
     }
     std::wstring GetStyleText() override;
@@ -202,6 +218,7 @@ private:
     CPageLink::Handle m_hSheet;
     std::wstring m_sHref;
     std::wstring m_sSelector;
+    std::shared_ptr<SRuleSnapshot> m_pSnapshot; // null: the page is asked
 };
 
 class CHtmlStyleSheetRuleWrap
@@ -218,8 +235,9 @@ class CHtmlStyleSheetRuleIE : public CHtmlStyleSheetRuleWrap
 {
 public:
     static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlStyleSheetRuleWrap";
-    CHtmlStyleSheetRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref)
-        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref))
+    CHtmlStyleSheetRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref,
+                          std::shared_ptr<SRuleSnapshot> pSnapshot = {})
+        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref)), m_pSnapshot(std::move(pSnapshot))
     {
     }
     void SetSelectorText(const std::wstring& sText) override;
@@ -233,6 +251,7 @@ private:
     CPageLink m_rule;
     CPageLink::Handle m_hSheet;
     std::wstring m_sHref;
+    std::shared_ptr<SRuleSnapshot> m_pSnapshot; // null: the page is asked
     std::unique_ptr<CCSSStyleRuleIE> m_pStyle;
 };
 

@@ -177,8 +177,9 @@ struct CCSSSelectorMatcher::SSelector
     int nWeight = 0;
 };
 
-CCSSSelectorMatcher::CElementFacts::CElementFacts(std::shared_ptr<CHtmlElementWraped> pElement)
-    : m_pElement(std::move(pElement))
+CCSSSelectorMatcher::CElementFacts::CElementFacts(std::shared_ptr<CHtmlElementWraped> pElement,
+                                                  const KnownElements* pKnown)
+    : m_pElement(std::move(pElement)), m_pKnown(pKnown)
 {
 }
 
@@ -226,7 +227,12 @@ CCSSSelectorMatcher::CElementFacts* CCSSSelectorMatcher::CElementFacts::Related(
     {
         bRead = true;
         if (std::shared_ptr<CHtmlElementWraped> p = (m_pElement.get()->*fnRead)())
-            pFacts = std::make_unique<CElementFacts>(std::move(p));
+        {
+            if (m_pKnown)
+                if (const auto it = m_pKnown->find(p->GetNative()); it != m_pKnown->end())
+                    p = it->second;
+            pFacts = std::make_unique<CElementFacts>(std::move(p), m_pKnown);
+        }
     }
     return pFacts.get();
 }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,11 @@ public:
     class CElementFacts
     {
     public:
-        explicit CElementFacts(std::shared_ptr<CHtmlElementWraped> pElement);
+        // Wrappers that carry what the source says of their elements (the page builder's), by
+        // the elements' handles: an ancestor or sibling a match walks to is taken from them.
+        using KnownElements = std::unordered_map<long long, std::shared_ptr<CHtmlElementWraped>>;
+
+        explicit CElementFacts(std::shared_ptr<CHtmlElementWraped> pElement, const KnownElements* pKnown = nullptr);
         ~CElementFacts();
         CElementFacts(const CElementFacts&) = delete;
         CElementFacts& operator=(const CElementFacts&) = delete;
@@ -60,6 +65,7 @@ public:
                                std::shared_ptr<CHtmlElementWraped> (CHtmlElementWraped::*fnRead)());
 
         std::shared_ptr<CHtmlElementWraped> m_pElement;
+        const KnownElements* m_pKnown;
         std::optional<std::wstring> m_sTag, m_sClass, m_sId;
         std::optional<bool> m_bFirstChild;
         bool m_bParentRead = false, m_bPreviousRead = false;
