@@ -3,7 +3,6 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
-#include "Interface/SDK/IThread.h"
 #include "Lib/dbgchannel/Hmac.h"
 #include "Lib/pluginkit/HostSetting.h"
 #include "Lib/pluginkit/ProgressWindow.h"
@@ -12,11 +11,9 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
-#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 
 #include <charconv>
-#include <mutex>
 #include <regex>
 
 namespace QM::PluginKit
@@ -455,107 +452,18 @@ Win::SFetchResult DownloadFile(const std::wstring& sAddress, const std::wstring&
     return Win::Fetch(request);
 }
 
-namespace
-{
-
-// What the worker and the window share: the window is reached only on the user-interface thread
-// and only while it runs (pWindow is cleared before it goes).
-struct SDownloadRun
-{
-    Win::CStopFlag stop;
-    Win::SFetchResult result;
-    COperationProgressCtrl* pWindow = nullptr;
-    std::mutex mutex;
-    bool bDone = false;
-};
-
-class CDownloadTask : public QM::SDK::IThread
-{
-public:
-    CDownloadTask(std::shared_ptr<SDownloadRun> pRun, std::wstring sAddress, std::wstring sPath,
-                  std::uint64_t nExpectedSize, std::string sSha256)
-        : m_pRun(std::move(pRun)), m_sAddress(std::move(sAddress)), m_sPath(std::move(sPath)),
-          m_nExpectedSize(nExpectedSize), m_sSha256(std::move(sSha256))
-    {
-    }
-    void Release() override { delete this; }
-    int GetPriority() override { return 0; }
-    std::wstring GetThreadName() override { return L"CDownloadTask"; }
-
-    void Run() override
-    {
-        std::shared_ptr<SDownloadRun> pRun = m_pRun;
-        Win::SFetchResult result = DownloadFile(
-            m_sAddress, m_sPath, m_nExpectedSize, m_sSha256, &pRun->stop,
-            [pRun](std::uint64_t nBytes, std::uint64_t nTotal)
-            {
-                Win::PostToUIThread(
-                    [pRun, nBytes, nTotal]
-                    {
-                        if (pRun->pWindow)
-                            pRun->pWindow->SetProgress(nBytes, nTotal);
-                    });
-            });
-        {
-            std::lock_guard lock(pRun->mutex);
-            pRun->result = std::move(result);
-            pRun->bDone = true;
-        }
-        Win::PostToUIThread(
-            [pRun]
-            {
-                if (pRun->pWindow)
-                    pRun->pWindow->Finish();
-            });
-    }
-
-private:
-    std::shared_ptr<SDownloadRun> m_pRun;
-    std::wstring m_sAddress;
-    std::wstring m_sPath;
-    std::uint64_t m_nExpectedSize;
-    std::string m_sSha256;
-};
-
-} // namespace
-
 Win::SFetchResult DownloadWithProgress(QM::SDK::IApplication* pApp, const std::wstring& sAddress,
                                        const std::wstring& sPath, const std::wstring& sCaption,
                                        std::uint64_t nExpectedSize, const std::string& sSha256, Win::CWnd* pParent)
 {
     if (Sha256Text(Win::FromUtf8(sSha256)).empty())
         return Refused(Win::EFetchError::Hash, L"No checksum for " + FileNameOf(sAddress));
-    QM::SDK::IThreadManager* pThreads = pApp ? pApp->GetThreadManager() : nullptr;
-    if (!pThreads)
+    Win::SFetchResult result;
+    if (!RunWithProgressWindow(pApp, sCaption, nExpectedSize, pParent,
+                               [&](const Win::CStopFlag& stop, const FProgress& fnProgress)
+                               { result = DownloadFile(sAddress, sPath, nExpectedSize, sSha256, &stop, fnProgress); }))
         return Refused(Win::EFetchError::Network, L"The download has no worker to run on: " + sAddress);
-    auto pRun = std::make_shared<SDownloadRun>();
-    COperationProgressCtrl window(sCaption, nExpectedSize, pRun->stop, pParent);
-    pRun->pWindow = &window;
-    std::shared_ptr<QM::SDK::IThreadCtrl> pThread =
-        pThreads->StartThread(new CDownloadTask(pRun, sAddress, sPath, nExpectedSize, sSha256), 1);
-    if (!pThread || pThread->Resume() != 1)
-    {
-        pRun->pWindow = nullptr;
-        return Refused(Win::EFetchError::Network, L"The download's worker did not start: " + sAddress);
-    }
-    window.DoModal();
-    pRun->pWindow = nullptr;
-    // The window ends when the worker reports its end; a responder that answered for the user
-    // ended it first and stopped the transfer, which then ends within one callback.
-    bool bDone = false;
-    {
-        std::lock_guard lock(pRun->mutex);
-        bDone = pRun->bDone;
-    }
-    if (!bDone)
-    {
-        pRun->stop.Set();
-        if (Win::CThread* pWorker = pThread->GetThread())
-            pWorker->Join(0xFFFFFFFFu);
-    }
-    pThreads->OnThreadFinished(pThread->GetTask());
-    std::lock_guard lock(pRun->mutex);
-    return pRun->result;
+    return result;
 }
 
 } // namespace QM::PluginKit

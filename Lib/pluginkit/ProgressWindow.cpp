@@ -1,12 +1,16 @@
 #include "Lib/pluginkit/ProgressWindow.h"
 
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IThread.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Gdi.h"
 #include "Win/Gui/ProgressCtrl.h"
 #include "Win/Gui/Responder.h"
+#include "Win/Gui/Wnd.h"
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace QM::PluginKit
 {
@@ -141,6 +145,102 @@ void COperationProgressCtrl::TakeAnswer(const Win::SDialogAnswer& answer)
     // A responder that answers for the user pressed Cancel or let the work run to its end.
     if (answer.nResult == Win::IDCANCEL)
         m_stop.Set();
+}
+
+namespace
+{
+
+// What the worker and the window share: the window is reached only on the user-interface thread
+// and only while it runs (pWindow is cleared before it goes).
+struct SProgressRun
+{
+    Win::CStopFlag stop;
+    COperationProgressCtrl* pWindow = nullptr;
+    std::mutex mutex;
+    bool bDone = false;
+    std::chrono::steady_clock::time_point lastReport{};
+};
+
+class CProgressTask : public QM::SDK::IThread
+{
+public:
+    CProgressTask(std::shared_ptr<SProgressRun> pRun, FWork fnWork) : m_pRun(std::move(pRun)), m_fnWork(std::move(fnWork)) {}
+    void Release() override { delete this; }
+    int GetPriority() override { return 0; }
+    std::wstring GetThreadName() override { return L"CProgressTask"; }
+
+    void Run() override
+    {
+        std::shared_ptr<SProgressRun> pRun = m_pRun;
+        const FProgress fnProgress = [pRun](std::uint64_t nBytes, std::uint64_t nTotal)
+        {
+            {
+                // At most 20 reports a second, from however many threads the work runs on.
+                std::lock_guard lock(pRun->mutex);
+                const auto now = std::chrono::steady_clock::now();
+                if (now - pRun->lastReport < std::chrono::milliseconds(50))
+                    return;
+                pRun->lastReport = now;
+            }
+            Win::PostToUIThread(
+                [pRun, nBytes, nTotal]
+                {
+                    if (pRun->pWindow)
+                        pRun->pWindow->SetProgress(nBytes, nTotal);
+                });
+        };
+        m_fnWork(pRun->stop, fnProgress);
+        {
+            std::lock_guard lock(pRun->mutex);
+            pRun->bDone = true;
+        }
+        Win::PostToUIThread(
+            [pRun]
+            {
+                if (pRun->pWindow)
+                    pRun->pWindow->Finish();
+            });
+    }
+
+private:
+    std::shared_ptr<SProgressRun> m_pRun;
+    FWork m_fnWork;
+};
+
+} // namespace
+
+bool RunWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption, std::uint64_t nTotal,
+                           Win::CWnd* pParent, FWork fnWork)
+{
+    QM::SDK::IThreadManager* pThreads = pApp ? pApp->GetThreadManager() : nullptr;
+    if (!pThreads)
+        return false;
+    auto pRun = std::make_shared<SProgressRun>();
+    COperationProgressCtrl window(sCaption, nTotal, pRun->stop, pParent);
+    pRun->pWindow = &window;
+    std::shared_ptr<QM::SDK::IThreadCtrl> pThread = pThreads->StartThread(new CProgressTask(pRun, std::move(fnWork)), 1);
+    if (!pThread || pThread->Resume() != 1)
+    {
+        pRun->pWindow = nullptr;
+        return false;
+    }
+    window.DoModal();
+    pRun->pWindow = nullptr;
+    // The window ends when the worker reports its end; a responder that answered for the user
+    // ended it first and stopped the work, which then ends within one of its steps.
+    bool bDone = false;
+    {
+        std::lock_guard lock(pRun->mutex);
+        bDone = pRun->bDone;
+    }
+    if (!bDone)
+    {
+        pRun->stop.Set();
+        if (Win::CThread* pWorker = pThread->GetThread())
+            pWorker->Join(0xFFFFFFFFu);
+    }
+    pThreads->OnThreadFinished(pThread->GetTask());
+    return true;
 }
 
 } // namespace QM::PluginKit

@@ -11,7 +11,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+}
 
 namespace Win
 {
@@ -77,5 +83,16 @@ private:
     Win::CProgressCtrl* m_pBar = nullptr;
     CMyStatic* m_pStatus = nullptr;
 };
+
+// What a worker reports: the bytes done and the total (0: the one the window was given).
+using FProgress = std::function<void(std::uint64_t nBytes, std::uint64_t nTotal)>;
+using FWork = std::function<void(const Win::CStopFlag& stop, const FProgress& fnProgress)>;
+
+// Runs the work on a worker of the host's thread manager while the progress window shows, its
+// reports reaching the window through the user-interface thread's dispatcher at most 20 times a
+// second, and returns when the work has ended (the window's Cancel sets the stop flag the work
+// watches). False, the work not run, when there is no worker to run it on.
+bool RunWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption, std::uint64_t nTotal,
+                           Win::CWnd* pParent, FWork fnWork);
 
 } // namespace QM::PluginKit

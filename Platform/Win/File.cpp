@@ -371,6 +371,25 @@ std::size_t CFile::Read(void* pBuffer, std::size_t nBytes)
     return nDone;
 }
 
+std::size_t CFile::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nBytes)
+{
+    CheckOpen("read");
+    std::size_t nDone = 0;
+    auto* p = static_cast<char*>(pBuffer);
+    while (nDone < nBytes)
+    {
+        const ssize_t n = ::pread(m_nFd, p + nDone, nBytes - nDone, off_t(nOffset + nDone));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail("read", errno);
+        if (n == 0)
+            break;
+        nDone += std::size_t(n);
+    }
+    return nDone;
+}
+
 void CFile::Write(const void* pBuffer, std::size_t nBytes)
 {
     CheckOpen("write");

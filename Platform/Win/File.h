@@ -82,6 +82,9 @@ public:
 
     // Reads up to nBytes; fewer only at the end of the file. Returns the count.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
+    // Reads up to nBytes at nOffset without moving the position (pread): several readers may
+    // share nothing but the file. Fewer only at the end of the file.
+    std::size_t ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nBytes);
     // Writes all nBytes or throws (a full disk is an error, not a short write).
     void Write(const void* pBuffer, std::size_t nBytes);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
@@ -105,6 +108,9 @@ public:
     int GetHandle() const noexcept { return m_nFd; }
 
 private:
+    friend class CConfinedTree;
+    // Takes over a descriptor opened elsewhere in the layer.
+    CFile(int nFd, std::wstring sPath) : m_nFd(nFd), m_sPath(std::move(sPath)) {}
     [[noreturn]] void Fail(const char* pszVerb, int nErrno) const;
     void CheckOpen(const char* pszVerb) const;
     void CloseQuietly() noexcept;

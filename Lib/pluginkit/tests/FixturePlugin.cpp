@@ -72,6 +72,7 @@ void SFixtureTraits::AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::ve
 {
     aCommands.push_back(new CFixtureCmd);
     aCommands.push_back(new CFixtureDownloadCmd(static_cast<CFixturePlugin&>(spine)));
+    aCommands.push_back(new CFixtureUnpackCmd(static_cast<CFixturePlugin&>(spine)));
 }
 
 void CFixtureDownloadCmd::Execute(int)
@@ -108,6 +109,18 @@ void SFixtureTraits::LoadTables(QM::PluginKit::CPluginSpineBase& spine)
     plugin.m_bTableWhole = QM::PluginKit::LoadTable(
         QM::PluginKit::DataFile(spine.GetApplication(), L"FixtureData/fixture_table.xml"), &counter, L"Fixture Plugin");
     plugin.m_nTableRows = counter.m_nRows;
+}
+
+void CFixtureUnpackCmd::Execute(int)
+{
+    QM::SDK::IApplication* pApp = m_plugin.GetApplication();
+    QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+    if (!pStore)
+        return;
+    const std::wstring sArchive = pStore->ReadString(L"Plugins\\Fixture", L"UnpackArchive");
+    m_plugin.m_aUnpacks.push_back(QM::PluginKit::UnzipWithProgress(pApp, sArchive,
+                                                                   QM::PluginKit::StateFolder(L"Fixture") + L"/site",
+                                                                   true, {}, L"Unpacking the fixture release", nullptr));
 }
 
 } // namespace PluginKitFixture

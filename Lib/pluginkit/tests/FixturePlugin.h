@@ -1,7 +1,7 @@
 #pragma once
 // A plug-in made with the spine for the kit's tests (Fixture.so, built into a plug-in folder of
 // the test build, never into the program's): "Fixture Plugin" with a submenu "Fixture" under
-// "Plug&ins" (two commands of its own, the second a download with the progress window, the
+// "Plug&ins" (three commands of its own: a plain one, a download and an unpacking with the progress window, the
 // go-to-site command, a separator), a docking bar
 // "Fixture", two preparsed libraries with their toggles under "&View" > "Autocomplete for ...",
 // a news feed on its site, a table read after the first picture, and a database connection
@@ -9,6 +9,7 @@
 
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
+#include "Lib/pluginkit/Unzip.h"
 #include "Win/Net/Fetch.h"
 
 #include <memory>
@@ -44,6 +45,8 @@ public:
     int m_nHandOvers = 0;
     // The downloads its download command made, in order.
     std::vector<Win::SFetchResult> m_aDownloads;
+    // The unpackings its unpack command made, in order.
+    std::vector<QM::PluginKit::SUnpackResult> m_aUnpacks;
 };
 
 // The plug-in's own command in its submenu.
@@ -61,6 +64,19 @@ class CFixtureDownloadCmd : public QM::SDK::CEmptyCmd
 public:
     explicit CFixtureDownloadCmd(CFixturePlugin& plugin) : CEmptyCmd(L"Fixture Download"), m_plugin(plugin) {}
     std::wstring GetCommandName() override { return L"CFixtureDownloadCmd"; }
+    void Execute(int) override;
+
+private:
+    CFixturePlugin& m_plugin;
+};
+
+// Unpacks the archive its setting "UnpackArchive" names into "site" of its state folder, its top
+// folder stripped, with the progress window.
+class CFixtureUnpackCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    explicit CFixtureUnpackCmd(CFixturePlugin& plugin) : CEmptyCmd(L"Fixture Unpack"), m_plugin(plugin) {}
+    std::wstring GetCommandName() override { return L"CFixtureUnpackCmd"; }
     void Execute(int) override;
 
 private:

@@ -17,6 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace Win
 {
@@ -173,12 +180,131 @@ private:
     std::string m_sError;
 };
 
+// Hashes and writes the body on a thread of its own while libcurl receives the next bytes: the
+// two go side by side, so a transfer takes about the longer of them, not their sum. Blocks of
+// 512 KB, at most 4 in flight: the memory a transfer holds does not grow with its size.
+class CHashWriter
+{
+public:
+    CHashWriter(EVP_MD_CTX* pHash, CTempTarget* pFile) : m_pHash(pHash), m_pFile(pFile)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CHashWriter() { Finish(); }
+
+    // False once a write has failed.
+    bool Put(const char* p, std::size_t n)
+    {
+        while (n > 0)
+        {
+            if (!m_pCurrent)
+                m_pCurrent = TakeFree();
+            const std::size_t nTake = std::min(n, kBlockSize - m_pCurrent->nUsed);
+            std::memcpy(m_pCurrent->data.get() + m_pCurrent->nUsed, p, nTake);
+            m_pCurrent->nUsed += nTake;
+            p += nTake;
+            n -= nTake;
+            if (m_pCurrent->nUsed == kBlockSize)
+                Hand(std::move(m_pCurrent));
+        }
+        return !m_bFailed.load(std::memory_order_acquire);
+    }
+
+    // Hands the last block on and waits for every block to be done; false when a write failed.
+    bool Finish()
+    {
+        if (m_thread.joinable())
+        {
+            if (m_pCurrent && m_pCurrent->nUsed > 0)
+                Hand(std::move(m_pCurrent));
+            {
+                std::lock_guard lock(m_mutex);
+                m_bEnd = true;
+            }
+            m_ready.notify_all();
+            m_thread.join();
+        }
+        return !m_bFailed.load(std::memory_order_acquire);
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 512u << 10;
+    static constexpr std::size_t kInFlight = 4;
+    struct SBlock
+    {
+        std::unique_ptr<char[]> data{new char[kBlockSize]};
+        std::size_t nUsed = 0;
+    };
+
+    std::unique_ptr<SBlock> TakeFree()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_free.empty() || m_nMade < kInFlight; });
+        if (!m_free.empty())
+        {
+            std::unique_ptr<SBlock> pBlock = std::move(m_free.back());
+            m_free.pop_back();
+            pBlock->nUsed = 0;
+            return pBlock;
+        }
+        ++m_nMade;
+        return std::make_unique<SBlock>();
+    }
+
+    void Hand(std::unique_ptr<SBlock> pBlock)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(pBlock));
+        }
+        m_ready.notify_one();
+    }
+
+    void Run()
+    {
+        for (;;)
+        {
+            std::unique_ptr<SBlock> pBlock;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_queue.empty() || m_bEnd; });
+                if (m_queue.empty())
+                    return;
+                pBlock = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            EVP_DigestUpdate(m_pHash, pBlock->data.get(), pBlock->nUsed);
+            if (!m_bFailed.load(std::memory_order_relaxed) && !m_pFile->Write(pBlock->data.get(), pBlock->nUsed))
+                m_bFailed.store(true, std::memory_order_release);
+            {
+                std::lock_guard lock(m_mutex);
+                m_free.push_back(std::move(pBlock));
+            }
+            m_done.notify_one();
+        }
+    }
+
+    EVP_MD_CTX* m_pHash;
+    CTempTarget* m_pFile;
+    std::unique_ptr<SBlock> m_pCurrent;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_done;
+    std::deque<std::unique_ptr<SBlock>> m_queue;
+    std::vector<std::unique_ptr<SBlock>> m_free;
+    std::size_t m_nMade = 0;
+    bool m_bEnd = false;
+    std::atomic<bool> m_bFailed{false};
+    std::thread m_thread;
+};
+
 struct STransfer
 {
     const SFetch* pRequest = nullptr;
     CURL* pEasy = nullptr;
     EVP_MD_CTX* pHash = nullptr;
     CTempTarget* pFile = nullptr;
+    CHashWriter* pWriter = nullptr;
     std::string* pText = nullptr;
     std::uint64_t nBytes = 0;
     std::uint64_t nBound = 0;
@@ -236,11 +362,16 @@ struct STransfer
                                                    L" bytes expected");
         nBytes += n;
         lastByte = std::chrono::steady_clock::now();
-        EVP_DigestUpdate(pHash, p, n);
-        if (pFile && !pFile->Write(p, n))
-            return BreakOff(EFetchError::Disk, L"The file cannot be written: " + Wide(pFile->Error()));
-        if (pText)
+        if (pWriter)
+        {
+            if (!pWriter->Put(p, n))
+                return BreakOff(EFetchError::Disk, L"The file cannot be written: " + Wide(pFile->Error()));
+        }
+        else
+        {
+            EVP_DigestUpdate(pHash, p, n);
             pText->append(p, n);
+        }
         Progress(false);
         return true;
     }
@@ -330,6 +461,9 @@ SFetchResult Transfer(const SFetch& request, const FetchModule::SWire& wire)
     transfer.pEasy = pEasy.get();
     transfer.pHash = pHash.get();
     transfer.pFile = bToFile ? &file : nullptr;
+    std::optional<CHashWriter> writer;
+    if (bToFile)
+        transfer.pWriter = &writer.emplace(pHash.get(), &file);
     transfer.pText = bToFile ? nullptr : &sText;
     std::uint64_t nBound = request.nMaxBytes > 0 ? request.nMaxBytes : bToFile ? UINT64_MAX : kTextBound;
     if (request.nExpectedSize > 0 && request.nExpectedSize < nBound)
@@ -365,6 +499,9 @@ SFetchResult Transfer(const SFetch& request, const FetchModule::SWire& wire)
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode code = curl_easy_perform(h);
+    // Every byte hashed and written before the result is judged.
+    if (transfer.pWriter && !transfer.pWriter->Finish() && transfer.eBrokenOff == EFetchError::None)
+        transfer.BreakOff(EFetchError::Disk, L"The file cannot be written: " + Wide(file.Error()));
     long nStatus = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nStatus);
     const int nStatusInt = int(nStatus);

@@ -13,6 +13,7 @@
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/ProgressWindow.h"
 #include "Lib/pluginkit/tests/FixturePlugin.h"
+#include "Lib/pluginkit/tests/ZipFixtures.h"
 #include "Lib/testing/FixtureHttpServer.h"
 #include "Lib/testing/MenuItems.h"
 #include "Lib/testing/TempFolder.h"
@@ -82,6 +83,9 @@ public:
         key.SetString(L"DownloadUrl", Site().Url("/fixture-release.zip"));
         key.SetString(L"DownloadSize", std::to_wstring(8u << 20));
         key.SetString(L"DownloadSha256", std::wstring(64, L'0'));
+        // The unpack command's release: eight files of 8 MB below a top folder.
+        ASSERT_TRUE(PluginKitTests::MakeZip("big", m_data.Path() + "/release.zip"));
+        key.SetString(L"UnpackArchive", Win::FromUtf8(m_data.Path() + "/release.zip"));
     }
 
 private:
@@ -233,17 +237,21 @@ TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheF
     EXPECT_FALSE(pOne->IsChecked());
 }
 
+// The entry of a command in "Plug&ins" > "Fixture"; null when either is missing.
+QAction* FixtureCommandEntry(const QString& sCaption)
+{
+    QMenu* pPlugins = TopMenu(QStringLiteral("Plug&ins"));
+    QAction* pFixture = pPlugins ? MenuEntry(pPlugins, QStringLiteral("Fixture")) : nullptr;
+    return pFixture && pFixture->menu() ? MenuEntry(pFixture->menu(), sCaption) : nullptr;
+}
+
 // The download command of the fixture from its menu entry: the progress window shows over the
 // program's window with the bar moving, and its Cancel button ends the transfer, which leaves
 // nothing in the plug-in's folder. With QM_SCREENSHOT_DIR set (a run on a real display) the
 // window is saved there as the user sees it, frame and all.
 TEST(PluginKitHost, TheDownloadCommandShowsTheBarMovingAndCancelEndsIt)
 {
-    QMenu* pPlugins = TopMenu(QStringLiteral("Plug&ins"));
-    ASSERT_NE(pPlugins, nullptr);
-    QAction* pFixture = MenuEntry(pPlugins, QStringLiteral("Fixture"));
-    ASSERT_NE(pFixture, nullptr);
-    QAction* pDownload = MenuEntry(pFixture->menu(), QStringLiteral("Fixture Download"));
+    QAction* pDownload = FixtureCommandEntry(QStringLiteral("Fixture Download"));
     ASSERT_NE(pDownload, nullptr);
 
     std::vector<int> aPerMille;
@@ -293,7 +301,60 @@ TEST(PluginKitHost, TheDownloadCommandShowsTheBarMovingAndCancelEndsIt)
     EXPECT_LT(aPerMille.front(), aPerMille.back()) << "the bar moved";
     EXPECT_GE(aPerMille.back(), 300);
     const std::string sFolder = Win::ToUtf8(QM::PluginKit::StateFolder(L"Fixture"));
-    EXPECT_TRUE(std::filesystem::is_empty(sFolder)) << "neither the archive nor a temporary";
+    for (const auto& entry : std::filesystem::directory_iterator(sFolder))
+        EXPECT_EQ(entry.path().filename().string().find("download.zip"), std::string::npos)
+            << "neither the archive nor a temporary: " << entry.path();
+}
+
+// The unpack command of the fixture from its menu entry: the progress window shows the bytes as
+// the workers write them, and the release's files are there after it (its top folder stripped).
+TEST(PluginKitHost, TheUnpackCommandShowsTheBytesAndUnpacksTheRelease)
+{
+    QAction* pUnpack = FixtureCommandEntry(QStringLiteral("Fixture Unpack"));
+    ASSERT_NE(pUnpack, nullptr);
+
+    std::vector<std::wstring> aStatus;
+    Win::CScriptedResponder responder;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pWindow = dynamic_cast<QM::PluginKit::COperationProgressCtrl*>(request.pDialog);
+            if (!pWindow)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            auto watch = std::make_shared<std::function<void()>>();
+            *watch = [&aStatus, pWindow, watch]
+            {
+                if (!pWindow->IsWindow())
+                    return;
+                const std::wstring sStatus = pWindow->GetStatusText();
+                if (aStatus.empty() || aStatus.back() != sStatus)
+                    aStatus.push_back(sStatus);
+                if (const char* pszFolder = std::getenv("QM_SCREENSHOT_DIR");
+                    pszFolder && sStatus.find(L"MB of") != std::wstring::npos)
+                {
+                    const QRect frame = pWindow->GetWidget()->frameGeometry();
+                    pWindow->GetWidget()->screen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .save(QString::fromUtf8(pszFolder) + QStringLiteral("/unpack-window.png"));
+                }
+                QTimer::singleShot(5, *watch);
+            };
+            QTimer::singleShot(0, *watch);
+            return std::nullopt;
+        });
+    const std::size_t nBefore = Fixture()->m_aUnpacks.size();
+    pUnpack->trigger();
+    ASSERT_EQ(Fixture()->m_aUnpacks.size(), nBefore + 1);
+    const QM::PluginKit::SUnpackResult& result = Fixture()->m_aUnpacks.back();
+    ASSERT_TRUE(result.bOk) << Win::ToUtf8(result.sFailedEntry) << ": " << Win::ToUtf8(result.sReason);
+    EXPECT_EQ(result.nFiles, 8u);
+    EXPECT_EQ(result.nBytes, 64u << 20);
+    EXPECT_TRUE(std::any_of(aStatus.begin(), aStatus.end(),
+                            [](const std::wstring& s) { return s.find(L"MB of 64.0 MB") != std::wstring::npos; }))
+        << "the window showed the bytes";
+    const std::string sSite = Win::ToUtf8(QM::PluginKit::StateFolder(L"Fixture")) + "/site";
+    EXPECT_EQ(std::filesystem::file_size(sSite + "/0.bin"), 8u << 20);
+    EXPECT_EQ(std::filesystem::file_size(sSite + "/7.bin"), 8u << 20);
 }
 
 } // namespace

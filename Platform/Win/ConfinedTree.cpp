@@ -1,0 +1,268 @@
+#include "Win/ConfinedTree.h"
+
+#include "Win/CodePage.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Win
+{
+
+namespace
+{
+
+std::vector<std::wstring_view> Components(std::wstring_view sRelative)
+{
+    std::vector<std::wstring_view> aParts;
+    std::size_t nStart = 0;
+    for (;;)
+    {
+        const std::size_t nEnd = sRelative.find(L'/', nStart);
+        aParts.push_back(sRelative.substr(nStart, nEnd == std::wstring_view::npos ? nEnd : nEnd - nStart));
+        if (nEnd == std::wstring_view::npos)
+            return aParts;
+        nStart = nEnd + 1;
+    }
+}
+
+[[noreturn]] void Refuse(std::wstring_view sRelative, const std::wstring& sWhy)
+{
+    throw CFileError("The entry " + ToUtf8(sRelative) + " is refused (" + ToUtf8(sWhy) + ")", EINVAL,
+                     std::wstring(sRelative));
+}
+
+[[noreturn]] void Failed(const char* pszWhat, std::wstring_view sRelative, int nErrno)
+{
+    throw CFileError(std::string(pszWhat) + " " + ToUtf8(sRelative) + (nErrno == ELOOP || nErrno == ENOTDIR
+                                                                            ? " (a link or a file is on its way)"
+                                                                            : ""),
+                     nErrno, std::wstring(sRelative));
+}
+
+class CFd
+{
+public:
+    explicit CFd(int nFd = -1) : m_nFd(nFd) {}
+    ~CFd()
+    {
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    void Reset(int nFd)
+    {
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+        m_nFd = nFd;
+    }
+    int Get() const { return m_nFd; }
+    int Release()
+    {
+        const int n = m_nFd;
+        m_nFd = -1;
+        return n;
+    }
+
+private:
+    int m_nFd;
+};
+
+bool IsLink(int nFolder, const std::string& sName)
+{
+    struct stat st{};
+    return ::fstatat(nFolder, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+CConfinedTree::CConfinedTree(const std::wstring& sRoot) : m_sRoot(sRoot)
+{
+    m_nRoot = ::open(ToOsPath(sRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_nRoot < 0)
+        throw CFileError("Cannot open the folder " + QuotePath(sRoot), errno, sRoot);
+}
+
+CConfinedTree::~CConfinedTree()
+{
+    if (m_nRoot >= 0)
+        ::close(m_nRoot);
+}
+
+bool CConfinedTree::IsSafePath(std::wstring_view sRelative, std::wstring* pWhy)
+{
+    auto refuse = [pWhy](const wchar_t* psz)
+    {
+        if (pWhy)
+            *pWhy = psz;
+        return false;
+    };
+    if (sRelative.empty())
+        return refuse(L"an empty name");
+    if (sRelative.front() == L'/')
+        return refuse(L"an absolute path");
+    if (sRelative.size() >= 2 && sRelative[1] == L':' &&
+        ((sRelative[0] >= L'A' && sRelative[0] <= L'Z') || (sRelative[0] >= L'a' && sRelative[0] <= L'z')))
+        return refuse(L"a drive letter");
+    if (sRelative.find(L'\0') != std::wstring_view::npos)
+        return refuse(L"a NUL character");
+    if (sRelative.find(L'\\') != std::wstring_view::npos)
+        return refuse(L"a backslash");
+    for (std::wstring_view sPart : Components(sRelative))
+    {
+        if (sPart.empty())
+            return refuse(L"an empty component");
+        if (sPart == L"." || sPart == L"..")
+            return refuse(L"a \".\" or \"..\" component");
+    }
+    return true;
+}
+
+int CConfinedTree::OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast) const
+{
+    std::wstring sWhy;
+    if (!IsSafePath(sRelative, &sWhy))
+        Refuse(sRelative, sWhy);
+    const std::vector<std::wstring_view> aParts = Components(sRelative);
+    CFd folder(::dup(m_nRoot));
+    if (folder.Get() < 0)
+        Failed("Cannot reach the folder of", sRelative, errno);
+    for (std::size_t i = 0; i + 1 < aParts.size(); ++i)
+    {
+        const std::string sName = ToOsPath(aParts[i]);
+        int nNext = ::openat(folder.Get(), sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (nNext < 0 && errno == ENOENT && bMake)
+        {
+            if (::mkdirat(folder.Get(), sName.c_str(), 0755) != 0 && errno != EEXIST)
+                Failed("Cannot make the folder of", sRelative, errno);
+            nNext = ::openat(folder.Get(), sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (nNext < 0)
+            Failed("Cannot reach the folder of", sRelative, errno);
+        folder.Reset(nNext);
+    }
+    sLast = ToOsPath(aParts.back());
+    return folder.Release();
+}
+
+void CConfinedTree::MakeFolder(std::wstring_view sRelative, unsigned nMode)
+{
+    std::string sLast;
+    CFd parent(OpenParent(sRelative, true, sLast));
+    if (::mkdirat(parent.Get(), sLast.c_str(), mode_t((nMode & 0777) | 0700)) == 0)
+        return;
+    const int nErrno = errno;
+    struct stat st{};
+    if (nErrno == EEXIST && ::fstatat(parent.Get(), sLast.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode))
+        return;
+    Failed("Cannot make the folder", sRelative, nErrno);
+}
+
+CFile CConfinedTree::CreateFile(std::wstring_view sRelative, unsigned nMode)
+{
+    std::string sLast;
+    CFd parent(OpenParent(sRelative, false, sLast));
+    const int nFd = ::openat(parent.Get(), sLast.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                             mode_t((nMode & 0777) | 0600));
+    if (nFd < 0)
+        Failed("Cannot create the file", sRelative, errno);
+    struct stat st{};
+    if (::fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(nFd);
+        Failed("Cannot create the file", sRelative, EINVAL);
+    }
+    return CFile(nFd, m_sRoot + L"/" + std::wstring(sRelative));
+}
+
+void CConfinedTree::Rename(std::wstring_view sFrom, std::wstring_view sTo)
+{
+    std::string sFromLast, sToLast;
+    CFd from(OpenParent(sFrom, false, sFromLast));
+    CFd to(OpenParent(sTo, false, sToLast));
+    if (IsLink(to.Get(), sToLast))
+        Refuse(sTo, L"a symbolic link is there");
+    if (::renameat(from.Get(), sFromLast.c_str(), to.Get(), sToLast.c_str()) != 0)
+        Failed("Cannot put in place the file", sTo, errno);
+}
+
+void CConfinedTree::RemoveFile(std::wstring_view sRelative) noexcept
+{
+    try
+    {
+        std::string sLast;
+        CFd parent(OpenParent(sRelative, false, sLast));
+        ::unlinkat(parent.Get(), sLast.c_str(), 0);
+    }
+    catch (const CFileError&)
+    {
+    }
+}
+
+void CConfinedTree::RemoveEmptyFolder(std::wstring_view sRelative) noexcept
+{
+    try
+    {
+        std::string sLast;
+        CFd parent(OpenParent(sRelative, false, sLast));
+        ::unlinkat(parent.Get(), sLast.c_str(), AT_REMOVEDIR);
+    }
+    catch (const CFileError&)
+    {
+    }
+}
+
+void CConfinedTree::SetTimes(std::wstring_view sRelative, std::int64_t nModified)
+{
+    std::string sLast;
+    CFd parent(OpenParent(sRelative, false, sLast));
+    const struct timespec times[2] = {{time_t(nModified), 0}, {time_t(nModified), 0}};
+    if (::utimensat(parent.Get(), sLast.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        Failed("Cannot set the times of", sRelative, errno);
+}
+
+bool CConfinedTree::Exists(std::wstring_view sRelative) const
+{
+    try
+    {
+        std::string sLast;
+        CFd parent(OpenParent(sRelative, false, sLast));
+        struct stat st{};
+        return ::fstatat(parent.Get(), sLast.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+}
+
+std::wstring CConfinedTree::FindLinkOnPath(std::wstring_view sRelative) const
+{
+    const std::vector<std::wstring_view> aParts = Components(sRelative);
+    CFd folder(::dup(m_nRoot));
+    std::wstring sSoFar;
+    for (std::size_t i = 0; i + 1 < aParts.size() && folder.Get() >= 0; ++i)
+    {
+        sSoFar += (i ? L"/" : L"") + std::wstring(aParts[i]);
+        const std::string sName = ToOsPath(aParts[i]);
+        if (IsLink(folder.Get(), sName))
+            return sSoFar;
+        folder.Reset(::openat(folder.Get(), sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return {};
+}
+
+std::uint64_t GetFreeSpace(const std::wstring& sPath)
+{
+    struct statvfs st{};
+    if (::statvfs(ToOsPath(sPath).c_str(), &st) != 0)
+        throw CFileError("Cannot read the free space of " + QuotePath(sPath), errno, sPath);
+    return std::uint64_t(st.f_bavail) * std::uint64_t(st.f_frsize);
+}
+
+} // namespace Win
