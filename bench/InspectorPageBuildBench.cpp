@@ -14,15 +14,9 @@
 // not be the slower way to see an edit.
 //   build/bin/bench_inspector_pagebuild
 
-#include "bench/PreviewRounds.h"
+#include "bench/InspectorPage.h"
 
-#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
-#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
-#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
-#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
-#include "tests/integration/inspector/InspectorTextHost.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -70,28 +64,14 @@ double XmllintParseMs(const std::wstring& sPath)
 
 void InspectorRounds(int nRounds)
 {
-    QM::SDK::IDocument* pDocument = DocTest::Manager().OpenDocument(Site().sHtml, nullptr, true);
-    pDocument->Activate();
-    DocTest::Pump(20);
-    CQuillmereDoc* pDoc = DocTest::Doc(pDocument);
-    CFrameStorage* pStorage = CurrentStorage();
-    pStorage->SwitchToGroup(2);
-    auto* pBrowser = dynamic_cast<CWebBrowserView*>(pStorage->GetBrowserViewStorage()->GetBrowser());
-    DocTest::PumpUntil([&] { return Settled(pBrowser) && pBrowser->GetLocationUrl() == L"about:blank"; }, 30000);
-    pBrowser->GetPageBridge().SetSourceUrl(Site().sHtml);
-
-    CNodeBindStorage binds;
-    CCSSChangeList changes;
-    CHTMLCodeContent code(nullptr);
-    code.SetDocBuffer(InspectorTest::BufferOf(pDoc));
-    code.Init();
-    CHTMLDOMContent dom(nullptr, nullptr);
-    dom.Init();
-    dom.SetDocument(std::shared_ptr<CHtmlDomDocumentWrap>(pBrowser->GetDomDocument()));
-    CHTMLCodeContentFiller codeFiller(&binds, &code);
-    std::wstring sFolder = Web::NormalizeUrl(Site().folder.W() + L"/");
-    CHTMLCodeToHTMLDOMContentFiller builder(&binds, &code, nullptr, &dom, sFolder, &DocTest::Host());
-    builder.SetChangeList(&changes);
+    CInspectorPage page;
+    QM::SDK::IDocument* pDocument = page.pDocument;
+    CQuillmereDoc* pDoc = page.pDoc;
+    CWebBrowserView* pBrowser = page.pBrowser;
+    CHTMLCodeContent& code = page.code;
+    CHTMLCodeContentFiller& codeFiller = *page.pCodeFiller;
+    CHTMLCodeToHTMLDOMContentFiller& builder = *page.pBuilder;
+    CCSSChangeList& changes = page.changes;
 
     // The fill alone, over the tree parsed once.
     code.SetCodeTree(InspectorTest::ParseNow(pDocument, L"HTML", true));
@@ -147,8 +127,6 @@ void InspectorRounds(int nRounds)
         round(L"x", g_textEdited);
         round(L"<b>x</b>", g_elementEdited);
     }
-    DocTest::Manager().CloseAll()->Close();
-    DocTest::Pump(0);
 }
 
 void BM_InspectorPageBuild(benchmark::State& state)
@@ -181,13 +159,7 @@ void Report()
         p->aParse.erase(p->aParse.begin());
         p->aBuild.erase(p->aBuild.begin());
     }
-#ifdef NDEBUG
-    const char* pszBuild = "optimised, NDEBUG";
-#else
-    const char* pszBuild = "optimised with checks on (or Debug)";
-#endif
-    std::printf("build: %s; load at the start %s, at the end %s\n", pszBuild, g_sLoadStart.c_str(),
-                QM::Bench::LoadAverages().c_str());
+    PrintBuildAndLoad(g_sLoadStart);
     const double dFill = QM::Bench::Median(g_fill);
     const double dXmllint = QM::Bench::Median(g_xmllint);
     std::printf("HTML code content fill: median %.2f ms; xmllint's parse of the file: median %.1f ms; "
