@@ -82,8 +82,7 @@ std::wstring CPhpSemanticParser::Text(const CTextPoint& from, const CTextPoint& 
 
 wchar_t CPhpSemanticParser::LastChar(const SStateRegion& r)
 {
-    const std::wstring_view s = m_lastChar.Of(m_pReader, Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y), r.m_ptEnd);
-    return s.empty() ? L'\0' : s.back();
+    return m_lastChar.CharBefore(m_pReader, r.m_ptEnd);
 }
 
 bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)

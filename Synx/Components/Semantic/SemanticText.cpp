@@ -7,6 +7,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string_view>
 #include <typeinfo>
@@ -24,18 +25,43 @@ std::wstring_view CRegionText::Of(const std::shared_ptr<IReader>& pReader, const
 {
     if (!pReader)
         return {};
-    if (pReader.get() != m_pSeenAt || m_pSeen.owner_before(pReader) || pReader.owner_before(m_pSeen))
-    {
-        m_pSeen = pReader;
-        m_pSeenAt = pReader.get();
-        // Its own type only: a kind of reader made from it may read its text otherwise.
-        m_pWhole = typeid(*m_pSeenAt) == typeid(CSimpleReader) ? static_cast<const CSimpleReader*>(m_pSeenAt)
-                                                               : nullptr;
-    }
+    See(pReader);
     if (m_pWhole)
         return m_pWhole->ViewRange(from.x, from.y, to.x, to.y);
     m_sCopy = pReader->GetTextRange(from.x, from.y, to.x, to.y);
     return m_sCopy;
+}
+
+void CRegionText::See(const std::shared_ptr<IReader>& pReader)
+{
+    if (pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen))
+        return;
+    m_pSeen = pReader;
+    m_pSeenAt = pReader.get();
+    // Its own type only: a kind of reader made from it may read its text otherwise.
+    m_pWhole =
+        typeid(*m_pSeenAt) == typeid(CSimpleReader) ? static_cast<const CSimpleReader*>(m_pSeenAt) : nullptr;
+}
+
+wchar_t CRegionText::CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
+{
+    if (!pReader)
+        return 0;
+    See(pReader);
+    if (m_pWhole)
+    {
+        // As ViewRange reads it: a column past the line's end reads as its end.
+        const std::vector<std::wstring_view>& aLines = m_pWhole->GetLines();
+        if (end.y >= 0 && end.y < static_cast<int>(aLines.size()) && end.x >= 0)
+        {
+            const std::wstring_view line = aLines[static_cast<std::size_t>(end.y)];
+            return end.x > 0 && end.x <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(end.x - 1)]
+                                                                        : 0;
+        }
+    }
+    // Anything else as the view reads it (a position outside the text is an error there).
+    const std::wstring_view s = Of(pReader, QM::Base::CTextPoint(std::max(end.x - 1, 0), end.y), end);
+    return s.empty() ? 0 : s.back();
 }
 
 std::wstring_view TrimmedView(std::wstring_view s)

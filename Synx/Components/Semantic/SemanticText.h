@@ -42,8 +42,15 @@ public:
     {
         return Of(pReader, region.m_ptStart, region.m_ptEnd);
     }
+    // The character before end on its line (the last of Of(end.x - 1 .. end)), 0 at a line's
+    // start or past its end: read in place from a reader that keeps its text whole (the
+    // semantic parser asks it of every bracket).
+    wchar_t CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end);
 
 private:
+    // Notes whether the reader is the one last seen, and whether it keeps its text whole.
+    void See(const std::shared_ptr<IReader>& pReader);
+
     // The reader last seen, and whether it keeps its text whole. Held weakly, so that the
     // buffer keeps no reader alive, and compared by its owner too: a reader made where a
     // freed one lay is looked at anew.
