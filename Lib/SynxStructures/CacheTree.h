@@ -228,9 +228,19 @@ public:
     // which a walk over them serves as well).
     bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren) const
     {
-        SettleChildren(top);
         aChildren.clear();
-        return LinesIndexed() && WideWhole() && m_wide.ChildrenNear(top, nLine, aChildren);
+        if (!(LinesIndexed() && WideWhole()))
+        {
+            SettleChildren(top);
+            return false;
+        }
+        // Only the children handed out are read: those a line break left owing lines settle
+        // here, the others stay as they are.
+        PushOwed(top);
+        if (m_wide.ChildrenNear(top, nLine, aChildren, OweFn()))
+            return true;
+        SettleChildren(top);
+        return false;
     }
     // Of children of a node that ChildrenNear gave, the first in sibling order; null when the
     // tree keeps no such order (see KeepChildOrder).
@@ -245,7 +255,6 @@ public:
     template <class F>
     iterator FirstChildWhere(iterator parent, int nLine, const F& fnHolds, std::vector<iterator>& aNear) const
     {
-        SettleChildren(parent);
         if (ChildrenNear(parent, nLine, aNear))
         {
             std::erase_if(aNear, [&](iterator c) { return !fnHolds(c->data); });
@@ -257,6 +266,8 @@ public:
                 return aNear.front();
             if (const iterator first = FirstChildOf(parent, aNear))
                 return first;
+            // The walk below reads every child.
+            SettleChildren(parent);
         }
         for (iterator c = parent->first_child; c; c = c->next_sibling)
             if (fnHolds(c->data))
@@ -292,7 +303,8 @@ public:
                 fn(n);
             if (!n->first_child)
                 continue;
-            SettleChildren(n);
+            // The marked children never owe lines (see CWideChildren): the others stay unread.
+            PushOwed(n);
             if (bWide && m_wide.MarkedInOrder(n, aChildren))
             {
                 for (auto it = aChildren.rbegin(); it != aChildren.rend(); ++it)
@@ -300,7 +312,10 @@ public:
                         aPending.push_back(*it);
             }
             else
+            {
+                SettleChildren(n);
                 PushReversed(n->first_child);
+            }
         }
         return true;
     }
@@ -366,6 +381,9 @@ public:
     void DeferLineMoves() { m_bDefer = true; }
     void SettleLines() const override
     {
+        // What wide nodes' children owe in their spans becomes what those children's
+        // descendants owe, their own positions moved: the walk below passes it on.
+        WideMutable().SettleAll(OweFn());
         if (m_owed.empty())
             return;
         std::unordered_map<iterator, int> owed;
@@ -405,6 +423,13 @@ public:
     // without passing a node that owes lines); their descendants owe it now.
     void SettleChildren(iterator n) const
     {
+        PushOwed(n);
+        WideMutable().SettleChildren(n, OweFn());
+    }
+    // Moves what n's children owe as one to them: a wide n's spans take it when its children's
+    // spans are whole (each child owing it until it is read), every other n's children now.
+    void PushOwed(iterator n) const
+    {
         if (m_owed.empty())
             return;
         const auto it = m_owed.find(n);
@@ -412,6 +437,14 @@ public:
             return;
         const int nLines = it->second;
         m_owed.erase(it);
+        if (m_bDefer && WideWhole() && m_wide.Holds(n))
+        {
+            int nFirst = INT_MAX;
+            int nLast = -1;
+            bool bMarked = false;
+            WideMutable().MovedAcross(n, INT_MIN, INT_MIN, nLines, OweFn(), nFirst, nLast, bMarked);
+            return;
+        }
         for (iterator c = n->first_child; c; c = c->next_sibling)
             Owe(c, nLines);
         SpansMoved(n, nLines);
@@ -423,7 +456,7 @@ public:
             const_cast<CWideChildren<tree_node_<T>>&>(m_wide).LinesMoved(n, INT_MIN, INT_MIN, nLines);
     }
     // Whether some node still owes lines.
-    bool OwesLines() const { return !m_owed.empty(); }
+    bool OwesLines() const { return !m_owed.empty() || m_wide.Owes(); }
 
     // Trades nodes and settings with other, each side's line index going with its nodes: a tree
     // copied and indexed elsewhere goes in without a copy while a lock is held.
@@ -571,6 +604,9 @@ private:
     // A node's lines from its own positions and its children's (indexed already).
     void IndexNode(iterator n) const
     {
+        // The children's lines are read.
+        if (n->first_child && m_wide.Owes())
+            SettleChildren(n);
         int nFirst = INT_MAX;
         // No line at all ends before the first: what the node's field holds of "none".
         int nLast = -1;
@@ -625,13 +661,18 @@ private:
         // walked the roots meanwhile).
         const bool bWideAcross = !bOneLine && WideWhole();
         if (!bOneLine && !bWideAcross)
+        {
+            // What children owe in the spans goes to the nodes before the spans go.
+            WideMutable().SettleAll(OweFn());
             m_wide.Clear();
+        }
         m_bWideAcross = bWideAcross;
         m_nAcrossFrom = nFirst;
         m_nAcrossLine = pos.y;
         if (bOneLine && !WideWhole())
         {
             // The spans are taken from the children's lines, which must be current.
+            WideMutable().SettleAll(OweFn());
             for (iterator top = this->begin(); top; top = top->next_sibling)
                 SettleChildren(top);
             m_wide.BuildTops(this->begin());
@@ -658,7 +699,8 @@ private:
     bool ShiftWide(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
                    int nFirst, int nLast)
     {
-        SettleChildren(top);
+        // Of the children only those the edit reaches are read (settled as they are found).
+        PushOwed(top);
         if (aDeleted && IsInRange(top, aDeleted[0], aDeleted[1]))
         {
             ForgetWide(top, wideTop);
@@ -673,7 +715,7 @@ private:
         if (m_aReached.size() <= m_nReachedDepth)
             m_aReached.emplace_back();
         std::vector<iterator>& aReached = m_aReached[m_nReachedDepth++];
-        m_wide.ChildrenAt(top, nFirst, aReached);
+        m_wide.ChildrenAt(top, nFirst, aReached, OweFn());
         for (const iterator c : aReached)
             if (!(c->last_line < nFirst || c->first_line > nLast) &&
                 ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast) && c->marked)
@@ -686,6 +728,38 @@ private:
         --m_nReachedDepth;
         return true;
     }
+    // An edit across lines at a wide node of a tree that defers: the node, the children whose
+    // spans meet the lines from the edit's first to the line after which whole subtrees move
+    // (walked as the walk over every node would), and the later children, which move in the
+    // spans and owe the lines there, unread. The node's lines are taken from the spans.
+    void ShiftWideAcross(iterator top, const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
+    {
+        if (!IsAfterChange(top, pos))
+            ShiftNode(top, pos);
+        if (m_aReached.size() <= m_nReachedDepth)
+            m_aReached.emplace_back();
+        std::vector<iterator>& aReached = m_aReached[m_nReachedDepth++];
+        m_wide.ChildrenMeeting(top, nFirst, pos.y, aReached, OweFn());
+        for (const iterator c : aReached)
+            ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast);
+        --m_nReachedDepth;
+        int nTopFirst = INT_MAX;
+        int nTopLast = -1;
+        bool bMarked = Marked(top->data);
+        AddLines(top->data, nTopFirst, nTopLast);
+        m_wide.MovedAcross(top, nFirst, pos.y, m_nShiftY, OweFn(), nTopFirst, nTopLast, bMarked);
+        top->first_line = nTopFirst;
+        top->last_line = nTopLast;
+        top->marked = bMarked;
+    }
+    // Hands a child the lines its span said it owes (see CWideChildren::MovedAcross).
+    struct SOwe
+    {
+        const CCacheTree* pTree;
+        void operator()(iterator c, int nLines) const { pTree->Owe(c, nLines); }
+    };
+    SOwe OweFn() const { return SOwe{this}; }
+    CWideChildren<tree_node_<T>>& WideMutable() const { return const_cast<CWideChildren<tree_node_<T>>&>(m_wide); }
     // Before n goes with its subtree: its wide parent, and the wide nodes it holds, forget it.
     void ForgetWide(iterator n, iterator wideParent)
     {
@@ -713,10 +787,24 @@ private:
                 n = LeaveWithin(n, top);
                 continue;
             }
-            SettleChildren(n);
+            // A wide node that an edit within a line or (in a tree that defers) across lines
+            // reaches has only the children read that the edit reaches; any other has its
+            // children read now.
+            const bool bHeld = n->first_child && m_wide.Holds(n);
+            const bool bAcrossWide = bHeld && m_bWideAcross && m_bDefer;
+            if ((bHeld && nFirst == nLast) || bAcrossWide)
+                PushOwed(n);
+            else
+                SettleChildren(n);
             // A node below the top level with many children is met here first: its children's
             // spans are taken now, and this edit and the next find them by their lines.
             const bool bWideHere = nFirst == nLast && n->first_child && m_wide.Take(n);
+            if (bAcrossWide && !(aDeleted && IsInRange(n, aDeleted[0], aDeleted[1])))
+            {
+                ShiftWideAcross(n, pos, aDeleted, nFirst, nLast);
+                n = LeaveWithin(n, top);
+                continue;
+            }
             if (bWideHere || (aDeleted && IsInRange(n, aDeleted[0], aDeleted[1])))
             {
                 const iterator parent = n->parent;

@@ -16,6 +16,11 @@
 // lines, and a lookup by line must not miss it. A tree that asks which of several children
 // comes first (KeepOrder) has each child of a wide node numbered in sibling order, with room
 // between the numbers for the children a merge puts between them.
+//
+// A tree that defers the moves of an edit across lines (see CCacheTree::DeferLineMoves) moves a
+// wide node's later children here, in the array, instead of node by node: their spans move, and
+// each span keeps the lines its child (with all it holds) still owes, which the tree hands to
+// the child when it reads it. The marked children never owe: a lookup hands them out unread.
 
 #include <algorithm>
 #include <climits>
@@ -39,7 +44,7 @@ public:
     CWideChildren(const CWideChildren& other) : m_bOrder(other.m_bOrder) {}
     CWideChildren& operator=(const CWideChildren& other)
     {
-        m_aTops.clear();
+        Clear();
         m_bOrder = other.m_bOrder;
         return *this;
     }
@@ -50,7 +55,7 @@ public:
     // its siblings, with their subtrees).
     void Build(Node* first)
     {
-        m_aTops.clear();
+        Clear();
         for (Node* top = first; top; top = NextWithChildren(top))
             Take(top);
     }
@@ -60,7 +65,7 @@ public:
     // as that edit's own walk.
     void BuildTops(Node* first)
     {
-        m_aTops.clear();
+        Clear();
         for (Node* top = first; top; top = top->next_sibling)
             Take(top);
     }
@@ -81,7 +86,7 @@ public:
         t.top = top;
         for (Node* c = top->first_child; c; c = c->next_sibling)
         {
-            t.aSpans.push_back({c->first_line, c->last_line, 0, c});
+            t.aSpans.push_back({c->first_line, c->last_line, 0, c, 0, c->marked});
             if (c->marked)
                 t.aMarked.push_back(c);
         }
@@ -91,8 +96,19 @@ public:
         return true;
     }
     // The children of top whose spans meet the line, in no particular order. (Reading, it may
-    // complete the spans' reach, which a merge left to be taken again.)
+    // complete the spans' reach, which a merge left to be taken again.) Each child that owes
+    // lines is handed to fnOwe with them first, and owes nothing after.
+    template <class F> void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren, const F& fnOwe) const
+    {
+        ChildrenMeeting(top, nLine, nLine, aChildren, fnOwe);
+    }
     void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren) const
+    {
+        ChildrenAt(top, nLine, aChildren, [](Node*, int) {});
+    }
+    // The same for the children whose spans meet the lines [nFrom, nTo].
+    template <class F>
+    void ChildrenMeeting(const Node* top, int nFrom, int nTo, std::vector<Node*>& aChildren, const F& fnOwe) const
     {
         aChildren.clear();
         STop* t = const_cast<CWideChildren*>(this)->Find(top);
@@ -100,24 +116,34 @@ public:
             return;
         if (t->nReachFrom < t->aSpans.size())
             Reach(*t);
-        for (const SSpan& s : t->aAdded)
-            if (s.nFirst <= nLine && nLine <= s.nLast)
-                aChildren.push_back(s.node);
-        // The spans that start on the line or before it, back as far as one of them may reach it.
-        auto it = std::upper_bound(t->aSpans.begin(), t->aSpans.end(), nLine,
+        const auto Take = [&](SSpan& s)
+        {
+            if (s.nOwed != 0)
+            {
+                fnOwe(s.node, s.nOwed);
+                s.nOwed = 0;
+            }
+            aChildren.push_back(s.node);
+        };
+        for (SSpan& s : t->aAdded)
+            if (s.nFirst <= nTo && nFrom <= s.nLast)
+                Take(s);
+        // The spans that start on the last line or before it, back as far as one of them may
+        // reach the first.
+        auto it = std::upper_bound(t->aSpans.begin(), t->aSpans.end(), nTo,
                                    [](int n, const SSpan& s) { return n < s.nFirst; });
         while (it != t->aSpans.begin())
         {
             --it;
-            if (it->nReach < nLine)
+            if (it->nReach < nFrom)
                 break;
-            if (it->node && it->nLast >= nLine)
-                aChildren.push_back(it->node);
+            if (it->node && it->nLast >= nFrom)
+                Take(*it);
         }
     }
     // The children of top that may hold a position on the line: those ChildrenAt gives, then
     // the marked ones (a child may stand in both). False, with none, when top is not wide.
-    bool ChildrenNear(const Node* top, int nLine, std::vector<Node*>& aChildren) const
+    template <class F> bool ChildrenNear(const Node* top, int nLine, std::vector<Node*>& aChildren, const F& fnOwe) const
     {
         const STop* t = Find(top);
         if (!t)
@@ -125,7 +151,7 @@ public:
             aChildren.clear();
             return false;
         }
-        ChildrenAt(top, nLine, aChildren);
+        ChildrenAt(top, nLine, aChildren, fnOwe);
         aChildren.insert(aChildren.end(), t->aMarked.begin(), t->aMarked.end());
         return true;
     }
@@ -218,7 +244,11 @@ public:
         if (m_aTops.empty())
             return;
         for (const Node* d = n; d; d = NextWithChildren(d, n))
-            m_aTops.erase(d);
+            if (const auto it = m_aTops.find(d); it != m_aTops.end())
+            {
+                m_nOwing -= it->second.bOwes ? 1 : 0;
+                m_aTops.erase(it);
+            }
     }
     // An edit across lines moved top's children: a child whose span starts after nLine moved by
     // nLines lines (its subtree wholly on later lines), and those whose spans meet [nFrom, nLine]
@@ -226,33 +256,66 @@ public:
     // moved by nLines (what they owed was settled).
     void LinesMoved(const Node* top, int nFrom, int nLine, int nLines)
     {
+        if (STop* t = Find(top))
+        {
+            int nFirst = INT_MAX;
+            int nLast = -1;
+            Move(*t, nFrom, nLine, nLines, false, [](Node*, int) {}, nFirst, nLast);
+        }
+    }
+
+    // Whether some child of a wide node owes lines.
+    bool Owes() const { return m_nOwing != 0; }
+    // An edit across lines at top, whose children it walked where their spans meet [nFrom,
+    // nLine] (see ChildrenMeeting): those are read again; a child whose span starts after nLine
+    // moves by nLines lines and owes them (a marked one is handed to fnOwe with them at once).
+    // The lines that top's children cover now go to nFirst and nLast, and whether one of them is
+    // marked to bMarked. With nLine INT_MIN every child moves (what top's children owed as one).
+    template <class F>
+    void MovedAcross(const Node* top, int nFrom, int nLine, int nLines, const F& fnOwe, int& nFirst, int& nLast,
+                     bool& bMarked)
+    {
         STop* t = Find(top);
         if (!t)
             return;
-        const auto Move = [&](SSpan& span)
-        {
-            if (!span.node)
-                return;
-            if (span.nFirst > nLine)
-            {
-                span.nFirst += nLines;
-                span.nLast += nLines;
-            }
-            else if (span.nLast >= nFrom)
-            {
-                span.nFirst = span.node->first_line;
-                span.nLast = span.node->last_line;
-                Marked(*t, span.node);
-            }
-        };
-        for (SSpan& span : t->aSpans)
-            Move(span);
-        for (SSpan& span : t->aAdded)
-            Move(span);
-        Sort(*t);
+        RefreshMarked(*t);
+        const bool bOwes = Move(*t, nFrom, nLine, nLines, true, fnOwe, nFirst, nLast);
+        Owing(*t, bOwes);
+        bMarked = bMarked || !t->aMarked.empty();
     }
-    void Clear() { m_aTops.clear(); }
-    void Swap(CWideChildren& other) { m_aTops.swap(other.m_aTops); }
+    // Hands every child of top that owes lines to fnOwe with them; none owes after.
+    template <class F> void SettleChildren(const Node* top, const F& fnOwe)
+    {
+        if (!m_nOwing)
+            return;
+        if (STop* t = Find(top); t && t->bOwes)
+            SettleTop(*t, fnOwe);
+    }
+    // The same for every wide node.
+    template <class F> void SettleAll(const F& fnOwe)
+    {
+        if (!m_nOwing)
+            return;
+        for (auto& [top, t] : m_aTops)
+            if (t.bOwes)
+                SettleTop(t, fnOwe);
+    }
+    // Whether top's children owe lines that their spans hold.
+    bool OwesAt(const Node* top) const
+    {
+        const STop* t = m_nOwing ? Find(top) : nullptr;
+        return t && t->bOwes;
+    }
+    void Clear()
+    {
+        m_aTops.clear();
+        m_nOwing = 0;
+    }
+    void Swap(CWideChildren& other)
+    {
+        m_aTops.swap(other.m_aTops);
+        std::swap(m_nOwing, other.m_nOwing);
+    }
 
 private:
     // Added spans wait beside the array up to this many; empty ones up to a quarter of it.
@@ -266,6 +329,10 @@ private:
         int nReach;
         // Null where a child went.
         Node* node;
+        // The lines the child and what it holds still owe (see MovedAcross).
+        int nOwed;
+        // Whether the child stands among the marked ones (see RefreshMarked).
+        bool bMarked;
     };
     struct STop
     {
@@ -280,6 +347,10 @@ private:
         std::size_t nEmpty = 0;
         // The reach is that of the spans before this one.
         std::size_t nReachFrom = 0;
+        // Some span's child owes lines.
+        bool bOwes = false;
+        // Children came among the marked whose spans do not say so yet.
+        bool bMarkedStale = false;
     };
 
     const STop* Find(const Node* top) const
@@ -352,7 +423,81 @@ private:
     {
         // Few children are marked (what a file leaves open): the list is searched.
         if (child->marked && std::find(t.aMarked.begin(), t.aMarked.end(), child) == t.aMarked.end())
+        {
             t.aMarked.push_back(child);
+            t.bMarkedStale = true;
+        }
+    }
+    // The spans learn which children are marked before their lines are deferred.
+    static void RefreshMarked(STop& t)
+    {
+        if (!t.bMarkedStale)
+            return;
+        std::vector<const Node*> aMarked(t.aMarked.begin(), t.aMarked.end());
+        std::sort(aMarked.begin(), aMarked.end());
+        for (std::vector<SSpan>* pSpans : {&t.aSpans, &t.aAdded})
+            for (SSpan& span : *pSpans)
+                span.bMarked = span.node && std::binary_search(aMarked.begin(), aMarked.end(), span.node);
+        t.bMarkedStale = false;
+    }
+    void Owing(STop& t, bool bOwes)
+    {
+        if (t.bOwes != bOwes)
+            m_nOwing += bOwes ? 1 : -1;
+        t.bOwes = bOwes;
+    }
+    // The spans of t after an edit across lines (see LinesMoved and MovedAcross): with bOwe the
+    // moved children owe the lines, the marked ones excepted. Answers whether a child owes lines;
+    // widens [nFirst, nLast] by every span's lines.
+    template <class F>
+    static bool Move(STop& t, int nFrom, int nLine, int nLines, bool bOwe, const F& fnOwe, int& nFirst, int& nLast)
+    {
+        bool bOwes = false;
+        const auto MoveSpan = [&](SSpan& span)
+        {
+            if (!span.node)
+                return;
+            if (span.nFirst > nLine)
+            {
+                span.nFirst += nLines;
+                span.nLast += nLines;
+                if (bOwe && span.bMarked)
+                    fnOwe(span.node, nLines);
+                else if (bOwe)
+                    span.nOwed += nLines;
+            }
+            else if (span.nLast >= nFrom)
+            {
+                span.nFirst = span.node->first_line;
+                span.nLast = span.node->last_line;
+                if (span.node->marked)
+                {
+                    span.bMarked = true;
+                    Marked(t, span.node);
+                }
+            }
+            bOwes = bOwes || span.nOwed != 0;
+            nFirst = std::min(nFirst, span.nFirst);
+            nLast = std::max(nLast, span.nLast);
+        };
+        for (SSpan& span : t.aSpans)
+            MoveSpan(span);
+        for (SSpan& span : t.aAdded)
+            MoveSpan(span);
+        Sort(t);
+        return bOwes;
+    }
+    template <class F> void SettleTop(STop& t, const F& fnOwe)
+    {
+        for (std::vector<SSpan>* pSpans : {&t.aSpans, &t.aAdded})
+            for (SSpan& span : *pSpans)
+                if (span.nOwed != 0)
+                {
+                    if (span.node)
+                        fnOwe(span.node, span.nOwed);
+                    span.nOwed = 0;
+                }
+        Owing(t, false);
     }
     static void Sort(STop& t)
     {
@@ -373,7 +518,8 @@ private:
     }
     static void Add(STop& t, Node* child)
     {
-        t.aAdded.push_back({child->first_line, child->last_line, 0, child});
+        t.aAdded.push_back({child->first_line, child->last_line, 0, child, 0, false});
+        t.bMarkedStale = t.bMarkedStale || child->marked;
         if (t.aAdded.size() <= kMostAdded)
             return;
         Fold(t);
@@ -418,6 +564,8 @@ private:
     // By their nodes.
     std::unordered_map<const Node*, STop> m_aTops;
     bool m_bOrder = false;
+    // The wide nodes some of whose children owe lines.
+    std::size_t m_nOwing = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -776,6 +776,8 @@ int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt
         while (first && std::find(aNear.begin(), aNear.end(), first) == aNear.end())
             first = first->next_sibling;
         EXPECT_EQ(indexed.FirstChildOf(indexed.begin(), aNear), first) << sWhat << ": the first near line " << pt.y;
+        // The lookup settled only the children it handed out; every child is read below.
+        indexed.SettleChildren(indexed.begin());
         for (auto c = indexed.begin()->first_child; c; c = c->next_sibling)
         {
             const SBracketKeeper& pair = c->data;
@@ -1068,17 +1070,24 @@ TEST(CacheTrees, TreesThatDeferLineMovesFollowEditsAndMergesAsTheWalkOverEveryNo
 
 // A re-parse of a large stretch takes away and adds a wide root's children by the dozen: after
 // many of them an edit on each line still moves what the walk over every node moves.
+// A call "f" at the root on each of nLines lines, its ")" nCloseLines(y) lines below its name.
+template <class F> void AddCallPerLine(CFunctionsTree& tree, int nLines, const F& nCloseLines)
+{
+    for (int y = 0; y < nLines; ++y)
+    {
+        SFunctionCall call(L"f", {2, y}, {3, y});
+        call.m_ptOpen = {4, y};
+        call.m_ptClose = {9, y + nCloseLines(y)};
+        call.m_aArgs = {{{4, y}, {8, y}}};
+        tree.AddChild(tree.begin(), call);
+    }
+}
+
 TEST(CacheTrees, AWideRootKeepsItsChildrenFoundThroughManyMerges)
 {
     constexpr int kLines = 300;
     CFunctionsTree indexed;
-    for (int y = 0; y < kLines; ++y)
-    {
-        SFunctionCall call(L"f", {2, y}, {3, y});
-        call.m_ptOpen = {4, y};
-        call.m_ptClose = {9, y + y % 3};
-        indexed.AddChild(indexed.begin(), call);
-    }
+    AddCallPerLine(indexed, kLines, [](int y) { return y % 3; });
     indexed.IndexLines();
     CFunctionsTree walked = indexed;
     CFunctionsTree donor;
@@ -1128,6 +1137,91 @@ TEST(CacheTrees, AWideRootKeepsItsChildrenFoundThroughManyMerges)
         }
         ExpectSameTrees(indexed, walked, SameCall, "line " + std::to_string(y));
     }
+}
+
+// A calls tree that counts the nodes the edits move, one node at a time.
+class CCountedCalls : public CFunctionsTree
+{
+public:
+    void ShiftNode(iterator node, const CTextPoint& pos) override
+    {
+        ++m_nMoved;
+        CFunctionsTree::ShiftNode(node, pos);
+    }
+    int m_nMoved = 0;
+};
+
+// A line break in a large file: the keeper's calls tree has thousands of calls at its root, and
+// an edit across lines moves those after it in the root's spans, where each owes the lines until
+// it is read, instead of meeting every one of them. Line breaks put in and taken out over the
+// file, with lookups by line between them, move a few nodes each; what the lookups hand out, and
+// the whole tree settled, stand where the walk over every node puts them.
+TEST(CacheTrees, LineBreaksInAWideRootMoveOnlyTheCallsTheyReachAndTheLaterOnesWhenRead)
+{
+    constexpr int kLines = 10000;
+    CCountedCalls indexed;
+    AddCallPerLine(indexed, kLines, [](int y) { return y % 5 == 0 ? 1 : 0; });
+    // Every third call has a call as its argument.
+    for (auto n = indexed.begin()->first_child; n; n = n->next_sibling)
+        if (const int y = n->data.m_ptStart.y; y % 3 == 0)
+        {
+            SFunctionCall inner(L"g", {5, y}, {6, y});
+            inner.m_ptOpen = {6, y};
+            inner.m_ptClose = {8, y};
+            indexed.AddChild(n, inner);
+        }
+    indexed.IndexLines();
+    indexed.DeferLineMoves();
+    CFunctionsTree walked = indexed;
+    // Line breaks before a call, inside one (between its name and "("), joined lines and a
+    // deletion of several lines, at the file's middle, start and end.
+    const SEdit aEdits[] = {
+        {true, {0, 5000}, {0, 5001}},  {false, {0, 5000}, {0, 5001}}, {true, {4, 2500}, {0, 2501}},
+        {true, {0, 7000}, {0, 7003}},  {false, {9, 6999}, {0, 7000}}, {false, {0, 100}, {3, 104}},
+        {true, {3, 9998}, {1, 9999}},  {true, {0, 0}, {0, 1}},        {false, {7, 4000}, {0, 4001}},
+    };
+    std::vector<CFunctionsTree::iterator> aNear;
+    int nStep = 0;
+    for (const SEdit& edit : aEdits)
+    {
+        const std::string sWhat = "edit " + std::to_string(nStep++);
+        indexed.m_nMoved = 0;
+        if (edit.bInsert)
+        {
+            indexed.OnTextInserted(edit.b, edit.e);
+            walked.OnTextInserted(edit.b, edit.e);
+        }
+        else
+        {
+            indexed.OnTextDeleted(edit.b, edit.e);
+            walked.OnTextDeleted(edit.b, edit.e);
+        }
+        // The root, the calls on the edit's lines and the spans' bookkeeping: not the file.
+        EXPECT_LT(indexed.m_nMoved, 64) << sWhat;
+        ASSERT_TRUE(indexed.LinesIndexed()) << sWhat;
+        // The caret's lookups around the edit and far from it find the calls where they stand.
+        for (int y : {edit.b.y - 1, edit.b.y, edit.b.y + 1, edit.e.y + 2, 0, kLines / 3, kLines - 1})
+        {
+            const CTextPoint pt(5, y);
+            const auto Holds = [&](const SFunctionCall& c) { return c.m_ptStart <= pt && pt <= c.m_ptClose; };
+            const auto found = indexed.FirstChildWhere(indexed.begin(), y, Holds, aNear);
+            auto expected = walked.begin()->first_child;
+            while (expected && !Holds(expected->data))
+                expected = expected->next_sibling;
+            ASSERT_EQ(found == nullptr, expected == nullptr) << sWhat << ", line " << y;
+            if (found)
+            {
+                EXPECT_TRUE(SameCall(found->data, expected->data)) << sWhat << ", line " << y;
+            }
+        }
+    }
+    // The calls after the last line break still owe it: the lookups read only what they handed out.
+    EXPECT_TRUE(indexed.OwesLines());
+    indexed.SettleLines();
+    EXPECT_FALSE(indexed.OwesLines());
+    ExpectSameTrees<CFunctionsTree>(indexed, walked, SameCall, "settled");
+    std::mt19937 lines(7);
+    ExpectWideIndexHolds<CFunctionsTree>(indexed, lines, kLines, "settled");
 }
 
 TEST(FunctionsTree, CallsFollowEditsAndMatchByStart)
