@@ -15,7 +15,7 @@ QM_PACKAGES=(
   xvfb openbox patchelf pkexec
   apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme xdg-utils
-  libcurl4-openssl-dev libssl-dev libsodium-dev libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
+  libcurl4-openssl-dev libssl-dev libsodium-dev libarchive-dev zip unzip libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
   ripgrep subversion mercurial
   mariadb-server mariadb-client libmariadb-dev
 )

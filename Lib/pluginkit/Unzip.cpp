@@ -1,6 +1,8 @@
 #include "Lib/pluginkit/Unzip.h"
 
+#include "Lib/pluginkit/TarReader.h"
 #include "Lib/pluginkit/Zip.h"
+#include "Win/Library.h"
 #include "Win/CodePage.h"
 #include "Win/ConfinedTree.h"
 #include "Win/File.h"
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -55,6 +58,158 @@ std::wstring FirstComponent(const std::wstring& sName)
     return sName.substr(0, sName.find(L'/'));
 }
 
+// The strip rule: the first path component all names share (a warning when there is none), then
+// the sub-path below it.
+std::wstring PrefixOf(const std::vector<std::wstring>& aNames, bool bStrip, const std::wstring& sSubPath,
+                      std::vector<std::wstring>& aWarnings)
+{
+    std::wstring sPrefix;
+    if (bStrip && !aNames.empty())
+    {
+        const std::wstring sTop = FirstComponent(aNames.front());
+        const bool bShared = !sTop.empty() && std::all_of(aNames.begin(), aNames.end(),
+                                                           [&](const std::wstring& s)
+                                                           { return s == sTop || s.compare(0, sTop.size() + 1, sTop + L"/") == 0; });
+        if (bShared)
+            sPrefix = sTop + L"/";
+        else
+            aWarnings.push_back(L"The archive has no top folder all its entries share: it is unpacked whole");
+    }
+    if (!sSubPath.empty())
+        sPrefix += sSubPath.back() == L'/' ? sSubPath : sSubPath + L"/";
+    return sPrefix;
+}
+
+// The name below the prefix, without a trailing "/"; empty when the name is not below it.
+std::wstring BelowPrefix(const std::wstring& sName, const std::wstring& sPrefix)
+{
+    if (sName.size() <= sPrefix.size() || sName.compare(0, sPrefix.size(), sPrefix) != 0)
+        return {};
+    std::wstring sRelative = sName.substr(sPrefix.size());
+    while (!sRelative.empty() && sRelative.back() == L'/')
+        sRelative.pop_back();
+    return sRelative;
+}
+
+// The first pass's judgement, shared by ZIP and tar.gz: each entry's place below the target,
+// what is skipped (links, devices), what refused (an unsafe name, a link planted on its way, the
+// limits), the folders to make; then the folders made (the free space checked first), and what
+// the unpacking added taken away again when it fails or is stopped.
+class CPlan
+{
+public:
+    enum class EKind
+    {
+        File,
+        Folder,
+        SymbolicLink,
+        HardLink,
+        Special
+    };
+
+    CPlan(const SUnpackLimits& limits, std::vector<std::wstring>& aWarnings) : m_limits(limits), m_aWarnings(aWarnings) {}
+
+    // Opens (makes) the target; a failure otherwise.
+    std::optional<SUnpackResult> Open(const std::wstring& sTarget)
+    {
+        try
+        {
+            Win::CreateFolder(sTarget, true);
+            m_pTree = std::make_unique<Win::CConfinedTree>(sTarget);
+            return std::nullopt;
+        }
+        catch (const Win::CFileError& e)
+        {
+            return Fail(sTarget, Win::FromUtf8(e.what()));
+        }
+    }
+
+    // Judges an entry below the prefix: a failure, or nothing with bWrite telling whether it is a
+    // file to write. nCompressed 0: no ratio to judge.
+    std::optional<SUnpackResult> Take(const std::wstring& sName, const std::wstring& sRelative, EKind eKind,
+                                      std::uint64_t nSize, std::uint64_t nCompressed, bool& bWrite)
+    {
+        bWrite = false;
+        if (eKind == EKind::SymbolicLink || eKind == EKind::HardLink || eKind == EKind::Special)
+        {
+            m_aWarnings.push_back(std::wstring(eKind == EKind::Special    ? L"A device, FIFO or socket"
+                                               : eKind == EKind::HardLink ? L"A hard link"
+                                                                          : L"A symbolic link") +
+                                  L" is not made: " + sName);
+            return std::nullopt;
+        }
+        std::wstring sWhy;
+        if (!Win::CConfinedTree::IsSafePath(sRelative, &sWhy))
+            return Fail(sName, L"its name would write outside the folder (" + sWhy + L")");
+        // A link already in the folder is never followed.
+        if (const std::wstring sLink = m_pTree->FindLinkOnPath(sRelative + L"/x"); !sLink.empty())
+            return Fail(sName, L"the folder's " + sLink + L" is a symbolic link");
+        if (eKind == EKind::Folder)
+        {
+            m_folders.insert(sRelative);
+            return std::nullopt;
+        }
+        if (nSize > m_limits.nMaxEntryBytes)
+            return Fail(sName, L"it declares " + std::to_wstring(nSize) + L" bytes, more than the " +
+                                   std::to_wstring(m_limits.nMaxEntryBytes) + L" taken for one entry");
+        if (nCompressed > 0 && nSize > m_limits.nRatioFrom && nSize / nCompressed > m_limits.nMaxRatio)
+            return Fail(sName, L"it would grow more than " + std::to_wstring(m_limits.nMaxRatio) + L" times");
+        m_nTotal += nSize;
+        if (m_nTotal > m_limits.nMaxTotalBytes)
+            return Fail(sName, L"the archive declares more than the " + std::to_wstring(m_limits.nMaxTotalBytes) +
+                                   L" bytes taken in all");
+        for (std::size_t nSep = sRelative.find(L'/'); nSep != std::wstring::npos; nSep = sRelative.find(L'/', nSep + 1))
+            m_folders.insert(sRelative.substr(0, nSep));
+        bWrite = true;
+        return std::nullopt;
+    }
+
+    // The free space for what was taken, then the folders, before any file: one listed after its
+    // files, or not at all, is there.
+    std::optional<SUnpackResult> MakeFolders(const std::wstring& sArchive, const std::wstring& sTarget)
+    {
+        try
+        {
+            if (Win::GetFreeSpace(sTarget) <= m_nTotal)
+                return Fail(sArchive, L"the folder's file system has not the " + std::to_wstring(m_nTotal) +
+                                          L" bytes free it needs");
+            for (const std::wstring& sFolder : m_folders)
+            {
+                const bool bNew = !m_pTree->Exists(sFolder);
+                m_pTree->MakeFolder(sFolder);
+                if (bNew)
+                    m_aNewFolders.push_back(sFolder);
+            }
+            return std::nullopt;
+        }
+        catch (const Win::CFileError& e)
+        {
+            return Fail(e.GetPath().empty() ? sTarget : e.GetPath(), Win::FromUtf8(e.what()));
+        }
+    }
+
+    // Nothing half done stays: the files and folders this unpacking added go again (a file it
+    // replaced is the whole new one).
+    void Undo(const std::vector<std::wstring>& aNewFiles)
+    {
+        for (const std::wstring& sFile : aNewFiles)
+            m_pTree->RemoveFile(sFile);
+        for (auto it = m_aNewFolders.rbegin(); it != m_aNewFolders.rend(); ++it)
+            m_pTree->RemoveEmptyFolder(*it);
+    }
+
+    Win::CConfinedTree& Tree() { return *m_pTree; }
+    std::uint64_t Total() const { return m_nTotal; }
+
+private:
+    const SUnpackLimits& m_limits;
+    std::vector<std::wstring>& m_aWarnings;
+    std::unique_ptr<Win::CConfinedTree> m_pTree;
+    std::set<std::wstring> m_folders;
+    std::vector<std::wstring> m_aNewFolders;
+    std::uint64_t m_nTotal = 0;
+};
+
 } // namespace
 
 SUnpackResult UnzipArchive(const std::wstring& sArchive, const std::wstring& sTarget, bool bStrip,
@@ -95,97 +250,38 @@ SUnpackResult UnzipArchive(const std::wstring& sArchive, const std::wstring& sTa
             return Fail(aByOffset[i]->sName, L"its data overlap those of " + aByOffset[i + 1]->sName);
 
     SUnpackResult result;
-    std::wstring sPrefix;
-    if (bStrip && !aEntries.empty())
-    {
-        const std::wstring sTop = FirstComponent(aEntries.front().sName);
-        const bool bShared = !sTop.empty() && std::all_of(aEntries.begin(), aEntries.end(),
-                                                           [&](const SZipEntry& e)
-                                                           {
-                                                               return e.sName == sTop ||
-                                                                      e.sName.compare(0, sTop.size() + 1, sTop + L"/") == 0;
-                                                           });
-        if (bShared)
-            sPrefix = sTop + L"/";
-        else
-            result.aWarnings.push_back(L"The archive has no top folder all its entries share: it is unpacked whole");
-    }
-    if (!sSubPath.empty())
-        sPrefix += sSubPath.back() == L'/' ? sSubPath : sSubPath + L"/";
+    std::vector<std::wstring> aNames;
+    for (const SZipEntry& e : aEntries)
+        aNames.push_back(e.sName);
+    const std::wstring sPrefix = PrefixOf(aNames, bStrip, sSubPath, result.aWarnings);
 
-    std::unique_ptr<Win::CConfinedTree> pTree;
-    try
-    {
-        Win::CreateFolder(sTarget, true);
-        pTree = std::make_unique<Win::CConfinedTree>(sTarget);
-    }
-    catch (const Win::CFileError& e)
-    {
-        return Fail(sTarget, Win::FromUtf8(e.what()));
-    }
+    CPlan plan(limits, result.aWarnings);
+    if (std::optional<SUnpackResult> failure = plan.Open(sTarget))
+        return *failure;
     std::vector<SJob> aFiles;
-    std::set<std::wstring> folders;
-    // What this unpacking adds, taken away again when it fails or is stopped.
-    std::vector<std::wstring> aNewFolders;
-    std::uint64_t nTotal = 0;
     for (const SZipEntry& e : aEntries)
     {
-        if (e.sName.size() <= sPrefix.size() || e.sName.compare(0, sPrefix.size(), sPrefix) != 0)
+        const std::wstring sRelative = BelowPrefix(e.sName, sPrefix);
+        if (sRelative.empty())
             continue;
-        std::wstring sRelative = e.sName.substr(sPrefix.size());
-        while (!sRelative.empty() && sRelative.back() == L'/')
-            sRelative.pop_back();
-        if (e.IsSymbolicLink() || e.IsSpecial())
-        {
-            result.aWarnings.push_back(std::wstring(e.IsSymbolicLink() ? L"A symbolic link" : L"A device, FIFO or socket") +
-                                       L" is not made: " + e.sName);
-            continue;
-        }
-        std::wstring sWhy;
-        if (!Win::CConfinedTree::IsSafePath(sRelative, &sWhy))
-            return Fail(e.sName, L"its name would write outside the folder (" + sWhy + L")");
-        // A link already in the folder is never followed.
-        if (const std::wstring sLink = pTree->FindLinkOnPath(sRelative + L"/x"); !sLink.empty())
-            return Fail(e.sName, L"the folder's " + sLink + L" is a symbolic link");
-        if (e.IsDirectory())
-        {
-            folders.insert(sRelative);
-            continue;
-        }
-        if (e.nMethod != 0 && e.nMethod != 8)
+        if (!e.IsDirectory() && !e.IsSymbolicLink() && !e.IsSpecial() && e.nMethod != 0 && e.nMethod != 8)
             return Fail(e.sName, L"its compression method " + std::to_wstring(e.nMethod) + L" is not taken");
-        if (e.nUncompressedSize > limits.nMaxEntryBytes)
-            return Fail(e.sName, L"it declares " + std::to_wstring(e.nUncompressedSize) + L" bytes, more than the " +
-                                     std::to_wstring(limits.nMaxEntryBytes) + L" taken for one entry");
-        if (e.nUncompressedSize > limits.nRatioFrom && e.nUncompressedSize / std::max<std::uint64_t>(1, e.nCompressedSize) > limits.nMaxRatio)
-            return Fail(e.sName, L"it would grow more than " + std::to_wstring(limits.nMaxRatio) + L" times");
-        nTotal += e.nUncompressedSize;
-        if (nTotal > limits.nMaxTotalBytes)
-            return Fail(e.sName, L"the archive declares more than the " + std::to_wstring(limits.nMaxTotalBytes) +
-                                     L" bytes taken in all");
-        for (std::size_t nSep = sRelative.find(L'/'); nSep != std::wstring::npos; nSep = sRelative.find(L'/', nSep + 1))
-            folders.insert(sRelative.substr(0, nSep));
-        aFiles.push_back(SJob{e.nIndex, sRelative, e.nUncompressedSize});
+        const CPlan::EKind eKind = e.IsSymbolicLink() ? CPlan::EKind::SymbolicLink
+                                   : e.IsSpecial()    ? CPlan::EKind::Special
+                                   : e.IsDirectory()  ? CPlan::EKind::Folder
+                                                      : CPlan::EKind::File;
+        bool bWrite = false;
+        if (std::optional<SUnpackResult> failure =
+                plan.Take(e.sName, sRelative, eKind, e.nUncompressedSize, std::max<std::uint64_t>(1, e.nCompressedSize), bWrite))
+            return *failure;
+        if (bWrite)
+            aFiles.push_back(SJob{e.nIndex, sRelative, e.nUncompressedSize});
     }
-    try
-    {
-        if (Win::GetFreeSpace(sTarget) <= nTotal)
-            return Fail(sArchive, L"the folder's file system has not the " + std::to_wstring(nTotal) + L" bytes free it needs");
-        // The folders, before any file: one listed after its files, or not at all, is there.
-        for (const std::wstring& sFolder : folders)
-        {
-            const bool bNew = !pTree->Exists(sFolder);
-            pTree->MakeFolder(sFolder);
-            if (bNew)
-                aNewFolders.push_back(sFolder);
-        }
-        for (SJob& job : aFiles)
-            job.bNew = !pTree->Exists(job.sTarget);
-    }
-    catch (const Win::CFileError& e)
-    {
-        return Fail(e.GetPath().empty() ? sTarget : e.GetPath(), Win::FromUtf8(e.what()));
-    }
+    if (std::optional<SUnpackResult> failure = plan.MakeFolders(sArchive, sTarget))
+        return *failure;
+    for (SJob& job : aFiles)
+        job.bNew = !plan.Tree().Exists(job.sTarget);
+    const std::uint64_t nTotal = plan.Total();
 
     // The files, whole entries on each worker, the largest first.
     std::sort(aFiles.begin(), aFiles.end(), [](const SJob& a, const SJob& b) { return a.nSize > b.nSize; });
@@ -251,13 +347,11 @@ SUnpackResult UnzipArchive(const std::wstring& sArchive, const std::wstring& sTa
     result.nFiles = nFiles;
     if ((pStop && pStop->IsSet()) || failed.IsSet())
     {
-        // Nothing half done stays: the files and folders this unpacking added go again (a file it
-        // replaced is the whole new one).
+        std::vector<std::wstring> aNewFiles;
         for (const SJob& job : aFiles)
             if (job.bNew && job.bWritten)
-                pTree->RemoveFile(job.sTarget);
-        for (auto it = aNewFolders.rbegin(); it != aNewFolders.rend(); ++it)
-            pTree->RemoveEmptyFolder(*it);
+                aNewFiles.push_back(job.sTarget);
+        plan.Undo(aNewFiles);
     }
     if (pStop && pStop->IsSet())
     {
@@ -284,6 +378,230 @@ SUnpackResult UnzipWithProgress(QM::SDK::IApplication* pApp, const std::wstring&
     if (!RunWithProgressWindow(pApp, sCaption, 0, pParent,
                                [&](const Win::CStopFlag& stop, const FProgress& fnProgress)
                                { result = UnzipArchive(sArchive, sTarget, bStrip, sSubPath, limits, &stop, fnProgress); }))
+        return Fail(sArchive, L"the unpacking has no worker to run on");
+    return result;
+}
+
+namespace
+{
+
+Tar::WalkFn* TarModule(std::string& sError)
+{
+    static std::string s_sError;
+    static Tar::WalkFn* const s_pfnWalk = reinterpret_cast<Tar::WalkFn*>(
+        Win::LoadLayerModuleEntry(Tar::kModuleName, Tar::kWalkEntry, "tar.gz reader", s_sError));
+    sError = s_sError;
+    return s_pfnWalk;
+}
+
+// A tar name without the "./" a tar made of "." puts in front.
+std::wstring TarName(const std::string& sName)
+{
+    std::wstring s = Win::FromUtf8(sName);
+    while (s.compare(0, 2, L"./") == 0)
+        s.erase(0, 2);
+    return s == L"." ? std::wstring() : s;
+}
+
+} // namespace
+
+SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTarget, bool bStrip,
+                          const std::wstring& sSubPath, const SUnpackLimits& limits, const Win::CStopFlag* pStop,
+                          const FProgress& fnProgress)
+{
+    std::string sError;
+    Tar::WalkFn* pfnWalk = TarModule(sError);
+    if (!pfnWalk)
+        return Fail(sArchive, Win::FromUtf8(sError));
+    const std::string sPath = Win::ToOsPath(sArchive);
+
+    // The first pass: every member's header, judged before anything is written.
+    std::vector<Tar::SMember> aMembers;
+    std::uint64_t nCount = 0;
+    const bool bRead = pfnWalk(
+        sPath,
+        [&](const Tar::SMember& member)
+        {
+            aMembers.push_back(member);
+            return ++nCount > limits.nMaxEntries ? -1 : 0;
+        },
+        [](const char*, std::size_t) { return true; }, sError);
+    if (!bRead)
+        return Fail(sArchive, L"it cannot be read as tar.gz (" + Win::FromUtf8(sError) + L")");
+    if (nCount > limits.nMaxEntries)
+        return Fail(sArchive, L"it holds more than the " + std::to_wstring(limits.nMaxEntries) + L" entries taken");
+
+    SUnpackResult result;
+    std::vector<std::wstring> aNames;
+    for (const Tar::SMember& member : aMembers)
+        if (const std::wstring sName = TarName(member.sName); !sName.empty())
+            aNames.push_back(sName);
+    const std::wstring sPrefix = PrefixOf(aNames, bStrip, sSubPath, result.aWarnings);
+    CPlan plan(limits, result.aWarnings);
+    if (std::optional<SUnpackResult> failure = plan.Open(sTarget))
+        return *failure;
+    // What each member becomes: its place below the target, empty to pass over it.
+    std::vector<std::wstring> aTargets(aMembers.size());
+    for (std::size_t i = 0; i < aMembers.size(); ++i)
+    {
+        const Tar::SMember& member = aMembers[i];
+        const std::wstring sName = TarName(member.sName);
+        const std::wstring sRelative = BelowPrefix(sName, sPrefix);
+        if (sName.empty() || sRelative.empty())
+            continue;
+        const CPlan::EKind eKind = member.eKind == Tar::EMember::SymbolicLink ? CPlan::EKind::SymbolicLink
+                                   : member.eKind == Tar::EMember::HardLink   ? CPlan::EKind::HardLink
+                                   : member.eKind == Tar::EMember::Special    ? CPlan::EKind::Special
+                                   : member.eKind == Tar::EMember::Folder     ? CPlan::EKind::Folder
+                                                                              : CPlan::EKind::File;
+        bool bWrite = false;
+        if (std::optional<SUnpackResult> failure = plan.Take(sName, sRelative, eKind, member.nSize, 0, bWrite))
+            return *failure;
+        if (bWrite)
+            aTargets[i] = sRelative;
+    }
+    if (std::optional<SUnpackResult> failure = plan.MakeFolders(sArchive, sTarget))
+        return *failure;
+    Win::CConfinedTree* pTree = &plan.Tree();
+    const std::uint64_t nTotal = plan.Total();
+    std::vector<std::wstring> aNewFiles;
+
+    // The second walk: the files' data, each under a temporary name renamed over its target.
+    std::size_t nIndex = 0;
+    std::uint64_t nDone = 0;
+    Win::CFile out;
+    std::wstring sTemp, sFailed, sReason;
+    std::uint64_t nWritten = 0;
+    auto finishFile = [&](const Tar::SMember& member, const std::wstring& sRelative) -> bool
+    {
+        try
+        {
+            out.Close();
+            if (nWritten != member.nSize)
+            {
+                sReason = L"its data are not as long as it declares";
+                return false;
+            }
+            const bool bNew = !pTree->Exists(sRelative);
+            pTree->Rename(sTemp, sRelative);
+            if (bNew)
+                aNewFiles.push_back(sRelative);
+            pTree->SetTimes(sRelative, member.nModified);
+            ++result.nFiles;
+            return true;
+        }
+        catch (const Win::CFileError& e)
+        {
+            sReason = Win::FromUtf8(e.what());
+            return false;
+        }
+    };
+    std::size_t nOpen = SIZE_MAX;
+    const bool bWritten = pfnWalk(
+        sPath,
+        [&](const Tar::SMember&)
+        {
+            if (nOpen != SIZE_MAX && !finishFile(aMembers[nOpen], aTargets[nOpen]))
+            {
+                sFailed = TarName(aMembers[nOpen].sName);
+                return -1;
+            }
+            nOpen = SIZE_MAX;
+            const std::size_t i = nIndex++;
+            if (i >= aMembers.size() || (pStop && pStop->IsSet()))
+                return -1;
+            if (aTargets[i].empty())
+                return 0;
+            const std::size_t nSep = aTargets[i].rfind(L'/');
+            sTemp = (nSep == std::wstring::npos ? std::wstring() : aTargets[i].substr(0, nSep + 1)) + L".qm-unpack-" +
+                    std::to_wstring(i) + L".part";
+            try
+            {
+                out = pTree->CreateFile(sTemp, aMembers[i].nMode ? aMembers[i].nMode : 0644);
+            }
+            catch (const Win::CFileError& e)
+            {
+                sFailed = TarName(aMembers[i].sName);
+                sReason = Win::FromUtf8(e.what());
+                return -1;
+            }
+            nOpen = i;
+            nWritten = 0;
+            return 1;
+        },
+        [&](const char* p, std::size_t n)
+        {
+            if (pStop && pStop->IsSet())
+                return false;
+            nWritten += n;
+            if (nWritten > aMembers[nOpen].nSize)
+            {
+                sFailed = TarName(aMembers[nOpen].sName);
+                sReason = L"it is larger than it declares";
+                return false;
+            }
+            try
+            {
+                out.Write(p, n);
+            }
+            catch (const Win::CFileError& e)
+            {
+                sFailed = TarName(aMembers[nOpen].sName);
+                sReason = Win::FromUtf8(e.what());
+                return false;
+            }
+            nDone += n;
+            if (fnProgress)
+                fnProgress(nDone, nTotal);
+            return true;
+        },
+        sError);
+    if (bWritten && sFailed.empty() && !(pStop && pStop->IsSet()) && nOpen != SIZE_MAX &&
+        !finishFile(aMembers[nOpen], aTargets[nOpen]))
+        sFailed = TarName(aMembers[nOpen].sName);
+    else if (nOpen != SIZE_MAX || !sFailed.empty() || !bWritten || (pStop && pStop->IsSet()))
+    {
+        if (out.IsOpen())
+        {
+            try
+            {
+                out.Close();
+            }
+            catch (const Win::CFileError&)
+            {
+            }
+        }
+        if (nOpen != SIZE_MAX)
+            pTree->RemoveFile(sTemp);
+    }
+    result.nBytes = nDone;
+    const bool bStopped = pStop && pStop->IsSet();
+    if (!bWritten || !sFailed.empty() || bStopped)
+    {
+        plan.Undo(aNewFiles);
+        if (bStopped)
+        {
+            result.bStopped = true;
+            result.sReason = L"The unpacking was stopped";
+            return result;
+        }
+        SUnpackResult failure = Fail(sFailed.empty() ? sArchive : sFailed,
+                                     !bWritten ? Win::FromUtf8(sError) : sReason);
+        failure.aWarnings = std::move(result.aWarnings);
+        return failure;
+    }
+    result.bOk = true;
+    return result;
+}
+
+SUnpackResult UnpackTarGz(QM::SDK::IApplication* pApp, const std::wstring& sArchive, const std::wstring& sTarget,
+                          bool bStrip, const std::wstring& sSubPath, const std::wstring& sCaption, Win::CWnd* pParent,
+                          const SUnpackLimits& limits)
+{
+    SUnpackResult result;
+    if (!RunWithProgressWindow(pApp, sCaption, 0, pParent,
+                               [&](const Win::CStopFlag& stop, const FProgress& fnProgress)
+                               { result = UnpackTarGz(sArchive, sTarget, bStrip, sSubPath, limits, &stop, fnProgress); }))
         return Fail(sArchive, L"the unpacking has no worker to run on");
     return result;
 }

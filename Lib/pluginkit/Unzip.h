@@ -64,4 +64,15 @@ SUnpackResult UnzipWithProgress(QM::SDK::IApplication* pApp, const std::wstring&
                                 const std::wstring& sTarget, bool bStrip, const std::wstring& sSubPath,
                                 const std::wstring& sCaption, Win::CWnd* pParent, const SUnpackLimits& limits = {});
 
+// A tar.gz release the same way, through libarchive's read side (a module loaded at the first
+// one): the same strip, sub-path, limits and link rules, every header judged before anything is
+// written, the data streamed into the confined tree (no .tar is written in between), one member
+// after another as the stream holds them.
+SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTarget, bool bStrip,
+                          const std::wstring& sSubPath, const SUnpackLimits& limits = {},
+                          const Win::CStopFlag* pStop = nullptr, const FProgress& fnProgress = {});
+SUnpackResult UnpackTarGz(QM::SDK::IApplication* pApp, const std::wstring& sArchive, const std::wstring& sTarget,
+                          bool bStrip, const std::wstring& sSubPath, const std::wstring& sCaption, Win::CWnd* pParent,
+                          const SUnpackLimits& limits = {});
+
 } // namespace QM::PluginKit

@@ -1,0 +1,133 @@
+// Unpacking tar.gz releases that Python's tarfile makes at run time, under the rules of the ZIP
+// unpacking: links (symbolic and hard), FIFOs are skipped and named, "../" and absolute members
+// fail before anything is written, the strip and sub-path rules, the limits, the modes and times.
+
+#include "Lib/pluginkit/Unzip.h"
+#include "Lib/pluginkit/tests/ZipFixtures.h"
+#include "Lib/testing/TempFolder.h"
+#include "Win/CodePage.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace TarGzTests
+{
+
+using namespace QM::PluginKit;
+using PluginKitTests::ListTree;
+using VS = std::vector<std::string>;
+
+const char kMaker[] = R"PY(import io, sys, tarfile
+case, out = sys.argv[1], sys.argv[2]
+def add(t, name, data=b'', kind=tarfile.REGTYPE, mode=0o644, link=''):
+    ti = tarfile.TarInfo(name)
+    ti.type, ti.mode, ti.mtime, ti.linkname = kind, mode, 1600000000, link
+    ti.size = len(data) if kind == tarfile.REGTYPE else 0
+    t.addfile(ti, io.BytesIO(data) if kind == tarfile.REGTYPE else None)
+with tarfile.open(out, 'w:gz') as t:
+    add(t, 'wordpress', kind=tarfile.DIRTYPE, mode=0o755)
+    add(t, 'wordpress/index.php', b'<?php // index\n' * 50)
+    add(t, 'wordpress/wp-admin/setup.sh', b'#!/bin/sh\n', mode=0o755)
+    add(t, 'wordpress/link', kind=tarfile.SYMTYPE, link='/etc/passwd')
+    add(t, 'wordpress/hard', kind=tarfile.LNKTYPE, link='wordpress/index.php')
+    add(t, 'wordpress/fifo', kind=tarfile.FIFOTYPE)
+    if case == 'dotdot':
+        add(t, 'wordpress/../../evil.php', b'evil')
+    elif case == 'absolute':
+        add(t, '/tmp/evil.php', b'evil')
+)PY";
+
+struct SRun
+{
+    QM::Testing::CTempFolder folder{"qm_untar"};
+    std::string sArchive;
+    std::string sTarget;
+
+    explicit SRun(const char* szCase)
+    {
+        sArchive = folder.Path() + "/release.tar.gz";
+        sTarget = folder.Path() + "/site";
+        std::filesystem::create_directories(sTarget);
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kMaker),
+                                                 QString::fromUtf8(szCase), QString::fromStdString(sArchive)});
+        EXPECT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << szCase;
+    }
+    SUnpackResult Unpack(bool bStrip, const std::wstring& sSub = {}, const SUnpackLimits& limits = {})
+    {
+        return UnpackTarGz(Win::FromUtf8(sArchive), Win::FromUtf8(sTarget), bStrip, sSub, limits);
+    }
+};
+
+TEST(TarGzTest, AReleaseUnpacksWithoutItsLinksAndWithItsModesAndTimes)
+{
+    SRun run("release");
+    const SUnpackResult result = run.Unpack(true);
+    ASSERT_TRUE(result.bOk) << Win::ToUtf8(result.sFailedEntry) << ": " << Win::ToUtf8(result.sReason);
+    EXPECT_EQ(ListTree(run.sTarget), (VS{"index.php", "wp-admin/", "wp-admin/setup.sh"}));
+    ASSERT_EQ(result.aWarnings.size(), 3u);
+    EXPECT_NE(result.aWarnings[0].find(L"symbolic link is not made: wordpress/link"), std::wstring::npos);
+    EXPECT_NE(result.aWarnings[1].find(L"hard link is not made: wordpress/hard"), std::wstring::npos);
+    EXPECT_NE(result.aWarnings[2].find(L"wordpress/fifo"), std::wstring::npos);
+    struct stat st{};
+    ASSERT_EQ(stat((run.sTarget + "/wp-admin/setup.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(st.st_mtime, 1600000000);
+    EXPECT_EQ(std::filesystem::file_size(run.sTarget + "/index.php"), 15u * 50);
+
+    SRun sub("release");
+    ASSERT_TRUE(sub.Unpack(true, L"wp-admin").bOk);
+    EXPECT_EQ(ListTree(sub.sTarget), VS{"setup.sh"});
+    SRun whole("release");
+    ASSERT_TRUE(whole.Unpack(false).bOk);
+    EXPECT_EQ(ListTree(whole.sTarget),
+              (VS{"wordpress/", "wordpress/index.php", "wordpress/wp-admin/", "wordpress/wp-admin/setup.sh"}));
+}
+
+TEST(TarGzTest, AnUnsafeOrTooLargeReleaseFailsBeforeAnythingIsWritten)
+{
+    SUnpackLimits tight;
+    tight.nMaxTotalBytes = 100;
+    struct SCase
+    {
+        const char* szCase;
+        SUnpackLimits limits;
+        const wchar_t* pszEntry;
+    };
+    const SCase aCases[] = {
+        {"dotdot", {}, L"wordpress/../../evil.php"},
+        {"absolute", {}, L"/tmp/evil.php"},
+        {"release", tight, L"wordpress/index.php"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SRun run(c.szCase);
+        std::ofstream(run.sTarget + "/keep.txt") << "the user's";
+        const VS before = ListTree(run.sTarget);
+        const SUnpackResult result = run.Unpack(false, {}, c.limits);
+        EXPECT_FALSE(result.bOk) << c.szCase;
+        EXPECT_EQ(result.sFailedEntry, c.pszEntry) << c.szCase << ": " << Win::ToUtf8(result.sReason);
+        EXPECT_EQ(ListTree(run.sTarget), before) << c.szCase;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/evil.php"));
+
+    // A planted link is not followed.
+    SRun planted("release");
+    const std::string sOutside = planted.folder.Path() + "/outside";
+    std::filesystem::create_directories(sOutside);
+    std::filesystem::create_directory_symlink(sOutside, planted.sTarget + "/wp-admin");
+    const SUnpackResult result = planted.Unpack(true);
+    EXPECT_FALSE(result.bOk);
+    EXPECT_EQ(result.sFailedEntry, L"wordpress/wp-admin/setup.sh");
+    EXPECT_TRUE(std::filesystem::is_empty(sOutside));
+}
+
+} // namespace TarGzTests
