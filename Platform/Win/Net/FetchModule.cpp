@@ -415,6 +415,43 @@ int OnProgress(void* pData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
+struct SMultiFree
+{
+    void operator()(CURLM* p) const { curl_multi_cleanup(p); }
+};
+
+// The transfer, run through libcurl's multi interface so that a stop set on another thread is seen
+// within a few milliseconds even while no byte arrives (a callback comes only with data or once a
+// second). The callbacks' own break-off shows as CURLE_WRITE_ERROR or CURLE_ABORTED_BY_CALLBACK.
+CURLcode Perform(CURL* h, const CStopFlag* pStop)
+{
+    std::unique_ptr<CURLM, SMultiFree> pMulti(curl_multi_init());
+    if (!pMulti || curl_multi_add_handle(pMulti.get(), h) != CURLM_OK)
+        return curl_easy_perform(h);
+    CURLcode code = CURLE_OK;
+    for (int nRunning = 1; nRunning > 0;)
+    {
+        if (curl_multi_perform(pMulti.get(), &nRunning) != CURLM_OK)
+        {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (nRunning > 0 && pStop && pStop->IsSet())
+        {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (nRunning > 0)
+            curl_multi_poll(pMulti.get(), nullptr, 0, 2, nullptr);
+    }
+    int nLeft = 0;
+    while (CURLMsg* pMessage = curl_multi_info_read(pMulti.get(), &nLeft))
+        if (pMessage->msg == CURLMSG_DONE)
+            code = pMessage->data.result;
+    curl_multi_remove_handle(pMulti.get(), h);
+    return code;
+}
+
 SFetchResult Failed(EFetchError e, std::wstring sMessage, int nStatus = 0, std::uint64_t nBytes = 0)
 {
     SFetchResult result;
@@ -498,7 +535,10 @@ SFetchResult Transfer(const SFetch& request, const FetchModule::SWire& wire)
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = Perform(h, request.pStop);
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.eBrokenOff == EFetchError::None && request.pStop &&
+        request.pStop->IsSet())
+        transfer.BreakOff(EFetchError::Stopped, L"The download was stopped");
     // Every byte hashed and written before the result is judged.
     if (transfer.pWriter && !transfer.pWriter->Finish() && transfer.eBrokenOff == EFetchError::None)
         transfer.BreakOff(EFetchError::Disk, L"The file cannot be written: " + Wide(file.Error()));
