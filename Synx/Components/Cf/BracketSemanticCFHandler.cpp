@@ -221,6 +221,7 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
     const int nOuterIslandBase = m_nIslandAltBase;
     const std::wstring sOuterIslandTag = m_sIslandTag;
     const bool bOuterFollow = m_bFollowContinuation;
+    const bool bOuterRound = m_bInRoundBracket;
     const bool bOuterContinued = m_bContinued;
     SStatementLead outerStatement{m_bStatementKnown, m_sStatementOld, m_sStatementNew, m_sKeptIndent};
     m_pCaseIndent = bSwitch ? &sCaseIndent : nullptr;
@@ -236,6 +237,8 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
                             (nNode == 0 || aNodes[nNode].m_pair.m_nLanguage == kBracketPhp) &&
                             (nNode == 0 || CCommonBracketHandler::RestOfLineIsBlank(reader, node.m_ptOpenEnd) ||
                              CCommonBracketHandler::RestOfLineIsComment(reader, node.m_ptOpenEnd));
+    m_bInRoundBracket = m_bFollowContinuation && nNode != 0 &&
+                        CCommonBracketHandler::TokenText(reader, node.m_ptOpenStart, node.m_ptOpenEnd) == L"(";
     struct SRestore
     {
         CBracketSemanticCFHandler& self;
@@ -247,6 +250,7 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         int nIslandBase;
         std::wstring sIslandTag;
         bool bFollow;
+        bool bRound;
         bool bContinued;
         SStatementLead statement;
         ~SRestore()
@@ -263,10 +267,11 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
             self.m_bInCase = bInCase;
             self.m_nAltDepth = nAlt;
             self.m_bFollowContinuation = bFollow;
+            self.m_bInRoundBracket = bRound;
             self.m_bContinued = bContinued;
         }
     } restore{*this,        pOuterCase,   bOuterInCase,    nOuterAlt, bOuterIsland, sOuterIsland, nOuterIslandBase,
-              sOuterIslandTag, bOuterFollow, bOuterContinued, std::move(outerStatement)};
+              sOuterIslandTag, bOuterFollow, bOuterRound, bOuterContinued, std::move(outerStatement)};
     // Where the block's next line starts: after a case label one level in, and one level more
     // for each alternative-syntax block open and for a line that goes on the statement before;
     // in an island of its own line's "<?php", from that tag.

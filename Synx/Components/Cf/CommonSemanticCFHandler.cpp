@@ -326,6 +326,17 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
                 sOut.resize(nIndentAt);
                 sOut += m_sKeptIndent;
             }
+            else if (m_bInRoundBracket && (sText.compare(j, 3, L"&& ") == 0 || sText.compare(j, 3, L"|| ") == 0))
+            {
+                if (const std::optional<std::wstring> sBefore = LineBeforeIndent(sOut, nIndentAt))
+                {
+                    m_sKeptIndent = *sBefore;
+                    sOut.resize(nIndentAt);
+                    sOut += m_sKeptIndent;
+                }
+                else
+                    sOut += *m_pAltUnit;
+            }
             else if (const std::optional<std::wstring> sBefore = ConcatenatedLineIndent(sOut, nIndentAt))
             {
                 // The next piece of a string put together over lines: under the piece before.
@@ -355,6 +366,18 @@ std::optional<std::wstring> CCommonSemanticCFHandler::ConcatenatedLineIndent(std
     const bool bLogical =
         n >= 2 && ((sOut[n - 1] == L'&' && sOut[n - 2] == L'&') || (sOut[n - 1] == L'|' && sOut[n - 2] == L'|'));
     if (!bDot && !bLogical)
+        return std::nullopt;
+    return LineBeforeIndent(sOut, nLineStart);
+}
+
+std::optional<std::wstring> CCommonSemanticCFHandler::LineBeforeIndent(std::wstring_view sOut, std::size_t nLineStart)
+{
+    if (nLineStart == 0 || sOut[nLineStart - 1] != L'\n')
+        return std::nullopt;
+    std::size_t n = nLineStart - 1;
+    while (n > 0 && IsFormatBlank(sOut[n - 1]))
+        --n;
+    if (n == 0)
         return std::nullopt;
     const std::size_t nBefore = sOut.rfind(L'\n', n - 1);
     return std::wstring(LeadingBlanks(sOut, nBefore == std::wstring_view::npos ? 0 : nBefore + 1));

@@ -112,7 +112,13 @@ public:
     // over lines), "&&" or "||" (a condition over lines), that line's indentation: a next piece
     // written no further in than its statement's first line stands under it.
     static std::optional<std::wstring> ConcatenatedLineIndent(std::wstring_view sOut, std::size_t nLineStart);
+    // The indentation of the line before the output's line at nLineStart.
+    static std::optional<std::wstring> LineBeforeIndent(std::wstring_view sOut, std::size_t nLineStart);
     mutable bool m_bFollowContinuation = false;
+    // The lines followed are those of a PHP round bracket that ends its line: its conditions'
+    // lines that begin with "&&" or "||" stand under the line before, as PSR-12 and WordPress
+    // write "if (", its conditions one level in, and ") {".
+    mutable bool m_bInRoundBracket = false;
     mutable bool m_bContinued = false;
     // The blanks before the first line of the statement the lines go on, as they were and as
     // they are in the output (m_bStatementKnown: that line's break was read in this block), and

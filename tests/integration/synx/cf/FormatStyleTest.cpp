@@ -236,6 +236,10 @@ TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStand
         // An island whose first line goes on the page's alternative syntax ("else :").
         {L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n$b = 1;\n?>\n\t<p>y</p>\n<?php endif; ?>\n",
          L"<?php if ( $a ) : ?>\n\t<p>x</p>\n\t<?php\nelse :\n\t$b = 1;\n\t?>\n\t<p>y</p>\n<?php endif; ?>\n"},
+        // The conditions of a round bracket that ends its line stand one level in, those that
+        // begin with "&&" or "||" too (a statement's line that begins with one goes on it).
+        {L"<?php\nif (\n$a\n&& $b\n|| (\n$c\n&& $d\n)\n) {\ne();\n$f = $g\n&& $h;\n}\n",
+         L"<?php\nif (\n\t$a\n\t&& $b\n\t|| (\n\t\t$c\n\t\t&& $d\n\t)\n) {\n\te();\n\t$f = $g\n\t\t&& $h;\n}\n"},
         // Brackets opened together on one line and closed together on another hold the lines
         // between them one level in, and close where the outer one's line stands.
         {L"<?php\nf( array(\n'a' => 1,\n) );\nf( g( h(\n$x\n) ) );\n",
