@@ -229,7 +229,7 @@ TEST(InspectorNodes, BindKeysNameWhatEachNodeStandsFor)
     EXPECT_TRUE(PageElementIdOf(nullptr).IsEmpty());
 }
 
-TEST(InspectorNodes, BufferRulesKeepOneRulePerOrderKeyAndSortTheTailBySpecificityThenPosition)
+TEST(InspectorNodes, BufferRulesKeepOneRulePerOrderKeyInABatchAndSortTheTailBySpecificityThenPosition)
 {
     CBufferCSSRules rules;
     rules.AddRule(Rule(0, 3, 20003));
@@ -241,6 +241,11 @@ TEST(InspectorNodes, BufferRulesKeepOneRulePerOrderKeyAndSortTheTailBySpecificit
     EXPECT_EQ(rules.GetRules().size(), 3u) << "inline styles are all kept";
     rules.AddRule(nullptr);
     EXPECT_EQ(rules.GetRules().size(), 3u);
+    // A sort closes the batch: the same rule applying to an ancestor too is listed in its batch.
+    rules.SortRules(0);
+    rules.AddRule(Rule(0, 3, 20003));
+    rules.AddRule(Rule(0, 3, 20003));
+    EXPECT_EQ(rules.GetRules().size(), 4u) << "once more in the next batch, and once only";
 
     using Keys = std::vector<std::pair<int, int>>;
     const struct

@@ -2,13 +2,16 @@
 // with two linked sheets, a style block and an inline style in the inspector's browser offscreen,
 // and the page-side CSS filler building the selected element's section from the live sheets.
 
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "Win/File.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -166,6 +169,166 @@ TEST_F(BufferCSSHost, ExcludedElementsAndBindsWithoutAPageNodeGetNoRules)
     m_binds.FireSelected(pBind, L"click");
     EXPECT_THROW(pBind->GetNode(&m_buffer), CNoSuchNodeInBindException);
     EXPECT_EQ(m_buffer.GetContentNodeTree()->size(), 1u);
+}
+
+// The document wrapper keeps each sheet's rules for the page: a style text set through a wrapper
+// of one listing of the sheets is what a later listing and the filler's next section read,
+// without asking the page for the rules again.
+TEST_F(BufferCSSHost, AStyleTextSetThroughAnyWrapperIsWhatTheNextSectionShows)
+{
+    ASSERT_NE(Select(L"TD"), nullptr);
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_dom->GetDocument();
+    const std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets = pDocument->GetStyleSheets();
+    ASSERT_GE(aSheets.size(), 2u);
+    const std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> aRules = aSheets[0]->GetRules();
+    ASSERT_FALSE(aRules.empty());
+    ASSERT_EQ(aRules[0]->GetSelectorText(), L"td");
+    aRules[0]->GetStyle()->SetStyleText(L"color: navy;");
+
+    Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
+    const std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aAgain = pDocument->GetStyleSheets();
+    const std::uint64_t nTrips = bridge.GetRoundTrips();
+    EXPECT_EQ(aAgain[0]->GetRules()[0]->GetStyle()->GetStyleText(), L"color: navy;");
+    EXPECT_EQ(bridge.GetRoundTrips(), nTrips);
+
+    const std::shared_ptr<CBufferCSSSectionNode> pSection = Select(L"TD");
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(Rules(*pSection)[2], L"|td|1|0|color: navy;");
+}
+
+// The generic tree copy of the binders: the CSS fillers make no node of a page node, so the copy
+// leaves the buffer content's root alone; a parent outside the tree is refused.
+TEST_F(BufferCSSHost, TheTreeCopyMakesNoCSSNodesAndRefusesAParentOutsideTheTree)
+{
+    m_pFiller->CopyChildren(m_dom->GetContentNodeTree()->begin(), m_buffer.GetContentNodeTree()->begin());
+    EXPECT_EQ(m_buffer.GetContentNodeTree()->size(), 1u);
+    EXPECT_THROW(m_pFiller->CopyChildren(m_dom->GetContentNodeTree()->begin(), nullptr), QM::Base::CCriticalError);
+}
+
+// The code side: the page's sheets mapped to the CSS documents opened for them, however the page
+// names them, and the selected element's section built from the documents' rules beside the
+// page-side one.
+const char* const kCodePage =
+    "<!DOCTYPE html>\n<html><head><title>m</title>"
+    "<link rel=\"stylesheet\" href=\"css/site%20main.css\"><link rel=\"stylesheet\" href=\"./a.css\">"
+    "<link rel=\"stylesheet\" href=\"css/../b.css\"><link rel=\"stylesheet\" href=\"http://127.0.0.1:9/x.css\">"
+    "<style>td { margin: 0 }</style><style>tr { margin: 1px }</style></head>\n<body>\n"
+    "<table><tr class=\"x\"><td class=\"x\">c</td></tr></table>\n</body></html>\n";
+
+class BufferCSSCodeHost : public BufferCSSHost
+{
+protected:
+    void SetUp() override
+    {
+        PageBuilderHost::SetUp();
+        std::filesystem::create_directories(Win::ToOsPath(File(L"css")));
+        ASSERT_TRUE(OpenSheet(L"css/site main.css", "td { color: red }\n.x { font:\n\t12px\nArial }\n"));
+        ASSERT_TRUE(OpenSheet(L"a.css", "tr { border: 0 }\n"));
+        ASSERT_TRUE(OpenSheet(L"b.css", "td { background:url(data:image/png;base64,AA==) }\n"));
+        ASSERT_TRUE(OpenInspected(L"page.html", kCodePage));
+        ASSERT_TRUE(Build());
+        m_buffer.Init();
+        m_codeBuffer.Init();
+        m_pFiller = std::make_unique<CHTMLDOMToBufferCSSDOMContentFiller>(&m_binds, m_dom.get(), &m_buffer, L"page.html");
+        m_pCode = std::make_unique<CHTMLDOMToBufferCSSCodeContentFiller>(&m_binds, m_dom.get(), &m_codeBuffer, 0,
+                                                                         File(L""), File(L"page.html"));
+        // The page's own style blocks, as the opener registers the page when no document claims them.
+        m_pageBlocks.SetHRef(File(L"page.html"));
+        for (auto& pSheet : m_aSheets)
+            m_pCode->AddStaticContent(pSheet.pContent.get());
+        m_pCode->AddStaticContent(&m_pageBlocks);
+        m_pFiller->Refill();
+        m_pCode->Refill();
+    }
+    bool OpenSheet(const std::wstring& sName, const std::string& sText)
+    {
+        SSheetDoc sheet;
+        CQuillmereDoc* pDoc = Open(sName, sText);
+        InspectorTest::HostTree* pTree = pDoc ? InspectorTest::ParseNow(dynamic_cast<QM::SDK::IDocument*>(pDoc), L"CSS") : nullptr;
+        if (!pTree)
+            return false;
+        sheet.pContent = std::make_unique<CStaticCSSCodeContent>();
+        sheet.pContent->SetDocBuffer(InspectorTest::BufferOf(pDoc));
+        sheet.pContent->SetHRef(File(sName));
+        sheet.pContent->Init();
+        sheet.pContent->SetCodeTree(pTree);
+        sheet.pFiller = std::make_shared<CStaticCSSCodeFiller>(&m_binds, sheet.pContent.get(), nullptr);
+        sheet.pFiller->Refill();
+        m_aSheets.push_back(std::move(sheet));
+        return true;
+    }
+    // The section the last selection added to the bind in the code-side content; null for none.
+    std::shared_ptr<CBufferCSSSectionNode> CodeSection(const std::wstring& sTag)
+    {
+        try
+        {
+            return std::dynamic_pointer_cast<CBufferCSSSectionNode>(
+                m_binds.FindBind(Node(sTag).get(), m_dom.get())->GetNode(&m_codeBuffer));
+        }
+        catch (const CNoSuchNodeInBindException&)
+        {
+            return nullptr;
+        }
+    }
+
+    struct SSheetDoc
+    {
+        std::unique_ptr<CStaticCSSCodeContent> pContent;
+        std::shared_ptr<CStaticCSSCodeFiller> pFiller;
+    };
+    std::vector<SSheetDoc> m_aSheets;
+    CStaticCSSCodeContent m_pageBlocks;
+    CBufferCSSCodeContent m_codeBuffer;
+    std::unique_ptr<CHTMLDOMToBufferCSSCodeContentFiller> m_pCode;
+};
+
+TEST_F(BufferCSSCodeHost, EverySheetOfThePageFindsItsOpenedDocumentAndAnAddressNoFileNamesNone)
+{
+    // The engine gives each linked sheet as an absolute "file:" address; an escaped blank, "./"
+    // and ".." all come to the document's path. Both style blocks are the page's own file; the
+    // "http:" sheet is none.
+    const std::vector<CStaticCSSCodeContent*> aExpected = {m_aSheets[0].pContent.get(), m_aSheets[1].pContent.get(),
+                                                           m_aSheets[2].pContent.get(), &m_pageBlocks, &m_pageBlocks};
+    EXPECT_EQ(m_pCode->GetSheetContents(), aExpected);
+    EXPECT_EQ(m_pCode->GetEmbeddedSheetName(0), L"page.html");
+
+    // A document registered for the page's style blocks names them.
+    CStaticCSSCodeContent blocks;
+    blocks.SetHRef(File(L"blocks.css"));
+    blocks.SetEmbeddedSheetNames({L"", L"blocks.css"});
+    m_pCode->AddStaticContent(&blocks);
+    EXPECT_EQ(m_pCode->GetEmbeddedSheetName(0), L"page.html");
+    EXPECT_EQ(m_pCode->GetEmbeddedSheetName(1), L"blocks.css");
+}
+
+TEST_F(BufferCSSCodeHost, ASelectionBuildsTheCodeSectionFromTheDocumentsBesideThePageOne)
+{
+    const std::shared_ptr<CBufferCSSSectionNode> pPage = Select(L"TD");
+    const std::shared_ptr<CBufferCSSSectionNode> pCode = CodeSection(L"TD");
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_NE(pCode, nullptr);
+    EXPECT_NE(pPage, pCode);
+    // The documents' rules, their declarations as the files write them: a data address keeps its
+    // ";", a line break or tab between two words becomes a blank. ".x" applies to the cell and
+    // to its row, and is listed in both batches.
+    const std::vector<std::wstring> aExpected = {
+        L"|.x|100|1| font:  12px Arial ;",
+        L"|td|1|20000| background:url(data:image/png;base64,AA==) ;",
+        L"|td|1|0| color: red ;",
+        L"TR|.x|100|1| font:  12px Arial ;",
+        L"TR|tr|1|10000| border: 0 ;",
+    };
+    EXPECT_EQ(Rules(*pCode), aExpected) << Narrow(pCode->Dump(L""));
+    // Each code rule is tied to the document's rule and knows its file.
+    const std::shared_ptr<CBufferCSSRule> pRule = pCode->GetRules()[1];
+    EXPECT_EQ(pRule->GetSheetRule(), m_aSheets[2].pContent->GetCodeStyleSheet()->GetRules()[0]);
+    EXPECT_EQ(pRule->GetResolvedFilePath(), File(L"b.css"));
+
+    // The page side reads the same selection from the live sheets; neither content's tree takes it.
+    // The style blocks' rules are there too (their document, the page, has no rules open).
+    EXPECT_EQ(Rules(*pPage).size(), 7u) << Narrow(pPage->Dump(L""));
+    EXPECT_EQ(m_buffer.GetContentNodeTree()->size(), 1u);
+    EXPECT_EQ(m_codeBuffer.GetContentNodeTree()->size(), 1u);
 }
 
 } // namespace BufferCSSFillerTest

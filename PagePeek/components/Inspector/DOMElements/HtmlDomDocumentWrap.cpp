@@ -202,10 +202,22 @@ std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetSty
 {
     std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
     m_document.SettleSheets(kSource, __LINE__);
+    const Web::CPageBridge* pBridge = m_document.Live();
+    if (pBridge != m_pSnapshotBridge || (pBridge && pBridge->GetGeneration() != m_nSnapshotGeneration))
+    {
+        // Another page: the rules of the last one say nothing of it.
+        m_sheetSnapshots.clear();
+        m_pSnapshotBridge = pBridge;
+        m_nSnapshotGeneration = pBridge ? pBridge->GetGeneration() : 0;
+    }
     for (const Web::SPageValue& h : m_document.Read(kSource, __LINE__, L"sheets", {}).a)
     {
         const CPageLink sheet = m_document.With(h.AsInt());
-        aSheets.push_back(std::make_shared<CHtmlStyleSheetIE>(sheet, sheet.Get(kSource, __LINE__, L"href").AsString()));
+        std::shared_ptr<SSheetSnapshot>& pSnapshot = m_sheetSnapshots[sheet.GetHandle()];
+        if (!pSnapshot)
+            pSnapshot = std::make_shared<SSheetSnapshot>();
+        aSheets.push_back(
+            std::make_shared<CHtmlStyleSheetIE>(sheet, sheet.Get(kSource, __LINE__, L"href").AsString(), pSnapshot));
     }
     return aSheets;
 }

@@ -20,6 +20,7 @@ namespace QM::PagePeek
 {
 
 class CHtmlElementWraped;
+struct SSheetSnapshot;
 class CHtmlDomNodeIE;
 class CHTMLEventWrap;
 class CComputedStyleWrap;
@@ -177,6 +178,10 @@ private:
     std::shared_ptr<CHtmlElementWraped> Element(CPageLink::Handle h) const;
 
     CPageLink m_document;
+    // The sheets' rule snapshots of the page's current generation, by the sheet's handle.
+    std::map<CPageLink::Handle, std::shared_ptr<SSheetSnapshot>> m_sheetSnapshots;
+    const Web::CPageBridge* m_pSnapshotBridge = nullptr;
+    unsigned m_nSnapshotGeneration = 0;
 };
 
 } // namespace QM::PagePeek

@@ -74,6 +74,8 @@ std::wstring CComputedStyleIE::Text(int nLine, const wchar_t* pszProperty) const
 void CHtmlStyleSheetIE::SetCssText(const std::wstring& sText)
 {
     m_sheet.Queue(L"sheet", {m_sheet.GetHandle(), sText});
+    m_pSnapshot->bRead = false;
+    m_pSnapshot->aRules.clear();
     m_bRulesRead = false;
     m_aRules.clear();
 }
@@ -85,20 +87,28 @@ std::wstring CHtmlStyleSheetIE::GetHref()
 
 std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> CHtmlStyleSheetIE::GetRules()
 {
-    if (m_bRulesRead && m_sheet.Live())
+    const bool bLive = m_sheet.Live() != nullptr;
+    if (m_bRulesRead && m_pSnapshot->bRead && bLive)
         return m_aRules;
-    m_aRules.clear();
-    for (const Web::SPageValue& rule : m_sheet.Read(kSource, 92, L"ruleSnapshot", {m_sheet.GetHandle()}).a)
+    if (!m_pSnapshot->bRead || !bLive)
     {
-        if (rule.a.size() != 3 || !rule.a[0].AsInt())
-            continue;
-        auto pSnapshot = std::make_shared<SRuleSnapshot>();
-        pSnapshot->sSelector = rule.a[1].AsString();
-        pSnapshot->bHasStyle = !rule.a[2].IsNull();
-        pSnapshot->sStyleText = rule.a[2].AsString();
-        m_aRules.push_back(std::make_shared<CHtmlStyleSheetRuleIE>(m_sheet.With(rule.a[0].AsInt()), m_sheet.GetHandle(),
-                                                                   m_sHref, std::move(pSnapshot)));
+        m_pSnapshot->aRules.clear();
+        for (const Web::SPageValue& rule : m_sheet.Read(kSource, 92, L"ruleSnapshot", {m_sheet.GetHandle()}).a)
+        {
+            if (rule.a.size() != 3 || !rule.a[0].AsInt())
+                continue;
+            auto pSnapshot = std::make_shared<SRuleSnapshot>();
+            pSnapshot->sSelector = rule.a[1].AsString();
+            pSnapshot->bHasStyle = !rule.a[2].IsNull();
+            pSnapshot->sStyleText = rule.a[2].AsString();
+            m_pSnapshot->aRules.emplace_back(rule.a[0].AsInt(), std::move(pSnapshot));
+        }
+        m_pSnapshot->bRead = true;
     }
+    m_aRules.clear();
+    for (const auto& [hRule, pSnapshot] : m_pSnapshot->aRules)
+        m_aRules.push_back(
+            std::make_shared<CHtmlStyleSheetRuleIE>(m_sheet.With(hRule), m_sheet.GetHandle(), m_sHref, pSnapshot));
     m_bRulesRead = true;
     return m_aRules;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::PagePeek
@@ -148,6 +149,15 @@ struct SRuleSnapshot
     std::wstring sStyleText;
 };
 
+// A sheet's rules as the page answered them in one question, each with its handle: shared by every
+// wrapper the document wrapper makes of the sheet in one generation of the page, so that a style
+// text set through any of them is what the others read.
+struct SSheetSnapshot
+{
+    bool bRead = false;
+    std::vector<std::pair<long long, std::shared_ptr<SRuleSnapshot>>> aRules;
+};
+
 class CHtmlStyleSheetWrap
 {
 public:
@@ -162,11 +172,16 @@ class CHtmlStyleSheetIE : public CHtmlStyleSheetWrap
 {
 public:
     static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlStyleSheetWrap";
-    CHtmlStyleSheetIE(CPageLink sheet, std::wstring sHref) : m_sheet(std::move(sheet)), m_sHref(std::move(sHref)) {}
+    // Without a snapshot of the document's the wrapper keeps one of its own.
+    CHtmlStyleSheetIE(CPageLink sheet, std::wstring sHref, std::shared_ptr<SSheetSnapshot> pSnapshot = {})
+        : m_sheet(std::move(sheet)), m_sHref(std::move(sHref)),
+          m_pSnapshot(pSnapshot ? std::move(pSnapshot) : std::make_shared<SSheetSnapshot>())
+    {
+    }
     void SetCssText(const std::wstring& sText) override;
     std::wstring GetHref() override;
-    // Read once (the rules with their selectors and style texts in one question) and kept until
-    // the sheet's text is set.
+    // Read once (the rules with their selectors and style texts in one question) and kept in the
+    // snapshot until the sheet's text is set.
     std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> GetRules() override;
     bool SetHref(const std::wstring& sHref) override;
     // The address as the sheet's maker knows it.
@@ -176,6 +191,7 @@ public:
 private:
     CPageLink m_sheet;
     std::wstring m_sHref;
+    std::shared_ptr<SSheetSnapshot> m_pSnapshot;
     bool m_bRulesRead = false;
     std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> m_aRules;
 };

@@ -103,6 +103,15 @@ public:
     // each statement's first reference in document order. Empty past the last, and before the
     // first tree.
     std::wstring GetImportHRef(int n) const;
+    // A page's own style blocks as one document: the names of its sheets without an address, the
+    // index-th (from 0) empty past the last.
+    void SetEmbeddedSheetNames(std::vector<std::wstring> aNames) { m_aEmbeddedNames = std::move(aNames); }
+    bool HasEmbeddedSheets() const { return !m_aEmbeddedNames.empty(); }
+    std::wstring GetEmbeddedSheetName(int nIndex) const
+    {
+        return nIndex >= 0 && std::size_t(nIndex) < m_aEmbeddedNames.size() ? m_aEmbeddedNames[std::size_t(nIndex)]
+                                                                              : std::wstring();
+    }
     // The content's own copy of the last tree it was given; null before.
     SemanticTree* GetOwnCodeTree() const { return m_pOwnTree; }
 
@@ -110,6 +119,7 @@ private:
     std::wstring m_sHRef;
     std::shared_ptr<CCodeStyleSheetWrap> m_pStyleSheet;
     std::vector<std::wstring> m_aReferences;
+    std::vector<std::wstring> m_aEmbeddedNames;
     SemanticTree* m_pOwnTree = nullptr;
     SemanticTree m_ownTree;
 };

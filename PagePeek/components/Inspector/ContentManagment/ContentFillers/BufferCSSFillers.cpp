@@ -1,9 +1,13 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
 
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSUtil.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Inspector/Utils/StyleSheetPath.h"
+#include "Win/Path.h"
 
 namespace QM::PagePeek
 {
@@ -23,28 +27,43 @@ void FillFromText(const std::wstring& sText, const std::shared_ptr<CBufferCSSRul
 
 } // namespace
 
-struct CHTMLDOMToBufferCSSDOMContentFiller::SSheet
-{
-    std::shared_ptr<CHtmlStyleSheetWrap> pSheet;
-    std::wstring sHref;
-    std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> aRules;
-};
-
-CHTMLDOMToBufferCSSDOMContentFiller::CHTMLDOMToBufferCSSDOMContentFiller(CNodeBindStorage* pBindStorage,
-                                                                         CHTMLDOMContent* pDomContent,
-                                                                         CBufferCSSContent* pBufferContent,
-                                                                         std::wstring sPageName)
-    : CContentToContentBinderImpl(pBindStorage, pDomContent, pDomContent, pBufferContent, pBufferContent,
-                                  L"HTMLDOMToBufferCSSDOMContentFiller"),
+CHTMLDOMToBufferCSSContentFiller::CHTMLDOMToBufferCSSContentFiller(CNodeBindStorage* pBindStorage,
+                                                                   CHTMLDOMContent* pDomContent,
+                                                                   CBufferCSSContent* pBufferContent,
+                                                                   std::wstring sPageName,
+                                                                   const std::wstring& sFillerName)
+    : CContentToContentBinderImpl(pBindStorage, pDomContent, pDomContent, pBufferContent, pBufferContent, sFillerName),
       m_pDom(pDomContent), m_pBuffer(pBufferContent), m_sPageName(std::move(sPageName))
 {
     m_selected = pBindStorage->ConnectSelected([this](const std::shared_ptr<CNodeBind>& pBind, const std::wstring& sReason)
                                                { OnBindSelected(pBind, sReason); });
 }
 
-CHTMLDOMToBufferCSSDOMContentFiller::~CHTMLDOMToBufferCSSDOMContentFiller() = default;
+CHTMLDOMToBufferCSSContentFiller::~CHTMLDOMToBufferCSSContentFiller() = default;
 
-void CHTMLDOMToBufferCSSDOMContentFiller::AddNodeBind(const SrcNodePtr& pSource, const DestNodePtr& pDestination)
+void CHTMLDOMToBufferCSSContentFiller::FillRuleFromSource(CHtmlStyleSheetRuleWrap& sourceRule,
+                                                          const std::shared_ptr<CBufferCSSRule>& pRule)
+{
+    if (CCSSStyleRuleWrap* pStyle = sourceRule.GetStyle())
+        FillRuleFromText(pStyle->GetStyleText(), pRule);
+}
+
+void CHTMLDOMToBufferCSSContentFiller::FillRuleFromText(const std::wstring& sText,
+                                                        const std::shared_ptr<CBufferCSSRule>& pRule)
+{
+    FillFromText(sText, pRule, m_pBuffer);
+}
+
+CHTMLDOMToBufferCSSDOMContentFiller::CHTMLDOMToBufferCSSDOMContentFiller(CNodeBindStorage* pBindStorage,
+                                                                         CHTMLDOMContent* pDomContent,
+                                                                         CBufferCSSContent* pBufferContent,
+                                                                         std::wstring sPageName)
+    : CHTMLDOMToBufferCSSContentFiller(pBindStorage, pDomContent, pBufferContent, std::move(sPageName),
+                                       L"HTMLDOMToBufferCSSDOMContentFiller")
+{
+}
+
+void CHTMLDOMToBufferCSSContentFiller::AddNodeBind(const SrcNodePtr& pSource, const DestNodePtr& pDestination)
 {
     try
     {
@@ -65,7 +84,7 @@ std::shared_ptr<IContentNode> CHTMLDOMToBufferCSSDOMContentFiller::Bind(SrcPosit
     return std::make_shared<CBufferCSSSectionNode>(SPageElementId{}, -1, 0);
 }
 
-const std::vector<CHTMLDOMToBufferCSSDOMContentFiller::SSheet>& CHTMLDOMToBufferCSSDOMContentFiller::Sheets()
+const std::vector<CHTMLDOMToBufferCSSContentFiller::SSheet>& CHTMLDOMToBufferCSSDOMContentFiller::Sheets()
 {
     const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pDom->GetDocument();
     const auto* pPage = dynamic_cast<const CHtmlDomDocumentWrapIE*>(pDocument.get());
@@ -90,9 +109,9 @@ const std::vector<CHTMLDOMToBufferCSSDOMContentFiller::SSheet>& CHTMLDOMToBuffer
     return m_aSheets;
 }
 
-void CHTMLDOMToBufferCSSDOMContentFiller::AddElementRules(CBufferCSSSectionNode& section,
-                                                          CCSSSelectorMatcher::CElementFacts& element,
-                                                          const std::wstring& sInheritFrom)
+void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& section,
+                                                       CCSSSelectorMatcher::CElementFacts& element,
+                                                       const std::wstring& sInheritFrom)
 {
     const int nFirst = int(section.GetRules().size());
     const std::shared_ptr<CHtmlElementWraped>& pElement = element.GetElement();
@@ -103,7 +122,7 @@ void CHTMLDOMToBufferCSSDOMContentFiller::AddElementRules(CBufferCSSSectionNode&
         pRule->SetSpecificity(kInlineSpecificity);
         pRule->SetOrderKey(-1);
         pRule->SetOriginText(sInheritFrom);
-        FillFromText(pElement->GetStyleText(), pRule, m_pBuffer);
+        FillRuleFromText(pElement->GetStyleText(), pRule);
         const CHTMLElementStyleCode::CodePosition position = pElement->GetStylePosition();
         pRule->SetSourceLine(position ? position->data.m_ptStart.y : -1);
         pRule->SetSourceColumn(pElement->GetStyleColumn());
@@ -119,7 +138,7 @@ void CHTMLDOMToBufferCSSDOMContentFiller::AddElementRules(CBufferCSSSectionNode&
             CCSSStyleRuleWrap* pStyle = pSheetRule->GetStyle();
             if (!pStyle)
                 continue;
-            const std::wstring sSelector = pStyle->GetSelectorText();
+            const std::wstring sSelector = pSheetRule->GetSelectorText();
             int nSpecificity = 0;
             if (!m_matcher.MatchElement(element, sSelector.empty() ? std::wstring(L"*") : sSelector, nSpecificity))
                 continue;
@@ -129,15 +148,16 @@ void CHTMLDOMToBufferCSSDOMContentFiller::AddElementRules(CBufferCSSSectionNode&
             pRule->SetIndexInSheet(int(k));
             pRule->SetOrderKey(int(k) + int(i) * kSheetOrderStep);
             pRule->SetSourceHRef(sheet.sHref.empty() ? m_sPageName : sheet.sHref);
+            pRule->SetResolvedFilePath(sheet.sResolvedPath);
             pRule->SetOriginText(sInheritFrom);
-            FillFromText(pStyle->GetStyleText(), pRule, m_pBuffer);
+            FillRuleFromSource(*pSheetRule, pRule);
             section.AddRule(pRule);
         }
     }
     section.SortRules(nFirst);
 }
 
-std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSDOMContentFiller::CreateSection(
+std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSContentFiller::CreateSection(
     const std::shared_ptr<CNodeBind>& pBind)
 {
     auto pNode = std::dynamic_pointer_cast<CHTMLDOMContentNode>(pBind->GetNode(m_pSrcContent));
@@ -166,7 +186,7 @@ std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSDOMContentFiller::Crea
     return pSection;
 }
 
-void CHTMLDOMToBufferCSSDOMContentFiller::OnBindSelected(const std::shared_ptr<CNodeBind>& pBind, const std::wstring&)
+void CHTMLDOMToBufferCSSContentFiller::OnBindSelected(const std::shared_ptr<CNodeBind>& pBind, const std::wstring&)
 {
     try
     {
@@ -176,6 +196,116 @@ void CHTMLDOMToBufferCSSDOMContentFiller::OnBindSelected(const std::shared_ptr<C
     catch (const CNoSuchNodeInBindException&)
     {
     }
+}
+
+CHTMLDOMToBufferCSSCodeContentFiller::CHTMLDOMToBufferCSSCodeContentFiller(CNodeBindStorage* pBindStorage,
+                                                                           CHTMLDOMContent* pDomContent,
+                                                                           CBufferCSSContent* pBufferContent,
+                                                                           int nContext, std::wstring sPageFolder,
+                                                                           std::wstring sPagePath)
+    : CHTMLDOMToBufferCSSContentFiller(pBindStorage, pDomContent, pBufferContent, sPagePath,
+                                       L"HTMLDOMToBufferCSSCodeContentFiller"),
+      m_sPageFolder(std::move(sPageFolder)), m_sPagePath(std::move(sPagePath)), m_nContext(nContext)
+{
+}
+
+void CHTMLDOMToBufferCSSCodeContentFiller::AddStaticContent(CStaticCSSCodeContent* pContent)
+{
+    m_aContents.push_back(pContent);
+    m_aStaticContents.push_back(pContent);
+}
+
+std::shared_ptr<IContentNode> CHTMLDOMToBufferCSSCodeContentFiller::Bind(SrcPosition, DestPosition destRoot)
+{
+    MapSheets();
+    if (destRoot)
+        return destRoot->data;
+    return std::make_shared<CBufferCSSSectionNode>(SPageElementId{}, -1, 0);
+}
+
+std::wstring CHTMLDOMToBufferCSSCodeContentFiller::GetEmbeddedSheetName(int nIndex) const
+{
+    for (const CStaticCSSCodeContent* pContent : m_aStaticContents)
+        if (pContent && pContent->HasEmbeddedSheets())
+        {
+            std::wstring sName = pContent->GetEmbeddedSheetName(nIndex);
+            if (!sName.empty())
+                return sName;
+        }
+    return Win::Path::FileName(m_sPagePath);
+}
+
+void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
+{
+    m_aSheetContents.clear();
+    m_aSources.clear();
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pDom->GetDocument();
+    if (!pDocument)
+        return;
+    int i = 0;
+    for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pDocument->GetStyleSheets())
+    {
+        const auto* pSheetIE = dynamic_cast<const CHtmlStyleSheetIE*>(pSheet.get());
+        const std::wstring sHref = pSheetIE ? pSheetIE->GetKnownHref() : pSheet->GetHref();
+        const std::wstring sPath = StyleSheetFilePath(m_sPageFolder, sHref.empty() ? GetEmbeddedSheetName(i) : sHref);
+        ++i;
+        try
+        {
+            CStaticCSSCodeContent* pFound = nullptr;
+            for (CStaticCSSCodeContent* pContent : m_aStaticContents)
+                if (pContent && SameStyleSheetFile(sPath, pContent->GetHRef()))
+                {
+                    pFound = pContent;
+                    break;
+                }
+            if (!pFound)
+                throw CContentFillerException(L"Not found CStaticCSSCodeContent by HRef" + sPath, __LINE__, kSource);
+            m_aSheetContents.push_back(pFound);
+            SSheet sheet;
+            sheet.pSheet = pFound->GetCodeStyleSheet();
+            sheet.sHref = sHref;
+            sheet.sResolvedPath = sPath;
+            sheet.aRules = sheet.pSheet->GetRules();
+            m_aSources.push_back(std::move(sheet));
+        }
+        catch (const CContentFillerException&)
+        {
+            // A sheet no opened document holds brings no rules.
+        }
+    }
+}
+
+void CHTMLDOMToBufferCSSCodeContentFiller::FillRuleFromSource(CHtmlStyleSheetRuleWrap& sourceRule,
+                                                              const std::shared_ptr<CBufferCSSRule>& pRule)
+{
+    CCSSStyleRuleWrap* pStyle = sourceRule.GetStyle();
+    if (!pStyle)
+        return;
+    std::wstring sText;
+    for (const wchar_t c : pStyle->GetStyleText())
+    {
+        if (c == L'{' || c == L'}')
+            continue;
+        sText += (c == L'\t' || c == L'\n' || c == L'\r') ? L' ' : c;
+    }
+    FillRuleFromText(sText, pRule);
+}
+
+CBufferCSSProperty* CHTMLDOMToBufferCSSCodeContentFiller::CreateProperty(CodePosition, CCSSNode*)
+{
+    return new CBufferCSSProperty(0, 0, 0);
+}
+
+CBufferPropertyName* CHTMLDOMToBufferCSSCodeContentFiller::CreatePropertyName(CodePosition nameCode,
+                                                                             CBufferCSSProperty* pProperty)
+{
+    return new CBufferPropertyName(pProperty, ContentBindKey(reinterpret_cast<std::intptr_t>(nameCode)), 0);
+}
+
+CBufferPropertyValue* CHTMLDOMToBufferCSSCodeContentFiller::CreatePropertyValue(CodePosition valueCode,
+                                                                               CBufferCSSProperty* pProperty)
+{
+    return new CBufferPropertyValue(pProperty, ContentBindKey(reinterpret_cast<std::intptr_t>(valueCode)), 0);
 }
 
 } // namespace QM::PagePeek

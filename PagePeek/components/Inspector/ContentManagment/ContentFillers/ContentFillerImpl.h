@@ -179,6 +179,27 @@ public:
 
     // A new destination node for the source's root, appended at the position.
     virtual typename Base::DestPosition CreateDestRoot(typename Base::DestPosition position) = 0;
+    // The destination node that stands for a source node; null leaves the node and everything
+    // below it uncopied.
+    virtual typename Base::DestNodePtr CreateDestinationNode(const typename Base::SrcNodePtr&) { return nullptr; }
+    // The source node's children copied below the destination parent, first to last, each bound
+    // to the node it stands for and followed by its own children. A parent that is no position of
+    // the destination's tree is a caller's mistake.
+    void CopyChildren(SrcPosition source, typename Base::DestPosition destParent)
+    {
+        if (!destParent)
+            throw QM::Base::CCriticalError(
+                std::string("itDestParentNodeIter != m_pDestContentStorage->GetContentNodeTree()->end()"), __LINE__,
+                "ContentFillerImpl");
+        for (SrcPosition child = source ? source->first_child : nullptr; child; child = child->next_sibling)
+        {
+            typename Base::DestNodePtr pNode = CreateDestinationNode(child->data);
+            if (!pNode || pNode == destParent->data)
+                continue;
+            this->AddNodeBind(child->data, pNode);
+            CopyChildren(child, this->AppendNode(destParent, pNode));
+        }
+    }
     // The build from the source's root into the destination's; the filled root.
     virtual std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, typename Base::DestPosition destRoot) = 0;
 

@@ -4,6 +4,7 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace QM::PagePeek
 {
@@ -49,9 +50,10 @@ void CBufferCSSRules::AddRule(RulePtr pRule)
 {
     if (!pRule)
         return;
+    // A rule that applies to the element and to an ancestor is listed in both batches.
     const int nKey = pRule->GetOrderKey();
-    if (nKey != -1 && std::any_of(m_vRules.begin(), m_vRules.end(),
-                                  [nKey](const RulePtr& p) { return p->GetOrderKey() == nKey; }))
+    if (nKey != -1 && std::any_of(m_vRules.begin() + std::ptrdiff_t(std::min(m_nBatchStart, m_vRules.size())),
+                                  m_vRules.end(), [nKey](const RulePtr& p) { return p->GetOrderKey() == nKey; }))
         return;
     m_vRules.push_back(std::move(pRule));
 }
@@ -60,6 +62,7 @@ void CBufferCSSRules::SortRules(int nFrom)
 {
     if (nFrom < 0)
         nFrom = 0;
+    m_nBatchStart = m_vRules.size();
     if (std::size_t(nFrom) >= m_vRules.size())
         return;
     std::stable_sort(m_vRules.begin() + nFrom, m_vRules.end(),

@@ -164,7 +164,8 @@ public:
     virtual ~CBufferCSSRules() = default;
     virtual std::wstring Dump(std::wstring sIndent);
 
-    // Appended unless a listed rule has its order key; inline styles (-1) are always appended.
+    // Appended unless a rule of its batch (those added since the last sort) has its order key;
+    // inline styles (-1) are always appended.
     void AddRule(RulePtr pRule);
     // From index nFrom on (the rules before stay where they are), the more specific rules first,
     // of equal specificity the later in their sheet; rules equal in both keep their order.
@@ -173,6 +174,7 @@ public:
 
 protected:
     std::vector<RulePtr> m_vRules;
+    std::size_t m_nBatchStart = 0;
 };
 
 class CBufferCSSSectionNode : public CContentNodeImpl, public CCSSNode, public CBufferCSSRules
