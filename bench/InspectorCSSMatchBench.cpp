@@ -7,16 +7,18 @@
 //   engine (performance.now() in the agent's world) in the same run (target: at most 0.5 of the
 //   engine's time per element), with the agreement on the selectors of the matcher's subset
 //   (target: 100 %);
-// - a selection until the element's section (its rules and those of its ancestors, from the
-//   page's live sheets) is built: the median (target: under 30 ms), with the round trips to the
-//   page per selection.
+// - a selection until both of the element's sections (its rules and those of its ancestors, from
+//   the page's live sheets and from the sheets opened as CSS documents) are built: the median
+//   (target: under 30 ms), with the round trips to the page per selection.
 // The matcher and the section run on the user-interface thread at every click in the page.
 //   build/bin/bench_inspector_cssmatch
 
 #include "bench/InspectorPage.h"
 
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/Utils/CSSSelectorMatcher.h"
@@ -38,7 +40,7 @@ using namespace QM::PagePeek;
 
 std::vector<double> g_matcher, g_engine, g_selection, g_trips;
 long long g_nCompared = 0, g_nAgreed = 0;
-std::size_t g_nSelectors = 0;
+std::size_t g_nSelectors = 0, g_nCodeSheets = 0, g_nCodeRules = 0;
 std::string g_sLoadStart;
 
 // Inside the matcher's subset: no pseudo-class or element, no other attribute operator or
@@ -77,6 +79,30 @@ void Measure()
     buffer.Init();
     CHTMLDOMToBufferCSSDOMContentFiller filler(&page.binds, &page.dom, &buffer, L"front.html");
     filler.Refill();
+    // The two sheets opened as CSS documents, as the CSS document opener sets them up, and the
+    // code-side filler over them.
+    CBufferCSSCodeContent codeBuffer;
+    codeBuffer.Init();
+    CHTMLDOMToBufferCSSCodeContentFiller codeFiller(&page.binds, &page.dom, &codeBuffer, 0, Site().folder.W() + L"/",
+                                                    Site().sHtml);
+    std::vector<std::unique_ptr<CStaticCSSCodeContent>> aSheets;
+    std::vector<std::unique_ptr<CStaticCSSCodeFiller>> aSheetFillers;
+    for (const wchar_t* pszName : {L"block-library.css", L"theme.css"})
+    {
+        const std::wstring sPath = Site().folder.W() + L"/" + pszName;
+        QM::SDK::IDocument* pSheet = DocTest::Manager().OpenDocument(sPath, nullptr, true);
+        auto pContent = std::make_unique<CStaticCSSCodeContent>();
+        pContent->SetDocBuffer(InspectorTest::BufferOf(DocTest::Doc(pSheet)));
+        pContent->SetHRef(sPath);
+        pContent->Init();
+        pContent->SetCodeTree(InspectorTest::ParseNow(pSheet, L"CSS"));
+        aSheetFillers.push_back(std::make_unique<CStaticCSSCodeFiller>(&page.binds, pContent.get(), nullptr));
+        aSheetFillers.back()->Refill();
+        codeFiller.AddStaticContent(pContent.get());
+        aSheets.push_back(std::move(pContent));
+    }
+    codeFiller.Refill();
+    g_nCodeSheets = codeFiller.GetSheetContents().size();
     CCSSSelectorMatcher matcher;
     for (std::size_t n = 0; n < 50 && n < aNodes.size(); ++n)
     {
@@ -123,6 +149,14 @@ void Measure()
         const std::uint64_t nTrips = bridge.GetRoundTrips();
         g_selection.push_back(QM::Bench::Milliseconds([&] { page.binds.FireSelected(pBind, L"click"); }));
         g_trips.push_back(double(bridge.GetRoundTrips() - nTrips));
+        try
+        {
+            if (auto pCode = std::dynamic_pointer_cast<CBufferCSSSectionNode>(pBind->GetNode(&codeBuffer)))
+                g_nCodeRules += pCode->GetRules().size();
+        }
+        catch (const CNoSuchNodeInBindException&)
+        {
+        }
     }
 }
 
@@ -149,10 +183,12 @@ void Report()
                 g_nSelectors, g_matcher.size(), dMatcher, dEngine, dEngine > 0 ? dMatcher / dEngine : -1.0);
     std::printf("agreement inside the subset: %lld of %lld (%.2f %%; target 100 %%)\n", g_nAgreed, g_nCompared,
                 g_nCompared ? 100.0 * double(g_nAgreed) / double(g_nCompared) : 0.0);
-    std::printf("a selection until the page-side section is built: median %.2f ms, max %.2f ms (target < 30 ms); "
+    std::printf("a selection until both sections are built (the page's live sheets and %zu sheets opened as "
+                "documents, %zu code rules listed in all): median %.2f ms, max %.2f ms (target < 30 ms); "
                 "round trips per selection: median %.0f, max %.0f\n",
-                QM::Bench::Median(g_selection), *std::max_element(g_selection.begin(), g_selection.end()),
-                QM::Bench::Median(g_trips), *std::max_element(g_trips.begin(), g_trips.end()));
+                g_nCodeSheets, g_nCodeRules, QM::Bench::Median(g_selection),
+                *std::max_element(g_selection.begin(), g_selection.end()), QM::Bench::Median(g_trips),
+                *std::max_element(g_trips.begin(), g_trips.end()));
     DocTest::StopHost();
 }
 
