@@ -1,0 +1,120 @@
+#pragma once
+// The help manager: the providers in their order, the loader that reads their indexes off the
+// user-interface thread once the frame has loaded, the 500 ms pause of the caret after which
+// the help pane shows the pages of the symbol there, and F1's search.
+//
+// Loading and searching never meet: the loader thread reads one provider's index at a time into
+// that provider's own tables and then hands the provider to the user-interface thread, where it
+// becomes searchable. Until then searches pass it over. No table is shared between the threads.
+
+#include "Interface/Base/ITimer.h"
+#include "Interface/DynHelp/IHelpLensComponent.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CThread;
+}
+
+namespace QM::SDK
+{
+class IApplication;
+class IView;
+} // namespace QM::SDK
+
+namespace QM::DynHelp
+{
+
+class CHelpLensCtrl;
+
+// What the index bar takes of a loaded provider.
+class IHelpIndexBar
+{
+public:
+    virtual void AddHelpSource(const std::shared_ptr<IHelpLensHandler>& pProvider) = 0;
+
+protected:
+    virtual ~IHelpIndexBar() = default;
+};
+
+class CHelpLensManager : public IHelpLensManager, public QM::Base::ITimerHandler
+{
+public:
+    // Registers the eight built-in providers: PHP, HTML, MySQL, JavaScript, Node.js, the
+    // browser's objects, CSS, SCSS.
+    explicit CHelpLensManager(QM::SDK::IApplication* pApp);
+    ~CHelpLensManager() override;
+    CHelpLensManager(const CHelpLensManager&) = delete;
+    CHelpLensManager& operator=(const CHelpLensManager&) = delete;
+
+    void AddHandler(std::shared_ptr<IHelpLensHandler> pHandler) override;
+
+    // Once the frame has loaded: keeps the bars and starts the loader. A second call does nothing.
+    void Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane);
+    // A text view's caret restarts the countdown; its end stops it.
+    void WatchView(QM::SDK::IView* pView);
+
+    // ITimerHandler: one search per pause of the caret.
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return 500; }
+    std::wstring GetName() override { return L"HelpLensManager"; }
+
+    // The pane gets the pages of the symbol at the caret; on any fault it keeps what it showed.
+    void UpdateHelp();
+    // F1: one page opens, several are offered, none does nothing. Raises what the search
+    // raises before the providers are asked (no edit view, no parser document).
+    void ShowContextHelp();
+    // The selection's text, else the word at the caret (with the area's extra word characters,
+    // '-' in CSS); empty on any fault and in virtual space.
+    std::wstring GetSymbolAtCaret();
+    // The search both use: pass 1 asks, inside a call's arguments, the providers whose title
+    // names a preparsed library; pass 2, when that found nothing, every current provider.
+    std::vector<SHelpPage> FindPages();
+
+    const std::vector<std::shared_ptr<IHelpLensHandler>>& GetProviders() const { return m_aProviders; }
+    bool IsSearchable(const IHelpLensHandler* pProvider) const;
+    bool IsLoading() const { return m_pLoader != nullptr; }
+    // How many searches ran (the pane's and F1's).
+    int GetSearchCount() const { return m_nSearches; }
+    // For tests: run on the loader thread before each provider is read.
+    void SetBeforeLoadHook(std::function<void(IHelpLensHandler*)> fnHook) { m_fnBeforeLoad = std::move(fnHook); }
+    // For tests and the F1 command: what is done with the pages F1 found (the choice by default).
+    void SetPagesHandler(std::function<void(const std::vector<SHelpPage>&)> fnHandler)
+    {
+        m_fnPages = std::move(fnHandler);
+    }
+
+private:
+    // Starts a loader pass over the providers not yet read, unless one runs.
+    void LoadPending();
+    // On the user-interface thread: the provider's index was read (sError empty) or not.
+    void OnProviderLoaded(std::size_t nIndex, const std::wstring& sError);
+    void OnLoaderDone();
+    void OnCaretMoved();
+    void OnViewGone();
+
+    QM::SDK::IApplication* m_pApp;
+    IHelpIndexBar* m_pIndexBar = nullptr;
+    CHelpLensCtrl* m_pPane = nullptr;
+    QM::Base::ITimerController* m_pTimers = nullptr;
+    std::vector<std::shared_ptr<IHelpLensHandler>> m_aProviders;
+    // Per provider: 0 waiting, 1 given to the loader, 2 searchable.
+    std::vector<int> m_aStates;
+    bool m_bStarted = false;
+    std::unique_ptr<Win::CThread> m_pLoader;
+    // What the loader's posts find: null once the manager has gone.
+    std::shared_ptr<CHelpLensManager*> m_pSelf;
+    std::function<void(IHelpLensHandler*)> m_fnBeforeLoad;
+    std::function<void(const std::vector<SHelpPage>&)> m_fnPages;
+    int m_nSearches = 0;
+    std::vector<boost::signals2::scoped_connection> m_aViewLinks;
+};
+
+} // namespace QM::DynHelp

@@ -1,0 +1,418 @@
+// The help component HelpLens.so in the running program, offscreen: its commands in the menus,
+// the loader that hands each provider over to the user-interface thread, one search per pause
+// of the caret, the symbol at the caret, F1's page or choice, and the IDE's own help pages.
+
+#include "tests/integration/helplens/HelpLensHost.h"
+
+#include "HelpLens/Components/HelpLensCtrl.h"
+#include "HelpLens/Components/SelectHelpPagesDlg.h"
+#include "Lib/testing/MenuItems.h"
+#include "Win/CharType.h"
+#include "Win/File.h"
+#include "Win/Folders.h"
+#include "Win/Gui/Dialog.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using namespace HelpLensTest;
+
+// Every address handed to the desktop's opener while it lives, none launched.
+class CCapturedShell
+{
+public:
+    CCapturedShell()
+    {
+        m_previous = Win::SetShellLauncher(
+            [this](const std::wstring&, const std::wstring& sTarget)
+            {
+                aOpened.push_back(sTarget);
+                return true;
+            });
+    }
+    ~CCapturedShell() { Win::SetShellLauncher(m_previous); }
+    VS aOpened;
+
+private:
+    Win::ShellLauncher m_previous;
+};
+
+// The captions of a menu's entries without their shortcuts.
+VS Captions(const VS& aEntries)
+{
+    VS a;
+    for (const std::wstring& s : aEntries)
+        a.push_back(s.substr(0, s.find(L'\t')));
+    return a;
+}
+
+VS PaneCaptions()
+{
+    CHelpLensCtrl& pane = Component()->GetPane();
+    VS a;
+    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
+        a.push_back(pane.GetItemText(h));
+    return a;
+}
+
+// A provider of the test's own, as a plug-in adds one: over an index that may not exist, always
+// current, counting the searches that reach it.
+class CPluginLens : public CSimpleHelpLens
+{
+public:
+    explicit CPluginLens(std::wstring sFile) : CSimpleHelpLens(nullptr), m_sFile(std::move(sFile)) {}
+    std::wstring MakeTopicUrl(const std::wstring&, const SHelpTopic& topic) override
+    {
+        const auto it = topic.m_links.find(L"");
+        return it == topic.m_links.end() ? L"" : it->second;
+    }
+    std::wstring GetIndexFile() override { return m_sFile; }
+    IHelpLensSettings* GetSettings() override { return nullptr; }
+    std::wstring GetTitle() override { return L" : Plugin"; }
+    bool IsCurrentLanguage() override { return true; }
+    void FindTopics(const std::wstring& sWord, std::vector<SHelpPage>& pages, const std::wstring& sContext) override
+    {
+        ++nSearched;
+        CSimpleHelpLens::FindTopics(sWord, pages, sContext);
+    }
+    std::atomic<int> nSearched{0};
+
+private:
+    std::wstring m_sFile;
+};
+
+class CIndexBarProbe : public IHelpIndexBar
+{
+public:
+    void AddHelpSource(const std::shared_ptr<IHelpLensHandler>& pProvider) override
+    {
+        aTitles.push_back(pProvider->GetTitle());
+        aOnUiThread.push_back(Win::IsUIThread());
+    }
+    VS aTitles;
+    std::vector<bool> aOnUiThread;
+};
+
+class HelpLensManagerHost : public HelpLensHost
+{
+};
+
+TEST_F(HelpLensManagerHost, TheComponentPutsItsCommandsAtTheEndOfHelpAndOfTheEditorsMenu)
+{
+    auto pFace = std::dynamic_pointer_cast<IHelpLensComponent>(Host().Get().GetComponent(L"IHelpLensComponent"));
+    ASSERT_NE(pFace, nullptr);
+    EXPECT_EQ(pFace->GetHelpLensManager(), static_cast<IHelpLensManager*>(&Manager()));
+    EXPECT_EQ(pFace->GetHelpLensCtrl(), static_cast<IHelpLensCtrl*>(&Component()->GetPane()));
+    EXPECT_NE(Component()->GetPaneBar(), nullptr) << "the pane is docked";
+
+    QMenu* pHelp = HostTest::TopMenu(Host(), QStringLiteral("&Help"));
+    ASSERT_NE(pHelp, nullptr);
+    VS aEntries = Captions(QM::Testing::MenuEntries(pHelp));
+    ASSERT_GE(aEntries.size(), 3u);
+    EXPECT_EQ(VS(aEntries.end() - 3, aEntries.end()), (VS{L"Context Help", L"&Help", L"Help for plug-ins"}));
+    // Greyed while no document is open.
+    QAction* pContext = nullptr;
+    for (QAction* pAction : pHelp->actions())
+        if (pAction->text().startsWith(QStringLiteral("Context Help")))
+            pContext = pAction;
+    ASSERT_NE(pContext, nullptr);
+    EXPECT_TRUE(pContext->text().endsWith(QStringLiteral("F1"))) << pContext->text().toStdString();
+    EXPECT_FALSE(pContext->isEnabled());
+
+    QM::SDK::IDocument* pDocument = Open(L"menu.php", "<?php\necho 1;\n");
+    ASSERT_NE(pDocument, nullptr);
+    // With a document the frame shows its document menu: "Context Help" is there too, enabled.
+    pHelp = HostTest::TopMenu(Host(), QStringLiteral("&Help"));
+    ASSERT_NE(pHelp, nullptr);
+    aEntries = Captions(QM::Testing::MenuEntries(pHelp));
+    ASSERT_GE(aEntries.size(), 3u);
+    EXPECT_EQ(VS(aEntries.end() - 3, aEntries.end()), (VS{L"Context Help", L"&Help", L"Help for plug-ins"}));
+    pContext = QM::Testing::MenuEntry(pHelp, pContext->text());
+    ASSERT_NE(pContext, nullptr);
+    EXPECT_TRUE(pContext->isEnabled());
+    auto* pView = dynamic_cast<CQuillmereView*>(pDocument->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    QWidget* pWidget = pView->GetWidget();
+    // In the text, right of the margins.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(150, 10), pWidget->mapToGlobal(QPoint(150, 10)));
+    QApplication::sendEvent(pWidget, &event);
+    auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(pPopup, nullptr);
+    ASSERT_FALSE(pPopup->actions().isEmpty());
+    EXPECT_EQ(pPopup->actions().back()->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("Context Help"));
+    pPopup->close();
+    Pump(5);
+}
+
+TEST_F(HelpLensManagerHost, TheLoaderHandsEveryProviderOverWithItsSettingsOnTheWebSite)
+{
+    for (CBuiltInHelpLens* pLens : Providers().All())
+    {
+        EXPECT_TRUE(Manager().IsSearchable(pLens)) << Win::ToUtf8(pLens->GetTitle());
+        EXPECT_FALSE(pLens->GetIndex()->empty()) << Win::ToUtf8(pLens->GetTitle());
+    }
+    for (const wchar_t* pszTitle : {L"PHP", L"HTML", L"CSS", L"Java Script", L"MySQL"})
+    {
+        QM::SDK::IHelpSettings* pSettings = Host().Get().GetASManager()->GetHelpSettings(pszTitle);
+        ASSERT_NE(pSettings, nullptr) << Win::ToUtf8(pszTitle);
+        EXPECT_EQ(pSettings->GetSource(), QM::SDK::kHelpSourceWeb) << Win::ToUtf8(pszTitle);
+    }
+}
+
+TEST_F(HelpLensManagerHost, TypingRunsOneSearchHalfASecondAfterTheLastKeyAndClosingCancelsIt)
+{
+    QM::SDK::IDocument* pDocument = Open(L"typed.php", "<?php\n\n");
+    ASSERT_NE(pDocument, nullptr);
+    CaretAt(pDocument, L"\n\n", 0, 1);
+    Pump(700);
+    const int nBefore = Manager().GetSearchCount();
+    auto* pView = dynamic_cast<CQuillmereView*>(pDocument->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    // Keys 150 ms apart for over a second: the countdown restarts at each.
+    for (const char ch : std::string("strlen"))
+    {
+        QTest::keyClick(pView->GetWidget(), ch);
+        Pump(150);
+        EXPECT_EQ(Manager().GetSearchCount(), nBefore) << "searched while typing, at '" << ch << "'";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Manager().GetSearchCount() > nBefore; }, 3000));
+    Pump(700);
+    EXPECT_EQ(Manager().GetSearchCount(), nBefore + 1);
+    EXPECT_EQ(PaneCaptions(), VS{L"strlen (string $string): int : PHP"});
+    ASSERT_EQ(Component()->GetPane().GetPages().size(), 1u);
+    EXPECT_EQ(Component()->GetPane().GetPages()[0].m_sAddress, L"https://www.php.net/manual/en/function.strlen.php");
+
+    // A key, then the document closes before the pause is over: no search follows.
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Semicolon);
+    const int nTyped = Manager().GetSearchCount();
+    pDocument->Save();
+    ASSERT_TRUE(pDocument->Close());
+    Pump(900);
+    EXPECT_EQ(Manager().GetSearchCount(), nTyped);
+}
+
+TEST_F(HelpLensManagerHost, TheSymbolIsTheSelectionOrTheWordWithItsAreasCharacters)
+{
+    struct SCase
+    {
+        const wchar_t* pszFile;
+        const char* pszText;
+        const wchar_t* pszAt;
+        int nInto;
+        int nSelect; // characters selected from there; 0: the caret alone
+        const wchar_t* pszSymbol;
+    };
+    const SCase cases[] = {
+        {L"sym.css", "p {\n    margin-top: 0;\n}\n", L"top", 1, 0, L"margin-top"},
+        {L"sym1.php", "<?php\n$count = 1;\n", L"count", 0, 0, L"count"},
+        {L"sym2.php", "<?php\n$count = 1;\n", L"count", 3, 0, L"count"},
+        {L"sym3.php", "<?php\n// foo bar baz\n", L"foo bar", 0, 7, L"foo bar"},
+        {L"sym4.css", "a {\n    color: red;\n}\n", L"color", 0, 0, L"color"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszFile));
+        QM::SDK::IDocument* pDocument = Open(c.pszFile, c.pszText);
+        ASSERT_NE(pDocument, nullptr);
+        CaretAt(pDocument, c.pszAt, 0, c.nInto);
+        if (c.nSelect > 0)
+        {
+            QM::Editor::ISelection* pSelection = Edit(pDocument)->GetTextProcessor()->GetSelection();
+            QM::Editor::SViewRange sel = pSelection->GetSel();
+            for (int i = 0; i < c.nSelect; ++i)
+                ++sel.end;
+            pSelection->SetSel(sel, true);
+        }
+        EXPECT_EQ(Manager().GetSymbolAtCaret(), c.pszSymbol);
+    }
+    // Without a document there is no symbol, and nothing raises.
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    Pump(5);
+    EXPECT_EQ(Manager().GetSymbolAtCaret(), L"");
+}
+
+TEST_F(HelpLensManagerHost, F1OpensTheOnePageOrOffersTheChoiceSortedByCaption)
+{
+    CCapturedShell shell;
+    Win::CScriptedResponder responder;
+    QM::SDK::IDocument* pDocument = Open(L"f1.php", "<?php\n$n = strlen($s) + count($a);\n");
+    ASSERT_NE(pDocument, nullptr);
+
+    CaretAt(pDocument, L"strlen", 0, 3);
+    Manager().ShowContextHelp();
+    EXPECT_EQ(shell.aOpened, VS{L"https://www.php.net/manual/en/function.strlen.php"});
+    EXPECT_TRUE(responder.GetRequests().empty()) << "one page opens without a dialog";
+
+    // 'count' is a function and the method of several classes: the dialog lists them sorted,
+    // each line with its own page; Cancel opens nothing, OK the selected line's page.
+    shell.aOpened.clear();
+    CaretAt(pDocument, L"count", 0, 2);
+    const std::vector<SHelpPage> aPages = Manager().FindPages();
+    ASSERT_GE(aPages.size(), 2u);
+    VS aLines;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pDialog = dynamic_cast<CSelectHelpPagesDlg*>(request.pDialog);
+            if (!pDialog || !pDialog->GetList())
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            // Each line keeps its own page as the list sorts them.
+            for (int i = 0; i < pDialog->GetList()->GetCount(); ++i)
+            {
+                aLines.push_back(pDialog->GetList()->GetText(i));
+                const SHelpPage* pPage = pDialog->GetLinePage(i);
+                EXPECT_TRUE(pPage && pPage->m_sCaption == aLines.back()) << Win::ToUtf8(aLines.back());
+            }
+            pDialog->ClickButton(Win::IDCANCEL);
+            return Win::SDialogAnswer{Win::IDCANCEL, {}};
+        });
+    Manager().ShowContextHelp();
+    EXPECT_EQ(aLines.size(), aPages.size());
+    // The list box sorts as the user reads, without regard to letter case.
+    VS aLower;
+    for (const std::wstring& sLine : aLines)
+        aLower.push_back(Win::ToLowerCase(sLine));
+    EXPECT_TRUE(std::is_sorted(aLower.begin(), aLower.end())) << Win::ToUtf8(aLines.front());
+    EXPECT_NE(aLines, [&] { VS a; for (const SHelpPage& p : aPages) a.push_back(p.m_sCaption); return a; }())
+        << "the search's order, not sorted";
+    EXPECT_TRUE(shell.aOpened.empty());
+
+    std::wstring sChosen;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pDialog = dynamic_cast<CSelectHelpPagesDlg*>(request.pDialog);
+            if (!pDialog || !pDialog->GetList())
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            pDialog->GetList()->SetCurSel(1);
+            sChosen = pDialog->GetLinePage(1)->m_sAddress;
+            pDialog->ClickButton(Win::IDOK);
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    Manager().ShowContextHelp();
+    ASSERT_FALSE(sChosen.empty());
+    EXPECT_EQ(shell.aOpened, VS{sChosen});
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+TEST_F(HelpLensManagerHost, TheOwnHelpPagesOpenFromTheProgramFolderAndOnlySafeAddressesOpen)
+{
+    CCapturedShell shell;
+    Win::CScriptedResponder responder;
+    // Whatever the current document, the pages of the program folder.
+    ASSERT_NE(Open(L"elsewhere.php", "<?php\n"), nullptr);
+    CProgramHelpCmd(&Host().Get()).Execute(0);
+    CPluginHelpCmd().Execute(0);
+    const std::wstring sData = Win::GetProgramFolder() + L"/Data/Help/";
+    EXPECT_EQ(shell.aOpened, (VS{sData + L"index.html", sData + L"plugins.html"}));
+    EXPECT_TRUE(Win::FileExists(sData + L"index.html"));
+    EXPECT_TRUE(Win::FileExists(sData + L"plugins.html"));
+
+    // What a page of the pane may hand over, and what gives "Cannot get help link".
+    shell.aOpened.clear();
+    const std::wstring sOwn = L"file://" + sData + L"index.html";
+    for (const std::wstring& s : VS{L"https://www.php.net/manual/en/function.strlen.php", L"http://example.org/a", sOwn})
+        EXPECT_TRUE(OpenHelpPage(s)) << Win::ToUtf8(s);
+    for (const std::wstring& s :
+         VS{L"", L"javascript:alert(1)", L"file:///etc/passwd", L"file://" + sData + L"../../etc/passwd",
+            L"https://example.org/a b", L"--help", L"mk:@MSITStore:/x.chm::/a.htm", L"https://"})
+    {
+        responder.Push(Win::IDOK);
+        EXPECT_FALSE(OpenHelpPage(s)) << Win::ToUtf8(s);
+    }
+    EXPECT_EQ(shell.aOpened, (VS{L"https://www.php.net/manual/en/function.strlen.php", L"http://example.org/a", sOwn}));
+    ASSERT_EQ(responder.GetRequests().size(), 8u);
+    EXPECT_EQ(responder.GetRequests().front().sText, L"Cannot get help link");
+
+    // The pane: a page with an empty address says so; a click on "Help" folds it, pages or not.
+    CHelpLensCtrl& pane = Component()->GetPane();
+    const std::vector<SHelpPage> aKept = pane.GetPages();
+    pane.ShowTopics({SHelpPage{L"nowhere : Test", L""}});
+    responder.Push(Win::IDOK);
+    pane.ClickItem(pane.GetChildItem(pane.GetRootGroup()));
+    EXPECT_EQ(responder.GetRequests().back().sText, L"Cannot get help link");
+    pane.ShowTopics({});
+    EXPECT_EQ(pane.GetItemImage(pane.GetRootGroup()), CHelpLensCtrl::kGroupOpen);
+    pane.ClickItem(pane.GetRootGroup());
+    EXPECT_EQ(pane.GetItemImage(pane.GetRootGroup()), CHelpLensCtrl::kGroupClosed);
+    pane.ClickItem(pane.GetRootGroup());
+    EXPECT_EQ(pane.GetItemImage(pane.GetRootGroup()), CHelpLensCtrl::kGroupOpen);
+    pane.ShowTopics(aKept);
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+TEST_F(HelpLensManagerHost, ProvidersAreSearchedOnlyAfterTheirHandOverAndAMissingIndexIsToldOnce)
+{
+    Win::CScriptedResponder responder;
+    std::vector<bool> aBoxOnUiThread;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest&) -> std::optional<Win::SDialogAnswer>
+        {
+            aBoxOnUiThread.push_back(Win::IsUIThread());
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    QM::SDK::IDocument* pDocument = Open(L"loading.php", "<?php\nstrlen($s);\n");
+    ASSERT_NE(pDocument, nullptr);
+    CaretAt(pDocument, L"strlen", 0, 2);
+
+    // A manager of the test's own with a plug-in's provider over a missing index, added before
+    // Start; the loader waits before that provider until the test lets it go on.
+    CHelpLensManager manager(&Host().Get());
+    auto pMissing = std::make_shared<CPluginLens>(m_folder.W() + L"/no-such-index.xml");
+    manager.AddHandler(pMissing);
+    std::atomic<bool> bRelease{false};
+    manager.SetBeforeLoadHook(
+        [&](IHelpLensHandler* p)
+        {
+            while (p == pMissing.get() && !bRelease)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    CIndexBarProbe bar;
+    manager.Start(&Host().Get(), &bar, nullptr);
+    EXPECT_TRUE(manager.IsLoading());
+    ASSERT_TRUE(PumpUntil([&] { return bar.aTitles.size() == 8; }, 20000));
+    EXPECT_FALSE(manager.IsSearchable(pMissing.get()));
+    manager.FindPages();
+    EXPECT_EQ(pMissing->nSearched, 0) << "searched before its hand-over";
+
+    bRelease = true;
+    ASSERT_TRUE(PumpUntil([&] { return !manager.IsLoading(); }, 10000));
+    Pump(50);
+    EXPECT_EQ(aBoxOnUiThread, std::vector<bool>{true});
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_TRUE(responder.GetRequests()[0].sText.starts_with(L"ERROR\n")) << Win::ToUtf8(responder.GetRequests()[0].sText);
+    EXPECT_NE(responder.GetRequests()[0].sText.find(L"no-such-index.xml"), std::wstring::npos);
+    // Absent from the index bar, searched all the same.
+    EXPECT_EQ(std::count(bar.aTitles.begin(), bar.aTitles.end(), L" : Plugin"), 0);
+    EXPECT_EQ(bar.aOnUiThread, std::vector<bool>(8, true));
+    EXPECT_TRUE(manager.IsSearchable(pMissing.get()));
+    manager.FindPages();
+    EXPECT_EQ(pMissing->nSearched, 1);
+
+    // One added after the start gets a pass of its own and its entries.
+    const std::wstring sIndex = m_folder.W() + L"/late.xml";
+    std::ofstream(Win::ToUtf8(sIndex)) << "<i><topic name=\"strlen\" dispname=\"strlen\" location=\"https://example.org/late\"/></i>";
+    auto pLate = std::make_shared<CPluginLens>(sIndex);
+    manager.AddHandler(pLate);
+    ASSERT_TRUE(PumpUntil([&] { return manager.IsSearchable(pLate.get()); }, 10000));
+    EXPECT_EQ(bar.aTitles.back(), L" : Plugin");
+    const std::vector<SHelpPage> aPages = manager.FindPages();
+    ASSERT_FALSE(aPages.empty());
+    EXPECT_EQ(aPages.back().m_sCaption, L"strlen : Plugin");
+    EXPECT_EQ(aPages.back().m_sAddress, L"https://example.org/late");
+    EXPECT_EQ(aPages.front().m_sCaption, L"strlen (string $string): int : PHP") << "the built-in ones first";
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+} // namespace
