@@ -133,6 +133,12 @@ void CHelpLensManager::LoadPending()
         }
     if (aBatch.empty())
         return;
+    // The built-in providers' entries join the preferences here, on the user-interface thread
+    // that reads them, rather than from the loader's Init.
+    for (const auto& [nIndex, pProvider] : aBatch)
+        if (auto* pLens = dynamic_cast<CSimpleHelpLens*>(pProvider.get()))
+            if (auto* pSettings = dynamic_cast<CHelpLensSettings*>(pLens->GetSettings()))
+                pSettings->AddPreferences(m_pApp);
     std::weak_ptr<CHelpLensManager*> pSelf = m_pSelf;
     QM::SDK::IApplication* pApp = m_pApp;
     std::function<void(IHelpLensHandler*)> fnBefore = m_fnBeforeLoad;

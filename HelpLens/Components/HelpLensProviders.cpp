@@ -52,7 +52,9 @@ CHelpLensSettings::CHelpLensSettings(std::wstring sTitle, int nSources, std::wst
 
 void CHelpLensSettings::AddPreferences(QM::SDK::IApplication* pApp)
 {
-    QM::SDK::IASManager* pManager = pApp ? pApp->GetASManager() : nullptr;
+    // Registered once: the manager registers its own providers' entries on the user-interface
+    // thread before the loader's Init asks again.
+    QM::SDK::IASManager* pManager = pApp && !m_pSettings ? pApp->GetASManager() : nullptr;
     if (pManager)
         m_pSettings = pManager->CreateHelpSettings(m_sTitle, m_nSources, m_sWebAddress);
 }

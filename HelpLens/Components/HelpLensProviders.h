@@ -50,7 +50,7 @@ class CHelpLensSettings : public IHelpLensSettings
 public:
     CHelpLensSettings(std::wstring sTitle, int nSources, std::wstring sWebAddress);
     // Without a preference manager (an index read outside the program) the
-    // default source holds.
+    // default source holds. A second call does nothing.
     void AddPreferences(QM::SDK::IApplication* pApp) override;
 
     // The user's choice; before registration the manager's default (the web
