@@ -91,7 +91,8 @@ CHelpLensManager::~CHelpLensManager()
         m_pLoader->Join(Win::INFINITE);
     }
     m_aViewLinks.clear();
-    if (m_pTimers)
+    m_frameGone.disconnect();
+    if (m_pTimers && m_bCounting)
         m_pTimers->RemoveTimer(this);
 }
 
@@ -116,7 +117,11 @@ void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexB
     m_pIndexBar = pIndexBar;
     m_pPane = pPane;
     if (QM::SDK::IMainFrame* pFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr)
+    {
         m_pTimers = pFrame->GetTimerController();
+        // The controller goes with the frame: no countdown after that.
+        m_frameGone = pFrame->sigMainFrameDestroyed.connect([this](QM::SDK::IMainFrame*) { m_pTimers = nullptr; });
+    }
     LoadPending();
 }
 
@@ -240,26 +245,27 @@ void CHelpLensManager::WatchView(QM::SDK::IView* pView)
     std::erase_if(m_aViewLinks, [](const boost::signals2::scoped_connection& c) { return !c.connected(); });
     m_aViewLinks.emplace_back(
         pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect([this] { OnCaretMoved(); }));
-    m_aViewLinks.emplace_back(pView->sigViewDestroyed.connect([this](QM::SDK::IView*) { OnViewGone(); }));
+    m_aViewLinks.emplace_back(pView->sigViewDestroyed.connect([this](QM::SDK::IView*) { StopCountdown(); }));
 }
 
 void CHelpLensManager::OnCaretMoved()
 {
     if (m_pTimers)
-        m_pTimers->AddTimer(this);
+        m_bCounting = m_pTimers->AddTimer(this) != 0;
 }
 
-void CHelpLensManager::OnViewGone()
+void CHelpLensManager::StopCountdown()
 {
-    if (m_pTimers)
+    if (m_pTimers && m_bCounting)
         m_pTimers->RemoveTimer(this);
+    m_bCounting = false;
 }
 
 void CHelpLensManager::OnTimer()
 {
+    // Once per pause: the countdown ends before the search, which may show a dialog.
+    StopCountdown();
     UpdateHelp();
-    if (m_pTimers)
-        m_pTimers->RemoveTimer(this);
 }
 
 void CHelpLensManager::UpdateHelp()

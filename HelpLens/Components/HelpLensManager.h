@@ -98,7 +98,7 @@ private:
     void OnProviderLoaded(std::size_t nIndex, const std::wstring& sError);
     void OnLoaderDone();
     void OnCaretMoved();
-    void OnViewGone();
+    void StopCountdown();
 
     QM::SDK::IApplication* m_pApp;
     IHelpIndexBar* m_pIndexBar = nullptr;
@@ -114,7 +114,9 @@ private:
     std::function<void(IHelpLensHandler*)> m_fnBeforeLoad;
     std::function<void(const std::vector<SHelpPage>&)> m_fnPages;
     int m_nSearches = 0;
+    bool m_bCounting = false;
     std::vector<boost::signals2::scoped_connection> m_aViewLinks;
+    boost::signals2::scoped_connection m_frameGone;
 };
 
 } // namespace QM::DynHelp
