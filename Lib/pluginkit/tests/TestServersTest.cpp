@@ -142,12 +142,14 @@ TEST(FixtureHttpServer, EveryRouteAnswersAsItWasSetAndEveryRequestIsLogged)
     EXPECT_EQ(cut.Header("Content-Length"), "5000");
     EXPECT_EQ(cut.sBody, std::string(100, 'x'));
 
-    // The trickle comes in pieces, spread over its delays.
+    // The trickle comes in pieces, spread over its delays: its last piece cannot come before the
+    // three delays between its four have passed. (How many reads it takes depends on how soon
+    // this process reads: a busy machine lets pieces meet in one.)
     const SAnswer slow = Request(server.Port(), "/slow.bin");
     EXPECT_EQ(slow.sBody, "abcdefgh");
     EXPECT_EQ(slow.Header("Content-Length"), "8");
-    ASSERT_GE(slow.aArrivals.size(), 3u);
-    EXPECT_GE(slow.aArrivals.back() - slow.aArrivals.front(), 300);
+    ASSERT_GE(slow.aArrivals.size(), 2u);
+    EXPECT_GE(slow.aArrivals.back(), 3 * 150);
 
     const std::vector<QM::Testing::SLoggedRequest> log = server.Requests();
     ASSERT_EQ(log.size(), 8u);
