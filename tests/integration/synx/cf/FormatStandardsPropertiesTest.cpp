@@ -1,10 +1,12 @@
 // The property tests of the code formatter with the values of each standard the program ships
-// (its built-in list, read by the standards store as the settings page reads it) and with every
-// option on: every WordPress PHP file keeps its tokens to php-cli's tokenizer and formats to a
-// fixed point, the PHP pass's headers and alignment included.
+// (its built-in list, read by the standards store as the settings page reads it): every WordPress
+// PHP file keeps its tokens to php-cli's tokenizer and formats to a fixed point, the PHP pass's
+// headers and alignment included. The defaults and every option on are FormatProperties' own
+// passes over the same files: a standard that holds the defaults is not formatted again here.
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
+#include "Synx/Components/Cf/CFOptionTable.h"
 #include "Synx/Components/Cf/CodeFormats.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +39,20 @@ TEST_F(FormatStandardProperties, EveryShippedStandardKeepsTheTokensOfEveryWordPr
     const auto aStandards = ShippedStandards();
     // The list names "Default" and "PSR-12" at least.
     ASSERT_GE(aStandards.size(), 2u);
+    QM::SyntaxParser::CFValues defaults;
+    for (const QM::SyntaxParser::SCFOption& option : QM::SyntaxParser::g_aCFOptions)
+        defaults[option.m_szKey] = std::to_wstring(option.m_nDefault);
+    int nFormatted = 0;
     for (const auto& [sName, values] : aStandards)
     {
         SCOPED_TRACE(Win::ToUtf8(sName));
         ASSERT_FALSE(values.empty());
+        if (values == defaults)
+            continue;
         Apply(values);
         CheckWordPress();
+        ++nFormatted;
     }
-}
-
-TEST_F(FormatStandardProperties, EveryOptionOnKeepsTheTokensOfEveryWordPressPhpFile)
-{
-    QM_NEED_WORDPRESS(folder);
-    SetAllOptions();
-    CheckWordPress();
+    // PSR-12 and WordPress differ from the defaults.
+    EXPECT_GE(nFormatted, 2);
 }
