@@ -437,7 +437,9 @@ void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win
     // The palette is asked once for the span, not once per cell.
     const SDocCharData::TBack back(crBack);
     const SDocCharData::TText text(crText);
-    const auto nCellFlags = static_cast<std::int16_t>(nFlags);
+    // A cell keeps the two flag bits the painter reads; any other bit would make every span
+    // read as changed.
+    const auto nCellFlags = static_cast<std::uint32_t>(nFlags) & 3u;
     ForEachCellOfSpan(x1, y1, x2, y2,
                       [&](SDocCharData& cell)
                       {

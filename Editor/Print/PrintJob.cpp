@@ -263,7 +263,8 @@ bool CPrintJob::PrintPages(int nDigits, bool bNumbers, int nCharWidth, const FPr
                 const SDocCharData& cell = line.m_aCells[nCell];
                 dc.SetTextColor(cell.crText == kDefaultTextColor ? crDefault : cell.crText);
                 Win::RECT rc{x, y, x + nCharWidth, y + m_nLineHeight};
-                dc.DrawText(std::wstring_view(&cell.ch, 1), &rc,
+                const wchar_t ch = cell.ch;
+                dc.DrawText(std::wstring_view(&ch, 1), &rc,
                             Win::DT_LEFT | Win::DT_TOP | Win::DT_SINGLELINE | Win::DT_NOPREFIX);
                 x += nCharWidth;
                 ++nCell;

@@ -38,35 +38,39 @@ private:
     std::uint16_t m_nIndex = 0;
 };
 
-// A style tag as a cell keeps it, in 16 bits. A tag beyond them keeps its style bits and its side
+// A style tag as a cell keeps it, in 8 bits. A tag beyond them keeps its style bits and its side
 // of 0 and of 16 (the user's own style), all that readers tell apart.
 constexpr std::int16_t CellStyleTag(int nStyleTag)
 {
-    if (nStyleTag > INT16_MAX)
-        return static_cast<std::int16_t>((INT16_MAX & ~15) | (nStyleTag & 15));
-    if (nStyleTag < INT16_MIN)
-        return static_cast<std::int16_t>(INT16_MIN | (nStyleTag & 15));
+    if (nStyleTag > INT8_MAX)
+        return static_cast<std::int16_t>((INT8_MAX & ~15) | (nStyleTag & 15));
+    if (nStyleTag < INT8_MIN)
+        return static_cast<std::int16_t>(INT8_MIN | (nStyleTag & 15));
     return static_cast<std::int16_t>(nStyleTag);
 }
 
-// One character of a document and its colouring: 12 bytes, as a document holds one per
-// character. Where the view shows a cell is kept by the view's own cells and zones.
+// One character of a document and its colouring: 8 bytes, as a document holds one per
+// character. The character, its flags and its style tag share one 32-bit word: a code point
+// needs 21 bits (the bytes that are no UTF-8 decode to U+DC80-U+DCFF, within them), the flags 2,
+// and a style tag is kept in 8 (see CellStyleTag). Where the view shows a cell is kept by the
+// view's own cells and zones.
 struct SDocCharData
 {
     using TBack = CCellColor<0xFFFFFF>;
     using TText = CCellColor<kDefaultTextColor>;
 
-    wchar_t ch = 0;
-    TBack crBack;
-    TText crText;
+    // Signed as wchar_t is, with a bit to spare above the last code point.
+    wchar_t ch : 22 = 0;
     // Bit 0: draw the text in the view's background colour; bit 1: leave the
     // cell's background transparent.
-    std::int16_t nFlags = 2;
+    std::uint32_t nFlags : 2 = 2;
     // Bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out; 16 or more
     // selects the user's own font style (see CellStyleTag).
-    std::int16_t nStyleTag = 16;
+    std::int32_t nStyleTag : 8 = 16;
+    TBack crBack;
+    TText crText;
 };
-static_assert(sizeof(SDocCharData) == 12);
+static_assert(sizeof(SDocCharData) == 8);
 
 } // namespace QM::Editor
 

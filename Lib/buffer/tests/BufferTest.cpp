@@ -124,9 +124,9 @@ TEST(TextSplitTest, NewCellsCarryTheDefaultColouring)
     }
 }
 
-// A cell keeps its colours as palette numbers and its tag in 16 bits: every colour reads back
+// A cell keeps its colours as palette numbers and its tag in 8 bits: every colour reads back
 // as written, in either field, including each field's default and the other field's default;
-// tags beyond 16 bits keep their style bits and their side of 0 and 16.
+// tags beyond 8 bits keep their style bits and their side of 0 and 16.
 TEST(TextSplitTest, CellsReadBackTheirColoursAndTags)
 {
     const Win::COLORREF aColors[] = {0xFFFFFF, QM::Editor::kDefaultTextColor, 0, 0x0000FF, 0x123456,
@@ -153,7 +153,8 @@ TEST(TextSplitTest, CellsReadBackTheirColoursAndTags)
         int nStored;
     };
     for (const STagCase c : {STagCase{16, 16}, STagCase{5, 5}, STagCase{0, 0}, STagCase{-3, -3},
-                             STagCase{32767, 32767}, STagCase{0x10005, 32757}, STagCase{-0x10000, -32768}})
+                             STagCase{127, 127}, STagCase{-128, -128}, STagCase{32767, 127},
+                             STagCase{0x10005, 117}, STagCase{-0x10000, -128}, STagCase{-131, -115}})
         EXPECT_EQ(QM::Editor::CellStyleTag(c.nTag), c.nStored) << c.nTag;
 }
 

@@ -6,6 +6,8 @@
 // one open document's worth over all the rounds.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -86,4 +88,57 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
     // at first, fewer later): the rounds together keep less than one open document holds.
     EXPECT_LT(Largest(&SMemory::dResident) - aClosed[0].dResident, open.dResident - aClosed[0].dResident)
         << "the resident memory grew by a document";
+}
+
+// A cell keeps its character in the bits beside its flags and style tag: in the running host the
+// characters at the ends of what a cell holds (the last code point, one beyond the Basic
+// Multilingual Plane, the bytes that are no UTF-8) come through the colouring that writes those
+// bits, a typed line, and a save, byte for byte; the colouring's flags and colours read back apart.
+TEST_F(DocMemoryTest, CellsKeepTheirCharactersThroughColouringTypingAndSave)
+{
+    const std::string sHead = "<?php\n"
+                              "// last \xF4\x8F\xBF\xBF smile \xF0\x9F\x98\x80 no UTF-8 \xFF\xC3 end\n";
+    const std::string sTail = "enum Suit: string { case Hearts = 'H'; }\n"
+                              "#[Attr]\n"
+                              "function f(int $a): int { return $a <=> 1; }\n"
+                              "\t$s = \"\xE4\xB8\xAD \xF4\x8F\xBF\xBF\";\n";
+    const std::string bytes = sHead + sTail;
+    Win::WriteFileAtomic(File(L"edges.php"), bytes);
+    CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"edges.php"), nullptr, true));
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    pView->Activate(true);
+    ASSERT_TRUE(WaitUntilColoured(pDoc)) << "the file was not coloured";
+    EXPECT_EQ(TextOf(pDoc), Win::FromUtf8(bytes));
+
+    // The comment and the keyword "function" each in one colour of their own, not the default.
+    QM::Editor::IDocBuffer* pBuffer = pDoc->GetController()->GetDocBuffer();
+    const auto& comment = (*(pBuffer->LineBegin() + 1)).m_Chars;
+    const auto& keyword = (*(pBuffer->LineBegin() + 4)).m_Chars;
+    ASSERT_GT(comment.size(), 10u);
+    ASSERT_GT(keyword.size(), 8u);
+    const Win::COLORREF crComment = comment[0].crText;
+    const Win::COLORREF crKeyword = keyword[0].crText;
+    EXPECT_NE(crComment, QM::Editor::kDefaultTextColor);
+    EXPECT_NE(crKeyword, QM::Editor::kDefaultTextColor);
+    EXPECT_NE(crComment, crKeyword);
+    for (const auto& cell : comment)
+        EXPECT_EQ(Win::COLORREF(cell.crText), crComment) << "at " << int(cell.ch);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(Win::COLORREF(keyword[x].crText), crKeyword) << x;
+    EXPECT_EQ(comment[8].ch, 0x10FFFF);
+
+    // Text typed after opening, then a save: the bytes read come back with it.
+    PutCaret(pDoc, 0, 2);
+    Type(pView, "/*");
+    // A letter no key of an ASCII keyboard makes, as an input method hands it over.
+    QTest::sendKeyEvent(QTest::Click, pView->GetWidget(), Qt::Key_unknown, QString::fromUtf8("\xC3\xBC"),
+                        Qt::NoModifier);
+    Type(pView, "*/ ");
+    const std::string sTyped = "/*\xC3\xBC*/ ";
+    EXPECT_EQ(TextOf(pDoc), Win::FromUtf8(sHead + sTyped + sTail));
+    ASSERT_TRUE(pDoc->OnSaveDocument(File(L"edges.php")));
+    EXPECT_EQ(Read(L"edges.php"), sHead + sTyped + sTail);
+    pDoc->OnCloseDocument();
 }

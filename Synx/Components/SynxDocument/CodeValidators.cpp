@@ -77,7 +77,7 @@ void CCodeMarks::Mark(ISynxDocument* pDocument, const QM::Base::CTextPoint& from
         {
             it.SetPos(x, y);
             const QM::Editor::SDocCharData& cell = *it;
-            mark.aOriginal.push_back(SCellColor{cell.nFlags, cell.crBack, cell.crText});
+            mark.aOriginal.push_back(SCellColor{static_cast<int>(cell.nFlags), cell.crBack, cell.crText});
         }
     }
     m_aMarks.push_back(std::move(mark));
@@ -102,7 +102,7 @@ void CCodeMarks::RestoreOne(ISynxDocument* pDocument, const SMark& mark)
         {
             it.SetPos(x, y);
             const QM::Editor::SDocCharData& cell = *it;
-            if (SCellColor{cell.nFlags, cell.crBack, cell.crText} != mark.painted)
+            if (SCellColor{static_cast<int>(cell.nFlags), cell.crBack, cell.crText} != mark.painted)
                 continue;
             const SCellColor& original = mark.aOriginal[i];
             pColors->SetFontColor(x, y, x + 1, y, original.nFlags, original.crBack, original.crText);
@@ -128,7 +128,7 @@ bool CCodeMarks::StillPainted(ISynxDocument* pDocument, const SMark& mark)
         {
             it.SetPos(x, y);
             const QM::Editor::SDocCharData& cell = *it;
-            if (SCellColor{cell.nFlags, cell.crBack, cell.crText} != mark.painted)
+            if (SCellColor{static_cast<int>(cell.nFlags), cell.crBack, cell.crText} != mark.painted)
                 return false;
         }
     }

@@ -89,7 +89,7 @@ protected:
             for (int x = 0; x < it.GetLineLength(y); ++x)
             {
                 it.SetPos(x, y);
-                aLines.back().push_back(SCell{(*it).nFlags, (*it).crBack, (*it).crText});
+                aLines.back().push_back(SCell{static_cast<int>((*it).nFlags), (*it).crBack, (*it).crText});
             }
         }
         return aLines;
@@ -266,7 +266,7 @@ TEST_F(ValidatorsTest, MarksFollowRandomEditsAndParsesAndAlwaysPutBackTheOwnColo
     const SCell painted{static_cast<int>(color.m_dwFlags), color.m_crBack, color.m_crFore};
     // A new character's colours, as the buffer makes it.
     const QM::Editor::SDocCharData fresh;
-    const SCell blank{fresh.nFlags, fresh.crBack, fresh.crText};
+    const SCell blank{static_cast<int>(fresh.nFlags), fresh.crBack, fresh.crText};
     std::vector<std::vector<SCell>> own = m_before;
 
     // The places where the cells differ from those expected, for a readable failure.
