@@ -325,8 +325,6 @@ public:
     TChar m_EOL;
     TBuffer& m_buffer;
     CTextPoint m_pos;
-    int m_nReserved1 = 0;
-    int m_nReserved2 = 0;
 
 protected:
     TSelf& Self() { return static_cast<TSelf&>(*this); }

@@ -40,7 +40,9 @@ public:
 
     CLine(const CLine&) = default;
     CLine& operator=(const CLine&) = default;
-    virtual ~CLine() { m_nValid = kValidDestroyed; }
+    // Not virtual: a buffer deletes its lines as the line type it holds, and a table pointer in
+    // every line cost a large file's view and document 8 bytes a line each.
+    ~CLine() { m_nValid = kValidDestroyed; }
 
     int GetLength() const { return static_cast<int>(m_Chars.size()); }
 

@@ -180,12 +180,12 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
 }
 
 CViewLine::CViewLine(const CViewLine& line)
-    : TBase((line.TakeMoves(), line)), m_pCharSize(line.m_pCharSize), m_bPhantom(line.m_bPhantom),
-      m_bWrapped(line.m_bWrapped), m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr),
-      m_eolAttr1(line.m_eolAttr1), m_docStart(line.m_docStart), m_zones(line.m_zones), m_folds(line.m_folds),
-      m_eolAttr2(line.m_eolAttr2), m_pMoves(line.m_pMoves), m_nMovesSeen(line.m_nMovesSeen),
-      m_bOnDemand(line.m_bOnDemand), m_nOnDemandLength(line.m_nOnDemandLength),
-      m_nOnDemandRight(line.m_nOnDemandRight)
+    : TBase((line.TakeMoves(), line)), m_bPhantom(line.m_bPhantom), m_bWrapped(line.m_bWrapped),
+      m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_pCharSize(line.m_pCharSize),
+      m_eolAttr1(line.m_eolAttr1), m_eolAttr2(line.m_eolAttr2), m_docStart(line.m_docStart), m_zones(line.m_zones),
+      m_folds(line.m_folds), m_pMoves(line.m_pMoves), m_nMovesSeen(line.m_nMovesSeen),
+      m_nOnDemandLength(line.m_nOnDemandLength), m_nOnDemandRight(line.m_nOnDemandRight),
+      m_bOnDemand(line.m_bOnDemand)
 {
     // Built cells belong to the built list through their line: the copy
     // builds its own when read.

@@ -15,6 +15,7 @@
 #include "Lib/buffer/Iterator.h"
 #include "Lib/buffer/Line.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Lib/viewcells/InlineList.h"
 #include "Win/Types.h"
 
 #include <cstdint>
@@ -107,6 +108,11 @@ struct SFoldRecord
     QM::Base::CTextPoint end;
 };
 
+// A view line's zones: two (its text and its line end) on almost every line, kept inside the line.
+using CDocZones = CInlineList<SDocZone, 2>;
+// A view line's collapsed blocks: none on almost every line, which then costs no heap block.
+using CFoldRecords = CInlineList<SFoldRecord, 0>;
+
 // The moves of view lines that a view buffer has noted but not yet written into its lines. An
 // edit that adds or takes away line breaks moves every view line after it by as many document
 // lines: written into each line of a large document at once, that cost an Enter tens of
@@ -162,7 +168,7 @@ public:
     // A copy of a line laid out on demand is one too, without built cells.
     CViewLine(const CViewLine& line);
     CViewLine& operator=(const CViewLine&) = delete;
-    ~CViewLine() override;
+    ~CViewLine();
 
     // The count of cells, built or not.
     int GetLength() const { return m_bOnDemand ? m_nOnDemandLength : TBase::GetLength(); }
@@ -207,22 +213,22 @@ public:
         m_docStart = docStart;
     }
     // The document zones, in view order, and the collapsed blocks the line shows.
-    std::vector<SDocZone>& Zones()
+    CDocZones& Zones()
     {
         TakeMoves();
         return m_zones;
     }
-    const std::vector<SDocZone>& Zones() const
+    const CDocZones& Zones() const
     {
         TakeMoves();
         return m_zones;
     }
-    std::vector<SFoldRecord>& Folds()
+    CFoldRecords& Folds()
     {
         TakeMoves();
         return m_folds;
     }
-    const std::vector<SFoldRecord>& Folds() const
+    const CFoldRecords& Folds() const
     {
         TakeMoves();
         return m_folds;
@@ -256,8 +262,10 @@ public:
             const_cast<CViewLine*>(this)->TakeWaitingMoves();
     }
 
-    // The view's character sizes; not owned.
-    ICharSizeInfo* m_pCharSize = nullptr;
+    // The members are in the order that packs them closest: a large file has a view line for
+    // every line it shows wrapped, hundreds of thousands of them. The flags come first, into the
+    // room the base class leaves after its last member.
+
     // The line has no document line of its own.
     bool m_bPhantom = false;
     // The same document line continues on the next view line.
@@ -267,6 +275,8 @@ public:
     // What the line-end record of the line takes: the document position where
     // the line ends and its linked flag.
     bool m_bEolAttr = false;
+    // The view's character sizes; not owned.
+    ICharSizeInfo* m_pCharSize = nullptr;
     int m_eolAttr1 = 0;
 
 private:
@@ -274,12 +284,11 @@ private:
 
     void TakeWaitingMoves();
 
-    CTextIterator m_docStart;
-    std::vector<SDocZone> m_zones;
-    std::vector<SFoldRecord> m_folds;
     int m_eolAttr2 = 0;
+    CTextIterator m_docStart;
+    CDocZones m_zones;
+    CFoldRecords m_folds;
     const CViewLineMoves* m_pMoves = nullptr;
-    std::uint32_t m_nMovesSeen = 0;
 
     // Every read of the cells goes through Cells(), which builds them.
     using TBase::m_Chars;
@@ -291,14 +300,15 @@ private:
     // m_docStart; *pnRight takes where their text ends.
     bool IsPlainLayout(int* pnRight) const;
 
-    bool m_bOnDemand = false;
     // The list of built lines that holds this line while its cells are built,
     // null otherwise. Each library compiled with this code keeps a list of its
     // own, and a line may be built by one library's code and dropped or
     // destroyed by another's: it is always taken off the list that holds it.
     CBuiltViewCells* m_pBuiltIn = nullptr;
+    std::uint32_t m_nMovesSeen = 0;
     int m_nOnDemandLength = 0;
     int m_nOnDemandRight = 0;
+    bool m_bOnDemand = false;
 };
 
 // The cell that the plain layout makes of a document cell at x: its

@@ -84,7 +84,7 @@ CViewLine* MakeStandIn(const CTextIterator& lineBegin, int nLength, ICharSizeInf
     const int nLine = lineBegin.GetPos().y;
     auto pLine = std::make_unique<CViewLine>(lineBegin, pSizes);
     pLine->SetLaidOutOnDemand(nLength, nLength * nColumn);
-    std::vector<SDocZone>& zones = pLine->Zones();
+    CDocZones& zones = pLine->Zones();
     zones.reserve(2);
     if (nLength > 0)
         zones.push_back(SDocZone{0, CTextPoint(0, nLine), CTextPoint(nLength, nLine), kZoneLinear});
