@@ -80,7 +80,7 @@ protected:
 
 private:
     // The element's inline style, then every rule of the sheets that applies to it, from the last
-    // sheet to the first; the new batch sorted (more specific first, then the later in its sheet,
+    // sheet to the first; the new batch sorted (the heavier selector first, then the later in its sheet,
     // then the later sheet).
     void AddElementRules(CBufferCSSSectionNode& section, CCSSSelectorMatcher::CElementFacts& element,
                          const std::wstring& sInheritFrom);
