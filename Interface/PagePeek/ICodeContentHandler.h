@@ -43,13 +43,14 @@ public:
     virtual ~ICodeContentNavigatorHandler() = default;
 };
 
-// A node of a content was highlighted.
+// A node of a content was highlighted, for a reason: "onmouseover", "onmouseclick",
+// "onmousedoubleclick" from the page; "ChangeCaret", "PostFill", "EndFill" from the code panes.
 class IContentHighLighterHandler
 {
 public:
     virtual bool IsEnabled() = 0;
     // False when the handler could not follow the node.
-    virtual bool OnHighlight(std::shared_ptr<IContentNode> pNode) = 0;
+    virtual bool OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring sReason) = 0;
     virtual ~IContentHighLighterHandler() = default;
 };
 

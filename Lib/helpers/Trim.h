@@ -9,5 +9,7 @@ namespace QM::Base
 {
 
 std::wstring TrimSpaces(std::wstring_view sText);
+// Text without any of the characters of sChars at its ends; empty when it holds nothing else.
+std::wstring TrimChars(std::wstring_view sText, std::wstring_view sChars);
 
 } // namespace QM::Base

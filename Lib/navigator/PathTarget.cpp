@@ -1,5 +1,6 @@
 #include "Lib/navigator/PathTarget.h"
 
+#include "Lib/helpers/Trim.h"
 #include "Lib/navigator/FileLink.h"
 #include "Win/File.h"
 #include "Win/Path.h"
@@ -12,10 +13,7 @@ namespace
 
 std::wstring TrimSpaces(const std::wstring& s)
 {
-    const std::size_t nFirst = s.find_first_not_of(L' ');
-    if (nFirst == std::wstring::npos)
-        return {};
-    return s.substr(nFirst, s.find_last_not_of(L' ') - nFirst + 1);
+    return QM::Base::TrimChars(s, L" ");
 }
 
 // The path joined to the document's folder when it is relative; empty when that file does

@@ -39,7 +39,7 @@ void CHTMLCodeInspectingHandler::MapFromSourcePosition(QM::SyntaxParser::CIterat
         m_pWrapper->MapFromSourcePosition(position, x, y);
 }
 
-bool CHTMLCodeInspectingHandler::OnHighlight(std::shared_ptr<IContentNode>)
+bool CHTMLCodeInspectingHandler::OnHighLight(std::shared_ptr<IContentNode>, std::wstring)
 {
     return false;
 }

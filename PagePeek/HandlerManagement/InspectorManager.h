@@ -38,7 +38,7 @@ public:
     // The inspector's panes arrive with the inspector; until then there is nothing to follow.
     void OnSourcePosition(int x, int y) override;
     void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
-    bool OnHighlight(std::shared_ptr<IContentNode> pNode) override;
+    bool OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring sReason) override;
 
     IHTMLInspectorHandlerWraper* GetWrapper() const { return m_pWrapper; }
     CContentFillingHandler* GetContentFillingHandler() const { return m_pFilling.get(); }

@@ -40,14 +40,7 @@ std::shared_ptr<CBufferCSSRule> Rule(int nSpecificity, int nPosition, int nOrder
 // A buffer declaration with its name and value.
 CBufferCSSProperty* Declaration(const std::wstring& sName, const std::wstring& sValue)
 {
-    auto* pProperty = new CBufferCSSProperty(0, 0, 0);
-    auto* pName = new CBufferPropertyName(pProperty, 7, 0);
-    pName->SetText(sName);
-    auto* pValue = new CBufferPropertyValue(pProperty, 7, 0);
-    pValue->SetText(sValue);
-    pProperty->SetName(pName);
-    pProperty->SetValue(pValue);
-    return pProperty;
+    return CBufferCSSProperty::Make(sName, sValue, 0, 7);
 }
 
 TEST(InspectorNodes, EveryClassNamesItselfItsContentFamilyAndItsCSSPart)

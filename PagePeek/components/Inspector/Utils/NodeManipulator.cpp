@@ -135,4 +135,12 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::wstring SelectorTextOf(CodeTreePosition rule)
+{
+    for (CodeTreePosition child = rule->first_child; child; child = child->next_sibling)
+        if (child->data.m_Data == QM::SyntaxParser::CSS_SELECTOR_DESCRIPTION)
+            return child->data.m_sName;
+    return rule->data.m_sName;
+}
+
 } // namespace QM::PagePeek

@@ -46,6 +46,9 @@ bool IsParamNameNode(CodeTreePosition position);
 bool IsParamValueNode(CodeTreePosition position);
 bool IsCSSBodyNode(CodeTreePosition position);
 bool ContainsCSSBody(CodeTreePosition position);
+// A CSS rule's selector as written: the text of its selector list (the rule's own node has none
+// in the CSS parser's tree), else the node's own text.
+std::wstring SelectorTextOf(CodeTreePosition rule);
 // Negative, 0 or positive, ignoring case.
 int CompareNoCase(std::wstring_view a, std::wstring_view b);
 

@@ -39,9 +39,13 @@ public:
     void SetLockFlag(int nLock) { m_nLock = nLock; }
     int GetSkipOnceFlag() const { return m_nSkipOnce; }
     void SetSkipOnceFlag(int nSkipOnce) { m_nSkipOnce = nSkipOnce; }
+    // 1 while the pane has the keyboard focus: the changers write back only what the user typed.
+    int GetEditFlag() const { return m_nEdit; }
+    void SetEditFlag(int nEdit) { m_nEdit = nEdit; }
 
 private:
     int m_nChanging = 0;
+    int m_nEdit = 0;
     int m_nLock = 0;
     int m_nSkipOnce = 0;
 };

@@ -48,14 +48,7 @@ void CCSSUtil::SplitDeclarations(const std::wstring& sText, CCSSTextSplitHandler
 void CBufferCSSTextSplitHandler::OnDeclaration(const std::wstring& sName, const std::wstring& sValue, bool bImportant,
                                                int)
 {
-    auto* pProperty = new CBufferCSSProperty(bImportant ? 1 : 0, 0, 0);
-    auto* pName = new CBufferPropertyName(pProperty, 0, 0);
-    pName->SetText(sName);
-    pProperty->SetName(pName);
-    auto* pValue = new CBufferPropertyValue(pProperty, 0, 0);
-    pValue->SetText(sValue);
-    pProperty->SetValue(pValue);
-    m_pRule->AddProperty(pProperty);
+    m_pRule->AddProperty(CBufferCSSProperty::Make(sName, sValue, bImportant ? 1 : 0));
 }
 
 } // namespace QM::PagePeek

@@ -15,16 +15,6 @@ SCodeRange RangeOf(CodePosition node)
                 : SCodeRange{};
 }
 
-// The rule's selector as written: the text of its selector list (the rule's own node has none
-// in the CSS parser's tree), else the node's own text.
-std::wstring SelectorOf(CodePosition rule)
-{
-    for (CodePosition child = rule->first_child; child; child = child->next_sibling)
-        if (child->data.m_Data == QM::SyntaxParser::CSS_SELECTOR_DESCRIPTION)
-            return child->data.m_sName;
-    return rule->data.m_sName;
-}
-
 // The parser's body runs from "{" to "}": the rule's text is what lies between them.
 std::wstring BetweenBraces(std::wstring sBody)
 {
@@ -92,7 +82,7 @@ std::shared_ptr<IContentNode> CStaticCSSCodeFiller::Fill(DestPosition)
         {
             continue;
         }
-        const std::wstring sSelector = SelectorOf(child);
+        const std::wstring sSelector = SelectorTextOf(child);
         pRule->SetSelector(sSelector);
         const CodePosition body = ConvertProperties(pRule, child, sHRef);
         pRoot->GetRules()->AddRule(pRule);

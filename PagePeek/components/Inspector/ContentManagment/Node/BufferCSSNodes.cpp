@@ -21,6 +21,19 @@ CBufferPropertyName::CBufferPropertyName(CBufferCSSProperty* pOwner, ContentBind
 {
 }
 
+CBufferCSSProperty* CBufferCSSProperty::Make(const std::wstring& sName, const std::wstring& sValue, int nImportant,
+                                             ContentBindKey nKey)
+{
+    auto* pProperty = new CBufferCSSProperty(nImportant, 0, 0);
+    auto* pName = new CBufferPropertyName(pProperty, nKey, 0);
+    pName->SetText(sName);
+    pProperty->SetName(pName);
+    auto* pValue = new CBufferPropertyValue(pProperty, nKey, 0);
+    pValue->SetText(sValue);
+    pProperty->SetValue(pValue);
+    return pProperty;
+}
+
 CBufferCSSRule::CBufferCSSRule(std::shared_ptr<CHtmlStyleSheetRuleWrap> pSheetRule, int nRoot)
     : CContentNodeImpl(nRoot, L"CBufferCSSCodeContent"), m_pSheetRule(std::move(pSheetRule)), m_nSourceLine(-1)
 {

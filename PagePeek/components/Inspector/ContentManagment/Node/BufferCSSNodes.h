@@ -82,6 +82,10 @@ public:
     ContentBindKey GetBindKey() override { return 0; }
     std::wstring Dump(std::wstring sIndent) override { return CCSSProperty::Dump(sIndent); }
 
+    // A new declaration owning its name and value, both with the key.
+    static CBufferCSSProperty* Make(const std::wstring& sName, const std::wstring& sValue, int nImportant = 0,
+                                    ContentBindKey nKey = 0);
+
     bool IsImportant() const { return m_aWords[0] != 0; }
     // The three words the fillers keep with the declaration: the important flag and two more.
     int GetWord(int nIndex) const { return m_aWords[nIndex]; }

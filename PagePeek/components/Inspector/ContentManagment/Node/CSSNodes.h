@@ -105,6 +105,13 @@ public:
     void SetRuleText(std::wstring sText) { m_sRuleText = std::move(sText); }
     // The rule owns the declaration from here on.
     void AddProperty(TProperty* pProperty) { m_vProperties.push_back(pProperty); }
+    // Every declaration goes.
+    void ClearProperties()
+    {
+        for (TProperty* pProperty : m_vProperties)
+            delete pProperty;
+        m_vProperties.clear();
+    }
     const std::vector<TProperty*>& GetProperties() const { return m_vProperties; }
 
 protected:

@@ -1,0 +1,61 @@
+#pragma once
+// The CSS pane's highlighter: the selected element's CSS section becomes the pane's text, the
+// element's own rules first, then the rules it inherits, each ancestor's batch under a comment
+// naming its tag. The pane keeps one undo history per element. User-interface thread only.
+
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/ContentHighLighter.h"
+
+#include <memory>
+#include <string>
+
+namespace QM::SDK
+{
+class IStandartView;
+}
+
+namespace QM::PagePeek
+{
+
+class CBufferCSSRule;
+class CBufferCSSSectionNode;
+class CDynCSSCodeContent;
+
+class CDynCSSCodeContentHighLighter : public CContentHighLighter
+{
+public:
+    static constexpr const char* kSource =
+        "components\\Inspector\\ContentManagment\\HighLighting\\DynCSSCodeContentHighLighter";
+
+    explicit CDynCSSCodeContentHighLighter(CNodeBindStorage* pBindStorage)
+        : CContentHighLighter(pBindStorage, HIGHLIGHTER_DYN_CSS)
+    {
+    }
+
+    // The buffer CSS content whose sections the highlights bring; also the highlighted content.
+    void SetSourceContent(CBufferCSSContent* pContent);
+    // The pane's content, whose state and changing flag the highlight sets and reads.
+    void SetCodeContent(CDynCSSCodeContent* pContent) { m_pCodeContent = pContent; }
+    // The pane's view: its edit view shows the text.
+    void SetViewHolder(QM::SDK::IStandartView* pView) { m_pViewHolder = pView; }
+
+    // The section's text in the pane (state 3), unless the pane's filler is still at work on
+    // the user's text and the highlight closes a fill ("EndFill"): then the text stays (state
+    // 0). A node that is no CSS section raises CHighLighterException.
+    void HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason) override;
+
+    // The rules' text and a last line break: never empty.
+    static std::wstring BuildSectionText(const CBufferCSSSectionNode& section);
+    static std::wstring BuildRulesText(const CBufferCSSSectionNode& section);
+    // From the line break after the selector to the closing brace.
+    static std::wstring BuildRuleBody(const CBufferCSSRule& rule);
+    // The pane takes the element's undo history and the text, as one undo step, unless the two
+    // differ only in line breaks.
+    void ShowText(const std::wstring& sText, int nId);
+
+private:
+    CBufferCSSContent* m_pSourceContent = nullptr;
+    CDynCSSCodeContent* m_pCodeContent = nullptr;
+    QM::SDK::IStandartView* m_pViewHolder = nullptr;
+};
+
+} // namespace QM::PagePeek

@@ -1,0 +1,58 @@
+#pragma once
+// CSS sections made by hand as the CSS panel fillers leave them: each rule over a rule wrap of
+// its own (so that every rule has a bind key of its own), with its inherit-from tag, selector,
+// declarations as the page or a file writes them, and the place it comes from.
+
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace InspectorTest
+{
+
+struct SRuleSpec
+{
+    std::wstring sInheritFrom;
+    std::wstring sSelector;
+    // Name and value, blanks as written.
+    std::vector<std::pair<std::wstring, std::wstring>> aDeclarations;
+    std::wstring sReference = {};
+    int nLine = 0;
+    int nColumn = 0;
+    std::wstring sStoredText = {};
+};
+
+inline std::shared_ptr<QM::PagePeek::CBufferCSSRule> MakeRule(const SRuleSpec& spec, int nOrder)
+{
+    using namespace QM::PagePeek;
+    auto pRule = std::make_shared<CBufferCSSRule>(
+        std::shared_ptr<CHtmlStyleSheetRuleWrap>(std::make_shared<CCodeStyleSheetRuleWrap>(nullptr, nullptr)), 0);
+    pRule->SetOriginText(spec.sInheritFrom);
+    pRule->SetSelector(spec.sSelector);
+    pRule->SetSourceHRef(spec.sReference);
+    pRule->SetSourceLine(spec.nLine);
+    pRule->SetSourceColumn(spec.nColumn);
+    pRule->SetCurrentStyleText(spec.sStoredText);
+    pRule->SetOrderKey(nOrder);
+    for (const auto& [sName, sValue] : spec.aDeclarations)
+        pRule->AddProperty(CBufferCSSProperty::Make(sName, sValue));
+    return pRule;
+}
+
+// A section of the element with that source index, the rules in the order given.
+inline std::shared_ptr<QM::PagePeek::CBufferCSSSectionNode> MakeSection(const std::vector<SRuleSpec>& aRules,
+                                                                        int nSourceIndex = 1, long long hElement = 1)
+{
+    using namespace QM::PagePeek;
+    auto pSection = std::make_shared<CBufferCSSSectionNode>(SPageElementId{hElement, 1}, nSourceIndex, 0);
+    int nOrder = 0;
+    for (const SRuleSpec& spec : aRules)
+        pSection->AddRule(MakeRule(spec, nOrder++));
+    return pSection;
+}
+
+} // namespace InspectorTest
