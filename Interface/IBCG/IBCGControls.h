@@ -16,13 +16,18 @@
 namespace QM::IBCG
 {
 
+inline constexpr int kComboSelEndOk = 9;
+inline constexpr int kComboDropDown = 11;
+
 class IBCGControlHandler
 {
 public:
     // A message reached the control, before the control handles it. Note the order of the
     // parameters: the message, then lParam, then wParam.
     boost::signals2::signal<void(Win::UINT, Win::LPARAM, Win::WPARAM)> sigControlMessage;
-    // A command notification of the control, after the toolbar has handled it.
+    // A command notification of the control, after the toolbar has handled it: the control's
+    // own code (9, kComboSelEndOk, confirms a combo box's selection), except that a combo box
+    // tells of its list about to drop down with kComboDropDown, in time for its owner to fill it.
     boost::signals2::signal<void(int)> sigControlNotify;
 
     virtual void SetText(std::wstring sText, Win::BOOL bSelectAll) = 0;

@@ -21,18 +21,26 @@ class IChildFrame;
 namespace DbDesk
 {
 
-class ISQLDocument : public QM::SDK::IDocument
+// A result shown a page at a time: a table document's table, a query window's result.
+class ISQLResultPaging
 {
 public:
-    // Reads the rows again with the table's default query.
+    // Reads the rows again (a table's default query, a query window's text).
     virtual void Execute() = 0;
     virtual void StartLimit() = 0;
     virtual void PrevLimit() = 0;
     virtual void NextLimit() = 0;
     virtual void EndLimit() = 0;
-    // The page's offset, its size and the rows of the whole table (negative while not known).
+    // The page's offset, its size and the rows of the whole result (negative while not known);
+    // left as they are while there is no result.
     virtual void GetLimitState(std::int64_t& nOffset, int& nLimit, std::int64_t& nTotal) = 0;
 
+protected:
+    virtual ~ISQLResultPaging() = default;
+};
+
+class ISQLDocument : public QM::SDK::IDocument, public ISQLResultPaging
+{
 protected:
     ~ISQLDocument() override = default;
 };

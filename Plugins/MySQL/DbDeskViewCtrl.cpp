@@ -22,7 +22,7 @@ namespace
 {
 
 // The tree's picture strip: seven 16 x 16 images, black transparent.
-constexpr Win::UINT kTreeImages = 11050;
+constexpr Win::UINT kTreeImages = 1003;
 
 // Switches the tree's painting off while it changes, and on again however the change ends.
 class CNoRedraw

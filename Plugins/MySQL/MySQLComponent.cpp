@@ -8,7 +8,9 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Plugins/MySQL/SQLBaseView.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
+#include "Plugins/MySQL/ToolbarButtoms.h"
 #include "Plugins/MySQL/TreeCommands.h"
 
 namespace DbDesk
@@ -73,7 +75,7 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     m_tableDocClass.m_sClassName = "CSQLTableDocument";
     m_tableDocClass.m_fnCreateDocument = [pApplication]() -> Win::CDocument* { return new CSQLTableDocument(pApplication); };
     m_tableViewClass.m_sClassName = "CSQLTableView";
-    m_tableViewClass.m_fnCreateView = []() -> Win::CView* { return new CSQLTableView; };
+    m_tableViewClass.m_fnCreateView = [this]() { return CSQLBaseView::CreateByClassName(m_tableViewClass.m_sClassName); };
     m_pDocTemplate = pApplication->CreateDocTemplate(L"\n\n\n\n\n\n", &m_tableDocClass, &m_tableViewClass);
     m_viewCtrl.SetTableTemplate(dynamic_cast<QM::SDK::IDocTemplate*>(m_pDocTemplate));
     m_aLinks.emplace_back(pApplication->sigChildFrameCreated.connect(
@@ -119,8 +121,10 @@ void CMySQLComponent::AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDoc
     QM::SDK::IToolBar* pBar = pFrame->AddToolBar(32768, L"SQL Table Toolbar");
     if (!pBar)
         return;
-    pBar->AddButton(new CTableFaceCmd(pFrame, pDocument, false), -1, Win::RECT{0, 0, 55, 20}, 1);
-    pBar->AddButton(new CTableFaceCmd(pFrame, pDocument, true), -1, Win::RECT{60, 0, 110, 20}, 1);
+    pBar->AddButton(new CFieldToolbarButtom(m_pApplication, pFrame, pDocument, L"Fields", ButtomBitmap::kFields), -1,
+                    Win::RECT{0, 0, 55, 20}, 1);
+    pBar->AddButton(new CDataToolbarButtom(m_pApplication, pFrame, pDocument, L"Data", ButtomBitmap::kData), -1,
+                    Win::RECT{60, 0, 110, 20}, 1);
 }
 
 void CMySQLComponent::LoadImages()

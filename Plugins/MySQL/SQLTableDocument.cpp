@@ -4,11 +4,13 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocManager.h"
+#include "Kit/ListCtrl.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/MySQLField.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Plugins/MySQL/SQLTableView.h"
 #include "Plugins/MySQL/TableDialogs.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Keys.h"
@@ -100,32 +102,20 @@ void FromDialog(const CSQLFieldEditDlg& dlg, CSQLField& field)
 
 } // namespace
 
-// The frame's view ---------------------------------------------------------------------------------
-
-QM::SDK::IDocument* CSQLTableView::GetDocument()
-{
-    return dynamic_cast<QM::SDK::IDocument*>(GetDocumentObject());
-}
-
-void CSQLTableView::Activate(bool)
-{
-    if (QM::SDK::IChildFrame* pFrame = GetChildFrame())
-        pFrame->ActivateFrame(Win::SW_SHOW);
-}
-
-void CSQLTableView::Close()
-{
-    sigViewClosing(this);
-    if (auto* pDocument = dynamic_cast<CDbDeskDocument*>(GetDocumentObject()))
-        pDocument->Close();
-}
-
-QM::SDK::IChildFrame* CSQLTableView::GetChildFrame()
-{
-    return dynamic_cast<QM::SDK::IChildFrame*>(GetParentFrame());
-}
-
 // Faces ------------------------------------------------------------------------------------------
+
+CSQLTableView* CSQLTableDocumentViewsMng::FindStructureView() const
+{
+    for (Win::CView* pView : GetViews())
+        if (auto* pOwn = dynamic_cast<CSQLTableView*>(pView))
+            return pOwn;
+    return nullptr;
+}
+
+CSQLTableView* CSQLTableDocumentViewsMng::GetStructureView() const
+{
+    return m_nViewMode == kStructure ? FindStructureView() : nullptr;
+}
 
 void CSQLTableDocumentViewsMng::ShowData()
 {
@@ -133,6 +123,8 @@ void CSQLTableDocumentViewsMng::ShowData()
         return;
     m_nViewMode = kData;
     m_bDataReload = 0;
+    if (CSQLTableView* pView = FindStructureView())
+        pView->ShowView(Win::SW_HIDE);
     if (m_pFrame)
         m_pFrame->RecalcLayout();
 }
@@ -142,6 +134,8 @@ void CSQLTableDocumentViewsMng::ShowFields()
     if (m_nViewMode != kData)
         return;
     m_nViewMode = kStructure;
+    if (CSQLTableView* pView = FindStructureView())
+        pView->ShowView(Win::SW_SHOW);
     if (m_pFrame)
         m_pFrame->RecalcLayout();
 }
@@ -164,10 +158,17 @@ std::wstring CSQLTableDocument::MakeTitle(const std::wstring& sLabel, const std:
     return sDatabase + L"." + sTable + (bNew ? L"* on " : L" on ") + sLabel;
 }
 
+std::wstring CSQLTableDocument::GetTitleText(bool bWithMark) const
+{
+    return bWithMark && HasUncompiledChanges() ? m_sTable + L"*" : m_sTable;
+}
+
 void CSQLTableDocument::ShowIdentity()
 {
     Win::CDocument::SetTitle(MakeTitle(m_sConnection, m_sDatabase, m_sTable, m_bNewTable != 0));
     AssignPath(MakePath(m_sConnection, m_sDatabase, m_sTable));
+    if (CSQLTableView* pView = FindStructureView())
+        pView->ResetTableSelector();
 }
 
 void CSQLTableDocument::SetNames(const std::wstring& sTable, const std::wstring& sDatabase,
@@ -222,7 +223,8 @@ CSQLTable* CSQLTableDocument::FindTable()
 void CSQLTableDocument::SetConnection(CSQLConnection* pConnection)
 {
     m_pConnection = pConnection;
-    if (CSQLTable* pTable = FindTable())
+    CSQLTable* pTable = FindTable();
+    if (pTable)
         try
         {
             // A table of the client keeps the columns being edited.
@@ -232,6 +234,8 @@ void CSQLTableDocument::SetConnection(CSQLConnection* pConnection)
         {
             ShowSQLError(g_hMainWnd, e.GetMessage());
         }
+    if (CSQLTableView* pView = FindStructureView())
+        pView->FillFields(pTable);
     if (m_nViewMode != kData)
         m_bDataReload = 1;
 }
@@ -283,6 +287,8 @@ bool CSQLTableDocument::NewField()
         pTable->DropColumn(pTable->GetStructureCount() - 1);
         return false;
     }
+    if (CSQLTableView* pView = FindStructureView())
+        pView->AddFieldRow(*pField);
     return true;
 }
 
@@ -301,28 +307,55 @@ bool CSQLTableDocument::EditField(int nIndex)
         return false;
     const CSQLField before = *pField;
     FromDialog(dlg, *pField);
-    if (m_bNewTable)
-        return true;
-    if (!pTable->ModifyColumn(pField, before.m_sName, before.m_bPrimaryKey != pField->m_bPrimaryKey,
-                              before.m_bUnique != pField->m_bUnique))
+    if (!m_bNewTable && !pTable->ModifyColumn(pField, before.m_sName, before.m_bPrimaryKey != pField->m_bPrimaryKey,
+                                              before.m_bUnique != pField->m_bUnique))
     {
         // The server kept the column as it was: so does the record.
         *pField = before;
         return false;
     }
+    if (CSQLTableView* pView = FindStructureView())
+        pView->UpdateFieldRow(*pField, nIndex);
     return true;
 }
 
-bool CSQLTableDocument::RemoveField(int nIndex, bool bAsk)
+bool CSQLTableDocument::EditFocusedField()
 {
+    CSQLTableView* pView = GetStructureView();
+    const int nField = pView ? pView->GetFocusedField() : -1;
+    return nField >= 0 && EditField(nField);
+}
+
+bool CSQLTableDocument::CanEditField() const
+{
+    CSQLTableView* pView = GetStructureView();
+    return pView && pView->HasSelectedField();
+}
+
+bool CSQLTableDocument::RemoveField(int nRow, bool bAsk, bool bRemoveRow)
+{
+    CSQLTableView* pView = FindStructureView();
+    Kit::CListCtrl* pList = pView ? pView->GetFieldList() : nullptr;
+    const int nIndex = pList && nRow >= 0 && nRow < pList->GetItemCount() ? int(pList->GetItemData(nRow)) : nRow;
     CSQLTable* pTable = FindTable();
     const CSQLField* pField = pTable ? pTable->GetStructureColumn(nIndex) : nullptr;
-    if (!pField)
-        return false;
-    if (bAsk && Win::MessageBox(nullptr, L"Do you want to delete the field '" + pField->m_sName + L"'?",
-                                std::wstring(), Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDYES)
-        return false;
-    return pTable->DropColumn(nIndex);
+    if (pField)
+    {
+        if (bAsk && Win::MessageBox(nullptr, L"Do you want to delete the field '" + pField->m_sName + L"'?",
+                                    std::wstring(), Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDYES)
+            return false;
+        if (!pTable->DropColumn(nIndex))
+            return false;
+    }
+    if (bRemoveRow && pView)
+        pView->RemoveFieldRow(nRow);
+    return pField != nullptr;
+}
+
+void CSQLTableDocument::Refresh()
+{
+    if (m_pTreeBar)
+        m_pTreeBar->OnRefresh();
 }
 
 // Saving, renaming -------------------------------------------------------------------------------
@@ -337,6 +370,8 @@ bool CSQLTableDocument::Compile(bool bReopen)
         return false;
     pDatabase->RemovePendingTable(pTable);
     m_bNewTable = 0;
+    if (CSQLTableView* pView = FindStructureView())
+        pView->ResetTableSelector();
     sigTableChanged(m_pConnection, m_sTable, m_sTable);
     if (bReopen)
         SetNames(m_sTable, m_sDatabase, m_sConnection);
@@ -491,17 +526,23 @@ void CSQLTableDocument::SetupFrame(QM::SDK::IChildFrame* pFrame)
     if (!pFrame)
         return;
     m_pFrame = pFrame;
-    // The host finds the active document through the frame's active view.
-    for (Win::CView* pView : GetViews())
-        if (auto* pOwn = dynamic_cast<CSQLTableView*>(pView))
-            pFrame->SetActiveView(pOwn);
+    // The host finds the active document through the frame's active view: the structure view,
+    // as long as the rows' face has no view of its own.
+    if (CSQLTableView* pView = FindStructureView())
+        pFrame->SetActiveView(pView);
     m_aFrameLinks.emplace_back(pFrame->sigDestroying.connect([this](QM::SDK::IChildFrame*) { m_pFrame = nullptr; }));
-    // The tree shows the table whose frame comes to the front.
+    // The tree shows the table whose frame comes to the front; the structure shows its table
+    // in its selector.
     m_aFrameLinks.emplace_back(pFrame->sigActivated.connect(
-        [this](QM::SDK::IChildFrame*)
+        [this](QM::SDK::IChildFrame* pActivated)
         {
             if (m_pTreeBar && m_pConnection)
                 m_pTreeBar->SelectTableNode(m_pConnection, m_sTable);
+            if (CSQLTableView* pView = GetStructureView())
+            {
+                pActivated->RecalcLayout();
+                pView->ResetTableSelector();
+            }
         }));
     pFrame->AddCommand(new CHotKeyCmd(L"Left", Win::VK_LEFT, m_pApplication));
     pFrame->AddCommand(new CHotKeyCmd(L"Right", Win::VK_RIGHT, m_pApplication));
@@ -526,22 +567,6 @@ void CHotKeyCmd::Execute(int)
         pDocument->ShowFields();
     else
         pDocument->ShowData();
-}
-
-void CTableFaceCmd::Execute(int)
-{
-    if (m_bData)
-        m_pDocument->ShowData();
-    else
-        m_pDocument->ShowFields();
-}
-
-void CTableFaceCmd::UpdateUI(Win::CCmdUI* pCmdUI)
-{
-    if (!pCmdUI)
-        return;
-    const bool bShown = (m_pDocument->GetViewMode() == CSQLTableDocumentViewsMng::kData) == m_bData;
-    pCmdUI->SetCheck(bShown ? 1 : 0);
 }
 
 } // namespace DbDesk

@@ -36,19 +36,7 @@ class CSQLDatabase;
 class CSQLField;
 class CSQLFieldEditDlg;
 class CSQLTable;
-
-// The view the template makes for a table document's frame: an empty client for now. It is the
-// frame's active view, through which the host finds the active document.
-class CSQLTableView : public Win::CView, public QM::SDK::IView
-{
-public:
-    // The window owns the view.
-    void Release() override {}
-    QM::SDK::IDocument* GetDocument() override;
-    void Activate(bool bForce) override;
-    void Close() override;
-    QM::SDK::IChildFrame* GetChildFrame() override;
-};
+class CSQLTableView;
 
 // Which face of the table the frame shows.
 class CSQLTableDocumentViewsMng : public CDbDeskDocument
@@ -61,10 +49,15 @@ public:
         kStructure = 0,
         kData = 1
     };
-    // Nothing when the face is shown already.
+    // Nothing when the face is shown already. The rows' face is empty for now: showing it
+    // hides the structure.
     virtual void ShowFields();
     virtual void ShowData();
     int GetViewMode() const { return m_nViewMode; }
+    // The structure view of the document's frame (shown or not); null before it is made.
+    CSQLTableView* FindStructureView() const;
+    // The structure view while it is the face shown (the document's active view then).
+    CSQLTableView* GetStructureView() const;
     // Set when the table was read again while its rows were not shown; taken by the next
     // ShowData.
     int GetDataReload() const { return m_bDataReload; }
@@ -96,14 +89,28 @@ public:
     const std::wstring& GetConnectionName() const { return m_sConnection; }
     int IsNewTable() const { return m_bNewTable; }
     int GetLimit() const { return m_nLimit; }
+    // The table made in the client waits to be created on the server (every other change
+    // reaches it at once).
+    bool HasUncompiledChanges() const { return m_bNewTable != 0; }
+    // The table's name, with "*" after it when bWithMark and it has uncompiled changes.
+    std::wstring GetTitleText(bool bWithMark) const;
 
     // The table's operations (the structure face, the toolbar, the tree). Each finds the
     // database and the table anew and does nothing (false) without them; the server's errors
     // are shown by the table.
+    // Each updates the structure view's rows once the change is made.
     bool NewField();
     bool EditField(int nIndex);
-    // Drops the column, after the question when bAsk.
-    bool RemoveField(int nIndex, bool bAsk);
+    // The focused field of the structure view while it shows.
+    bool EditFocusedField();
+    // The structure view shows and has a selected row.
+    bool CanEditField() const;
+    // Drops the column of the structure view's row (its item data; the row number itself when
+    // the view has no such row), after the question when bAsk; with bRemoveRow the row leaves
+    // the list.
+    bool RemoveField(int nRow, bool bAsk, bool bRemoveRow = false);
+    // The tree refreshes its selected node.
+    void Refresh();
     // Creates a new table on the server; bReopen then shows its title without the "*".
     bool Compile(bool bReopen);
     // The table's rename (a document's path is its table's, and follows it).
@@ -151,6 +158,7 @@ public:
 
 private:
     bool IsMine(QM::SDK::ISQLConnection* pConnection) const;
+    // The title, the path and the selectors of the views.
     void ShowIdentity();
     // Fills the dialog's restrictions from the columns other than nSkip.
     void Restrict(CSQLFieldEditDlg& dlg, const CSQLTable& table, int nSkip) const;
@@ -180,26 +188,6 @@ public:
 private:
     int m_nKey;
     QM::SDK::IApplication* m_pApplication;
-};
-
-// The "Fields" and "Data" switches of the "SQL Table Toolbar": checked while their face shows.
-class CTableFaceCmd : public QM::SDK::CEmptyCmd
-{
-public:
-    CTableFaceCmd(QM::SDK::IChildFrame* pFrame, CSQLTableDocument* pDocument, bool bData)
-        : CEmptyCmd(bData ? L"Data" : L"Fields"), m_pFrame(pFrame), m_pDocument(pDocument), m_bData(bData)
-    {
-    }
-    std::wstring GetCommandName() override { return m_bData ? L"CDataToolbarButtom" : L"CFieldToolbarButtom"; }
-    // Withdrawn with the frame (and its document).
-    std::intptr_t GetOwnerFrame() override { return reinterpret_cast<std::intptr_t>(m_pFrame); }
-    void Execute(int) override;
-    void UpdateUI(Win::CCmdUI* pCmdUI) override;
-
-private:
-    QM::SDK::IChildFrame* m_pFrame;
-    CSQLTableDocument* m_pDocument;
-    bool m_bData;
 };
 
 } // namespace DbDesk

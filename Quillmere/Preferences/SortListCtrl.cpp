@@ -1,5 +1,6 @@
 #include "Quillmere/Preferences/SortListCtrl.h"
 
+#include "Kit/VirtualListCtrl.h"
 #include "Lib/helpers/PathHelpers.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ bool IsNumberColumn(int nColumn)
 }
 
 } // namespace
+
+void CSortListCtrlImpl::OnItemAreaDoubleClick(Win::POINT)
+{
+    if (Win::CWnd* pParent = GetParent())
+    {
+        Kit::NMHDR hdr{GetSafeHwnd(), Win::UINT_PTR(GetDlgCtrlID()), Kit::NM_DBLCLK};
+        pParent->SendMessage(Win::WM_NOTIFY, Win::WPARAM(GetDlgCtrlID()), reinterpret_cast<Win::LPARAM>(&hdr));
+    }
+}
 
 bool CSortListCtrlImpl::CreateIn(Win::CWnd* pParent)
 {

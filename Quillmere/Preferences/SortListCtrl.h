@@ -27,6 +27,10 @@ public:
     int GetLastColumn() const { return m_nLastColumn; }
     bool IsLastAscending() const { return m_nLastDirection == 1; }
 
+protected:
+    // Told to the parent as a list view does: WM_NOTIFY with NM_DBLCLK.
+    void OnItemAreaDoubleClick(Win::POINT pt) override;
+
 private:
     void SortRows();
 

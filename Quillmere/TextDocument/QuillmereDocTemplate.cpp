@@ -180,6 +180,9 @@ void CQuillmereDocTemplate::InitialUpdateFrame(CChildFrame* pFrame, bool bMakeVi
     }
     if (pView)
         pView->OnInitialUpdate();
+    else if (auto* pOther = dynamic_cast<Win::CView*>(pFrame->GetActiveView()))
+        // A component's own view takes its content and announces itself as the host's do.
+        pOther->OnInitialUpdate();
     pFrame->SetHidden(false, true);
     pFrame->ActivateFrame(Win::SW_SHOW);
     if (pView && pView->IsWindow())

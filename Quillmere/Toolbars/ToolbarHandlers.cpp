@@ -36,6 +36,11 @@ void CBCGEditHandler::SetAlert(BOOL bAlert)
 
 // ---- Combo box ---------------------------------------------------------------------------------
 
+void CBCGComboBoxHandler::OnControlNotify(UINT nCode)
+{
+    sigControlNotify(nCode == CBN_DROPDOWN ? QM::IBCG::kComboDropDown : int(nCode));
+}
+
 void CBCGComboBoxHandler::SetText(std::wstring sText, BOOL /*bSelectAll*/)
 {
     if (m_pButton)

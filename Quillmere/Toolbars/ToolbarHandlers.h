@@ -65,6 +65,8 @@ public:
     Win::BOOL IsTextClipped() override;
     void NotifySelection() override;
     Win::BOOL EditHasFocus() override;
+    // The list's drop-down is told as kComboDropDown.
+    void OnControlNotify(Win::UINT nCode) override;
 };
 
 // Holds only its static-text button.

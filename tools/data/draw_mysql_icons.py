@@ -4,10 +4,15 @@ Each command image is a 16x16 bitmap on its own mask colour (the colour the imag
 transparent): 11001 add connection, 11002 connect, 11003 disconnect, 11004 remove (white),
 11005 refresh, 11006 properties, 11007 modify, 11008 copy (black), 11009 add host, 11010 add
 table (orange, RGB(255, 128, 64)), 11011 export database, 11012 export data, 11013 SQL file
-(white); 11045, the plug-in's own picture (a database drum, white); 11050, the tree's seven
-pictures side by side on black: a table grid with a drum, a grid with a highlighted column, a
+(white); 11045, the plug-in's own picture (a database drum, white); 1003, the seven pictures
+of tables and fields side by side on black (the tree's nodes, the structure list's rows, the
+export wizard's lists): a table grid with a drum, a grid with a highlighted column (a field), a
 yellow drum (connected), a grey drum (not connected), a monitor (a host), a monitor with a plus,
-a drum with an arrow.
+a drum with an arrow. The table views' commands are drawn on RGB(200, 208, 212), their
+toolbars' mask colour: 1004 new field, 1005 compile, 1015 remove, 1020-1025 the record moves
+(first, prior page, prior, last, next, next page), 1026-1030 insert, delete, edit, post and
+cancel a record, 1032 execute, 1041 fields, 1042 data, 1049-1052 the limit moves (start,
+prior, next, end), 1054 copy, 11050 refresh.
 
     tools/data/draw_mysql_icons.py Plugins/MySQL/res/MySQL/bitmap
 """
@@ -108,19 +113,25 @@ class Pic:
                         self.rect(5 + col * 2, 4 + row * 2, 6 + col * 2, 5 + row * 2, BLUE_DARK)
 
 
+def refresh(p):
+    # A green ring open at the top right, with the arrow's head there.
+    for x in range(S):
+        for y in range(S):
+            d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+            if 4.2 <= d <= 6.4 and not (x > 8 and y < 7):
+                p.put(x, y, GREEN)
+    p.rect(9, 1, 14, 2, GREEN)
+    p.rect(13, 1, 14, 6, GREEN)
+    return p
+
+
 def commands():
     pics = {}
     p = Pic(WHITE); p.drum(1, 1, 10, 12, YELLOW, YELLOW_DARK); p.plus(12, 12, GREEN); pics[11001] = p
     p = Pic(WHITE); p.drum(1, 1, 9, 12, YELLOW, YELLOW_DARK); p.arrow_right(8, 9, GREEN); pics[11002] = p
     p = Pic(WHITE); p.drum(1, 1, 9, 12, GREY, GREY_DARK); p.rect(9, 8, 15, 10, RED); pics[11003] = p
     p = Pic(WHITE); p.cross(RED); pics[11004] = p
-    p = Pic(BLACK)
-    for x in range(S):
-        for y in range(S):
-            d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
-            if 4.2 <= d <= 6.4 and not (x > 8 and y < 7):
-                p.put(x, y, GREEN)
-    p.rect(9, 1, 14, 2, GREEN); p.rect(13, 1, 14, 6, GREEN); pics[11005] = p
+    pics[11005] = refresh(Pic(BLACK))
     p = Pic(BLACK); p.page(None)
     for y in (4, 7, 10):
         p.line(5, y, 10, y, BLUE_DARK)
@@ -133,6 +144,65 @@ def commands():
     p = Pic(WHITE); p.grid(0, 2, 9, 13); p.arrow_right(8, 5, BLUE_DARK); pics[11012] = p
     p = Pic(WHITE); p.page('S'); pics[11013] = p
     p = Pic(WHITE); p.drum(2, 1, 12, 14, YELLOW, YELLOW_DARK); pics[11045] = p
+    return pics
+
+
+GRID_MASK = (200, 208, 212)
+
+
+def triangle(p, x0, cy, width, left, c):
+    # A solid arrow head of the width, pointing left or right, its tip at x0.
+    for i in range(width):
+        x = x0 + i if left else x0 - i
+        p.line(x, cy - i, x, cy + i, c)
+
+
+def bar(p, x, c):
+    p.rect(x, 3, x + 1, 12, c)
+
+
+def table_commands():
+    pics = {}
+    # The structure's commands.
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13, column=5); p.plus(12, 12, GREEN); pics[1004] = p
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13)
+    for i in range(5):
+        p.line(8 + i, 14 - i, 8 + i, 14 - i, GREEN)
+    p.line(5, 11, 8, 14, GREEN); p.line(6, 11, 8, 13, GREEN); p.line(8, 13, 14, 7, GREEN); pics[1005] = p
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13, column=5); p.rect(8, 11, 15, 13, RED); pics[1015] = p
+    # The record moves: arrow heads and bars.
+    p = Pic(GRID_MASK); bar(p, 3, BLUE_DARK); triangle(p, 6, 7, 5, True, BLUE_DARK); pics[1020] = p
+    p = Pic(GRID_MASK); triangle(p, 2, 7, 5, True, BLUE_DARK); triangle(p, 8, 7, 5, True, BLUE_DARK); pics[1021] = p
+    p = Pic(GRID_MASK); triangle(p, 5, 7, 5, True, BLUE_DARK); pics[1022] = p
+    p = Pic(GRID_MASK); triangle(p, 9, 7, 5, False, BLUE_DARK); bar(p, 11, BLUE_DARK); pics[1023] = p
+    p = Pic(GRID_MASK); triangle(p, 10, 7, 5, False, BLUE_DARK); pics[1024] = p
+    p = Pic(GRID_MASK); triangle(p, 7, 7, 5, False, BLUE_DARK); triangle(p, 13, 7, 5, False, BLUE_DARK); pics[1025] = p
+    # Row edits.
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13); p.plus(12, 12, GREEN); pics[1026] = p
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13); p.rect(8, 11, 15, 13, RED); pics[1027] = p
+    p = Pic(GRID_MASK); p.grid(0, 1, 12, 13); p.line(6, 14, 14, 6, YELLOW_DARK); p.line(7, 14, 14, 7, YELLOW); pics[1028] = p
+    p = Pic(GRID_MASK); p.line(3, 8, 6, 11, GREEN); p.line(3, 9, 6, 12, GREEN); p.line(6, 11, 13, 4, GREEN)
+    p.line(6, 12, 13, 5, GREEN); pics[1029] = p
+    p = Pic(GRID_MASK); p.cross(RED); pics[1030] = p
+    # Running and the faces.
+    p = Pic(GRID_MASK); triangle(p, 12, 7, 7, False, GREEN); pics[1032] = p
+    p = Pic(GRID_MASK); p.grid(1, 1, 14, 13, column=5); pics[1041] = p
+    p = Pic(GRID_MASK); p.grid(1, 1, 14, 13); pics[1042] = p
+    # The limit moves: a page with an arrow head.
+    for number, left, with_bar in ((1049, True, True), (1050, True, False), (1051, False, False),
+                                   (1052, False, True)):
+        p = Pic(GRID_MASK); p.rect(4, 1, 11, 14, PAPER, EDGE)
+        if left:
+            triangle(p, 5, 7, 4, True, BLUE_DARK)
+            if with_bar:
+                p.rect(3, 3, 3, 11, BLUE_DARK)
+        else:
+            triangle(p, 10, 7, 4, False, BLUE_DARK)
+            if with_bar:
+                p.rect(12, 3, 12, 11, BLUE_DARK)
+        pics[number] = p
+    p = Pic(GRID_MASK); p.rect(1, 1, 9, 10, PAPER, EDGE); p.rect(6, 5, 14, 14, PAPER, EDGE); pics[1054] = p
+    pics[11050] = refresh(Pic(GRID_MASK))
     return pics
 
 
@@ -161,11 +231,11 @@ def raw(pics):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
-    for number, p in commands().items():
+    for number, p in list(commands().items()) + list(table_commands().items()):
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(S, raw([p])))
     pics = tree()
-    with open(f"{folder}/11050.png", "wb") as out:
+    with open(f"{folder}/1003.png", "wb") as out:
         out.write(draw_icons.png(S * len(pics), raw(pics)))
 
 

@@ -4,7 +4,7 @@
 // compiled and the close question, the tree's rename and drop with the open document following,
 // and the column names the field dialog proposes. Dialogs and questions are answered as a user
 // does; the server is read back as root.
-#include "tests/integration/mysql/DbTreeSupport.h"
+#include "tests/integration/mysql/TableViewSupport.h"
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
@@ -19,8 +19,6 @@ namespace DbTreeTest
 namespace
 {
 
-using DbDesk::CSQLTableDocument;
-
 std::vector<CSQLTableDocument*> TableDocuments()
 {
     std::vector<CSQLTableDocument*> a;
@@ -30,66 +28,11 @@ std::vector<CSQLTableDocument*> TableDocuments()
     return a;
 }
 
-std::string RootSql(const std::string& s)
-{
-    bool bOk = false;
-    std::string sOut = Server().Sql(s, &bOk);
-    EXPECT_TRUE(bOk) << sOut;
-    return sOut;
-}
-
 } // namespace
 
-class TableDoc : public DbTree
+class TableDoc : public TableViews
 {
 protected:
-    void TearDown() override
-    {
-        // Every document closes without a question.
-        for (CSQLTableDocument* p : TableDocuments())
-        {
-            if (p->IsNewTable())
-                m_responder.Push(Win::IDYES);
-            p->Close();
-        }
-        Pump();
-        for (const std::wstring& s : m_aLabels)
-            Unregister(s);
-        DbTree::TearDown();
-    }
-
-    // A connection of the label to the database, its tables listed.
-    Win::HTREEITEM Connect(const std::string& sDb, const std::wstring& sLabel)
-    {
-        Register(Admin(sDb, sLabel));
-        m_aLabels.push_back(sLabel);
-        Win::HTREEITEM hLabel = Find(nullptr, sLabel);
-        EXPECT_NE(hLabel, nullptr);
-        return hLabel ? Find(hLabel, Win::FromUtf8(sDb)) : nullptr;
-    }
-
-    // The table-name dialog answered with the text (the proposal kept in *pProposed).
-    void AnswerName(const std::wstring& sName, std::wstring* pProposed = nullptr)
-    {
-        m_responder.PushHandler(
-            [sName, pProposed](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                Win::CDialog* p = request.pDialog;
-                if (!p)
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                if (pProposed)
-                    *pProposed = p->GetDlgItemText(DbDesk::CRenameTableDlg::kName);
-                if (sName.empty())
-                    p->ClickButton(Win::IDCANCEL);
-                else
-                {
-                    p->SetDlgItemText(DbDesk::CRenameTableDlg::kName, sName);
-                    p->ClickButton(Win::IDOK);
-                }
-                return std::nullopt;
-            });
-    }
-
     // The field dialog answered: its proposed name kept, then the type and size set.
     void AnswerField(std::wstring* pProposed, const std::wstring& sType, const std::wstring& sSize)
     {
@@ -118,14 +61,12 @@ protected:
                 return p;
         return nullptr;
     }
-
-    std::vector<std::wstring> m_aLabels;
 };
 
 TEST_F(TableDoc, OpenMakesOneDocumentAndThenBringsItUp)
 {
     const std::string sDb = Server().NewDatabase("qm_tabledoc");
-    RootSql("CREATE TABLE `" + sDb + "`.orders (id INT PRIMARY KEY, v VARCHAR(10));"
+    Root("CREATE TABLE `" + sDb + "`.orders (id INT PRIMARY KEY, v VARCHAR(10));"
             "CREATE TABLE `" + sDb + "`.items (n INT);");
     Win::HTREEITEM hDb = Connect(sDb, L"Local");
     Win::HTREEITEM hTable = Find(hDb, L"orders");
@@ -176,7 +117,7 @@ TEST_F(TableDoc, TablesWhoseDottedPathsMeetAreTwoDocuments)
     // "a.b" + "c" and "a" + "b.c": written with dots alone both would be "a.b.c.t".
     const std::string sC = "c_" + Server().NewDatabase("qm_dots");
     const std::string sBC = "b." + sC;
-    RootSql("CREATE DATABASE `" + sC + "`; CREATE DATABASE `" + sBC + "`;"
+    Root("CREATE DATABASE `" + sC + "`; CREATE DATABASE `" + sBC + "`;"
             "CREATE TABLE `" + sC + "`.t (n INT); CREATE TABLE `" + sBC + "`.t (m INT);");
     const std::wstring sLabelAB = L"a.b", sLabelA = L"a";
     Win::HTREEITEM hOne = Connect(sC, sLabelAB);
@@ -191,15 +132,15 @@ TEST_F(TableDoc, TablesWhoseDottedPathsMeetAreTwoDocuments)
     // Each works on its own table.
     EXPECT_EQ(DocumentOf(sLabelAB, sC, L"t")->FindTable()->GetStructureColumn(0)->m_sName, L"n");
     EXPECT_EQ(DocumentOf(sLabelA, sBC, L"t")->FindTable()->GetStructureColumn(0)->m_sName, L"m");
-    RootSql("DROP DATABASE `" + sC + "`; DROP DATABASE `" + sBC + "`;");
+    Root("DROP DATABASE `" + sC + "`; DROP DATABASE `" + sBC + "`;");
 }
 
 TEST_F(TableDoc, CreateTableProposesAFreeNameAndTheNewTableWaitsForCompile)
 {
     const std::string sDb = Server().NewDatabase("qm_newtable");
-    RootSql("CREATE TABLE `" + sDb + "`.table1 (n INT); CREATE TABLE `" + sDb + "`.table3 (n INT);");
+    Root("CREATE TABLE `" + sDb + "`.table1 (n INT); CREATE TABLE `" + sDb + "`.table3 (n INT);");
     const std::string sOther = Server().NewDatabase("qm_newtable_case");
-    RootSql("CREATE TABLE `" + sOther + "`.Table1 (n INT);");
+    Root("CREATE TABLE `" + sOther + "`.Table1 (n INT);");
     Win::HTREEITEM hDb = Connect(sDb, L"New");
     Win::HTREEITEM hOther = Connect(sOther, L"Case");
     EXPECT_EQ(Bar().SuggestTableName(Node(hDb)), L"table2");
@@ -237,9 +178,9 @@ TEST_F(TableDoc, CreateTableProposesAFreeNameAndTheNewTableWaitsForCompile)
     AnswerField(&sField, L"VARCHAR", L"20");
     EXPECT_TRUE(pDocument->NewField());
     EXPECT_EQ(sField, L"NewField1");
-    EXPECT_EQ(RootSql("SHOW TABLES FROM `" + sDb + "` LIKE 'fresh';"), "");
+    EXPECT_EQ(Root("SHOW TABLES FROM `" + sDb + "` LIKE 'fresh';"), "");
     ASSERT_TRUE(pDocument->Compile(true));
-    EXPECT_EQ(RootSql("SHOW COLUMNS FROM `" + sDb + "`.fresh;"), "NewField1\tvarchar(20)\tYES\t\tNULL\t\n");
+    EXPECT_EQ(Root("SHOW COLUMNS FROM `" + sDb + "`.fresh;"), "NewField1\tvarchar(20)\tYES\t\tNULL\t\n");
     EXPECT_NE(Find(hDb, L"fresh"), nullptr);
     EXPECT_EQ(pDocument->Win::CDocument::GetTitle(), Win::FromUtf8(sDb) + L".fresh on New");
     EXPECT_TRUE(pDocument->Close());
@@ -258,13 +199,13 @@ TEST_F(TableDoc, CreateTableProposesAFreeNameAndTheNewTableWaitsForCompile)
     EXPECT_EQ(Find(hOther, L"table1*"), nullptr);
     EXPECT_NE(Find(hOther, L"Table1"), nullptr);
     EXPECT_EQ(DocumentOf(L"Case", sOther, L"table1"), nullptr);
-    EXPECT_EQ(RootSql("SHOW TABLES FROM `" + sOther + "`;"), "Table1\n");
+    EXPECT_EQ(Root("SHOW TABLES FROM `" + sOther + "`;"), "Table1\n");
 }
 
 TEST_F(TableDoc, RenameAndDropFromTheTreeReachTheServerAndTheDocument)
 {
     const std::string sDb = Server().NewDatabase("qm_renamedrop");
-    RootSql("CREATE TABLE `" + sDb + "`.t1 (n INT); CREATE TABLE `" + sDb + "`.t2 (n INT);");
+    Root("CREATE TABLE `" + sDb + "`.t1 (n INT); CREATE TABLE `" + sDb + "`.t2 (n INT);");
     Win::HTREEITEM hDb = Connect(sDb, L"Ren");
     Bar().OpenTableNode(Node(Find(hDb, L"t1")));
     CSQLTableDocument* pDocument = DocumentOf(L"Ren", sDb, L"t1");
@@ -276,7 +217,7 @@ TEST_F(TableDoc, RenameAndDropFromTheTreeReachTheServerAndTheDocument)
     DbDesk::CRenameTableCmd(&Bar()).Execute(0);
     Pump();
     EXPECT_EQ(sShown, L"t1");
-    EXPECT_EQ(RootSql("SHOW TABLES FROM `" + sDb + "`;"), "new`name\nt2\n");
+    EXPECT_EQ(Root("SHOW TABLES FROM `" + sDb + "`;"), "new`name\nt2\n");
     ASSERT_NE(Find(hDb, L"new`name"), nullptr);
     EXPECT_EQ(pDocument->GetTableName(), L"new`name");
     EXPECT_EQ(pDocument->Win::CDocument::GetTitle(), Win::FromUtf8(sDb) + L".new`name on Ren");
@@ -295,11 +236,11 @@ TEST_F(TableDoc, RenameAndDropFromTheTreeReachTheServerAndTheDocument)
     m_responder.Push(Win::IDNO);
     DbDesk::CRemoveCmd(&Bar(), nullptr).Execute(0);
     EXPECT_EQ(m_responder.GetRequests().back().sText, L"Do you want to drop the table \"new`name\"?");
-    EXPECT_EQ(RootSql("SHOW TABLES FROM `" + sDb + "`;"), "new`name\nt2\n");
+    EXPECT_EQ(Root("SHOW TABLES FROM `" + sDb + "`;"), "new`name\nt2\n");
     m_responder.Push(Win::IDYES);
     DbDesk::CRemoveCmd(&Bar(), nullptr).Execute(0);
     Pump();
-    EXPECT_EQ(RootSql("SHOW TABLES FROM `" + sDb + "`;"), "t2\n");
+    EXPECT_EQ(Root("SHOW TABLES FROM `" + sDb + "`;"), "t2\n");
     EXPECT_EQ(Find(hDb, L"new`name"), nullptr);
     EXPECT_EQ(DocumentOf(L"Ren", sDb, L"new`name"), nullptr);
 }
@@ -307,7 +248,7 @@ TEST_F(TableDoc, RenameAndDropFromTheTreeReachTheServerAndTheDocument)
 TEST_F(TableDoc, TheFieldDialogProposesTheFirstFreeName)
 {
     const std::string sDb = Server().NewDatabase("qm_fieldname");
-    RootSql("CREATE TABLE `" + sDb + "`.t (NewField1 INT, NewField3 INT);");
+    Root("CREATE TABLE `" + sDb + "`.t (NewField1 INT, NewField3 INT);");
     Win::HTREEITEM hDb = Connect(sDb, L"Fld");
     Bar().OpenTableNode(Node(Find(hDb, L"t")));
     CSQLTableDocument* pDocument = DocumentOf(L"Fld", sDb, L"t");
@@ -316,14 +257,14 @@ TEST_F(TableDoc, TheFieldDialogProposesTheFirstFreeName)
     AnswerField(&sProposed, L"INTEGER", L"11");
     ASSERT_TRUE(pDocument->NewField());
     EXPECT_EQ(sProposed, L"NewField2");
-    EXPECT_NE(RootSql("SHOW COLUMNS FROM `" + sDb + "`.t;").find("NewField2\tint(11)"), std::string::npos);
+    EXPECT_NE(Root("SHOW COLUMNS FROM `" + sDb + "`.t;").find("NewField2\tint(11)"), std::string::npos);
     EXPECT_EQ(pDocument->FindTable()->GetStructureCount(), 3);
 }
 
 TEST_F(TableDoc, ColumnsChangeOnTheServerAndTheRecordsFollowOnlyWhatItTook)
 {
     const std::string sDb = Server().NewDatabase("qm_editfield");
-    RootSql("CREATE TABLE `" + sDb + "`.t (id INT PRIMARY KEY, name VARCHAR(10), note VARCHAR(5));");
+    Root("CREATE TABLE `" + sDb + "`.t (id INT PRIMARY KEY, name VARCHAR(10), note VARCHAR(5));");
     Win::HTREEITEM hDb = Connect(sDb, L"Edit");
     Bar().OpenTableNode(Node(Find(hDb, L"t")));
     CSQLTableDocument* pDocument = DocumentOf(L"Edit", sDb, L"t");
@@ -349,7 +290,7 @@ TEST_F(TableDoc, ColumnsChangeOnTheServerAndTheRecordsFollowOnlyWhatItTook)
     ASSERT_TRUE(pDocument->EditField(1));
     EXPECT_EQ(sShownName, L"name");
     EXPECT_EQ(sShownSize, L"10");
-    EXPECT_EQ(RootSql("SHOW COLUMNS FROM `" + sDb + "`.t LIKE 'title';"), "title\tvarchar(30)\tYES\t\tNULL\t\n");
+    EXPECT_EQ(Root("SHOW COLUMNS FROM `" + sDb + "`.t LIKE 'title';"), "title\tvarchar(30)\tYES\t\tNULL\t\n");
     EXPECT_EQ(pDocument->FindTable()->GetStructureColumn(1)->m_sName, L"title");
     // A name the table has already: the server refuses, the record keeps what the server has.
     edit(L"note", L"40");
@@ -364,7 +305,7 @@ TEST_F(TableDoc, ColumnsChangeOnTheServerAndTheRecordsFollowOnlyWhatItTook)
     EXPECT_EQ(m_responder.GetRequests().back().sText, L"Do you want to delete the field 'note'?");
     m_responder.Push(Win::IDYES);
     ASSERT_TRUE(pDocument->RemoveField(2, true));
-    EXPECT_EQ(RootSql("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS"
+    EXPECT_EQ(Root("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS"
                       " WHERE TABLE_SCHEMA = '" + sDb + "';"),
               "id,title\n");
     EXPECT_EQ(pDocument->FindTable()->GetStructureCount(), 2);
