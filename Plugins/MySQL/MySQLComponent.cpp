@@ -121,10 +121,12 @@ void CMySQLComponent::AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDoc
     QM::SDK::IToolBar* pBar = pFrame->AddToolBar(32768, L"SQL Table Toolbar");
     if (!pBar)
         return;
+    // Each button as wide as its picture and caption need in the toolbar's font (a width fixed
+    // for another font cut the captions).
     pBar->AddButton(new CFieldToolbarButtom(m_pApplication, pFrame, pDocument, L"Fields", ButtomBitmap::kFields), -1,
-                    Win::RECT{0, 0, 55, 20}, 1);
+                    Win::RECT{}, 1);
     pBar->AddButton(new CDataToolbarButtom(m_pApplication, pFrame, pDocument, L"Data", ButtomBitmap::kData), -1,
-                    Win::RECT{60, 0, 110, 20}, 1);
+                    Win::RECT{}, 1);
 }
 
 void CMySQLComponent::LoadImages()

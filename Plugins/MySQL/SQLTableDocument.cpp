@@ -126,7 +126,13 @@ void CSQLTableDocumentViewsMng::ShowData()
     if (CSQLTableView* pView = FindStructureView())
         pView->ShowView(Win::SW_HIDE);
     if (m_pFrame)
+    {
         m_pFrame->RecalcLayout();
+        // The hidden list had the keys: the frame keeps them, so that Alt+Left still comes
+        // back (nothing else of the frame takes the focus while the rows' face is empty).
+        if (auto* pWnd = dynamic_cast<Win::CWnd*>(m_pFrame))
+            pWnd->SetFocus();
+    }
 }
 
 void CSQLTableDocumentViewsMng::ShowFields()
@@ -134,10 +140,13 @@ void CSQLTableDocumentViewsMng::ShowFields()
     if (m_nViewMode != kData)
         return;
     m_nViewMode = kStructure;
-    if (CSQLTableView* pView = FindStructureView())
+    CSQLTableView* pView = FindStructureView();
+    if (pView)
         pView->ShowView(Win::SW_SHOW);
     if (m_pFrame)
         m_pFrame->RecalcLayout();
+    if (pView && pView->GetFieldList())
+        pView->GetFieldList()->SetFocus();
 }
 
 // Identity ---------------------------------------------------------------------------------------
