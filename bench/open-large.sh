@@ -125,6 +125,13 @@ median() {
 }
 
 declare -A threshold base_kb
+# The first start of a program on a new virtual screen holds far more than later ones (geany's
+# first read 98 MB with an empty file, the next ones 44 MB: the toolkit's first look at the
+# display maps some 45 MB of files more): each program is started once, unmeasured, so that
+# its empty-file memory is what the later starts stand on.
+for p in qm geany; do
+  settled "$p" "$empty" >/dev/null
+done
 for p in qm geany; do
   read -r empty_px empty_kb < <(settled "$p" "$empty")
   read -r small_px _ < <(settled "$p" "$small")
