@@ -43,6 +43,16 @@ public:
     virtual ~ICodeContentNavigatorHandler() = default;
 };
 
+// A navigation of a pane to a node, for a reason; observers see every one, the first enabled
+// handler carries it out.
+class IContentNavigatorHandler
+{
+public:
+    virtual bool IsEnabled() = 0;
+    virtual void Navigate(std::shared_ptr<IContentNode> pNode, std::wstring sReason) = 0;
+    virtual ~IContentNavigatorHandler() = default;
+};
+
 // A node of a content was highlighted, for a reason: "onmouseover", "onmouseclick",
 // "onmousedoubleclick" from the page; "ChangeCaret", "PostFill", "EndFill" from the code panes.
 class IContentHighLighterHandler

@@ -30,7 +30,8 @@ inline std::shared_ptr<QM::PagePeek::CBufferCSSRule> MakeRule(const SRuleSpec& s
 {
     using namespace QM::PagePeek;
     auto pRule = std::make_shared<CBufferCSSRule>(
-        std::shared_ptr<CHtmlStyleSheetRuleWrap>(std::make_shared<CCodeStyleSheetRuleWrap>(nullptr, nullptr)), 0);
+        std::shared_ptr<CHtmlStyleSheetRuleWrap>(std::make_shared<CCodeStyleSheetRuleWrap>(nullptr, nullptr)),
+        0);
     pRule->SetOriginText(spec.sInheritFrom);
     pRule->SetSelector(spec.sSelector);
     pRule->SetSourceHRef(spec.sReference);
@@ -44,8 +45,8 @@ inline std::shared_ptr<QM::PagePeek::CBufferCSSRule> MakeRule(const SRuleSpec& s
 }
 
 // A section of the element with that source index, the rules in the order given.
-inline std::shared_ptr<QM::PagePeek::CBufferCSSSectionNode> MakeSection(const std::vector<SRuleSpec>& aRules,
-                                                                        int nSourceIndex = 1, long long hElement = 1)
+inline std::shared_ptr<QM::PagePeek::CBufferCSSSectionNode>
+MakeSection(const std::vector<SRuleSpec>& aRules, int nSourceIndex = 1, long long hElement = 1)
 {
     using namespace QM::PagePeek;
     auto pSection = std::make_shared<CBufferCSSSectionNode>(SPageElementId{hElement, 1}, nSourceIndex, 0);

@@ -2,9 +2,9 @@
 // inherited batches under their headings, each rule's body from its declarations or its stored
 // text.
 
+#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterException.h"
-#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/tests/CSSSectionMaker.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,9 @@ TEST(DynCSSPaneText, TheSectionBecomesRulesUnderTheirHeadings)
          L"/* inherit from DIV*/\r\ndiv" + k13 + L"\r\n{\r\n\tcolor : red;\r\n}\r\n\r\n"},
         {"two DIV batches in a row share one heading, another tag starts its own",
          {{L"", L"p", {}}, {L"DIV", L".inner", {}}, {L"DIV", L".outer", {}}, {L"BODY", L"body", {}}},
-         L"p" + k13 + L"\r\n{\r\n\r\n}\r\n/* inherit from DIV*/\r\n.inner" + k13 + L"\r\n{\r\n\r\n}\r\n.outer" + k13 +
-             L"\r\n{\r\n\r\n}\r\n/* inherit from BODY*/\r\nbody" + k13 + L"\r\n{\r\n\r\n}\r\n\r\n"},
+         L"p" + k13 + L"\r\n{\r\n\r\n}\r\n/* inherit from DIV*/\r\n.inner" + k13 +
+             L"\r\n{\r\n\r\n}\r\n.outer" + k13 + L"\r\n{\r\n\r\n}\r\n/* inherit from BODY*/\r\nbody" + k13 +
+             L"\r\n{\r\n\r\n}\r\n\r\n"},
     };
     for (const auto& c : aCases)
     {
@@ -77,7 +78,8 @@ TEST(DynCSSPaneText, ANodeThatIsNoSectionIsRefused)
     }
     catch (const CHighLighterException& e)
     {
-        EXPECT_NE(e.GetMessage().find(L"pNewNode->GetNodeType() != CBufferCSSSectionNode"), std::wstring::npos)
+        EXPECT_NE(e.GetMessage().find(L"pNewNode->GetNodeType() != CBufferCSSSectionNode"),
+                  std::wstring::npos)
             << PaneNarrow(e.GetMessage());
     }
 }

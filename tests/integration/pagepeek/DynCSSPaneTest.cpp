@@ -16,7 +16,9 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
@@ -25,8 +27,6 @@
 #include "tests/integration/inspector/InspectorTextHost.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,10 @@ std::string Regions(const InspectorTest::HostTree* pTree)
     for (auto n = pTree ? pTree->begin() : nullptr; n; n = InspectorTest::HostTree::next(n))
     {
         auto* pRegion = const_cast<QM::SyntaxParser::ISynRegion*>(n->data.m_pRegion);
-        s += std::to_wstring(InspectorTest::HostTree::depth(n)) + L" [" + (pRegion ? pRegion->GetName() : L"") +
-             L"] \"" + n->data.m_sName + L"\" " + std::to_wstring(n->data.m_ptStart.y) + L":" +
-             std::to_wstring(n->data.m_ptStart.x) + L"-" + std::to_wstring(n->data.m_ptEnd.y) + L":" +
-             std::to_wstring(n->data.m_ptEnd.x) + L"\n";
+        s += std::to_wstring(InspectorTest::HostTree::depth(n)) + L" [" +
+             (pRegion ? pRegion->GetName() : L"") + L"] \"" + n->data.m_sName + L"\" " +
+             std::to_wstring(n->data.m_ptStart.y) + L":" + std::to_wstring(n->data.m_ptStart.x) + L"-" +
+             std::to_wstring(n->data.m_ptEnd.y) + L":" + std::to_wstring(n->data.m_ptEnd.x) + L"\n";
     }
     return Narrow(s);
 }
@@ -121,7 +121,8 @@ protected:
                                      const std::wstring& sReason = L"onmouseclick")
     {
         CNodeBindStorage::BindPtr pBind = m_binds.Bind(nullptr, nullptr, pSection, &m_code);
-        m_aPageSections.push_back(MakeSection({{L"", L"page", {}}, {L"", L"page", {}}, {L"", L"page", {}}}, 1, 99));
+        m_aPageSections.push_back(
+            MakeSection({{L"", L"page", {}}, {L"", L"page", {}}, {L"", L"page", {}}}, 1, 99));
         m_binds.Bind(pSection, &m_code, m_aPageSections.back(), &m_page);
         m_pHighLighter->HighLightBind(pBind, sReason);
         return pBind;
@@ -144,7 +145,8 @@ protected:
         pGroup->Begin(m_pEdit, 0);
         QM::Editor::IViewBuffer* pView = m_pEdit->GetViewBuffer();
         pGroup->Add(m_pEdit->CreateURDelete(QM::Editor::SViewRange(pView->Begin(), pView->End(), false)));
-        pGroup->Add(m_pEdit->CreateURInsert(QM::Editor::SViewRange(pView->Begin(), pView->Begin(), false), sText, false));
+        pGroup->Add(m_pEdit->CreateURInsert(QM::Editor::SViewRange(pView->Begin(), pView->Begin(), false),
+                                            sText, false));
         pGroup->End(true);
     }
     void PutCaret(int x, int y)
@@ -230,7 +232,8 @@ TEST_F(DynCSSPaneHost, TheSelectedSectionIsThePanesTextWithOneUndoHistoryPerElem
     // The user's edit of A, written back into its rule; then B; then A again: A's own history
     // is back, and an undo brings A's earlier text.
     Replace(sA);
-    const std::wstring sEdited = Lf(L"p.a             \r\n{ color: green }\r\n") + sA.substr(sA.find(L"p             "));
+    const std::wstring sEdited =
+        Lf(L"p.a             \r\n{ color: green }\r\n") + sA.substr(sA.find(L"p             "));
     Replace(sEdited);
     pA->GetRules()[0]->SetCurrentStyleText(L"{ color: green }");
     ASSERT_EQ(Lf(CDynCSSCodeContentHighLighter::BuildSectionText(*pA)), sEdited);
@@ -514,7 +517,8 @@ TEST_F(DynCSSRealPageHost, AClickedElementsRulesAreThePanesTextLabelledWithTheir
         auto isSelectorLine = [&](int n)
         {
             const std::wstring sLine = LineText(pPane, n);
-            return sLine.rfind(sFirst, 0) == 0 && sLine.find_first_not_of(L' ', sFirst.size()) == std::wstring::npos;
+            return sLine.rfind(sFirst, 0) == 0 &&
+                   sLine.find_first_not_of(L' ', sFirst.size()) == std::wstring::npos;
         };
         do
             ++nLine;
@@ -524,7 +528,8 @@ TEST_F(DynCSSRealPageHost, AClickedElementsRulesAreThePanesTextLabelledWithTheir
         const std::wstring sName = sFile.substr(sFile.find_last_of(L'/') + 1);
         EXPECT_EQ(pLinks->GetText(nLine).substr(0, sName.size() + 1),
                   sName + (sName == L"b.css" ? L"*" : L"("))
-            << Narrow(sFile) << "\n" << Narrow(sText);
+            << Narrow(sFile) << "\n"
+            << Narrow(sText);
         // Bound to the rule of both sections, the pane's declarations written back.
         const CNodeBindStorage::BindPtr pRuleBind = m_binds.FindBind(aRules[i].get(), &dyn);
         EXPECT_EQ(pRuleBind->GetNode(&m_codeBuffer), aBufferRules[i]);
@@ -534,7 +539,8 @@ TEST_F(DynCSSRealPageHost, AClickedElementsRulesAreThePanesTextLabelledWithTheir
     // The two-line selector's second line has no label of its own.
     const std::size_t nTwoLine = sText.find(L"p,\n.x");
     ASSERT_NE(nTwoLine, std::wstring::npos) << Narrow(sText);
-    const int nSecondLine = int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nTwoLine), L'\n')) + 1;
+    const int nSecondLine =
+        int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nTwoLine), L'\n')) + 1;
     EXPECT_FALSE(pLinks->HasLink(nSecondLine));
 }
 

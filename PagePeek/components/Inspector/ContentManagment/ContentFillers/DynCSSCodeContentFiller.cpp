@@ -10,6 +10,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/helpers/ScopeExit.h"
 #include "Lib/navigator/FileLink.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/ContentHighLighter.h"
@@ -67,7 +68,8 @@ void AddPaneReadOnly(QM::Editor::IViewEdit* pView, int x1, int y1, int x2, int y
     try
     {
         QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
-        pView->GetReadOnlyManager()->AddRange(QM::Editor::SDocRange(PanePosition(pBuffer, x1, y1), PanePosition(pBuffer, x2, y2)));
+        pView->GetReadOnlyManager()->AddRange(
+            QM::Editor::SDocRange(PanePosition(pBuffer, x1, y1), PanePosition(pBuffer, x2, y2)));
     }
     catch (const QM::Base::CException&)
     {
@@ -77,7 +79,8 @@ void AddPaneReadOnly(QM::Editor::IViewEdit* pView, int x1, int y1, int x2, int y
 
 } // namespace
 
-CDynCSSCodeContentFiller::CDynCSSCodeContentFiller(CNodeBindStorage* pBindStorage, CDynCSSCodeContent* pContent,
+CDynCSSCodeContentFiller::CDynCSSCodeContentFiller(CNodeBindStorage* pBindStorage,
+                                                   CDynCSSCodeContent* pContent,
                                                    CHighLightedNodeObserver* pObserver)
     : CContentCreatorImpl(pBindStorage, pContent, pContent, L"DynCSSCodeContentFiller"), m_pContent(pContent),
       m_pObserver(pObserver)
@@ -116,12 +119,9 @@ void CDynCSSCodeContentFiller::SetDocumentPath(const std::wstring& sPath)
 std::shared_ptr<IContentNode> CDynCSSCodeContentFiller::Fill(DestPosition)
 {
     // The pane's highlighter leaves the user's text alone while this fill runs.
-    struct SChanging
-    {
-        CDynCSSCodeContent* pContent;
-        explicit SChanging(CDynCSSCodeContent* p) : pContent(p) { pContent->SetChangingFlag(1); }
-        ~SChanging() { pContent->SetChangingFlag(0); }
-    } changing(m_pContent);
+    m_pContent->SetChangingFlag(1);
+    CDynCSSCodeContent* pContent = m_pContent;
+    const QM::Base::CScopeExit changing([pContent] { pContent->SetChangingFlag(0); });
 
     SemanticTree* pTree = m_pContent->GetCodeTree();
     m_aRecords.clear();
@@ -180,9 +180,9 @@ std::shared_ptr<IContentNode> CDynCSSCodeContentFiller::Fill(DestPosition)
         // The buffer rule holds the declarations as they now stand in the pane.
         pBufferRule->ClearProperties();
         for (CDynCSSCodeProperty* pProperty : pRule->GetProperties())
-            pBufferRule->AddProperty(
-                CBufferCSSProperty::Make(pProperty->GetName() ? pProperty->GetName()->GetText() : std::wstring(),
-                                         pProperty->GetValue() ? pProperty->GetValue()->GetText() : std::wstring()));
+            pBufferRule->AddProperty(CBufferCSSProperty::Make(
+                pProperty->GetName() ? pProperty->GetName()->GetText() : std::wstring(),
+                pProperty->GetValue() ? pProperty->GetValue()->GetText() : std::wstring()));
         BindRule(pRule, pBind, i);
     }
     AppendNode(DestTop(), pRoot);
@@ -265,7 +265,8 @@ void CDynCSSCodeContentFiller::Decorate()
                     node->data.m_ptStart.x = 0;
                     node->data.m_ptEnd.x += 1;
                 }
-                AddPaneReadOnly(m_pViewEdit, 0, node->data.m_ptStart.y, node->data.m_ptEnd.x, node->data.m_ptEnd.y);
+                AddPaneReadOnly(m_pViewEdit, 0, node->data.m_ptStart.y, node->data.m_ptEnd.x,
+                                node->data.m_ptEnd.y);
             }
             nLastEndLine = std::max(nLastEndLine, node->data.m_ptEnd.y);
         }
@@ -330,11 +331,13 @@ CDynCSSCodePropertyName* CDynCSSCodeContentFiller::CreatePropertyName(CodePositi
 {
     auto* pName = new CDynCSSCodePropertyName(nameCode, pProperty);
     const QM::SyntaxParser::SSemanticTreeNode& node = nameCode->data;
-    pName->SetRange(node.m_ptStart.x, node.m_ptStart.y, node.m_ptStart.x + int(node.m_sName.size()), node.m_ptStart.y);
+    pName->SetRange(node.m_ptStart.x, node.m_ptStart.y, node.m_ptStart.x + int(node.m_sName.size()),
+                    node.m_ptStart.y);
     return pName;
 }
 
-CDynCSSCodePropertyValue* CDynCSSCodeContentFiller::CreatePropertyValue(CodePosition valueCode, CDynCSSCodeProperty*)
+CDynCSSCodePropertyValue* CDynCSSCodeContentFiller::CreatePropertyValue(CodePosition valueCode,
+                                                                        CDynCSSCodeProperty*)
 {
     auto* pValue = new CDynCSSCodePropertyValue(valueCode);
     const QM::SyntaxParser::SSemanticTreeNode& node = valueCode->data;

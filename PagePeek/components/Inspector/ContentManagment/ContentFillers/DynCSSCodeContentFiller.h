@@ -80,8 +80,10 @@ public:
 protected:
     CDynCSSCodeProperty* CreateProperty(CodePosition nameCode, CCSSNode* pRule) override;
     // Its range runs over the name's text on the name's line.
-    CDynCSSCodePropertyName* CreatePropertyName(CodePosition nameCode, CDynCSSCodeProperty* pProperty) override;
-    CDynCSSCodePropertyValue* CreatePropertyValue(CodePosition valueCode, CDynCSSCodeProperty* pProperty) override;
+    CDynCSSCodePropertyName* CreatePropertyName(CodePosition nameCode,
+                                                CDynCSSCodeProperty* pProperty) override;
+    CDynCSSCodePropertyValue* CreatePropertyValue(CodePosition valueCode,
+                                                  CDynCSSCodeProperty* pProperty) override;
 
 private:
     // Labels, read-only ranges and the marker's declarations, in one walk of the parsed tree.

@@ -1,5 +1,6 @@
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/ContentHighLighter.h"
 
+#include "Lib/helpers/ScopeExit.h"
 #include "PagePeek/components/Checks.h"
 #include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
@@ -20,7 +21,8 @@ bool CContentHighLighterDefaultHandler::OnHighLight(std::shared_ptr<IContentNode
 CContentHighLighter::~CContentHighLighter()
 {
     if (m_pHandlerStorage && m_pDefaultHandler)
-        m_pHandlerStorage->RemoveHandlerFrom(m_pDefaultHandler.get(), m_pHandlerStorage->GetSecondaryHandlers());
+        m_pHandlerStorage->RemoveHandlerFrom(m_pDefaultHandler.get(),
+                                             m_pHandlerStorage->GetSecondaryHandlers());
     m_pDefaultHandler.reset();
     m_pHandlerStorage.reset();
 }
@@ -51,16 +53,13 @@ void CContentHighLighter::HighLightBind(const std::shared_ptr<CNodeBind>& pBind,
     if (m_pContent)
         m_pContent->SetState(3);
     // The state comes back whatever the handlers raise: the refresh machine reads it next.
-    struct SRestore
-    {
-        IContent* pContent;
-        int nState;
-        ~SRestore()
+    IContent* pContent = m_pContent;
+    const QM::Base::CScopeExit restore(
+        [pContent, nState]
         {
             if (pContent)
                 pContent->SetState(nState);
-        }
-    } restore{m_pContent, nState};
+        });
 
     std::shared_ptr<IContentNode> pNode;
     try
@@ -75,15 +74,16 @@ void CContentHighLighter::HighLightBind(const std::shared_ptr<CNodeBind>& pBind,
         return;
     try
     {
-        m_pHandlerStorage->InvokeHandler(boost::bind(&IContentHighLighterHandler::OnHighLight, boost::placeholders::_1,
-                                                     pNode, sReason));
+        m_pHandlerStorage->InvokeHandler(
+            boost::bind(&IContentHighLighterHandler::OnHighLight, boost::placeholders::_1, pNode, sReason));
     }
     catch (const CMissingHandlersException&)
     {
     }
 }
 
-CHighLightedNodeObserver::CHighLightedNodeObserver(CContentHighLighter* pHighLighter, CBufferCSSContent* pBufferContent)
+CHighLightedNodeObserver::CHighLightedNodeObserver(CContentHighLighter* pHighLighter,
+                                                   CBufferCSSContent* pBufferContent)
     : m_pHighLighter(pHighLighter), m_pBufferContent(pBufferContent)
 {
     if (CHandlerStorage<IContentHighLighterHandler>* pStorage = m_pHighLighter->GetHandlerStorage())

@@ -51,9 +51,13 @@ public:
 class CContentHighLighterDefaultHandler : public IContentHighLighterHandler
 {
 public:
-    static constexpr const char* kSource = "components\\Inspector\\ContentManagment\\HighLighting\\ContentHighLighter";
+    static constexpr const char* kSource =
+        "components\\Inspector\\ContentManagment\\HighLighting\\ContentHighLighter";
 
-    explicit CContentHighLighterDefaultHandler(CContentHighLighter* pHighLighter) : m_pHighLighter(pHighLighter) {}
+    explicit CContentHighLighterDefaultHandler(CContentHighLighter* pHighLighter)
+        : m_pHighLighter(pHighLighter)
+    {
+    }
     bool IsEnabled() override { return true; }
     // A node that is no content node is a failed check ("pCNodeImpl").
     bool OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring sReason) override;
@@ -65,14 +69,18 @@ private:
 class CContentHighLighter : public IContentHighLighter
 {
 public:
-    static constexpr const char* kSource = "components\\Inspector\\ContentManagment\\HighLighting\\ContentHighLighter";
+    static constexpr const char* kSource =
+        "components\\Inspector\\ContentManagment\\HighLighting\\ContentHighLighter";
 
     CContentHighLighter(const CContentHighLighter&) = delete;
     CContentHighLighter& operator=(const CContentHighLighter&) = delete;
     // The default handler leaves the storage and goes, then the storage.
     ~CContentHighLighter() override;
 
-    CHandlerStorage<IContentHighLighterHandler>* GetHandlerStorage() override { return m_pHandlerStorage.get(); }
+    CHandlerStorage<IContentHighLighterHandler>* GetHandlerStorage() override
+    {
+        return m_pHandlerStorage.get();
+    }
     // A fresh, empty storage in place of the last.
     void CreateHandlerStorage() override;
     // The storage, the notice, then the default handler as the storage's secondary handler.

@@ -41,7 +41,8 @@ void CDynCSSCodeContentHighLighter::SetSourceContent(CBufferCSSContent* pContent
     SetContent(pContent);
 }
 
-void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason)
+void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode,
+                                              const std::wstring& sReason)
 {
     auto* pSection = dynamic_cast<CBufferCSSSectionNode*>(pNode.get());
     if (!pSection || pSection->GetNodeMetaType() != L"CBufferCSSSectionNode")
@@ -95,9 +96,11 @@ std::wstring CDynCSSCodeContentHighLighter::BuildRuleBody(const CBufferCSSRule& 
     {
         const CBufferCSSProperty* pProperty = aProperties[i];
         sBody += L'\t';
-        sBody += TrimmedOfBlanksAndBreaks(pProperty->GetName() ? pProperty->GetName()->GetText() : std::wstring());
+        sBody +=
+            TrimmedOfBlanksAndBreaks(pProperty->GetName() ? pProperty->GetName()->GetText() : std::wstring());
         sBody += L" : ";
-        sBody += TrimmedOfBlanksAndBreaks(pProperty->GetValue() ? pProperty->GetValue()->GetText() : std::wstring());
+        sBody += TrimmedOfBlanksAndBreaks(pProperty->GetValue() ? pProperty->GetValue()->GetText()
+                                                                : std::wstring());
         sBody += i + 1 < aProperties.size() ? L";\r\n" : L";";
     }
     return sBody + L"\r\n}";
@@ -125,7 +128,8 @@ void CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     try
     {
         QM::Editor::IViewBuffer* pViewBuffer = pView->GetViewBuffer();
-        pGroup->Add(pView->CreateURDelete(QM::Editor::SViewRange(pViewBuffer->Begin(), pViewBuffer->End(), false)));
+        pGroup->Add(
+            pView->CreateURDelete(QM::Editor::SViewRange(pViewBuffer->Begin(), pViewBuffer->End(), false)));
         const QM::Editor::CViewTextIterator start = pViewBuffer->Begin();
         pGroup->Add(pView->CreateURInsert(QM::Editor::SViewRange(start, start, false), sText, false));
         bEnded = true;

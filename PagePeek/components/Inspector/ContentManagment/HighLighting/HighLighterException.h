@@ -12,7 +12,8 @@ namespace QM::PagePeek
 class CHighLighterException : public CInspectorException
 {
 public:
-    explicit CHighLighterException(const std::wstring& sMessage = {}, int nLine = 0, const std::string& sFile = {})
+    explicit CHighLighterException(const std::wstring& sMessage = {}, int nLine = 0,
+                                   const std::string& sFile = {})
         : CInspectorException(L"HighLighter error:\r\n%s\r\n", sMessage, nLine, sFile)
     {
     }

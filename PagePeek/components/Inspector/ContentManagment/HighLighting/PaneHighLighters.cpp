@@ -1,0 +1,203 @@
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/PaneHighLighters.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IView.h"
+#include "Lib/helpers/ScopeExit.h"
+#include "PagePeek/components/Checks.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterException.h"
+#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
+#include "PagePeek/components/Ui/BrowserBase.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+
+namespace QM::PagePeek
+{
+
+// ---- CHTMLCodeContentHighLighter ------------------------------------------------------------
+
+void CHTMLCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring&)
+{
+    // The source pane's own navigation: its caret is where the user put it.
+    if (m_pNavigators && m_pOwnNavigator && m_pNavigators->GetInProgress() == m_pOwnNavigator)
+        return;
+    auto* pCode = dynamic_cast<CHTMLCodeContentNode*>(pNode.get());
+    if (!pCode || pCode->GetNodeMetaType() != L"CHTMLCodeContentNode")
+        throw CHighLighterException(L"pNewNode->GetNodeMetaType() != CHTMLCodeContentNode", 58, kSource);
+    const CodePosition position = pCode->GetCodeIterator();
+    if (!position)
+        return;
+    QM::Editor::IViewEdit* pViewEdit = m_pView ? m_pView->GetViewEdit() : nullptr;
+    Check(pViewEdit != nullptr, "pViewEdit != NULL", 71, kSource);
+    const QM::SyntaxParser::SSemanticTreeNode& entry = position->data;
+    QM::Editor::IDocBuffer* pBuffer = pViewEdit->GetDocBuffer();
+    if (entry.m_ptStart.y < 0 || entry.m_ptStart.y >= pBuffer->GetLinesCount())
+        return;
+    QM::Editor::CTextIterator at = pBuffer->Begin();
+    at.SetPos(0, entry.m_ptStart.y);
+    // Past the tag's name; a short line ends the caret's way at its end.
+    const int nColumn = std::min(entry.m_ptStart.x + int(entry.m_sName.size()) + 2, at.GetCurLineLength());
+    at.SetPos(std::max(nColumn, 0), entry.m_ptStart.y);
+    SelectRange(QM::Editor::SViewRange(*pViewEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)));
+}
+
+void CHTMLCodeContentHighLighter::SelectRange(const QM::Editor::SViewRange& range)
+{
+    QM::Editor::IViewEdit* pViewEdit = m_pView ? m_pView->GetViewEdit() : nullptr;
+    Check(pViewEdit != nullptr, "pViewEdit != NULL", 71, kSource);
+    QM::Editor::ITextProcessor* pProcessor = pViewEdit->GetTextProcessor();
+    pProcessor->GetSelection()->SetSel(range, true);
+    pProcessor->GetVisible()->EnsureSelectionVisible(0);
+}
+
+// ---- CHTMLDOMContentHighLighter -------------------------------------------------------------
+
+CHTMLDOMContentHighLighter::~CHTMLDOMContentHighLighter()
+{
+    m_aRefresh.clear();
+}
+
+void CHTMLDOMContentHighLighter::SetContent(CHTMLDOMContent* pContent)
+{
+    m_pDomContent = pContent;
+    CContentHighLighter::SetContent(pContent);
+}
+
+void CHTMLDOMContentHighLighter::ConnectRefresh(boost::signals2::signal<void()>& source)
+{
+    m_aRefresh.emplace_back(source.connect(boost::bind(&CHTMLDOMContentHighLighter::Refresh, this)));
+}
+
+void CHTMLDOMContentHighLighter::Refresh()
+{
+    if (!m_pLastNode)
+        return;
+    // The frame follows the element where the new layout put it; the reader's place stays.
+    m_bRefreshing = true;
+    const QM::Base::CScopeExit done([this] { m_bRefreshing = false; });
+    HighLight(m_pLastNode, L"");
+}
+
+void CHTMLDOMContentHighLighter::RemoveOverlay()
+{
+    if (!m_pOverlay)
+        return;
+    const std::shared_ptr<CHtmlElementWraped> pOverlay = std::move(m_pOverlay);
+    m_pOverlay.reset();
+    if (const std::shared_ptr<CHtmlElementWraped> pParent = pOverlay->GetParentElement())
+        pParent->RemoveChild(pOverlay);
+}
+
+SHighLightFrame CHTMLDOMContentHighLighter::FrameOf(const Win::RECT& element, const Win::POINT& scroll,
+                                                    const Win::RECT& extent, const Win::RECT& client,
+                                                    bool bLooseDtd, bool bBody)
+{
+    SHighLightFrame f;
+    f.x = scroll.x + element.left;
+    f.y = scroll.y + element.top;
+    f.nWidth = element.right - element.left;
+    f.nHeight = element.bottom - element.top;
+    // A page in the transitional type lays its boxes out a border's width smaller.
+    if (bLooseDtd)
+    {
+        f.nWidth -= 3;
+        f.nHeight -= 4;
+    }
+    f.scrollTo = Win::POINT{f.x, f.y - 4};
+    f.x -= 4;
+    f.y -= 2;
+    f.nWidth += 2;
+    f.nHeight += 2;
+    const int nExtentHeight = extent.bottom - extent.top;
+    const int nClientHeight = client.bottom - client.top;
+    if (bBody)
+    {
+        if (f.nHeight < nExtentHeight)
+            f.nHeight = nExtentHeight - 2;
+        f.x = 0;
+        f.y = 0;
+    }
+    f.x = std::max(f.x, int(extent.left));
+    f.y = std::max(f.y, int(extent.top));
+    // Scroll bars cover 16 pixels of their side of the extent.
+    const bool bVerticalBar = nClientHeight < nExtentHeight;
+    const bool bHorizontalBar = (client.right - client.left) < (extent.right - extent.left);
+    const int nBottomLimit = bHorizontalBar ? extent.bottom - 16 : extent.bottom;
+    const int nRightLimit = bVerticalBar ? extent.right - 16 : extent.right;
+    if (nBottomLimit < f.nHeight + f.y)
+        f.nHeight = nBottomLimit - f.y - 2;
+    if (nRightLimit < f.nWidth + f.x)
+        f.nWidth = nRightLimit - f.x - 2;
+    if (bBody && f.nHeight < nClientHeight)
+        f.nHeight = nClientHeight - 2;
+    return f;
+}
+
+void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring&)
+{
+    RemoveOverlay();
+    Win::RECT client{};
+    Win::POINT scroll{};
+    Win::RECT extent{};
+    Win::RECT visible{};
+    if (m_pView)
+    {
+        client = m_pView->GetBrowserRect();
+        m_pView->GetPageScrollInfo(scroll, extent, visible);
+        // The page has not reported its size yet: what the view shows stands for it, or every
+        // frame would be cut to nothing at the extent's edge.
+        if (extent.right <= extent.left || extent.bottom <= extent.top)
+            extent = client;
+    }
+    const bool bFromOtherPane =
+        !m_bRefreshing && (!m_pNavigators || m_pNavigators->GetInProgress() != m_pOwnNavigator);
+    auto* pPageNode = dynamic_cast<CHTMLDOMContentNode*>(pNode.get());
+    if (!pPageNode || pPageNode->GetNodeMetaType() != L"CHTMLDOMContentNode")
+        throw CHighLighterException(L"pNewNode->GetNodeMetaType() != CHTMLDOMContentNode", 142, kSource);
+    const std::shared_ptr<CHtmlElementWraped> pElement = pPageNode->GetElement();
+    if (!pElement)
+        return;
+    const std::wstring sTag = pElement->GetTagName();
+    if (CompareNoCase(sTag, L"HTML") == 0 || pElement->GetClassName() == L"ElementHighLighter")
+        return;
+
+    const bool bLoose =
+        m_pDomContent && m_pDomContent->GetDocTypeText().find(L"loose.dtd") != std::wstring::npos;
+    const bool bBody = CompareNoCase(sTag, L"BODY") == 0;
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument =
+        m_pDomContent ? m_pDomContent->GetDocument() : nullptr;
+    const Win::RECT rect = pElement->GetBoundingRect();
+    // The view's scroll position comes with the page's paced reports and may be behind the
+    // page: the element's client rectangle is read now, so is the scroll it goes with.
+    if (const std::shared_ptr<CHtmlElementWraped> pRoot =
+            pDocument ? pDocument->GetDocumentElement() : nullptr)
+        scroll = Win::POINT{pRoot->GetScrollLeft(), pRoot->GetScrollTop()};
+    const SHighLightFrame frame = FrameOf(rect, scroll, extent, client, bLoose, bBody);
+    // Pointing at the page needs no scroll; a navigation from the source brings the element in.
+    if (bFromOtherPane && pDocument)
+        if (const std::unique_ptr<CHtmlWindowWrap> pWindow{pDocument->GetWindow()})
+            pWindow->ScrollTo(frame.scrollTo.x, frame.scrollTo.y);
+    m_pOverlay = pElement->CreateHighlighter();
+    if (m_pOverlay)
+    {
+        m_pOverlay->SetPosition(frame.x, frame.y);
+        m_pOverlay->SetSize(frame.nWidth, frame.nHeight);
+        if (const std::shared_ptr<CHtmlElementWraped> pBody = pDocument ? pDocument->GetBody() : nullptr)
+            pBody->AppendChild(m_pOverlay);
+    }
+    m_pLastNode = std::move(pNode);
+}
+
+} // namespace QM::PagePeek
