@@ -73,6 +73,17 @@ public:
     virtual std::shared_ptr<IReader> CreateReader(QM::SDK::IStandartDocument* pDocument) = 0;
     // A parser that drives pSystem over pReader, without a background thread.
     virtual SCreatedParser CreateParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem) = 0;
+    // The parser of an open editor document's parser document, as the library's own documents
+    // have theirs: its background consumers are served on a worker, a long first parse lets the
+    // windows repaint, and each finished pass reaches the document manager (the document's
+    // parse-done signal).
+    virtual SCreatedParser CreateDocumentParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem,
+                                                std::shared_ptr<ISynxDocument> pDocument) = 0;
+    // The library's colorizer ("CColorizer") over the parser: it joins the parser's live consumers
+    // and paints each region into the host's text as the library's own documents are painted. A
+    // plug-in with a language of its own adds it to the parser document it equips.
+    virtual std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>
+    CreateColorizer(std::shared_ptr<IParser> pParser, QM::SDK::IStandartDocument* pHost) = 0;
 
 protected:
     virtual ~IBaseParserConstructor() = default;

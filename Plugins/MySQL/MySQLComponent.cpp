@@ -8,6 +8,13 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IColorSettings.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/SynRegion.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
 #include "Plugins/MySQL/SQLBaseView.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/ToolbarButtoms.h"
@@ -39,7 +46,29 @@ const SImage kImages[] = {
 
 } // namespace
 
-CMySQLComponent::CMySQLComponent() = default;
+namespace
+{
+
+// The colour page of the SQL regions, and the channels their colours have (fore and back).
+const wchar_t kSqlPage[] = L"SQL";
+constexpr int kColorChannels = 3;
+
+std::shared_ptr<QM::SyntaxParser::IParserComponent> ParserComponentOf(QM::SDK::IApplication* pApplication)
+{
+    try
+    {
+        return std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+            pApplication->GetComponent(L"IParserComponent"));
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CMySQLComponent::CMySQLComponent() : m_pRegions(std::make_unique<CSQLRegionKeeper>()) {}
 
 CMySQLComponent::~CMySQLComponent()
 {
@@ -98,12 +127,77 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         m_aLinks.emplace_back(
             pFrame->sigFillMainFrameAmplaMenu.connect([this](QM::SDK::IMenu* p) { OnFillMainFrameAmplaMenu(p); }));
     }
+    // The SQL language in the parser library: the hook on every parser document ready, and the
+    // factory of SQL documents after the library's own. A host without the library (a program run
+    // for one task) has no SQL documents, and nothing is said of it.
+    m_aColorVars.clear();
+    m_aFontVars.clear();
+    if (auto pParsers = ParserComponentOf(pApplication))
+    {
+        if (QM::SyntaxParser::ISynxDocumentManager* pManager = pParsers->GetSynxDocManager())
+        {
+            m_aLinks.emplace_back(pManager->sigDocumentInitialized.connect(
+                [this](std::shared_ptr<QM::SyntaxParser::ISynxDocument> p) { OnSynxDocumentReady(std::move(p)); }));
+            pManager->AddFactory(std::make_shared<CSQLSynxDocFactory>(pApplication, m_pRegions.get(),
+                                                                      pParsers->GetBaseParserConstructor()));
+        }
+    }
     if (!m_images.IsCreated())
     {
         m_images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 4);
         LoadImages();
     }
     GetIcon();
+    RegisterColors(pApplication);
+}
+
+void CMySQLComponent::OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+{
+    // Plain texts and the documents of every other factory get nothing; SQL files have their own
+    // factory.
+    if (!pDocument || !pDocument->GetDocument())
+        return;
+    if (pDocument->GetFactoryName() != L"PHPSynxDocFactory")
+        return;
+    // The query parser of the strings and its completion come with the keyword definitions.
+}
+
+void CMySQLComponent::RegisterColors(QM::SDK::IApplication* pApplication)
+{
+    QM::SDK::IASManager* pPrefs = pApplication ? pApplication->GetASManager() : nullptr;
+    if (!pPrefs)
+        return;
+    for (QM::SyntaxParser::ISynRegion* pRegion : m_pRegions->GetRegions())
+    {
+        // The manager hands the same variable to every region of one name.
+        if (QM::SDK::IPreferenceVariable* pColor =
+                pPrefs->AddColorVariable(pRegion->GetName(), kSqlPage, pRegion->GetColor(), kColorChannels))
+            m_aColorVars.emplace_back(pRegion, pColor);
+        if (QM::SDK::IPreferenceVariable* pFont =
+                pPrefs->RegisterVariable(std::wstring(kSqlPage) + L":" + pRegion->GetName() + L"_fnt"))
+        {
+            pFont->SetInt(0, true);
+            m_aFontVars.emplace_back(pRegion, pFont);
+        }
+    }
+    // Before the parser library's own handler (group 99), which repaints every open document with
+    // the regions' colours as they are then.
+    m_aLinks.emplace_back(pPrefs->m_sigApplied.connect(50, [this] { ApplyColors(); }));
+    if (QM::SDK::IColorSettings* pColors = pPrefs->GetColorSettings())
+        pColors->SetPreviewSample(kSqlPage, pApplication->GetProgramFolder() + L"Plugins/MySQLData/cp_sql.xml");
+    ApplyColors();
+}
+
+void CMySQLComponent::ApplyColors()
+{
+    for (const auto& [pRegion, pVar] : m_aColorVars)
+    {
+        const QM::SDK::SPrefColor color = pVar->GetColor();
+        if (auto* pSynRegion = dynamic_cast<QM::SyntaxParser::CSynRegion*>(pRegion))
+            pSynRegion->SetColor(color.m_dwFlags, color.m_crBack, color.m_crFore);
+    }
+    for (const auto& [pRegion, pVar] : m_aFontVars)
+        pRegion->SetFontStyle(pVar->GetInt());
 }
 
 void CMySQLComponent::OnChildFrameCreated(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument)

@@ -8,6 +8,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IPlugin.h"
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLRegions.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
 #include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
@@ -17,8 +18,14 @@
 #include <memory>
 #include <vector>
 
+namespace QM::SyntaxParser
+{
+class ISynxDocument;
+}
+
 namespace QM::SDK
 {
+class IPreferenceVariable;
 class IBar;
 class IChildFrame;
 class IContextMenuManager;
@@ -62,6 +69,17 @@ public:
     // The template of table documents (the application owns it); null before InitPlugin.
     Win::CDocTemplate* GetTableTemplate() const { return m_pDocTemplate; }
 
+    // The nine SQL regions every SQL document and lexer shares.
+    CSQLRegionKeeper* GetRegionKeeper() { return m_pRegions.get(); }
+    // A parser document set up and initialised by the parser library: a PHP document's strings
+    // are to get their SQL support (the query parser comes with the keyword definitions).
+    void OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument);
+    // The colour and font preferences of the SQL regions ("SQL:SQL Keyword", ...
+    // "SQL:SQL Keyword_fnt", ...) on the colour page "SQL", with its sample; then ApplyColors.
+    void RegisterColors(QM::SDK::IApplication* pApplication);
+    // Copies the preferences' colours and fonts into the regions; after every change of them.
+    void ApplyColors();
+
 private:
     void LoadImages();
 
@@ -77,6 +95,10 @@ private:
     Win::CRuntimeClass m_tableViewClass;
     Win::CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
+    std::unique_ptr<CSQLRegionKeeper> m_pRegions;
+    // In region order; regions of one name share their variable.
+    std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVars;
+    std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aFontVars;
 };
 
 // "SQL manager": shows the "SQL" bar.

@@ -80,9 +80,10 @@ TEST_F(ColorsHost, EveryLanguageHasItsGroupCaptionAndSampleAndTheBuiltInDefaultI
             EXPECT_EQ(pVariable->GetName().rfind(group.m_sName + L":", 0), 0u)
                 << Win::ToUtf8(pVariable->GetName());
     }
-    ASSERT_EQ(groups.size(), 5u);
+    // The MySQL plug-in of the program's Plugins folder adds "SQL".
+    ASSERT_EQ(groups.size(), 6u);
     EXPECT_EQ(groups.at(L"XML")->m_sCaption, L"XML/HTML");
-    for (const wchar_t* szGroup : {L"Editor", L"PHP", L"CSS", L"Java Script"})
+    for (const wchar_t* szGroup : {L"Editor", L"PHP", L"CSS", L"Java Script", L"SQL"})
         EXPECT_EQ(groups.at(szGroup)->m_sCaption, szGroup);
     EXPECT_NE(pApp->Prefs()->GetVariable(L"Editor:Background"), nullptr);
     EXPECT_NE(pApp->Prefs()->GetVariable(L"Editor:Invalid code"), nullptr);

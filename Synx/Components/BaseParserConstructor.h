@@ -28,6 +28,10 @@ public:
     // A parser without a background thread that owns pSystem (CAccessViolation
     // when it is not alive).
     SCreatedParser CreateParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem) override;
+    SCreatedParser CreateDocumentParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem,
+                                        std::shared_ptr<ISynxDocument> pDocument) override;
+    std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>
+    CreateColorizer(std::shared_ptr<IParser> pParser, QM::SDK::IStandartDocument* pHost) override;
 
 private:
     QM::SDK::IApplication* m_pApplication = nullptr;

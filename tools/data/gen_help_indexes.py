@@ -36,11 +36,8 @@ Inputs are unpacked Debian packages (nothing is installed):
 import gzip
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from deftable_xml import Table, require_package  # noqa: E402
@@ -48,6 +45,7 @@ from gen_keywords import ROOT  # noqa: E402
 from gen_php_tables import reflect_php82, signature  # noqa: E402
 from gen_js_tables import node_entries  # noqa: E402
 from gen_css_tables import sources_dump  # noqa: E402
+from mariadb_scratch import query_scratch_server  # noqa: E402
 
 GENERATOR = 'gen_help_indexes.py'
 MDN_HOST = 'developer.mozilla.org'
@@ -185,36 +183,9 @@ def write_nodejs(api, path):
 
 def mariadb_help_topics():
     """(name, url) of every row of mysql.help_topic of a MariaDB 10.11 server of our own."""
-    version = subprocess.run(['mariadbd', '--version'], check=True, capture_output=True, text=True).stdout
-    if ' 10.11.' not in version:
-        sys.exit('mariadbd is not 10.11: ' + version.strip())
-    folder = tempfile.mkdtemp(prefix='qm_help_mariadb_')
-    data, sock = os.path.join(folder, 'data'), os.path.join(folder, 'mysqld.sock')
-    server = None
-    try:
-        # The install fills the help tables from the server's own fill_help_tables.sql.
-        subprocess.run(['mariadb-install-db', '--no-defaults', '--user=' + os.environ.get('USER', 'root'),
-                        '--datadir=' + data, '--auth-root-authentication-method=socket'],
-                       check=True, capture_output=True)
-        server = subprocess.Popen(['mariadbd', '--no-defaults', '--user=' + os.environ.get('USER', 'root'),
-                                   '--datadir=' + data, '--socket=' + sock, '--skip-networking',
-                                   '--pid-file=' + os.path.join(folder, 'mysqld.pid'),
-                                   '--log-error=' + os.path.join(folder, 'error.log')])
-        query = ['mariadb', '--no-defaults', '--socket=' + sock, '-u', 'root', '--batch', '--raw',
-                 '--skip-column-names', '-e', 'SELECT name, url FROM mysql.help_topic ORDER BY help_topic_id']
-        for _ in range(100):
-            result = subprocess.run(query, capture_output=True, text=True)
-            if result.returncode == 0:
-                return [tuple(line.split('\t', 1)) for line in result.stdout.splitlines() if '\t' in line]
-            if server.poll() is not None:
-                break
-            time.sleep(0.2)
-        sys.exit('the MariaDB server did not answer: ' + open(os.path.join(folder, 'error.log')).read()[-2000:])
-    finally:
-        if server is not None and server.poll() is None:
-            server.terminate()
-            server.wait(timeout=60)
-        shutil.rmtree(folder, ignore_errors=True)
+    (lines,), _ = query_scratch_server(['SELECT name, url FROM mysql.help_topic ORDER BY help_topic_id'],
+                                       prefix='qm_help_mariadb_')
+    return [tuple(line.split('\t', 1)) for line in lines if '\t' in line]
 
 
 def write_mysql(topics, path):

@@ -97,6 +97,13 @@ public:
 
     QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
 
+    // The parser over the reader with a language parser; with a document the parser of an
+    // editor document: its cache serves background consumers on a worker thread and reports
+    // each finished pass to the document manager on the user-interface thread.
+    static std::shared_ptr<CParserBase> MakeParser(const std::shared_ptr<IReader>& pReader,
+                                                   CParserImpl* pImpl,
+                                                   const std::shared_ptr<ISynxDocument>& pDocument,
+                                                   CParserComponent* pComponent);
     // A stand-in part (see Placeholders.h).
     static std::shared_ptr<CPlaceholderComponent> Part(const wchar_t* szClass, const wchar_t* szName,
                                                        std::wstring sDetail = {});
@@ -148,13 +155,6 @@ protected:
     bool Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent, const std::wstring& sPath,
                  const std::shared_ptr<IReader>& pReader);
 
-    // The parser over the reader with a language parser; with a document the parser of an
-    // editor document: its cache serves background consumers on a worker thread and reports
-    // each finished pass to the document manager on the user-interface thread.
-    static std::shared_ptr<CParserBase> MakeParser(const std::shared_ptr<IReader>& pReader,
-                                                   CParserImpl* pImpl,
-                                                   const std::shared_ptr<ISynxDocument>& pDocument,
-                                                   CParserComponent* pComponent);
     // The text document behind a host the factory accepted.
     static QM::SDK::IStandartDocument* TextOf(QM::SDK::IDocument* pHost);
 

@@ -1,0 +1,82 @@
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/Parser/SQLStates.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLDocSemanticParser.h"
+
+#include <cwctype>
+
+namespace DbDesk
+{
+
+using namespace QM::SyntaxParser;
+
+CSQLSynxDocFactory::CSQLSynxDocFactory(QM::SDK::IApplication* pApplication, CSQLRegionKeeper* pRegions,
+                                       IBaseParserConstructor* pConstructor)
+    : m_pApplication(pApplication), m_pRegions(pRegions), m_pConstructor(pConstructor)
+{
+}
+
+bool CSQLSynxDocFactory::IsSqlName(const std::wstring& sName)
+{
+    // "DUMP.SQL" is as much an SQL file as "dump.sql": the file types and the query window take
+    // both.
+    static constexpr wchar_t kEnding[] = L".sql";
+    constexpr std::size_t n = 4;
+    if (sName.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (wchar_t(std::towlower(wint_t(sName[sName.size() - n + i]))) != kEnding[i])
+            return false;
+    return true;
+}
+
+bool CSQLSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
+                                       bool bForced)
+{
+    auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
+    if (!pDocument || !pText)
+        return false;
+    if (!bForced)
+    {
+        std::wstring sName = pHost->GetPathName();
+        if (sName.empty())
+            sName = pHost->GetTitle();
+        if (!IsSqlName(sName))
+            return false;
+    }
+    auto pComponent = std::dynamic_pointer_cast<IParserComponent>(m_pApplication->GetComponent(L"IParserComponent"));
+    if (!pComponent)
+        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
+    pComponent->GetSynxDocManager()->AddCommonComponents(pDocument);
+    std::shared_ptr<IReader> pReader = m_pConstructor->CreateReader(pText);
+    SCreatedParser created =
+        m_pConstructor->CreateDocumentParser(pReader, new CSQLStatesSystem(m_pRegions, m_pApplication), pDocument);
+    auto pColorizer = m_pConstructor->CreateColorizer(created.m_pParser, pText);
+    auto pStatements = std::make_shared<CSQLDocSemanticParser>(m_pRegions);
+    pDocument->AddComponent(pReader);
+    pDocument->AddComponent(created.m_pParser);
+    pDocument->AddComponent(pColorizer);
+    pDocument->AddComponent(pStatements);
+    pDocument->SetFactoryName(GetFactoryName());
+    return true;
+}
+
+bool CSQLSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                               std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
+{
+    if (sLanguage != L"SQL" || !pDocument || !pReader)
+        return false;
+    SCreatedParser created = m_pConstructor->CreateParser(pReader, new CSQLStatesSystem(m_pRegions, m_pApplication));
+    pDocument->AddComponent(pReader);
+    pDocument->AddComponent(created.m_pParser);
+    return true;
+}
+
+} // namespace DbDesk

@@ -1,0 +1,3 @@
+SELECT `id`, "a;b" FROM t; -- x
+# note
+/* c **/ a / b --x
