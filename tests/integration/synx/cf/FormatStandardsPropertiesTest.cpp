@@ -2,7 +2,9 @@
 // (its built-in list, read by the standards store as the settings page reads it): every WordPress
 // PHP file keeps its tokens to php-cli's tokenizer and formats to a fixed point, the PHP pass's
 // headers and alignment included. The defaults and every option on are FormatProperties' own
-// passes over the same files: a standard that holds the defaults is not formatted again here.
+// passes over the same files: a standard that holds the defaults is not formatted again here; nor
+// is "WordPress", whose pass over every WordPress file is FormatStyle's, which checks those
+// files' tokens too (one pass over all of WordPress for both, rather than two).
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
@@ -43,16 +45,23 @@ TEST_F(FormatStandardProperties, EveryShippedStandardKeepsTheTokensOfEveryWordPr
     for (const QM::SyntaxParser::SCFOption& option : QM::SyntaxParser::g_aCFOptions)
         defaults[option.m_szKey] = std::to_wstring(option.m_nDefault);
     int nFormatted = 0;
+    bool bWordPress = false;
     for (const auto& [sName, values] : aStandards)
     {
         SCOPED_TRACE(Win::ToUtf8(sName));
         ASSERT_FALSE(values.empty());
         if (values == defaults)
             continue;
+        if (sName == L"WordPress")
+        {
+            bWordPress = true;
+            continue;
+        }
         Apply(values);
         CheckWordPress();
         ++nFormatted;
     }
-    // PSR-12 and WordPress differ from the defaults.
-    EXPECT_GE(nFormatted, 2);
+    // PSR-12 differs from the defaults; WordPress is in the list, checked by FormatStyle.
+    EXPECT_GE(nFormatted, 1);
+    EXPECT_TRUE(bWordPress) << "the list has no standard named WordPress";
 }

@@ -1,8 +1,9 @@
 // The code formatter keeps a project's style: a block comment's continuation lines keep their
 // " * " under its "/**" wherever the comment goes, a file written in the style of a built-in
 // standard formatted with that standard stays as it is (WordPress's PHP files with "WordPress",
-// a PSR-12 file of classes, enums, closures, match and attributes with "PSR-12"), and with every
-// option on the arrows of an array, "array(...)" or "[...]", stand one space after its longest key.
+// every token kept to php-cli's tokenizer; a PSR-12 file of classes, enums, closures, match and
+// attributes with "PSR-12"), and with every option on the arrows of an array, "array(...)" or
+// "[...]", stand one space after its longest key.
 
 #include "tests/integration/synx/cf/FormatPropertiesSupport.h"
 
@@ -139,12 +140,15 @@ TEST_F(FormatStyle, WordPressFilesFormattedWithTheWordPressStandardChangeFewLine
         std::size_t nChanged;
     };
     std::vector<SShare> aOwn;
+    std::vector<SPair> aPairs;
+    aPairs.reserve(aFiles.size());
     std::size_t nLines[2] = {0, 0};
     std::size_t nChanged[2] = {0, 0};
     for (const fs::path& path : aFiles)
     {
         // Twice is once, and only white space changes (FormatOne checks both).
-        const SPair pair = FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), kFormatPhp);
+        const SPair& pair =
+            aPairs.emplace_back(FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), kFormatPhp));
         const SShare share{fs::relative(path, folder).string(), QM::SyntaxParser::SplitLines(pair.sBefore).size(),
                            ChangedLines(pair.sBefore, pair.sAfter)};
         const bool bOwn = IsWordPressOwnCode(share.sName);
@@ -171,6 +175,9 @@ TEST_F(FormatStyle, WordPressFilesFormattedWithTheWordPressStandardChangeFewLine
         std::printf("  %6.3f %%  %zu of %zu lines  %s\n", Percent(aOwn[i].nChanged, aOwn[i].nLines), aOwn[i].nChanged,
                     aOwn[i].nLines, aOwn[i].sName.c_str());
     EXPECT_LT(nChanged[1] * 50, nLines[1]) << "WordPress's own code changes by 2 % or more of its lines";
+    // Every file keeps its tokens to php-cli's tokenizer: the shipped standards' property test
+    // leaves this standard's pass over WordPress to this one.
+    ExpectNoDifferences(TokenDifferences(aPairs));
 }
 
 TEST_F(FormatStyle, WordPressConstructsKeepTheirIndentationWithTheWordPressStandard)
