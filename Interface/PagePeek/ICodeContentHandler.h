@@ -3,6 +3,7 @@
 // content, and the handlers of a content's navigator, highlighter and filler manager.
 
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Lib/buffer/DocText.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +42,19 @@ public:
     virtual void OnSourcePosition(int x, int y) = 0;
     virtual void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) = 0;
     virtual ~ICodeContentNavigatorHandler() = default;
+};
+
+// A change of the CSS pane's text, before its content hears of it: a range about to be deleted,
+// a text just inserted. The enabled test comes last in this interface.
+class ITextChangeHandler
+{
+public:
+    // As the pane's document buffer hands them out.
+    virtual void OnTextDeleting(const QM::Editor::CTextIterator& from,
+                                const QM::Editor::CTextIterator& to) = 0;
+    virtual void OnTextInserted(const QM::Editor::CTextIterator& position, int nLength) = 0;
+    virtual bool IsEnabled() = 0;
+    virtual ~ITextChangeHandler() = default;
 };
 
 // A navigation of a pane to a node, for a reason; observers see every one, the first enabled

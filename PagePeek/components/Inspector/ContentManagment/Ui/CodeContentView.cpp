@@ -1,0 +1,256 @@
+#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "PagePeek/components/Checks.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/IContentFiller.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace QM::PagePeek
+{
+
+using namespace boost::placeholders;
+
+namespace
+{
+
+QM::Editor::IViewEdit* EditOf(QM::SDK::IStandartView* pView)
+{
+    try
+    {
+        return pView ? pView->GetViewEdit() : nullptr;
+    }
+    catch (const QM::Base::CAccessViolation&)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CContentViewController::CContentViewController(QM::SDK::IStandartView* pView)
+{
+    if (QM::Editor::IViewEdit* pEdit = EditOf(pView))
+        m_pWnd = pEdit->GetWnd();
+}
+
+std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>
+CParserController::FindSemanticParser(const std::wstring& sLanguage)
+{
+    try
+    {
+        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = GetParserDocument();
+        if (!pDocument)
+            return nullptr;
+        for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pParser :
+             pDocument->GetSemanticParsers())
+            if (pParser && pParser->GetLanguage() == sLanguage)
+                return pParser;
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    return nullptr;
+}
+
+CCodeContentViewController::CCodeContentViewController(QM::SDK::IStandartView* pView,
+                                                       CContentFillerManager* pManager,
+                                                       CCodeContentImpl* pContent, std::wstring sLanguage)
+    : CContentViewController(pView), CParserController(std::move(sLanguage)), m_pManager(pManager),
+      m_pContent(pContent), m_pView(pView)
+{
+}
+
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> CCodeContentViewController::GetParserDocument()
+{
+    QM::SDK::IStandartDocument* pDoc =
+        m_pView ? dynamic_cast<QM::SDK::IStandartDocument*>(m_pView->GetDocument()) : nullptr;
+    Check(pDoc != nullptr, "pDoc", 327, kSource);
+    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    QM::SDK::IApplication* pApp = pEdit ? pEdit->GetApplication() : nullptr;
+    auto pParser = pApp ? std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+                              pApp->GetComponent(L"IParserComponent"))
+                        : nullptr;
+    QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
+    return pManager ? pManager->GetDocument(m_pView->GetDocument()) : nullptr;
+}
+
+void CCodeContentViewController::ConnectParser()
+{
+    m_nParsed = 0;
+    if (m_parser.connected())
+        return;
+    try
+    {
+        if (const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = GetParserDocument())
+            m_parser =
+                pDocument->sigParsed.connect(boost::bind(&CCodeContentViewController::OnParsed, this, _1));
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The pane stays as it is until a parser can be reached.
+    }
+}
+
+void CCodeContentViewController::ConnectDocumentSaved()
+{
+    if (m_saved.connected() || !m_pView || !m_pView->GetDocument())
+        return;
+    m_saved = m_pView->GetDocument()->sigSaved.connect(
+        boost::bind(&CCodeContentViewController::OnDocumentSaved, this, _1));
+}
+
+void CCodeContentViewController::ConnectBufferChanges()
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    if (m_buffer.connected() || !pEdit)
+        return;
+    m_buffer = pEdit->GetDocBuffer()->sigBeforeTextChange.connect(
+        boost::bind(&CCodeContentViewController::OnTextChanging, this));
+}
+
+void CCodeContentViewController::Rebuild(CCodeContentImpl* pContent, const std::wstring& sLanguage)
+{
+    if (!pContent)
+        return;
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = GetParserDocument();
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pDocument ? pDocument->GetStructuresKeeper() : nullptr;
+    SemanticTree empty;
+    if (!pKeeper)
+    {
+        pContent->SetCodeTree(&empty);
+        return;
+    }
+    // The content copies the tree while the keeper holds it still.
+    QM::SyntaxParser::CStructuresLock lock(*pKeeper);
+    const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage);
+    pContent->SetCodeTree(pTree ? const_cast<SemanticTree*>(static_cast<const SemanticTree*>(pTree))
+                                : &empty);
+}
+
+void CCodeContentViewController::OnParsed(QM::SyntaxParser::ISynxDocument*)
+{
+    m_nParsed = 1;
+    m_parser.disconnect();
+    Rebuild(m_pContent, m_sLanguage);
+    NotifyContentChanged();
+}
+
+void CCodeContentViewController::OnDocumentSaved(QM::SDK::IDocument* pDocument)
+{
+    const std::wstring sPath = pDocument ? pDocument->GetPathName() : std::wstring();
+    if (m_nParsed != 0)
+        NotifyContentChanged();
+    if (m_pCssFiller)
+        m_pCssFiller->SetDocumentPath(sPath);
+}
+
+void CCodeContentViewController::OnTextChanging()
+{
+    // The content is being edited in its pane.
+    if (m_pContent && m_pContent->GetState() == 0)
+        m_pContent->SetState(1);
+    ConnectParser();
+    ConnectDocumentSaved();
+    if (m_pManager)
+        m_pManager->NotifyContentChanging(m_pContent, m_pContent ? m_pContent->GetRootNode() : nullptr);
+}
+
+void CCodeContentViewController::NotifyContentChanged()
+{
+    if (m_pManager)
+        m_pManager->NotifyContentChanged(m_pContent, m_pContent ? m_pContent->GetRootNode() : nullptr);
+}
+
+void CStaticCSSCodeViewController::Attach()
+{
+    m_nReparsePending = 1;
+    if (!FindSemanticParser(L"CSS"))
+        throw CNoSuchSynxDataException({}, __LINE__, kSource);
+    Rebuild(m_pContent, L"CSS");
+    ConnectBufferChanges();
+    OnTextChanging();
+}
+
+void CStaticCSSCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    if (m_nReparsePending != 0)
+    {
+        if (!FindSemanticParser(L"CSS"))
+            throw CNoSuchSynxDataException({}, __LINE__, kSource);
+        Rebuild(m_pContent, L"CSS");
+        if (m_pManager)
+            m_pManager->NotifySourceChanged();
+        m_nReparsePending = 0;
+    }
+    CCodeContentViewController::OnParsed(pDocument);
+}
+
+CDynCSSViewController::CDynCSSViewController(QM::SDK::IStandartView* pView, CContentFillerManager* pManager,
+                                             CCodeContentImpl* pContent)
+    : CCodeContentViewController(pView, pManager, pContent, L"CSS")
+{
+}
+
+void CDynCSSViewController::ConnectBufferChanges()
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    if (!pEdit)
+        return;
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    if (!m_delete.connected())
+        m_delete = pBuffer->sigBeforeTextDelete.connect(
+            boost::bind(&CDynCSSViewController::OnBeforeDelete, this, _1, _2));
+    if (!m_insert.connected())
+        m_insert = pBuffer->sigBeforeTextInsert.connect(
+            boost::bind(&CDynCSSViewController::OnBeforeInsert, this, _1, _2));
+}
+
+void CDynCSSViewController::OnBeforeDelete(const QM::Editor::CTextIterator& from,
+                                           const QM::Editor::CTextIterator& to)
+{
+    try
+    {
+        m_textChangeHandlers.InvokeHandler(
+            boost::bind(&ITextChangeHandler::OnTextDeleting, _1, boost::cref(from), boost::cref(to)));
+    }
+    catch (const CMissingHandlersException&)
+    {
+        // The changed-rule observers are observers only: every delivery ends here.
+    }
+    OnTextChanging();
+}
+
+void CDynCSSViewController::OnBeforeInsert(const QM::Editor::CTextIterator& position, int nLength)
+{
+    try
+    {
+        m_textChangeHandlers.InvokeHandler(
+            boost::bind(&ITextChangeHandler::OnTextInserted, _1, boost::cref(position), nLength));
+    }
+    catch (const CMissingHandlersException&)
+    {
+    }
+    ConnectParser();
+    OnTextChanging();
+}
+
+void CDynCSSViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    CCodeContentViewController::OnParsed(pDocument);
+    if (m_pContent && (m_pContent->GetState() == 3 || m_pContent->GetState() == 4))
+        m_pContent->SetState(0);
+}
+
+} // namespace QM::PagePeek
