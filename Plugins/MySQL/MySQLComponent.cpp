@@ -16,6 +16,7 @@
 #include "Lib/SynxBase/SynRegion.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
 #include "Plugins/MySQL/SQLBaseView.h"
+#include "Plugins/MySQL/SQLTablesDataGetter.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/ToolbarButtoms.h"
 #include "Plugins/MySQL/TreeCommands.h"
@@ -98,6 +99,9 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     m_aLinks.clear();
     m_pBar = nullptr;
     m_pApplication = pApplication;
+    // First in the plug-in's storage: other plug-ins find which tables and fields there are here.
+    RemoveComponent(L"ISQLTablesDataGetterManager");
+    AddComponent(std::make_shared<CSQLTablesDataGetter>(&m_viewCtrl, pApplication));
     m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
     m_pConnectionStore->Init(pApplication, &m_viewCtrl);
     // Table documents: six empty strings, so that no open or new dialog offers the template.
