@@ -87,9 +87,13 @@ CFunctionsTree::iterator MergeParent(const CFunctionsTree& tree, const CTextPoin
                      { return call.m_ptOpen < from && from <= call.m_ptClose; });
 }
 
+// A closer that found no opener encloses nothing. Its absent opening stands at (0, 0): read as a
+// place, it made the closer enclose every position before it, and a pair rebuilt before such a
+// closer among its siblings was merged into the closer, beside the stored pair it was to replace.
 bool EnclosesAfterOpening(const SBracketKeeper& pair, const CTextPoint& pt)
 {
-    return pair.m_ptOpenStart < pt && (pair.m_ptCloseEnd == CTextPoint() || pair.m_ptCloseEnd > pt);
+    return pair.HasOpening() && pair.m_ptOpenStart < pt &&
+           (pair.m_ptCloseEnd == CTextPoint() || pair.m_ptCloseEnd > pt);
 }
 
 CBracketTree::iterator MergeParent(const CBracketTree& tree, const CTextPoint& from)

@@ -181,6 +181,52 @@ TEST_F(BracketIncrementalTest, RandomEditsOfAnXhtmlPageLeaveTheTreeOfAWholeParse
         120, 6, true);
 }
 
+// A pass that rebuilds one pair leaves the tree a whole pass gives where a closer that found no
+// opener follows the pair among its siblings: such a closer has no opening, and the pair's place
+// in the stored tree is not inside it. Each case types a line without brackets into the first
+// function's body (so that its pair alone is rebuilt) with a stray closer after the functions, at
+// the top level or inside a parenthesis left open.
+TEST_F(BracketIncrementalTest, APairRebuiltBeforeAStrayCloserStaysWhereAWholeParsePutsIt)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::wstring sText;
+        CTextPoint at;
+    };
+    const std::wstring sFunctions = L"function f0($a) {\n    if ($a[0]) { g($a); }\n}\n"
+                                    L"function f1($a) {\n    if ($a[0]) { g($a); }\n}\n";
+    const SCase aCases[] = {
+        {"at the top level", L"<?php\n" + sFunctions + L"}\n", CTextPoint(0, 2)},
+        {"a closer of another kind", L"<?php\n" + sFunctions + L")\n", CTextPoint(0, 2)},
+        {"inside a parenthesis left open", L"<?php\n(\n" + sFunctions + L"}\n", CTextPoint(0, 3)},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const auto make = [&](const std::wstring& s)
+        {
+            return std::make_unique<SDocument>(new CXmlPhpParser(&m_regions, false),
+                                               std::make_shared<CPhpBracketSemanticParser>(&m_regions, L"PHP"),
+                                               std::make_shared<CPhpSemanticParser>(&m_regions, true), s);
+        };
+        std::wstring sText = c.sText;
+        std::unique_ptr<SDocument> pEdited = make(sText);
+        auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+        const std::wstring sTyped = L"$x = 1;";
+        std::size_t nAt = 0;
+        for (int y = 0; y < c.at.y; ++y)
+            nAt = sText.find(L'\n', nAt) + 1;
+        sText.insert(nAt + std::size_t(c.at.x), sTyped);
+        const CTextPoint to(c.at.x + int(sTyped.size()), c.at.y);
+        pEdited->pReader->SetText(sText);
+        keeper.OnTextInserted(c.at, to);
+        pEdited->pParser->ParseRange(sTyped, c.at, to, true);
+        EXPECT_FALSE(pEdited->pBrackets->WasFullPass()) << "the pass rebuilt the whole text";
+        EXPECT_EQ(pEdited->Stored(), make(sText)->Stored());
+    }
+}
+
 // Typing into a real PHP file as the program's documents are served: a worker for the
 // background passes, its completion posted, the keeper following each edit. Letters typed one by
 // one at a place (the passes of most of them are not made at all), brackets, line breaks, blanks

@@ -437,7 +437,9 @@ SBracketKeeper ModelBracketAt(const CBracketTree& tree, const CTextPoint& pt)
     {
         auto next = decltype(n)(nullptr);
         for (auto c = n->first_child; c; c = c->next_sibling)
-            if (c->data.m_ptOpenStart < pt && (c->data.m_ptCloseEnd == CTextPoint() || c->data.m_ptCloseEnd > pt))
+            // A closer without an opener encloses nothing.
+            if (c->data.HasOpening() && c->data.m_ptOpenStart < pt &&
+                (c->data.m_ptCloseEnd == CTextPoint() || c->data.m_ptCloseEnd > pt))
             {
                 if (c->data.m_bClosed)
                     answer = c->data;
@@ -648,9 +650,9 @@ TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
 
 TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch)
 {
-    // Inside { (0,0) .. } (0,9) a re-parse of (0,2)..(9,3) brings one fresh pair; which saved pairs of the
+    // Inside { (0,1) .. } (0,9) a re-parse of (0,2)..(9,3) brings one fresh pair; which saved pairs of the
     // enclosing pair give way? Absent brackets stand at (0,0) and must not count as "ends before the
-    // stretch".
+    // stretch" (nor as an opening: the enclosing pair opens on a line of its own).
     const auto Pair = [](CTextPoint open, CTextPoint close)
     {
         const bool bOpen = open != CTextPoint(), bClose = close != CTextPoint();
@@ -679,7 +681,7 @@ TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch
         CSynxStructuresKeeper keeper;
         keeper.AddLanguage(L"JS");
         CBracketTree tree;
-        const auto pCurly = tree.AddChild(tree.begin(), Pair({0, 0}, {0, 9}));
+        const auto pCurly = tree.AddChild(tree.begin(), Pair({0, 1}, {0, 9}));
         tree.AddChild(pCurly, c.saved);
         keeper.SetBracketTree(L"JS", tree);
 
