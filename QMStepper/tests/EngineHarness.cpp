@@ -407,8 +407,21 @@ bool CTestIde::PeerClosed(int nTimeoutMs)
 
 int FreePort()
 {
-    CTestIde ide;
-    return ide.Port();
+    // Held by a socket that never listens, with SO_REUSEADDR, until the process ends: php -S, a
+    // test IDE or the program's session binds it beside that socket, and the system gives it to
+    // no other process meanwhile (a probe closed again would hand it to the next test process that
+    // asks). The same as Lib/testing/ReservedPort.h, which the engine's folder may not include.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int nOn = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof address;
+    const bool bHeld = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn) == 0 &&
+                       ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength) == 0;
+    EXPECT_TRUE(bHeld) << std::strerror(errno);
+    return bHeld ? ntohs(address.sin_port) : 0;
 }
 
 namespace

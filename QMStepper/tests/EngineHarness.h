@@ -172,7 +172,7 @@ private:
     }
 };
 
-// A port nothing listens at (one just given up).
+// A port nothing listens at, which no other process is given while this one runs.
 int FreePort();
 // A GET of the path from a web server at 127.0.0.1:nPort: the whole response, empty on a failure.
 std::string HttpGet(int nPort, const std::string& sPath);

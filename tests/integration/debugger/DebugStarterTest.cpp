@@ -21,7 +21,6 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Shell.h"
-#include "Win/TcpSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +153,7 @@ protected:
     {
         CDocFixture::SetUp();
         m_settings.m_sVirtualFolder = m_folder.W();
-        Win::CTcpListener probe;
-        ASSERT_EQ(probe.Listen(0, 1), 0);
-        m_settings.m_sPort = std::to_wstring(probe.GetPort());
+        m_settings.m_sPort = std::to_wstring(StepperTest::FreePort());
         m_session.Initialize(nullptr, nullptr, nullptr, &m_settings, &DocTest::Host());
         m_starter.Initialize(&m_session, &DocTest::Host(), &m_settings, &m_preparative);
     }

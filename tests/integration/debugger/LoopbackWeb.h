@@ -2,6 +2,7 @@
 // For the debugger's tests that play the browser: the page address the program hands to the
 // desktop, captured instead of opened, and HTTP requests to PHP's built-in web server on loopback.
 
+#include "Lib/testing/ReservedPort.h"
 #include "Win/Shell.h"
 #include "Win/TcpSocket.h"
 
@@ -35,12 +36,11 @@ private:
     Win::ShellLauncher m_previous;
 };
 
-// A port nothing listens on now.
+// A port nothing listens on now, and that no other process is given while this test runs: the
+// session binds it later on its own thread, php -S in its own process (see ReservedPort).
 inline int FreePort()
 {
-    Win::CTcpListener probe;
-    EXPECT_EQ(probe.Listen(0, 1), 0);
-    return probe.GetPort();
+    return QM::Testing::ReservedPort();
 }
 
 // An HTTP GET on loopback; the whole answer (empty when the connection failed).

@@ -4,6 +4,7 @@
 #include "Stepper/Components/Communicator/CommunicatorImpl.h"
 
 #include "Lib/dbgchannel/Frame.h"
+#include "Lib/testing/ReservedPort.h"
 #include "Stepper/Components/Communicator/LayerSockets.h"
 #include "Win/TcpSocket.h"
 
@@ -21,12 +22,10 @@ using namespace QM::Stepper;
 namespace
 {
 
-// A port nobody listens on right now.
+// A port nobody listens on right now, and no other process is given (see ReservedPort).
 int FreePort()
 {
-    Win::CTcpListener probe;
-    EXPECT_EQ(probe.Listen(0, 1), 0);
-    return probe.GetPort();
+    return QM::Testing::ReservedPort();
 }
 
 struct SPair
@@ -255,3 +254,33 @@ TEST(IdeChannel, ListenerHandsOutThreeConnectionsMadeAtOnce)
         EXPECT_EQ(engines[std::size_t(i)]->Receive(), L"answer to engine " + std::to_wstring(i));
     EXPECT_EQ(listener.GetPort(), nPort) << "still bound";
 }
+
+namespace
+{
+
+// What the tests' held ports rest on: the session's listener binds a held port, its busy-port
+// check finds it free, and the system picks it for no other socket while it is held.
+TEST(IdeChannel, AHeldPortServesTheSessionsListenerAndNoOtherSocket)
+{
+    const int nPort = FreePort();
+    EXPECT_EQ(Win::TestBind(nPort, true), 0);
+    EXPECT_EQ(Win::TestBind(nPort, false), 0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        Win::CTcpListener other;
+        ASSERT_EQ(other.Listen(0, 1), 0);
+        ASSERT_NE(other.GetPort(), nPort) << "handed out again after " << i << " binds";
+    }
+    for (int nSession = 0; nSession < 2; ++nSession)
+    {
+        CDebugListener listener;
+        ASSERT_EQ(listener.Listen(nPort), 0) << "session " << nSession;
+        CCommunicatorImpl engine;
+        engine.SetPort(nPort);
+        ASSERT_EQ(engine.Open(false), 0);
+        int nError = 0;
+        EXPECT_NE(listener.Accept(nError), nullptr) << nError;
+    }
+}
+
+} // namespace
