@@ -18,7 +18,7 @@
 namespace Win
 {
 
-CStopFlag::CStopFlag() : m_pFlag(std::make_shared<std::atomic<bool>>(false)) {}
+CStopFlag::CStopFlag() : m_pState(std::make_shared<SStopState>()) {}
 
 // Shared by the object and its system thread, so a detached thread never
 // touches a destroyed CThread.

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Win
 {
@@ -25,14 +27,57 @@ enum class EThreadPriority
 // A shared, cooperative stop request. Copies refer to the same flag.
 class CStopFlag
 {
+    struct SWake
+    {
+        const void* pOwner;
+        std::function<void()> fn;
+    };
+    struct SStopState
+    {
+        std::atomic<bool> bSet{false};
+        std::mutex mutex;
+        std::vector<SWake> aWakes;
+    };
+
 public:
     CStopFlag();
-    void Set() const { m_pFlag->store(true, std::memory_order_release); }
-    bool IsSet() const { return m_pFlag->load(std::memory_order_acquire); }
+    // Sets the flag, then calls the wake-ups registered now (on this thread).
+    void Set() const
+    {
+        m_pState->bSet.store(true, std::memory_order_release);
+        std::lock_guard lock(m_pState->mutex);
+        for (const SWake& wake : m_pState->aWakes)
+            wake.fn();
+    }
+    bool IsSet() const { return m_pState->bSet.load(std::memory_order_acquire); }
     explicit operator bool() const { return IsSet(); }
 
+    // While it lives, a Set of the flag (or of a copy) calls fnWake after setting it: a wait the
+    // flag alone cannot end (a poll of sockets) is ended at once instead of at its next look.
+    // fnWake must be safe to call from any thread and must not touch the flag's wake-ups. The end
+    // waits for a call under way, so that what fnWake wakes may go right after it.
+    class CWake
+    {
+    public:
+        CWake(const CStopFlag& flag, std::function<void()> fnWake) : m_pState(flag.m_pState)
+        {
+            std::lock_guard lock(m_pState->mutex);
+            m_pState->aWakes.push_back({this, std::move(fnWake)});
+        }
+        ~CWake()
+        {
+            std::lock_guard lock(m_pState->mutex);
+            std::erase_if(m_pState->aWakes, [this](const SWake& wake) { return wake.pOwner == this; });
+        }
+        CWake(const CWake&) = delete;
+        CWake& operator=(const CWake&) = delete;
+
+    private:
+        std::shared_ptr<SStopState> m_pState;
+    };
+
 private:
-    std::shared_ptr<std::atomic<bool>> m_pFlag;
+    std::shared_ptr<SStopState> m_pState;
 };
 
 class CThread

@@ -420,14 +420,19 @@ struct SMultiFree
     void operator()(CURLM* p) const { curl_multi_cleanup(p); }
 };
 
-// The transfer, run through libcurl's multi interface so that a stop set on another thread is seen
-// within a few milliseconds even while no byte arrives (a callback comes only with data or once a
-// second). The callbacks' own break-off shows as CURLE_WRITE_ERROR or CURLE_ABORTED_BY_CALLBACK.
+// The transfer, run through libcurl's multi interface so that a stop set on another thread ends it
+// at once even while no byte arrives (a callback comes only with data or once a second): the stop
+// wakes the poll. The callbacks' own break-off shows as CURLE_WRITE_ERROR or
+// CURLE_ABORTED_BY_CALLBACK.
 CURLcode Perform(CURL* h, const CStopFlag* pStop)
 {
     std::unique_ptr<CURLM, SMultiFree> pMulti(curl_multi_init());
     if (!pMulti || curl_multi_add_handle(pMulti.get(), h) != CURLM_OK)
         return curl_easy_perform(h);
+    // Gone before the multi handle is (its end waits for a wake-up under way).
+    std::optional<CStopFlag::CWake> wake;
+    if (pStop)
+        wake.emplace(*pStop, [pWoken = pMulti.get()] { curl_multi_wakeup(pWoken); });
     CURLcode code = CURLE_OK;
     for (int nRunning = 1; nRunning > 0;)
     {
@@ -441,9 +446,12 @@ CURLcode Perform(CURL* h, const CStopFlag* pStop)
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
+        // Until a socket is ready, libcurl's own next time-out, or the stop's wake-up; the second
+        // is only the longest wait when libcurl names none.
         if (nRunning > 0)
-            curl_multi_poll(pMulti.get(), nullptr, 0, 2, nullptr);
+            curl_multi_poll(pMulti.get(), nullptr, 0, 1000, nullptr);
     }
+    wake.reset();
     int nLeft = 0;
     while (CURLMsg* pMessage = curl_multi_info_read(pMulti.get(), &nLeft))
         if (pMessage->msg == CURLMSG_DONE)

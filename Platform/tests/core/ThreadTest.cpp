@@ -67,6 +67,39 @@ TEST(ThreadTest, StopIsCooperativeAndJoinTimesOut)
     EXPECT_EQ(thread.GetExitCode(), 3u);
 }
 
+// A body that waits for something other than its flag (a poll of sockets, an event) registers a
+// wake-up: the stop ends that wait, and a wake-up that has ended is called no more.
+TEST(ThreadTest, AStopCallsTheWakeUpsRegisteredWhileItIsSet)
+{
+    CEvent woken(true);
+    CThread thread(
+        [&](const CStopFlag& stop)
+        {
+            const CStopFlag::CWake wake(stop, [&] { woken.Set(); });
+            // Set before the wake-up was registered: the flag says so.
+            if (!stop)
+                woken.Wait(INFINITE);
+            return stop ? 1u : 0u;
+        });
+    thread.Resume();
+    Sleep(20);
+    thread.RequestStop();
+    ASSERT_TRUE(thread.Join(30000)) << "the wait was not woken";
+    EXPECT_EQ(thread.GetExitCode(), 1u);
+
+    CStopFlag flag;
+    int nCalls = 0;
+    {
+        const CStopFlag::CWake wake(flag, [&] { ++nCalls; });
+        const CStopFlag copy = flag;
+        copy.Set();
+        EXPECT_EQ(nCalls, 1) << "a copy's Set wakes the flag's waiters";
+    }
+    flag.Set();
+    EXPECT_EQ(nCalls, 1) << "called after its end";
+    EXPECT_TRUE(flag.IsSet());
+}
+
 TEST(ThreadTest, ExceptionInBodyGivesFailureCodeNotAbort)
 {
     CThread thread([](const CStopFlag&) -> unsigned { throw std::runtime_error("boom"); });
