@@ -5,7 +5,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -31,10 +35,90 @@ EMember KindOf(archive_entry* pEntry)
     }
 }
 
+std::string ErrorOf(archive* a, const char* szOtherwise)
+{
+    return archive_error_string(a) ? archive_error_string(a) : szOtherwise;
+}
+
+// The next block of the entry's data where libarchive holds it, and its offset in the entry: 1; 0
+// at the entry's end; -1 with sError when it cannot be read.
+int NextBlock(archive* a, const char*& pBlock, std::size_t& nBlock, std::uint64_t& nOffset, std::string& sError)
+{
+    const void* p = nullptr;
+    la_int64_t nAt = 0;
+    const int nRead = archive_read_data_block(a, &p, &nBlock, &nAt);
+    if (nRead == ARCHIVE_EOF)
+        return 0;
+    if (nRead != ARCHIVE_OK && nRead != ARCHIVE_WARN)
+    {
+        sError = ErrorOf(a, "the archive's data cannot be read");
+        return -1;
+    }
+    pBlock = static_cast<const char*>(p);
+    nOffset = std::uint64_t(std::max<la_int64_t>(nAt, 0));
+    return 1;
+}
+
 } // namespace
 
+extern "C" __attribute__((visibility("default"))) int QmPluginKitTarInflate(const std::string& sPath,
+                                                                             std::uint64_t nMaxBytes,
+                                                                             std::string& sOut, std::string& sError)
+{
+    sOut.clear();
+    std::unique_ptr<archive, SArchiveFree> pArchive(archive_read_new());
+    archive* a = pArchive.get();
+    // The stream itself as one member: gzip undone, or a plain tar as it is.
+    archive_read_support_filter_gzip(a);
+    archive_read_support_format_raw(a);
+    if (archive_read_open_filename(a, sPath.c_str(), 256 << 10) != ARCHIVE_OK)
+    {
+        sError = ErrorOf(a, "the archive cannot be opened");
+        return -1;
+    }
+    // Room for the whole stream at once, as gzip's trailer gives its length (modulo 4 GiB): grown
+    // by doubling, a release's stream was copied over again several times.
+    if (std::ifstream file{sPath, std::ios::binary}; file.seekg(-4, std::ios::end))
+    {
+        unsigned char trailer[4] = {};
+        if (file.read(reinterpret_cast<char*>(trailer), 4))
+        {
+            std::uint64_t nLength = 0;
+            for (int i = 3; i >= 0; --i)
+                nLength = nLength << 8 | trailer[i];
+            sOut.reserve(std::size_t(std::min(nMaxBytes, nLength)));
+        }
+    }
+    archive_entry* pEntry = nullptr;
+    if (archive_read_next_header(a, &pEntry) != ARCHIVE_OK)
+    {
+        sError = ErrorOf(a, "the archive cannot be read");
+        return -1;
+    }
+    for (;;)
+    {
+        const char* pBlock = nullptr;
+        std::size_t nBlock = 0;
+        std::uint64_t nOffset = 0;
+        const int nRead = NextBlock(a, pBlock, nBlock, nOffset, sError);
+        if (nRead == 0)
+            return 1;
+        if (nRead < 0)
+        {
+            sOut.clear();
+            return -1;
+        }
+        if (sOut.size() + nBlock > nMaxBytes)
+        {
+            sOut = std::string();
+            return 0;
+        }
+        sOut.append(pBlock, nBlock);
+    }
+}
+
 extern "C" __attribute__((visibility("default"))) bool
-QmPluginKitTarWalk(const std::string& sPath, const std::function<int(const SMember&)>& fnMember,
+QmPluginKitTarWalk(const QM::PluginKit::Tar::SSource& source, const std::function<int(const SMember&)>& fnMember,
                    const std::function<bool(const char*, std::size_t)>& fnData, std::string& sError)
 {
     std::unique_ptr<archive, SArchiveFree> pArchive(archive_read_new());
@@ -42,9 +126,11 @@ QmPluginKitTarWalk(const std::string& sPath, const std::function<int(const SMemb
     archive_read_support_filter_gzip(a);
     archive_read_support_format_tar(a);
     archive_read_support_format_gnutar(a);
-    if (archive_read_open_filename(a, sPath.c_str(), 256 << 10) != ARCHIVE_OK)
+    const int nOpen = source.pData ? archive_read_open_memory(a, source.pData, source.nSize)
+                                   : archive_read_open_filename(a, source.sPath.c_str(), 256 << 10);
+    if (nOpen != ARCHIVE_OK)
     {
-        sError = archive_error_string(a) ? archive_error_string(a) : "the archive cannot be opened";
+        sError = ErrorOf(a, "the archive cannot be opened");
         return false;
     }
     for (;;)
@@ -55,7 +141,7 @@ QmPluginKitTarWalk(const std::string& sPath, const std::function<int(const SMemb
             return true;
         if (nHeader != ARCHIVE_OK && nHeader != ARCHIVE_WARN)
         {
-            sError = archive_error_string(a) ? archive_error_string(a) : "a member cannot be read";
+            sError = ErrorOf(a, "a member cannot be read");
             return false;
         }
         SMember member;
@@ -72,13 +158,46 @@ QmPluginKitTarWalk(const std::string& sPath, const std::function<int(const SMemb
             return true;
         if (nAnswer == 0)
             continue;
+        if (source.pData)
+        {
+            // In memory the blocks are the stream's own bytes, handed on where they lie; a sparse
+            // member's holes come as zeros.
+            static const char s_zeros[64 << 10] = {};
+            std::uint64_t nAt = 0;
+            const auto Zeros = [&](std::uint64_t nTo)
+            {
+                for (; nAt < nTo; nAt += std::min<std::uint64_t>(sizeof s_zeros, nTo - nAt))
+                    if (!fnData(s_zeros, std::size_t(std::min<std::uint64_t>(sizeof s_zeros, nTo - nAt))))
+                        return false;
+                return true;
+            };
+            for (;;)
+            {
+                const char* pBlock = nullptr;
+                std::size_t nBlock = 0;
+                std::uint64_t nOffset = 0;
+                const int nRead = NextBlock(a, pBlock, nBlock, nOffset, sError);
+                if (nRead == 0)
+                    break;
+                if (nRead < 0)
+                    return false;
+                if (!Zeros(nOffset))
+                    return true;
+                if (nBlock > 0 && !fnData(pBlock, nBlock))
+                    return true;
+                nAt += nBlock;
+            }
+            if (!Zeros(member.nSize))
+                return true;
+            continue;
+        }
         char buffer[64 << 10];
         for (;;)
         {
             const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
             if (n < 0)
             {
-                sError = archive_error_string(a) ? archive_error_string(a) : "a member's data cannot be read";
+                sError = ErrorOf(a, "a member's data cannot be read");
                 return false;
             }
             if (n == 0)

@@ -6,9 +6,11 @@
 #include "Win/CodePage.h"
 #include "Win/ConfinedTree.h"
 #include "Win/File.h"
+#include "Win/Thread.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -385,14 +387,32 @@ SUnpackResult UnzipWithProgress(QM::SDK::IApplication* pApp, const std::wstring&
 namespace
 {
 
-Tar::WalkFn* TarModule(std::string& sError)
+struct STarModule
+{
+    Tar::WalkFn* pfnWalk = nullptr;
+    Tar::InflateFn* pfnInflate = nullptr;
+};
+
+STarModule TarModule(std::string& sError)
 {
     static std::string s_sError;
-    static Tar::WalkFn* const s_pfnWalk = reinterpret_cast<Tar::WalkFn*>(
-        Win::LoadLayerModuleEntry(Tar::kModuleName, Tar::kWalkEntry, "tar.gz reader", s_sError));
+    static const STarModule s_module = []
+    {
+        STarModule module;
+        module.pfnWalk = reinterpret_cast<Tar::WalkFn*>(
+            Win::LoadLayerModuleEntry(Tar::kModuleName, Tar::kWalkEntry, "tar.gz reader", s_sError));
+        if (module.pfnWalk)
+            module.pfnInflate = reinterpret_cast<Tar::InflateFn*>(
+                Win::LoadLayerModuleEntry(Tar::kModuleName, Tar::kInflateEntry, "tar.gz reader", s_sError));
+        return module;
+    }();
     sError = s_sError;
-    return s_pfnWalk;
+    return s_module;
 }
+
+// The longest tar stream an unpacking holds in memory (a framework release's is some tens of
+// megabytes); a longer one is inflated from the file for each walk.
+constexpr std::uint64_t kInMemoryTarBytes = 256ull << 20;
 
 // A tar name without the "./" a tar made of "." puts in front.
 std::wstring TarName(const std::string& sName)
@@ -403,6 +423,131 @@ std::wstring TarName(const std::string& sName)
     return s == L"." ? std::wstring() : s;
 }
 
+// Where a member's data lie in a tar stream held in memory; bInStream false when they do not lie
+// there whole, in one run (a sparse member's holes).
+struct SStreamSpan
+{
+    std::size_t nOffset = 0;
+    std::uint64_t nLength = 0;
+    bool bInStream = true;
+};
+
+// The files whose targets aTargets names, written from the stream by 2 to 4 workers (the largest
+// first), each through a tree of its own under a temporary name renamed over its target, with its
+// mode and time. A failure or a stop ends every worker after its file; sFailed and sReason say
+// which file failed and why; aNewFiles gets the files made that were not there before. True: the
+// stream was read (as a walk answers).
+bool WriteFromStream(const std::string& sStream, const std::vector<Tar::SMember>& aMembers,
+                     const std::vector<SStreamSpan>& aSpans, const std::vector<std::wstring>& aTargets,
+                     const std::wstring& sTarget, Win::CConfinedTree& tree, const Win::CStopFlag* pStop,
+                     const FProgress& fnProgress, std::uint64_t nTotal, std::vector<std::wstring>& aNewFiles,
+                     std::uint64_t& nDone, std::uint64_t& nFiles, std::wstring& sFailed, std::wstring& sReason)
+{
+    std::vector<std::size_t> aJobs;
+    for (std::size_t i = 0; i < aTargets.size(); ++i)
+        if (!aTargets[i].empty())
+            aJobs.push_back(i);
+    std::sort(aJobs.begin(), aJobs.end(),
+              [&](std::size_t a, std::size_t b) { return aMembers[a].nSize > aMembers[b].nSize; });
+    std::vector<char> aNew(aMembers.size()), aMade(aMembers.size());
+    for (const std::size_t i : aJobs)
+        aNew[i] = tree.Exists(aTargets[i]) ? 0 : 1;
+    const unsigned nWorkers = std::max(
+        1u, std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u), unsigned(aJobs.size())));
+    Win::CStopFlag failed;
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<std::uint64_t> nBytes{0}, nMade{0};
+    std::mutex mutex;
+    const auto Failed = [&](std::size_t i, std::wstring sWhy)
+    {
+        std::lock_guard lock(mutex);
+        if (!failed.IsSet() && !(pStop && pStop->IsSet()))
+        {
+            sFailed = TarName(aMembers[i].sName);
+            sReason = std::move(sWhy);
+        }
+        failed.Set();
+    };
+    auto work = [&](const Win::CStopFlag&) -> unsigned
+    {
+        std::unique_ptr<Win::CConfinedTree> pMine;
+        try
+        {
+            pMine = std::make_unique<Win::CConfinedTree>(sTarget);
+        }
+        catch (const Win::CFileError& e)
+        {
+            Failed(aJobs.front(), Win::FromUtf8(e.what()));
+            return 0;
+        }
+        for (;;)
+        {
+            const std::size_t n = nNext++;
+            if (n >= aJobs.size() || failed.IsSet() || (pStop && pStop->IsSet()))
+                break;
+            const std::size_t i = aJobs[n];
+            const Tar::SMember& member = aMembers[i];
+            const std::wstring& sRelative = aTargets[i];
+            const std::size_t nSep = sRelative.rfind(L'/');
+            const std::wstring sTemp = (nSep == std::wstring::npos ? std::wstring() : sRelative.substr(0, nSep + 1)) +
+                                       L".qm-unpack-" + std::to_wstring(i) + L".part";
+            bool bCreated = false;
+            try
+            {
+                Win::CFile out = pMine->CreateFile(sTemp, member.nMode ? member.nMode : 0644);
+                bCreated = true;
+                // A stop is looked at between pieces of a large file.
+                constexpr std::size_t kPiece = std::size_t(1) << 20;
+                for (std::uint64_t nAt = 0; nAt < aSpans[i].nLength; nAt += kPiece)
+                {
+                    if (pStop && pStop->IsSet())
+                        break;
+                    out.Write(sStream.data() + aSpans[i].nOffset + nAt,
+                              std::size_t(std::min<std::uint64_t>(kPiece, aSpans[i].nLength - nAt)));
+                }
+                out.Close();
+                if (pStop && pStop->IsSet())
+                {
+                    pMine->RemoveFile(sTemp);
+                    break;
+                }
+                pMine->Rename(sTemp, sRelative);
+                bCreated = false;
+                aMade[i] = 1;
+                pMine->SetTimes(sRelative, member.nModified);
+            }
+            catch (const Win::CFileError& e)
+            {
+                if (bCreated)
+                    pMine->RemoveFile(sTemp);
+                Failed(i, Win::FromUtf8(e.what()));
+                break;
+            }
+            ++nMade;
+            const std::uint64_t nNow = nBytes += member.nSize;
+            if (fnProgress)
+                fnProgress(nNow, nTotal);
+        }
+        return 0;
+    };
+    {
+        std::vector<std::unique_ptr<Win::CThread>> aThreads;
+        for (unsigned i = 0; i < nWorkers && !aJobs.empty(); ++i)
+        {
+            aThreads.push_back(std::make_unique<Win::CThread>(work, Win::EThreadPriority::Normal, "untar"));
+            aThreads.back()->Resume();
+        }
+        for (auto& pThread : aThreads)
+            pThread->Join(0xFFFFFFFFu);
+    }
+    for (const std::size_t i : aJobs)
+        if (aMade[i] && aNew[i])
+            aNewFiles.push_back(aTargets[i]);
+    nDone = nBytes;
+    nFiles = nMade;
+    return true;
+}
+
 } // namespace
 
 SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTarget, bool bStrip,
@@ -410,22 +555,58 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
                           const FProgress& fnProgress)
 {
     std::string sError;
-    Tar::WalkFn* pfnWalk = TarModule(sError);
-    if (!pfnWalk)
+    const STarModule module = TarModule(sError);
+    if (!module.pfnWalk || !module.pfnInflate)
         return Fail(sArchive, Win::FromUtf8(sError));
+    Tar::WalkFn* pfnWalk = module.pfnWalk;
     const std::string sPath = Win::ToOsPath(sArchive);
+    // Inflated once, and both walks read it in memory: the first walk inflated the whole archive
+    // only to judge its headers, and the second inflated it all again (half the time of an
+    // unpacking).
+    std::string sStream;
+    Tar::SSource source{sPath};
+    const int nInflated = module.pfnInflate(sPath, kInMemoryTarBytes, sStream, sError);
+    if (nInflated < 0)
+        return Fail(sArchive, L"it cannot be read as tar.gz (" + Win::FromUtf8(sError) + L")");
+    if (nInflated > 0)
+    {
+        source.pData = sStream.data();
+        source.nSize = sStream.size();
+    }
 
-    // The first pass: every member's header, judged before anything is written.
+    // The first pass: every member's header, judged before anything is written. In memory, where
+    // each file's data lie in the stream is noted on the way, so that workers write the files from
+    // there instead of a second walk writing one after another.
     std::vector<Tar::SMember> aMembers;
+    std::vector<SStreamSpan> aSpans;
     std::uint64_t nCount = 0;
+    const auto nStream = reinterpret_cast<std::uintptr_t>(source.pData);
     const bool bRead = pfnWalk(
-        sPath,
+        source,
         [&](const Tar::SMember& member)
         {
             aMembers.push_back(member);
-            return ++nCount > limits.nMaxEntries ? -1 : 0;
+            aSpans.emplace_back();
+            if (++nCount > limits.nMaxEntries)
+                return -1;
+            return source.pData && member.eKind == Tar::EMember::File && member.nSize > 0 ? 1 : 0;
         },
-        [](const char*, std::size_t) { return true; }, sError);
+        [&](const char* p, std::size_t n)
+        {
+            SStreamSpan& span = aSpans.back();
+            const auto nAt = reinterpret_cast<std::uintptr_t>(p);
+            if (nAt < nStream || nAt - nStream > source.nSize - n ||
+                (span.nLength > 0 && span.nOffset + span.nLength != nAt - nStream))
+                span.bInStream = false;
+            else if (span.bInStream)
+            {
+                if (span.nLength == 0)
+                    span.nOffset = nAt - nStream;
+                span.nLength += n;
+            }
+            return true;
+        },
+        sError);
     if (!bRead)
         return Fail(sArchive, L"it cannot be read as tar.gz (" + Win::FromUtf8(sError) + L")");
     if (nCount > limits.nMaxEntries)
@@ -466,7 +647,16 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
     const std::uint64_t nTotal = plan.Total();
     std::vector<std::wstring> aNewFiles;
 
-    // The second walk: the files' data, each under a temporary name renamed over its target.
+    // From memory when every file's data lie there whole; otherwise the second walk: the files'
+    // data, each under a temporary name renamed over its target.
+    // A name the stream holds twice is written in the stream's order (the later one stays), one
+    // after the other.
+    bool bFromStream = source.pData != nullptr;
+    std::set<std::wstring> written;
+    for (std::size_t i = 0; i < aMembers.size() && bFromStream; ++i)
+        if (!aTargets[i].empty() && (!aSpans[i].bInStream || aSpans[i].nLength != aMembers[i].nSize ||
+                                     !written.insert(aTargets[i]).second))
+            bFromStream = false;
     std::size_t nIndex = 0;
     std::uint64_t nDone = 0;
     Win::CFile out;
@@ -497,8 +687,11 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
         }
     };
     std::size_t nOpen = SIZE_MAX;
-    const bool bWritten = pfnWalk(
-        sPath,
+    const bool bWritten = bFromStream ? WriteFromStream(sStream, aMembers, aSpans, aTargets, sTarget, *pTree, pStop,
+                                                        fnProgress, nTotal, aNewFiles, nDone, result.nFiles, sFailed,
+                                                        sReason)
+                                      : pfnWalk(
+        source,
         [&](const Tar::SMember&)
         {
             if (nOpen != SIZE_MAX && !finishFile(aMembers[nOpen], aTargets[nOpen]))

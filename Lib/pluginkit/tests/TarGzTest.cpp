@@ -1,6 +1,7 @@
 // Unpacking tar.gz releases that Python's tarfile makes at run time, under the rules of the ZIP
 // unpacking: links (symbolic and hard), FIFOs are skipped and named, "../" and absolute members
-// fail before anything is written, the strip and sub-path rules, the limits, the modes and times.
+// fail before anything is written, the strip and sub-path rules, the limits, the modes and times; a
+// name held twice, and a stop while the files are written.
 
 #include "Lib/pluginkit/Unzip.h"
 #include "Lib/pluginkit/tests/ZipFixtures.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -43,6 +45,11 @@ with tarfile.open(out, 'w:gz') as t:
         add(t, 'wordpress/../../evil.php', b'evil')
     elif case == 'absolute':
         add(t, '/tmp/evil.php', b'evil')
+    elif case == 'twice':
+        add(t, 'wordpress/index.php', b'<?php // the later one\n')
+    elif case == 'many':
+        for i in range(40):
+            add(t, 'wordpress/wp-includes/f%02d.php' % i, bytes([65 + i % 26]) * 65536)
 )PY";
 
 struct SRun
@@ -128,6 +135,39 @@ TEST(TarGzTest, AnUnsafeOrTooLargeReleaseFailsBeforeAnythingIsWritten)
     EXPECT_FALSE(result.bOk);
     EXPECT_EQ(result.sFailedEntry, L"wordpress/wp-admin/setup.sh");
     EXPECT_TRUE(std::filesystem::is_empty(sOutside));
+}
+
+// The files are written from the stream held in memory by several workers: a name the stream holds
+// twice keeps its later data, as one walk writing in the stream's order leaves it; a stop while
+// the files are written leaves nothing the unpacking added, and the user's own file stays.
+TEST(TarGzTest, TheLaterOfTwoMembersStaysAndAStopWhileWritingLeavesNothingAdded)
+{
+    SRun twice("twice");
+    const SUnpackResult result = twice.Unpack(true);
+    ASSERT_TRUE(result.bOk) << Win::ToUtf8(result.sReason);
+    std::ifstream in(twice.sTarget + "/index.php", std::ios::binary);
+    const std::string sIndex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sIndex, "<?php // the later one\n");
+
+    SRun many("many");
+    std::ofstream(many.sTarget + "/keep.txt") << "the user's";
+    const VS before = ListTree(many.sTarget);
+    Win::CStopFlag stop;
+    const SUnpackResult stopped =
+        UnpackTarGz(Win::FromUtf8(many.sArchive), Win::FromUtf8(many.sTarget), true, {}, {}, &stop,
+                    [&](std::uint64_t nDone, std::uint64_t) {
+                        if (nDone >= 3 * 65536)
+                            stop.Set();
+                    });
+    EXPECT_TRUE(stopped.bStopped);
+    EXPECT_FALSE(stopped.bOk);
+    EXPECT_EQ(ListTree(many.sTarget), before);
+
+    SRun whole("many");
+    const SUnpackResult all = whole.Unpack(true);
+    ASSERT_TRUE(all.bOk) << Win::ToUtf8(all.sReason);
+    EXPECT_EQ(all.nFiles, 42u);
+    EXPECT_EQ(std::filesystem::file_size(whole.sTarget + "/wp-includes/f39.php"), 65536u);
 }
 
 } // namespace TarGzTests
