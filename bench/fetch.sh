@@ -89,14 +89,18 @@ if cert:
 print('PORT %d' % server.server_address[1], flush=True)
 server.serve_forever()
 PY
+# Started in this shell, not in a command substitution: the pid must reach the list the cleanup
+# kills (from a subshell it did not, and the servers outlived the bench).
 start_server() {
   /usr/bin/python3 "$work/server.py" "$work/files" "$2" "$3" > "$work/$1.out" &
   pids+=($!)
   for _ in $(seq 100); do grep -q PORT "$work/$1.out" 2>/dev/null && break; sleep 0.1; done
-  awk '/PORT/ {print $2}' "$work/$1.out"
 }
-plain_port=$(start_server plain "" "")
-tls_port=$(start_server tls "$work/tls/server.pem" "$work/tls/server.key")
+server_port() { awk '/PORT/ {print $2}' "$work/$1.out"; }
+start_server plain "" ""
+start_server tls "$work/tls/server.pem" "$work/tls/server.key"
+plain_port=$(server_port plain)
+tls_port=$(server_port tls)
 export QM_TEST_OFFLINE=1 QM_TEST_CA_FILE=$work/tls/ca.pem
 
 echo "Build: $build ($build_type)"
