@@ -1,8 +1,18 @@
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IView.h"
 #include "Lib/helpers/ScopeExit.h"
 #include "PagePeek/components/Checks.h"
+#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
+#include "PagePeek/components/Inspector/StateSystem/StateSystem.h"
+#include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -57,6 +67,13 @@ void CContentNavigator::Init()
     m_pHandlerStorage->AddHandler(m_pDefaultHandler.get());
 }
 
+void CContentNavigator::Start()
+{
+    if (m_pController)
+        m_pController->OnNavigatorStarted();
+    m_nStopped = 0;
+}
+
 void CContentNavigator::DoNavigate(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason)
 {
     Check(pNode != nullptr, "pContentNode", 111, kSource);
@@ -83,6 +100,134 @@ void CContentNavigator::Navigate(std::shared_ptr<IContentNode> pNode, const std:
             boost::bind(&IContentNavigatorHandler::Navigate, boost::placeholders::_1, pNode, sReason));
     }
     catch (const CMissingHandlersException&)
+    {
+    }
+}
+
+// ---- CCodeContentNavigator ---------------------------------------------------------------------
+
+namespace
+{
+
+// The start of the view's main selection, in document positions.
+QM::Base::CTextPoint CaretOf(QM::SDK::IStandartView* pView)
+{
+    return pView->GetViewEdit()->GetTextProcessor()->GetSelection()->GetSel().begin.GetDocPos().GetPos();
+}
+
+} // namespace
+
+CCodeContentNavigator::CCodeContentNavigator(CNavigatorCollection* pCollection,
+                                             CHighLighterManager* pHighLighters,
+                                             CContentFillerManager* pManager,
+                                             CHTMLCodeViewController* pController)
+    : CContentNavigator(pCollection, pHighLighters, pManager), m_pHtmlController(pController)
+{
+    m_pController = pController;
+}
+
+void CCodeContentNavigator::CreateStorages()
+{
+    m_pCodeHandlers = std::make_unique<CHandlerStorage<ICodeContentNavigatorHandler>>();
+    CContentNavigator::CreateStorages();
+}
+
+void CCodeContentNavigator::Start()
+{
+    CContentNavigator::Start();
+    if (m_pHtmlController && m_pHtmlController->GetView())
+        if (QM::Editor::IViewEdit* pEdit = m_pHtmlController->GetView()->GetViewEdit())
+            pEdit->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+    SyncCaret(m_pHtmlController, false);
+}
+
+std::shared_ptr<IContentNode> CCodeContentNavigator::NodeAtCaret(CHTMLCodeViewController* pController,
+                                                                 int nLine)
+{
+    QM::SDK::IStandartView* pView = pController ? pController->GetView() : nullptr;
+    Check(pView != nullptr, "pView", 78, kCodeSource);
+    const QM::Base::CTextPoint caret = CaretOf(pView);
+    // A plug-in's template maps the caret to the page's text first.
+    QM::SyntaxParser::CIterator position = caret;
+    if (m_pCodeHandlers)
+        try
+        {
+            m_pCodeHandlers->InvokeHandler([&](ICodeContentNavigatorHandler* pHandler)
+                                           { pHandler->MapFromSourcePosition(position, caret.x, caret.y); });
+        }
+        catch (const CMissingHandlersException&)
+        {
+        }
+    SemanticTree* pTree = m_pCodeContent ? m_pCodeContent->GetCodeTree() : nullptr;
+    const CodePosition node = FindNodeAt(pTree, position.x, position.y);
+    if (!node)
+        return nullptr;
+    auto pNode = std::dynamic_pointer_cast<IContentNode>(m_pCodeContent->FindNode(node));
+    Check(pNode != nullptr, "pContentNode", nLine, kCodeSource);
+    return pNode;
+}
+
+void CCodeContentNavigator::SyncCaret(CHTMLCodeViewController* pController, bool bEndFill)
+{
+    CContentFillerManagerStateSystem* pMachine = m_pManager ? m_pManager->GetStateSystem() : nullptr;
+    CState* pState = pMachine ? pMachine->GetCurrentState() : nullptr;
+    if (!dynamic_cast<CContentReadyState*>(pState) && !dynamic_cast<CContentIsChangingState*>(pState))
+        return;
+    try
+    {
+        const std::shared_ptr<IContentNode> pNode = NodeAtCaret(pController, 111);
+        if (!pNode)
+            return;
+        if (m_pCodeHandlers)
+            try
+            {
+                const QM::Base::CTextPoint caret = CaretOf(pController->GetView());
+                m_pCodeHandlers->InvokeHandler([&](ICodeContentNavigatorHandler* pHandler)
+                                               { pHandler->OnSourcePosition(caret.x, caret.y); });
+                return;
+            }
+            catch (const CMissingHandlersException&)
+            {
+            }
+        Navigate(pNode, bEndFill ? L"EndFill" : L"ChangeCaret");
+    }
+    catch (const CNoSuchNodeBindException&)
+    {
+        m_pCollection->SetInProgress(nullptr);
+    }
+    catch (const CNoSuchNodeBindMapException&)
+    {
+        m_pCollection->SetInProgress(nullptr);
+    }
+    catch (const CNoSuchNodeInBindException&)
+    {
+        m_pCollection->SetInProgress(nullptr);
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
+        m_pCollection->SetInProgress(nullptr);
+    }
+}
+
+void CCodeContentNavigator::OnFillerFinished()
+{
+    if (!m_pHtmlController || !m_pHtmlController->GetView())
+        return;
+    try
+    {
+        if (const std::shared_ptr<IContentNode> pNode = NodeAtCaret(m_pHtmlController, 173))
+            Navigate(pNode, L"PostFill");
+    }
+    catch (const CNoSuchNodeBindException&)
+    {
+    }
+    catch (const CNoSuchNodeBindMapException&)
+    {
+    }
+    catch (const CNoSuchNodeInBindException&)
+    {
+    }
+    catch (const QM::Base::CCriticalError&)
     {
     }
 }

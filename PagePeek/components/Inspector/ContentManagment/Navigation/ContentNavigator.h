@@ -18,8 +18,11 @@
 namespace QM::PagePeek
 {
 
+class CCodeContentImpl;
 class CContentFillerManager;
 class CContentNavigator;
+class CContentViewController;
+class CHTMLCodeViewController;
 class CHighLighterManager;
 
 class CNavigatorCollection
@@ -77,7 +80,8 @@ public:
     virtual void CreateStorages();
     // The storages, the ready notice, then the default handler as the storage's first handler.
     virtual void Init();
-    virtual void Start() { m_nStopped = 0; }
+    // The pane's controller hears of it first (it hooks what the pane reports).
+    virtual void Start();
     virtual void Stop() { m_nStopped = 1; }
     // Through the handler storage, unless the navigator is stopped or the node is the last one
     // (both only for a reason other than "PostFill"), or another navigation runs.
@@ -86,6 +90,7 @@ public:
     virtual void ForgetLastNode() { m_nLastKey = kNoKey; }
 
     void SetPaneContent(IContent* pContent) { m_pPaneContent = pContent; }
+    void SetController(CContentViewController* pController) { m_pController = pController; }
     IContent* GetPaneContent() const { return m_pPaneContent; }
     bool IsStopped() const { return m_nStopped != 0; }
     int GetHoverTracking() const { return m_nHoverTracking; }
@@ -107,6 +112,40 @@ protected:
     int m_nStopped = 1;
     CNavigatorCollection* m_pCollection;
     int m_nHoverTracking = 0;
+    CContentViewController* m_pController = nullptr;
+};
+
+// The HTML source pane's navigator: the element at the caret goes to the other panes.
+class CCodeContentNavigator : public CContentNavigator
+{
+public:
+    static constexpr const char* kCodeSource =
+        "components\\Inspector\\ContentManagment\\Navigation\\CodeContentNavigator";
+
+    CCodeContentNavigator(CNavigatorCollection* pCollection, CHighLighterManager* pHighLighters,
+                          CContentFillerManager* pManager, CHTMLCodeViewController* pController);
+
+    void CreateStorages() override;
+    // The base's start, the caret brought into sight, and the caret's element navigated.
+    void Start() override;
+    // After a CSS filler ran: the caret's element again, also while stopped.
+    void OnFillerFinished() override;
+    // While the refresh machine is ready or a change is being announced: the element at the
+    // caret, for "EndFill" after a refill, else "ChangeCaret". A missing bind or a failed check
+    // on the way ends it quietly.
+    void SyncCaret(CHTMLCodeViewController* pController, bool bEndFill);
+
+    // Plug-ins that map the page a template makes back to the template's own text.
+    CHandlerStorage<ICodeContentNavigatorHandler>* GetCodeHandlerStorage() { return m_pCodeHandlers.get(); }
+    void SetCodeContent(CCodeContentImpl* pContent) { m_pCodeContent = pContent; }
+
+private:
+    // The content's node at the controller's caret, null for none.
+    std::shared_ptr<IContentNode> NodeAtCaret(CHTMLCodeViewController* pController, int nLine);
+
+    CCodeContentImpl* m_pCodeContent = nullptr;
+    CHTMLCodeViewController* m_pHtmlController;
+    std::unique_ptr<CHandlerStorage<ICodeContentNavigatorHandler>> m_pCodeHandlers;
 };
 
 } // namespace QM::PagePeek

@@ -1,6 +1,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
@@ -14,6 +16,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/Content/CodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/IContentFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
+#include "PagePeek/components/Ui/FrameStorage.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -171,6 +175,72 @@ void CCodeContentViewController::NotifyContentChanged()
 {
     if (m_pManager)
         m_pManager->NotifyContentChanged(m_pContent, m_pContent ? m_pContent->GetRootNode() : nullptr);
+}
+
+CHTMLCodeViewController::CHTMLCodeViewController(QM::SDK::IStandartView* pView,
+                                                 CContentFillerManager* pManager, CCodeContentImpl* pContent,
+                                                 CFrameStorage* pFrame, CCodeContentNavigator* pNavigator)
+    : CCodeContentViewController(pView, pManager, pContent, L"HTML"), m_pFrame(pFrame),
+      m_pNavigator(pNavigator)
+{
+}
+
+CHTMLCodeViewController::~CHTMLCodeViewController()
+{
+    if (CHandlerStorage<IContentFillerManagerHandler>* pStorage =
+            m_pManager ? m_pManager->GetHandlerStorage() : nullptr)
+    {
+        pStorage->RemoveHandler(this);
+        pStorage->RemoveHandlerFrom(this, pStorage->GetSecondaryHandlers());
+        pStorage->RemoveHandlerFrom(this, pStorage->GetBroadcastHandlers());
+    }
+}
+
+void CHTMLCodeViewController::Attach()
+{
+    ConnectBufferChanges();
+    if (!FindSemanticParser(L"HTML"))
+        throw CNoSuchSynxDataException({}, __LINE__, kSource);
+    Rebuild(m_pContent, L"HTML");
+    OnTextChanging();
+}
+
+void CHTMLCodeViewController::OnNavigatorStarted()
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    if (m_caret.connected() || !pEdit)
+        return;
+    m_caret = pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect(
+        boost::bind(&CHTMLCodeViewController::OnCaretMoved, this));
+}
+
+void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    if (m_pEmbeddedCSS)
+        Rebuild(m_pEmbeddedCSS, L"CSS");
+    if (!m_pFrame || m_pFrame->IsInspectorActive())
+    {
+        CCodeContentViewController::OnParsed(pDocument);
+        return;
+    }
+    // Out of sight: the content follows the text, the refill waits for the inspector's return.
+    m_nParsed = 1;
+    m_parser.disconnect();
+    Rebuild(m_pContent, m_sLanguage);
+    m_pFrame->SetRefreshFlag(1);
+}
+
+void CHTMLCodeViewController::OnCaretMoved()
+{
+    if (m_nCaretSyncSuspended == 0 && m_pNavigator)
+        m_pNavigator->SyncCaret(this, false);
+}
+
+void CHTMLCodeViewController::OnContentFilled(IContent*, std::shared_ptr<IContentNode>)
+{
+    if (m_pNavigator)
+        m_pNavigator->SyncCaret(this, true);
+    m_nFilled = 1;
 }
 
 void CStaticCSSCodeViewController::Attach()

@@ -37,7 +37,9 @@ namespace QM::PagePeek
 {
 
 class CCodeContentImpl;
+class CCodeContentNavigator;
 class CContentFillerManager;
+class CFrameStorage;
 class IContentFiller;
 
 // The pane's parser document has no parser of the pane's language.
@@ -126,6 +128,7 @@ public:
     int GetCaretSyncSuspended() const { return m_nCaretSyncSuspended; }
     void SetCaretSyncSuspended(int n) { m_nCaretSyncSuspended = n; }
     CCodeContentImpl* GetContent() const { return m_pContent; }
+    QM::SDK::IStandartView* GetView() const { return m_pView; }
 
 protected:
     // The content's tree of the pane's language from the parser document's structures; an
@@ -141,6 +144,38 @@ protected:
     IContentFiller* m_pCssFiller = nullptr;
     int m_nFilled = 1;
     int m_nCaretSyncSuspended = 0;
+};
+
+// The HTML source pane's controller: its caret moves go to the code navigator.
+class CHTMLCodeViewController : public CCodeContentViewController
+{
+public:
+    CHTMLCodeViewController(QM::SDK::IStandartView* pView, CContentFillerManager* pManager,
+                            CCodeContentImpl* pContent, CFrameStorage* pFrame,
+                            CCodeContentNavigator* pNavigator);
+    // Leaves the manager's handlers.
+    ~CHTMLCodeViewController() override;
+
+    // The content from the present parse, then a change announced; CNoSuchSynxDataException
+    // without an HTML parser.
+    void Attach() override;
+    // The caret hook, once.
+    void OnNavigatorStarted() override;
+    // The page's embedded CSS from the same parse; while the inspector is not the frame's
+    // current group the HTML content is rebuilt without a refill, which the frame keeps pending.
+    void OnParsed(QM::SyntaxParser::ISynxDocument* pDocument) override;
+    // Unless suspended, the caret's element to the other panes.
+    virtual void OnCaretMoved();
+    // After a refill the caret's element again ("EndFill").
+    void OnContentFilled(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
+
+    void SetNavigator(CCodeContentNavigator* pNavigator) { m_pNavigator = pNavigator; }
+    bool IsCaretHooked() const { return m_caret.connected(); }
+
+private:
+    CFrameStorage* m_pFrame;
+    CCodeContentNavigator* m_pNavigator;
+    boost::signals2::scoped_connection m_caret;
 };
 
 // A CSS document's pane.
