@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -60,6 +61,47 @@ inline std::string LoadAverages()
     std::string s;
     std::getline(in, s);
     return s;
+}
+
+// The process's peak resident memory since the start or the last ResetPeak, kB (-1 when
+// unknown).
+inline long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string sLine;
+    while (std::getline(status, sLine))
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            return std::atol(sLine.c_str() + 6);
+    return -1;
+}
+
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's environment with the variable set to the value (as "NAME=value" texts), for a
+// tool started with a secret that must not stand in its arguments.
+inline std::vector<std::string> EnvironmentWith(const std::string& sName, const std::string& sValue)
+{
+    std::vector<std::string> a;
+    const std::string sPrefix = sName + "=";
+    for (char** p = environ; *p; ++p)
+        if (std::string_view(*p).substr(0, sPrefix.size()) != sPrefix)
+            a.emplace_back(*p);
+    a.push_back(sPrefix + sValue);
+    return a;
+}
+
+// The texts as the null-ended list of pointers exec and posix_spawn take (the texts must
+// outlive it).
+inline std::vector<char*> PointerList(std::vector<std::string>& aTexts)
+{
+    std::vector<char*> a;
+    for (std::string& s : aTexts)
+        a.push_back(s.data());
+    a.push_back(nullptr);
+    return a;
 }
 
 // The processor time the calling thread has used, in milliseconds.

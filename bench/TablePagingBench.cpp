@@ -114,19 +114,9 @@ double ClientMs(const std::string& sTable, std::int64_t nOffset)
     const std::string sPort = "-P" + std::to_string(g_pServer->Port());
     std::vector<std::string> aArgs = {"mariadb", "--no-defaults", "-h127.0.0.1", sPort, "-uqm_admin",
                                       "-N",      "-B",            "-e",          sStatement, g_sDatabase};
-    std::vector<char*> argv;
-    for (std::string& s : aArgs)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> aEnv;
-    for (char** p = environ; *p; ++p)
-        if (std::strncmp(*p, "MYSQL_PWD=", 10) != 0)
-            aEnv.emplace_back(*p);
-    aEnv.push_back("MYSQL_PWD=" + g_pServer->AdminPassword());
-    std::vector<char*> envp;
-    for (std::string& s : aEnv)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = QM::Bench::PointerList(aArgs);
+    std::vector<std::string> aEnv = QM::Bench::EnvironmentWith("MYSQL_PWD", g_pServer->AdminPassword());
+    std::vector<char*> envp = QM::Bench::PointerList(aEnv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -148,20 +138,7 @@ double ClientMs(const std::string& sTable, std::int64_t nOffset)
 }
 
 // The process's peak resident memory since the last reset, kB.
-long PeakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string sLine;
-    while (std::getline(status, sLine))
-        if (sLine.rfind("VmHWM:", 0) == 0)
-            return std::atol(sLine.c_str() + 6);
-    return -1;
-}
 
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void MakeTable(const std::string& sTable, long long nRows)
 {
@@ -227,7 +204,7 @@ double FirstPage(DbDesk::CSQLConnectionThread& connection, const std::string& sT
 SResult RunTable(const std::string& sTable, long long nRows, int nRuns)
 {
     SResult result;
-    ResetPeak();
+    QM::Bench::ResetPeak();
     std::vector<double> aNew, aOpen, aClient, aCount, aConnect, aPaint;
     for (int i = 0; i < nRuns; ++i)
     {
@@ -307,7 +284,7 @@ SResult RunTable(const std::string& sTable, long long nRows, int nRuns)
     result.fNextP95 = QM::Bench::Percentile(aNext, 0.95);
     result.fNextPaint = Median(aNextPaint);
     result.fClientNext = Median(aClientNext);
-    result.nPeakKb = PeakKb();
+    result.nPeakKb = QM::Bench::PeakKb();
     return result;
 }
 

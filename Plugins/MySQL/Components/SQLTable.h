@@ -23,12 +23,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DbDesk
 {
+
+class ISQLDataHandler;
 
 struct SSQLCell
 {
@@ -143,6 +147,14 @@ public:
     // The record at a position; null outside the list.
     CSQLField* GetStructureColumn(int nIndex) const;
     const std::wstring& GetCharset() const { return m_sCharset; }
+
+    // The table's rows as INSERT statements, one a row with "\n\nCOMMIT;\n\n" between two, handed
+    // to the sink as UTF-8 a piece at a time while the rows come from the server: nSkip rows
+    // passed over, at most nMaxRows (all when negative), a Step of the progress for each, and
+    // the reading stopped when it is cancelled. False (the server's text in *pError) when the
+    // rows cannot be read.
+    bool BuildInsertStatements(ISQLDataHandler* pProgress, int nSkip, int nMaxRows,
+                               const std::function<void(std::string_view)>& sink, std::wstring* pError);
 
     // IDBDataHandler
     bool GetFieldValue(int nRow, int nColumn, Win::VARIANT& value, Win::DWORD& dwData, bool bLoad) override;
