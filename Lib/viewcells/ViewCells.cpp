@@ -125,10 +125,11 @@ SViewCharData PlainViewCell(const SDocCharData& docCell, int x, ICharSizeInfo* p
 namespace
 {
 
-// The line-end zone starts where the text of the view line stops.
-void ClosePlainLine(CViewLine& line, int nLength, int nCol, int nLine)
+// The zones of a piece of a plain line are its plain ones (a linear zone over its text, then the
+// line-end zone where the text stops), kept by none; its end attributes are those of column nCol.
+void ClosePlainLine(CViewLine& line, int nCol, int nLine)
 {
-    line.Zones().push_back(SDocZone{nLength, CTextPoint(nCol, nLine), CTextPoint(nCol + 1, nLine), kZoneLineEnd});
+    line.SetPlainZones();
     line.m_eolAttr1 = nCol;
     line.SetEolAttr2(nLine);
 }
@@ -152,11 +153,8 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
         if (nWrapWidth > 0 && nCol > nZoneStart && x + 2 * nWidth > nWrapWidth)
         {
             pLine->SetLaidOutOnDemand(nCol - nZoneStart, x);
-            pLine->Zones().reserve(2);
-            pLine->Zones().push_back(
-                SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
             pLine->m_bWrapped = true;
-            ClosePlainLine(*pLine, nCol - nZoneStart, nCol, nLine);
+            ClosePlainLine(*pLine, nCol, nLine);
             aLines.push_back(pLine.release());
             it.SetPos(nCol, nLine);
             pLine = std::make_unique<CViewLine>(it, pCharSize);
@@ -169,23 +167,18 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
         x += nWidth;
     }
     if (nLength > nZoneStart)
-    {
         pLine->SetLaidOutOnDemand(nLength - nZoneStart, x);
-        pLine->Zones().reserve(2);
-        pLine->Zones().push_back(
-            SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nLength, nLine), kZoneLinear});
-    }
-    ClosePlainLine(*pLine, nLength - nZoneStart, nLength, nLine);
+    ClosePlainLine(*pLine, nLength, nLine);
     aLines.push_back(pLine.release());
 }
 
 CViewLine::CViewLine(const CViewLine& line)
     : TBase((line.TakeMoves(), line)), m_bPhantom(line.m_bPhantom), m_bWrapped(line.m_bWrapped),
       m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_pCharSize(line.m_pCharSize),
-      m_eolAttr1(line.m_eolAttr1), m_eolAttr2(line.m_eolAttr2), m_docStart(line.m_docStart), m_zones(line.m_zones),
-      m_folds(line.m_folds), m_pMoves(line.m_pMoves), m_nMovesSeen(line.m_nMovesSeen),
-      m_nOnDemandLength(line.m_nOnDemandLength), m_nOnDemandRight(line.m_nOnDemandRight),
-      m_bOnDemand(line.m_bOnDemand)
+      m_eolAttr1(line.m_eolAttr1), m_eolAttr2(line.m_eolAttr2), m_docStart(line.m_docStart),
+      m_pZones(line.m_pZones ? std::make_unique<SViewLineZones>(*line.m_pZones) : nullptr), m_pMoves(line.m_pMoves),
+      m_nMovesSeen(line.m_nMovesSeen), m_nOnDemandLength(line.m_nOnDemandLength),
+      m_nOnDemandRight(line.m_nOnDemandRight), m_bOnDemand(line.m_bOnDemand), m_bPlainZones(line.m_bPlainZones)
 {
     // Built cells belong to the built list through their line: the copy
     // builds its own when read.
@@ -215,15 +208,19 @@ void CViewLine::MoveBy(int nDelta)
     if (nDelta == 0)
         return;
     m_docStart.m_pos.y += nDelta;
-    for (SDocZone& zone : m_zones)
+    // Plain zones kept by none move with the document start.
+    if (m_pZones)
     {
-        zone.docStart.y += nDelta;
-        zone.docEnd.y += nDelta;
-    }
-    for (SFoldRecord& fold : m_folds)
-    {
-        fold.start.y += nDelta;
-        fold.end.y += nDelta;
+        for (SDocZone& zone : m_pZones->zones)
+        {
+            zone.docStart.y += nDelta;
+            zone.docEnd.y += nDelta;
+        }
+        for (SFoldRecord& fold : m_pZones->folds)
+        {
+            fold.start.y += nDelta;
+            fold.end.y += nDelta;
+        }
     }
     m_eolAttr2 += nDelta;
     // Cells built while an edit was under way read the line's old place.
@@ -239,7 +236,7 @@ CViewLine::~CViewLine()
 std::vector<SViewCharData>& CViewLine::Cells()
 {
     TakeMoves();
-    if (m_bOnDemand && !m_pBuiltIn)
+    if (m_bOnDemand && !m_bCellsBuilt)
         BuildCells();
     return m_Chars;
 }
@@ -259,6 +256,10 @@ int CViewLine::GetTextRight() const
 void CViewLine::SetLaidOutOnDemand(int nLength, int nRight)
 {
     ReleaseCells();
+    // The zones keep the length they had (after the release, which gives up zones that are
+    // still the plain ones).
+    if (m_bPlainZones)
+        OwnZones();
     m_Chars = std::vector<SViewCharData>();
     m_bOnDemand = true;
     m_nOnDemandLength = nLength;
@@ -273,6 +274,7 @@ bool CViewLine::TryLayOutOnDemand()
     if (m_Chars.empty() || m_bPhantom || !IsPlainLayout(&nRight))
         return false;
     SetLaidOutOnDemand(static_cast<int>(m_Chars.size()), nRight);
+    DropPlainZones();
     return true;
 }
 
@@ -286,20 +288,109 @@ void CViewLine::ReleaseCells()
 
 void CViewLine::KeepCellsIfChanged()
 {
-    if (!m_bOnDemand || !m_pBuiltIn)
+    if (!m_bOnDemand || !m_bCellsBuilt)
         return;
     int nRight = 0;
     if (static_cast<int>(m_Chars.size()) == m_nOnDemandLength && IsPlainLayout(&nRight))
         return;
-    m_pBuiltIn->Remove(this);
+    // No longer laid out on demand, the line keeps the zones of the length it had.
+    if (m_bPlainZones)
+        OwnZones();
+    if (m_pBuiltIn)
+        m_pBuiltIn->Remove(this);
     m_pBuiltIn = nullptr;
     m_bOnDemand = false;
+    m_bCellsBuilt = false;
 }
 
 void CViewLine::DropCells()
 {
-    m_Chars = std::vector<SViewCharData>();
+    // The list names the line for its built cells or for the plain zones it made; the cells of a
+    // line not laid out on demand are its text.
+    if (m_bOnDemand)
+    {
+        m_Chars = std::vector<SViewCharData>();
+        m_bCellsBuilt = false;
+    }
     m_pBuiltIn = nullptr;
+    DropPlainZones();
+}
+
+void CViewLine::SetPlainZones()
+{
+    m_pZones.reset();
+    m_bPlainZones = true;
+}
+
+void CViewLine::MakePlainZones(CDocZones& zones) const
+{
+    const CTextPoint start = m_docStart.GetPos();
+    const int nLength = PlainLength();
+    const CTextPoint end(start.x + nLength, start.y);
+    zones.clear();
+    zones.reserve(2);
+    if (nLength > 0)
+        zones.push_back(SDocZone{0, start, end, kZoneLinear});
+    zones.push_back(SDocZone{nLength, end, CTextPoint(end.x + 1, end.y), kZoneLineEnd});
+}
+
+SViewLineZones& CViewLine::OwnZones()
+{
+    if (!m_pZones)
+    {
+        m_pZones = std::make_unique<SViewLineZones>();
+        if (m_bPlainZones)
+        {
+            MakePlainZones(m_pZones->zones);
+            m_bPlainZones = false;
+            // On the list, so that the zones go again once the line has not been read for a while.
+            if (!m_pBuiltIn)
+            {
+                m_pBuiltIn = &CBuiltViewCells::Get();
+                m_pBuiltIn->Add(this);
+            }
+        }
+    }
+    return *m_pZones;
+}
+
+const SViewLineZones* CViewLine::ReadZones() const
+{
+    if (m_bPlainZones)
+        return &const_cast<CViewLine*>(this)->OwnZones();
+    return m_pZones.get();
+}
+
+const CDocZones& CViewLine::Zones() const
+{
+    TakeMoves();
+    static const CDocZones kNone;
+    const SViewLineZones* pZones = ReadZones();
+    return pZones ? pZones->zones : kNone;
+}
+
+const CFoldRecords& CViewLine::Folds() const
+{
+    TakeMoves();
+    // Plain zones come without collapsed blocks.
+    static const CFoldRecords kNone;
+    return m_pZones ? m_pZones->folds : kNone;
+}
+
+void CViewLine::DropPlainZones()
+{
+    if (!m_pZones || m_bPhantom || !m_pZones->folds.empty() || (!m_bOnDemand && !m_Chars.empty()))
+        return;
+    CDocZones plain;
+    MakePlainZones(plain);
+    const CDocZones& zones = m_pZones->zones;
+    if (zones.size() != plain.size())
+        return;
+    for (std::size_t i = 0; i < zones.size(); ++i)
+        if (zones[i].nViewX != plain[i].nViewX || zones[i].docStart != plain[i].docStart ||
+            zones[i].docEnd != plain[i].docEnd || zones[i].nKind != plain[i].nKind)
+            return;
+    SetPlainZones();
 }
 
 bool CViewLine::IsPlainLayout(int* pnRight) const
@@ -346,8 +437,12 @@ void CViewLine::BuildCells()
         m_Chars.push_back(PlainViewCell(docCell, x, m_pCharSize));
         x = m_Chars.back().rc.right;
     }
-    m_pBuiltIn = &CBuiltViewCells::Get();
-    m_pBuiltIn->Add(this);
+    m_bCellsBuilt = true;
+    if (!m_pBuiltIn)
+    {
+        m_pBuiltIn = &CBuiltViewCells::Get();
+        m_pBuiltIn->Add(this);
+    }
 }
 
 // ---------------------------------------------------------------------------

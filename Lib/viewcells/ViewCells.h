@@ -19,6 +19,7 @@
 #include "Win/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,13 @@ using CDocZones = CInlineList<SDocZone, 2>;
 // A view line's collapsed blocks: none on almost every line, which then costs no heap block.
 using CFoldRecords = CInlineList<SFoldRecord, 0>;
 
+// The zones and collapsed blocks of a view line that holds them itself.
+struct SViewLineZones
+{
+    CDocZones zones;
+    CFoldRecords folds;
+};
+
 // The moves of view lines that a view buffer has noted but not yet written into its lines. An
 // edit that adds or takes away line breaks moves every view line after it by as many document
 // lines: written into each line of a large document at once, that cost an Enter tens of
@@ -155,7 +163,15 @@ private:
 // (Cells, or any read through an iterator). Built cells are kept for a
 // bounded number of lines, the most recently built, so a view of a large
 // document holds cells only for the lines it shows, measures or hit-tests;
-// every other part of the line (document start, zones, flags) is always there.
+// every other part of the line (document start, flags) is always there.
+//
+// The zones of a plain line (a linear zone over its text, when it has any, then its line-end
+// zone, no collapsed block) follow from its document start and its length: such a line keeps
+// none (SetPlainZones), which takes a large file's view some 64 bytes a line, and makes them when
+// they are read. A line that made them this way is kept on the same bounded list as built cells,
+// and gives them up when it leaves the list while they are still its plain ones, so references to
+// them follow the cells' rule. Changing what they follow from (the document start, the length)
+// makes them the line's own first.
 class CViewLine : public QM::Base::CLine<SViewCharData>
 {
     using TBase = QM::Base::CLine<SViewCharData>;
@@ -188,7 +204,7 @@ public:
     bool TryLayOutOnDemand();
     bool IsLaidOutOnDemand() const { return m_bOnDemand; }
     // Whether the cells are there now (always, for a line not laid out on demand).
-    bool HasCells() const { return !m_bOnDemand || m_pBuiltIn != nullptr; }
+    bool HasCells() const { return !m_bOnDemand || m_bCellsBuilt; }
     // Whether the list of built cells, shared by every view, names the line: such a line is
     // destroyed on the thread that keeps the list, never handed to the reaper.
     bool IsNamedElsewhere() const { return m_pBuiltIn != nullptr; }
@@ -210,29 +226,31 @@ public:
     void SetDocStart(const CTextIterator& docStart)
     {
         TakeMoves();
+        // The zones stay where they were.
+        if (HasPlainZonesOnly())
+            OwnZones();
         m_docStart = docStart;
     }
-    // The document zones, in view order, and the collapsed blocks the line shows.
+    // The document zones, in view order, and the collapsed blocks the line shows. A reference to
+    // the plain zones of a line that keeps none stays good until many other lines have been built
+    // or read after it (as for Cells).
     CDocZones& Zones()
     {
         TakeMoves();
-        return m_zones;
+        return OwnZones().zones;
     }
-    const CDocZones& Zones() const
-    {
-        TakeMoves();
-        return m_zones;
-    }
+    const CDocZones& Zones() const;
     CFoldRecords& Folds()
     {
         TakeMoves();
-        return m_folds;
+        return OwnZones().folds;
     }
-    const CFoldRecords& Folds() const
-    {
-        TakeMoves();
-        return m_folds;
-    }
+    const CFoldRecords& Folds() const;
+    // The zones become the plain ones of the line's length from its document start, kept by none;
+    // no collapsed block. The line must be laid out on demand, or have no cells.
+    void SetPlainZones();
+    // Whether the line keeps no zones of its own now (its plain ones are made when read).
+    bool HasPlainZonesOnly() const { return m_bPlainZones; }
     // The document line of the line-end record's position (see m_eolAttr1).
     int GetEolAttr2() const
     {
@@ -283,11 +301,23 @@ private:
     friend class CBuiltViewCells;
 
     void TakeWaitingMoves();
+    // The zones and collapsed blocks as the line's own, made first (the plain ones, when the line
+    // keeps none; the line then goes on the built list, to give them up again).
+    SViewLineZones& OwnZones();
+    // Where the line's zones are when it keeps some, else its plain ones are made first.
+    const SViewLineZones* ReadZones() const;
+    // Gives up the line's own zones when they are the plain ones of its length.
+    void DropPlainZones();
+    // The plain zones of the line as it stands, into zones.
+    void MakePlainZones(CDocZones& zones) const;
+    // The line's length as its plain zones read it: a line not laid out on demand has plain zones
+    // only while it has no cells, and cells written into it later leave its zones as they were.
+    int PlainLength() const { return m_bOnDemand ? m_nOnDemandLength : 0; }
 
     int m_eolAttr2 = 0;
     CTextIterator m_docStart;
-    CDocZones m_zones;
-    CFoldRecords m_folds;
+    // The line's zones and collapsed blocks; none while it has none, or has its plain zones only.
+    std::unique_ptr<SViewLineZones> m_pZones;
     const CViewLineMoves* m_pMoves = nullptr;
 
     // Every read of the cells goes through Cells(), which builds them.
@@ -300,8 +330,8 @@ private:
     // m_docStart; *pnRight takes where their text ends.
     bool IsPlainLayout(int* pnRight) const;
 
-    // The list of built lines that holds this line while its cells are built,
-    // null otherwise. Each library compiled with this code keeps a list of its
+    // The list of built lines that holds this line while its cells are built
+    // or its plain zones made, null otherwise. Each library compiled with this code keeps a list of its
     // own, and a line may be built by one library's code and dropped or
     // destroyed by another's: it is always taken off the list that holds it.
     CBuiltViewCells* m_pBuiltIn = nullptr;
@@ -309,6 +339,10 @@ private:
     int m_nOnDemandLength = 0;
     int m_nOnDemandRight = 0;
     bool m_bOnDemand = false;
+    // The cells of a line laid out on demand are built.
+    bool m_bCellsBuilt = false;
+    // The line's zones are its plain ones (see SetPlainZones), kept by none: m_pZones is null.
+    bool m_bPlainZones = false;
 };
 
 // The cell that the plain layout makes of a document cell at x: its

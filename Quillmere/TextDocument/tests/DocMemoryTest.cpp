@@ -8,6 +8,9 @@
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -88,6 +91,57 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
     // at first, fewer later): the rounds together keep less than one open document holds.
     EXPECT_LT(Largest(&SMemory::dResident) - aClosed[0].dResident, open.dResident - aClosed[0].dResident)
         << "the resident memory grew by a document";
+}
+
+// A view line of plain text keeps no zones of its own: in the running host, a real-size PHP file
+// shown with word wrap and typed into leaves almost all of its view lines without them, and
+// every position of the file still maps to the view and back.
+TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughThem)
+{
+    QM_NEED_WORDPRESS(folder);
+    const std::filesystem::path source = folder / "wp-includes" / "formatting.php";
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Win::WriteFileAtomic(File(L"plain.php"), bytes);
+    CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"plain.php"), nullptr, true));
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    pView->Activate(true);
+    ASSERT_TRUE(WaitUntilColoured(pDoc));
+    // Line breaks typed after the open move every view line after them.
+    PutCaret(pDoc, 0, 3000);
+    Type(pView, "$x = 1;");
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+    Pump(100);
+
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
+    const auto& aLines = at.m_buffer;
+    const auto nPlain = std::count_if(aLines.begin(), aLines.end(),
+                                      [](const QM::Editor::CViewLine* p) { return p->HasPlainZonesOnly(); });
+    std::printf("%zu view lines, %td of them without zones of their own\n", aLines.size(), nPlain);
+    EXPECT_GT(static_cast<double>(nPlain), 0.8 * static_cast<double>(aLines.size()));
+
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    int nChecked = 0;
+    for (int y = 0; y < pBuffer->GetLinesCount(); ++y)
+    {
+        QM::Editor::CTextIterator docPos = pBuffer->Begin();
+        const int nLength = docPos.GetLineLength(y);
+        for (const int x : {0, nLength / 2, nLength})
+        {
+            docPos.SetPos(x, y);
+            at.SetDocPos(docPos);
+            const QM::Base::CTextPoint back = at.GetDocPos().GetPos();
+            ASSERT_EQ(back, QM::Base::CTextPoint(x, y)) << "document position (" << x << ", " << y << ")";
+            ++nChecked;
+        }
+    }
+    EXPECT_EQ(nChecked, 3 * pBuffer->GetLinesCount());
+    pDoc->SetModifiedFlag(false);
+    pDoc->OnCloseDocument();
 }
 
 // A cell keeps its character in the bits beside its flags and style tag: in the running host the

@@ -84,11 +84,7 @@ CViewLine* MakeStandIn(const CTextIterator& lineBegin, int nLength, ICharSizeInf
     const int nLine = lineBegin.GetPos().y;
     auto pLine = std::make_unique<CViewLine>(lineBegin, pSizes);
     pLine->SetLaidOutOnDemand(nLength, nLength * nColumn);
-    CDocZones& zones = pLine->Zones();
-    zones.reserve(2);
-    if (nLength > 0)
-        zones.push_back(SDocZone{0, CTextPoint(0, nLine), CTextPoint(nLength, nLine), kZoneLinear});
-    zones.push_back(SDocZone{nLength, CTextPoint(nLength, nLine), CTextPoint(nLength + 1, nLine), kZoneLineEnd});
+    pLine->SetPlainZones();
     pLine->m_eolAttr1 = nLength;
     pLine->SetEolAttr2(nLine);
     return pLine.release();
