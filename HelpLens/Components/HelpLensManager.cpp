@@ -102,6 +102,7 @@ void CHelpLensManager::AddHandler(std::shared_ptr<IHelpLensHandler> pHandler)
         return;
     m_aProviders.push_back(std::move(pHandler));
     m_aStates.push_back(kWaiting);
+    m_aListed.push_back(false);
     // One added once the frame has loaded is read by a pass of its own.
     if (m_bStarted)
         LoadPending();
@@ -122,12 +123,37 @@ void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexB
         // The controller goes with the frame: no countdown after that.
         m_frameGone = pFrame->sigMainFrameDestroyed.connect([this](QM::SDK::IMainFrame*) { m_pTimers = nullptr; });
     }
+    // An index bar lists every topic: it wants the indexes now. Otherwise they wait for a text
+    // view or a search (WantIndexes).
+    if (m_pIndexBar)
+        m_bWanted = true;
+    LoadPending();
+}
+
+void CHelpLensManager::WantIndexes()
+{
+    if (m_bWanted)
+        return;
+    m_bWanted = true;
     LoadPending();
 }
 
 void CHelpLensManager::LoadPending()
 {
-    if (m_pLoader)
+    if (!m_bStarted)
+        return;
+    // The built-in providers' entries join the preferences here, on the user-interface thread
+    // that reads them, rather than from the loader's Init; at once, so that the help settings
+    // list them before any index is read.
+    for (std::size_t i = 0; i < m_aProviders.size(); ++i)
+        if (!m_aListed[i])
+        {
+            m_aListed[i] = true;
+            if (auto* pLens = dynamic_cast<CSimpleHelpLens*>(m_aProviders[i].get()))
+                if (auto* pSettings = dynamic_cast<CHelpLensSettings*>(pLens->GetSettings()))
+                    pSettings->AddPreferences(m_pApp);
+        }
+    if (m_pLoader || !m_bWanted)
         return;
     std::vector<std::pair<std::size_t, std::shared_ptr<IHelpLensHandler>>> aBatch;
     for (std::size_t i = 0; i < m_aProviders.size(); ++i)
@@ -138,12 +164,6 @@ void CHelpLensManager::LoadPending()
         }
     if (aBatch.empty())
         return;
-    // The built-in providers' entries join the preferences here, on the user-interface thread
-    // that reads them, rather than from the loader's Init.
-    for (const auto& [nIndex, pProvider] : aBatch)
-        if (auto* pLens = dynamic_cast<CSimpleHelpLens*>(pProvider.get()))
-            if (auto* pSettings = dynamic_cast<CHelpLensSettings*>(pLens->GetSettings()))
-                pSettings->AddPreferences(m_pApp);
     std::weak_ptr<CHelpLensManager*> pSelf = m_pSelf;
     QM::SDK::IApplication* pApp = m_pApp;
     std::function<void(IHelpLensHandler*)> fnBefore = m_fnBeforeLoad;
@@ -246,6 +266,8 @@ void CHelpLensManager::WatchView(QM::SDK::IView* pView)
     m_aViewLinks.emplace_back(
         pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect([this] { OnCaretMoved(); }));
     m_aViewLinks.emplace_back(pView->sigViewDestroyed.connect([this](QM::SDK::IView*) { StopCountdown(); }));
+    // The caret's pauses in this view search the indexes from now on.
+    WantIndexes();
 }
 
 void CHelpLensManager::OnCaretMoved()
@@ -293,6 +315,7 @@ void CHelpLensManager::ShowContextHelp()
 
 std::vector<SHelpPage> CHelpLensManager::FindPages()
 {
+    WantIndexes();
     QM::Editor::IViewEdit* pEdit = m_pApp->GetActiveViewEdit();
     if (!pEdit)
         throw QM::SDK::CNoSuchActiveViewEditException();

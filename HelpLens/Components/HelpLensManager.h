@@ -56,10 +56,17 @@ public:
 
     void AddHandler(std::shared_ptr<IHelpLensHandler> pHandler) override;
 
-    // Once the frame has loaded: keeps the bars and starts the loader. A second call does nothing.
+    // Once the frame has loaded: keeps the bars and lists the providers' settings. The loader
+    // starts now when an index bar is given, else once the indexes are wanted: the eight
+    // built-in indexes hold some 10 MB of tables, which a start that opens no file never reads.
+    // A second call does nothing.
     void Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane);
-    // A text view's caret restarts the countdown; its end stops it.
+    // A text view's caret restarts the countdown; its end stops it. The first such view wants
+    // the indexes.
     void WatchView(QM::SDK::IView* pView);
+    // The indexes are read (once the frame has loaded, off the user-interface thread) from now
+    // on; what a text view, a search or F1 asks for first.
+    void WantIndexes();
 
     // ITimerHandler: one search per pause of the caret.
     void OnTimer() override;
@@ -83,6 +90,7 @@ public:
     bool IsLoading() const { return m_pLoader != nullptr; }
     // How many searches ran (the pane's and F1's).
     int GetSearchCount() const { return m_nSearches; }
+    bool IsWanted() const { return m_bWanted; }
     // For tests: run on the loader thread before each provider is read.
     void SetBeforeLoadHook(std::function<void(IHelpLensHandler*)> fnHook) { m_fnBeforeLoad = std::move(fnHook); }
     // For tests and the F1 command: what is done with the pages F1 found (the choice by default).
@@ -92,7 +100,8 @@ public:
     }
 
 private:
-    // Starts a loader pass over the providers not yet read, unless one runs.
+    // Lists the settings of providers not yet listed; once the indexes are wanted, starts a loader
+    // pass over the providers not yet read, unless one runs.
     void LoadPending();
     // On the user-interface thread: the provider's index was read (sError empty) or not.
     void OnProviderLoaded(std::size_t nIndex, const std::wstring& sError);
@@ -107,7 +116,10 @@ private:
     std::vector<std::shared_ptr<IHelpLensHandler>> m_aProviders;
     // Per provider: 0 waiting, 1 given to the loader, 2 searchable.
     std::vector<int> m_aStates;
+    // Per provider: its settings have joined the preferences.
+    std::vector<bool> m_aListed;
     bool m_bStarted = false;
+    bool m_bWanted = false;
     std::unique_ptr<Win::CThread> m_pLoader;
     // What the loader's posts find: null once the manager has gone.
     std::shared_ptr<CHelpLensManager*> m_pSelf;

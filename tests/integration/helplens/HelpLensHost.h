@@ -33,6 +33,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -108,7 +109,8 @@ inline CHelpLensManager& Manager()
 
 // The eight providers as the program's manager holds them, in its order, once its loader has
 // handed every one over; before the first document opens the SQL documents' factory joins the
-// parser library as the plug-in with SQL documents adds it.
+// parser library as the plug-in with SQL documents adds it. The program reads no index until a
+// text view shows: the first view is a file opened here, and closed again.
 struct SProviders
 {
     SProviders()
@@ -116,7 +118,25 @@ struct SProviders
         EXPECT_NE(Component(), nullptr) << "HelpLens.so did not load";
         ParserDocuments().AddFactory(std::make_shared<CSqlFactory>(&ParserDocuments()));
         const auto& aAll = Manager().GetProviders();
+        Pump(200);
+        bNoneReadBeforeAView = !Manager().IsWanted() && !Manager().IsLoading() &&
+                               std::none_of(aAll.begin(), aAll.end(),
+                                            [](const auto& p) { return Manager().IsSearchable(p.get()); });
+        QM::Testing::CTempFolder folder("qm_helplens_first");
+        const std::wstring sPath = folder.W() + L"/first.php";
+        std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << "<?php\n";
+        QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
+        EXPECT_NE(pDocument, nullptr);
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return std::all_of(aAll.begin(), aAll.end(), [](const auto& p) { return Manager().IsSearchable(p.get()); });
+            },
+            20000));
         EXPECT_TRUE(PumpUntil([&] { return !Manager().IsLoading(); }, 20000));
+        if (pDocument)
+            pDocument->Close();
+        Pump(5);
         EXPECT_GE(aAll.size(), 8u);
         php = dynamic_cast<CPhpHelpLens*>(aAll.at(0).get());
         html = dynamic_cast<CHtmlHelpLens*>(aAll.at(1).get());
@@ -136,6 +156,8 @@ struct SProviders
     CJSCanvasHelpLens* objects = nullptr;
     CCSSHelpLens* css = nullptr;
     CSCSSHelpLens* scss = nullptr;
+    // Nothing asked for the indexes, none was read or being read, while no file was open.
+    bool bNoneReadBeforeAView = false;
 };
 
 inline SProviders& Providers()

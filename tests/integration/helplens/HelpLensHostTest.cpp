@@ -170,6 +170,51 @@ TEST_F(HelpLensManagerHost, TheLoaderHandsEveryProviderOverWithItsSettingsOnTheW
     }
 }
 
+// A start that opens no file reads none of the indexes (some 10 MB of tables); a text view, a
+// search or an index bar asks for them, and then every provider is read once.
+TEST_F(HelpLensManagerHost, TheIndexesAreReadOnlyOnceAViewASearchOrAnIndexBarWantsThem)
+{
+    EXPECT_TRUE(Providers().bNoneReadBeforeAView) << "the program read help indexes with no file open";
+    QM::SDK::IDocument* pDocument = Open(L"wanted.php", "<?php\nstrlen($s);\n");
+    ASSERT_NE(pDocument, nullptr);
+    enum class EWant { View, Search, IndexBar };
+    for (const EWant eWant : {EWant::View, EWant::Search, EWant::IndexBar})
+    {
+        SCOPED_TRACE(static_cast<int>(eWant));
+        CHelpLensManager manager(&Host().Get());
+        std::atomic<int> nRead{0};
+        manager.SetBeforeLoadHook([&](IHelpLensHandler*) { ++nRead; });
+        CIndexBarProbe bar;
+        manager.Start(&Host().Get(), eWant == EWant::IndexBar ? &bar : nullptr, nullptr);
+        if (eWant != EWant::IndexBar)
+        {
+            Pump(100);
+            EXPECT_FALSE(manager.IsLoading());
+            EXPECT_EQ(nRead, 0);
+            for (const auto& pProvider : manager.GetProviders())
+                EXPECT_FALSE(manager.IsSearchable(pProvider.get())) << Win::ToUtf8(pProvider->GetTitle());
+            // Its settings are listed all the same.
+            EXPECT_NE(Host().Get().GetASManager()->GetHelpSettings(L"PHP"), nullptr);
+        }
+        if (eWant == EWant::View)
+            manager.WatchView(pDocument->GetActiveView());
+        else if (eWant == EWant::Search)
+            manager.FindPages();
+        const auto& aAll = manager.GetProviders();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return std::all_of(aAll.begin(), aAll.end(), [&](const auto& p) { return manager.IsSearchable(p.get()); }); },
+            20000));
+        ASSERT_TRUE(PumpUntil([&] { return !manager.IsLoading(); }, 10000));
+        EXPECT_EQ(nRead, 8);
+        // Asking again reads nothing again.
+        manager.WantIndexes();
+        manager.FindPages();
+        Pump(50);
+        EXPECT_FALSE(manager.IsLoading());
+        EXPECT_EQ(nRead, 8);
+    }
+}
+
 TEST_F(HelpLensManagerHost, TypingRunsOneSearchHalfASecondAfterTheLastKeyAndClosingCancelsIt)
 {
     QM::SDK::IDocument* pDocument = Open(L"typed.php", "<?php\n\n");
