@@ -14,12 +14,14 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/SynRegion.h"
+#include "Logger/Logger.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
 #include "Plugins/MySQL/SQLBaseView.h"
 #include "Plugins/MySQL/SQLTablesDataGetter.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/ToolbarButtoms.h"
 #include "Plugins/MySQL/TreeCommands.h"
+#include "Win/Gui/MessageBox.h"
 
 namespace DbDesk
 {
@@ -101,7 +103,8 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     m_pApplication = pApplication;
     // First in the plug-in's storage: other plug-ins find which tables and fields there are here.
     RemoveComponent(L"ISQLTablesDataGetterManager");
-    AddComponent(std::make_shared<CSQLTablesDataGetter>(&m_viewCtrl, pApplication));
+    auto pTables = std::make_shared<CSQLTablesDataGetter>(&m_viewCtrl, pApplication);
+    AddComponent(pTables);
     m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
     m_pConnectionStore->Init(pApplication, &m_viewCtrl);
     // Table documents: six empty strings, so that no open or new dialog offers the template.
@@ -131,6 +134,7 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         m_aLinks.emplace_back(
             pFrame->sigFillMainFrameAmplaMenu.connect([this](QM::SDK::IMenu* p) { OnFillMainFrameAmplaMenu(p); }));
     }
+    LoadKeywordDefinitions(pTables.get());
     // The SQL language in the parser library: the hook on every parser document ready, and the
     // factory of SQL documents after the library's own. A host without the library (a program run
     // for one task) has no SQL documents, and nothing is said of it.
@@ -153,6 +157,21 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     }
     GetIcon();
     RegisterColors(pApplication);
+}
+
+void CMySQLComponent::LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables)
+{
+    // A missing or broken file costs SQL completion only: the plug-in goes on without it.
+    try
+    {
+        m_keys.Load(m_pApplication, &m_viewCtrl, pTables);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        const std::wstring sText = L"Xml exception: " + e.GetMessage();
+        QM::Log::CMessageWriter(__FILE__, __LINE__, L"MySQL Plugin: " + CSQLKeysHolder::FileIn(m_pApplication->GetProgramFolder()) + L": " + sText);
+        Win::MessageBox(nullptr, sText, L"MySQL Plugin", Win::MB_OK | Win::MB_ICONERROR);
+    }
 }
 
 void CMySQLComponent::OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)

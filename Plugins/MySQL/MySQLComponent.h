@@ -8,6 +8,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IPlugin.h"
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLRegions.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
 #include "Win/Gui/DocView.h"
@@ -69,6 +70,8 @@ public:
     // The template of table documents (the application owns it); null before InitPlugin.
     Win::CDocTemplate* GetTableTemplate() const { return m_pDocTemplate; }
 
+    // The keyword definitions of SQL completion (Plugins/MySQLData/sql_keys.xml).
+    CSQLKeysHolder& GetKeysHolder() { return m_keys; }
     // The nine SQL regions every SQL document and lexer shares.
     CSQLRegionKeeper* GetRegionKeeper() { return m_pRegions.get(); }
     // A parser document set up and initialised by the parser library: a PHP document's strings
@@ -82,6 +85,8 @@ public:
 
 private:
     void LoadImages();
+    // The keyword definitions; a file that cannot be read is said once and leaves them empty.
+    void LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables);
 
     QM::SDK::IApplication* m_pApplication = nullptr;
     std::unique_ptr<CSQLConnectionStore> m_pConnectionStore;
@@ -96,6 +101,7 @@ private:
     Win::CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
     std::unique_ptr<CSQLRegionKeeper> m_pRegions;
+    CSQLKeysHolder m_keys;
     // In region order; regions of one name share their variable.
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVars;
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aFontVars;
