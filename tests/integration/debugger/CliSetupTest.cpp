@@ -256,8 +256,10 @@ TEST_F(DebugCliSetup, DetectionFillsEverySettingAndF5StopsThroughTheLocalServer)
     Key(pFunctions, Qt::Key_F5);
     ASSERT_EQ(shell.m_aOpened.size(), 2u);
     EXPECT_EQ(shell.m_aOpened[1], sOpened) << "the same server, the index's address";
-    const std::wstring sNote = MessagePane();
-    EXPECT_NE(sNote.find(L"functions.php"), std::wstring::npos) << Win::ToUtf8(sNote);
+    // The status bar shows a new note at its next tick, not at once.
+    std::wstring sNote;
+    EXPECT_TRUE(PumpUntil([&] { return (sNote = MessagePane()).find(L"functions.php") != std::wstring::npos; }, 5000))
+        << Win::ToUtf8(sNote);
     EXPECT_NE(sNote.find(sUrl), std::wstring::npos) << Win::ToUtf8(sNote);
     m_request = std::thread([this, sUrl] { m_sAnswer = StepperTest::HttpGetUrl(sUrl); });
     ASSERT_TRUE(PumpUntil([&] { return CurrentLineOf(pDocument) == 3; }, 30000)) << "no stop in the index";
