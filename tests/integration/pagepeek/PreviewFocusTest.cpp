@@ -4,6 +4,7 @@
 // keys typed after coming back change the document. The focus is handed over once the key or
 // click that switched has been delivered, so a loaded machine may take a few passes of the loop.
 
+#include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIFrameWnd.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"

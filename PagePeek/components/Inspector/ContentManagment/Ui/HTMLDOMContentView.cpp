@@ -1,0 +1,147 @@
+#include "PagePeek/components/Inspector/ContentManagment/Ui/HTMLDOMContentView.h"
+
+#include "PagePeek/components/Checks.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Ui/BrowserBase.h"
+#include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
+
+namespace QM::PagePeek
+{
+
+CHTMLDOMContentNavigator::CHTMLDOMContentNavigator(CNavigatorCollection* pCollection,
+                                                   CHighLighterManager* pHighLighters,
+                                                   CContentFillerManager* pManager,
+                                                   IHandlerStorage<IInspectorHandler>* pInspectorHandlers,
+                                                   CHTMLDOMContentViewController* pController,
+                                                   CSplitterInspectorStorage* pSplitter)
+    : CContentNavigator(pCollection, pHighLighters, pManager),
+      m_pInspectorHandler(std::make_unique<CInspectorHandler>(pInspectorHandlers)), m_pSplitter(pSplitter)
+{
+    m_pController = pController;
+    if (auto* pStorage = dynamic_cast<CHandlerStorageImpl<IInspectorHandler>*>(pInspectorHandlers))
+        pStorage->AddHandlerTo(m_pInspectorHandler.get(), pStorage->GetBroadcastHandlers());
+}
+
+CHTMLDOMContentNavigator::~CHTMLDOMContentNavigator()
+{
+    if (auto* pStorage =
+            dynamic_cast<CHandlerStorageImpl<IInspectorHandler>*>(m_pInspectorHandler->GetStorage()))
+        pStorage->RemoveHandlerFrom(m_pInspectorHandler.get(), pStorage->GetBroadcastHandlers());
+}
+
+void CHTMLDOMContentNavigator::Start()
+{
+    if (m_pInspectorHandler->GetJustStarted() != 0)
+    {
+        m_pInspectorHandler->SetJustStarted(0);
+        return;
+    }
+    CContentNavigator::Start();
+}
+
+void CHTMLDOMContentNavigator::Stop()
+{
+    if (m_pSplitter)
+    {
+        m_pLastPane = m_pSplitter->GetCodeStorage();
+        if (m_pLastPane)
+            m_pSplitter->FocusPane(m_pLastPane);
+    }
+    CContentNavigator::Stop();
+}
+
+CHTMLDOMContentViewController::CHTMLDOMContentViewController(CBrowserBase* pView, IViewStorage* pOwnPane,
+                                                             CSplitterInspectorStorage* pSplitter,
+                                                             CHTMLDOMContentNavigator* pNavigator,
+                                                             CHTMLDOMContent* pContent)
+    : CContentViewController(nullptr), m_pView(pView), m_pContent(pContent), m_pOwnPane(pOwnPane),
+      m_pSplitter(pSplitter), m_pNavigator(pNavigator)
+{
+    Check(pView != nullptr, "pContentView", 34, kSource);
+}
+
+void CHTMLDOMContentViewController::Attach()
+{
+    if (m_pContent)
+        m_pContent->SetDocument(std::shared_ptr<CHtmlDomDocumentWrap>(m_pView->GetDomDocument()));
+}
+
+void CHTMLDOMContentViewController::OnContentFilled(IContent*, std::shared_ptr<IContentNode>)
+{
+    try
+    {
+        Attach();
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    OnNavigatorStarted();
+}
+
+void CHTMLDOMContentViewController::OnNavigatorStarted()
+{
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pContent ? m_pContent->GetDocument() : nullptr;
+    if (!pDocument)
+        return;
+    // One failed subscription does not keep the others from being tried.
+    for (auto attach : {&CHtmlDomDocumentWrap::AttachMouseOver, &CHtmlDomDocumentWrap::AttachClick,
+                        &CHtmlDomDocumentWrap::AttachDoubleClick})
+        try
+        {
+            (pDocument.get()->*attach)(this);
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+}
+
+void CHTMLDOMContentViewController::OnEvent(CHTMLEventWrap* pEvent)
+{
+    if (!pEvent || !m_pNavigator)
+        return;
+    const std::wstring sType = pEvent->GetName();
+    const std::shared_ptr<CHtmlElementWraped> pElement = pEvent->GetSourceElement();
+    const bool bDouble = sType == L"onmousedoubleclick";
+    if (bDouble)
+    {
+        m_pNavigator->SetHoverTracking(0);
+        if (m_pNavigator->IsStopped())
+            m_pNavigator->Start();
+    }
+    else if ((sType == L"onmouseover" && m_pNavigator->GetHoverTracking() != 0) || sType == L"onmouseclick")
+    {
+        if (sType == L"onmouseclick" && pElement)
+        {
+            const int nId = pElement->GetSourceIndex();
+            if (nId != m_nLastClicked)
+            {
+                m_nLastClicked = nId;
+                m_pNavigator->SetHoverTracking(0);
+            }
+            else
+                m_pNavigator->SetHoverTracking(m_pNavigator->GetHoverTracking() != 0 ? 0 : 1);
+        }
+        if (m_pNavigator->IsStopped())
+            m_pNavigator->Start();
+    }
+    else
+    {
+        pEvent->SetResult(false);
+        return;
+    }
+    if (pElement)
+        m_pNavigator->Navigate(std::make_shared<CHTMLDOMContentNode>(pElement, 0), sType);
+    if (bDouble && m_pSplitter && m_pSplitter->GetCodeStorage())
+        m_pSplitter->FocusPane(m_pSplitter->GetCodeStorage());
+    pEvent->SetResult(true);
+}
+
+void CHTMLDOMContentViewController::ActivateOwnPane()
+{
+    if (m_pSplitter && m_pOwnPane)
+        m_pSplitter->FocusPane(m_pOwnPane);
+}
+
+} // namespace QM::PagePeek

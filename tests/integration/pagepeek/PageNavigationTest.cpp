@@ -1,0 +1,191 @@
+// The page pane's controller over the inspector's page in the running host: real mouse clicks
+// and moves on the page's widget, read back through the page's events, become the navigations
+// of the page's navigator as a user makes them.
+
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/HTMLDOMContentView.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
+#include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
+#include "tests/integration/pagepeek/PageBuilderHost.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PageNavigationTest
+{
+
+using namespace PagePeekTest;
+using namespace QM::PagePeek;
+using InspectorTest::Narrow;
+using PageBuilderTest::PageBuilderHost;
+
+const char* const kPage =
+    "<!DOCTYPE html>\n<html><head><title>c</title></head>\n<body style=\"margin:0\">\n"
+    "<div id=\"a\" style=\"position:absolute;left:10px;top:10px;width:100px;height:60px\">A</div>\n"
+    "<div id=\"b\" style=\"position:absolute;left:200px;top:10px;width:100px;height:60px\">B</div>\n"
+    "</body></html>\n";
+
+// The page navigator's navigations: reason and the element's id.
+class CWatch : public IContentNavigatorHandler
+{
+public:
+    bool IsEnabled() override { return true; }
+    void Navigate(std::shared_ptr<IContentNode> pNode, std::wstring sReason) override
+    {
+        auto* pPage = dynamic_cast<CHTMLDOMContentNode*>(pNode.get());
+        a.push_back(sReason + L" " +
+                    (pPage && pPage->GetElement() ? pPage->GetElement()->GetAttribute(L"id") : L"?"));
+    }
+    std::vector<std::wstring> Take() { return std::exchange(a, {}); }
+    std::vector<std::wstring> a;
+};
+
+class PageNavigationHost : public PageBuilderHost
+{
+protected:
+    void SetUp() override
+    {
+        PageBuilderHost::SetUp();
+        ASSERT_TRUE(OpenInspected(L"clicks.html", kPage));
+        ASSERT_TRUE(Build());
+        m_manager.Init();
+        m_pSplitter = dynamic_cast<CSplitterInspectorStorage*>(Inspector(m_pStorage)->GetCurrentChild());
+        m_pController = std::make_unique<CHTMLDOMContentViewController>(m_pBrowser, nullptr, m_pSplitter,
+                                                                        nullptr, m_dom.get());
+        m_pNavigator = std::make_unique<CHTMLDOMContentNavigator>(&m_navigators, &m_highlighters, &m_manager,
+                                                                  &m_inspectorHandlers, m_pController.get(),
+                                                                  m_pSplitter);
+        m_pController->SetNavigator(m_pNavigator.get());
+        m_pNavigator->Init();
+        m_pNavigator->SetPaneContent(m_dom.get());
+        m_pNavigator->GetHandlerStorage()->AddHandlerTo(
+            &m_watch, m_pNavigator->GetHandlerStorage()->GetBroadcastHandlers());
+        m_navigators.AddNavigator(m_pNavigator.get());
+        // The inspector is shown: the page navigator stays stopped until the user acts.
+        for (IInspectorHandler* p : m_inspectorHandlers.GetBroadcastHandlers())
+            p->OnInspectorStarted();
+        m_pController->OnNavigatorStarted();
+        m_pNavigator->Start();
+        ASSERT_TRUE(m_pNavigator->IsStopped());
+        // The page listens before the input comes.
+        m_pBrowser->GetPageBridge().Read(L"echo", {0LL});
+    }
+    QPoint Centre(const std::wstring& sId)
+    {
+        for (auto p = m_dom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
+            {
+                const Win::RECT r = p->data->GetElement()->GetBoundingRect();
+                return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+        return {};
+    }
+    std::vector<std::wstring> DoubleClick(const std::wstring& sId)
+    {
+        QWidget* pWidget = m_pBrowser->GetWidget();
+        QTest::mouseDClick(pWidget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           pWidget->mapTo(pWidget->window(), Centre(sId)));
+        DocTest::PumpUntil(
+            [&] { return !m_watch.a.empty() && m_watch.a.back().rfind(L"onmousedoubleclick", 0) == 0; },
+            3000);
+        return m_watch.Take();
+    }
+
+    CContentFillerManager m_manager{&m_binds, nullptr, &DocTest::Host()};
+    CHighLighterManager m_highlighters{&m_binds};
+    CNavigatorCollection m_navigators;
+    CHandlerStorage<IInspectorHandler> m_inspectorHandlers;
+    CSplitterInspectorStorage* m_pSplitter = nullptr;
+    CWatch m_watch;
+    std::unique_ptr<CHTMLDOMContentViewController> m_pController;
+    std::unique_ptr<CHTMLDOMContentNavigator> m_pNavigator;
+};
+
+using V = std::vector<std::wstring>;
+
+// A page event as the page's document wrapper hands it on: its name and the element under the
+// pointer, one of the page's own.
+class CEvent : public CHTMLEventWrap
+{
+public:
+    CEvent(std::wstring sName, std::shared_ptr<CHtmlElementWraped> pElement)
+        : m_sName(std::move(sName)), m_pElement(std::move(pElement))
+    {
+    }
+    std::shared_ptr<CHtmlElementWraped> GetSourceElement() override { return m_pElement; }
+    std::wstring GetName() override { return m_sName; }
+    CPageLink::Handle GetRawSourceElement() override { return m_pElement ? m_pElement->GetNative() : 0; }
+
+private:
+    std::wstring m_sName;
+    std::shared_ptr<CHtmlElementWraped> m_pElement;
+};
+
+TEST_F(PageNavigationHost, ClicksSelectASecondClickTracksTheHoverAndADoubleClickEndsIt)
+{
+    auto element = [&](const std::wstring& sId)
+    {
+        for (auto p = m_dom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
+                return p->data->GetElement();
+        return std::shared_ptr<CHtmlElementWraped>();
+    };
+    const struct
+    {
+        const wchar_t* pszEvent;
+        const wchar_t* pszId;
+        V aNavigated;
+        bool bHandled;
+        int nHover;
+    } aSteps[] = {
+        {L"onmouseover", L"a", {}, false, 0},                  // pointing before a click: not followed
+        {L"onmouseclick", L"a", {L"onmouseclick a"}, true, 0}, // selects A, starts the navigator
+        {L"onmouseclick", L"a", {}, true, 1},                  // A again: hover tracking on
+        {L"onmouseover", L"b", {L"onmouseover b"}, true, 1},   // followed
+        {L"onmouseover", L"a", {}, true, 1},                   // the element last clicked: not again
+        {L"onmouseclick", L"b", {L"onmouseclick b"}, true, 0}, // B: tracking off
+        {L"onmouseover", L"a", {}, false, 0},                  // not followed any more
+        {L"onkeydown", L"a", {}, false, 0},                    // not the page pane's
+        {L"onmousedoubleclick", L"a", {L"onmousedoubleclick a"}, true, 0},
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(Narrow(std::wstring(s.pszEvent) + L" " + s.pszId));
+        CEvent event(s.pszEvent, element(s.pszId));
+        m_pController->OnEvent(&event);
+        EXPECT_EQ(m_watch.Take(), s.aNavigated);
+        EXPECT_EQ(event.GetResult(), s.bHandled);
+        EXPECT_EQ(m_pNavigator->GetHoverTracking(), s.nHover);
+    }
+    EXPECT_FALSE(m_pNavigator->IsStopped());
+}
+
+// The page's own double click, through the window system as a mouse makes it, reaches the
+// navigator of a page just shown and starts it.
+TEST_F(PageNavigationHost, ARealDoubleClickOnThePageStartsItsNavigator)
+{
+    const V aDouble = DoubleClick(L"b");
+    ASSERT_FALSE(aDouble.empty());
+    EXPECT_EQ(aDouble.back(), L"onmousedoubleclick b");
+    EXPECT_FALSE(m_pNavigator->IsStopped());
+}
+
+TEST_F(PageNavigationHost, StoppingGivesTheSourcePaneTheFocusAndAControllerNeedsAPageView)
+{
+    ASSERT_NE(m_pSplitter, nullptr);
+    m_pNavigator->Stop();
+    EXPECT_TRUE(m_pNavigator->IsStopped());
+    EXPECT_EQ(m_pNavigator->GetLastActivatedPane(), m_pSplitter->GetCodeStorage());
+    EXPECT_THROW(CHTMLDOMContentViewController(nullptr, nullptr, nullptr, nullptr, nullptr),
+                 QM::Base::CCriticalError);
+}
+
+} // namespace PageNavigationTest
