@@ -214,8 +214,10 @@ TEST_F(PageHighLightHost, ThePageAndTheFrameAreNeverFramedAndABindWithoutAPageNo
 {
     const std::shared_ptr<CHTMLDOMContentNode> pFirst = PageNode(L"P", L"first");
     m_pPageHighLighter->HighLight(pFirst, L"onmouseclick");
-    const std::wstring sFrame = Frames();
-    ASSERT_NE(sFrame, L"none");
+    // The frame's place follows the element; its size may yet be cut to the page's extent, which
+    // the page reports on its own pace.
+    const std::wstring sFrame = L"1:BODY:" + FrameAt(L"first");
+    ASSERT_EQ(Frames().substr(0, sFrame.size()), sFrame);
     // The HTML element: the old frame goes and no new one comes; the last node stays.
     m_pPageHighLighter->HighLight(PageNode(L"HTML"), L"onmouseclick");
     EXPECT_EQ(Frames(), L"none");
@@ -229,10 +231,10 @@ TEST_F(PageHighLightHost, ThePageAndTheFrameAreNeverFramedAndABindWithoutAPageNo
     auto pBind = std::make_shared<CNodeBind>();
     pBind->SetNode(m_code.get(), CodeNode(pFirst));
     m_pPageHighLighter->HighLightBind(pBind, L"ChangeCaret");
-    EXPECT_EQ(Frames(), sFrame);
+    EXPECT_EQ(Frames().substr(0, sFrame.size()), sFrame);
     // The page was laid out anew: the frame is drawn again around the last element.
     m_pStorage->sigInspectorResized();
-    EXPECT_EQ(Frames(), sFrame);
+    EXPECT_EQ(Frames().substr(0, sFrame.size()), sFrame);
 }
 
 TEST_F(PageHighLightHost, ANodeOfAnotherPaneIsRefusedWithItsText)
