@@ -23,6 +23,8 @@ CCAComponent::CCAComponent() = default;
 CCAComponent::~CCAComponent()
 {
     m_aConnections.clear();
+    // Checks still running read the keeper and post through the errors manager.
+    m_docs.Shutdown();
     // Its window went with the main frame; without a frame it goes here.
     m_pBar.reset();
     if (m_hErrorIcon)
@@ -57,6 +59,7 @@ void CCAComponent::InitComponent(QM::SDK::IApplication* pApp)
             pFrame->sigAddBars.connect([this](QM::SDK::IMainFrame* p) { OnMainFrameAddBars(p); }));
     }
     m_errors.AttachServices(pApp, m_hErrorIcon);
+    m_docs.Init(pApp, &m_errors, &m_keeper);
 }
 
 void CCAComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu, int)

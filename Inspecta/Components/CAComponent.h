@@ -2,8 +2,10 @@
 // The code analyzer component "ICAComponent", the one thing of the analyzer's module the host sees: it
 // owns the errors manager, the "Errors" bar and the keeper of custom HTML names, puts
 // "&Tools" > "Code validator" > "Show errors" into the main menu and docks the bar at the
-// bottom of the main frame. The check drivers post their findings through its errors manager.
+// bottom of the main frame. Its document check manager checks every open PHP, HTML and CSS
+// document; the checks post their findings through its errors manager.
 
+#include "Inspecta/Components/CADocManager.h"
 #include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/Components/HtmlCustomItemsKeeper.h"
 #include "Interface/Inspecta/ICAComponent.h"
@@ -47,6 +49,7 @@ public:
     // The analyzer's own faces of the two: posting findings, looking names up.
     CCAErrorsManager& ErrorsManager() { return m_errors; }
     CHtmlCustomItemsKeeper& Keeper() { return m_keeper; }
+    CCADocManager& DocManager() { return m_docs; }
 
     CCAErrorsBar* GetErrorsBar() { return m_pBar.get(); }
     QM::SDK::IBar* GetBarHandle() { return m_pBarHandle; }
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<Win::CImageList> m_pImages;
     Win::HICON m_hErrorIcon = nullptr;
     CHtmlCustomItemsKeeper m_keeper;
+    // After the keeper and the errors manager, which its checks use: it goes first.
+    CCADocManager m_docs;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

@@ -8,6 +8,8 @@
 #include "tests/integration/document/ViewLayout.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
+#include "Inspecta/Components/CAComponent.h"
+#include "Inspecta/Components/CADocParser.h"
 #include "Interface/Base/ITimer.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IController.h"
@@ -169,6 +171,30 @@ struct SPaints : QObject
 class LargeFile : public CDocFixture
 {
 protected:
+    // The code analyzer of the program, when it loaded.
+    QM::Inspecta::CCAComponent* Analyzer()
+    {
+        for (const auto& pComponent : Host().GetComponents(L"ICAComponent"))
+            if (auto* pAnalyzer = dynamic_cast<QM::Inspecta::CCAComponent*>(pComponent.get()))
+                return pAnalyzer;
+        return nullptr;
+    }
+    // The analyzer's checks hold a copy of a text and the trees of its pass while they run (a
+    // file's three seconds after it opened, a closed file's to its end): a reading of the heap
+    // waits until none runs.
+    void WaitForChecks()
+    {
+        if (QM::Inspecta::CCAComponent* pAnalyzer = Analyzer())
+        {
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return pAnalyzer->DocManager().GetRunningCount() == 0 &&
+                           pAnalyzer->DocManager().GetFinishingCount() == 0;
+                },
+                120000));
+        }
+    }
     void SetUp() override
     {
         CDocFixture::SetUp();
@@ -614,6 +640,7 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // loop that waits for events): the reading waits for them, or they would count as the file's.
     TCodeModel* pModel = nullptr;
     ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     const double dBefore = HeapInUse();
     // The reading is the open file's lasting cost, taken once the parser's first pass is done:
     // its passes start at the open, hold lines of regions while they run and leave bracket
@@ -623,6 +650,15 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
     ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
     const std::wstring sPath = m_pDoc->GetPathName();
+    // The code analyzer checks the file three seconds after it opened, in a copy of the text that
+    // it lets go of again with the trees of its pass: the reading waits for that check's end,
+    // after which what stays of it is the open file's.
+    if (QM::Inspecta::CCAComponent* pAnalyzer = Analyzer())
+        if (const std::shared_ptr<QM::Inspecta::CCADocParser> pCheck = pAnalyzer->DocManager().FindDriver(m_pDoc))
+        {
+            ASSERT_TRUE(PumpUntil([&] { return pCheck->GetCheckCount() > 0; }, 120000));
+        }
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     Pump(200);
     const double dSettled = HeapInUse();
     // The code model's part is what withdrawing the file from it gives back (the next pass puts
@@ -1381,6 +1417,7 @@ TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
 void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text)
 {
     const double dChars = static_cast<double>(text.size());
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     Win::WaitForReaped();
     const double dBefore = HeapInUse();
     ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
@@ -1407,6 +1444,8 @@ void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& t
     // rather than for a fixed time, then for what it handed to the reaper.
     EXPECT_TRUE(PumpUntil([&] { return !ModelHolds(pModel, sPath); }, 30000))
         << "the code model still holds the closed file";
+    // A check of the file that runs on lets its copy go when it ends.
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     Win::WaitForReaped();
     Pump(50);
     const double dLeft = (HeapInUse() - dBefore) / dChars;

@@ -1,0 +1,116 @@
+#pragma once
+// The check of one open PHP, HTML or CSS document: three seconds after the last change to its
+// text the driver copies the text into a private reader, lets the errors manager drop the file's
+// old findings, and parses the copy on a thread of its own in a private parser document of the
+// same kind, to which the checkers are attached; they post what they find. The editor's own
+// parser document is never touched by a check.
+//
+// Everything here runs on the user-interface thread but the check itself. A check keeps the
+// driver alive (a reference of its own) until its end has been handed back to the
+// user-interface thread, where that reference is let go: the driver is always destroyed there,
+// also when its document closed during the check.
+
+#include "Interface/Base/ITimer.h"
+#include "Interface/Editor/IDocBuffer.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace Win
+{
+class CThread;
+}
+
+namespace QM::SDK
+{
+class IApplication;
+class IDocument;
+} // namespace QM::SDK
+
+namespace QM::SyntaxParser
+{
+class CSimpleReader;
+class ISynxDocument;
+} // namespace QM::SyntaxParser
+
+namespace QM::Inspecta
+{
+
+class CCADocManager;
+struct SCACheckCounts;
+class CCssSyntaxChecker;
+class CHtmlSyntaxChecker;
+
+class CCADocParser : public QM::Base::ITimerHandler, public boost::signals2::trackable
+{
+public:
+    // The check's countdown after the last change, in milliseconds.
+    static constexpr Win::UINT kDelayMs = 3000;
+    // Checks that run at once; a countdown that ends beyond them starts again.
+    static constexpr int kMaxRunning = 4;
+
+    // User-interface thread, for a parser document attached to its host.
+    CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
+    ~CCADocParser() override;
+    CCADocParser(const CCADocParser&) = delete;
+    CCADocParser& operator=(const CCADocParser&) = delete;
+
+    // The manager's own reference, which posted calls find the driver through.
+    void SetSelf(const std::shared_ptr<CCADocParser>& pSelf) { m_wSelf = pSelf; }
+
+    // ITimerHandler: a check starts.
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return kDelayMs; }
+    std::wstring GetName() override { return L"CCADocParser"; }
+
+    // The document's text changed: the countdown starts again.
+    void OnTextChanged(QM::Editor::IDocBuffer::IChangeContext* pContext);
+    // The host document is closing: no countdown any more; a running check ends on its own.
+    void OnDocumentClosed();
+    // Asks a running check to stop and waits for it at most that long; true when none runs now.
+    bool StopCheck(unsigned nTimeoutMs);
+
+    // The path the running or last check reports under; empty once the document has closed (its
+    // findings then go nowhere). Any thread.
+    std::wstring GetFilePath() const;
+
+    QM::SDK::IDocument* GetHost() const { return m_pHost; }
+    // Whether the driver can check at all: a private document was made for it.
+    bool CanCheck() const { return m_pPrivate != nullptr; }
+    bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
+    // Checks whose end has been handed back to the user-interface thread.
+    int GetCheckCount() const { return m_nChecks; }
+
+
+private:
+    QM::Base::ITimerController* Timers() const;
+    QM::Editor::IDocBuffer* HostBuffer() const;
+    // The check thread's body.
+    void RunCheck();
+    // On the user-interface thread after a check's end: the thread is joined and, unless a newer
+    // check runs, the check's reference to the driver is let go.
+    void OnCheckEnded();
+
+    CCADocManager& m_manager;
+    std::shared_ptr<SCACheckCounts> m_pCounts;
+    QM::SDK::IApplication* m_pApp;
+    QM::SDK::IDocument* m_pHost;
+    std::weak_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
+    std::shared_ptr<QM::SyntaxParser::CSimpleReader> m_pReader;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pPrivate;
+    std::unique_ptr<CHtmlSyntaxChecker> m_pHtmlChecker;
+    std::unique_ptr<CCssSyntaxChecker> m_pCssChecker;
+    std::atomic<bool> m_bBusy{false};
+    std::atomic<bool> m_bClosed{false};
+    std::weak_ptr<CCADocParser> m_wSelf;
+    std::shared_ptr<CCADocParser> m_pKeepAlive;
+    std::unique_ptr<Win::CThread> m_pThread;
+    // Written on the user-interface thread while no check runs; read by the check.
+    std::wstring m_sFilePath;
+    int m_nChecks = 0;
+};
+
+} // namespace QM::Inspecta

@@ -1,0 +1,409 @@
+// The per-document check in the running program, offscreen: the drivers the analyzer makes for
+// the documents the user opens, the countdown that follows the edits, the check on a thread of
+// its own over a copy of the text, the file's rows in the errors manager and the "Errors" bar
+// before and after each check, and what closing a document during a check leaves.
+
+#include "tests/integration/inspecta/DocCheckHost.h"
+
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IView.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/File.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <boost/signals2/connection.hpp>
+
+#include <cstdlib>
+#include <iterator>
+#include <random>
+
+namespace
+{
+
+using namespace InspectaTest;
+
+class DocCheck : public DocCheckHost
+{
+};
+
+const std::string kBadPage = "<html><body>\n<dvi>x</dvi>\n</body></html>\n";
+
+TEST_F(DocCheck, PhpHtmlAndCssDocumentsGetADriverAndOtherFilesNoneAndNoRow)
+{
+    struct SCase
+    {
+        const wchar_t* pszName;
+        std::string text;
+        bool bDriver;
+    };
+    // Each holds a name a check would report, were it checked.
+    const SCase cases[] = {
+        {L"page.php", "<?php echo 1; ?>\n<dvi>x</dvi>\n", true},
+        {L"page.html", kBadPage, true},
+        {L"site.css", "dvi { colr: red; }\n", true},
+        {L"notes.txt", "A note on <dvi>x</dvi>.\n", false},
+        {L"data.xml", "<?xml version=\"1.0\"?>\n<root><dvi/></root>\n", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszName));
+        QM::SDK::IDocument* pDoc = nullptr;
+        const std::shared_ptr<CCADocParser> pDriver = OpenChecked(c.pszName, c.text, &pDoc);
+        ASSERT_NE(pDoc, nullptr);
+        EXPECT_EQ(pDriver != nullptr, c.bDriver);
+        if (!pDriver)
+            continue;
+        EXPECT_TRUE(pDriver->CanCheck());
+        // The first check is due three seconds after the document opened.
+        EXPECT_TRUE(CountsDown(*pDriver));
+        EXPECT_EQ(pDriver->GetPeriod(), 3000u);
+        EXPECT_FALSE(CheckNow(*pDriver, PathOf(c.pszName)).empty());
+    }
+    Pump(50);
+    EXPECT_EQ(FindingsOf(PathOf(L"notes.txt")), VS{});
+    EXPECT_EQ(FindingsOf(PathOf(L"data.xml")), VS{});
+    for (const std::wstring& sRow : Rows())
+        EXPECT_EQ(sRow.find(L"notes.txt"), std::wstring::npos) << Win::ToUtf8(sRow);
+    EXPECT_EQ(Checks().GetDriverCount(), 3u);
+}
+
+TEST_F(DocCheck, EditsRestartTheCountdownAndTheCheckReadsTheTextAfterTheLastOne)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"edits.html", kBadPage, &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"edits.html");
+    EXPECT_EQ(CheckNow(*pDriver, sPath), VS{L"2001 1:1-1:4"});
+    EXPECT_FALSE(CountsDown(*pDriver)) << "a check takes its countdown off";
+
+    // Three edits: each puts the countdown back, none checks.
+    InsertAt(pDoc, 2, 0, L"<foo></foo>\n");
+    EXPECT_TRUE(CountsDown(*pDriver));
+    InsertAt(pDoc, 0, 0, L"<!-- a -->");
+    InsertAt(pDoc, 3, 0, L"<bar/>\n");
+    Pump(50);
+    EXPECT_EQ(pDriver->GetCheckCount(), 1);
+    EXPECT_FALSE(pDriver->IsBusy());
+    EXPECT_EQ(FindingsOf(sPath), VS{L"2001 1:1-1:4"}) << "rows change only with a check";
+
+    // One check, of the text as the last edit left it.
+    const VS aAfter{L"2001 1:1-1:4", L"2001 2:1-2:4", L"2001 3:1-3:4"};
+    EXPECT_EQ(CheckNow(*pDriver, sPath), aAfter);
+    EXPECT_EQ(pDriver->GetCheckCount(), 2);
+
+    // The same text checked again gives the same rows, once each.
+    InsertAt(pDoc, 4, 0, L"z");
+    DeleteAt(pDoc, 4, 0, 1);
+    EXPECT_EQ(CheckNow(*pDriver, sPath), aAfter);
+    EXPECT_EQ(Rows().size(), aAfter.size());
+
+    // Mended, the rows go with the next check.
+    DeleteAt(pDoc, 3, 0, 6);
+    DeleteAt(pDoc, 2, 0, 11);
+    DeleteAt(pDoc, 1, 1, 3);
+    InsertAt(pDoc, 1, 1, L"div");
+    DeleteAt(pDoc, 1, 8, 3);
+    InsertAt(pDoc, 1, 8, L"div");
+    EXPECT_EQ(CheckNow(*pDriver, sPath), VS{});
+    EXPECT_EQ(Rows(), VS{});
+}
+
+TEST_F(DocCheck, AnEditDuringACheckLeavesItToItsCopyAndASecondCheckReadsTheNewText)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"large.html", LargePage(20000), &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"large.html");
+    std::vector<VS> aBatches;
+    boost::signals2::scoped_connection added = Manager().sigErrorsAdded.connect(
+        [&](const std::wstring& sFile, const std::vector<SCAError>& a)
+        {
+            if (sFile == sPath)
+                aBatches.push_back(Texts(a));
+        });
+    Expire(*pDriver);
+    ASSERT_TRUE(pDriver->IsBusy()) << "the check ended before the test could edit during it";
+    // Typed while the check runs: the countdown starts again, and while the check runs, its end
+    // only starts it once more.
+    InsertAt(pDoc, 1, 0, L"<qux></qux>");
+    EXPECT_TRUE(CountsDown(*pDriver));
+    if (pDriver->IsBusy())
+    {
+        Expire(*pDriver);
+        EXPECT_TRUE(CountsDown(*pDriver));
+        EXPECT_EQ(pDriver->GetCheckCount(), 0);
+    }
+    ASSERT_TRUE(AwaitCheck(*pDriver, 0));
+    // The next check: the countdown's end, unless the window's timer came first.
+    if (CountsDown(*pDriver))
+        Expire(*pDriver);
+    ASSERT_TRUE(AwaitCheck(*pDriver, 1));
+    ASSERT_EQ(aBatches.size(), 2u);
+    EXPECT_EQ(aBatches[0], VS{L"2001 0:1-0:4"}) << "the first check read the text before the edit";
+    EXPECT_EQ(aBatches[1], (VS{L"2001 0:1-0:4", L"2001 1:1-1:4"}));
+    EXPECT_EQ(FindingsOf(sPath), aBatches[1]);
+}
+
+TEST_F(DocCheck, BeforeEachCheckTheFilesRowsGoAndTheSelectedRowIsKept)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver =
+        OpenChecked(L"rows.html", "<aaa></aaa>\n<bbb></bbb>\n<ccc></ccc>\n", &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"rows.html");
+    const std::wstring sOther = PathOf(L"other.html");
+    Manager().SetFileErrors(sOther, {Finding(0, 0, 1, 0, 2001)});
+    EXPECT_EQ(CheckNow(*pDriver, sPath).size(), 3u);
+    ASSERT_EQ(Bar().GetItemCount(), 4);
+    Bar().SelectItem(1);
+
+    // The check begins by taking the file's rows away (the bar remembers the selected row's
+    // place); the other file keeps its row.
+    boost::signals2::scoped_connection removed =
+        Manager().sigErrorsRemoved.connect([&](const std::wstring& sFile) { EXPECT_EQ(sFile, sPath); });
+    InsertAt(pDoc, 3, 0, L"<ddd/>\n");
+    Expire(*pDriver);
+    EXPECT_EQ(FindingsOf(sPath), VS{}) << "the old rows went as the check began";
+    EXPECT_EQ(FindingsOf(sOther).size(), 1u);
+    ASSERT_TRUE(AwaitCheck(*pDriver, 1));
+    removed.disconnect();
+    EXPECT_EQ(FindingsOf(sPath).size(), 4u);
+    EXPECT_EQ(Bar().GetItemCount(), 5);
+    EXPECT_EQ(Bar().GetSelectedItem(), 1);
+    Manager().RemoveFileErrors(sOther);
+}
+
+TEST_F(DocCheck, ClosingKeepsTheRowsOfAProjectsFileAndRemovesAnyOtherFilesRows)
+{
+    const std::wstring sFolder = m_folder.W() + L"/site";
+    Win::CreateFolder(sFolder, true);
+    const std::wstring sProject = sFolder + L"/site.qmpprj";
+    Win::WriteFileAtomic(sProject, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\">"
+                                   "<settings></settings></project>");
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(&Host().Get());
+    ASSERT_NE(pProject, nullptr);
+    pProject->OpenProject(sProject);
+    Pump(20);
+    ASSERT_TRUE(pProject->IsOpened());
+
+    QM::SDK::IDocument* pInside = nullptr;
+    QM::SDK::IDocument* pOutside = nullptr;
+    std::shared_ptr<CCADocParser> pIn = OpenChecked(L"site/in.html", kBadPage, &pInside);
+    std::shared_ptr<CCADocParser> pOut = OpenChecked(L"out.html", kBadPage, &pOutside);
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(CheckNow(*pIn, PathOf(L"site/in.html")).size(), 1u);
+    EXPECT_EQ(CheckNow(*pOut, PathOf(L"out.html")).size(), 1u);
+    const std::weak_ptr<CCADocParser> wIn = pIn;
+    const std::weak_ptr<CCADocParser> wOut = pOut;
+    pIn.reset();
+    pOut.reset();
+
+    ASSERT_TRUE(pInside->Close());
+    ASSERT_TRUE(pOutside->Close());
+    Pump(50);
+    EXPECT_EQ(Checks().GetDriverCount(), 0u);
+    EXPECT_TRUE(wIn.expired() && wOut.expired()) << "a driver outlived its document";
+    EXPECT_EQ(FindingsOf(PathOf(L"site/in.html")), VS{L"2001 1:1-1:4"}) << "the project's file keeps its rows";
+    EXPECT_EQ(FindingsOf(PathOf(L"out.html")), VS{}) << "a file outside the project loses them";
+    EXPECT_EQ(Rows().size(), 1u);
+    pProject->CloseProject(false);
+    Pump(20);
+}
+
+TEST_F(DocCheck, ADocumentClosedDuringItsCheckEndsWithTheCheckOnTheUserInterfaceThread)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"closing.html", LargePage(20000), &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const int nOffBefore = Checks().GetDestroyedOffUIThread();
+    Expire(*pDriver);
+    ASSERT_TRUE(pDriver->IsBusy()) << "the check ended before the test could close the document";
+    const std::weak_ptr<CCADocParser> wDriver = pDriver;
+    pDriver.reset();
+    ASSERT_TRUE(pDoc->Close());
+    EXPECT_EQ(Checks().GetDriverCount(), 0u);
+    EXPECT_FALSE(wDriver.expired()) << "the check keeps its driver";
+    EXPECT_EQ(Checks().GetFinishingCount(), 1u);
+    // The check finishes; its driver goes afterwards, on this thread.
+    ASSERT_TRUE(PumpUntil([&] { return wDriver.expired(); }, 60000));
+    EXPECT_EQ(Checks().GetDestroyedOffUIThread(), nOffBefore);
+    EXPECT_EQ(Checks().GetFinishingCount(), 0u);
+    Pump(50);
+    // Its findings had nowhere to go: the document had closed, and its rows went with it.
+    EXPECT_EQ(FindingsOf(PathOf(L"closing.html")), VS{});
+    EXPECT_EQ(Manager().GetPostedCount(), 0);
+}
+
+TEST_F(DocCheck, CountdownsEndingTogetherTakeTurnsAFewChecksAtATime)
+{
+    std::vector<std::shared_ptr<CCADocParser>> aDrivers;
+    for (int i = 0; i < CCADocParser::kMaxRunning + 2; ++i)
+    {
+        aDrivers.push_back(OpenChecked(L"turn" + std::to_wstring(i) + L".html", LargePage(8000)));
+        ASSERT_NE(aDrivers.back(), nullptr);
+    }
+    for (const auto& pDriver : aDrivers)
+        Expire(*pDriver);
+    int nBusy = 0;
+    for (const auto& pDriver : aDrivers)
+        nBusy += pDriver->IsBusy() ? 1 : 0;
+    ASSERT_EQ(Checks().GetRunningCount(), CCADocParser::kMaxRunning)
+        << "the first checks ended before the last countdowns did";
+    EXPECT_EQ(nBusy, CCADocParser::kMaxRunning);
+    // The last ones wait for their turn: their countdowns run again.
+    EXPECT_FALSE(aDrivers.back()->IsBusy());
+    EXPECT_TRUE(CountsDown(*aDrivers.back()));
+    // Each gets its check, by the window's timer or by the end of its countdown here.
+    for (const auto& pDriver : aDrivers)
+    {
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                if (pDriver->GetCheckCount() == 0 && !pDriver->IsBusy() && CountsDown(*pDriver) &&
+                    Checks().GetRunningCount() < CCADocParser::kMaxRunning)
+                    Expire(*pDriver);
+                return pDriver->GetCheckCount() > 0;
+            },
+            60000));
+        EXPECT_EQ(FindingsOf(pDriver->GetFilePath()), VS{L"2001 0:1-0:4"});
+    }
+}
+
+// A document manager that makes no document for a text, as a factory that cannot is seen.
+class CNoTextDocuments : public QM::SyntaxParser::ISynxDocumentManager
+{
+public:
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument*) override { return nullptr; }
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> CreateReaderDocumentWith(
+        std::shared_ptr<QM::SyntaxParser::IReader>, const std::wstring&, const std::wstring&) override
+    {
+        return nullptr;
+    }
+};
+
+TEST_F(DocCheck, ADocumentWithoutAPrivateDocumentGetsADriverThatNeverChecks)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    ASSERT_NE(OpenChecked(L"noprivate.html", kBadPage, &pDoc), nullptr);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        Host().Get().GetComponent(L"IParserComponent"));
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = pParser->GetSynxDocManager()->GetDocument(pDoc);
+    ASSERT_NE(pParsed, nullptr);
+
+    CNoTextDocuments documents;
+    CCADocManager manager;
+    manager.InitWith(&Host().Get(), &Manager(), &Component()->Keeper(), &documents, pParser->GetDefRegions());
+    manager.OnSynxDocCreated(pParsed);
+    const std::shared_ptr<CCADocParser> pDriver = manager.FindDriver(pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    EXPECT_FALSE(pDriver->CanCheck());
+    EXPECT_FALSE(CountsDown(*pDriver));
+    InsertAt(pDoc, 0, 0, L"<foo></foo>");
+    EXPECT_FALSE(CountsDown(*pDriver)) << "no edit starts a countdown";
+    pDriver->OnTimer();
+    Pump(50);
+    EXPECT_FALSE(pDriver->IsBusy());
+    EXPECT_EQ(pDriver->GetCheckCount(), 0);
+}
+
+// Seeded random typing while checks run on their copies: each check's rows are those of the text
+// it copied, and once the typing stops the file's rows are those a fresh check of the same text
+// gives. QM_FUZZ_SEED repeats a run, QM_FUZZ_STEPS sets its length.
+TEST_F(DocCheck, SeededTypingWhileChecksRunEndsWithTheRowsOfTheLastText)
+{
+    const char* pszSeed = std::getenv("QM_FUZZ_SEED");
+    const unsigned nSeed = pszSeed ? static_cast<unsigned>(std::strtoul(pszSeed, nullptr, 10)) : 150u;
+    const char* pszSteps = std::getenv("QM_FUZZ_STEPS");
+    const int nSteps = pszSteps ? std::atoi(pszSteps) : 300;
+    SCOPED_TRACE("QM_FUZZ_SEED=" + std::to_string(nSeed));
+    std::mt19937 random(nSeed);
+    const auto Pick = [&](int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(random); };
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"typing.html", LargePage(3000), &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"typing.html");
+    const int nOffBefore = Checks().GetDestroyedOffUIThread();
+    const std::wstring aPieces[] = {L"<dvi>", L"</dvi>", L"<p>", L" class=\"x\"", L" role2=\"y\"", L"<foo>",
+                                    L"\n",    L"x",      L"<",   L">",            L"<style>b{colr:0}</style>"};
+    int nExpired = 0;
+    for (int i = 0; i < nSteps; ++i)
+    {
+        QM::Editor::IDocBuffer& buffer = Buffer(pDoc);
+        const int nLine = Pick(0, buffer.GetLinesCount() - 1);
+        QM::Editor::CTextIterator line = buffer.Begin();
+        line.SetPos(0, nLine);
+        const int nLength = line.GetCurLineLength();
+        const int nColumn = Pick(0, nLength);
+        if (Pick(0, 3) == 0 && nColumn < nLength)
+            DeleteAt(pDoc, nLine, nColumn, Pick(1, std::min(8, nLength - nColumn)));
+        else
+            InsertAt(pDoc, nLine, nColumn, aPieces[Pick(0, static_cast<int>(std::size(aPieces)) - 1)]);
+        // Now and then the pause is over: a check starts (or, while one runs, waits for it).
+        if (Pick(0, 9) == 0 && CountsDown(*pDriver))
+        {
+            Expire(*pDriver);
+            ++nExpired;
+        }
+        if (Pick(0, 4) == 0)
+            Pump(Pick(0, 3));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !pDriver->IsBusy(); }, 60000));
+    Pump(20);
+    InsertAt(pDoc, 0, 0, L" ");
+    const VS aLast = CheckNow(*pDriver, sPath);
+    EXPECT_GT(pDriver->GetCheckCount(), 1) << nExpired << " expiries";
+    EXPECT_EQ(Checks().GetDestroyedOffUIThread(), nOffBefore);
+
+    // The same text in a document of its own, checked once.
+    const std::string sText = Win::ToUtf8(Buffer(pDoc).GetText(L"\n"));
+    const std::shared_ptr<CCADocParser> pFresh = OpenChecked(L"fresh.html", sText);
+    ASSERT_NE(pFresh, nullptr);
+    EXPECT_EQ(CheckNow(*pFresh, PathOf(L"fresh.html")), aLast);
+}
+
+// The one test that waits the real time: keys typed into the view a second apart, then the pause.
+TEST_F(DocCheck, TypingPostponesTheCheckUntilThreeSecondsAfterTheLastKey)
+{
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"typed.html", "<p>\n\n</p>\n", &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"typed.html");
+    EXPECT_EQ(CheckNow(*pDriver, sPath), VS{});
+    auto* pView = dynamic_cast<CQuillmereView*>(pDoc->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    // The caret on the empty line, where the user types.
+    QM::Editor::IViewEdit* pEdit = pDoc->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator docPos = pEdit->GetDocBuffer()->Begin();
+    docPos.SetPos(0, 1);
+    QM::Editor::CViewTextIterator caret = pEdit->GetViewBuffer()->Begin();
+    caret.SetDocPos(docPos);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(caret, caret, false), true);
+    QElapsedTimer sinceLastKey;
+    for (const char ch : std::string("<dvi>"))
+    {
+        QTest::keyClick(pView->GetWidget(), ch);
+        sinceLastKey.start();
+        Pump(1000);
+        EXPECT_EQ(pDriver->GetCheckCount(), 1) << "checked while typing, at '" << ch << "'";
+    }
+    ASSERT_TRUE(AwaitCheck(*pDriver, 1, 30000));
+    EXPECT_GE(sinceLastKey.elapsed(), 2900) << "the check came before the pause was over";
+    EXPECT_EQ(pDriver->GetCheckCount(), 2);
+    // The editor closed the tag as it was typed.
+    EXPECT_EQ(Buffer(pDoc).GetText(L"\n"), L"<p>\n<dvi></dvi>\n</p>\n");
+    EXPECT_EQ(FindingsOf(sPath), VS{L"2001 1:1-1:4"});
+}
+
+} // namespace
