@@ -349,10 +349,12 @@ TEST_F(CodeContentsHost, RangesReadInDocumentOrderAreTheBuffersText)
     for (int i = 0; i < 1500; ++i)
         sSheet += ".item-" + std::to_string(i) + " > a:hover {\n  color: #" + std::to_string(100 + i % 900) +
                   ";\n  margin: " + std::to_string(i % 7) + "px auto; padding: 0 }\n";
-    HostTree* pTree = OpenTree(L"big.css", sSheet, L"CSS");
-    ASSERT_NE(pTree, nullptr);
+    ASSERT_NE(OpenTree(L"big.css", sSheet, L"CSS"), nullptr);
     QM::Editor::IDocBuffer* pBuffer = BufferOf(m_pDoc);
     ASSERT_NE(pBuffer, nullptr);
+    // A sheet this size is parsed in more than one turn: read it once its last rule is in.
+    HostTree* pTree = ParseCaughtUp(dynamic_cast<QM::SDK::IDocument*>(m_pDoc), pBuffer, L"CSS");
+    ASSERT_NE(pTree, nullptr);
     CStaticCSSCodeContent content;
     content.SetDocBuffer(pBuffer);
     content.Init();
