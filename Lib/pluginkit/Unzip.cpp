@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -144,7 +145,7 @@ public:
         if (!Win::CConfinedTree::IsSafePath(sRelative, &sWhy))
             return Fail(sName, L"its name would write outside the folder (" + sWhy + L")");
         // A link already in the folder is never followed.
-        if (const std::wstring sLink = m_pTree->FindLinkOnPath(sRelative + L"/x"); !sLink.empty())
+        if (const std::wstring sLink = FindLink(sRelative); !sLink.empty())
             return Fail(sName, L"the folder's " + sLink + L" is a symbolic link");
         if (eKind == EKind::Folder)
         {
@@ -204,10 +205,35 @@ public:
     std::uint64_t Total() const { return m_nTotal; }
 
 private:
+    // The first entry on the path (itself included) that is a symbolic link already in the
+    // folder. Nothing is made before every entry is judged, so a folder found missing stays
+    // missing meanwhile, and what lies below it needs no walk of its own: into a fresh folder
+    // that is one walk per folder, not one per file.
+    std::wstring FindLink(const std::wstring& sRelative)
+    {
+        const std::size_t nSep = sRelative.rfind(L'/');
+        if (nSep != std::wstring::npos)
+        {
+            const std::wstring sParent = sRelative.substr(0, nSep);
+            auto it = m_parentThere.find(sParent);
+            if (it == m_parentThere.end())
+            {
+                bool bReached = false;
+                if (std::wstring sLink = m_pTree->FindLinkOnPath(sParent + L"/x", &bReached); !sLink.empty())
+                    return sLink;
+                it = m_parentThere.emplace(sParent, bReached).first;
+            }
+            if (!it->second)
+                return {};
+        }
+        return m_pTree->FindLinkOnPath(sRelative + L"/x");
+    }
+
     const SUnpackLimits& m_limits;
     std::vector<std::wstring>& m_aWarnings;
     std::unique_ptr<Win::CConfinedTree> m_pTree;
     std::set<std::wstring> m_folders;
+    std::map<std::wstring, bool> m_parentThere; // a folder judged above: whether it is there
     std::vector<std::wstring> m_aNewFolders;
     std::uint64_t m_nTotal = 0;
 };
@@ -281,8 +307,6 @@ SUnpackResult UnzipArchive(const std::wstring& sArchive, const std::wstring& sTa
     }
     if (std::optional<SUnpackResult> failure = plan.MakeFolders(sArchive, sTarget))
         return *failure;
-    for (SJob& job : aFiles)
-        job.bNew = !plan.Tree().Exists(job.sTarget);
     const std::uint64_t nTotal = plan.Total();
 
     // The files, whole entries on each worker, the largest first.
@@ -308,8 +332,9 @@ SUnpackResult UnzipArchive(const std::wstring& sArchive, const std::wstring& sTa
             const std::size_t n = nNext++;
             if (n >= aFiles.size() || mine.IsSet() || !hMine)
                 break;
-            const SJob& job = aFiles[n];
-            const std::uint32_t nCode = ExtractZipEntry(hMine, job.nIndex, job.sTarget, pStop ? pStop : nullptr);
+            SJob& job = aFiles[n];
+            const std::uint32_t nCode =
+                ExtractZipEntry(hMine, job.nIndex, job.sTarget, pStop ? pStop : nullptr, &job.bNew);
             if (nCode != kZipOk)
             {
                 std::lock_guard lock(mutex);
@@ -434,12 +459,12 @@ struct SStreamSpan
 
 // The files whose targets aTargets names, written from the stream by 2 to 4 workers (the largest
 // first), each through a tree of its own under a temporary name renamed over its target, with its
-// mode and time. A failure or a stop ends every worker after its file; sFailed and sReason say
+// mode and time, its folder walked once for all of that. A failure or a stop ends every worker after its file; sFailed and sReason say
 // which file failed and why; aNewFiles gets the files made that were not there before. True: the
 // stream was read (as a walk answers).
 bool WriteFromStream(const std::string& sStream, const std::vector<Tar::SMember>& aMembers,
                      const std::vector<SStreamSpan>& aSpans, const std::vector<std::wstring>& aTargets,
-                     const std::wstring& sTarget, Win::CConfinedTree& tree, const Win::CStopFlag* pStop,
+                     const std::wstring& sTarget, const Win::CStopFlag* pStop,
                      const FProgress& fnProgress, std::uint64_t nTotal, std::vector<std::wstring>& aNewFiles,
                      std::uint64_t& nDone, std::uint64_t& nFiles, std::wstring& sFailed, std::wstring& sReason)
 {
@@ -450,8 +475,6 @@ bool WriteFromStream(const std::string& sStream, const std::vector<Tar::SMember>
     std::sort(aJobs.begin(), aJobs.end(),
               [&](std::size_t a, std::size_t b) { return aMembers[a].nSize > aMembers[b].nSize; });
     std::vector<char> aNew(aMembers.size()), aMade(aMembers.size());
-    for (const std::size_t i : aJobs)
-        aNew[i] = tree.Exists(aTargets[i]) ? 0 : 1;
     const unsigned nWorkers = std::max(
         1u, std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u), unsigned(aJobs.size())));
     Win::CStopFlag failed;
@@ -488,14 +511,10 @@ bool WriteFromStream(const std::string& sStream, const std::vector<Tar::SMember>
             const std::size_t i = aJobs[n];
             const Tar::SMember& member = aMembers[i];
             const std::wstring& sRelative = aTargets[i];
-            const std::size_t nSep = sRelative.rfind(L'/');
-            const std::wstring sTemp = (nSep == std::wstring::npos ? std::wstring() : sRelative.substr(0, nSep + 1)) +
-                                       L".qm-unpack-" + std::to_wstring(i) + L".part";
-            bool bCreated = false;
             try
             {
-                Win::CFile out = pMine->CreateFile(sTemp, member.nMode ? member.nMode : 0644);
-                bCreated = true;
+                Win::CConfinedFile out(*pMine, sRelative, UnpackTempName(i), member.nMode ? member.nMode : 0644);
+                aNew[i] = out.IsNew() ? 1 : 0;
                 // A stop is looked at between pieces of a large file.
                 constexpr std::size_t kPiece = std::size_t(1) << 20;
                 for (std::uint64_t nAt = 0; nAt < aSpans[i].nLength; nAt += kPiece)
@@ -505,21 +524,13 @@ bool WriteFromStream(const std::string& sStream, const std::vector<Tar::SMember>
                     out.Write(sStream.data() + aSpans[i].nOffset + nAt,
                               std::size_t(std::min<std::uint64_t>(kPiece, aSpans[i].nLength - nAt)));
                 }
-                out.Close();
                 if (pStop && pStop->IsSet())
-                {
-                    pMine->RemoveFile(sTemp);
                     break;
-                }
-                pMine->Rename(sTemp, sRelative);
-                bCreated = false;
+                out.PutInPlace(member.nModified);
                 aMade[i] = 1;
-                pMine->SetTimes(sRelative, member.nModified);
             }
             catch (const Win::CFileError& e)
             {
-                if (bCreated)
-                    pMine->RemoveFile(sTemp);
                 Failed(i, Win::FromUtf8(e.what()));
                 break;
             }
@@ -659,24 +670,22 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
             bFromStream = false;
     std::size_t nIndex = 0;
     std::uint64_t nDone = 0;
-    Win::CFile out;
-    std::wstring sTemp, sFailed, sReason;
+    std::optional<Win::CConfinedFile> out;
+    std::wstring sFailed, sReason;
     std::uint64_t nWritten = 0;
     auto finishFile = [&](const Tar::SMember& member, const std::wstring& sRelative) -> bool
     {
         try
         {
-            out.Close();
             if (nWritten != member.nSize)
             {
                 sReason = L"its data are not as long as it declares";
                 return false;
             }
-            const bool bNew = !pTree->Exists(sRelative);
-            pTree->Rename(sTemp, sRelative);
-            if (bNew)
+            out->PutInPlace(member.nModified);
+            if (out->IsNew())
                 aNewFiles.push_back(sRelative);
-            pTree->SetTimes(sRelative, member.nModified);
+            out.reset();
             ++result.nFiles;
             return true;
         }
@@ -687,7 +696,7 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
         }
     };
     std::size_t nOpen = SIZE_MAX;
-    const bool bWritten = bFromStream ? WriteFromStream(sStream, aMembers, aSpans, aTargets, sTarget, *pTree, pStop,
+    const bool bWritten = bFromStream ? WriteFromStream(sStream, aMembers, aSpans, aTargets, sTarget, pStop,
                                                         fnProgress, nTotal, aNewFiles, nDone, result.nFiles, sFailed,
                                                         sReason)
                                       : pfnWalk(
@@ -705,12 +714,9 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
                 return -1;
             if (aTargets[i].empty())
                 return 0;
-            const std::size_t nSep = aTargets[i].rfind(L'/');
-            sTemp = (nSep == std::wstring::npos ? std::wstring() : aTargets[i].substr(0, nSep + 1)) + L".qm-unpack-" +
-                    std::to_wstring(i) + L".part";
             try
             {
-                out = pTree->CreateFile(sTemp, aMembers[i].nMode ? aMembers[i].nMode : 0644);
+                out.emplace(*pTree, aTargets[i], UnpackTempName(i), aMembers[i].nMode ? aMembers[i].nMode : 0644);
             }
             catch (const Win::CFileError& e)
             {
@@ -735,7 +741,7 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
             }
             try
             {
-                out.Write(p, n);
+                out->Write(p, n);
             }
             catch (const Win::CFileError& e)
             {
@@ -752,21 +758,7 @@ SUnpackResult UnpackTarGz(const std::wstring& sArchive, const std::wstring& sTar
     if (bWritten && sFailed.empty() && !(pStop && pStop->IsSet()) && nOpen != SIZE_MAX &&
         !finishFile(aMembers[nOpen], aTargets[nOpen]))
         sFailed = TarName(aMembers[nOpen].sName);
-    else if (nOpen != SIZE_MAX || !sFailed.empty() || !bWritten || (pStop && pStop->IsSet()))
-    {
-        if (out.IsOpen())
-        {
-            try
-            {
-                out.Close();
-            }
-            catch (const Win::CFileError&)
-            {
-            }
-        }
-        if (nOpen != SIZE_MAX)
-            pTree->RemoveFile(sTemp);
-    }
+    out.reset(); // the temporary of a file not finished goes with it, before the undoing
     result.nBytes = nDone;
     const bool bStopped = pStop && pStop->IsSet();
     if (!bWritten || !sFailed.empty() || bStopped)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -91,7 +92,7 @@ struct SZipHandle : SZipHandleKind
 
     std::uint32_t Open(const std::wstring& sPath);
     std::uint32_t ReadEntry(int nIndex, SZipEntry& entry);
-    std::uint32_t Extract(int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop);
+    std::uint32_t Extract(int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop, bool* pNew);
 };
 
 bool SZipEntry::IsSpecial() const
@@ -284,7 +285,7 @@ std::uint32_t SZipHandle::ReadEntry(int nIndex, SZipEntry& entry)
     return kZipOk;
 }
 
-std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop)
+std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop, bool* pNew)
 {
     SZipEntry e;
     if (const std::uint32_t nResult = ReadEntry(nIndex, e))
@@ -313,13 +314,10 @@ std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const
         }
     }
     // Beside the target under a name of its own, renamed over it when whole.
-    const std::size_t nSep = sTarget.rfind(L'/');
-    const std::wstring sTemp = (nSep == std::wstring::npos ? std::wstring() : sTarget.substr(0, nSep + 1)) +
-                               L".qm-unpack-" + std::to_wstring(nIndex) + L".part";
-    Win::CFile out;
+    std::optional<Win::CConfinedFile> out;
     try
     {
-        out = pTree->CreateFile(sTemp, e.nPosixMode ? e.nPosixMode : 0644);
+        out.emplace(*pTree, sTarget, UnpackTempName(std::size_t(nIndex)), e.nPosixMode ? e.nPosixMode : 0644);
     }
     catch (const Win::CFileError&)
     {
@@ -351,7 +349,7 @@ std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const
                 }
                 nRead += n;
                 nCrc = QM::Base::Crc32(std::string_view(in.data(), n), nCrc);
-                out.Write(in.data(), n);
+                out->Write(in.data(), n);
                 nWritten += n;
             }
         }
@@ -398,7 +396,7 @@ std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const
                     break;
                 }
                 nCrc = QM::Base::Crc32(std::string_view(buffer.data(), nOut), nCrc);
-                out.Write(buffer.data(), nOut);
+                out->Write(buffer.data(), nOut);
                 if (nZ == Z_BUF_ERROR && nOut == 0 && zs.avail_in != 0)
                 {
                     nResult = kZipReadWrite;
@@ -411,20 +409,25 @@ std::uint32_t SZipHandle::Extract(int nIndex, const std::wstring& sTarget, const
             nResult = kZipReadWrite;
         if (nResult == kZipOk && nCrc != e.nCrc)
             nResult = kZipCrc;
-        out.Close();
         if (nResult == kZipOk)
         {
-            pTree->Rename(sTemp, sTarget);
-            pTree->SetTimes(sTarget, e.LastWriteUnix());
+            out->PutInPlace(e.LastWriteUnix());
+            if (pNew)
+                *pNew = out->IsNew();
         }
     }
     catch (const Win::CFileError&)
     {
         nResult = kZipReadWrite;
     }
-    if (nResult != kZipOk)
-        pTree->RemoveFile(sTemp);
+    // A file not put in place takes its temporary with it.
+    out.reset();
     return nResult;
+}
+
+std::wstring UnpackTempName(std::size_t nIndex)
+{
+    return L".qm-unpack-" + std::to_wstring(nIndex) + L".part";
 }
 
 HZIPARCHIVE OpenZipArchive(const std::wstring& sPath, const std::wstring& sBaseFolder, std::uint32_t* pResult)
@@ -470,7 +473,8 @@ std::uint32_t GetZipEntry(HZIPARCHIVE hZip, int nIndex, SZipEntry* pEntry)
     return hZip->ReadEntry(nIndex, *pEntry);
 }
 
-std::uint32_t ExtractZipEntry(HZIPARCHIVE hZip, int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop)
+std::uint32_t ExtractZipEntry(HZIPARCHIVE hZip, int nIndex, const std::wstring& sTarget, const Win::CStopFlag* pStop,
+                              bool* pNew)
 {
     if (!hZip)
         return kZipBadArguments;
@@ -478,7 +482,7 @@ std::uint32_t ExtractZipEntry(HZIPARCHIVE hZip, int nIndex, const std::wstring& 
         return kZipWrongHandle;
     if (nIndex < 0 || nIndex >= int(hZip->aEntries.size()))
         return kZipBadArguments;
-    return hZip->Extract(nIndex, sTarget, pStop);
+    return hZip->Extract(nIndex, sTarget, pStop, pNew);
 }
 
 std::uint32_t CloseZipArchive(HZIPARCHIVE hZip)

@@ -77,10 +77,14 @@ int GetZipEntryCount(HZIPARCHIVE hZip);
 std::uint32_t GetZipEntry(HZIPARCHIVE hZip, int nIndex, SZipEntry* pEntry);
 // Writes the entry's data to sTarget, a path relative to the base folder (a folder entry makes
 // that folder). pStop (optional) is looked at between blocks: set, the write ends with 0x400 and
-// leaves nothing.
+// leaves nothing. *pNew (optional), once the entry is written: whether nothing was at its target.
 std::uint32_t ExtractZipEntry(HZIPARCHIVE hZip, int nIndex, const std::wstring& sTarget,
-                              const Win::CStopFlag* pStop = nullptr);
+                              const Win::CStopFlag* pStop = nullptr, bool* pNew = nullptr);
 std::uint32_t CloseZipArchive(HZIPARCHIVE hZip);
+
+// The name (beside its target) an entry is written under until it is whole, for the ZIP and the
+// tar.gz writers alike; a leftover of an unpacking cut short is replaced by the next one.
+std::wstring UnpackTempName(std::size_t nIndex);
 
 // For tests of the handle's own checks: the kind tag every handle starts with (1: unzip), and a
 // second open on one handle's state.

@@ -43,26 +43,25 @@ std::vector<std::wstring_view> Components(std::wstring_view sRelative)
                      nErrno, std::wstring(sRelative));
 }
 
+// A folder's descriptor, closed at the end unless it is borrowed (the root's own).
 class CFd
 {
 public:
-    explicit CFd(int nFd = -1) : m_nFd(nFd) {}
-    ~CFd()
-    {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
-    }
+    explicit CFd(int nFd = -1, bool bOwned = true) : m_nFd(nFd), m_bOwned(bOwned) {}
+    ~CFd() { Reset(-1); }
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
-    void Reset(int nFd)
+    void Reset(int nFd, bool bOwned = true)
     {
-        if (m_nFd >= 0)
+        if (m_nFd >= 0 && m_bOwned)
             ::close(m_nFd);
         m_nFd = nFd;
+        m_bOwned = bOwned;
     }
     int Get() const { return m_nFd; }
-    int Release()
+    int Release(bool& bOwned)
     {
+        bOwned = m_bOwned;
         const int n = m_nFd;
         m_nFd = -1;
         return n;
@@ -70,6 +69,7 @@ public:
 
 private:
     int m_nFd;
+    bool m_bOwned;
 };
 
 bool IsLink(int nFolder, const std::string& sName)
@@ -122,15 +122,15 @@ bool CConfinedTree::IsSafePath(std::wstring_view sRelative, std::wstring* pWhy)
     return true;
 }
 
-int CConfinedTree::OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast) const
+int CConfinedTree::OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast, bool& bOwned) const
 {
     std::wstring sWhy;
     if (!IsSafePath(sRelative, &sWhy))
         Refuse(sRelative, sWhy);
     const std::vector<std::wstring_view> aParts = Components(sRelative);
-    CFd folder(::dup(m_nRoot));
-    if (folder.Get() < 0)
-        Failed("Cannot reach the folder of", sRelative, errno);
+    // The walk starts at the root's descriptor itself: a copy of it (dup) for each path would be
+    // one more call and one more close per file.
+    CFd folder(m_nRoot, false);
     for (std::size_t i = 0; i + 1 < aParts.size(); ++i)
     {
         const std::string sName = ToOsPath(aParts[i]);
@@ -146,13 +146,15 @@ int CConfinedTree::OpenParent(std::wstring_view sRelative, bool bMake, std::stri
         folder.Reset(nNext);
     }
     sLast = ToOsPath(aParts.back());
-    return folder.Release();
+    return folder.Release(bOwned);
 }
 
 void CConfinedTree::MakeFolder(std::wstring_view sRelative, unsigned nMode)
 {
     std::string sLast;
-    CFd parent(OpenParent(sRelative, true, sLast));
+    bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, true, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
     if (::mkdirat(parent.Get(), sLast.c_str(), mode_t((nMode & 0777) | 0700)) == 0)
         return;
     const int nErrno = errno;
@@ -166,7 +168,9 @@ void CConfinedTree::MakeFolder(std::wstring_view sRelative, unsigned nMode)
 CFile CConfinedTree::CreateFile(std::wstring_view sRelative, unsigned nMode)
 {
     std::string sLast;
-    CFd parent(OpenParent(sRelative, false, sLast));
+    bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, false, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
     const int nFd = ::openat(parent.Get(), sLast.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                              mode_t((nMode & 0777) | 0600));
     if (nFd < 0)
@@ -183,8 +187,12 @@ CFile CConfinedTree::CreateFile(std::wstring_view sRelative, unsigned nMode)
 void CConfinedTree::Rename(std::wstring_view sFrom, std::wstring_view sTo)
 {
     std::string sFromLast, sToLast;
-    CFd from(OpenParent(sFrom, false, sFromLast));
-    CFd to(OpenParent(sTo, false, sToLast));
+    bool bFromOwned = true;
+    const int nFrom = OpenParent(sFrom, false, sFromLast, bFromOwned);
+    CFd from(nFrom, bFromOwned);
+    bool bToOwned = true;
+    const int nTo = OpenParent(sTo, false, sToLast, bToOwned);
+    CFd to(nTo, bToOwned);
     if (IsLink(to.Get(), sToLast))
         Refuse(sTo, L"a symbolic link is there");
     if (::renameat(from.Get(), sFromLast.c_str(), to.Get(), sToLast.c_str()) != 0)
@@ -196,7 +204,9 @@ void CConfinedTree::RemoveFile(std::wstring_view sRelative) noexcept
     try
     {
         std::string sLast;
-        CFd parent(OpenParent(sRelative, false, sLast));
+        bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, false, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
         ::unlinkat(parent.Get(), sLast.c_str(), 0);
     }
     catch (const CFileError&)
@@ -209,7 +219,9 @@ void CConfinedTree::RemoveEmptyFolder(std::wstring_view sRelative) noexcept
     try
     {
         std::string sLast;
-        CFd parent(OpenParent(sRelative, false, sLast));
+        bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, false, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
         ::unlinkat(parent.Get(), sLast.c_str(), AT_REMOVEDIR);
     }
     catch (const CFileError&)
@@ -220,7 +232,9 @@ void CConfinedTree::RemoveEmptyFolder(std::wstring_view sRelative) noexcept
 void CConfinedTree::SetTimes(std::wstring_view sRelative, std::int64_t nModified)
 {
     std::string sLast;
-    CFd parent(OpenParent(sRelative, false, sLast));
+    bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, false, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
     const struct timespec times[2] = {{time_t(nModified), 0}, {time_t(nModified), 0}};
     if (::utimensat(parent.Get(), sLast.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         Failed("Cannot set the times of", sRelative, errno);
@@ -231,7 +245,9 @@ bool CConfinedTree::Exists(std::wstring_view sRelative) const
     try
     {
         std::string sLast;
-        CFd parent(OpenParent(sRelative, false, sLast));
+        bool bParentOwned = true;
+    const int nParent = OpenParent(sRelative, false, sLast, bParentOwned);
+    CFd parent(nParent, bParentOwned);
         struct stat st{};
         return ::fstatat(parent.Get(), sLast.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
@@ -241,20 +257,116 @@ bool CConfinedTree::Exists(std::wstring_view sRelative) const
     }
 }
 
-std::wstring CConfinedTree::FindLinkOnPath(std::wstring_view sRelative) const
+std::wstring CConfinedTree::FindLinkOnPath(std::wstring_view sRelative, bool* pReached) const
 {
     const std::vector<std::wstring_view> aParts = Components(sRelative);
-    CFd folder(::dup(m_nRoot));
+    CFd folder(m_nRoot, false);
     std::wstring sSoFar;
     for (std::size_t i = 0; i + 1 < aParts.size() && folder.Get() >= 0; ++i)
     {
         sSoFar += (i ? L"/" : L"") + std::wstring(aParts[i]);
         const std::string sName = ToOsPath(aParts[i]);
         if (IsLink(folder.Get(), sName))
+        {
+            if (pReached)
+                *pReached = false;
             return sSoFar;
+        }
         folder.Reset(::openat(folder.Get(), sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
+    if (pReached)
+        *pReached = folder.Get() >= 0;
     return {};
+}
+
+CConfinedFile::CConfinedFile(const CConfinedTree& tree, std::wstring_view sTarget, std::wstring_view sTempName,
+                             unsigned nMode)
+    : m_sTarget(sTarget)
+{
+    std::wstring sWhy;
+    if (!CConfinedTree::IsSafePath(sTempName, &sWhy))
+        Refuse(sTempName, sWhy);
+    if (sTempName.find(L'/') != std::wstring_view::npos)
+        Refuse(sTempName, L"a temporary name is one name, not a path");
+    m_nFolder = tree.OpenParent(sTarget, false, m_sLast, m_bOwnsFolder);
+    try
+    {
+        struct stat st{};
+        if (::fstatat(m_nFolder, m_sLast.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            if (S_ISLNK(st.st_mode))
+                Refuse(sTarget, L"a symbolic link is there");
+        }
+        else if (errno == ENOENT)
+            m_bNew = true;
+        else
+            Failed("Cannot create the file", sTarget, errno);
+        // Made here and now (O_EXCL), so it is a new regular file of this tree and needs no check
+        // of what it is; one of that name left by an unpacking cut short is removed first.
+        m_sTemp = ToOsPath(sTempName);
+        const int nFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        const auto nCreateMode = mode_t((nMode & 0777) | 0600);
+        int nFd = ::openat(m_nFolder, m_sTemp.c_str(), nFlags, nCreateMode);
+        if (nFd < 0 && errno == EEXIST && ::unlinkat(m_nFolder, m_sTemp.c_str(), 0) == 0)
+            nFd = ::openat(m_nFolder, m_sTemp.c_str(), nFlags, nCreateMode);
+        if (nFd < 0)
+            Failed("Cannot create the file", sTarget, errno);
+        const std::size_t nSep = sTarget.rfind(L'/');
+        m_file = CFile(nFd, tree.GetRoot() + L"/" +
+                                std::wstring(nSep == std::wstring_view::npos ? std::wstring_view() : sTarget.substr(0, nSep + 1)) +
+                                std::wstring(sTempName));
+    }
+    catch (...)
+    {
+        m_sTemp.clear();
+        LetGoOfFolder();
+        throw;
+    }
+}
+
+CConfinedFile::~CConfinedFile()
+{
+    Drop();
+}
+
+void CConfinedFile::PutInPlace(std::int64_t nModified)
+{
+    if (m_nFolder < 0)
+        throw CFileError("The file " + ToUtf8(m_sTarget) + " was put in place or dropped already", EINVAL, m_sTarget);
+    try
+    {
+        // On the open file: a path would be walked again, and it has to be the last step, as a
+        // write after it would date the file anew.
+        const struct timespec times[2] = {{time_t(nModified), 0}, {time_t(nModified), 0}};
+        if (::futimens(m_file.GetHandle(), times) != 0)
+            Failed("Cannot set the times of", m_sTarget, errno);
+        m_file.Close();
+        if (::renameat(m_nFolder, m_sTemp.c_str(), m_nFolder, m_sLast.c_str()) != 0)
+            Failed("Cannot put in place the file", m_sTarget, errno);
+    }
+    catch (...)
+    {
+        Drop();
+        throw;
+    }
+    m_sTemp.clear();
+    LetGoOfFolder();
+}
+
+void CConfinedFile::Drop() noexcept
+{
+    m_file.CloseQuietly();
+    if (m_nFolder >= 0 && !m_sTemp.empty())
+        ::unlinkat(m_nFolder, m_sTemp.c_str(), 0);
+    m_sTemp.clear();
+    LetGoOfFolder();
+}
+
+void CConfinedFile::LetGoOfFolder() noexcept
+{
+    if (m_nFolder >= 0 && m_bOwnsFolder)
+        ::close(m_nFolder);
+    m_nFolder = -1;
 }
 
 std::uint64_t GetFreeSpace(const std::wstring& sPath)

@@ -49,14 +49,57 @@ public:
     bool Exists(std::wstring_view sRelative) const;
     // The first folder on the path (its own last component left out) that is a symbolic link,
     // relative to the root; empty when none is (or the path does not reach that far yet).
-    std::wstring FindLinkOnPath(std::wstring_view sRelative) const;
+    // *pReached (optional): whether every folder on the path is there.
+    std::wstring FindLinkOnPath(std::wstring_view sRelative, bool* pReached = nullptr) const;
 
 private:
-    // The descriptor of the folder that holds the path's last component, and that component.
-    int OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast) const;
+    friend class CConfinedFile;
+    // The descriptor of the folder that holds the path's last component, and that component. The
+    // root's own descriptor for a name at the top (bOwned false: the caller must not close it).
+    int OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast, bool& bOwned) const;
 
     std::wstring m_sRoot;
     int m_nRoot = -1;
+};
+
+// One file of a tree written whole: created under a temporary name beside its target and renamed
+// over the target only when complete, so that the target is either the old file or the whole new
+// one. Its folder is walked once, when the file is begun, and every step after (create, date,
+// rename) is made relative to that folder; the folder is let go once the file is in place or
+// dropped, never kept for the next file: a folder moved out of the tree in between is found gone.
+class CConfinedFile
+{
+public:
+    // Walks to the folder of sTarget (it must exist) and creates sTempName there (one name, never
+    // a path; a leftover of that name from an unpacking cut short is replaced, a link of that name
+    // is never followed). A target that is a symbolic link is refused. nMode as for
+    // CConfinedTree::CreateFile. Throws CFileError.
+    CConfinedFile(const CConfinedTree& tree, std::wstring_view sTarget, std::wstring_view sTempName,
+                  unsigned nMode = 0644);
+    // Removes the temporary when the file was not put in place.
+    ~CConfinedFile();
+    CConfinedFile(const CConfinedFile&) = delete;
+    CConfinedFile& operator=(const CConfinedFile&) = delete;
+
+    // Whether nothing was at the target when the file was begun.
+    bool IsNew() const { return m_bNew; }
+    // Writes all nBytes or throws CFileError.
+    void Write(const void* pBuffer, std::size_t nBytes) { m_file.Write(pBuffer, nBytes); }
+    // Dates the file (modification and access time, seconds since 1970, UTC), closes it and
+    // renames it over its target. Throws CFileError; the temporary is then removed.
+    void PutInPlace(std::int64_t nModified);
+    // Closes and removes the temporary (a stop or a failure); nothing once it is in place.
+    void Drop() noexcept;
+
+private:
+    void LetGoOfFolder() noexcept;
+
+    CFile m_file;
+    std::wstring m_sTarget;
+    std::string m_sLast, m_sTemp;
+    int m_nFolder = -1;
+    bool m_bOwnsFolder = false;
+    bool m_bNew = false;
 };
 
 // The bytes the user may still write on the file system that holds the path (statvfs). Throws

@@ -109,6 +109,7 @@ public:
 
 private:
     friend class CConfinedTree;
+    friend class CConfinedFile;
     // Takes over a descriptor opened elsewhere in the layer.
     CFile(int nFd, std::wstring sPath) : m_nFd(nFd), m_sPath(std::move(sPath)) {}
     [[noreturn]] void Fail(const char* pszVerb, int nErrno) const;

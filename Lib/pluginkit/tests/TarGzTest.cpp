@@ -126,15 +126,37 @@ TEST(TarGzTest, AnUnsafeOrTooLargeReleaseFailsBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil.php"));
 
-    // A planted link is not followed.
-    SRun planted("release");
-    const std::string sOutside = planted.folder.Path() + "/outside";
-    std::filesystem::create_directories(sOutside);
-    std::filesystem::create_directory_symlink(sOutside, planted.sTarget + "/wp-admin");
-    const SUnpackResult result = planted.Unpack(true);
-    EXPECT_FALSE(result.bOk);
-    EXPECT_EQ(result.sFailedEntry, L"wordpress/wp-admin/setup.sh");
-    EXPECT_TRUE(std::filesystem::is_empty(sOutside));
+    // A planted link is not followed: at the top, below a folder already there, in a file's place.
+    struct SPlanted
+    {
+        bool bStrip;
+        const char* pszLink;
+        bool bFolder;
+        const wchar_t* pszEntry;
+    };
+    const SPlanted aPlanted[] = {
+        {true, "wp-admin", true, L"wordpress/wp-admin/setup.sh"},
+        {true, "index.php", false, L"wordpress/index.php"},
+        {false, "wordpress/wp-admin", true, L"wordpress/wp-admin/setup.sh"},
+        {false, "wordpress/index.php", false, L"wordpress/index.php"},
+    };
+    for (const SPlanted& c : aPlanted)
+    {
+        SRun planted("release");
+        const std::string sOutside = planted.folder.Path() + "/outside";
+        std::filesystem::create_directories(sOutside);
+        std::filesystem::create_directories(planted.sTarget + "/wordpress");
+        if (c.bFolder)
+            std::filesystem::create_directory_symlink(sOutside, planted.sTarget + "/" + c.pszLink);
+        else
+            std::filesystem::create_symlink(sOutside + "/file", planted.sTarget + "/" + c.pszLink);
+        const VS before = ListTree(planted.sTarget);
+        const SUnpackResult result = planted.Unpack(c.bStrip);
+        EXPECT_FALSE(result.bOk) << c.pszLink;
+        EXPECT_EQ(result.sFailedEntry, c.pszEntry) << c.pszLink;
+        EXPECT_TRUE(std::filesystem::is_empty(sOutside)) << c.pszLink;
+        EXPECT_EQ(ListTree(planted.sTarget), before) << c.pszLink;
+    }
 }
 
 // The files are written from the stream held in memory by several workers: a name the stream holds
