@@ -3,6 +3,7 @@
 #include "Win/CodePage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -301,16 +302,25 @@ CConfinedFile::CConfinedFile(const CConfinedTree& tree, std::wstring_view sTarge
             m_bNew = true;
         else
             Failed("Cannot create the file", sTarget, errno);
-        // Made here and now (O_EXCL), so it is a new regular file of this tree and needs no check
-        // of what it is; one of that name left by an unpacking cut short is removed first.
         m_sTemp = ToOsPath(sTempName);
-        const int nFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         const auto nCreateMode = mode_t((nMode & 0777) | 0600);
-        int nFd = ::openat(m_nFolder, m_sTemp.c_str(), nFlags, nCreateMode);
-        if (nFd < 0 && errno == EEXIST && ::unlinkat(m_nFolder, m_sTemp.c_str(), 0) == 0)
+        // Without a name while it is written (O_TMPFILE): a cut-short unpacking leaves nothing,
+        // and a new file takes its name once whole, one change of its folder instead of a
+        // create and a rename. Naming it needs the descriptor's path in /proc.
+        static const bool bCanName = ::access("/proc/self/fd", X_OK) == 0;
+        int nFd = bCanName ? ::openat(m_nFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, nCreateMode) : -1;
+        m_bUnnamed = nFd >= 0;
+        if (!m_bUnnamed)
+        {
+            // Made here and now (O_EXCL), so it is a new regular file of this tree and needs no
+            // check of what it is; one of that name left by an unpacking cut short goes first.
+            const int nFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
             nFd = ::openat(m_nFolder, m_sTemp.c_str(), nFlags, nCreateMode);
-        if (nFd < 0)
-            Failed("Cannot create the file", sTarget, errno);
+            if (nFd < 0 && errno == EEXIST && ::unlinkat(m_nFolder, m_sTemp.c_str(), 0) == 0)
+                nFd = ::openat(m_nFolder, m_sTemp.c_str(), nFlags, nCreateMode);
+            if (nFd < 0)
+                Failed("Cannot create the file", sTarget, errno);
+        }
         const std::size_t nSep = sTarget.rfind(L'/');
         m_file = CFile(nFd, tree.GetRoot() + L"/" +
                                 std::wstring(nSep == std::wstring_view::npos ? std::wstring_view() : sTarget.substr(0, nSep + 1)) +
@@ -340,6 +350,13 @@ void CConfinedFile::PutInPlace(std::int64_t nModified)
         const struct timespec times[2] = {{time_t(nModified), 0}, {time_t(nModified), 0}};
         if (::futimens(m_file.GetHandle(), times) != 0)
             Failed("Cannot set the times of", m_sTarget, errno);
+        if (m_bUnnamed && Name())
+        {
+            m_file.Close();
+            m_sTemp.clear();
+            LetGoOfFolder();
+            return;
+        }
         m_file.Close();
         if (::renameat(m_nFolder, m_sTemp.c_str(), m_nFolder, m_sLast.c_str()) != 0)
             Failed("Cannot put in place the file", m_sTarget, errno);
@@ -353,10 +370,31 @@ void CConfinedFile::PutInPlace(std::int64_t nModified)
     LetGoOfFolder();
 }
 
+bool CConfinedFile::Name()
+{
+    char szPath[48];
+    std::snprintf(szPath, sizeof szPath, "/proc/self/fd/%d", m_file.GetHandle());
+    // A new target takes the whole file's name at once (and one there by now is not replaced).
+    if (m_bNew)
+    {
+        if (::linkat(AT_FDCWD, szPath, m_nFolder, m_sLast.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            Failed("Cannot put in place the file", m_sTarget, errno);
+    }
+    // Over an old one: a name beside it first (one left by an unpacking cut short goes), then the
+    // rename over it.
+    ::unlinkat(m_nFolder, m_sTemp.c_str(), 0);
+    if (::linkat(AT_FDCWD, szPath, m_nFolder, m_sTemp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        Failed("Cannot put in place the file", m_sTarget, errno);
+    m_bUnnamed = false;
+    return false;
+}
+
 void CConfinedFile::Drop() noexcept
 {
     m_file.CloseQuietly();
-    if (m_nFolder >= 0 && !m_sTemp.empty())
+    if (m_nFolder >= 0 && !m_sTemp.empty() && !m_bUnnamed)
         ::unlinkat(m_nFolder, m_sTemp.c_str(), 0);
     m_sTemp.clear();
     LetGoOfFolder();

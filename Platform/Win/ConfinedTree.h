@@ -62,17 +62,18 @@ private:
     int m_nRoot = -1;
 };
 
-// One file of a tree written whole: created under a temporary name beside its target and renamed
-// over the target only when complete, so that the target is either the old file or the whole new
-// one. Its folder is walked once, when the file is begun, and every step after (create, date,
+// One file of a tree written whole: created without a name (else under a temporary one) beside its
+// target and given the target's name only when complete, so that the target is either the old
+// file or the whole new one. Its folder is walked once, when the file is begun, and every step after (create, date,
 // rename) is made relative to that folder; the folder is let go once the file is in place or
 // dropped, never kept for the next file: a folder moved out of the tree in between is found gone.
 class CConfinedFile
 {
 public:
-    // Walks to the folder of sTarget (it must exist) and creates sTempName there (one name, never
-    // a path; a leftover of that name from an unpacking cut short is replaced, a link of that name
-    // is never followed). A target that is a symbolic link is refused. nMode as for
+    // Walks to the folder of sTarget (it must exist) and creates the file there, unnamed where the
+    // file system allows, else as sTempName (one name, never a path; a leftover of that name from
+    // an unpacking cut short is replaced, a link of that name is never followed); over an old
+    // target it takes that name before the rename. A target that is a symbolic link is refused. nMode as for
     // CConfinedTree::CreateFile. Throws CFileError.
     CConfinedFile(const CConfinedTree& tree, std::wstring_view sTarget, std::wstring_view sTempName,
                   unsigned nMode = 0644);
@@ -85,13 +86,16 @@ public:
     bool IsNew() const { return m_bNew; }
     // Writes all nBytes or throws CFileError.
     void Write(const void* pBuffer, std::size_t nBytes) { m_file.Write(pBuffer, nBytes); }
-    // Dates the file (modification and access time, seconds since 1970, UTC), closes it and
-    // renames it over its target. Throws CFileError; the temporary is then removed.
+    // Dates the file (modification and access time, seconds since 1970, UTC), closes it and gives
+    // it its target's name (a new target) or renames it over the old one. Throws CFileError; the
+    // temporary is then removed.
     void PutInPlace(std::int64_t nModified);
     // Closes and removes the temporary (a stop or a failure); nothing once it is in place.
     void Drop() noexcept;
 
 private:
+    // Names the unnamed file: its target when new (true), else a temporary name (false). Throws.
+    bool Name();
     void LetGoOfFolder() noexcept;
 
     CFile m_file;
@@ -100,6 +104,7 @@ private:
     int m_nFolder = -1;
     bool m_bOwnsFolder = false;
     bool m_bNew = false;
+    bool m_bUnnamed = false; // written without a name (O_TMPFILE) and not named yet
 };
 
 // The bytes the user may still write on the file system that holds the path (statvfs). Throws

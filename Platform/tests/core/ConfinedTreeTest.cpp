@@ -129,10 +129,9 @@ TEST(ConfinedTreeTest, AFileWrittenWholeReplacesItsTargetOnlyWhenPutInPlace)
         EXPECT_FALSE(file.IsNew());
         file.Write("second", 6);
         EXPECT_EQ(ReadText(sTarget), "first");
-        EXPECT_TRUE(std::filesystem::exists(sTemp));
     }
     EXPECT_EQ(ReadText(sTarget), "first");
-    EXPECT_FALSE(std::filesystem::exists(sTemp));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.sPath + "/wp/inc"), {}), 1);
 
     // A temporary left by an unpacking cut short is replaced; one that is a link is not followed.
     STempRoot outside;
