@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,11 +39,22 @@ std::size_t StatusLayers()
 {
     return dynamic_cast<CStatusBarHandler*>(Frame()->GetStatusBarHandler())->GetLayerCount();
 }
-// What pane 0 shows once the status bar's timer has run.
-std::wstring StatusText()
+// What pane 0 shows once the status bar's timer has run and the pane shows what fnShown looks
+// for, or whatever it shows five seconds on. The bar takes a new text only at its handler's next
+// timer tick, which a busy machine can hold back well past a fixed pump.
+std::wstring StatusTextOnce(const std::function<bool(const std::wstring&)>& fnShown)
 {
     DocTest::Pump(30);
+    DocTest::PumpUntil([&] { return fnShown(Frame()->GetQMStatusBar()->GetPaneText(0)); }, 5000);
     return Frame()->GetQMStatusBar()->GetPaneText(0);
+}
+bool IsRefreshing(const std::wstring& s)
+{
+    return s == L"Refreshing...";
+}
+bool IsNotRefreshing(const std::wstring& s)
+{
+    return !IsRefreshing(s);
 }
 
 // A filler of the test: writes what it does into the log; its destination's state while it runs
@@ -68,7 +79,7 @@ public:
         m_pLog->push_back(m_sName + " state " + std::to_string(dynamic_cast<CContentBase*>(m_pDest)->GetState()));
         if (m_pStatus)
         {
-            *m_pStatus = Narrow(StatusText()) + " " + std::to_string(StatusLayers());
+            *m_pStatus = Narrow(StatusTextOnce(IsRefreshing)) + " " + std::to_string(StatusLayers());
         }
         if (m_eThrow == EThrow::Filler)
             throw CContentFillerException(L"the source went away");
@@ -255,7 +266,7 @@ TEST_F(FillerManagerHost, ADestinationIsInState2WhileItsFillerRunsWithTheRefresh
     EXPECT_EQ(m_destC.GetState(), 0);
     EXPECT_EQ(sStatusDuring, "Refreshing... " + std::to_string(nLayers + 1));
     EXPECT_EQ(StatusLayers(), nLayers);
-    EXPECT_NE(StatusText(), L"Refreshing...");
+    EXPECT_NE(StatusTextOnce(IsNotRefreshing), L"Refreshing...");
 }
 
 TEST_F(FillerManagerHost, AFillersGivingUpEndsTheRefreshQuietlyAnotherFailureReachesTheCaller)
@@ -271,14 +282,14 @@ TEST_F(FillerManagerHost, AFillersGivingUpEndsTheRefreshQuietlyAnotherFailureRea
     EXPECT_EQ(m_destA.GetState(), 0);
     EXPECT_EQ(m_destB.GetState(), 2);
     EXPECT_EQ(StatusLayers(), nLayers);
-    EXPECT_NE(StatusText(), L"Refreshing...");
+    EXPECT_NE(StatusTextOnce(IsNotRefreshing), L"Refreshing...");
 
     m_log.clear();
     m_pB->m_eThrow = CLogFiller::EThrow::Other;
     EXPECT_THROW(m_manager.Refresh(&m_x, m_x.GetRootNode(), false), std::runtime_error);
     EXPECT_EQ(Runs(), "A state 2, B state 2");
     EXPECT_EQ(StatusLayers(), nLayers);
-    EXPECT_NE(StatusText(), L"Refreshing...");
+    EXPECT_NE(StatusTextOnce(IsNotRefreshing), L"Refreshing...");
 }
 
 TEST_F(FillerManagerHost, ChangingThenChangedRefreshesOnceAndTheMachineIsReadyAgain)
