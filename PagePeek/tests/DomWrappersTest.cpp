@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,38 +52,51 @@ protected:
 class CRecordingHandler : public QM::PagePeek::CHtmlHandlerBase
 {
 public:
+    ~CRecordingHandler() override { QM::PagePeek::CHtmlEventRegistry::Get().Detach(this); }
     void OnEvent(CHTMLEventWrap* pEvent) override
     {
         aEvents.emplace_back(pEvent->GetName(), pEvent->GetRawSourceElement());
         EXPECT_EQ(bool(pEvent->GetSourceElement()), pEvent->GetName() != L"onload");
         pEvent->SetResult(true);
     }
+    // Whether every event it heard is the one named.
+    bool OnlyHeard(const std::wstring& sName) const
+    {
+        return std::all_of(aEvents.begin(), aEvents.end(), [&](const auto& event) { return event.first == sName; });
+    }
     std::vector<std::pair<std::wstring, QM::PagePeek::CPageLink::Handle>> aEvents;
 };
 
-TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndTheElementUnderThePointer)
+TEST_F(DomWrappers, EverySubscribedHandlerHearsItsOwnMouseEventWithTheElementUnderThePointerUntilDetached)
 {
     ASSERT_TRUE(LoadHtml("<html><body style='margin:0'>"
                          "<div id='one' style='position:absolute;left:10px;top:10px;width:100px;height:60px'>1</div>"
                          "<div id='two' style='position:absolute;left:200px;top:10px;width:100px;height:60px'>2</div>"
                          "</body></html>"));
     auto pDocument = Document();
-    CRecordingHandler first, second, hover, twice;
-    EXPECT_EQ(pDocument->AttachClick(&first), L"onmouseclick");
-    EXPECT_EQ(pDocument->AttachClick(&second), L"onmouseclick");
+    // The three events of a pane, and a second handler of the click, all before any input.
+    CRecordingHandler hover, click, alsoClick, twice;
+    EXPECT_EQ(pDocument->AttachMouseOver(&hover), L"onmouseover");
+    EXPECT_EQ(pDocument->AttachClick(&click), L"onmouseclick");
+    EXPECT_EQ(pDocument->AttachClick(&alsoClick), L"onmouseclick");
+    EXPECT_EQ(pDocument->AttachDoubleClick(&twice), L"onmousedoubleclick");
+    // Subscribing again keeps it subscribed once.
+    EXPECT_EQ(pDocument->AttachClick(&click), L"onmouseclick");
+    s_pView->GetPageBridge().Read(L"echo", {0LL}); // the page listens before the input comes
     const auto pOne = ById(L"one");
     const auto pTwo = ById(L"two");
     const QPoint ptOne = Centre(pOne);
     const QPoint ptTwo = Centre(pTwo);
     QWidget* pInput = InputWidget();
     QTest::mouseClick(pInput, Qt::LeftButton, Qt::NoModifier, ptOne);
-    ASSERT_TRUE(WaitFor([&] { return !second.aEvents.empty(); }, 5000));
-    EXPECT_TRUE(first.aEvents.empty());
-    EXPECT_EQ(second.aEvents[0], std::make_pair(std::wstring(L"onmouseclick"), pOne->GetNative()));
+    ASSERT_TRUE(WaitFor([&] { return !click.aEvents.empty() && !alsoClick.aEvents.empty(); }, 5000));
+    WaitFor([] { return false; }, 100);
+    const decltype(click.aEvents) clickOnOne{{L"onmouseclick", pOne->GetNative()}};
+    EXPECT_EQ(click.aEvents, clickOnOne);
+    EXPECT_EQ(alsoClick.aEvents, clickOnOne);
 
-    // A subscription to another event replaces the document's map too: only its handler hears.
-    EXPECT_EQ(pDocument->AttachDoubleClick(&twice), L"onmousedoubleclick");
-    s_pView->GetPageBridge().Read(L"echo", {0LL}); // the page listens before the input comes
+    // A detached handler hears no more; the one beside it still does.
+    QM::PagePeek::CHtmlEventRegistry::Get().Detach(&alsoClick);
     // Through the window system's queue, as a mouse makes it: the application turns the second
     // press into a double click. (Presses sent to the widget itself carry QTest's timestamps,
     // a double-click interval apart, so the engine counts each as a click of its own.)
@@ -90,9 +104,9 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
                        s_pView->GetWidget()->mapTo(s_pView->GetWidget()->window(), ptTwo));
     ASSERT_TRUE(WaitFor([&] { return !twice.aEvents.empty(); }, 5000));
     EXPECT_EQ(twice.aEvents[0], std::make_pair(std::wstring(L"onmousedoubleclick"), pTwo->GetNative()));
+    ASSERT_TRUE(WaitFor([&] { return click.aEvents.back().second == pTwo->GetNative(); }, 5000));
+    EXPECT_EQ(alsoClick.aEvents.size(), 1u);
 
-    EXPECT_EQ(pDocument->AttachMouseOver(&hover), L"onmouseover");
-    s_pView->GetPageBridge().Read(L"echo", {0LL});
     for (const QPoint& pt : {ptOne, ptTwo})
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(pInput->mapToGlobal(pt)), Qt::NoButton, Qt::NoButton,
@@ -101,7 +115,10 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
         WaitFor([] { return false; }, 100);
     }
     ASSERT_TRUE(WaitFor([&] { return !hover.aEvents.empty() && hover.aEvents.back().second == pTwo->GetNative(); }, 5000));
-    EXPECT_EQ(hover.aEvents.back().first, L"onmouseover");
+    // Each handler heard only its own event.
+    EXPECT_TRUE(hover.OnlyHeard(L"onmouseover"));
+    EXPECT_TRUE(click.OnlyHeard(L"onmouseclick"));
+    EXPECT_TRUE(twice.OnlyHeard(L"onmousedoubleclick"));
 }
 
 // The window's load handler: the written document's load reaches the handler set last.

@@ -88,16 +88,30 @@ protected:
             }
         return {};
     }
+    // The navigations of a real double click, once the page's double click was heard: a
+    // second subscriber of it hears it after the controller, which subscribed first.
     std::vector<std::wstring> DoubleClick(const std::wstring& sId)
     {
+        CDoubleClickSeen seen;
+        const std::unique_ptr<CHtmlDomDocumentWrap> pDocument(m_pBrowser->GetDomDocument());
+        EXPECT_TRUE(pDocument);
+        if (!pDocument)
+            return {};
+        pDocument->AttachDoubleClick(&seen);
+        m_pBrowser->GetPageBridge().Read(L"echo", {0LL});
         QWidget* pWidget = m_pBrowser->GetWidget();
         QTest::mouseDClick(pWidget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            pWidget->mapTo(pWidget->window(), Centre(sId)));
-        DocTest::PumpUntil(
-            [&] { return !m_watch.a.empty() && m_watch.a.back().rfind(L"onmousedoubleclick", 0) == 0; },
-            3000);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return seen.bSeen; }, 5000));
         return m_watch.Take();
     }
+    class CDoubleClickSeen : public CHtmlHandlerBase
+    {
+    public:
+        ~CDoubleClickSeen() override { CHtmlEventRegistry::Get().Detach(this); }
+        void OnEvent(CHTMLEventWrap*) override { bSeen = true; }
+        bool bSeen = false;
+    };
 
     CContentFillerManager m_manager{&m_binds, nullptr, &DocTest::Host()};
     CHighLighterManager m_highlighters{&m_binds};
@@ -169,13 +183,14 @@ TEST_F(PageNavigationHost, ClicksSelectASecondClickTracksTheHoverAndADoubleClick
 }
 
 // The page's own double click, through the window system as a mouse makes it, reaches the
-// navigator of a page just shown and starts it.
+// navigator of a page just shown and starts it. The page clicks twice before its double click:
+// the first click selects B, the second (B again) turns hover tracking on, and the double click
+// turns it off; B, navigated already, is not navigated again.
 TEST_F(PageNavigationHost, ARealDoubleClickOnThePageStartsItsNavigator)
 {
-    const V aDouble = DoubleClick(L"b");
-    ASSERT_FALSE(aDouble.empty());
-    EXPECT_EQ(aDouble.back(), L"onmousedoubleclick b");
+    EXPECT_EQ(DoubleClick(L"b"), V{L"onmouseclick b"});
     EXPECT_FALSE(m_pNavigator->IsStopped());
+    EXPECT_EQ(m_pNavigator->GetHoverTracking(), 0);
 }
 
 TEST_F(PageNavigationHost, StoppingGivesTheSourcePaneTheFocusAndAControllerNeedsAPageView)

@@ -134,6 +134,12 @@ CHtmlEventHandlerStorage* CHtmlEventRegistry::GetEventStorage(const DocumentKey&
     return m_aStorages.back().get();
 }
 
+void CHtmlEventRegistry::Detach(CHtmlHandlerBase* pHandler)
+{
+    for (const std::unique_ptr<CHtmlEventHandlerStorage>& pStorage : m_aStorages)
+        pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
+}
+
 void CHtmlEventRegistry::SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler)
 {
     m_windowHandlers[{document, sName}] = pHandler;
@@ -289,11 +295,10 @@ bool CHtmlDomDocumentWrapIE::AttachEvent(const std::wstring& sName, CHtmlHandler
     if (!pBridge)
         return false;
     const CHtmlEventRegistry::DocumentKey key(pBridge, m_document.GetGeneration());
-    CHtmlEventRegistry& registry = CHtmlEventRegistry::Get();
-    // Every subscription starts from a fresh event map: the handler becomes the only one.
-    registry.RemoveDocument(key);
+    // The document's other events and their handlers stay: a pane hears hover, click and double
+    // click at once.
     bool bCreated = false;
-    CHtmlEventHandlerStorage* pStorage = registry.GetEventStorage(key, sName, bCreated);
+    CHtmlEventHandlerStorage* pStorage = CHtmlEventRegistry::Get().GetEventStorage(key, sName, bCreated);
     pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
     pStorage->AddHandlerTo(pHandler, pStorage->GetBroadcastHandlers());
     return bCreated;

@@ -4,8 +4,8 @@
 // and the classes that carry them out over the bridge (their names end in "IE").
 //
 // Page mouse events reach the panes through a per-document, per-event handler storage kept
-// in one process-wide registry. Subscribing replaces the document's storages, so the handler
-// subscribed last is the only one called.
+// in one process-wide registry. Every handler subscribed to an event of a document hears it until
+// it is detached.
 
 #include "Lib/handlers/HandlerStorage.h"
 #include "PagePeek/components/Inspector/DOMElements/PageLink.h"
@@ -90,6 +90,9 @@ public:
     CHtmlEventHandlerStorage* GetEventStorage(const DocumentKey& document, const std::wstring& sName, bool& bCreated);
     // The storage subscribed for the document and event; null when there is none.
     CHtmlEventHandlerStorage* FindEventStorage(const DocumentKey& document, const std::wstring& sName) const;
+    // The handler taken out of every storage it was subscribed to, of every document; the other
+    // handlers stay. A handler that goes away detaches first, as a storage would call it still.
+    void Detach(CHtmlHandlerBase* pHandler);
     // The handler of an event of the document's window ("onload"): one, replaced by the next
     // (the handler is not owned).
     void SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler);
@@ -167,8 +170,8 @@ public:
     std::wstring AttachClick(CHtmlHandlerBase* pHandler) override;
     std::wstring AttachDoubleClick(CHtmlHandlerBase* pHandler) override;
 
-    // Subscribes the handler as the only one of the event for this document; true when the
-    // document's listener had to be installed (a new storage was made).
+    // Subscribes the handler (once) to the event for this document, beside the handlers already
+    // there; true when the document's listener had to be installed (a new storage was made).
     bool AttachEvent(const std::wstring& sName, CHtmlHandlerBase* pHandler);
     // The page's document in the bridge's current generation (renewed by Write).
     const CPageLink& GetLink() const { return m_document; }

@@ -62,6 +62,12 @@ CHTMLDOMContentViewController::CHTMLDOMContentViewController(CBrowserBase* pView
     Check(pView != nullptr, "pContentView", 34, kSource);
 }
 
+CHTMLDOMContentViewController::~CHTMLDOMContentViewController()
+{
+    // The page outlives the pane: its events must not reach a controller that is gone.
+    CHtmlEventRegistry::Get().Detach(this);
+}
+
 void CHTMLDOMContentViewController::Attach()
 {
     if (m_pContent)

@@ -71,6 +71,7 @@ public:
     CHTMLDOMContentViewController(CBrowserBase* pView, IViewStorage* pOwnPane,
                                   CSplitterInspectorStorage* pSplitter, CHTMLDOMContentNavigator* pNavigator,
                                   CHTMLDOMContent* pContent);
+    ~CHTMLDOMContentViewController() override;
 
     // The page's present document to the page content.
     void Attach() override;
