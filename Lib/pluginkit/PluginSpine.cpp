@@ -154,6 +154,7 @@ void CPluginSpineBase::OnPluginsInitialized(QM::SDK::IApplication* pApp)
 void CPluginSpineBase::OnShutdown()
 {
     StopWaitingForFirstPicture();
+    OnPluginShutdown();
 }
 
 void CPluginSpineBase::OnFillMainMenu(QM::SDK::IMenu* pMenu)

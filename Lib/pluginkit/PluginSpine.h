@@ -17,6 +17,8 @@
 //   static void OnInitPlugin(CPluginSpineBase&);                    the plug-in's own steps
 //   static void HandOverDbConnectionHandler(CPluginSpineBase&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>);
 //   static void LoadTables(CPluginSpineBase&);                      after the first picture
+//   static void OnCompletionEnabled(CPluginSpineBase&, bool);        a toggle set or cleared the flag
+//   static void OnShutdown(CPluginSpineBase&);                       the host shuts down
 //
 // A start loads nothing for an idle plug-in: no table is read and no library opened before the
 // main window has been painted (LoadTables runs in the idle passes after it).
@@ -128,7 +130,11 @@ public:
     // The per-document completion flag the toggles share: the last toggle switched on sets it,
     // the last switched off clears it, whatever the other toggles show.
     bool IsCompletionEnabled() const { return m_bCompletionEnabled; }
-    void SetCompletionEnabled(bool bOn) { m_bCompletionEnabled = bOn; }
+    void SetCompletionEnabled(bool bOn)
+    {
+        m_bCompletionEnabled = bOn;
+        OnCompletionEnabled(bOn);
+    }
     // The parser component's preparse manager; raises "Can't find component IParserComponent".
     QM::SyntaxParser::IPreparseManager* GetPreparseManager();
     // Whether the traits' connection handler was handed over in the second pass.
@@ -145,6 +151,8 @@ protected:
     virtual void HandOverDbConnectionHandler(std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>) {}
     virtual bool HasTables() const { return false; }
     virtual void LoadTables() {}
+    virtual void OnCompletionEnabled(bool) {}
+    virtual void OnPluginShutdown() {}
 
 private:
     void LoadTablesAfterFirstPicture();
@@ -219,6 +227,16 @@ protected:
     {
         if constexpr (requires { Traits::LoadTables(*this); })
             Traits::LoadTables(*this);
+    }
+    void OnCompletionEnabled(bool bOn) override
+    {
+        if constexpr (requires { Traits::OnCompletionEnabled(*this, bOn); })
+            Traits::OnCompletionEnabled(*this, bOn);
+    }
+    void OnPluginShutdown() override
+    {
+        if constexpr (requires { Traits::OnShutdown(*this); })
+            Traits::OnShutdown(*this);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/ICodeArea.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/IStringAreasKeeper.h"
 
 #include <memory>
 #include <vector>
@@ -17,15 +18,6 @@ namespace QM::SyntaxParser
 class CDefRegions;
 class IParser;
 class ISynxDocument;
-
-class IStringAreasKeeper : public QM::SDK::IComponent1<ISynxDocument>
-{
-public:
-    // True when some string area has start <= pt < end.
-    virtual bool IsInString(const QM::Base::CTextPoint& pt) = 0;
-    // The first area holding pt; an all-zero area when none does.
-    virtual SAreaRange GetStringArea(const QM::Base::CTextPoint& pt) = 0;
-};
 
 class CStringAreasKeeper : public IStringAreasKeeper, public IStateRegionHandler
 {
