@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # What a plug-in made with the plug-in kit adds to a start: the program started with an empty
 # plug-in folder against the same program with the fixture plug-in (Lib/pluginkit/tests, Fixture.so
-# and its data) in it, both from the build users run, side by side with the clock of
-# bench/startup.sh (bench/startup-clock.sh: the time to the shown window, the resident memory
-# QM_STARTUP_SETTLE seconds later). After a warm-up start each, RUNS pairs are started in turn
-# over the warm data folder, which of a pair starts first alternating. The plug-in folder is
-# QM_PLUGIN_FOLDER, so neither loads the program's own plug-ins. Prints the build type, the load,
-# both medians and the median ratios, and exits 1 when the plug-in adds 5 % or more to the time or
-# 2 MB or more to the resident memory.
+# and its data) in it, and against it with the Drupal plug-in (Drupal.so and DrupalData/), all
+# from the build users run, side by side with the clock of bench/startup.sh
+# (bench/startup-clock.sh: the time to the shown window, the resident memory QM_STARTUP_SETTLE
+# seconds later). After a warm-up start each, RUNS rounds are started in turn over the warm data
+# folder, which of a round starts first rotating. The plug-in folder is QM_PLUGIN_FOLDER, so none
+# loads the program's own plug-ins. Prints the build type, the load, the medians and the median
+# ratios, and exits 1 when a plug-in adds 5 % or more to the time or 2 MB or more to the resident
+# memory. For Drupal it also prints how long its tables took to read after the first picture (the
+# plug-in's own log line; target 30 ms) beside xmllint --stream --noout over the same files
+# (target at most 1.0 of it).
 #
 #   bench/plugin_startup.sh [RUNS]    (default 15)
 #
@@ -19,16 +22,21 @@ source "$(dirname "$0")/startup-clock.sh"
 
 runs=${1:-15}
 settle=${QM_STARTUP_SETTLE:-3}
-bench_build quillmere Editor Synx Projectory Fixture
+bench_build quillmere Editor Synx Projectory Fixture Drupal
+command -v xmllint >/dev/null || qm_bench_install libxml2-utils
 
 work=$(mktemp -d /tmp/qm_plugin_startup.XXXXXX)
 trap 'qm_stop_screen; rm -rf "$work"' EXIT
 bench_screen
 export QM_USER_DATA=$work/data XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config
-mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture"
+mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture" "$work/drupal"
 fixture=$build/Lib/pluginkit/tests/Plugins
 cp "$fixture/Fixture.so" "$work/fixture/"
 cp -r "$fixture/FixtureData" "$work/fixture/"
+cp "$build/bin/Plugins/Drupal.so" "$work/drupal/"
+cp -r "$build/bin/Plugins/DrupalData" "$work/drupal/"
+# The tables the Drupal plug-in reads after the first picture.
+drupal_tables=("$work/drupal/DrupalData/drupalhooks_ac.xml")
 
 qm=$build/bin/quillmere
 
@@ -36,30 +44,49 @@ pairs=$work/pairs
 : >"$pairs"
 echo "Build: $build ($build_type); screen: $screen"
 echo "Machine load (1, 5, 15 min) at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores"
-one_start env QM_PLUGIN_FOLDER="$work/empty" "$qm" >/dev/null
-one_start env QM_PLUGIN_FOLDER="$work/fixture" "$qm" >/dev/null
+start() { one_start env QM_PLUGIN_FOLDER="$work/$1" "$qm"; }
+for f in empty fixture drupal; do start "$f" >/dev/null; done
 for ((i = 0; i < runs; i++)); do
-  if ((i % 2 == 0)); then
-    read -r a a_kb a_set < <(one_start env QM_PLUGIN_FOLDER="$work/empty" "$qm")
-    read -r b b_kb b_set < <(one_start env QM_PLUGIN_FOLDER="$work/fixture" "$qm")
-  else
-    read -r b b_kb b_set < <(one_start env QM_PLUGIN_FOLDER="$work/fixture" "$qm")
-    read -r a a_kb a_set < <(one_start env QM_PLUGIN_FOLDER="$work/empty" "$qm")
-  fi
-  echo "$a $a_kb $a_set $b $b_kb $b_set" >>"$pairs"
+  case $((i % 3)) in
+    0) order=(empty fixture drupal) ;;
+    1) order=(fixture drupal empty) ;;
+    *) order=(drupal empty fixture) ;;
+  esac
+  declare -A got=()
+  for f in "${order[@]}"; do got[$f]=$(start "$f"); done
+  echo "${got[empty]} ${got[fixture]} ${got[drupal]}" >>"$pairs"
 done
 col() { awk -v c="$1" '{ print $c }' "$pairs" | median; }
 ratio=$(awk '{ print $4 / $1 }' "$pairs" | median)
 mem_ratio=$(awk '{ print $6 / $3 }' "$pairs" | median)
 mem_added=$(awk '{ print $6 - $3 }' "$pairs" | median)
+d_ratio=$(awk '{ print $7 / $1 }' "$pairs" | median)
+d_mem_ratio=$(awk '{ print $9 / $3 }' "$pairs" | median)
+d_mem_added=$(awk '{ print $9 - $3 }' "$pairs" | median)
 printf '  %-30s %6s %14s\n' "" "time" "RSS ${settle} s after"
 printf '  %-30s %6.1f ms %11s MB\n' "Empty plug-in folder:" "$(col 1)" "$(mb "$(col 3)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the fixture plug-in:" "$(col 4)" "$(mb "$(col 6)")"
-printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio:" "$ratio" "$mem_ratio" \
+printf '  %-30s %6.1f ms %11s MB\n' "With the Drupal plug-in:" "$(col 7)" "$(mb "$(col 9)")"
+printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, fixture:" "$ratio" "$mem_ratio" \
   "$(mb "$mem_added")"
+printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Drupal:" "$d_ratio" "$d_mem_ratio" \
+  "$(mb "$d_mem_added")"
+# The Drupal plug-in's tables, read in the idle passes after the first picture of each start.
+tables_ms=$(grep -ho 'Drupal Plugin: tables read in [0-9]* us' -r "$QM_USER_DATA" 2>/dev/null |
+  awk '{ print $6 / 1000 }' | median || true)
+xml_ms=$(for _ in $(seq "$runs"); do
+  { TIMEFORMAT='%R'; time xmllint --stream --noout "${drupal_tables[@]}" >/dev/null 2>&1; } 2>&1
+done | awk '{ print $1 * 1000 }' | median)
+printf '  %-30s %6s ms   xmllint --stream --noout: %s ms (targets < 30 ms and at most 1.0 of xmllint)\n' \
+  "Drupal tables after the picture:" "${tables_ms:-?}" "$xml_ms"
 echo "Machine load (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-awk -v r="$ratio" -v m="$mem_added" 'BEGIN { exit !(r >= 1.05 || m >= 2048) }' && {
-  echo "The plug-in adds 5 % or more to the start's time, or 2 MB or more to its memory" >&2
+awk -v r="$ratio" -v m="$mem_added" -v dr="$d_ratio" -v dm="$d_mem_added" \
+  'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048) }' && {
+  echo "A plug-in adds 5 % or more to the start's time, or 2 MB or more to its memory" >&2
+  exit 1
+}
+awk -v t="${tables_ms:-1e9}" -v x="$xml_ms" 'BEGIN { exit !(t >= 30 || t > x) }' && {
+  echo "The Drupal tables take 30 ms or more, or longer than xmllint over them" >&2
   exit 1
 }
 exit 0

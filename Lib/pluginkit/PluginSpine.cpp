@@ -67,10 +67,21 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
     m_pBar = nullptr;
     m_site = ReadHostSetting(pApp, m_description.sSettingsSection, m_description.sSiteSetting,
                              m_description.sSiteDefault, m_description.sPluginName);
-    QM::SDK::IMainFrame* pFrame = pApp->GetMainFrame();
+    QM::SDK::IMainFrame* pFrame = nullptr;
+    try
+    {
+        pFrame = pApp->GetMainFrame();
+    }
+    catch (const std::exception&)
+    {
+        // A host without a main frame (a program run for one task) gets no menus and no bar.
+    }
     using boost::placeholders::_1;
-    pFrame->sigFillMenu.connect(99, boost::bind(&CPluginSpineBase::OnFillMainMenu, this, _1));
-    pFrame->sigAddBars.connect(99, boost::bind(&CPluginSpineBase::OnAddBars, this, _1));
+    if (pFrame)
+    {
+        pFrame->sigFillMenu.connect(99, boost::bind(&CPluginSpineBase::OnFillMainMenu, this, _1));
+        pFrame->sigAddBars.connect(99, boost::bind(&CPluginSpineBase::OnAddBars, this, _1));
+    }
     if (!m_description.sNewsPath.empty())
         if (QM::SDK::IRSSReader* pNews = pApp->GetRSSReader())
             pNews->AddFeed(m_site.HostAndPort(), m_description.sMenuCaption, m_description.sNewsPath);

@@ -103,7 +103,8 @@ public:
     // Keeps the application and makes the icon list of the plug-in's own pictures (no other
     // module's picture of the same number is taken).
     void SetApplication(QM::SDK::IApplication* pApp) override;
-    // In order: the frame's menu and bar signals (group 99), the news feed, the help providers,
+    // In order: the frame's menu and bar signals (group 99; a host without a main frame has
+    // neither), the news feed, the help providers,
     // the project types, the preparsed libraries, the plug-in's own steps. A component a step
     // needs that is missing raises the storage's "Can't find component" error, and the steps
     // after it are not run.

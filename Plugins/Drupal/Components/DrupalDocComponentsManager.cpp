@@ -19,7 +19,11 @@
 #include "Win/File.h"
 #include "Win/Path.h"
 
+#include "Logger/Logger.h"
+
 #include <boost/bind/bind.hpp>
+
+#include <chrono>
 
 #include <mutex>
 
@@ -76,7 +80,11 @@ void CDrupalDocComponentsManager::LoadTables()
     if (m_bTablesLoaded)
         return;
     m_bTablesLoaded = true;
+    const auto start = std::chrono::steady_clock::now();
     m_hooks.Load(m_pApp);
+    // What the idle passes after the first picture spend on the tables, for the start-up bench.
+    const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    QM::Log::CMessageWriter(__FILE__, __LINE__, L"Drupal Plugin: tables read in " + std::to_wstring(nUs) + L" us");
 }
 
 const CDrupalACDataLoader& CDrupalDocComponentsManager::GetHookTable()

@@ -3,12 +3,14 @@
 
 #include "Plugins/Drupal/Components/DrupalACDataLoader.h"
 
+#include "Lib/pluginkit/DataTables.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,58 @@ TEST(DrupalHooks, TheShippedTableHoldsKnownHooksOfEveryVersion)
                 EXPECT_FALSE(hook.sDescription.empty());
             }
         EXPECT_TRUE(bFound) << row.nVersion << " " << Win::ToUtf8(row.szName);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Every element of a table as "element name=value" of its name attribute (the element alone when
+// it has none), in file order.
+class CRowReader final : public QM::XML::IXmlElementHandler
+{
+public:
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
+    {
+        const std::wstring& sName = element.GetAttribute(L"name");
+        m_aRows.push_back(sName.empty() ? element.m_sName : element.m_sName + L" " + sName);
+        return nullptr;
+    }
+    void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    void Release() override {}
+    VS m_aRows;
+};
+
+TEST(DrupalHooks, TheOtherShippedTablesHoldKnownRowsInTheirReadersElements)
+{
+    struct STable
+    {
+        const char* szFile;
+        VS aRows;
+    };
+    const STable aTables[] = {
+        {"drupal6_ac.xml", {L"function drupal_get_form", L"param $form_id", L"function node_load"}},
+        {"drupal7_ac.xml", {L"function drupal_get_form", L"function entity_load", L"param $entity_type", L"info"}},
+        {"drupal8_ac.xml", {L"class Drupal", L"function service", L"class FormBase", L"parent FormInterface", L"function t"}},
+        {"dpl6.xml", {L"drupal6", L"topic hook_menu"}},
+        {"dpl7.xml", {L"topic hook_block_info", L"class SelectQuery", L"interface DatabaseStatementInterface"}},
+        {"dpl8.xml", {L"class Drupal", L"topic service", L"interface FormStateInterface"}},
+        {"drupal_field_ac.xml", {L"field cardinality", L"storage type", L"instance bundle", L"widget weight", L"default label"}},
+        {"drupal_form_ac.xml", {L"drupal5", L"drupal6", L"drupal7", L"form textfield", L"prop maxlength", L"form managed_file"}},
+        {"drupal_menu_ac.xml", {L"topick", L"param page callback", L"type MENU_LOCAL_TASK", L"type MENU_LOCAL_ACTION"}},
+    };
+    for (const STable& table : aTables)
+    {
+        Win::CScriptedResponder responder;
+        CRowReader reader;
+        QM::PluginKit::LoadTable(Win::FromUtf8(std::string(QM_DRUPAL_DATA_FOLDER "/") + table.szFile), &reader,
+                                 L"Drupal Plugin");
+        EXPECT_TRUE(responder.GetRequests().empty()) << table.szFile << " is well-formed";
+        for (const std::wstring& sRow : table.aRows)
+            EXPECT_NE(std::find(reader.m_aRows.begin(), reader.m_aRows.end(), sRow), reader.m_aRows.end())
+                << table.szFile << ": " << Win::ToUtf8(sRow);
     }
 }
 
