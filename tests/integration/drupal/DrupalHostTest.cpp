@@ -458,3 +458,34 @@ TEST_F(DrupalDocs, TheLoadersHearTheProjectDataReadOnTheParseWorkerAndTheClearOn
 }
 
 } // namespace
+
+namespace
+{
+
+// Last of the program: a second component started on the running program, then shut down as
+// the host shuts its plug-ins down. Its per-document steps and theme lookups stop with it, while
+// the library and the program's own component go on.
+TEST_F(DrupalDocs, AfterShutdownNoDocumentOrSymbolSignalReachesThePlugin)
+{
+    Drupal::CDrupalComponent component;
+    component.SetApplication(&Host().Get());
+    component.InitPlugin(&Host().Get());
+    ASSERT_NE(component.GetDocComponentsManager(), nullptr);
+    VS aSteps;
+    component.GetDocComponentsManager()->Slots().menuPathParser = [&aSteps](Drupal::SDrupalDocContext& context)
+    { aSteps.push_back(Win::Path::FileName(context.pDocument->GetPathName())); };
+    QM::Testing::CTempFolder folder("qm_drupal_shutdown");
+    std::ofstream(folder.Path() + "/before.php") << "<?php\n";
+    std::ofstream(folder.Path() + "/after.php") << "<?php\n";
+    ASSERT_NE(Open(Win::FromUtf8(folder.Path() + "/before.php")), nullptr);
+    EXPECT_EQ(aSteps, VS{L"before.php"});
+
+    component.OnShutdown();
+    ASSERT_NE(Open(Win::FromUtf8(folder.Path() + "/after.php")), nullptr);
+    EXPECT_EQ(aSteps, VS{L"before.php"}) << "a document made after the shutdown finds nothing of the plug-in";
+    std::vector<QM::SyntaxParser::SSymbolData> aFound;
+    EXPECT_NO_THROW(Parser().sigCollectSymbols(L"item_list", aFound));
+    EXPECT_TRUE(aFound.empty());
+}
+
+} // namespace
