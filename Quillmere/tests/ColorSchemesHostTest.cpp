@@ -50,8 +50,10 @@ protected:
     void SetUp() override
     {
         HostTest::UseDataFolder(m_data.Path());
-        // The editor prints: the printing half of the layer goes beside it.
-        for (const char* szLibrary : {"/Editor.so", "/Synx.so", "/libqmpl_print.so"})
+        // The editor prints: the printing half of the layer goes beside it. The MySQL plug-in
+        // goes into the program folder's Plugins/, where the host loads plug-ins from.
+        std::filesystem::create_directories(m_program.Path() + "/Plugins");
+        for (const char* szLibrary : {"/Editor.so", "/Synx.so", "/libqmpl_print.so", "/Plugins/MySQL.so"})
             Win::WriteFileAtomic(m_program.W() + Win::FromUtf8(szLibrary),
                                  Win::ReadWholeFile(Win::FromUtf8(std::string(QM_PROGRAM_BIN) + szLibrary)));
         std::filesystem::copy(QM_SOURCE_DATA, m_program.Path() + "/Data",
@@ -80,7 +82,7 @@ TEST_F(ColorsHost, EveryLanguageHasItsGroupCaptionAndSampleAndTheBuiltInDefaultI
             EXPECT_EQ(pVariable->GetName().rfind(group.m_sName + L":", 0), 0u)
                 << Win::ToUtf8(pVariable->GetName());
     }
-    // The MySQL plug-in of the program's Plugins folder adds "SQL".
+    // The MySQL plug-in of the program folder's Plugins/ adds "SQL".
     ASSERT_EQ(groups.size(), 6u);
     EXPECT_EQ(groups.at(L"XML")->m_sCaption, L"XML/HTML");
     for (const wchar_t* szGroup : {L"Editor", L"PHP", L"CSS", L"Java Script", L"SQL"})
