@@ -241,13 +241,6 @@ TEST(HostTest, TheTraceMakesTheDataFolderAndLogAtTheFirstStepAndAgainOnlyForAnot
 {
     SDataFolder data;
     STempFolder program; // no libraries: nothing is logged while starting
-    // Nor plug-ins: they load from beside the executable, read their data from the program
-    // folder, and would rightly log the data they miss in this empty one.
-    setenv("QM_PLUGIN_FOLDER", (program.Path() + "/Plugins").c_str(), 1);
-    struct SPluginsBack
-    {
-        ~SPluginsBack() { unsetenv("QM_PLUGIN_FOLDER"); }
-    } pluginsBack;
     const std::string sFirst = data.data.Path() + "/first/deeper";
     const std::string sMoved = data.data.Path() + "/moved/deeper";
     setenv("QM_USER_DATA", sFirst.c_str(), 1);
