@@ -134,7 +134,10 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
     std::mt19937 random(nSeed);
     auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
     QWidget* pWidget = pView->GetWidget();
-    for (int nStep = 0; nStep < 300; ++nStep)
+    std::vector<std::pair<TTextVersion, std::size_t>> aRuns;
+    // Three hundred steps at least, and on a slow machine (where each run takes longer) more,
+    // until a few runs have come and gone while the text changed.
+    for (int nStep = 0; nStep < 300 || (aRuns.size() < 3 && nStep < 3000); ++nStep)
     {
         const int nKind = Pick(0, 19);
         if (nKind == 0)
@@ -164,9 +167,12 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
         // The loop turns now and then, as between a user's keys: runs start, end and start again
         // while the text goes on changing.
         if (Pick(0, 2) == 0)
+        {
             Win::CApp::PumpMessages();
+            for (auto& run : recorder.Take())
+                aRuns.push_back(std::move(run));
+        }
     }
-    std::vector<std::pair<TTextVersion, std::size_t>> aRuns;
     ASSERT_TRUE(PumpUntil(
         [&]
         {
