@@ -29,6 +29,9 @@ namespace
 // The regions a cache reused for another text keeps room for in its list of a parse made once
 // (SetParseOnce): those of a file of a few thousand lines.
 constexpr std::size_t kOnceKept = 1 << 16;
+// A pooled parser's store keeps this much room for its next text, the records of a file of a
+// few hundred kilobytes; the room a large file took goes with its text.
+constexpr std::size_t kStoreKept = std::size_t(1) << 20;
 
 // The cachers whose worker has been started and not yet collected. Touched on the
 // user-interface thread only, where workers are started and joined. Never destroyed: a cacher
@@ -973,7 +976,10 @@ bool CCacher::ResetForReuse()
     m_pSliced.reset();
     m_pLastState = nullptr;
     m_keeper.Reset();
-    m_store.Clear();
+    if (m_store.GetHeldBytes() > kStoreKept)
+        m_store.ClearAndLetGoOfRoom();
+    else
+        m_store.Clear();
     m_bOnce = false;
     // The list keeps its room for the next text, unless a large file grew it.
     m_aOnce.clear();

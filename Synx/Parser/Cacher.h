@@ -138,7 +138,7 @@ public:
     bool IsPassPending() const;
     // Forgets the text, its regions, the document and the owner's hooks, as a new cache
     // without a worker has none, for a language parser kept for another text (the region
-    // store keeps its memory for the next one). False, changing nothing, while a worker, an
+    // store keeps its memory for the next one, unless a large text grew it). False, changing nothing, while a worker, an
     // edit bracket or a lexing run is open.
     bool ResetForReuse();
 

@@ -75,6 +75,16 @@ void CRecordArena::Reset() noexcept
     m_nUsed = 0;
 }
 
+std::size_t CRecordArena::GetHeldBytes() const noexcept
+{
+    std::size_t nBytes = 0;
+    for (const CChunk& chunk : m_aChunks)
+        nBytes += chunk.Size();
+    for (const CChunk& chunk : m_aLarge)
+        nBytes += chunk.Size();
+    return nBytes;
+}
+
 CRecordArena::CMemory CRecordArena::TakeMemory() noexcept
 {
     CMemory memory;

@@ -93,6 +93,8 @@ public:
     // afresh with none: for memory that copies on other threads still read
     // when the arena would reset it.
     CMemory TakeMemory() noexcept;
+    // The bytes of every chunk the arena holds, in use or free.
+    std::size_t GetHeldBytes() const noexcept;
 
 private:
     struct SFree

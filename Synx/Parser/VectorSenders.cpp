@@ -130,6 +130,20 @@ void CVectorSenders::Clear()
     }
 }
 
+void CVectorSenders::ClearAndLetGoOfRoom()
+{
+    // The first clear hands memory that copies still read over to them; what is left is the
+    // store's own and nothing reads it.
+    Clear();
+    Win::ReapValue(std::make_pair(m_arena.TakeMemory(), std::exchange(m_aLines, {})));
+    Clear();
+}
+
+std::size_t CVectorSenders::GetHeldBytes() const
+{
+    return m_arena.GetHeldBytes() + m_aLines.capacity() * sizeof(Bucket);
+}
+
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 {
     m_tail = None();

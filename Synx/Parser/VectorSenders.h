@@ -61,6 +61,11 @@ public:
 
     // One empty bucket.
     void Clear();
+    // One empty bucket, and the memory the records and the buckets had is given back (a store
+    // kept for other texts need not hold the room a large one took).
+    void ClearAndLetGoOfRoom();
+    // The bytes the store holds for records and buckets, in use or not.
+    std::size_t GetHeldBytes() const;
     // While set, the kinds of the records an edit or a re-lex takes out of the store are added
     // to the list (each once): a range re-parse notes what it replaced.
     void NoteDroppedKinds(std::vector<const ISynRegion*>* pKinds) { m_pDroppedKinds = pKinds; }

@@ -573,6 +573,43 @@ TEST(ParserTest, APooledLanguageParserServesTheNextTextAsANewOne)
     EXPECT_EQ(pWorkers->GetKeptCount(), 0u);
 }
 
+// A pooled parser keeps the room of its region store for the next text, but not the room a large
+// text took: the pool outlives the documents, and a large file closed must not leave megabytes of
+// records' memory behind in it.
+TEST(ParserTest, APooledLanguageParserLetsGoOfTheRoomALargeTextTook)
+{
+    auto pPool = std::make_shared<CParserImplPool>([] { return new CToyParser(false); });
+    const auto HeldAfter = [&](const std::wstring& sText)
+    {
+        {
+            auto pReader = std::make_shared<CSimpleReader>();
+            pReader->SetText(sText);
+            CParserBase parser(pReader, pPool);
+            parser.Parse(true);
+            EXPECT_GT(parser.GetImpl()->GetCache().GetStore().GetCount(), 0u);
+        }
+        EXPECT_EQ(pPool->GetKeptCount(), 1u);
+        std::unique_ptr<CParserImpl> pImpl = pPool->Take();
+        const std::size_t nHeld = pImpl->GetCache().GetStore().GetHeldBytes();
+        pPool->Give(std::move(pImpl));
+        return nHeld;
+    };
+    std::wstring sLarge;
+    for (int i = 0; i < 100000; ++i)
+        sLarge += L"if x(#c\n{'a' while y}\n";
+    const std::size_t nSmall = HeldAfter(L"if x\nwhile y\n(z 'q')");
+    EXPECT_GT(nSmall, 0u) << "a small text's room is kept for the next one";
+    EXPECT_LT(HeldAfter(sLarge), sLarge.size()) << "the large text's records' room is kept";
+    // And the parser still serves the next text as a new one.
+    auto pReader = std::make_shared<CSimpleReader>();
+    pReader->SetText(L"if x(#c\n{'a'");
+    CParserBase parser(pReader, pPool);
+    parser.Parse(true);
+    SToyDocument fresh(L"if x(#c\n{'a'");
+    fresh.parser.Parse(true);
+    EXPECT_EQ(StoredBy(parser), fresh.Stored());
+}
+
 // A parse made once keeps no store: its consumers hear from its plain list what they hear from
 // the store of a parse that keeps one, in the store's order (the "$" marks of a template, handed
 // over before the template around them, after it), a stop skipping the rest of that line, a

@@ -250,7 +250,29 @@ protected:
 
     // Opens the text into the code model, closes it, and expects the heap back where it was once
     // the reaper is done.
-    void CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text);
+    // bChecked: the code analyzer's check of the file runs before the close (on a slow machine
+    // the file stays open past its countdown).
+    void CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text, bool bChecked);
+
+    // Closes m_pDoc unsaved.
+    void CloseTheFile()
+    {
+        m_pDoc->SetModifiedFlag(false);
+        m_pDoc->OnCloseDocument();
+        m_pDoc = nullptr;
+        m_pView = nullptr;
+        m_pEdit = nullptr;
+        m_pManager = nullptr;
+    }
+    // Returns once the code analyzer has checked the open file.
+    void WaitForTheCheck()
+    {
+        QM::Inspecta::CCAComponent* pAnalyzer = Analyzer();
+        ASSERT_NE(pAnalyzer, nullptr);
+        const std::shared_ptr<QM::Inspecta::CCADocParser> pCheck = pAnalyzer->DocManager().FindDriver(m_pDoc);
+        ASSERT_NE(pCheck, nullptr) << "the open file has no check";
+        ASSERT_TRUE(PumpUntil([&] { return pCheck->GetCheckCount() > 0; }, 120000)) << "the check never ran";
+    }
 
     static bool ModelHolds(TCodeModel* pModel, const std::wstring& sPath)
     {
@@ -1379,12 +1401,7 @@ TEST_F(LargeFile, TheCodeModelTakesALargeFileInOverSeveralPassesOfTheLoop)
     EXPECT_EQ(ClassesOfFile(bWhole), static_cast<std::size_t>(nClasses));
     EXPECT_TRUE(bWhole);
 
-    m_pDoc->SetModifiedFlag(false);
-    m_pDoc->OnCloseDocument();
-    m_pDoc = nullptr;
-    m_pView = nullptr;
-    m_pEdit = nullptr;
-    m_pManager = nullptr;
+    CloseTheFile();
     EXPECT_TRUE(PumpUntil([&] { return !ModelHolds(pModel, sPath); }, 10000))
         << "the code model still holds the closed file";
     EXPECT_EQ(pModel->PendingUpdate(sPath), nullptr);
@@ -1394,27 +1411,38 @@ TEST_F(LargeFile, TheCodeModelTakesALargeFileInOverSeveralPassesOfTheLoop)
 // records and trees (the PHP, HTML and JavaScript ones), its tasks, freed on the reaper's thread
 // once the document has gone, while the window goes on turning its loop (what is left of the
 // document's handlers, timers and queued slices must not reach it). The file is one of classes,
-// then a page whose scripts fill the JavaScript trees and whose comments hold tasks.
+// then a page whose scripts fill the JavaScript trees and whose comments hold tasks; the classes
+// again once the code analyzer has checked them (its check parses a copy with a language parser
+// that outlives the file).
 TEST_F(LargeFile, AClosedLargeFileGivesBackWhatItHeld)
 {
     TCodeModel* pModel = nullptr;
     ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
+    // The program's first check makes the PHP language parser that the checks after it take from
+    // their pool, and reads the names the checkers look up: lasting costs paid once, here, before
+    // the readings (on a slow machine a large file stays open past its countdown and is checked).
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(GeneratedPhp(20u * 1000), pModel));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheCheck());
+    CloseTheFile();
+    const std::string classes = GeneratedPhp(3u * 1000 * 1000);
     const struct
     {
         const char* szWhat;
-        std::string text;
+        const std::string text;
+        bool bChecked;
     } aCases[] = {
-        {"classes", GeneratedPhp(3u * 1000 * 1000)},
-        {"a page with scripts and tasks", PageWithScripts(3u * 1000 * 1000)},
+        {"classes", classes, false},
+        {"a page with scripts and tasks", PageWithScripts(3u * 1000 * 1000), false},
+        {"classes checked before the close", classes, true},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.szWhat);
-        ASSERT_NO_FATAL_FAILURE(CloseAndCountWhatIsLeft(pModel, c.text));
+        ASSERT_NO_FATAL_FAILURE(CloseAndCountWhatIsLeft(pModel, c.text, c.bChecked));
     }
 }
 
-void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text)
+void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& text, bool bChecked)
 {
     const double dChars = static_cast<double>(text.size());
     ASSERT_NO_FATAL_FAILURE(WaitForChecks());
@@ -1425,6 +1453,12 @@ void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& t
     // The caret in the middle: the view holds lines whose cells are built there too.
     SetCaret(0, m_pEdit->GetDocBuffer()->GetLinesCount() / 2);
     Pump(100);
+    if (bChecked)
+    {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheCheck());
+        // The check's private copy publishes nothing: the open file's classes stay in the model.
+        EXPECT_TRUE(ModelHolds(pModel, sPath)) << "the check took the open file's classes out of the code model";
+    }
     const double dOpen = HeapInUse() - dBefore;
     // A sanitizer's heap tells the C library's counts nothing: there the close is run for what
     // the sanitizer sees of it, and the counts are not compared.
@@ -1434,12 +1468,7 @@ void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& t
         ASSERT_GT(dOpen / dChars, 8.0) << "the open file holds less than its lines";
     }
 
-    m_pDoc->SetModifiedFlag(false);
-    m_pDoc->OnCloseDocument();
-    m_pDoc = nullptr;
-    m_pView = nullptr;
-    m_pEdit = nullptr;
-    m_pManager = nullptr;
+    CloseTheFile();
     // The code model lets the file go on its own thread, later on a busy machine: wait for that
     // rather than for a fixed time, then for what it handed to the reaper.
     EXPECT_TRUE(PumpUntil([&] { return !ModelHolds(pModel, sPath); }, 30000))
