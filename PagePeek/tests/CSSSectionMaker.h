@@ -14,7 +14,7 @@
 namespace InspectorTest
 {
 
-struct SRuleSpec
+struct SRuleFacts
 {
     std::wstring sInheritFrom;
     std::wstring sSelector;
@@ -26,33 +26,33 @@ struct SRuleSpec
     std::wstring sStoredText = {};
 };
 
-inline std::shared_ptr<QM::PagePeek::CBufferCSSRule> MakeRule(const SRuleSpec& spec, int nOrder)
+inline std::shared_ptr<QM::PagePeek::CBufferCSSRule> MakeRule(const SRuleFacts& facts, int nOrder)
 {
     using namespace QM::PagePeek;
     auto pRule = std::make_shared<CBufferCSSRule>(
         std::shared_ptr<CHtmlStyleSheetRuleWrap>(std::make_shared<CCodeStyleSheetRuleWrap>(nullptr, nullptr)),
         0);
-    pRule->SetOriginText(spec.sInheritFrom);
-    pRule->SetSelector(spec.sSelector);
-    pRule->SetSourceHRef(spec.sReference);
-    pRule->SetSourceLine(spec.nLine);
-    pRule->SetSourceColumn(spec.nColumn);
-    pRule->SetCurrentStyleText(spec.sStoredText);
+    pRule->SetOriginText(facts.sInheritFrom);
+    pRule->SetSelector(facts.sSelector);
+    pRule->SetSourceHRef(facts.sReference);
+    pRule->SetSourceLine(facts.nLine);
+    pRule->SetSourceColumn(facts.nColumn);
+    pRule->SetCurrentStyleText(facts.sStoredText);
     pRule->SetOrderKey(nOrder);
-    for (const auto& [sName, sValue] : spec.aDeclarations)
+    for (const auto& [sName, sValue] : facts.aDeclarations)
         pRule->AddProperty(CBufferCSSProperty::Make(sName, sValue));
     return pRule;
 }
 
 // A section of the element with that source index, the rules in the order given.
 inline std::shared_ptr<QM::PagePeek::CBufferCSSSectionNode>
-MakeSection(const std::vector<SRuleSpec>& aRules, int nSourceIndex = 1, long long hElement = 1)
+MakeSection(const std::vector<SRuleFacts>& aRules, int nSourceIndex = 1, long long hElement = 1)
 {
     using namespace QM::PagePeek;
     auto pSection = std::make_shared<CBufferCSSSectionNode>(SPageElementId{hElement, 1}, nSourceIndex, 0);
     int nOrder = 0;
-    for (const SRuleSpec& spec : aRules)
-        pSection->AddRule(MakeRule(spec, nOrder++));
+    for (const SRuleFacts& facts : aRules)
+        pSection->AddRule(MakeRule(facts, nOrder++));
     return pSection;
 }
 

@@ -17,7 +17,7 @@ namespace
 
 using namespace QM::PagePeek;
 using InspectorTest::MakeSection;
-using InspectorTest::SRuleSpec;
+using InspectorTest::SRuleFacts;
 
 const std::wstring k13(13, L' ');
 
@@ -31,7 +31,7 @@ TEST(DynCSSPaneText, TheSectionBecomesRulesUnderTheirHeadings)
     const struct
     {
         const char* szWhat;
-        std::vector<SRuleSpec> aRules;
+        std::vector<SRuleFacts> aRules;
         std::wstring sText;
     } aCases[] = {
         {"no rules", {}, L"\r\n"},

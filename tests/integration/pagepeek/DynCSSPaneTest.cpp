@@ -42,7 +42,7 @@ using namespace PagePeekTest;
 using namespace QM::PagePeek;
 using InspectorTest::MakeSection;
 using InspectorTest::Narrow;
-using InspectorTest::SRuleSpec;
+using InspectorTest::SRuleFacts;
 
 // The pane's text with LF breaks, as the buffer gives it.
 std::wstring Lf(std::wstring s)
@@ -195,12 +195,12 @@ protected:
     std::shared_ptr<CDynCSSCodeContentFiller> m_pFiller;
 };
 
-const std::vector<SRuleSpec> kRulesA = {
+const std::vector<SRuleFacts> kRulesA = {
     {L"", L"p.a", {{L"color", L" red"}, {L"margin", L" 0"}}},
     {L"", L"p", {{L"color", L" blue"}}},
     {L"DIV", L"div", {{L"padding", L" 1px"}}},
 };
-const std::vector<SRuleSpec> kRulesB = {{L"", L"em", {{L"font-style", L" normal"}}}};
+const std::vector<SRuleFacts> kRulesB = {{L"", L"em", {{L"font-style", L" normal"}}}};
 
 TEST_F(DynCSSPaneHost, TheSelectedSectionIsThePanesTextWithOneUndoHistoryPerElement)
 {
