@@ -22,7 +22,6 @@ namespace QM::PluginKit
 namespace
 {
 
-constexpr const wchar_t* kFrameworksSection = L"Plugins\\Frameworks";
 constexpr const wchar_t* kDrupalSection = L"Plugins\\Drupal";
 constexpr const wchar_t* kTrustedKeys = L"Plugins/trusted-keys";
 // An index or a release page is a small text.
@@ -139,14 +138,22 @@ std::vector<std::string> ReadTrustedKeys(const std::wstring& sFile)
     return aKeys;
 }
 
+std::vector<std::wstring> TrustedKeysFiles(QM::SDK::IApplication* pApp)
+{
+    std::vector<std::wstring> aFiles;
+    if (pApp)
+        aFiles.push_back(Win::Path::Join(pApp->GetProgramFolder(), kTrustedKeys));
+    const std::wstring sUser = Win::GetUserDataFolder();
+    if (!sUser.empty())
+        aFiles.push_back(Win::Path::Join(sUser, kTrustedKeys));
+    return aFiles;
+}
+
 std::vector<std::string> TrustedIndexKeys(QM::SDK::IApplication* pApp)
 {
     std::vector<std::string> aKeys;
-    if (pApp)
-        aKeys = ReadTrustedKeys(Win::Path::Join(pApp->GetProgramFolder(), kTrustedKeys));
-    const std::wstring sUser = Win::GetUserDataFolder();
-    if (!sUser.empty())
-        for (std::string& key : ReadTrustedKeys(Win::Path::Join(sUser, kTrustedKeys)))
+    for (const std::wstring& sFile : TrustedKeysFiles(pApp))
+        for (std::string& key : ReadTrustedKeys(sFile))
             aKeys.push_back(std::move(key));
     return aKeys;
 }
@@ -166,18 +173,22 @@ bool IsSignedByOneOf(const std::string& bytes, const std::string& sSignature, co
     return false;
 }
 
+bool IsFetchableIndexUrl(const std::wstring& sValue)
+{
+    Win::Path::SUrlParts parts;
+    if (!Win::Path::ParseUrl(sValue, parts) || parts.bHasUserInfo || parts.sHost.empty())
+        return false;
+    const std::wstring sScheme = Lower(parts.sScheme);
+    return sScheme == L"https" || (sScheme == L"http" && IsLoopbackHost(parts.sHost));
+}
+
 std::wstring GetFrameworksIndexUrl(QM::SDK::IApplication* pApp)
 {
     QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
-    const std::wstring sValue = pStore ? pStore->ReadString(kFrameworksSection, L"IndexUrl") : std::wstring();
+    const std::wstring sValue = pStore ? pStore->ReadString(kFrameworksSection, kIndexUrlSetting) : std::wstring();
     if (sValue.empty())
         return {};
-    Win::Path::SUrlParts parts;
-    const bool bParsed = Win::Path::ParseUrl(sValue, parts);
-    const std::wstring sScheme = bParsed ? Lower(parts.sScheme) : std::wstring();
-    const bool bOk = bParsed && !parts.bHasUserInfo && !parts.sHost.empty() &&
-                     (sScheme == L"https" || (sScheme == L"http" && IsLoopbackHost(parts.sHost)));
-    if (bOk)
+    if (IsFetchableIndexUrl(sValue))
         return sValue;
     // The value is left out of the line: a refused one may hold a password.
     Log(std::wstring(L"The setting ") + kFrameworksSection +

@@ -52,12 +52,21 @@ struct SPackageInfo
 // The public keys (32 bytes each) listed in a trusted-keys file; lines that are no key are left
 // out (a log line names the file and the line). Nothing when the file cannot be read.
 std::vector<std::string> ReadTrustedKeys(const std::wstring& sFile);
-// Those of the program folder's and the user's lists.
+// The trusted-keys files, the program folder's first, then the user's (when there is a per-user
+// data folder).
+std::vector<std::wstring> TrustedKeysFiles(QM::SDK::IApplication* pApp);
+// The keys of those files.
 std::vector<std::string> TrustedIndexKeys(QM::SDK::IApplication* pApp);
 // Whether the detached signature (64 bytes, or their 128 hexadecimal digits with white space
 // around them) is one of the bytes by one of the keys.
 bool IsSignedByOneOf(const std::string& bytes, const std::string& sSignature, const std::vector<std::string>& aKeys);
 
+// The settings key and value name of the index's address.
+inline constexpr const wchar_t* kFrameworksSection = L"Plugins\\Frameworks";
+inline constexpr const wchar_t* kIndexUrlSetting = L"IndexUrl";
+// Whether a value of the setting "Plugins\Frameworks" "IndexUrl" is an address to fetch from: https
+// (or http to this machine) with a host and without user information.
+bool IsFetchableIndexUrl(const std::wstring& sValue);
 // The setting "Plugins\Frameworks" "IndexUrl" when it is an address to fetch from; empty (with a
 // log line when it is set but refused) otherwise.
 std::wstring GetFrameworksIndexUrl(QM::SDK::IApplication* pApp);

@@ -8,6 +8,7 @@
 #include "Interface/SDK/IRSSReader.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/FrameworksPage.h"
 #include "Logger/Logger.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
@@ -67,6 +68,7 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
     m_pBar = nullptr;
     m_site = ReadHostSetting(pApp, m_description.sSettingsSection, m_description.sSiteSetting,
                              m_description.sSiteDefault, m_description.sPluginName);
+    AddFrameworksSettingsPage(pApp);
     QM::SDK::IMainFrame* pFrame = nullptr;
     try
     {

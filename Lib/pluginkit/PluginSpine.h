@@ -103,11 +103,11 @@ public:
     // Keeps the application and makes the icon list of the plug-in's own pictures (no other
     // module's picture of the same number is taken).
     void SetApplication(QM::SDK::IApplication* pApp) override;
-    // In order: the frame's menu and bar signals (group 99; a host without a main frame has
-    // neither), the news feed, the help providers,
-    // the project types, the preparsed libraries, the plug-in's own steps. A component a step
-    // needs that is missing raises the storage's "Can't find component" error, and the steps
-    // after it are not run.
+    // In order: the page "Frameworks/Settings" when no plug-in made it yet, the frame's menu and
+    // bar signals (group 99; a host without a main frame has neither), the news feed, the help
+    // providers, the project types, the preparsed libraries, the plug-in's own steps. A component
+    // a step needs that is missing raises the storage's "Can't find component" error, and the
+    // steps after it are not run.
     void InitPlugin(QM::SDK::IApplication* pApp) override;
     // Icon 0 of the list; null when there is none.
     Win::HICON GetIcon() override;

@@ -4,13 +4,17 @@
 // loopback server, its table read after the first picture and its second pass without "MySQL
 // Plugin".
 
+#include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Kit/DockingBar.h"
 #include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/Download.h"
+#include "Lib/pluginkit/FrameworksPage.h"
 #include "Lib/pluginkit/ProgressWindow.h"
 #include "Lib/pluginkit/tests/FixturePlugin.h"
 #include "Lib/pluginkit/tests/ZipFixtures.h"
@@ -18,6 +22,8 @@
 #include "Lib/testing/MenuItems.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
+#include "Quillmere/PrefControls/PageControls.h"
+#include "Quillmere/Preferences/PreferencesDlg.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/Image.h"
@@ -26,6 +32,7 @@
 #include "Win/Shell.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
@@ -86,7 +93,14 @@ public:
         // The unpack command's release: eight files of 8 MB below a top folder.
         ASSERT_TRUE(PluginKitTests::MakeZip("big", m_data.Path() + "/release.zip"));
         key.SetString(L"UnpackArchive", Win::FromUtf8(m_data.Path() + "/release.zip"));
+        // The frameworks' index address a packager put into the settings.
+        Win::CRegKey frameworks;
+        ASSERT_TRUE(frameworks.Create(registry, Win::HKEY_CURRENT_USER,
+                                      L"Software\\QmStudio\\Quillmere\\Plugins\\Frameworks"));
+        frameworks.SetString(L"IndexUrl", kPackagersIndexUrl);
     }
+
+    static constexpr const wchar_t* kPackagersIndexUrl = L"https://downloads.example.org/fw/frameworks.xml";
 
 private:
     QM::Testing::CTempFolder m_data{"qm_pluginkit_data"};
@@ -355,6 +369,139 @@ TEST(PluginKitHost, TheUnpackCommandShowsTheBytesAndUnpacksTheRelease)
     const std::string sSite = Win::ToUtf8(QM::PluginKit::StateFolder(L"Fixture")) + "/site";
     EXPECT_EQ(std::filesystem::file_size(sSite + "/0.bin"), 8u << 20);
     EXPECT_EQ(std::filesystem::file_size(sSite + "/7.bin"), 8u << 20);
+}
+
+// The page "Frameworks/Settings" ----------------------------------------------------------------
+
+std::wstring StoredIndexUrl()
+{
+    return Host().Get().GetRegistryManager()->ReadString(QM::PluginKit::kFrameworksSection,
+                                                         QM::PluginKit::kIndexUrlSetting);
+}
+
+// Opens the program's preferences dialog on the page and has fn work it once it shows.
+void WithFrameworksPage(Win::CScriptedResponder& responder, const std::function<void(QM::SDK::CQMPreferencesDlg&)>& fn)
+{
+    responder.PushHandler(
+        [&fn](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pDialog = dynamic_cast<QM::SDK::CQMPreferencesDlg*>(request.pDialog);
+            if (!pDialog)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            // Worked once the dialog shows, as the user sees it.
+            QTimer::singleShot(0, [pDialog, &fn]
+                               {
+                                   fn(*pDialog);
+                                   if (!pDialog->IsEnded())
+                                       pDialog->ClickButton(Win::IDCANCEL);
+                               });
+            return std::nullopt;
+        });
+    Host().Get().GetASManager()->ShowPreferences(QM::PluginKit::kFrameworksPage);
+}
+
+QM::SDK::CPFEdit* AddressField(QM::SDK::CQMPreferencesDlg& dialog)
+{
+    return dynamic_cast<QM::SDK::CPFEdit*>(dialog.GetPageHost()->GetDlgItem(1));
+}
+
+std::vector<QString> PageTexts(QM::SDK::CQMPreferencesDlg& dialog)
+{
+    std::vector<QString> aTexts;
+    for (QLabel* pLabel : dialog.GetPageHost()->GetWidget()->findChildren<QLabel*>())
+        aTexts.push_back(pLabel->text());
+    return aTexts;
+}
+
+// The page the kit adds for every plug-in, in the program's own preferences dialog: the address
+// the settings hold, the sentence on the trusted keys, and an address typed and applied with OK
+// written back to the settings, where the download index is read from. A second plug-in's start
+// finds the page made and adds nothing to it.
+TEST(PluginKitHost, TheFrameworksPageShowsTheIndexAddressWithTheTrustNoteAndOkWritesItToTheSetting)
+{
+    QM::PluginKit::AddFrameworksSettingsPage(&Host().Get());
+    const std::wstring sTyped = L"https://mirror.example.net/frameworks/frameworks.xml";
+    Win::CScriptedResponder responder;
+    std::wstring sShown;
+    std::vector<QString> aTexts;
+    bool bOnPage = false;
+    WithFrameworksPage(responder,
+                       [&](QM::SDK::CQMPreferencesDlg& dialog)
+                       {
+                           bOnPage = dialog.GetCurrentPage() ==
+                                     Host().Get().GetASManager()->GetPreferenceTab(QM::PluginKit::kFrameworksPage);
+                           QM::SDK::CPFEdit* pField = AddressField(dialog);
+                           ASSERT_NE(pField, nullptr);
+                           sShown = pField->GetWindowText();
+                           aTexts = PageTexts(dialog);
+                           // With QM_SCREENSHOT_DIR set, the dialog as it draws itself.
+                           if (const char* pszFolder = std::getenv("QM_SCREENSHOT_DIR"))
+                               dialog.GetWidget()->grab().save(QString::fromUtf8(pszFolder) +
+                                                               QStringLiteral("/frameworks-page.png"));
+                           pField->SetWindowText(sTyped);
+                           dialog.ClickButton(Win::IDOK);
+                       });
+    EXPECT_TRUE(bOnPage);
+    EXPECT_EQ(sShown, CFixtureSetUp::kPackagersIndexUrl);
+    const QString sNote = QString::fromStdWString(QM::PluginKit::FrameworksTrustNote(&Host().Get()));
+    EXPECT_TRUE(sNote.contains(QStringLiteral("trusted only through a key listed in Plugins/trusted-keys")));
+    for (const std::wstring& sFile : QM::PluginKit::TrustedKeysFiles(&Host().Get()))
+        EXPECT_TRUE(sNote.contains(QString::fromStdWString(sFile))) << Win::ToUtf8(sFile);
+    EXPECT_EQ(std::count(aTexts.begin(), aTexts.end(), sNote), 1) << "the note shows once";
+    EXPECT_EQ(std::count(aTexts.begin(), aTexts.end(), QStringLiteral("Download index address:")), 1);
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+    EXPECT_EQ(StoredIndexUrl(), sTyped);
+    EXPECT_EQ(QM::PluginKit::GetFrameworksIndexUrl(&Host().Get()), sTyped);
+}
+
+// Addresses the download could not use, or that would put a password into the settings, are
+// refused with a message that does not repeat them, and the setting keeps its address; an
+// emptied field clears the setting, so no index is fetched.
+TEST(PluginKitHost, TheFrameworksPageRefusesAnAddressTheIndexCannotComeFromAndKeepsTheSetting)
+{
+    const std::wstring sKept = L"https://kept.example.org/frameworks.xml";
+    ASSERT_EQ(Host().Get().GetRegistryManager()->WriteString(QM::PluginKit::kFrameworksSection,
+                                                             QM::PluginKit::kIndexUrlSetting, sKept),
+              0);
+    Host().Get().GetASManager()->GetVariable(QM::PluginKit::kIndexUrlVariable)->SetString(sKept);
+    const std::wstring aRefused[] = {L"https://user:s3cret@example.org/frameworks.xml",
+                                     L"http://example.org/frameworks.xml", L"ftp://example.org/frameworks.xml",
+                                     L"frameworks.xml", L"https:///frameworks.xml"};
+    for (const std::wstring& sValue : aRefused)
+    {
+        Win::CScriptedResponder responder;
+        WithFrameworksPage(responder,
+                           [&](QM::SDK::CQMPreferencesDlg& dialog)
+                           {
+                               ASSERT_NE(AddressField(dialog), nullptr);
+                               AddressField(dialog)->SetWindowText(sValue);
+                               responder.Push(Win::IDOK); // the message
+                               dialog.ClickButton(Win::IDOK);
+                           });
+        ASSERT_EQ(responder.GetRequests().size(), 2u) << Win::ToUtf8(sValue);
+        const Win::SDialogRequest& message = responder.GetRequests()[1];
+        EXPECT_EQ(message.eKind, Win::EDialogKind::MessageBox);
+        EXPECT_NE(message.sText.find(L"refused"), std::wstring::npos) << Win::ToUtf8(message.sText);
+        EXPECT_EQ(message.sText.find(L"s3cret"), std::wstring::npos);
+        EXPECT_EQ(StoredIndexUrl(), sKept) << Win::ToUtf8(sValue);
+        EXPECT_EQ(Host().Get().GetASManager()->GetVariable(QM::PluginKit::kIndexUrlVariable)->GetString(), sKept);
+    }
+
+    // Loopback http is the tests' own server, and an empty field means no index.
+    for (const std::wstring& sValue : {std::wstring(L"http://127.0.0.1:8080/frameworks.xml"), std::wstring()})
+    {
+        Win::CScriptedResponder responder;
+        WithFrameworksPage(responder,
+                           [&](QM::SDK::CQMPreferencesDlg& dialog)
+                           {
+                               ASSERT_NE(AddressField(dialog), nullptr);
+                               AddressField(dialog)->SetWindowText(sValue);
+                               dialog.ClickButton(Win::IDOK);
+                           });
+        EXPECT_EQ(responder.GetUnexpectedCount(), 0) << "no message for " << Win::ToUtf8(sValue);
+        EXPECT_EQ(StoredIndexUrl(), sValue);
+        EXPECT_EQ(QM::PluginKit::GetFrameworksIndexUrl(&Host().Get()), sValue);
+    }
 }
 
 } // namespace
