@@ -8,8 +8,9 @@
 # folder, which of a round starts first rotating. The plug-in folder is QM_PLUGIN_FOLDER, so none
 # loads the program's own plug-ins. Prints the build type, the load, the medians and the median
 # ratios, and exits 1 when a plug-in adds 5 % or more to the time or 2 MB or more to the resident
-# memory. For Drupal it also prints how long its tables took to read after the first picture (the
-# plug-in's own log line; target 30 ms) beside xmllint --stream --noout over the same files
+# memory. A start reads no plug-in table (they wait for their first use), so for Drupal it also
+# times that first use, its tables read in a fresh process that opens the XML library for them
+# (bench_plugin_tables; target 30 ms), beside xmllint --stream --noout over the same files
 # (target at most 1.0 of it).
 #
 #   bench/plugin_startup.sh [RUNS]    (default 15)
@@ -22,7 +23,7 @@ source "$(dirname "$0")/startup-clock.sh"
 
 runs=${1:-15}
 settle=${QM_STARTUP_SETTLE:-3}
-bench_build quillmere Editor Synx Projectory Fixture Drupal
+bench_build quillmere Editor Synx Projectory Fixture Drupal bench_plugin_tables
 command -v xmllint >/dev/null || qm_bench_install libxml2-utils
 
 work=$(mktemp -d /tmp/qm_plugin_startup.XXXXXX)
@@ -71,14 +72,14 @@ printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "
   "$(mb "$mem_added")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Drupal:" "$d_ratio" "$d_mem_ratio" \
   "$(mb "$d_mem_added")"
-# The Drupal plug-in's tables, read in the idle passes after the first picture of each start.
-tables_ms=$(grep -ho 'Drupal Plugin: tables read in [0-9]* us' -r "$QM_USER_DATA" 2>/dev/null |
-  awk '{ print $6 / 1000 }' | median || true)
+# The Drupal plug-in's tables at their first use, each run a process of its own.
+tables_ms=$(for _ in $(seq "$runs"); do "$build/bin/bench_plugin_tables" "${drupal_tables[@]}"; done |
+  awk '{ print $1 / 1000 }' | median || true)
 xml_ms=$(for _ in $(seq "$runs"); do
   { TIMEFORMAT='%R'; time xmllint --stream --noout "${drupal_tables[@]}" >/dev/null 2>&1; } 2>&1
 done | awk '{ print $1 * 1000 }' | median)
 printf '  %-30s %6s ms   xmllint --stream --noout: %s ms (targets < 30 ms and at most 1.0 of xmllint)\n' \
-  "Drupal tables after the picture:" "${tables_ms:-?}" "$xml_ms"
+  "Drupal tables at first use:" "${tables_ms:-?}" "$xml_ms"
 echo "Machine load (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v r="$ratio" -v m="$mem_added" -v dr="$d_ratio" -v dm="$d_mem_added" \
   'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048) }' && {

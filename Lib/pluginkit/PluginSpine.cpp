@@ -10,7 +10,6 @@
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/FrameworksPage.h"
 #include "Logger/Logger.h"
-#include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Image.h"
 #include "Win/Process.h"
@@ -29,7 +28,6 @@ CPluginSpineBase::CPluginSpineBase(SPluginDescription description) : m_descripti
 
 CPluginSpineBase::~CPluginSpineBase()
 {
-    StopWaitingForFirstPicture();
     if (m_hIcon)
         Win::DestroyIcon(m_hIcon);
 }
@@ -97,8 +95,6 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
             pManager->AddLibrary(library.sName, DataFile(pApp, library.sFile));
     }
     OnInitPlugin();
-    if (HasTables())
-        LoadTablesAfterFirstPicture();
 }
 
 QM::SyntaxParser::IPreparseManager* CPluginSpineBase::GetPreparseManager()
@@ -111,38 +107,12 @@ QM::SyntaxParser::IPreparseManager* CPluginSpineBase::GetPreparseManager()
     return pManager;
 }
 
-void CPluginSpineBase::LoadTablesAfterFirstPicture()
+void CPluginSpineBase::EnsureTablesLoaded()
 {
-    Win::CApp* pApp = Win::CApp::Get();
-    if (!pApp)
-    {
-        m_bTablesLoaded = true;
-        LoadTables();
+    if (m_bTablesLoaded)
         return;
-    }
-    StopWaitingForFirstPicture();
-    m_bTablesLoaded = false;
-    // The idle passes after the first picture; the loop runs a copy of the handler, so what it
-    // needs to know lives in the spine.
-    m_nTablesIdle = pApp->AddIdleHandler(
-        [this, pApp](long)
-        {
-            if (m_bTablesLoaded || !pApp->IsMainWindowPainted())
-                return false;
-            m_bTablesLoaded = true;
-            StopWaitingForFirstPicture();
-            LoadTables();
-            return false;
-        });
-}
-
-void CPluginSpineBase::StopWaitingForFirstPicture()
-{
-    if (m_nTablesIdle == 0)
-        return;
-    if (Win::CApp* pApp = Win::CApp::Get())
-        pApp->RemoveIdleHandler(m_nTablesIdle);
-    m_nTablesIdle = 0;
+    m_bTablesLoaded = true;
+    LoadTables();
 }
 
 void CPluginSpineBase::OnPluginsInitialized(QM::SDK::IApplication* pApp)
@@ -166,7 +136,6 @@ void CPluginSpineBase::OnPluginsInitialized(QM::SDK::IApplication* pApp)
 
 void CPluginSpineBase::OnShutdown()
 {
-    StopWaitingForFirstPicture();
     OnPluginShutdown();
 }
 

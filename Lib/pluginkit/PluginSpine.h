@@ -16,12 +16,14 @@
 //   static void RegisterProjectTypes(CPluginSpineBase&);
 //   static void OnInitPlugin(CPluginSpineBase&);                    the plug-in's own steps
 //   static void HandOverDbConnectionHandler(CPluginSpineBase&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>);
-//   static void LoadTables(CPluginSpineBase&);                      after the first picture
+//   static void LoadTables(CPluginSpineBase&);                      at the first EnsureTablesLoaded
 //   static void OnCompletionEnabled(CPluginSpineBase&, bool);        a toggle set or cleared the flag
 //   static void OnShutdown(CPluginSpineBase&);                       the host shuts down
 //
-// A start loads nothing for an idle plug-in: no table is read and no library opened before the
-// main window has been painted (LoadTables runs in the idle passes after it).
+// A start loads nothing for an idle plug-in: no table is read and no library opened until the
+// plug-in is first used. Reading a table opens the XML library (about 1 MB resident), which a
+// start that reads no XML never loads, so the tables wait for the first feature that needs them
+// (EnsureTablesLoaded), not just for the first picture.
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SDK/ICommand.h"
@@ -129,17 +131,24 @@ public:
     const SSiteAddress& GetSite() const { return m_site; }
     QM::SDK::IBar* GetBar() const { return m_pBar; }
     // The per-document completion flag the toggles share: the last toggle switched on sets it,
-    // the last switched off clears it, whatever the other toggles show.
+    // the last switched off clears it, whatever the other toggles show. Completion switched on
+    // is a first use of the tables.
     bool IsCompletionEnabled() const { return m_bCompletionEnabled; }
     void SetCompletionEnabled(bool bOn)
     {
         m_bCompletionEnabled = bOn;
+        if (bOn)
+            EnsureTablesLoaded();
         OnCompletionEnabled(bOn);
     }
     // The parser component's preparse manager; raises "Can't find component IParserComponent".
     QM::SyntaxParser::IPreparseManager* GetPreparseManager();
     // Whether the traits' connection handler was handed over in the second pass.
     bool HasHandedOverDbConnectionHandler() const { return m_bHandedOver; }
+    // Reads the traits' tables the first time it is called (a feature about to use them, a
+    // completion toggle switched on); later calls do nothing.
+    void EnsureTablesLoaded();
+    bool AreTablesLoaded() const { return m_bTablesLoaded; }
 
 protected:
     virtual void AddCommands(std::vector<QM::SDK::ICommand*>&) {}
@@ -150,15 +159,11 @@ protected:
     virtual void OnInitPlugin() {}
     virtual bool HasDbConnectionHandler() const { return false; }
     virtual void HandOverDbConnectionHandler(std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>) {}
-    virtual bool HasTables() const { return false; }
     virtual void LoadTables() {}
     virtual void OnCompletionEnabled(bool) {}
     virtual void OnPluginShutdown() {}
 
 private:
-    void LoadTablesAfterFirstPicture();
-    void StopWaitingForFirstPicture();
-
     SPluginDescription m_description;
     QM::SDK::IApplication* m_pApp = nullptr;
     std::unique_ptr<Win::CImageList> m_pIcons;
@@ -168,7 +173,6 @@ private:
     bool m_bCompletionEnabled = false;
     bool m_bHandedOver = false;
     bool m_bTablesLoaded = false;
-    int m_nTablesIdle = 0;
 };
 
 template <class Traits> class CPluginSpine : public CPluginSpineBase
@@ -219,10 +223,6 @@ protected:
     {
         if constexpr (requires { Traits::HandOverDbConnectionHandler(*this, pManager); })
             Traits::HandOverDbConnectionHandler(*this, std::move(pManager));
-    }
-    bool HasTables() const override
-    {
-        return requires(CPluginSpineBase& spine) { Traits::LoadTables(spine); };
     }
     void LoadTables() override
     {

@@ -4,7 +4,7 @@
 // "Plug&ins" (three commands of its own: a plain one, a download and an unpacking with the progress window, the
 // go-to-site command, a separator), a docking bar
 // "Fixture", two preparsed libraries with their toggles under "&View" > "Autocomplete for ...",
-// a news feed on its site, a table read after the first picture, and a database connection
+// a news feed on its site, a table read at its first use (a toggle switched on), and a database connection
 // handler for the second pass. What it saw is kept for the tests to read.
 
 #include "Interface/SDK/ICommand.h"

@@ -4,7 +4,7 @@
 // Structure, Drupal Web Site, a separator), the "View" > "Autocomplete for ..." toggles of the
 // Drupal 8, 7 and 6 libraries, the "Drupal" bar, the news feed of the CMS's site, the version
 // detection of each project opened, the per-document Drupal objects, the Go To Definition of
-// theme functions and the code-structure loaders. The tables are read after the first picture.
+// theme functions and the code-structure loaders. The tables are read at their first use.
 
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"

@@ -82,7 +82,7 @@ void CDrupalDocComponentsManager::LoadTables()
     m_bTablesLoaded = true;
     const auto start = std::chrono::steady_clock::now();
     m_hooks.Load(m_pApp);
-    // What the idle passes after the first picture spend on the tables, for the start-up bench.
+    // What the first use of the tables spends on them (the XML library opened among it).
     const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     QM::Log::CMessageWriter(__FILE__, __LINE__, L"Drupal Plugin: tables read in " + std::to_wstring(nUs) + L" us");
 }
@@ -135,6 +135,8 @@ void CDrupalDocComponentsManager::AttachDrupalHandlers(SDrupalDocContext& contex
         const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp = context.pDocument->GetSemanticParser(L"PHP");
         if (!pPhp)
             return;
+        // The first Drupal document is the tables' first use: the handlers below read them.
+        LoadTables();
         RunStep(m_slots.themeCompletion, context);
         const std::wstring sPath = context.pDocument->GetPathName();
         context.sModuleName = DrupalModuleName(sPath);

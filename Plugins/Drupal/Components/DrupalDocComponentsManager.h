@@ -100,8 +100,8 @@ public:
     // plug-in.
     void Disconnect();
 
-    // Reads the shared tables; every call after the first does nothing. The plug-in calls it
-    // after the first picture, and a document that asks before reads them then.
+    // Reads the shared tables; every call after the first does nothing. The first document
+    // given Drupal handlers, completion switched on or a handler asking reads them then.
     void LoadTables();
     const CDrupalACDataLoader& GetHookTable();
 

@@ -1,7 +1,7 @@
 // A plug-in made with the kit in the running program: the fixture plug-in, loaded by the
 // program's own plug-in manager from a plug-in folder of the test build, with its menus, its bar,
 // its toggles over the real parser component's preparsed libraries, its site and news feed on a
-// loopback server, its table read after the first picture and its second pass without "MySQL
+// loopback server, its table read at its first use and its second pass without "MySQL
 // Plugin".
 
 #include "Interface/SDK/IASManager.h"
@@ -162,10 +162,13 @@ TEST(PluginKitHost, TheProgramLoadsTheFixtureFromItsPluginFolderAndRunsBothPasse
     // Without "MySQL Plugin" the second pass handed nothing over and raised nothing.
     EXPECT_EQ(Fixture()->m_nHandOvers, 0);
     EXPECT_FALSE(Fixture()->HasHandedOverDbConnectionHandler());
-    // Its table is read in the idle passes after the first picture, whole.
-    EXPECT_TRUE(RunUntil([] { return Fixture()->m_nTableRows >= 0; }, 10000));
-    EXPECT_EQ(Fixture()->m_nTableRows, 3);
-    EXPECT_TRUE(Fixture()->m_bTableWhole);
+    // Its table waits for its first use: the first picture and the idle passes after it read
+    // nothing (reading would open the XML library, which this start has no other use for).
+    EXPECT_TRUE(RunUntil([] { return Win::CApp::Get()->IsMainWindowPainted(); }, 10000));
+    for (int i = 0; i < 5; ++i)
+        Win::CApp::PumpMessages(20);
+    EXPECT_FALSE(Fixture()->AreTablesLoaded());
+    EXPECT_EQ(Fixture()->m_nTableRows, -1);
     // The news reader reads the plug-in's feed from the host of the setting.
     EXPECT_TRUE(RunUntil(
         []
@@ -228,8 +231,12 @@ TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheF
     auto* pTwo = dynamic_cast<QM::PluginKit::CEnableLibraryCmd*>(CommandByName(L"CFixture2EnableACCmd"));
     ASSERT_NE(pOne, nullptr);
     ASSERT_NE(pTwo, nullptr);
-    // The menu's own entry runs the command, as a click does.
+    // The menu's own entry runs the command, as a click does; completion switched on is the
+    // table's first use, which reads it whole.
     MenuEntry(pAuto->menu(), QStringLiteral("Fixture 1"))->trigger();
+    EXPECT_TRUE(Fixture()->AreTablesLoaded());
+    EXPECT_EQ(Fixture()->m_nTableRows, 3);
+    EXPECT_TRUE(Fixture()->m_bTableWhole);
     EXPECT_TRUE(pOne->IsChecked());
     EXPECT_TRUE(CodeModel().HasPreparsed(L"Fixture1"));
     EXPECT_TRUE(Fixture()->IsCompletionEnabled());
