@@ -1,0 +1,88 @@
+#pragma once
+// The caches framework plug-ins keep in the project file beside the code model's (Drupal's menu
+// paths, say): a map from a key to a record that the project-parse worker and the
+// user-interface thread read and fill at once, so every operation takes the store's lock and
+// readers get copies; and the project-file element it is stored as, written as markup with
+// every attribute value escaped, read back through the event reader. An element that is missing
+// or cannot be read means the cache knows nothing, and every file is parsed again.
+
+#include "Lib/xml/XmlEscape.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace QM::XML
+{
+class IXmlElementHandler;
+}
+namespace QM::Projectory
+{
+class IProjectory;
+}
+
+namespace QM::PluginKit
+{
+
+template <class Record> class CProjectCacheStore
+{
+public:
+    using Map = std::map<std::wstring, Record>;
+
+    // Inserts each entry, or overwrites the record of the same key.
+    void Merge(const Map& entries)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [sKey, record] : entries)
+            m_map.insert_or_assign(sKey, record);
+    }
+    // Replaces every entry.
+    void Assign(Map entries)
+    {
+        std::lock_guard lock(m_mutex);
+        m_map = std::move(entries);
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_map.clear();
+    }
+    Map Copy() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_map;
+    }
+    std::optional<Record> Lookup(const std::wstring& sKey) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_map.find(sKey);
+        return it == m_map.end() ? std::nullopt : std::optional<Record>(it->second);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    Map m_map;
+};
+
+// ` name="value"` with the value escaped so that any text reads back as it was written.
+inline std::wstring CacheAttribute(std::wstring_view sName, std::wstring_view sValue)
+{
+    std::wstring s;
+    s.reserve(sName.size() + sValue.size() + 4);
+    s += L' ';
+    s += sName;
+    s += L"=\"";
+    s += QM::XML::EscapeXmlAttribute(sValue);
+    s += L'"';
+    return s;
+}
+
+// Reads the project file's element sName into the handler. False when the project has no such
+// element or it cannot be read whole (the handler has then heard what came before the fault).
+bool ReadProjectCache(QM::Projectory::IProjectory* pProject, const std::wstring& sName,
+                      QM::XML::IXmlElementHandler* pHandler);
+
+} // namespace QM::PluginKit

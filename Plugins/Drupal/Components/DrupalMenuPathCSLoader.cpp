@@ -1,0 +1,102 @@
+#include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
+
+#include "Interface/Projectory/IProjectory.h"
+#include "Win/Path.h"
+
+#include <map>
+
+namespace Drupal
+{
+
+namespace
+{
+
+constexpr const wchar_t* kElement = L"dplmenupath";
+
+// A set of paths asked by the layer's path equality: looked up by each path's match key first,
+// so that a project of thousands of files is not walked for every entry.
+class CPathSet
+{
+public:
+    explicit CPathSet(const std::vector<std::wstring>& aPaths)
+    {
+        for (const std::wstring& sPath : aPaths)
+            m_byKey.emplace(std::wstring(Win::PathMatchKey(sPath)), sPath);
+    }
+    bool Holds(const std::wstring& sPath) const
+    {
+        const std::wstring_view key = Win::PathMatchKey(sPath);
+        auto [first, last] = key.empty() ? std::pair(m_byKey.begin(), m_byKey.end()) : m_byKey.equal_range(std::wstring(key));
+        for (auto it = first; it != last; ++it)
+            if (Win::PathsEqual(it->second, sPath))
+                return true;
+        // A path without a key (a folder's "..") may equal one of any key.
+        if (!key.empty())
+            for (auto [a, b] = m_byKey.equal_range(std::wstring()); a != b; ++a)
+                if (Win::PathsEqual(a->second, sPath))
+                    return true;
+        return false;
+    }
+
+private:
+    std::multimap<std::wstring, std::wstring> m_byKey;
+};
+
+} // namespace
+
+void CDrupalMenuPathCSLoader::OnProjectDataLoaded(QM::Projectory::IProjectory* pProject)
+{
+    m_entries.clear();
+    if (!QM::PluginKit::ReadProjectCache(pProject, kElement, this))
+    {
+        // Nothing to trust: every file is parsed again, and its parser fills the store.
+        m_bReparse = true;
+        m_entries.clear();
+        return;
+    }
+    m_bReparse = false;
+    // A file changed or gone outside the program keeps none of its entries until it is parsed.
+    const QM::Projectory::SExternalChanges changes = pProject->GetExternalChanges();
+    const CPathSet changed(changes.aChanged);
+    const CPathSet missing(changes.aMissing);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+    {
+        if (changed.Holds(it->second.sFile) || missing.Holds(it->second.sFile))
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+    m_store.Assign(std::move(m_entries));
+    m_entries.clear();
+}
+
+void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* pProject)
+{
+    if (!pProject)
+        return;
+    std::vector<std::wstring> aFiles;
+    pProject->GetFiles(aFiles);
+    const CPathSet files(aFiles);
+    // Entries of files opened from elsewhere are shown while the project is open, not stored.
+    MenuPathMap entries = m_store.Copy();
+    for (auto it = entries.begin(); it != entries.end();)
+    {
+        if (files.Holds(it->second.sFile))
+            ++it;
+        else
+            it = entries.erase(it);
+    }
+    pProject->WriteProjectNode(FormatMenuPathElement(entries), kElement);
+    m_store.Clear();
+}
+
+QM::XML::IXmlElementHandler* CDrupalMenuPathCSLoader::OnElementStart(const QM::XML::SXmlElement& element)
+{
+    if (element.m_sName != L"pathfunc")
+        return this;
+    if (std::optional<SMenuPathRecord> record = ParseMenuPathData(element.GetAttribute(L"data")))
+        m_entries.emplace(element.GetAttribute(L"path"), std::move(*record));
+    return this;
+}
+
+} // namespace Drupal

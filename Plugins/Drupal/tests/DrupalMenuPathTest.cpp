@@ -1,0 +1,136 @@
+// The menu-path index kept in the project file: the record's data string, the stored element
+// with hostile paths, the loader's read, drop and write against a project manager that keeps its
+// elements, and the store filled and read from two threads at once.
+
+#include "Plugins/Drupal/Components/DrupalExeption.h"
+#include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
+#include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
+
+#include "Lib/testing/FakeProjectory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Drupal::MenuPathMap;
+using Drupal::SMenuPathRecord;
+
+// A project manager that keeps the elements written into its file and lists a fixed set of files.
+class CKeepingProject : public QM::Testing::CFakeProjectory
+{
+public:
+    void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override { m_nodes[sName] = sMarkup; }
+    std::wstring ReadProjectNode(const std::wstring& sName) override
+    {
+        const auto it = m_nodes.find(sName);
+        return it == m_nodes.end() ? std::wstring() : it->second;
+    }
+    void GetFiles(std::vector<std::wstring>& aFiles) override { aFiles.insert(aFiles.end(), m_aFiles.begin(), m_aFiles.end()); }
+
+    std::map<std::wstring, std::wstring> m_nodes;
+    std::vector<std::wstring> m_aFiles;
+};
+
+TEST(DrupalMenuPath, TheDataStringReadsBackWhateverTheFileHolds)
+{
+    const SMenuPathRecord aRecords[] = {
+        {L"/site/sites/all/modules/m/m.module", L"m_page", 11, 2, 20, 2},
+        {L"/site/a;b/c;1;2;3;4;/m.module", L"m_form", 0, 0, 7, 9},
+        {L"/site/\"q\" & <t>/m.module", L"drupal_get_form", 3, 100000, 4, 100000},
+        {L"", L"f", -1, 0, 0, 0},
+    };
+    for (const SMenuPathRecord& record : aRecords)
+    {
+        const std::wstring sData = Drupal::FormatMenuPathData(record);
+        const std::optional<SMenuPathRecord> back = Drupal::ParseMenuPathData(sData);
+        ASSERT_TRUE(back.has_value()) << std::string(sData.begin(), sData.end());
+        EXPECT_EQ(*back, record);
+    }
+    EXPECT_EQ(Drupal::FormatMenuPathData(aRecords[0]), L"/site/sites/all/modules/m/m.module;m_page;11;2;20;2;")
+        << "the form other installs read";
+    for (const wchar_t* szBroken : {L"", L"no semicolons", L"f;g;1;2;3;4", L"g;1;2;3;4;"})
+        EXPECT_FALSE(Drupal::ParseMenuPathData(szBroken).has_value()) << std::wstring_view(szBroken).size();
+}
+
+TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTheirs)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    Drupal::CDrupalMenuPathCSLoader loader(store);
+    CKeepingProject project;
+    const std::wstring sModule = L"/site/sites/all/modules/my;mod/my.module";
+    const std::wstring sOther = L"/site/modules/other/other.module";
+    const std::wstring sElsewhere = L"/elsewhere/x.module";
+    project.m_aFiles = {sModule, sOther};
+    const MenuPathMap entries = {
+        {L"admin/x", {sModule, L"mymod_form", 14, 2, 23, 2}},
+        {L"a \"b\" & <c>;d", {sModule, L"mymod_page", 8, 5, 25, 5}},
+        {L"other/page", {sOther, L"other_page", 8, 3, 20, 3}},
+        {L"far/away", {sElsewhere, L"x_page", 1, 1, 9, 1}},
+    };
+    store.Merge(entries);
+    EXPECT_EQ(store.GetPathFunctions().size(), 4u) << "a file opened from elsewhere is shown";
+
+    loader.OnProjectDataCleared(&project);
+    EXPECT_TRUE(store.Copy().empty());
+    ASSERT_EQ(project.m_nodes.count(L"dplmenupath"), 1u);
+    const std::wstring& sElement = project.m_nodes[L"dplmenupath"];
+    EXPECT_EQ(sElement.find(sElsewhere), std::wstring::npos) << "but not stored";
+    EXPECT_EQ(sElement.rfind(L"<dplmenupath>\n", 0), 0u);
+
+    // Reopened unchanged: the same index, and no file needs a parse for it.
+    loader.OnProjectDataLoaded(&project);
+    MenuPathMap expected = entries;
+    expected.erase(L"far/away");
+    EXPECT_EQ(store.Copy(), expected);
+    EXPECT_FALSE(loader.NeedsReparse(sModule));
+
+    // A file changed outside the program loses its entries until it is parsed again; the
+    // path equality is the layer's, so another letter case is another file.
+    store.Clear();
+    project.m_changes.aChanged = {sOther, L"/SITE/sites/all/modules/my;mod/my.module"};
+    loader.OnProjectDataLoaded(&project);
+    MenuPathMap withoutOther = expected;
+    withoutOther.erase(L"other/page");
+    EXPECT_EQ(store.Copy(), withoutOther);
+
+    // A missing or broken element: every file is parsed again, the store left as it is.
+    for (const wchar_t* szElement : {L"", L"<dplmenupath><drupalfile name=\"x\"><pathfunc path=\"p\""})
+    {
+        project.m_nodes[L"dplmenupath"] = szElement;
+        loader.OnProjectDataLoaded(&project);
+        EXPECT_TRUE(loader.NeedsReparse(sModule)) << std::wstring_view(szElement).size();
+        EXPECT_EQ(store.Copy(), withoutOther);
+    }
+
+    EXPECT_EQ(store.Find(L"admin/x").sFunction, L"mymod_form");
+    EXPECT_THROW(store.Find(L"gone/away"), Drupal::CDrupalExeption);
+}
+
+TEST(DrupalMenuPath, TheStoreIsFilledAndReadFromTwoThreadsAtOnce)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    std::thread worker(
+        [&store]
+        {
+            for (int i = 0; i < 2000; ++i)
+                store.Merge({{L"p" + std::to_wstring(i % 50), {L"/f.module", L"f" + std::to_wstring(i), i, 0, i + 1, 0}}});
+        });
+    std::size_t nSeen = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        nSeen = std::max(nSeen, store.GetPathFunctions().size());
+        if (i % 100 == 0)
+            store.Assign(store.Copy());
+    }
+    worker.join();
+    EXPECT_EQ(store.GetPathFunctions().size(), 50u);
+    EXPECT_LE(nSeen, 50u);
+}
+
+} // namespace
