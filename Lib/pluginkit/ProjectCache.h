@@ -19,10 +19,6 @@ namespace QM::XML
 {
 class IXmlElementHandler;
 }
-namespace QM::Projectory
-{
-class IProjectory;
-}
 
 namespace QM::PluginKit
 {
@@ -80,9 +76,9 @@ inline std::wstring CacheAttribute(std::wstring_view sName, std::wstring_view sV
     return s;
 }
 
-// Reads the project file's element sName into the handler. False when the project has no such
-// element or it cannot be read whole (the handler has then heard what came before the fault).
-bool ReadProjectCache(QM::Projectory::IProjectory* pProject, const std::wstring& sName,
-                      QM::XML::IXmlElementHandler* pHandler);
+// Reads a project-file element's markup (as ReadProjectNode gave it, on the user-interface
+// thread) into the handler, on whatever thread. False when it is empty (the project has no such
+// element) or cannot be read whole (the handler has then heard what came before the fault).
+bool ReadProjectCache(const std::wstring& sMarkup, QM::XML::IXmlElementHandler* pHandler);
 
 } // namespace QM::PluginKit

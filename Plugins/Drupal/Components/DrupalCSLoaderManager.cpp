@@ -1,6 +1,7 @@
 #include "Plugins/Drupal/Components/DrupalCSLoaderManager.h"
 
 #include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
@@ -23,6 +24,10 @@ void CDrupalCSLoaderManager::Init(QM::SDK::IApplication* pApp)
     if (!pModel)
         throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
     const std::shared_ptr<const SState> pState = m_pState;
+    // In group 0, so that the loaders have taken what they need before the code model's own
+    // handler, connected without a group, starts the run that reads it.
+    m_aConnections.emplace_back(ProjectOf(pApp)->sigProjectOpened.connect(
+        0, [pState](QM::Projectory::IProjectory* pProject) { pState->Opened(pProject); }));
     m_aConnections.emplace_back(pModel->sigProjectParseStarted.connect([pState] { pState->Loaded(); }));
     m_aConnections.emplace_back(pModel->sigProjectMembersDropped.connect([pState] { pState->Cleared(); }));
     m_aConnections.emplace_back(pModel->sigProjectParseAbandoned.connect([pState] { pState->Saving(); }));
@@ -46,6 +51,11 @@ void CDrupalCSLoaderManager::Seal()
 void CDrupalCSLoaderManager::Disconnect()
 {
     m_aConnections.clear();
+}
+
+void CDrupalCSLoaderManager::OnProjectOpened(QM::Projectory::IProjectory* pProject) const
+{
+    m_pState->Opened(pProject);
 }
 
 void CDrupalCSLoaderManager::OnProjectDataLoaded() const
@@ -75,13 +85,16 @@ QM::Projectory::IProjectory* CDrupalCSLoaderManager::SState::Project() const
     return ProjectOf(pApp);
 }
 
+void CDrupalCSLoaderManager::SState::Opened(QM::Projectory::IProjectory* pProject) const
+{
+    for (const auto& pLoader : aLoaders)
+        pLoader->OnProjectOpened(pProject);
+}
+
 void CDrupalCSLoaderManager::SState::Loaded() const
 {
-    if (aLoaders.empty())
-        return;
-    QM::Projectory::IProjectory* pProject = Project();
     for (const auto& pLoader : aLoaders)
-        pLoader->OnProjectDataLoaded(pProject);
+        pLoader->OnProjectDataLoaded();
 }
 
 void CDrupalCSLoaderManager::SState::Cleared() const

@@ -5,8 +5,11 @@
 //
 // The signal that the project data was read comes on the code model's project-parse worker,
 // as do its questions whether a file must be parsed again: a loader guards what it fills
-// there. The loader list is fixed once the plug-in's start has sealed it, so the worker reads
-// it without a lock; adding a loader after that raises CDrupalExeption.
+// there. The project manager is the user-interface thread's alone, so a loader takes what it
+// needs of the project (its element of the project file, the files changed outside the
+// program) as the project opens, on that thread and before the code model starts its run, and
+// reads only that on the worker. The loader list is fixed once the plug-in's start has sealed
+// it, so the worker reads it without a lock; adding a loader after that raises CDrupalExeption.
 
 #include <boost/signals2/connection.hpp>
 
@@ -30,9 +33,12 @@ class IDrupalCSLoaderHandler
 {
 public:
     virtual ~IDrupalCSLoaderHandler() = default;
+    // A project opened (on the user-interface thread, before the code model's run starts): the
+    // loader takes from the project what it will read on the worker.
+    virtual void OnProjectOpened(QM::Projectory::IProjectory* pProject) = 0;
     // The code model read its project data (on the project-parse worker): the loader reads its
-    // own, from its element of the project file.
-    virtual void OnProjectDataLoaded(QM::Projectory::IProjectory* pProject) = 0;
+    // own, from what it took as the project opened.
+    virtual void OnProjectDataLoaded() = 0;
     // The project's members leave the code model (the project closes): the loader writes its
     // data back into the project file.
     virtual void OnProjectDataCleared(QM::Projectory::IProjectory* pProject) = 0;
@@ -59,8 +65,9 @@ public:
     CDrupalCSLoaderManager(const CDrupalCSLoaderManager&) = delete;
     CDrupalCSLoaderManager& operator=(const CDrupalCSLoaderManager&) = delete;
 
-    // Keeps the application and connects to the code model of "IParserComponent" (raises the
-    // storage's "Can't find component" error when it is missing). The loaders added until Seal
+    // Keeps the application and connects to the code model of "IParserComponent" and to the
+    // project's opening, ahead of the code model's own handler there (raises the storage's
+    // "Can't find component" error when either is missing). The loaders added until Seal
     // are the ones the signals reach.
     void Init(QM::SDK::IApplication* pApp);
     // Appends the loader; CDrupalExeption once the list is sealed.
@@ -72,6 +79,7 @@ public:
     void Disconnect();
 
     // What the signals do, in the loaders' order.
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject) const;
     void OnProjectDataLoaded() const;
     void OnProjectDataCleared() const;
     void OnProjectDataSaving() const;
@@ -87,6 +95,7 @@ private:
         bool bSealed = false;
 
         QM::Projectory::IProjectory* Project() const;
+        void Opened(QM::Projectory::IProjectory* pProject) const;
         void Loaded() const;
         void Cleared() const;
         void Saving() const;

@@ -12,6 +12,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <utility>
+
 namespace Drupal
 {
 
@@ -177,6 +179,8 @@ void CDrupalComponent::Stop()
     // A late signal of the code model, the parse worker or the documents finds nothing of the
     // plug-in; the library itself stays loaded.
     m_projectOpened.disconnect();
+    for (const auto& fnStop : std::exchange(m_aOnStop, {}))
+        fnStop();
     m_goToSymbol.Disconnect();
     if (m_pLoaders)
         m_pLoaders->Disconnect();

@@ -10,10 +10,12 @@
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Plugins/Drupal/Components/DrupalCSLoaderManager.h"
 #include "Plugins/Drupal/Components/DrupalDocComponentsManager.h"
+#include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 #include "Plugins/Drupal/Components/DrupalParts.h"
 
 #include <boost/signals2/connection.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,7 @@ namespace Drupal
 {
 
 class CDrupalComponent;
+class CDrupalBrowseCtrl;
 
 struct SDrupalTraits
 {
@@ -55,6 +58,14 @@ public:
     CDrupalDocComponentsManager* GetDocComponentsManager() const { return m_pDocs.get(); }
     CDrupalCSLoaderManager& GetCSLoaderManager() { return *m_pLoaders; }
     CDrupalGoToSymbol& GetGoToSymbol() { return m_goToSymbol; }
+    // The menu-path index, shared with the parsers of the documents the project's parse reads
+    // on its worker.
+    const std::shared_ptr<CDrupalMenuDataKeeper>& GetMenuPathStore() const { return m_pMenuPaths; }
+    // The "Drupal" bar's tree while its window lives (null before and after).
+    CDrupalBrowseCtrl* GetModulesBar() const { return m_pModulesBar; }
+    void SetModulesBar(CDrupalBrowseCtrl* pBar) { m_pModulesBar = pBar; }
+    // Run once when the plug-in stops (its shutdown, or a start again).
+    void OnStop(std::function<void()> fnStop) { m_aOnStop.push_back(std::move(fnStop)); }
     const std::vector<std::shared_ptr<QM::Projectory::IProjectType>>& GetProjectTypes() const { return m_aProjectTypes; }
     // The version the last project opened gave (-1: none read).
     int GetLastDetectedVersion() const { return m_nLastVersion; }
@@ -70,6 +81,9 @@ private:
     std::unique_ptr<CDrupalDocComponentsManager> m_pDocs;
     std::unique_ptr<CDrupalCSLoaderManager> m_pLoaders = std::make_unique<CDrupalCSLoaderManager>();
     CDrupalGoToSymbol m_goToSymbol;
+    std::shared_ptr<CDrupalMenuDataKeeper> m_pMenuPaths = std::make_shared<CDrupalMenuDataKeeper>();
+    std::vector<std::function<void()>> m_aOnStop;
+    CDrupalBrowseCtrl* m_pModulesBar = nullptr;
     std::vector<std::shared_ptr<QM::Projectory::IProjectType>> m_aProjectTypes;
     boost::signals2::scoped_connection m_projectOpened;
     int m_nLastVersion = -1;

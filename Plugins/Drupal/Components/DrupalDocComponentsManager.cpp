@@ -14,6 +14,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Plugins/Drupal/Components/DrupalLookups.h"
+#include "Plugins/Drupal/Components/DrupalPhpRegions.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/File.h"
@@ -29,18 +30,6 @@
 
 namespace Drupal
 {
-
-namespace
-{
-
-
-
-bool EndsWith(const std::wstring& s, std::wstring_view sEnd)
-{
-    return s.size() >= sEnd.size() && s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) == 0;
-}
-
-} // namespace
 
 std::wstring DrupalModuleName(const std::wstring& sPath)
 {
@@ -140,7 +129,7 @@ void CDrupalDocComponentsManager::AttachDrupalHandlers(SDrupalDocContext& contex
         RunStep(m_slots.themeCompletion, context);
         const std::wstring sPath = context.pDocument->GetPathName();
         context.sModuleName = DrupalModuleName(sPath);
-        if (EndsWith(sPath, L".module"))
+        if (TextEndsWith(sPath, L".module"))
             RunStep(m_slots.hookCompletion, context);
         RunStep(m_slots.fieldsParser, context);
         RunStep(m_slots.fieldsCompletion, context);

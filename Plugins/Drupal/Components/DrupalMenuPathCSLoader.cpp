@@ -44,10 +44,30 @@ private:
 
 } // namespace
 
-void CDrupalMenuPathCSLoader::OnProjectDataLoaded(QM::Projectory::IProjectory* pProject)
+void CDrupalMenuPathCSLoader::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
+    std::wstring sMarkup = pProject ? pProject->ReadProjectNode(kElement) : std::wstring();
+    QM::Projectory::SExternalChanges changes;
+    if (pProject && !sMarkup.empty())
+        changes = pProject->GetExternalChanges();
+    m_bHadElement = !sMarkup.empty();
+    std::lock_guard lock(m_openedLock);
+    m_sOpenedMarkup = std::move(sMarkup);
+    m_openedChanges = std::move(changes);
+}
+
+void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
+{
+    std::wstring sMarkup;
+    QM::Projectory::SExternalChanges changes;
+    {
+        std::lock_guard lock(m_openedLock);
+        sMarkup.swap(m_sOpenedMarkup);
+        changes = std::move(m_openedChanges);
+        m_openedChanges = {};
+    }
     m_entries.clear();
-    if (!QM::PluginKit::ReadProjectCache(pProject, kElement, this))
+    if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
     {
         // Nothing to trust: every file is parsed again, and its parser fills the store.
         m_bReparse = true;
@@ -56,7 +76,6 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded(QM::Projectory::IProjectory* p
     }
     m_bReparse = false;
     // A file changed or gone outside the program keeps none of its entries until it is parsed.
-    const QM::Projectory::SExternalChanges changes = pProject->GetExternalChanges();
     const CPathSet changed(changes.aChanged);
     const CPathSet missing(changes.aMissing);
     for (auto it = m_entries.begin(); it != m_entries.end();)
@@ -86,7 +105,13 @@ void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* 
         else
             it = entries.erase(it);
     }
-    pProject->WriteProjectNode(FormatMenuPathElement(entries), kElement);
+    // A project that never held the index and has none to keep (no Drupal site) keeps its file
+    // as it was; one that held it gets what is known now, an empty index too.
+    if (!entries.empty() || m_bHadElement)
+    {
+        pProject->WriteProjectNode(FormatMenuPathElement(entries), kElement);
+        m_bHadElement = true;
+    }
     m_store.Clear();
 }
 

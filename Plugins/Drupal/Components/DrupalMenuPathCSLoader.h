@@ -1,14 +1,19 @@
 #pragma once
-// The menu-path index's loader: it reads the index from the project file when the code model
-// has read its project data (on the project-parse worker), tells the code model to parse every
-// file again when the element is missing or unreadable, drops what it read of the files changed
-// outside the program, and writes the project's entries back when the project's members go.
+// The menu-path index's loader. As the project opens (on the user-interface thread) it takes
+// the project file's "dplmenupath" element and the files changed or gone outside the program;
+// when the code model has read its project data (on the project-parse worker) it reads that
+// element into the store, dropping the entries of those files, or, when the element is missing
+// or unreadable, has the code model parse every file again so that their parsers fill the
+// store. When the project's members go it writes the entries of the project's own files back,
+// and writes nothing into a project file that never held the element and has nothing to keep.
 
+#include "Interface/Projectory/IProjectory.h"
 #include "Lib/xml/XmlSaxParser.h"
 #include "Plugins/Drupal/Components/DrupalCSLoaderManager.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace Drupal
 {
@@ -18,7 +23,8 @@ class CDrupalMenuPathCSLoader final : public IDrupalCSLoaderHandler, public QM::
 public:
     explicit CDrupalMenuPathCSLoader(CDrupalMenuDataKeeper& store) : m_store(store) {}
 
-    void OnProjectDataLoaded(QM::Projectory::IProjectory* pProject) override;
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject) override;
+    void OnProjectDataLoaded() override;
     // Writes the entries of the project's own files (by the layer's path equality), then
     // empties the store.
     void OnProjectDataCleared(QM::Projectory::IProjectory* pProject) override;
@@ -32,7 +38,14 @@ public:
 
 private:
     CDrupalMenuDataKeeper& m_store;
-    // Read and written on the project-parse worker; the flag also by the code model's questions.
+    // What the opening took for the worker: written on the user-interface thread, read on the
+    // worker, under the lock.
+    std::mutex m_openedLock;
+    std::wstring m_sOpenedMarkup;
+    QM::Projectory::SExternalChanges m_openedChanges;
+    // Whether the project file held the element as it opened (user-interface thread only).
+    bool m_bHadElement = false;
+    // Filled and read by the worker's load alone.
     MenuPathMap m_entries;
     std::atomic<bool> m_bReparse{false};
 };

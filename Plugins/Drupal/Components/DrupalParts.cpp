@@ -1,12 +1,25 @@
 #include "Plugins/Drupal/Components/DrupalParts.h"
 
+#include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
+#include "Plugins/Drupal/Components/DrupalComponent.h"
+#include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
+
 namespace Drupal
 {
 
-void FillDrupalParts(SDrupalParts&)
+void FillDrupalParts(SDrupalParts& parts)
 {
-    // Each feature sets its factories here as it lands; the modules bar shows an empty tree and
-    // the commands of later features do nothing until then.
+    // Each feature sets its factories here as it lands; the commands of later features do
+    // nothing until then.
+    parts.fnInitFeatures = InitMenuPathFeature;
+    parts.fnAddCommands = AddMenuPathCommands;
+    parts.fnCreateModulesBar = [](CDrupalComponent& component) -> QM::SDK::IBarWnd*
+    { return new CDrupalBrowseCtrl(component); };
+    parts.fnModulesBarAdded = [](CDrupalComponent& component, QM::SDK::IBar* pBar)
+    {
+        if (CDrupalBrowseCtrl* pModules = component.GetModulesBar())
+            pModules->ConnectBar(pBar);
+    };
 }
 
 } // namespace Drupal

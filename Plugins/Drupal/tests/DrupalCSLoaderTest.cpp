@@ -18,7 +18,8 @@ class CAnswering final : public Drupal::IDrupalCSLoaderHandler
 {
 public:
     explicit CAnswering(bool bAnswer) : m_bAnswer(bAnswer) {}
-    void OnProjectDataLoaded(QM::Projectory::IProjectory*) override {}
+    void OnProjectOpened(QM::Projectory::IProjectory*) override {}
+    void OnProjectDataLoaded() override {}
     void OnProjectDataCleared(QM::Projectory::IProjectory*) override {}
     void OnProjectDataSaving() override { ++m_nSaving; }
     bool NeedsReparse(const std::wstring&) override

@@ -84,7 +84,8 @@ TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTh
     EXPECT_EQ(sElement.rfind(L"<dplmenupath>\n", 0), 0u);
 
     // Reopened unchanged: the same index, and no file needs a parse for it.
-    loader.OnProjectDataLoaded(&project);
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
     MenuPathMap expected = entries;
     expected.erase(L"far/away");
     EXPECT_EQ(store.Copy(), expected);
@@ -94,7 +95,8 @@ TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTh
     // path equality is the layer's, so another letter case is another file.
     store.Clear();
     project.m_changes.aChanged = {sOther, L"/SITE/sites/all/modules/my;mod/my.module"};
-    loader.OnProjectDataLoaded(&project);
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
     MenuPathMap withoutOther = expected;
     withoutOther.erase(L"other/page");
     EXPECT_EQ(store.Copy(), withoutOther);
@@ -103,13 +105,45 @@ TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTh
     for (const wchar_t* szElement : {L"", L"<dplmenupath><drupalfile name=\"x\"><pathfunc path=\"p\""})
     {
         project.m_nodes[L"dplmenupath"] = szElement;
-        loader.OnProjectDataLoaded(&project);
+        loader.OnProjectOpened(&project);
+        loader.OnProjectDataLoaded();
         EXPECT_TRUE(loader.NeedsReparse(sModule)) << std::wstring_view(szElement).size();
         EXPECT_EQ(store.Copy(), withoutOther);
     }
 
     EXPECT_EQ(store.Find(L"admin/x").sFunction, L"mymod_form");
     EXPECT_THROW(store.Find(L"gone/away"), Drupal::CDrupalExeption);
+}
+
+TEST(DrupalMenuPath, AProjectFileThatNeverHeldTheIndexIsLeftAsItWasWhenThereIsNothingToKeep)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    Drupal::CDrupalMenuPathCSLoader loader(store);
+    CKeepingProject project;
+    project.m_aFiles = {L"/plain/index.php"};
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
+    EXPECT_TRUE(loader.NeedsReparse(L"/plain/index.php")) << "no index yet: its files are parsed";
+    // Only a file from elsewhere had paths: nothing of the project's to keep.
+    store.Merge({{L"far/away", {L"/elsewhere/x.module", L"x_page", 1, 1, 9, 1}}});
+    loader.OnProjectDataCleared(&project);
+    EXPECT_EQ(project.m_nodes.count(L"dplmenupath"), 0u);
+
+    // One that held it gets the index as it is now, an empty one too, which reads back as an
+    // index that needs no parse.
+    project.m_nodes[L"dplmenupath"] =
+        L"<dplmenupath>\n<drupalfile name =\"/plain/index.php\">\n<pathfunc path=\"a\" "
+        L"data=\"/plain/index.php;a_page;1;2;3;2;\"/>\n</drupalfile>\n</dplmenupath>";
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
+    EXPECT_EQ(store.Find(L"a").sFunction, L"a_page") << "the form other installs wrote, blank before '=' and all";
+    store.Clear();
+    loader.OnProjectDataCleared(&project);
+    EXPECT_EQ(project.m_nodes[L"dplmenupath"], L"<dplmenupath>\n</dplmenupath>");
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
+    EXPECT_FALSE(loader.NeedsReparse(L"/plain/index.php"));
+    EXPECT_TRUE(store.Copy().empty());
 }
 
 TEST(DrupalMenuPath, TheStoreIsFilledAndReadFromTwoThreadsAtOnce)

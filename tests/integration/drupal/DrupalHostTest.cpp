@@ -29,12 +29,15 @@
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
+#include "Plugins/Drupal/Components/DrupalMenuPathDlg.h"
 #include "Plugins/Drupal/Components/DrupalVersion.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
+#include "Win/Gui/Responder.h"
 #include "Win/Shell.h"
 
 #include <QAction>
@@ -43,8 +46,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,7 +118,10 @@ TEST(DrupalSpine, TheProgramLoadsDrupalSoWithItsMenuTogglesAndBar)
     EXPECT_NE(itNews, aEntries.end());
     if (itNews != aEntries.end())
         aEntries.erase(itNews);
-    EXPECT_EQ(aEntries, (VS{L"Create Project", L"Create Module", L"Modules Structure", L"Drupal Web Site", L"-"}));
+    // The menu-path searches at positions 3 and 4, with their hot keys.
+    EXPECT_EQ(aEntries, (VS{L"Create Project", L"Create Module", L"Modules Structure",
+                            L"Search Menu Function\tCtrl+Shift+D", L"Search Menu Path\tCtrl+Shift+R", L"Drupal Web Site",
+                            L"-"}));
 
     QMenu* pToggles = TogglesMenu();
     ASSERT_NE(pToggles, nullptr);
@@ -399,11 +407,18 @@ TEST_F(DrupalDocs, GoToDefinitionInsideAStringAddsTheThemeFunctionAndOutsideAdds
 class CThreadNotingLoader final : public Drupal::IDrupalCSLoaderHandler
 {
 public:
-    void OnProjectDataLoaded(QM::Projectory::IProjectory* pProject) override
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_aOpened.push_back(std::this_thread::get_id());
+        m_sFolder = pProject ? pProject->GetProjectFolder() : L"";
+        // The code model's run has not read its data yet: the opening comes first.
+        m_bOpenedBeforeLoad = m_aLoaded.size() < m_aOpened.size();
+    }
+    void OnProjectDataLoaded() override
     {
         std::lock_guard lock(m_mutex);
         m_aLoaded.push_back(std::this_thread::get_id());
-        m_sFolder = pProject ? pProject->GetProjectFolder() : L"";
     }
     void OnProjectDataCleared(QM::Projectory::IProjectory*) override
     {
@@ -414,12 +429,14 @@ public:
     bool NeedsReparse(const std::wstring&) override { return false; }
 
     std::mutex m_mutex;
+    std::vector<std::thread::id> m_aOpened;
+    bool m_bOpenedBeforeLoad = false;
     std::vector<std::thread::id> m_aLoaded;
     std::vector<std::thread::id> m_aCleared;
     std::wstring m_sFolder;
 };
 
-TEST_F(DrupalDocs, TheLoadersHearTheProjectDataReadOnTheParseWorkerAndTheClearOnTheInterfaceThread)
+TEST_F(DrupalDocs, TheLoadersTakeTheProjectAsItOpensAndHearTheDataReadOnTheParseWorker)
 {
     CFixtureSite site;
     Drupal::CDrupalCSLoaderManager manager;
@@ -438,6 +455,9 @@ TEST_F(DrupalDocs, TheLoadersHearTheProjectDataReadOnTheParseWorkerAndTheClearOn
     {
         std::lock_guard lock(pLoader->m_mutex);
         EXPECT_NE(pLoader->m_aLoaded[0], std::this_thread::get_id()) << "the project-parse worker";
+        ASSERT_EQ(pLoader->m_aOpened.size(), 1u);
+        EXPECT_EQ(pLoader->m_aOpened[0], std::this_thread::get_id()) << "the project read where it lives";
+        EXPECT_TRUE(pLoader->m_bOpenedBeforeLoad);
         EXPECT_TRUE(Win::PathsEqual(Win::Path::Normalize(pLoader->m_sFolder), Win::Path::Normalize(site.Folder())))
             << Win::ToUtf8(pLoader->m_sFolder);
     }
@@ -455,6 +475,504 @@ TEST_F(DrupalDocs, TheLoadersHearTheProjectDataReadOnTheParseWorkerAndTheClearOn
     Project().CloseProject(false);
     std::lock_guard lock(pLoader->m_mutex);
     EXPECT_EQ(pLoader->m_aLoaded.size(), nLoaded);
+}
+
+// ---- The menu-path index --------------------------------------------------------------------
+
+Drupal::CDrupalMenuDataKeeper& MenuPaths()
+{
+    return *Plugin()->GetMenuPathStore();
+}
+
+using PathFunctions = std::vector<std::pair<std::wstring, std::wstring>>;
+
+void WriteFile(const std::string& sPath, const std::string& sText)
+{
+    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
+    std::ofstream(sPath, std::ios::binary) << sText;
+}
+
+std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text of a record's range in the file's lines.
+std::wstring RangeText(const Drupal::SMenuPathRecord& record)
+{
+    std::ifstream in(Win::ToUtf8(record.sFile), std::ios::binary);
+    std::string sLine;
+    for (int i = 0; i <= record.y1 && std::getline(in, sLine); ++i)
+    {
+    }
+    if (record.y1 != record.y2 || record.x2 < record.x1 || static_cast<std::size_t>(record.x2) > sLine.size())
+        return L"?";
+    return Win::FromUtf8(sLine.substr(record.x1, record.x2 - record.x1));
+}
+
+class DrupalMenuPaths : public DrupalDocs
+{
+};
+
+TEST_F(DrupalMenuPaths, TheParserOfAFileRecordsEachItemsPageFunctionAndThePlaceOfItsPath)
+{
+    struct SCase
+    {
+        const char* szName;
+        const char* szText;
+        PathFunctions expected;
+    };
+    const SCase aCases[] = {
+        {"form builder",
+         "<?php\nfunction mymodule_menu() {\n  $items['admin/x'] = array(\n    'title' => 'X',\n"
+         "    'page callback' => 'drupal_get_form',\n    'page arguments' => array('mymodule_form'),\n  );\n"
+         "  return $items;\n}\n",
+         {{L"admin/x", L"mymodule_form"}}},
+        {"page function, PHP 8 return type",
+         "<?php\ndeclare(strict_types=1);\nfunction mymodule_menu(): array {\n  $items = [];\n"
+         "  $items['mymodule/page'] = array('page callback' => 'mymodule_page', 'access arguments' => ['x']);\n"
+         "  if (true) { $items['admin/y'] = ARRAY('page callback' => 'mymodule_y'); }\n  return $items;\n}\n",
+         {{L"admin/y", L"mymodule_y"}, {L"mymodule/page", L"mymodule_page"}}},
+        {"drupal_get_form alone",
+         "<?php\nfunction mymodule_menu() {\n  $items['admin/z'] = array('page callback' => 'drupal_get_form');\n"
+         "  return $items;\n}\n",
+         {{L"admin/z", L"drupal_get_form"}}},
+        {"older item",
+         "<?php\nfunction old_menu($may_cache) {\n  $items = array();\n"
+         "  $items[] = array('path' => 'node/add', 'title' => 'Add', 'callback' => 'f');\n  return $items;\n}\n",
+         {{L"node/add", L"f"}}},
+        {"an alter hook and a statement after the closing brace",
+         "<?php\nfunction mymodule_menu_alter(&$items) {\n  $items['admin/alter'] = array('page callback' => 'g');\n}\n"
+         "function mymodule_menu() {\n  return array();\n}\n$items['after/brace'] = array('page callback' => 'h');\n",
+         {}},
+    };
+    QM::Testing::CTempFolder folder("qm_drupal_menupaths");
+    int nFile = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        MenuPaths().Clear();
+        const std::string sPath = folder.Path() + "/case" + std::to_string(++nFile) + ".module";
+        WriteFile(sPath, c.szText);
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument =
+            Parser().GetSynxDocManager()->GetFileDocument(Win::FromUtf8(sPath), nullptr);
+        ASSERT_NE(pDocument, nullptr);
+        if (!c.expected.empty())
+        {
+            EXPECT_TRUE(PumpUntil([&] { return !MenuPaths().Copy().empty(); }, 5000));
+        }
+        else
+            QM::Testing::Pump();
+        EXPECT_EQ(MenuPaths().GetPathFunctions(), c.expected);
+        for (const auto& [sPath2, sFunction] : c.expected)
+        {
+            const Drupal::SMenuPathRecord record = MenuPaths().Find(sPath2);
+            EXPECT_EQ(record.sFile, Win::FromUtf8(sPath));
+            EXPECT_EQ(RangeText(record), sPath2) << "the record's range is the path's string";
+        }
+    }
+    MenuPaths().Clear();
+}
+
+// A Drupal 7 site with a menu hook of two items, opened as a project.
+class CMenuSite
+{
+public:
+    CMenuSite()
+    {
+        Write("modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
+        WriteModule("menutest/a");
+        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+    }
+    void WriteModule(const std::string& sPagePath)
+    {
+        Write("sites/all/modules/menutest/menutest.module",
+              "<?php\nfunction menutest_menu() {\n  $items['" + sPagePath +
+                  "'] = array('page callback' => 'menutest_page');\n"
+                  "  $items['admin/menutest'] = array('page callback' => 'drupal_get_form', 'page arguments' => "
+                  "array('menutest_settings_form'));\n  return $items;\n}\n\nfunction menutest_page() {\n  return '';\n}\n\n"
+                  "function menutest_settings_form($form, &$form_state) {\n  return $form;\n}\n");
+    }
+    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+    std::string ProjectFile() const { return File("site.qmpprj"); }
+
+private:
+    void Write(const std::string& sRelative, const std::string& sText) { WriteFile(File(sRelative), sText); }
+    QM::Testing::CTempFolder m_folder{"qm_drupal_menusite"};
+};
+
+// Opens the project and waits for the code model's run over it.
+void OpenAndWaitForTheRun(const std::wstring& sProjectFile)
+{
+    bool bParsed = false;
+    boost::signals2::scoped_connection parsed =
+        Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
+    Project().OpenProject(sProjectFile);
+    ASSERT_TRUE(Project().IsOpened());
+    ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 20000)) << "the project's run ends";
+    QM::Testing::Pump();
+}
+
+TEST_F(DrupalMenuPaths, TheIndexIsKeptInTheProjectFileAcrossCloseAndReopenAndFollowsOutsideChanges)
+{
+    CMenuSite site;
+    MenuPaths().Clear();
+    const std::wstring sModule = site.Path("sites/all/modules/menutest/menutest.module");
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    // The project's run parsed the module on its worker, and its parser filled the index.
+    EXPECT_TRUE(PumpUntil([] { return MenuPaths().GetPathFunctions().size() == 2; }, 5000));
+    EXPECT_EQ(MenuPaths().GetPathFunctions(),
+              (PathFunctions{{L"admin/menutest", L"menutest_settings_form"}, {L"menutest/a", L"menutest_page"}}));
+    EXPECT_EQ(MenuPaths().Find(L"menutest/a").sFile, sModule);
+
+    // A file from outside the project is shown while the project is open, not stored.
+    QM::Testing::CTempFolder elsewhere("qm_drupal_elsewhere");
+    WriteFile(elsewhere.Path() + "/far.module",
+              "<?php\nfunction far_menu() {\n  $items['far/away'] = array('page callback' => 'far_page');\n  return $items;\n}\n");
+    ASSERT_NE(Open(Win::FromUtf8(elsewhere.Path() + "/far.module")), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return MenuPaths().GetPathFunctions().size() == 3; }, 5000));
+
+    Project().CloseProject(false);
+    EXPECT_TRUE(MenuPaths().Copy().empty()) << "no project, no index";
+    std::string sProject = ReadFile(site.ProjectFile());
+    EXPECT_NE(sProject.find("<dplmenupath>"), std::string::npos) << sProject;
+    EXPECT_NE(sProject.find("menutest_page;"), std::string::npos);
+    EXPECT_EQ(sProject.find("far/away"), std::string::npos) << "the outside file's entry is not stored";
+    Host().Get().GetDocManager()->CloseAll()->Close();
+
+    // Reopened unchanged: the index comes from the project file, with no parse for it. The
+    // stored function is renamed in the file to tell the two apart.
+    const std::size_t nAt = sProject.find("menutest_page;");
+    sProject.replace(nAt, std::string("menutest_page;").size(), "from_the_file;");
+    WriteFile(site.ProjectFile(), sProject);
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    EXPECT_FALSE(Plugin()->GetCSLoaderManager().NeedsReparse(sModule));
+    EXPECT_EQ(MenuPaths().Find(L"menutest/a").sFunction, L"from_the_file");
+    Project().CloseProject(false);
+
+    // Changed outside the program: its entries go, and its parse brings the new ones.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    site.WriteModule("menutest/b");
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    EXPECT_TRUE(PumpUntil([] { return MenuPaths().GetPathFunctions().size() == 2; }, 5000));
+    EXPECT_EQ(MenuPaths().GetPathFunctions(),
+              (PathFunctions{{L"admin/menutest", L"menutest_settings_form"}, {L"menutest/b", L"menutest_page"}}));
+    Project().CloseProject(false);
+
+    // Without the element (a project file from before): every file is parsed again for it.
+    sProject = ReadFile(site.ProjectFile());
+    const std::size_t nBegin = sProject.find("<dplmenupath>");
+    const std::size_t nEnd = sProject.find("</dplmenupath>");
+    ASSERT_NE(nBegin, std::string::npos);
+    ASSERT_NE(nEnd, std::string::npos);
+    sProject.erase(nBegin, nEnd + std::string("</dplmenupath>").size() - nBegin);
+    WriteFile(site.ProjectFile(), sProject);
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    EXPECT_TRUE(Plugin()->GetCSLoaderManager().NeedsReparse(sModule));
+    EXPECT_TRUE(PumpUntil([] { return MenuPaths().GetPathFunctions().size() == 2; }, 5000));
+    EXPECT_EQ(MenuPaths().Find(L"menutest/b").sFunction, L"menutest_page");
+}
+
+TEST_F(DrupalMenuPaths, AProjectThatIsNoDrupalSiteGetsNoIndexElement)
+{
+    QM::Testing::CTempFolder folder("qm_drupal_plain");
+    WriteFile(folder.Path() + "/index.php", "<?php\necho 1;\n");
+    const std::string sProjectFile = folder.Path() + "/plain.qmpprj";
+    WriteFile(sProjectFile, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"plain\"><settings></settings></project>");
+    OpenAndWaitForTheRun(Win::FromUtf8(sProjectFile));
+    Project().CloseProject(false);
+    EXPECT_EQ(ReadFile(sProjectFile).find("dplmenupath"), std::string::npos);
+}
+
+// ---- The two searches and their dialog --------------------------------------------------------
+
+class DrupalMenuDlg : public DrupalDocs
+{
+protected:
+    void SetUp() override
+    {
+        DrupalDocs::SetUp();
+        MenuPaths().Clear();
+    }
+    void TearDown() override
+    {
+        MenuPaths().Clear();
+        DrupalDocs::TearDown();
+    }
+};
+
+// The rows of the dialog's list, first column and second, top first.
+PathFunctions Rows(Drupal::CDrupalMenuPathDlg& dialog)
+{
+    PathFunctions aRows;
+    Kit::CListCtrl* pList = dialog.GetControl<Kit::CListCtrl>(Drupal::CDrupalMenuPathDlg::IDC_LIST);
+    for (int i = 0; pList && i < pList->GetItemCount(); ++i)
+        aRows.emplace_back(pList->GetItemText(i, 0), pList->GetItemText(i, 1));
+    return aRows;
+}
+
+// Plays the user on the "Menu functions" dialog; the function ends it with its buttons.
+Win::DialogResponder OnMenuDialog(std::function<void(Drupal::CDrupalMenuPathDlg&)> fnUser)
+{
+    return [fnUser](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+    {
+        auto* pDialog = dynamic_cast<Drupal::CDrupalMenuPathDlg*>(request.pDialog);
+        EXPECT_NE(pDialog, nullptr);
+        if (!pDialog)
+            return Win::SDialogAnswer{Win::IDCANCEL, {}};
+        fnUser(*pDialog);
+        return std::nullopt;
+    };
+}
+
+TEST_F(DrupalMenuDlg, TheFilterNarrowsByPrefixWithLetterCaseAndSelectsTheTopRow)
+{
+    MenuPaths().Assign({{L"a/1", {L"/f.module", L"mymod_page", 0, 0, 1, 0}},
+                        {L"a/2", {L"/f.module", L"mymod_pager", 0, 1, 1, 1}},
+                        {L"b/1", {L"/f.module", L"Mymod_x", 0, 2, 1, 2}},
+                        {L"c", {L"/f.module", L"other", 0, 3, 1, 3}}});
+    QM::SDK::ICommand* pCmd = CommandByName(L"CFunctionToMenuPathCmd");
+    ASSERT_NE(pCmd, nullptr);
+    EXPECT_EQ(pCmd->GetCaption(), L"Search Menu Path");
+    EXPECT_EQ(pCmd->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{'R', 3}}));
+    ASSERT_NE(CommandByName(L"CMenuPathToFunctionCmd"), nullptr);
+    EXPECT_EQ(CommandByName(L"CMenuPathToFunctionCmd")->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{'D', 3}}));
+
+    Win::CScriptedResponder responder;
+    responder.PushHandler(OnMenuDialog(
+        [](Drupal::CDrupalMenuPathDlg& dialog)
+        {
+            Drupal::CDrupalMenuPathDlg* pDialog = &dialog;
+            EXPECT_EQ(pDialog->GetCaption(), L"Menu functions");
+            Kit::CListCtrl* pList = pDialog->GetControl<Kit::CListCtrl>(11001);
+            Win::CEdit* pFilter = pDialog->GetControl<Win::CEdit>(11002);
+            if (!pList || !pFilter)
+            {
+                ADD_FAILURE() << "controls 11001 and 11002";
+                dialog.ClickButton(Win::IDCANCEL);
+                return;
+            }
+            EXPECT_EQ(pList->GetColumnCaption(0), L"Function");
+            EXPECT_EQ(pList->GetColumnCaption(1), L"Path");
+            EXPECT_EQ(Rows(*pDialog), (PathFunctions{{L"other", L"c"}, {L"Mymod_x", L"b/1"}, {L"mymod_pager", L"a/2"},
+                                                     {L"mymod_page", L"a/1"}}))
+                << "every pair, the last first";
+            EXPECT_EQ(pList->GetSelectedItem(), 0);
+            pFilter->SetWindowText(L"mymod_page");
+            EXPECT_EQ(Rows(*pDialog), (PathFunctions{{L"mymod_pager", L"a/2"}, {L"mymod_page", L"a/1"}}));
+            EXPECT_EQ(pList->GetSelectedItem(), 0);
+            pFilter->SetWindowText(L"Mymod");
+            EXPECT_EQ(Rows(*pDialog), (PathFunctions{{L"Mymod_x", L"b/1"}})) << "letter case counts";
+            pFilter->SetWindowText(L"nothing");
+            EXPECT_EQ(Rows(*pDialog), PathFunctions{});
+            pDialog->ClickButton(Win::IDCANCEL);
+        }));
+    pCmd->Execute(0);
+    EXPECT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0) << "Cancel opens nothing";
+}
+
+TEST_F(DrupalMenuDlg, AnEmptyIndexGivesAnEmptyListAndOkDoesNothing)
+{
+    Win::CScriptedResponder responder;
+    responder.PushHandler(OnMenuDialog(
+        [](Drupal::CDrupalMenuPathDlg& dialog)
+        {
+            EXPECT_EQ(Rows(dialog), PathFunctions{});
+            dialog.ClickButton(Win::IDOK);
+            EXPECT_EQ(dialog.GetResult(), L"");
+        }));
+    CommandByName(L"CMenuPathToFunctionCmd")->Execute(0);
+    EXPECT_EQ(responder.GetRequests().size(), 1u) << "no message after it";
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0);
+}
+
+// Chooses the row whose first text is sFirst by typing it into the filter and pressing Enter
+// there.
+Win::DialogResponder ChooseRow(std::wstring sFirst)
+{
+    return OnMenuDialog(
+        [sFirst](Drupal::CDrupalMenuPathDlg& dialog)
+        {
+            dialog.GetFilter()->SetWindowText(sFirst);
+            dialog.ClickButton(Win::IDOK);
+        });
+}
+
+QM::Base::CTextPoint SelectionEnd(QM::SDK::IDocument* pDocument, bool bBegin)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    const QM::Editor::SDocRange range = pEdit->GetTextProcessor()->GetSelection()->GetSel().GetDocRange();
+    return bBegin ? range.begin.GetPos() : range.end.GetPos();
+}
+
+TEST_F(DrupalMenuDlg, SearchMenuPathOpensTheFileWithThePathSelectedAndSearchMenuFunctionGoesToTheDefinition)
+{
+    CMenuSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    ASSERT_TRUE(PumpUntil([] { return MenuPaths().GetPathFunctions().size() == 2; }, 5000));
+    const std::wstring sModule = site.Path("sites/all/modules/menutest/menutest.module");
+
+    Win::CScriptedResponder responder;
+    responder.PushHandler(ChooseRow(L"menutest_page"));
+    CommandByName(L"CFunctionToMenuPathCmd")->Execute(0);
+    QM::SDK::IDocument* pActive = Host().Get().GetActiveView() ? Host().Get().GetActiveView()->GetDocument() : nullptr;
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_EQ(pActive->GetPathName(), sModule);
+    // Line 2: "  $items['menutest/a'] = ...": the path's string.
+    EXPECT_EQ(SelectionEnd(pActive, true), QM::Base::CTextPoint(10, 2));
+    EXPECT_EQ(SelectionEnd(pActive, false), QM::Base::CTextPoint(20, 2));
+    Host().Get().GetDocManager()->CloseAll()->Close();
+
+    responder.PushHandler(ChooseRow(L"admin/menutest"));
+    CommandByName(L"CMenuPathToFunctionCmd")->Execute(0);
+    ASSERT_TRUE(PumpUntil([&] { return Host().Get().GetActiveView() != nullptr; }, 5000));
+    pActive = Host().Get().GetActiveView()->GetDocument();
+    EXPECT_EQ(pActive->GetPathName(), sModule);
+    EXPECT_EQ(SelectionEnd(pActive, true).y, 11) << "the form builder's definition";
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+TEST_F(DrupalMenuDlg, APathThatLeftTheIndexWhileTheListWasOpenGivesAMessageAndARangePastTheEndSelectsNothing)
+{
+    QM::Testing::CTempFolder folder("qm_drupal_gone");
+    const std::string sFile = folder.Path() + "/short.module";
+    WriteFile(sFile, "<?php\n// two lines\n");
+    MenuPaths().Assign({{L"gone/path", {Win::FromUtf8(sFile), L"gone_page", 0, 1, 5, 1}},
+                        {L"far/path", {Win::FromUtf8(sFile), L"far_page", 3, 40, 9, 40}}});
+    Win::CScriptedResponder responder;
+    std::wstring sMessage;
+    responder.PushHandler(OnMenuDialog(
+        [](Drupal::CDrupalMenuPathDlg& dialog)
+        {
+            dialog.GetFilter()->SetWindowText(L"gone_page");
+            // The project's parse replaces the index meanwhile.
+            MenuPaths().Assign({{L"far/path", MenuPaths().Find(L"far/path")}});
+            dialog.ClickButton(Win::IDOK);
+        }));
+    responder.PushHandler(
+        [&sMessage](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            sMessage = request.sText;
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    EXPECT_NO_THROW(CommandByName(L"CFunctionToMenuPathCmd")->Execute(0));
+    EXPECT_EQ(sMessage, L"The menu path is no longer in the index.");
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0);
+
+    // The file was shortened after the index was stored: it opens, with nothing selected.
+    responder.PushHandler(ChooseRow(L"far_page"));
+    EXPECT_NO_THROW(CommandByName(L"CFunctionToMenuPathCmd")->Execute(0));
+    QM::SDK::IDocument* pActive = Host().Get().GetActiveView() ? Host().Get().GetActiveView()->GetDocument() : nullptr;
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_EQ(pActive->GetPathName(), Win::FromUtf8(sFile));
+    EXPECT_EQ(SelectionEnd(pActive, true), SelectionEnd(pActive, false));
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+// ---- The modules bar -----------------------------------------------------------------------
+
+Drupal::CDrupalBrowseCtrl* ModulesBar()
+{
+    return Plugin()->GetModulesBar();
+}
+
+// The texts of an item's children, in order.
+VS Children(Drupal::CDrupalBrowseCtrl& bar, Win::HTREEITEM hItem)
+{
+    VS aTexts;
+    for (Win::HTREEITEM h = hItem ? bar.GetChildItem(hItem) : nullptr; h; h = bar.GetNextSiblingItem(h))
+        aTexts.push_back(bar.GetItemText(h));
+    return aTexts;
+}
+
+class DrupalModulesBar : public DrupalDocs
+{
+};
+
+TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGroups)
+{
+    QM::Testing::CTempFolder folder("qm_drupal_modules");
+    const std::string sSite = folder.Path() + "/site";
+    WriteFile(sSite + "/modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
+    WriteFile(sSite + "/modules/test/Test.Module", "<?php\nfunction test_help() {}\n");
+    WriteFile(sSite + "/modules/test/x.module.bak", "<?php\nfunction x_menu() {}\n");
+    WriteFile(sSite + "/sites/all/modules/mymod/mymod.module",
+              "<?php\nfunction mymod_menu() {\n  return array();\n}\n\nfunction mymod_settings_form($form, &$form_state) "
+              "{\n  return $form;\n}\n\nfunction build_list(array $items): string {\n  return '';\n}\n");
+    WriteFile(sSite + "/sites/all/modules/MyMod2/MyMod.module", "<?php\nfunction MyMod_menu() {}\nfunction mymod_x() {}\n");
+    WriteFile(sSite + "/elsewhere/other.module", "<?php\nfunction other_menu() {}\n");
+    WriteFile(sSite + "/site.qmpprj",
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+    ASSERT_NE(ModulesBar(), nullptr) << "the program made the bar's window";
+    Drupal::CDrupalBrowseCtrl& bar = *ModulesBar();
+    OpenAndWaitForTheRun(Win::FromUtf8(sSite + "/site.qmpprj"));
+
+    ASSERT_NE(bar.GetRoot(), nullptr);
+    EXPECT_EQ(bar.GetItemText(bar.GetRoot()), L"Modules");
+    VS aModules = Children(bar, bar.GetRoot());
+    std::sort(aModules.begin(), aModules.end());
+    EXPECT_EQ(aModules, (VS{L"MyMod", L"Test", L"mymod"})) << "Test.Module counts, x.module.bak and other folders do not";
+    const auto Module = [&bar](const std::wstring& sName) -> const Drupal::SDrupalModuleNode*
+    {
+        for (const Drupal::SDrupalModuleNode& module : bar.GetModules())
+            if (module.sName == sName)
+                return &module;
+        return nullptr;
+    };
+    const Drupal::SDrupalModuleNode* pMymod = Module(L"mymod");
+    ASSERT_NE(pMymod, nullptr);
+    EXPECT_EQ(Children(bar, pMymod->hModule), (VS{L"Forms", L"Hooks", L"Functions"}));
+    EXPECT_TRUE(PumpUntil([&] { return Children(bar, pMymod->hFunctions) == VS{L"build_list"}; }, 10000));
+    EXPECT_EQ(Children(bar, pMymod->hHooks), VS{L"mymod_menu"});
+    EXPECT_EQ(Children(bar, pMymod->hForms), VS{L"mymod_settings_form"}) << "the form test comes first";
+    const Drupal::SDrupalModuleNode* pMyMod = Module(L"MyMod");
+    ASSERT_NE(pMyMod, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Children(bar, pMyMod->hFunctions).size() == 2; }, 5000));
+    EXPECT_EQ(Children(bar, pMyMod->hHooks), VS{}) << "a module name with capitals files no hook";
+
+    // The project manager reports a file the scan found already: letter case counts there, so
+    // Test.Module is not taken again; a new module file below a module folder is.
+    bar.OnProjectItemAdded(Win::FromUtf8(sSite + "/modules/test/Test.Module"));
+    bar.OnProjectItemAdded(Win::FromUtf8(sSite + "/elsewhere/late.module"));
+    EXPECT_EQ(Children(bar, bar.GetRoot()).size(), 3u);
+    bar.OnProjectItemAdded(Win::FromUtf8(sSite + "/modules/late/late.module"));
+    EXPECT_EQ(Children(bar, bar.GetRoot()).back(), L"late");
+
+    // A double click on a group only opens or closes it; one on a function opens its file with
+    // the name selected.
+    const auto Centre = [&bar](Win::HTREEITEM h)
+    {
+        const Win::RECT rc = bar.GetItemRect(h);
+        return Win::POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    CommandByName(L"CShowModulesBarCmd")->Execute(0);
+    bar.Expand(bar.GetRoot(), Win::TVE_EXPAND);
+    bar.Expand(pMymod->hModule, Win::TVE_EXPAND);
+    bar.Expand(pMymod->hFunctions, Win::TVE_EXPAND);
+    QM::Testing::Pump();
+    const Win::HTREEITEM hBuildList = bar.GetChildItem(pMymod->hFunctions);
+    ASSERT_EQ(bar.HitTest(Centre(hBuildList)), hBuildList) << "the bar shows the function's row";
+    bar.DoubleClickAt(Centre(pMymod->hHooks));
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0);
+    bar.DoubleClickAt(Centre(bar.GetChildItem(pMymod->hFunctions)));
+    QM::SDK::IDocument* pActive = Host().Get().GetActiveView() ? Host().Get().GetActiveView()->GetDocument() : nullptr;
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_EQ(pActive->GetPathName(), Win::FromUtf8(sSite + "/sites/all/modules/mymod/mymod.module"));
+    // Line 9: "function build_list(array $items): string {".
+    EXPECT_EQ(SelectionEnd(pActive, true), QM::Base::CTextPoint(9, 9));
+    EXPECT_EQ(SelectionEnd(pActive, false), QM::Base::CTextPoint(19, 9));
+    Host().Get().GetDocManager()->CloseAll()->Close();
+
+    // Closed as the program exits, the tree stays on screen; an ordinary close empties it.
+    Project().CloseProject(true);
+    EXPECT_EQ(Children(bar, bar.GetRoot()).size(), 4u);
+    OpenAndWaitForTheRun(Win::FromUtf8(sSite + "/site.qmpprj"));
+    Project().CloseProject(false);
+    EXPECT_EQ(bar.GetCount(), 0);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "Plugins/Drupal/Components/DrupalPhpRegions.h"
+
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+#include <cwctype>
+#include <string>
+
+namespace Drupal
+{
+
+CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
+{
+    if (!pRegions)
+        return;
+    // Several region objects share a name ("PHP:Function Name" of a declaration and of a global
+    // block); the keyed ones ("PHP:Comma" under "PHP:PHP Base") are known by their key.
+    static const std::pair<const wchar_t*, EPhpRegion> kNames[] = {
+        {L"PHP:Function Name", EPhpRegion::FunctionName}, {L"PHP:Var Name", EPhpRegion::VarName},
+        {L"PHP:Php String", EPhpRegion::String},          {L"PHP:PHP KeyWord", EPhpRegion::Keyword},
+        {L"PHP:Open Bracket", EPhpRegion::OpenBracket},   {L"PHP:Close Bracket", EPhpRegion::CloseBracket},
+        {L"PHP:Assign", EPhpRegion::Assign},              {L"PHP:Semicolon", EPhpRegion::Semicolon},
+        {L"PHP:Comma", EPhpRegion::Comma}};
+    for (QM::SyntaxParser::ISynRegion* pRegion : pRegions->m_aRegions)
+    {
+        if (!pRegion)
+            continue;
+        const std::wstring sKey = pRegion->GetKey();
+        const std::wstring sName = pRegion->GetName();
+        for (const auto& [szName, eKind] : kNames)
+            if (sKey == szName || (sName == szName && (sKey.empty() || sKey == sName)))
+            {
+                m_kinds.emplace(pRegion, eKind);
+                break;
+            }
+    }
+}
+
+bool IsArrayKeyword(std::wstring_view sText)
+{
+    const std::size_t nStart = sText.find_first_not_of(L" \t");
+    if (nStart == std::wstring_view::npos)
+        return false;
+    sText.remove_prefix(nStart);
+    static constexpr std::wstring_view kArray = L"array";
+    if (sText.size() != kArray.size())
+        return false;
+    for (std::size_t i = 0; i < kArray.size(); ++i)
+        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(sText[i]))) != kArray[i])
+            return false;
+    return true;
+}
+
+} // namespace Drupal
