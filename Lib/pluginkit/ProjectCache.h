@@ -51,6 +51,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_map;
     }
+    // Calls fn(map) under the lock, for a reader that must not copy every entry.
+    template <class Fn> void Read(Fn&& fn) const
+    {
+        std::lock_guard lock(m_mutex);
+        fn(static_cast<const Map&>(m_map));
+    }
     std::optional<Record> Lookup(const std::wstring& sKey) const
     {
         std::lock_guard lock(m_mutex);
@@ -63,17 +69,14 @@ private:
     Map m_map;
 };
 
-// ` name="value"` with the value escaped so that any text reads back as it was written.
-inline std::wstring CacheAttribute(std::wstring_view sName, std::wstring_view sValue)
+// Appends ` name="value"` with the value escaped so that any text reads back as it was written.
+inline void AppendCacheAttribute(std::wstring& sOut, std::wstring_view sName, std::wstring_view sValue)
 {
-    std::wstring s;
-    s.reserve(sName.size() + sValue.size() + 4);
-    s += L' ';
-    s += sName;
-    s += L"=\"";
-    s += QM::XML::EscapeXmlAttribute(sValue);
-    s += L'"';
-    return s;
+    sOut += L' ';
+    sOut += sName;
+    sOut += L"=\"";
+    QM::XML::AppendEscapedXmlAttribute(sOut, sValue);
+    sOut += L'"';
 }
 
 // Reads a project-file element's markup (as ReadProjectNode gave it, on the user-interface

@@ -165,6 +165,11 @@ void AppendEscapedXmlAttribute(std::string& sOut, std::wstring_view sText, bool 
     AppendAttribute(sOut, sText, bApostrophe);
 }
 
+void AppendEscapedXmlAttribute(std::wstring& sOut, std::wstring_view sText, bool bApostrophe)
+{
+    AppendAttribute(sOut, sText, bApostrophe);
+}
+
 std::wstring EscapeXml(std::wstring_view sText)
 {
     return Escape(sText);

@@ -24,5 +24,7 @@ void AppendEscapedXml(std::string& sOut, std::wstring_view sText);
 std::wstring EscapeXmlAttribute(std::wstring_view sText, bool bApostrophe = true);
 // Appends the same in UTF-8 to sOut (for markup written in UTF-8 piece by piece).
 void AppendEscapedXmlAttribute(std::string& sOut, std::wstring_view sText, bool bApostrophe = true);
+// Appends the same to sOut (for wide markup written piece by piece).
+void AppendEscapedXmlAttribute(std::wstring& sOut, std::wstring_view sText, bool bApostrophe = true);
 
 } // namespace QM::XML

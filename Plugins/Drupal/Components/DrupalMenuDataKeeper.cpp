@@ -23,11 +23,44 @@ SMenuPathRecord CDrupalMenuDataKeeper::Find(const std::wstring& sPath) const
     return *record;
 }
 
+namespace
+{
+
+// std::to_wstring goes through the wide printf, a tenth of a 50,000-path write.
+void AppendNumber(std::wstring& sOut, std::int32_t n)
+{
+    wchar_t aDigits[12];
+    int nAt = 12;
+    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    do
+    {
+        aDigits[--nAt] = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        aDigits[--nAt] = L'-';
+    sOut.append(aDigits + nAt, aDigits + 12);
+}
+
+void AppendMenuPathData(std::wstring& sOut, const SMenuPathRecord& record)
+{
+    sOut += record.sFile;
+    sOut += L';';
+    sOut += record.sFunction;
+    sOut += L';';
+    for (const std::int32_t n : {record.x1, record.y1, record.x2, record.y2})
+    {
+        AppendNumber(sOut, n);
+        sOut += L';';
+    }
+}
+
+} // namespace
+
 std::wstring FormatMenuPathData(const SMenuPathRecord& record)
 {
-    std::wstring s = record.sFile + L";" + record.sFunction + L";";
-    for (const std::int32_t n : {record.x1, record.y1, record.x2, record.y2})
-        s += std::to_wstring(n) + L";";
+    std::wstring s;
+    AppendMenuPathData(s, record);
     return s;
 }
 
@@ -61,19 +94,32 @@ std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData)
     return record;
 }
 
-std::wstring FormatMenuPathElement(const MenuPathMap& entries)
+std::wstring FormatMenuPathElement(const MenuPathMap& entries, const std::function<bool(const std::wstring&)>& fnKeep)
 {
-    // By file, then by path within a file.
-    std::map<std::wstring, std::vector<const MenuPathMap::value_type*>> byFile;
+    // By file, then by path within a file; each file asked once.
+    std::map<std::wstring_view, std::vector<const MenuPathMap::value_type*>> byFile;
     for (const auto& entry : entries)
         byFile[entry.second.sFile].push_back(&entry);
     std::wstring s = L"<dplmenupath>\n";
+    // About what a path of a module's menu takes, so that the text grows a few times at most.
+    s.reserve(entries.size() * 160);
+    std::wstring sData;
     for (const auto& [sFile, aEntries] : byFile)
     {
-        s += L"<drupalfile" + QM::PluginKit::CacheAttribute(L"name", sFile) + L">\n";
+        if (fnKeep && !fnKeep(aEntries.front()->second.sFile))
+            continue;
+        s += L"<drupalfile";
+        QM::PluginKit::AppendCacheAttribute(s, L"name", sFile);
+        s += L">\n";
         for (const MenuPathMap::value_type* pEntry : aEntries)
-            s += L"<pathfunc" + QM::PluginKit::CacheAttribute(L"path", pEntry->first) +
-                 QM::PluginKit::CacheAttribute(L"data", FormatMenuPathData(pEntry->second)) + L"/>\n";
+        {
+            s += L"<pathfunc";
+            QM::PluginKit::AppendCacheAttribute(s, L"path", pEntry->first);
+            sData.clear();
+            AppendMenuPathData(sData, pEntry->second);
+            QM::PluginKit::AppendCacheAttribute(s, L"data", sData);
+            s += L"/>\n";
+        }
         s += L"</drupalfile>\n";
     }
     s += L"</dplmenupath>";

@@ -12,6 +12,7 @@
 #include "Lib/pluginkit/ProjectCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,7 +52,9 @@ public:
 std::wstring FormatMenuPathData(const SMenuPathRecord& record);
 std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData);
 
-// The element "dplmenupath" of the entries, grouped by file.
-std::wstring FormatMenuPathElement(const MenuPathMap& entries);
+// The element "dplmenupath" of the entries, grouped by file; with fnKeep, only those of the
+// files it keeps (asked once per file).
+std::wstring FormatMenuPathElement(const MenuPathMap& entries,
+                                   const std::function<bool(const std::wstring& sFile)>& fnKeep = {});
 
 } // namespace Drupal

@@ -76,14 +76,17 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
     }
     m_bReparse = false;
     // A file changed or gone outside the program keeps none of its entries until it is parsed.
-    const CPathSet changed(changes.aChanged);
-    const CPathSet missing(changes.aMissing);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
+    if (!changes.aChanged.empty() || !changes.aMissing.empty())
     {
-        if (changed.Holds(it->second.sFile) || missing.Holds(it->second.sFile))
-            it = m_entries.erase(it);
-        else
-            ++it;
+        const CPathSet changed(changes.aChanged);
+        const CPathSet missing(changes.aMissing);
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+        {
+            if (changed.Holds(it->second.sFile) || missing.Holds(it->second.sFile))
+                it = m_entries.erase(it);
+            else
+                ++it;
+        }
     }
     m_store.Assign(std::move(m_entries));
     m_entries.clear();
@@ -97,19 +100,25 @@ void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* 
     pProject->GetFiles(aFiles);
     const CPathSet files(aFiles);
     // Entries of files opened from elsewhere are shown while the project is open, not stored.
-    MenuPathMap entries = m_store.Copy();
-    for (auto it = entries.begin(); it != entries.end();)
-    {
-        if (files.Holds(it->second.sFile))
-            ++it;
-        else
-            it = entries.erase(it);
-    }
+    // Read under the store's lock, without a copy of every entry.
+    std::wstring sElement;
+    bool bAny = false;
+    m_store.Read(
+        [&](const MenuPathMap& entries)
+        {
+            sElement = FormatMenuPathElement(entries,
+                                             [&](const std::wstring& sFile)
+                                             {
+                                                 const bool bKeep = files.Holds(sFile);
+                                                 bAny = bAny || bKeep;
+                                                 return bKeep;
+                                             });
+        });
     // A project that never held the index and has none to keep (no Drupal site) keeps its file
     // as it was; one that held it gets what is known now, an empty index too.
-    if (!entries.empty() || m_bHadElement)
+    if (bAny || m_bHadElement)
     {
-        pProject->WriteProjectNode(FormatMenuPathElement(entries), kElement);
+        pProject->WriteProjectNode(sElement, kElement);
         m_bHadElement = true;
     }
     m_store.Clear();

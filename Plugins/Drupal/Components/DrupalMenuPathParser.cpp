@@ -1,7 +1,5 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathParser.h"
 
-#include "Interface/SyntaxParser/IParser.h"
-#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 
 #include <cwctype>
@@ -25,26 +23,24 @@ bool EqualsNoCase(std::wstring_view s, std::wstring_view sLower)
 } // namespace
 
 CDrupalMenuPathParser::CDrupalMenuPathParser(CDrupalMenuDataKeeper* pStore, const QM::SyntaxParser::CDefRegions* pRegions)
-    : m_pStore(pStore), m_kinds(pRegions)
+    : CDrupalRegionConsumer(pRegions), m_pStore(pStore)
 {
 }
 
-CDrupalMenuPathParser::~CDrupalMenuPathParser()
+bool CDrupalMenuPathParser::Reads(EPhpRegion eKind)
 {
-    // The parser may outlive this consumer when others still share it.
-    if (m_pParser)
-        m_pParser->RemoveEndConsumer(this);
-}
-
-void CDrupalMenuPathParser::JoinParser(std::shared_ptr<QM::SyntaxParser::IReader> pReader,
-                                       std::shared_ptr<QM::SyntaxParser::IParser> pParser)
-{
-    m_pReader = std::move(pReader);
-    if (m_pParser)
-        m_pParser->RemoveEndConsumer(this);
-    m_pParser = std::move(pParser);
-    if (m_pParser)
-        m_pParser->AddEndConsumer(this);
+    // The item's arrows, quotes and base text move none of its states.
+    switch (eKind)
+    {
+    case EPhpRegion::Other:
+    case EPhpRegion::Arrow:
+    case EPhpRegion::StringBegin:
+    case EPhpRegion::StringEnd:
+    case EPhpRegion::Base:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool CDrupalMenuPathParser::OnParseBegin(const QM::SyntaxParser::SChangedRange& change,
@@ -54,10 +50,9 @@ bool CDrupalMenuPathParser::OnParseBegin(const QM::SyntaxParser::SChangedRange& 
     // the last whole-text parse left them, their places unmoved.
     if (change.m_nMode != QM::SyntaxParser::SChangedRange::Full)
         return false;
-    if (pReader)
-        m_pReader = std::move(pReader);
+    KeepReader(std::move(pReader));
     // The name the document has now: a document saved under another name records that one.
-    m_sFile = m_pDocument ? m_pDocument->GetPathName() : std::wstring();
+    m_sFile = Document() ? Document()->GetPathName() : std::wstring();
     m_found.clear();
     m_bInMenuFunction = false;
     m_nState = 0;
@@ -71,17 +66,10 @@ void CDrupalMenuPathParser::OnParseEnd()
         m_pStore->Merge(m_found);
 }
 
-std::wstring CDrupalMenuPathParser::Text(const QM::SyntaxParser::SStateRegion& region) const
-{
-    if (!m_pReader)
-        return {};
-    return m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
-}
-
 bool CDrupalMenuPathParser::OnRegion(const QM::SyntaxParser::SStateRegion& region)
 {
-    const EPhpRegion eKind = m_kinds.Of(region.m_pRegion);
-    if (eKind == EPhpRegion::Other)
+    const EPhpRegion eKind = Kind(region);
+    if (!Reads(eKind))
         return false;
     if (!m_bInMenuFunction)
     {

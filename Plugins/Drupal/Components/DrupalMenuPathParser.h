@@ -10,66 +10,38 @@
 // parses its document: the user-interface thread for a document in the editor, the project's
 // parse worker for a file of the project's run; the store takes its own lock.
 
-#include "Interface/SDK/Component.h"
-#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
-#include "Plugins/Drupal/Components/DrupalPhpRegions.h"
+#include "Plugins/Drupal/Components/DrupalRegionConsumer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace QM::SyntaxParser
-{
-class CDefRegions;
-class IParser;
-class IReader;
-class ISynxDocument;
-} // namespace QM::SyntaxParser
-
 namespace Drupal
 {
 
-class CDrupalMenuPathParser final : public QM::SyntaxParser::IStateRegionHandler,
-                                    public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+class CDrupalMenuPathParser final : public CDrupalRegionConsumer
 {
 public:
     CDrupalMenuPathParser(CDrupalMenuDataKeeper* pStore, const QM::SyntaxParser::CDefRegions* pRegions);
-    ~CDrupalMenuPathParser() override;
-    CDrupalMenuPathParser(const CDrupalMenuPathParser&) = delete;
-    CDrupalMenuPathParser& operator=(const CDrupalMenuPathParser&) = delete;
 
-    // Joins the parser's end-of-parse consumers and keeps the reader; leaves them again when
-    // destroyed.
-    void JoinParser(std::shared_ptr<QM::SyntaxParser::IReader> pReader, std::shared_ptr<QM::SyntaxParser::IParser> pParser);
-
-    void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override { m_pDocument = pDocument; }
     std::wstring GetComponentName() override { return L"CDrupalMenuPathParser"; }
 
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& change,
                       std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     void OnParseEnd() override;
-    void OnParseDone() override {}
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
-    std::wstring GetHandlerName() override { return L"CDrupalMenuPathParser"; }
-    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override
-    {
-        return m_kinds.Of(pRegion) != EPhpRegion::Other;
-    }
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override { return Reads(Kind(pRegion)); }
 
     // What the last whole-text parse found: menu path -> record.
     const MenuPathMap& GetFoundPaths() const { return m_found; }
 
 private:
-    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
+    static bool Reads(EPhpRegion eKind);
     void Commit();
     void Record(const std::wstring& sPath, const std::wstring& sFunction, const QM::SyntaxParser::SStateRegion& range);
 
     CDrupalMenuDataKeeper* m_pStore;
-    CPhpRegionKinds m_kinds;
-    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    std::shared_ptr<QM::SyntaxParser::IParser> m_pParser;
-    QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
     std::wstring m_sFile;
     MenuPathMap m_found;
 

@@ -20,7 +20,9 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
         {L"PHP:Php String", EPhpRegion::String},          {L"PHP:PHP KeyWord", EPhpRegion::Keyword},
         {L"PHP:Open Bracket", EPhpRegion::OpenBracket},   {L"PHP:Close Bracket", EPhpRegion::CloseBracket},
         {L"PHP:Assign", EPhpRegion::Assign},              {L"PHP:Semicolon", EPhpRegion::Semicolon},
-        {L"PHP:Comma", EPhpRegion::Comma}};
+        {L"PHP:Comma", EPhpRegion::Comma},                {L"PHP:EqualMore", EPhpRegion::Arrow},
+        {L"PHP:StringBegin", EPhpRegion::StringBegin},    {L"PHP:StringEnd", EPhpRegion::StringEnd},
+        {L"PHP:PHP Base", EPhpRegion::Base}};
     for (QM::SyntaxParser::ISynRegion* pRegion : pRegions->m_aRegions)
     {
         if (!pRegion)

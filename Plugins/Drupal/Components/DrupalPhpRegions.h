@@ -27,6 +27,10 @@ enum class EPhpRegion
     Assign,       // "PHP:Assign"
     Semicolon,    // "PHP:Semicolon"
     Comma,        // "PHP:Comma"
+    Arrow,        // "PHP:EqualMore", the "=>" of an array item
+    StringBegin,  // "PHP:StringBegin"
+    StringEnd,    // "PHP:StringEnd"
+    Base,         // "PHP:PHP Base" without a key of its own (line breaks and other base text)
 };
 
 class CPhpRegionKinds
