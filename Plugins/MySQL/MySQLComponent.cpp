@@ -146,8 +146,8 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         {
             m_aLinks.emplace_back(pManager->sigDocumentInitialized.connect(
                 [this](std::shared_ptr<QM::SyntaxParser::ISynxDocument> p) { OnSynxDocumentReady(std::move(p)); }));
-            pManager->AddFactory(std::make_shared<CSQLSynxDocFactory>(pApplication, m_pRegions.get(),
-                                                                      pParsers->GetBaseParserConstructor()));
+            pManager->AddFactory(std::make_shared<CSQLSynxDocFactory>(
+                pApplication, m_pRegions.get(), &m_keys, &m_acItemFactory, pParsers->GetBaseParserConstructor()));
         }
     }
     if (!m_images.IsCreated())
@@ -263,6 +263,9 @@ void CMySQLComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
         m_pBar = pBars->CreateBar(L"SQL", &m_viewCtrl, 0, 0);
     m_viewCtrl.Init(m_pApplication, &m_images, m_pConnectionStore.get());
+    // A host without the parser library has no SQL documents to complete in.
+    if (ParserComponentOf(m_pApplication))
+        m_acItemFactory.Init(m_pApplication);
     if (!m_pBar)
         return;
     m_aLinks.emplace_back(m_pBar->sigContextMenu.connect([this](Win::POINT pt) { m_viewCtrl.ShowContextMenu(pt); }));

@@ -8,6 +8,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IPlugin.h"
 #include "Plugins/MySQL/Components/SQLConnectionStore.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLACItemFactory.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLRegions.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
@@ -72,6 +73,8 @@ public:
 
     // The keyword definitions of SQL completion (Plugins/MySQLData/sql_keys.xml).
     CSQLKeysHolder& GetKeysHolder() { return m_keys; }
+    // The maker of SQL completion's entries, every document's; ready once the main frame is.
+    CSQLACItemFactory* GetSQLACItemFactory() { return &m_acItemFactory; }
     // The nine SQL regions every SQL document and lexer shares.
     CSQLRegionKeeper* GetRegionKeeper() { return m_pRegions.get(); }
     // A parser document set up and initialised by the parser library: a PHP document's strings
@@ -89,6 +92,7 @@ private:
     void LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables);
 
     QM::SDK::IApplication* m_pApplication = nullptr;
+    CSQLACItemFactory m_acItemFactory;
     std::unique_ptr<CSQLConnectionStore> m_pConnectionStore;
     CDbDeskViewCtrl m_viewCtrl;
     Win::CImageList m_images;

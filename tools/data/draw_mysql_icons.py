@@ -12,7 +12,9 @@ a drum with an arrow. The table views' commands are drawn on RGB(200, 208, 212),
 toolbars' mask colour: 1004 new field, 1005 compile, 1015 remove, 1020-1025 the record moves
 (first, prior page, prior, last, next, next page), 1026-1030 insert, delete, edit, post and
 cancel a record, 1032 execute, 1041 fields, 1042 data, 1049-1052 the limit moves (start,
-prior, next, end), 1054 copy, 11050 refresh.
+prior, next, end), 1054 copy, 11050 refresh; 11046, the three pictures of SQL completion's
+entries side by side on white: a keyword (a blue "K" on a page), a table (a grid) and a field (a
+grid with a highlighted column).
 
     tools/data/draw_mysql_icons.py Plugins/MySQL/res/MySQL/bitmap
 """
@@ -218,6 +220,14 @@ def tree():
     return pics
 
 
+def completion():
+    pics = []
+    p = Pic(WHITE); p.page('K'); pics.append(p)
+    p = Pic(WHITE); p.grid(1, 1, 14, 13); pics.append(p)
+    p = Pic(WHITE); p.grid(1, 1, 14, 13, column=5); pics.append(p)
+    return pics
+
+
 def raw(pics):
     rows = []
     for y in range(S):
@@ -234,9 +244,9 @@ def main():
     for number, p in list(commands().items()) + list(table_commands().items()):
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(S, raw([p])))
-    pics = tree()
-    with open(f"{folder}/1003.png", "wb") as out:
-        out.write(draw_icons.png(S * len(pics), raw(pics)))
+    for number, pics in ((1003, tree()), (11046, completion())):
+        with open(f"{folder}/{number}.png", "wb") as out:
+            out.write(draw_icons.png(S * len(pics), raw(pics)))
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@
 #include "Quillmere/View/QuillmereView.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "tests/integration/mysql/SqlFiles.h"
 #include "Win/CodePage.h"
 
 #include <QImage>
@@ -64,14 +65,7 @@ inline QM::SyntaxParser::ISynxDocumentManager& ParserDocuments()
 // The parser document of an open document; null when none equipped it.
 inline std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(QM::SDK::IDocument* pDocument)
 {
-    try
-    {
-        return ParserDocuments().GetDocument(pDocument);
-    }
-    catch (const QM::Base::CException&)
-    {
-        return nullptr;
-    }
+    return SqlFiles::SynxOf(Host().Get(), pDocument);
 }
 
 inline VS ComponentNames(QM::SyntaxParser::ISynxDocument& document)
@@ -96,31 +90,12 @@ protected:
         Pump(5);
     }
 
-    std::wstring Write(const std::wstring& sName, const std::string& bytes)
-    {
-        const std::wstring sPath = m_folder.W() + L"/" + sName;
-        std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << bytes;
-        return sPath;
-    }
     // Opens the file in a view as a user does and waits for its first whole parse.
     QM::SDK::IDocument* Open(const std::wstring& sName, const std::string& bytes)
     {
-        QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->OpenAndShowDocument(Write(sName, bytes), nullptr);
-        EXPECT_NE(pDocument, nullptr) << Win::ToUtf8(sName);
-        if (auto pSynx = pDocument ? SynxOf(pDocument) : nullptr)
-            WaitParsed(*pSynx);
-        return pDocument;
+        return SqlFiles::Open(Host().Get(), m_folder.W(), sName, bytes);
     }
-    // Parses the document's whole text now and waits until its parse has ended.
-    static void WaitParsed(QM::SyntaxParser::ISynxDocument& synx)
-    {
-        bool bParsed = false;
-        boost::signals2::scoped_connection c =
-            synx.sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        synx.Parse(true);
-        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 10000));
-        Pump(10);
-    }
+    static void WaitParsed(QM::SyntaxParser::ISynxDocument& synx) { SqlFiles::WaitParsed(synx); }
     static std::wstring FactoryOf(QM::SDK::IDocument* pDocument)
     {
         auto pSynx = SynxOf(pDocument);

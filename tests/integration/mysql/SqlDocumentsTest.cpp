@@ -31,10 +31,11 @@ TEST_F(SqlDocuments, AnSqlFileGetsTheSqlPartsFromThePlugInsFactory)
                                           L"ISemanticAFManager", L"IHighlightManager", L"IReader", L"IParser",
                                           L"CColorizer", L"CSQLDocSemanticParser", L"ISemanticParserBase"}));
     EXPECT_EQ(pSynx->GetSemanticParsers().size(), 1u);
-    // The completion of SQL documents joins later: the file-path completion is the only one.
+    // The file paths' completion, then the SQL completion.
     auto pCompletion = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pSynx->GetComponent(L"IACManager"));
     ASSERT_NE(pCompletion, nullptr);
-    EXPECT_EQ(pCompletion->GetHandlers().size(), 1u);
+    ASSERT_EQ(pCompletion->GetHandlers().size(), 2u);
+    EXPECT_EQ(pCompletion->GetHandlers()[1]->GetName(), L"CSQLDocACHandler");
     // The first parse went through the real parser: the statements are known.
     auto pStatements =
         std::dynamic_pointer_cast<DbDesk::CSQLDocSemanticParser>(pSynx->GetComponent(L"CSQLDocSemanticParser"));

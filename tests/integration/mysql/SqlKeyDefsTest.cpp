@@ -5,6 +5,7 @@
 #include "Interface/Base/Exception.h"
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLQueryStringInterface.h"
 #include "Win/CodePage.h"
 
 #include <chrono>
@@ -73,7 +74,12 @@ TEST_F(SqlKeyDefs, AttributesAreReadByTheirRules)
               std::vector<bool>({false, false, true}));
     EXPECT_NE(dynamic_cast<SSQLDocParam*>(a[3].m_aParams[0].get()), nullptr);
     EXPECT_EQ(dynamic_cast<SSQLDocParam*>(a[1].m_aParams[0].get()), nullptr);
-    EXPECT_TRUE(m_holder.GetKeywords().empty()) << "no keyword objects until completion makes them";
+    // One keyword object a definition; a document keyword's is of its own class.
+    const auto aKeywords = m_holder.GetKeywords();
+    ASSERT_EQ(aKeywords.size(), 4u);
+    EXPECT_EQ(aKeywords[0]->GetKeyword(), L"K");
+    EXPECT_EQ(dynamic_cast<CSQLDocQueryStringInterface*>(aKeywords[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CSQLDocQueryStringInterface*>(aKeywords[3].get()), nullptr);
 }
 
 TEST_F(SqlKeyDefs, ParametersComeByKindAndLinkToTheFirstOfAName)

@@ -90,7 +90,7 @@ TEST(SqlStatements, AScriptsStatementsSpanTheirCommentsAndStringsUpToTheirSepara
 
 TEST(SqlStatements, TheStatementAtAPosition)
 {
-    STracked script(L"SELECT a /* c */ FROM t;\nUPDATE t SET a = 'x;y' # why\n WHERE b = 1; SELECT 2;\nSELECT");
+    STracked script(L"SELECT a /* c */ FROM t;\nUPDATE t SET a = 'x;y' # why\n WHERE b = 1; SELECT 2;\nSELECT * FROM  ;\nSELECT");
     struct SAt
     {
         const wchar_t* szAt;
@@ -112,12 +112,16 @@ TEST(SqlStatements, TheStatementAtAPosition)
              {L"# why", 3, 0, "UPDATE t SET a = 'x;y' # why\n WHERE b = 1"},
              // Right before its ";" a statement still holds the caret.
              {L"; SELECT 2", 0, 0, "UPDATE t SET a = 'x;y' # why\n WHERE b = 1"},
+             // Blanks before the ";" are the statement's: completion after "FROM " reads it.
+             {L"FROM  ;", 5, 0, "SELECT * FROM"},
+             {L"FROM  ;", 6, 0, "SELECT * FROM"},
+             {L"FROM  ;", 7, 0, "(none)"},
              // A last statement of one keyword, with no ";" after it.
-             {L"SELECT", 6, 2, "SELECT"},
+             {L"SELECT", 6, 3, "SELECT"},
          })
         EXPECT_EQ(script.At(at.szAt, at.nInto, at.nOccurrence), at.szStatement)
             << Narrow(at.szAt) << " +" << at.nInto;
-    EXPECT_EQ(script.Texts().size(), 4u);
+    EXPECT_EQ(script.Texts().size(), 5u);
 }
 
 TEST(SqlStatements, TextWithoutKeywordsHasNoStatements)

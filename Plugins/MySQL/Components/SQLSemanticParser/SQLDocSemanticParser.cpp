@@ -76,7 +76,10 @@ bool CSQLDocSemanticParser::OnRegion(const QM::SyntaxParser::SStateRegion& regio
     {
         if (bOpen)
         {
-            m_endPos = region.m_ptStart;
+            // The region holds the blanks before the ";" too: they are the statement's, where
+            // completion after "FROM " reads it. The ";" is the region's last character.
+            m_endPos = region.m_ptEnd.x > 0 ? QM::Base::CTextPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y)
+                                            : region.m_ptStart;
             CloseStatement();
         }
         return false;

@@ -1,5 +1,7 @@
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLQueryStringInterface.h"
+
 #include "Interface/SDK/IApplication.h"
 #include "Lib/helpers/LeadingNumber.h"
 #include "Lib/xml/XmlParser.h"
@@ -111,9 +113,12 @@ void CSQLKeysHolder::LoadFile(const std::wstring& sPath, QM::DbDesk::ISQLTablesD
     {
         SSQLKeywordDef keyword = ReadKeyword(sMarkup);
         Link(keyword);
-        if (m_fnMakeKeyword)
-            if (auto pKeyword = m_fnMakeKeyword(keyword, m_pTables))
-                m_aKeywords.push_back(std::move(pKeyword));
+        if (keyword.m_bDocument)
+            m_aKeywords.push_back(
+                std::make_shared<CSQLDocQueryStringInterface>(keyword.m_sName, keyword.m_aParams, m_pTables));
+        else
+            m_aKeywords.push_back(
+                std::make_shared<CSQLQueryStringInterface>(keyword.m_sName, keyword.m_aParams, m_pTables));
         m_aDefinitions.push_back(std::move(keyword));
     }
 }

@@ -7,7 +7,6 @@
 
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLParams.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +34,6 @@ struct SSQLKeywordDef
 class CSQLKeysHolder
 {
 public:
-    // Makes the keyword object of a definition; none until the completion's keyword objects exist.
-    using FMakeKeyword = std::function<std::shared_ptr<CSQLQueryStringInterface>(const SSQLKeywordDef&,
-                                                                                 QM::DbDesk::ISQLTablesDataGetterManager*)>;
-
     // The file below the program folder; QM::Base::CXmlError for a missing or malformed file, the
     // keywords read before a later error kept.
     void Load(QM::SDK::IApplication* pApplication, CDbDeskViewCtrl* pTree,
@@ -46,12 +41,12 @@ public:
     // The same for a file of that path.
     void LoadFile(const std::wstring& sPath, QM::DbDesk::ISQLTablesDataGetterManager* pTables);
 
-    // A copy of the keyword objects' list.
+    // A copy of the keyword objects' list, one per definition in file order (a document keyword's
+    // object is a CSQLDocQueryStringInterface); the objects themselves are shared.
     std::vector<std::shared_ptr<CSQLQueryStringInterface>> GetKeywords() const { return m_aKeywords; }
     const std::vector<SSQLKeywordDef>& GetDefinitions() const { return m_aDefinitions; }
     // How many parent and controller links the last load refused as loops.
     int GetRefusedLinks() const { return m_nRefused; }
-    void SetKeywordMaker(FMakeKeyword fnMake) { m_fnMakeKeyword = std::move(fnMake); }
 
     static std::wstring FileIn(const std::wstring& sProgramFolder);
 
@@ -64,7 +59,6 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDbDeskViewCtrl* m_pTree = nullptr;
     QM::DbDesk::ISQLTablesDataGetterManager* m_pTables = nullptr;
-    FMakeKeyword m_fnMakeKeyword;
     int m_nRefused = 0;
 };
 

@@ -167,10 +167,7 @@ bool SSQLDocParam::Parse(std::wstring& sText)
 
 // ---- tables -------------------------------------------------------------------------------------
 
-namespace
-{
-
-std::wstring TrimQuotes(const std::wstring& s)
+std::wstring TrimSQLQuotes(const std::wstring& s)
 {
     static constexpr wchar_t kQuotes[] = L"\"'`";
     const std::size_t a = s.find_first_not_of(kQuotes);
@@ -179,14 +176,12 @@ std::wstring TrimQuotes(const std::wstring& s)
     return s.substr(a, s.find_last_not_of(kQuotes) + 1 - a);
 }
 
-} // namespace
-
 bool SSQLTableNameParam::Parse(std::wstring& sText)
 {
     m_bParsed = false;
     if (sText.empty())
         return false;
-    const std::wstring sTrimmed = TrimQuotes(sText);
+    const std::wstring sTrimmed = TrimSQLQuotes(sText);
     // The longest table the text begins with as a whole word: with USERS and USERS_OLD,
     // "USERS_OLD WHERE" is USERS_OLD, never USERS followed by "_OLD".
     const std::wstring* pBest = nullptr;
@@ -257,7 +252,7 @@ bool SSQLTableListParam::Parse(std::wstring& sText)
     m_nCount = 0;
     const auto nextName = [](const std::wstring& s)
     {
-        std::wstring sName = TrimQuotes(s);
+        std::wstring sName = TrimSQLQuotes(s);
         const auto it = std::find_if(sName.begin(), sName.end(), [](wchar_t ch) { return !IsSQLWordChar(ch); });
         sName.erase(it, sName.end());
         return sName;

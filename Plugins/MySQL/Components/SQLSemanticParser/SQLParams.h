@@ -41,6 +41,8 @@ using TSQLItems = std::vector<SSQLACItemData>;
 
 // Whether the character belongs to an SQL word: no operator, bracket, quote, separator or blank.
 bool IsSQLWordChar(wchar_t ch);
+// The name without the double quotes, single quotes and backquotes at its two ends.
+std::wstring TrimSQLQuotes(const std::wstring& sName);
 
 // One <controller> of a parameter element.
 struct SSQLControllerInfo

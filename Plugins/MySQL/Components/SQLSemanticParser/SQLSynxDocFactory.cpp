@@ -3,12 +3,15 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/Parser/SQLStates.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLDocACHandler.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLDocSemanticParser.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 
 #include <cwctype>
 
@@ -18,8 +21,10 @@ namespace DbDesk
 using namespace QM::SyntaxParser;
 
 CSQLSynxDocFactory::CSQLSynxDocFactory(QM::SDK::IApplication* pApplication, CSQLRegionKeeper* pRegions,
+                                       CSQLKeysHolder* pKeys, CSQLACItemFactory* pItemFactory,
                                        IBaseParserConstructor* pConstructor)
-    : m_pApplication(pApplication), m_pRegions(pRegions), m_pConstructor(pConstructor)
+    : m_pApplication(pApplication), m_pRegions(pRegions), m_pKeys(pKeys), m_pItemFactory(pItemFactory),
+      m_pConstructor(pConstructor)
 {
 }
 
@@ -60,6 +65,12 @@ bool CSQLSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument,
         m_pConstructor->CreateDocumentParser(pReader, new CSQLStatesSystem(m_pRegions, m_pApplication), pDocument);
     auto pColorizer = m_pConstructor->CreateColorizer(created.m_pParser, pText);
     auto pStatements = std::make_shared<CSQLDocSemanticParser>(m_pRegions);
+    // After the file-path completion the library's managers registered.
+    auto pCompletion = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
+    if (!pCompletion)
+        throw QM::Base::CCriticalError(L"Can't find component IACManager", __LINE__, __FILE__);
+    pCompletion->AddHandler(
+        std::make_shared<CSQLDocACHandler>(pStatements.get(), m_pKeys->GetKeywords(), m_pItemFactory, pReader));
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(created.m_pParser);
     pDocument->AddComponent(pColorizer);

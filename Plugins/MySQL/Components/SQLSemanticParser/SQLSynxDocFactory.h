@@ -1,8 +1,9 @@
 #pragma once
 // The parser-library factory of SQL documents ("SQL"): an editor document whose name ends with
 // ".sql" (in any letter case) gets the library's per-document managers, a reader over its text,
-// a parser around a new SQL lexer, the library's colorizer and the statement tracker. A text of the
-// language "SQL" parsed without a view gets the reader and the parser only.
+// a parser around a new SQL lexer, the library's colorizer, the statement tracker and the SQL
+// completion handler over the keyword definitions. A text of the language "SQL" parsed without a
+// view gets the reader and the parser only.
 
 #include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 
@@ -19,13 +20,15 @@ class IBaseParserConstructor;
 namespace DbDesk
 {
 
+class CSQLACItemFactory;
+class CSQLKeysHolder;
 class CSQLRegionKeeper;
 
 class CSQLSynxDocFactory : public QM::SyntaxParser::ISynxDocumentFactory
 {
 public:
-    CSQLSynxDocFactory(QM::SDK::IApplication* pApplication, CSQLRegionKeeper* pRegions,
-                       QM::SyntaxParser::IBaseParserConstructor* pConstructor);
+    CSQLSynxDocFactory(QM::SDK::IApplication* pApplication, CSQLRegionKeeper* pRegions, CSQLKeysHolder* pKeys,
+                       CSQLACItemFactory* pItemFactory, QM::SyntaxParser::IBaseParserConstructor* pConstructor);
 
     // Whether a document of that name is an SQL document.
     static bool IsSqlName(const std::wstring& sName);
@@ -60,6 +63,8 @@ public:
 private:
     QM::SDK::IApplication* m_pApplication;
     CSQLRegionKeeper* m_pRegions;
+    CSQLKeysHolder* m_pKeys;
+    CSQLACItemFactory* m_pItemFactory;
     QM::SyntaxParser::IBaseParserConstructor* m_pConstructor;
 };
 
