@@ -19,6 +19,10 @@ std::string Dump()
     return s + ";\nUNLOCK TABLES;\n";
 }
 
+// What the factory puts into an SQL document, in its order.
+const VS kFactoryParts{L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager",
+                       L"IHighlightManager", L"IReader", L"IParser", L"CColorizer", L"CSQLDocSemanticParser"};
+
 TEST_F(SqlDocuments, AnSqlFileGetsTheSqlPartsFromThePlugInsFactory)
 {
     QM::SDK::IDocument* pDocument = Open(L"dump.sql", Dump());
@@ -26,10 +30,13 @@ TEST_F(SqlDocuments, AnSqlFileGetsTheSqlPartsFromThePlugInsFactory)
     auto pSynx = SynxOf(pDocument);
     ASSERT_NE(pSynx, nullptr);
     EXPECT_EQ(pSynx->GetFactoryName(), L"SQL");
-    // The last is the document's own: every document answers for a language, if only "empty".
-    EXPECT_EQ(ComponentNames(*pSynx), (VS{L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager",
-                                          L"ISemanticAFManager", L"IHighlightManager", L"IReader", L"IParser",
-                                          L"CColorizer", L"CSQLDocSemanticParser", L"ISemanticParserBase"}));
+    // The factory's parts come first; other plug-ins' parts of every document (the Drupal plug-in's
+    // menu paths) may follow, and the last is the document's own: every document answers for a
+    // language, if only "empty".
+    const VS aNames = ComponentNames(*pSynx);
+    ASSERT_GE(aNames.size(), kFactoryParts.size() + 1);
+    EXPECT_EQ(VS(aNames.begin(), aNames.begin() + std::ptrdiff_t(kFactoryParts.size())), kFactoryParts);
+    EXPECT_EQ(aNames.back(), L"ISemanticParserBase");
     EXPECT_EQ(pSynx->GetSemanticParsers().size(), 1u);
     // The file paths' completion, then the SQL completion.
     auto pCompletion = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pSynx->GetComponent(L"IACManager"));
@@ -61,7 +68,9 @@ TEST_F(SqlDocuments, TheEndingCountsInAnyLetterCaseAndOtherFilesOnlyWhenForced)
     auto pSynx = SynxOf(pNotes);
     ASSERT_NE(pSynx, nullptr);
     EXPECT_EQ(pSynx->GetFactoryName(), L"SQL");
-    EXPECT_EQ(ComponentNames(*pSynx).size(), 10u);
+    const VS aNames = ComponentNames(*pSynx);
+    ASSERT_GE(aNames.size(), kFactoryParts.size());
+    EXPECT_EQ(VS(aNames.begin(), aNames.begin() + std::ptrdiff_t(kFactoryParts.size())), kFactoryParts);
 }
 
 TEST_F(SqlDocuments, TheLanguageSetUpAddsAReaderAndAParserOnly)
