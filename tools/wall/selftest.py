@@ -53,7 +53,7 @@ CASES = [
      'Editor/tests/CrossTest.cpp', "README's map does not let Editor/ include"),
     ("the MySQL client library's header outside the plug-in's components",
      {'Editor/tests/ClientTest.cpp': '#include <mariadb/mysql.h>\nint f() { return 0; }\n'},
-     'Editor/tests/ClientTest.cpp', 'only Plugins/MySQL/Components/ may use libmariadb'),
+     'Editor/tests/ClientTest.cpp', 'only Plugins/MySQL/Components/ and Lib/pluginkit/MySqlModule.cpp may use libmariadb'),
     ('a clean object', {'Editor/Clean.cpp': '#include "Interface/Base/IBase.h"\n#include "Win/File.h"\n'
                                             '#include <mutex>\n#include <thread>\n'
                                             'std::mutex m; void f() { std::lock_guard l(m); '
