@@ -71,6 +71,7 @@ void CDrupalDocComponentsManager::LoadTables()
     m_bTablesLoaded = true;
     const auto start = std::chrono::steady_clock::now();
     m_hooks.Load(m_pApp);
+    m_fields.Load(m_pApp);
     // What the first use of the tables spends on them (the XML library opened among it).
     const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     QM::Log::CMessageWriter(__FILE__, __LINE__, L"Drupal Plugin: tables read in " + std::to_wstring(nUs) + L" us");
@@ -80,6 +81,12 @@ const CDrupalACDataLoader& CDrupalDocComponentsManager::GetHookTable()
 {
     LoadTables();
     return m_hooks;
+}
+
+const CDrupalFieldItemsLoader& CDrupalDocComponentsManager::GetFieldTable()
+{
+    LoadTables();
+    return m_fields;
 }
 
 void CDrupalDocComponentsManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)

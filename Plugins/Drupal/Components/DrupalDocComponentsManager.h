@@ -15,6 +15,7 @@
 // thread only.
 
 #include "Plugins/Drupal/Components/DrupalACDataLoader.h"
+#include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
@@ -104,6 +105,7 @@ public:
     // given Drupal handlers, completion switched on or a handler asking reads them then.
     void LoadTables();
     const CDrupalACDataLoader& GetHookTable();
+    const CDrupalFieldItemsLoader& GetFieldTable();
 
     void SetCompletionEnabled(int nOn) { m_nCompletionEnabled = nOn ? 1 : 0; }
     int IsCompletionEnabled() const { return m_nCompletionEnabled; }
@@ -124,6 +126,7 @@ private:
 
     QM::SDK::IApplication* m_pApp;
     CDrupalACDataLoader m_hooks;
+    CDrupalFieldItemsLoader m_fields;
     bool m_bTablesLoaded = false;
     int m_nSiteDetected = 0;
     int m_nCompletionEnabled = 0;

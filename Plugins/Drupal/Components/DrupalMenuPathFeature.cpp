@@ -1,7 +1,5 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
 
-#include "Interface/SyntaxParser/IParser.h"
-#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
@@ -25,11 +23,7 @@ void AttachMenuPathParser(QM::SyntaxParser::ISynxDocument& document, CDrupalMenu
 {
     if (!document.GetComponents(L"CDrupalMenuPathParser").empty())
         return;
-    auto pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
-    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
-    auto pMenuPaths = std::make_shared<CDrupalMenuPathParser>(pStore, pRegions);
-    pMenuPaths->JoinParser(std::move(pReader), std::move(pParser));
-    document.AddComponent(pMenuPaths);
+    AttachToDocument(document, std::make_shared<CDrupalMenuPathParser>(pStore, pRegions));
 }
 
 // The files the project's run parses on its worker are announced to the document listeners

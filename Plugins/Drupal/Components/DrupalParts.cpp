@@ -2,6 +2,7 @@
 
 #include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
+#include "Plugins/Drupal/Components/DrupalArrayFeature.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
 
 namespace Drupal
@@ -11,7 +12,11 @@ void FillDrupalParts(SDrupalParts& parts)
 {
     // Each feature sets its factories here as it lands; the commands of later features do
     // nothing until then.
-    parts.fnInitFeatures = InitMenuPathFeature;
+    parts.fnInitFeatures = [](CDrupalComponent& component)
+    {
+        InitMenuPathFeature(component);
+        InitArrayParsersFeature(component);
+    };
     parts.fnAddCommands = AddMenuPathCommands;
     parts.fnCreateModulesBar = [](CDrupalComponent& component) -> QM::SDK::IBarWnd*
     { return new CDrupalBrowseCtrl(component); };

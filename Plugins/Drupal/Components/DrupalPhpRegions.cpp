@@ -13,8 +13,8 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
 {
     if (!pRegions)
         return;
-    // Several region objects share a name ("PHP:Function Name" of a declaration and of a global
-    // block); the keyed ones ("PHP:Comma" under "PHP:PHP Base") are known by their key.
+    // A region's key is its full name ("PHP:Function Name", shared by a declaration's and a
+    // global block's), or its own ("PHP:Comma" under "PHP:PHP Base"); its name drops the language.
     static const std::pair<const wchar_t*, EPhpRegion> kNames[] = {
         {L"PHP:Function Name", EPhpRegion::FunctionName}, {L"PHP:Var Name", EPhpRegion::VarName},
         {L"PHP:Php String", EPhpRegion::String},          {L"PHP:PHP KeyWord", EPhpRegion::Keyword},

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 
 namespace Drupal
 {
@@ -36,6 +37,14 @@ bool CDrupalRegionConsumer::EndsWith(const SStateRegion& region, wchar_t c) cons
 {
     const std::wstring sText = Text(region);
     return !sText.empty() && sText.back() == c;
+}
+
+void AttachToDocument(QM::SyntaxParser::ISynxDocument& document, const std::shared_ptr<CDrupalRegionConsumer>& pConsumer)
+{
+    auto pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
+    pConsumer->JoinParser(std::move(pReader), std::move(pParser));
+    document.AddComponent(pConsumer);
 }
 
 } // namespace Drupal

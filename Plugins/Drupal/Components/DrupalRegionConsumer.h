@@ -63,4 +63,8 @@ private:
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
 };
 
+// Joins the consumer to the document's "IReader" and "IParser" and adds it to the document's
+// components (the storage's error when either is missing).
+void AttachToDocument(QM::SyntaxParser::ISynxDocument& document, const std::shared_ptr<CDrupalRegionConsumer>& pConsumer);
+
 } // namespace Drupal

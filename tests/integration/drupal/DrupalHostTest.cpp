@@ -6,6 +6,7 @@
 // and the code-structure loaders on the real code model's project-parse worker.
 
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
@@ -19,7 +20,10 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Kit/DockingBar.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -29,6 +33,7 @@
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathDlg.h"
@@ -973,6 +978,221 @@ TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGro
     OpenAndWaitForTheRun(Win::FromUtf8(sSite + "/site.qmpprj"));
     Project().CloseProject(false);
     EXPECT_EQ(bar.GetCount(), 0);
+}
+
+// ---- The array parsers ----------------------------------------------------------------------
+
+class DrupalArrays : public DrupalDocs
+{
+protected:
+    void SetUp() override
+    {
+        DrupalDocs::SetUp();
+        // Every PHP document created from here on is a Drupal document.
+        Plugin()->GetDocComponentsManager()->SetCompletionEnabled(1);
+    }
+    void TearDown() override
+    {
+        Plugin()->GetDocComponentsManager()->SetCompletionEnabled(0);
+        m_aKept.clear();
+        DrupalDocs::TearDown();
+    }
+    // The parser of a file's document as the real parser gave it its regions.
+    template <class TParser> std::shared_ptr<TParser> ParseFile(const std::string& sText, const wchar_t* szName)
+    {
+        const std::string sPath = m_folder.Path() + "/f" + std::to_string(++m_nFile) + ".php";
+        WriteFile(sPath, sText);
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument =
+            Parser().GetSynxDocManager()->GetFileDocument(Win::FromUtf8(sPath), nullptr);
+        EXPECT_NE(pDocument, nullptr);
+        if (!pDocument)
+            return nullptr;
+        m_aKept.push_back(pDocument);
+        return std::dynamic_pointer_cast<TParser>(pDocument->GetComponent(szName));
+    }
+    QM::Testing::CTempFolder m_folder{"qm_drupal_arrays"};
+    int m_nFile = 0;
+    std::vector<std::shared_ptr<QM::SyntaxParser::ISynxDocument>> m_aKept;
+};
+
+VS Keys(const std::vector<Drupal::SArrayItem>& aItems)
+{
+    VS aKeys;
+    for (const Drupal::SArrayItem& item : aItems)
+        aKeys.push_back(item.sKey);
+    return aKeys;
+}
+
+TEST_F(DrupalArrays, FieldArraysAreRecordedByTheirVariableOrTheirKeysAndAbandonedAtAnUnknownFirstKey)
+{
+    struct SCase
+    {
+        const char* szStatement;
+        bool bRecorded;
+        bool bField;
+        bool bInstance;
+        VS keys;
+    };
+    const SCase aCases[] = {
+        {"$field = array('field_name' => 'body', 'type' => 'text');", true, true, false, {L"field_name", L"type"}},
+        {"$instance = array('field_name' => 'body', 'label' => 'Body');", true, false, true, {L"field_name", L"label"}},
+        {"$x = array('cardinality' => 1);", true, true, false, {L"cardinality"}},
+        {"$x = array('bundle' => 'page', 'required' => TRUE);", true, false, true, {L"bundle", L"required"}},
+        {"$x = array('field_name' => 'f', 'bundle' => 'b');", true, true, true, {L"field_name", L"bundle"}},
+        {"$x = array('foo' => 1, 'field_name' => 2);", false, false, false, {}},
+        {"$x = array('title' => 'T');", false, false, false, {}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szStatement);
+        auto pFields = ParseFile<Drupal::CDrupalFieldsParser>(std::string("<?php\n") + c.szStatement + "\n", L"CDrupalFieldsParser");
+        ASSERT_NE(pFields, nullptr) << "a Drupal document gets the fields parser";
+        const std::vector<Drupal::SFieldArray> aArrays = pFields->GetArrays();
+        ASSERT_EQ(aArrays.size(), c.bRecorded ? 1u : 0u);
+        if (!c.bRecorded)
+            continue;
+        EXPECT_EQ(aArrays[0].bField, c.bField);
+        EXPECT_EQ(aArrays[0].bInstance, c.bInstance);
+        EXPECT_EQ(Keys(aArrays[0].root.aChildren), c.keys);
+    }
+}
+
+TEST_F(DrupalArrays, TheItemPathFollowsTheCaretIntoNestedArraysAndIntoTheLastItemsValue)
+{
+    // Line 1: "$field = array(", line 2: the storage item with its inner array, line 3: the
+    // last item.
+    auto pFields = ParseFile<Drupal::CDrupalFieldsParser>(
+        "<?php\n$field = array(\n  'storage' => array('type' => 'sql', 'settings' => array()),\n  'type' => 'text'\n);\n",
+        L"CDrupalFieldsParser");
+    ASSERT_NE(pFields, nullptr);
+    ASSERT_EQ(pFields->GetArrays().size(), 1u);
+    const auto PathAt = [&](int x, int y)
+    {
+        const Drupal::SFieldItemPath path = pFields->FindItemPath(x, y);
+        return std::pair(path.nKind, Keys(path.aPath));
+    };
+    // In 'sql', inside the inner array.
+    EXPECT_EQ(PathAt(35, 2), (std::pair(0, VS{L"storage", L"type"})));
+    // On the outer key.
+    EXPECT_EQ(PathAt(5, 2), (std::pair(0, VS{L"storage"})));
+    // In the last item's value: the last item has no end of its own.
+    EXPECT_EQ(PathAt(14, 3), (std::pair(0, VS{L"type"})));
+    // Outside every array: no array, both kinds.
+    EXPECT_EQ(PathAt(0, 0), (std::pair(2, VS{})));
+}
+
+TEST_F(DrupalArrays, FormArraysKeepTheirTypeAndMenuItemsTheirKeysValuesAndSubZones)
+{
+    auto pForms = ParseFile<Drupal::CDrupalFormsParser>(
+        "<?php\nfunction mymodule_form($form, &$form_state) {\n"
+        "  $form['title'] = array('#type' => 'textfield', '#title' => t('Title'));\n  return $form;\n}\n",
+        L"CDrupalFormsParser");
+    ASSERT_NE(pForms, nullptr);
+    const std::vector<Drupal::SFormArray> aForms = pForms->GetArrays();
+    ASSERT_EQ(aForms.size(), 1u);
+    EXPECT_EQ(aForms[0].sType, L"textfield");
+    EXPECT_EQ(aForms[0].aKeyZones.size(), 2u) << "one zone per item";
+    EXPECT_EQ(pForms->FindFormArray(40, 2).sType, L"textfield");
+    EXPECT_EQ(pForms->FindFormArray(0, 1).sType, L"") << "outside the array: an empty record";
+
+    auto pMenus = ParseFile<Drupal::CDrupalMenuParser>(
+        "<?php\nfunction mymodule_menu() {\n"
+        "  $items['x'] = array('page callback' => 'f', 'page arguments' => array(1, 2));\n  return $items;\n}\n",
+        L"CDrupalMenuParser");
+    ASSERT_NE(pMenus, nullptr);
+    const std::vector<Drupal::SMenuArray> aMenus = pMenus->GetArrays();
+    ASSERT_EQ(aMenus.size(), 1u);
+    ASSERT_EQ(aMenus[0].aItems.size(), 2u);
+    EXPECT_EQ(aMenus[0].aItems[0].sKey, L"page callback");
+    EXPECT_EQ(aMenus[0].aItems[0].sValue, L"f");
+    EXPECT_EQ(aMenus[0].aItems[0].aSubZones.size(), 0u);
+    EXPECT_EQ(aMenus[0].aItems[1].sKey, L"page arguments");
+    EXPECT_EQ(aMenus[0].aItems[1].aSubZones.size(), 2u) << "array(1, 2): two elements";
+}
+
+// Records the text of every keyword region the parser hands over.
+class CKeywordTexts final : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+    {
+        if (pReader)
+            m_pReader = std::move(pReader);
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override
+    {
+        // A region's key is its full name ("PHP:PHP KeyWord"); its name drops the language.
+        if (m_pReader && region.m_pRegion && region.m_pRegion->GetKey() == L"PHP:PHP KeyWord")
+            m_aTexts.push_back(m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x,
+                                                       region.m_ptEnd.y));
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"CKeywordTexts"; }
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    VS m_aTexts;
+};
+
+TEST_F(DrupalArrays, TheLexerHandsTheArrayKeywordWithTheBlanksBeforeIt)
+{
+    // The parsers' shared keyword rule rests on this.
+    QM::Testing::CTempFolder folder("qm_drupal_keyword");
+    WriteFile(folder.Path() + "/k.php", "<?php\n$a = array(1);\n$b =\tARRAY(2);\n$c=array(3);\n");
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument =
+        Parser().GetSynxDocManager()->GetFileDocument(Win::FromUtf8(folder.Path() + "/k.php"), nullptr);
+    ASSERT_NE(pDocument, nullptr);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
+    ASSERT_NE(pParser, nullptr);
+    CKeywordTexts keywords;
+    keywords.m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
+    pParser->AddEndConsumer(&keywords);
+    pParser->Parse(true);
+    pParser->RemoveEndConsumer(&keywords);
+    EXPECT_EQ(keywords.m_aTexts, (VS{L" array", L"\tARRAY", L"array"}));
+    for (const std::wstring& sText : keywords.m_aTexts)
+        EXPECT_TRUE(Drupal::IsArrayKeyword(sText)) << Win::ToUtf8(sText);
+    EXPECT_FALSE(Drupal::IsArrayKeyword(L" arrays"));
+    EXPECT_FALSE(Drupal::IsArrayKeyword(L"\n array"));
+}
+
+TEST_F(DrupalArrays, ACharacterTypedOutsideTheArraysShiftsThemAndAnOpeningBracketOrAPastedItemRebuildsThem)
+{
+    const std::string sPath = m_folder.Path() + "/typed.php";
+    WriteFile(sPath, "<?php\n$field = array('field_name' => 'body', 'type' => 'text');\n");
+    QM::SDK::IDocument* pHost = Open(Win::FromUtf8(sPath));
+    ASSERT_NE(pHost, nullptr);
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = Parser().GetSynxDocManager()->GetDocument(pHost);
+    auto pFields = std::dynamic_pointer_cast<Drupal::CDrupalFieldsParser>(pDocument->GetComponent(L"CDrupalFieldsParser"));
+    ASSERT_NE(pFields, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pFields->GetArrays().size() == 1; }, 5000));
+    const Drupal::SFieldArray before = pFields->GetArrays()[0];
+    EXPECT_EQ(before.contentStart, QM::Base::CTextPoint(14, 1));
+
+    QM::Editor::IDocBuffer& buffer = *dynamic_cast<QM::SDK::IStandartDocument*>(pHost)->GetController()->GetDocBuffer();
+    const auto InsertAt = [&buffer](int x, int y, const std::wstring& sText)
+    {
+        QM::Editor::CTextIterator at = buffer.Begin();
+        at.SetPos(x, y);
+        buffer.InsertText(at, sText);
+    };
+    // A blank before "$field": the array moves one column on its line, nothing is rebuilt.
+    InsertAt(0, 1, L" ");
+    ASSERT_TRUE(PumpUntil([&] { return pFields->GetArrays().at(0).contentStart == QM::Base::CTextPoint(15, 1); }, 5000));
+    const Drupal::SFieldArray shifted = pFields->GetArrays()[0];
+    EXPECT_EQ(shifted.end, QM::Base::CTextPoint(before.end.x + 1, 1));
+    EXPECT_EQ(shifted.root.aChildren.at(1).arrowEnd, QM::Base::CTextPoint(before.root.aChildren.at(1).arrowEnd.x + 1, 1));
+
+    // A pasted item before the closing bracket: the array is read again, with three items.
+    InsertAt(shifted.end.x, 1, L", 'locked' => TRUE");
+    ASSERT_TRUE(PumpUntil([&] { return !pFields->GetArrays().empty() && pFields->GetArrays()[0].root.aChildren.size() == 3; }, 5000))
+        << "a paste starting with a comma rebuilds";
+    EXPECT_EQ(Keys(pFields->GetArrays()[0].root.aChildren), (VS{L"field_name", L"type", L"locked"}));
+
+    // "(" typed right after the keyword: read again, the array no longer closes and is gone.
+    InsertAt(15, 1, L"(");
+    EXPECT_TRUE(PumpUntil([&] { return pFields->GetArrays().empty(); }, 5000)) << "an opening bracket rebuilds";
 }
 
 } // namespace
