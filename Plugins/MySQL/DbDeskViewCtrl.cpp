@@ -6,6 +6,7 @@
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/NewConnectionDialog.h"
+#include "Plugins/MySQL/SQLPropertyHandler.h"
 #include "Plugins/MySQL/TreeCommands.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/Gui/Keys.h"
@@ -64,6 +65,7 @@ CDbDeskViewCtrl::CDbDeskViewCtrl() = default;
 CDbDeskViewCtrl::~CDbDeskViewCtrl()
 {
     m_aLinks.clear();
+    m_pProperties.reset();
     m_aNodes.clear();
     m_aConnections.clear();
     for (Win::HICON hIcon : m_aIcons)
@@ -96,6 +98,10 @@ void CDbDeskViewCtrl::Init(QM::SDK::IApplication* pApplication, Win::CImageList*
     if (m_pCommandImages && m_aIcons.empty())
         for (int i = 0; i < m_pCommandImages->GetImageCount(); ++i)
             m_aIcons.push_back(m_pCommandImages->ExtractIcon(i));
+    // The page on the property bar of this application (a host started again has its own).
+    m_pProperties = std::make_unique<CSQLPropertyHandler>();
+    m_pProperties->Init(pApplication);
+    m_aLinks.emplace_back(m_pProperties->sigPropertiesChanged.connect([this] { OnConnectionPropertiesChanged(); }));
     m_aLinks.emplace_back(pStore->m_sigChanged.connect([this](CSQLConnection* p) { OnConnectionOpened(p); }));
     m_aConnections.clear();
     pStore->m_pComponent = this;
@@ -435,6 +441,17 @@ std::wstring CDbDeskViewCtrl::StoredLabel(const SSQLConnectionInfo& info)
 
 bool CDbDeskViewCtrl::AddConnection(SSQLConnectionInfo info, bool bSilent, const SSQLTLSSettings& tls)
 {
+    return AddConnectionFrom(std::move(info), bSilent, tls, false);
+}
+
+bool CDbDeskViewCtrl::AddProjectConnection(const SSQLConnectionInfo& info)
+{
+    return AddConnectionFrom(info, true, {}, true);
+}
+
+bool CDbDeskViewCtrl::AddConnectionFrom(SSQLConnectionInfo info, bool bSilent, const SSQLTLSSettings& tls,
+                                        bool bFromProject)
+{
     try
     {
         // A host registered without a database gets its host as label: compared with that label,
@@ -456,7 +473,10 @@ bool CDbDeskViewCtrl::AddConnection(SSQLConnectionInfo info, bool bSilent, const
         if (!m_pStore || !m_pStore->OpenConnections(info, &aNew, bSilent ? 1 : 0, tls))
             return false;
         for (CSQLConnection* p : aNew)
+        {
+            p->m_bFromProject = bFromProject;
             m_aConnections.emplace_back(p);
+        }
         sigConnectionsChanged();
         AddConnectionsToTree(aNew);
         m_pStore->SaveConnections();
@@ -494,8 +514,55 @@ template <class Pred> void CDbDeskViewCtrl::DropConnections(Pred pick)
         }
         p->Disconnect();
         sigConnectionClosed(p);
+        ForgetShown(p);
         m_aConnections.erase(m_aConnections.begin() + std::ptrdiff_t(i));
     }
+}
+
+void CDbDeskViewCtrl::ForgetShown(const CSQLConnection* pConnection)
+{
+    if (m_pProperties && m_pProperties->GetShownConnection() == pConnection)
+        m_pProperties->ShowConnection(nullptr);
+}
+
+void CDbDeskViewCtrl::RemoveProjectConnection(const SSQLConnectionInfo& info)
+{
+    // The label and databases the store gave the record when it added it.
+    const std::wstring sLabel = StoredLabel(info);
+    const auto isProjects = [&](const CSQLConnection& c)
+    {
+        return c.m_bFromProject && c.m_info.GetDisplayName() == sLabel &&
+               (info.Database.empty() || c.m_info.Database == info.Database);
+    };
+    std::vector<std::wstring> aDatabases;
+    for (const auto& p : m_aConnections)
+        if (isProjects(*p))
+            aDatabases.push_back(p->m_info.Database);
+    if (aDatabases.empty())
+        return;
+    DropConnections(isProjects);
+    if (GetSafeHwnd())
+        for (Win::HTREEITEM hRoot = GetRootItem(); hRoot;)
+        {
+            const Win::HTREEITEM hNext = GetNextSiblingItem(hRoot);
+            const SSQLTreeNode* pRoot = NodeOf(hRoot);
+            if (pRoot && pRoot->Name == sLabel)
+            {
+                for (Win::HTREEITEM h = GetChildItem(hRoot); h;)
+                {
+                    const Win::HTREEITEM hNextChild = GetNextSiblingItem(h);
+                    const SSQLTreeNode* pNode = NodeOf(h);
+                    if (pNode && std::find(aDatabases.begin(), aDatabases.end(), pNode->Name) != aDatabases.end() &&
+                        !FindConnection(pNode))
+                        DeleteNodeItem(h);
+                    h = hNextChild;
+                }
+                if (!GetChildItem(hRoot))
+                    DeleteNodeItem(hRoot);
+            }
+            hRoot = hNext;
+        }
+    sigConnectionsChanged();
 }
 
 void CDbDeskViewCtrl::UnregisterDatabase(SSQLTreeNode* pNode)
@@ -550,6 +617,85 @@ SSQLTreeNode* CDbDeskViewCtrl::FindDatabaseNode(const SSQLConnectionInfo& info)
                 return pNode;
     }
     return nullptr;
+}
+
+// Properties ----------------------------------------------------------------------------------------
+
+void CDbDeskViewCtrl::ShowProperties()
+{
+    if (m_pProperties)
+        m_pProperties->Show();
+}
+
+void CDbDeskViewCtrl::OnCaretItemChanged(Win::HTREEITEM hItem)
+{
+    // Connection nodes are the top level; any other node leaves the page as it is.
+    if (!m_pProperties || !hItem || GetParentItem(hItem))
+        return;
+    if (const SSQLTreeNode* pNode = NodeOf(hItem); pNode && pNode->Kind == kNodeConnection)
+        m_pProperties->ShowConnection(FindConnectionByLabel(pNode));
+}
+
+void CDbDeskViewCtrl::OnConnectionPropertiesChanged()
+{
+    if (!m_pProperties)
+        return;
+    SSQLConnectionInfo edited;
+    const CSQLConnection* pShown = m_pProperties->GetInfo(edited);
+    if (!pShown)
+        return;
+    const std::wstring sLabel = pShown->m_info.GetDisplayName();
+    const auto differs = [&edited](const SSQLConnectionInfo& info)
+    {
+        return info.Alias != edited.Alias || info.Host != edited.Host || info.Password != edited.Password ||
+               info.Port != edited.Port || info.UserName != edited.UserName;
+    };
+    std::vector<CSQLConnection*> aChanged;
+    for (const auto& p : m_aConnections)
+        if (p->m_info.GetDisplayName() == sLabel && differs(p->m_info))
+            aChanged.push_back(p.get());
+    if (aChanged.empty())
+        return;
+    // An open server connection keeps the values it was opened with: the label's connected
+    // databases are closed (their nodes grey), and their next use connects with the new ones.
+    for (CSQLConnection* p : aChanged)
+        for (const auto& pNode : m_aNodes)
+            if (pNode->Kind == kNodeDatabase && pNode->Connected && pNode->ConnectionLabel == sLabel &&
+                pNode->Name == p->m_info.Database)
+            {
+                sigConnectionClosed(p);
+                CloseDatabase(pNode.get(), false);
+                break;
+            }
+    for (CSQLConnection* p : aChanged)
+    {
+        // Database stays: it is the node's, not the page's.
+        p->m_info.Alias = edited.Alias;
+        p->m_info.Host = edited.Host;
+        p->m_info.Password = edited.Password;
+        p->m_info.Port = edited.Port;
+        p->m_info.UserName = edited.UserName;
+    }
+    if (const std::wstring sNew = edited.GetDisplayName(); sNew != sLabel)
+        RenameLabel(sLabel, sNew);
+    if (m_pStore)
+        m_pStore->SaveConnections();
+}
+
+void CDbDeskViewCtrl::RenameLabel(const std::wstring& sOld, const std::wstring& sNew)
+{
+    // Nodes find their connections by the label: they follow it, or they would find none.
+    for (const auto& pNode : m_aNodes)
+    {
+        if (pNode->ConnectionLabel == sOld)
+            pNode->ConnectionLabel = sNew;
+        if (pNode->Kind == kNodeConnection && pNode->Name == sOld)
+        {
+            pNode->Name = sNew;
+            if (GetSafeHwnd() && pNode->Item)
+                SetItemText(pNode->Item, sNew);
+        }
+    }
 }
 
 // Connecting ----------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ namespace DbDesk
 {
 
 class CSQLConnection;
+class CSQLPropertyHandler;
 class CSQLTableDocument;
 
 inline constexpr wchar_t kNodeConnection[] = L"Connection";
@@ -100,6 +101,11 @@ public:
     // silent): refused when a connection with the label the store will give it exists for the
     // same database (every database for a record without one). True when added.
     bool AddConnection(SSQLConnectionInfo info, bool bSilent, const SSQLTLSSettings& tls = {});
+    // The open project's connection, silently: marked as the project's, shown but never stored.
+    bool AddProjectConnection(const SSQLConnectionInfo& info);
+    // Takes the project's connections of the record off the tree (its nodes, and the label's
+    // node when nothing is left under it); the user's own connections stay.
+    void RemoveProjectConnection(const SSQLConnectionInfo& info);
     // Removes every connection with the record's label, without asking; tree and stored list
     // stay as they are.
     void RemoveConnection(const SSQLConnectionInfo& info);
@@ -114,7 +120,13 @@ public:
     void OnRefresh();
     void ConnectSelected();
     void ShowConnectionDialog(SSQLTreeNode* pNode);
-    void ShowProperties() {}
+    // The selected connection on the property bar, brought forward.
+    void ShowProperties();
+    // The property bar's edit: the five fields into every connection of the shown label, saved
+    // once; the label's connected databases are disconnected, so that their next use connects
+    // with the new values.
+    void OnConnectionPropertiesChanged();
+    CSQLPropertyHandler* GetPropertyHandler() const { return m_pProperties.get(); }
 
     SSQLTreeNode* GetSelectedNode() const;
     SSQLTreeNode* GetSelectedDatabaseNode() const;
@@ -156,8 +168,15 @@ public:
 
 protected:
     void OnLButtonDblClk(Win::UINT nFlags, Win::POINT point) override;
+    // A connection node selected shows its connection on the property bar.
+    void OnCaretItemChanged(Win::HTREEITEM hItem) override;
 
 private:
+    bool AddConnectionFrom(SSQLConnectionInfo info, bool bSilent, const SSQLTLSSettings& tls, bool bFromProject);
+    // The property bar lets go of a connection that goes.
+    void ForgetShown(const CSQLConnection* pConnection);
+    // The nodes of a label carry its new name.
+    void RenameLabel(const std::wstring& sOld, const std::wstring& sNew);
     void AddConnectionsToTree(const std::vector<CSQLConnection*>& aNew);
     // The labels of the connections in the order they first appear.
     static std::vector<std::wstring> DistinctLabels(const std::vector<CSQLConnection*>& aConnections);
@@ -196,6 +215,7 @@ private:
     int m_bOpeningTable = 0;
     QM::SDK::IDocTemplate* m_pTableTemplate = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
+    std::unique_ptr<CSQLPropertyHandler> m_pProperties;
 };
 
 } // namespace DbDesk

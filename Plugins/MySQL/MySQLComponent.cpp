@@ -5,6 +5,8 @@
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/ITemplateManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
@@ -17,6 +19,7 @@
 #include "Logger/Logger.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
 #include "Plugins/MySQL/SQLBaseView.h"
+#include "Plugins/MySQL/SQLProjectConnectionManager.h"
 #include "Plugins/MySQL/SQLTablesDataGetter.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/ToolbarButtoms.h"
@@ -105,6 +108,20 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     RemoveComponent(L"ISQLTablesDataGetterManager");
     auto pTables = std::make_shared<CSQLTablesDataGetter>(&m_viewCtrl, pApplication);
     AddComponent(pTables);
+    // Second: framework plug-ins hand their project connection handlers to it in their second
+    // pass. A host without a project manager gets the manager all the same (no project ever
+    // opens there); the plug-in goes on.
+    RemoveComponent(QM::DbDesk::kProjectDBConnectionManagerName);
+    m_pProjectConnections = std::make_shared<CSQLProjectConnectionManager>(this);
+    try
+    {
+        m_pProjectConnections->ConnectProjectSignals(pApplication);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, L"MySQL Plugin: no project connections: " + e.GetMessage());
+    }
+    AddComponent(m_pProjectConnections);
     m_pConnectionStore = std::make_unique<CSQLConnectionStore>();
     m_pConnectionStore->Init(pApplication, &m_viewCtrl);
     // Table documents: six empty strings, so that no open or new dialog offers the template.
@@ -156,7 +173,31 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
         LoadImages();
     }
     GetIcon();
+    RegisterFileType(pApplication);
     RegisterColors(pApplication);
+}
+
+void CMySQLComponent::RegisterFileType(QM::SDK::IApplication* pApplication)
+{
+    // A host started again in the same process has a document manager of its own; the one
+    // that held the type before went with the host before.
+    m_pSQLFileType.reset();
+    if (QM::SDK::IDocManager* pDocuments = pApplication->GetDocManager())
+    {
+        m_pSQLFileType = std::make_unique<CSQLFileType>();
+        pDocuments->AddFileType(m_pSQLFileType.get());
+    }
+    QM::SDK::IMainFrame* pFrame = nullptr;
+    try
+    {
+        pFrame = pApplication->GetMainFrame();
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    if (QM::SDK::ITemplateManager* pTemplates = pFrame ? pFrame->GetTemplateManager() : nullptr)
+        pTemplates->AddTemplate(L"SQL", std::wstring(), L"sql", std::wstring(), GetIcon());
 }
 
 void CMySQLComponent::LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables)

@@ -12,6 +12,7 @@
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLRegions.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Plugins/MySQL/SQLFileTypes.h"
 #include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
 
@@ -39,6 +40,7 @@ class IMenu;
 namespace DbDesk
 {
 
+class CSQLProjectConnectionManager;
 class CSQLTableDocument;
 
 class CMySQLComponent : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>
@@ -60,6 +62,8 @@ public:
 
     CDbDeskViewCtrl* GetDbDeskViewCtrl() { return &m_viewCtrl; }
     CSQLConnectionStore* GetConnectionStore() { return m_pConnectionStore.get(); }
+    // The manager of the open project's connection; null before InitPlugin.
+    CSQLProjectConnectionManager* GetProjectConnections() const { return m_pProjectConnections.get(); }
     QM::SDK::IBar* GetBar() const { return m_pBar; }
     QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
 
@@ -88,12 +92,16 @@ public:
 
 private:
     void LoadImages();
+    // The SQL file type with the document manager and the "SQL" file template with the frame's
+    // template manager.
+    void RegisterFileType(QM::SDK::IApplication* pApplication);
     // The keyword definitions; a file that cannot be read is said once and leaves them empty.
     void LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables);
 
     QM::SDK::IApplication* m_pApplication = nullptr;
     CSQLACItemFactory m_acItemFactory;
     std::unique_ptr<CSQLConnectionStore> m_pConnectionStore;
+    std::shared_ptr<CSQLProjectConnectionManager> m_pProjectConnections;
     CDbDeskViewCtrl m_viewCtrl;
     Win::CImageList m_images;
     Win::CImageList m_pluginImages;
@@ -106,6 +114,8 @@ private:
     std::vector<boost::signals2::scoped_connection> m_aLinks;
     std::unique_ptr<CSQLRegionKeeper> m_pRegions;
     CSQLKeysHolder m_keys;
+    // The SQL type the document manager was given; it asks it for as long as the host runs.
+    std::unique_ptr<CSQLFileType> m_pSQLFileType;
     // In region order; regions of one name share their variable.
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVars;
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aFontVars;

@@ -277,6 +277,13 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
                      [](const STemplateEntry& a, const STemplateEntry& b) { return a.info.sName < b.info.sName; });
     if (text)
         m_aEntries.insert(m_aEntries.begin(), std::move(*text));
+    // A component adds its templates at its start, before the frame reads the folders; a file
+    // of the folder with the same name and extension is the user's copy of it and takes its place.
+    for (const STemplateEntry& entry : m_aAdded)
+        if (std::none_of(m_aEntries.begin(), m_aEntries.end(),
+                         [&entry](const STemplateEntry& read)
+                         { return read.info.sName == entry.info.sName && read.info.sExtension == entry.info.sExtension; }))
+            InsertEntry(entry);
     if (aNew.empty())
         return;
     try
@@ -339,6 +346,13 @@ void CTemplateManager::AddTemplate(const std::wstring& sName, const std::wstring
                                    const std::wstring& sExtension, const std::wstring& sContent, Win::HICON hIcon)
 {
     STemplateEntry entry{{sName, sPath, sExtension}, sContent, hIcon};
+    m_aAdded.push_back(entry);
+    InsertEntry(std::move(entry));
+}
+
+void CTemplateManager::InsertEntry(STemplateEntry entry)
+{
+    const std::wstring sName = entry.info.sName;
     if (m_aEntries.empty())
     {
         m_aEntries.push_back(std::move(entry));

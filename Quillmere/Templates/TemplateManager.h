@@ -102,8 +102,13 @@ private:
     // Writes them into sTo, logging what fails.
     static void WriteMissingFiles(const std::wstring& sTo, const std::vector<Win::SNewFile>& aNew);
 
+    // Puts the entry among the others by name, after the first one.
+    void InsertEntry(STemplateEntry entry);
+
     QM::SDK::IApplication* m_pApp;
     std::vector<STemplateEntry> m_aEntries;
+    // The templates components added (AddTemplate): a read of the folders keeps them.
+    std::vector<STemplateEntry> m_aAdded;
     Controls::IIconList* m_pIcons = nullptr;
     std::wstring m_sUserFolder; // the folder the list was read from
     boost::signals2::scoped_connection m_conPortable;

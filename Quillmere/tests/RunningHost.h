@@ -22,6 +22,20 @@
 namespace HostTest
 {
 
+// The program over another program folder: its component libraries, data and plug-ins.
+class CProgramFolderApp : public CQuillmereApp
+{
+public:
+    CProgramFolderApp(std::wstring sFolder, int argc, char** argv)
+        : CQuillmereApp(argc, argv), m_sFolder(std::move(sFolder))
+    {
+    }
+    std::wstring GetProgramFolder() override { return m_sFolder + L"/"; }
+
+private:
+    std::wstring m_sFolder;
+};
+
 class CRunningHost
 {
 public:
@@ -30,13 +44,18 @@ public:
     // Before the first Get: the program keeps its data in that folder instead of its own, so
     // that another process (a later run of it) can find what it wrote.
     void SetDataFolder(const std::string& sFolder) { m_sDataFolder = sFolder; }
+    // Before the first Get: the program runs over that folder instead of the test program's.
+    void SetProgramFolder(const std::wstring& sFolder) { m_sProgramFolder = sFolder; }
 
     CQuillmereApp& Get()
     {
         if (!m_pApp)
         {
             QM::Testing::UseUserDataFolder(m_sDataFolder.empty() ? m_data.Path() : m_sDataFolder);
-            m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
+            if (m_sProgramFolder.empty())
+                m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
+            else
+                m_pApp = std::make_unique<CProgramFolderApp>(m_sProgramFolder, 1, m_aArgv);
             if (!m_pApp->InitInstance())
                 ADD_FAILURE() << "the host did not start";
         }
@@ -62,6 +81,7 @@ public:
 private:
     QM::Testing::CTempFolder m_data;
     std::string m_sDataFolder;
+    std::wstring m_sProgramFolder;
     char m_szName[11] = "quillmere";
     char* m_aArgv[2] = {m_szName, nullptr};
     std::unique_ptr<CQuillmereApp> m_pApp;

@@ -55,6 +55,19 @@ struct CTreeCtrl::SPrivate
     int nSelEnd = 0;
     bool bCommitted = false;
     std::wstring sTyped;
+    // The caret item the owner was told of last: a deletion that takes the caret away without
+    // the view's notice is told too.
+    QTreeWidgetItem* pToldCaret = nullptr;
+    bool bToldCaretGone = false;
+
+    void TellCaret(QTreeWidgetItem* pCurrent)
+    {
+        if (pCurrent == pToldCaret && !bToldCaretGone)
+            return;
+        pToldCaret = pCurrent;
+        bToldCaretGone = false;
+        pOwner->OnCaretItemChanged(H(pCurrent));
+    }
     QPointer<QLineEdit> pEditor;
 
     // Where set, the state image of every item is asked of the owner when it is needed.
@@ -93,6 +106,11 @@ struct CTreeCtrl::SPrivate
             QTreeWidgetItem* p = aStack.back();
             aStack.pop_back();
             ForgetEdit(p);
+            if (p == pToldCaret)
+            {
+                pToldCaret = nullptr;
+                bToldCaretGone = true;
+            }
             for (int i = 0; i < p->childCount(); ++i)
                 aStack.push_back(p->child(i));
         }
@@ -278,6 +296,8 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* pParent)
                      [this, p](QTreeWidgetItem* pItem) { OnItemExpanded(H(pItem), true, !p->bProgramExpand); });
     QObject::connect(pTree, &QTreeWidget::itemCollapsed, pTree,
                      [this, p](QTreeWidgetItem* pItem) { OnItemExpanded(H(pItem), false, !p->bProgramExpand); });
+    QObject::connect(pTree, &QTreeWidget::currentItemChanged, pTree,
+                     [this, p](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { p->TellCaret(pCurrent); });
     QObject::connect(pTree->itemDelegate(), &QAbstractItemDelegate::closeEditor, pTree,
                      [this, p](QWidget*, QAbstractItemDelegate::EndEditHint)
                      {
@@ -411,6 +431,7 @@ bool CTreeCtrl::DeleteItem(HTREEITEM hItem)
         return false;
     m_p->Forget(Q(hItem));
     delete Q(hItem);
+    m_p->TellCaret(m_p->pTree->currentItem());
     return true;
 }
 
@@ -420,6 +441,7 @@ void CTreeCtrl::DeleteAllItems()
         return;
     m_p->pEditItem = nullptr;
     m_p->pTree->clear();
+    m_p->TellCaret(m_p->pTree->currentItem());
 }
 
 int CTreeCtrl::GetCount() const

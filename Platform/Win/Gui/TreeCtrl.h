@@ -135,6 +135,9 @@ protected:
     virtual void OnItemExpanded(HTREEITEM hItem, bool bExpanded, bool bByUser) {}
     // The label edit ended: the typed text, or null when it was cancelled.
     virtual void OnEndLabelEdit(HTREEITEM hItem, const std::wstring* pText) {}
+    // The caret item changed, by the user or by SelectItem, as it does when the caret item is
+    // deleted (null: none now). Told at once, inside the change.
+    virtual void OnCaretItemChanged(HTREEITEM hItem) {}
 
 public:
     struct SPrivate; // the control's state, known to its own helpers

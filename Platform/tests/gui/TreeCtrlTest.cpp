@@ -216,3 +216,63 @@ TEST(TreeCtrlTest, ItemsInsertedInOneGoFollowTheChildrenBeforeThemWithTheirOwnTe
 }
 
 } // namespace
+
+namespace
+{
+
+// Records every caret item it is told of.
+class CCaretTree : public CTreeCtrl
+{
+public:
+    std::vector<HTREEITEM> aCarets;
+
+protected:
+    void OnCaretItemChanged(HTREEITEM hItem) override { aCarets.push_back(hItem); }
+};
+
+} // namespace
+
+// The owner hears of every change of the caret item: the program's, the user's click, and the
+// one the deletion of the caret item makes, which lands outside the deleted subtree.
+TEST(TreeCtrlTest, TheOwnerHearsOfEachNewCaretItemHoweverItCame)
+{
+    CFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+    CCaretTree tree;
+    ASSERT_TRUE(tree.CreateTree(&frame, 1, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS));
+    const HTREEITEM hFirst = tree.InsertItem(L"first", -1, -1);
+    const HTREEITEM hChild = tree.InsertItem(L"child", -1, -1, hFirst);
+    const HTREEITEM hSecond = tree.InsertItem(L"second", -1, -1);
+    tree.Expand(hFirst, TVE_EXPAND);
+    CApp::PumpMessages();
+    tree.aCarets.clear();
+
+    tree.SelectItem(hChild);
+    tree.SelectItem(hChild); // no change, nothing told
+    EXPECT_EQ(tree.aCarets, std::vector<HTREEITEM>{hChild});
+
+    auto* pWidget = dynamic_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(pWidget, nullptr);
+    const RECT rcSecond = tree.GetItemRect(hSecond);
+    ASSERT_FALSE(rcSecond == RECT{});
+    QTest::mouseClick(pWidget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pWidget->viewport()->mapFrom(pWidget, Centre(rcSecond)));
+    CApp::PumpMessages();
+    ASSERT_EQ(tree.aCarets.size(), 2u);
+    EXPECT_EQ(tree.aCarets.back(), hSecond);
+    EXPECT_EQ(tree.GetSelectedItem(), hSecond);
+
+    // The caret's parent deleted with it (the view moves its caret without a word then): the
+    // owner is told of the caret there is now, never of an item that went.
+    tree.SelectItem(hChild);
+    tree.aCarets.clear();
+    tree.DeleteItem(hFirst);
+    ASSERT_EQ(tree.aCarets.size(), 1u);
+    EXPECT_EQ(tree.aCarets.back(), tree.GetSelectedItem());
+    EXPECT_NE(tree.aCarets.back(), hChild);
+    EXPECT_NE(tree.aCarets.back(), hFirst);
+    tree.SelectItem(hSecond);
+    tree.aCarets.clear();
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.aCarets, std::vector<HTREEITEM>{nullptr});
+}

@@ -53,6 +53,9 @@ public:
     Win::HWND m_hOwnerWnd;
     std::vector<CSQLDatabase*> m_aDatabases;
     bool m_bConnected;
+    // Brought by the open project (a framework plug-in's): shown while the project is open,
+    // never written to the stored list.
+    bool m_bFromProject = false;
 };
 
 } // namespace DbDesk

@@ -1,23 +1,11 @@
 #pragma once
-// One stored connection's settings, copied by value everywhere.
+// One stored connection's settings (the record framework plug-ins hand over too).
 
-#include <string>
+#include "Interface/DbDesk/SQLConnectionInfo.h"
 
 namespace DbDesk
 {
 
-struct SSQLConnectionInfo
-{
-    std::wstring UserName;
-    std::wstring Password; // in the clear in memory only; stored through the secret store
-    std::wstring Host;
-    std::wstring Port;     // empty: the client's default port
-    std::wstring Alias;
-    std::wstring Database; // empty: every database of the server, when the connection is added
-
-    // The label of the connection: the Alias, else the Host.
-    const std::wstring& GetDisplayName() const { return Alias.empty() ? Host : Alias; }
-    void Clear() { *this = SSQLConnectionInfo(); }
-};
+using SSQLConnectionInfo = QM::DbDesk::SSQLConnectionInfo;
 
 } // namespace DbDesk

@@ -118,7 +118,10 @@ void CSQLConnectionStore::SaveConnections()
     QM::SDK::IQMRegistryManager* pRegistry = Registry();
     if (!pRegistry || !m_pComponent)
         return;
-    const std::vector<CSQLConnection*> aConnections = m_pComponent->GetConnections();
+    // A project's connection lives as long as the project: its record, password included,
+    // stays out of the settings and the secret store.
+    std::vector<CSQLConnection*> aConnections = m_pComponent->GetConnections();
+    std::erase_if(aConnections, [](const CSQLConnection* p) { return p->m_bFromProject; });
     const std::size_t nOld = ParsePort(pRegistry->ReadString(kSection, L"Count"));
     pRegistry->WriteInOneGo(
         [&]

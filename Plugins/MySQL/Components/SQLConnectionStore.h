@@ -46,7 +46,8 @@ public:
     void LoadConnections();
     // Hands every loaded record to the tree; the number of records.
     int FillTree();
-    // Writes the tree's list, and removes what a longer list left behind (with its passwords).
+    // Writes the tree's list but the open project's connections, and removes what a longer list
+    // left behind (with its passwords).
     void SaveConnections();
 
     // Opens the connection object's server connection again (a held one is closed first);

@@ -211,6 +211,22 @@ TEST_F(TemplatesTest, AddTemplateKeepsTheFirstEntryAndInsertsByName)
     EXPECT_EQ(empty.GetTemplates()[0].first, L"Only");
 }
 
+TEST_F(TemplatesTest, AComponentsTemplateOutlivesEachReadOfTheFoldersUnlessTheUserHasAFileOfIt)
+{
+    // Added at the component's start, before the frame reads the folders.
+    m_manager.AddTemplate(L"SQL", L"", L"sql", L"", nullptr);
+    m_manager.AddTemplate(L"Note", L"", L"txt", L"", nullptr);
+    Put(User(), L"Text.txt", "");
+    Put(User(), L"PHP.php", "");
+    Load();
+    EXPECT_EQ(Names(), (VS{L"Text.txt", L"Note.txt", L"PHP.php", L"SQL.sql"}));
+    // The user's file of one of them is that template: one entry, with the file's text.
+    Put(User(), L"SQL.sql", "-- mine");
+    Load();
+    EXPECT_EQ(Names(), (VS{L"Text.txt", L"Note.txt", L"PHP.php", L"SQL.sql"}));
+    EXPECT_EQ(m_manager.GetTemplateContent(L"sql"), L"-- mine");
+}
+
 TEST_F(TemplatesTest, SwitchingPortableModeOffKeepsTheUsersEditedTemplates)
 {
     // The program's own manager reads the per-user folder of this run.

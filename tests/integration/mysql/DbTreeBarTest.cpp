@@ -32,19 +32,6 @@ VS ServerDatabases()
     return a;
 }
 
-std::string FileBytes(const std::wstring& sPath)
-{
-    std::string sAll;
-    for (const char* pszSuffix : {"", "-wal", "-journal"})
-    {
-        std::ifstream in(Win::ToUtf8(sPath) + pszSuffix, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        sAll += s.str();
-    }
-    return sAll;
-}
-
 } // namespace
 
 TEST_F(DbTree, AHostWithoutDatabaseGivesEveryDatabaseConnectedUnderOneLabelAndIsNotAddedTwice)

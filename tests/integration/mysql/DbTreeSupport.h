@@ -7,6 +7,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Lib/testing/MariaDbServer.h"
+#include "tests/integration/mysql/DbTreeKit.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,20 @@ inline QM::Testing::CMariaDbServer& Server()
 }
 
 using QM::Testing::Pump;
+
+// The bytes of a settings database with its journal and write-ahead log (empty for none).
+inline std::string FileBytes(const std::wstring& sPath)
+{
+    std::string sAll;
+    for (const char* pszSuffix : {"", "-wal", "-journal"})
+    {
+        std::ifstream in(Win::ToUtf8(sPath) + pszSuffix, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        sAll += s.str();
+    }
+    return sAll;
+}
 
 // The plug-in the program loaded, by the name other plug-ins find it under.
 inline CMySQLComponent* Plugin()
@@ -89,34 +106,16 @@ protected:
     }
 
     // The labels of the items under the parent (the root items for null).
-    static VS Labels(Win::HTREEITEM hParent)
-    {
-        VS a;
-        for (Win::HTREEITEM h = hParent ? Bar().GetChildItem(hParent) : Bar().GetRootItem(); h;
-             h = Bar().GetNextSiblingItem(h))
-            a.push_back(Bar().GetItemText(h));
-        return a;
-    }
+    static VS Labels(Win::HTREEITEM hParent) { return DbTreeKit::Labels(Bar(), hParent); }
     static Win::HTREEITEM Find(Win::HTREEITEM hParent, const std::wstring& sText)
     {
-        for (Win::HTREEITEM h = hParent ? Bar().GetChildItem(hParent) : Bar().GetRootItem(); h;
-             h = Bar().GetNextSiblingItem(h))
-            if (Bar().GetItemText(h) == sText)
-                return h;
-        return nullptr;
+        return DbTreeKit::Find(Bar(), hParent, sText);
     }
     static SSQLTreeNode* Node(Win::HTREEITEM h) { return Bar().NodeOf(h); }
 
     static DbDesk::SSQLConnectionInfo Admin(const std::string& sDatabase, const std::wstring& sAlias = {})
     {
-        DbDesk::SSQLConnectionInfo info;
-        info.UserName = L"qm_admin";
-        info.Password = Win::FromUtf8(Server().AdminPassword());
-        info.Host = L"127.0.0.1";
-        info.Port = std::to_wstring(Server().Port());
-        info.Alias = sAlias;
-        info.Database = Win::FromUtf8(sDatabase);
-        return info;
+        return DbTreeKit::Admin(Server(), sDatabase, sAlias);
     }
 
     // The new-connection dialog answered: its fields filled from the record and OK clicked;
