@@ -73,7 +73,10 @@ CMySqlProvisioner::~CMySqlProvisioner()
 
 void CMySqlProvisioner::Fail(const std::wstring& sText, const std::string& sServerError, int nLine) const
 {
-    throw CPluginException(sText + Win::FromUtf8(sServerError), nLine, __FILE__);
+    const std::wstring sMessage = sText + Win::FromUtf8(sServerError);
+    if (m_texts.fnRaise)
+        m_texts.fnRaise(sMessage, nLine, __FILE__);
+    throw CPluginException(sMessage, nLine, __FILE__);
 }
 
 MySql::ISession& CMySqlProvisioner::Session() const

@@ -38,6 +38,9 @@ struct SMySqlTexts
     std::wstring sCannotOpenDump = L"cannot open dump file";
     // A failure of CREATE USER other than an existing user.
     std::wstring sCreateUserFailed = L"Create user error:: ";
+    // Raises the plug-in's own error with the text; none: CPluginException.
+    using RaiseFn = void (*)(const std::wstring& sText, int nLine, const char* pszFile);
+    RaiseFn fnRaise = nullptr;
 };
 
 // `name` with each backtick doubled.
