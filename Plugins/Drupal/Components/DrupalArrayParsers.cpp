@@ -25,10 +25,6 @@ TPoint BeforeEnd(const SStateRegion& region)
     return TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y);
 }
 
-bool Holds(const TPoint& from, const TPoint& to, const TPoint& pt)
-{
-    return from <= pt && pt <= to;
-}
 
 // Where each kind of recorded array begins and ends.
 std::pair<TPoint, TPoint> Bounds(const SFieldArray& a)

@@ -15,6 +15,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Plugins/Drupal/Components/DrupalLookups.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
+#include "Plugins/Drupal/Components/DrupalVersion.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/File.h"
@@ -72,6 +73,7 @@ void CDrupalDocComponentsManager::LoadTables()
     const auto start = std::chrono::steady_clock::now();
     m_hooks.Load(m_pApp);
     m_fields.Load(m_pApp);
+    m_forms.Load(m_pApp, GetDetectedDrupalVersion);
     // What the first use of the tables spends on them (the XML library opened among it).
     const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     QM::Log::CMessageWriter(__FILE__, __LINE__, L"Drupal Plugin: tables read in " + std::to_wstring(nUs) + L" us");
@@ -87,6 +89,12 @@ const CDrupalFieldItemsLoader& CDrupalDocComponentsManager::GetFieldTable()
 {
     LoadTables();
     return m_fields;
+}
+
+const CDrupalFormACItemsCreator& CDrupalDocComponentsManager::GetFormTable()
+{
+    LoadTables();
+    return m_forms;
 }
 
 void CDrupalDocComponentsManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)

@@ -15,6 +15,7 @@
 // thread only.
 
 #include "Plugins/Drupal/Components/DrupalACDataLoader.h"
+#include "Plugins/Drupal/Components/DrupalCompletion.h"
 #include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
 
 #include <boost/signals2/connection.hpp>
@@ -106,6 +107,7 @@ public:
     void LoadTables();
     const CDrupalACDataLoader& GetHookTable();
     const CDrupalFieldItemsLoader& GetFieldTable();
+    const CDrupalFormACItemsCreator& GetFormTable();
 
     void SetCompletionEnabled(int nOn) { m_nCompletionEnabled = nOn ? 1 : 0; }
     int IsCompletionEnabled() const { return m_nCompletionEnabled; }
@@ -127,6 +129,7 @@ private:
     QM::SDK::IApplication* m_pApp;
     CDrupalACDataLoader m_hooks;
     CDrupalFieldItemsLoader m_fields;
+    CDrupalFormACItemsCreator m_forms;
     bool m_bTablesLoaded = false;
     int m_nSiteDetected = 0;
     int m_nCompletionEnabled = 0;

@@ -24,6 +24,12 @@ namespace Drupal
 
 using TPoint = QM::Base::CTextPoint;
 
+// from <= pt <= to.
+inline bool Holds(const TPoint& from, const TPoint& to, const TPoint& pt)
+{
+    return from <= pt && pt <= to;
+}
+
 class CDrupalRegionConsumer : public QM::SyntaxParser::IStateRegionHandler,
                               public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {

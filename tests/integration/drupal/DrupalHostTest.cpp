@@ -20,6 +20,8 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
@@ -35,6 +37,7 @@
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
+#include "Plugins/Drupal/Components/DrupalCompletion.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathDlg.h"
 #include "Plugins/Drupal/Components/DrupalVersion.h"
@@ -990,6 +993,10 @@ protected:
         DrupalDocs::SetUp();
         // Every PHP document created from here on is a Drupal document.
         Plugin()->GetDocComponentsManager()->SetCompletionEnabled(1);
+        // The first of them has the plug-in read its tables, with the plug-in's own version
+        // detection behind the form table (this program links a copy of the plug-in's classes
+        // whose detection the plug-in never hears of).
+        ParseFile<Drupal::CDrupalFieldsParser>("<?php\n", L"CDrupalFieldsParser");
     }
     void TearDown() override
     {
@@ -1193,6 +1200,232 @@ TEST_F(DrupalArrays, ACharacterTypedOutsideTheArraysShiftsThemAndAnOpeningBracke
     // "(" typed right after the keyword: read again, the array no longer closes and is gone.
     InsertAt(15, 1, L"(");
     EXPECT_TRUE(PumpUntil([&] { return pFields->GetArrays().empty(); }, 5000)) << "an opening bracket rebuilds";
+}
+
+// ---- Field and form completion ----------------------------------------------------------------
+
+// A PHP file of a Drupal document open in the editor, and its completion list as the document's
+// completion manager answers it.
+class CDrupalEditorFile
+{
+public:
+    CDrupalEditorFile(const std::string& sPath, const std::string& sText)
+    {
+        WriteFile(sPath, sText);
+        m_pHost = Open(Win::FromUtf8(sPath));
+        EXPECT_NE(m_pHost, nullptr);
+        if (!m_pHost)
+            return;
+        m_pDocument = Parser().GetSynxDocManager()->GetDocument(m_pHost);
+        m_pCompletion = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(m_pDocument->GetComponent(L"IACManager"));
+        // The parse that records the arrays.
+        EXPECT_TRUE(PumpUntil([&] { return !m_pDocument->GetComponents(L"CDrupalFieldsParser").empty(); }, 5000));
+        QM::Testing::Pump(200);
+    }
+    // The Drupal entries at the place, "text:second type" each, in the list's order.
+    VS Items(int x, int y)
+    {
+        return Drupal(m_pCompletion->GetItems(QM::Base::CTextPoint(x, y)));
+    }
+    VS ItemsAfter(const QM::SyntaxParser::TACItem& pItem, int x, int y)
+    {
+        return Drupal(m_pCompletion->GetItemsAfterItem(pItem, QM::Base::CTextPoint(x, y)));
+    }
+    // The entry of that text at the place.
+    QM::SyntaxParser::TACItem Item(int x, int y, const std::wstring& sText)
+    {
+        for (const QM::SyntaxParser::TACItem& pItem : m_pCompletion->GetItems(QM::Base::CTextPoint(x, y)))
+            if (pItem->GetTypeText() == L"Drupal" && pItem->GetText() == sText)
+                return pItem;
+        return nullptr;
+    }
+    std::wstring Line(int y)
+    {
+        QM::Editor::IViewEdit* pEdit = m_pHost->GetActiveView()->GetViewEdit();
+        QM::Editor::CTextIterator from = pEdit->GetDocBuffer()->Begin();
+        from.SetPos(0, y);
+        QM::Editor::CTextIterator to = pEdit->GetDocBuffer()->Begin();
+        to.SetPos(from.GetLineLength(y), y);
+        return pEdit->GetDocBuffer()->GetText(from, to, L"\n");
+    }
+    void Undo()
+    {
+        QM::Editor::IViewEdit* pEdit = m_pHost->GetActiveView()->GetViewEdit();
+        pEdit->GetUndoRedo()->Undo(pEdit);
+    }
+    QM::SDK::IDocument* Host() const { return m_pHost; }
+    std::shared_ptr<QM::SyntaxParser::IACManager> Completion() const { return m_pCompletion; }
+
+private:
+    static VS Drupal(const QM::SyntaxParser::TACItems& aItems)
+    {
+        VS aTexts;
+        for (const QM::SyntaxParser::TACItem& pItem : aItems)
+            if (pItem->GetTypeText() == L"Drupal")
+                aTexts.push_back(pItem->GetText() + L":" + pItem->GetTypeText2());
+        return aTexts;
+    }
+    QM::SDK::IDocument* m_pHost = nullptr;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
+    std::shared_ptr<QM::SyntaxParser::IACManager> m_pCompletion;
+};
+
+// The names of a table's list as the completion shows them (sorted by the manager).
+VS Sorted(const std::vector<std::wstring>& aNames, const wchar_t* szType2)
+{
+    VS aTexts;
+    for (const std::wstring& sName : aNames)
+        aTexts.push_back(sName + L":" + szType2);
+    std::sort(aTexts.begin(), aTexts.end());
+    aTexts.erase(std::unique(aTexts.begin(), aTexts.end()), aTexts.end());
+    return aTexts;
+}
+
+VS SortedCopy(VS a)
+{
+    std::sort(a.begin(), a.end());
+    return a;
+}
+
+class DrupalFields : public DrupalArrays
+{
+};
+
+TEST_F(DrupalFields, EachPlaceOfAFieldArrayOffersItsListAndValuesOfFollowedItemsNothing)
+{
+    const Drupal::CDrupalFieldItemsLoader& table = Plugin()->GetDocComponentsManager()->GetFieldTable();
+    const VS fields = Sorted(table.GetFieldKeys(), L"FieldParameter");
+    const VS instances = Sorted(table.GetInstanceKeys(), L"FieldParameter");
+    VS both = fields;
+    both.insert(both.end(), instances.begin(), instances.end());
+    both = SortedCopy(both);
+    both.erase(std::unique(both.begin(), both.end()), both.end());
+    CDrupalEditorFile file(m_folder.Path() + "/fields.php",
+                           "<?php\n"
+                           "$field = array( );\n"                                                      // 1
+                           "$instance = array( );\n"                                                   // 2
+                           "$x = array('field_name' => 'a', 'bundle' => 'b', );\n"                     // 3
+                           "$field = array('type' => 'text', 'locked' => 1);\n"                        // 4
+                           "$field = array('storage' => array( ));\n"                                  // 5
+                           "$instance = array('widget' => array( ));\n"                                // 6
+                           "$instance = array('display' => array('default' => array( )));\n"           // 7
+                           "$field = array('settings' => array( ));\n");                               // 8
+    struct SCase
+    {
+        const char* szWhere;
+        int x, y;
+        VS expected;
+    };
+    const SCase aCases[] = {
+        {"$field = array( | )", 16, 1, fields},
+        {"$instance = array( | )", 19, 2, instances},
+        {"an array with keys of both sets", 48, 3, both},
+        {"the value of an item a comma follows", 27, 4, {}},
+        {"the value of the last item", 44, 4, fields},
+        {"inside storage", 34, 5, Sorted(table.GetStorageKeys(), L"FieldParameter")},
+        {"inside widget", 36, 6, Sorted(table.GetWidgetKeys(), L"FieldParameter")},
+        {"inside an item of display", 56, 7, Sorted(table.GetDisplayKeys(), L"FieldParameter")},
+        {"inside settings", 35, 8, {}},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(SortedCopy(file.Items(c.x, c.y)), c.expected) << c.szWhere;
+
+    std::shared_ptr<QM::SyntaxParser::IACHandler> pHandler = file.Completion()->FindHandler(L"CDrupalFieldsACHandler");
+    ASSERT_NE(pHandler, nullptr);
+    for (wchar_t ch : std::wstring(L"( "))
+        EXPECT_TRUE(pHandler->IsTriggerChar(ch));
+    for (wchar_t ch : std::wstring(L"a'=,>"))
+        EXPECT_FALSE(pHandler->IsTriggerChar(ch)) << static_cast<char>(ch);
+}
+
+TEST_F(DrupalFields, ChoosingANameReplacesTheQuotedWordInOneUndoStepAndKeepsADollarSign)
+{
+    CDrupalEditorFile file(m_folder.Path() + "/choose.php", "<?php\n$field = array( );\n$field = array('ty);\n$\n");
+    QM::SyntaxParser::TACItem pType = file.Item(16, 1, L"type");
+    ASSERT_NE(pType, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<Drupal::CDrupalFiledACItem>(pType)->GetInsertText(), L"'type' => ");
+
+    PlaceCaret(file.Host(), QM::Base::CTextPoint(18, 2));
+    pType->Apply();
+    EXPECT_EQ(file.Line(2), L"$field = array('type' => );");
+    EXPECT_EQ(SelectionEnd(file.Host(), true), QM::Base::CTextPoint(25, 2)) << "the caret after the insertion";
+    file.Undo();
+    EXPECT_EQ(file.Line(2), L"$field = array('ty);") << "one undo takes the whole choice back";
+
+    PlaceCaret(file.Host(), QM::Base::CTextPoint(1, 3));
+    pType->Apply();
+    EXPECT_EQ(file.Line(3), L"$'type' => ");
+}
+
+class DrupalForms : public DrupalArrays
+{
+};
+
+TEST_F(DrupalForms, ANewFormArrayOffersTypeThenTheTypesAndAKnownTypeItsProperties)
+{
+    const Drupal::CDrupalFormACItemsCreator& table = Plugin()->GetDocComponentsManager()->GetFormTable();
+    VS types;
+    for (const auto& [sType, aProps] : table.CurrentTable())
+        types.push_back(sType + L":FormType");
+    const auto itTextfield = table.CurrentTable().find(L"textfield");
+    ASSERT_NE(itTextfield, table.CurrentTable().end());
+    CDrupalEditorFile file(m_folder.Path() + "/form.php",
+                           "<?php\nfunction f_form($form) {\n"
+                           "  $form['a'] = array( );\n"                                       // 2
+                           "  $form['b'] = array('#type' => 'textfield', );\n"                // 3
+                           "  $form['c'] = array('#type' => 'textf');\n"                      // 4
+                           "  $form['d'] = array('#title' => 'T', '#weight' => 1);\n"         // 5
+                           "  return $form;\n}\n");
+    EXPECT_EQ(file.Items(21, 2), VS{L"type:FormAttribute"}) << "a new form array: only type";
+    QM::SyntaxParser::TACItem pType = file.Item(21, 2, L"type");
+    ASSERT_NE(pType, nullptr);
+    PlaceCaret(file.Host(), QM::Base::CTextPoint(21, 2));
+    pType->Apply();
+    EXPECT_EQ(file.Line(2), L"  $form['a'] = array('#type' =>  );");
+    QM::Testing::Pump(300);
+    EXPECT_EQ(SortedCopy(file.ItemsAfter(pType, 32, 2)), SortedCopy(types)) << "the types at once";
+
+    VS props;
+    for (const std::wstring& sProp : itTextfield->second)
+        props.push_back(sProp + L":FormAttribute");
+    EXPECT_EQ(SortedCopy(file.Items(44, 3)), SortedCopy(props)) << "after '#type' => 'textfield',";
+
+    EXPECT_EQ(SortedCopy(file.Items(36, 4)), SortedCopy(types)) << "inside 'textf|'";
+    QM::SyntaxParser::TACItem pTextfield = file.Item(36, 4, L"textfield");
+    ASSERT_NE(pTextfield, nullptr);
+    PlaceCaret(file.Host(), QM::Base::CTextPoint(36, 4));
+    pTextfield->Apply();
+    EXPECT_EQ(file.Line(4), L"  $form['c'] = array('#type' => 'textfield',);");
+
+    EXPECT_EQ(file.Items(34, 5), VS{}) << "the value of a plain key";
+}
+
+TEST_F(DrupalForms, TheSitesVersionChoosesTheTable)
+{
+    const Drupal::CDrupalFormACItemsCreator& table = Plugin()->GetDocComponentsManager()->GetFormTable();
+    QM::Testing::CTempFolder folder("qm_drupal_versions");
+    // The version is the program's own detection of the project opened.
+    const auto TypesFor = [&](const char* szVersion)
+    {
+        const std::string sSite = folder.Path() + "/" + szVersion;
+        WriteFile(sSite + "/modules/system/system.info", std::string("version = \"") + szVersion + "\"\n");
+        WriteFile(sSite + "/site.qmpprj",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+        Project().OpenProject(Win::FromUtf8(sSite + "/site.qmpprj"));
+        VS aTypes;
+        for (const auto& [sType, aProps] : table.CurrentTable())
+            aTypes.push_back(sType);
+        Project().CloseProject(false);
+        return aTypes;
+    };
+    const VS six = TypesFor("6.28");
+    const VS seven = TypesFor("7.22");
+    EXPECT_EQ(std::count(six.begin(), six.end(), L"managed_file"), 0) << "Drupal 6 has no managed files";
+    EXPECT_EQ(std::count(seven.begin(), seven.end(), L"managed_file"), 1);
+    EXPECT_EQ(TypesFor("8.9.0"), seven) << "Drupal 8 takes the version 7 table";
+    EXPECT_EQ(TypesFor("5.23").size(), 5u);
+    // The process's version as the fixture sites of the other tests have it.
+    TypesFor("7.22");
 }
 
 } // namespace
