@@ -18,6 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace QM::Bench
@@ -102,6 +105,40 @@ inline std::vector<char*> PointerList(std::vector<std::string>& aTexts)
         a.push_back(s.data());
     a.push_back(nullptr);
     return a;
+}
+
+// A program's run: its wall-clock time, peak resident memory and whether it exited 0.
+struct SToolRun
+{
+    double fSeconds = 0;
+    long nPeakKb = 0;
+    bool bOk = false;
+};
+
+// Runs aArgs (looked up on the path) with the environment aEnv, its standard output to sOut and
+// its input from sIn when given.
+inline SToolRun RunTool(std::vector<std::string> aArgs, std::vector<std::string> aEnv, const std::string& sOut,
+                        const std::string& sIn = {})
+{
+    std::vector<char*> argv = PointerList(aArgs);
+    std::vector<char*> envp = PointerList(aEnv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!sIn.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, sIn.c_str(), O_RDONLY, 0);
+    SToolRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int nStatus = -1;
+    rusage usage{};
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+        wait4(pid, &nStatus, 0, &usage);
+    run.fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    run.nPeakKb = usage.ru_maxrss;
+    run.bOk = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    return run;
 }
 
 // The processor time the calling thread has used, in milliseconds.

@@ -15,6 +15,7 @@
 #include "Win/CodePage.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/TableChecksum.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,10 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -35,37 +32,14 @@ namespace
 
 QM::Testing::CMariaDbServer* g_pServer = nullptr;
 
-struct SRun
-{
-    double fSeconds = 0;
-    long nPeakKb = 0;
-    bool bOk = false;
-};
+using SRun = QM::Bench::SToolRun;
 
 // A tool of the server with the admin account (the password in its environment), its standard
 // output to sOut and its input from sIn when given; its time and peak memory.
 SRun Tool(std::vector<std::string> aArgs, const std::string& sOut, const std::string& sIn = {})
 {
-    std::vector<char*> argv = QM::Bench::PointerList(aArgs);
-    std::vector<std::string> aEnv = QM::Bench::EnvironmentWith("MYSQL_PWD", g_pServer->AdminPassword());
-    std::vector<char*> envp = QM::Bench::PointerList(aEnv);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!sIn.empty())
-        posix_spawn_file_actions_addopen(&actions, 0, sIn.c_str(), O_RDONLY, 0);
-    SRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int nStatus = -1;
-    rusage usage{};
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-        wait4(pid, &nStatus, 0, &usage);
-    run.fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    run.nPeakKb = usage.ru_maxrss;
-    run.bOk = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
-    return run;
+    return QM::Bench::RunTool(std::move(aArgs), QM::Bench::EnvironmentWith("MYSQL_PWD", g_pServer->AdminPassword()),
+                              sOut, sIn);
 }
 
 std::vector<std::string> Client(const std::string& sProgram)
@@ -75,12 +49,7 @@ std::vector<std::string> Client(const std::string& sProgram)
 
 std::string Checksum(const std::string& sDatabase)
 {
-    const std::string s = g_pServer->Sql("CHECKSUM TABLE `" + sDatabase + "`.t;");
-    const std::size_t n = s.find('\t');
-    std::string sSum = n == std::string::npos ? s : s.substr(n + 1);
-    while (!sSum.empty() && sSum.back() == '\n')
-        sSum.pop_back();
-    return sSum;
+    return QM::Bench::TableChecksum(*g_pServer, sDatabase);
 }
 
 // Imports the dump into a fresh database; its checksum.
