@@ -32,7 +32,7 @@ namespace Kit
 namespace
 {
 
-Qt::ToolBarArea AreaOf(DWORD dwStyle)
+Qt::ToolBarArea ToolBarAreaOf(DWORD dwStyle)
 {
     if (dwStyle & CBRS_ALIGN_TOP)
         return Qt::TopToolBarArea;
@@ -403,7 +403,7 @@ bool CToolBar::CreateEx(CWnd* pParent, DWORD dwCtrlStyle, DWORD dwStyle, RECT rc
     pBar->setFloatable((dwStyle & CBRS_GRIPPER) != 0);
     if (QMainWindow* pMain = MainWindowOf(pBar))
     {
-        pMain->addToolBar(AreaOf(dwStyle), pBar);
+        pMain->addToolBar(ToolBarAreaOf(dwStyle), pBar);
         if (dwStyle & WS_VISIBLE)
             pBar->show();
     }
@@ -434,7 +434,7 @@ void CToolBar::DockInFrame()
     if (!pMain)
         return;
     if (pBar->isFloating() || pMain->toolBarArea(pBar) == Qt::NoToolBarArea)
-        pMain->addToolBar(AreaOf(m_dwBarStyle), pBar);
+        pMain->addToolBar(ToolBarAreaOf(m_dwBarStyle), pBar);
 }
 
 bool CToolBar::LoadToolBar(UINT nResourceID, UINT /*nHotBitmap*/, bool bLocked, std::wstring_view sModule)

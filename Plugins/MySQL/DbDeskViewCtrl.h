@@ -154,6 +154,12 @@ public:
     void DropTableNode(SSQLTreeNode* pNode);
     void RenameTableNode(SSQLTreeNode* pNode);
 
+    // The export wizards of a database node ("Extract Database") and a table node ("Export
+    // Data"); a finished run's text is saved to its file or opened in a new document of its
+    // format's type.
+    void ExportDatabase(SSQLTreeNode* pNode);
+    void ExportTableData(SSQLTreeNode* pNode);
+
     bool GetTableNames(std::vector<std::wstring>& aNames);
     bool GetColumnNames(const std::wstring& sTable, std::vector<std::wstring>& aNames);
 
@@ -203,6 +209,7 @@ private:
     void WireDocument(CSQLTableDocument* pDocument, bool bNewTable);
     // Calls fn with the registered database of every connected connection, its tables read.
     template <class Fn> void ForEachConnectedDatabase(Fn fn);
+    void RunExportWizard(SSQLTreeNode* pNode, bool bExportData);
 
     std::vector<std::unique_ptr<CSQLConnection>> m_aConnections;
     QM::SDK::IApplication* m_pApplication = nullptr;

@@ -80,6 +80,10 @@ public:
     CExportMng();
     ~CExportMng() override;
 
+    // The source's label in the wizard (display name, ":", database); m_source is the record
+    // of the connection it names.
+    std::wstring m_sConnection;
+
     // Runs the export behind the window; bCloseWizard takes the window's check.
     void Start(bool& bCloseWizard);
     // Non-zero when the export produced its text (or its file).

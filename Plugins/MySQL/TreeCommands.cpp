@@ -53,6 +53,17 @@ void CRemoveCmd::Execute(int)
         m_pBar->DropTableNode(pNode);
 }
 
+void CExportCmd::Execute(int)
+{
+    SSQLTreeNode* pNode = m_pBar->GetSelectedNode();
+    if (!pNode)
+        return;
+    if (pNode->Kind == kNodeDatabase)
+        m_pBar->ExportDatabase(pNode);
+    else if (pNode->Kind == kNodeTable)
+        m_pBar->ExportTableData(pNode);
+}
+
 void CPropertiesCmd::Execute(int)
 {
     const SSQLTreeNode* pNode = m_pBar->GetSelectedNode();

@@ -121,12 +121,13 @@ private:
     QM::SDK::IApplication* m_pApplication;
 };
 
-// The export comes later; until then disabled.
+// A database node's export wizard, or a table node's.
 class CExportCmd : public CTreeCmd
 {
 public:
     CExportCmd(CDbDeskViewCtrl* pBar, Win::HICON hIcon, const std::wstring& sCaption = L"Export")
-        : CTreeCmd(pBar, sCaption, hIcon, L"CExportCmd", ERule::Never) {}
+        : CTreeCmd(pBar, sCaption, hIcon, L"CExportCmd", ERule::DatabaseOrTable) {}
+    void Execute(int) override;
 };
 
 class CExportDataCmd : public CExportCmd

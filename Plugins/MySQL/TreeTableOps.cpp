@@ -9,9 +9,12 @@
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
+#include "Plugins/MySQL/ExportWizard.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/TableDialogs.h"
 #include "Win/Gui/MessageBox.h"
+
+#include <algorithm>
 
 namespace DbDesk
 {
@@ -284,6 +287,52 @@ void CDbDeskViewCtrl::RenameTableNode(SSQLTreeNode* pNode)
     if (!pTable || !pTable->Rename(dlg.m_sName))
         return;
     OnTableRenamed(pConnection, sTable, dlg.m_sName);
+}
+
+// The export wizards ---------------------------------------------------------------------------
+
+void CDbDeskViewCtrl::ExportDatabase(SSQLTreeNode* pNode)
+{
+    if (pNode && pNode->Kind == kNodeDatabase)
+        RunExportWizard(pNode, false);
+}
+
+void CDbDeskViewCtrl::ExportTableData(SSQLTreeNode* pNode)
+{
+    if (pNode && pNode->Kind == kNodeTable)
+        RunExportWizard(pNode, true);
+}
+
+void CDbDeskViewCtrl::RunExportWizard(SSQLTreeNode* pNode, bool bExportData)
+{
+    // Copies: the wizard runs the program's loop, and the tree may change meanwhile.
+    const std::wstring sLabel = pNode->ConnectionLabel, sDatabase = pNode->ConnectionDatabase;
+    CExportMng export_;
+    export_.m_sConnection = sLabel + L":" + sDatabase;
+    if (bExportData)
+        export_.m_sTable = pNode->Name;
+    if (const CSQLConnection* pConnection = FindConnectionFor(sLabel, sDatabase))
+    {
+        export_.m_source = pConnection->m_info;
+        export_.m_tls = pConnection->m_tls;
+    }
+    {
+        CExportSheet sheet(&export_, this, bExportData);
+        sheet.DoModal();
+    }
+    if (!export_.GetExportResult())
+        return;
+    if (export_.m_nOutput == 1)
+    {
+        export_.SaveToFile();
+        return;
+    }
+    QM::SDK::IDocManager* pManager = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    if (!pManager)
+        return;
+    const wchar_t* const apszTypes[] = {L"txt", L"csv", L"sql"};
+    pManager->NewDocumentWithText(bExportData ? apszTypes[std::clamp(export_.m_nFormat, 0, 2)] : L"sql",
+                                  export_.GetText());
 }
 
 } // namespace DbDesk

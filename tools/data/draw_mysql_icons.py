@@ -8,11 +8,13 @@ table (orange, RGB(255, 128, 64)), 11011 export database, 11012 export data, 110
 of tables and fields side by side on black (the tree's nodes, the structure list's rows, the
 export wizard's lists): a table grid with a drum, a grid with a highlighted column (a field), a
 yellow drum (connected), a grey drum (not connected), a monitor (a host), a monitor with a plus,
-a drum with an arrow. The table views' commands are drawn on RGB(200, 208, 212), their
+a drum with an arrow; 11046, the same seven greyed (the export wizard's lists while their all
+check is on); 1039, the export wizard's banner picture (a drum with an arrow, 32x32, on white).
+The table views' commands are drawn on RGB(200, 208, 212), their
 toolbars' mask colour: 1004 new field, 1005 compile, 1015 remove, 1020-1025 the record moves
 (first, prior page, prior, last, next, next page), 1026-1030 insert, delete, edit, post and
 cancel a record, 1032 execute, 1041 fields, 1042 data, 1049-1052 the limit moves (start,
-prior, next, end), 1054 copy, 11050 refresh; 11046, the three pictures of SQL completion's
+prior, next, end), 1054 copy, 11050 refresh; 11047, the three pictures of SQL completion's
 entries side by side on white: a keyword (a blue "K" on a page), a table (a grid) and a field (a
 grid with a highlighted column).
 
@@ -239,14 +241,40 @@ def raw(pics):
     return b"".join(rows)
 
 
+def greyed(p):
+    # The picture as a disabled control shows it: light grey shades, the black mask kept.
+    q = Pic(BLACK)
+    for y in range(S):
+        for x in range(S):
+            c = p.px[y][x]
+            if c != BLACK:
+                v = 128 + sum(c) // 6
+                q.px[y][x] = (v, v, v)
+    return q
+
+
+def banner():
+    # The tree's drum with an arrow drawn twice as large on white.
+    p = Pic(WHITE); p.drum(1, 1, 10, 14, YELLOW, YELLOW_DARK); p.arrow_right(8, 10, GREEN)
+    rows = []
+    for y in range(2 * S):
+        row = bytearray([0])
+        for x in range(2 * S):
+            row.extend(p.px[y // 2][x // 2])
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for number, p in list(commands().items()) + list(table_commands().items()):
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(S, raw([p])))
-    for number, pics in ((1003, tree()), (11046, completion())):
+    for number, pics in ((1003, tree()), (11046, [greyed(p) for p in tree()]), (11047, completion())):
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(S * len(pics), raw(pics)))
+    with open(f"{folder}/1039.png", "wb") as out:
+        out.write(draw_icons.png(2 * S, banner(), 2 * S))
 
 
 if __name__ == "__main__":

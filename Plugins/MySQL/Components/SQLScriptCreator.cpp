@@ -271,12 +271,17 @@ void CSQLScriptCreator::Step()
 {
     ++m_nDoneSteps;
     const int nPercent = m_nTotalSteps > 0 ? int(std::min<long long>(100, m_nDoneSteps * 100 / m_nTotalSteps)) : 0;
-    if (nPercent != m_nLastPercent)
-    {
-        m_nLastPercent = nPercent;
-        if (m_fnProgress)
-            m_fnProgress(nPercent);
-    }
+    if (nPercent == m_nLastPercent || !m_fnProgress)
+        return;
+    // The clock is read only when the figure moved, at most a hundred times a run; a figure
+    // too soon after the last post is passed over (the next one shows). The window starts at
+    // 0, and the first figure above it goes at once.
+    m_nLastPercent = nPercent;
+    const auto now = std::chrono::steady_clock::now();
+    if (nPercent == 0 || now - m_lastPost < std::chrono::milliseconds(50))
+        return;
+    m_lastPost = now;
+    m_fnProgress(nPercent);
 }
 
 std::wstring CSQLScriptCreator::GetText() const
@@ -592,6 +597,7 @@ bool CSQLScriptCreator::RunExport()
 {
     m_nDoneSteps = 0;
     m_nLastPercent = -1;
+    m_lastPost = {};
     m_sMessage.clear();
     m_sText.clear();
     m_bChecksOff = false;

@@ -15,6 +15,7 @@
 #include "Plugins/MySQL/Components/SQLConnectionInfo.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,7 +83,8 @@ public:
     // The run's last word for the progress window: its error (with the path of a file that
     // could not be written), "Export cancelled." or empty after a success.
     const std::wstring& GetMessage() const { return m_sMessage; }
-    // Percent done, from the worker thread, whenever it changes.
+    // Percent done, from the worker thread: when it changed, at most every 50 ms, the first
+    // figure above 0 at once (the end of the run is the caller's to show).
     std::function<void(int)> m_fnProgress;
     // From any thread: the run stops before the next table or row.
     void Cancel() { m_bCancel = 1; }
@@ -123,6 +125,7 @@ private:
     long long m_nTotalSteps = 0;
     long long m_nDoneSteps = 0;
     int m_nLastPercent = -1;
+    std::chrono::steady_clock::time_point m_lastPost;
     bool m_bChecksOff = false;
     std::atomic<int> m_bCancel{0};
 };

@@ -30,7 +30,7 @@ class CSQLACItemFactory
 {
 public:
     // The bitmap resource "IDB_SQLAC": three 16 x 16 pictures on white.
-    static constexpr Win::UINT kBitmap = 11046;
+    static constexpr Win::UINT kBitmap = 11047;
 
     CSQLACItemFactory() = default;
     ~CSQLACItemFactory();

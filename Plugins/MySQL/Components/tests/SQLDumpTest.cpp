@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <fstream>
 #include <tuple>
 #include <sstream>
@@ -224,11 +225,8 @@ TEST_F(SQLDump, AFailedOrCancelledRunLeavesNoFileAndTheOldOneWhole)
     {
         std::ofstream(sFile) << "the old dump";
     }
-    m_creator.m_fnProgress = [this](int nPercent)
-    {
-        if (nPercent >= 50)
-            m_creator.Cancel();
-    };
+    // (The first report comes with the first percent of the rows.)
+    m_creator.m_fnProgress = [this](int) { m_creator.Cancel(); };
     EXPECT_FALSE(ToFile(sFile));
     EXPECT_EQ(m_creator.GetMessage(), L"Export cancelled.");
     EXPECT_LT(m_creator.GetDoneSteps(), 2000);
@@ -239,6 +237,27 @@ TEST_F(SQLDump, AFailedOrCancelledRunLeavesNoFileAndTheOldOneWhole)
     m_creator.m_fnProgress = nullptr;
     ASSERT_TRUE(ToFile(sFile)) << Win::ToUtf8(m_creator.GetMessage());
     EXPECT_EQ(Count(ReadFile(sFile), "INSERT INTO"), 2000u);
+}
+
+TEST_F(SQLDump, ProgressIsReportedAsItMovesAtMostEvery50Milliseconds)
+{
+    Root("USE `" + m_sDb + "`; CREATE TABLE big (id INT PRIMARY KEY) SELECT seq AS id FROM seq_1_to_200000;");
+    std::vector<std::pair<std::chrono::steady_clock::time_point, int>> aPosts;
+    m_creator.m_fnProgress = [&](int n) { aPosts.emplace_back(std::chrono::steady_clock::now(), n); };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ToFile(Path("big.sql"))) << Win::ToUtf8(m_creator.GetMessage());
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_GE(aPosts.size(), 2u);
+    // The end of the run says 100 at once; before it, a post for every percent would be a
+    // hundred, where the window needs no more than it can show.
+    EXPECT_EQ(aPosts.back().second, 100);
+    aPosts.pop_back();
+    EXPECT_LE(aPosts.size(), std::size_t(1 + took / std::chrono::milliseconds(50)));
+    for (std::size_t i = 1; i < aPosts.size(); ++i)
+    {
+        EXPECT_GT(aPosts[i].second, aPosts[i - 1].second);
+        EXPECT_GE(aPosts[i].first - aPosts[i - 1].first, std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace DbDesk::Testing
