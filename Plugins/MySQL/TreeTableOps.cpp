@@ -3,13 +3,17 @@
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IDocument.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/ExportWizard.h"
+#include "Plugins/MySQL/SQLFileTypes.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/TableDialogs.h"
 #include "Win/Gui/MessageBox.h"
@@ -330,9 +334,16 @@ void CDbDeskViewCtrl::RunExportWizard(SSQLTreeNode* pNode, bool bExportData)
     QM::SDK::IDocManager* pManager = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
     if (!pManager)
         return;
-    const wchar_t* const apszTypes[] = {L"txt", L"csv", L"sql"};
-    pManager->NewDocumentWithText(bExportData ? apszTypes[std::clamp(export_.m_nFormat, 0, 2)] : L"sql",
-                                  export_.GetText());
+    // A new document of the format's type (the manager gives the document its own copy).
+    CTXTFileType text;
+    CCSVFileType csv;
+    CSQLFileType sql;
+    QM::SDK::IFileType* const apTypes[] = {&text, &csv, &sql};
+    QM::SDK::IFileType* pType = bExportData ? apTypes[std::clamp(export_.m_nFormat, 0, 2)] : &sql;
+    auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pManager->NewDocument(pType));
+    QM::Editor::IController* pController = pDocument ? pDocument->GetController() : nullptr;
+    if (QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr)
+        pBuffer->InsertText(pBuffer->Begin(), export_.GetText());
 }
 
 } // namespace DbDesk

@@ -9,6 +9,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IFileType.h"
 #include "Kit/ListCtrl.h"
 #include "Plugins/MySQL/ExportWizard.h"
 
@@ -385,12 +386,16 @@ TEST_F(ExportWizard, ACsvExportOfTwoFieldsOpensInANewDocument)
                     sheet.PressButton(Win::PSBTN_FINISH);
                     EXPECT_TRUE(sheet.IsEnded());
                 });
-    std::vector<std::wstring> aTexts;
-    for (QM::SDK::IDocument* p : Host().Get().GetDocManager()->GetDocuments())
-        if (auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(p))
-            aTexts.push_back(pDocument->GetController()->GetDocBuffer()->GetText(L"\n"));
     const std::wstring sCsv = L"\"id\";\"name\"\n\"1\";\"one\"\n\"2\";\"two; \"\"2\"\"\"\n";
-    EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), sCsv), aTexts.end()) << Win::ToUtf8(aTexts.empty() ? L"" : aTexts.back());
+    QM::SDK::IStandartDocument* pFound = nullptr;
+    for (QM::SDK::IDocument* p : Host().Get().GetDocManager()->GetDocuments())
+        if (auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(p);
+            pDocument && pDocument->GetController()->GetDocBuffer()->GetText(L"\n") == sCsv)
+            pFound = pDocument;
+    ASSERT_NE(pFound, nullptr) << "a new document holds the rows";
+    ASSERT_NE(pFound->GetFileType(), nullptr);
+    EXPECT_EQ(pFound->GetFileType()->GetName(), L"CSV");
+    EXPECT_EQ(pFound->GetTitle().substr(pFound->GetTitle().size() - 4), L".csv") << Win::ToUtf8(pFound->GetTitle());
 }
 
 } // namespace DbTreeTest

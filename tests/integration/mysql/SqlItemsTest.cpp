@@ -66,7 +66,8 @@ TEST_F(SqlItems, AParentEntryNeverEqualsAnotherAndMatchesInLowerCase)
 TEST_F(SqlItems, TheEntriesShowThePicturesOfTheirKind)
 {
     DbDesk::CSQLACItemFactory* pFactory = Plugin()->GetSQLACItemFactory();
-    const QImage strip(QString::fromUtf8(QM_MYSQL_SOURCE "/res/MySQL/bitmap/11046.png"));
+    const QImage strip(QString::fromUtf8(QM_MYSQL_SOURCE "/res/MySQL/bitmap/") +
+                       QString::number(DbDesk::CSQLACItemFactory::kBitmap) + QStringLiteral(".png"));
     ASSERT_EQ(strip.size(), QSize(48, 16));
     for (int nKind = 0; nKind < 3; ++nKind)
     {
