@@ -11,6 +11,7 @@
 // - from the request to the document's completion manager's sorted list, at most 20 ms each:
 //   plain code at global scope without and with a typed letter (wp-settings.php), `$this->` in
 //   the subclass three levels deep, `ClassName::`, and an argument of a call with flag values;
+//   The list with a typed letter is also timed with 500 snippets of the user's in the store.
 // - from typing "(" of a call to its function-help text, at most 10 ms;
 // - style sheets, from the request to the sorted list, at most 20 ms each: the values after
 //   "color: " in wp-admin/css/common.css, the variables after a typed "$" in
@@ -43,6 +44,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Snipster/Components/SMComponent.h"
 #include "Synx/Components/MemberLoaders/PhpClassLoader.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
 #include "Synx/Components/ParserComponent/LocalCSKeeper.h"
@@ -466,6 +468,29 @@ void BM_PlainCodeAtGlobalScopeTypedLetter(benchmark::State& state)
            List(1));
 }
 BENCHMARK(BM_PlainCodeAtGlobalScopeTypedLetter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with 500 snippets of the user's beside the default ones: the snippet entries are
+// filtered and made for every list.
+void BM_PlainCodeWithUserSnippets(benchmark::State& state)
+{
+    auto* pSnippets = dynamic_cast<QM::Snipster::CSMComponent*>(DocTest::Host().GetComponent(L"ISMComponent").get());
+    if (!pSnippets)
+    {
+        state.SkipWithError("Snipster.so did not load");
+        return;
+    }
+    const QM::Snipster::TSnippets before = pSnippets->Store().GetAll();
+    QM::Snipster::TSnippets many = before;
+    const wchar_t* const aTypes[] = {L"PHP", L"SQL", L"All", L"Javascript", L"CSS"};
+    for (int i = 0; i < 500; ++i)
+        many.push_back({L"snip" + std::to_wstring(i), L"if (@cond" + std::to_wstring(i) + L") {\n\t@\n}",
+                        aTypes[i % 5], 0});
+    pSnippets->Store().ReplaceAll(many);
+    TimeAt(state, "plain code at global scope, a letter typed, 500 user snippets", kListTargetMs, kGlobalFile,
+           GlobalLineStarts(1), List(1));
+    pSnippets->Store().ReplaceAll(before);
+}
+BENCHMARK(BM_PlainCodeWithUserSnippets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The offsets right after each occurrence of the text.
 std::vector<std::size_t> After(const std::wstring& s, const std::wstring& sWhat)

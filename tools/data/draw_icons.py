@@ -228,6 +228,18 @@ def png(width, raw, height=SIZE):
             chunk(b"IEND", b""))
 
 
+def write_icon(path, icon):
+    """Writes one 16x16 icon as a PNG file."""
+    rows = []
+    for y in range(SIZE):
+        row = bytearray([0])
+        for x in range(SIZE):
+            row.extend(icon.px[y][x])
+        rows.append(bytes(row))
+    with open(path, "wb") as out:
+        out.write(png(SIZE, b"".join(rows)))
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     find_folder = sys.argv[2] if len(sys.argv) > 2 else folder

@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import draw_icons  # noqa: E402
-from draw_icons import Icon, SIZE, WHITE  # noqa: E402
+from draw_icons import Icon, WHITE  # noqa: E402
 
 RED = (208, 32, 32)
 RIM = (120, 16, 16)
@@ -32,16 +32,8 @@ def error_icon():
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
-    icon = error_icon()
-    rows = []
-    for y in range(SIZE):
-        row = bytearray([0])
-        for x in range(SIZE):
-            row.extend(icon.px[y][x])
-        rows.append(bytes(row))
     os.makedirs(f"{folder}/bitmap", exist_ok=True)
-    with open(f"{folder}/bitmap/6000.png", "wb") as out:
-        out.write(draw_icons.png(SIZE, b"".join(rows)))
+    draw_icons.write_icon(f"{folder}/bitmap/6000.png", error_icon())
 
 
 if __name__ == "__main__":

@@ -80,6 +80,7 @@ public:
     }
 
     void Detach() { m_pOwner = nullptr; }
+    bool IsAttached() const { return m_pOwner != nullptr; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -172,7 +173,16 @@ QWidget* CRichEditCtrl::CreateWidget(QWidget* pParent)
     if (m_eModel == EModel::Lines)
         p = new Detail::CRichTextLines(this, pParent);
     else
-        p = new CWidget(this, pParent);
+    {
+        auto* pEdit = new CWidget(this, pParent);
+        QObject::connect(pEdit, &QTextEdit::textChanged, pEdit,
+                         [this, pEdit]
+                         {
+                             if (pEdit->IsAttached())
+                                 OnTextChanged();
+                         });
+        p = pEdit;
+    }
     // No scroll bar until the style is known (WM_CREATE).
     p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -654,6 +664,37 @@ int CRichEditCtrl::GetTextAreaWidth() const
 {
     const auto* p = qobject_cast<const QAbstractScrollArea*>(GetWidget());
     return p ? p->viewport()->width() : 0;
+}
+
+void CRichEditCtrl::SetMarkedRuns(const std::vector<SMarkedRun>& aRuns)
+{
+    QTextEdit* p = Edit(this);
+    if (!p)
+        return;
+    QList<QTextEdit::ExtraSelection> selections;
+    const int nLength = p->document()->characterCount() - 1;
+    for (const SMarkedRun& run : aRuns)
+    {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(p->document());
+        selection.cursor.setPosition(std::clamp(run.nStart, 0, nLength));
+        selection.cursor.setPosition(std::clamp(run.nEnd, 0, nLength), QTextCursor::KeepAnchor);
+        selection.format.setForeground(ToQColor(run.clr));
+        selection.format.setFontWeight(run.bBold ? QFont::Bold : QFont::Normal);
+        selections.push_back(selection);
+    }
+    p->setExtraSelections(selections);
+}
+
+std::vector<CRichEditCtrl::SMarkedRun> CRichEditCtrl::GetMarkedRuns() const
+{
+    std::vector<SMarkedRun> aRuns;
+    if (const QTextEdit* p = Edit(this))
+        for (const QTextEdit::ExtraSelection& selection : p->extraSelections())
+            aRuns.push_back(SMarkedRun{selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
+                                       selection.format.fontWeight() >= QFont::Bold,
+                                       FromQColor(selection.format.foreground().color())});
+    return aRuns;
 }
 
 bool CRichEditCtrl::GetCharColor(int nChar, COLORREF& clr) const

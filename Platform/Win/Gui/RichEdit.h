@@ -108,6 +108,20 @@ public:
     int GetLineHeight(int nLine) const;
     int GetTextAreaWidth() const;
 
+    // Runs of characters drawn in another colour and weight over the text's own format, as an
+    // editor marks what it recognises: they are no part of the text (undo, copying and the
+    // text's own formats never see them) and stay until replaced; positions are character
+    // positions as above. SetMarkedRuns({}) takes them away.
+    struct SMarkedRun
+    {
+        int nStart = 0;
+        int nEnd = 0;
+        bool bBold = false;
+        COLORREF clr = 0;
+        friend bool operator==(const SMarkedRun&, const SMarkedRun&) = default;
+    };
+    void SetMarkedRuns(const std::vector<SMarkedRun>& aRuns);
+    std::vector<SMarkedRun> GetMarkedRuns() const;
     // The colour of a character, and whether it is set (false: the control's default colour).
     bool GetCharColor(int nChar, COLORREF& clr) const;
     // The left indent, first-line indent and first tab stop of a line, in pixels.
@@ -122,6 +136,8 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* pParent) override;
+    // The text changed, by the user or by the program (an edit control's EN_CHANGE).
+    virtual void OnTextChanged() {}
     // Called after the control painted its text, with a context over the text area.
     virtual void OnPaintOverlay(CDC* pDC) {}
 

@@ -38,11 +38,14 @@ TEST_F(SqlDocuments, AnSqlFileGetsTheSqlPartsFromThePlugInsFactory)
     EXPECT_EQ(VS(aNames.begin(), aNames.begin() + std::ptrdiff_t(kFactoryParts.size())), kFactoryParts);
     EXPECT_EQ(aNames.back(), L"ISemanticParserBase");
     EXPECT_EQ(pSynx->GetSemanticParsers().size(), 1u);
-    // The file paths' completion, then the SQL completion.
+    // The file paths' completion, then the SQL completion, then the snippets' that the program's
+    // snippets library gives every document.
     auto pCompletion = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pSynx->GetComponent(L"IACManager"));
     ASSERT_NE(pCompletion, nullptr);
-    ASSERT_EQ(pCompletion->GetHandlers().size(), 2u);
-    EXPECT_EQ(pCompletion->GetHandlers()[1]->GetName(), L"CSQLDocACHandler");
+    VS aHandlers;
+    for (const auto& pHandler : pCompletion->GetHandlers())
+        aHandlers.push_back(pHandler->GetName());
+    EXPECT_EQ(aHandlers, (VS{L"CFilePathACHandler", L"CSQLDocACHandler", L"CSMACHandler"}));
     // The first parse went through the real parser: the statements are known.
     auto pStatements =
         std::dynamic_pointer_cast<DbDesk::CSQLDocSemanticParser>(pSynx->GetComponent(L"CSQLDocSemanticParser"));

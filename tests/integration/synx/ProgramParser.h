@@ -81,7 +81,8 @@ inline bool AskForDefinitionTables(const std::wstring& sFolder)
 }
 
 // The texts of the manager's list at the caret, as the command asks: on the character typed
-// before the caret, or on request (ch 0).
+// before the caret, or on request (ch 0). The entries of the program's snippets (Snipster.so),
+// which join the list wherever snippets fit, are left out: these are the parser's own.
 inline std::vector<std::wstring> ListTexts(QM::SyntaxParser::IACManager& manager, wchar_t ch,
                                            const QM::Base::CTextPoint& caret)
 {
@@ -89,7 +90,8 @@ inline std::vector<std::wstring> ListTexts(QM::SyntaxParser::IACManager& manager
     const QM::SyntaxParser::TACItems& aItems = ch ? manager.GetItemsOnChar(chTyped, caret) : manager.GetItems(caret);
     std::vector<std::wstring> aTexts;
     for (const auto& pItem : aItems)
-        aTexts.push_back(pItem->GetText());
+        if (pItem->GetTypeText() != L"Snippet")
+            aTexts.push_back(pItem->GetText());
     return aTexts;
 }
 

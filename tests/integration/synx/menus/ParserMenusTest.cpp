@@ -223,15 +223,18 @@ TEST_F(ParserMenus, ToolsHoldsCodeFormatThenScssThenLessAndViewStartsWithAutocom
     {
         SCOPED_TRACE(pWhich);
         const VS aTools = Entries(hTools);
-        // The MySQL plug-in the program loads puts its entry first, the version control's and the
-        // code analyzer's follow; the parser's entries come after those.
+        // The MySQL plug-in the program loads puts its entry first, the version control's, the
+        // code analyzer's and the snippets' follow; the parser's entries come after those.
         ASSERT_GE(aTools.size(), 2u);
         EXPECT_EQ(aTools[0], L">MySQL") << Show(aTools);
         const auto itCode = std::find(aTools.begin(), aTools.end(), L">Code format");
         ASSERT_NE(itCode, aTools.end()) << Show(aTools);
         EXPECT_TRUE(std::all_of(aTools.begin() + 1, itCode,
                                 [](const std::wstring& s)
-                                { return s == L">Version Control Systems" || s == L">Code validator"; }))
+                                {
+                                    return s == L">Version Control Systems" || s == L">Code validator" ||
+                                           s == L">Code snippets";
+                                }))
             << Show(aTools);
         const auto itScss = std::find(aTools.begin(), aTools.end(), L">SCSS");
         ASSERT_NE(itScss, aTools.end()) << Show(aTools);
