@@ -52,6 +52,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Folders.h"
 #include "Win/Gui/App.h"
 
 #include "bench/BenchSupport.h"
@@ -125,7 +126,12 @@ SModel& Model()
         s_model.sError = "no WordPress files (tools/common.sh unpacks them)";
         return s_model;
     }
-    // The program reads its tables at its first idle moment.
+    // The program reads its tables once a document has opened, at its first idle moment after: a
+    // small file of a folder of the run's own is opened for them.
+    const std::wstring sTablesFolder = Win::MakePrivateTempFolder(L"qm-bench-tables");
+    const std::wstring sTablesFile = sTablesFolder + L"/asks-for-tables.txt";
+    Win::WriteFileAtomic(sTablesFile, "opened for the definition tables\n");
+    DocTest::Manager().OpenDocument(sTablesFile, nullptr, true);
     const SPhpRegions& php = *Parser().GetDefRegions()->m_pPhp;
     const auto HasJsonEncode = [&]
     {
