@@ -179,21 +179,22 @@ void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<u
     }
     std::vector<std::string> aBatch;
     std::size_t nBatchBytes = 0;
+    const auto check = [&](const MySql::SError& error)
+    {
+        if (error.Failed() && std::find(aTolerated.begin(), aTolerated.end(), error.nNumber) == aTolerated.end())
+            Fail(m_texts.sImportFailed, error.sText, __LINE__);
+    };
     const auto sendBatch = [&]
     {
-        std::size_t nFrom = 0;
-        while (nFrom < aBatch.size())
-        {
-            const std::vector<std::string> aPart(aBatch.begin() + static_cast<std::ptrdiff_t>(nFrom), aBatch.end());
-            std::size_t nFailed = 0;
-            const MySql::SError error = session.Run(aPart, &nFailed);
-            if (!error.Failed())
-                break;
-            if (std::find(aTolerated.begin(), aTolerated.end(), error.nNumber) == aTolerated.end())
-                Fail(m_texts.sImportFailed, error.sText, __LINE__);
-            // The batch stopped at the tolerated statement: it goes on after it.
-            nFrom += nFailed + 1;
-        }
+        std::size_t nFailed = 0;
+        const MySql::SError error = session.Run(aBatch, &nFailed);
+        check(error);
+        // The batch stopped at a tolerated statement; the rest of it goes one statement at a time,
+        // so that a dump run again over its own rows (every insert a duplicate) sends each
+        // statement once rather than the batch's rest after every one.
+        if (error.Failed())
+            for (std::size_t n = nFailed + 1; n < aBatch.size(); ++n)
+                check(session.Run({aBatch[n]}));
         aBatch.clear();
         nBatchBytes = 0;
     };
