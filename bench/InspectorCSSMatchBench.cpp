@@ -75,33 +75,10 @@ void Measure()
     for (auto n = page.dom.GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
         if (!n->data->IsRoot())
             aNodes.push_back(n->data);
-    CBufferCSSContent buffer;
-    buffer.Init();
-    CHTMLDOMToBufferCSSDOMContentFiller filler(&page.binds, &page.dom, &buffer, L"front.html");
-    filler.Refill();
-    // The two sheets opened as CSS documents, as the CSS document opener sets them up, and the
-    // code-side filler over them.
-    CBufferCSSCodeContent codeBuffer;
-    codeBuffer.Init();
-    CHTMLDOMToBufferCSSCodeContentFiller codeFiller(&page.binds, &page.dom, &codeBuffer, 0, Site().folder.W() + L"/",
-                                                    Site().sHtml);
-    std::vector<std::unique_ptr<CStaticCSSCodeContent>> aSheets;
-    std::vector<std::unique_ptr<CStaticCSSCodeFiller>> aSheetFillers;
-    for (const wchar_t* pszName : {L"block-library.css", L"theme.css"})
-    {
-        const std::wstring sPath = Site().folder.W() + L"/" + pszName;
-        QM::SDK::IDocument* pSheet = DocTest::Manager().OpenDocument(sPath, nullptr, true);
-        auto pContent = std::make_unique<CStaticCSSCodeContent>();
-        pContent->SetDocBuffer(InspectorTest::BufferOf(DocTest::Doc(pSheet)));
-        pContent->SetHRef(sPath);
-        pContent->Init();
-        pContent->SetCodeTree(InspectorTest::ParseNow(pSheet, L"CSS"));
-        aSheetFillers.push_back(std::make_unique<CStaticCSSCodeFiller>(&page.binds, pContent.get(), nullptr));
-        aSheetFillers.back()->Refill();
-        codeFiller.AddStaticContent(pContent.get());
-        aSheets.push_back(std::move(pContent));
-    }
-    codeFiller.Refill();
+    // The sheets opened after the page was built, the page staying the active document.
+    CPageSections sections(page, CPageSections::OpenSheets());
+    CHTMLDOMToBufferCSSCodeContentFiller& codeFiller = *sections.pCodeFiller;
+    CBufferCSSCodeContent& codeBuffer = sections.codeCss;
     g_nCodeSheets = codeFiller.GetSheetContents().size();
     CCSSSelectorMatcher matcher;
     for (std::size_t n = 0; n < 50 && n < aNodes.size(); ++n)

@@ -6,15 +6,20 @@
 #include "bench/PreviewRounds.h"
 
 #include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "tests/integration/inspector/InspectorTextHost.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PreviewBench
 {
@@ -71,6 +76,52 @@ struct CInspectorPage
     }
     CInspectorPage(const CInspectorPage&) = delete;
     CInspectorPage& operator=(const CInspectorPage&) = delete;
+};
+
+// The selected element's CSS over the built page: the page-side section from the page's live
+// sheets, and the code-side one from the site's two sheets opened as CSS documents, as the CSS
+// document opener sets them up. Both filled once made.
+struct CPageSections
+{
+    QM::PagePeek::CBufferCSSContent pageCss;
+    std::unique_ptr<QM::PagePeek::CHTMLDOMToBufferCSSDOMContentFiller> pPageFiller;
+    QM::PagePeek::CBufferCSSCodeContent codeCss;
+    std::unique_ptr<QM::PagePeek::CHTMLDOMToBufferCSSCodeContentFiller> pCodeFiller;
+    std::vector<std::unique_ptr<QM::PagePeek::CStaticCSSCodeContent>> aSheets;
+    std::vector<std::unique_ptr<QM::PagePeek::CStaticCSSCodeFiller>> aSheetFillers;
+
+    CPageSections(CInspectorPage& page, const std::vector<QM::SDK::IDocument*>& aSheetDocuments)
+    {
+        using namespace QM::PagePeek;
+        pageCss.Init();
+        pPageFiller = std::make_unique<CHTMLDOMToBufferCSSDOMContentFiller>(&page.binds, &page.dom, &pageCss,
+                                                                            L"front.html");
+        pPageFiller->Refill();
+        codeCss.Init();
+        pCodeFiller = std::make_unique<CHTMLDOMToBufferCSSCodeContentFiller>(
+            &page.binds, &page.dom, &codeCss, 0, Site().folder.W() + L"/", Site().sHtml);
+        for (QM::SDK::IDocument* pSheet : aSheetDocuments)
+        {
+            auto pContent = std::make_unique<CStaticCSSCodeContent>();
+            pContent->SetDocBuffer(InspectorTest::BufferOf(DocTest::Doc(pSheet)));
+            pContent->SetHRef(pSheet->GetPathName());
+            pContent->Init();
+            pContent->SetCodeTree(InspectorTest::ParseNow(pSheet, L"CSS"));
+            aSheetFillers.push_back(std::make_unique<CStaticCSSCodeFiller>(&page.binds, pContent.get(), nullptr));
+            aSheetFillers.back()->Refill();
+            pCodeFiller->AddStaticContent(pContent.get());
+            aSheets.push_back(std::move(pContent));
+        }
+        pCodeFiller->Refill();
+    }
+    // The site's sheets as documents, opened in the background of the page.
+    static std::vector<QM::SDK::IDocument*> OpenSheets()
+    {
+        std::vector<QM::SDK::IDocument*> a;
+        for (const wchar_t* pszName : {L"block-library.css", L"theme.css"})
+            a.push_back(DocTest::Manager().OpenDocument(Site().folder.W() + L"/" + pszName, nullptr, true));
+        return a;
+    }
 };
 
 } // namespace PreviewBench

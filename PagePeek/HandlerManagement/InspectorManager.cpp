@@ -6,6 +6,7 @@
 #include "Lib/handlers/ModeViewHandlerStorage.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/WebBrowserComponent.h"
@@ -25,12 +26,36 @@ CHTMLCodeInspectingHandler::CHTMLCodeInspectingHandler(IHTMLInspectorHandlerWrap
 
 CHTMLCodeInspectingHandler::~CHTMLCodeInspectingHandler()
 {
+    DetachCodeNavigator();
     m_pFilling.reset();
     delete m_pWrapper;
 }
 
-void CHTMLCodeInspectingHandler::OnSourcePosition(int, int)
+void CHTMLCodeInspectingHandler::AttachCodeNavigator(CCodeContentNavigator* pNavigator)
 {
+    DetachCodeNavigator();
+    m_pNavigator = pNavigator;
+    if (m_pNavigator && m_pNavigator->GetCodeHandlerStorage())
+        m_pNavigator->GetCodeHandlerStorage()->AddHandler(this);
+}
+
+void CHTMLCodeInspectingHandler::DetachCodeNavigator()
+{
+    if (m_pNavigator && m_pNavigator->GetCodeHandlerStorage())
+        m_pNavigator->GetCodeHandlerStorage()->RemoveHandler(this);
+    m_pNavigator = nullptr;
+}
+
+void CHTMLCodeInspectingHandler::OnSourcePosition(int x, int y)
+{
+    if (!m_pNavigator || !m_pWrapper)
+        return;
+    QM::SyntaxParser::CIterator position(x, y);
+    m_pWrapper->MapFromSourcePosition(position, x, y);
+    // A missing bind or a node the content does not hold reaches the navigator's caller, which
+    // ends the caret move quietly.
+    if (const std::shared_ptr<IContentNode> pNode = m_pNavigator->NodeAt(position, 111))
+        m_pNavigator->Navigate(pNode, L"");
 }
 
 void CHTMLCodeInspectingHandler::MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y)

@@ -23,6 +23,7 @@ namespace QM::PagePeek
 
 class CWebBrowserComponent;
 class CContentFillingHandler;
+class CCodeContentNavigator;
 
 // The inspector wrapper of a plug-in as the inspector's navigator and highlighter handler.
 class CHTMLCodeInspectingHandler : public ICodeContentNavigatorHandler, public IContentHighLighterHandler
@@ -35,10 +36,17 @@ public:
     CHTMLCodeInspectingHandler& operator=(const CHTMLCodeInspectingHandler&) = delete;
 
     bool IsEnabled() override { return true; }
-    // The inspector's panes arrive with the inspector; until then there is nothing to follow.
+    // The caret moved in the template: the element the template's position makes in the page's
+    // HTML code is selected through the source pane's navigator (with an empty reason), as a
+    // caret move in plain HTML selects its element. Nothing before a navigator was attached.
     void OnSourcePosition(int x, int y) override;
     void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
     bool OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring sReason) override;
+
+    // Joins the source pane's navigator: first among the plug-in handlers it asks at every caret
+    // move. Not owned; the pane's owner detaches before the navigator goes.
+    void AttachCodeNavigator(CCodeContentNavigator* pNavigator);
+    void DetachCodeNavigator();
 
     IHTMLInspectorHandlerWraper* GetWrapper() const { return m_pWrapper; }
     CContentFillingHandler* GetContentFillingHandler() const { return m_pFilling.get(); }
@@ -47,6 +55,7 @@ private:
     IHTMLInspectorHandlerWraper* m_pWrapper;
     CWebBrowserComponent* m_pComponent;
     std::unique_ptr<CContentFillingHandler> m_pFilling;
+    CCodeContentNavigator* m_pNavigator = nullptr;
 };
 
 // The same wrapper as a handler of the inspector's content filler manager.

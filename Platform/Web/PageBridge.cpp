@@ -578,7 +578,7 @@ void CPageBridge::AfterWait()
     if (m_bDeliverPosted)
         return;
     m_bDeliverPosted = true;
-    QTimer::singleShot(0, m_pContext.get(), [this] { Deliver(); });
+    QTimer::singleShot(kDeliverAfterMs, m_pContext.get(), [this] { Deliver(); });
 }
 
 void CPageBridge::Deliver()
@@ -616,11 +616,14 @@ void CPageBridge::OnAgentEvent(const std::wstring& sData)
                            Handle(event.value(QStringLiteral("h")).toDouble()));
     // The report comes inside the engine's own message handling, where the engine answers no
     // further script: a handler that reads the page would wait in vain. It runs from the event
-    // loop instead (and after a wait, when one runs).
+    // loop instead (and after a wait, when one runs), from a timer rather than a posted call: a
+    // report of a real click, run as a posted call, came in the same round of posted events as
+    // the engine's own end of that click, and the page's answer to the handler's read did not
+    // come within the bridge's time-out (the click was lost).
     if (m_bDeliverPosted)
         return;
     m_bDeliverPosted = true;
-    QTimer::singleShot(0, m_pContext.get(), [this] { Deliver(); });
+    QTimer::singleShot(kDeliverAfterMs, m_pContext.get(), [this] { Deliver(); });
 }
 
 } // namespace Web

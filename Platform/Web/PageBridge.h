@@ -103,6 +103,9 @@ public:
     static constexpr int kDefaultTimeoutMs = 2000;
     // How often events held back by another part's wait are offered again.
     static constexpr int kForeignWaitPollMs = 20;
+    // Events reach their handler from a timer this late: after the posted calls of the round
+    // they came in, among them the engine's own.
+    static constexpr int kDeliverAfterMs = 1;
 
     explicit CPageBridge(CWebView& view);
     ~CPageBridge();

@@ -1,13 +1,15 @@
 // The HTML source pane's controller and navigator over the page's document in the running host,
 // its real editor view and parser: caret moves navigate the element under the caret once per
 // element, a refill's end, a CSS filler's end, a stopped navigator, a suspended caret sync, the
-// refresh machine while it refreshes, and typing while the inspector is out of sight.
+// refresh machine while it refreshes, typing while the inspector is out of sight, and a plug-in's
+// template taking the caret's navigation.
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IView.h"
+#include "PagePeek/HandlerManagement/InspectorManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
@@ -232,6 +234,61 @@ TEST_F(CodeNavigationHost, TypingWhileTheInspectorIsOutOfSightRebuildsTheContent
     for (auto n = m_code->GetCodeTree()->begin(); n && !bSection; n = InspectorTest::HostTree::next(n))
         bSection = InspectorTest::NameOf(n) == L"section";
     EXPECT_TRUE(bSection) << InspectorTest::Brief(m_code->GetCodeTree());
+}
+
+// A plug-in's template over the page: the line the caret is on in the template makes the line
+// below it in the page's HTML code (as a template's header line would).
+class CLineBelow : public IHTMLInspectorHandlerWraper
+{
+public:
+    explicit CLineBelow(std::vector<QM::SyntaxParser::CIterator>* pAsked) : m_pAsked(pAsked) {}
+    bool IsEnabled() override { return true; }
+    std::wstring GetText(QM::SyntaxParser::CIterator, QM::SyntaxParser::CIterator) override { return {}; }
+    std::wstring GetAllText() override { return {}; }
+    QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>* GetTextSource() override { return nullptr; }
+    void MapToSourcePosition(QM::SyntaxParser::CIterator&, int, int) override {}
+    void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override
+    {
+        m_pAsked->emplace_back(x, y);
+        position = QM::SyntaxParser::CIterator(x, y + 1);
+    }
+    void OnTextChanged(int, std::shared_ptr<IContentNode>) override {}
+    void ApplyChanges() override {}
+
+private:
+    std::vector<QM::SyntaxParser::CIterator>* m_pAsked;
+};
+
+TEST_F(CodeNavigationHost, APluginTemplateSelectsTheElementItsPositionMakesAndLeavesWhenDetached)
+{
+    std::vector<QM::SyntaxParser::CIterator> aAsked;
+    CHTMLCodeInspectingHandler adapter(new CLineBelow(&aAsked), nullptr);
+    // Without the source pane's navigator the template's caret goes nowhere.
+    adapter.OnSourcePosition(3, 3);
+    EXPECT_TRUE(aAsked.empty());
+    adapter.AttachCodeNavigator(m_pNavigator.get());
+    m_pNavigator->Start();
+    PutCaret(3, 3);
+    // The caret in the P's line of the template selects the DIV of the line below in the page,
+    // once, with an empty reason.
+    std::vector<std::shared_ptr<IContentNode>> aNodes = m_watch.aNodes;
+    ASSERT_EQ(m_watch.Take(), V{L""});
+    EXPECT_EQ(TagOf(aNodes[0]), L"div");
+    EXPECT_NE(std::find(aAsked.begin(), aAsked.end(), QM::SyntaxParser::CIterator(3, 3)), aAsked.end());
+    PutCaret(4, 3);
+    EXPECT_EQ(m_watch.Take(), V{});
+    // A template position whose page line holds no element selects nothing.
+    PutCaret(0, 6);
+    EXPECT_EQ(m_watch.Take(), V{});
+    // Detached, the caret's own element again, as in plain HTML.
+    adapter.DetachCodeNavigator();
+    aAsked.clear();
+    PutCaret(15, 3);
+    aNodes = m_watch.aNodes;
+    ASSERT_EQ(m_watch.Take(), V{L"ChangeCaret"});
+    EXPECT_EQ(TagOf(aNodes[0]), L"b");
+    EXPECT_TRUE(aAsked.empty());
+    EXPECT_TRUE(m_pNavigator->GetCodeHandlerStorage()->GetHandlers().empty());
 }
 
 } // namespace CodeNavigationTest

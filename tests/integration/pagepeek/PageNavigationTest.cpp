@@ -8,15 +8,19 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
 #include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewsStorage.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PageNavigationTest
@@ -191,6 +195,112 @@ TEST_F(PageNavigationHost, ARealDoubleClickOnThePageStartsItsNavigator)
     EXPECT_EQ(DoubleClick(L"b"), V{L"onmouseclick b"});
     EXPECT_FALSE(m_pNavigator->IsStopped());
     EXPECT_EQ(m_pNavigator->GetHoverTracking(), 0);
+}
+
+// Every page event the page reports, heard after the controller (which subscribed first): its
+// name, and whether the controller answered it handled.
+class CHeard : public CHtmlHandlerBase
+{
+public:
+    ~CHeard() override { CHtmlEventRegistry::Get().Detach(this); }
+    void OnEvent(CHTMLEventWrap* pEvent) override { a.emplace_back(pEvent->GetName(), pEvent->GetResult()); }
+    std::vector<std::pair<std::wstring, bool>> a;
+};
+
+// The same table as a user makes it, with the mouse on the page's widget: every step's events
+// come back from the page through the bridge before the next step. A click with the pointer
+// over an element needs the pointer there first, so each click follows a move; a double click
+// is two clicks and the double click, as the window system sends them.
+TEST_F(PageNavigationHost, RealClicksAndMovesOnThePageAsATable)
+{
+    CHeard heard;
+    const std::unique_ptr<CHtmlDomDocumentWrap> pDocument(m_pBrowser->GetDomDocument());
+    ASSERT_TRUE(pDocument);
+    // After the controller, which subscribes again whenever its navigator starts.
+    auto hearLast = [&]
+    {
+        pDocument->AttachMouseOver(&heard);
+        pDocument->AttachClick(&heard);
+        pDocument->AttachDoubleClick(&heard);
+    };
+    hearLast();
+    m_pBrowser->GetPageBridge().Read(L"echo", {0LL});
+    QWidget* pWidget = m_pBrowser->GetWidget();
+    QWindow* pWindow = pWidget->window()->windowHandle();
+    QApplication::setActiveWindow(pWidget->window());
+    Win::CWnd* pCode = nullptr;
+    if (auto* pBase = dynamic_cast<CViewStorageBase*>(m_pSplitter ? m_pSplitter->GetCodeStorage() : nullptr))
+        pCode = pBase->GetWindow();
+    ASSERT_NE(pCode, nullptr);
+    auto sourceHasKeyboard = [&]
+    {
+        QWidget* pFocus = QApplication::focusWidget();
+        return pFocus && (pFocus == pCode->GetWidget() || pCode->GetWidget()->isAncestorOf(pFocus));
+    };
+
+    enum EAction
+    {
+        Move,
+        Click,
+        DoubleClick
+    };
+    using Heard = std::vector<std::pair<std::wstring, bool>>;
+    const struct
+    {
+        EAction eAction;
+        const wchar_t* pszId;
+        Heard aHeard;
+        V aNavigated;
+        int nHover;
+    } aSteps[] = {
+        // Pointing before any click: not followed.
+        {Move, L"a", {{L"onmouseover", false}}, {}, 0},
+        // A click selects A and starts the page's navigator.
+        {Click, L"a", {{L"onmouseclick", true}}, {L"onmouseclick a"}, 0},
+        // A again: no second navigation, hover tracking on.
+        {Click, L"a", {{L"onmouseclick", true}}, {}, 1},
+        // Tracking follows the mouse to B, but not back to the element last clicked.
+        {Move, L"b", {{L"onmouseover", true}}, {L"onmouseover b"}, 1},
+        {Move, L"a", {{L"onmouseover", true}}, {}, 1},
+        // B clicked (the pointer on its way there is followed): tracking off, B selected.
+        {Move, L"b", {{L"onmouseover", true}}, {L"onmouseover b"}, 1},
+        {Click, L"b", {{L"onmouseclick", true}}, {L"onmouseclick b"}, 0},
+        // Tracking off: pointing is not followed.
+        {Move, L"a", {{L"onmouseover", false}}, {}, 0},
+        // A double click on A: its first click selects A, its second turns tracking on, the
+        // double click turns it off again and brings the source forward.
+        {DoubleClick,
+         L"a",
+         {{L"onmouseclick", true}, {L"onmouseclick", true}, {L"onmousedoubleclick", true}},
+         {L"onmouseclick a"},
+         0},
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(Narrow(std::wstring(s.eAction == Move ? L"move " : s.eAction == Click ? L"click " : L"double ") +
+                            s.pszId));
+        const QPoint at = pWidget->mapTo(pWidget->window(), Centre(s.pszId));
+        heard.a.clear();
+        hearLast();
+        if (s.eAction == DoubleClick)
+        {
+            EXPECT_FALSE(sourceHasKeyboard());
+        }
+        if (s.eAction == Move)
+            QTest::mouseMove(pWindow, at);
+        else if (s.eAction == Click)
+            QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mouseDClick(pWindow, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return heard.a.size() >= s.aHeard.size(); }, 5000));
+        // Nothing more comes after the step's own events.
+        m_pBrowser->GetPageBridge().Read(L"echo", {0LL});
+        EXPECT_EQ(heard.a, s.aHeard);
+        EXPECT_EQ(m_watch.Take(), s.aNavigated);
+        EXPECT_EQ(m_pNavigator->GetHoverTracking(), s.nHover);
+    }
+    EXPECT_FALSE(m_pNavigator->IsStopped());
+    EXPECT_TRUE(DocTest::PumpUntil(sourceHasKeyboard, 5000)) << "the double click gives the source the keyboard";
 }
 
 TEST_F(PageNavigationHost, StoppingGivesTheSourcePaneTheFocusAndAControllerNeedsAPageView)

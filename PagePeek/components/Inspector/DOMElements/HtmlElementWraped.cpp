@@ -152,10 +152,12 @@ CHtmlElementWraped::Element CHtmlElementIE::CreateHighlighter()
     if (!pBridge)
         return {};
     // Made by the page's agent and not put into the page: the DOM pane's highlighter places it.
+    // The mouse goes through it: it lies over the element, whose second click turns on hover
+    // tracking and whose hover the page must report as the element's.
     const CPageLink::Handle h = pBridge->Create(L"span");
     pBridge->Queue(L"attr", {h, std::wstring(L"class"), std::wstring(L"ElementHighLighter")});
     pBridge->Queue(L"style", {h, std::wstring(L"position: absolute; z-index: 2147483647; overflow: hidden; "
-                                              L"border: #3875d7 solid 2px;")});
+                                              L"border: #3875d7 solid 2px; pointer-events: none;")});
     return std::make_shared<CHtmlElementIE>(m_element.With(h), L"SPAN");
 }
 

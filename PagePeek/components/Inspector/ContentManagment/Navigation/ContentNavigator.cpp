@@ -158,6 +158,11 @@ std::shared_ptr<IContentNode> CCodeContentNavigator::NodeAtCaret(CHTMLCodeViewCo
         catch (const CMissingHandlersException&)
         {
         }
+    return NodeAt(position, nLine);
+}
+
+std::shared_ptr<IContentNode> CCodeContentNavigator::NodeAt(const QM::SyntaxParser::CIterator& position, int nLine)
+{
     SemanticTree* pTree = m_pCodeContent ? m_pCodeContent->GetCodeTree() : nullptr;
     const CodePosition node = FindNodeAt(pTree, position.x, position.y);
     if (!node)

@@ -138,6 +138,9 @@ public:
     // Plug-ins that map the page a template makes back to the template's own text.
     CHandlerStorage<ICodeContentNavigatorHandler>* GetCodeHandlerStorage() { return m_pCodeHandlers.get(); }
     void SetCodeContent(CCodeContentImpl* pContent) { m_pCodeContent = pContent; }
+    // The content's node at a position of the page's HTML code, null for none; a node of the tree
+    // the content does not hold is a failed check ("pContentNode") at the caller's line.
+    std::shared_ptr<IContentNode> NodeAt(const QM::SyntaxParser::CIterator& position, int nLine);
 
 private:
     // The content's node at the controller's caret, null for none.
