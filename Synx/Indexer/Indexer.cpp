@@ -157,6 +157,8 @@ SResult Run(const SOptions& options, PRunState* pKeep)
     PRunState pState(new CRunState);
     ISynxDocumentManager* pManager = &StartFileDocumentManager(pState->component);
     CDefRegions& regions = *pState->component.GetDefRegions();
+    if (options.fnDocumentsStarted)
+        options.fnDocumentsStarted(*pManager, regions);
     if (!options.sCacheFolder.empty())
         Win::CreateFolder(options.sCacheFolder, true);
     // Each file's document lets go of its regions and its lexer as soon as the file's keeper has

@@ -5,6 +5,7 @@
 // given, so that a second run parses only what changed.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 namespace QM::SyntaxParser
 {
+class CDefRegions;
 class CParserComponent;
 class ISynxDocumentManager;
 } // namespace QM::SyntaxParser
@@ -33,6 +35,9 @@ struct SOptions
     // run on, up to four).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
+    // Called once the document manager is started, before any file is parsed: a bench adds the
+    // factories of a plug-in's document consumers there.
+    std::function<void(ISynxDocumentManager& manager, CDefRegions& regions)> fnDocumentsStarted;
 };
 
 // qmindex [--cache DIR] [--workers N] FOLDER...: the options, or nothing after a message to

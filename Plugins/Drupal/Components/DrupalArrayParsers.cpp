@@ -111,13 +111,15 @@ SArrayItem& CDrupalFieldsParser::Current()
 
 bool CDrupalFieldsParser::OnRegion(const SStateRegion& region)
 {
+    // The machine's state is the delivering thread's alone; the lock guards the recorded arrays.
     const EPhpRegion eKind = Kind(region);
-    std::lock_guard lock(m_lock);
+    if (m_nState == 0 && eKind != EPhpRegion::VarName && eKind != EPhpRegion::Assign)
+        return false;
     switch (m_nState)
     {
     case 0:
         if (eKind == EPhpRegion::VarName)
-            m_sVariable = Text(region);
+            m_variable = region; // its text is read only for an array that is finished
         else if (eKind == EPhpRegion::Assign)
         {
             m_nState = 1;
@@ -233,10 +235,9 @@ void CDrupalFieldsParser::Close(const SStateRegion& region)
 
 void CDrupalFieldsParser::Finish()
 {
-    const std::wstring sName = Lower(m_sVariable);
-    if (sName == L"field")
+    if (TextIs(m_variable, L"field"))
         m_building.bField = true;
-    else if (sName == L"instance")
+    else if (TextIs(m_variable, L"instance"))
         m_building.bInstance = true;
     else
         for (const SArrayItem& item : m_building.root.aChildren)
@@ -245,7 +246,10 @@ void CDrupalFieldsParser::Finish()
             m_building.bInstance = m_building.bInstance || m_instanceKeys.count(item.sKey) > 0;
         }
     if (m_building.bField || m_building.bInstance)
+    {
+        std::lock_guard lock(m_lock);
         m_aArrays.push_back(std::move(m_building));
+    }
     m_building = SFieldArray{};
     m_aOpen.clear();
 }
@@ -339,7 +343,10 @@ bool CDrupalFormsParser::EndsArray(const SStateRegion& region, EPhpRegion eKind)
 
 void CDrupalFormsParser::Record()
 {
-    m_aArrays.push_back(std::move(m_building));
+    {
+        std::lock_guard lock(m_lock);
+        m_aArrays.push_back(std::move(m_building));
+    }
     m_building = SFormArray{};
     m_nState = 0;
 }
@@ -347,11 +354,12 @@ void CDrupalFormsParser::Record()
 bool CDrupalFormsParser::OnRegion(const SStateRegion& region)
 {
     const EPhpRegion eKind = Kind(region);
-    std::lock_guard lock(m_lock);
+    if (eKind == EPhpRegion::Other || (m_nState == 0 && eKind != EPhpRegion::VarName))
+        return false;
     switch (m_nState)
     {
     case 0:
-        if (eKind == EPhpRegion::VarName && Lower(Text(region)) == L"form")
+        if (eKind == EPhpRegion::VarName && TextIs(region, L"form"))
             m_nState = 1;
         break;
     case 1:
@@ -501,7 +509,8 @@ void CDrupalFormsParser::Shift(const TPoint& point, int nLines, int nColumns)
 bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
 {
     const EPhpRegion eKind = Kind(region);
-    std::lock_guard lock(m_lock);
+    if (eKind == EPhpRegion::Other || (m_nState == 0 && eKind != EPhpRegion::FunctionName && eKind != EPhpRegion::VarName))
+        return false;
     // The bracket rule: the depth follows "(" and ")"; a ")" that brings it back to the level
     // where the array (or, in state 6, the nested value array) began ends it.
     bool bClose = false;
@@ -521,7 +530,7 @@ bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
     case 0:
         if (eKind == EPhpRegion::FunctionName)
             m_bInMenuFunction = TextEndsWith(Lower(Text(region)), L"menu");
-        else if (eKind == EPhpRegion::VarName && m_bInMenuFunction && Lower(Text(region)) == L"items")
+        else if (eKind == EPhpRegion::VarName && m_bInMenuFunction && TextIs(region, L"items"))
             m_nState = 1;
         break;
     case 1:
@@ -534,9 +543,9 @@ bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
         if (eKind == EPhpRegion::OpenBracket)
         {
             m_nDepth = 1;
-            SMenuArray& array = m_aArrays.emplace_back();
-            array.start = array.end = region.m_ptEnd;
-            array.aItems.emplace_back().start = region.m_ptEnd;
+            m_building = SMenuArray{};
+            m_building.start = m_building.end = region.m_ptEnd;
+            m_building.aItems.emplace_back().start = region.m_ptEnd;
             Item().keyEnd = region.m_ptEnd;
             m_nState = 3;
         }
@@ -546,8 +555,8 @@ bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
     case 3:
         if (bArrayEnd)
         {
-            m_aArrays.back().end = Item().keyEnd = BeforeEnd(region);
-            m_nState = 0;
+            m_building.end = Item().keyEnd = BeforeEnd(region);
+            Record();
         }
         else if (eKind == EPhpRegion::String)
         {
@@ -568,16 +577,16 @@ bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
         if (eKind == EPhpRegion::Comma && m_nDepth == 1)
         {
             Item().valueEnd = BeforeEnd(region);
-            SMenuItem& next = m_aArrays.back().aItems.emplace_back();
+            SMenuItem& next = m_building.aItems.emplace_back();
             next.start = next.keyEnd = region.m_ptEnd;
             m_nState = 3;
         }
         else if (bArrayEnd)
         {
-            m_aArrays.back().end = BeforeEnd(region);
+            m_building.end = BeforeEnd(region);
             if (m_nState == 4)
                 Item().valueEnd = BeforeEnd(region);
-            m_nState = 0;
+            Record();
         }
         else if (m_nState == 5 && eKind == EPhpRegion::OpenBracket && EndsWith(region, L'('))
         {
@@ -621,14 +630,20 @@ bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
     return false;
 }
 
+void CDrupalMenuParser::Record()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_aArrays.push_back(std::move(m_building));
+    }
+    m_building = SMenuArray{};
+    m_nState = 0;
+}
+
 std::vector<SMenuArray> CDrupalMenuParser::GetArrays() const
 {
     std::lock_guard lock(m_lock);
-    // The last array is still open while its statement is being read.
-    std::vector<SMenuArray> aArrays = m_aArrays;
-    if (m_nState >= 3 && !aArrays.empty())
-        aArrays.pop_back();
-    return aArrays;
+    return m_aArrays;
 }
 
 bool CDrupalMenuParser::InsideArray(const TPoint& pt) const
@@ -639,6 +654,7 @@ bool CDrupalMenuParser::InsideArray(const TPoint& pt) const
 void CDrupalMenuParser::Reset()
 {
     m_aArrays.clear();
+    m_building = SMenuArray{};
     m_bInMenuFunction = false;
     m_nNestedDepth = 0;
 }

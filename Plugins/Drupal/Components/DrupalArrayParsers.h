@@ -58,6 +58,8 @@ protected:
         pt.y += nLines;
     }
 
+    // Guards the recorded arrays; the state machine and what it builds belong to the thread
+    // that delivers the regions.
     mutable std::mutex m_lock;
     int m_nState = 0;
     int m_nDepth = 0;
@@ -127,7 +129,7 @@ private:
     std::set<std::wstring> m_instanceKeys;
     bool m_bKnownKey = false;
     int m_nInner = 0;
-    std::wstring m_sVariable;
+    QM::SyntaxParser::SStateRegion m_variable;
     SFieldArray m_building;
     // The open arrays of the one being built: the root, then each nested array's owning item.
     std::vector<SArrayItem*> m_aOpen;
@@ -217,11 +219,13 @@ private:
     void Reset() override;
     void DropCut(const TPoint& from, const TPoint& to) override;
     void Shift(const TPoint& point, int nLines, int nColumns) override;
-    SMenuItem& Item() { return m_aArrays.back().aItems.back(); }
+    SMenuItem& Item() { return m_building.aItems.back(); }
+    void Record();
 
     bool m_bInMenuFunction = false;
     int m_nNestedDepth = 0;
-    // The last array is open while the state is above 2.
+    // The array being read while the state is above 2.
+    SMenuArray m_building;
     std::vector<SMenuArray> m_aArrays;
 };
 

@@ -7,21 +7,6 @@
 namespace Drupal
 {
 
-namespace
-{
-
-bool EqualsNoCase(std::wstring_view s, std::wstring_view sLower)
-{
-    if (s.size() != sLower.size())
-        return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(s[i]))) != sLower[i])
-            return false;
-    return true;
-}
-
-} // namespace
-
 CDrupalMenuPathParser::CDrupalMenuPathParser(CDrupalMenuDataKeeper* pStore, const QM::SyntaxParser::CDefRegions* pRegions)
     : CDrupalRegionConsumer(pRegions), m_pStore(pStore)
 {
@@ -110,10 +95,7 @@ bool CDrupalMenuPathParser::OnRegion(const QM::SyntaxParser::SStateRegion& regio
     case 0:
         if (eKind == EPhpRegion::VarName)
         {
-            std::wstring sName = Text(region);
-            if (!sName.empty() && sName.front() == L'$')
-                sName.erase(0, 1);
-            if (EqualsNoCase(sName, L"items"))
+            if (TextIs(region, L"items"))
             {
                 // $items[] names no path of its own: the one of an earlier statement is not it.
                 m_sIndexPath.clear();

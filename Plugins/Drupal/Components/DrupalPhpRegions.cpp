@@ -4,6 +4,9 @@
 #include "Lib/SynxBase/DefRegions.h"
 
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace Drupal
@@ -36,6 +39,18 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
                 break;
             }
     }
+}
+
+const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions* pRegions)
+{
+    // The parser component's one set lives as long as the program; the parse workers ask too.
+    static std::mutex s_lock;
+    static std::map<const QM::SyntaxParser::CDefRegions*, std::unique_ptr<CPhpRegionKinds>> s_kinds;
+    std::lock_guard lock(s_lock);
+    std::unique_ptr<CPhpRegionKinds>& pKinds = s_kinds[pRegions];
+    if (!pKinds)
+        pKinds = std::make_unique<CPhpRegionKinds>(pRegions);
+    return *pKinds;
 }
 
 bool IsArrayKeyword(std::wstring_view sText)

@@ -36,6 +36,9 @@ enum class EPhpRegion
 class CPhpRegionKinds
 {
 public:
+    // The kinds of the regions of that set, told apart once per set for every parser of every
+    // document (a project's run makes four parsers a file).
+    static const CPhpRegionKinds& For(const QM::SyntaxParser::CDefRegions* pRegions);
     explicit CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions);
     EPhpRegion Of(const QM::SyntaxParser::ISynRegion* pRegion) const
     {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -47,7 +48,9 @@ public:
     void OnParseDone() override {}
 
 protected:
-    explicit CDrupalRegionConsumer(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(pRegions) {}
+    explicit CDrupalRegionConsumer(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(CPhpRegionKinds::For(pRegions))
+    {
+    }
 
     // The reader the regions of the parse in hand are read through.
     void KeepReader(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
@@ -59,11 +62,13 @@ protected:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     // The text's last character is c.
     bool EndsWith(const QM::SyntaxParser::SStateRegion& region, wchar_t c) const;
+    // The text, without blanks and a "$" before it, equals sLower in any letter case.
+    bool TextIs(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sLower) const;
     EPhpRegion Kind(const QM::SyntaxParser::SStateRegion& region) const { return m_kinds.Of(region.m_pRegion); }
     EPhpRegion Kind(const QM::SyntaxParser::ISynRegion* pRegion) const { return m_kinds.Of(pRegion); }
 
 private:
-    CPhpRegionKinds m_kinds;
+    const CPhpRegionKinds& m_kinds;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     std::shared_ptr<QM::SyntaxParser::IParser> m_pParser;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;

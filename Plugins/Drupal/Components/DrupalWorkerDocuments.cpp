@@ -1,0 +1,23 @@
+#include "Plugins/Drupal/Components/DrupalWorkerDocuments.h"
+
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Win/Gui/Wnd.h"
+
+namespace Drupal
+{
+
+void CWorkerDocumentsHook::OnFileDocumentOpened(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument,
+                                                const std::wstring&, std::shared_ptr<QM::SyntaxParser::IReader>)
+{
+    if (!m_bOn || !pDocument || !m_fnStep || Win::IsUIThread())
+        return;
+    try
+    {
+        m_fnStep(*pDocument);
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace Drupal
