@@ -35,10 +35,19 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
         for (const auto& [szName, eKind] : kNames)
             if (sKey == szName || (sName == szName && (sKey.empty() || sKey == sName)))
             {
-                m_kinds.emplace(pRegion, eKind);
+                Add(pRegion, eKind);
                 break;
             }
     }
+}
+
+void CPhpRegionKinds::Add(const QM::SyntaxParser::ISynRegion* pRegion, EPhpRegion eKind)
+{
+    // Only the kinds the parsers read are kept: a few dozen in a table of a thousand slots.
+    std::size_t i = Slot(pRegion);
+    while (m_aSlots[i].pRegion && m_aSlots[i].pRegion != pRegion)
+        i = (i + 1) & kMask;
+    m_aSlots[i] = SSlot{pRegion, eKind};
 }
 
 const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions* pRegions)

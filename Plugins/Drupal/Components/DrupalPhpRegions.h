@@ -3,8 +3,10 @@
 // the parser's default regions (their names and keys), so that each region handed over costs a
 // look-up and no text.
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -40,14 +42,35 @@ public:
     // document (a project's run makes four parsers a file).
     static const CPhpRegionKinds& For(const QM::SyntaxParser::CDefRegions* pRegions);
     explicit CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions);
+    // Asked for every region of every parse: an open-addressed table of the few hundred region
+    // objects, probed from the pointer's bits, answers in a step or two.
     EPhpRegion Of(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
-        const auto it = m_kinds.find(pRegion);
-        return it == m_kinds.end() ? EPhpRegion::Other : it->second;
+        for (std::size_t i = Slot(pRegion);; i = (i + 1) & kMask)
+        {
+            if (m_aSlots[i].pRegion == pRegion)
+                return m_aSlots[i].eKind;
+            if (!m_aSlots[i].pRegion)
+                return EPhpRegion::Other;
+        }
     }
 
 private:
-    std::unordered_map<const QM::SyntaxParser::ISynRegion*, EPhpRegion> m_kinds;
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static std::size_t Slot(const QM::SyntaxParser::ISynRegion* pRegion)
+    {
+        const auto n = reinterpret_cast<std::uintptr_t>(pRegion);
+        return ((n >> 4) ^ (n >> 14)) & kMask;
+    }
+    void Add(const QM::SyntaxParser::ISynRegion* pRegion, EPhpRegion eKind);
+
+    struct SSlot
+    {
+        const QM::SyntaxParser::ISynRegion* pRegion = nullptr;
+        EPhpRegion eKind = EPhpRegion::Other;
+    };
+    std::vector<SSlot> m_aSlots = std::vector<SSlot>(kSlots);
 };
 
 inline bool TextEndsWith(std::wstring_view s, std::wstring_view sEnd)
