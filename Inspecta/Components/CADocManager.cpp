@@ -38,6 +38,8 @@ void CCADocManager::Init(QM::SDK::IApplication* pApp, CCAErrorsManager* pErrors,
         std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
     InitWith(pApp, pErrors, pKeeper, pParser ? pParser->GetSynxDocManager() : nullptr,
              pParser ? pParser->GetDefRegions() : nullptr);
+    if (pParser)
+        m_pSharedRegions = pParser->ShareDefRegions();
 }
 
 void CCADocManager::InitWith(QM::SDK::IApplication* pApp, CCAErrorsManager* pErrors, CHtmlCustomItemsKeeper* pKeeper,
@@ -102,7 +104,34 @@ std::size_t CCADocManager::GetFinishingCount() const
         std::count_if(m_aFinishing.begin(), m_aFinishing.end(), [](const auto& w) { return !w.expired(); }));
 }
 
-bool CCADocManager::Shutdown()
+namespace
+{
+
+// What checks let go at the program's end still read; never released (the process ends soon
+// after): a let-go check never meets freed memory, and nothing it keeps ends on its thread.
+std::vector<std::shared_ptr<void>>& KeptForTheRun()
+{
+    static auto* pKept = new std::vector<std::shared_ptr<void>>();
+    return *pKept;
+}
+
+} // namespace
+
+void CCADocManager::KeepForTheRun(const std::shared_ptr<CCADocParser>& pDriver)
+{
+    // Asked and let go once: a later end (the application's exit signal after an earlier
+    // Shutdown) does not wait for it again.
+    std::erase(m_aDrivers, pDriver);
+    // The driver holds the private document, its parser and the checkers; the region kinds its
+    // lexer and semantic parsers read belong to the parser component, which the program releases
+    // next, with its shutdown's work done.
+    std::vector<std::shared_ptr<void>>& aKept = KeptForTheRun();
+    aKept.push_back(pDriver);
+    if (m_pSharedRegions)
+        aKept.push_back(m_pSharedRegions);
+}
+
+bool CCADocManager::Shutdown(unsigned nWaitMs)
 {
     m_bShutDown = true;
     std::vector<std::shared_ptr<CCADocParser>> aRunning;
@@ -113,14 +142,19 @@ bool CCADocManager::Shutdown()
         if (auto pDriver = wDriver.lock())
             aRunning.push_back(pDriver);
     m_aFinishing.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    // All are asked first: they stop side by side, and the wait is for the slowest.
+    for (const auto& pDriver : aRunning)
+        pDriver->AskStop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
     bool bAllEnded = true;
     for (const auto& pDriver : aRunning)
     {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        // One that did not end keeps itself and its private document: its thread still reads them.
-        bAllEnded = pDriver->StopCheck(left > 0 ? static_cast<unsigned>(left) : 0u) && bAllEnded;
+        if (pDriver->StopCheck(left > 0 ? static_cast<unsigned>(left) : 0u))
+            continue;
+        bAllEnded = false;
+        KeepForTheRun(pDriver);
     }
     return bAllEnded;
 }

@@ -3,7 +3,7 @@
 // CSS file the user opens, from its creation until its host document closes. A driver whose
 // document closed while its check ran lives on until the check's end; the manager still knows
 // it, so that the program's end asks every running check to stop and waits for it (a bounded
-// wait: the parse ends at its own pace, nothing is killed) before the parser library goes.
+// wait: the check stops at its next look, nothing is killed) before the parser library goes.
 
 #include "Inspecta/Components/CACheckNames.h"
 
@@ -62,9 +62,13 @@ public:
     // The same with the parser library's document manager and region kinds given.
     void InitWith(QM::SDK::IApplication* pApp, CCAErrorsManager* pErrors, CHtmlCustomItemsKeeper* pKeeper,
                   QM::SyntaxParser::ISynxDocumentManager* pDocuments, QM::SyntaxParser::CDefRegions* pRegions);
-    // The program ends: every running check is asked to stop and waited for; no check starts
-    // after. True when none runs any more (one that outlasted the wait is let go and logged).
-    bool Shutdown();
+    // The program ends: every running check is asked to stop and waited for, at most nWaitMs in
+    // all; no check starts after. True when none runs any more. One that outlasted the wait is
+    // let go and logged, and what it still reads is kept to the end of the process: its driver
+    // (its private document, parser and checkers) and the parser component's region kinds,
+    // which the program releases with the component. Past its next look at the stop a check
+    // reads nothing else.
+    bool Shutdown(unsigned nWaitMs = kStopWaitMs);
 
     void OnSynxDocCreated(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
     void OnSynxDocClosed(QM::SDK::IDocument* pHost);
@@ -90,8 +94,13 @@ public:
     QM::SyntaxParser::ISynxDocumentManager* GetDocuments() const { return m_pDocuments; }
 
 private:
+    // Keeps the driver of a check that did not end in time, and the region kinds it reads.
+    void KeepForTheRun(const std::shared_ptr<CCADocParser>& pDriver);
+
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SyntaxParser::CDefRegions* m_pRegions = nullptr;
+    // The same, shared, for a check let go at the end.
+    std::shared_ptr<QM::SyntaxParser::CDefRegions> m_pSharedRegions;
     QM::SyntaxParser::ISynxDocumentManager* m_pDocuments = nullptr;
     std::vector<std::shared_ptr<CCADocParser>> m_aDrivers;
     std::vector<std::weak_ptr<CCADocParser>> m_aFinishing;

@@ -9,8 +9,10 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
@@ -59,6 +61,17 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
                                                           manager.GetKeeper());
     m_pCssChecker = std::make_unique<CCssSyntaxChecker>(this, m_pPrivate.get(), manager.GetErrorsManager(),
                                                         manager.GetDefRegions());
+    try
+    {
+        m_pPrivateParser =
+            std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(m_pPrivate->GetComponent(L"IParser"));
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    // The end of the program stops a running parse between two tokens or two of its regions.
+    if (m_pPrivateParser)
+        m_pPrivateParser->SetStopFlag(&m_bStopAsked);
     // The HTML parser in its mode with attributes, which the HTML checker reads. A CSS document
     // has no HTML parser.
     try
@@ -108,6 +121,9 @@ CCADocParser::~CCADocParser()
         if (!bInProject)
             if (CCAErrorsManager* pErrors = m_manager.GetErrorsManager())
                 pErrors->PostRemoveFileErrors(m_sFilePath);
+        if (m_pPrivateParser)
+            m_pPrivateParser->SetStopFlag(nullptr);
+        m_pPrivateParser.reset();
         try
         {
             m_pPrivate->Close();
@@ -224,24 +240,33 @@ void CCADocParser::RunCheck()
         // parsed signal.
         m_pPrivate->Parse(true);
     }
+    catch (const QM::SyntaxParser::CParseStopped&)
+    {
+    }
     catch (const std::exception& e)
     {
         QM::Log::CExceptionWriter(__FILE__, __LINE__, "The check of " + Win::ToUtf8(m_sFilePath) + " ended: " + e.what());
     }
     // Between checks the private document holds nothing: its copy of the text and its trees would
     // double what every open document costs. A pass over no text lets them go, here, off the
-    // user-interface thread; the checkers sit it out.
-    try
-    {
-        m_pHtmlChecker->SetNames(nullptr);
-        m_pCssChecker->SetNames(nullptr);
-        m_pReader->SetText(std::wstring());
-        m_pPrivate->Parse(true);
-    }
-    catch (const std::exception& e)
-    {
-        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string("A check's document was not emptied: ") + e.what());
-    }
+    // user-interface thread; the checkers sit it out. A check stopped at the program's end has
+    // no next check to make room for.
+    if (!IsStopAsked())
+        try
+        {
+            m_pHtmlChecker->SetNames(nullptr);
+            m_pCssChecker->SetNames(nullptr);
+            m_pReader->SetText(std::wstring());
+            m_pPrivate->Parse(true);
+        }
+        catch (const QM::SyntaxParser::CParseStopped&)
+        {
+        }
+        catch (const std::exception& e)
+        {
+            QM::Log::CExceptionWriter(__FILE__, __LINE__,
+                                      std::string("A check's document was not emptied: ") + e.what());
+        }
     const std::weak_ptr<CCADocParser> wSelf = m_wSelf;
     m_bBusy.store(false, std::memory_order_release);
     // Only a weak reference travels: where the call is dropped (the program ends), nothing of the
@@ -275,11 +300,24 @@ void CCADocParser::OnDocumentClosed()
             pTimers->RemoveTimer(this);
 }
 
+void CCADocParser::LookAtStop() const
+{
+    if (IsStopAsked())
+        throw QM::SyntaxParser::CParseStopped(__LINE__, __FILE__);
+}
+
+void CCADocParser::AskStop()
+{
+    m_bStopAsked.store(true, std::memory_order_release);
+    if (m_pThread)
+        m_pThread->RequestStop();
+}
+
 bool CCADocParser::StopCheck(unsigned nTimeoutMs)
 {
     if (!m_pThread)
         return true;
-    m_pThread->RequestStop();
+    AskStop();
     if (!m_pThread->Join(nTimeoutMs))
     {
         QM::Log::CMessageWriter(__FILE__, __LINE__,

@@ -33,6 +33,7 @@ class IDocument;
 namespace QM::SyntaxParser
 {
 class CSimpleReader;
+class IParser;
 class ISynxDocument;
 } // namespace QM::SyntaxParser
 
@@ -71,7 +72,17 @@ public:
     // The host document is closing: no countdown any more; a running check ends on its own.
     void OnDocumentClosed();
     // Asks a running check to stop and waits for it at most that long; true when none runs now.
+    // The check looks at the request between the tokens its parse reads, the regions the parse
+    // hands to its semantic parsers and the nodes its checkers walk, so that it ends within
+    // moments of it.
     bool StopCheck(unsigned nTimeoutMs);
+    // Asks a running check to stop without waiting for it.
+    void AskStop();
+    // Whether the check was asked to stop. Any thread.
+    bool IsStopAsked() const { return m_bStopAsked.load(std::memory_order_acquire); }
+    // Throws QM::SyntaxParser::CParseStopped, as the parse itself does, once the check was asked
+    // to stop: the checkers' walks look between nodes. Check thread.
+    void LookAtStop() const;
 
     // The path the running or last check reports under; empty once the document has closed (its
     // findings then go nowhere). Any thread.
@@ -80,6 +91,9 @@ public:
     QM::SDK::IDocument* GetHost() const { return m_pHost; }
     // Whether the driver can check at all: a private document was made for it.
     bool CanCheck() const { return m_pPrivate != nullptr; }
+    // The private document the checks parse; null when the driver cannot check. Its parsed
+    // signal comes on the check thread.
+    QM::SyntaxParser::ISynxDocument* GetPrivateDocument() const { return m_pPrivate.get(); }
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
     // Checks whose end has been handed back to the user-interface thread.
     int GetCheckCount() const { return m_nChecks; }
@@ -101,10 +115,13 @@ private:
     std::weak_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
     std::shared_ptr<QM::SyntaxParser::CSimpleReader> m_pReader;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pPrivate;
+    // The private document's parser, which looks at m_bStopAsked while it parses.
+    std::shared_ptr<QM::SyntaxParser::IParser> m_pPrivateParser;
     std::unique_ptr<CHtmlSyntaxChecker> m_pHtmlChecker;
     std::unique_ptr<CCssSyntaxChecker> m_pCssChecker;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bClosed{false};
+    std::atomic<bool> m_bStopAsked{false};
     std::weak_ptr<CCADocParser> m_wSelf;
     std::shared_ptr<CCADocParser> m_pKeepAlive;
     std::unique_ptr<Win::CThread> m_pThread;

@@ -5,6 +5,7 @@
 #include "Inspecta/Components/HtmlCustomItemsKeeper.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Logger/Logger.h"
@@ -104,6 +105,12 @@ CCATreeChecker::CCATreeChecker(CCADocParser* pDriver, QM::SyntaxParser::ISynxDoc
 
 CCATreeChecker::~CCATreeChecker() = default;
 
+void CCATreeChecker::LookAtStop() const
+{
+    if (m_pDriver)
+        m_pDriver->LookAtStop();
+}
+
 void CCATreeChecker::AddOnName(const QM::SyntaxParser::SSemanticTreeNode& node, int nCode)
 {
     // A node's range may run on past its name (a property's over its value, an attribute's over
@@ -125,6 +132,7 @@ void CCATreeChecker::OnDocumentParsed(QM::SyntaxParser::ISynxDocument* pDocument
     m_aFindings.clear();
     try
     {
+        LookAtStop();
         QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pDocument ? pDocument->GetStructuresKeeper() : nullptr;
         // Before the code model has read its tables there is nothing to look names up in: every
         // name would be reported, and gone again at the next check.
@@ -140,6 +148,11 @@ void CCATreeChecker::OnDocumentParsed(QM::SyntaxParser::ISynxDocument* pDocument
                          { return std::tie(a.nStartLine, a.nStartColumn) < std::tie(b.nStartLine, b.nStartColumn); });
         if (!m_aFindings.empty() && m_pErrors && m_pDriver)
             m_pErrors->PostFileErrors(m_pDriver->GetFilePath(), m_aFindings);
+    }
+    catch (const QM::SyntaxParser::CParseStopped&)
+    {
+        // The program ends: what was found so far is for nobody.
+        m_aFindings.clear();
     }
     catch (const std::exception& e)
     {
@@ -178,6 +191,7 @@ void CHtmlSyntaxChecker::Walk(const CSemanticTree& tree)
     // Pre-order over the root's descendants: an element is judged before what it holds.
     for (TNode node = root->first_child; node && node != root->next_sibling;)
     {
+        LookAtStop();
         const SSemanticTreeNode& data = node->data;
         bool bSkipChildren = false;
         if (IsElement(data.m_Data))
@@ -237,6 +251,7 @@ void CCssSyntaxChecker::Walk(const CSemanticTree& tree)
     {
         for (TNode node = parent->first_child; node; node = node->next_sibling)
         {
+            LookAtStop();
             self(self, node);
             const QM::SyntaxParser::SSemanticTreeNode& n = node->data;
             if (!n.m_pRegion)

@@ -50,6 +50,8 @@ protected:
                    std::wstring sLanguage);
     // Appends the findings of the tree, whose first top-level node is the root walked below.
     virtual void Walk(const QM::SyntaxParser::CSemanticTree& tree) = 0;
+    // Throws CParseStopped once the driver's check was asked to stop: a walk looks between nodes.
+    void LookAtStop() const;
     // A finding of that code on the node's name.
     void AddOnName(const QM::SyntaxParser::SSemanticTreeNode& node, int nCode);
 

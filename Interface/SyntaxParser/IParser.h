@@ -7,6 +7,7 @@
 #include "Interface/SDK/Component.h"
 #include "Lib/buffer/TextPoint.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,12 @@ public:
     // Whether the document is still to hear of a background pass (the parse-done signal): one
     // runs, waits to start or to run again, or has ended and its completion waits its turn.
     virtual bool IsBackgroundPending() { return false; }
+    // For a parse on a thread that may be asked to stop (a check at the program's end): while
+    // pStop is set (null: never), a parse looks at the flag between tokens and between the
+    // regions it hands to its end and background consumers, and once it is true it ends with
+    // CParseStopped. A consumer whose regions were cut short hears no end of them and is not
+    // told the pass is done, so it stores nothing half built. The flag outlives the setting.
+    virtual void SetStopFlag(const std::atomic<bool>* /*pStop*/) {}
 };
 
 // What CreateParser answers: the parser (owning everything) and its language

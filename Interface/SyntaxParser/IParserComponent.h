@@ -11,6 +11,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,11 @@ public:
     virtual QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() = 0;
     virtual ISemanticCodeFormater* GetSemanticCodeFormater() = 0;
     virtual IPreparseManager* GetPreparseManager() = 0;
+    // The region kinds of GetDefRegions with a share in them: for a thread that may still read
+    // them after the component has gone (a check let go at the program's end keeps them so).
+    // Null where the component keeps its regions to itself. (Last: what was built against the
+    // operations above keeps their places.)
+    virtual std::shared_ptr<CDefRegions> ShareDefRegions() { return nullptr; }
 };
 
 } // namespace QM::SyntaxParser

@@ -39,4 +39,15 @@ private:
     std::wstring m_sWord;
 };
 
+// A parse ended early because its stop flag was set (IParser::SetStopFlag): "Parse stopped".
+class CParseStopped : public QM::Base::CException
+{
+public:
+    explicit CParseStopped(int nLine = 0, const std::string& sFile = std::string())
+    {
+        Init(L"Parse stopped", nLine, sFile);
+    }
+    CParseStopped(const CParseStopped&) = default;
+};
+
 } // namespace QM::SyntaxParser

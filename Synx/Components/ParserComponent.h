@@ -68,6 +68,7 @@ public:
     // The library's parser-document manager, or the one handed in.
     ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
+    std::shared_ptr<CDefRegions> ShareDefRegions() override { return m_pDefRegions; }
     IRegionsFontManager* GetRegionsFontManager() override { return m_pFontManager.get(); }
     IBaseParserConstructor* GetBaseParserConstructor() override { return &m_baseParserConstructor; }
     // Made when the component is initialised (null before).
@@ -150,7 +151,9 @@ private:
     // Its libraries go into the code structure above.
     CPreparseManager m_preparseManager;
     QM::SDK::IApplication* m_pApplication = nullptr;
-    CDefRegions m_defRegions;
+    // Shared: a thread let go at the program's end may read them after the component.
+    std::shared_ptr<CDefRegions> m_pDefRegions = std::make_shared<CDefRegions>();
+    CDefRegions& m_defRegions = *m_pDefRegions;
     // After the code model and the regions it reads; it goes before both.
     std::unique_ptr<CPhpFuncTypesKeeper> m_pFuncTypes;
     CBaseParserConstructor m_baseParserConstructor;

@@ -379,14 +379,38 @@ bool CCacher::ReplayCache(IStateRegionHandler& consumer)
     return true;
 }
 
+void CCacher::LookAtStop() const
+{
+    if (IsStopAsked())
+        throw CParseStopped(__LINE__, __FILE__);
+}
+
+void CCacher::EndIfStopped()
+{
+    if (!IsStopAsked())
+        return;
+    // The consumers did not all hear the run: the next one tells them everything again.
+    m_bFullPending = true;
+    throw CParseStopped(__LINE__, __FILE__);
+}
+
 void CCacher::ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer)
 {
     if (!m_bOnce)
     {
-        m_store.ReplayFrom(nFirst, consumer);
+        if (!m_pStop)
+        {
+            m_store.ReplayFrom(nFirst, consumer);
+            return;
+        }
+        // Line by line, with a look at the stop between lines, up to the first region the
+        // consumer answers true to.
+        for (int y = std::max(nFirst, 0); y < m_store.GetLineCount() && !IsStopAsked(); ++y)
+            if (m_store.Replay(y, consumer))
+                return;
         return;
     }
-    for (std::size_t i = 0; i < m_aOnce.size(); ++i)
+    for (std::size_t i = 0; i < m_aOnce.size() && !IsStopAsked(); ++i)
     {
         const SStateRegion region = m_aOnce[i];
         if (region.m_ptStart.y >= nFirst && consumer.OnRegion(region))
@@ -398,12 +422,12 @@ void CCacher::ReplayStored(IStateRegionHandler& consumer)
 {
     if (!m_bOnce)
     {
-        for (int y = 0; y < m_store.GetLineCount(); ++y)
+        for (int y = 0; y < m_store.GetLineCount() && !IsStopAsked(); ++y)
             m_store.Replay(y, consumer); // true skips the rest of that line only
         return;
     }
     // A copy each, as the store hands out: the list is read again after every call.
-    for (std::size_t i = 0; i < m_aOnce.size(); ++i)
+    for (std::size_t i = 0; i < m_aOnce.size() && !IsStopAsked(); ++i)
     {
         const SStateRegion region = m_aOnce[i];
         if (!consumer.OnRegion(region))
@@ -426,6 +450,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*pList))
     {
+        EndIfStopped();
         bool bAccepted = false;
         const bool bDone = Guarded(*pConsumer,
                                    [&]
@@ -434,6 +459,9 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        if (!bAccepted || bSliced)
                                            return;
                                        ReplayStored(*pConsumer);
+                                       // Cut short: its end would build on part of the text.
+                                       if (IsStopAsked())
+                                           return;
                                        pConsumer->OnParseEnd();
                                    });
         if (!bDone || !bAccepted)
@@ -455,6 +483,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
         m_pSliced->nLine = 0;
         m_pSliced->bRestart = false;
     }
+    EndIfStopped();
     TellDone(aAccepted);
     if (m_pSliced && m_pSliced->aConsumers.empty())
         m_pSliced.reset();
@@ -569,6 +598,7 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
     {
+        EndIfStopped();
         bool bAccepted = false;
         const bool bDone = Guarded(*pConsumer,
                                    [&]
@@ -577,11 +607,14 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
                                        if (!bAccepted)
                                            return;
                                        ReplayStoredFrom(pConsumer->GetNeededStart().y, *pConsumer);
+                                       if (IsStopAsked())
+                                           return;
                                        pConsumer->OnParseEnd();
                                    });
         if (bDone && bAccepted)
             aAccepted.push_back(pConsumer);
     }
+    EndIfStopped();
     TellDone(aAccepted);
 }
 
@@ -972,6 +1005,7 @@ bool CCacher::ResetForReuse()
     m_rerunRange = SChangedRange();
     m_nPostedParsed = 0;
     m_bBackground = true;
+    m_pStop = nullptr;
     m_pStarting.reset();
     m_pSliced.reset();
     m_pLastState = nullptr;

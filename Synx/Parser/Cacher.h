@@ -15,6 +15,7 @@
 #include "Synx/Parser/VectorSenders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -109,6 +110,12 @@ public:
     // the same order. A range parse turns it off again (and parses in full). Only for a cache
     // without a worker.
     void SetParseOnce(bool bOnce);
+    // The flag a run looks at between tokens (the language parser asks, every few hundred) and
+    // between the regions it replays to its end and background consumers (IParser::SetStopFlag).
+    void SetStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
+    bool IsStopAsked() const { return m_pStop && m_pStop->load(std::memory_order_acquire); }
+    // Throws CParseStopped once the flag is set.
+    void LookAtStop() const;
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
@@ -153,6 +160,8 @@ protected:
     // consumers of a full parse of a large text, with a scheduler, get them a slice of lines a
     // turn (see SSlicedDelivery).
     void DeliverStored(const ConsumerList* pList);
+    // Ends the delivery with CParseStopped once the stop flag is set.
+    void EndIfStopped();
     void SyncBackgroundDelivery();
     void SyncBackgroundDelivery(const SChangedRange& range);
 
@@ -224,6 +233,7 @@ private:
     CState* m_pLastState = nullptr;
     bool m_bChanging = false;
     bool m_bFullPending = false;
+    const std::atomic<bool>* m_pStop = nullptr;
     bool m_bBackground = true;
     // A lexing run is merging into the store (from its preparation to its end).
     bool m_bRunOpen = false;

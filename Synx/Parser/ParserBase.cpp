@@ -150,6 +150,9 @@ bool CParserBase::ParseOnce()
 
 void CParserBase::ReleaseImpl()
 {
+    // The next front of a pooled parser asks for a stop of its own, if any.
+    if (m_pImpl)
+        m_pImpl->GetCache().SetStopFlag(nullptr);
     if (m_pPool)
         m_pPool->Give(std::move(m_pImpl));
     m_pImpl.reset();
@@ -263,6 +266,12 @@ void CParserBase::StopBackground()
 bool CParserBase::IsBackgroundPending()
 {
     return m_pImpl && m_pImpl->GetCache().IsPassPending();
+}
+
+void CParserBase::SetStopFlag(const std::atomic<bool>* pStop)
+{
+    if (m_pImpl)
+        m_pImpl->GetCache().SetStopFlag(pStop);
 }
 
 ITokenHandler* CParserBase::GetTokenHandler()

@@ -90,6 +90,7 @@ public:
     void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) override;
     void StopBackground() override;
     bool IsBackgroundPending() override;
+    void SetStopFlag(const std::atomic<bool>* pStop) override;
 
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;

@@ -93,6 +93,7 @@ bool CParserImpl::HandleToken(CToken& token)
     if (++m_nTokensUnpaused >= 256)
     {
         m_nTokensUnpaused = 0;
+        m_pCache->LookAtStop();
         CParsePause::Tick();
     }
     return m_bContinue;

@@ -105,7 +105,7 @@ private:
     // Whether the system asks to see each token first (InterceptsTokens).
     bool m_bIntercept = false;
     CTokenizer* m_pTokenizer = nullptr;
-    // Tokens since a pause of a long run was last looked for (CParsePause).
+    // Tokens since a pause of a long run (CParsePause) and the stop flag were last looked for.
     int m_nTokensUnpaused = 0;
 };
 

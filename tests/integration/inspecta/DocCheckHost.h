@@ -11,9 +11,16 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 
+#include "Interface/SyntaxParser/ISynxDocument.h"
+
 #include <QElapsedTimer>
 
+#include <boost/signals2/connection.hpp>
+
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -106,6 +113,66 @@ inline std::string LargePage(int nLines)
     return s + "</div>\n";
 }
 
+// Holds the driver's checks at the end of their parse, before the checkers read the trees, until
+// Release or until the check is asked to stop: a check the test acts during (an edit, a close,
+// the program's end) runs as long as the test needs, however fast the machine parses.
+class CCheckHold
+{
+public:
+    // bStopEndsIt false: only Release ends the hold, as a check that does not look at its stop.
+    explicit CCheckHold(CCADocParser& driver, bool bStopEndsIt = true) : m_pState(std::make_shared<SState>())
+    {
+        QM::SyntaxParser::ISynxDocument* pPrivate = driver.GetPrivateDocument();
+        EXPECT_NE(pPrivate, nullptr) << "the driver has no document to hold";
+        if (!pPrivate)
+            return;
+        // The state, not this object, goes with the slot: a check may still leave it after the
+        // hold has gone.
+        m_parsed = pPrivate->sigParsed.connect(
+            [pState = m_pState, pDriver = &driver, bStopEndsIt](QM::SyntaxParser::ISynxDocument*)
+            {
+                std::unique_lock lock(pState->mutex);
+                ++pState->nHeld;
+                // The program's end sets the stop without a word to this wait: it looks now and then.
+                while (!pState->bReleased && !(bStopEndsIt && pDriver->IsStopAsked()))
+                    pState->cond.wait_for(lock, std::chrono::milliseconds(2));
+                --pState->nHeld;
+            },
+            boost::signals2::at_front);
+    }
+    ~CCheckHold()
+    {
+        Release();
+        m_parsed.disconnect();
+    }
+    CCheckHold(const CCheckHold&) = delete;
+    CCheckHold& operator=(const CCheckHold&) = delete;
+
+    // Whether a check waits here now.
+    bool IsHolding() const
+    {
+        std::lock_guard lock(m_pState->mutex);
+        return m_pState->nHeld > 0;
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_pState->mutex);
+        m_pState->bReleased = true;
+        m_pState->cond.notify_all();
+    }
+
+private:
+    struct SState
+    {
+        std::mutex mutex;
+        std::condition_variable cond;
+        bool bReleased = false;
+        int nHeld = 0;
+    };
+    std::shared_ptr<SState> m_pState;
+    boost::signals2::scoped_connection m_parsed;
+};
+
 class DocCheckHost : public InspectaHost
 {
 protected:
@@ -125,7 +192,17 @@ protected:
         while (!Checks().GetCheckNames()->bComplete && clock.elapsed() < 20000)
             Win::CApp::PumpMessages(20);
         EXPECT_TRUE(Checks().GetCheckNames()->bComplete) << "the code model's HTML and CSS tables were not read";
-        return pDoc ? Checks().FindDriver(pDoc) : nullptr;
+        std::shared_ptr<CCADocParser> pDriver = pDoc ? Checks().FindDriver(pDoc) : nullptr;
+        if (pDriver && pDriver->CanCheck() && !CountsDown(*pDriver))
+        {
+            // The opening outlasted the countdown (a slow build, a busy machine): the window's
+            // timer began the first check already. The test's own checks follow its end, with
+            // the countdown begun again as the opening began it.
+            EXPECT_TRUE(PumpUntil([&] { return !pDriver->IsBusy(); }, 60000));
+            Pump(20);
+            Timers().AddTimer(pDriver.get());
+        }
+        return pDriver;
     }
     // One check of the document's text now, awaited; the file's findings after it.
     VS CheckNow(CCADocParser& driver, const std::wstring& sPath)

@@ -122,9 +122,10 @@ TEST_F(DocCheck, EditsRestartTheCountdownAndTheCheckReadsTheTextAfterTheLastOne)
 TEST_F(DocCheck, AnEditDuringACheckLeavesItToItsCopyAndASecondCheckReadsTheNewText)
 {
     QM::SDK::IDocument* pDoc = nullptr;
-    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"large.html", LargePage(20000), &pDoc);
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"large.html", LargePage(2000), &pDoc);
     ASSERT_NE(pDriver, nullptr);
     const std::wstring sPath = PathOf(L"large.html");
+    const int nBefore = pDriver->GetCheckCount();
     std::vector<VS> aBatches;
     boost::signals2::scoped_connection added = Manager().sigErrorsAdded.connect(
         [&](const std::wstring& sFile, const std::vector<SCAError>& a)
@@ -132,23 +133,24 @@ TEST_F(DocCheck, AnEditDuringACheckLeavesItToItsCopyAndASecondCheckReadsTheNewTe
             if (sFile == sPath)
                 aBatches.push_back(Texts(a));
         });
+    CCheckHold hold(*pDriver);
     Expire(*pDriver);
-    ASSERT_TRUE(pDriver->IsBusy()) << "the check ended before the test could edit during it";
+    ASSERT_TRUE(pDriver->IsBusy());
     // Typed while the check runs: the countdown starts again, and while the check runs, its end
     // only starts it once more.
     InsertAt(pDoc, 1, 0, L"<qux></qux>");
     EXPECT_TRUE(CountsDown(*pDriver));
-    if (pDriver->IsBusy())
-    {
-        Expire(*pDriver);
-        EXPECT_TRUE(CountsDown(*pDriver));
-        EXPECT_EQ(pDriver->GetCheckCount(), 0);
-    }
-    ASSERT_TRUE(AwaitCheck(*pDriver, 0));
+    ASSERT_TRUE(PumpUntil([&] { return hold.IsHolding(); }, 60000)) << "the check's parse did not end";
+    Expire(*pDriver);
+    EXPECT_TRUE(CountsDown(*pDriver));
+    EXPECT_TRUE(pDriver->IsBusy());
+    EXPECT_EQ(pDriver->GetCheckCount(), nBefore);
+    hold.Release();
+    ASSERT_TRUE(AwaitCheck(*pDriver, nBefore));
     // The next check: the countdown's end, unless the window's timer came first.
     if (CountsDown(*pDriver))
         Expire(*pDriver);
-    ASSERT_TRUE(AwaitCheck(*pDriver, 1));
+    ASSERT_TRUE(AwaitCheck(*pDriver, nBefore + 1));
     ASSERT_EQ(aBatches.size(), 2u);
     EXPECT_EQ(aBatches[0], VS{L"2001 0:1-0:4"}) << "the first check read the text before the edit";
     EXPECT_EQ(aBatches[1], (VS{L"2001 0:1-0:4", L"2001 1:1-1:4"}));
@@ -225,11 +227,12 @@ TEST_F(DocCheck, ClosingKeepsTheRowsOfAProjectsFileAndRemovesAnyOtherFilesRows)
 TEST_F(DocCheck, ADocumentClosedDuringItsCheckEndsWithTheCheckOnTheUserInterfaceThread)
 {
     QM::SDK::IDocument* pDoc = nullptr;
-    std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"closing.html", LargePage(20000), &pDoc);
+    std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"closing.html", LargePage(2000), &pDoc);
     ASSERT_NE(pDriver, nullptr);
     const int nOffBefore = Checks().GetDestroyedOffUIThread();
+    auto pHold = std::make_unique<CCheckHold>(*pDriver);
     Expire(*pDriver);
-    ASSERT_TRUE(pDriver->IsBusy()) << "the check ended before the test could close the document";
+    ASSERT_TRUE(pDriver->IsBusy());
     const std::weak_ptr<CCADocParser> wDriver = pDriver;
     pDriver.reset();
     ASSERT_TRUE(pDoc->Close());
@@ -237,7 +240,9 @@ TEST_F(DocCheck, ADocumentClosedDuringItsCheckEndsWithTheCheckOnTheUserInterface
     EXPECT_FALSE(wDriver.expired()) << "the check keeps its driver";
     EXPECT_EQ(Checks().GetFinishingCount(), 1u);
     // The check finishes; its driver goes afterwards, on this thread.
+    pHold->Release();
     ASSERT_TRUE(PumpUntil([&] { return wDriver.expired(); }, 60000));
+    pHold.reset();
     EXPECT_EQ(Checks().GetDestroyedOffUIThread(), nOffBefore);
     EXPECT_EQ(Checks().GetFinishingCount(), 0u);
     Pump(50);
@@ -249,35 +254,43 @@ TEST_F(DocCheck, ADocumentClosedDuringItsCheckEndsWithTheCheckOnTheUserInterface
 TEST_F(DocCheck, CountdownsEndingTogetherTakeTurnsAFewChecksAtATime)
 {
     std::vector<std::shared_ptr<CCADocParser>> aDrivers;
+    std::vector<std::unique_ptr<CCheckHold>> aHolds;
     for (int i = 0; i < CCADocParser::kMaxRunning + 2; ++i)
     {
-        aDrivers.push_back(OpenChecked(L"turn" + std::to_wstring(i) + L".html", LargePage(8000)));
+        aDrivers.push_back(OpenChecked(L"turn" + std::to_wstring(i) + L".html", LargePage(200)));
         ASSERT_NE(aDrivers.back(), nullptr);
+        aHolds.push_back(std::make_unique<CCheckHold>(*aDrivers.back()));
     }
+    std::vector<int> aBefore;
     for (const auto& pDriver : aDrivers)
+    {
+        aBefore.push_back(pDriver->GetCheckCount());
         Expire(*pDriver);
+    }
     int nBusy = 0;
     for (const auto& pDriver : aDrivers)
         nBusy += pDriver->IsBusy() ? 1 : 0;
-    ASSERT_EQ(Checks().GetRunningCount(), CCADocParser::kMaxRunning)
-        << "the first checks ended before the last countdowns did";
+    EXPECT_EQ(Checks().GetRunningCount(), CCADocParser::kMaxRunning);
     EXPECT_EQ(nBusy, CCADocParser::kMaxRunning);
     // The last ones wait for their turn: their countdowns run again.
     EXPECT_FALSE(aDrivers.back()->IsBusy());
     EXPECT_TRUE(CountsDown(*aDrivers.back()));
+    for (const auto& pHold : aHolds)
+        pHold->Release();
     // Each gets its check, by the window's timer or by the end of its countdown here.
-    for (const auto& pDriver : aDrivers)
+    for (std::size_t i = 0; i < aDrivers.size(); ++i)
     {
+        CCADocParser& driver = *aDrivers[i];
         ASSERT_TRUE(PumpUntil(
             [&]
             {
-                if (pDriver->GetCheckCount() == 0 && !pDriver->IsBusy() && CountsDown(*pDriver) &&
+                if (driver.GetCheckCount() == aBefore[i] && !driver.IsBusy() && CountsDown(driver) &&
                     Checks().GetRunningCount() < CCADocParser::kMaxRunning)
-                    Expire(*pDriver);
-                return pDriver->GetCheckCount() > 0;
+                    Expire(driver);
+                return driver.GetCheckCount() > aBefore[i];
             },
             60000));
-        EXPECT_EQ(FindingsOf(pDriver->GetFilePath()), VS{L"2001 0:1-0:4"});
+        EXPECT_EQ(FindingsOf(driver.GetFilePath()), VS{L"2001 0:1-0:4"});
     }
 }
 
