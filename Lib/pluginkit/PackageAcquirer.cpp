@@ -1,0 +1,165 @@
+#include "Lib/pluginkit/PackageAcquirer.h"
+
+#include "Lib/dbgchannel/Hmac.h"
+#include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/Download.h"
+#include "Lib/xml/XmlSaxParser.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Path.h"
+
+namespace QM::PluginKit
+{
+
+namespace
+{
+
+// 64 hexadecimal digits lowered; empty for anything else.
+std::string HashText(const std::string& s)
+{
+    if (s.size() != 64)
+        return {};
+    const std::optional<std::string> bytes = QM::DbgChannel::FromHex(s);
+    return bytes ? QM::DbgChannel::ToHex(*bytes) : std::string();
+}
+
+std::string FileSha256(const std::wstring& sPath)
+{
+    try
+    {
+        return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(Win::ReadWholeFile(sPath)));
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+class CReleasesReader final : public QM::XML::IXmlElementHandler
+{
+public:
+    explicit CReleasesReader(KnownReleases& known) : m_known(known) {}
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
+    {
+        if (element.m_sName != L"release")
+            return nullptr;
+        const std::string sHash = HashText(Win::ToUtf8(element.GetAttribute(L"sha256")));
+        if (!sHash.empty())
+            m_known[{element.GetAttribute(L"name"), element.GetAttribute(L"version")}] = sHash;
+        return nullptr;
+    }
+    void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    void Release() override {}
+
+private:
+    KnownReleases& m_known;
+};
+
+} // namespace
+
+KnownReleases ReadKnownReleases(const std::wstring& sFile, const std::wstring& sCaption)
+{
+    KnownReleases known;
+    CReleasesReader reader(known);
+    LoadTable(sFile, &reader, sCaption);
+    return known;
+}
+
+bool FolderIsEmptyFor(const std::wstring& sFolder, const std::wstring& sAllowedName)
+{
+    Win::CFolderReader reader(sFolder);
+    Win::SFolderItem item;
+    while (reader.Next(item))
+        if (sAllowedName.empty() || item.sName != sAllowedName)
+            return false;
+    return true;
+}
+
+CPackageAcquirer::CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
+                                   std::wstring sVersion, KnownReleases known)
+    : m_pApp(pApp), m_sPluginName(std::move(sPluginName)), m_sPackage(std::move(sPackage)),
+      m_sVersion(std::move(sVersion)), m_known(std::move(known))
+{
+}
+
+std::wstring CPackageAcquirer::KeptArchive(const std::string& sSha256) const
+{
+    const std::wstring sKept = Win::Path::Join(StateFolder(m_sPluginName), L"kept");
+    Win::CreateFolder(sKept, false, 0700);
+    return Win::Path::Join(sKept, m_sPackage + L"-" + m_sVersion + L"-" + Win::FromUtf8(sSha256) + L".zip");
+}
+
+SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
+                                         const std::wstring& sDownloadCaption, Win::CWnd* pParent) const
+{
+    SAcquireResult result;
+    if (!FolderIsEmptyFor(plan.sTarget, plan.sProjectFile) &&
+        Win::MessageBox(pParent,
+                        L"The folder " + plan.sTarget +
+                            L" is not empty. Unpack the release into it and replace files of the same names?",
+                        m_sPluginName, Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDYES)
+    {
+        result.aWarnings.push_back(L"The folder " + plan.sTarget + L" is not empty; nothing was unpacked into it");
+        return result;
+    }
+    const auto known = m_known.find({m_sPackage, m_sVersion});
+    for (std::size_t n = 0; n < aSources.size(); ++n)
+    {
+        std::wstring sWhy;
+        const std::optional<SArchiveOffer> offer = aSources[n] ? aSources[n](sWhy) : std::nullopt;
+        if (!offer)
+        {
+            if (!sWhy.empty())
+                result.aWarnings.push_back(sWhy);
+            continue;
+        }
+        std::string sSha256 = HashText(offer->sSha256);
+        if (sSha256.empty() && known != m_known.end())
+            sSha256 = known->second;
+        if (sSha256.empty())
+        {
+            result.aWarnings.push_back(L"No checksum for " + m_sPackage + L" " + m_sVersion);
+            continue;
+        }
+        const std::wstring sKept = KeptArchive(sSha256);
+        // A kept archive serves only when it still is what its name says.
+        const bool bFromKept = Win::IsFile(sKept) && FileSha256(sKept) == sSha256;
+        if (!bFromKept)
+        {
+            const Win::SFetchResult fetched =
+                DownloadWithProgress(m_pApp, offer->sUrl, sKept, sDownloadCaption, offer->nSize, sSha256, pParent);
+            if (!fetched.Ok())
+            {
+                result.aWarnings.push_back(fetched.sMessage);
+                continue;
+            }
+            Win::MakePrivateFile(sKept);
+        }
+        SUnpackResult unpack =
+            UnzipWithProgress(m_pApp, sKept, plan.sTarget, plan.bStrip, plan.sSubPath, plan.sCaption, pParent);
+        if (!unpack.bOk)
+        {
+            result.aWarnings.push_back(sKept + L": " + unpack.sFailedEntry + L": " + unpack.sReason);
+            continue;
+        }
+        std::wstring sMissing;
+        for (const std::wstring& sPath : plan.aLayout)
+            if (!Win::IsFile(Win::Path::Join(plan.sTarget, sPath)))
+                sMissing += (sMissing.empty() ? L"" : L", ") + sPath;
+        if (!sMissing.empty())
+        {
+            result.aWarnings.push_back(L"The release of " + offer->sUrl + L" lacks " + sMissing);
+            result.unpack = std::move(unpack);
+            return result;
+        }
+        result.bOk = true;
+        result.nSource = static_cast<int>(n);
+        result.bFromKept = bFromKept;
+        result.unpack = std::move(unpack);
+        return result;
+    }
+    return result;
+}
+
+} // namespace QM::PluginKit

@@ -1,0 +1,102 @@
+#pragma once
+// A framework's release brought into a new site folder from the first of its sources that works:
+// a fixed address, a release page, an entry of the download index (each a function giving the
+// archive's address with the hash and size it publishes). A source is tried only when the
+// archive's SHA-256 is known (from the source, or from the plug-in's table of known releases);
+// a verified download becomes the kept archive of that package, version and hash in the
+// plug-in's per-user folder, which a later site uses without a request once it hashes right
+// again. A folder that already holds files is unpacked into only when the user says so, and an
+// archive that is unsafe or damaged writes nothing (UnzipWithProgress judges it first).
+
+#include "Lib/pluginkit/Unzip.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+namespace Win
+{
+class CWnd;
+}
+
+namespace QM::PluginKit
+{
+
+struct SArchiveOffer
+{
+    std::wstring sUrl;
+    // 64 hexadecimal digits, or empty when the source publishes none.
+    std::string sSha256;
+    // 0 when unknown.
+    std::uint64_t nSize = 0;
+};
+// A source: its archive now, or nothing (with the reason in sWhy, which may stay empty).
+using FArchiveSource = std::function<std::optional<SArchiveOffer>(std::wstring& sWhy)>;
+
+// Where and how a release is unpacked.
+struct SUnpackPlan
+{
+    std::wstring sTarget;
+    bool bStrip = true;
+    std::wstring sSubPath;
+    std::wstring sCaption = L"Unpacking files";
+    // Paths below the target that a release unpacked there has ("includes/bootstrap.inc").
+    std::vector<std::wstring> aLayout;
+    // A name the folder may hold already without asking (the project file the project manager made).
+    std::wstring sProjectFile;
+};
+
+struct SAcquireResult
+{
+    bool bOk = false;
+    // The index of the source used; -1 for none.
+    int nSource = -1;
+    // Whether the kept archive served, with no request.
+    bool bFromKept = false;
+    SUnpackResult unpack;
+    // Each source passed over, and why.
+    std::vector<std::wstring> aWarnings;
+
+    explicit operator bool() const { return bOk; }
+};
+
+// The plug-in's table of known releases ("<release name=... version=... sha256=.../>" elements):
+// (name, version) -> SHA-256 in lower case. A missing or broken file is reported as other tables
+// are and gives what was read before the fault.
+using KnownReleases = std::map<std::pair<std::wstring, std::wstring>, std::string>;
+KnownReleases ReadKnownReleases(const std::wstring& sFile, const std::wstring& sCaption);
+
+class CPackageAcquirer
+{
+public:
+    CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
+                     std::wstring sVersion, KnownReleases known = {});
+
+    // The kept archive of this package and version with that hash.
+    std::wstring KeptArchive(const std::string& sSha256) const;
+
+    // Tries the sources in order; each download shows the progress window with sDownloadCaption
+    // (the source's size on the bar when it gives one).
+    SAcquireResult Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
+                           const std::wstring& sDownloadCaption, Win::CWnd* pParent = nullptr) const;
+
+private:
+    QM::SDK::IApplication* m_pApp;
+    std::wstring m_sPluginName;
+    std::wstring m_sPackage;
+    std::wstring m_sVersion;
+    KnownReleases m_known;
+};
+
+// Whether the folder holds nothing but sAllowedName (or nothing at all, or does not exist yet).
+bool FolderIsEmptyFor(const std::wstring& sFolder, const std::wstring& sAllowedName);
+
+} // namespace QM::PluginKit
