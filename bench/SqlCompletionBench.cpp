@@ -5,8 +5,11 @@
 //   - "SELECT * FROM " (the tables), "SELECT a FROM t WHERE ", "UPDATE t SET " and "users." (a
 //     table's fields);
 // each asked RUNS times (300 by default), its 50th and 99th percentile printed against the target
-// of 20 ms at the 99th, then as Google Benchmark cases. Prints the build type and the load
-// averages; exits 1 when a case is over its target or offers nothing.
+// of 20 ms at the 99th, then as Google Benchmark cases. Then WordPress's wp-includes/class-wpdb.php
+// (QM_WORDPRESS) with a query string after its class: a keystroke after "SELECT * FROM " in it, the
+// SQL handler's share of the request at most 10 ms at the 99th percentile, and PHP's list in plain
+// code, in turns with and without the SQL handler, at most 5 % slower with it (medians). Prints the
+// build type and the load averages; exits 1 when a case is over its target or offers nothing.
 //
 //   bench_sqlcompletion [--runs=N] [benchmark flags]
 
@@ -31,7 +34,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -103,6 +109,88 @@ std::string Script()
     return s;
 }
 
+// The file opened in a view of the host and parsed whole; null when no parser document took it.
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> OpenParsed(CQuillmereApp& app, const std::string& sPath)
+{
+    QM::SDK::IDocument* pDocument = app.GetDocManager()->OpenAndShowDocument(Win::FromUtf8(sPath), nullptr);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(app.GetComponent(L"IParserComponent"));
+    auto pSynx = pDocument ? pParser->GetSynxDocManager()->GetDocument(pDocument) : nullptr;
+    if (!pSynx)
+        return nullptr;
+    bool bParsed = false;
+    boost::signals2::scoped_connection c =
+        pSynx->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
+    pSynx->Parse(true);
+    return QM::Testing::PumpUntil([&] { return bParsed; }, 60000) ? pSynx : nullptr;
+}
+
+// WordPress's class-wpdb.php with a query string after its class, in a view of the host: a
+// keystroke in that string (the SQL handler's share of the request: its context test and its
+// entries), and PHP's list in plain code with and without the SQL handler, in turns.
+bool PhpStrings(CQuillmereApp& app, const std::string& sFolder, int nRuns)
+{
+    const std::filesystem::path wpdb = QM::Bench::WordPressFile("wp-includes/class-wpdb.php");
+    if (wpdb.empty())
+    {
+        std::printf("php_string: no WordPress (QM_WORDPRESS), skipped\n");
+        return false;
+    }
+    std::ifstream in(wpdb, std::ios::binary);
+    std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int nLines = int(std::count(sText.begin(), sText.end(), '\n'));
+    sText += "\n$probe = \"SELECT * FROM \";\n$count = strlen($probe);\n";
+    const int nProbeLine = nLines + 1;
+    const std::string sPath = sFolder + "/class-wpdb.php";
+    std::ofstream(sPath, std::ios::binary) << sText;
+    auto pSynx = OpenParsed(app, sPath);
+    if (!pSynx)
+    {
+        std::fprintf(stderr, "class-wpdb.php did not open as a PHP document\n");
+        return true;
+    }
+    auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pSynx->GetComponent(L"IACManager"));
+    auto pSql = pManager->FindHandler(L"CSQLSemanticACHandler");
+    if (!pSql)
+    {
+        std::fprintf(stderr, "no SQL handler in the PHP document\n");
+        return true;
+    }
+    // The caret after "FROM " of the probe string; plain code in the call on the line after.
+    const int x = 22, y = nProbeLine;
+    std::size_t nItems = 0;
+    std::vector<double> aSql;
+    for (int i = 0; i < nRuns; ++i)
+        aSql.push_back(QM::Bench::Milliseconds(
+            [&]
+            {
+                QM::SyntaxParser::TACItems aItems;
+                if (pSql->IsInContext(x, y))
+                    pSql->CollectItemsOnChar(aItems, x, y, L' ');
+                nItems = aItems.size();
+            }));
+    std::vector<double> aWith, aWithout;
+    const QM::Base::CTextPoint plain(10, nProbeLine + 1); // in "strlen"
+    // PHP's definition tables come at the program's first idle moment: the list waits for them.
+    std::size_t nPlain = 0;
+    QM::Testing::PumpUntil([&] { return (nPlain = pManager->GetItems(plain).size()) > 1000; }, 30000);
+    for (int i = 0; i < nRuns; ++i)
+    {
+        aWith.push_back(QM::Bench::Milliseconds([&] { pManager->GetItems(plain); }));
+        pManager->RemoveHandler(pSql);
+        aWithout.push_back(QM::Bench::Milliseconds([&] { pManager->GetItems(plain); }));
+        pManager->AddHandler(pSql);
+    }
+    const double fP99 = QM::Bench::Percentile(aSql, 0.99);
+    const double fWith = QM::Bench::Median(aWith), fWithout = QM::Bench::Median(aWithout);
+    const double fRatio = fWithout > 0 ? fWith / fWithout : 0;
+    const bool bOver = fP99 > 10 || nItems == 0 || fRatio > 1.05;
+    std::printf("php_string items=%zu p50_ms=%.2f p99_ms=%.2f (target p99 10)%s\n", nItems,
+                QM::Bench::Percentile(aSql, 0.50), fP99, fP99 > 10 || nItems == 0 ? " OVER" : "");
+    std::printf("php_plain items=%zu with_sql_ms=%.2f without_sql_ms=%.2f ratio=%.3f (target 1.05)%s\n", nPlain, fWith,
+                fWithout, fRatio, fRatio > 1.05 ? " OVER" : "");
+    return bOver;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,26 +260,17 @@ int main(int argc, char** argv)
 
     const std::string sPath = data.Path() + "/script.sql";
     std::ofstream(sPath, std::ios::binary) << Script();
-    QM::SDK::IDocument* pDocument = pApp->GetDocManager()->OpenAndShowDocument(Win::FromUtf8(sPath), nullptr);
-    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
-    auto pSynx = pDocument ? pParser->GetSynxDocManager()->GetDocument(pDocument) : nullptr;
+    auto pSynx = OpenParsed(*pApp, sPath);
     if (!pSynx)
     {
-        std::fprintf(stderr, "the script did not open as an SQL document\n");
+        std::fprintf(stderr, "the script did not open as an SQL document, or its parse did not end\n");
         return 2;
-    }
-    bool bParsed = false;
-    {
-        boost::signals2::scoped_connection c =
-            pSynx->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        pSynx->Parse(true);
-        QM::Testing::PumpUntil([&] { return bParsed; }, 60000);
     }
     auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pSynx->GetComponent(L"IACManager"));
     g_pHandler = std::dynamic_pointer_cast<DbDesk::CSQLDocACHandler>(pManager->FindHandler(L"CSQLDocACHandler"));
-    if (!bParsed || !g_pHandler)
+    if (!g_pHandler)
     {
-        std::fprintf(stderr, "no parse or no SQL completion handler\n");
+        std::fprintf(stderr, "no SQL completion handler\n");
         return 2;
     }
 
@@ -210,13 +289,13 @@ int main(int argc, char** argv)
                     kTargetMs, bCaseOver ? " OVER" : "");
         benchmark::RegisterBenchmark(probe.szName, BM_Collect, &probe)->Unit(benchmark::kMillisecond);
     }
+    bOver = PhpStrings(*pApp, data.Path(), nRuns) || bOver;
     benchmark::RunSpecifiedBenchmarks();
     std::printf("load_end=%s\n", QM::Bench::LoadAverages().c_str());
     // Ended as the user's exit ends it: the frame's close, then the application's.
     g_pHandler.reset();
     pManager.reset();
     pSynx.reset();
-    pParser.reset();
     if (auto* pFrame = dynamic_cast<CMainFrame*>(pApp->GetMainFrame()))
         pFrame->CanCloseFrame();
     pApp->ExitInstance();

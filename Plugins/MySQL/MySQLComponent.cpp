@@ -17,6 +17,11 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/SynRegion.h"
 #include "Logger/Logger.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLQuerySemanticParser.h"
+#include "Plugins/MySQL/Components/SQLSemanticParser/SQLSemanticACHandler.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLSynxDocFactory.h"
 #include "Plugins/MySQL/SQLBaseView.h"
 #include "Plugins/MySQL/SQLProjectConnectionManager.h"
@@ -223,7 +228,29 @@ void CMySQLComponent::OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISyn
         return;
     if (pDocument->GetFactoryName() != L"PHPSynxDocFactory")
         return;
-    // The query parser of the strings and its completion come with the keyword definitions.
+    auto pParsers = ParserComponentOf(m_pApplication);
+    if (!pParsers)
+        return;
+    // A document the parser library set up without its parser, reader or completion opens as it
+    // is, without SQL in its strings.
+    try
+    {
+        auto pQueries = std::make_shared<CSQLQuerySemanticParser>(pParsers->GetDefRegions(), m_pApplication);
+        pQueries->AttachToParser(
+            std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")));
+        pQueries->Init(std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")),
+                       m_keys.GetKeywords(), &m_viewCtrl);
+        auto pCompletion =
+            std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pDocument->GetComponent(L"IACManager"));
+        auto pHandler = std::make_shared<CSQLSemanticACHandler>(pDocument.get(), pQueries, &m_acItemFactory);
+        pDocument->AddComponent(pQueries);
+        if (pCompletion)
+            pCompletion->AddHandler(pHandler);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, L"MySQL Plugin: no SQL completion in a PHP document: " + e.GetMessage());
+    }
 }
 
 void CMySQLComponent::RegisterColors(QM::SDK::IApplication* pApplication)

@@ -81,8 +81,9 @@ public:
     CSQLACItemFactory* GetSQLACItemFactory() { return &m_acItemFactory; }
     // The nine SQL regions every SQL document and lexer shares.
     CSQLRegionKeeper* GetRegionKeeper() { return m_pRegions.get(); }
-    // A parser document set up and initialised by the parser library: a PHP document's strings
-    // are to get their SQL support (the query parser comes with the keyword definitions).
+    // A parser document set up and initialised by the parser library: a PHP document with a host
+    // document gets the SQL of its strings, a query parser over the keyword definitions and the
+    // SQL completion handler beside PHP's own.
     void OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument);
     // The colour and font preferences of the SQL regions ("SQL:SQL Keyword", ...
     // "SQL:SQL Keyword_fnt", ...) on the colour page "SQL", with its sample; then ApplyColors.

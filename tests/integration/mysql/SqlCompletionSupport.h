@@ -18,6 +18,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/testing/TempFolder.h"
+#include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLDocACHandler.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "tests/integration/mysql/SqlFiles.h"
@@ -124,6 +125,49 @@ protected:
     bool ListComes() const { return PumpUntil([this] { return List() != nullptr; }, 3000); }
 
     QM::Testing::CTempFolder m_folder{"qm_sqlcompletion"};
+};
+
+// The same, with a shop's database (users and orders) of the server connected in the "SQL" bar.
+class SqlShop : public SqlCompletion
+{
+protected:
+    // The tree as the other tests of the program find it.
+    static void TearDownTestSuite()
+    {
+        if (Win::HTREEITEM h = Find(nullptr, L"sqlshop"))
+            Bar().UnregisterHost(Node(h), true);
+        Pump();
+    }
+    void SetUp() override
+    {
+        static const std::string s_sDatabase = []
+        {
+            const std::string sDb = Server().NewDatabase("qm_sqlshop");
+            Server().Sql("CREATE TABLE `" + sDb + "`.`users` (id INT, name VARCHAR(20), email VARCHAR(40));"
+                         "CREATE TABLE `" + sDb + "`.`orders` (id INT, user_id INT, total DECIMAL(8,2), placed DATE);");
+            return sDb;
+        }();
+        if (!Find(nullptr, L"sqlshop"))
+            Register(Admin(s_sDatabase, L"sqlshop"));
+        ASSERT_NE(Find(nullptr, L"sqlshop"), nullptr);
+    }
+    // A connected database whose table list is to be read again from a server that no longer has
+    // it: the next completion meets a server error. Its list was empty, so no item of the tree
+    // stands for a table of it. True when it is so.
+    bool ConnectGoneDatabase(const std::wstring& sAlias)
+    {
+        const std::string sGone = Server().NewDatabase("qm_sqlgone");
+        Register(Admin(sGone, sAlias));
+        DbDesk::CSQLDatabase* pGone = nullptr;
+        for (const auto& pConnection : Bar().Connections())
+            if (pConnection->m_info.Alias == sAlias)
+                pGone = pConnection->FindDatabase(Win::FromUtf8(sGone));
+        if (!pGone || !pGone->GetTables().empty())
+            return false;
+        pGone->ClearTables();
+        Server().Sql("DROP DATABASE `" + sGone + "`");
+        return true;
+    }
 };
 
 } // namespace DbTreeTest

@@ -4,7 +4,6 @@
 // a parent entry, and a server error while the list is collected.
 #include "tests/integration/mysql/SqlCompletionSupport.h"
 
-#include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 
 namespace DbTreeTest
@@ -13,22 +12,9 @@ namespace DbTreeTest
 namespace
 {
 
-class SqlDocCompletion : public SqlCompletion
+class SqlDocCompletion : public SqlShop
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        SqlCompletion::SetUpTestSuite();
-        s_sDatabase = Server().NewDatabase("qm_sqlac");
-        Server().Sql("CREATE TABLE `" + s_sDatabase + "`.`users` (id INT, name VARCHAR(20), email VARCHAR(40));"
-                     "CREATE TABLE `" + s_sDatabase + "`.`orders` (id INT, user_id INT, total DECIMAL(8,2), placed DATE);");
-    }
-    void SetUp() override
-    {
-        if (!Find(nullptr, L"sqlac"))
-            Register(Admin(s_sDatabase, L"sqlac"));
-        ASSERT_NE(Find(nullptr, L"sqlac"), nullptr);
-    }
     static VS Keywords()
     {
         VS a;
@@ -46,10 +32,7 @@ protected:
         return Texts(ManagerOf(pDocument)->GetItemsOnChar(ch, CaretOf(pDocument)));
     }
 
-    static std::string s_sDatabase;
 };
-
-std::string SqlDocCompletion::s_sDatabase;
 
 } // namespace
 
@@ -57,9 +40,13 @@ TEST_F(SqlDocCompletion, AnEmptyDocumentOffersEveryKeywordInFileOrder)
 {
     QM::SDK::IDocument* pDocument = Open(L"empty.sql", "");
     ASSERT_NE(pDocument, nullptr);
+    // After the file paths' handler (the snippets' may follow).
     auto pManager = ManagerOf(pDocument);
-    ASSERT_EQ(pManager->GetHandlers().size(), 2u);
-    EXPECT_EQ(pManager->GetHandlers()[1]->GetName(), L"CSQLDocACHandler") << "after the file paths' handler";
+    VS aHandlers;
+    for (const auto& pHandler : pManager->GetHandlers())
+        aHandlers.push_back(pHandler->GetName());
+    ASSERT_GE(aHandlers.size(), 2u);
+    EXPECT_EQ(aHandlers[1], L"CSQLDocACHandler") << Win::ToUtf8(aHandlers[0]);
     const QM::SyntaxParser::TACItems aItems = HandlerItems(pDocument);
     EXPECT_EQ(Texts(aItems), Keywords());
     EXPECT_EQ(aItems.size(), 13u);
@@ -148,19 +135,7 @@ TEST_F(SqlDocCompletion, AnAppliedParentEntryOpensTheListAgain)
 // nothing (no box, no exception) and leaves what the list held.
 TEST_F(SqlDocCompletion, AServerErrorWhileCollectingShowsNothingAndKeepsTheList)
 {
-    const std::string sGone = Server().NewDatabase("qm_sqlac_gone");
-    Register(Admin(sGone, L"sqlac-gone"));
-    ASSERT_NE(Find(nullptr, L"sqlac-gone"), nullptr);
-    // Its table list (empty: no item of the tree stands for a table of it) is to be read again,
-    // from a server that no longer has the database.
-    DbDesk::CSQLDatabase* pGone = nullptr;
-    for (const auto& pConnection : Bar().Connections())
-        if (pConnection->m_info.Alias == L"sqlac-gone")
-            pGone = pConnection->FindDatabase(Win::FromUtf8(sGone));
-    ASSERT_NE(pGone, nullptr);
-    ASSERT_TRUE(pGone->GetTables().empty());
-    pGone->ClearTables();
-    Server().Sql("DROP DATABASE `" + sGone + "`");
+    ASSERT_TRUE(ConnectGoneDatabase(L"sqlac-gone"));
     QM::SDK::IDocument* pDocument = Open(L"gone.sql", "SELECT * FROM ");
     ASSERT_NE(pDocument, nullptr);
     PutCaret(pDocument, 14, 0);
