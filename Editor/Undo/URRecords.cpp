@@ -742,6 +742,14 @@ SDocRange* CURBase::NoteSelection(IViewEdit* pView, bool& bBlock)
     return new SDocRange(sel.GetDocRange());
 }
 
+void CURBase::NoteSelectionAfter(IViewEdit* pView)
+{
+    CheckView(pView, 467);
+    SDocRange* pAfter = NoteSelection(pView, m_bBlockAfter);
+    delete m_pAfter;
+    m_pAfter = pAfter;
+}
+
 void CURBase::Begin(IViewEdit* pView, int nValue)
 {
     CheckView(pView, 467);

@@ -162,6 +162,8 @@ public:
 
     void Undo(IViewEdit* pView) override;
     void Redo(IViewEdit* pView) override;
+    // The view's present selection as the one after the group.
+    void NoteSelectionAfter(IViewEdit* pView);
 
     ~CURBase() override;
 

@@ -1,5 +1,7 @@
 #include "Editor/Undo/UndoRedo.h"
 
+#include "Editor/Undo/URRecords.h"
+
 #include "Interface/Base/Check.h"
 #include "Logger/Logger.h"
 
@@ -151,6 +153,14 @@ void CUndoRedo::Redo(IViewEdit* pView)
     sigModified(m_nCurrent != m_nSavePoint);
     sigAfterChange();
     sigAfterUndoRedo();
+}
+
+void CUndoRedo::SetCurrentSelection(IViewEdit* pView)
+{
+    if (!pView || !CanUndo() || m_nCurrent >= static_cast<int>(m_records.size()))
+        return;
+    if (auto* pGroup = dynamic_cast<CURBase*>(m_records[static_cast<std::size_t>(m_nCurrent)].get()))
+        pGroup->NoteSelectionAfter(pView);
 }
 
 bool CUndoRedo::CanUndo()

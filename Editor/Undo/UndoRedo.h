@@ -62,6 +62,7 @@ public:
     std::wstring ToXml() override;
     void SetLinkedViewEdit(IViewEdit* pView) override;
     void SwitchHistory(std::wstring newText, std::wstring oldText, int nId) override;
+    void SetCurrentSelection(IViewEdit* pView) override;
 
     // Empties the live list after the whole text was replaced; the saved
     // histories and the history identifier stay.

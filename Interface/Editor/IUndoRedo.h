@@ -85,6 +85,10 @@ public:
     // identifier and brings back the one kept under nId, if it was made on
     // newText.
     virtual void SwitchHistory(std::wstring newText, std::wstring oldText, int nId) = 0;
+    // The view's present selection becomes the one the current step restores when it is
+    // redone (an edit written into another view of the text than the user's); nothing when no
+    // step is in effect or the step is no group.
+    virtual void SetCurrentSelection(IViewEdit* pView) = 0;
 
 protected:
     virtual ~IUndoRedo() { m_nValid = QM::Base::kValidDestroyed; }

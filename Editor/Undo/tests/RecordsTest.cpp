@@ -438,3 +438,26 @@ TEST_F(FailingRecord, AFailingDeletionTakesItselfBack)
 }
 
 } // namespace
+
+// An edit written through one view of a text while the user works in another (the inspector's
+// rule writes): the step's after-selection is taken from the view named, so redoing it in the
+// user's view selects there; with no step in effect nothing changes.
+TEST(Records, TheCurrentStepTakesTheSelectionOfAnotherViewForItsRedo)
+{
+    SFakeDocument d(L"hello\nworld");
+    d.undo.SetCurrentSelection(&d.view);
+    EXPECT_EQ(d.undo.GetRecordsCount(), 0);
+    CFakeViewEdit other(d.doc, &d.undo);
+    d.view.Select(1, 0, 5, 0);
+    Type(d.view, L"ipp");
+    other.Select(0, 1, 3, 1);
+    d.undo.SetCurrentSelection(&other);
+    d.undo.Undo(&d.view);
+    EXPECT_EQ(PosOf(d.view.m_sel.begin), "(1,0)");
+    // Nothing in effect: the undone step keeps what it noted.
+    d.undo.SetCurrentSelection(&d.view);
+    d.undo.Redo(&d.view);
+    EXPECT_EQ(d.view.Text(), L"hipp\nworld");
+    EXPECT_EQ(PosOf(d.view.m_sel.begin), "(0,1)");
+    EXPECT_EQ(PosOf(d.view.m_sel.end), "(3,1)");
+}

@@ -17,6 +17,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
@@ -542,6 +543,45 @@ TEST_F(DynCSSRealPageHost, AClickedElementsRulesAreThePanesTextLabelledWithTheir
     const int nSecondLine =
         int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nTwoLine), L'\n')) + 1;
     EXPECT_FALSE(pLinks->HasLink(nSecondLine));
+}
+
+// The changed-rule observer over the pane's real parse: an edit's position finds the section's
+// rule bound to the pane's rule there; a position outside every rule, or a rule bound into no
+// rule of the content asked, leaves what was tracked; the pane's next fill finds the rule again
+// at the caret and ends the tracking.
+TEST_F(DynCSSPaneHost, TheChangedRuleObserverFollowsTheEditedRuleAndSwallowsItsLookups)
+{
+    ASSERT_TRUE(OpenPane());
+    const auto pA = MakeSection(kRulesA, 1, 1);
+    Select(pA);
+    ASSERT_NE(Fill(), nullptr);
+    std::vector<QM::Base::CTextPoint> aRuleStarts;
+    for (const auto& pRule : LastRoot()->GetRules()->GetRules())
+        aRuleStarts.push_back(pRule->GetCodeIterator()->data.m_ptStart);
+    ASSERT_GE(aRuleStarts.size(), 2u) << Regions(m_pTree);
+
+    CChangedRuleObserver observer(m_dyn.get(), &m_code, &m_binds, m_pFiller.get());
+    // Right after a highlight (state 3) nothing is tracked yet: the pane's own text went in.
+    m_dyn->SetState(3);
+    observer.OnRuleTextChanged(aRuleStarts[1]);
+    EXPECT_FALSE(observer.IsRuleTracked());
+    m_dyn->SetState(0);
+    observer.OnRuleTextChanged(aRuleStarts[1]);
+    ASSERT_TRUE(observer.IsRuleTracked());
+    EXPECT_EQ(observer.GetTrackedRule(), pA->GetRules()[1]);
+    // Past the pane's text: no rule there, the tracked one stays.
+    observer.OnRuleTextChanged({0, 500});
+    EXPECT_EQ(observer.GetTrackedRule(), pA->GetRules()[1]);
+    // A content the pane's rules are not bound into: the lookup fails quietly.
+    CChangedRuleObserver elsewhere(m_dyn.get(), &m_other, &m_binds, nullptr);
+    elsewhere.OnRuleTextChanged(aRuleStarts[0]);
+    EXPECT_FALSE(elsewhere.IsRuleTracked());
+
+    // The caret in the first rule, the pane filled again: that rule, and the tracking ends.
+    PutCaret(aRuleStarts[0].x, aRuleStarts[0].y);
+    ASSERT_NE(Fill(), nullptr);
+    EXPECT_EQ(observer.GetTrackedRule(), pA->GetRules()[0]);
+    EXPECT_FALSE(observer.IsRuleTracked());
 }
 
 } // namespace DynCSSPaneTest

@@ -2,6 +2,7 @@
 // for, what it does to the browser, the HTML parser, the toolbars and the frame when it starts
 // and ends, and its split buttons.
 
+#include "Interface/SDK/IToolBar.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"

@@ -68,6 +68,8 @@ public:
     CodePosition GetStylePosition() const { return m_stylePosition; }
     QM::Editor::IViewEdit* GetStyleView() const { return m_pStyleView; }
     const std::wstring& GetStyleText() const { return m_sStyleText; }
+    // The value as the rule changer wrote it.
+    void SetStyleText(const std::wstring& sText) { m_sStyleText = sText; }
     bool HasStyle() const { return m_nHasStyle != 0; }
     int GetStyleColumn() const { return m_nStyleColumn; }
     const std::vector<std::pair<std::wstring, std::wstring>>& GetSourceAttributes() const { return m_aSourceAttributes; }

@@ -800,13 +800,19 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
             continue;
         const std::wstring sName = Trimmed(name->data.m_sName);
         const std::wstring sValue = Unquoted(value->data.m_sName);
+        // The page gets the value as a browser reads it: its character references replaced (a
+        // style's "&quot;" is a quote to its CSS); the source record keeps it as written.
+        std::wstring sPageValue = sValue;
+        if (sValue.find(L'&') != std::wstring::npos)
+            if (QM::SyntaxParser::IObjectInterpreter* pInterpreter = Interpreter())
+                sPageValue = pInterpreter->ReplaceEntities(sValue);
         if (CompareNoCase(sName, L"style") == 0)
         {
-            build.Op(SPageOp::EKind::Style, nElement, -1, sValue);
+            build.Op(SPageOp::EKind::Style, nElement, -1, sPageValue);
             source.SetStyleCode(value, m_pViewEdit, sValue);
         }
         else
-            build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sValue);
+            build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sPageValue);
         source.AddSourceAttribute(sName, sValue);
     }
 }

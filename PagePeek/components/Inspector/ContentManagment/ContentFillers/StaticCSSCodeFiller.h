@@ -46,6 +46,8 @@ public:
     CodePosition GetBody() const { return m_body; }
     QM::Editor::IViewEdit* GetViewEdit() const { return m_pViewEdit; }
     const SCodeRange& GetBodyRange() const { return m_range; }
+    // Where the body lies after the rule changer rewrote it.
+    void SetBodyRange(const SCodeRange& range) { m_range = range; }
 
 private:
     std::wstring m_sStyleText;

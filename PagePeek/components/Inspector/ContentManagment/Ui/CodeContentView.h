@@ -127,6 +127,9 @@ public:
     void SetFilledFlag(int n) { m_nFilled = n; }
     int GetCaretSyncSuspended() const { return m_nCaretSyncSuspended; }
     void SetCaretSyncSuspended(int n) { m_nCaretSyncSuspended = n; }
+    // Raised while the inspector writes a rule edit into the source.
+    int GetInspectorEdit() const { return m_nInspectorEdit; }
+    void SetInspectorEdit(int n) { m_nInspectorEdit = n; }
     CCodeContentImpl* GetContent() const { return m_pContent; }
     QM::SDK::IStandartView* GetView() const { return m_pView; }
 
@@ -144,6 +147,7 @@ protected:
     IContentFiller* m_pCssFiller = nullptr;
     int m_nFilled = 1;
     int m_nCaretSyncSuspended = 0;
+    int m_nInspectorEdit = 0;
 };
 
 // The HTML source pane's controller: its caret moves go to the code navigator.

@@ -1,0 +1,262 @@
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace QM::PagePeek
+{
+
+namespace
+{
+
+// The pane marks a losing declaration so; the marker is the pane's, never the file's.
+const std::wstring kOverriddenMarker = L"; /*overriden*/\r\n";
+
+void EraseAll(std::wstring& s, const std::wstring& sWhat)
+{
+    for (std::size_t n; (n = s.find(sWhat)) != std::wstring::npos;)
+        s.erase(n, sWhat.size());
+}
+
+void ReplaceAll(std::wstring& s, const std::wstring& sWhat, const std::wstring& sWith)
+{
+    for (std::size_t n = 0; (n = s.find(sWhat, n)) != std::wstring::npos; n += sWith.size())
+        s.replace(n, sWhat.size(), sWith);
+}
+
+QM::Editor::CTextIterator At(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint point)
+{
+    QM::Editor::CTextIterator it = pEdit->GetDocBuffer()->Begin();
+    it.SetPos(point.x, point.y);
+    return it;
+}
+
+} // namespace
+
+// ---- CCSSRuleCodeChanger -----------------------------------------------------------------------
+
+std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> CCSSRuleCodeChanger::ReplaceRange(QM::Editor::IViewEdit* pEdit,
+                                                                                          QM::Base::CTextPoint from,
+                                                                                          QM::Base::CTextPoint to,
+                                                                                          const std::wstring& sText)
+{
+    if (to < from)
+        std::swap(from, to);
+    QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+    pGroup->Begin(pEdit, 1);
+    QM::Editor::IViewBuffer* pView = pEdit->GetViewBuffer();
+    if (from != to)
+        pGroup->Add(pEdit->CreateURDelete(
+            QM::Editor::SViewRange(*pView, QM::Editor::SDocRange(At(pEdit, from), At(pEdit, to)))));
+    const QM::Editor::CTextIterator start = At(pEdit, from);
+    pGroup->Add(pEdit->CreateURInsert(QM::Editor::SViewRange(*pView, QM::Editor::SDocRange(start, start)), sText,
+                                      false));
+    pGroup->End(true);
+    return {from, EndOf(from, sText)};
+}
+
+QM::Base::CTextPoint CCSSRuleCodeChanger::EndOf(QM::Base::CTextPoint start, const std::wstring& sText)
+{
+    const std::size_t nLast = sText.rfind(L'\n');
+    if (nLast == std::wstring::npos)
+        return {start.x + int(sText.size()), start.y};
+    std::size_t nAfter = sText.size() - nLast - 1;
+    if (nAfter > 0 && sText[nLast + 1] == L'\r')
+        --nAfter;
+    return {int(nAfter), start.y + int(std::count(sText.begin(), sText.end(), L'\n'))};
+}
+
+std::wstring CCSSRuleCodeChanger::CleanRuleText(std::wstring sText)
+{
+    // Quotes stay: a font family, a "content" string or a url() needs them.
+    EraseAll(sText, kOverriddenMarker);
+    return sText;
+}
+
+std::wstring CCSSRuleCodeChanger::CleanStyleText(std::wstring sText)
+{
+    EraseAll(sText, kOverriddenMarker);
+    EraseAll(sText, L"{");
+    EraseAll(sText, L"}");
+    // One blank for each break, so that the tokens either side stay apart.
+    ReplaceAll(sText, L"\r\n", L" ");
+    for (wchar_t& c : sText)
+        if (c == L'\t' || c == L'\n' || c == L'\r')
+            c = L' ';
+    // Inside the attribute's double quotes; the page's parser gives the quote back to CSS.
+    ReplaceAll(sText, L"\"", L"&quot;");
+    return sText;
+}
+
+void CCSSRuleCodeChanger::TellUndoHistory(QM::Editor::IViewEdit* pWritten)
+{
+    if (m_pSourceEdit && m_pSourceEdit->GetUndoRedo())
+        m_pSourceEdit->GetUndoRedo()->SetCurrentSelection(pWritten);
+}
+
+void CCSSRuleCodeChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstring& sText)
+{
+    auto* pCode = dynamic_cast<CCSSCodeStyleRuleWrap*>(pRule);
+    if (!pCode || !pCode->GetViewEdit())
+        throw CContentFillerException();
+    const SCodeRange& body = pCode->GetBodyRange();
+    const std::wstring sClean = CleanRuleText(sText);
+    if (m_pController)
+    {
+        m_pController->SetFilledFlag(0);
+        m_pController->SetInspectorEdit(1);
+    }
+    std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> written;
+    try
+    {
+        written = ReplaceRange(pCode->GetViewEdit(), {body.m_nStartColumn, body.m_nStartLine},
+                               {body.m_nEndColumn, body.m_nEndLine}, sClean);
+    }
+    catch (...)
+    {
+        if (m_pController)
+            m_pController->SetInspectorEdit(0);
+        throw;
+    }
+    pCode->SetBodyRange(
+        SCodeRange{written.first.x, written.first.y, written.second.x, written.second.y});
+    if (m_pController)
+        m_pController->SetInspectorEdit(0);
+    TellUndoHistory(pCode->GetViewEdit());
+    if (const CodePosition node = pCode->GetBody())
+        node->data.m_ptEnd = written.second;
+}
+
+void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const std::wstring& sText)
+{
+    if (!pElement || !pElement->GetStylePosition() || !pElement->GetStyleView())
+        return;
+    // The source's record of the element's style attribute.
+    const CHTMLElementStyleCode::CodePosition node = pElement->GetStylePosition();
+    QM::Editor::IViewEdit* pEdit = pElement->GetStyleView();
+    const QM::Base::CTextPoint from = node->data.m_ptStart;
+    QM::Base::CTextPoint to = node->data.m_ptEnd;
+    // The parser's value node ends before the value's closing quote; the written value brings
+    // its own.
+    const std::wstring sNext = pEdit->GetDocBuffer()->GetText(At(pEdit, to), At(pEdit, {to.x + 1, to.y}), L"\n");
+    if (sNext == L"\"" || sNext == L"'")
+        ++to.x;
+    const std::wstring sWrapped = L"=\"" + CleanStyleText(sText) + L"\"";
+    if (m_pController)
+        m_pController->SetFilledFlag(0);
+    // The value is one line now: positions after it stay right.
+    node->data.m_ptEnd = QM::Base::CTextPoint(from.x + int(sWrapped.size()), from.y);
+    ReplaceRange(pEdit, from, to, sWrapped);
+    TellUndoHistory(pEdit);
+    pElement->SetStyleText(sWrapped);
+}
+
+// ---- CCSSRuleDOMChanger ------------------------------------------------------------------------
+
+void CCSSRuleDOMChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstring& sText)
+{
+    if (!pRule)
+        return;
+    pRule->SetStyleText(sText);
+    m_changes.Record(sText, *pRule);
+    sigChanged();
+}
+
+void CCSSRuleDOMChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const std::wstring& sText)
+{
+    if (!pElement)
+        return;
+    const std::unique_ptr<CStyleWrap> pStyle(pElement->GetStyle());
+    if (!pStyle)
+        return;
+    pStyle->SetCssText(sText);
+    sigChanged();
+}
+
+// ---- CChangedRuleObserver ----------------------------------------------------------------------
+
+CChangedRuleObserver::CChangedRuleObserver(CDynCSSCodeContent* pDynContent, CBufferCSSContent* pBufferContent,
+                                           CNodeBindStorage* pBindStorage, CDynCSSCodeContentFiller* pFiller)
+    : m_pDynContent(pDynContent), m_pBufferContent(pBufferContent), m_pBindStorage(pBindStorage), m_pFiller(pFiller)
+{
+    if (m_pFiller)
+        m_filled = m_pFiller->sigFilled.connect(boost::bind(&CChangedRuleObserver::OnFilled, this));
+}
+
+void CChangedRuleObserver::OnTextDeleting(const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator&)
+{
+    OnRuleTextChanged(from.GetPos());
+}
+
+void CChangedRuleObserver::OnTextInserted(const QM::Editor::CTextIterator& position, int)
+{
+    OnRuleTextChanged(position.GetPos());
+}
+
+void CChangedRuleObserver::OnRuleTextChanged(QM::Base::CTextPoint position)
+{
+    if (!m_pDynContent || (m_pDynContent->GetState() == 3 && m_nTracked == 0))
+        return;
+    try
+    {
+        // The rules of every fill the content holds, by their range in the pane's parse; where
+        // one rule ends as the next begins, the next.
+        std::shared_ptr<CDynCSSCodeRule> pRule;
+        for (auto n = m_pDynContent->GetContentNodeTree()->begin(); n; n = CDynCSSCodeContent::NodeTree::next(n))
+            if (n->data && n->data->GetRules())
+                for (const std::shared_ptr<CDynCSSCodeRule>& pPaneRule : n->data->GetRules()->GetRules())
+                {
+                    const CodePosition code = pPaneRule ? pPaneRule->GetCodeIterator() : nullptr;
+                    if (code && !(position < code->data.m_ptStart) && !(code->data.m_ptEnd < position))
+                        pRule = pPaneRule;
+                }
+        if (!pRule)
+            throw CMissingRuleException(L"", __LINE__, CCSSRuleCodeChanger::kSource);
+        const CNodeBindStorage::BindPtr pBind = m_pBindStorage->FindBind(pRule.get(), m_pDynContent);
+        m_pRule = std::dynamic_pointer_cast<CBufferCSSRule>(pBind->GetNode(m_pBufferContent));
+        m_nTracked = 1;
+    }
+    catch (const CNoSuchNodeBindMapException&)
+    {
+    }
+    catch (const CNoSuchNodeBindException&)
+    {
+    }
+    catch (const CNoSuchNodeInBindException&)
+    {
+    }
+    catch (const CMissingRuleException&)
+    {
+    }
+}
+
+void CChangedRuleObserver::OnFilled()
+{
+    if (m_nTracked == 0 || !m_pFiller || !m_pFiller->GetViewEdit())
+        return;
+    const QM::Base::CTextPoint caret =
+        m_pFiller->GetViewEdit()->GetTextProcessor()->GetSelection()->GetSel().begin.GetDocPos().GetPos();
+    OnRuleTextChanged(caret);
+    m_nTracked = 0;
+}
+
+} // namespace QM::PagePeek

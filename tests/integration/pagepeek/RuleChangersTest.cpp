@@ -1,0 +1,235 @@
+// The CSS rule changers in the running host: the code changer rewriting a rule of a real style
+// sheet document and an element's style attribute in the page's own document (each one undo
+// step of their editor), and the DOM changer writing into the inspector's page in the real
+// engine offscreen, its edit put back by the page builder's rebuild.
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IView.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "tests/integration/pagepeek/PageBuilderHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace RuleChangersTest
+{
+
+using namespace PagePeekTest;
+using namespace QM::PagePeek;
+using InspectorTest::Narrow;
+using PageBuilderTest::PageBuilderHost;
+
+std::wstring TextOf(CQuillmereDoc* pDoc)
+{
+    return InspectorTest::BufferOf(pDoc)->GetText(L"\n");
+}
+
+QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pDocument)
+{
+    QM::SDK::IStandartView* pView = pDocument ? pDocument->GetActiveView() : nullptr;
+    return pView ? pView->GetViewEdit() : nullptr;
+}
+
+class RuleChangersHost : public PageBuilderHost
+{
+protected:
+    // A style sheet opened as the user opens it, parsed, and its rules' wraps made as the CSS
+    // document opener has them made.
+    std::vector<std::shared_ptr<CCodeStyleSheetRuleWrap>> OpenSheet(const std::wstring& sName,
+                                                                    const std::string& sText)
+    {
+        m_pSheetDoc = Open(sName, sText);
+        m_pSheet = dynamic_cast<QM::SDK::IDocument*>(m_pSheetDoc);
+        m_pSheetEdit = EditOf(m_pSheet);
+        InspectorTest::HostTree* pTree = InspectorTest::ParseNow(m_pSheet, L"CSS");
+        if (!pTree || !m_pSheetEdit)
+            return {};
+        m_sheet = std::make_unique<CStaticCSSCodeContent>();
+        m_sheet->SetDocBuffer(InspectorTest::BufferOf(m_pSheetDoc));
+        m_sheet->SetHRef(File(sName));
+        m_sheet->Init();
+        m_sheet->SetCodeTree(pTree);
+        m_pSheetFiller = std::make_unique<CStaticCSSCodeFiller>(&m_binds, m_sheet.get(), m_pSheetEdit);
+        m_pSheetFiller->Refill();
+        return m_sheet->GetStyleSheet()->GetCodeRules();
+    }
+
+    CQuillmereDoc* m_pSheetDoc = nullptr;
+    QM::SDK::IDocument* m_pSheet = nullptr;
+    QM::Editor::IViewEdit* m_pSheetEdit = nullptr;
+    std::unique_ptr<CStaticCSSCodeContent> m_sheet;
+    std::unique_ptr<CStaticCSSCodeFiller> m_pSheetFiller;
+};
+
+// Ten lines before the rule, whose body starts at column 5 of line 10.
+const std::string kTenLines = "/*0*/\n/*1*/\n/*2*/\n/*3*/\n/*4*/\n/*5*/\n/*6*/\n/*7*/\n/*8*/\n/*9*/\n";
+
+TEST_F(RuleChangersHost, ARuleWrittenIntoItsSheetIsOneUndoStepAndItsBodyEndsWhereTheTextDoes)
+{
+    const struct
+    {
+        const char* szWhat;
+        std::wstring sWritten;
+        std::wstring sLine10; // the sheet's line 10 and what follows, after the write
+        QM::Base::CTextPoint end;
+    } aCases[] = {
+        {"two line feeds, the last at the end: column 0 of line 12",
+         L"{ color: blue;\n  margin: 0 }\n",
+         L"abcde{ color: blue;\n  margin: 0 }\n\np { x: y }\n",
+         {0, 12}},
+        {"13 characters without a line feed: column 18 of line 10", L"{ color: 0 }x", L"abcde{ color: 0 }x\np { x: y }\n",
+         {18, 10}},
+        {"quotes stay as written",
+         L"{ font-family: \"Open Sans\"; content: \"\u2192\"; background: url('a b.png') }",
+         L"abcde{ font-family: \"Open Sans\"; content: \"\u2192\"; background: url('a b.png') }\np { x: y }\n",
+         {75, 10}},
+        {"the pane's overridden markers alone write an empty body", L"; /*overriden*/\r\n; /*overriden*/\r\n",
+         L"abcde\np { x: y }\n", {5, 10}},
+    };
+    ASSERT_TRUE(OpenInspected(L"page.html", "<p>x</p>\n"));
+    QM::Editor::IViewEdit* pSource = EditOf(m_pDocument);
+    ASSERT_NE(pSource, nullptr);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        const std::vector<std::shared_ptr<CCodeStyleSheetRuleWrap>> aRules =
+            OpenSheet(L"sheet.css", kTenLines + "abcde{ color: red }\np { x: y }\n");
+        ASSERT_EQ(aRules.size(), 2u);
+        CCSSCodeStyleRuleWrap* pRule = dynamic_cast<CCSSCodeStyleRuleWrap*>(aRules[0]->GetStyle());
+        ASSERT_NE(pRule, nullptr);
+        ASSERT_EQ(pRule->GetBodyRange().m_nStartColumn, 5);
+        ASSERT_EQ(pRule->GetBodyRange().m_nStartLine, 10);
+        const std::wstring sBefore = TextOf(m_pSheetDoc);
+        ASSERT_FALSE(m_pSheetEdit->GetUndoRedo()->CanUndo());
+        CCSSRuleCodeChanger changer(nullptr, pSource);
+        changer.ChangeRule(pRule, c.sWritten);
+        const std::wstring sAfter = TextOf(m_pSheetDoc);
+        EXPECT_EQ(sAfter.substr(sAfter.find(L"abcde")), c.sLine10) << Narrow(sAfter);
+        EXPECT_EQ(pRule->GetBody()->data.m_ptEnd, c.end);
+        EXPECT_EQ(pRule->GetBodyRange().m_nEndColumn, c.end.x);
+        EXPECT_EQ(pRule->GetBodyRange().m_nEndLine, c.end.y);
+        // One step: undone, the sheet is as it was and nothing is left to undo.
+        m_pSheetEdit->GetUndoRedo()->Undo(m_pSheetEdit);
+        EXPECT_EQ(TextOf(m_pSheetDoc), sBefore);
+        EXPECT_FALSE(m_pSheetEdit->GetUndoRedo()->CanUndo());
+        ASSERT_TRUE(m_pSheetDoc->Close());
+        DocTest::Pump();
+    }
+}
+
+TEST_F(RuleChangersHost, AnEmptyRangeIsAnInsertionAndARuleOfThePageIsRefused)
+{
+    ASSERT_TRUE(OpenInspected(L"page.html", "<p>x</p>\n"));
+    OpenSheet(L"sheet.css", "a{}\n");
+    const std::wstring sBefore = TextOf(m_pSheetDoc);
+    const auto range = CCSSRuleCodeChanger::ReplaceRange(m_pSheetEdit, {2, 0}, {2, 0}, L"b:c");
+    EXPECT_EQ(TextOf(m_pSheetDoc), L"a{b:c}\n");
+    EXPECT_EQ(range.second, QM::Base::CTextPoint(5, 0));
+    EXPECT_EQ(m_pSheetEdit->GetUndoRedo()->ToXml().find(L"Delete"), std::wstring::npos)
+        << Narrow(m_pSheetEdit->GetUndoRedo()->ToXml());
+    m_pSheetEdit->GetUndoRedo()->Undo(m_pSheetEdit);
+    EXPECT_EQ(TextOf(m_pSheetDoc), sBefore);
+
+    // A rule of the page's live sheets is no file's: nothing is written.
+    CCSSStyleRuleWrap* pPageRule = nullptr;
+    CCSSRuleCodeChanger changer(nullptr, EditOf(m_pDocument));
+    EXPECT_THROW(changer.ChangeRule(pPageRule, L"{}"), CContentFillerException);
+    EXPECT_EQ(TextOf(m_pSheetDoc), sBefore);
+}
+
+// The page with an inline style, built with the source's edit view as the inspector builds it.
+class InlineStyleHost : public RuleChangersHost
+{
+protected:
+    bool OpenStyled(const std::string& sPage)
+    {
+        if (!OpenInspected(L"styled.html", sPage))
+            return false;
+        m_pSource = EditOf(m_pDocument);
+        m_pBuilder = std::make_unique<CHTMLCodeToHTMLDOMContentFiller>(&m_binds, m_code.get(), m_pSource, m_dom.get(),
+                                                                       Folder(), &DocTest::Host());
+        m_pBuilder->SetChangeList(m_domChanger.GetChangeList());
+        return m_pSource && Build();
+    }
+    std::shared_ptr<CHtmlElementWraped> Element(const std::wstring& sId)
+    {
+        for (auto p = m_dom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
+                return p->data->GetElement();
+        return nullptr;
+    }
+    std::wstring Computed(const std::wstring& sId, const std::wstring& sProperty)
+    {
+        m_pBrowser->GetPageBridge().Flush();
+        return Agent(m_pBrowser,
+                     L"getComputedStyle(document.getElementById('" + sId + L"'))." + sProperty);
+    }
+
+    QM::Editor::IViewEdit* m_pSource = nullptr;
+    CCSSRuleDOMChanger m_domChanger;
+};
+
+TEST_F(InlineStyleHost, AnInlineStyleIsWrittenOnOneLineWithinItsQuotesAndOneUndoBringsTheOldValue)
+{
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><body>\n<p id=\"s\" style=\"color: red;\n margin: 0\">x</p>\n"
+                           "<i id=\"after\">y</i>\n</body></html>\n"));
+    const std::shared_ptr<CHtmlElementWraped> pP = Element(L"s");
+    ASSERT_TRUE(pP && pP->GetStylePosition());
+    const QM::Base::CTextPoint start = pP->GetStylePosition()->data.m_ptStart;
+    const std::wstring sBefore = TextOf(m_pDoc);
+    CCSSRuleCodeChanger changer(nullptr, m_pSource);
+    changer.ChangeElementStyle(pP.get(), L"{ color:\tblue;\r\n font-family: \"Open Sans\", 'Noto Sans' }");
+    const std::wstring sWritten = L"=\" color: blue;  font-family: &quot;Open Sans&quot;, 'Noto Sans' \"";
+    const std::wstring sText = TextOf(m_pDoc);
+    EXPECT_NE(sText.find(L"<p id=\"s\" style" + sWritten + L">x</p>\n<i id=\"after\">"), std::wstring::npos)
+        << Narrow(sText);
+    // The value is one line now, ending on its start line.
+    EXPECT_EQ(pP->GetStylePosition()->data.m_ptEnd, QM::Base::CTextPoint(start.x + int(sWritten.size()), start.y));
+    EXPECT_EQ(pP->GetStyleText(), sWritten);
+    // The page parses the written value back into the same declarations.
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Computed(L"s", L"fontFamily"), L"\"Open Sans\", \"Noto Sans\"");
+    EXPECT_EQ(Computed(L"s", L"color"), L"rgb(0, 0, 255)");
+    m_pSource->GetUndoRedo()->Undo(m_pSource);
+    EXPECT_EQ(TextOf(m_pDoc), sBefore);
+}
+
+TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndARuleEditSurvivesARebuild)
+{
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><head><style>p { color: red }</style></head><body>\n"
+                           "<p id=\"p\">x</p>\n<b id=\"b\">y</b>\n</body></html>\n"));
+    int nChanged = 0;
+    boost::signals2::scoped_connection c = m_domChanger.sigChanged.connect([&] { ++nChanged; });
+    // An element's own style: in the page, not recorded.
+    m_domChanger.ChangeElementStyle(Element(L"b").get(), L"color: rgb(0, 128, 0)");
+    EXPECT_EQ(Computed(L"b", L"color"), L"rgb(0, 128, 0)");
+    EXPECT_TRUE(m_domChanger.GetChangeList()->GetRecords().empty());
+    // A rule of the page's sheet: in the page and recorded.
+    std::unique_ptr<CHtmlDomDocumentWrap> pPage(m_pBrowser->GetDomDocument());
+    std::shared_ptr<CHtmlStyleSheetRuleWrap> pRule;
+    for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pPage->GetStyleSheets())
+        for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& p : pSheet->GetRules())
+            pRule = p;
+    ASSERT_TRUE(pRule && pRule->GetStyle());
+    m_domChanger.ChangeRule(pRule->GetStyle(), L"color: rgb(0, 0, 255)");
+    EXPECT_EQ(Computed(L"p", L"color"), L"rgb(0, 0, 255)");
+    ASSERT_EQ(m_domChanger.GetChangeList()->GetRecords().size(), 1u);
+    EXPECT_EQ(m_domChanger.GetChangeList()->GetRecords()[0].sSelectorText, L"p");
+    EXPECT_EQ(nChanged, 2);
+    // A new document for the page: the recorded edit is put back.
+    SetText(TextOf(m_pDoc) + L"<em>new</em>\n");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Computed(L"p", L"color"), L"rgb(0, 0, 255)");
+}
+
+} // namespace RuleChangersTest
