@@ -1330,14 +1330,24 @@ TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
     const double dChars = static_cast<double>(text.size());
     TCodeModel* pModel = nullptr;
     ASSERT_NO_FATAL_FAILURE(ReadyCodeModel(pModel));
+    // On a slow machine the file is still being taken in when its check's countdown ends: the
+    // program's first check (its pooled language parser and the checkers' names) is paid here,
+    // before the readings, and the reading waits for a running check to let its copy go.
+    ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(GeneratedPhp(20u * 1000), pModel));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheCheck());
+    CloseTheFile();
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
+    Win::WaitForReaped();
     const double dBefore = HeapInUse();
     ASSERT_NO_FATAL_FAILURE(OpenIntoCodeModel(text, pModel));
     Pump(200);
+    ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     const double dPerChar = (HeapInUse() - dBefore) / dChars;
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
-    // Document, view, parser and code model together, within the budget of 48 a character: 45.8
-    // today; the first stand-in's documented head kept whole (from it to the library's own, in
-    // the tree and in the code model) puts it at 51, the rule block's leftovers in the index at 64.
+    // Document, view, parser and code model together, within the budget of 48 a character: 38.4
+    // today, 41.2 when the file's check ran before the reading; the first stand-in's documented
+    // head kept whole (from it to the library's own, in the tree and in the code model) puts it
+    // at 51, the rule block's leftovers in the index at 64.
     EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
 }
 
