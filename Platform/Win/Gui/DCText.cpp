@@ -114,7 +114,7 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
         }
     }
     else if (pShaped)
-        p->drawStaticText(QPoint(nLeft, nTop), pShaped->text);
+        pShaped->Draw(p, QPoint(nLeft, nTop));
     else if (!sText.empty())
         p->drawText(QPoint(nLeft, nBaseline), DrawString(sText));
     if (bRestore)
@@ -314,9 +314,24 @@ void ShortenWithEllipses(const STextTool& tool, std::vector<SLine>& aLines, UINT
                 continue;
             }
         }
-        const std::size_t n = LongestFitting(
-            s, [&](std::size_t k)
-            { return LineWidth(tool, std::wstring(s.substr(0, k)) + sDots, nTab) <= nRectWidth; });
+        std::size_t n = 0;
+        if (nTab > 0 && s.find(L'\t') != std::wstring_view::npos)
+            n = LongestFitting(
+                s, [&](std::size_t k)
+                { return LineWidth(tool, std::wstring(s.substr(0, k)) + sDots, nTab) <= nRectWidth; });
+        else
+        {
+            // One layout of the line gives every prefix's width (laying out each prefix tried
+            // apart cost a grid page of long values most of its paint); the cut is then checked
+            // whole, since a prefix next to the dots may kern.
+            const std::vector<int> aAdvances = tool.Advances(s);
+            const int nDots = tool.Width(sDots);
+            n = LongestFitting(s, [&](std::size_t k)
+                               { return (k ? aAdvances[k - 1] : 0) + nDots <= nRectWidth; });
+            // Laid out through the kept runs: the cut is what is drawn next.
+            while (n > 0 && ShapedLine(tool, std::wstring(s.substr(0, n)) + sDots, nTab)->nWidth > nRectWidth)
+                --n;
+        }
         if (nMnemonic >= line.nStart + int(n) && nMnemonic < line.nStart + int(s.size()))
             nMnemonic = -1;
         line.sText = std::wstring(s.substr(0, n)) + sDots;
@@ -448,7 +463,7 @@ int CDC::DrawText(std::wstring_view sText, RECT* pRect, UINT nFormat)
                 p->fillRect(QRect(nX, nY, aWidths[i], tool.nHeight), crBk);
             p->setPen(crText);
             if (const CShapedRuns::SRun* pRun = ShapedLine(tool, line.sText, nTab))
-                p->drawStaticText(QPoint(nX, nY), pRun->text);
+                pRun->Draw(p, QPoint(nX, nY));
             else
                 DrawExpanded(p, tool, line.sText, nX, nBaseline, nTab);
         }

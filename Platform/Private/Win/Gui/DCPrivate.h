@@ -21,7 +21,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QScreen>
-#include <QStaticText>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <QTransform>
 #include <QWidget>
@@ -160,7 +160,14 @@ public:
         int nWidth = 0;
         int nAscent = 0;
         int nHeight = 0;
-        QStaticText text;
+        // Positioned from the line's top left, one run per font (fallback fonts included).
+        QList<QGlyphRun> glyphs;
+
+        void Draw(QPainter* p, QPoint topLeft) const
+        {
+            for (const QGlyphRun& run : glyphs)
+                p->drawGlyphRun(topLeft, run);
+        }
     };
 
     const SRun& Get(const QFont& font, const QPaintDevice* pDevice, std::wstring_view s)
@@ -181,13 +188,21 @@ public:
         }
         const STextTool tool(font, pDevice);
         SRun run;
-        run.nWidth = tool.Width(s);
         run.nAscent = tool.nAscent;
         run.nHeight = tool.nHeight;
-        run.text.setTextFormat(Qt::PlainText);
-        run.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        run.text.setText(DrawString(s));
-        run.text.prepare(QTransform(), font);
+        // Shaped once for both the width and the glyphs (measuring apart shaped the text a
+        // second time, which was most of a grid page's first paint). The width is the same
+        // advance the font's metrics give.
+        QTextLayout layout(DrawString(s), font, const_cast<QPaintDevice*>(pDevice));
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1e9);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        run.nWidth = int(std::lround(line.horizontalAdvance()));
+        run.glyphs = layout.glyphRuns();
         return m_runs.emplace(SKey{font, nDpi, std::wstring(s)}, std::move(run)).first->second;
     }
 
