@@ -42,8 +42,11 @@ constexpr int kTextInset = 3;
 
 QDateTime QDateTimeFromDate(DATE date)
 {
+    // A database time has no zone: kept as it stands (in the machine's local time a value inside
+    // a daylight-saving gap, such as 02:30 on a spring-forward night, was invalid and showed
+    // empty, and every local conversion read the zone's rules again).
     const SDateTimeParts p = PartsFromDate(date);
-    return QDateTime(QDate(p.nYear, p.nMonth, p.nDay), QTime(p.nHour, p.nMinute, p.nSecond));
+    return QDateTime(QDate(p.nYear, p.nMonth, p.nDay), QTime(p.nHour, p.nMinute, p.nSecond), Qt::UTC);
 }
 
 DATE DateFromQDateTime(const QDateTime& dt)
@@ -1056,6 +1059,8 @@ bool CGridCtrl::EditItem(int nRow, int nColumn)
         pDate->setDisplayFormat(LocaleFormat(eKind));
         pDate->setCalendarPopup(eKind != EGridEditor::Time);
         pDate->setMinimumDate(QDate(100, 1, 1));
+        // The editor keeps the value's own (zone-less) time instead of converting it to local.
+        pDate->setTimeSpec(Qt::UTC);
         pDate->setDateTime(pItem->m_value.vt == VT_DATE ? QDateTimeFromDate(pItem->m_value.date)
                                                         : QDateTimeFromDate(0));
         pDate->setReadOnly(bReadOnly);

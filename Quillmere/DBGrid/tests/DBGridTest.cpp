@@ -7,6 +7,7 @@
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/Messages.h"
 
+#include <QDateTimeEdit>
 #include <QImage>
 #include <QPixmap>
 
@@ -572,4 +573,38 @@ TEST_F(SGridFixture, ScreenshotOfEveryColumnKindANullCellAndThePendingRowMarker)
     EXPECT_EQ(CountColour(image, pWnd->GetRowHeaderRect(1), 0, 0, 0, 40), 0);
     EXPECT_FALSE(pWnd->MakeItem(0, 2)->FormatItem().empty());
     SaveShot(Widget(), "dbgrid.png");
+}
+
+// A database time has no zone: in a machine whose local time skips an hour in spring, 02:30 on
+// that night is a value like any other and shows as it stands, in the cell and in its editor.
+TEST_F(SGridFixture, ATimeInsideTheLocalDaylightSavingGapShowsAsItStands)
+{
+    const QByteArray sOldZone = qgetenv("TZ");
+    const bool bHadZone = qEnvironmentVariableIsSet("TZ");
+    // Central European rules, written out so that no zone file is needed.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    table.columns = {{4, L"day"}, {5, L"at"}, {6, L"stamp"}};
+    const VARIANT gap = VARIANT::FromDate(Win::DateFromParts(Win::SDateTimeParts{2024, 3, 31, 2, 30, 15}));
+    table.rows = {{gap, gap, gap}};
+    table.Fill(pGrid);
+    Pump();
+    const std::wstring sStamp = pWnd->MakeItem(0, 2)->FormatItem();
+    const std::wstring sAt = pWnd->MakeItem(0, 1)->FormatItem();
+    const std::wstring sDay = pWnd->MakeItem(0, 0)->FormatItem();
+    ClickCell(0, 2);
+    ASSERT_TRUE(pGrid->EditCurrent());
+    const QDateTimeEdit* pEdit = Viewport()->findChild<QDateTimeEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    const QDateTime edited = pEdit->dateTime();
+    pGrid->CancelEdit();
+    if (bHadZone)
+        qputenv("TZ", sOldZone);
+    else
+        qunsetenv("TZ");
+    EXPECT_NE(sStamp.find(L"30:15"), std::wstring::npos) << Win::ToUtf8(sStamp);
+    EXPECT_NE(sStamp.find(L"2:30"), std::wstring::npos) << Win::ToUtf8(sStamp);
+    EXPECT_NE(sAt.find(L"2:30:15"), std::wstring::npos) << Win::ToUtf8(sAt);
+    EXPECT_NE(sDay.find(L"31"), std::wstring::npos) << Win::ToUtf8(sDay);
+    EXPECT_EQ(edited.date(), QDate(2024, 3, 31));
+    EXPECT_EQ(edited.time(), QTime(2, 30, 15));
 }
