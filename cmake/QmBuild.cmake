@@ -322,7 +322,9 @@ set(QM_ASAN_FOLDERS
   # The project manager, the remote folders and the transfers.
   Projectory Wanderbox
   # The code analyzer's posting of findings across threads and its end with the frame.
-  Inspecta)
+  Inspecta
+  # The SQL completion handlers of PHP documents, made and dropped with each document.
+  Plugins/MySQL)
 set(_qm_asan_regex)
 foreach(_folder IN LISTS QM_ASAN_FOLDERS)
   list(APPEND _qm_asan_regex "^${PROJECT_SOURCE_DIR}/${_folder}(/|$)")
