@@ -309,7 +309,11 @@ IPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab* pTab, c
 void CASManager::LoadSecret(CPreferenceVariable* pVariable)
 {
     // A value kept among the settings by an older version stays in force until the next
-    // save moves it into the secret store.
+    // save moves it into the secret store. A runtime-only password (one the program fills, as
+    // the database connection's page does) is never stored, so nothing is read for it: the
+    // secret service is not started for it at the program's start.
+    if (pVariable->IsRuntimeOnly())
+        return;
     IQMRegistryManager* pStore = GetStore();
     if (!pStore)
         return;

@@ -1,8 +1,10 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
 
 #include "Interface/Projectory/IProjectory.h"
+#include "Plugins/Drupal/Components/DrupalPhpRegions.h"
 #include "Win/Path.h"
 
+#include <algorithm>
 #include <map>
 
 namespace Drupal
@@ -51,26 +53,41 @@ void CDrupalMenuPathCSLoader::OnProjectOpened(QM::Projectory::IProjectory* pProj
     if (pProject && !sMarkup.empty())
         changes = pProject->GetExternalChanges();
     m_bHadElement = !sMarkup.empty();
+    // Menu paths live in a site's modules: a project without a module (a WordPress site, any
+    // other PHP project) has no index to make, and parsing all of its files again at every
+    // open for one would throw the code model's caches away each time.
+    bool bHasModules = m_bHadElement;
+    if (pProject && !bHasModules)
+    {
+        std::vector<std::wstring> aFiles;
+        pProject->GetFiles(aFiles);
+        bHasModules = std::any_of(aFiles.begin(), aFiles.end(),
+                                  [](const std::wstring& sFile) { return TextEndsWith(sFile, L".module"); });
+    }
     std::lock_guard lock(m_openedLock);
     m_sOpenedMarkup = std::move(sMarkup);
     m_openedChanges = std::move(changes);
+    m_bOpenedWithModules = bHasModules;
 }
 
 void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
 {
     std::wstring sMarkup;
     QM::Projectory::SExternalChanges changes;
+    bool bHasModules = false;
     {
         std::lock_guard lock(m_openedLock);
         sMarkup.swap(m_sOpenedMarkup);
         changes = std::move(m_openedChanges);
         m_openedChanges = {};
+        bHasModules = m_bOpenedWithModules;
     }
     m_entries.clear();
     if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
     {
-        // Nothing to trust: every file is parsed again, and its parser fills the store.
-        m_bReparse = true;
+        // Nothing to trust: every file of a site with modules is parsed again, and its parser
+        // fills the store.
+        m_bReparse = bHasModules;
         m_entries.clear();
         return;
     }

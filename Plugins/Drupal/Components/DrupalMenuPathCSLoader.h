@@ -3,8 +3,8 @@
 // the project file's "dplmenupath" element and the files changed or gone outside the program;
 // when the code model has read its project data (on the project-parse worker) it reads that
 // element into the store, dropping the entries of those files, or, when the element is missing
-// or unreadable, has the code model parse every file again so that their parsers fill the
-// store. When the project's members go it writes the entries of the project's own files back,
+// or unreadable in a project with modules, has the code model parse every file again so that
+// their parsers fill the store. When the project's members go it writes the entries of the project's own files back,
 // and writes nothing into a project file that never held the element and has nothing to keep.
 
 #include "Interface/Projectory/IProjectory.h"
@@ -43,6 +43,8 @@ private:
     std::mutex m_openedLock;
     std::wstring m_sOpenedMarkup;
     QM::Projectory::SExternalChanges m_openedChanges;
+    // Whether the project held a module (or the element) as it opened.
+    bool m_bOpenedWithModules = false;
     // Whether the project file held the element as it opened (user-interface thread only).
     bool m_bHadElement = false;
     // Filled and read by the worker's load alone.

@@ -123,7 +123,13 @@ TEST(DrupalMenuPath, AProjectFileThatNeverHeldTheIndexIsLeftAsItWasWhenThereIsNo
     project.m_aFiles = {L"/plain/index.php"};
     loader.OnProjectOpened(&project);
     loader.OnProjectDataLoaded();
-    EXPECT_TRUE(loader.NeedsReparse(L"/plain/index.php")) << "no index yet: its files are parsed";
+    EXPECT_FALSE(loader.NeedsReparse(L"/plain/index.php"))
+        << "a project without modules has no index to make: its files keep their caches";
+    project.m_aFiles.push_back(L"/plain/modules/Shop/Shop.module");
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
+    EXPECT_TRUE(loader.NeedsReparse(L"/plain/index.php")) << "a site with a module and no index yet: its files are parsed";
+    project.m_aFiles.pop_back();
     // Only a file from elsewhere had paths: nothing of the project's to keep.
     store.Merge({{L"far/away", {L"/elsewhere/x.module", L"x_page", 1, 1, 9, 1}}});
     loader.OnProjectDataCleared(&project);
