@@ -261,8 +261,11 @@ struct CMenuBar::SPrivate
 
     CHandleMenu* Popup(SButton& button)
     {
+        // Not the bar's child: a command chosen in the popup may destroy the window and its bar
+        // (File > Exit), and the popup would go with them while it still handles the key or
+        // click that chose the command. The bar's object retires it.
         if (!button.pPopup)
-            button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
+            button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, nullptr);
         const QString sTitle = ToQString(button.sText);
         if (button.pPopup->title() != sTitle)
         {
@@ -283,7 +286,9 @@ CMenuBar::CMenuBar(CWnd* pOwner) : m_p(std::make_unique<SPrivate>())
 
 CMenuBar::~CMenuBar()
 {
-    // A bar shown on a window belongs to it and goes with it.
+    // A bar shown on a window belongs to it and goes with it; its popups are this object's.
+    for (SPrivate::SButton& button : m_p->buttons)
+        RetirePopup(button.pPopup);
     if (m_p->pBar && !m_p->pBar->parent())
         delete m_p->pBar.data();
 }

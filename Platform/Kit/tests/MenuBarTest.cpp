@@ -205,6 +205,41 @@ TEST_F(MenuBarTest, KeyboardOpensAPopupByItsMnemonicAndWalksIt)
     EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{5, 0}}));
 }
 
+// File > Exit: the chosen command destroys the window that shows the bar, while the popup still
+// handles the key that chose it; the popup goes only once control is back in the event loop.
+TEST_F(MenuBarTest, APopupOutlivesTheWindowItsCommandDestroys)
+{
+    class CClosingOwner : public Kit::CMDIFrameWnd
+    {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND && LOWORD(wParam) == 1)
+            {
+                DestroyWindow();
+                return 0;
+            }
+            return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        }
+    };
+    CClosingOwner owner;
+    owner.Create(nullptr, 0, RECT{0, 0, 600, 400}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Closing");
+    Kit::CMenuBar bar(&owner);
+    ASSERT_TRUE(bar.Create(owner.GetMainWindow()));
+    bar.InsertButton(m_hFile, L"&File");
+    QWidget* pWindow = owner.GetWidget();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    QTest::keyClick(pWindow, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    const QPointer<QMenu> pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(pPopup.data(), bar.GetButtonPopup(0));
+    QTest::keyClick(pPopup.data(), Qt::Key_O);
+    EXPECT_FALSE(owner.IsWindow()) << "the command ran";
+    EXPECT_FALSE(pPopup.isNull()) << "freed under the handler of the key that chose the command";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A toolbar button shows its command's caption but takes no Alt+letter of it: "Sav&e All" on an
 // enabled button made Alt+E ambiguous with "&Edit", and every other Alt+E went to the button.
 TEST_F(MenuBarTest, ToolbarButtonsLeaveTheMnemonicsToTheMenuBar)
