@@ -265,7 +265,12 @@ TEST_F(DocCheck, CountdownsEndingTogetherTakeTurnsAFewChecksAtATime)
     for (const auto& pDriver : aDrivers)
     {
         aBefore.push_back(pDriver->GetCheckCount());
-        Expire(*pDriver);
+        // On a slow machine (the sanitizers') an earlier page's countdown can end by the
+        // window's timer while the later pages open: its check has started then, and is held.
+        if (CountsDown(*pDriver))
+            Expire(*pDriver);
+        else
+            EXPECT_TRUE(pDriver->IsBusy()) << "neither counting down nor checking";
     }
     int nBusy = 0;
     for (const auto& pDriver : aDrivers)
