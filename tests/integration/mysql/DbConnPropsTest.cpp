@@ -70,6 +70,17 @@ protected:
     }
     static std::wstring SecretsFile() { return Host().DataFolder() + L"secrets.db"; }
     static std::wstring SettingsFile() { return Host().DataFolder() + L"registry.db"; }
+    // The stored connection records as text (the program's other settings, such as its look or
+    // the update check, are written on their own timers and are no part of this).
+    static std::wstring StoredConnections()
+    {
+        std::wstring sAll;
+        QM::SDK::IQMRegistryManager* pStore = Host().Get().GetRegistryManager();
+        for (int i = 0; i < 4; ++i)
+            for (const wchar_t* szName : {L"UserName", L"Host", L"Port", L"Alias", L"Database", L"TLS"})
+                sAll += pStore->ReadString(L"MySQL\\Connection" + std::to_wstring(i), szName) + L";";
+        return sAll;
+    }
     static std::wstring StoredPassword(int i)
     {
         return Host().Get().GetRegistryManager()->ReadScrambledString(
@@ -113,7 +124,7 @@ TEST_F(DbConnProps, SelectingAnotherConnectionNodeShowsItsValuesWithoutSavingAnd
     Handler().Show();
     Pump();
     EXPECT_EQ(Shown(L"User name"), L"qm_admin");
-    const std::string sSettings = FileBytes(SettingsFile());
+    const std::wstring sStored = StoredConnections();
     const std::string sSecrets = FileBytes(SecretsFile());
     int nEdits = 0;
     boost::signals2::scoped_connection counting =
@@ -131,7 +142,7 @@ TEST_F(DbConnProps, SelectingAnotherConnectionNodeShowsItsValuesWithoutSavingAnd
     Pump();
     EXPECT_EQ(Shown(L"Alias"), L"Beta");
     EXPECT_EQ(nEdits, 0) << "shown values are no edit";
-    EXPECT_EQ(FileBytes(SettingsFile()), sSettings) << "nothing saved";
+    EXPECT_EQ(StoredConnections(), sStored) << "nothing saved";
     EXPECT_EQ(FileBytes(SecretsFile()), sSecrets);
 
     Handler().ShowConnection(nullptr);
