@@ -47,6 +47,17 @@ public:
     // sees it; null lets pState decide. For what no single state can: a PHP block
     // may begin inside any state of the languages a PHP page holds.
     virtual CState* InterceptToken(CState* pState, const CToken& token) { return nullptr; }
+    // The tokens InterceptToken may act on, read with InterceptsTokens: unless every token, it
+    // answers null and changes nothing for a token whose state's context has none of
+    // nContextBits and that is not the one punctuation character chPunct. The parser asks it
+    // of those tokens only, without a call for the others (nearly all of them).
+    struct SInterceptFilter
+    {
+        bool bEveryToken = true;
+        std::uint32_t nContextBits = 0;
+        wchar_t chPunct = 0;
+    };
+    virtual SInterceptFilter GetInterceptFilter() const { return {}; }
 
     int m_nValid = 10;
 };

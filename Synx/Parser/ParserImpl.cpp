@@ -53,6 +53,7 @@ void CParserImpl::SetStatesSystem(CStatesSystemBase* pSystem)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     m_pSystem.reset(pSystem);
     m_bIntercept = pSystem->InterceptsTokens();
+    m_intercept = pSystem->GetInterceptFilter();
     m_pCache->SetLists(pSystem, &m_aLive, &m_aEnd, &m_aBackground);
     if (m_pTokenizer)
         pSystem->SetActiveObject(m_pTokenizer);
@@ -81,11 +82,23 @@ bool CParserImpl::OnRegion(const SStateRegion& region)
     return false;
 }
 
+inline bool CParserImpl::MayIntercept(const CState& state, const CToken& token) const
+{
+    if (m_intercept.bEveryToken || (state.GetContext() & m_intercept.nContextBits))
+        return true;
+    if (token.GetType() != TokenPunct)
+        return false;
+    const std::wstring_view sText = token.GetText();
+    return sText.size() == 1 && sText[0] == m_intercept.chPunct;
+}
+
 bool CParserImpl::HandleToken(CToken& token)
 {
     m_ptLastEnd = token.GetEndPos();
     CState* pProcessing = m_pCurrent;
-    CState* pNext = m_bIntercept ? m_pSystem->InterceptToken(pProcessing, token) : nullptr;
+    CState* pNext = nullptr;
+    if (m_bIntercept && MayIntercept(*pProcessing, token))
+        pNext = m_pSystem->InterceptToken(pProcessing, token);
     if (!pNext)
         pNext = pProcessing->FindNextState(token);
     m_pPrevious = pProcessing;

@@ -6,6 +6,7 @@
 // binds it by creating its states system over the parser's region maker.
 
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/IStatesSystem.h"
 #include "Lib/SynxBase/Tokenizer.h"
 #include "Synx/Parser/Cacher.h"
 
@@ -89,6 +90,8 @@ protected:
 
 private:
     void Start(CState* pState);
+    // Whether the system's InterceptToken may act on the token in the state (its filter).
+    bool MayIntercept(const CState& state, const CToken& token) const;
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;
@@ -104,6 +107,8 @@ private:
     bool m_bContinue = true;
     // Whether the system asks to see each token first (InterceptsTokens).
     bool m_bIntercept = false;
+    // Which tokens the system may intercept (GetInterceptFilter).
+    CStatesSystemBase::SInterceptFilter m_intercept;
     CTokenizer* m_pTokenizer = nullptr;
     // Tokens since a pause of a long run (CParsePause) and the stop flag were last looked for.
     int m_nTokensUnpaused = 0;

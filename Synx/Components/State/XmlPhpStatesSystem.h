@@ -39,6 +39,8 @@ public:
     // answers, so a re-parse never resumes inside it; blocks in tags are marked
     // so too. The mark is taken off again when the state after "?>" goes on.
     CState* InterceptToken(CState* pState, const CToken& token) override;
+    // A marked context (to take the mark off) or a "<".
+    SInterceptFilter GetInterceptFilter() const override { return {false, CXmlStatesSystem::kBlockMark, L'<'}; }
 
     CPhpStatesSystem m_php;
 
