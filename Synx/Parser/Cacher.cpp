@@ -264,40 +264,13 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
     return pState;
 }
 
-bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
-{
-    m_pLastState = pState;
-    if (m_pLive && !m_pLive->empty())
-        TellLive(region);
-    if (m_bOnce)
-    {
-        // As the store hands it out again: the region's own fields, nothing else.
-        SStateRegion& kept = m_aOnce.emplace_back();
-        kept.m_ptStart = region.m_ptStart;
-        kept.m_ptEnd = region.m_ptEnd;
-        kept.m_nContext = region.m_nContext;
-        kept.m_pRegion = region.m_pRegion;
-        if (m_aOnce.size() > 1 && kept.m_ptStart < m_aOnce[m_aOnce.size() - 2].m_ptStart)
-            m_bOnceUnsorted = true;
-        // A full parse runs to the end of the text.
-        return true;
-    }
-    return m_keeper.Add(pState, region);
-}
-
 void CCacher::TellLive(const SStateRegion& region)
 {
     // A copy of the list: a consumer may leave it while told. The list is short and this runs
     // for every region, so the copy stays off the heap.
     constexpr std::size_t kInPlace = 8;
+    // (One consumer, the usual case, is told by StoreRegion itself.)
     const std::size_t nConsumers = m_pLive->size();
-    if (nConsumers == 1)
-    {
-        // The usual case (a file's one live consumer), copied as one pointer.
-        IStateRegionHandler* pConsumer = m_pLive->front();
-        pConsumer->OnRegion(region);
-        return;
-    }
     if (nConsumers > kInPlace)
     {
         for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))

@@ -10,6 +10,7 @@
 // worker never blocks on that thread: it posts its completion and ends. It is
 // stopped cooperatively (between two consumers) and joined, never killed.
 
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Synx/Parser/SendersKeeper.h"
 #include "Synx/Parser/VectorSenders.h"
@@ -65,8 +66,27 @@ public:
                                  const QM::Base::CTextPoint& to, bool bInserted);
     virtual void SetLists(CStatesSystemBase* pSystem, ConsumerList* pLive, ConsumerList* pEnd,
                           ConsumerList* pBackground);
-    // Stores a new region and shows it to the live consumers; false stops the parse.
-    virtual bool StoreRegion(CState* pState, const SStateRegion& region);
+    // Stores a new region and shows it to the live consumers; false stops the parse. (In line:
+    // it runs for every region the lexer makes, and a parse for the code model has one live
+    // consumer, told without a copy of the list.)
+    bool StoreRegion(CState* pState, const SStateRegion& region)
+    {
+        m_pLastState = pState;
+        if (m_pLive && !m_pLive->empty())
+        {
+            if (m_pLive->size() == 1)
+                m_pLive->front()->OnRegion(region);
+            else
+                TellLive(region);
+        }
+        if (m_bOnce)
+        {
+            KeepOnce(region);
+            // A full parse runs to the end of the text.
+            return true;
+        }
+        return m_keeper.Add(pState, region);
+    }
     // The parse ended: at the end of the text, or stopped (bStopped) once the new
     // regions met the stored ones.
     virtual void OnEnd(bool bStopped = false);
@@ -188,6 +208,18 @@ private:
     void ResetFull(IReader& reader);
     // Tells the live consumers of a region (out of the way of storing it).
     void TellLive(const SStateRegion& region);
+    // A region of a parse that keeps no store, as the store hands it out again: the region's
+    // own fields, nothing else.
+    void KeepOnce(const SStateRegion& region)
+    {
+        SStateRegion& kept = m_aOnce.emplace_back();
+        kept.m_ptStart = region.m_ptStart;
+        kept.m_ptEnd = region.m_ptEnd;
+        kept.m_nContext = region.m_nContext;
+        kept.m_pRegion = region.m_pRegion;
+        if (m_aOnce.size() > 1 && kept.m_ptStart < m_aOnce[m_aOnce.size() - 2].m_ptStart)
+            m_bOnceUnsorted = true;
+    }
     void BeginLiveRun();
     void EndLiveRun();
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
