@@ -86,6 +86,16 @@ void CState::ClearEnterTokens()
     m_aEnterTokens.clear();
 }
 
+bool ClosesAtQuote(const CStateRuleBase* pRule, const CToken& token, const ISynRegion* pBody,
+                   const ISynRegion* pClose)
+{
+    const auto* pOld = dynamic_cast<const COutRule*>(pRule);
+    return pOld && typeid(*pOld) == typeid(COutRule) && pOld->GetComparer() &&
+           typeid(*pOld->GetComparer()) == typeid(CTokenComparer) &&
+           pOld->GetComparer()->GetKind() == token.GetType() && pOld->GetComparer()->GetText() == token.GetText() &&
+           pOld->GetRegion(0) == pBody && pOld->GetRegion(1) == pClose;
+}
+
 CStringState::CStringState(CStatesSystemBase* pStatesSystem, CRegionMaker* pRegionMaker)
     : CState(pStatesSystem), m_pRegionMaker(pRegionMaker)
 {
@@ -110,11 +120,7 @@ bool CStringState::OnEnter(const CToken& token)
     // The string ends at the same delimiter it began with, and the closing rule
     // carries the regions the state has now. A rule that already does both is kept:
     // most strings open with the delimiter the last one had.
-    const auto* pOld = dynamic_cast<const COutRule*>(m_aRules.front());
-    if (pOld && typeid(*pOld) == typeid(COutRule) && pOld->GetComparer() &&
-        typeid(*pOld->GetComparer()) == typeid(CTokenComparer) &&
-        pOld->GetComparer()->GetKind() == token.GetType() && pOld->GetComparer()->GetText() == token.GetText() &&
-        pOld->GetRegion(0) == m_pStringRegion && pOld->GetRegion(1) == m_pDelimiterRegion)
+    if (ClosesAtQuote(m_aRules.front(), token, m_pStringRegion, m_pDelimiterRegion))
         return true;
     CStateRuleBase* pClose = (new COutRule(new CTokenComparer(token), this, m_pRegionMaker))
                                  ->AddRegion(m_pStringRegion)

@@ -100,6 +100,11 @@ protected:
     ISynRegion* m_pDelimiterRegion = nullptr;
 };
 
+// Whether the rule is a plain COutRule that ends at the token's quote (same kind and text)
+// with the given regions: a string state entered on that quote may keep it.
+bool ClosesAtQuote(const CStateRuleBase* pRule, const CToken& token, const ISynRegion* pBody,
+                   const ISynRegion* pClose);
+
 // A state nothing can enter.
 class CFakeState : public CState
 {

@@ -4,6 +4,7 @@
 // name each region by the label the rule tables use, and the fixture files.
 
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/testing/LexKit.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
@@ -43,28 +44,8 @@ public:
     TSystem* m_pSystem;
 };
 
-struct SRegionSeen
-{
-    ISynRegion* pRegion;
-    QM::Base::CTextPoint ptStart, ptEnd;
-    std::uint32_t nContext;
-    bool operator==(const SRegionSeen&) const = default;
-};
-
-class CRegionLog : public IStateRegionHandler
-{
-public:
-    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
-    void OnParseEnd() override {}
-    void OnParseDone() override {}
-    bool OnRegion(const SStateRegion& r) override
-    {
-        m_aSeen.push_back({r.m_pRegion, r.m_ptStart, r.m_ptEnd, r.m_nContext});
-        return false;
-    }
-    std::wstring GetHandlerName() override { return L"RegionLog"; }
-    std::vector<SRegionSeen> m_aSeen;
-};
+using QM::Testing::Lex::CRegionLog;
+using QM::Testing::Lex::SRegionSeen;
 
 // One default region set for all the tests of a program.
 inline CDefRegions& Regions()
@@ -212,13 +193,7 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
     return m;
 }
 
-inline std::string Narrow(const std::wstring& s)
-{
-    std::string sOut;
-    for (wchar_t ch : s)
-        sOut += ch < 0x80 ? char(ch) : '?';
-    return sOut;
-}
+using QM::Testing::Lex::Narrow;
 
 // A style sheet in a parser, with edits told to the parser.
 template <class TSystem> struct TStyleDocument : TParsedText<TStyleParser<TSystem>>
@@ -241,31 +216,30 @@ inline std::string Format(const CDefRegions& regions, const std::wstring& sText,
                           const std::vector<SRegionSeen>& aSeen, std::size_t nFrom = 0,
                           std::size_t nCount = std::string::npos)
 {
-    static const auto labels = StyleLabels(regions);
-    auto offsetOf = [&](const QM::Base::CTextPoint& pt)
-    {
-        std::size_t n = 0;
-        for (int y = 0; y < pt.y && n < sText.size(); ++n)
-            if (sText[n] == L'\n')
-                ++y;
-        return std::min(n + pt.x, sText.size());
-    };
-    std::ostringstream os;
-    for (std::size_t i = nFrom; i < aSeen.size() && i - nFrom < nCount; ++i)
-    {
-        const SRegionSeen& s = aSeen[i];
-        if (os.tellp() > 0)
-            os << ' ';
-        const auto it = labels.find(s.pRegion);
-        os << (it == labels.end() ? std::string("?") : it->second) << '"';
-        const std::size_t a = offsetOf(s.ptStart), b = offsetOf(s.ptEnd);
-        for (wchar_t ch : sText.substr(a, b > a ? b - a : 0))
-            os << (ch == L'\n' ? std::string("\\n") : Narrow(std::wstring(1, ch)));
-        os << '"';
-        if (s.nContext)
-            os << '@' << std::hex << s.nContext << std::dec;
-    }
-    return os.str();
+    static const QM::Testing::Lex::Labels labels = StyleLabels(regions);
+    return QM::Testing::Lex::Format(labels, sText, aSeen, nFrom, nCount);
+}
+
+// The document as the shared lexer checks see a text.
+template <class TSystem> class TStyleText : public QM::Testing::Lex::ILexText
+{
+public:
+    TStyleText(CDefRegions& regions, const std::wstring& sText) : m_doc(regions, sText) {}
+    void Parse() override { m_doc.parser.Parse(true); }
+    void Insert(std::size_t nOffset, const std::wstring& s) override { m_doc.Insert(nOffset, s); }
+    void Erase(std::size_t nOffset, std::size_t nCount) override { m_doc.Erase(nOffset, nCount); }
+    const std::wstring& Text() const override { return m_doc.Text(); }
+    std::vector<SRegionSeen> Stored() override { return m_doc.Stored(); }
+    int LastMode() override { return m_doc.pImpl->GetCache().GetChangedRange().m_nMode; }
+
+private:
+    TStyleDocument<TSystem> m_doc;
+};
+
+template <class TSystem> QM::Testing::Lex::FMakeText StyleTexts(CDefRegions& regions)
+{
+    return [&regions](const std::wstring& s) -> std::unique_ptr<QM::Testing::Lex::ILexText>
+    { return std::make_unique<TStyleText<TSystem>>(regions, s); };
 }
 
 // The regions of a full parse of the text.
@@ -356,53 +330,8 @@ int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
                       const std::vector<std::wstring>& aPieces, unsigned nSeed, int nRuns, int nEdits,
                       bool bContexts = true)
 {
-    std::mt19937 random(nSeed);
-    int nRestarts = 0;
-    for (int nRun = 0; nRun < nRuns; ++nRun)
-    {
-        // A window of the sheet, so that edits land everywhere in it.
-        const std::size_t nLength = std::min<std::size_t>(sText.size(), 600);
-        const std::size_t nFrom =
-            std::uniform_int_distribution<std::size_t>(0, sText.size() - nLength)(random);
-        TStyleDocument<TSystem> doc(regions, sText.substr(nFrom, nLength));
-        doc.parser.Parse(true);
-        for (int nEdit = 0; nEdit < nEdits; ++nEdit)
-        {
-            const std::wstring sBefore = doc.Text();
-            const std::size_t nSize = doc.Text().size();
-            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, nSize)(random);
-            const int nKind = int(random() % 3);
-            if (nSize == 0 || nKind == 0)
-                doc.Insert(nAt, aPieces[random() % aPieces.size()]);
-            else if (nKind == 1)
-            {
-                // A piece of the text itself, copied elsewhere.
-                const std::size_t nSrc = std::uniform_int_distribution<std::size_t>(0, nSize - 1)(random);
-                doc.Insert(nAt, doc.Text().substr(nSrc, 1 + random() % 12));
-            }
-            else
-                doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(
-                                   0, std::min<std::size_t>(10, nSize - nAt))(random));
-            if (doc.pImpl->GetCache().GetChangedRange().m_nMode != SChangedRange::Full)
-                ++nRestarts;
-            auto [aStored, aFull] = StoredAndFull(regions, doc, bContexts);
-            if (aStored != aFull)
-            {
-                std::size_t i = 0;
-                while (i < aStored.size() && i < aFull.size() && aStored[i] == aFull[i])
-                    ++i;
-                const std::size_t nFrom = i > 4 ? i - 4 : 0;
-                ADD_FAILURE() << "run " << nRun << " edit " << nEdit
-                              << " differs from a full parse at region " << i << "; text before the edit:\n"
-                              << Narrow(sBefore) << "\nafter:\n"
-                              << Narrow(doc.Text())
-                              << "\nre-parsed: " << Format(regions, doc.Text(), aStored, nFrom, 10)
-                              << "\nfull:      " << Format(regions, doc.Text(), aFull, nFrom, 10);
-                return nRestarts;
-            }
-        }
-    }
-    return nRestarts;
+    return QM::Testing::Lex::CheckRangeReparse(StyleTexts<TSystem>(regions), StyleLabels(regions), sText, aPieces,
+                                               nSeed, nRuns, nEdits, bContexts);
 }
 
 // A guest language for AddStatesSystem, as a template plug-in attaches one: "{"
@@ -489,19 +418,7 @@ template <class TSystem>
 void CheckRandomInput(CDefRegions& regions, const std::vector<std::wstring>& aPieces, unsigned nSeed,
                       int nTexts)
 {
-    std::mt19937 random(nSeed);
-    for (int n = 0; n < nTexts; ++n)
-    {
-        std::wstring s;
-        const int nPieces = int(random() % 80);
-        for (int i = 0; i < nPieces; ++i)
-            if (random() % 10 == 0)
-                s += wchar_t(1 + random() % 0x2FF); // any character at all, controls included
-            else
-                s += aPieces[random() % aPieces.size()];
-        TStyleDocument<TSystem> doc(regions, s);
-        ASSERT_NO_THROW(doc.parser.Parse(true)) << Narrow(s);
-    }
+    QM::Testing::Lex::CheckRandomInput(StyleTexts<TSystem>(regions), aPieces, nSeed, nTexts);
 }
 
 } // namespace QM::SyntaxParser::Testing
