@@ -18,6 +18,8 @@ QM_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsodium-dev libarchive-dev zip unzip libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
   ripgrep subversion mercurial
   mariadb-server mariadb-client libmariadb-dev
+  # The Volt lexer's oracle: Twig's own lexer, run by the test.
+  php-twig
   # bench_sqllex's yardstick (Debian's pygmentize), for the benches only.
   python3-pygments
 )
