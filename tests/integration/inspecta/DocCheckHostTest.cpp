@@ -86,6 +86,8 @@ TEST_F(DocCheck, EditsRestartTheCountdownAndTheCheckReadsTheTextAfterTheLastOne)
     const std::wstring sPath = PathOf(L"edits.html");
     EXPECT_EQ(CheckNow(*pDriver, sPath), VS{L"2001 1:1-1:4"});
     EXPECT_FALSE(CountsDown(*pDriver)) << "a check takes its countdown off";
+    // Counted from here: the opening may have had a check of its own already (a slow build).
+    const int nChecked = pDriver->GetCheckCount();
 
     // Three edits: each puts the countdown back, none checks.
     InsertAt(pDoc, 2, 0, L"<foo></foo>\n");
@@ -93,14 +95,14 @@ TEST_F(DocCheck, EditsRestartTheCountdownAndTheCheckReadsTheTextAfterTheLastOne)
     InsertAt(pDoc, 0, 0, L"<!-- a -->");
     InsertAt(pDoc, 3, 0, L"<bar/>\n");
     Pump(50);
-    EXPECT_EQ(pDriver->GetCheckCount(), 1);
+    EXPECT_EQ(pDriver->GetCheckCount(), nChecked);
     EXPECT_FALSE(pDriver->IsBusy());
     EXPECT_EQ(FindingsOf(sPath), VS{L"2001 1:1-1:4"}) << "rows change only with a check";
 
     // One check, of the text as the last edit left it.
     const VS aAfter{L"2001 1:1-1:4", L"2001 2:1-2:4", L"2001 3:1-3:4"};
     EXPECT_EQ(CheckNow(*pDriver, sPath), aAfter);
-    EXPECT_EQ(pDriver->GetCheckCount(), 2);
+    EXPECT_EQ(pDriver->GetCheckCount(), nChecked + 1);
 
     // The same text checked again gives the same rows, once each.
     InsertAt(pDoc, 4, 0, L"z");
@@ -174,11 +176,13 @@ TEST_F(DocCheck, BeforeEachCheckTheFilesRowsGoAndTheSelectedRowIsKept)
     // place); the other file keeps its row.
     boost::signals2::scoped_connection removed =
         Manager().sigErrorsRemoved.connect([&](const std::wstring& sFile) { EXPECT_EQ(sFile, sPath); });
+    // Counted from here: the opening may have had a check of its own already (a slow build).
+    const int nBefore = pDriver->GetCheckCount();
     InsertAt(pDoc, 3, 0, L"<ddd/>\n");
     Expire(*pDriver);
     EXPECT_EQ(FindingsOf(sPath), VS{}) << "the old rows went as the check began";
     EXPECT_EQ(FindingsOf(sOther).size(), 1u);
-    ASSERT_TRUE(AwaitCheck(*pDriver, 1));
+    ASSERT_TRUE(AwaitCheck(*pDriver, nBefore));
     removed.disconnect();
     EXPECT_EQ(FindingsOf(sPath).size(), 4u);
     EXPECT_EQ(Bar().GetItemCount(), 5);
@@ -399,6 +403,8 @@ TEST_F(DocCheck, TypingPostponesTheCheckUntilThreeSecondsAfterTheLastKey)
     ASSERT_NE(pDriver, nullptr);
     const std::wstring sPath = PathOf(L"typed.html");
     EXPECT_EQ(CheckNow(*pDriver, sPath), VS{});
+    // Counted from here: the opening may have had a check of its own already (a slow build).
+    const int nBefore = pDriver->GetCheckCount();
     auto* pView = dynamic_cast<CQuillmereView*>(pDoc->GetActiveView());
     ASSERT_NE(pView, nullptr);
     // The caret on the empty line, where the user types.
@@ -414,11 +420,11 @@ TEST_F(DocCheck, TypingPostponesTheCheckUntilThreeSecondsAfterTheLastKey)
         QTest::keyClick(pView->GetWidget(), ch);
         sinceLastKey.start();
         Pump(1000);
-        EXPECT_EQ(pDriver->GetCheckCount(), 1) << "checked while typing, at '" << ch << "'";
+        EXPECT_EQ(pDriver->GetCheckCount(), nBefore) << "checked while typing, at '" << ch << "'";
     }
-    ASSERT_TRUE(AwaitCheck(*pDriver, 1, 30000));
+    ASSERT_TRUE(AwaitCheck(*pDriver, nBefore, 30000));
     EXPECT_GE(sinceLastKey.elapsed(), 2900) << "the check came before the pause was over";
-    EXPECT_EQ(pDriver->GetCheckCount(), 2);
+    EXPECT_EQ(pDriver->GetCheckCount(), nBefore + 1);
     // The editor closed the tag as it was typed.
     EXPECT_EQ(Buffer(pDoc).GetText(L"\n"), L"<p>\n<dvi></dvi>\n</p>\n");
     EXPECT_EQ(FindingsOf(sPath), VS{L"2001 1:1-1:4"});
