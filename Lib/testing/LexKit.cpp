@@ -88,7 +88,7 @@ std::string Format(const Labels& labels, const std::wstring& sText, const std::v
 
 int CheckRangeReparse(const FMakeText& fnMake, const Labels& labels, const std::wstring& sText,
                       const std::vector<std::wstring>& aPieces, unsigned nSeed, int nRuns, int nEdits,
-                      bool bContexts)
+                      bool bContexts, const FEditSeen& fnEdit)
 {
     std::mt19937 random(nSeed);
     int nRestarts = 0;
@@ -103,6 +103,7 @@ int CheckRangeReparse(const FMakeText& fnMake, const Labels& labels, const std::
         for (int nEdit = 0; nEdit < nEdits; ++nEdit)
         {
             const std::wstring sBefore = doc.Text();
+            const std::vector<SRegionSeen> aBefore = fnEdit ? doc.Stored() : std::vector<SRegionSeen>();
             const std::size_t nSize = doc.Text().size();
             const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, nSize)(random);
             const int nKind = int(random() % 3);
@@ -117,8 +118,11 @@ int CheckRangeReparse(const FMakeText& fnMake, const Labels& labels, const std::
             else
                 doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(10, nSize - nAt))(
                                    random));
-            if (doc.LastMode() != SChangedRange::Full)
+            const bool bInside = doc.LastMode() != SChangedRange::Full;
+            if (bInside)
                 ++nRestarts;
+            if (fnEdit)
+                fnEdit(sBefore, aBefore, nAt, bInside);
             std::vector<SRegionSeen> aStored = doc.Stored();
             std::unique_ptr<ILexText> pFresh = fnMake(doc.Text());
             pFresh->Parse();

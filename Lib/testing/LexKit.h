@@ -70,10 +70,14 @@ std::string Format(const Labels& labels, const std::wstring& sText, const std::v
 // Random edits of windows of the text (inserted pieces, copied bits of the text, deletions),
 // each re-parsed by range, must leave exactly the regions (and, with bContexts, the contexts)
 // of a fresh full parse; a difference is reported with both lists formatted. Answers how many
-// re-parses began inside the text (not from the top).
+// re-parses began inside the text (not from the top). fnEdit, when given, is told of each edit:
+// the text and the regions before it, where it was made, and whether its re-parse began inside
+// the text.
+using FEditSeen = std::function<void(const std::wstring& sBefore, const std::vector<SRegionSeen>& aBefore,
+                                     std::size_t nAt, bool bRestartedInside)>;
 int CheckRangeReparse(const FMakeText& fnMake, const Labels& labels, const std::wstring& sText,
                       const std::vector<std::wstring>& aPieces, unsigned nSeed, int nRuns, int nEdits,
-                      bool bContexts = true);
+                      bool bContexts = true, const FEditSeen& fnEdit = {});
 
 // Random texts made of the pieces (and any character at times) never make the lexer raise;
 // fnCheck, when given, looks at each parsed text too.

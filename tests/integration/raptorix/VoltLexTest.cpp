@@ -350,14 +350,31 @@ TEST(VoltLexer, RangeReparseEqualsFullParse)
 {
     const QM::PluginKit::CTemplateKeywords keywords(L"" QM_VOLT_KEYWORDS, 1);
     const FMakeText fnMake = [&](const std::wstring& s) -> std::unique_ptr<ILexText> { return MakeVolt(s, &keywords); };
+    // Of the edits made inside a construct, how many re-parses began inside the text.
+    int nInConstruct = 0, nInConstructResumed = 0;
+    const FEditSeen fnEdit = [&](const std::wstring& sBefore, const std::vector<SRegionSeen>& aBefore, std::size_t nAt,
+                                 bool bResumed)
+    {
+        const QM::Base::CTextPoint pt = PointOf(sBefore, nAt);
+        for (const SRegionSeen& seen : aBefore)
+            if (seen.pRegion->GetLanguage() == L"Volt" && seen.ptStart < pt && pt < seen.ptEnd)
+            {
+                ++nInConstruct;
+                nInConstructResumed += bResumed;
+                return;
+            }
+    };
     int nSeed = 211;
     for (const char* szFile : {"layout.volt", "products.volt"})
     {
         const std::wstring sText = ReadFixture(szFile);
         ASSERT_GT(sText.size(), 2000u) << szFile;
-        const int nRestarts = CheckRangeReparse(fnMake, VoltLabels(), sText, VoltPieces(), nSeed++, 12, 30);
+        const int nRestarts = CheckRangeReparse(fnMake, VoltLabels(), sText, VoltPieces(), nSeed++, 12, 30, true, fnEdit);
         EXPECT_GT(nRestarts, 12 * 30 / 2) << szFile << ": re-parses should mostly restart inside the text";
     }
+    EXPECT_GT(nInConstruct, 60);
+    EXPECT_GT(nInConstructResumed, nInConstruct * 3 / 4)
+        << "edits inside constructs should mostly re-parse from the markup before the construct";
     // Constructs close together in attribute values of both quote kinds.
     std::wstring sDense;
     for (int n = 0; n < 20; ++n)
