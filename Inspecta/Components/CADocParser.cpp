@@ -3,6 +3,7 @@
 #include "Inspecta/Components/CADocManager.h"
 #include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/Components/CASyntaxCheckers.h"
+#include "Inspecta/PhpChecker/PhpSyntaxParser.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -55,8 +56,20 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
         m_pPrivate.reset();
         return;
     }
-    // The PHP statement checker joins here for "PHPSynxDocFactory" documents, before the other
-    // two: its batch comes first.
+    // The PHP statement checker joins "PHPSynxDocFactory" documents, before the other two: its
+    // batch comes first.
+    if (pDocument->GetFactoryName() == L"PHPSynxDocFactory" && manager.GetDefRegions())
+        try
+        {
+            auto pPhp = std::make_unique<CPhpSyntaxParser>(manager.GetDefRegions(), manager.GetErrorsManager());
+            pPhp->Init(m_pPrivate.get());
+            m_pPhpChecker = std::move(pPhp);
+        }
+        catch (const std::exception& e)
+        {
+            QM::Log::CExceptionWriter(__FILE__, __LINE__,
+                                      "No PHP check for " + Win::ToUtf8(m_sFilePath) + ": " + e.what());
+        }
     m_pHtmlChecker = std::make_unique<CHtmlSyntaxChecker>(this, m_pPrivate.get(), manager.GetErrorsManager(),
                                                           manager.GetKeeper());
     m_pCssChecker = std::make_unique<CCssSyntaxChecker>(this, m_pPrivate.get(), manager.GetErrorsManager(),
@@ -105,6 +118,7 @@ CCADocParser::~CCADocParser()
     {
         if (QM::Base::ITimerController* pTimers = Timers())
             pTimers->RemoveTimer(this);
+        m_pPhpChecker.reset();
         m_pHtmlChecker.reset();
         m_pCssChecker.reset();
         // The findings of a file of the open project stay listed: the project's check and its
@@ -203,6 +217,8 @@ void CCADocParser::OnTimer()
     m_pThread.reset();
     m_pReader->SetText(pBuffer->GetText(L"\n"));
     m_sFilePath = sPath;
+    if (m_pPhpChecker)
+        m_pPhpChecker->SetFileName(sPath);
     const std::shared_ptr<const SCACheckNames> pNames = m_manager.GetCheckNames();
     m_pHtmlChecker->SetNames(pNames);
     m_pCssChecker->SetNames(pNames);

@@ -44,6 +44,7 @@ class CCADocManager;
 struct SCACheckCounts;
 class CCssSyntaxChecker;
 class CHtmlSyntaxChecker;
+class CPhpSyntaxParser;
 
 class CCADocParser : public QM::Base::ITimerHandler, public boost::signals2::trackable
 {
@@ -94,6 +95,8 @@ public:
     // The private document the checks parse; null when the driver cannot check. Its parsed
     // signal comes on the check thread.
     QM::SyntaxParser::ISynxDocument* GetPrivateDocument() const { return m_pPrivate.get(); }
+    // The private document's PHP statement checker; null for other documents.
+    CPhpSyntaxParser* GetPhpChecker() const { return m_pPhpChecker.get(); }
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
     // Checks whose end has been handed back to the user-interface thread.
     int GetCheckCount() const { return m_nChecks; }
@@ -117,6 +120,8 @@ private:
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pPrivate;
     // The private document's parser, which looks at m_bStopAsked while it parses.
     std::shared_ptr<QM::SyntaxParser::IParser> m_pPrivateParser;
+    // PHP documents only.
+    std::unique_ptr<CPhpSyntaxParser> m_pPhpChecker;
     std::unique_ptr<CHtmlSyntaxChecker> m_pHtmlChecker;
     std::unique_ptr<CCssSyntaxChecker> m_pCssChecker;
     std::atomic<bool> m_bBusy{false};
