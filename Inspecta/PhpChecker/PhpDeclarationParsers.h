@@ -45,4 +45,53 @@ protected:
     bool PassesAfterValue(const SStateRegion&) override { return false; }
 };
 
+// Class, interface, trait and enum heads up to their "{" (handed back: the body is a block).
+class CClassParser : public CStatementParser
+{
+public:
+    using CStatementParser::CStatementParser;
+
+    int Process(const SStateRegion& region) override;
+    int IsStart(const SStateRegion& region) override;
+
+private:
+    // A name of a parent or an interface.
+    bool IsName(const SStateRegion& region) { return region.m_pRegion == m_k.pWord || region.m_pRegion == m_k.pKeyword; }
+
+    int m_nState = 0;
+    int m_nBrace = 0;
+    bool m_bEnum = false;
+};
+
+// "namespace" and "use" statements, group use and a class's trait "use" with its braces.
+class CNamespaceParser : public CStatementParser
+{
+public:
+    using CStatementParser::CStatementParser;
+
+    int Process(const SStateRegion& region) override;
+    int IsStart(const SStateRegion& region) override;
+
+private:
+    // A part of a qualified name (PHP 8 takes reserved words there too).
+    bool IsNamePart(const SStateRegion& region);
+
+    int m_nState = 0;
+    bool m_bNamed = false;
+};
+
+// "global $a, $b;" and "global ${...};".
+class CGlobalExpressionParser : public CStatementParser
+{
+public:
+    using CStatementParser::CStatementParser;
+
+    int Process(const SStateRegion& region) override;
+    int IsStart(const SStateRegion& region) override;
+
+private:
+    int m_nState = 0;
+    int m_nBrace = 0;
+};
+
 } // namespace QM::Inspecta

@@ -108,7 +108,8 @@ int CForeachConditionParser::IsTerminator(const SStateRegion& region)
 
 int CForeachValueParser::IsTerminator(const SStateRegion& region)
 {
-    return region.m_pRegion == m_k.pEqualMore;
+    // A "=>" inside a destructuring list ("as ['x' => $x]") is the list's own.
+    return region.m_pRegion == m_k.pEqualMore && !IsOpenAnything();
 }
 
 void CExpressionStatementParser::OnParseBegin(int)

@@ -129,7 +129,12 @@ std::wstring_view CPhpText::Raw(int x1, int y1, int x2, int y2)
 
 std::wstring_view CPhpText::Trimmed(const SStateRegion& region)
 {
-    std::wstring_view s = Raw(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    return TrimmedRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+}
+
+std::wstring_view CPhpText::TrimmedRange(int x1, int y1, int x2, int y2)
+{
+    std::wstring_view s = Raw(x1, y1, x2, y2);
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back()))

@@ -61,6 +61,8 @@ public:
     std::wstring_view Trimmed(const SStateRegion& region);
     // The region's last character; 0 for an empty region.
     wchar_t LastChar(const SStateRegion& region);
+    // The text from (x1, y1) up to (x2, y2), trimmed; valid until the next call.
+    std::wstring_view TrimmedRange(int x1, int y1, int x2, int y2);
 
     const SPhpKinds kinds;
 
@@ -130,6 +132,21 @@ protected:
     void Finish(const SStateRegion& region) { m_pParent->OnChildFinished(region, 0); }
     void FinishAndHandBack(const SStateRegion& region) { m_pParent->OnChildFinished(region, 1); }
     void Body(const SStateRegion& region) { m_pParent->StartChild(region, 1); }
+    // A finding of that code and kind 2 on the span, kept for the pass's end.
+    static void Note(std::vector<SCAError>& aDeferred, int nCode, int x1, int y1, int x2, int y2)
+    {
+        aDeferred.push_back(SCAError{x1, y1, x2, y2, nCode, 2});
+    }
+    void Note(std::vector<SCAError>& aDeferred, int nCode, const SStateRegion& region)
+    {
+        Note(aDeferred, nCode, region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    }
+    // Hands the kept findings to the parent at the pass's end.
+    void HandOver(const std::vector<SCAError>& aDeferred)
+    {
+        if (!aDeferred.empty())
+            m_pParent->AddErrors(aDeferred);
+    }
 
     CPhpText& m_text;
     const SPhpKinds& m_k;

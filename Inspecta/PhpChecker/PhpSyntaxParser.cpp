@@ -3,6 +3,7 @@
 #include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/PhpChecker/PhpDeclarationParsers.h"
 #include "Inspecta/PhpChecker/PhpExpressionParsers.h"
+#include "Inspecta/PhpChecker/PhpForeachParser.h"
 #include "Inspecta/PhpChecker/PhpFunctionParsers.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
@@ -47,9 +48,18 @@ void CPhpSyntaxParser::Init(QM::SyntaxParser::ISynxDocument* pDocument)
 {
     Attach(pDocument);
     m_aParsers.push_back(std::make_unique<CCompoundStatementParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CIfElseParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CSwitchParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CFunctionStatementParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CForeachParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CWhileParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CForParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CClassParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CGlobalExpressionParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CStaticExpressionParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CConstExpressionParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CTryCatchParser>(m_text, this));
+    m_aParsers.push_back(std::make_unique<CNamespaceParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CExpressionStatementParser>(m_text, this));
 }
 
