@@ -63,6 +63,8 @@ enum EState : int
     kMatchArms = 49,
     // After "yield".
     kAfterYield = 50,
+    // After "exit" or "die" at a statement's start.
+    kAfterExit = 51,
 };
 
 // What the saved state of a nested statement's start records about what runs in it.
@@ -203,6 +205,7 @@ int CExpressionStatementParser::StartAt(const SStateRegion& region, bool bHeredo
     m_s.nYield = 0;
     m_s.bMatchHead = false;
     m_s.bAfterNew = false;
+    m_s.bList = false;
     m_s.nBody = kClosureBody;
     const TKind kind = region.m_pRegion;
     if (bHeredoc && IsBaseText(region, L"<<<"))
@@ -210,6 +213,23 @@ int CExpressionStatementParser::StartAt(const SStateRegion& region, bool bHeredo
     if (IsOutputKeyword(region))
     {
         m_s.nCall = 0;
+        // A statement of its own: what follows is read as an expression (a list of them after
+        // "echo"), so that a missing ';' after it shows on the next statement. Inside an
+        // expression ("or die(...)") only its brackets count.
+        if (kind == m_k.pInclude)
+            return Accept(kOperand);
+        const std::wstring_view s = Text(region);
+        if (EqualsLower(s, L"echo"))
+        {
+            m_s.bList = true;
+            return Accept(kOperand);
+        }
+        if (EqualsLower(s, L"print"))
+            return Accept(kOperand);
+        if (EqualsLower(s, L"continue"))
+            return Accept(kAfterBreak);
+        if (EqualsLower(s, L"exit") || EqualsLower(s, L"die"))
+            return Accept(kAfterExit);
         m_s.nState = kAfterOutputStart;
         return 1;
     }
@@ -243,6 +263,8 @@ int CExpressionStatementParser::StartAt(const SStateRegion& region, bool bHeredo
             return Accept(kAfterFn);
         if (EqualsLower(s, L"match"))
             return Accept(kAfterMatch);
+        if (EqualsLower(s, L"__halt_compiler"))
+            return Accept(kAfterConstantWord);
         if (IsReservedWord(s))
             return 0;
         return Accept(kAfterOperand);
@@ -883,6 +905,20 @@ void CExpressionStatementParser::Step(const SStateRegion& region)
         else if (!IsIgnorable(region))
             Fail(101, region);
         return;
+    case kAfterExit:
+        if (IsIgnorable(region))
+            return;
+        if (IsOpen(region, L'('))
+        {
+            m_s.nState = kCallArguments;
+            Step(region);
+        }
+        else
+        {
+            m_s.nState = kAfterOperand;
+            AfterOperand(region);
+        }
+        return;
     case kAfterYield:
         if (IsIgnorable(region))
             return;
@@ -993,9 +1029,10 @@ void CExpressionStatementParser::Operand(const SStateRegion& region)
             m_s.nState = kAfterMatch;
         else if (EqualsLower(s, L"yield"))
             m_s.nState = kAfterYield;
-        else if (EqualsLower(s, L"throw"))
+        else if (EqualsLower(s, L"throw") || EqualsLower(s, L"namespace"))
         {
-            // An expression since PHP 8: what it throws follows.
+            // "throw" is an expression since PHP 8: what it throws follows. "namespace\f()"
+            // names f in the current namespace: its "\" and name follow.
         }
         else if (EqualsLower(s, L"default") && AtMatchLevel())
             m_s.nState = kAfterOperand;
@@ -1060,6 +1097,12 @@ void CExpressionStatementParser::ContinueAfterOperand(const SStateRegion& region
 {
     const TKind kind = region.m_pRegion;
     if (IsBaseText(region, L"::"))
+    {
+        m_s.nState = kOperand;
+        return;
+    }
+    // The expressions of an "echo".
+    if (kind == m_k.pComma && m_s.bList && !IsOpenAnything() && m_s.nBrace == 0 && m_s.aMatches.empty())
     {
         m_s.nState = kOperand;
         return;

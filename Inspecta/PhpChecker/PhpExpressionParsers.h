@@ -112,6 +112,8 @@ protected:
         bool bMatchHead = false;
         // The last region that was not white space or a comment was "new".
         bool bAfterNew = false;
+        // The statement is a list of expressions ("echo a, b").
+        bool bList = false;
         // What the nested statement started from here is: a closure's body or a class's.
         int nBody = 0;
         // The paren depth at each open "array(", the index depth at each open "[".

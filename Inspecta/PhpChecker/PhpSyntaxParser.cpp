@@ -86,6 +86,7 @@ bool CPhpSyntaxParser::OnParseBegin(const QM::SyntaxParser::SChangedRange&,
     m_bInsidePhp = false;
     m_bInAttribute = false;
     m_nAttributeDepth = 0;
+    m_nHalt = 0;
     m_aStack.clear();
     for (const std::unique_ptr<CStatementParser>& p : m_aParsers)
         p->OnParseBegin(0);
@@ -111,7 +112,16 @@ bool CPhpSyntaxParser::OnRegion(const SStateRegion& region)
     }
     if (region.m_pRegion == k.pEnd)
         m_bInsidePhp = false;
+    // After "__halt_compiler();" the rest of the file is data.
+    if (m_nHalt == 2)
+        return false;
+    if (m_nHalt == 0 &&
+        (region.m_pRegion == k.pKeyword || region.m_pRegion == k.pFunctionCall || region.m_pRegion == k.pWord) &&
+        CStatementParser::EqualsLower(m_text.Trimmed(region), L"__halt_compiler"))
+        m_nHalt = 1;
     Dispatch(region);
+    if (m_nHalt == 1 && region.m_pRegion == k.pSemicolon)
+        m_nHalt = 2;
     return false;
 }
 

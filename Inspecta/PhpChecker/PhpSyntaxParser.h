@@ -80,6 +80,8 @@ private:
     bool m_bInsidePhp = false;
     bool m_bInAttribute = false;
     int m_nAttributeDepth = 0;
+    // 1 from "__halt_compiler" to its ';', 2 after it.
+    int m_nHalt = 0;
     std::vector<CStatementParser*> m_aStack;
     CStatementParser* m_pCurrent = nullptr;
     // In the order of trial: the first whose IsStart accepts a region takes it.

@@ -3,18 +3,19 @@
 // "code line:column-line:column" of the region they are about. Every case of the tables is put to
 // PHP itself (php -n -l) first, so that a table never teaches the checker a grammar PHP lacks.
 
-#include "tests/integration/inspecta/DocCheckHost.h"
+#include "tests/integration/inspecta/PhpCheckKit.h"
 
-#include "Inspecta/PhpChecker/PhpSyntaxParser.h"
 #include "Interface/SyntaxParser/IParser.h"
-#include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Lib/SynxBase/Reader.h"
-#include "Win/Process.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
 
 // Counts the allocations of the thread that asks for it, while it asks.
 namespace
@@ -44,76 +45,10 @@ namespace
 {
 
 using namespace InspectaTest;
-using QM::Inspecta::CPhpSyntaxParser;
-using QM::SyntaxParser::CSimpleReader;
-using QM::SyntaxParser::ISynxDocument;
 using QM::SyntaxParser::SStateRegion;
 
-// Whether PHP 8.2 accepts the text.
-bool PhpAccepts(const std::string& sText)
+class PhpCheckExpr : public PhpCheckHost
 {
-    Win::SProcessOptions options;
-    options.aArgs = {L"php", L"-n", L"-l"};
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    const Win::SProcessResult result = Win::RunProcess(options, sText, 60000);
-    EXPECT_FALSE(result.bTimedOut);
-    return result.nExitCode == 0;
-}
-
-// A private document of the PHP factory over a reader of its own, with a checker attached, as a
-// document's check has them.
-struct SPrivatePhp
-{
-    explicit SPrivatePhp(QM::Inspecta::CCAErrorsManager* pErrors = nullptr)
-    {
-        pDocument = Checks().GetDocuments()->CreateReaderDocumentWith(pReader, L"/tmp/qm-check.php",
-                                                                       L"PHPSynxDocFactory");
-        EXPECT_NE(pDocument, nullptr);
-        pChecker = std::make_unique<CPhpSyntaxParser>(Checks().GetDefRegions(), pErrors);
-        if (pDocument)
-            pChecker->Init(pDocument.get());
-    }
-    ~SPrivatePhp()
-    {
-        pChecker.reset();
-        if (pDocument)
-            pDocument->Close();
-    }
-    VS Check(const std::string& sText)
-    {
-        pReader->SetText(Win::FromUtf8(sText));
-        pDocument->Parse(true);
-        return Texts(pChecker->GetErrors());
-    }
-
-    std::shared_ptr<CSimpleReader> pReader = std::make_shared<CSimpleReader>();
-    std::shared_ptr<ISynxDocument> pDocument;
-    std::unique_ptr<CPhpSyntaxParser> pChecker;
-};
-
-struct SCase
-{
-    std::string sText;
-    VS aFound;
-};
-
-class PhpCheckExpr : public DocCheckHost
-{
-protected:
-    // Each case to PHP, then to the checker.
-    void ExpectCases(const std::vector<SCase>& aCases)
-    {
-        SPrivatePhp php;
-        for (const SCase& c : aCases)
-        {
-            EXPECT_EQ(PhpAccepts(c.sText), c.aFound.empty())
-                << (c.aFound.empty() ? "PHP rejects a text the table expects to pass:\n"
-                                     : "PHP accepts a text the table expects findings in:\n")
-                << c.sText;
-            EXPECT_EQ(php.Check(c.sText), c.aFound) << c.sText;
-        }
-    }
 };
 
 // PHP 8.2 expressions, each in an assignment, a call argument, an array element and a return.
@@ -374,3 +309,4 @@ TEST_F(PhpCheckExpr, RandomEditsGiveWhatAFreshCheckerFinds)
 }
 
 } // namespace
+
