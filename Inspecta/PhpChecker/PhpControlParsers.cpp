@@ -17,6 +17,21 @@ void CHeadParser::StartMember(CExpressionStatementParser& member, const SStateRe
         Report(nCode, region);
 }
 
+void CHeadParser::HeadStep(CExpressionStatementParser& member, const SStateRegion& region, int nCode)
+{
+    if (m_nState == 0)
+    {
+        if (IsOpen(region, L'('))
+            m_nState = 1;
+        else if (!IsIgnorable(region))
+            Report(nCode, region);
+    }
+    else if (m_nState == 1)
+        StartMember(member, region, 2, nCode);
+    else
+        member.Process(region);
+}
+
 void CHeadParser::StartChild(const SStateRegion& region, int nFind)
 {
     m_aWaiting.push_back(m_nState);
@@ -231,16 +246,9 @@ int CWhileParser::Process(const SStateRegion& region)
     switch (m_nState)
     {
     case 0:
-        if (IsOpen(region, L'('))
-            m_nState = 1;
-        else if (!IsIgnorable(region))
-            Report(401, region);
-        break;
     case 1:
-        StartMember(m_condition, region, 2, 401);
-        break;
     case 2:
-        m_condition.Process(region);
+        HeadStep(m_condition, region, 401);
         break;
     case 3:
         if (IsIgnorable(region))
@@ -450,16 +458,9 @@ int CSwitchParser::Process(const SStateRegion& region)
     switch (m_nState)
     {
     case 0:
-        if (IsOpen(region, L'('))
-            m_nState = 1;
-        else if (!IsIgnorable(region))
-            Report(351, region);
-        break;
     case 1:
-        StartMember(m_subject, region, 2, 351);
-        break;
     case 2:
-        m_subject.Process(region);
+        HeadStep(m_subject, region, 351);
         break;
     case 3:
         if (IsOpen(region, L'{'))

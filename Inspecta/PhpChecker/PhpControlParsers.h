@@ -41,6 +41,9 @@ protected:
     // A member expression of the head starts at the region (ignorable regions wait): nRunning,
     // else finding nCode.
     void StartMember(CExpressionStatementParser& member, const SStateRegion& region, int nRunning, int nCode);
+    // States 0 to 2 of a head: its "(" (else finding nCode), the member's first region, the member
+    // running.
+    void HeadStep(CExpressionStatementParser& member, const SStateRegion& region, int nCode);
     // Alternative syntax: the ':' after a head.
     bool IsColon(const SStateRegion& region) { return IsBaseText(region, L":"); }
 

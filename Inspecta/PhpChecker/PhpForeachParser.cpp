@@ -31,16 +31,9 @@ int CForeachParser::Process(const SStateRegion& region)
     switch (m_nState)
     {
     case 0:
-        if (IsOpen(region, L'('))
-            m_nState = 1;
-        else if (!IsIgnorable(region))
-            Report(301, region);
-        break;
     case 1:
-        StartMember(m_array, region, 2, 301);
-        break;
     case 2:
-        m_array.Process(region);
+        HeadStep(m_array, region, 301);
         break;
     case 3:
     case 5:
