@@ -889,9 +889,9 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
         std::optional<QM::Base::CTextPoint> ptTop;
         std::optional<QM::Base::CTextPoint> ptBelow;
         if (first.GetPos() >= 0 && first.GetPos() < nViewLines)
-            ptTop = first->DocStart().GetPos();
+            ptTop = first->DocStartPos();
         if (last.GetPos() >= 0 && last.GetPos() + 1 < nViewLines)
-            ptBelow = CViewLineIterator(first.m_buffer, last.GetPos() + 1)->DocStart().GetPos();
+            ptBelow = CViewLineIterator(first.m_buffer, last.GetPos() + 1)->DocStartPos();
 
         for (const std::wstring& sLanguage : pKeeper->GetLanguages())
         {

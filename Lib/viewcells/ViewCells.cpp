@@ -27,9 +27,9 @@ namespace
 // character sizes, so a line without them is a broken line.
 Win::SIZE CellSizeOf(const CViewLine& line)
 {
-    QM_BUFFER_REQUIRE(line.m_pCharSize != nullptr, "line.m_pCharSize != nullptr", __LINE__,
-                      kViewIteratorSource);
-    return line.m_pCharSize->GetDefaultCharSize();
+    ICharSizeInfo* pCharSize = line.CharSize();
+    QM_BUFFER_REQUIRE(pCharSize != nullptr, "line.m_pCharSize != nullptr", __LINE__, kViewIteratorSource);
+    return pCharSize->GetDefaultCharSize();
 }
 
 // The zone that shows view column nViewX of a line: the one starting last
@@ -44,7 +44,7 @@ SDocZone ZoneAt(const CViewLine& line, int nViewX)
     if (pZone)
         return *pZone;
     SDocZone zone;
-    zone.docStart = line.DocStart().GetPos();
+    zone.docStart = line.DocStartPos();
     zone.docEnd = zone.docStart;
     return zone;
 }
@@ -172,18 +172,27 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
     aLines.push_back(pLine.release());
 }
 
+CViewLine::CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
+    : m_docPos(docStart.GetPos()), m_nShared(Win::PointerTripleIndexOf({&docStart.m_buffer, pCharSize, nullptr}))
+{
+}
+
 CViewLine::CViewLine(const CViewLine& line)
-    : TBase((line.TakeMoves(), line)), m_bPhantom(line.m_bPhantom), m_bWrapped(line.m_bWrapped),
-      m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_pCharSize(line.m_pCharSize),
-      m_eolAttr1(line.m_eolAttr1), m_eolAttr2(line.m_eolAttr2), m_docStart(line.m_docStart),
-      m_pZones(line.m_pZones ? std::make_unique<SViewLineZones>(*line.m_pZones) : nullptr), m_pMoves(line.m_pMoves),
+    : m_bPhantom((line.TakeMoves(), line.m_bPhantom)), m_bWrapped(line.m_bWrapped),
+      m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_eolAttr1(line.m_eolAttr1),
+      m_eolAttr2(line.m_eolAttr2), m_docPos(line.m_docPos), m_nShared(line.m_nShared),
       m_nMovesSeen(line.m_nMovesSeen), m_nOnDemandLength(line.m_nOnDemandLength),
       m_nOnDemandRight(line.m_nOnDemandRight), m_bOnDemand(line.m_bOnDemand), m_bPlainZones(line.m_bPlainZones)
 {
-    // Built cells belong to the built list through their line: the copy
-    // builds its own when read.
-    if (m_bOnDemand)
-        m_Chars = std::vector<SViewCharData>();
+    if (!line.m_pHeld)
+        return;
+    // Built cells belong to the built list through their line: the copy builds its own when
+    // read; the list names only the line it holds.
+    SViewLineHeld& held = Held();
+    if (!m_bOnDemand)
+        held.cells = line.m_pHeld->cells;
+    held.zones = line.m_pHeld->zones;
+    TrimHeld();
 }
 
 int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const
@@ -195,10 +204,38 @@ int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const
     return nLine - nStart;
 }
 
-void CViewLine::TakeWaitingMoves()
+CTextIterator CViewLine::DocStart() const
 {
-    const int nDelta = m_pMoves->DeltaSince(m_nMovesSeen, m_docStart.GetPos().y);
-    m_nMovesSeen = m_pMoves->Count();
+    TakeMoves();
+    CTextIterator it(DocLines(), true);
+    it.m_pos = m_docPos;
+    return it;
+}
+
+void CViewLine::SetDocStart(const CTextIterator& docStart)
+{
+    TakeMoves();
+    // The zones stay where they were.
+    if (HasPlainZonesOnly())
+        OwnZones();
+    m_docPos = docStart.GetPos();
+    const Win::SPointerTriple& shared = Shared();
+    if (shared.p0 != &docStart.m_buffer)
+        m_nShared = Win::PointerTripleIndexOf({&docStart.m_buffer, shared.p1, shared.p2});
+}
+
+void CViewLine::FollowMoves(const CViewLineMoves* pMoves)
+{
+    const Win::SPointerTriple& shared = Shared();
+    if (shared.p2 != pMoves)
+        m_nShared = Win::PointerTripleIndexOf({shared.p0, shared.p1, pMoves});
+    m_nMovesSeen = pMoves ? pMoves->Count() : 0;
+}
+
+void CViewLine::TakeWaitingMoves(const CViewLineMoves& moves)
+{
+    const int nDelta = moves.DeltaSince(m_nMovesSeen, m_docPos.y);
+    m_nMovesSeen = moves.Count();
     MoveBy(nDelta);
 }
 
@@ -207,16 +244,16 @@ void CViewLine::MoveBy(int nDelta)
     TakeMoves();
     if (nDelta == 0)
         return;
-    m_docStart.m_pos.y += nDelta;
+    m_docPos.y += nDelta;
     // Plain zones kept by none move with the document start.
-    if (m_pZones)
+    if (m_pHeld)
     {
-        for (SDocZone& zone : m_pZones->zones)
+        for (SDocZone& zone : m_pHeld->zones.zones)
         {
             zone.docStart.y += nDelta;
             zone.docEnd.y += nDelta;
         }
-        for (SFoldRecord& fold : m_pZones->folds)
+        for (SFoldRecord& fold : m_pHeld->zones.folds)
         {
             fold.start.y += nDelta;
             fold.end.y += nDelta;
@@ -229,8 +266,32 @@ void CViewLine::MoveBy(int nDelta)
 
 CViewLine::~CViewLine()
 {
-    if (m_pBuiltIn)
-        m_pBuiltIn->Remove(this);
+    if (IsNamedElsewhere())
+        m_pHeld->pBuiltIn->Remove(this);
+    m_nValid = QM::Base::kValidDestroyed;
+}
+
+SViewLineHeld& CViewLine::Held()
+{
+    if (!m_pHeld)
+        m_pHeld = std::make_unique<SViewLineHeld>();
+    return *m_pHeld;
+}
+
+void CViewLine::TrimHeld()
+{
+    if (m_pHeld && !m_pHeld->pBuiltIn && m_pHeld->cells.capacity() == 0 && m_pHeld->zones.zones.empty() &&
+        m_pHeld->zones.folds.empty())
+        m_pHeld.reset();
+}
+
+void CViewLine::PutOnBuiltList()
+{
+    SViewLineHeld& held = Held();
+    if (held.pBuiltIn)
+        return;
+    held.pBuiltIn = &CBuiltViewCells::Get();
+    held.pBuiltIn->Add(this);
 }
 
 std::vector<SViewCharData>& CViewLine::Cells()
@@ -238,11 +299,18 @@ std::vector<SViewCharData>& CViewLine::Cells()
     TakeMoves();
     if (m_bOnDemand && !m_bCellsBuilt)
         BuildCells();
-    return m_Chars;
+    return Held().cells;
 }
 
 const std::vector<SViewCharData>& CViewLine::Cells() const
 {
+    TakeMoves();
+    // A line of its own with no cells (an empty line) reads as such without a block made for it.
+    if (!m_bOnDemand && !m_pHeld)
+    {
+        static const std::vector<SViewCharData> kNone;
+        return kNone;
+    }
     return const_cast<CViewLine&>(*this).Cells();
 }
 
@@ -250,7 +318,7 @@ int CViewLine::GetTextRight() const
 {
     if (!HasCells())
         return m_nOnDemandRight;
-    return m_Chars.empty() ? 0 : m_Chars.back().rc.right;
+    return !m_pHeld || m_pHeld->cells.empty() ? 0 : m_pHeld->cells.back().rc.right;
 }
 
 void CViewLine::SetLaidOutOnDemand(int nLength, int nRight)
@@ -260,10 +328,12 @@ void CViewLine::SetLaidOutOnDemand(int nLength, int nRight)
     // still the plain ones).
     if (m_bPlainZones)
         OwnZones();
-    m_Chars = std::vector<SViewCharData>();
+    if (m_pHeld)
+        m_pHeld->cells = std::vector<SViewCharData>();
     m_bOnDemand = true;
     m_nOnDemandLength = nLength;
     m_nOnDemandRight = nRight;
+    TrimHeld();
 }
 
 bool CViewLine::TryLayOutOnDemand()
@@ -271,18 +341,18 @@ bool CViewLine::TryLayOutOnDemand()
     if (m_bOnDemand)
         return true;
     int nRight = 0;
-    if (m_Chars.empty() || m_bPhantom || !IsPlainLayout(&nRight))
+    if (!m_pHeld || m_pHeld->cells.empty() || m_bPhantom || !IsPlainLayout(&nRight))
         return false;
-    SetLaidOutOnDemand(static_cast<int>(m_Chars.size()), nRight);
+    SetLaidOutOnDemand(static_cast<int>(m_pHeld->cells.size()), nRight);
     DropPlainZones();
     return true;
 }
 
 void CViewLine::ReleaseCells()
 {
-    if (!m_pBuiltIn)
+    if (!IsNamedElsewhere())
         return;
-    m_pBuiltIn->Remove(this);
+    m_pHeld->pBuiltIn->Remove(this);
     DropCells();
 }
 
@@ -291,14 +361,14 @@ void CViewLine::KeepCellsIfChanged()
     if (!m_bOnDemand || !m_bCellsBuilt)
         return;
     int nRight = 0;
-    if (static_cast<int>(m_Chars.size()) == m_nOnDemandLength && IsPlainLayout(&nRight))
+    if (static_cast<int>(m_pHeld->cells.size()) == m_nOnDemandLength && IsPlainLayout(&nRight))
         return;
     // No longer laid out on demand, the line keeps the zones of the length it had.
     if (m_bPlainZones)
         OwnZones();
-    if (m_pBuiltIn)
-        m_pBuiltIn->Remove(this);
-    m_pBuiltIn = nullptr;
+    if (m_pHeld->pBuiltIn)
+        m_pHeld->pBuiltIn->Remove(this);
+    m_pHeld->pBuiltIn = nullptr;
     m_bOnDemand = false;
     m_bCellsBuilt = false;
 }
@@ -307,24 +377,31 @@ void CViewLine::DropCells()
 {
     // The list names the line for its built cells or for the plain zones it made; the cells of a
     // line not laid out on demand are its text.
+    if (!m_pHeld)
+        return;
     if (m_bOnDemand)
     {
-        m_Chars = std::vector<SViewCharData>();
+        m_pHeld->cells = std::vector<SViewCharData>();
         m_bCellsBuilt = false;
     }
-    m_pBuiltIn = nullptr;
+    m_pHeld->pBuiltIn = nullptr;
     DropPlainZones();
+    TrimHeld();
 }
 
 void CViewLine::SetPlainZones()
 {
-    m_pZones.reset();
+    if (m_pHeld)
+    {
+        m_pHeld->zones = SViewLineZones();
+        TrimHeld();
+    }
     m_bPlainZones = true;
 }
 
 void CViewLine::MakePlainZones(CDocZones& zones) const
 {
-    const CTextPoint start = m_docStart.GetPos();
+    const CTextPoint start = m_docPos;
     const int nLength = PlainLength();
     const CTextPoint end(start.x + nLength, start.y);
     zones.clear();
@@ -336,29 +413,21 @@ void CViewLine::MakePlainZones(CDocZones& zones) const
 
 SViewLineZones& CViewLine::OwnZones()
 {
-    if (!m_pZones)
+    if (m_bPlainZones)
     {
-        m_pZones = std::make_unique<SViewLineZones>();
-        if (m_bPlainZones)
-        {
-            MakePlainZones(m_pZones->zones);
-            m_bPlainZones = false;
-            // On the list, so that the zones go again once the line has not been read for a while.
-            if (!m_pBuiltIn)
-            {
-                m_pBuiltIn = &CBuiltViewCells::Get();
-                m_pBuiltIn->Add(this);
-            }
-        }
+        MakePlainZones(Held().zones.zones);
+        m_bPlainZones = false;
+        // On the list, so that the zones go again once the line has not been read for a while.
+        PutOnBuiltList();
     }
-    return *m_pZones;
+    return Held().zones;
 }
 
 const SViewLineZones* CViewLine::ReadZones() const
 {
     if (m_bPlainZones)
         return &const_cast<CViewLine*>(this)->OwnZones();
-    return m_pZones.get();
+    return m_pHeld ? &m_pHeld->zones : nullptr;
 }
 
 const CDocZones& CViewLine::Zones() const
@@ -374,16 +443,16 @@ const CFoldRecords& CViewLine::Folds() const
     TakeMoves();
     // Plain zones come without collapsed blocks.
     static const CFoldRecords kNone;
-    return m_pZones ? m_pZones->folds : kNone;
+    return m_pHeld ? m_pHeld->zones.folds : kNone;
 }
 
 void CViewLine::DropPlainZones()
 {
-    if (!m_pZones || m_bPhantom || !m_pZones->folds.empty() || (!m_bOnDemand && !m_Chars.empty()))
+    if (!m_pHeld || m_bPhantom || !m_pHeld->zones.folds.empty() || (!m_bOnDemand && !m_pHeld->cells.empty()))
         return;
     CDocZones plain;
     MakePlainZones(plain);
-    const CDocZones& zones = m_pZones->zones;
+    const CDocZones& zones = m_pHeld->zones.zones;
     if (zones.size() != plain.size())
         return;
     for (std::size_t i = 0; i < zones.size(); ++i)
@@ -395,19 +464,21 @@ void CViewLine::DropPlainZones()
 
 bool CViewLine::IsPlainLayout(int* pnRight) const
 {
-    const CTextPoint start = DocStart().GetPos();
-    const auto& docLines = DocStart().m_buffer;
-    if (start.y < 0 || start.y >= static_cast<int>(docLines.size()) || !m_pCharSize)
+    const CTextPoint start = DocStartPos();
+    const auto& docLines = DocLines();
+    ICharSizeInfo* pCharSize = CharSize();
+    if (start.y < 0 || start.y >= static_cast<int>(docLines.size()) || !pCharSize || !m_pHeld)
         return false;
     const CDocLine& docLine = *docLines[start.y];
-    const int nLength = static_cast<int>(m_Chars.size());
+    const std::vector<SViewCharData>& cells = m_pHeld->cells;
+    const int nLength = static_cast<int>(cells.size());
     if (start.x < 0 || start.x + nLength > docLine.GetLength())
         return false;
     int x = 0;
     for (int k = 0; k < nLength; ++k)
     {
-        const SViewCharData& cell = m_Chars[k];
-        const SViewCharData plain = PlainViewCell(docLine.m_Chars[start.x + k], x, m_pCharSize);
+        const SViewCharData& cell = cells[k];
+        const SViewCharData plain = PlainViewCell(docLine.m_Chars[start.x + k], x, pCharSize);
         if (cell.ch != plain.ch || cell.rc.left != plain.rc.left || cell.rc.right != plain.rc.right ||
             cell.nRtlDocX != plain.nRtlDocX || cell.nAttr1 != plain.nAttr1 || cell.nAttr2 != plain.nAttr2 ||
             cell.bAttr != plain.bAttr)
@@ -420,11 +491,13 @@ bool CViewLine::IsPlainLayout(int* pnRight) const
 
 void CViewLine::BuildCells()
 {
-    const CTextPoint start = DocStart().GetPos();
-    const auto& docLines = DocStart().m_buffer;
+    const CTextPoint start = DocStartPos();
+    const auto& docLines = DocLines();
+    ICharSizeInfo* pCharSize = CharSize();
     const CDocLine* pDocLine =
         start.y >= 0 && start.y < static_cast<int>(docLines.size()) ? docLines[start.y] : nullptr;
-    m_Chars.reserve(m_nOnDemandLength);
+    std::vector<SViewCharData>& cells = Held().cells;
+    cells.reserve(m_nOnDemandLength);
     int x = 0;
     for (int k = 0; k < m_nOnDemandLength; ++k)
     {
@@ -434,15 +507,11 @@ void CViewLine::BuildCells()
         const SDocCharData docCell = pDocLine && nColumn >= 0 && nColumn < pDocLine->GetLength()
                                          ? pDocLine->m_Chars[nColumn]
                                          : QM::Base::STextCellTraits<SDocCharData>::FromChar(L' ');
-        m_Chars.push_back(PlainViewCell(docCell, x, m_pCharSize));
-        x = m_Chars.back().rc.right;
+        cells.push_back(PlainViewCell(docCell, x, pCharSize));
+        x = cells.back().rc.right;
     }
     m_bCellsBuilt = true;
-    if (!m_pBuiltIn)
-    {
-        m_pBuiltIn = &CBuiltViewCells::Get();
-        m_pBuiltIn->Add(this);
-    }
+    PutOnBuiltList();
 }
 
 // ---------------------------------------------------------------------------
@@ -525,7 +594,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
 {
     const CTextPoint pt = docPos.GetPos();
     const int nCount = GetLinesCount();
-    const auto startLine = [this](int nLine) { return m_buffer[nLine]->DocStart().GetPos().y; };
+    const auto startLine = [this](int nLine) { return m_buffer[nLine]->DocStartPos().y; };
 
     int nWinner = -1;
     SDocZone winner;
@@ -535,7 +604,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
         // on or before the position's line.
         const auto itFound = std::partition_point(m_buffer.begin(), m_buffer.end(),
                                                   [&pt](const CViewLine* pLine)
-                                                  { return pLine->DocStart().GetPos().y < pt.y; });
+                                                  { return pLine->DocStartPos().y < pt.y; });
         int nLine = itFound == m_buffer.end() ? nCount - 1 : static_cast<int>(itFound - m_buffer.begin());
         if (nLine > 0 && startLine(nLine) > pt.y)
             --nLine;

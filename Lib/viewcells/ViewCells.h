@@ -16,6 +16,7 @@
 #include "Lib/buffer/Line.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Lib/viewcells/InlineList.h"
+#include "Win/PointerTriples.h"
 #include "Win/Types.h"
 
 #include <cstdint>
@@ -155,6 +156,18 @@ private:
     std::uint32_t m_nForgotten = 0;
 };
 
+// What a view line holds only while it needs it, in one heap block beside the line: its cells
+// (built, or its own), its zones and collapsed blocks when it keeps some, and the built-cells list
+// that names it. A line of a large file laid out on demand holds none, and costs its view no
+// vector, no zones and no list pointer of its own.
+struct SViewLineHeld
+{
+    std::vector<SViewCharData> cells;
+    SViewLineZones zones;
+    // The list of built lines that names the line (see CViewLine::m_pHeld), null otherwise.
+    CBuiltViewCells* pBuiltIn = nullptr;
+};
+
 // A view line built by a line builder holds its cells. A line whose cells are
 // the plain layout of its document text (cell k shows document column
 // m_docStart.x + k, placed left to right from 0 by the character sizes, no
@@ -172,22 +185,26 @@ private:
 // and gives them up when it leaves the list while they are still its plain ones, so references to
 // them follow the cells' rule. Changing what they follow from (the document start, the length)
 // makes them the line's own first.
-class CViewLine : public QM::Base::CLine<SViewCharData>
+//
+// The document lines, the character sizes and the moves a line follows are shared by every line
+// of a view: the line names the three together by one number of the process's pointer-triple
+// table (Win/PointerTriples.h) instead of three pointers and a document iterator.
+class CViewLine
 {
-    using TBase = QM::Base::CLine<SViewCharData>;
-
 public:
-    CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
-        : m_pCharSize(pCharSize), m_docStart(docStart)
-    {
-    }
+    CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize);
     // A copy of a line laid out on demand is one too, without built cells.
     CViewLine(const CViewLine& line);
     CViewLine& operator=(const CViewLine&) = delete;
     ~CViewLine();
 
     // The count of cells, built or not.
-    int GetLength() const { return m_bOnDemand ? m_nOnDemandLength : TBase::GetLength(); }
+    int GetLength() const
+    {
+        if (m_bOnDemand)
+            return m_nOnDemandLength;
+        return m_pHeld ? static_cast<int>(m_pHeld->cells.size()) : 0;
+    }
     // The cells, built first when the line is laid out on demand. A reference
     // stays good until many other lines have been built after this one.
     std::vector<SViewCharData>& Cells();
@@ -207,7 +224,9 @@ public:
     bool HasCells() const { return !m_bOnDemand || m_bCellsBuilt; }
     // Whether the list of built cells, shared by every view, names the line: such a line is
     // destroyed on the thread that keeps the list, never handed to the reaper.
-    bool IsNamedElsewhere() const { return m_pBuiltIn != nullptr; }
+    bool IsNamedElsewhere() const { return m_pHeld && m_pHeld->pBuiltIn != nullptr; }
+    // Whether the line holds a block of cells or zones beside it now.
+    bool HoldsBlock() const { return m_pHeld != nullptr; }
     // Drops the built cells of a line laid out on demand; the next read
     // builds them again. Nothing happens to other lines.
     void ReleaseCells();
@@ -218,19 +237,16 @@ public:
 
     // The document position at which the line starts. For a phantom line,
     // the position it is anchored to.
-    const CTextIterator& DocStart() const
+    CTextIterator DocStart() const;
+    // Where DocStart stands, without making an iterator.
+    QM::Base::CTextPoint DocStartPos() const
     {
         TakeMoves();
-        return m_docStart;
+        return m_docPos;
     }
-    void SetDocStart(const CTextIterator& docStart)
-    {
-        TakeMoves();
-        // The zones stay where they were.
-        if (HasPlainZonesOnly())
-            OwnZones();
-        m_docStart = docStart;
-    }
+    void SetDocStart(const CTextIterator& docStart);
+    // The view's character sizes; not owned.
+    ICharSizeInfo* CharSize() const { return static_cast<ICharSizeInfo*>(const_cast<void*>(Shared().p1)); }
     // The document zones, in view order, and the collapsed blocks the line shows. A reference to
     // the plain zones of a line that keeps none stays good until many other lines have been built
     // or read after it (as for Cells).
@@ -264,11 +280,7 @@ public:
     }
     // From now on the line follows the moves of pMoves (null: none), as one that has taken
     // every move noted so far.
-    void FollowMoves(const CViewLineMoves* pMoves)
-    {
-        m_pMoves = pMoves;
-        m_nMovesSeen = pMoves ? pMoves->Count() : 0;
-    }
+    void FollowMoves(const CViewLineMoves* pMoves);
     // Moves the line's document positions by nDelta lines: the document line is the same, only
     // its number changed (a phantom line keeps its column, the end of the line it is anchored
     // to). Built cells are given back.
@@ -276,14 +288,17 @@ public:
     // Takes the moves noted since the line last did: its document positions move with them.
     void TakeMoves() const
     {
-        if (m_pMoves && m_nMovesSeen != m_pMoves->Count())
-            const_cast<CViewLine*>(this)->TakeWaitingMoves();
+        if (m_nShared == 0)
+            return;
+        const auto* pMoves = static_cast<const CViewLineMoves*>(Shared().p2);
+        if (pMoves && m_nMovesSeen != pMoves->Count())
+            const_cast<CViewLine*>(this)->TakeWaitingMoves(*pMoves);
     }
 
     // The members are in the order that packs them closest: a large file has a view line for
-    // every line it shows wrapped, hundreds of thousands of them. The flags come first, into the
-    // room the base class leaves after its last member.
+    // every line it shows wrapped, hundreds of thousands of them.
 
+    int m_nValid = QM::Base::kValidAlive;
     // The line has no document line of its own.
     bool m_bPhantom = false;
     // The same document line continues on the next view line.
@@ -293,14 +308,22 @@ public:
     // What the line-end record of the line takes: the document position where
     // the line ends and its linked flag.
     bool m_bEolAttr = false;
-    // The view's character sizes; not owned.
-    ICharSizeInfo* m_pCharSize = nullptr;
     int m_eolAttr1 = 0;
 
 private:
     friend class CBuiltViewCells;
 
-    void TakeWaitingMoves();
+    const Win::SPointerTriple& Shared() const { return Win::PointerTripleAt(m_nShared); }
+    // The document's lines, as the document iterators read them.
+    std::vector<CDocLine*>& DocLines() const
+    {
+        return *static_cast<std::vector<CDocLine*>*>(const_cast<void*>(Shared().p0));
+    }
+    void TakeWaitingMoves(const CViewLineMoves& moves);
+    // The held block, made first.
+    SViewLineHeld& Held();
+    // Frees the held block once it holds nothing.
+    void TrimHeld();
     // The zones and collapsed blocks as the line's own, made first (the plain ones, when the line
     // keeps none; the line then goes on the built list, to give them up again).
     SViewLineZones& OwnZones();
@@ -313,36 +336,33 @@ private:
     // The line's length as its plain zones read it: a line not laid out on demand has plain zones
     // only while it has no cells, and cells written into it later leave its zones as they were.
     int PlainLength() const { return m_bOnDemand ? m_nOnDemandLength : 0; }
-
-    int m_eolAttr2 = 0;
-    CTextIterator m_docStart;
-    // The line's zones and collapsed blocks; none while it has none, or has its plain zones only.
-    std::unique_ptr<SViewLineZones> m_pZones;
-    const CViewLineMoves* m_pMoves = nullptr;
-
-    // Every read of the cells goes through Cells(), which builds them.
-    using TBase::m_Chars;
+    // Puts the line on this library's built list, unless a list names it already.
+    void PutOnBuiltList();
 
     void BuildCells();
     // Frees the cells; the caller has taken the line off the built list.
     void DropCells();
     // Whether the held cells are the plain layout of the document text from
-    // m_docStart; *pnRight takes where their text ends.
+    // the document start; *pnRight takes where their text ends.
     bool IsPlainLayout(int* pnRight) const;
 
-    // The list of built lines that holds this line while its cells are built
-    // or its plain zones made, null otherwise. Each library compiled with this code keeps a list of its
-    // own, and a line may be built by one library's code and dropped or
-    // destroyed by another's: it is always taken off the list that holds it.
-    CBuiltViewCells* m_pBuiltIn = nullptr;
+    int m_eolAttr2 = 0;
+    QM::Base::CTextPoint m_docPos;
+    // The number of the (document lines, character sizes, moves) triple the line reads.
+    std::uint32_t m_nShared = 0;
     std::uint32_t m_nMovesSeen = 0;
     int m_nOnDemandLength = 0;
     int m_nOnDemandRight = 0;
     bool m_bOnDemand = false;
     // The cells of a line laid out on demand are built.
     bool m_bCellsBuilt = false;
-    // The line's zones are its plain ones (see SetPlainZones), kept by none: m_pZones is null.
+    // The line's zones are its plain ones (see SetPlainZones), kept by none.
     bool m_bPlainZones = false;
+    // The cells, the zones the line keeps and the list that names it; null while it holds none.
+    // The list holds the line while its cells are built or its plain zones made. Each library
+    // compiled with this code keeps a list of its own, and a line may be built by one library's
+    // code and dropped or destroyed by another's: it is always taken off the list that holds it.
+    std::unique_ptr<SViewLineHeld> m_pHeld;
 };
 
 // The cell that the plain layout makes of a document cell at x: its

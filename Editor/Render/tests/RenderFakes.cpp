@@ -133,7 +133,7 @@ QM::SDK::IPreferencesPropertyList* CFakeASManager::CreatePropertyList(QM::SDK::I
 
 int CFakeEditor::GetLineState(QM::SDK::IDocument*, const CViewLineIterator& line)
 {
-    const auto it = m_states.find(line->DocStart().GetPos().y);
+    const auto it = m_states.find(line->DocStartPos().y);
     return it == m_states.end() ? 0 : it->second;
 }
 

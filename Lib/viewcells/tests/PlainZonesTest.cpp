@@ -40,6 +40,14 @@ bool SameZones(const TZones& a, const TZones& b)
     return true;
 }
 
+std::wstring TextOf(const CViewLine& line)
+{
+    std::wstring s;
+    for (const SViewCharData& cell : line.Cells())
+        s += cell.ch;
+    return s;
+}
+
 std::string Describe(const TZones& zones)
 {
     std::string s;
@@ -135,7 +143,7 @@ TEST(PlainZones, LaidOutLinesKeepNoZonesAndReadAsTheBuilderWroteThem)
         }
     }
     // What a large file's view gains: each of its hundreds of thousands of lines is this block.
-    EXPECT_LE(sizeof(CViewLine), 120u);
+    EXPECT_LE(sizeof(CViewLine), 56u);
 }
 
 TEST(PlainZones, ZonesMadeByAReadGoAgainOnlyWhileTheyAreStillThePlainOnes)
@@ -176,8 +184,10 @@ TEST(PlainZones, LinesFollowAModelOfWrittenOutZonesThroughSeededWork)
         const int nLines = static_cast<int>(view.lines.size());
         std::vector<TZones> model;
         std::vector<bool> aOwn(nLines, false);
+        // The text of the lines whose cells became their own, as written.
+        std::vector<std::wstring> aOwnText(nLines);
         for (const auto& pLine : view.lines)
-            model.push_back(WrittenOut(pLine->DocStart().GetPos().x, pLine->GetLength(), pLine->DocStart().GetPos().y));
+            model.push_back(WrittenOut(pLine->DocStartPos().x, pLine->GetLength(), pLine->DocStartPos().y));
         for (int nStep = 0; nStep < 400; ++nStep)
         {
             const int i = Pick(nLines);
@@ -224,12 +234,17 @@ TEST(PlainZones, LinesFollowAModelOfWrittenOutZonesThroughSeededWork)
                     line.KeepCellsIfChanged();
                     EXPECT_FALSE(line.IsLaidOutOnDemand());
                     aOwn[i] = true;
+                    aOwnText[i] = TextOf(line);
                 }
                 break;
             case 7:
             {
                 const CViewLine copy(line);
                 EXPECT_TRUE(SameZones(ZonesOf(copy), model[i])) << "copy of line " << i << " at step " << nStep;
+                if (!aOwnText[i].empty())
+                {
+                    EXPECT_EQ(TextOf(copy), aOwnText[i]) << "copy of line " << i << " at step " << nStep;
+                }
                 break;
             }
             case 8:
@@ -247,6 +262,12 @@ TEST(PlainZones, LinesFollowAModelOfWrittenOutZonesThroughSeededWork)
             if (!aOwn[i])
             {
                 EXPECT_TRUE(view.lines[i]->HasPlainZonesOnly()) << "line " << i;
+                // Nothing of what reads built stays beside the line.
+                EXPECT_FALSE(view.lines[i]->HoldsBlock()) << "line " << i;
+            }
+            if (!aOwnText[i].empty())
+            {
+                EXPECT_EQ(TextOf(*view.lines[i]), aOwnText[i]) << "own cells of line " << i;
             }
             EXPECT_TRUE(std::as_const(*view.lines[i]).Folds().empty());
             EXPECT_TRUE(SameZones(ZonesOf(*view.lines[i]), model[i]))

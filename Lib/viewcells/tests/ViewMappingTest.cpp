@@ -131,7 +131,7 @@ TEST_F(CCollapsedBlock, ShowsBothEndsOfTheBlockOnOneViewLine)
     ASSERT_EQ(m_layout.ViewLines(), 5);
     EXPECT_EQ(m_layout.LineText(3), L"    if ($a) \u2026 else { four(); }");
     EXPECT_EQ(m_layout.LineText(4), L"}");
-    EXPECT_EQ(m_layout.Line(4).DocStart().GetPos(), CTextPoint(0, 8));
+    EXPECT_EQ(m_layout.Line(4).DocStartPos(), CTextPoint(0, 8));
 
     CViewTextIterator it = m_layout.ViewAt(12, 3);
     EXPECT_EQ((*it).ch, L'\x01');
@@ -216,7 +216,7 @@ TEST(ViewMapping, WrappedTailOfACollapsedBlock)
     EXPECT_EQ(layout.LineText(0), L"ab\u2026");
     EXPECT_EQ(layout.LineText(1), L"cdefg");
     EXPECT_EQ(layout.LineText(2), L"hij");
-    EXPECT_EQ(layout.Line(1).DocStart().GetPos(), CTextPoint(1, 2));
+    EXPECT_EQ(layout.Line(1).DocStartPos(), CTextPoint(1, 2));
 
     ExpectDocToView(layout, {
                                 {CTextPoint(2, 0), CTextPoint(2, 0)},

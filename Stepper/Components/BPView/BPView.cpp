@@ -235,8 +235,8 @@ bool CBPViewReal::StartsDocLine(int nScreenLine, int& nDocLine)
     if (nScreenLine < 0 || nScreenLine >= pBuffer->GetLinesCount())
         return false;
     const QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + nScreenLine);
-    nDocLine = line.DocStart().GetPos().y;
-    return line.m_bFirstViewLine && !line.m_bPhantom && line.DocStart().GetPos().x == 0;
+    nDocLine = line.DocStartPos().y;
+    return line.m_bFirstViewLine && !line.m_bPhantom && line.DocStartPos().x == 0;
 }
 
 void CBPViewReal::DrawLineBackground(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc)
@@ -339,7 +339,7 @@ void CBPViewReal::OnLineClicked(int nScreenLine)
         if (nScreenLine < 0 || nScreenLine >= pBuffer->GetLinesCount())
             return;
         const QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + nScreenLine);
-        pBreakpoints->Toggle(GetDocumentPath(), line.DocStart().GetPos().y);
+        pBreakpoints->Toggle(GetDocumentPath(), line.DocStartPos().y);
         if (QM::Editor::IWnd* pWnd = pEdit->GetWnd())
             pWnd->Invalidate();
     }

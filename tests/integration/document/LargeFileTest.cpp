@@ -630,7 +630,7 @@ protected:
         int nFirst = -1;
         int nLast = -1;
         for (int i = 0; i < Buffer()->GetLinesCount(); ++i)
-            if ((*(Buffer()->LineBegin() + i)).DocStart().GetPos().y == nDocLine)
+            if ((*(Buffer()->LineBegin() + i)).DocStartPos().y == nDocLine)
             {
                 nFirst = nFirst < 0 ? i : nFirst;
                 nLast = i;
@@ -891,7 +891,7 @@ TEST_F(LargeFile, TheWidestLineSearchedInSlicesIsTheOneAFullScanFinds)
         {
             const int nWidest = OwnBuffer()->GetMaxLineNum();
             ASSERT_GE(nWidest, 0) << sWhat;
-            const int yWidest = std::min(OwnBuffer()->m_Text[size_t(nWidest)]->DocStart().GetPos().y, nLines - 2);
+            const int yWidest = std::min(OwnBuffer()->m_Text[size_t(nWidest)]->DocStartPos().y, nLines - 2);
             QM::Editor::CTextIterator from = at(0, yWidest);
             QM::Editor::CTextIterator to = at(0, yWidest + 1);
             pDoc->DeleteText(from, to);

@@ -42,8 +42,8 @@ inline std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer, bool bFakes =
         if (line.m_bPhantom && !bFakes)
             continue;
         SLine s;
-        s.x = line.DocStart().GetPos().x;
-        s.y = line.DocStart().GetPos().y;
+        s.x = line.DocStartPos().x;
+        s.y = line.DocStartPos().y;
         s.nLength = line.GetLength();
         s.nRight = line.GetTextRight();
         s.bWrapped = line.m_bWrapped;

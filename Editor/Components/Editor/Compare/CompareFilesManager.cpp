@@ -141,7 +141,7 @@ int CCompareFilesManager::GetLineState(QM::SDK::IDocument* pDocument, const CVie
         pLines = &m_differentB;
     if (pLines == nullptr)
         return 0;
-    const auto it = pLines->find(line->DocStart().GetPos().y);
+    const auto it = pLines->find(line->DocStartPos().y);
     return it == pLines->end() ? 0 : it->second;
 }
 

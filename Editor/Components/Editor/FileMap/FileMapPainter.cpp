@@ -193,7 +193,7 @@ CFileMapPainter::SDrawn CFileMapPainter::Draw(Win::CDC* pDC, IViewEdit* pView, c
             const Win::RECT row{rect.left, y, rect.right, y + m_nCellHeight};
             if (n == nFirst || n == nLast)
             {
-                const int nDocLine = line->DocStart().GetPos().y;
+                const int nDocLine = line->DocStartPos().y;
                 pDC->FillSolidRect(&row, EdgeColor(pView, nDocLine, n == nFirst));
                 m_pShading->DrawBackground(pDC, line, &row);
             }

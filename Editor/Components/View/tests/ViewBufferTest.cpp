@@ -29,7 +29,7 @@ std::string Dump(CViewBufferNew& buffer)
     for (int i = 0; i < buffer.GetLinesCount(); ++i)
     {
         const CViewLine& line = *buffer.m_Text[i];
-        const CTextPoint start = line.DocStart().GetPos();
+        const CTextPoint start = line.DocStartPos();
         out << i << ": start " << start.x << "," << start.y << (line.m_bPhantom ? " fake" : "")
             << (line.m_bWrapped ? " wraps" : "") << (line.m_bFirstViewLine ? "" : " cont") << " [";
         for (const SViewCharData& cell : line.Cells())
@@ -395,8 +395,8 @@ TEST(ViewBuffer, LinesBelowEditsFollowThemAsAModelOfLinesAndFoldsDoesThroughUndo
                     it.SetDocPos(view.At(pt.x, pt.y));
                     ASSERT_EQ(it.GetDocPos().GetPos(), pt);
                     const CViewLine& line = *view.pBuffer->m_Text[it.GetPos().y];
-                    ASSERT_EQ(Narrow(view.doc.m_Text[line.DocStart().GetPos().y]->GetText()),
-                              Narrow(model.lines[line.DocStart().GetPos().y]));
+                    ASSERT_EQ(Narrow(view.doc.m_Text[line.DocStartPos().y]->GetText()),
+                              Narrow(model.lines[line.DocStartPos().y]));
                 }
                 // Each collapsed range is shown by exactly one view line, where the model has it.
                 for (const SFoldBlock& fold : model.folds)
@@ -600,11 +600,11 @@ TEST(ViewBuffer, FakeLinesKeepTheirPlaceOverEdits)
     view.Insert(0, 0, L"zero\n");
     EXPECT_EQ(view.Line(4), L"two");
     EXPECT_TRUE(view.pBuffer->m_Text[5]->m_bPhantom);
-    EXPECT_EQ(view.pBuffer->m_Text[5]->DocStart().GetPos(), CTextPoint(3, 2));
+    EXPECT_EQ(view.pBuffer->m_Text[5]->DocStartPos(), CTextPoint(3, 2));
     // Joining lines moves it back up, anchored at the end of its line.
     view.Delete(4, 0, 0, 1);
     EXPECT_TRUE(view.pBuffer->m_Text[4]->m_bPhantom);
-    EXPECT_EQ(view.pBuffer->m_Text[4]->DocStart().GetPos(), CTextPoint(3, 1));
+    EXPECT_EQ(view.pBuffer->m_Text[4]->DocStartPos(), CTextPoint(3, 1));
     EXPECT_EQ(view.Line(5), L"three");
 
     view.pBuffer->RemoveFakeLines();
@@ -671,7 +671,7 @@ TEST(ViewBuffer, TypingOnAFakeLineTurnsExactlyThatLineIntoText)
         for (int i = 0; i < buffer.GetLinesCount(); ++i)
             if (buffer.m_Text[i]->m_bPhantom)
                 ++nFakes;
-            else if (buffer.m_Text[i]->DocStart().GetPos().y == doc.GetLinesCount() - 2)
+            else if (buffer.m_Text[i]->DocStartPos().y == doc.GetLinesCount() - 2)
                 nFakesAboveTwo = nFakes;
         EXPECT_EQ(nFakes, 2);
         EXPECT_EQ(nFakesAboveTwo, 2) << "the run stays between the typed text and the next line";

@@ -516,7 +516,7 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
 
 bool CViewBufferNew::IsStandIn(int nLine) const
 {
-    return m_Text[nLine]->m_pCharSize == m_pStandInSizes.get();
+    return m_Text[nLine]->CharSize() == m_pStandInSizes.get();
 }
 
 int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::steady_clock::time_point* pDeadline)
@@ -535,10 +535,10 @@ int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::stead
         if (bLaidOut && pDeadline && std::chrono::steady_clock::now() >= *pDeadline)
             break;
         // A run of stand-ins for consecutive document lines.
-        const int nDocFirst = m_Text[i]->DocStart().GetPos().y;
+        const int nDocFirst = m_Text[i]->DocStartPos().y;
         const int nLimit = std::min({nEnd, GetLinesCount(), i + kStandInRun});
         int j = i + 1;
-        while (j < nLimit && IsStandIn(j) && m_Text[j]->DocStart().GetPos().y == nDocFirst + (j - i))
+        while (j < nLimit && IsStandIn(j) && m_Text[j]->DocStartPos().y == nDocFirst + (j - i))
             ++j;
         m_bFoundInPass = true;
         DeleteTracked(i, j);
@@ -810,7 +810,7 @@ Win::SIZE CViewBufferNew::GetTextSize()
         const int nCount = line.GetLength();
         for (int i = std::max(0, nCount - 3); i < nCount; ++i)
             nWidth = std::max(nWidth, static_cast<int>(cells[i].rc.right));
-        const int nHeight = line.m_pCharSize ? line.m_pCharSize->GetDefaultCharSize().cy : 0;
+        const int nHeight = line.CharSize() ? line.CharSize()->GetDefaultCharSize().cy : 0;
         return Win::SIZE{nWidth, GetLinesCount() * nHeight};
     }
     catch (const CException&)
@@ -845,7 +845,7 @@ void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine, int nNewFirst)
     for (; i < nCount; ++i)
     {
         CViewLine& line = *m_Text[i];
-        const int nStart = line.DocStart().GetPos().y;
+        const int nStart = line.DocStartPos().y;
         if (nDelta == 0)
         {
             if (!line.m_bPhantom && nStart > nLine)
@@ -867,7 +867,7 @@ void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine, int nNewFirst)
     }
     if (nDelta == 0 || i >= nCount)
         return;
-    const int nFirstMoved = m_Text[i]->DocStart().GetPos().y;
+    const int nFirstMoved = m_Text[i]->DocStartPos().y;
     m_moves.Add(nFirstMoved, nDelta);
     // The lines laid out for the edit, and those anchored anew, stand where the move takes them.
     for (int j = std::max(0, nNewFirst); j < i; ++j)
@@ -957,7 +957,7 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
         if (v > nLast || IsStandIn(v))
             return false;
         const CViewLine& line = *m_Text[v];
-        return !line.m_bPhantom && line.Folds().empty() && line.DocStart().GetPos() == CTextPoint(nStart, nDoc) &&
+        return !line.m_bPhantom && line.Folds().empty() && line.DocStartPos() == CTextPoint(nStart, nDoc) &&
                line.GetLength() == nLength && (nLength == 0 || (line.IsLaidOutOnDemand() && line.GetTextRight() == nRight));
     };
     int v = std::max(0, nFirstView);
@@ -969,10 +969,10 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
             continue;
         }
         const CViewLine& first = *m_Text[v];
-        if (first.m_bPhantom || !first.m_bFirstViewLine || first.DocStart().GetPos().x != 0)
+        if (first.m_bPhantom || !first.m_bFirstViewLine || first.DocStartPos().x != 0)
             return false;
         // The breaks and widths the plain layout gives the line now (as FillPlainLine makes them).
-        const int nDoc = first.DocStart().GetPos().y;
+        const int nDoc = first.DocStartPos().y;
         const auto& chars = (*(m_pDoc->LineBegin() + nDoc)).m_Chars;
         const int nLength = static_cast<int>(chars.size());
         int x = 0;
@@ -1045,7 +1045,7 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     for (int i = nFirstView; i <= nEndView; ++i)
         if (IsFake(i))
         {
-            const CTextPoint anchor = m_Text[i]->DocStart().GetPos();
+            const CTextPoint anchor = m_Text[i]->DocStartPos();
             aFakes.push_back(SFake{anchor, anchor == CTextPoint(0, 0) && bTopFake});
         }
     // Only the lines laid out again are measured: a keystroke costs the same in a file of any

@@ -108,7 +108,7 @@ protected:
     int ViewLineOfDocLine(int nDocLine)
     {
         for (int n = 0; n < ViewLines(); ++n)
-            if ((*(m_pEdit->GetViewBuffer()->LineBegin() + n)).DocStart().GetPos().y == nDocLine)
+            if ((*(m_pEdit->GetViewBuffer()->LineBegin() + n)).DocStartPos().y == nDocLine)
                 return n;
         return -1;
     }
