@@ -212,13 +212,11 @@ private:
     // own fields, nothing else.
     void KeepOnce(const SStateRegion& region)
     {
-        SStateRegion& kept = m_aOnce.emplace_back();
-        kept.m_ptStart = region.m_ptStart;
-        kept.m_ptEnd = region.m_ptEnd;
-        kept.m_nContext = region.m_nContext;
-        kept.m_pRegion = region.m_pRegion;
-        if (m_aOnce.size() > 1 && kept.m_ptStart < m_aOnce[m_aOnce.size() - 2].m_ptStart)
+        if (!m_aOnce.empty() && region.m_ptStart < m_aOnce.back().m_ptStart)
             m_bOnceUnsorted = true;
+        // Copied whole and marked valid (as a record made afresh is): the fields are the record's.
+        m_aOnce.push_back(region);
+        m_aOnce.back().m_nValid = 10;
     }
     void BeginLiveRun();
     void EndLiveRun();
