@@ -37,6 +37,17 @@ if(QM_SPLIT_DWARF)
   string(APPEND CMAKE_C_FLAGS " -gsplit-dwarf")
 endif()
 
+# CI's main build also leaves the debug information out (-g0, QM_LEAN_DEBUG) of what nothing reads
+# it from later: the tests' and the benchmarks' own code, and the code the AddressSanitizer build
+# instruments (it compiles that itself). The libraries that build takes plainly keep -g1, since
+# its reports read file and line from their objects (tools/reuse-object takes no object without
+# it). GCC makes the same code at any -g level; the crash handler names frames from the symbol
+# table, which stays. Paired compiles of eight batches took a median of 3.6 % less processor time.
+option(QM_LEAN_DEBUG "No debug information where no later step reads it (CI's main build)" OFF)
+if(QM_SANITIZE_THREAD OR QM_SANITIZE_ADDRESS)
+  set(QM_LEAN_DEBUG OFF)
+endif()
+
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
 # The build users run and CI tests: optimised, with assertions left on (no NDEBUG).
@@ -101,8 +112,11 @@ endif()
 # program's link took GNU ld some 2 s of processor time, lld some 0.5 s, and the build links
 # some 140 of them, in each of the three builds CI makes. What users run (the program, its
 # libraries and modules, the tools and benchmarks) stays with GNU ld, whose packed relocations
-# and start-up order scripts Debian 12's lld (14) does not know.
+# and start-up order scripts Debian 12's lld (14) does not know. lld links on one thread: the
+# build keeps every core busy with its own jobs, and a test program's link took 0.25-0.28 s of
+# processor time on one thread against 0.35 s on lld's default threads.
 find_program(QM_LLD ld.lld)
+set(QM_LLD_OPTIONS -fuse-ld=lld LINKER:--threads=1)
 
 # The linker searches for the size of each exported-name hash table that keeps look-ups short
 # for the fewest buckets (without -O1 it takes a fixed size from the number of names): the
@@ -350,6 +364,11 @@ function(qm_target_defaults target)
   if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
     _qm_reuse_pch(${target} ${_pch})
   endif()
+  if(QM_LEAN_DEBUG AND (_qm_test_program OR target MATCHES "^qm_pch_(tests|bench)$"
+                        OR CMAKE_CURRENT_SOURCE_DIR MATCHES "${_qm_asan_regex}"))
+    # After the build type's -g1, so it wins.
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
   if(target IN_LIST QM_SPEED_TARGETS AND CMAKE_BUILD_TYPE STREQUAL "Release")
     # After the build type's -Os, so it wins; the precompiled header was made for size and serves
     # no source compiled otherwise.
@@ -365,7 +384,7 @@ function(qm_target_defaults target)
   endif()
   if(_type STREQUAL "EXECUTABLE")
     if(_qm_test_program AND QM_LLD)
-      target_link_options(${target} PRIVATE -fuse-ld=lld)
+      target_link_options(${target} PRIVATE ${QM_LLD_OPTIONS})
     elseif(QM_LINKER_PACKS_RELOCS)
       target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
     endif()
@@ -438,6 +457,9 @@ endfunction()
 option(QM_LEAN_BENCH "Compile the benchmarks at -Og and link them with lld (CI's main build)" OFF)
 function(qm_lean_bench target)
   target_compile_options(${target} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
+  if(QM_LEAN_DEBUG)
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
   get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
   if(_reuse)
     _qm_reuse_pch(${target} qm_pch_bench)
@@ -449,7 +471,7 @@ function(qm_lean_bench target)
     endif()
     # Debian 12's lld does not know the packed relocations (a program's size, not its code).
     list(REMOVE_ITEM _options "LINKER:-z,pack-relative-relocs")
-    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${_options} -fuse-ld=lld)
+    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${_options} ${QM_LLD_OPTIONS})
   endif()
 endfunction()
 

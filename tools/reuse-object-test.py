@@ -87,6 +87,16 @@ class ReuseObject(unittest.TestCase):
                 here = self.build(name.replace(" ", "_"), flags, launcher=True)
                 self.assertTrue(self.compiled_in(here))
 
+    def test_an_object_made_without_debug_information_serves_only_a_compile_that_wants_none(self):
+        # CI's main build leaves the debug information out of what this build compiles itself;
+        # an object without it would cost a report its file and line.
+        shutil.rmtree(self.main)
+        self.main = self.build("main", "-DONE=1 -O2 -g1 -g0")
+        wants = self.build("wants_lines", "-DONE=1 -O1 -g1", launcher=True)
+        self.assertTrue(self.compiled_in(wants))
+        none = self.build("wants_none", "-DONE=1 -O1 -g0", launcher=True)
+        self.assertFalse(self.compiled_in(none))
+
     def test_a_changed_input_compiles(self):
         # A header the main build read has changed since it made the object (a main build not
         # brought up to date).
