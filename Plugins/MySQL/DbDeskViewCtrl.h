@@ -28,6 +28,7 @@ namespace DbDesk
 {
 
 class CSQLConnection;
+class CSQLFileDocImplList;
 class CSQLPropertyHandler;
 class CSQLTableDocument;
 
@@ -159,6 +160,11 @@ public:
     // format's type.
     void ExportDatabase(SSQLTreeNode* pNode);
     void ExportTableData(SSQLTreeNode* pNode);
+    // A new SQL document; with a database or table node selected its query window works with
+    // that database, which is connected.
+    void NewSQLFile();
+    // The query windows' controllers, told the connection of a new SQL document.
+    void SetQueryWindows(CSQLFileDocImplList* pWindows) { m_pQueryWindows = pWindows; }
 
     bool GetTableNames(std::vector<std::wstring>& aNames);
     bool GetColumnNames(const std::wstring& sTable, std::vector<std::wstring>& aNames);
@@ -221,6 +227,7 @@ private:
     std::vector<std::unique_ptr<SSQLTreeNode>> m_aNodes;
     int m_bOpeningTable = 0;
     QM::SDK::IDocTemplate* m_pTableTemplate = nullptr;
+    CSQLFileDocImplList* m_pQueryWindows = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
     std::unique_ptr<CSQLPropertyHandler> m_pProperties;
 };

@@ -138,6 +138,12 @@ void CMySQLComponent::InitPlugin(QM::SDK::IApplication* pApplication)
     m_viewCtrl.SetTableTemplate(dynamic_cast<QM::SDK::IDocTemplate*>(m_pDocTemplate));
     m_aLinks.emplace_back(pApplication->sigChildFrameCreated.connect(
         [this](QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument) { OnChildFrameCreated(pFrame, pDocument); }));
+    m_fileFrames.Clear();
+    m_fileFrames.Init(pApplication, &m_viewCtrl);
+    m_viewCtrl.SetQueryWindows(&m_fileFrames);
+    m_aLinks.emplace_back(pApplication->sigChildFrameCreating.connect(
+        [this](QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument) { OnDocumentFrameAttached(pFrame, pDocument); }));
+    m_aLinks.emplace_back(pApplication->sigFileOpening.connect([this](std::wstring sPath) { OnBeforeDocumentOpen(std::move(sPath)); }));
     QM::SDK::IMainFrame* pFrame = nullptr;
     try
     {
@@ -298,6 +304,16 @@ void CMySQLComponent::OnChildFrameCreated(QM::SDK::IChildFrame* pFrame, QM::SDK:
         return;
     pTable->SetupFrame(pFrame);
     AddTableToolbar(pFrame, pTable);
+}
+
+void CMySQLComponent::OnBeforeDocumentOpen(std::wstring sPath)
+{
+    m_fileFrames.SetPendingPath(sPath);
+}
+
+void CMySQLComponent::OnDocumentFrameAttached(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument)
+{
+    m_fileFrames.OnDocumentFrameCreated(pFrame, pDocument);
 }
 
 void CMySQLComponent::AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDocument* pDocument)

@@ -12,6 +12,7 @@
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLKeysHolder.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLRegions.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Plugins/MySQL/SQLFileDocImpl.h"
 #include "Plugins/MySQL/SQLFileTypes.h"
 #include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
@@ -72,6 +73,13 @@ public:
     // A table document's frame gets its keys and the "SQL Table Toolbar"; others are left alone.
     void OnChildFrameCreated(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument);
     void AddTableToolbar(QM::SDK::IChildFrame* pFrame, CSQLTableDocument* pDocument);
+    // The path of a file about to open (".sql" for a new SQL document): the query windows'
+    // list keeps it for the frame that follows.
+    void OnBeforeDocumentOpen(std::wstring sPath);
+    // A host text document's frame is being made: an SQL document's becomes a query window.
+    void OnDocumentFrameAttached(QM::SDK::IChildFrame* pFrame, QM::SDK::IDocument* pDocument);
+    // The query windows' controllers.
+    CSQLFileDocImplList& GetFileFrames() { return m_fileFrames; }
     // The template of table documents (the application owns it); null before InitPlugin.
     Win::CDocTemplate* GetTableTemplate() const { return m_pDocTemplate; }
 
@@ -120,6 +128,7 @@ private:
     // In region order; regions of one name share their variable.
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVars;
     std::vector<std::pair<QM::SyntaxParser::ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aFontVars;
+    CSQLFileDocImplList m_fileFrames;
 };
 
 // "SQL manager": shows the "SQL" bar.

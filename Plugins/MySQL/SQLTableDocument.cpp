@@ -10,6 +10,7 @@
 #include "Plugins/MySQL/Components/MySQLField.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/DbDeskViewCtrl.h"
+#include "Plugins/MySQL/SQLDataView.h"
 #include "Plugins/MySQL/SQLTableView.h"
 #include "Plugins/MySQL/TableDialogs.h"
 #include "Win/Gui/CmdUI.h"
@@ -117,22 +118,70 @@ CSQLTableView* CSQLTableDocumentViewsMng::GetStructureView() const
     return m_nViewMode == kStructure ? FindStructureView() : nullptr;
 }
 
+CSQLDataView* CSQLTableDocumentViewsMng::FindDataView() const
+{
+    for (Win::CView* pView : GetViews())
+        if (auto* pOwn = dynamic_cast<CSQLDataView*>(pView))
+            return pOwn;
+    return nullptr;
+}
+
+CSQLDataView* CSQLTableDocumentViewsMng::MakeDataView()
+{
+    CSQLTableView* pStructure = FindStructureView();
+    Win::CWnd* pParent = pStructure ? pStructure->GetParent() : nullptr;
+    if (!pParent || !m_pFrame)
+        return nullptr;
+    auto* pView = new CSQLDataView;
+    pView->SetParentFrame(dynamic_cast<Win::CWnd*>(m_pFrame));
+    pView->SetApplication(m_pApplication);
+    AddView(pView);
+    if (!pView->Create(pParent, kHiddenPaneId, pParent->GetClientRect(), Win::WS_CHILD | Win::WS_VISIBLE))
+    {
+        RemoveView(pView);
+        delete pView;
+        return nullptr;
+    }
+    pView->Initialize(nullptr);
+    return pView;
+}
+
 void CSQLTableDocumentViewsMng::ShowData()
 {
     if (m_nViewMode == kData)
         return;
     m_nViewMode = kData;
-    m_bDataReload = 0;
-    if (CSQLTableView* pView = FindStructureView())
-        pView->ShowView(Win::SW_HIDE);
+    CSQLDataView* pData = FindDataView();
+    if (!pData)
+        pData = MakeDataView();
+    CSQLTableView* pStructure = FindStructureView();
+    if (pStructure)
+    {
+        pStructure->ShowView(Win::SW_HIDE);
+        pStructure->SetDlgCtrlID(kHiddenPaneId);
+    }
+    if (pData)
+    {
+        // The face shown carries the main pane's identifier: the frame lays it over its client.
+        pData->SetDlgCtrlID(kMainPaneId);
+        pData->ShowView(Win::SW_SHOW);
+    }
     if (m_pFrame)
     {
+        if (pData)
+            m_pFrame->SetActiveView(pData);
         m_pFrame->RecalcLayout();
-        // The hidden list had the keys: the frame keeps them, so that Alt+Left still comes
-        // back (nothing else of the frame takes the focus while the rows' face is empty).
-        if (auto* pWnd = dynamic_cast<Win::CWnd*>(m_pFrame))
-            pWnd->SetFocus();
     }
+    const int bReload = m_bDataReload;
+    m_bDataReload = 0;
+    if (pData)
+    {
+        pData->LoadData(bReload != 0);
+        pData->SetFocus();
+    }
+    else if (auto* pWnd = dynamic_cast<Win::CWnd*>(m_pFrame))
+        // The frame keeps the keys, so that Alt+Left still comes back.
+        pWnd->SetFocus();
 }
 
 void CSQLTableDocumentViewsMng::ShowFields()
@@ -140,11 +189,23 @@ void CSQLTableDocumentViewsMng::ShowFields()
     if (m_nViewMode != kData)
         return;
     m_nViewMode = kStructure;
+    if (CSQLDataView* pData = FindDataView())
+    {
+        pData->ShowView(Win::SW_HIDE);
+        pData->SetDlgCtrlID(kHiddenPaneId);
+    }
     CSQLTableView* pView = FindStructureView();
     if (pView)
+    {
+        pView->SetDlgCtrlID(kMainPaneId);
         pView->ShowView(Win::SW_SHOW);
+    }
     if (m_pFrame)
+    {
+        if (pView)
+            m_pFrame->SetActiveView(pView);
         m_pFrame->RecalcLayout();
+    }
     if (pView && pView->GetFieldList())
         pView->GetFieldList()->SetFocus();
 }
@@ -247,6 +308,8 @@ void CSQLTableDocument::SetConnection(CSQLConnection* pConnection)
         pView->FillFields(pTable);
     if (m_nViewMode != kData)
         m_bDataReload = 1;
+    else if (CSQLDataView* pData = FindDataView())
+        pData->LoadData(true);
 }
 
 // Columns ----------------------------------------------------------------------------------------
@@ -448,7 +511,7 @@ int CSQLTableDocument::SetLimit(int nRows, bool bReread)
     if (!pTable)
         return nRows;
     pTable->SetPageSize(nRows);
-    return pTable->Load(nullptr) ? 1 : 0;
+    return pTable->Requery(nullptr, 0) ? 1 : 0;
 }
 
 bool CSQLTableDocument::AttachGrid(QM::SDK::IGridControl* pGrid)
@@ -535,8 +598,8 @@ void CSQLTableDocument::SetupFrame(QM::SDK::IChildFrame* pFrame)
     if (!pFrame)
         return;
     m_pFrame = pFrame;
-    // The host finds the active document through the frame's active view: the structure view,
-    // as long as the rows' face has no view of its own.
+    // The host finds the active document through the frame's active view: the face shown (the
+    // structure first).
     if (CSQLTableView* pView = FindStructureView())
         pFrame->SetActiveView(pView);
     m_aFrameLinks.emplace_back(pFrame->sigDestroying.connect([this](QM::SDK::IChildFrame*) { m_pFrame = nullptr; }));

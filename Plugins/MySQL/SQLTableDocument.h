@@ -32,6 +32,7 @@ namespace DbDesk
 
 class CDbDeskViewCtrl;
 class CSQLConnection;
+class CSQLDataView;
 class CSQLDatabase;
 class CSQLField;
 class CSQLFieldEditDlg;
@@ -49,10 +50,11 @@ public:
         kStructure = 0,
         kData = 1
     };
-    // Nothing when the face is shown already. The rows' face is empty for now: showing it
-    // hides the structure.
+    // Nothing when the face is shown already. The rows' face is made the first time it shows.
     virtual void ShowFields();
     virtual void ShowData();
+    // The rows' view; null before the rows were first shown.
+    CSQLDataView* FindDataView() const;
     int GetViewMode() const { return m_nViewMode; }
     // The structure view of the document's frame (shown or not); null before it is made.
     CSQLTableView* FindStructureView() const;
@@ -63,6 +65,11 @@ public:
     int GetDataReload() const { return m_bDataReload; }
 
 protected:
+    // The face shown carries the frame's main pane identifier, the other one this one.
+    static constexpr Win::UINT kMainPaneId = 0xE900;
+    static constexpr Win::UINT kHiddenPaneId = 0xE90F;
+    CSQLDataView* MakeDataView();
+
     int m_nViewMode = kStructure;
     int m_bDataReload = 0;
 };

@@ -71,4 +71,9 @@ void CPropertiesCmd::Execute(int)
         m_pBar->ShowProperties();
 }
 
+void CNewSQLFileCmd::Execute(int)
+{
+    m_pBar->NewSQLFile();
+}
+
 } // namespace DbDesk

@@ -110,12 +110,13 @@ private:
     QM::SDK::IApplication* m_pApplication;
 };
 
-// SQL documents come later; until then disabled.
+// A new SQL document working with the selected node's database, which is connected.
 class CNewSQLFileCmd : public CTreeCmd
 {
 public:
     CNewSQLFileCmd(CDbDeskViewCtrl* pBar, QM::SDK::IApplication* pApplication, Win::HICON hIcon)
-        : CTreeCmd(pBar, L"New SQL File", hIcon, L"CNewSQLFile", ERule::Never), m_pApplication(pApplication) {}
+        : CTreeCmd(pBar, L"New SQL File", hIcon, L"CNewSQLFile", ERule::Always), m_pApplication(pApplication) {}
+    void Execute(int) override;
 
 private:
     QM::SDK::IApplication* m_pApplication;

@@ -13,6 +13,7 @@
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLTable.h"
 #include "Plugins/MySQL/ExportWizard.h"
+#include "Plugins/MySQL/SQLFileDocImpl.h"
 #include "Plugins/MySQL/SQLFileTypes.h"
 #include "Plugins/MySQL/SQLTableDocument.h"
 #include "Plugins/MySQL/TableDialogs.h"
@@ -344,6 +345,23 @@ void CDbDeskViewCtrl::RunExportWizard(SSQLTreeNode* pNode, bool bExportData)
     QM::Editor::IController* pController = pDocument ? pDocument->GetController() : nullptr;
     if (QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr)
         pBuffer->InsertText(pBuffer->Begin(), export_.GetText());
+}
+
+void CDbDeskViewCtrl::NewSQLFile()
+{
+    QM::SDK::IDocManager* pManager = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    if (!pManager)
+        return;
+    CSQLFileType sql;
+    QM::SDK::IDocument* pDocument = pManager->NewDocument(&sql);
+    SSQLTreeNode* pNode = GetSelectedNode();
+    if (!pDocument || !pNode)
+        return;
+    // A connection node names no database: its window chooses as the default says.
+    if (m_pQueryWindows)
+        m_pQueryWindows->SelectConnectionForDocument(pDocument, pNode->ConnectionLabel, pNode->ConnectionDatabase);
+    if (pNode->Kind == kNodeDatabase)
+        OnConnect(pNode);
 }
 
 } // namespace DbDesk

@@ -76,7 +76,7 @@ void ShowSQLError(Win::HWND hOwnerWnd, const std::wstring& sText)
         Win::PostToUIThread(show);
 }
 
-CStatusText::CStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText)
+CStatusText::CStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText, int nLevel)
 {
     if (!pApplication)
         return;
@@ -84,7 +84,7 @@ CStatusText::CStatusText(QM::SDK::IApplication* pApplication, const std::wstring
     {
         if (QM::SDK::IMainFrame* pFrame = pApplication->GetMainFrame())
             if (QM::SDK::IStatusBarHandler* pHandler = pFrame->GetStatusBarHandler())
-                m_pLayer = pHandler->AddLayer(1, sText);
+                m_pLayer = pHandler->AddLayer(nLevel, sText);
     }
     catch (const QM::Base::CException&)
     {
@@ -283,6 +283,8 @@ struct CSQLConnectionThread::SPrivate
     std::atomic<bool> bBusy{false};
     // Set by Cancel: a connect under way (no server thread to stop yet) is given up.
     std::atomic<bool> bCancelConnect{false};
+    // Set by every Cancel, cleared by its owner before a statement it may cancel.
+    std::atomic<bool> bCancelRequested{false};
     std::mutex cancelMutex;
     std::vector<std::unique_ptr<Win::CThread>> aCancels;
 };
@@ -521,9 +523,20 @@ unsigned long CSQLConnectionThread::GetServerThreadId() const
     return m_p->nServerId;
 }
 
+bool CSQLConnectionThread::WasCancelled() const
+{
+    return m_p->bCancelRequested;
+}
+
+void CSQLConnectionThread::ClearCancelled()
+{
+    m_p->bCancelRequested = false;
+}
+
 void CSQLConnectionThread::Cancel()
 {
     m_p->bCancelConnect = true;
+    m_p->bCancelRequested = true;
     const unsigned long nId = m_p->nServerId;
     if (nId == 0)
         return;

@@ -155,6 +155,10 @@ public:
     // connection's id, sent over a short second connection of the same account. A connect under
     // way is given up instead (Open raises CSQLCancelled). From any thread; returns at once.
     void Cancel();
+    // Whether Cancel was asked for since the last ClearCancelled (a statement that failed then
+    // was stopped by the user, not by the server).
+    bool WasCancelled() const;
+    void ClearCancelled();
 
     // Result sets read through the handle, on the connection's thread only: a close or a new
     // connect frees those still open (a result must not outlive its handle), and their owners
@@ -189,12 +193,12 @@ private:
 // The text of a value between single quotes, escaped for utf8mb4 as the connection escapes it.
 std::wstring QuoteText(const CSQLConnectionThread& connection, const std::wstring& sText);
 
-// A text pushed onto the main frame's status bar while the object lives; nothing without a
-// main frame.
+// A text pushed onto the main frame's status bar while the object lives (in the bar's layer of
+// that level); nothing without a main frame.
 class CStatusText
 {
 public:
-    CStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText);
+    CStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText, int nLevel = 1);
     ~CStatusText();
     CStatusText(const CStatusText&) = delete;
     CStatusText& operator=(const CStatusText&) = delete;

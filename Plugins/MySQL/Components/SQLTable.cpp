@@ -653,6 +653,12 @@ void CSQLTable::SortByColumn(int nColumn, bool bAscending)
                      });
 }
 
+void CSQLTable::ShowIn(QM::SDK::IGridControl* pGrid)
+{
+    m_pGrid = pGrid;
+    ShowInGrid();
+}
+
 void CSQLTable::ShowInGrid()
 {
     if (!m_pGrid)

@@ -103,6 +103,9 @@ public:
     bool LastPage();
     // Starts the row count on the connection's thread; GetPaging shows it when it lands.
     void CountRows();
+    // Binds the grid (the page moves show in it from now on) and shows the page read last, or
+    // an empty grid when there is none.
+    void ShowIn(QM::SDK::IGridControl* pGrid);
 
     int GetColumnCount() const { return static_cast<int>(m_aColumns.size()); }
     const SColumn* GetColumn(int nColumn) const;

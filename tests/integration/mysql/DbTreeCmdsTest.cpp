@@ -57,7 +57,7 @@ TEST_F(DbTreeCmds, EachCommandIsEnabledByTheSelectedNodeAndItsState)
         {std::make_unique<DbDesk::CAddNewTable>(p, nullptr), L"CConnectCmd", {0, 0, 0, 1, 1}},
         {std::make_unique<DbDesk::CTrueConnectCmd>(p, nullptr, nullptr), L"CTrueConnectCmd", {0, 0, 1, 0, 0}},
         {std::make_unique<DbDesk::CTrueDisconnectCmd>(p, nullptr, nullptr), L"CTrueDisconnectCmd", {0, 0, 0, 1, 1}},
-        {std::make_unique<DbDesk::CNewSQLFileCmd>(p, nullptr, nullptr), L"CNewSQLFile", {0, 0, 0, 0, 0}},
+        {std::make_unique<DbDesk::CNewSQLFileCmd>(p, nullptr, nullptr), L"CNewSQLFile", {1, 1, 1, 1, 1}},
         {std::make_unique<DbDesk::CExportCmd>(p, nullptr), L"CExportCmd", {0, 0, 1, 1, 1}},
         {std::make_unique<DbDesk::CExportDataCmd>(p, nullptr), L"CExportCmd", {0, 0, 1, 1, 1}},
         {std::make_unique<DbDesk::CRemoveCmd>(p, nullptr), L"CRemoveCmd", {0, 1, 1, 1, 1}},

@@ -1,0 +1,291 @@
+// Query windows in the running program over its MariaDB server: which documents become one (an
+// SQL file in any letter case, not a text file), the split with the result grid under the
+// editor, the connection box (the tree's labels, refilled as the list changes, only a listed
+// label kept as the default), Execute of a typed SELECT, an UPDATE and a statement the server
+// refuses with their lines in the "Output" bar, an empty default running nothing, Escape
+// stopping a long statement while the program keeps running, New SQL File on a database node,
+// and a closed window's controller hearing nothing more.
+#include "tests/integration/mysql/DataViewSupport.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/IBCG/IBCGControls.h"
+#include "Lib/testing/TempFolder.h"
+#include "Win/Gui/Splitter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+namespace DbTreeTest
+{
+
+class QueryDoc : public DataViews
+{
+protected:
+    void SetUp() override
+    {
+        DataViews::SetUp();
+        m_sDefault = Registry()->ReadString(L"MySQL", L"DefConnection");
+    }
+    void TearDown() override
+    {
+        for (QM::SDK::IDocument* p : m_aDocuments)
+            if (QM::Base::IsAlive(p))
+            {
+                if (auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(p); pText && pText->IsModified())
+                    m_responder.Push(Win::IDNO);
+                p->Close();
+            }
+        Pump();
+        Registry()->WriteString(L"MySQL", L"DefConnection", m_sDefault);
+        DataViews::TearDown();
+    }
+
+    static CSQLFileDocImpl* ControllerOf(QM::SDK::IDocument* pDocument)
+    {
+        return Plugin()->GetFileFrames().Find(pDocument);
+    }
+
+    QM::SDK::IDocument* OpenFile(const std::string& sName, const std::string& sText)
+    {
+        const std::string sPath = m_folder.Path() + "/" + sName;
+        std::ofstream(sPath) << sText;
+        QM::SDK::IDocument* p = Host().Get().GetDocManager()->OpenAndShowDocument(Win::FromUtf8(sPath), nullptr);
+        Pump();
+        EXPECT_NE(p, nullptr) << sName;
+        if (p)
+            m_aDocuments.push_back(p);
+        return p;
+    }
+
+    // A query window over the label's database, chosen in its box as the user picks it.
+    CSQLFileDocImpl* OpenQuery(const std::wstring& sLabel)
+    {
+        QM::SDK::IDocument* pDocument = OpenFile("q" + std::to_string(m_aDocuments.size()) + ".sql", "");
+        CSQLFileDocImpl* pQuery = pDocument ? ControllerOf(pDocument) : nullptr;
+        EXPECT_NE(pQuery, nullptr);
+        if (!pQuery || !pQuery->GetDataView())
+            return nullptr;
+        QM::IBCG::IBCGComboBoxHL* pBox = pQuery->GetDataView()->GetConnectionSelector();
+        EXPECT_TRUE(pBox->SelectItem(sLabel.c_str())) << Win::ToUtf8(sLabel);
+        pBox->sigControlNotify(QM::IBCG::kComboSelEndOk);
+        return pQuery;
+    }
+
+    static QM::Editor::IDocBuffer* BufferOf(CSQLFileDocImpl* pQuery)
+    {
+        auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(pQuery->GetDocument());
+        return pText && pText->GetController() ? pText->GetController()->GetDocBuffer() : nullptr;
+    }
+    // The editor's text replaced, as a paste over everything would.
+    static void SetText(CSQLFileDocImpl* pQuery, const std::wstring& sText)
+    {
+        QM::Editor::IDocBuffer* pBuffer = BufferOf(pQuery);
+        ASSERT_NE(pBuffer, nullptr);
+        QM::Editor::CTextIterator from = pBuffer->Begin(), to = pBuffer->End();
+        pBuffer->DeleteText(from, to);
+        pBuffer->InsertText(pBuffer->Begin(), sText);
+    }
+    // Execute from the window's toolbar; the "Output" bar's lines it added.
+    static VS Execute(CSQLFileDocImpl* pQuery)
+    {
+        const std::size_t nBefore = OutputLines().size();
+        Run(pQuery->GetFrame(), L"Execute");
+        return OutputLines(nBefore);
+    }
+
+    QM::Testing::CTempFolder m_folder{"qm_querydoc"};
+    std::vector<QM::SDK::IDocument*> m_aDocuments;
+    std::wstring m_sDefault;
+};
+
+TEST_F(QueryDoc, AnSqlFileInAnyCaseGetsTheResultGridUnderItsEditorAndATextFileNone)
+{
+    for (const char* pszName : {"q.sql", "Q.SQL"})
+    {
+        SCOPED_TRACE(pszName);
+        QM::SDK::IDocument* pDocument = OpenFile(pszName, "SELECT 1;\n");
+        CSQLFileDocImpl* pQuery = ControllerOf(pDocument);
+        ASSERT_NE(pQuery, nullptr);
+        Win::CSplitterWnd* pSplitter = pQuery->GetSplitter();
+        ASSERT_NE(pSplitter, nullptr);
+        EXPECT_EQ(pSplitter->GetRowCount(), 2);
+        EXPECT_EQ(pSplitter->GetColumnCount(), 1);
+        EXPECT_TRUE(pSplitter->IsWindowVisible());
+        // The editor above (the document's own view), the grid below.
+        auto* pEditor = dynamic_cast<QM::SDK::IStandartView*>(pSplitter->GetPane(0, 0));
+        ASSERT_NE(pEditor, nullptr);
+        EXPECT_EQ(pSplitter->GetPane(1, 0), pQuery->GetDataView());
+        EXPECT_EQ(BufferOf(pQuery)->GetText(L"\n"), L"SELECT 1;\n");
+        CSQLDataView* pView = pQuery->GetDataView();
+        ASSERT_NE(pView->GetGrid(), nullptr);
+        ASSERT_NE(pView->GetConnectionSelector(), nullptr);
+        // Query mode: Execute and the connection box, no record editing.
+        EXPECT_NE(FrameCommand(pQuery->GetFrame(), L"Execute"), nullptr);
+        EXPECT_EQ(FrameCommand(pQuery->GetFrame(), L"Insert Record"), nullptr);
+        EXPECT_EQ(pView->GetTableSelector(), nullptr);
+    }
+    QM::SDK::IDocument* pText = OpenFile("notes.txt", "SELECT 1;\n");
+    EXPECT_EQ(ControllerOf(pText), nullptr);
+}
+
+TEST_F(QueryDoc, TheBoxListsTheTreesLabelsAndKeepsOnlyAListedOneAsTheDefault)
+{
+    MakeDatabase("", L"Local", "shop");
+    const std::wstring sLocal = L"Local:" + Win::FromUtf8(m_sDb);
+    Registry()->WriteString(L"MySQL", L"DefConnection", sLocal);
+    CSQLFileDocImpl* pQuery = OpenQuery(sLocal);
+    ASSERT_NE(pQuery, nullptr);
+    QM::IBCG::IBCGComboBoxHL* pBox = pQuery->GetDataView()->GetConnectionSelector();
+    EXPECT_EQ(pBox->GetText(), sLocal) << "the stored default is selected";
+    EXPECT_GE(pBox->FindItem(sLocal.c_str()), 0);
+
+    // A connection registered meanwhile shows at once.
+    const std::string sOther = Server().NewDatabase("other");
+    Register(Admin(sOther, L"Remote"));
+    m_aLabels.push_back(L"Remote");
+    Pump();
+    const std::wstring sRemote = L"Remote:" + Win::FromUtf8(sOther);
+    EXPECT_GE(pBox->FindItem(sRemote.c_str()), 0);
+    EXPECT_EQ(pBox->GetText(), sLocal);
+
+    // Picking a label stores it for every window; a text naming no connection is not kept.
+    ASSERT_TRUE(pBox->SelectItem(sRemote.c_str()));
+    pBox->sigControlNotify(QM::IBCG::kComboSelEndOk);
+    EXPECT_EQ(Registry()->ReadString(L"MySQL", L"DefConnection"), sRemote);
+    pBox->SetText(L"Remote:typo", 0);
+    pBox->sigControlMessage(Win::WM_KEYDOWN, 0, Win::VK_RETURN);
+    EXPECT_EQ(Registry()->ReadString(L"MySQL", L"DefConnection"), sRemote);
+    EXPECT_EQ(pBox->GetText(), sRemote) << "the box shows the label in use again";
+    EXPECT_EQ(pQuery->GetCurrentLabel(), sRemote);
+
+    // A window opened later starts on the stored default.
+    CSQLFileDocImpl* pLater = ControllerOf(OpenFile("later.sql", ""));
+    ASSERT_NE(pLater, nullptr);
+    EXPECT_EQ(pLater->GetDataView()->GetConnectionSelector()->GetText(), sRemote);
+
+    // A closed window's controller hears nothing more of the tree.
+    QM::SDK::IDocument* pDocument = pQuery->GetDocument();
+    pDocument->Close();
+    Pump();
+    m_aDocuments.erase(std::find(m_aDocuments.begin(), m_aDocuments.end(), pDocument));
+    EXPECT_EQ(ControllerOf(pDocument), nullptr);
+    Unregister(L"Remote");
+    m_aLabels.pop_back();
+    Pump();
+    EXPECT_LT(pLater->GetDataView()->GetConnectionSelector()->FindItem(sRemote.c_str()), 0);
+}
+
+TEST_F(QueryDoc, ExecuteShowsTheRowsOrTheServersAnswerInTheOutputBar)
+{
+    MakeDatabase("CREATE TABLE `%`.items (id INT PRIMARY KEY, n INT);"
+                 "INSERT INTO `%`.items SELECT seq, seq * 2 FROM `%`.seq_1_to_250;",
+                 L"Exec");
+    CSQLFileDocImpl* pQuery = OpenQuery(L"Exec:" + Win::FromUtf8(m_sDb));
+    ASSERT_NE(pQuery, nullptr);
+    CSQLDataView* pView = pQuery->GetDataView();
+
+    // Typed into the editor as the user types it.
+    QWidget* pEditor = dynamic_cast<Win::CWnd*>(pQuery->GetSplitter()->GetPane(0, 0))->GetWidget();
+    ASSERT_NE(pEditor, nullptr);
+    pQuery->GetSplitter()->GetPane(0, 0)->SetFocus();
+    QTest::keyClicks(pEditor, QString::fromUtf8("SELECT id, n FROM items ORDER BY id"));
+    Pump();
+    EXPECT_EQ(Execute(pQuery), (VS{L"100 rows fetched."}));
+    EXPECT_EQ(pView->GetGrid()->GetRowCount(), 100);
+    EXPECT_EQ(pView->GetRecordsText(), L"Records 100 from ? (1 - 100)");
+    ASSERT_NE(pQuery->ResultTable(), nullptr);
+    EXPECT_EQ(pQuery->ResultTable()->FindCell(0, 1)->value.lVal, 2);
+    // The page moves read on from the open result.
+    Run(pQuery->GetFrame(), L"Next Limit");
+    EXPECT_EQ(pQuery->ResultTable()->FindCell(0, 0)->value.lVal, 101);
+    Run(pQuery->GetFrame(), L"End Limit");
+    EXPECT_EQ(pView->GetRecordsText(), L"Records 50 from 250 (201 - 250)");
+    EXPECT_EQ(pView->GetGrid()->GetRowCount(), 50);
+
+    SetText(pQuery, L"UPDATE items SET n = 0 WHERE id <= 3");
+    EXPECT_EQ(Execute(pQuery), (VS{L"Query OK, 3 rows affected."}));
+    EXPECT_EQ(Root("SELECT COUNT(*) FROM `" + m_sDb + "`.items WHERE n = 0;"), "3\n");
+    EXPECT_EQ(pView->GetGrid()->GetRowCount(), 0);
+
+    // The server's own text, as an error line, and the bar brought into view.
+    auto* pBar = dynamic_cast<COutputBar*>(Host().Get().GetMainFrame()->GetOutputBar());
+    ASSERT_NE(pBar, nullptr);
+    SetText(pQuery, L"SELEC id FROM items");
+    const VS aError = Execute(pQuery);
+    ASSERT_EQ(aError.size(), 1u);
+    EXPECT_NE(aError[0].find(L"You have an error in your SQL syntax"), std::wstring::npos) << Win::ToUtf8(aError[0]);
+    EXPECT_EQ(aError[0].rfind(L"Error:\t", 0), 0u) << "line kind 1";
+    auto* pBarWnd = dynamic_cast<Win::CWnd*>(pBar->GetOutputWnd());
+    ASSERT_NE(pBarWnd, nullptr);
+    EXPECT_TRUE(pBarWnd->IsWindowVisible());
+    EXPECT_EQ(pView->GetGrid()->GetRowCount(), 0);
+
+    // With no default and nothing picked, Execute finds no database and does nothing.
+    Registry()->WriteString(L"MySQL", L"DefConnection", L"");
+    CSQLFileDocImpl* pNone = ControllerOf(OpenFile("none.sql", "SELECT 1"));
+    ASSERT_NE(pNone, nullptr);
+    EXPECT_EQ(pNone->GetDataView()->GetConnectionSelector()->GetText(), L"");
+    EXPECT_EQ(Execute(pNone), VS{});
+    EXPECT_FALSE(pNone->HasResult());
+}
+
+TEST_F(QueryDoc, EscapeStopsALongStatementWhileTheProgramKeepsRunning)
+{
+    MakeDatabase("", L"Sleepy");
+    CSQLFileDocImpl* pQuery = OpenQuery(L"Sleepy:" + Win::FromUtf8(m_sDb));
+    ASSERT_NE(pQuery, nullptr);
+    SetText(pQuery, L"SELECT SLEEP(60)");
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    int nTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
+    ticker.start(50);
+    QElapsedTimer sinceEscape;
+    QTimer::singleShot(800,
+                       [&]
+                       {
+                           sinceEscape.start();
+                           QTest::keyClick(&edit, Qt::Key_Escape);
+                       });
+    const VS aLines = Execute(pQuery);
+    const qint64 nMs = sinceEscape.isValid() ? sinceEscape.elapsed() : -1;
+    ticker.stop();
+    ASSERT_GE(nMs, 0) << "the statement ended before Escape";
+    EXPECT_LT(nMs, 2000) << "the server was asked to stop the statement";
+    EXPECT_GE(nTicks, 10) << "the program kept running during the wait";
+    EXPECT_EQ(aLines, (VS{L"Error:\tQuery cancelled."}));
+}
+
+TEST_F(QueryDoc, NewSqlFileOnADatabaseNodeWorksWithItAndConnectsIt)
+{
+    Win::HTREEITEM hDb = MakeDatabase("", L"Fresh");
+    ASSERT_NE(hDb, nullptr);
+    Bar().CloseDatabase(Node(hDb), false);
+    ASSERT_EQ(Node(hDb)->Connected, 0);
+    Select(hDb);
+    const std::size_t nBefore = Host().Get().GetDocManager()->GetDocuments().size();
+    DbDesk::CNewSQLFileCmd(&Bar(), &Host().Get(), nullptr).Execute(0);
+    Pump();
+    const auto aDocuments = Host().Get().GetDocManager()->GetDocuments();
+    ASSERT_EQ(aDocuments.size(), nBefore + 1);
+    QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->GetActiveDocument();
+    m_aDocuments.push_back(pDocument);
+    CSQLFileDocImpl* pQuery = ControllerOf(pDocument);
+    ASSERT_NE(pQuery, nullptr) << "a new SQL document is a query window";
+    const std::wstring sLabel = L"Fresh:" + Win::FromUtf8(m_sDb);
+    EXPECT_EQ(pQuery->GetCurrentLabel(), sLabel);
+    EXPECT_EQ(pQuery->GetDataView()->GetConnectionSelector()->GetText(), sLabel);
+    EXPECT_EQ(Node(hDb)->Connected, 1);
+    SetText(pQuery, L"SELECT DATABASE()");
+    EXPECT_EQ(Execute(pQuery), (VS{L"1 rows fetched."}));
+}
+
+} // namespace DbTreeTest
