@@ -29,6 +29,7 @@
 #include "Win/Gui/Wnd.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/MariaDbClient.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -43,9 +44,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -105,36 +103,12 @@ struct SGrid
     int Rows() { return static_cast<int>(pControl->GetRowCount()); }
 };
 
-// The mariadb client printing the page (to /dev/null), its start included; the password goes
-// through its environment, not its arguments.
+// The mariadb client printing the page (to /dev/null), its start included.
 double ClientMs(const std::string& sTable, std::int64_t nOffset)
 {
-    const std::string sStatement =
-        "SELECT * FROM `" + sTable + "` ORDER BY id LIMIT " + std::to_string(nOffset) + "," + std::to_string(kPage);
-    const std::string sPort = "-P" + std::to_string(g_pServer->Port());
-    std::vector<std::string> aArgs = {"mariadb", "--no-defaults", "-h127.0.0.1", sPort, "-uqm_admin",
-                                      "-N",      "-B",            "-e",          sStatement, g_sDatabase};
-    std::vector<char*> argv = QM::Bench::PointerList(aArgs);
-    std::vector<std::string> aEnv = QM::Bench::EnvironmentWith("MYSQL_PWD", g_pServer->AdminPassword());
-    std::vector<char*> envp = QM::Bench::PointerList(aEnv);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    int nStatus = -1;
-    const double fMs = Milliseconds(
-        [&]
-        {
-            pid_t pid = 0;
-            if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-                waitpid(pid, &nStatus, 0);
-        });
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
-    {
-        std::fprintf(stderr, "mariadb failed for %s\n", sStatement.c_str());
-        std::exit(2);
-    }
-    return fMs;
+    return QM::Bench::MariaDbClientMs(*g_pServer, g_sDatabase,
+                                      "SELECT * FROM `" + sTable + "` ORDER BY id LIMIT " + std::to_string(nOffset) +
+                                          "," + std::to_string(kPage));
 }
 
 // The process's peak resident memory since the last reset, kB.

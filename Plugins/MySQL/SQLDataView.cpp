@@ -238,6 +238,11 @@ bool CSQLDataView::MakeRecordsText(CSQLTable* pTable, bool& bCountPending)
     if (!pTable)
         if (CSQLTableDocument* pDocument = GetTableDocument())
             pTable = pDocument->FindTable();
+    if (!pTable && m_pSqlController)
+        pTable = m_pSqlController->ResultTable();
+    // A statement without a result set (or one that failed) has no records to tell of.
+    if (pTable && pTable->GetColumnCount() == 0)
+        return false;
     if (pTable)
     {
         const SSQLPaging paging = pTable->GetPaging();
@@ -254,11 +259,6 @@ bool CSQLDataView::MakeRecordsText(CSQLTable* pTable, bool& bCountPending)
         pSql->GetLimitState(nStart, nLimit, nTotal);
         if (nTotal == -2)
             return false; // no table to tell of
-    }
-    else if (m_pSqlController && m_pSqlController->HasLiveResult())
-    {
-        m_pSqlController->GetLimitState(nStart, nLimit, nTotal);
-        nPageRows = m_pSqlController->GetPageRows();
     }
     else
         return false;

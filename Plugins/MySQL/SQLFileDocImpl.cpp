@@ -403,12 +403,6 @@ void CSQLFileDocImpl::GetLimitState(std::int64_t& nOffset, int& nLimit, std::int
     nTotal = paging.nTotal;
 }
 
-int CSQLFileDocImpl::GetPageRows()
-{
-    CSQLTable* pTable = ResultTable();
-    return pTable ? pTable->GetPaging().nRows : 0;
-}
-
 void CSQLFileDocImpl::SetLimit(int nRows)
 {
     CSQLTable* pTable = ResultTable();

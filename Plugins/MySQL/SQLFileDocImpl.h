@@ -83,12 +83,8 @@ public:
     // The page size of the result; a result that only reads is read again with it.
     void SetLimit(int nRows);
     int HasResult() const { return m_bExecuted; }
-    // A result is shown (its connection has not closed since).
-    bool HasLiveResult() const { return m_pResultTable != nullptr; }
     // The result's table while its connection is in the list; null otherwise.
     CSQLTable* ResultTable();
-    // The rows of the page shown (0 without a result).
-    int GetPageRows();
 
     QM::SDK::IDocument* GetDocument() const { return m_pDocument; }
     QM::SDK::IChildFrame* GetFrame() const { return m_pFrame; }

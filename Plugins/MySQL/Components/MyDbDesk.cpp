@@ -513,6 +513,34 @@ void CSQLConnectionThread::FreeResult(st_mysql_res* pResult)
         mysql_free_result(pResult);
 }
 
+void CSQLConnectionThread::AbandonResult(st_mysql_res* pResult)
+{
+    if (!m_p->liveResults.count(pResult))
+        return;
+    // Freeing a streamed result reads every row the server has left to send (seconds for
+    // millions of rows): the server is told to stop the statement first, over a short second
+    // connection, and waited for.
+    if (const unsigned long nId = m_p->nServerId)
+    {
+        SSQLConnectionInfo info = m_info;
+        info.Database.clear();
+        SSQLConnectOptions options = m_options;
+        options.nReadTimeout = options.nWriteTimeout = options.nConnectTimeout;
+        std::string sError;
+        if (MYSQL* pKill = ConnectHandle(info, m_tls, options, sError))
+        {
+            const std::string sKill = "KILL QUERY " + std::to_string(nId);
+            mysql_query(pKill, sKill.c_str());
+            mysql_close(pKill);
+        }
+    }
+    FreeResult(pResult);
+    // A stop that reached the server after the statement had ended would stop the connection's
+    // next statement: one of no consequence takes it.
+    if (m_p->pMySQL && mysql_query(m_p->pMySQL, "DO 0") != 0)
+        (void)mysql_errno(m_p->pMySQL);
+}
+
 bool CSQLConnectionThread::IsOpen() const
 {
     return m_p->bOpen;

@@ -167,6 +167,8 @@ public:
     bool IsLiveResult(st_mysql_res* pResult) const;
     // Frees the result unless a close freed it before.
     void FreeResult(st_mysql_res* pResult);
+    // The same for a streamed result not read to its end: the server stops sending it first.
+    void AbandonResult(st_mysql_res* pResult);
 
     // The server's id of the connection (0 when not open).
     unsigned long GetServerThreadId() const;

@@ -48,11 +48,18 @@ CSQLResult::CSQLResult(CSQLConnectionThread* pConnection, st_mysql_res* pResult)
 
 CSQLResult::~CSQLResult()
 {
-    // Freeing a streamed result reads what the server still sends of it. Queued, not waited
-    // for: a destructor may run where no wait may begin (inside another one); the statements
-    // that follow on the connection run after it.
-    m_pConnection->Post([pConnection = m_pConnection, pResult = m_pResult](st_mysql*)
-                        { pConnection->FreeResult(pResult); });
+    // Freeing a streamed result reads what the server still sends of it; one not read to its
+    // end is stopped on the server first. Queued, not waited for: a destructor may run where no
+    // wait may begin (inside another one); the statements that follow on the connection run
+    // after it.
+    m_pConnection->Post(
+        [pConnection = m_pConnection, pResult = m_pResult, bEnd = m_bEnd](st_mysql*)
+        {
+            if (bEnd)
+                pConnection->FreeResult(pResult);
+            else
+                pConnection->AbandonResult(pResult);
+        });
 }
 
 bool CSQLResult::Fetch()

@@ -212,6 +212,7 @@ TEST_F(QueryDoc, ExecuteShowsTheRowsOrTheServersAnswerInTheOutputBar)
     EXPECT_EQ(Execute(pQuery), (VS{L"Query OK, 3 rows affected."}));
     EXPECT_EQ(Root("SELECT COUNT(*) FROM `" + m_sDb + "`.items WHERE n = 0;"), "3\n");
     EXPECT_EQ(pView->GetGrid()->GetRowCount(), 0);
+    EXPECT_FALSE(pView->IsShowingRecordsText()) << "no result set, no records";
 
     // The server's own text, as an error line, and the bar brought into view.
     auto* pBar = dynamic_cast<COutputBar*>(Host().Get().GetMainFrame()->GetOutputBar());
@@ -233,6 +234,29 @@ TEST_F(QueryDoc, ExecuteShowsTheRowsOrTheServersAnswerInTheOutputBar)
     EXPECT_EQ(pNone->GetDataView()->GetConnectionSelector()->GetText(), L"");
     EXPECT_EQ(Execute(pNone), VS{});
     EXPECT_FALSE(pNone->HasResult());
+}
+
+TEST_F(QueryDoc, ALargeResultLeftUnreadIsStoppedOnTheServerAndTheNextStatementRuns)
+{
+    MakeDatabase("CREATE TABLE `%`.big (id INT PRIMARY KEY, pad CHAR(200));"
+                 "INSERT INTO `%`.big SELECT seq, REPEAT('x', 200) FROM `%`.seq_1_to_300000;",
+                 L"Large");
+    CSQLFileDocImpl* pQuery = OpenQuery(L"Large:" + Win::FromUtf8(m_sDb));
+    ASSERT_NE(pQuery, nullptr);
+    const auto rowsSent = [&]
+    { return std::stoll(Root("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                             " WHERE VARIABLE_NAME = 'ROWS_SENT';")); };
+    SetText(pQuery, L"SELECT * FROM big");
+    const long long nBefore = rowsSent();
+    EXPECT_EQ(Execute(pQuery), (VS{L"100 rows fetched."}));
+    // The next statement takes the connection: the rows the first one still had to send are not
+    // all read through, and the stop of the first one does not reach the second.
+    SetText(pQuery, L"SELECT COUNT(*) FROM big");
+    EXPECT_EQ(Execute(pQuery), (VS{L"1 rows fetched."}));
+    EXPECT_EQ(pQuery->ResultTable()->FindCell(0, 0)->value.llVal, 300000);
+    EXPECT_LT(rowsSent() - nBefore, 150000) << "the first result was read to its end";
+    SetText(pQuery, L"SELECT 1");
+    EXPECT_EQ(Execute(pQuery), (VS{L"1 rows fetched."}));
 }
 
 TEST_F(QueryDoc, EscapeStopsALongStatementWhileTheProgramKeepsRunning)
