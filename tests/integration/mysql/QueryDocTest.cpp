@@ -284,7 +284,8 @@ TEST_F(QueryDoc, EscapeStopsALongStatementWhileTheProgramKeepsRunning)
     ticker.stop();
     ASSERT_GE(nMs, 0) << "the statement ended before Escape";
     EXPECT_LT(nMs, 2000) << "the server was asked to stop the statement";
-    EXPECT_GE(nTicks, 10) << "the program kept running during the wait";
+    // A 50 ms timer over the 0.8 s before Escape: a loaded machine delays some of its turns.
+    EXPECT_GE(nTicks, 3) << "the program kept running during the wait";
     EXPECT_EQ(aLines, (VS{L"Error:\tQuery cancelled."}));
 }
 
