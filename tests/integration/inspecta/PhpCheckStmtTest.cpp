@@ -108,6 +108,10 @@ TEST_F(PhpCheckStmt, NestedStatementsOfOneKindShareTheirParser)
         {"<?php\nwhile ($a) {\n    foreach ($b as $c) {\n        if ($c) {\n            if ($d) {\n                $e = 1 2;\n"
          "            }\n        }\n    }\n}\n$f = 3 4;\n",
          {L"102 5:22-5:24", L"102 10:6-10:8"}},
+        // A closure in a head: its body runs while the head waits, then the head goes on.
+        {"<?php\nif (array_filter($a, function ($x) { return $x > 1; })) {\n    $b = 1 2;\n}\n"
+         "switch (g(function () { foreach ($a as $v) {} })) { case 1: $c = 3 4; }\n",
+         {L"102 2:10-2:12", L"102 4:66-4:68"}},
     });
 }
 
