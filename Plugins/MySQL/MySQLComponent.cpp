@@ -30,6 +30,7 @@
 #include "Plugins/MySQL/ToolbarButtoms.h"
 #include "Plugins/MySQL/TreeCommands.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Wnd.h"
 
 namespace DbDesk
 {
@@ -213,17 +214,18 @@ void CMySQLComponent::RegisterFileType(QM::SDK::IApplication* pApplication)
 
 void CMySQLComponent::LoadKeywordDefinitions(QM::DbDesk::ISQLTablesDataGetterManager* pTables)
 {
-    // A missing or broken file costs SQL completion only: the plug-in goes on without it.
-    try
-    {
-        m_keys.Load(m_pApplication, &m_viewCtrl, pTables);
-    }
-    catch (const QM::Base::CException& e)
-    {
-        const std::wstring sText = L"Xml exception: " + e.GetMessage();
-        QM::Log::CMessageWriter(__FILE__, __LINE__, L"MySQL Plugin: " + CSQLKeysHolder::FileIn(m_pApplication->GetProgramFolder()) + L": " + sText);
-        Win::MessageBox(nullptr, sText, L"MySQL Plugin", Win::MB_OK | Win::MB_ICONERROR);
-    }
+    // Read when the first PHP or SQL document asks for them. A missing or broken file costs SQL
+    // completion only: the plug-in goes on without it, and says so once.
+    const std::wstring sFile = CSQLKeysHolder::FileIn(m_pApplication->GetProgramFolder());
+    m_keys.Load(m_pApplication, &m_viewCtrl, pTables,
+                [sFile](const QM::Base::CException& e)
+                {
+                    const std::wstring sText = L"Xml exception: " + e.GetMessage();
+                    QM::Log::CMessageWriter(__FILE__, __LINE__, L"MySQL Plugin: " + sFile + L": " + sText);
+                    // A box is the user-interface thread's to show.
+                    if (Win::IsUIThread())
+                        Win::MessageBox(nullptr, sText, L"MySQL Plugin", Win::MB_OK | Win::MB_ICONERROR);
+                });
 }
 
 void CMySQLComponent::OnSynxDocumentReady(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)

@@ -433,13 +433,15 @@ TEST(ProgramTest, AStartLoadsNoLibraryItsFirstWindowDoesNotNeed)
     ASSERT_TRUE(run.IsReady()) << run.sErr;
     // Each of these loads when its first user asks for it: the web engine with the first page,
     // printing with the first print, the secret service with the first password, an image
-    // plug-in with the first picture of its kind. The network library never loads here: each
-    // request (the news, the update check) runs in the HTTP client's own program.
+    // plug-in with the first picture of its kind, the XML library with the first table read (the
+    // snippets at the first completion list, SQL keywords at the first PHP or SQL document, the
+    // definition tables after the first document opens). The network library never loads here:
+    // each request (the news, the update check) runs in the HTTP client's own program.
     const std::string sMaps = Win::ReadWholeFile(L"/proc/" + std::to_wstring(run.program.GetPid()) + L"/maps");
     ASSERT_FALSE(sMaps.empty());
     for (const char* pszLibrary :
          {"libQt6Network.so", "libssl.so", "libgssapi_krb5.so", "libproxy.so", "libqmpl_webengine.so",
-          "libQt6WebEngineCore.so", "libQt6PrintSupport.so", "libqmpl_secret.so", "/imageformats/"})
+          "libQt6WebEngineCore.so", "libQt6PrintSupport.so", "libqmpl_secret.so", "/imageformats/", "libxml2.so"})
         EXPECT_EQ(sMaps.find(pszLibrary), std::string::npos) << pszLibrary << " is loaded at start";
     ::kill(run.program.GetPid(), SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;

@@ -68,14 +68,29 @@ void CSMTemplatesKeeper::Load(QM::SDK::IApplication* pApp)
 {
     m_pApp = pApp;
     m_snippets.clear();
+    m_bRead = false;
+    // The files as they are named now: the portable mode may move the data folder before the
+    // list is first used, and the user's snippets are those of the folder the start had.
+    const std::wstring sUser = GetUserFile();
+    m_sReadFrom = Win::IsFile(sUser) ? sUser : GetShippedUserFile();
+    m_sDefaultsFrom = GetDefaultFile();
     if (QM::SDK::IQMRegistryManager* pSettings = pApp ? pApp->GetRegistryManager() : nullptr)
         m_portable = pSettings->sigPortableModeChanged.connect([this](int n) { OnPortableModeChanged(n); });
-    const std::wstring sUser = GetUserFile();
-    ReadFile(Win::IsFile(sUser) ? sUser : GetShippedUserFile(), 0);
-    ReadFile(GetDefaultFile(), 1);
 }
 
-void CSMTemplatesKeeper::ReadFile(const std::wstring& sPath, int nFlag)
+const TSnippets& CSMTemplatesKeeper::Snippets() const
+{
+    if (!m_bRead)
+    {
+        // Set first: a file that fails to read is not read again at every question.
+        m_bRead = true;
+        ReadFile(m_sReadFrom, 0);
+        ReadFile(m_sDefaultsFrom, 1);
+    }
+    return m_snippets;
+}
+
+void CSMTemplatesKeeper::ReadFile(const std::wstring& sPath, int nFlag) const
 {
     std::vector<SSnippet> read;
     try
@@ -140,7 +155,7 @@ TSnippets CSMTemplatesKeeper::GetSnippetsOfTypes(const std::vector<std::wstring>
 {
     TSnippets out;
     for (const std::wstring& sType : aTypes)
-        for (const SSnippet& s : m_snippets)
+        for (const SSnippet& s : Snippets())
             if (s.type == sType)
                 out.push_back(s);
     return out;
@@ -148,7 +163,7 @@ TSnippets CSMTemplatesKeeper::GetSnippetsOfTypes(const std::vector<std::wstring>
 
 SSnippet CSMTemplatesKeeper::FindSnippet(const std::wstring& sName, const std::vector<std::wstring>& aTypes) const
 {
-    for (const SSnippet& s : m_snippets)
+    for (const SSnippet& s : Snippets())
         if (s.name == sName && std::find(aTypes.begin(), aTypes.end(), s.type) != aTypes.end())
             return s;
     return {};
@@ -158,6 +173,8 @@ void CSMTemplatesKeeper::ReplaceAll(const TSnippets& snippets)
 {
     if (&snippets != &m_snippets)
         m_snippets = snippets;
+    // The given list is the whole list: the files are not read into it later.
+    m_bRead = true;
     Save();
 }
 
@@ -182,8 +199,10 @@ void CSMTemplatesKeeper::Save()
     {
         const std::wstring sFile = GetUserFile();
         Win::CreateFolder(sFile.substr(0, sFile.rfind(L'/')), true);
-        // Whole or not at all: a failure at any step leaves the old file as it was.
-        Win::WriteFileAtomic(sFile, Compose(m_snippets));
+        // Whole or not at all: a failure at any step leaves the old file as it was. A save before
+        // the list was first used (the portable mode moving the data folder) writes the user's
+        // snippets as read from where they were, never an empty list over them.
+        Win::WriteFileAtomic(sFile, Compose(Snippets()));
         return;
     }
     catch (const std::exception& e)

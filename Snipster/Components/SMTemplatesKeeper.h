@@ -1,8 +1,9 @@
 #pragma once
-// The one list of snippets of the running program: read at start-up from the user's file (in the
-// user data folder, or the one shipped beside the program when the user has none) and from the
-// default file beside the program, a user's snippet hiding the default one of the same name and
-// type. It answers which snippet types fit a language, which snippets have those types and which
+// The one list of snippets of the running program: read from the user's file (in the user data
+// folder, or the one shipped beside the program when the user has none) and from the default file
+// beside the program, a user's snippet hiding the default one of the same name and type. The files
+// are read when the list is first asked for (the first completion list, the editor, a save), not
+// at start-up: a start whose first window offers no snippet loads no XML library for them. It answers which snippet types fit a language, which snippets have those types and which
 // snippet has a name, and writes the user's snippets back to the user file, whole or not at all.
 //
 // User-interface thread only.
@@ -44,8 +45,9 @@ public:
     CSMTemplatesKeeper(const CSMTemplatesKeeper&) = delete;
     CSMTemplatesKeeper& operator=(const CSMTemplatesKeeper&) = delete;
 
-    // Keeps the application, saves whenever the portable mode moves the data folder, and reads
-    // both files. A file that is missing or does not parse adds nothing of itself.
+    // Keeps the application, saves whenever the portable mode moves the data folder, and has
+    // both files read again at the list's next use. A file that is missing or does not parse adds
+    // nothing of itself.
     void Load(QM::SDK::IApplication* pApp);
 
     // The snippet types offered for a language name as the parser names it (case counts).
@@ -55,7 +57,7 @@ public:
     // The first snippet in list order of exactly that name and one of the types; an empty
     // record when there is none.
     SSnippet FindSnippet(const std::wstring& sName, const std::vector<std::wstring>& aTypes) const;
-    TSnippets GetAll() const { return m_snippets; }
+    TSnippets GetAll() const { return Snippets(); }
     // The list becomes the given one, then it is saved.
     void ReplaceAll(const TSnippets& snippets);
     // Writes every named snippet of the user (flag 0) to the user file. A failure shows
@@ -72,11 +74,16 @@ public:
 private:
     // Appends the snippets of the file with that flag; a default one (flag 1) only when no user
     // snippet has its name and type. Nothing of a file that does not load.
-    void ReadFile(const std::wstring& sPath, int nFlag);
+    void ReadFile(const std::wstring& sPath, int nFlag) const;
+    // The list, both files read first if they have not been since Load.
+    const TSnippets& Snippets() const;
     void OnPortableModeChanged(int) { Save(); }
 
     QM::SDK::IApplication* m_pApp = nullptr;
-    TSnippets m_snippets;
+    // Filled at the first use after Load; mutable so that the answers stay const.
+    mutable TSnippets m_snippets;
+    mutable bool m_bRead = false;
+    std::wstring m_sReadFrom, m_sDefaultsFrom;
     boost::signals2::scoped_connection m_portable;
 };
 

@@ -197,6 +197,23 @@ TEST_F(SnippetStore, TheShippedUserFileIsReadWhenTheDataFolderHasNoneAndSavesGoT
     EXPECT_EQ(Names(Load()->GetAll()), (VS{L"mine/CSS/0"}));
 }
 
+TEST_F(SnippetStore, ASaveBeforeTheListIsFirstUsedCarriesTheStartsSnippetsToTheMovedDataFolder)
+{
+    // The files are read at the list's first use; the portable mode can move the data folder
+    // before that, and its save must write what the folder of the start held, not an empty list
+    // nor the shipped file of the new folder's absence.
+    Write(UserFile(), File(Snippet("mine", "PHP", "echo 1;") + Snippet("also", "SQL", "SELECT 1")));
+    Write(DefaultFile(), File(Snippet("d", "CSS", "a { }")));
+    Write(ShippedUserFile(), File(Snippet("shipped", "PHP", "x")));
+    auto pStore = Load();
+    QM::Testing::CTempFolder moved{"qm_snip_moved"};
+    m_app.m_sDataFolder = moved.W() + L"/";
+    pStore->Save();
+    EXPECT_EQ(Win::ReadWholeFile(moved.W() + L"/Snippets/usersnippets.xml"),
+              File(Snippet("mine", "PHP", "echo 1;") + Snippet("also", "SQL", "SELECT 1")));
+    EXPECT_EQ(Names(pStore->GetAll()), (VS{L"mine/PHP/0", L"also/SQL/0", L"d/CSS/1"}));
+}
+
 TEST_F(SnippetStore, WhatIsWrittenReadsBackUnchangedInTheExactFormat)
 {
     auto pStore = Load();

@@ -2,6 +2,7 @@
 
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLQueryStringInterface.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
 #include "Lib/helpers/LeadingNumber.h"
 #include "Lib/xml/XmlParser.h"
@@ -92,14 +93,47 @@ std::wstring CSQLKeysHolder::FileIn(const std::wstring& sProgramFolder)
 }
 
 void CSQLKeysHolder::Load(QM::SDK::IApplication* pApplication, CDbDeskViewCtrl* pTree,
-                          QM::DbDesk::ISQLTablesDataGetterManager* pTables)
+                          QM::DbDesk::ISQLTablesDataGetterManager* pTables, TLoadFailure onFailure)
 {
+    std::lock_guard lock(m_readLock);
     m_pApplication = pApplication;
     m_pTree = pTree;
-    LoadFile(FileIn(pApplication ? pApplication->GetProgramFolder() : std::wstring()), pTables);
+    m_pTables = pTables;
+    m_aKeywords.clear();
+    m_aDefinitions.clear();
+    m_nRefused = 0;
+    m_sPending = FileIn(pApplication ? pApplication->GetProgramFolder() : std::wstring());
+    m_onFailure = std::move(onFailure);
+    m_bPending = true;
+}
+
+void CSQLKeysHolder::Read() const
+{
+    std::lock_guard lock(m_readLock);
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    // The lists are filled once, here; every answer after it reads them as they are.
+    auto* pSelf = const_cast<CSQLKeysHolder*>(this);
+    try
+    {
+        pSelf->ReadNow(m_sPending, m_pTables);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        if (m_onFailure)
+            m_onFailure(e);
+    }
 }
 
 void CSQLKeysHolder::LoadFile(const std::wstring& sPath, QM::DbDesk::ISQLTablesDataGetterManager* pTables)
+{
+    std::lock_guard lock(m_readLock);
+    m_bPending = false;
+    ReadNow(sPath, pTables);
+}
+
+void CSQLKeysHolder::ReadNow(const std::wstring& sPath, QM::DbDesk::ISQLTablesDataGetterManager* pTables)
 {
     m_pTables = pTables;
     m_aKeywords.clear();
