@@ -17,7 +17,6 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_116WriteMessageLineEiSt17basic_string_viewIcSt11char_traitsIcEEiS3_)
     *(.text._ZN2QM3Log14CMessageWriterC1ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRKNS3_IwS4_IwESaIwEEE)
     *(.text._ZN2QM3Log14CMessageWriterC2ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRKNS3_IwS4_IwESaIwEEE)
-    *(.text._ZN2QM3Log6Detail11AppendToLogENS1_8ELogFileESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN2QM3Log6Detail12_GLOBAL__N_110OpenAppendERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEENS1_8ELogFileE)
     *(.text._ZN2QM3Log6Detail12_GLOBAL__N_110OpenAppendERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEENS1_8ELogFileE.isra.0)
     *(.text._ZN2QM3Log6Detail7OpenLogENS1_8ELogFileE)

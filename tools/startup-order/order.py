@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the start-up order of each of our program's files from callgrind dumps of a start.
 
-    order.py [--add] PROGRAM_FOLDER OUTPUT_FOLDER DUMP...
+    order.py [--add [--prune]] PROGRAM_FOLDER OUTPUT_FOLDER DUMP...
 
-Every function of a file in PROGRAM_FOLDER that ran in one of the dumps is named in
-OUTPUT_FOLDER/<target>.ld, a linker script that adds an output section holding those functions'
-sections (each function has its own with -ffunction-sections) before the rest of the text. The
+Every function of a file in PROGRAM_FOLDER, or of a plug-in in its "Plugins" folder, that ran in
+one of the dumps is named in OUTPUT_FOLDER/<target>.ld, a linker script that adds an output section
+holding those functions' sections (each function has its own with -ffunction-sections) before the
+rest of the text. The
 target is the file's CMake target: "libqmpl.so" -> qmpl, "Synx.so" -> Synx, "quillmere" ->
 quillmere. The names are sorted, so that a new recording changes only what the start changed.
 A complete-object constructor or destructor ("C1", "D1") is an alias of the base-object one
@@ -15,6 +16,10 @@ function goes to each of our files whose symbol table defines it.
 With --add the functions already named in a script are kept beside those of the dumps, and no
 script is removed: the lists serve the Release build and the RelWithDebInfo build users run, whose
 optimisations name, clone and split functions differently, so each build's recording adds to them.
+With --prune as well, a named function that the recorded build defines but none of its starts ran
+is dropped (a start that stopped calling it), while the names this build does not define (the
+other build type's clones and split parts) stay: otherwise the placed block, which is resident
+whole, grows with every recording.
 Every script begins with what every start runs whatever the recording saw: the C runtime's start
 code and the static constructors. A file the starts do not load gets no script (an old one whose
 file is gone is removed).
@@ -55,6 +60,7 @@ PLAIN_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_.$]*$")
 
 
 def target_of(file_name):
+    file_name = os.path.basename(file_name)
     if file_name.endswith(".so"):
         stem = file_name[: -len(".so")]
         return stem[3:] if stem.startswith("lib") else stem
@@ -77,6 +83,26 @@ def aliases_of(path):
     return {name: set().union(*(at[a] for a in where)) for name, where in addresses.items()}
 
 
+def our_name(path, program_folder):
+    """The file's name as this script knows it: relative to the program folder for the program's
+    files and the plug-ins in its "Plugins" folder, None for any other file."""
+    folder = os.path.realpath(os.path.dirname(path))
+    if folder == program_folder:
+        return os.path.basename(path)
+    if folder == os.path.join(program_folder, "Plugins"):
+        return os.path.join("Plugins", os.path.basename(path))
+    return None
+
+
+def our_files(program_folder):
+    """The names of the program's files and plug-ins, as our_name gives them."""
+    names = os.listdir(program_folder)
+    plugins = os.path.join(program_folder, "Plugins")
+    if os.path.isdir(plugins):
+        names += [os.path.join("Plugins", name) for name in os.listdir(plugins) if name.endswith(".so")]
+    return names
+
+
 def functions_run(dump, program_folder, ours):
     """(file name, function name) of every function of the program's files the dump counts."""
     found = set()
@@ -85,8 +111,7 @@ def functions_run(dump, program_folder, ours):
         for line in lines:
             if line.startswith("ob="):
                 path = line[3:].rstrip("\n")
-                folder, name = os.path.split(path)
-                current = name if os.path.realpath(folder) == program_folder else path
+                current = our_name(path, program_folder) or path
             elif line.startswith("fn="):
                 # A recursive call's own entry is named "name'2".
                 name = line[3:].rstrip("\n").split("'")[0]
@@ -147,6 +172,9 @@ def main():
     add = bool(args) and args[0] == "--add"
     if add:
         args = args[1:]
+    prune = add and bool(args) and args[0] == "--prune"
+    if prune:
+        args = args[1:]
     if len(args) < 3:
         sys.exit(__doc__)
     program_folder = os.path.realpath(args[0])
@@ -158,12 +186,12 @@ def main():
         with open(dump, encoding="utf-8", errors="replace") as lines:
             for line in lines:
                 if line.startswith(("ob=", "cob=")):
-                    folder, name = os.path.split(line.split("=", 1)[1].rstrip("\n"))
-                    if os.path.realpath(folder) == program_folder:
+                    name = our_name(line.split("=", 1)[1].rstrip("\n"), program_folder)
+                    if name:
                         loaded.add(name)
     # Code that lies outside ".text" is named without its file, so a file whose start runs only
     # placed code (its static constructors) is not seen as loaded: one recorded before still is.
-    for name in os.listdir(program_folder):
+    for name in our_files(program_folder):
         if os.path.exists(os.path.join(output, target_of(name) + ".ld")):
             loaded.add(name)
     aliases = {name: aliases_of(os.path.join(program_folder, name)) for name in loaded}
@@ -179,11 +207,18 @@ def main():
         for old in os.listdir(output):
             if old.endswith(".ld"):
                 by_target.setdefault(old[: -len(".ld")], set())
+    # With --prune, the sections of the functions each target of this build defines, so that
+    # those its starts did not run are dropped from the old list.
+    defined = {}
+    for name, functions in aliases.items() if prune else ():
+        sections = defined.setdefault(target_of(name), set())
+        for function in functions:
+            sections.update(section_names(function))
     for target in sorted(by_target):
         names = by_target[target]
         path = os.path.join(output, target + ".ld")
         if add:
-            names |= listed_names(path)
+            names |= listed_names(path) - (defined.get(target, set()) - names)
         with open(path + ".new", "w", encoding="utf-8") as out:
             out.write(HEADER)
             for name in sorted(names):

@@ -78,11 +78,12 @@ class Placement(unittest.TestCase):
             command.append("-Wl,-T," + script)
         subprocess.run(command, check=True)
 
-    def record(self, dump_text, add=False):
+    def record(self, dump_text, add=False, prune=False):
         dump = os.path.join(self.work.name, "dump")
         with open(dump, "w", encoding="utf-8") as out:
             out.write(dump_text)
-        subprocess.run([sys.executable, os.path.join(HERE, "order.py")] + (["--add"] if add else [])
+        flags = (["--add"] if add else []) + (["--prune"] if prune else [])
+        subprocess.run([sys.executable, os.path.join(HERE, "order.py")] + flags
                        + [self.folder, self.scripts, dump], check=True, stdout=subprocess.DEVNULL)
         return os.path.join(self.scripts, "probe.ld")
 
@@ -148,6 +149,21 @@ class Placement(unittest.TestCase):
         self.assertTrue(placed["Run"])
         self.assertFalse(placed["_Z6NotRuni"])
         self.assertFalse(os.path.exists(other))
+
+
+    def test_pruning_drops_what_this_build_defines_and_no_longer_runs_and_keeps_the_other_builds_names(self):
+        # An earlier recording placed NotRun; the other build's list names a clone this build
+        # does not have.
+        script = self.record("ob=%s\nfn=_Z6NotRuni\n" % self.library)
+        with open(script, encoding="utf-8") as lines:
+            text = lines.read()
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(text.replace(order.FOOTER, "    *(.text._Z6NotRuni.constprop.0)\n" + order.FOOTER))
+        self.link(self.record("ob=%s\nfn=Run\n" % self.library, add=True, prune=True))
+        placed = self.placed()
+        self.assertTrue(placed["Run"])
+        self.assertFalse(placed["_Z6NotRuni"])
+        self.assertEqual(order.listed_names(script), {"Run", "_Z6NotRuni.constprop.0"})
 
 
 class Names(unittest.TestCase):
