@@ -36,6 +36,31 @@ std::wstring CStructureTreeUpdater::GetLanguage() const
     return pParser ? pParser->GetLanguage() : std::wstring();
 }
 
+namespace
+{
+
+// How many nodes lie below pRoot, at any depth, counted in pre-order as far as nBound.
+template <class Node> std::size_t MembersBelow(const Node* pRoot, std::size_t nBound)
+{
+    std::size_t n = 0;
+    const Node* p = pRoot->first_child;
+    while (p && n < nBound)
+    {
+        ++n;
+        if (p->first_child)
+        {
+            p = p->first_child;
+            continue;
+        }
+        while (p != pRoot && !p->next_sibling)
+            p = p->parent;
+        p = p == pRoot ? nullptr : p->next_sibling;
+    }
+    return n;
+}
+
+} // namespace
+
 // --- the common part ---------------------------------------------------------------------------
 
 CSemanticParser2CodeStructureHandlerSimple::CSemanticParser2CodeStructureHandlerSimple(
@@ -255,12 +280,11 @@ void CSemanticParser2CodeStructureHandlerOnTimer::StartCopy(QM::Base::ITimerCont
     {
         // Counted as far as the bound only: the count costs the window little whatever the size.
         const CStructuresLock lock(*pKeeper);
-        std::size_t nTop = 0;
+        std::size_t nMembers = 0;
         if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
-            for (const auto* pTop = pTree->begin(); pTop && nTop < kPlanApartFrom; pTop = pTop->next_sibling)
-                for (const auto* c = pTop->first_child; c && nTop < kPlanApartFrom; c = c->next_sibling)
-                    ++nTop;
-        bLarge = nTop >= kPlanApartFrom;
+            for (const auto* pTop = pTree->begin(); pTop && nMembers < kPlanApartFrom; pTop = pTop->next_sibling)
+                nMembers += MembersBelow(pTop, kPlanApartFrom - nMembers);
+        bLarge = nMembers >= kPlanApartFrom;
     }
     if (!bLarge)
     {

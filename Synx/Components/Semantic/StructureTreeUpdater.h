@@ -147,8 +147,9 @@ public:
     // Whether a thread of its own plans the update now.
     bool IsPlanning() const { return m_eState == EState::Planning; }
 
-    // A tree of this many top-level members or more is planned on a thread of its own: on the
-    // window's, a file of a hundred thousand members took a seventh of a second to plan.
+    // A tree of this many members or more, at any depth, is planned on a thread of its own: on the
+    // window's, a file of a hundred thousand members took a seventh of a second to plan, whether
+    // they stand at the top or in a few thousand classes.
     static constexpr std::size_t kPlanApartFrom = 4000;
     // How often the timer looks whether the planning thread is done.
     static constexpr Win::UINT kPlanningLookMs = 5;

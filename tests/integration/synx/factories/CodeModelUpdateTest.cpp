@@ -114,6 +114,10 @@ protected:
         std::string text = "<?php\n";
         for (int i = 0; i < nFunctions; ++i)
             text += "function f" + std::to_string(i) + "() {}\n";
+        return OpenLarge(sName, text);
+    }
+    SLargeDocument OpenLarge(const std::wstring& sName, const std::string& text)
+    {
         SLargeDocument large;
         large.pHost = Open(sName, text);
         if (large.pHost)
@@ -274,6 +278,40 @@ TEST_F(CodeModelUpdateTest, ALargeDocumentGoesInOverSeveralPassesAndEndsAsItsLas
         for (const SMemberLocation& location : c->data.m_aLocations)
             aFresh.emplace_back(c->data.m_sName, location.y1);
     EXPECT_EQ(aModel, aFresh);
+}
+
+// What makes a document large is all it declares: a few hundred classes of many methods each are
+// planned on a thread of its own as a file of as many functions is (planned on the window's
+// thread, a large file's line break held the window for a tenth of a second at each update), and
+// the model ends holding every method.
+TEST_F(CodeModelUpdateTest, AFewClassesOfManyMethodsArePlannedApartAndEndWithEveryMethod)
+{
+    constexpr int kClasses = 150, kMethods = 40;
+    std::string text = "<?php\n";
+    for (int c = 0; c < kClasses; ++c)
+    {
+        text += "class C" + std::to_string(c) + " {\n";
+        for (int m = 0; m < kMethods; ++m)
+            text += "  function m" + std::to_string(m) + "() {}\n";
+        text += "}\n";
+    }
+    SLargeDocument large = OpenLarge(L"classes.php", text);
+    ASSERT_NE(large.pHandler, nullptr);
+    CTree& tree = *m_model.GetPhpTree();
+    large.pDocument->Parse(true);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return large.pHandler->IsPlanning(); }, 5000))
+        << "a file of " << kClasses * kMethods << " methods in " << kClasses << " classes was not planned apart";
+    auto Methods = [&]
+    {
+        std::size_t n = 0;
+        for (CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+            for (CNode* m = c->first_child; m; m = m->next_sibling)
+                ++n;
+        return n;
+    };
+    EXPECT_TRUE(DocTest::PumpUntil(
+        [&] { return TopNames(tree).size() == kClasses && Methods() == std::size_t(kClasses) * kMethods; }, 60000))
+        << TopNames(tree).size() << " classes and " << Methods() << " methods in the model";
 }
 
 // A large document is planned on a thread of its own from a copy of the keeper's tree, while the
