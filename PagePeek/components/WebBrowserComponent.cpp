@@ -44,7 +44,7 @@ void CWebBrowserComponent::Init(QM::SDK::IApplication* pApp)
     // Raises the storage's "Can't find component" when the parser is missing.
     auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
         pApp->GetComponent(L"IParserComponent"));
-    (void)pParser; // the CSS include manager binds to its documents once the inspector has one
+    m_includeManager.Init(pParser ? pParser->GetSynxDocManager() : nullptr);
     if (QM::SDK::IMainFrame* pMainFrame = pApp->GetMainFrame())
         pMainFrame->sigActivateApp.connect(boost::bind(&CWebBrowserComponent::OnActivateApp, this, _1));
     pApp->sigViewCreated.connect(boost::bind(&CWebBrowserComponent::OnViewCreated, this, _1));

@@ -4,6 +4,7 @@
 // the handler manager, the inspector manager and the frames.
 
 #include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSDocOpener.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -54,6 +55,7 @@ public:
     CHandlerManager* GetHandlerManagerImpl() const { return m_pHandlerManager.get(); }
     CInspectorManager* GetInspectorManagerImpl() const { return m_pInspectorManager.get(); }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    CCSSIncludeManager* GetCSSIncludeManager() { return &m_includeManager; }
 
     // The frame of the document's active view; null when there is none.
     static QM::SDK::IChildFrame* GetFrameFromDoc(QM::SDK::IDocument* pDocument);
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<CHandlerManager> m_pHandlerManager;
     std::unique_ptr<CUIManager> m_pUIManager;
     QM::SDK::IApplication* m_pApp = nullptr;
+    CCSSIncludeManager m_includeManager;
 };
 
 } // namespace QM::PagePeek

@@ -215,6 +215,13 @@ void CHTMLDOMToBufferCSSCodeContentFiller::AddStaticContent(CStaticCSSCodeConten
     m_aStaticContents.push_back(pContent);
 }
 
+void CHTMLDOMToBufferCSSCodeContentFiller::ClearStaticContents()
+{
+    m_aContents.clear();
+    m_aStaticContents.clear();
+    m_aSheetContents.clear();
+}
+
 std::shared_ptr<IContentNode> CHTMLDOMToBufferCSSCodeContentFiller::Bind(SrcPosition, DestPosition destRoot)
 {
     MapSheets();

@@ -127,6 +127,9 @@ public:
 
     // Another opened document; one registered twice is listed twice (the first is found).
     void AddStaticContent(CStaticCSSCodeContent* pContent);
+    // None registered; the next build maps the sheets to none.
+    void ClearStaticContents();
+    const std::vector<CStaticCSSCodeContent*>& GetStaticContents() const { return m_aStaticContents; }
     // The page's sheets mapped anew, and the buffer content's root.
     std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, DestPosition destRoot) override;
     // The name of the page's n-th sheet without an address: the first registered document with

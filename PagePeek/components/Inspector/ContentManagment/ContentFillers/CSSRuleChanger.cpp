@@ -188,7 +188,12 @@ void CCSSRuleDOMChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const 
     const std::unique_ptr<CStyleWrap> pStyle(pElement->GetStyle());
     if (!pStyle)
         return;
-    pStyle->SetCssText(sText);
+    // The pane writes the inline style as a rule, in braces; an element's style holds its
+    // declarations only, and the page drops a declaration list that starts with a brace.
+    std::wstring sDeclarations = sText;
+    std::erase(sDeclarations, L'{');
+    std::erase(sDeclarations, L'}');
+    pStyle->SetCssText(sDeclarations);
     sigChanged();
 }
 

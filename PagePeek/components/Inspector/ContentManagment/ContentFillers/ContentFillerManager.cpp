@@ -85,6 +85,11 @@ void CContentFillerManager::AddFiller(std::shared_ptr<IContentFiller> pFiller)
     m_aFillers.push_back(std::move(pFiller));
 }
 
+bool CContentFillerManager::RemoveFiller(const IContentFiller* pFiller)
+{
+    return std::erase_if(m_aFillers, [&](const std::shared_ptr<IContentFiller>& p) { return p.get() == pFiller; }) != 0;
+}
+
 void CContentFillerManager::NotifySourceChanged()
 {
     if (m_aFillers.empty())

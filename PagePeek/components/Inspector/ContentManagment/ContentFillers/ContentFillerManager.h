@@ -93,6 +93,8 @@ public:
     void Init();
     // Fillers run in the order they were added; no check for doubles.
     void AddFiller(std::shared_ptr<IContentFiller> pFiller);
+    // Every entry of that filler; false when it had none.
+    bool RemoveFiller(const IContentFiller* pFiller);
     const std::vector<std::shared_ptr<IContentFiller>>& GetFillers() const { return m_aFillers; }
     CNodeBindStorage* GetBindStorage() const { return m_pBindStorage; }
     IHandlerStorage<IInspectorHandler>* GetInspectorHandlerStorage() const { return m_pInspectorHandlers; }

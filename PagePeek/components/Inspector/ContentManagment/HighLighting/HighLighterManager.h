@@ -25,6 +25,8 @@ public:
 
     // Not owned; a null one is a failed check ("pContentHighLighter").
     void AddHighLighter(CContentHighLighter* pHighLighter);
+    // Every entry of it.
+    void RemoveHighLighter(CContentHighLighter* pHighLighter) { std::erase(m_aHighLighters, pHighLighter); }
     // The node's bind to every highlighter in order; a node without a bind shows nothing.
     void HighLight(const std::shared_ptr<IContentNode>& pNode, IContent* pContent,
                    const std::wstring& sReason);

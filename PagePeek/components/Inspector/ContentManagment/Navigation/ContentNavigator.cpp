@@ -126,6 +126,12 @@ CCodeContentNavigator::CCodeContentNavigator(CNavigatorCollection* pCollection,
     m_pController = pController;
 }
 
+void CCodeContentNavigator::SetHtmlController(CHTMLCodeViewController* pController)
+{
+    m_pHtmlController = pController;
+    m_pController = pController;
+}
+
 void CCodeContentNavigator::CreateStorages()
 {
     m_pCodeHandlers = std::make_unique<CHandlerStorage<ICodeContentNavigatorHandler>>();

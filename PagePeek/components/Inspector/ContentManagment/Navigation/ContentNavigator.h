@@ -29,6 +29,13 @@ class CNavigatorCollection
 {
 public:
     void AddNavigator(CContentNavigator* pNavigator) { m_aNavigators.push_back(pNavigator); }
+    // Every entry of it; the guard lets go of it.
+    void RemoveNavigator(CContentNavigator* pNavigator)
+    {
+        std::erase(m_aNavigators, pNavigator);
+        if (m_pInProgress == pNavigator)
+            m_pInProgress = nullptr;
+    }
     void Clear()
     {
         m_pInProgress = nullptr;
@@ -134,6 +141,8 @@ public:
     // caret, for "EndFill" after a refill, else "ChangeCaret". A missing bind or a failed check
     // on the way ends it quietly.
     void SyncCaret(CHTMLCodeViewController* pController, bool bEndFill);
+    // The source pane's controller, when it is made after the navigator.
+    void SetHtmlController(CHTMLCodeViewController* pController);
 
     // Plug-ins that map the page a template makes back to the template's own text.
     CHandlerStorage<ICodeContentNavigatorHandler>* GetCodeHandlerStorage() { return m_pCodeHandlers.get(); }

@@ -26,10 +26,7 @@ namespace QM::PagePeek
 
 using namespace boost::placeholders;
 
-namespace
-{
-
-QM::Editor::IViewEdit* EditOf(QM::SDK::IStandartView* pView)
+QM::Editor::IViewEdit* ViewEditOf(QM::SDK::IStandartView* pView)
 {
     try
     {
@@ -41,11 +38,9 @@ QM::Editor::IViewEdit* EditOf(QM::SDK::IStandartView* pView)
     }
 }
 
-} // namespace
-
 CContentViewController::CContentViewController(QM::SDK::IStandartView* pView)
 {
-    if (QM::Editor::IViewEdit* pEdit = EditOf(pView))
+    if (QM::Editor::IViewEdit* pEdit = ViewEditOf(pView))
         m_pWnd = pEdit->GetWnd();
 }
 
@@ -81,7 +76,7 @@ std::shared_ptr<QM::SyntaxParser::ISynxDocument> CCodeContentViewController::Get
     QM::SDK::IStandartDocument* pDoc =
         m_pView ? dynamic_cast<QM::SDK::IStandartDocument*>(m_pView->GetDocument()) : nullptr;
     Check(pDoc != nullptr, "pDoc", 327, kSource);
-    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(m_pView);
     QM::SDK::IApplication* pApp = pEdit ? pEdit->GetApplication() : nullptr;
     auto pParser = pApp ? std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
                               pApp->GetComponent(L"IParserComponent"))
@@ -117,7 +112,7 @@ void CCodeContentViewController::ConnectDocumentSaved()
 
 void CCodeContentViewController::ConnectBufferChanges()
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(m_pView);
     if (m_buffer.connected() || !pEdit)
         return;
     m_buffer = pEdit->GetDocBuffer()->sigBeforeTextChange.connect(
@@ -207,7 +202,7 @@ void CHTMLCodeViewController::Attach()
 
 void CHTMLCodeViewController::OnNavigatorStarted()
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(m_pView);
     if (m_caret.connected() || !pEdit)
         return;
     m_caret = pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect(
@@ -275,7 +270,7 @@ CDynCSSViewController::CDynCSSViewController(QM::SDK::IStandartView* pView, CCon
 
 void CDynCSSViewController::ConnectBufferChanges()
 {
-    QM::Editor::IViewEdit* pEdit = EditOf(m_pView);
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(m_pView);
     if (!pEdit)
         return;
     QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();

@@ -18,8 +18,9 @@
 
 namespace QM::Editor
 {
+class IViewEdit;
 class IWnd;
-}
+} // namespace QM::Editor
 
 namespace QM::SDK
 {
@@ -38,6 +39,10 @@ namespace QM::PagePeek
 
 class CCodeContentImpl;
 class CCodeContentNavigator;
+
+// The view's edit view; null for no view or a view whose editor is gone.
+QM::Editor::IViewEdit* ViewEditOf(QM::SDK::IStandartView* pView);
+
 class CContentFillerManager;
 class CFrameStorage;
 class IContentFiller;
@@ -133,10 +138,11 @@ public:
     CCodeContentImpl* GetContent() const { return m_pContent; }
     QM::SDK::IStandartView* GetView() const { return m_pView; }
 
-protected:
     // The content's tree of the pane's language from the parser document's structures; an
     // empty tree without a parser document.
     void Rebuild(CCodeContentImpl* pContent, const std::wstring& sLanguage);
+
+protected:
 
     boost::signals2::scoped_connection m_buffer;
     boost::signals2::scoped_connection m_saved;

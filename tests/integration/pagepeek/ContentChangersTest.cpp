@@ -1,0 +1,222 @@
+// An edit in the CSS pane through the wired inspector in the running host: the element picked in
+// the page, a character typed into a declaration of its rule from a linked style sheet; the
+// sheet's document holds it as one undo step of its editor, and the inspector's page restyles.
+// The content changers' gate and pairing over the pane's real parse, with a changer that counts.
+
+#include "Interface/Editor/IWnd.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeToBufferCSSChanger.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "tests/integration/pagepeek/InspectorWiringHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ContentChangersTest
+{
+
+using namespace InspectorWiringTest;
+
+class ContentChangersHost : public InspectorWiringHost
+{
+protected:
+    // The page's element of that id.
+    std::shared_ptr<CHTMLDOMContentNode> Element(const std::wstring& sId)
+    {
+        CHTMLDOMContent* pDom = m_pStorage->GetHTMLDOMManager()->GetDOMContent();
+        for (auto p = pDom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
+                return p->data;
+        return nullptr;
+    }
+    // The element picked as a click in the page picks it: its CSS built, every pane shown it.
+    bool Pick(const std::wstring& sId)
+    {
+        const std::shared_ptr<CHTMLDOMContentNode> pNode = Element(sId);
+        if (!pNode)
+            return false;
+        m_pStorage->GetHighLighterManager()->HighLight(pNode, m_pStorage->GetHTMLDOMManager()->GetDOMContent(),
+                                                       L"onmouseclick");
+        // The pane's text is parsed before the user types into it: until then it is the
+        // highlight's (state 3), which no edit follows.
+        return !PaneText().empty() &&
+               DocTest::PumpUntil([&] { return m_pStorage->GetDynCSSManager()->GetDynContent()->GetState() == 0; });
+    }
+    QM::Editor::IViewEdit* PaneEdit() { return m_pCSS->GetStandartView()->GetViewEdit(); }
+    std::wstring PaneText() { return PaneEdit()->GetDocBuffer()->GetText(L"\n"); }
+    // The caret in the pane right after the first occurrence of the text.
+    bool CaretAfter(const std::wstring& sText)
+    {
+        QM::Editor::IDocBuffer* pBuffer = PaneEdit()->GetDocBuffer();
+        for (int y = 0; y < pBuffer->GetLinesCount(); ++y)
+        {
+            QM::Editor::CTextIterator from = pBuffer->Begin();
+            from.SetPos(0, y);
+            QM::Editor::CTextIterator to = from;
+            to.SetPos(from.GetCurLineLength(), y);
+            const std::size_t n = pBuffer->GetText(from, to, L"\n").find(sText);
+            if (n == std::wstring::npos)
+                continue;
+            QM::Editor::CTextIterator pos = pBuffer->Begin();
+            pos.SetPos(int(n + sText.size()), y);
+            PaneEdit()->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*PaneEdit()->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
+            return true;
+        }
+        return false;
+    }
+    // Keys typed into the pane as the keyboard types them, with the pane holding the focus.
+    void TypeInPane(const std::string& sKeys)
+    {
+        auto* pView = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView());
+        ASSERT_NE(pView, nullptr);
+        PaneEdit()->GetWnd()->sigSetFocus(nullptr);
+        DocTest::Type(pView, sKeys);
+    }
+};
+
+TEST_F(ContentChangersHost, ACharacterTypedInThePaneIsOneUndoStepOfTheSheetAndRestylesThePage)
+{
+    Write(L"css/site.css", "/* site */\np.x { color: rgb(255, 0, 0); margin: 0 }\n");
+    ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n"
+                                       "<link rel=\"stylesheet\" href=\"css/site.css\">\n"
+                                       "</head><body><p id=\"last\" class=\"x\">text</p></body></html>\n"));
+    ASSERT_TRUE(Wire());
+    QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
+    ASSERT_NE(pSheet, nullptr);
+    QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
+    const std::wstring sBefore = TextOf(pSheet);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last") && PaneText().find(L"rgb(255, 0, 0") != std::wstring::npos; }))
+        << Narrow(PaneText());
+    EXPECT_EQ(Computed(L"last", L"color"), L"rgb(255, 0, 0)");
+    int nWrites = 0;
+    boost::signals2::scoped_connection c =
+        pSheetEdit->GetDocBuffer()->sigBeforeTextInsert.connect([&](const auto&, int) { ++nWrites; });
+
+    ASSERT_TRUE(CaretAfter(L"rgb(255, 0, 0")) << Narrow(PaneText());
+    TypeInPane("9");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(255, 0, 09)") != std::wstring::npos; }))
+        << Narrow(TextOf(pSheet)) << "\npane:\n" << Narrow(PaneText());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"last", L"color") == L"rgb(255, 0, 9)"; }))
+        << Narrow(Computed(L"last", L"color"));
+    // Written once, the rest of the sheet as it was.
+    EXPECT_EQ(nWrites, 1);
+    const std::wstring sAfter = TextOf(pSheet);
+    EXPECT_EQ(sAfter.substr(0, 15), L"/* site */\np.x ") << Narrow(sAfter);
+    // One undo step brings the sheet back.
+    ASSERT_TRUE(pSheetEdit->GetUndoRedo()->CanUndo());
+    pSheetEdit->GetUndoRedo()->Undo(pSheetEdit);
+    EXPECT_EQ(TextOf(pSheet), sBefore);
+    EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
+}
+
+// A changer that only counts what it is handed.
+class CCountingChanger : public CCSSRuleChanger
+{
+public:
+    explicit CCountingChanger(int nApplyAlways) { m_nApplyAlways = nApplyAlways; }
+    void ChangeRule(CCSSStyleRuleWrap*, const std::wstring& sText) override { aRules.push_back(sText); }
+    void ChangeElementStyle(CHtmlElementWraped* pElement, const std::wstring& sText) override
+    {
+        aStyles.push_back(sText);
+        pLastElement = pElement;
+    }
+    std::vector<std::wstring> aRules;
+    std::vector<std::wstring> aStyles;
+    CHtmlElementWraped* pLastElement = nullptr;
+};
+
+TEST_F(ContentChangersHost, TheGateAndThePairingAsATable)
+{
+    Write(L"site.css", "p { color: red }\n.x { margin: 0 }\n");
+    ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"site.css\">\n"
+                                       "</head><body><p id=\"last\" class=\"x\" style=\"padding: 0\">t</p></body></html>\n"));
+    ASSERT_TRUE(Wire());
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last"); })) << Narrow(PaneText());
+    CDynCSSCodeContent* pDyn = m_pStorage->GetDynCSSManager()->GetDynContent();
+    CBufferCSSCodeContent* pCode = Opener()->GetBufferCSSCodeContent();
+    auto top = pDyn->GetContentNodeTree()->begin();
+    ASSERT_TRUE(top && top->first_child);
+    const std::shared_ptr<CDynCSSCodeContentNode> pRoot = top->first_child->data;
+    const auto pSection =
+        std::dynamic_pointer_cast<CBufferCSSSectionNode>(m_binds.FindBind(pRoot.get(), pDyn)->GetNode(pCode));
+    ASSERT_NE(pSection, nullptr);
+    const auto& aPaneRules = pRoot->GetRules()->GetRules();
+    const std::vector<std::shared_ptr<CBufferCSSRule>> aRules = pSection->GetRules();
+    // The inline style first, then ".x" and "p".
+    ASSERT_EQ(aRules.size(), 3u) << Narrow(PaneText());
+    ASSERT_EQ(aPaneRules.size(), 3u);
+    ASSERT_NE(aRules[0]->GetInlineStyle(), nullptr);
+    CChangedRuleObserver observer(pDyn, pCode, &m_binds, nullptr);
+    auto track = [&](std::size_t i)
+    {
+        observer.OnRuleTextChanged(aPaneRules[i]->GetCodeIterator()->data.m_ptStart);
+        ASSERT_EQ(observer.GetTrackedRule(), aRules[i]);
+    };
+
+    const struct
+    {
+        const char* szWhat;
+        int nApplyAlways, nState, nEdit, nLock, nSkip;
+        bool bWritten;
+        int nSkipAfter;
+    } aCases[] = {
+        {"the page's changer takes every edit", 1, 0, 0, 1, 1, true, 1},
+        {"typed in the pane", 0, 1, 1, 0, 0, true, 0},
+        {"the pane not edited", 0, 0, 1, 0, 0, false, 0},
+        {"the pane without the keyboard", 0, 1, 0, 0, 0, false, 0},
+        {"held", 0, 1, 1, 1, 0, false, 0},
+        {"one skip asked for: used up", 0, 1, 1, 0, 1, false, 0},
+        {"the skip is tested last", 0, 1, 0, 0, 1, false, 1},
+    };
+    track(1);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        auto pCounter = std::make_shared<CCountingChanger>(c.nApplyAlways);
+        CDynCSSCodeToBufferCSSDOMContentChanger changer(&m_binds, pDyn, pCode, pCounter, &observer);
+        pDyn->SetState(c.nState);
+        pDyn->SetEditFlag(c.nEdit);
+        pDyn->SetLockFlag(c.nLock);
+        pDyn->SetSkipOnceFlag(c.nSkip);
+        changer.Refill();
+        EXPECT_EQ(pCounter->aRules.size(), c.bWritten ? 1u : 0u);
+        EXPECT_TRUE(pCounter->aStyles.empty());
+        EXPECT_EQ(pDyn->GetSkipOnceFlag(), c.nSkipAfter);
+        EXPECT_EQ(changer.GetName(), L"DynCSSCodeToBufferCSSContentChanger");
+    }
+    pDyn->SetState(0);
+    pDyn->SetLockFlag(0);
+    pDyn->SetSkipOnceFlag(0);
+
+    auto pCounter = std::make_shared<CCountingChanger>(1);
+    CDynCSSCodeToBufferCSSDOMContentChanger changer(&m_binds, pDyn, pCode, pCounter, &observer);
+    // A sheet's rule: its text through ChangeRule, kept as the rule's body and written text, and
+    // the pane counts as edited.
+    pDyn->SetEditFlag(0);
+    changer.Refill();
+    ASSERT_EQ(pCounter->aRules.size(), 1u);
+    EXPECT_EQ(pCounter->aRules[0], aPaneRules[1]->GetRuleText());
+    EXPECT_EQ(aRules[1]->GetRuleText(), aPaneRules[1]->GetRuleText());
+    EXPECT_EQ(aRules[1]->GetCurrentStyleText(), aPaneRules[1]->GetRuleText());
+    EXPECT_EQ(pDyn->GetEditFlag(), 1);
+    // The inline style ("ELEMENT.STYLE") through ChangeElementStyle, with its element.
+    track(0);
+    changer.Refill();
+    ASSERT_EQ(pCounter->aStyles.size(), 1u);
+    EXPECT_EQ(pCounter->pLastElement, aRules[0]->GetInlineStyle().get());
+    EXPECT_EQ(pCounter->aRules.size(), 1u);
+    // A rule added in the pane: the lists differ and nothing is written.
+    auto pShort = std::make_shared<CBufferCSSSectionNode>(pSection->GetElementId(), 0, 0);
+    pShort->AddRule(aRules[0]);
+    pShort->AddRule(aRules[1]);
+    EXPECT_EQ(changer.ApplyRuleEdits(pRoot, pShort), pShort);
+    EXPECT_EQ(pCounter->aStyles.size(), 1u);
+    EXPECT_EQ(pCounter->aRules.size(), 1u);
+}
+
+} // namespace ContentChangersTest
