@@ -24,6 +24,7 @@
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSDocOpener.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
@@ -183,6 +184,7 @@ void Measure()
     boost::signals2::scoped_connection c =
         pSheetEdit->GetDocBuffer()->sigAfterTextInsert.connect([&](const auto&, const auto&) { ++nWrites; });
     auto* pPaneView = dynamic_cast<CQuillmereView*>(pCss->GetStandartView());
+    CCSSChangeList* pChanges = pStorage->GetDOMChanger()->GetChangeList();
     Web::CPageBridge& bridge = pBrowser->GetPageBridge();
     std::wstring sTrimmedSelector = sSelector;
     while (!sTrimmedSelector.empty() && std::iswspace(sTrimmedSelector.back()))
@@ -192,7 +194,7 @@ void Measure()
         L"for(const r of s.cssRules)if(r.selectorText&&r.selectorText.replace(/\\s+/g,' ')===" +
         std::wstring(L"'") + sTrimmedSelector + L"'.replace(/\\s+/g,' '))" +
         L"{document.body.offsetHeight;return r.style.getPropertyValue('" + sName + L"');}}return 'none';})()";
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 16; ++i)
     {
         QM::Editor::CTextIterator pos = pPane->GetDocBuffer()->Begin();
         pos.SetPos(range.m_nStartColumn + int(nDigits), range.m_nStartLine);
@@ -201,18 +203,22 @@ void Measure()
         pPane->GetWnd()->sigSetFocus(nullptr);
         sValue.insert(nDigits, L"0");
         const int nWritesBefore = nWrites;
+        const std::size_t nRecordsBefore = pChanges->GetRecords().size();
         const std::uint64_t nTrips = bridge.GetRoundTrips();
         const auto start = Clock::now();
         QTest::keyClicks(pPaneView->GetWidget(), QStringLiteral("0"));
         InspectorTest::ParseNow(pCss->GetContentDocument(), L"CSS");
         const bool bWritten = WaitFor([&] { return nWrites > nWritesBefore; }, 10000);
+        const bool bRecorded = WaitFor([&] { return pChanges->GetRecords().size() > nRecordsBefore; }, 10000);
+        // The page has the rule's new text once the agent, after the queued writes, lays it out.
         bridge.Flush();
-        const bool bLive = bWritten && WaitFor([&] { return Answer(pBrowser, sLive) == trimmed(); }, 10000);
+        const bool bLive = bWritten && bRecorded && Answer(pBrowser, sLive) == trimmed();
         const double dMs = Ms(start, Clock::now());
         if (!bWritten || !bLive)
         {
             ++g_nWrong;
-            std::printf("round %d: written %d, live %ls\n", i, int(bWritten), Answer(pBrowser, sLive).c_str());
+            std::printf("round %d: written %d, recorded %d, live [%ls] for [%ls]\n", i, int(bWritten), int(bRecorded),
+                        Answer(pBrowser, sLive).c_str(), trimmed().c_str());
             continue;
         }
         g_edit.push_back(dMs);

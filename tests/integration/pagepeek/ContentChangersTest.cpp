@@ -11,7 +11,11 @@
 #include "Quillmere/View/QuillmereView.h"
 #include "tests/integration/pagepeek/InspectorWiringHost.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -69,6 +73,27 @@ protected:
         }
         return false;
     }
+    // With QM_SHOT_DIR set, the sheet's editor and the inspector's page as pictures there
+    // (<name>-sheet.png, <name>-page.png), for a reader to look at.
+    void Shot(QM::SDK::IDocument* pSheet, const std::string& sName)
+    {
+        const char* pszDir = std::getenv("QM_SHOT_DIR");
+        if (!pszDir)
+            return;
+        m_pBrowser->GetPageBridge().Flush();
+        Agent(m_pBrowser, L"document.body.offsetHeight");
+        DocTest::Pump(300);
+        auto* pSheetView = dynamic_cast<CQuillmereView*>(pSheet->GetActiveView());
+        if (pSheetView)
+        {
+            // The sheet was opened behind the page: its view is shown at a readable size for the picture.
+            pSheetView->GetWidget()->resize(700, 160);
+            DocTest::Pump(100);
+        }
+        if (pSheetView)
+            pSheetView->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-sheet.png"));
+        m_pBrowser->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-page.png"));
+    }
     // Keys typed into the pane as the keyboard types them, with the pane holding the focus.
     void TypeInPane(const std::string& sKeys)
     {
@@ -81,7 +106,7 @@ protected:
 
 TEST_F(ContentChangersHost, ACharacterTypedInThePaneIsOneUndoStepOfTheSheetAndRestylesThePage)
 {
-    Write(L"css/site.css", "/* site */\np.x { color: rgb(255, 0, 0); margin: 0 }\n");
+    Write(L"css/site.css", "/* site */\np.x { color: rgb(25, 0, 0); font-size: 64px; margin: 0 }\n");
     ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n"
                                        "<link rel=\"stylesheet\" href=\"css/site.css\">\n"
                                        "</head><body><p id=\"last\" class=\"x\">text</p></body></html>\n"));
@@ -90,19 +115,21 @@ TEST_F(ContentChangersHost, ACharacterTypedInThePaneIsOneUndoStepOfTheSheetAndRe
     ASSERT_NE(pSheet, nullptr);
     QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
     const std::wstring sBefore = TextOf(pSheet);
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last") && PaneText().find(L"rgb(255, 0, 0") != std::wstring::npos; }))
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last") && PaneText().find(L"rgb(25, 0, 0") != std::wstring::npos; }))
         << Narrow(PaneText());
-    EXPECT_EQ(Computed(L"last", L"color"), L"rgb(255, 0, 0)");
+    EXPECT_EQ(Computed(L"last", L"color"), L"rgb(25, 0, 0)");
     int nWrites = 0;
     boost::signals2::scoped_connection c =
         pSheetEdit->GetDocBuffer()->sigBeforeTextInsert.connect([&](const auto&, int) { ++nWrites; });
 
-    ASSERT_TRUE(CaretAfter(L"rgb(255, 0, 0")) << Narrow(PaneText());
-    TypeInPane("9");
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(255, 0, 09)") != std::wstring::npos; }))
+    ASSERT_TRUE(CaretAfter(L"rgb(25")) << Narrow(PaneText());
+    Shot(pSheet, "before");
+    TypeInPane("5");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(255, 0, 0)") != std::wstring::npos; }))
         << Narrow(TextOf(pSheet)) << "\npane:\n" << Narrow(PaneText());
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"last", L"color") == L"rgb(255, 0, 9)"; }))
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"last", L"color") == L"rgb(255, 0, 0)"; }))
         << Narrow(Computed(L"last", L"color"));
+    Shot(pSheet, "after");
     // Written once, the rest of the sheet as it was.
     EXPECT_EQ(nWrites, 1);
     const std::wstring sAfter = TextOf(pSheet);
@@ -112,6 +139,32 @@ TEST_F(ContentChangersHost, ACharacterTypedInThePaneIsOneUndoStepOfTheSheetAndRe
     pSheetEdit->GetUndoRedo()->Undo(pSheetEdit);
     EXPECT_EQ(TextOf(pSheet), sBefore);
     EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
+}
+
+TEST_F(ContentChangersHost, ACharacterTypedIntoAnInlineStyleGoesIntoTheAttributeAndThePage)
+{
+    ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head></head><body>\n"
+                                       "<p id=\"last\" style=\"color: rgb(0, 0, 25)\">text</p>\n</body></html>\n"));
+    ASSERT_TRUE(Wire());
+    QM::Editor::IViewEdit* pSource = m_pDocument->GetActiveView()->GetViewEdit();
+    const std::wstring sBefore = TextOf(m_pDocument);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last") && PaneText().find(L"rgb(0, 0, 25") != std::wstring::npos; }))
+        << Narrow(PaneText());
+    ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 25")) << Narrow(PaneText());
+    TypeInPane("5");
+    // The attribute holds the declarations on one line, without the pane's braces.
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(m_pDocument).find(L"rgb(0, 0, 255)") != std::wstring::npos; }))
+        << Narrow(TextOf(m_pDocument));
+    const std::wstring sAfter = TextOf(m_pDocument);
+    const std::size_t nStyle = sAfter.find(L"style=\"");
+    ASSERT_NE(nStyle, std::wstring::npos);
+    const std::wstring sValue = sAfter.substr(nStyle + 7, sAfter.find(L'"', nStyle + 7) - nStyle - 7);
+    EXPECT_EQ(sValue.find_first_of(L"{}\n\t"), std::wstring::npos) << Narrow(sValue);
+    // The page's element has its new style from the DOM changer.
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"last", L"color") == L"rgb(0, 0, 255)"; }))
+        << Narrow(Computed(L"last", L"color"));
+    pSource->GetUndoRedo()->Undo(pSource);
+    EXPECT_EQ(TextOf(m_pDocument), sBefore);
 }
 
 // A changer that only counts what it is handed.
