@@ -141,6 +141,45 @@ TEST_F(ContentChangersHost, ACharacterTypedInThePaneIsOneUndoStepOfTheSheetAndRe
     EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
 }
 
+// The sheet's rules that the page and the file list for the element must be the same ones: an
+// at-rule's block, a selector over two lines after a comment, ":where(...)" and ":not(...)" before
+// a pseudo-element, as a real theme's sheet writes them.
+TEST_F(ContentChangersHost, AnEditReachesThePageWhenTheElementsSheetHasAtRulesAndWhereSelectors)
+{
+    Write(L"blocks.css", "@charset \"UTF-8\";\n"
+                         "@media (min-width: 1px) {\n  .wide { margin: 1px }\n}\n"
+                         "@supports (display: grid) {\n  .grid { display: grid }\n}\n"
+                         "/**\n * Paddings\n */\n"
+                         ":where(.nav .item a:not(.button)),\n:where(.nav .sub a:not(.button)) {\n  padding: 0.5em;\n}\n"
+                         ":where(.x) { border-style: none }\n"
+                         ".drop:not(:focus)::first-letter {\n  float: left;\n}\n"
+                         "p.x { color: rgb(25, 0, 0); font-size: 64px }\n"
+                         "@keyframes spin {\n  from { opacity: 0 }\n  to { opacity: 1 }\n}\n");
+    ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n"
+                                       "<link rel=\"stylesheet\" href=\"blocks.css\">\n"
+                                       "</head><body><div class=\"nav\"><p id=\"last\" class=\"x\">text</p></div>"
+                                       "</body></html>\n"));
+    ASSERT_TRUE(Wire());
+    QM::SDK::IDocument* pSheet = OpenDocumentOf(L"blocks.css");
+    ASSERT_NE(pSheet, nullptr);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last") && PaneText().find(L"rgb(25, 0, 0") != std::wstring::npos; }))
+        << Narrow(PaneText());
+    // The file's rules are listed under their whole selectors, the at-rules' blocks under none.
+    EXPECT_EQ(PaneText().find(L"@media"), std::wstring::npos) << Narrow(PaneText());
+    EXPECT_EQ(PaneText().find(L"::first-letter"), std::wstring::npos) << Narrow(PaneText());
+    CCSSChangeList* pChanges = m_pStorage->GetDOMChanger()->GetChangeList();
+    const std::size_t nRecords = pChanges->GetRecords().size();
+
+    ASSERT_TRUE(CaretAfter(L"rgb(25")) << Narrow(PaneText());
+    TypeInPane("5");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(255, 0, 0)") != std::wstring::npos; }))
+        << Narrow(TextOf(pSheet));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pChanges->GetRecords().size() > nRecords; }))
+        << "awaited the page's record of the edit\npane:\n" << Narrow(PaneText());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"last", L"color") == L"rgb(255, 0, 0)"; }))
+        << Narrow(Computed(L"last", L"color"));
+}
+
 TEST_F(ContentChangersHost, ACharacterTypedIntoAnInlineStyleGoesIntoTheAttributeAndThePage)
 {
     ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head></head><body>\n"

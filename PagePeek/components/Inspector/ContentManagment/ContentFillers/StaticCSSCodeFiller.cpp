@@ -1,7 +1,11 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+
+#include <cwctype>
 
 namespace QM::PagePeek
 {
@@ -23,6 +27,78 @@ std::wstring BetweenBraces(std::wstring sBody)
     if (!sBody.empty() && sBody.back() == L'}')
         sBody.pop_back();
     return sBody;
+}
+
+// Where a node's subtree ends in the text.
+QM::Base::CTextPoint EndOfSubtree(CodePosition node)
+{
+    QM::Base::CTextPoint end = node->data.m_ptEnd;
+    for (CodePosition n = node->first_child; n; n = n->next_sibling)
+    {
+        const QM::Base::CTextPoint nEnd = EndOfSubtree(n);
+        if (end < nEnd)
+            end = nEnd;
+    }
+    return end;
+}
+
+// The selector as the file writes it: the text between the end of what comes before the rule and
+// its body, without comments, blanks folded. The parser's own selector record keeps only part of
+// a selector written over lines or with ":not(...)" before a pseudo-element, and an at-rule's
+// block has none, which the matcher reads as "*"; the page lists each rule under its whole
+// selector, and the page's and the file's lists of an element's rules must agree for an edit to
+// be paired. Empty where the text cannot be read.
+std::wstring SourceSelectorOf(CodePosition rule, CodePosition body, QM::Editor::IViewEdit* pViewEdit)
+{
+    if (!pViewEdit || !pViewEdit->GetDocBuffer() || !body)
+        return {};
+    QM::Editor::IDocBuffer* pBuffer = pViewEdit->GetDocBuffer();
+    QM::Base::CTextPoint from(0, 0);
+    // The parser may leave part of a selector as a node of its own before the rule; the last rule
+    // with a body before this one ends what came before.
+    for (CodePosition n = rule->prev_sibling; n; n = n->prev_sibling)
+    {
+        bool bHasBody = false;
+        for (CodePosition c = n->first_child; c && !bHasBody; c = c->next_sibling)
+            bHasBody = IsCSSBodyNode(c);
+        if (!bHasBody)
+            continue;
+        from = EndOfSubtree(n);
+        break;
+    }
+    const QM::Base::CTextPoint to = body->data.m_ptStart;
+    if (!(from < to) || to.y >= pBuffer->GetLinesCount())
+        return {};
+    QM::Editor::CTextIterator start = pBuffer->Begin();
+    start.SetPos(from.x, from.y);
+    QM::Editor::CTextIterator end = pBuffer->Begin();
+    end.SetPos(to.x, to.y);
+    std::wstring sRaw = pBuffer->GetText(start, end, L"\n");
+    for (std::size_t n; (n = sRaw.find(L"/*")) != std::wstring::npos;)
+    {
+        const std::size_t nClose = sRaw.find(L"*/", n + 2);
+        sRaw.replace(n, nClose == std::wstring::npos ? std::wstring::npos : nClose + 2 - n, L" ");
+    }
+    // What ends before the selector: a statement ("@charset ...;"), a block's closing brace or the
+    // opening brace of an at-rule the rule is inside.
+    const std::size_t nLast = sRaw.find_last_of(L";{}");
+    if (nLast != std::wstring::npos)
+        sRaw.erase(0, nLast + 1);
+    std::wstring sText;
+    bool bBlank = false;
+    for (const wchar_t c : sRaw)
+    {
+        if (std::iswspace(static_cast<std::wint_t>(c)))
+        {
+            bBlank = !sText.empty();
+            continue;
+        }
+        if (bBlank)
+            sText += L' ';
+        bBlank = false;
+        sText += c;
+    }
+    return sText;
 }
 
 } // namespace
@@ -82,7 +158,16 @@ std::shared_ptr<IContentNode> CStaticCSSCodeFiller::Fill(DestPosition)
         {
             continue;
         }
-        const std::wstring sSelector = SelectorTextOf(child);
+        CodePosition bodyNode = nullptr;
+        for (CodePosition c = child->first_child; c && !bodyNode; c = c->next_sibling)
+            if (IsCSSBodyNode(c))
+                bodyNode = c;
+        std::wstring sSelector = SourceSelectorOf(child, bodyNode, m_pViewEdit);
+        if (sSelector.empty())
+            sSelector = SelectorTextOf(child);
+        // An at-rule's block ("@media", "@supports", "@keyframes") styles no element by itself.
+        if (sSelector.empty() || sSelector.front() == L'@')
+            continue;
         pRule->SetSelector(sSelector);
         const CodePosition body = ConvertProperties(pRule, child, sHRef);
         pRoot->GetRules()->AddRule(pRule);
