@@ -38,8 +38,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -54,6 +56,19 @@ using namespace QM::PagePeek;
 std::vector<double> g_preview, g_edit, g_trips, g_writes;
 int g_nWrong = 0;
 std::string g_sLoadStart, g_sRule;
+
+// The same length: the page writes a long number in exponent form ("4.2e+06px") and may keep
+// the blank before a custom property's value.
+bool SameLength(const std::wstring& sPage, const std::wstring& sTyped)
+{
+    wchar_t* pPageEnd = nullptr;
+    wchar_t* pTypedEnd = nullptr;
+    const double dPage = std::wcstod(sPage.c_str(), &pPageEnd);
+    const double dTyped = std::wcstod(sTyped.c_str(), &pTypedEnd);
+    if (pPageEnd == sPage.c_str() || pTypedEnd == sTyped.c_str())
+        return false;
+    return std::abs(dPage - dTyped) <= 1e-9 * std::abs(dTyped) && std::wstring(pPageEnd) == std::wstring(pTypedEnd);
+}
 
 // Where the digits of a length's whole part end in its text (" 12px": 3, "1.75em": 1), 0 for
 // anything else.
@@ -196,8 +211,18 @@ void Measure()
         L"{document.body.offsetHeight;return r.style.getPropertyValue('" + sName + L"');}}return 'none';})()";
     for (int i = 0; i < 16; ++i)
     {
+        // The value's range may start before the value's text (at the colon of a custom property):
+        // the digit goes after the value's own digits, where the pane's line has them.
+        QM::Editor::CTextIterator lineStart = pPane->GetDocBuffer()->Begin();
+        lineStart.SetPos(0, range.m_nStartLine);
+        QM::Editor::CTextIterator lineEnd = lineStart;
+        lineEnd.SetPos(lineStart.GetCurLineLength(), range.m_nStartLine);
+        const std::wstring sLine = pPane->GetDocBuffer()->GetText(lineStart, lineEnd, L"\n");
+        const std::size_t nValueAt = sLine.find(trimmed(), std::size_t(range.m_nStartColumn));
         QM::Editor::CTextIterator pos = pPane->GetDocBuffer()->Begin();
-        pos.SetPos(range.m_nStartColumn + int(nDigits), range.m_nStartLine);
+        pos.SetPos(nValueAt == std::wstring::npos ? range.m_nStartColumn + int(nDigits)
+                                                  : int(nValueAt + nDigits - nLead),
+                   range.m_nStartLine);
         pPane->GetTextProcessor()->GetSelection()->SetSel(
             QM::Editor::SViewRange(*pPane->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
         pPane->GetWnd()->sigSetFocus(nullptr);
@@ -212,7 +237,7 @@ void Measure()
         const bool bRecorded = WaitFor([&] { return pChanges->GetRecords().size() > nRecordsBefore; }, 10000);
         // The page has the rule's new text once the agent, after the queued writes, lays it out.
         bridge.Flush();
-        const bool bLive = bWritten && bRecorded && Answer(pBrowser, sLive) == trimmed();
+        const bool bLive = bWritten && bRecorded && SameLength(Answer(pBrowser, sLive), trimmed());
         const double dMs = Ms(start, Clock::now());
         if (!bWritten || !bLive)
         {
