@@ -48,12 +48,14 @@ protected:
         return Connect(m_sDb, sLabel);
     }
 
-    // The command of the frame with that caption, as its toolbar placed it.
+    // The command of the frame with that caption, as its toolbar placed it; a closed frame's commands
+    // are withdrawn (identifier 1) and stay in the storage, and a new frame may get its address.
     static QM::SDK::ICommand* FrameCommand(QM::SDK::IChildFrame* pFrame, const std::wstring& sCaption)
     {
         for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
             if (QM::Base::IsAlive(pCmd) && pCmd->GetCaption() == sCaption &&
-                pCmd->GetOwnerFrame() == reinterpret_cast<std::intptr_t>(pFrame))
+                pCmd->GetOwnerFrame() == reinterpret_cast<std::intptr_t>(pFrame) &&
+                pCmd->GetId() != 1)
                 return pCmd;
         return nullptr;
     }
