@@ -342,9 +342,9 @@ int CForParser::IsStart(const SStateRegion& region)
     return 1;
 }
 
-void CForParser::PartStart(const SStateRegion& region)
+void CForParser::ClauseStart(const SStateRegion& region)
 {
-    StartMember(m_parts, region, 4, 451);
+    StartMember(m_clauses, region, 4, 451);
 }
 
 int CForParser::Process(const SStateRegion& region)
@@ -363,24 +363,24 @@ int CForParser::Process(const SStateRegion& region)
         if (kind == m_k.pSemicolon)
             m_nState = 2;
         else
-            PartStart(region);
+            ClauseStart(region);
         break;
     case 2:
         m_nSection = 2;
         if (kind == m_k.pSemicolon)
             m_nState = 3;
         else
-            PartStart(region);
+            ClauseStart(region);
         break;
     case 3:
         m_nSection = 3;
         if (IsClose(region, L')'))
             m_nState = 5;
         else
-            PartStart(region);
+            ClauseStart(region);
         break;
     case 4:
-        m_parts.Process(region);
+        m_clauses.Process(region);
         break;
     case 5:
         if (IsIgnorable(region))
@@ -422,12 +422,12 @@ void CForParser::OnParseBegin(int nMode)
     CHeadParser::OnParseBegin(nMode);
     m_nState = 0;
     m_nSection = 0;
-    m_parts.OnParseBegin(nMode);
+    m_clauses.OnParseBegin(nMode);
 }
 
 void CForParser::OnParseEnd()
 {
-    m_parts.OnParseEnd();
+    m_clauses.OnParseEnd();
     CHeadParser::OnParseEnd();
 }
 

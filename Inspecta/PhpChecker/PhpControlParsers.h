@@ -124,7 +124,7 @@ private:
 class CForParser : public CHeadParser
 {
 public:
-    CForParser(CPhpText& text, CParentParser* pParent) : CHeadParser(text, pParent), m_parts(text, this) {}
+    CForParser(CPhpText& text, CParentParser* pParent) : CHeadParser(text, pParent), m_clauses(text, this) {}
 
     int Process(const SStateRegion& region) override;
     int IsStart(const SStateRegion& region) override;
@@ -133,13 +133,13 @@ public:
     void OnChildFinished(const SStateRegion& region, int nReprocess) override;
 
 protected:
-    CExpressionStatementParser* MemberAt(int nState) override { return nState == 4 ? &m_parts : nullptr; }
+    CExpressionStatementParser* MemberAt(int nState) override { return nState == 4 ? &m_clauses : nullptr; }
     void OnBodyEnded() override { m_nState = 6; }
 
 private:
-    void PartStart(const SStateRegion& region);
+    void ClauseStart(const SStateRegion& region);
 
-    CForExpressionParser m_parts;
+    CForExpressionParser m_clauses;
     int m_nSection = 0;
 };
 
