@@ -128,8 +128,15 @@ CPhpProcess::CPhpProcess(const CPhpFolder& folder, const std::vector<std::string
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, m_sOutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, m_sErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Its own process group: a web server started with workers forks them, and they must end
+    // with it rather than outlive the test.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t nPid = -1;
-    const int nError = ::posix_spawn(&nPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int nError = ::posix_spawn(&nPid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(nError, 0) << "cannot start " << argv[0];
     m_nPid = nError == 0 ? int(nPid) : -1;
@@ -139,9 +146,17 @@ CPhpProcess::~CPhpProcess()
 {
     if (m_nPid > 0)
     {
-        ::kill(m_nPid, SIGKILL);
+        // The group while its leader is not yet reaped, so the number cannot name another group.
+        ::kill(-m_nPid, SIGKILL);
         ::waitpid(m_nPid, nullptr, 0);
     }
+}
+
+SPhpResult CPhpProcess::Stop()
+{
+    if (m_nPid > 0)
+        ::kill(-m_nPid, SIGTERM);
+    return Wait();
 }
 
 SPhpResult CPhpProcess::Wait(int nTimeoutMs)
@@ -158,7 +173,7 @@ SPhpResult CPhpProcess::Wait(int nTimeoutMs)
             break;
         if (std::chrono::steady_clock::now() > deadline)
         {
-            ::kill(m_nPid, SIGKILL);
+            ::kill(-m_nPid, SIGKILL);
             ::waitpid(m_nPid, &nStatus, 0);
             result.bTimedOut = true;
             break;

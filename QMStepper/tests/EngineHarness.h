@@ -65,6 +65,8 @@ public:
     ~CPhpProcess();
     // Waits for the end (killing it after nTimeoutMs).
     SPhpResult Wait(int nTimeoutMs = 20000);
+    // Asks the program and every process it started to end, then waits for it.
+    SPhpResult Stop();
     int Pid() const { return m_nPid; }
 
 private:

@@ -387,8 +387,7 @@ TEST_F(DebugSession, EndScriptKeepsTheConnectionAndTheNextRequestGetsContinue)
     second.join();
     EXPECT_NE(sSecond.find("42"), std::string::npos) << sSecond;
     EXPECT_EQ(m_controls.m_nReports.load(), 1);
-    ::kill(server.Pid(), SIGTERM);
-    server.Wait();
+    server.Stop();
 }
 
 TEST_F(DebugSession, OfTwoOverlappingRequestsOneStopsAndTheOtherRunsOn)
@@ -416,6 +415,5 @@ TEST_F(DebugSession, OfTwoOverlappingRequestsOneStopsAndTheOtherRunsOn)
     m_session.SendContinue();
     stopped.join();
     EXPECT_NE(sStopped.find("42"), std::string::npos) << sStopped;
-    ::kill(server.Pid(), SIGTERM);
-    server.Wait();
+    server.Stop();
 }

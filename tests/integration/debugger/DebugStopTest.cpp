@@ -189,8 +189,7 @@ protected:
         PumpUntil([] { return !Component().Session().IsConnected(); });
         if (m_pServer)
         {
-            ::kill(m_pServer->Pid(), SIGTERM);
-            m_pServer->Wait();
+            m_pServer->Stop();
         }
         if (m_request.joinable())
             m_request.join();
