@@ -420,6 +420,24 @@ protected:
     void ExpectScreenLikeFullPaint(const std::string& sWhat)
     {
         SCOPED_TRACE(sWhat);
+        // A parse that ends on its own thread between the two grabs can hand the view a new
+        // bracket pair the full paint already shows while its repaint is still to come: what
+        // was left from an earlier paint stays however long the loop runs, what is on its way
+        // is shown a turn later.
+        int nDiffering = 0;
+        int nFirstRow = -1;
+        for (int nTry = 0; nTry < 3; ++nTry)
+        {
+            ASSERT_NO_FATAL_FAILURE(CountScreenUnlikeFullPaint(&nDiffering, &nFirstRow));
+            if (nDiffering == 0)
+                break;
+            Pump(20);
+        }
+        EXPECT_EQ(nDiffering, 0) << "pixels left from an earlier paint, the first in row " << nFirstRow;
+    }
+
+    void CountScreenUnlikeFullPaint(int* pDiffering, int* pFirstRow)
+    {
         Pump(5);
         // A paint the last pumped event asked for is still posted: it is part of what the
         // program shows, not a part it left out.
@@ -446,8 +464,8 @@ protected:
         const QRegion inSight = pWidget->visibleRegion().intersected(
             QRect(rcClient.left, rcClient.top, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top));
         const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
-        int nDiffering = 0;
-        int nFirstRow = -1;
+        *pDiffering = 0;
+        *pFirstRow = -1;
         for (int y = 0; y < full.height(); ++y)
             for (int x = 0; x < full.width(); ++x)
             {
@@ -458,12 +476,11 @@ protected:
                 // corner) shows that widget.
                 if (shown.pixel(x, y) != full.pixel(x, y) && ShowsItself(pWidget, at + QPoint(x, y)))
                 {
-                    ++nDiffering;
-                    if (nFirstRow < 0)
-                        nFirstRow = y;
+                    ++*pDiffering;
+                    if (*pFirstRow < 0)
+                        *pFirstRow = y;
                 }
             }
-        EXPECT_EQ(nDiffering, 0) << "pixels left from an earlier paint, the first in row " << nFirstRow;
     }
 
     // Opens the text as a PHP file through the real parser and folding, visibly or in the
