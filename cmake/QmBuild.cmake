@@ -635,6 +635,8 @@ endfunction()
 
 function(_qm_discover_tests name)
   get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
+  # The parts whose tests are discovered one by one (a WHOLE part's one test keeps its own labels).
+  set(_discovered)
   foreach(_i RANGE 1 ${_n})
     get_property(_labels TARGET ${name} PROPERTY QM_TEST_PART${_i}_LABELS)
     get_property(_env TARGET ${name} PROPERTY QM_TEST_PART${_i}_ENVIRONMENT)
@@ -689,20 +691,66 @@ function(_qm_discover_tests name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       ${_filter}
+      TEST_LIST ${name}_qm_part${_i}_tests
       PROPERTIES ${_props})
+    list(APPEND _discovered "${_i}")
   endforeach()
+  _qm_write_test_labels(${name} "${_discovered}")
 endfunction()
 
-# qm_add_test_label(name label filter): the tests of program name that filter (a gtest filter)
-# selects also run under a second label, as "label.<test>" (a discovered test carries one
-# label: the properties travel through a script that flattens lists).
+# The second labels of a program's tests (qm_add_test_label): a script ctest reads after the
+# program's discovered tests, which adds each label to the tests its filter selects, so that a
+# test runs once and every one of its labels selects it.
+function(_qm_write_test_labels name parts)
+  get_property(_extra TARGET ${name} PROPERTY QM_TEST_EXTRA_LABELS)
+  if(NOT _extra OR NOT parts)
+    return()
+  endif()
+  set(_script "# The second labels of ${name}'s tests (qm_add_test_label).\n")
+  foreach(_i IN LISTS parts)
+    get_property(_labels TARGET ${name} PROPERTY QM_TEST_PART${_i}_LABELS)
+    string(APPEND _script "foreach(_qm_test IN LISTS ${name}_qm_part${_i}_tests)\n"
+      "  set(_qm_labels [=[${_labels}]=])\n")
+    foreach(_entry IN LISTS _extra)
+      # "label|regex": the label has no "|", the expression has several.
+      string(FIND "${_entry}" "|" _bar)
+      string(SUBSTRING "${_entry}" 0 ${_bar} _label)
+      math(EXPR _bar "${_bar} + 1")
+      string(SUBSTRING "${_entry}" ${_bar} -1 _regex)
+      string(APPEND _script "  if(_qm_test MATCHES [=[${_regex}]=])\n"
+        "    list(APPEND _qm_labels [=[${_label}]=])\n"
+        "  endif()\n")
+    endforeach()
+    string(APPEND _script "  set_tests_properties(\"\${_qm_test}\" PROPERTIES LABELS \"\${_qm_labels}\")\n"
+      "endforeach()\n")
+  endforeach()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_qm_labels.cmake)
+  file(WRITE ${_file} "${_script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+endfunction()
+
+# qm_add_test_label(name label filter): the tests of program name that filter (a gtest filter:
+# patterns with "*" and "?", joined by ":") selects also carry label, so that ctest -L label
+# selects them; each still runs once. Given in the folder that made the program.
 function(qm_add_test_label name label filter)
-  gtest_discover_tests(${name}
-    TEST_FILTER "${filter}"
-    TEST_PREFIX "${label}."
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  get_property(_dir TARGET ${name} PROPERTY QM_TEST_DIR)
+  if(NOT _dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    message(FATAL_ERROR "qm_add_test_label(${name}): give a program's labels in the folder that made it")
+  endif()
+  if(NOT filter MATCHES "^[A-Za-z0-9_./*?:]+$" OR NOT label MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "qm_add_test_label(${name}): a label of letters and digits and a filter of names, \"*\", \"?\" and \":\"")
+  endif()
+  # The filter as a regular expression over the tests' names, as GoogleTest reads it.
+  set(_alternatives)
+  string(REPLACE ":" ";" _patterns "${filter}")
+  foreach(_pattern IN LISTS _patterns)
+    string(REPLACE "." "\\." _pattern "${_pattern}")
+    string(REPLACE "*" ".*" _pattern "${_pattern}")
+    string(REPLACE "?" "." _pattern "${_pattern}")
+    list(APPEND _alternatives "${_pattern}")
+  endforeach()
+  list(JOIN _alternatives "|" _regex)
+  set_property(TARGET ${name} APPEND PROPERTY QM_TEST_EXTRA_LABELS "${label}|^(${_regex})$")
 endfunction()
 
 # qm_add_plugin(Name SOURCES a.cpp ... [RESOURCES x.qrc] [LIBS lib ...] [FOLDER dir]): the plug-in

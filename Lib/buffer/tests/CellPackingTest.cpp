@@ -12,7 +12,7 @@ using QM::Editor::SDocCharData;
 // The character, the flags and the style tag share one word of the cell: each reads back as
 // written at the ends of its range, whatever the others hold, and a write of one leaves the
 // others and both colours as they were.
-TEST(TextSplitTest, PackedCellFieldsKeepEachOther)
+TEST(CellPackingTest, PackedCellFieldsKeepEachOther)
 {
     struct SCase
     {
