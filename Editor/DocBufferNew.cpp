@@ -4,7 +4,6 @@
 #include "Editor/LoggedStep.h"
 #include "Logger/Logger.h"
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -419,35 +418,21 @@ bool CDocBufferNew::TakeRecolouredLines(int* pnFirst, int* pnEnd)
     return bAny;
 }
 
-namespace
-{
-
-// Whether a cell colour holds another palette entry than the other: told apart without asking
-// the palette for either colour.
-template <class TColor> bool OtherColor(const TColor& a, const TColor& b)
-{
-    return std::bit_cast<std::uint16_t>(a) != std::bit_cast<std::uint16_t>(b);
-}
-
-} // namespace
-
 void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                                  Win::COLORREF crText)
 {
     // The palette is asked once for the span, not once per cell.
-    const SDocCharData::TBack back(crBack);
-    const SDocCharData::TText text(crText);
+    const CCellColors colors = CCellColors::Of(crBack, crText);
     // A cell keeps the two flag bits the painter reads; any other bit would make every span
     // read as changed.
     const auto nCellFlags = static_cast<std::uint32_t>(nFlags) & 3u;
     ForEachCellOfSpan(x1, y1, x2, y2,
                       [&](SDocCharData& cell)
                       {
-                          const bool bChanged = cell.nFlags != nCellFlags || OtherColor(cell.crBack, back) ||
-                                                OtherColor(cell.crText, text);
+                          // Equal numbers, equal colours: told apart without asking the palette.
+                          const bool bChanged = cell.nFlags != nCellFlags || !(cell.colors == colors);
                           cell.nFlags = nCellFlags;
-                          cell.crBack = back;
-                          cell.crText = text;
+                          cell.colors = colors;
                           return bChanged;
                       });
 }

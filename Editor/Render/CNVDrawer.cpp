@@ -450,7 +450,7 @@ void CCNVDrawer::DrawLine(Win::CDC* pDC, CViewLineIterator& line)
 // ---------------------------------------------------------------------------
 // Styles
 
-SDocCharData CCNVDrawer::DocAttributes(const CViewTextIterator& pos)
+CCNVDrawer::SCellLook CCNVDrawer::DocAttributes(const CViewTextIterator& pos)
 {
     // Mapped once for the drawer and every handler asked about this character.
     if (pos.GetPos() != m_state.m_ptAskedView)
@@ -460,16 +460,15 @@ SDocCharData CCNVDrawer::DocAttributes(const CViewTextIterator& pos)
         m_state.m_askedChar = *docPos;
         m_state.m_ptAskedView = pos.GetPos();
     }
-    SDocCharData data = m_state.m_askedChar;
-    if (data.crText == kDefaultTextColor)
-        data.crText = DefaultTextColor();
-    return data;
+    const SDocCharData& cell = m_state.m_askedChar;
+    const Win::COLORREF crText = cell.crText;
+    return SCellLook{cell.nFlags, cell.crBack, crText == kDefaultTextColor ? DefaultTextColor() : crText};
 }
 
 SCharStyle CCNVDrawer::ResolveCharStyle(const CViewTextIterator& pos)
 {
     const SDrawState& st = m_state;
-    const SDocCharData data = DocAttributes(pos);
+    const SCellLook data = DocAttributes(pos);
     SCharStyle style;
     style.nFlags = data.nFlags;
     style.crBack = data.crBack;
@@ -640,7 +639,7 @@ int CCNVDrawer::FillCellBackground(Win::CDC* pDC, const CViewTextIterator& pos, 
 {
     const SDrawState& st = m_state;
     const SViewCharData& cell = *pos;
-    const SDocCharData data = DocAttributes(pos);
+    const SCellLook data = DocAttributes(pos);
     Win::COLORREF crText = data.crText;
     Win::COLORREF crBack = data.crBack;
     bool bTransparent = (data.nFlags & 2) != 0;
@@ -698,7 +697,7 @@ void CCNVDrawer::DrawChar(const CViewTextIterator& pos, const Win::RECT& rect)
     if (m_painter.DrawsNothing(pos))
         return;
     const SViewCharData& cell = *pos;
-    const SDocCharData data = DocAttributes(pos);
+    const SCellLook data = DocAttributes(pos);
     Win::COLORREF crText = data.crText;
     Win::COLORREF crBack = data.crBack;
     if (data.nFlags & 2)

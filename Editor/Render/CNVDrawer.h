@@ -19,6 +19,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,8 +141,16 @@ private:
     void PrepareMarkerText();
     void PreparePairGuide();
     // The document attributes of a view position: flags, background and text
-    // colour (the default text colour for -1), and the style tag.
-    SDocCharData DocAttributes(const CViewTextIterator& pos);
+    // colour (the default text colour for -1). Read out of the cell rather than
+    // written into a copy of it: a cell's colours are one palette number, and
+    // the view's own default text colour would make a pair of its own.
+    struct SCellLook
+    {
+        std::uint32_t nFlags;
+        Win::COLORREF crBack;
+        Win::COLORREF crText;
+    };
+    SCellLook DocAttributes(const CViewTextIterator& pos);
     Win::COLORREF DefaultTextColor() const { return m_crDefaultText; }
 
     // Measured widths of run texts by font: a screen shows the same words

@@ -144,8 +144,9 @@ TEST(TextSplitTest, CellsReadBackTheirColoursAndTags)
     }
     SDocCharData copy = cells[3];
     EXPECT_EQ(copy.crBack, 0x0000FFu);
-    copy.crBack = cells[4].crBack;
+    copy.crBack = Win::COLORREF(cells[4].crBack);
     EXPECT_EQ(copy.crBack, 0x123456u);
+    EXPECT_EQ(copy.crText, aColors[cells.size() - 1 - 3]) << "one colour written from another cell's";
 
     struct STagCase
     {

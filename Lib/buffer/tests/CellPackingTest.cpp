@@ -1,11 +1,14 @@
-// A document cell in 8 bytes: its character, flags and style tag packed into one word beside
-// its two colours.
+// A document cell in 6 bytes: its character, flags and style tag packed into one word beside
+// the palette number of its two colours.
 
 #include "Lib/buffer/DocText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <type_traits>
+#include <vector>
 
 using QM::Editor::SDocCharData;
 
@@ -44,5 +47,117 @@ TEST(CellPackingTest, PackedCellFieldsKeepEachOther)
         EXPECT_EQ(static_cast<int>(cell.nFlags), 3 - c.nFlags);
         EXPECT_EQ(Win::COLORREF(cell.crBack), 0x123456u);
         EXPECT_EQ(Win::COLORREF(cell.crText), QM::Editor::kDefaultTextColor);
+    }
+}
+
+// Cells written field by field in a seeded random order, copied whole and one colour from
+// another's, read back as a plain record of the same writes holds them. Two cells' colour numbers
+// are equal exactly when both their colours are (what colouring relies on to tell a span
+// unchanged without asking the palette), and a cell whose colours are both the defaults holds
+// number 0, as a new cell does.
+TEST(CellPackingTest, CellsWrittenInARandomOrderReadBackAsAPlainRecordOfTheWrites)
+{
+    static_assert(std::is_trivially_copyable_v<SDocCharData>, "lines copy their cells as bytes");
+    struct SModel
+    {
+        wchar_t ch = 0;
+        std::uint32_t nFlags = 2;
+        int nTag = 16;
+        Win::COLORREF crBack = QM::Editor::CCellColors::kDefaultBack;
+        Win::COLORREF crText = QM::Editor::kDefaultTextColor;
+    };
+    // Each default in both places, colours that differ from them in one byte, black and the
+    // high byte set, and a few of the kind a colour profile holds.
+    const Win::COLORREF aColors[] = {QM::Editor::CCellColors::kDefaultBack,
+                                     QM::Editor::kDefaultTextColor,
+                                     0x00FFFFFE,
+                                     0xFEFFFFFF,
+                                     0,
+                                     0x01000000,
+                                     0x008000,
+                                     0x800000,
+                                     0x0000FF,
+                                     0xF0F0F0};
+    const wchar_t aChars[] = {0, L'\n', L'\t', L'a', 0x7F, 0xDC80, 0xDCFF, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+    constexpr std::size_t kCells = 24;
+    std::vector<SDocCharData> cells(kCells);
+    std::vector<SModel> model(kCells);
+    std::mt19937 random(224);
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const auto check = [&](std::size_t i, int nStep)
+    {
+        const SDocCharData& cell = cells[i];
+        const SModel& m = model[i];
+        ASSERT_EQ(cell.ch, m.ch) << "cell " << i << " step " << nStep;
+        ASSERT_EQ(cell.nFlags, m.nFlags) << "cell " << i << " step " << nStep;
+        ASSERT_EQ(static_cast<int>(cell.nStyleTag), m.nTag) << "cell " << i << " step " << nStep;
+        ASSERT_EQ(Win::COLORREF(cell.crBack), m.crBack) << "cell " << i << " step " << nStep;
+        ASSERT_EQ(Win::COLORREF(cell.crText), m.crText) << "cell " << i << " step " << nStep;
+        ASSERT_EQ(cell.colors.m_nIndex == 0,
+                  m.crBack == QM::Editor::CCellColors::kDefaultBack && m.crText == QM::Editor::kDefaultTextColor)
+            << "cell " << i << " step " << nStep;
+    };
+    for (int nStep = 0; nStep < 20000; ++nStep)
+    {
+        const std::size_t i = pick(kCells);
+        const std::size_t j = pick(kCells);
+        SDocCharData& cell = cells[i];
+        SModel& m = model[i];
+        switch (pick(10))
+        {
+        case 0:
+            m.ch = aChars[pick(std::size(aChars))];
+            cell.ch = m.ch;
+            break;
+        case 1:
+            m.nFlags = static_cast<std::uint32_t>(pick(4));
+            cell.nFlags = m.nFlags;
+            break;
+        case 2:
+            m.nTag = static_cast<int>(pick(256)) - 128;
+            cell.nStyleTag = m.nTag;
+            break;
+        case 3:
+            m.crBack = aColors[pick(std::size(aColors))];
+            cell.crBack = m.crBack;
+            break;
+        case 4:
+            m.crText = aColors[pick(std::size(aColors))];
+            cell.crText = m.crText;
+            break;
+        case 5: // both at once, as colouring writes a span
+            m.crBack = aColors[pick(std::size(aColors))];
+            m.crText = aColors[pick(std::size(aColors))];
+            cell.colors = QM::Editor::CCellColors::Of(m.crBack, m.crText);
+            break;
+        case 6:
+            cells[i] = cells[j];
+            model[i] = model[j];
+            break;
+        case 7:
+            m.crBack = model[j].crBack;
+            cell.crBack = Win::COLORREF(cells[j].crBack);
+            break;
+        case 8:
+            m.crText = model[j].crText;
+            cell.crText = Win::COLORREF(cells[j].crText);
+            break;
+        default:
+            cell = SDocCharData();
+            m = SModel();
+            break;
+        }
+        check(i, nStep);
+        if (HasFatalFailure())
+            return;
+        const bool bSamePair = model[i].crBack == model[j].crBack && model[i].crText == model[j].crText;
+        ASSERT_EQ(cells[i].colors == cells[j].colors, bSamePair) << "cells " << i << ", " << j << " step " << nStep;
+        if (nStep % 1000 == 999)
+            for (std::size_t k = 0; k < kCells; ++k)
+            {
+                check(k, nStep);
+                if (HasFatalFailure())
+                    return;
+            }
     }
 }

@@ -9,57 +9,64 @@
 namespace
 {
 
-TEST(ColorPaletteTest, EachColourKeepsOneNumberAndFullTablesGiveTheNearest)
+using Win::SColorPair;
+
+TEST(ColorPaletteTest, EachPairKeepsOneNumberAndFullTablesGiveTheNearest)
 {
     Win::CColorPalette palette(6); // numbers 1..5
-    const Win::COLORREF aColors[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFFFFFFFF};
+    // Pairs that share a colour, in either place, are distinct pairs.
+    const SColorPair aPairs[] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}, {0x0000FF, 0xFFFFFFFF},
+                                 {0x00FF00, 0xFFFFFFFF}, {0xFFFFFFFF, 0x00FF00}};
     std::set<std::uint16_t> numbers;
-    for (const Win::COLORREF cr : aColors)
+    for (const SColorPair& pair : aPairs)
     {
-        const std::uint16_t n = palette.IndexOf(cr);
+        const std::uint16_t n = palette.IndexOf(pair);
         EXPECT_GE(n, 1);
-        EXPECT_EQ(palette.ColorAt(n), cr);
-        EXPECT_EQ(palette.IndexOf(cr), n) << "asked again";
+        EXPECT_TRUE(palette.PairAt(n) == pair);
+        EXPECT_EQ(palette.IndexOf(pair), n) << "asked again";
         numbers.insert(n);
     }
-    EXPECT_EQ(numbers.size(), std::size(aColors));
-    EXPECT_EQ(palette.GetCount(), std::size(aColors));
+    EXPECT_EQ(numbers.size(), std::size(aPairs));
+    EXPECT_EQ(palette.GetCount(), std::size(aPairs));
+    EXPECT_TRUE(palette.PairAt(0) == SColorPair{}) << "number 0 is no pair";
 
-    // Full: a new colour reads as the nearest one held, and nothing held changes.
-    EXPECT_EQ(palette.ColorAt(palette.IndexOf(0x0000F0)), 0x0000FFu);
-    EXPECT_EQ(palette.ColorAt(palette.IndexOf(0x101010)), 0x000000u);
+    // Full: a new pair reads as the nearest one held over both colours, and nothing held changes.
+    EXPECT_TRUE(palette.PairAt(palette.IndexOf({0x0000F0, 0xFFFFFFFF})) == (SColorPair{0x0000FF, 0xFFFFFFFF}));
+    EXPECT_TRUE(palette.PairAt(palette.IndexOf({0x101010, 0xF0F0F0})) == (SColorPair{0x000000, 0xFFFFFF}));
     // The high byte counts too (the default text colour is -1).
-    EXPECT_EQ(palette.ColorAt(palette.IndexOf(0xFEFFFFFF)), 0xFFFFFFFFu);
-    EXPECT_EQ(palette.ColorAt(palette.IndexOf(0x00FFFFFE)), 0xFFFFFFu);
-    EXPECT_EQ(palette.GetCount(), std::size(aColors));
+    EXPECT_TRUE(palette.PairAt(palette.IndexOf({0x00FF00, 0xFEFFFFFF})) == (SColorPair{0x00FF00, 0xFFFFFFFF}));
+    EXPECT_TRUE(palette.PairAt(palette.IndexOf({0xFFFFFFFF, 0x00FF10})) == (SColorPair{0xFFFFFFFF, 0x00FF00}));
+    EXPECT_EQ(palette.GetCount(), std::size(aPairs));
 }
 
-// Threads asking for the same colours at once get the same numbers, and read them back.
+// Threads asking for the same pairs at once, past the palette's first block of numbers, get the
+// same numbers and read them back.
 TEST(ColorPaletteTest, ThreadsShareTheNumbers)
 {
     constexpr int kThreads = 4;
-    constexpr int kColors = 500;
-    std::vector<std::vector<std::uint16_t>> aNumbers(kThreads);
+    // A prime, so that each thread's stride visits every pair.
+    constexpr int kPairs = 5003;
+    const auto pairOf = [](int k) { return SColorPair{0x00A00000u + static_cast<Win::COLORREF>(k), 0x1234u}; };
+    std::vector<std::vector<std::uint16_t>> aNumbers(kThreads, std::vector<std::uint16_t>(kPairs));
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(
-            [t, &aNumbers]
+            [t, &aNumbers, &pairOf]
             {
-                for (int i = 0; i < kColors; ++i)
+                for (int i = 0; i < kPairs; ++i)
                 {
                     // Each thread in its own order.
-                    const int k = (i * (2 * t + 1)) % kColors;
-                    aNumbers[t].push_back(Win::PaletteIndexOf(0x00A00000u + static_cast<Win::COLORREF>(k)));
+                    const int k = (i * (2 * t + 1)) % kPairs;
+                    aNumbers[t][k] = Win::PaletteIndexOf(pairOf(k));
                 }
             });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
-        for (int i = 0; i < kColors; ++i)
+        for (int k = 0; k < kPairs; ++k)
         {
-            const int k = (i * (2 * t + 1)) % kColors;
-            EXPECT_EQ(Win::PaletteColor(aNumbers[t][i]), 0x00A00000u + static_cast<Win::COLORREF>(k));
-            EXPECT_EQ(aNumbers[t][i], Win::PaletteIndexOf(0x00A00000u + static_cast<Win::COLORREF>(k)));
+            ASSERT_TRUE(Win::PaletteColors(aNumbers[t][k]) == pairOf(k)) << "pair " << k;
+            ASSERT_EQ(aNumbers[t][k], Win::PaletteIndexOf(pairOf(k)));
         }
 }
 

@@ -17,10 +17,15 @@
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QWidget>
 
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -183,14 +188,47 @@ TEST_F(DocMemoryTest, CellsKeepTheirCharactersThroughColouringTypingAndSave)
         EXPECT_EQ(Win::COLORREF(keyword[x].crText), crKeyword) << x;
     EXPECT_EQ(comment[8].ch, 0x10FFFF);
 
+    // The painted view shows each line in its cells' colour: the colours a cell keeps as one
+    // palette number reach the screen as the colouring wrote them.
+    QM::Editor::IViewEdit* pEdit = ViewEditOf(pDoc);
+    const int nLineHeight = pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    QWidget* pWidget = pView->GetWidget();
+    pWidget->repaint();
+    const QImage image = pWidget->grab().toImage();
+    // Pixels of the band of document line y, from its first cell to its nCells-th, near the
+    // colour cr (glyph edges blend into the background).
+    const auto inkOf = [&](int y, int nCells, Win::COLORREF cr)
+    {
+        const Win::POINT first = CellPoint(pEdit, 0, y);
+        const Win::POINT last = CellPoint(pEdit, nCells, y);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 16; };
+        int nInk = 0;
+        for (int py = std::max(0, first.y - 2); py < std::min(image.height(), first.y - 2 + nLineHeight); ++py)
+            for (int px = std::max(0, first.x - 2); px < std::min(image.width(), last.x); ++px)
+            {
+                const QRgb rgb = image.pixel(px, py);
+                nInk += near(qRed(rgb), int(cr & 0xFF)) && near(qGreen(rgb), int((cr >> 8) & 0xFF)) &&
+                        near(qBlue(rgb), int((cr >> 16) & 0xFF));
+            }
+        return nInk;
+    };
+    EXPECT_GT(inkOf(1, 10, crComment), 3) << "the comment is not painted in its colour";
+    EXPECT_GT(inkOf(4, 8, crKeyword), 3) << "the keyword is not painted in its colour";
+
     // Text typed after opening, then a save: the bytes read come back with it.
     PutCaret(pDoc, 0, 2);
     Type(pView, "/*");
     // A letter no key of an ASCII keyboard makes, as an input method hands it over.
     QTest::sendKeyEvent(QTest::Click, pView->GetWidget(), Qt::Key_unknown, QString::fromUtf8("\xC3\xBC"),
                         Qt::NoModifier);
+    // Then through the input method itself: a composition shown first, then its commit.
+    QInputMethodEvent preedit(QStringLiteral("e"), {});
+    QApplication::sendEvent(pWidget, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80"));
+    QApplication::sendEvent(pWidget, &commit);
     Type(pView, "*/ ");
-    const std::string sTyped = "/*\xC3\xBC*/ ";
+    const std::string sTyped = "/*\xC3\xBC\xC3\xA9\xF0\x9F\x98\x80*/ ";
     EXPECT_EQ(TextOf(pDoc), Win::FromUtf8(sHead + sTyped + sTail));
     ASSERT_TRUE(pDoc->OnSaveDocument(File(L"edges.php")));
     EXPECT_EQ(Read(L"edges.php"), sHead + sTyped + sTail);
