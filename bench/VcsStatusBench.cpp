@@ -14,9 +14,7 @@
 #include "Win/Process.h"
 
 #include "bench/BenchSupport.h"
-
-#include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
+#include "bench/UiHold.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,20 +60,7 @@ int main(int argc, char** argv)
     const long nLines = long(std::count(listed.sOut.begin(), listed.sOut.end(), '\n'));
 
     std::vector<double> aDirect, aRunner;
-    // A hold: from the moment the thread wakes for its messages to the moment it waits again,
-    // the stretch in which the user's input waits.
-    double dLongestHold = 0;
-    bool bMeasuring = false;
-    QElapsedTimer held;
-    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(pDispatcher, &QAbstractEventDispatcher::awake, [&] { held.start(); });
-    QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                     [&]
-                     {
-                         if (bMeasuring && held.isValid())
-                             dLongestHold = std::max(dLongestHold, held.nsecsElapsed() / 1e6);
-                         held.invalidate();
-                     });
+    QM::Bench::CUiHoldMeter hold;
     for (int i = 0; i < nRuns; ++i)
     {
         Win::SProcessOptions direct;
@@ -92,7 +77,7 @@ int main(int argc, char** argv)
         job.aArgs = {*git, L"status", L"--porcelain"};
         job.sFolder = sCopy;
         const auto start = std::chrono::steady_clock::now();
-        bMeasuring = true;
+        hold.Start();
         runner.Queue(std::move(job));
         // The command's own line, then every line of git's. The thread waits for its messages
         // as the program's loop does: a loop that polls instead would take the processor from
@@ -107,7 +92,7 @@ int main(int argc, char** argv)
             }
             Win::CApp::PumpMessages(2);
         }
-        bMeasuring = false;
+        hold.Stop();
         aRunner.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const double dDirect = Median(aDirect), dRunner = Median(aRunner);
@@ -115,7 +100,7 @@ int main(int argc, char** argv)
     std::printf("direct to /dev/null: %.1f ms (median of %d)\n", dDirect, nRuns);
     std::printf("runner to the Output bar: %.1f ms (median of %d)\n", dRunner, nRuns);
     std::printf("ratio: %.2f (target at most 1.2)\n", dRunner / dDirect);
-    std::printf("longest user-interface hold: %.1f ms (target under 30)\n", dLongestHold);
+    std::printf("longest user-interface hold: %.1f ms (target under 30)\n", hold.Longest());
     host.Stop();
-    return dRunner / dDirect <= 1.2 && dLongestHold < 30 ? 0 : 1;
+    return dRunner / dDirect <= 1.2 && hold.Longest() < 30 ? 0 : 1;
 }

@@ -24,6 +24,7 @@ CCAComponent::~CCAComponent()
 {
     m_aConnections.clear();
     // Checks still running read the keeper and post through the errors manager.
+    m_project.Shutdown();
     m_docs.Shutdown();
     // Its window went with the main frame; without a frame it goes here.
     m_pBar.reset();
@@ -60,6 +61,7 @@ void CCAComponent::InitComponent(QM::SDK::IApplication* pApp)
     }
     m_errors.AttachServices(pApp, m_hErrorIcon);
     m_docs.Init(pApp, &m_errors, &m_keeper);
+    m_project.Init(pApp, this, &m_errors);
 }
 
 void CCAComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu, int)

@@ -7,6 +7,7 @@
 
 #include "Inspecta/Components/CADocManager.h"
 #include "Inspecta/Components/CAErrorsManager.h"
+#include "Inspecta/Components/CAProjectHandler.h"
 #include "Inspecta/Components/HtmlCustomItemsKeeper.h"
 #include "Interface/Inspecta/ICAComponent.h"
 #include "Interface/SDK/ICommand.h"
@@ -50,6 +51,7 @@ public:
     CCAErrorsManager& ErrorsManager() { return m_errors; }
     CHtmlCustomItemsKeeper& Keeper() { return m_keeper; }
     CCADocManager& DocManager() { return m_docs; }
+    CCAProjectHandler& ProjectHandler() { return m_project; }
 
     CCAErrorsBar* GetErrorsBar() { return m_pBar.get(); }
     QM::SDK::IBar* GetBarHandle() { return m_pBarHandle; }
@@ -73,6 +75,8 @@ private:
     CHtmlCustomItemsKeeper m_keeper;
     // After the keeper and the errors manager, which its checks use: it goes first.
     CCADocManager m_docs;
+    // The same for the project's check.
+    CCAProjectHandler m_project;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

@@ -332,6 +332,7 @@ Win::LRESULT CCAErrorsBar::WindowProc(Win::UINT message, Win::WPARAM wParam, Win
             m_pManager->AddFileErrors(reinterpret_cast<SCAPostedErrors*>(wParam));
         return 0;
     case WM_CA_PROJECT_CHECKED:
+        ++m_nProjectChecks;
         if (GetItemCount() > 0 && m_pComponent)
             m_pComponent->ShowErrorPage(0);
         return 0;

@@ -60,6 +60,8 @@ public:
 
     // 0-5: kind, kind descending, file, file descending, code, code descending.
     int GetSortMode() const { return m_nSortMode; }
+    // The ends of project checks the window has been told of.
+    int GetProjectChecksEnded() const { return m_nProjectChecks; }
     const SCAErrorRow* GetRow(int nItem) const;
 
     Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
@@ -83,6 +85,7 @@ private:
     std::wstring m_sRememberedFile;
     int m_nRememberedRow = -1;
     int m_nSortMode = 0;
+    int m_nProjectChecks = 0;
     std::wstring m_sErrorText;
     std::wstring m_sWarningText;
 };

@@ -72,6 +72,11 @@ bool CCAErrorsManager::Post(Win::UINT nMessage, Win::WPARAM wParam)
     return m_hPostTarget && Win::PostMessage(m_hPostTarget, nMessage, wParam, 0);
 }
 
+void CCAErrorsManager::PostProjectChecked()
+{
+    Post(WM_CA_PROJECT_CHECKED, 0);
+}
+
 void CCAErrorsManager::PostFileErrors(const std::wstring& sFile, const std::vector<SCAError>& aErrors)
 {
     if (sFile.empty() || aErrors.empty())

@@ -75,6 +75,8 @@ public:
     void PostFileErrors(const std::wstring& sFile, const std::vector<SCAError>& aErrors);
     // Any thread: posts a copy of the path, whose findings the bar's window then removes.
     void PostRemoveFileErrors(const std::wstring& sFile);
+    // Any thread: a project check has ended (the bar comes forward when it has rows).
+    void PostProjectChecked();
 
     // User-interface thread, for WM_CA_ADD_ERRORS: frees the block, appends its findings to the
     // file's and fires sigErrorsAdded with them.

@@ -185,6 +185,15 @@ public:
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
+    // A new document for a file read from disk that only a statement check reads: the reader
+    // and the lexer of the file's language, no semantic parser, nothing fed to the code model;
+    // not parsed, not kept. Its lexer hands its regions to its consumers once, for one parse.
+    // Null when no factory checks files of that kind; the reader's errors (a file that cannot
+    // be read) go to the caller.
+    virtual std::shared_ptr<ISynxDocument> CreateCheckDocument(const std::wstring& /*sPath*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
 
     // Builds the host's parser document through the factory, its set-up forced; the caller finds
     // the new document with GetDocument.

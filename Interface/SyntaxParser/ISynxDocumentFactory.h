@@ -43,6 +43,13 @@ public:
     {
         return SetupLanguageDocument(pDocument, pReader, sLanguage);
     }
+    // A file that only a statement check reads: the reader and the lexer alone. A factory whose
+    // files no such check reads takes none.
+    virtual bool SetupCheckDocument(std::shared_ptr<ISynxDocument> /*pDocument*/, const std::wstring& /*sPath*/,
+                                    std::shared_ptr<IReader> /*pReader*/)
+    {
+        return false;
+    }
     // A text given as a reader and a path.
     virtual bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
                                      std::shared_ptr<IReader> pReader, const std::wstring& sPath,

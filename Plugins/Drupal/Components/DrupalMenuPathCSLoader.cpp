@@ -1,6 +1,7 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
 
 #include "Interface/Projectory/IProjectory.h"
+#include "Lib/helpers/PathSet.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
 #include "Win/Path.h"
 
@@ -14,35 +15,6 @@ namespace
 {
 
 constexpr const wchar_t* kElement = L"dplmenupath";
-
-// A set of paths asked by the layer's path equality: looked up by each path's match key first,
-// so that a project of thousands of files is not walked for every entry.
-class CPathSet
-{
-public:
-    explicit CPathSet(const std::vector<std::wstring>& aPaths)
-    {
-        for (const std::wstring& sPath : aPaths)
-            m_byKey.emplace(std::wstring(Win::PathMatchKey(sPath)), sPath);
-    }
-    bool Holds(const std::wstring& sPath) const
-    {
-        const std::wstring_view key = Win::PathMatchKey(sPath);
-        auto [first, last] = key.empty() ? std::pair(m_byKey.begin(), m_byKey.end()) : m_byKey.equal_range(std::wstring(key));
-        for (auto it = first; it != last; ++it)
-            if (Win::PathsEqual(it->second, sPath))
-                return true;
-        // A path without a key (a folder's "..") may equal one of any key.
-        if (!key.empty())
-            for (auto [a, b] = m_byKey.equal_range(std::wstring()); a != b; ++a)
-                if (Win::PathsEqual(a->second, sPath))
-                    return true;
-        return false;
-    }
-
-private:
-    std::multimap<std::wstring, std::wstring> m_byKey;
-};
 
 } // namespace
 
@@ -95,8 +67,8 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
     // A file changed or gone outside the program keeps none of its entries until it is parsed.
     if (!changes.aChanged.empty() || !changes.aMissing.empty())
     {
-        const CPathSet changed(changes.aChanged);
-        const CPathSet missing(changes.aMissing);
+        const QM::Helpers::CPathSet changed(changes.aChanged);
+        const QM::Helpers::CPathSet missing(changes.aMissing);
         for (auto it = m_entries.begin(); it != m_entries.end();)
         {
             if (changed.Holds(it->second.sFile) || missing.Holds(it->second.sFile))
@@ -115,7 +87,7 @@ void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* 
         return;
     std::vector<std::wstring> aFiles;
     pProject->GetFiles(aFiles);
-    const CPathSet files(aFiles);
+    const QM::Helpers::CPathSet files(aFiles);
     // Entries of files opened from elsewhere are shown while the project is open, not stored.
     // Read under the store's lock, without a copy of every entry.
     std::wstring sElement;

@@ -20,37 +20,6 @@
 namespace QM::SyntaxParser
 {
 
-CParseProgress::CParseProgress(QM::SDK::IApplication* pApplication, const std::wstring& sText)
-    : m_pLayer(std::make_shared<QM::SDK::IStatusBarLayer*>(nullptr))
-{
-    Win::PostToUIThread(
-        [pApplication, sText, pLayer = m_pLayer]
-        {
-            try
-            {
-                QM::SDK::IMainFrame* pFrame = pApplication ? pApplication->GetMainFrame() : nullptr;
-                if (QM::SDK::IStatusBarHandler* pHandler = pFrame ? pFrame->GetStatusBarHandler() : nullptr)
-                    *pLayer = pHandler->AddLayer(1, sText);
-            }
-            catch (const std::exception&)
-            {
-                // No main frame (a run without windows): nothing to show.
-            }
-        });
-}
-
-CParseProgress::~CParseProgress()
-{
-    // Behind the call that made the layer: the user-interface thread takes them in order.
-    Win::PostToUIThread(
-        [pLayer = m_pLayer]
-        {
-            if (*pLayer)
-                (*pLayer)->Release();
-            *pLayer = nullptr;
-        });
-}
-
 bool CParseTask::IsStopRequested() const
 {
     std::shared_ptr<QM::SDK::IThreadCtrl> pCtrl = m_wCtrl.lock();

@@ -9,6 +9,7 @@
 // finish (a finished thread says so on its worker) or the project closes (each is asked to stop
 // and forgotten; a stopped thread hands nothing over).
 
+#include "Lib/helpers/StatusText.h"
 #include "Interface/SDK/IThread.h"
 
 #include <boost/signals2/connection.hpp>
@@ -35,19 +36,8 @@ namespace QM::SyntaxParser
 
 class CPhpCodeStructure;
 
-// A status-bar message for as long as a parse runs. Made and taken away from any thread: both
-// steps are posted to the user-interface thread, in order, so a worker never touches the window.
-class CParseProgress
-{
-public:
-    CParseProgress(QM::SDK::IApplication* pApplication, const std::wstring& sText);
-    ~CParseProgress();
-    CParseProgress(const CParseProgress&) = delete;
-    CParseProgress& operator=(const CParseProgress&) = delete;
-
-private:
-    std::shared_ptr<QM::SDK::IStatusBarLayer*> m_pLayer;
-};
+// A status-bar message for as long as a parse runs.
+using CParseProgress = QM::Helpers::CPostedStatusText;
 
 // What the two kinds of parse thread share: the code model they report to, the run they belong
 // to, their thread control and the finished signal.

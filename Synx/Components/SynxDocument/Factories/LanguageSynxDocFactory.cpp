@@ -93,6 +93,20 @@ bool CLanguageSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument>
     return true;
 }
 
+bool CLanguageSynxDocFactory::SetupCheckDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                                                 std::shared_ptr<IReader> pReader)
+{
+    if (!m_language.bStatementCheck || !Accepts(*m_pFileType, m_pComponent, sPath, pReader))
+        return false;
+    // The check is a consumer of the lexer's regions: the semantic parsers, the code model's
+    // feed and the managers of an edited text would only be made and let go again.
+    std::shared_ptr<CParserBase> pParser = TextParser(pReader);
+    pParser->ParseOnce();
+    AddAll(*pDocument, {pReader, pParser});
+    pDocument->SetFactoryName(GetFactoryName());
+    return true;
+}
+
 std::shared_ptr<CParserBase>
 CLanguageSynxDocFactory::TextParser(const std::shared_ptr<IReader>& pReader) const
 {

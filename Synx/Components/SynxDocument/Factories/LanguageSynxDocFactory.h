@@ -24,6 +24,8 @@ struct SLanguage
     TParserMaker fnMake;
     // Whether a document made from a reader and a path is given the factory's name.
     bool bNamesReaderDocuments = true;
+    // Whether the code analyzer's statement check reads files of the language (a check document).
+    bool bStatementCheck = false;
 };
 
 // The kinds of text no view shows.
@@ -63,6 +65,8 @@ public:
                              const std::wstring& sLanguage) final;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                              const std::wstring& sPath, bool bForced) final;
+    bool SetupCheckDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                            std::shared_ptr<IReader> pReader) final;
     std::wstring GetFactoryName() override { return m_language.szFactoryName; }
 
 protected:

@@ -30,7 +30,7 @@ namespace QM::SyntaxParser
 CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory)
     : CLanguageSynxDocFactory(
           pComponent, pComponent->GetApplication(), std::make_unique<CPhpFileType>(pComponent),
-          {L"PHPSynxDocFactory", L"PHP", L"CPHPCodeFormat", MakeLanguageParser<CXmlPhpParser>}),
+          {L"PHPSynxDocFactory", L"PHP", L"CPHPCodeFormat", MakeLanguageParser<CXmlPhpParser>, true, true}),
       m_pHtmlFactory(pHtmlFactory), m_browser(pComponent->GetDefRegions())
 {
     m_browser.InitIconsOnFirstClone(pComponent->GetFileBrowserCtrl());

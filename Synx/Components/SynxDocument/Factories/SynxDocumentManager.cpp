@@ -420,6 +420,20 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateFormatDocument(std::s
     return CreateTextDocument(pReader, sLanguage, &ISynxDocumentFactory::SetupFormatDocument);
 }
 
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateCheckDocument(const std::wstring& sPath)
+{
+    auto pReader = std::make_shared<CSimpleReader>();
+    pReader->SetText(DecodeFile(sPath));
+    auto pDocument = NewDocument();
+    for (const auto& pFactory : m_aFactories)
+        if (pFactory->SetupCheckDocument(pDocument, sPath, pReader))
+        {
+            pDocument->InitComponents();
+            return pDocument;
+        }
+    return nullptr;
+}
+
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateTextDocument(const std::shared_ptr<IReader>& pReader,
                                                                         const std::wstring& sLanguage,
                                                                         TTextSetup fnSetup)

@@ -67,6 +67,7 @@ public:
                                                           const std::wstring& sLanguage) override;
     std::shared_ptr<ISynxDocument> CreateFormatDocument(std::shared_ptr<IReader> pReader,
                                                         const std::wstring& sLanguage) override;
+    std::shared_ptr<ISynxDocument> CreateCheckDocument(const std::wstring& sPath) override;
     void OpenDocumentWith(QM::SDK::IDocument* pHost, std::shared_ptr<ISynxDocumentFactory> pFactory) override;
     std::shared_ptr<ISynxDocumentFactory> FindFactory(const std::wstring& sName) override;
     const std::vector<std::shared_ptr<ISynxDocumentFactory>>& GetFactories() override { return m_aFactories; }
