@@ -52,6 +52,7 @@ CCAProjectHandler::~CCAProjectHandler()
     m_aConnections.clear();
     Shutdown();
     *m_pSelf = nullptr;
+    m_pAlive.reset();
 }
 
 void CCAProjectHandler::Init(QM::SDK::IApplication* pApp, CCAComponent* pComponent, CCAErrorsManager* pErrors)
@@ -224,7 +225,7 @@ void CCAProjectHandler::Run()
     if (pInput)
     {
         // The text goes with this scope, whichever way the run leaves it.
-        QM::Helpers::CPostedStatusText status(m_pApp, L"Check project...");
+        QM::Helpers::CPostedStatusText status(m_pApp, L"Check project...", m_pAlive);
         const auto Stopped = [&]
         { return pInput->stop.IsSet() || m_bExitStop.load() || pInput->pCtrl->IsStopRequested() != 0; };
         bStopped = false;

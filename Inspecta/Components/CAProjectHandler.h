@@ -168,6 +168,8 @@ private:
     // Calls posted to the user-interface thread find the handler through it; cleared when the
     // handler goes.
     std::shared_ptr<CCAProjectHandler*> m_pSelf;
+    // Gone with the handler (and so with the application it serves).
+    std::shared_ptr<void> m_pAlive = std::make_shared<int>(0);
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

@@ -10,12 +10,15 @@
 namespace QM::Helpers
 {
 
-CPostedStatusText::CPostedStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText)
+CPostedStatusText::CPostedStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText,
+                                     const std::shared_ptr<void>& pAlive)
     : m_pLayer(std::make_shared<QM::SDK::IStatusBarLayer*>(nullptr))
 {
     Win::PostToUIThread(
-        [pApplication, sText, pLayer = m_pLayer]
+        [pApplication, sText, pLayer = m_pLayer, wAlive = std::weak_ptr<void>(pAlive), bGuarded = pAlive != nullptr]
         {
+            if (bGuarded && wAlive.expired())
+                return;
             try
             {
                 QM::SDK::IMainFrame* pFrame = pApplication ? pApplication->GetMainFrame() : nullptr;
