@@ -4,19 +4,26 @@
 // bytes and the seconds the lexing took (reading and decoding not counted). With --edit N it
 // then makes N one-character edits at seeded random places of the first file (a character
 // typed, then deleted again), each followed by the range re-parse the editor runs, and prints
-// the median and the 99th percentile of those re-parses. bench/volt_lex.sh runs it beside
-// pygments.
+// the median and the 99th percentile of those re-parses. With --components the parse also
+// feeds the parts of the language's document that read every full parse (Volt: its bracket
+// parser and its code-area parser, over a structures keeper), as a document's background
+// consumers are fed when the parse runs on the document's own thread. bench/volt_lex.sh runs
+// it beside pygments, and with and without --components.
 //
-//   bench_lex --lang NAME [--edit N] FILE...
+//   bench_lex --lang NAME [--edit N] [--components] FILE...
 //   bench_lex --list
 //
 // A language joins by adding a row to Languages().
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/pluginkit/template/TemplateKeywords.h"
+#include "Plugins/Raptorix/Components/Synx/VoltSemanticParser.h"
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
@@ -44,13 +51,23 @@ CDefRegions& HostRegions()
     return regions;
 }
 
+using TParts = std::vector<std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>>;
+
 struct SLanguage
 {
     const char* szName;
     const char* szDescription;
     // The language's states system for one document (the parser takes it).
     std::function<CStatesSystemBase*()> fnMake;
+    // The parts of its document that read every full parse.
+    std::function<TParts()> fnParts;
 };
+
+const SVoltRegionSet& VoltRegions()
+{
+    static const SVoltRegionSet regions;
+    return regions;
+}
 
 const std::vector<SLanguage>& Languages()
 {
@@ -58,30 +75,80 @@ const std::vector<SLanguage>& Languages()
         {"volt", "Volt templates (Raptorix): the Volt lexer inside the HTML lexer",
          []
          {
-             static const SVoltRegionSet regions;
              static const QM::PluginKit::CTemplateKeywords keywords(
-                 L"" QM_VOLT_KEYWORDS, QM::SyntaxParser::CKeywordTable::FromRegion(regions.m_regions.m_pKeyWord));
-             return new CVoltStatesSystem(regions, &keywords);
+                 L"" QM_VOLT_KEYWORDS, QM::SyntaxParser::CKeywordTable::FromRegion(VoltRegions().m_regions.m_pKeyWord));
+             return new CVoltStatesSystem(VoltRegions(), &keywords);
+         },
+         []
+         {
+             const SVoltRegions& r = VoltRegions().m_regions;
+             return TParts{std::make_shared<CommonSemanticBracketParser>(std::vector<ISynRegion*>{r.m_pOpenBracket},
+                                                                         std::vector<ISynRegion*>{r.m_pCloseBracket},
+                                                                         L"Volt", L"VoltBracketParser"),
+                           std::make_shared<CVoltSemanticParser>(VoltRegions())};
          }},
     };
     return languages;
 }
 
-// A document's parser: the HTML lexer with the language attached, over a reader of the text.
+// What the parts ask of their parser document: its reader, its parser and its keeper.
+class CPartsDocument : public ISynxDocument
+{
+public:
+    void AddComponent(ComponentPtr pComponent) override { m_aParts.push_back(std::move(pComponent)); }
+    ComponentPtr GetComponent(const std::wstring& sName) override
+    {
+        for (const ComponentPtr& pPart : m_aParts)
+            if (pPart->GetComponentName() == sName)
+                return pPart;
+        return ISynxDocument::GetComponent(sName);
+    }
+    std::vector<ComponentPtr> GetComponents(const std::wstring& sName) override
+    {
+        std::vector<ComponentPtr> aFound;
+        for (const ComponentPtr& pPart : m_aParts)
+            if (pPart->GetComponentName() == sName)
+                aFound.push_back(pPart);
+        return aFound;
+    }
+    ISynxStructuresKeeper* GetStructuresKeeper() override { return &m_keeper; }
+
+private:
+    std::vector<ComponentPtr> m_aParts;
+    CSynxStructuresKeeper m_keeper;
+};
+
+// A document's parser: the HTML lexer with the language attached, over a reader of the text;
+// with bParts, the language's document parts read its full parses.
 struct SDocument
 {
-    SDocument(const SLanguage& language, const std::wstring& sText)
+    SDocument(const SLanguage& language, const std::wstring& sText, bool bParts = false)
         : pReader(std::make_shared<CSimpleReader>()), pImpl(new CHtmlParser(&HostRegions(), false)),
-          parser(pReader, pImpl)
+          pParser(std::make_shared<CParserBase>(pReader, pImpl)), parser(*pParser)
     {
         pReader->SetText(sText);
         CStatesSystemBase* pGuest = language.fnMake();
         pGuest->SetRegionMaker(parser.GetRegionMaker());
         parser.AddStatesSystem(pGuest);
+        if (!bParts)
+            return;
+        // Served while the parse runs, as a document's parse on its own thread serves them.
+        parser.SetBackgroundDelivery(false);
+        document.AddComponent(pReader);
+        document.AddComponent(pParser);
+        for (const auto& pPart : language.fnParts())
+            document.AddComponent(pPart);
+        for (const auto& pPart : document.GetComponents(L"VoltBracketParser"))
+            pPart->InitComponent(&document);
+        for (const auto& pPart : document.GetComponents(L"CVoltSemanticParser"))
+            pPart->InitComponent(&document);
     }
     std::shared_ptr<CSimpleReader> pReader;
     CHtmlParser* pImpl;
-    CParserBase parser;
+    std::shared_ptr<CParserBase> pParser;
+    CParserBase& parser;
+    // Last, so that the parts go first and leave the parser's lists while it lives.
+    CPartsDocument document;
 };
 
 bool ReadText(const std::string& sPath, std::wstring& sText, std::size_t& nBytes)
@@ -158,7 +225,7 @@ double Percentile(std::vector<double> aValues, double fShare)
 
 int Usage()
 {
-    std::cerr << "usage: bench_lex --lang NAME [--edit N] FILE...\n       bench_lex --list\n";
+    std::cerr << "usage: bench_lex --lang NAME [--edit N] [--components] FILE...\n       bench_lex --list\n";
     return 2;
 }
 
@@ -175,6 +242,7 @@ int main(int argc, char** argv)
     }
     const SLanguage* pLanguage = nullptr;
     int nEdits = 0;
+    bool bParts = false;
     std::vector<std::string> aFiles;
     for (std::size_t n = 0; n < aArgs.size(); ++n)
         if (aArgs[n] == "--lang" && n + 1 < aArgs.size())
@@ -191,6 +259,8 @@ int main(int argc, char** argv)
         }
         else if (aArgs[n] == "--edit" && n + 1 < aArgs.size())
             nEdits = std::max(0, std::atoi(aArgs[++n].c_str()));
+        else if (aArgs[n] == "--components")
+            bParts = true;
         else
             aFiles.push_back(aArgs[n]);
     if (!pLanguage || aFiles.empty())
@@ -211,14 +281,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             nBytes += nFileBytes;
-            SDocument doc(*pLanguage, sText);
+            SDocument doc(*pLanguage, sText, bParts);
             const auto tStart = std::chrono::steady_clock::now();
             doc.parser.Parse(true);
             fSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (sFirst.empty())
                 sFirst = std::move(sText);
         }
-        std::printf("%zu files, %zu bytes, lexed in %.3f s\n", aFiles.size(), nBytes, fSeconds);
+        std::printf("%zu files, %zu bytes, lexed in %.3f s%s\n", aFiles.size(), nBytes, fSeconds,
+                    bParts ? " with the document's parts" : "");
         if (nEdits > 0)
         {
             const std::vector<double> aTimes = TimeEdits(*pLanguage, sFirst, nEdits);

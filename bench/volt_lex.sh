@@ -9,7 +9,10 @@
 # hyperfine in one run, from process start to exit. Prints the medians and the ratio of
 # pygments' time to ours (the target is at least 10) and exits 1 below it; then the re-parse
 # after one-character edits of the 20,000-line template (bench_lex --edit 200: its p99, target
-# under 16 ms).
+# under 16 ms); then the full parse of the 20,000-line template with the Volt document's parts
+# that read every full parse (its bracket parser and its code-area parser, bench_lex
+# --components) against the bare lexer, the median of 9 runs each taken in turns (they add under
+# 10 %: exits 1 over it).
 #
 #   bench/volt_lex.sh [RUNS]           (default 5)
 #
@@ -49,5 +52,17 @@ PY
 )
 echo "ratio pygments/ours (wall time, medians): $ratio (target at least 10)"
 "$lex" --lang volt --edit 200 "$work/big.volt" | tail -1
+for n in 1 2 3 4 5 6 7 8 9; do
+  "$lex" --lang volt "$work/big.volt" | sed -n 's/.* lexed in \([0-9.]*\) s$/\1/p' >>"$work/bare.txt"
+  "$lex" --lang volt --components "$work/big.volt" | sed -n 's/.* lexed in \([0-9.]*\) s with.*/\1/p' >>"$work/parts.txt"
+done
+parts_ratio=$(python3 - "$work/bare.txt" "$work/parts.txt" <<'PY'
+import statistics, sys
+bare, parts = (statistics.median(float(x) for x in open(p)) for p in sys.argv[1:3])
+print('full parse of the 20,000-line template: bare %.4f s, with the bracket and code-area parsers %.4f s (medians of 9)' % (bare, parts), file=sys.stderr)
+print('%.3f' % (parts / bare))
+PY
+)
+echo "ratio with parts/bare: $parts_ratio (target under 1.10)"
 echo "build: $QM_BENCH_BUILD, cores $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg)"
-awk -v r="$ratio" 'BEGIN { exit !(r >= 10) }'
+awk -v r="$ratio" -v p="$parts_ratio" 'BEGIN { exit !(r >= 10 && p < 1.10) }'

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -503,6 +504,31 @@ CommonSemanticBracketParser::~CommonSemanticBracketParser() = default;
 bool CommonSemanticBracketParser::IsPairRegion(const ISynRegion* pRegion) const
 {
     return Among(pRegion, m_aOpenRegions) || Among(pRegion, m_aCloseRegions);
+}
+
+wchar_t CommonSemanticBracketParser::SingleBracket(const SStateRegion& region) const
+{
+    if (!m_pReader || region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x <= region.m_ptStart.x)
+        return L'\0';
+    const std::wstring sText =
+        m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    const std::size_t nFirst = sText.find_first_not_of(L" \t");
+    if (nFirst == std::wstring::npos || nFirst + 1 != sText.size())
+        return L'\0';
+    const wchar_t ch = sText[nFirst];
+    return std::wstring_view(L"()[]{}").find(ch) == std::wstring_view::npos ? L'\0' : ch;
+}
+
+wchar_t CommonSemanticBracketParser::BracketChar(const SStateRegion& region)
+{
+    // Delimiters of several characters pair by their kinds alone.
+    const wchar_t ch = SingleBracket(region);
+    return ch ? ch : L'(';
+}
+
+CTextPoint CommonSemanticBracketParser::BracketStart(const SStateRegion& region) const
+{
+    return SingleBracket(region) ? CTextPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y) : region.m_ptStart;
 }
 
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)

@@ -205,7 +205,10 @@ private:
 // Pairs of two lists of region kinds, for a language added at run time (a plug-in's lexer):
 // any region of the opening kinds opens a pair that the next region of the closing kinds
 // closes. The regions may be longer than one character ("{%", "endblock"), so a pair spans
-// the regions themselves.
+// the regions themselves. A region that holds one bracket character after its leading blanks
+// ("(", "]", "}") is that bracket alone and pairs as script brackets do, by their characters: a
+// closer takes the innermost opener of its own kind, passing over others, which stay unpaired,
+// and never past an open "{".
 class CommonSemanticBracketParser : public CBracketSemanticParser
 {
 public:
@@ -220,10 +223,13 @@ protected:
     bool IsPairRegion(const ISynRegion* pRegion) const override;
     // The lexer's kinds, not characters, make the pairs: every edit is looked at.
     bool IsSignificantChar(wchar_t) const override { return true; }
-    wchar_t BracketChar(const SStateRegion&) override { return L'('; }
-    CTextPoint BracketStart(const SStateRegion& region) const override { return region.m_ptStart; }
+    wchar_t BracketChar(const SStateRegion& region) override;
+    CTextPoint BracketStart(const SStateRegion& region) const override;
 
 private:
+    // The bracket character the region holds alone (after blanks); 0 when it holds other text.
+    wchar_t SingleBracket(const SStateRegion& region) const;
+
     std::vector<ISynRegion*> m_aOpenRegions;
     std::vector<ISynRegion*> m_aCloseRegions;
     std::wstring m_sName;

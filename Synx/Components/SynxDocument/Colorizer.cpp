@@ -128,18 +128,4 @@ void CColorizer::ShowProgress()
     m_nLastDirty = -1;
 }
 
-void RedrawColouredLines(QM::SDK::IStandartDocument* pHost, int nFirst, int nEnd) noexcept
-{
-    try
-    {
-        QM::Editor::IController* pController = pHost ? pHost->GetController() : nullptr;
-        if (QM::Editor::IFontColorBuffer* pColours = pController ? pController->GetTextBuffer() : nullptr)
-            pColours->sigColorsChanged(nFirst, nEnd);
-    }
-    catch (...)
-    {
-        // No view shows the text, or one of them could not lay it out: it keeps its old colours.
-    }
-}
-
 } // namespace QM::SyntaxParser

@@ -5,6 +5,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/CodeMarks.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +20,6 @@ namespace QM::SyntaxParser
 
 class IParser;
 class ISynxDocument;
-
-// Tells every view of the host document that the colours of document lines [nFirst, nEnd)
-// changed, so each lays them out and redraws them. A host gone or without text is left alone.
-void RedrawColouredLines(QM::SDK::IStandartDocument* pHost, int nFirst, int nEnd) noexcept;
 
 class CColorizer : public IStateRegionHandler, public QM::SDK::IComponent1<ISynxDocument>
 {

@@ -1,0 +1,87 @@
+#include "Lib/pluginkit/template/GuestCodeAreaParser.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+
+#include <algorithm>
+
+using namespace QM::SyntaxParser;
+
+namespace QM::PluginKit
+{
+
+CGuestCodeAreaParser::CGuestCodeAreaParser(std::wstring sLanguage, std::wstring sName, const SGuestAreaKinds& kinds)
+    : m_sLanguage(std::move(sLanguage)), m_sName(std::move(sName)), m_kinds(kinds),
+      m_area(kinds.pArea, std::wstring())
+{
+}
+
+CGuestCodeAreaParser::~CGuestCodeAreaParser()
+{
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveBackgroundConsumer(this);
+}
+
+void CGuestCodeAreaParser::InitComponent(ISynxDocument* pDocument)
+{
+    m_pDocument = pDocument;
+    m_pKeeper = pDocument->GetStructuresKeeper();
+    m_pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+    if (!pParser)
+        return;
+    pParser->AddBackgroundConsumer(this);
+    m_pParser = pParser;
+}
+
+bool CGuestCodeAreaParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
+{
+    m_bAccepted = change.m_nMode == SChangedRange::Full;
+    if (!m_bAccepted)
+        return false;
+    m_pReader = std::move(pReader);
+    m_area.m_aRanges.clear();
+    m_aClosed.clear();
+    m_bAreaOpen = false;
+    // The text version the pass reads: edits made since move the published areas along.
+    m_nVersion = kLatestTextVersion;
+    if (m_pKeeper)
+    {
+        const SPendingChanges pending = m_pKeeper->GetStructures(m_sLanguage);
+        m_nVersion = ReadsOlderText(change, pending) ? change.m_nTextVersion : pending.m_nVersion;
+    }
+    return true;
+}
+
+bool CGuestCodeAreaParser::OnRegion(const SStateRegion& region)
+{
+    if (m_bAreaOpen)
+        m_area.m_aRanges.back().end = region.m_ptEnd;
+    if (region.m_pRegion == m_kinds.pStart)
+    {
+        m_area.m_aRanges.push_back(SAreaRange{region.m_ptEnd, region.m_ptEnd});
+        m_aClosed.push_back(false);
+        m_bAreaOpen = true;
+    }
+    else if (region.m_pRegion == m_kinds.pEnd && m_bAreaOpen)
+    {
+        SAreaRange& area = m_area.m_aRanges.back();
+        area.end = QM::Base::CTextPoint(std::max(region.m_ptEnd.x - m_kinds.nCloserWidth, 0), region.m_ptEnd.y);
+        m_aClosed.back() = true;
+        m_bAreaOpen = false;
+    }
+    return false;
+}
+
+void CGuestCodeAreaParser::OnParseDone()
+{
+    if (!m_bAccepted)
+        return;
+    m_bAccepted = false;
+    if (m_pKeeper)
+        m_pKeeper->SetCodeArea(m_sLanguage, m_area, m_nVersion);
+}
+
+} // namespace QM::PluginKit

@@ -1,0 +1,172 @@
+// The Volt code areas in the structures keeper, the Volt bracket pairs and their highlighting, in
+// documents of the running program.
+
+#include "Lib/pluginkit/template/tests/VoltDocsFixture.h"
+
+using namespace VoltTest;
+
+namespace
+{
+
+class VoltBrackets : public VoltDocFixture
+{
+};
+
+TEST_F(VoltBrackets, CodeAreasRunFromAnOpenersEndToItsClosersStartAndFollowFullPasses)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    struct SCase
+    {
+        std::string sText;
+        std::string sAreas;
+        std::vector<std::pair<CTextPoint, bool>> aInside;
+    };
+    const SCase aCases[] = {
+        // Opener in columns 2 and 3, a name in 5, the closer in 7 and 8; both ends count.
+        {"  {{ a }}\n", "(4,0)-(7,0) ", {{{4, 0}, true}, {{7, 0}, true}, {{5, 0}, true}, {{3, 0}, false}, {{8, 0}, false}}},
+        {"{{ a }} {% if b %}\n", "(2,0)-(5,0) (10,0)-(16,0) ", {{{6, 0}, false}, {{12, 0}, true}}},
+        // No closer: to the end of the pass's last region.
+        {"<p>{{ a.b\nc</p>\n", "(5,0)-(0,2) ", {{{0, 1}, true}}},
+        {"<p>{# note #}</p>\n", "", {{{5, 0}, false}}},
+    };
+    int nFile = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.sText);
+        CQuillmereDoc* pHost = OpenVolt(L"area" + std::to_wstring(nFile++) + L".volt", c.sText);
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_EQ(Format(VoltAreas(pHost)), c.sAreas);
+        ISynxStructuresKeeper* pKeeper = SynxOf(pHost)->GetStructuresKeeper();
+        for (const auto& [pt, bInside] : c.aInside)
+            EXPECT_EQ(pKeeper->GetLanguageAt(pt.x, pt.y) == L"Volt", bInside) << pt.x << "," << pt.y;
+    }
+
+    // A deletion, and the full pass after the pause: only the areas of the new text.
+    CQuillmereDoc* pHost = OpenVolt(L"deleted.volt", "{{ a }} {{ b }}\n");
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) (10,0)-(13,0) ");
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    QM::Editor::CTextIterator from = pBuffer->Begin(), to = pBuffer->Begin();
+    from.SetPos(7, 0);
+    to.SetPos(15, 0);
+    pBuffer->DeleteText(from, to);
+    EXPECT_TRUE(Settle(pHost));
+    EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+}
+
+TEST_F(VoltBrackets, PartialAndStoppedPassesPublishNoArea)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    CQuillmereDoc* pHost = OpenVolt(L"passes.volt", "{{ a }}\n");
+    ASSERT_NE(pHost, nullptr);
+    auto* pAreas = dynamic_cast<QM::PluginKit::CGuestCodeAreaParser*>(
+        SynxOf(pHost)->GetComponent(L"CVoltSemanticParser").get());
+    ASSERT_NE(pAreas, nullptr);
+    ASSERT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+    const SVoltRegions& r = Raptorix()->GetVoltRegions().m_regions;
+    SStateRegion start;
+    start.m_ptStart = CTextPoint(0, 3);
+    start.m_ptEnd = CTextPoint(2, 3);
+    start.m_pRegion = r.m_pStart;
+
+    // A partial pass is declined and changes nothing.
+    SChangedRange inserted;
+    inserted.m_nMode = SChangedRange::Inserted;
+    EXPECT_FALSE(pAreas->MayAccept(inserted));
+    EXPECT_FALSE(pAreas->OnParseBegin(inserted, nullptr));
+    pAreas->OnRegion(start);
+    pAreas->OnParseEnd();
+    pAreas->OnParseDone();
+    EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+
+    // A full pass that is stopped hears no done: what it found is never published.
+    EXPECT_TRUE(pAreas->OnParseBegin(SChangedRange(), nullptr));
+    pAreas->OnRegion(start);
+    EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+    EXPECT_EQ(pAreas->GetArea().m_aRanges.size(), 1u);
+    // The next pass that completes publishes its own areas (a full parse serves them at once).
+    SynxOf(pHost)->Parse(true);
+    EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+}
+
+// The unpaired brackets of each tag as the validator paints them (the columns of the painted
+// characters), and the pairs the keeper gives at a bracket.
+TEST_F(VoltBrackets, BracketsPairByKindAndTheUnpairedArePaintedAlone)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    struct SCase
+    {
+        std::string sText;
+        std::vector<int> aPainted;
+        // An opening bracket and its partner (-1: no complete pair around the caret after it).
+        std::vector<std::pair<int, int>> aPairs;
+    };
+    const SCase aCases[] = {
+        {"{{ f(a) ~ [b] ~ {'c': d} }}\n", {}, {{4, 6}, {10, 12}, {16, 23}}},
+        {"{{ ( [ ) }}\n", {5}, {{3, 7}}},
+        {"{{ ( { ) }}\n", {3, 5, 7}, {{3, -1}}},
+        {"{% set a = { b: ( } %}\n", {16}, {{11, 18}}},
+        {"{{ a) }}\n", {4}, {}},
+        {"<p>(</p>{{ x }}\n", {}, {}},
+    };
+    int nFile = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.sText);
+        CQuillmereDoc* pHost = OpenVolt(L"brackets" + std::to_wstring(nFile++) + L".volt", c.sText);
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return PaintedColumns(pHost) == c.aPainted; }, 5000))
+            << "painted now: " << ::testing::PrintToString(PaintedColumns(pHost));
+        QM::PluginKit::CGuestHighlightHandler pairs(SynxOf(pHost).get(), &DocTest::Host(), L"Volt");
+        for (const auto& [nBracket, nPartner] : c.aPairs)
+        {
+            // The caret right after the opening bracket.
+            const std::vector<SHighlightRange> aRanges = pairs.GetPairs(CTextPoint(nBracket + 1, 0));
+            if (nPartner < 0)
+            {
+                EXPECT_TRUE(aRanges.empty()) << nBracket;
+                continue;
+            }
+            EXPECT_EQ(aRanges, (std::vector<SHighlightRange>{{nBracket, 0, nBracket + 1, 0}, {nPartner, 0, nPartner + 1, 0}}))
+                << nBracket;
+        }
+        DocTest::CloseAllDocuments();
+    }
+}
+
+TEST_F(VoltBrackets, PairHighlightingAnswersThePairAndReadsThePreferencesAtEachCall)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    CQuillmereDoc* pHost = OpenVolt(L"pairs.volt", "<i>{{ f(a, g(b)) }}</i>\n");
+    ASSERT_NE(pHost, nullptr);
+    QM::PluginKit::CGuestHighlightHandler pairs(SynxOf(pHost).get(), &DocTest::Host(), L"Volt");
+    EXPECT_TRUE(pairs.GetPairs(CTextPoint(1, 0)).empty()) << "in the markup";
+    EXPECT_TRUE(pairs.GetPairs(CTextPoint(5, 0)).empty()) << "before the call";
+    // In the inner call: its own pair, opening first; in the outer, the outer pair.
+    EXPECT_EQ(pairs.GetPairs(CTextPoint(13, 0)), (std::vector<SHighlightRange>{{12, 0, 13, 0}, {14, 0, 15, 0}}));
+    EXPECT_EQ(pairs.GetPairs(CTextPoint(9, 0)), (std::vector<SHighlightRange>{{7, 0, 8, 0}, {15, 0, 16, 0}}));
+
+    QM::SDK::IPreferenceVariable* pColor = Prefs().GetVariable(L"Editor:Pair highlight");
+    QM::SDK::IPreferenceVariable* pFont = Prefs().GetVariable(L"Editor:Pair highlight_fnt");
+    ASSERT_NE(pColor, nullptr);
+    ASSERT_NE(pFont, nullptr);
+    const QM::SDK::SPrefColor before = pColor->GetColor();
+    const int nFontBefore = pFont->GetInt();
+    EXPECT_EQ(pairs.GetHighlightColors(), before);
+    QM::SDK::SPrefColor other = before;
+    other.m_crBack = 0x123456;
+    pColor->SetColor(other);
+    pFont->SetInt(nFontBefore + 1);
+    EXPECT_EQ(pairs.GetHighlightColors(), other);
+    EXPECT_EQ(pairs.GetHighlightFont(), nFontBefore + 1);
+    pColor->SetColor(before);
+    pFont->SetInt(nFontBefore);
+
+    // The view's pair highlight at a caret beside the parenthesis shows the Volt pair.
+    DocTest::PutCaret(pHost, 8, 0);
+    EXPECT_TRUE(DocTest::PumpUntil(
+        [&] { return pHost->GetActiveView()->GetViewEdit()->GetPairHighlight()->GetPairs().size() == 2; }))
+        << "the caret's pair is highlighted";
+}
+
+} // namespace
