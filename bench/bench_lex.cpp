@@ -24,6 +24,7 @@
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
@@ -285,6 +286,15 @@ int main(int argc, char** argv)
             const auto tStart = std::chrono::steady_clock::now();
             doc.parser.Parse(true);
             fSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            if (bParts)
+            {
+                // What the parts made of the parse, to show they read it.
+                ISynxStructuresKeeper* pKeeper = doc.document.GetStructuresKeeper();
+                CBracketTree brackets;
+                pKeeper->GetBracketTree(L"Volt", brackets);
+                std::fprintf(stderr, "%s: %zu code areas, %zu bracket pairs\n", sFile.c_str(),
+                             pKeeper->GetCodeArea(L"Volt")->GetRanges().size(), brackets.size());
+            }
             if (sFirst.empty())
                 sFirst = std::move(sText);
         }

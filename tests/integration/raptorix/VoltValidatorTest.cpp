@@ -1,7 +1,7 @@
 // The Volt validator in documents of the running program: what it paints, what every character
 // shows again after an edit, a scheme change and a reload, and a document no view shows.
 
-#include "Lib/pluginkit/template/tests/VoltDocsFixture.h"
+#include "tests/integration/raptorix/VoltDocsFixture.h"
 
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 

@@ -1,7 +1,7 @@
 // The Volt code areas in the structures keeper, the Volt bracket pairs and their highlighting, in
 // documents of the running program.
 
-#include "Lib/pluginkit/template/tests/VoltDocsFixture.h"
+#include "tests/integration/raptorix/VoltDocsFixture.h"
 
 using namespace VoltTest;
 

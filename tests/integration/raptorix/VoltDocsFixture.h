@@ -1,5 +1,5 @@
 #pragma once
-// The template-language frame through its first user, Volt, in the running program: Raptorix.so
+// The template-language frame of the plug-in kit through its first user, Volt, in the running program: Raptorix.so
 // loaded from the program's Plugins/, .volt files opened through the host's document manager
 // into real views, the preferences over the registry stand-in of a temporary data folder.
 

@@ -2,7 +2,10 @@
 // asked, the Volt colours as the preferences set them in an open document and on the colours
 // page, and the frame's style binder on regions of its own.
 
-#include "Lib/pluginkit/template/tests/VoltDocsFixture.h"
+#include "tests/integration/raptorix/VoltDocsFixture.h"
+
+#include "Lib/pluginkit/template/GuestDocFactory.h"
+#include "Lib/pluginkit/template/GuestStatesSystem.h"
 
 using namespace VoltTest;
 
@@ -115,6 +118,34 @@ TEST_F(VoltDocs, TheFactoryTakesADocumentOnlyWhenForcedAndMakesOnlyVoltLanguageD
     const SVoltRegions& r = Raptorix()->GetVoltRegions().m_regions;
     EXPECT_NE(std::find(kinds.aSeen.begin(), kinds.aSeen.end(), r.m_pStart), kinds.aSeen.end());
     EXPECT_NE(std::find(kinds.aSeen.begin(), kinds.aSeen.end(), r.m_pOpenBracket), kinds.aSeen.end());
+}
+
+// A language that cannot be embedded (its states system fails to build) leaves the page as the
+// HTML factory made it: it opens, is parsed and keeps HTML's mode.
+TEST_F(VoltDocs, AFailureToEmbedTheLanguageLeavesThePlainHtmlDocument)
+{
+    class CFailingFactory : public QM::PluginKit::CGuestDocFactory
+    {
+    public:
+        CFailingFactory() : CGuestDocFactory(&DocTest::Host(), L"Failing", L"Failing") {}
+
+    protected:
+        std::unique_ptr<QM::PluginKit::CGuestStatesSystem> CreateStatesSystem() override
+        {
+            throw QM::Base::CCriticalError(L"no states", __LINE__, __FILE__);
+        }
+        bool IsGuestHost(QM::SDK::IDocument*) override { return true; }
+        void AddGuestComponents(const std::shared_ptr<ISynxDocument>&) override { ADD_FAILURE(); }
+    } failing;
+    CQuillmereDoc* pHost = OpenVolt(L"plain.html", "<p>{{ a }}</p>\n");
+    ASSERT_NE(pHost, nullptr);
+    auto pDoc = SynxOf(pHost);
+    const std::size_t nParts = pDoc->GetComponents(L"CColorizer").size();
+    EXPECT_FALSE(failing.EmbedGuest(pDoc));
+    EXPECT_EQ(pDoc->GetFactoryName(), L"HTMLSynxDocFactory");
+    EXPECT_EQ(pDoc->GetComponents(L"CColorizer").size(), nParts);
+    pDoc->Parse(true);
+    EXPECT_EQ(pDoc->GetFactoryName(), L"HTMLSynxDocFactory");
 }
 
 // ---- colours ------------------------------------------------------------------------------------
