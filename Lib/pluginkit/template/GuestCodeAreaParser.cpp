@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/pluginkit/template/GuestRegionSet.h"
 
 #include <algorithm>
 
@@ -73,6 +74,14 @@ bool CGuestCodeAreaParser::OnRegion(const SStateRegion& region)
         m_bAreaOpen = false;
     }
     return false;
+}
+
+bool CGuestCodeAreaParser::ReadsRegion(const ISynRegion* pRegion)
+{
+    if (!m_kinds.pRegions)
+        return true;
+    const auto& aOwn = m_kinds.pRegions->GetAll();
+    return std::find(aOwn.begin(), aOwn.end(), pRegion) != aOwn.end();
 }
 
 void CGuestCodeAreaParser::OnParseDone()

@@ -3,7 +3,9 @@
 // and its closer, found from the opener and closer regions of every full pass and handed to the
 // document's structures keeper under the language's name, where completion asks whether the
 // caret stands in the language's code. Partial passes leave the areas to the keeper, which moves
-// them along with the edits until the next full pass (the parse after a pause in typing).
+// them along with the edits until the next full pass (the parse after a pause in typing). An
+// opener without a closer has its area run to the end of the language's last region of the pass
+// (the construct's lexer goes on to the end of the text).
 //
 // The passes come on the parser's background worker; the keeper copies the area under its lock.
 
@@ -26,6 +28,8 @@ class ISynxStructuresKeeper;
 namespace QM::PluginKit
 {
 
+class CGuestRegionSet;
+
 // Which regions open and close a construct, and how wide a closer is: an area ends that many
 // columns before the closer's end (at the closer's first character).
 struct SGuestAreaKinds
@@ -35,6 +39,9 @@ struct SGuestAreaKinds
     // The style of the published area.
     QM::SyntaxParser::ISynRegion* pArea = nullptr;
     int nCloserWidth = 2;
+    // The language's regions: the only ones a pass hands the parser (the markup between the
+    // constructs, most of a page, passes by without a call).
+    const CGuestRegionSet* pRegions = nullptr;
 };
 
 class CGuestCodeAreaParser : public QM::SyntaxParser::IStateRegionHandler,
@@ -65,6 +72,7 @@ public:
     // The pass reached every consumer and was not stopped: the areas go to the keeper.
     void OnParseDone() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     std::wstring GetHandlerName() override { return m_sName; }
 
     // The areas of the last pass, published or not.

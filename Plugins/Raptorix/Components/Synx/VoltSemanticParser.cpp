@@ -8,7 +8,7 @@ namespace
 QM::PluginKit::SGuestAreaKinds VoltAreaKinds(const SVoltRegionSet& regions)
 {
     const SVoltRegions& r = regions.m_regions;
-    return QM::PluginKit::SGuestAreaKinds{r.m_pStart, r.m_pEnd, r.m_pArea, 2};
+    return QM::PluginKit::SGuestAreaKinds{r.m_pStart, r.m_pEnd, r.m_pArea, 2, &regions};
 }
 
 } // namespace
