@@ -195,6 +195,8 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         return 1;
     }
     QM::Bench::CUiHoldMeter hold;
+    // The countdown's end itself (the text copied on this thread) apart from what follows.
+    double dExpiry = 0;
     std::vector<double> aSeconds;
     for (int i = 0; i < nRuns; ++i)
     {
@@ -207,7 +209,7 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         QElapsedTimer expiry;
         expiry.start();
         pTimers->OnTimer(pTimers->GetTimerId(pDriver.get()));
-        hold.Note(expiry.nsecsElapsed() / 1e6);
+        dExpiry = std::max(dExpiry, expiry.nsecsElapsed() / 1e6);
         // The findings are posted before the check's end is handed back.
         if (!PumpUntil([&] { return pDriver->GetCheckCount() > nBefore; }, 600))
         {
@@ -218,7 +220,9 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         aSeconds.push_back(SecondsSince(start));
     }
     std::printf("check of the open document: %.3f s (median of %d)\n", Median(aSeconds), nRuns);
-    std::printf("longest user-interface hold: %.1f ms (target under 50)\n", hold.Longest());
+    std::printf("longest user-interface hold: %.1f ms (target under 50); the countdown's end alone (the text "
+                "copied): %.1f ms\n",
+                std::max(dExpiry, hold.Longest()), dExpiry);
     return 0;
 }
 

@@ -35,7 +35,30 @@ mkdir -p "$work/site"
 (cd "$wordpress" && find . -type f -name '*.php' -print0 | xargs -0 cp --parents -t "$work/site")
 (cd "$work/site" && find "$PWD" -type f -name '*.php' | sort) >"$work/files"
 files=$(wc -l <"$work/files")
-qm_join_wordpress_php "$work/large.php" "$wordpress" 10000000
+# The large document: whole WordPress files joined until 10 MB, each closing its PHP mode before the
+# next begins and files with a namespace or declare statement left out, so that PHP reads it to
+# its end (files simply joined, as qm_join_wordpress_php joins them, stop php -l at the second
+# "<?php", on line 18, and it would time 18 lines). php -l then ends at a function declared twice
+# near the end, after parsing the whole text.
+/usr/bin/python3 - "$wordpress" "$work/large.php" 10000000 <<'PY'
+import os, sys
+root, out, limit = sys.argv[1], sys.argv[2], int(sys.argv[3])
+files = sorted(os.path.join(d, n) for d, _, names in os.walk(root) for n in names
+               if n.endswith('.php') and os.path.isfile(os.path.join(d, n)) and not os.path.islink(os.path.join(d, n)))
+parts, size = [], 0
+for path in files:
+    text = open(path, 'rb').read()
+    if b'namespace ' in text or b'declare(' in text or b'__halt_compiler' in text.lower():
+        continue
+    text = text.rstrip()
+    if not text.endswith(b'?>'):
+        text += b'\n?>'
+    parts.append(text + b'\n')
+    size += len(parts[-1])
+    if size >= limit:
+        break
+open(out, 'wb').write(b''.join(parts))
+PY
 
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
@@ -59,7 +82,7 @@ ours1=$(awk '/^checked/ { print $5 }' "$work/ours1")
 oursN=$(awk '/^checked/ { print $5 }' "$work/oursN")
 "$bench" reopen "$work/site" "$runs" | tee "$work/reopen"
 "$bench" large "$work/large.php" "$runs" | tee "$work/large"
-ourslarge=$(awk '/^check of the open document/ { print $7 }' "$work/large")
+ourslarge=$(awk '/^check of the open document/ { print $6 }' "$work/large")
 
 echo "load after: $(cat /proc/loadavg)"
 echo "WordPress: $files PHP files ($wordpress); median of $runs runs"
@@ -68,3 +91,4 @@ awk -v o="$oursN" -v p="$phpN" -v c="$(nproc)" 'BEGIN { printf "on %d cores: %.3
 grep '^ratio again' "$work/reopen"
 awk -v o="$ourslarge" -v p="$phplarge" -v b="$(stat -c %s "$work/large.php")" 'BEGIN { printf "one document of %d bytes: %.3f s; php -n -l: %.3f s; ratio %.3f (target at most 1.5)\n", b, o, p, o / p }'
 grep '^longest' "$work/large"
+echo "php -n -l of the document: $(php -n -l "$work/large.php" 2>&1 | grep -m1 -o 'Fatal error: .*\|Parse error: .*\|No syntax errors.*')"
