@@ -508,6 +508,11 @@ bool CommonSemanticBracketParser::IsPairRegion(const ISynRegion* pRegion) const
 
 wchar_t CommonSemanticBracketParser::SingleBracket(const SStateRegion& region) const
 {
+    return &region == m_pHandled ? m_chHandled : ReadSingleBracket(region);
+}
+
+wchar_t CommonSemanticBracketParser::ReadSingleBracket(const SStateRegion& region) const
+{
     if (!m_pReader || region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x <= region.m_ptStart.x)
         return L'\0';
     const std::wstring sText =
@@ -533,9 +538,21 @@ CTextPoint CommonSemanticBracketParser::BracketStart(const SStateRegion& region)
 
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)
 {
-    if (Among(region.m_pRegion, m_aOpenRegions))
+    const bool bOpens = Among(region.m_pRegion, m_aOpenRegions);
+    const bool bCloses = Among(region.m_pRegion, m_aCloseRegions);
+    if (!bOpens && !bCloses)
+        return;
+    // Its start, its character and its text are asked several times over: read it once.
+    m_chHandled = ReadSingleBracket(region);
+    m_pHandled = &region;
+    struct SForget
+    {
+        const SStateRegion*& pHandled;
+        ~SForget() { pHandled = nullptr; }
+    } forget{m_pHandled};
+    if (bOpens)
         OpenBracket(region);
-    if (Among(region.m_pRegion, m_aCloseRegions))
+    if (bCloses)
         CloseBracket(region);
 }
 

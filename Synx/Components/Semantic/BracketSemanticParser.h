@@ -228,8 +228,13 @@ protected:
 
 private:
     // The bracket character the region holds alone (after blanks); 0 when it holds other text.
+    // Read once for the region being handled.
     wchar_t SingleBracket(const SStateRegion& region) const;
+    wchar_t ReadSingleBracket(const SStateRegion& region) const;
 
+    // The region HandleRegion is at and its bracket character, while it handles it.
+    const SStateRegion* m_pHandled = nullptr;
+    wchar_t m_chHandled = L'\0';
     std::vector<ISynRegion*> m_aOpenRegions;
     std::vector<ISynRegion*> m_aCloseRegions;
     std::wstring m_sName;
