@@ -28,6 +28,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
+#include "PagePeek/components/Inspector/Inspector.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
@@ -100,17 +102,10 @@ void Measure()
     pFrame->SwitchToGroup(2);
     auto* pBrowser = dynamic_cast<CWebBrowserView*>(pFrame->GetBrowserViewStorage()->GetBrowser());
     DocTest::PumpUntil([&] { return Settled(pBrowser) && pBrowser->GetLocationUrl() == L"about:blank"; }, 30000);
-    pBrowser->GetPageBridge().SetSourceUrl(Site().sHtml);
     CViewStorageCodeCSS* pCss = pFrame->GetCSSViewStorage();
-    if (!pCss->GetStandartView())
-        pCss->Init();
-    CNodeBindStorage binds;
-    CContentFillerManager main(&binds, nullptr, &DocTest::Host());
-    main.Init();
-    auto pStorage = std::make_unique<CViewContentManagerStorageWithCSS>(&binds, &main, pFrame, nullptr);
-    pStorage->Bind(pFrame->GetTextView());
-    pStorage->Activate();
-    main.NotifySourceChanged();
+    // The frame's own inspector wired its panes and built its page when the frame switched to it.
+    CInspector* pInspector = pFrame->GetPreviewDocument()->GetInspectorImpl();
+    CViewContentManagerStorageWithCSS* pStorage = pInspector->GetViewContentManagerStorage();
     CHTMLDOMContent* pDom = pStorage->GetHTMLDOMManager()->GetDOMContent();
     WaitFor([&] { return pDom->GetContentNodeTree()->begin() && pDom->GetContentNodeTree()->begin()->first_child; });
     pBrowser->GetPageBridge().SettleSheets();
@@ -153,7 +148,7 @@ void Measure()
         if (!top || !top->first_child)
             continue;
         const std::shared_ptr<CDynCSSCodeContentNode> pRoot = top->first_child->data;
-        const CNodeBindStorage::BindPtr pBind = binds.FindBind(pRoot.get(), pDyn);
+        const CNodeBindStorage::BindPtr pBind = pInspector->GetBindStorage()->FindBind(pRoot.get(), pDyn);
         auto pSection = std::dynamic_pointer_cast<CBufferCSSSectionNode>(pBind->GetNode(pOpener->GetBufferCSSCodeContent()));
         if (!pSection || pSection->GetRules().size() != pRoot->GetRules()->GetRules().size())
             continue;
@@ -260,7 +255,6 @@ void Measure()
         ++nSteps;
     }
     std::printf("undo steps in the sheet after %zu keystrokes: %d\n", g_edit.size() + std::size_t(g_nWrong), nSteps);
-    pStorage.reset();
     DocTest::Manager().CloseAll()->Close();
     DocTest::Pump(0);
 }

@@ -50,6 +50,9 @@ struct CInspectorPage
 
     CInspectorPage()
     {
+        // These measurements build the inspector's page with parts of their own: the frame gets
+        // no inspector, which would build the same page in the same browser.
+        UI()->SetBuildsInspector(false);
         pDocument = DocTest::Manager().OpenDocument(Site().sHtml, nullptr, true);
         pDocument->Activate();
         DocTest::Pump(20);
@@ -73,6 +76,7 @@ struct CInspectorPage
     {
         DocTest::Manager().CloseAll()->Close();
         DocTest::Pump(0);
+        UI()->SetBuildsInspector(true);
     }
     CInspectorPage(const CInspectorPage&) = delete;
     CInspectorPage& operator=(const CInspectorPage&) = delete;

@@ -190,7 +190,7 @@ void SetUp(CRenderView& view, bool bMarks)
     view.m_pParser->m_areas[L"PHP"] = {{0, 0xFAF4F0, 0},
                                        {{CTextPoint(0, 0), CTextPoint(kColumns, kLines - 1)}}};
     for (int x = 10; x < 40; ++x)
-        view.m_pBrowser->m_overridden.insert({x, 30});
+        view.m_pBrowser->m_manager.m_overridden.insert({x, 30});
 }
 
 // state.range(0): whitespace and line-break marks shown (both are off by default).

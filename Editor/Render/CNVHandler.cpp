@@ -10,6 +10,8 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/PagePeek/IContentFillerManager.h"
+#include "Interface/PagePeek/IStrikeCharHandler.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
@@ -409,8 +411,9 @@ void CCSSInheritanceCNVHandler::Prepare()
             pApp->GetComponent(L"IWebBrowserComponent"));
         if (!pBrowser)
             return;
-        if (QM::PagePeek::IInspector* pInspector = pBrowser->GetCurrentInspector())
-            m_pMarker = pInspector->GetCSSInheritanceMarker();
+        QM::PagePeek::IInspector* pInspector = pBrowser->GetCurrentInspector();
+        QM::PagePeek::IContentFillerManager* pManager = pInspector ? pInspector->GetContentFillerManager() : nullptr;
+        m_pMarker = pManager ? pManager->GetStrikeCharHandler() : nullptr;
     }
     catch (const std::exception&)
     {
@@ -424,7 +427,7 @@ bool CCSSInheritanceCNVHandler::GetFont(const CViewTextIterator& pos, Win::CFont
         return false;
     try
     {
-        if (!m_pMarker->IsOverridden(m_pState->m_pViewEdit, pos))
+        if (!m_pMarker->IsCharStruck(m_pState->m_pViewEdit->GetDocBuffer(), DocPointOf(pos)))
             return false;
         pFont = m_pState->m_fonts.Get(kStyleStrikeOut);
         return true;

@@ -17,7 +17,7 @@ class CDC;
 }
 namespace QM::PagePeek
 {
-class ICSSInheritanceMarker;
+class IStrikeCharHandler;
 }
 
 namespace QM::Editor
@@ -188,7 +188,9 @@ public:
     bool GetFont(const CViewTextIterator& pos, Win::CFont*& pFont) override;
 
 private:
-    QM::PagePeek::ICSSInheritanceMarker* m_pMarker = nullptr;
+    // The current inspector's judge of struck characters, read once per paint; null when the
+    // frame has no inspector or its CSS pane has none yet.
+    QM::PagePeek::IStrikeCharHandler* m_pMarker = nullptr;
 };
 
 class CErrorUnderlineCNVHandler : public CCNVHandler

@@ -13,11 +13,6 @@ namespace QM::SDK
 class IApplication;
 class IDocument;
 } // namespace QM::SDK
-namespace QM::Editor
-{
-class IViewEdit;
-class CViewTextIterator;
-} // namespace QM::Editor
 
 namespace QM::PagePeek
 {
@@ -28,23 +23,28 @@ class IInspectorManager;
 class IUIManager;
 class IWebBrowserModeView;
 
-// Marks CSS text in the editor that the page's styles override by inheritance.
-class ICSSInheritanceMarker
-{
-public:
-    // True when the CSS text at pos in pView is overridden by inheritance.
-    virtual bool IsOverridden(QM::Editor::IViewEdit* pView, const QM::Editor::CViewTextIterator& pos) = 0;
+class IContentFillerManager;
+class IInspectorHandler;
+class IViewContentManager;
+template <class I> class IHandlerStorage;
 
-protected:
-    virtual ~ICSSInheritanceMarker() = default;
-};
-
-// The inspector of a document frame, as the editor's views read it.
+// The inspector of a document frame: started while the frame shows its "Toogle inspector" mode.
 class IInspector
 {
 public:
-    // Null while there is no marker.
-    virtual ICSSInheritanceMarker* GetCSSInheritanceMarker() = 0;
+    // Where components register to hear that inspection starts and stops.
+    virtual IHandlerStorage<IInspectorHandler>* GetHandlerStorage() = 0;
+    // The manager that fills the inspector's panes.
+    virtual IContentFillerManager* GetContentFillerManager() = 0;
+    // While the inspector mode is shown.
+    virtual bool IsStarted() = 0;
+    // The managers of the page's source pane and of the page; null before the inspector is set up.
+    virtual IViewContentManager* GetHTMLCodeViewContentManager() = 0;
+    virtual IViewContentManager* GetHTMLDOMViewContentManager() = 0;
+    // The panes filled again from the source, once the inspector has been started.
+    virtual void Refresh() = 0;
+    virtual void CreateHandlerStorage() = 0;
+    virtual void CreateStateSystem() = 0;
 
 protected:
     virtual ~IInspector() = default;

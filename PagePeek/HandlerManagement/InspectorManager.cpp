@@ -6,7 +6,11 @@
 #include "Lib/handlers/ModeViewHandlerStorage.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
+#include "PagePeek/components/Inspector/Inspector.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/WebBrowserComponent.h"
@@ -26,7 +30,7 @@ CHTMLCodeInspectingHandler::CHTMLCodeInspectingHandler(IHTMLInspectorHandlerWrap
 
 CHTMLCodeInspectingHandler::~CHTMLCodeInspectingHandler()
 {
-    DetachCodeNavigator();
+    DetachInspector();
     m_pFilling.reset();
     delete m_pWrapper;
 }
@@ -44,6 +48,31 @@ void CHTMLCodeInspectingHandler::DetachCodeNavigator()
     if (m_pNavigator && m_pNavigator->GetCodeHandlerStorage())
         m_pNavigator->GetCodeHandlerStorage()->RemoveHandler(this);
     m_pNavigator = nullptr;
+}
+
+void CHTMLCodeInspectingHandler::OnInspectorStarted(CInspector* pInspector)
+{
+    DetachInspector();
+    m_pInspector = pInspector;
+    CViewContentManagerStorageWithCSS* pStorage = pInspector ? pInspector->GetViewContentManagerStorage() : nullptr;
+    if (!pStorage)
+        return;
+    if (CHTMLCodeViewContentManager* pCode = pStorage->GetHTMLCodeManager())
+        AttachCodeNavigator(pCode->GetCodeNavigator());
+    CHandlerStorage<IContentFillerManagerHandler>* pHandlers = pInspector->GetMainFillerManager()->GetHandlerStorage();
+    if (pHandlers)
+        pHandlers->AddHandlerTo(m_pFilling.get(), pHandlers->GetBroadcastHandlers());
+}
+
+void CHTMLCodeInspectingHandler::DetachInspector()
+{
+    DetachCodeNavigator();
+    if (!m_pInspector)
+        return;
+    if (CContentFillerManager* pManager = m_pInspector->GetMainFillerManager())
+        if (CHandlerStorage<IContentFillerManagerHandler>* pHandlers = pManager->GetHandlerStorage())
+            pHandlers->RemoveHandlerFrom(m_pFilling.get(), pHandlers->GetBroadcastHandlers());
+    m_pInspector = nullptr;
 }
 
 void CHTMLCodeInspectingHandler::OnSourcePosition(int x, int y)

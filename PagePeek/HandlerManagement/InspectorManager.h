@@ -24,6 +24,7 @@ namespace QM::PagePeek
 class CWebBrowserComponent;
 class CContentFillingHandler;
 class CCodeContentNavigator;
+class CInspector;
 
 // The inspector wrapper of a plug-in as the inspector's navigator and highlighter handler.
 class CHTMLCodeInspectingHandler : public ICodeContentNavigatorHandler, public IContentHighLighterHandler
@@ -47,6 +48,11 @@ public:
     // move. Not owned; the pane's owner detaches before the navigator goes.
     void AttachCodeNavigator(CCodeContentNavigator* pNavigator);
     void DetachCodeNavigator();
+    // The inspector is ready: the adapter joins its source pane's navigator and hears its main
+    // filler manager.
+    void OnInspectorStarted(CInspector* pInspector);
+    // Out of the inspector's navigator and manager, before they go.
+    void DetachInspector();
 
     IHTMLInspectorHandlerWraper* GetWrapper() const { return m_pWrapper; }
     CContentFillingHandler* GetContentFillingHandler() const { return m_pFilling.get(); }
@@ -56,6 +62,7 @@ private:
     CWebBrowserComponent* m_pComponent;
     std::unique_ptr<CContentFillingHandler> m_pFilling;
     CCodeContentNavigator* m_pNavigator = nullptr;
+    CInspector* m_pInspector = nullptr;
 };
 
 // The same wrapper as a handler of the inspector's content filler manager.

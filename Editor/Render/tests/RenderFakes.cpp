@@ -192,10 +192,9 @@ std::vector<std::wstring> CFakeParser::GetLanguages()
     return aNames;
 }
 
-bool CFakeBrowser::IsOverridden(IViewEdit*, const CViewTextIterator& pos)
+bool CFakeFillerManager::IsCharStruck(const IDocBuffer* pDocument, const CTextPoint& position)
 {
-    const CTextPoint pt = pos.GetDocPos().GetPos();
-    return m_overridden.count({pt.x, pt.y}) > 0;
+    return pDocument && pDocument == m_pBuffer && m_overridden.count({position.x, position.y}) > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -307,6 +306,7 @@ void CRenderView::AddComponents()
     m_pParser = std::make_shared<CFakeParser>();
     m_pParser->m_pDocument = &m_document;
     m_pBrowser = std::make_shared<CFakeBrowser>();
+    m_pBrowser->m_manager.m_pBuffer = &m_doc;
     m_app.AddComponent(m_pEditor);
     m_app.AddComponent(m_pParser);
     m_app.AddComponent(m_pBrowser);

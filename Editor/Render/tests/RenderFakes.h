@@ -23,6 +23,8 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/PagePeek/IContentFillerManager.h"
+#include "Interface/PagePeek/IStrikeCharHandler.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Lib/testing/NullWebBrowserComponent.h"
 #include "Interface/SDK/IASManager.h"
@@ -310,18 +312,39 @@ public:
     QM::SDK::IDocument* m_pDocument = nullptr;
 };
 
-// The preview with an inspector whose marker strikes out the given document
-// positions.
-class CFakeBrowser : public QM::Testing::CNullWebBrowserComponent,
-                     public QM::PagePeek::IInspector,
-                     public QM::PagePeek::ICSSInheritanceMarker
+// The filler manager of the fake inspector: it strikes out the given positions of one document
+// buffer.
+class CFakeFillerManager : public QM::PagePeek::IContentFillerManager, public QM::PagePeek::IStrikeCharHandler
+{
+public:
+    QM::PagePeek::CHandlerStorage<QM::PagePeek::IContentFillerManagerHandler>* GetHandlerStorage() override
+    {
+        return nullptr;
+    }
+    QM::PagePeek::IStrikeCharHandler* GetStrikeCharHandler() override { return this; }
+    bool IsCharStruck(const IDocBuffer* pDocument, const CTextPoint& position) override;
+
+    // The buffer whose positions are struck; no other buffer's.
+    const IDocBuffer* m_pBuffer = nullptr;
+    std::set<std::pair<int, int>> m_overridden;
+};
+
+// The preview with an inspector.
+class CFakeBrowser : public QM::Testing::CNullWebBrowserComponent, public QM::PagePeek::IInspector
 {
 public:
     QM::PagePeek::IInspector* GetCurrentInspector() override { return this; }
-    QM::PagePeek::ICSSInheritanceMarker* GetCSSInheritanceMarker() override { return this; }
-    bool IsOverridden(IViewEdit* pView, const CViewTextIterator& pos) override;
 
-    std::set<std::pair<int, int>> m_overridden;
+    QM::PagePeek::IHandlerStorage<QM::PagePeek::IInspectorHandler>* GetHandlerStorage() override { return nullptr; }
+    QM::PagePeek::IContentFillerManager* GetContentFillerManager() override { return &m_manager; }
+    bool IsStarted() override { return true; }
+    QM::PagePeek::IViewContentManager* GetHTMLCodeViewContentManager() override { return nullptr; }
+    QM::PagePeek::IViewContentManager* GetHTMLDOMViewContentManager() override { return nullptr; }
+    void Refresh() override {}
+    void CreateHandlerStorage() override {}
+    void CreateStateSystem() override {}
+
+    CFakeFillerManager m_manager;
 };
 
 // View lines over a document buffer.

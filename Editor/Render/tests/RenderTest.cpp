@@ -585,7 +585,7 @@ TEST(Render, CssTextOverriddenByInheritanceIsStruckOut)
     SPainted p(L"color: red;");
     p.view.AddComponents();
     for (int x = 0; x < 5; ++x)
-        p.view.m_pBrowser->m_overridden.insert({x, 0});
+        p.view.m_pBrowser->m_manager.m_overridden.insert({x, 0});
     const QImage image = p.Paint();
     Win::LOGFONTW lfStruck = p.view.m_settings.m_lfPlain;
     lfStruck.lfStrikeOut = 1;
@@ -593,6 +593,15 @@ TEST(Render, CssTextOverriddenByInheritanceIsStruckOut)
     const QImage struck =
         Reference(image, lfStruck, [&](Win::CDC& dc) { dc.TextOut(rc.left, rc.top, L"color"); });
     EXPECT_EQ(Pixels(image, rc), Pixels(struck, rc));
+
+    // The marker is asked about the painted view's own buffer: positions of another buffer
+    // leave the text plain.
+    p.view.m_pBrowser->m_manager.m_pBuffer = nullptr;
+    const QImage plainImage = p.Paint();
+    const QImage plain = Reference(plainImage, p.view.m_settings.m_lfPlain,
+                                   [&](Win::CDC& dc) { dc.TextOut(rc.left, rc.top, L"color"); });
+    EXPECT_EQ(Pixels(plainImage, rc), Pixels(plain, rc));
+    EXPECT_NE(Pixels(plainImage, rc), Pixels(struck, rc));
 }
 
 TEST(Render, CtrlClickRangeStaysPlainWhileCtrlIsUp)

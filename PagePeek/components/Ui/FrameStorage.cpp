@@ -8,6 +8,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/Inspector.h"
 #include "PagePeek/components/Ui/FrameToolBar.h"
 #include "PagePeek/components/Ui/ToolBarButton.h"
 #include "PagePeek/components/Ui/UIManager.h"
@@ -58,11 +59,19 @@ CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFram
         BuildModes();
     InitGroups();
     m_pPreviewDocument = std::make_unique<CPreviewDocument>();
+    // A frame that can show the inspector gets one; the plug-ins' adapters, made while the frame
+    // is announced, join it when it is set up right after.
+    const bool bInspects = m_pUIManager->BuildsInspector() && m_pInspectorGroup && m_pInspectorGroup->IsAvailable() &&
+                           dynamic_cast<QM::SDK::IStandartView*>(m_pTextView) != nullptr;
+    if (bInspects)
+        m_pPreviewDocument->SetInspector(std::make_unique<CInspector>(this));
 
     CWebBrowserComponent* pComponent = m_pUIManager->GetComponent();
     QM::SDK::IDocument* pDocument = GetDocument();
     if (pComponent)
         pComponent->sigFrameAttached(pDocument);
+    if (CInspector* pInspector = m_pPreviewDocument->GetInspectorImpl())
+        pInspector->Init(m_pTextView);
     m_pUIManager->sigFrameStorageCreated(this);
     if (!m_vGroupStorages.empty() && m_pTextView && m_pTextViewStorage && m_pTextViewStorage->IsAvailable())
         GetModeSelectToolBar();

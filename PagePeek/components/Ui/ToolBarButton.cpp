@@ -5,6 +5,11 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
+#include "PagePeek/components/Inspector/Inspector.h"
 #include "PagePeek/components/Strings.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
@@ -122,10 +127,43 @@ CToggleInspectorNavigatorButton::CToggleInspectorNavigatorButton(CUIManager* pUI
 {
 }
 
-void CToggleInspectorNavigatorButton::OnExecute()
+namespace
+{
+
+// The navigator of the frame's page pane: preview document, inspector, its storage, the page
+// manager; null wherever the chain breaks.
+CContentNavigator* PageNavigatorOf(CFrameStorage* pFrame)
+{
+    CPreviewDocument* pPreview = pFrame ? pFrame->GetPreviewDocument() : nullptr;
+    CInspector* pInspector = pPreview ? pPreview->GetInspectorImpl() : nullptr;
+    CViewContentManagerStorageWithCSS* pStorage = pInspector ? pInspector->GetViewContentManagerStorage() : nullptr;
+    IViewContentManager* pManager = pStorage ? pStorage->FindManager(L"HTMLDOMViewContentManager") : nullptr;
+    return pManager ? pManager->GetNavigator() : nullptr;
+}
+
+} // namespace
+
+int CToggleInspectorNavigatorButton::GetFlag() const
 {
     if (m_pTarget)
-        m_pTarget->SetNavigatorFlag(m_pTarget->GetNavigatorFlag() ? 0 : 1);
+        return m_pTarget->GetNavigatorFlag();
+    CContentNavigator* pNavigator = PageNavigatorOf(CurrentFrameStorage());
+    return pNavigator ? pNavigator->GetHoverTracking() : -1;
+}
+
+void CToggleInspectorNavigatorButton::SetFlag(int nFlag)
+{
+    if (m_pTarget)
+        m_pTarget->SetNavigatorFlag(nFlag);
+    else if (CContentNavigator* pNavigator = PageNavigatorOf(CurrentFrameStorage()))
+        pNavigator->SetHoverTracking(nFlag);
+}
+
+void CToggleInspectorNavigatorButton::OnExecute()
+{
+    const int nFlag = GetFlag();
+    if (nFlag >= 0)
+        SetFlag(nFlag ? 0 : 1);
 }
 
 void CToggleInspectorNavigatorButton::OnUpdate(Win::CCmdUI* pCmdUI)
@@ -135,7 +173,7 @@ void CToggleInspectorNavigatorButton::OnUpdate(Win::CCmdUI* pCmdUI)
 
 bool CToggleInspectorNavigatorButton::GetChecked(bool* pbChecked)
 {
-    *pbChecked = m_pTarget && m_pTarget->GetNavigatorFlag() == 1;
+    *pbChecked = GetFlag() == 1;
     return true;
 }
 

@@ -119,6 +119,7 @@ class CToggleInspectorNavigatorButton : public CToolBarButton
 public:
     explicit CToggleInspectorNavigatorButton(CUIManager* pUIManager);
     std::wstring GetName() override { return L"QM::PagePeek::CToggleInspectorNavigatorButton"; }
+    // A target given here serves in place of the current frame's page navigator.
     void SetTarget(INavigatorFlagTarget* pTarget) { m_pTarget = pTarget; }
 
 protected:
@@ -127,6 +128,11 @@ protected:
     bool GetChecked(bool* pbChecked) override;
 
 private:
+    // The flag of the given target, else the hover tracking of the navigator of the current
+    // frame's page pane (found through the frame's inspector); -1 when there is neither.
+    int GetFlag() const;
+    void SetFlag(int nFlag);
+
     INavigatorFlagTarget* m_pTarget = nullptr;
 };
 

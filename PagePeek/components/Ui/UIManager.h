@@ -76,6 +76,10 @@ public:
     // theirs); on by default.
     void SetBuildsModes(bool bBuild) { m_bBuildsModes = bBuild; }
     bool BuildsModes() const { return m_bBuildsModes; }
+    // Frame storages built while this is off get no inspector (for tests and measurements that
+    // wire the inspector's parts themselves over the frame's panes); on by default.
+    void SetBuildsInspector(bool bBuild) { m_bBuildsInspector = bBuild; }
+    bool BuildsInspector() const { return m_bBuildsInspector; }
     QM::SDK::IChildFrame* GetCurrentChildFrame() const { return m_pCurrentFrame; }
     CWebBrowserComponent* GetComponent() const { return m_pComponent; }
 
@@ -101,6 +105,7 @@ private:
     QM::SDK::ICommandsStorage* m_pCommandsStorage = nullptr;
     std::unique_ptr<QM::Base::CLocalPhpServers> m_pLocalServers;
     bool m_bBuildsModes = true;
+    bool m_bBuildsInspector = true;
     // One connection to the document manager's opened documents for all the frame storages:
     // one of their own each made every file opened call as many handlers as frames were ever
     // built (thousands when thousands of files are opened at once), and the handlers of

@@ -31,11 +31,7 @@ protected:
     // The page's element of that id.
     std::shared_ptr<CHTMLDOMContentNode> Element(const std::wstring& sId)
     {
-        CHTMLDOMContent* pDom = m_pStorage->GetHTMLDOMManager()->GetDOMContent();
-        for (auto p = pDom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
-            if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
-                return p->data;
-        return nullptr;
+        return ElementOf(m_pStorage->GetHTMLDOMManager()->GetDOMContent(), sId);
     }
     // The element picked as a click in the page picks it: its CSS built, every pane shown it.
     bool Pick(const std::wstring& sId)
@@ -49,58 +45,6 @@ protected:
         // highlight's (state 3), which no edit follows.
         return !PaneText().empty() &&
                DocTest::PumpUntil([&] { return m_pStorage->GetDynCSSManager()->GetDynContent()->GetState() == 0; });
-    }
-    QM::Editor::IViewEdit* PaneEdit() { return m_pCSS->GetStandartView()->GetViewEdit(); }
-    std::wstring PaneText() { return PaneEdit()->GetDocBuffer()->GetText(L"\n"); }
-    // The caret in the pane right after the first occurrence of the text.
-    bool CaretAfter(const std::wstring& sText)
-    {
-        QM::Editor::IDocBuffer* pBuffer = PaneEdit()->GetDocBuffer();
-        for (int y = 0; y < pBuffer->GetLinesCount(); ++y)
-        {
-            QM::Editor::CTextIterator from = pBuffer->Begin();
-            from.SetPos(0, y);
-            QM::Editor::CTextIterator to = from;
-            to.SetPos(from.GetCurLineLength(), y);
-            const std::size_t n = pBuffer->GetText(from, to, L"\n").find(sText);
-            if (n == std::wstring::npos)
-                continue;
-            QM::Editor::CTextIterator pos = pBuffer->Begin();
-            pos.SetPos(int(n + sText.size()), y);
-            PaneEdit()->GetTextProcessor()->GetSelection()->SetSel(
-                QM::Editor::SViewRange(*PaneEdit()->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
-            return true;
-        }
-        return false;
-    }
-    // With QM_SHOT_DIR set, the sheet's editor and the inspector's page as pictures there
-    // (<name>-sheet.png, <name>-page.png), for a reader to look at.
-    void Shot(QM::SDK::IDocument* pSheet, const std::string& sName)
-    {
-        const char* pszDir = std::getenv("QM_SHOT_DIR");
-        if (!pszDir)
-            return;
-        m_pBrowser->GetPageBridge().Flush();
-        Agent(m_pBrowser, L"document.body.offsetHeight");
-        DocTest::Pump(300);
-        auto* pSheetView = dynamic_cast<CQuillmereView*>(pSheet->GetActiveView());
-        if (pSheetView)
-        {
-            // The sheet was opened behind the page: its view is shown at a readable size for the picture.
-            pSheetView->GetWidget()->resize(700, 160);
-            DocTest::Pump(100);
-        }
-        if (pSheetView)
-            pSheetView->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-sheet.png"));
-        m_pBrowser->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-page.png"));
-    }
-    // Keys typed into the pane as the keyboard types them, with the pane holding the focus.
-    void TypeInPane(const std::string& sKeys)
-    {
-        auto* pView = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView());
-        ASSERT_NE(pView, nullptr);
-        PaneEdit()->GetWnd()->sigSetFocus(nullptr);
-        DocTest::Type(pView, sKeys);
     }
 };
 

@@ -80,6 +80,7 @@ std::string Regions(const InspectorTest::HostTree* pTree)
 class DynCSSPaneHost : public CPreviewFixture
 {
 protected:
+    bool WiresItsOwnInspector() const override { return true; }
     // The frame's CSS pane shown, and the pane's contents, highlighter, observer and filler set
     // up over it as the CSS view content managers do.
     bool OpenPane()

@@ -23,6 +23,8 @@ using namespace PagePeekTest;
 
 class InspectorPageHost : public CPreviewFixture
 {
+protected:
+    bool WiresItsOwnInspector() const override { return true; }
 };
 
 TEST_F(InspectorPageHost, TheLockedBrowserIsWrittenWithTheSourcesOriginAndReadsTheSheetsItLinks)

@@ -12,6 +12,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IDocManager.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
@@ -23,16 +24,21 @@
 #include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Web/PageBridge.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 #include "tests/integration/inspector/InspectorTextHost.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
+#include <QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,9 +59,19 @@ inline std::wstring TextOf(QM::SDK::IDocument* pDocument)
     return pEdit ? pEdit->GetDocBuffer()->GetText(L"\n") : std::wstring();
 }
 
+// The page content's element of that id; null for none.
+inline std::shared_ptr<CHTMLDOMContentNode> ElementOf(CHTMLDOMContent* pDom, const std::wstring& sId)
+{
+    for (auto p = pDom->GetContentNodeTree()->begin(); p; p = CHTMLDOMContent::NodeTree::next(p))
+        if (!p->data->IsRoot() && p->data->GetElement()->GetAttribute(L"id") == sId)
+            return p->data;
+    return nullptr;
+}
+
 class InspectorWiringHost : public CPreviewFixture
 {
 protected:
+    bool WiresItsOwnInspector() const override { return true; }
     void TearDown() override
     {
         m_pStorage.reset();
@@ -116,6 +132,58 @@ protected:
     {
         m_pBrowser->GetPageBridge().Flush();
         return Agent(m_pBrowser, L"getComputedStyle(document.getElementById('" + sId + L"'))." + sProperty);
+    }
+    QM::Editor::IViewEdit* PaneEdit() { return m_pCSS->GetStandartView()->GetViewEdit(); }
+    std::wstring PaneText() { return PaneEdit()->GetDocBuffer()->GetText(L"\n"); }
+    // The caret in the pane right after the first occurrence of the text.
+    bool CaretAfter(const std::wstring& sText)
+    {
+        QM::Editor::IDocBuffer* pBuffer = PaneEdit()->GetDocBuffer();
+        for (int y = 0; y < pBuffer->GetLinesCount(); ++y)
+        {
+            QM::Editor::CTextIterator from = pBuffer->Begin();
+            from.SetPos(0, y);
+            QM::Editor::CTextIterator to = from;
+            to.SetPos(from.GetCurLineLength(), y);
+            const std::size_t n = pBuffer->GetText(from, to, L"\n").find(sText);
+            if (n == std::wstring::npos)
+                continue;
+            QM::Editor::CTextIterator pos = pBuffer->Begin();
+            pos.SetPos(int(n + sText.size()), y);
+            PaneEdit()->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*PaneEdit()->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
+            return true;
+        }
+        return false;
+    }
+    // With QM_SHOT_DIR set, the sheet's editor and the inspector's page as pictures there
+    // (<name>-sheet.png, <name>-page.png), for a reader to look at.
+    void Shot(QM::SDK::IDocument* pSheet, const std::string& sName)
+    {
+        const char* pszDir = std::getenv("QM_SHOT_DIR");
+        if (!pszDir)
+            return;
+        m_pBrowser->GetPageBridge().Flush();
+        Agent(m_pBrowser, L"document.body.offsetHeight");
+        DocTest::Pump(300);
+        auto* pSheetView = dynamic_cast<CQuillmereView*>(pSheet->GetActiveView());
+        if (pSheetView)
+        {
+            // The sheet was opened behind the page: its view is shown at a readable size for the picture.
+            pSheetView->GetWidget()->resize(700, 160);
+            DocTest::Pump(100);
+        }
+        if (pSheetView)
+            pSheetView->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-sheet.png"));
+        m_pBrowser->GetWidget()->grab().save(QString::fromStdString(std::string(pszDir) + "/" + sName + "-page.png"));
+    }
+    // Keys typed into the pane as the keyboard types them, with the pane holding the focus.
+    void TypeInPane(const std::string& sKeys)
+    {
+        auto* pView = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView());
+        ASSERT_NE(pView, nullptr);
+        PaneEdit()->GetWnd()->sigSetFocus(nullptr);
+        DocTest::Type(pView, sKeys);
     }
     CCSSDocOpener* Opener() const { return m_pStorage->GetCSSDocOpener(); }
     // The open document of the file, null for none.

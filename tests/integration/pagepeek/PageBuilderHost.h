@@ -37,6 +37,7 @@ const wchar_t* const kOutline =
 class PageBuilderHost : public CPreviewFixture
 {
 protected:
+    bool WiresItsOwnInspector() const override { return true; }
     // The page opened as the user opens it, and the inspector's browser on show.
     bool OpenInspected(const std::wstring& sName, const std::string& sText)
     {

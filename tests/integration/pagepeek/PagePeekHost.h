@@ -208,6 +208,21 @@ protected:
             setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
 
+    // Frames get their inspector unless the fixture wires the inspector's parts itself.
+    void SetUp() override
+    {
+        DocTest::CDocFixture::SetUp();
+        UI()->SetBuildsInspector(!WiresItsOwnInspector());
+    }
+    void TearDown() override
+    {
+        DocTest::CDocFixture::TearDown();
+        UI()->SetBuildsInspector(true);
+    }
+    // True for fixtures that build the inspector's page or wire its panes with parts of their
+    // own: a frame's inspector would build the same page in the same browser beside them.
+    virtual bool WiresItsOwnInspector() const { return false; }
+
     // Opens and activates the document; its frame storage.
     QM::PagePeek::CFrameStorage* OpenPage(const std::wstring& sName, const std::string& sText)
     {

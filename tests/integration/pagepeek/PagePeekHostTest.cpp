@@ -75,7 +75,10 @@ TEST_F(PagePeekHost, EachFrameGetsOneStorageAndOnePairOfModeKeys)
     EXPECT_EQ(CurrentStorage(), pStorageA);
     EXPECT_EQ(pStorageA->GetDocument(), pDocA);
     EXPECT_EQ(BrowserImpl()->GetCurrentEditView(), pDocA->GetActiveView());
-    EXPECT_EQ(Browser()->GetCurrentInspector(), nullptr) << "the inspector comes with its own part";
+    // The current frame's own inspector; a style sheet's frame has none.
+    ASSERT_NE(pStorageA->GetPreviewDocument()->GetInspector(), nullptr);
+    EXPECT_EQ(Browser()->GetCurrentInspector(), pStorageA->GetPreviewDocument()->GetInspector());
+    EXPECT_EQ(UI()->FindFrameStorage(pFrameB)->GetPreviewDocument()->GetInspector(), nullptr);
     for (CChildFrame* pFrame : {pFrameA, pFrameB})
     {
         EXPECT_EQ(CountHotKeys(pFrame, L"ViewPrev"), 1);

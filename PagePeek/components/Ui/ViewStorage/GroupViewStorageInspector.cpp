@@ -86,8 +86,8 @@ void CGroupViewStorageInspector::OnFillToolBar(IFrameToolBar* pBar)
     if (auto* pToolBar = dynamic_cast<CFrameToolBar*>(pBar); pToolBar && pToolBar->GetName() == L"Html toolbar")
     {
         AddModeButtons(pBar, m_pUIManager, 2, m_sName);
-        // Its target, the navigator of the inspector's page, comes with the inspector; until
-        // then a click changes nothing.
+        // It flips the hover tracking of the navigator of the frame's page pane, found through
+        // the frame's inspector at each click.
         m_pNavigatorButton = new CToggleInspectorNavigatorButton(m_pUIManager);
         pToolBar->AddFrameCommand(m_pNavigatorButton, 3, int(kStrInspector), LoadTranslated(kStrInspector));
         pToolBar->ShowItem(3, false);

@@ -213,6 +213,7 @@ void CHTMLDOMToBufferCSSCodeContentFiller::AddStaticContent(CStaticCSSCodeConten
 {
     m_aContents.push_back(pContent);
     m_aStaticContents.push_back(pContent);
+    m_bRemap = true;
 }
 
 void CHTMLDOMToBufferCSSCodeContentFiller::ClearStaticContents()
@@ -220,6 +221,16 @@ void CHTMLDOMToBufferCSSCodeContentFiller::ClearStaticContents()
     m_aContents.clear();
     m_aStaticContents.clear();
     m_aSheetContents.clear();
+    // The map's sheets belong to the documents just let go of.
+    m_aSources.clear();
+    m_bRemap = true;
+}
+
+const std::vector<CHTMLDOMToBufferCSSContentFiller::SSheet>& CHTMLDOMToBufferCSSCodeContentFiller::Sheets()
+{
+    if (m_bRemap)
+        MapSheets();
+    return m_aSources;
 }
 
 std::shared_ptr<IContentNode> CHTMLDOMToBufferCSSCodeContentFiller::Bind(SrcPosition, DestPosition destRoot)
@@ -244,6 +255,7 @@ std::wstring CHTMLDOMToBufferCSSCodeContentFiller::GetEmbeddedSheetName(int nInd
 
 void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
 {
+    m_bRemap = false;
     m_aSheetContents.clear();
     m_aSources.clear();
     const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pDom->GetDocument();

@@ -132,6 +132,11 @@ public:
     const std::vector<CStaticCSSCodeContent*>& GetStaticContents() const { return m_aStaticContents; }
     // The page's sheets mapped anew, and the buffer content's root.
     std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, DestPosition destRoot) override;
+    // Mapped again when the next section is built: the page's own style blocks are filled by a
+    // filler that runs after this one, and the opener registers its documents anew after a
+    // change of the page's source, so a map made during the refresh lists what the last refresh
+    // left.
+    void OnRefreshDone() override { m_bRemap = true; }
     // The name of the page's n-th sheet without an address: the first registered document with
     // style blocks that names it, else the page's file name.
     std::wstring GetEmbeddedSheetName(int nIndex) const;
@@ -140,7 +145,8 @@ public:
     int GetContext() const { return m_nContext; }
 
 protected:
-    const std::vector<SSheet>& Sheets() override { return m_aSources; }
+    // The map, made again first when the registered documents or their rules may have changed.
+    const std::vector<SSheet>& Sheets() override;
     // The code rule's text without its braces, each tab and line break one blank, so that the
     // tokens stay apart in text that is written back.
     void FillRuleFromSource(CHtmlStyleSheetRuleWrap& sourceRule, const std::shared_ptr<CBufferCSSRule>& pRule) override;
@@ -155,6 +161,7 @@ private:
     std::vector<CStaticCSSCodeContent*> m_aStaticContents;
     std::vector<CStaticCSSCodeContent*> m_aSheetContents;
     std::vector<SSheet> m_aSources;
+    bool m_bRemap = false;
     std::wstring m_sPageFolder;
     std::wstring m_sPagePath;
     int m_nContext;

@@ -196,8 +196,11 @@ bool CCSSDocOpener::BindOwnDocument()
         m_pOwnContent = std::make_unique<CStaticCSSCodeContent>();
         m_pOwnContent->SetDocBuffer(pEdit ? pEdit->GetDocBuffer() : nullptr);
         m_pOwnContent->SetViewEdit(pEdit);
+        // The page's style blocks are found under the page's path, as the page names its sheets
+        // (its title is the file's name alone, with a mark while modified).
         if (QM::SDK::IDocument* pDocument = pView->GetDocument())
-            m_pOwnContent->SetHRef(pDocument->GetTitle());
+            m_pOwnContent->SetHRef(pDocument->GetPathName().empty() ? pDocument->GetTitle()
+                                                                    : pDocument->GetPathName());
         m_pOwnContent->Init();
         m_pOwnFiller = std::make_shared<CStaticCSSCodeFiller>(m_pBindStorage, m_pOwnContent.get(), pEdit);
         m_pMainManager->AddFiller(m_pOwnFiller);

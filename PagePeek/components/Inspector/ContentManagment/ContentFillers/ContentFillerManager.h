@@ -6,6 +6,7 @@
 // which ends with the notice that the content was filled. User-interface thread only.
 
 #include "Interface/PagePeek/ICodeContentHandler.h"
+#include "Interface/PagePeek/IContentFillerManager.h"
 #include "Lib/handlers/HandlerStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/InspectorException.h"
 
@@ -55,16 +56,6 @@ public:
 
 protected:
     int m_nEnabled = 0;
-};
-
-class IContentFillerManager
-{
-public:
-    virtual CHandlerStorage<IContentFillerManagerHandler>* GetHandlerStorage() = 0;
-    // Whether a character of the CSS pane shows an overridden declaration; null until the CSS
-    // panes set theirs.
-    virtual IStrikeCharHandler* GetStrikeCharHandler() = 0;
-    virtual ~IContentFillerManager() = default;
 };
 
 class CContentFillerManager : public IContentFillerManager

@@ -171,6 +171,22 @@ void CCSSChangeList::Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& r
     m_aRecords.push_back({sStyleText, rule.GetHRef(), rule.GetSelectorText()});
 }
 
+void CCSSChangeList::Restate(const std::function<bool(const std::wstring& sHref)>& fnOfSheet,
+                             const std::function<bool(const std::wstring& sSelector, std::wstring& sText)>& fnText)
+{
+    std::erase_if(m_aRecords,
+                  [&](SCSSChangeRecord& record)
+                  {
+                      if (!fnOfSheet(record.sHref))
+                          return false;
+                      std::wstring sText;
+                      if (!fnText(record.sSelectorText, sText))
+                          return true;
+                      record.sStyleText = sText;
+                      return false;
+                  });
+}
+
 // ---- The page builder ---------------------------------------------------------------------
 
 // What a build does to the page, in the order it does it: the walk over the code records it

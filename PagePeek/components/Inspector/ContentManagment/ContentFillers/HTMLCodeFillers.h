@@ -21,6 +21,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     void Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& rule);
     void Clear() { m_aRecords.clear(); }
     const std::vector<SCSSChangeRecord>& GetRecords() const { return m_aRecords; }
+    // The records of rules of one sheet say what its text says now: fnText gives the style
+    // text of the sheet's rule of a selector (false when the sheet has none), fnOfSheet tells a
+    // record's sheet address from another's. A record whose rule is gone goes.
+    void Restate(const std::function<bool(const std::wstring& sHref)>& fnOfSheet,
+                 const std::function<bool(const std::wstring& sSelector, std::wstring& sText)>& fnText);
 
 private:
     std::vector<SCSSChangeRecord> m_aRecords;

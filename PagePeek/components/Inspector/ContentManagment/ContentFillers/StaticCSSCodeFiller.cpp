@@ -5,6 +5,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace QM::PagePeek
@@ -78,6 +79,16 @@ std::wstring SourceSelectorOf(CodePosition rule, CodePosition body, QM::Editor::
     {
         const std::size_t nClose = sRaw.find(L"*/", n + 2);
         sRaw.replace(n, nClose == std::wstring::npos ? std::wstring::npos : nClose + 2 - n, L" ");
+    }
+    // In a page's style block the first rule follows the block's own tag, and the page's markup
+    // before it: the selector starts after that tag.
+    std::wstring sLower = sRaw;
+    std::transform(sLower.begin(), sLower.end(), sLower.begin(),
+                   [](wchar_t c) { return wchar_t(std::towlower(static_cast<std::wint_t>(c))); });
+    if (const std::size_t nTag = sLower.rfind(L"<style"); nTag != std::wstring::npos)
+    {
+        const std::size_t nTagEnd = sRaw.find(L'>', nTag);
+        sRaw.erase(0, nTagEnd == std::wstring::npos ? sRaw.size() : nTagEnd + 1);
     }
     // What ends before the selector: a statement ("@charset ...;"), a block's closing brace or the
     // opening brace of an at-rule the rule is inside.

@@ -1,5 +1,6 @@
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
@@ -16,6 +17,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/HTMLDOMContentView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/Utils/StyleSheetPath.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "Platform/Win/Path.h"
@@ -133,6 +136,39 @@ bool CViewContentManagerStorage::RemoveManager(IViewContentManager* pManager)
     return true;
 }
 
+void CViewContentManagerStorage::RefreshAll()
+{
+    try
+    {
+        m_navigators.ForgetAll();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A navigator that cannot forget shows its node once more; the refill goes on.
+    }
+    // Nothing to fill before the panes were wired.
+    if (!m_pHTMLCodeManager || !m_pHTMLCodeManager->GetHTMLContent() || !m_pHTMLCodeManager->GetHTMLController())
+        return;
+    CHTMLCodeContent* pCode = m_pHTMLCodeManager->GetHTMLContent();
+    pCode->SetState(2);
+    m_pMainManager->Refresh(nullptr, nullptr, true);
+    pCode->SetState(0);
+    try
+    {
+        if (CCodeContentNavigator* pNavigator = m_pHTMLCodeManager->GetCodeNavigator())
+            if (CHTMLCodeViewController* pController = m_pHTMLCodeManager->GetHTMLController())
+                pNavigator->SyncCaret(pController, true);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The caret's element is shown again at its next move.
+    }
+    if (CHTMLDOMViewContentManager* pDOM = m_pHTMLDOMManager)
+        if (CHTMLDOMContentViewController* pController = pDOM->GetDOMController())
+            pController->OnContentFilled(pDOM->GetDOMContent(), nullptr);
+    pCode->SetState(0);
+}
+
 IViewContentManager* CViewContentManagerStorage::FindManager(const std::wstring& sName) const
 {
     for (const std::unique_ptr<IViewContentManager>& p : m_aManagers)
@@ -161,6 +197,8 @@ CViewContentManagerStorageWithCSS::~CViewContentManagerStorageWithCSS()
             pHandlers->RemoveHandlerFrom(m_pObserver.get(), pHandlers->GetBroadcastHandlers());
         }
     }
+    m_viewSignal.disconnect();
+    m_frameRefresh.disconnect();
     // The opener takes its fillers out of both managers and leaves the main manager's observers.
     m_pOpener.reset();
     // The CSS manager's fillers hold the observer.
@@ -183,6 +221,7 @@ void CViewContentManagerStorageWithCSS::Bind(QM::SDK::IView* pView)
     if (!dynamic_cast<QM::SDK::IStandartView*>(pView))
         return;
     const std::wstring sPage = PagePathOf(pView);
+    m_viewSignal = pView->sigActivated.connect([this](QM::SDK::IView*) { OnSourceViewSignal(); });
     m_pCSSManager = std::make_unique<CContentFillerManager>(
         m_pBindStorage, m_pInspectorHandlers,
         m_pFrame && m_pFrame->GetUIManager() ? m_pFrame->GetUIManager()->GetApplication() : nullptr);
@@ -215,6 +254,68 @@ void CViewContentManagerStorageWithCSS::Bind(QM::SDK::IView* pView)
                                                 m_pInspectorHandlers, m_pBindStorage, m_pDynFiller);
     m_pObserver->SetContext(m_pHTMLDOMManager->GetDOMContent());
     m_pDynFiller->SetCodeBufferContent(m_pOpener->GetBufferCSSCodeContent());
+    if (m_pFrame)
+        m_frameRefresh = m_pFrame->sigInspectorShown.connect([this] { OnFrameRefresh(); });
+}
+
+void CViewContentManagerStorageWithCSS::OnSourceViewSignal()
+{
+    if (!m_pOpener)
+        return;
+    const std::vector<QM::SDK::IDocument*> vDocuments = m_pOpener->GetOpenedDocuments();
+    bool bChanged = false;
+    for (QM::SDK::IDocument* pDocument : vDocuments)
+        if (QM::Base::IsAlive(pDocument) && pDocument->IsDirty(0))
+        {
+            bChanged = true;
+            RestateRuleEdits(pDocument);
+        }
+    if (bChanged)
+        try
+        {
+            RefreshAll();
+        }
+        catch (const QM::Base::CException&)
+        {
+            // The panes show what they showed; the next change fills them again.
+        }
+    for (QM::SDK::IDocument* pDocument : vDocuments)
+        if (QM::Base::IsAlive(pDocument))
+            pDocument->SetDirty(0, false);
+}
+
+void CViewContentManagerStorageWithCSS::RestateRuleEdits(QM::SDK::IDocument* pDocument)
+{
+    CStaticCSSCodeViewContentManager* pManager = m_pOpener->FindManager(pDocument);
+    CStaticCSSCodeContent* pSheet = pManager ? pManager->GetStaticContent() : nullptr;
+    CCSSChangeList* pChanges = m_pDOMChanger ? m_pDOMChanger->GetChangeList() : nullptr;
+    if (!pSheet || !pSheet->GetStyleSheet() || !pChanges)
+        return;
+    const std::wstring sPath = pDocument->GetPathName();
+    pChanges->Restate(
+        [&](const std::wstring& sHref) { return SameStyleSheetFile(StyleSheetFilePath(std::wstring(), sHref), sPath); },
+        [&](const std::wstring& sSelector, std::wstring& sText)
+        {
+            for (const std::shared_ptr<CCodeStyleSheetRuleWrap>& pRule : pSheet->GetStyleSheet()->GetCodeRules())
+                if (pRule && pRule->GetSelectorText() == sSelector && pRule->GetStyle())
+                {
+                    // The page's rule takes its declarations without the braces.
+                    sText.clear();
+                    for (const wchar_t c : pRule->GetStyle()->GetStyleText())
+                        if (c != L'{' && c != L'}')
+                            sText += (c == L'\t' || c == L'\n' || c == L'\r') ? L' ' : c;
+                    return true;
+                }
+            return false;
+        });
+}
+
+void CViewContentManagerStorageWithCSS::OnFrameRefresh()
+{
+    if (!m_pFrame || !m_pFrame->GetRefreshFlag() || !m_pHTMLCodeManager || !m_pHTMLCodeManager->GetHTMLController())
+        return;
+    RefreshAll();
+    m_pFrame->SetRefreshFlag(0);
 }
 
 void CViewContentManagerStorageWithCSS::Activate()

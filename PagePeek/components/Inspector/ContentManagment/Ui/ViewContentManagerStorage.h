@@ -10,6 +10,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,10 @@ public:
     virtual void Activate();
     // Null here.
     virtual CCSSDocOpener* GetCSSDocOpener() { return nullptr; }
+    // Every pane filled again from the page's source, quietly: each navigator forgets its node,
+    // the main manager refreshes from its first filler, then the source pane's caret element is
+    // shown again (a failure there is ignored) and the page pane hears the page again.
+    void RefreshAll();
 
     // Owned from now on, last in the list.
     void AddManager(std::unique_ptr<IViewContentManager> pManager);
@@ -115,6 +121,19 @@ public:
     // to its filler.
     void Activate() override;
     CCSSDocOpener* GetCSSDocOpener() override { return m_pOpener.get(); }
+    // The page's source view came back: when a style sheet the opener holds changed since the
+    // last look, every pane is filled again (a failure ignored); then each sheet's mark is
+    // cleared.
+    void OnSourceViewSignal();
+    // The inspector was shown: a refill that waited while it was hidden is done now.
+    void OnFrameRefresh();
+
+private:
+    // The rule edits kept for the page's rebuilds, of the sheet's rules, take the sheet's text
+    // as it is now (changed in its own editor, an undo among others).
+    void RestateRuleEdits(QM::SDK::IDocument* pDocument);
+
+public:
 
     CDynCSSCodeViewContentManager* GetDynCSSManager() const { return m_pDynManager; }
     CContentFillerManager* GetCSSFillerManager() const { return m_pCSSManager.get(); }
@@ -132,6 +151,8 @@ private:
     std::unique_ptr<CCSSDocOpener> m_pOpener;
     std::shared_ptr<CDynCSSCodeContentFiller> m_pDynFiller;
     std::shared_ptr<CCSSRuleDOMChanger> m_pDOMChanger;
+    boost::signals2::scoped_connection m_viewSignal;
+    boost::signals2::scoped_connection m_frameRefresh;
 };
 
 } // namespace QM::PagePeek

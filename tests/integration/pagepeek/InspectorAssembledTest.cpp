@@ -1,0 +1,399 @@
+// The inspector as every frame of an HTML page has it, in the running host offscreen: started and
+// stopped by the frame's mode, its fillers in order, a real click in the page showing the
+// element's rules in the CSS pane with the losing declaration struck through, a value typed into
+// the pane written into its style sheet as one undo step and shown by the page, a style sheet
+// saved in its own frame shown when the page comes back, and the frame closed while inspecting.
+
+#include "Interface/Editor/ILinkManager.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/PagePeek/IInspectorHandler.h"
+#include "Lib/handlers/ModeViewHandlerStorage.h"
+#include "PagePeek/HandlerManagement/HandlerManager.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/OverridenMng.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/Inspector.h"
+#include "PagePeek/components/Inspector/StateSystem/InspectorStates.h"
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
+#include "PagePeek/components/WebBrowserComponent.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Quillmere/ChildFrame/ChildFrame.h"
+#include "tests/integration/pagepeek/InspectorWiringHost.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace InspectorAssembledTest
+{
+
+using namespace InspectorWiringTest;
+
+// A site of the size the user edits by hand: a style block, a linked sheet whose rules win over
+// the block's, an inline style and a table.
+const char* const kSheet = "/* site */\nh1 { color: rgb(25, 0, 0); margin: 0 }\nh1.title { color: rgb(0, 0, 20) }\n"
+                           "td { padding: 2px }\n";
+const char* const kPage = "<!DOCTYPE html>\n"
+                          "<html><head>\n"
+                          "<style>h1 { font-size: 40px; color: rgb(1, 2, 3) }</style>\n"
+                          "<link rel=\"stylesheet\" href=\"css/site.css\">\n"
+                          "</head><body>\n"
+                          "<h1 id=\"head\" class=\"title\">Heading</h1>\n"
+                          "<p id=\"para\" style=\"padding: 3px\">Some text.</p>\n"
+                          "<table id=\"tab\"><tr><td id=\"cell\">cell</td></tr></table>\n"
+                          "<p id=\"last\">end</p>\n"
+                          "</body></html>\n";
+
+class AssembledHost : public InspectorWiringHost
+{
+protected:
+    bool WiresItsOwnInspector() const override { return false; }
+
+    // The site written, the page opened as the user opens it; the frame still shows its code.
+    bool OpenSite()
+    {
+        Write(L"css/site.css", kSheet);
+        Write(L"page.html", kPage);
+        m_pDoc = Open(L"page.html", kPage);
+        m_pDocument = dynamic_cast<QM::SDK::IDocument*>(m_pDoc);
+        if (!m_pDocument)
+            return false;
+        Activate(m_pDocument);
+        // A window of a user's size: the panes show what the tests look at without scrolling.
+        if (QWidget* pMain = DocTest::Host().GetMainFrame()->GetFrameWnd()->GetWidget(); pMain->width() < 1200)
+        {
+            pMain->resize(1400, 1000);
+            DocTest::Pump(50);
+        }
+        m_pFrame = CurrentStorage();
+        m_pBrowser = m_pFrame ? dynamic_cast<CWebBrowserView*>(m_pFrame->GetBrowserViewStorage()->GetBrowser())
+                              : nullptr;
+        m_pCSS = m_pFrame ? m_pFrame->GetCSSViewStorage() : nullptr;
+        return Inspector() != nullptr && m_pBrowser && m_pCSS;
+    }
+    CInspector* Inspector() const
+    {
+        return m_pFrame && m_pFrame->GetPreviewDocument() ? m_pFrame->GetPreviewDocument()->GetInspectorImpl()
+                                                          : nullptr;
+    }
+    CViewContentManagerStorageWithCSS* Storage() const { return Inspector()->GetViewContentManagerStorage(); }
+    // Alt and an arrow, as the frame's window gets them.
+    void AltArrow(bool bRight)
+    {
+        Win::MSG msg{};
+        msg.message = Win::WM_SYSKEYDOWN;
+        msg.wParam = bRight ? Win::VK_RIGHT : Win::VK_LEFT;
+        FrameOf(m_pDocument)->PreTranslateMessage(&msg);
+        DocTest::Pump(0);
+    }
+    // Code to the preview to the inspector, the page built there.
+    bool ToInspector()
+    {
+        while (m_pFrame->GetGroupViewStorage() != m_pFrame->GetInspectorGroupStorage())
+        {
+            const CGroupViewStorage* pBefore = m_pFrame->GetGroupViewStorage();
+            AltArrow(true);
+            if (m_pFrame->GetGroupViewStorage() == pBefore)
+                return false;
+        }
+        return WaitBuilt();
+    }
+    std::shared_ptr<CHTMLDOMContentNode> Element(const std::wstring& sId)
+    {
+        return ElementOf(Storage()->GetHTMLDOMManager()->GetDOMContent(), sId);
+    }
+    // A real click of the left button in the middle of the page's element.
+    bool ClickElement(const std::wstring& sId)
+    {
+        const std::shared_ptr<CHTMLDOMContentNode> pNode = Element(sId);
+        if (!pNode)
+            return false;
+        const Win::RECT r = pNode->GetElement()->GetBoundingRect();
+        QWidget* pWidget = m_pBrowser->GetWidget();
+        QApplication::setActiveWindow(pWidget->window());
+        QTest::mouseClick(pWidget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          pWidget->mapTo(pWidget->window(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        return true;
+    }
+    // The pane shows the clicked element's rules and has parsed them (until then its text is the
+    // highlight's, which no edit follows).
+    bool PaneShows(const std::wstring& sText)
+    {
+        return DocTest::PumpUntil(
+            [&]
+            {
+                return PaneText().find(sText) != std::wstring::npos &&
+                       Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
+            },
+            15000);
+    }
+    int LineOf(const std::wstring& sText, const std::wstring& sPart)
+    {
+        const std::size_t n = sText.find(sPart);
+        return n == std::wstring::npos ? -1 : int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(n), L'\n'));
+    }
+    // Whether the pane draws the characters from (x, y) on, nLength of them, struck through: a
+    // pixel row in the middle of their cells where ink runs across nearly all of them (letters
+    // alone leave gaps in every row).
+    bool DrawnStruck(int x, int y, int nLength)
+    {
+        QM::Editor::IViewEdit* pEdit = PaneEdit();
+        // The line brought into the pane's sight (the caret at its start), however small the
+        // pane is.
+        QM::Editor::CTextIterator lineStart = pEdit->GetDocBuffer()->Begin();
+        lineStart.SetPos(0, y);
+        pEdit->GetTextProcessor()->GetSelection()->SetSel(
+            QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(lineStart, lineStart)), true);
+        DocTest::Pump(0);
+        const Win::POINT from = DocTest::CellPoint(pEdit, x, y);
+        const Win::POINT to = DocTest::CellPoint(pEdit, x + nLength - 1, y);
+        QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+        pos.SetPos(x, y);
+        QM::Editor::CViewTextIterator it = pEdit->GetViewBuffer()->Begin();
+        it.SetDocPos(pos);
+        const Win::RECT cell = (*it).rc;
+        const int nWidth = cell.right - cell.left;
+        const int nHeight = cell.bottom - cell.top;
+        // CellPoint stands two pixels inside the cell.
+        const int nLeft = from.x - 2;
+        const int nRight = to.x - 2 + nWidth;
+        const int nTop = from.y - 2;
+        QWidget* pWidget = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView())->GetWidget();
+        pWidget->repaint();
+        const QImage image = pWidget->grab().toImage();
+        if (nLeft < 0 || nTop < 0 || nRight + 1 >= image.width() || nTop + nHeight >= image.height())
+        {
+            ADD_FAILURE() << "the pane's line " << y << " is out of its sight: " << nLeft << "," << nTop << " to "
+                          << nRight << "," << nTop + nHeight << " in " << image.width() << "x" << image.height();
+            return false;
+        }
+        const QRgb background = image.pixel(nRight + 1, nTop + 1);
+        for (int row = nTop + nHeight / 4; row < nTop + nHeight * 3 / 4; ++row)
+        {
+            int nInk = 0;
+            for (int col = nLeft; col < nRight; ++col)
+                if (image.pixel(col, row) != background)
+                    ++nInk;
+            if (nInk * 10 >= (nRight - nLeft) * 9)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(AssembledHost, TheModeStartsAndStopsTheInspectorAndRefreshRefillsOnceStarted)
+{
+    ASSERT_TRUE(OpenSite());
+    CInspector* pInspector = Inspector();
+    // The frame's inspector is the one the component answers for the current frame.
+    EXPECT_EQ(Browser()->GetCurrentInspector(), pInspector);
+    EXPECT_EQ(m_pFrame->GetPreviewDocument()->GetInspector(), pInspector);
+    EXPECT_FALSE(pInspector->IsStarted());
+    int nNotices = 0;
+    boost::signals2::scoped_connection c =
+        pInspector->GetMainFillerManager()->sigChangeNotificationBegins.connect([&] { ++nNotices; });
+    pInspector->Refresh();
+    EXPECT_EQ(nNotices, 0);
+    // Nobody asked to carry out the inspector's notices: its machine moves all the same.
+    EXPECT_TRUE(pInspector->GetInspectorHandlers()->GetHandlers().empty());
+    EXPECT_TRUE(pInspector->GetInspectorHandlers()->GetSecondaryHandlers().empty());
+
+    ASSERT_TRUE(ToInspector());
+    EXPECT_TRUE(pInspector->IsStarted());
+    EXPECT_EQ(pInspector->GetStateSystem()->GetCurrentState(), pInspector->GetStateSystem()->GetStartedState());
+    EXPECT_EQ(pInspector->GetHTMLCodeViewContentManager(), Storage()->GetHTMLCodeManager());
+    EXPECT_EQ(pInspector->GetHTMLDOMViewContentManager(), Storage()->GetHTMLDOMManager());
+
+    AltArrow(false);
+    EXPECT_FALSE(pInspector->IsStarted());
+    EXPECT_EQ(pInspector->GetStateSystem()->GetCurrentState(), pInspector->GetStateSystem()->GetStopedState());
+    // A paragraph typed into the source while the inspector is hidden: the page follows at the
+    // next refresh.
+    m_pFrame->SwitchToGroup(0);
+    DocTest::PutCaret(m_pDocument, 0, LineOf(TextOf(m_pDocument), L"<p id=\"last\""));
+    DocTest::Type(DocTest::ViewOf(m_pDoc), "<p id=\"late\">new</p>");
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return m_pFrame->GetRefreshFlag() == 1; }, 15000))
+        << "the source's parse did not reach the hidden inspector";
+    const int nBefore = nNotices;
+    pInspector->Refresh();
+    EXPECT_GT(nNotices, nBefore);
+    EXPECT_TRUE(WaitBuilt(L"late"));
+}
+
+TEST_F(AssembledHost, TheFillersAreAddedInOrderAndTheManagersFoundByName)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    // The opener binds the page's own style block in the main manager; the linked sheet has a
+    // manager of its own.
+    const std::vector<std::shared_ptr<IContentFiller>>& aFillers = Inspector()->GetMainFillerManager()->GetFillers();
+    ASSERT_EQ(Storage()->GetCSSDocOpener()->GetOpenedDocuments().size(), 1u);
+    EXPECT_NE(Storage()->GetCSSDocOpener()->FindManager(Storage()->GetCSSDocOpener()->GetOpenedDocuments()[0]),
+              nullptr);
+    std::vector<std::string> aKinds;
+    for (const std::shared_ptr<IContentFiller>& p : aFillers)
+    {
+        const IContentFiller& filler = *p;
+        aKinds.push_back(typeid(filler).name());
+    }
+    const std::vector<std::string> aExpected = {
+        typeid(CHTMLCodeContentFiller).name(),           typeid(CHTMLCodeToHTMLDOMContentFiller).name(),
+        typeid(CHTMLDOMToBufferCSSDOMContentFiller).name(), typeid(CHTMLDOMToBufferCSSCodeContentFiller).name(),
+        typeid(CStaticCSSCodeFiller).name(),
+    };
+    EXPECT_EQ(aKinds, aExpected);
+    EXPECT_EQ(aFillers[1].get(), Storage()->GetPageBuilder());
+    EXPECT_EQ(Storage()->FindManager(L"HTMLDOMViewContentManager"), Storage()->GetHTMLDOMManager());
+    EXPECT_EQ(Storage()->FindManager(L"NoSuchViewContentManager"), nullptr);
+    // The CSS pane's struck characters are the ones the editor asks the main manager about.
+    EXPECT_EQ(Inspector()->GetContentFillerManager()->GetStrikeCharHandler(),
+              static_cast<IStrikeCharHandler*>(Storage()->GetDynCSSFiller()->GetOverridenMng()));
+}
+
+TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStruckAndAnEditRestylesThePage)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }))
+        << "the page does not read its linked sheet: " << Narrow(Computed(L"head", L"color"));
+
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    const std::wstring sPane = PaneText();
+    // The winning rule first, then the sheet's plain one, then the style block's; each labelled
+    // with its file.
+    const std::size_t nTitle = sPane.find(L"h1.title");
+    const std::size_t nSheetH1 = sPane.find(L"rgb(25, 0, 0)");
+    const std::size_t nBlockH1 = sPane.find(L"rgb(1, 2, 3)");
+    ASSERT_NE(nTitle, std::wstring::npos) << Narrow(sPane);
+    ASSERT_NE(nSheetH1, std::wstring::npos) << Narrow(sPane);
+    ASSERT_NE(nBlockH1, std::wstring::npos) << Narrow(sPane);
+    EXPECT_LT(nTitle, nSheetH1) << Narrow(sPane);
+    EXPECT_LT(nSheetH1, nBlockH1) << Narrow(sPane);
+    QM::Editor::ILinkManager* pLabels = PaneEdit()->GetLinkManager();
+    const struct
+    {
+        std::size_t nAt;
+        std::wstring sFile;
+    } aLabels[] = {{nTitle, L"site.css("}, {nSheetH1, L"site.css("}, {nBlockH1, L"page.html("}};
+    for (const auto& label : aLabels)
+    {
+        // The label sits on the rule's selector line, above the declaration.
+        int nLine = int(std::count(sPane.begin(), sPane.begin() + std::ptrdiff_t(label.nAt), L'\n'));
+        while (nLine > 0 && !pLabels->HasLink(nLine))
+            --nLine;
+        EXPECT_EQ(pLabels->GetText(nLine).rfind(label.sFile, 0), 0u)
+            << Narrow(pLabels->GetText(nLine)) << " on line " << nLine << " for " << Narrow(label.sFile);
+    }
+    // The source's caret went to the heading's tag.
+    EXPECT_EQ(DocTest::CaretOf(m_pDocument).y, LineOf(TextOf(m_pDocument), L"<h1 id=\"head\""));
+    // The sheet's plain rule loses its colour to the class rule: drawn struck through, the
+    // winner not.
+    const int nLoser = LineOf(sPane, L"rgb(25, 0, 0)");
+    const int nWinner = LineOf(sPane, L"rgb(0, 0, 20)");
+    const std::wstring sLoserLine = sPane.substr(sPane.rfind(L'\n', nSheetH1) + 1);
+    const int nLoserColumn = int(sLoserLine.find(L"color"));
+    const std::wstring sWinnerLine = sPane.substr(sPane.rfind(L'\n', sPane.find(L"rgb(0, 0, 20)")) + 1);
+    const int nWinnerColumn = int(sWinnerLine.find(L"color"));
+    ASSERT_GE(nLoserColumn, 0);
+    ASSERT_GE(nWinnerColumn, 0);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DrawnStruck(nLoserColumn, nLoser, 5); }, 5000))
+        << "line " << nLoser << ":\n" << Narrow(sPane);
+    EXPECT_FALSE(DrawnStruck(nWinnerColumn, nWinner, 5)) << "line " << nWinner << ":\n" << Narrow(sPane);
+
+    // A digit typed into the winning value: the sheet holds it as one undo step and the page
+    // shows it.
+    QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
+    const std::wstring sBefore = TextOf(pSheet);
+    ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 2")) << Narrow(PaneText());
+    Shot(pSheet, "inspector-before");
+    TypeInPane("5");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 250)") != std::wstring::npos; }))
+        << Narrow(TextOf(pSheet));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }))
+        << Narrow(Computed(L"head", L"color"));
+    Shot(pSheet, "inspector-after");
+    ASSERT_TRUE(pSheetEdit->GetUndoRedo()->CanUndo());
+    pSheetEdit->GetUndoRedo()->Undo(pSheetEdit);
+    EXPECT_EQ(TextOf(pSheet), sBefore);
+    EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
+    // The next refresh (the page's view comes back) shows the sheet's text again.
+    m_pFrame->GetTextView()->sigActivated(m_pFrame->GetTextView());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }))
+        << Narrow(Computed(L"head", L"color"));
+}
+
+TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"cell", L"paddingTop") == L"2px"; }))
+        << Narrow(Computed(L"cell", L"paddingTop"));
+    // The sheet in a frame of its own (the opener opened it behind the page), edited by keys
+    // and saved.
+    ASSERT_EQ(DocTest::Manager().OpenDocument(File(L"css/site.css"), nullptr, true), pSheet);
+    Activate(pSheet);
+    auto* pSheetDoc = DocTest::Doc(pSheet);
+    ASSERT_NE(pSheetDoc, nullptr);
+    DocTest::PutCaret(pSheet, int(std::string("td { padding: ").size()) + 1, 3);
+    DocTest::Type(DocTest::ViewOf(pSheetDoc), "7");
+    ASSERT_NE(TextOf(pSheet).find(L"padding: 27px"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    pSheet->Save();
+    // Back to the page: its view is activated again and the inspector shows the saved sheet.
+    Activate(m_pDocument);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"cell", L"paddingTop") == L"27px"; }, 15000))
+        << Narrow(Computed(L"cell", L"paddingTop"));
+}
+
+TEST_F(AssembledHost, TheInspectorGoingTakesItsModeHandlerOutOfTheGroupAndAFrameClosedWhileInspectingIsClean)
+{
+    ASSERT_TRUE(OpenSite());
+    CGroupViewStorage* pGroup = m_pFrame->GetInspectorGroupStorage();
+    const std::vector<IModeViewHandler*>& aBroadcast = pGroup->GetHandlerStorage().GetBroadcastHandlers();
+    IModeViewHandler* pHandler = Inspector()->GetModeViewHandler();
+    ASSERT_NE(std::find(aBroadcast.begin(), aBroadcast.end(), pHandler), aBroadcast.end());
+    const std::size_t nHandlers = aBroadcast.size();
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(ClickElement(L"cell"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
+    // The inspector goes while it is shown: its handler leaves the group it is registered with,
+    // and hiding the group afterwards tells nobody that is gone.
+    m_pFrame->GetPreviewDocument()->SetInspector(nullptr);
+    EXPECT_EQ(std::find(aBroadcast.begin(), aBroadcast.end(), pHandler), aBroadcast.end());
+    EXPECT_EQ(aBroadcast.size(), nHandlers - 1);
+    EXPECT_EQ(Browser()->GetCurrentInspector(), nullptr);
+    m_pFrame->SwitchToGroup(0);
+    DocTest::CloseAllDocuments();
+    DocTest::Pump(0);
+
+    // A second page's frame closed while its inspector shows a picked element.
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
+    DocTest::CloseAllDocuments();
+    DocTest::Pump(0);
+}
+
+} // namespace InspectorAssembledTest
