@@ -350,6 +350,8 @@ TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)
     ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
     ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"cell", L"paddingTop") == L"2px"; }))
         << Narrow(Computed(L"cell", L"paddingTop"));
+    // The user was last in the CSS pane: it is the frame's active view, not the source.
+    m_pFrame->GetFrame()->SetActiveView(m_pCSS->GetStandartView());
     // The sheet in a frame of its own (the opener opened it behind the page), edited by keys
     // and saved.
     ASSERT_EQ(DocTest::Manager().OpenDocument(File(L"css/site.css"), nullptr, true), pSheet);

@@ -1,6 +1,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
@@ -198,6 +199,7 @@ CViewContentManagerStorageWithCSS::~CViewContentManagerStorageWithCSS()
         }
     }
     m_viewSignal.disconnect();
+    m_frameSignal.disconnect();
     m_frameRefresh.disconnect();
     // The opener takes its fillers out of both managers and leaves the main manager's observers.
     m_pOpener.reset();
@@ -222,6 +224,10 @@ void CViewContentManagerStorageWithCSS::Bind(QM::SDK::IView* pView)
         return;
     const std::wstring sPage = PagePathOf(pView);
     m_viewSignal = pView->sigActivated.connect([this](QM::SDK::IView*) { OnSourceViewSignal(); });
+    // While the inspector shows, the frame's active view may be one of its panes: the page's
+    // frame coming back is the user coming back to the page as well.
+    if (QM::SDK::IChildFrame* pChild = m_pFrame ? m_pFrame->GetFrame() : nullptr; QM::Base::IsAlive(pChild))
+        m_frameSignal = pChild->sigActivated.connect([this](QM::SDK::IChildFrame*) { OnSourceViewSignal(); });
     m_pCSSManager = std::make_unique<CContentFillerManager>(
         m_pBindStorage, m_pInspectorHandlers,
         m_pFrame && m_pFrame->GetUIManager() ? m_pFrame->GetUIManager()->GetApplication() : nullptr);

@@ -121,9 +121,9 @@ public:
     // to its filler.
     void Activate() override;
     CCSSDocOpener* GetCSSDocOpener() override { return m_pOpener.get(); }
-    // The page's source view came back: when a style sheet the opener holds changed since the
-    // last look, every pane is filled again (a failure ignored); then each sheet's mark is
-    // cleared.
+    // The page's source view or its frame came back: when a style sheet the opener holds
+    // changed since the last look, every pane is filled again (a failure ignored); then each
+    // sheet's mark is cleared.
     void OnSourceViewSignal();
     // The inspector was shown: a refill that waited while it was hidden is done now.
     void OnFrameRefresh();
@@ -152,6 +152,7 @@ private:
     std::shared_ptr<CDynCSSCodeContentFiller> m_pDynFiller;
     std::shared_ptr<CCSSRuleDOMChanger> m_pDOMChanger;
     boost::signals2::scoped_connection m_viewSignal;
+    boost::signals2::scoped_connection m_frameSignal;
     boost::signals2::scoped_connection m_frameRefresh;
 };
 
