@@ -27,6 +27,11 @@ void CRaptorixComponent::InitPlugin(QM::SDK::IApplication* pApp)
     LoadVoltColorProfile(pApp);
 }
 
+void CRaptorixComponent::OnShutdown()
+{
+    m_styles.Unbind();
+}
+
 void CRaptorixComponent::LoadVoltColorProfile(QM::SDK::IApplication* pApp)
 {
     m_styles.Bind(pApp, m_regions.GetAll(), L"Volt", L"Volt", QM::PluginKit::DataFile(pApp, L"RaptorixData/cp_volt.xml"));

@@ -29,7 +29,9 @@ public:
     void InitPlugin(QM::SDK::IApplication* pApp) override;
     Win::HICON GetIcon() override { return nullptr; }
     void OnPluginsInitialized(QM::SDK::IApplication*) override {}
-    void OnShutdown() override {}
+    // The component is the library's own and lives on if the program starts again in the same
+    // process: nothing of this program's preferences and parser may stay bound to it.
+    void OnShutdown() override;
 
     // Binds the 17 Volt regions to their colour and font preferences, follows the preferences
     // dialog, and hands the colours page "RaptorixData/cp_volt.xml" as the Volt sample.

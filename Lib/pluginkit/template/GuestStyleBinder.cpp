@@ -22,6 +22,7 @@ void CGuestStyleBinder::Bind(QM::SDK::IApplication* pApp, const std::vector<QM::
                              const std::wstring& sGroup, const std::wstring& sGroupCaption,
                              const std::wstring& sSamplePath)
 {
+    Unbind();
     QM::SDK::IASManager* pPrefs = pApp ? pApp->GetASManager() : nullptr;
     if (!pPrefs)
         return;
@@ -58,6 +59,13 @@ void CGuestStyleBinder::Apply()
     }
     for (const auto& [pRegion, pVar] : m_aFonts)
         pRegion->SetFontStyle(pVar->GetInt());
+}
+
+void CGuestStyleBinder::Unbind()
+{
+    m_applied.disconnect();
+    m_aColors.clear();
+    m_aFonts.clear();
 }
 
 } // namespace QM::PluginKit

@@ -42,6 +42,9 @@ public:
               const std::wstring& sGroup, const std::wstring& sGroupCaption, const std::wstring& sSamplePath);
     // Gives every bound region the current colours and font of its variables.
     void Apply();
+    // Lets go of the variables and the dialog: a plug-in's component outlives the program object
+    // whose preferences made them when the program starts again in the same process.
+    void Unbind();
 
     using TBindings = std::vector<std::pair<QM::SyntaxParser::CSynRegion*, QM::SDK::IPreferenceVariable*>>;
     const TBindings& GetColorBindings() const { return m_aColors; }
