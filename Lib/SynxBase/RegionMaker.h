@@ -29,9 +29,20 @@ public:
     // Opens the first pending record at the token's lead position when none is
     // open, then moves its end to the token's end. (In line: almost every token
     // extends a record.)
-    void ExtendFirstRegion(const CToken& token) { Extend(m_region, m_bRegion, token); }
+    void ExtendFirstRegion(const CToken& token)
+    {
+        Extend(m_region, m_bRegion, token.GetLeadPos(), token.GetEndPos());
+    }
+    // The same for tokens from lead (the first one's lead position) to end, one after the other.
+    void ExtendFirstRegion(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end)
+    {
+        Extend(m_region, m_bRegion, lead, end);
+    }
     // The same for the second pending record.
-    void ExtendSecondRegion(const CToken& token) { Extend(m_tempRegion, m_bTempRegion, token); }
+    void ExtendSecondRegion(const CToken& token)
+    {
+        Extend(m_tempRegion, m_bTempRegion, token.GetLeadPos(), token.GetEndPos());
+    }
     // Hands the first pending record over as pReg and the second as pTempReg, both
     // with nContext; a null region leaves that record open. Most calls close
     // nothing (no region named, or none open): they cost no call.
@@ -60,7 +71,8 @@ public:
     int m_nValid = 10;
 
 private:
-    void Extend(SStateRegion& record, bool& bOpen, const CToken& token)
+    void Extend(SStateRegion& record, bool& bOpen, const QM::Base::CTextPoint& lead,
+                const QM::Base::CTextPoint& end)
     {
         if (!bOpen)
         {
@@ -69,11 +81,11 @@ private:
             record.m_nValid = 10;
             record.m_pRegion = nullptr;
             record.m_nContext = 0;
-            record.m_ptStart = token.GetLeadPos();
+            record.m_ptStart = lead;
             m_ptLastStart = record.m_ptStart;
             bOpen = true;
         }
-        record.m_ptEnd = token.GetEndPos();
+        record.m_ptEnd = end;
         m_ptLastEnd = record.m_ptEnd;
     }
     // CloseRegions when one of the records closes.

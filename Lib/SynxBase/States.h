@@ -18,6 +18,7 @@ class CToken;
 class CTokenComparer;
 class ISynRegion;
 struct SStateRegion;
+struct STextRun;
 
 class CState
 {
@@ -52,6 +53,9 @@ public:
     // unless the state needs the record to tell (a PHP block resumes only where
     // its context leads back to the state it returns to).
     virtual bool CanRestartAt(const SStateRegion&) const { return m_bRestart; }
+    // What the state takes as plain text now (see STextRun), a token beginning with chNever
+    // left out of it; null when it takes none so. Asked only of a state with m_bMayRunText.
+    virtual const STextRun* GetTextRun(wchar_t chNever) { return nullptr; }
 
     void ClearEnterTokens();
     void AddEnterToken(CTokenComparer* pComparer) { m_aEnterTokens.push_back(pComparer); }
@@ -70,6 +74,9 @@ public:
     // Whether a re-parse may restart at a region this state made: true unless the
     // state needs more than the region record (its state and context) to resume.
     bool m_bRestart = true;
+    // Whether GetTextRun may answer (a state whose text grows by plain tokens): the parser asks
+    // no other state.
+    bool m_bMayRunText = false;
 
 protected:
     std::vector<CStateRuleBase*> m_aRules;

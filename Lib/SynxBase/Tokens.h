@@ -324,6 +324,10 @@ public:
             SetIdentTokenKind(nKind);
     }
 
+    // Tokens were read past this class set (STextRun) whose last one is neither a space nor a
+    // line break: an identifier class armed before them has served.
+    void IdentServed() { m_nStart = kDigitEntry; }
+
     // The installed identifier class (null when none) and whether it is active.
     CToken* GetIdentTokenClass() const { return m_aClasses[kIdentEntry]; }
     bool IsIdentActive() const { return m_nStart == kIdentEntry && m_aClasses[kIdentEntry]; }

@@ -61,6 +61,31 @@ void CBaseSyntaxTokenizer::Tokenize()
     }
 }
 
+namespace
+{
+
+// Where a run of plain text that begins at p ends within its line (p when there is none to
+// take): at the first character the run does not take, less the blanks before it, which
+// lead the next token. A run that reaches the line's end stops before its LF, which a line
+// break of the next line may go on; the text's last line is left to the tokens.
+const wchar_t* TextRunEnd(const STextRun& run, const wchar_t* p, const wchar_t* pEnd)
+{
+    const wchar_t* q = p;
+    while (q != pEnd && run.Has(*q))
+        ++q;
+    if (q == pEnd)
+    {
+        if (q == p || q[-1] != L'\n')
+            return p;
+        --q;
+    }
+    while (q != p && (q[-1] == L' ' || q[-1] == L'\t' || q[-1] == L'\n'))
+        --q;
+    return q;
+}
+
+} // namespace
+
 void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& aLines,
                                          QM::Base::CTextPoint start, ITokenHandler& handler)
 {
@@ -93,7 +118,7 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
             p = pLine;
             continue;
         }
-        const int x = static_cast<int>(p - pLine);
+        int x = static_cast<int>(p - pLine);
         // Whitespace is not handed on: the next token starts where it did. (One call
         // of StartTokenAt, which the compiler then puts in place.)
         QM::Base::CTextPoint lead(x, y);
@@ -107,6 +132,17 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
                 handler.OnStop();
                 return;
             }
+            // A comment's or a string's words go over at once, as one stretch of text.
+            if (const STextRun* pRun = handler.GetTextRun())
+                if (const wchar_t* q = TextRunEnd(*pRun, p, pEnd); q != p)
+                {
+                    const int xEnd = static_cast<int>(q - pLine);
+                    m_classes.IdentServed();
+                    handler.TakeTextRun(lead, QM::Base::CTextPoint(xEnd, y), static_cast<int>(q - p));
+                    p = q;
+                    x = xEnd;
+                    lead = QM::Base::CTextPoint(x, y);
+                }
         }
         pToken = m_classes.StartTokenAt(lead.x, lead.y, p, x, y);
         ++p;

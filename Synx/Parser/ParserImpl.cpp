@@ -103,13 +103,43 @@ bool CParserImpl::HandleToken(CToken& token)
         pNext = pProcessing->FindNextState(token);
     m_pPrevious = pProcessing;
     m_pCurrent = pNext;
-    if (++m_nTokensUnpaused >= 256)
+    m_pTextRun = pNext->m_bMayRunText && m_bContinue ? TextRunOf(*pNext) : nullptr;
+    CountTokens(1);
+    return m_bContinue;
+}
+
+inline void CParserImpl::CountTokens(int nTokens)
+{
+    m_nTokensUnpaused += nTokens;
+    if (m_nTokensUnpaused >= 256)
     {
         m_nTokensUnpaused = 0;
         m_pCache->LookAtStop();
         CParsePause::Tick();
     }
-    return m_bContinue;
+}
+
+const STextRun* CParserImpl::TextRunOf(CState& state) const
+{
+    if (!m_bIntercept)
+        return state.GetTextRun(0);
+    // A token the system may take is no plain text of the state.
+    if (m_intercept.bEveryToken || (state.GetContext() & m_intercept.nContextBits))
+        return nullptr;
+    return state.GetTextRun(m_intercept.chPunct);
+}
+
+void CParserImpl::TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars)
+{
+    // What the state's text path does with each token (CPhpState::FindNextState): the pending
+    // text grows by it, and the state is active again; no region closes, so the answer to the
+    // next token stays what it was.
+    m_ptLastEnd = end;
+    m_pRegionMaker->ExtendFirstRegion(lead, end);
+    m_pPrevious = m_pCurrent;
+    m_pCurrent->OnActivate();
+    // Tokens of a few characters each: the pause and the stop are looked at about as often.
+    CountTokens(1 + nChars / 8);
 }
 
 void CParserImpl::OnEnd()
@@ -177,6 +207,7 @@ void CParserImpl::Start(CState* pState)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     m_pCurrent = m_pPrevious = pState;
     m_ptLastEnd = QM::Base::CTextPoint();
+    m_pTextRun = nullptr;
     pState->OnActivate();
 }
 
@@ -242,6 +273,7 @@ bool CParserImpl::ResetForReuse()
     // The next front sets its own tokenizer before its first parse.
     m_pTokenizer = nullptr;
     m_nTokensUnpaused = 0;
+    m_pTextRun = nullptr;
     return true;
 }
 

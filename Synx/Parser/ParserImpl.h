@@ -43,6 +43,7 @@ public:
 
     // ITokenHandler.
     bool HandleToken(CToken& token) override;
+    void TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars) override;
     void OnEnd() override;
     void OnStop() override;
 
@@ -92,6 +93,10 @@ private:
     void Start(CState* pState);
     // Whether the system's InterceptToken may act on the token in the state (its filter).
     bool MayIntercept(const CState& state, const CToken& token) const;
+    // What the state takes as plain text, left out what the system may intercept there.
+    const STextRun* TextRunOf(CState& state) const;
+    // Counts tokens for the pause of a long run and the look at the stop flag.
+    void CountTokens(int nTokens);
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;

@@ -60,6 +60,64 @@ void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pClo
     m_bTextGrows = pLast && typeid(*pLast) == typeid(CSimpleRule) && pLast->GetState() == this &&
                    pLast->GetComparer() && typeid(*pLast->GetComparer()) == typeid(CAllTokenComparer) &&
                    !pLast->GetRegion(0) && !pLast->GetRegion(1);
+    m_bMayRunText = m_bTextGrows;
+    m_bRunKnown = false;
+}
+
+const STextRun* CPhpState::GetTextRun(wchar_t chNever)
+{
+    // The conditions of FindNextState's text path, for every token of the run.
+    if (!m_bTextGrows || m_pContextHeir || GetRules().size() != m_nTextRules ||
+        (m_pTextCloser && m_pTextCloser->GetCurrentStep() != 0))
+        return nullptr;
+    if (!m_bRunKnown || m_chRunNever != chNever)
+        LearnTextRun(chNever);
+    return m_bRunAble ? &m_run : nullptr;
+}
+
+void CPhpState::LearnTextRun(wchar_t chNever)
+{
+    m_bRunKnown = true;
+    m_chRunNever = chNever;
+    m_run = STextRun();
+    LearnPunctText();
+    const auto bText = [&](int nKind) { return (m_nTextKinds >> nKind & 1u) != 0; };
+    const auto bPunctText = [&](std::size_t c)
+    { return bText(TokenPunct) || (m_nTextRules != 0 && ((m_aPunctText[c / 64] >> (c % 64)) & 1)); };
+    const bool bNames = bText(TokenIdent) && bText(TokenWord) && bText(TokenXmlName) && bText(TokenCSSIdent);
+    for (std::size_t c = 0; c < 0x80; ++c)
+    {
+        const auto ch = static_cast<wchar_t>(c);
+        bool bIn = false;
+        // The kind of the token the character begins, by the classes' order: a name of the
+        // identifier class armed (of any kind) or a word for a letter; a name or punctuation
+        // for the characters names of some kind begin with.
+        if (Chars::IsAsciiAlpha(ch))
+            bIn = bNames;
+        else if (ch == L'_' || ch == L'-' || ch == L'.' || ch == L':')
+            bIn = bNames && bPunctText(c);
+        else if (Chars::IsAsciiDigit(ch))
+            bIn = bText(TokenDigit);
+        else if (ch == L' ' || ch == L'\t')
+            // Never handed on: it becomes the lead of the token after it.
+            bIn = true;
+        else if (ch == L'\r' || ch == L'\n')
+            bIn = bText(TokenLineBreak);
+        else if (Chars::IsPunct(ch))
+            bIn = bPunctText(c);
+        else
+            bIn = bText(TokenLeastChars);
+        if (bIn && ch != chNever)
+            m_run.aAscii[c / 64] |= std::uint64_t(1) << (c % 64);
+    }
+    m_run.bOtherNames = bNames && bText(TokenDigit);
+    // What a word, an identifier (of any kind), a number or a blank may go on with.
+    m_bRunAble = true;
+    for (wchar_t ch : std::wstring_view(L"_.-: \t"))
+        m_bRunAble = m_bRunAble && m_run.Has(ch);
+    for (wchar_t ch = 0; ch < 0x80; ++ch)
+        if (Chars::IsAsciiAlpha(ch) || Chars::IsAsciiDigit(ch))
+            m_bRunAble = m_bRunAble && m_run.Has(ch);
 }
 
 namespace
@@ -116,19 +174,23 @@ bool MarkPunct(const CStateRuleBase* pRule, std::array<std::uint64_t, 2>& aAnswe
 
 } // namespace
 
+void CPhpState::LearnPunctText()
+{
+    if (m_bPunctKnown)
+        return;
+    m_bPunctKnown = true;
+    std::array<std::uint64_t, 2> aAnswered{};
+    const std::vector<CStateRuleBase*>& aRules = GetRules();
+    bool bRead = true;
+    for (std::size_t i = 0; bRead && i + 1 < aRules.size(); ++i)
+        bRead = MarkPunct(aRules[i], aAnswered);
+    if (bRead)
+        m_aPunctText = {~aAnswered[0], ~aAnswered[1]};
+}
+
 bool CPhpState::IsPunctText(const CToken& token)
 {
-    if (!m_bPunctKnown)
-    {
-        m_bPunctKnown = true;
-        std::array<std::uint64_t, 2> aAnswered{};
-        const std::vector<CStateRuleBase*>& aRules = GetRules();
-        bool bRead = true;
-        for (std::size_t i = 0; bRead && i + 1 < aRules.size(); ++i)
-            bRead = MarkPunct(aRules[i], aAnswered);
-        if (bRead)
-            m_aPunctText = {~aAnswered[0], ~aAnswered[1]};
-    }
+    LearnPunctText();
     const std::wstring_view sText = token.GetText();
     if (sText.size() != 1 || sText[0] < 0 || sText[0] >= 128)
         return false;

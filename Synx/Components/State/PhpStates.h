@@ -5,6 +5,7 @@
 // blocks and comments take every token until their end.
 
 #include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/Tokenizer.h"
 #include "Synx/Components/State/PhpStatesSystem.h"
 
 #include <array>
@@ -33,6 +34,9 @@ public:
     // Hands the state's context to its heir first. The text of a string or a
     // comment goes to the last rule at once (SetTextKinds).
     CState* FindNextState(const CToken& token) override;
+    // The characters whose tokens only grow the text (SetTextKinds), while the closer waits
+    // for its first token.
+    const STextRun* GetTextRun(wchar_t chNever) override;
 
     // A state this one hands tokens to without entering it (an out-to-state rule,
     // an enter rule that keeps the target's context): it takes this state's
@@ -58,6 +62,11 @@ private:
     // as text of another kind is (the other rules' tests are read at the first such token,
     // once every state of the system has its rules).
     bool IsPunctText(const CToken& token);
+    // Reads the other rules' tests for m_aPunctText, once.
+    void LearnPunctText();
+    // Fills m_run for GetTextRun; m_bRunAble unless a character a text token may go on with
+    // would not be text.
+    void LearnTextRun(wchar_t chNever);
 
     std::uint32_t m_nTextKinds = 0;
     std::size_t m_nTextRules = 0;
@@ -69,6 +78,10 @@ private:
     // text grows by the token, which is all it does.
     bool m_bTextGrows = false;
     const CComposeRuleOut* m_pTextCloser = nullptr;
+    STextRun m_run;
+    bool m_bRunKnown = false;
+    bool m_bRunAble = false;
+    wchar_t m_chRunNever = 0;
 };
 
 #define QM_PHP_STATE(Name, Hook)                                                                             \
