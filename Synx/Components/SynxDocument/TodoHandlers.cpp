@@ -26,30 +26,41 @@ bool IsMarkWordChar(wchar_t ch)
     return ch != 1 && kDelimiters.find(ch) == std::wstring_view::npos;
 }
 
-bool IsBlank(wchar_t ch)
+// Printable ASCII is classed alike under every locale (every comment's text is asked about, and
+// the library's wide-character functions cost a call each): only the blank among them is blank,
+// and a letter is of the word "todo" in either case.
+bool IsPrintableAscii(wchar_t ch)
 {
-    return std::iswspace(static_cast<wint_t>(ch)) || std::iswblank(static_cast<wint_t>(ch));
+    return ch >= 0x20 && ch < 0x7f;
 }
 
-wchar_t Lower(wchar_t ch)
+bool IsBlank(wchar_t ch)
 {
-    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    if (IsPrintableAscii(ch))
+        return ch == L' ';
+    return std::iswspace(static_cast<wint_t>(ch)) || std::iswblank(static_cast<wint_t>(ch));
 }
 
 bool StartsTodo(std::wstring_view s)
 {
     static constexpr std::wstring_view kTodo = L"todo";
     for (std::size_t i = 0; i < kTodo.size(); ++i)
-        if (Lower(s[i]) != kTodo[i])
+    {
+        const wchar_t ch = s[i];
+        const bool bSame = IsPrintableAscii(ch) ? (ch == kTodo[i] || ch == kTodo[i] - (L'a' - L'A'))
+                                                : std::towlower(static_cast<wint_t>(ch)) == wint_t(kTodo[i]);
+        if (!bSame)
             return false;
+    }
     return true;
 }
 
 std::size_t FindAtTodo(std::wstring_view s)
 {
     static constexpr std::wstring_view kAtTodo = L"@todo";
-    for (std::size_t i = 0; i + kAtTodo.size() <= s.size(); ++i)
-        if (s[i] == L'@' && StartsTodo(s.substr(i + 1)))
+    for (std::size_t i = s.find(L'@'); i != std::wstring_view::npos && i + kAtTodo.size() <= s.size();
+         i = s.find(L'@', i + 1))
+        if (StartsTodo(s.substr(i + 1)))
             return i;
     return std::wstring_view::npos;
 }

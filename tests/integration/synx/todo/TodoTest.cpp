@@ -63,6 +63,13 @@ TEST(TodoMarkText, CommentTextsGiveTheirMarks)
         // A marker on a later line of the region is where it stands.
         {L"first\n * @todo later", STodoMark{L"@todo later", 3, 4}},
         {L"nothing here", std::nullopt},
+        // Blanks of every kind lead; a marker in capitals, after an "@" that leads nothing.
+        {L"\t\x0b todo tab", STodoMark{L"todo tab", 13, 3}},
+        {L"TODO", STodoMark{L"TODO", 10, 3}},
+        {L"x@ @TODO y@", STodoMark{L"@TODO y@", 13, 3}},
+        {L"@todo", STodoMark{L"@todo", 10, 3}},
+        {L"a@tod", std::nullopt},
+        {L"t\u00f6do", std::nullopt},
         // Control characters XML cannot carry are left out (tab stays).
         {L"todo a\x01"
          L"b\tc\x1f",
