@@ -37,6 +37,21 @@ if(QM_SPLIT_DWARF)
   string(APPEND CMAKE_C_FLAGS " -gsplit-dwarf")
 endif()
 
+# CI's builds (QM_LEAN_GC, the main and both sanitizer builds): GCC's garbage collector first runs
+# once the compiler's heap has grown past 512 MB instead of 128 MB. The heavy batches pass 128 MB
+# early and were collected again and again for little (9 % of a heavy test batch's compile went to
+# the collector); the collector only gives memory back, so the code is the same (the objects are
+# byte for byte the same once their debug information's file names are left out). Twelve heavy
+# batches compiled both ways side by side: 8 % less processor time; a heavy batch's compiler holds
+# up to 200 MB more at its peak. What users build keeps GCC's default.
+option(QM_LEAN_GC "GCC's collector first runs at 512 MB of heap (CI's builds)" OFF)
+if(QM_LEAN_GC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  string(APPEND CMAKE_CXX_FLAGS " --param=ggc-min-heapsize=524288")
+endif()
+if(QM_LEAN_GC AND CMAKE_C_COMPILER_ID STREQUAL "GNU")
+  string(APPEND CMAKE_C_FLAGS " --param=ggc-min-heapsize=524288")
+endif()
+
 # CI's main build also leaves the debug information out (-g0, QM_LEAN_DEBUG) of what nothing reads
 # it from later: the tests' and the benchmarks' own code, and the code the AddressSanitizer build
 # instruments (it compiles that itself). The libraries that build takes plainly keep -g1, since

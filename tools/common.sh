@@ -84,7 +84,7 @@ qm_configure() {
   local ci=OFF
   [ "${CI:-}" = "true" ] && ci=ON
   cmake -S "$QM_ROOT" -B "$QM_BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_WERROR=$ci -DQM_SPLIT_DWARF=$ci -DQM_LEAN_DEBUG=$ci -DQM_LEAN_BENCH=$ci -DQM_BUILD_BENCH=ON "$@"
+    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_WERROR=$ci -DQM_SPLIT_DWARF=$ci -DQM_LEAN_DEBUG=$ci -DQM_LEAN_BENCH=$ci -DQM_LEAN_GC=$ci -DQM_BUILD_BENCH=ON "$@"
 }
 
 qm_build() {

@@ -41,7 +41,8 @@ class ReuseObject(unittest.TestCase):
         with open(self.compiler, "w") as f:
             f.write('#!/bin/sh\necho "$PWD" >> "%s/compiled"\nexec c++ "$@"\n' % self.top)
         os.chmod(self.compiler, 0o755)
-        self.main = self.build("main", "-DONE=1 -O2 -g1 -gsplit-dwarf -Werror")
+        # CI's main build: split debug information, warnings as errors and its compiler's larger heap.
+        self.main = self.build("main", "-DONE=1 -O2 -g1 -gsplit-dwarf -Werror --param=ggc-min-heapsize=524288")
 
     def build(self, name, flags, launcher=False, source=None):
         folder = os.path.join(self.top, name)
