@@ -440,6 +440,18 @@ public:
             Win::ReapValue(std::move(aUpdates));
             return pUpdate;
         }
+        // A member the update would leave exactly as it stands is no change to make: after a line
+        // break every member above it keeps its places and details, and making those changes on
+        // the window's thread was half of what a line break in a large file cost it there. Looked
+        // at here, under the lock, because the window's thread changes the members' places.
+        std::erase_if(aUpdates,
+                      [&](const typename CFileUpdate::SUpdate& change)
+                      {
+                          if (!LeavesAsItStands(*change.pNode, change, update.m_file))
+                              return false;
+                          update.Unname(change.pNode);
+                          return true;
+                      });
         update.m_aUpdates = std::move(aUpdates);
         update.m_aAdditions = std::move(aAdditions);
         update.m_aMade.assign(update.m_aAdditions.size(), nullptr);
@@ -1192,6 +1204,30 @@ private:
 
     // A turn looks at the clock after this many changes.
     static constexpr std::size_t kChangesBetweenChecks = 64;
+
+    // Whether making the change (the file's places taken out, the new ones appended, the details
+    // replaced) would give the member what it holds already: its places of the file are the last
+    // it holds, equal and in the same order, and its details are equal.
+    static bool LeavesAsItStands(const node& n, const typename CFileUpdate::SUpdate& change, const CSharedPath& file)
+    {
+        const std::vector<SMemberLocation>& aHeld = n.data.m_aLocations;
+        const std::size_t nNew = change.aLocations.size();
+        if (aHeld.size() < nNew)
+            return false;
+        const std::size_t nOthers = aHeld.size() - nNew;
+        for (std::size_t i = 0; i < nOthers; ++i)
+            if (aHeld[i].file == file)
+                return false;
+        for (std::size_t i = 0; i < nNew; ++i)
+        {
+            const SMemberLocation& held = aHeld[nOthers + i];
+            const SMemberLocation& next = change.aLocations[i];
+            if (!(held.file == file) || held.x1 != next.x1 || held.y1 != next.y1 || held.x2 != next.x2 ||
+                held.y2 != next.y2)
+                return false;
+        }
+        return n.data.m_Info == change.info;
+    }
 
     // The new member of the source node, ready to be linked in, and after it
     // those of what it holds.

@@ -209,6 +209,78 @@ TEST_F(UpdateFileTest, MembersOfNoFileAndOtherFilesAreLeftAlone)
     EXPECT_EQ(Top(L"mine"), nullptr);
 }
 
+// The turns of an update make only the changes that change a member: after a line break the
+// members above it stand as they were and are not in the plan, those below it are. A member that
+// another file declares after this one keeps its files in the order an update gives them (this
+// file's places last), so it is in every plan; the tree after the turns is the one-shot update's.
+TEST_F(UpdateFileTest, AnUpdatePlansOnlyTheMembersItChanges)
+{
+    const std::wstring sFile = L"/p/a.php";
+    // Functions f0 ... f199 on lines 100 ... 299, a class C on line 1 with a method on line 2.
+    auto Decls = [](int nBreakAt, int nMovedBy)
+    {
+        std::vector<std::pair<std::wstring, int>> aDecls{{L"C{}", 1}, {L"C{}::m", 2}};
+        for (int i = 0; i < 200; ++i)
+            aDecls.emplace_back(L"f" + std::to_wstring(i), 100 + i + (i >= nBreakAt ? nMovedBy : 0));
+        return aDecls;
+    };
+    struct SCase
+    {
+        const char* pszEdit;
+        int nBreakAt, nMovedBy;
+        std::size_t nChanges; // f-functions moved, plus C (b.php holds it after this file)
+    };
+    for (const SCase& edit : {SCase{"the same tree again", 0, 0, 1}, SCase{"a line break before f120", 120, 1, 81},
+                              SCase{"a line removed before f120", 120, -1, 81},
+                              SCase{"a line break before f0", 0, 1, 201},
+                              SCase{"a line break after the last", 200, 1, 1}})
+    {
+        CTree tree, oneShot;
+        for (CTree* pTree : {&tree, &oneShot})
+        {
+            pTree->UpdateFile(Source(Decls(0, 0)), sFile);
+            pTree->UpdateFile(Source({{L"C{}", 40}}), L"/p/b.php");
+        }
+        CSource source = Source(Decls(edit.nBreakAt, edit.nMovedBy));
+        const auto pUpdate = tree.PlanFileUpdate(source, sFile);
+        ASSERT_TRUE(pUpdate) << edit.pszEdit;
+        EXPECT_EQ(pUpdate->Left(), edit.nChanges) << edit.pszEdit;
+        ASSERT_EQ(tree.ContinueFileUpdate(*pUpdate, std::chrono::hours(1)), CTree::EFileStep::Done) << edit.pszEdit;
+        oneShot.UpdateFile(source, sFile);
+        // The one-shot update takes every place of the file again: both trees hold the same places in
+        // the same order, member by member.
+        std::function<void(const CNode*, const CNode*)> Same = [&](const CNode* a, const CNode* b)
+        {
+            ASSERT_EQ(a->data.m_sName, b->data.m_sName) << edit.pszEdit;
+            ASSERT_EQ(a->data.m_aLocations.size(), b->data.m_aLocations.size()) << a->data.m_sName << " " << edit.pszEdit;
+            for (std::size_t i = 0; i < a->data.m_aLocations.size(); ++i)
+            {
+                const SMemberLocation &x = a->data.m_aLocations[i], &y = b->data.m_aLocations[i];
+                EXPECT_TRUE(x.file == y.file && x.y1 == y.y1 && x.x1 == y.x1 && x.y2 == y.y2 && x.x2 == y.x2)
+                    << a->data.m_sName << " place " << i << " " << edit.pszEdit;
+            }
+            const CNode *c = a->first_child, *d = b->first_child;
+            for (; c && d; c = c->next_sibling, d = d->next_sibling)
+                Same(c, d);
+            EXPECT_EQ(c == nullptr, d == nullptr) << a->data.m_sName << " " << edit.pszEdit;
+        };
+        Same(tree.GetRoot(), oneShot.GetRoot());
+        const CNode* pClass = Find(tree.GetRoot(), L"C");
+        ASSERT_NE(pClass, nullptr);
+        ASSERT_EQ(pClass->data.m_aLocations.size(), 2u);
+        EXPECT_EQ(pClass->data.m_aLocations.back().file, sFile) << edit.pszEdit;
+    }
+    // Details that change on the same lines are a change to make.
+    CTree tree;
+    tree.UpdateFile(Source(Decls(0, 0)), sFile);
+    CSource source = Source(Decls(0, 0));
+    source.begin()->first_child->next_sibling->data.m_Info.m_sReturnType = L"int";
+    const auto pUpdate = tree.PlanFileUpdate(source, sFile);
+    EXPECT_EQ(pUpdate->Left(), 1u);
+    ASSERT_EQ(tree.ContinueFileUpdate(*pUpdate, std::chrono::hours(1)), CTree::EFileStep::Done);
+    EXPECT_EQ(Find(tree.GetRoot(), L"f0")->data.m_Info.ReturnType(), L"int");
+}
+
 // Fewer than nBound declarations, each on its own line: a function, a class or a class's method,
 // named from aNames.
 std::vector<std::pair<std::wstring, int>> RandomDecls(std::mt19937& random, const std::vector<std::wstring>& aNames,
