@@ -485,13 +485,31 @@ public:
                 return EFileStep::More;
             typename CFileUpdate::SUpdate& change = update.m_aUpdates[update.m_nUpdate];
             node* n = change.pNode;
-            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == file; });
-            n->data.m_aLocations.insert(n->data.m_aLocations.end(), std::make_move_iterator(change.aLocations.begin()),
-                                        std::make_move_iterator(change.aLocations.end()));
-            // Packed again only when they changed: most members of an edited file keep theirs.
+            std::vector<SMemberLocation>& aHeld = n->data.m_aLocations;
+            if (HoldsTheFileLast(aHeld, change.aLocations.size(), file))
+            {
+                // Moved by an edit above it: the same places, now on other lines, taken where
+                // they stand.
+                SMemberLocation* pHeld = aHeld.data() + (aHeld.size() - change.aLocations.size());
+                for (const SMemberLocation& next : change.aLocations)
+                {
+                    pHeld->x1 = next.x1;
+                    pHeld->y1 = next.y1;
+                    pHeld->x2 = next.x2;
+                    pHeld->y2 = next.y2;
+                    ++pHeld;
+                }
+            }
+            else
+            {
+                std::erase_if(aHeld, [&](const SMemberLocation& location) { return location.file == file; });
+                aHeld.insert(aHeld.end(), std::make_move_iterator(change.aLocations.begin()),
+                             std::make_move_iterator(change.aLocations.end()));
+            }
+            // Packed again only when they changed. The old details stay with the plan, freed with it
+            // off this thread when it settles.
             if (!(n->data.m_Info == change.info))
-                n->data.m_Info = std::move(change.info);
-            change.aLocations = {};
+                std::swap(n->data.m_Info, change.info);
             update.Unname(n);
         }
         // Its own withdrawals do not make the plan stale.
@@ -1212,21 +1230,28 @@ private:
     {
         const std::vector<SMemberLocation>& aHeld = n.data.m_aLocations;
         const std::size_t nNew = change.aLocations.size();
-        if (aHeld.size() < nNew)
+        if (!HoldsTheFileLast(aHeld, nNew, file))
             return false;
-        const std::size_t nOthers = aHeld.size() - nNew;
-        for (std::size_t i = 0; i < nOthers; ++i)
-            if (aHeld[i].file == file)
-                return false;
-        for (std::size_t i = 0; i < nNew; ++i)
+        const SMemberLocation* pHeld = aHeld.data() + (aHeld.size() - nNew);
+        for (const SMemberLocation& next : change.aLocations)
         {
-            const SMemberLocation& held = aHeld[nOthers + i];
-            const SMemberLocation& next = change.aLocations[i];
-            if (!(held.file == file) || held.x1 != next.x1 || held.y1 != next.y1 || held.x2 != next.x2 ||
-                held.y2 != next.y2)
+            if (pHeld->x1 != next.x1 || pHeld->y1 != next.y1 || pHeld->x2 != next.x2 || pHeld->y2 != next.y2)
                 return false;
+            ++pHeld;
         }
         return n.data.m_Info == change.info;
+    }
+
+    // Whether the member holds exactly nPlaces places of the file, and they are its last: then the
+    // file's new places, as many, go where the old ones stand, in their order.
+    static bool HoldsTheFileLast(const std::vector<SMemberLocation>& aHeld, std::size_t nPlaces, const CSharedPath& file)
+    {
+        if (aHeld.size() < nPlaces)
+            return false;
+        for (std::size_t i = 0; i < aHeld.size(); ++i)
+            if ((aHeld[i].file == file) != (i >= aHeld.size() - nPlaces))
+                return false;
+        return true;
     }
 
     // The new member of the source node, ready to be linked in, and after it
