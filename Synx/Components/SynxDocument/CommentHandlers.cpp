@@ -241,15 +241,20 @@ void CVectorCommentRegion::Record(const SStateRegion& region, std::vector<SComme
 
 void CVectorCommentRegion::FollowEdit(const SChangedRange& change)
 {
-    m_aBroken.assign(m_aAreas.size(), false);
+    m_aBroken.clear();
     const bool bInsert = change.m_nMode == SChangedRange::Inserted;
     for (std::size_t i = 0; i < m_aAreas.size(); ++i)
     {
         SCommentArea& area = m_aAreas[i];
+        // Ends before the edit: neither end moves and the edit does not reach it (a large file
+        // holds tens of thousands of areas, and each keystroke comes here).
+        if (area.end < change.m_ptFrom)
+            continue;
         // Text typed inside a comment, or a deletion that takes some of it, changes the comment:
         // the re-lexed stretch (which covers the edit) brings it again.
-        m_aBroken[i] = bInsert ? (area.start < change.m_ptFrom && change.m_ptFrom < area.end)
-                               : (area.start < change.m_ptTo && change.m_ptFrom < area.end);
+        if (bInsert ? (area.start < change.m_ptFrom && change.m_ptFrom < area.end)
+                    : (area.start < change.m_ptTo && change.m_ptFrom < area.end))
+            m_aBroken.push_back(i);
         Follow(area.start, change, false);
         Follow(area.end, change, true);
     }
@@ -270,21 +275,30 @@ void CVectorCommentRegion::MergeStretch()
                 break;
             }
     }
-    std::vector<SCommentArea> aKept;
-    aKept.reserve(m_aAreas.size() + m_aStretch.size());
+    // The areas re-lexed or broken go, in place: those before the first of them are not moved,
+    // and no copy of the list is made at each keystroke.
+    std::size_t nTo = 0;
+    auto itBroken = m_aBroken.begin();
     for (std::size_t i = 0; i < m_aAreas.size(); ++i)
     {
         const SCommentArea& area = m_aAreas[i];
+        const bool bBroken = itBroken != m_aBroken.end() && *itBroken == i;
+        if (bBroken)
+            ++itBroken;
         const bool bRelexed = m_bStretch && area.start < m_ptStretchEnd && m_ptStretchStart < area.end;
-        if (!bRelexed && !(i < m_aBroken.size() && m_aBroken[i]))
-            aKept.push_back(area);
+        if (bRelexed || bBroken)
+            continue;
+        if (nTo != i)
+            m_aAreas[nTo] = area;
+        ++nTo;
     }
-    // The areas kept stand in order as the list did, the stretch's as the lexer met them: the
-    // two runs are merged.
-    const auto itStretch = aKept.insert(aKept.end(), m_aStretch.begin(), m_aStretch.end());
-    if (std::is_sorted(aKept.begin(), itStretch, ByStart) && std::is_sorted(itStretch, aKept.end(), ByStart))
-        std::inplace_merge(aKept.begin(), itStretch, aKept.end(), ByStart);
-    m_aAreas = std::move(aKept);
+    m_aAreas.resize(nTo);
+    // The areas kept stand in text order, the stretch's as the lexer met them, all within the
+    // stretch: they go in where the first of them belongs. Should the two not fit so, the list is
+    // sorted when the run ends (OnParseEnd).
+    if (!m_aStretch.empty())
+        m_aAreas.insert(std::upper_bound(m_aAreas.begin(), m_aAreas.end(), m_aStretch.front(), ByStart),
+                        m_aStretch.begin(), m_aStretch.end());
     m_aStretch.clear();
     m_bOpen = false;
 }

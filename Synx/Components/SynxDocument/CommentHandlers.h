@@ -115,8 +115,9 @@ private:
     std::shared_ptr<IParser> m_pParser;
     SCommentKinds m_kinds;
     std::vector<SCommentArea> m_aAreas;
-    // The areas an edit broke (by index into m_aAreas), dropped once the re-lexed stretch is in.
-    std::vector<bool> m_aBroken;
+    // The areas an edit broke (their indexes into m_aAreas, ascending), dropped once the
+    // re-lexed stretch is in.
+    std::vector<std::size_t> m_aBroken;
     std::shared_ptr<IReader> m_pReader;
     ERun m_eRun = ERun::None;
     bool m_bOpen = false;
