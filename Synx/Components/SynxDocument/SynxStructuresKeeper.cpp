@@ -245,15 +245,25 @@ CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::Find(const std::wstring& s
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
-CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::FindSettled(const std::wstring& sLanguage)
+CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::FindSettled(const std::wstring& sLanguage, ETree eTree)
 {
+    // Only the tree the caller reads: after a line break in a large file the code model's
+    // countdown reads the members' tree, and the bracket and call trees were settled whole with it
+    // on the window's thread, though their own readers settle only the nodes they look up.
     SEntry* pEntry = Find(sLanguage);
     if (pEntry)
-    {
-        pEntry->s.m_SemanticTree.SettleLines();
-        pEntry->s.m_BracketTree.SettleLines();
-        pEntry->s.m_FunctionsTree.SettleLines();
-    }
+        switch (eTree)
+        {
+        case ETree::Members:
+            pEntry->s.m_SemanticTree.SettleLines();
+            break;
+        case ETree::Brackets:
+            pEntry->s.m_BracketTree.SettleLines();
+            break;
+        case ETree::Calls:
+            pEntry->s.m_FunctionsTree.SettleLines();
+            break;
+        }
     return pEntry;
 }
 
@@ -778,7 +788,7 @@ std::vector<SSemanticTreeNode> CSynxStructuresKeeper::GetChildNodes(const std::w
 {
     std::lock_guard lock(m_lock);
     std::vector<SSemanticTreeNode> aChildren;
-    SEntry* pEntry = FindSettled(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage, ETree::Members);
     if (!pEntry || !pEntry->s.m_SemanticTree.begin())
         return aChildren;
     CSemanticTree::iterator parent = nullptr;
@@ -801,7 +811,7 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetBracketPath(const std::wst
 {
     std::lock_guard lock(m_lock);
     std::vector<SBracketKeeper> aPath;
-    SEntry* pEntry = FindSettled(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage, ETree::Brackets);
     if (!pEntry || !pEntry->s.m_BracketTree.begin())
         return aPath;
     const auto Around = [&](const SBracketKeeper& pair)
@@ -826,7 +836,7 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
                                                        bool bByParens)
 {
     std::lock_guard lock(m_lock);
-    SEntry* pEntry = FindSettled(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage, ETree::Calls);
     if (!pEntry || !pEntry->s.m_FunctionsTree.begin())
         return SFunctionCall();
     const auto Contains = [&](const SFunctionCall& c)
@@ -837,7 +847,7 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
 void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,
                                         const std::function<bool(const SSemanticTreeNode&)>& Qualifies)
 {
-    SEntry* pEntry = FindSettled(L"CSS");
+    SEntry* pEntry = FindSettled(L"CSS", ETree::Members);
     if (!pEntry || !pEntry->s.m_SemanticTree.begin())
     {
         target.prepend_top(EmptyRoot());
@@ -882,7 +892,7 @@ void CSynxStructuresKeeper::FindNodes(const std::wstring& sLanguage, std::vector
                                       const ISynRegion* pRegion, int nKind)
 {
     std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = FindSettled(sLanguage))
+    if (SEntry* pEntry = FindSettled(sLanguage, ETree::Members))
         for (auto n = pEntry->s.m_SemanticTree.begin(); n; n = CSemanticTree::next(n))
             if (n->data.m_pRegion == pRegion || n->data.m_Data == nKind)
                 list.push_back(n->data);
@@ -906,13 +916,13 @@ void CSynxStructuresKeeper::Unlock()
 
 const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeUnlocked(const std::wstring& sLanguage)
 {
-    SEntry* pEntry = FindSettled(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage, ETree::Members);
     return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
 }
 
 const CBracketTree* CSynxStructuresKeeper::GetBracketTreeUnlocked(const std::wstring& sLanguage)
 {
-    SEntry* pEntry = FindSettled(sLanguage);
+    SEntry* pEntry = FindSettled(sLanguage, ETree::Brackets);
     return pEntry ? &pEntry->s.m_BracketTree : nullptr;
 }
 
@@ -954,7 +964,7 @@ void CSynxStructuresKeeper::GetCssTreeByRegions(CSemanticTree& target, const ISy
                                                 const ISynRegion* pRegionB)
 {
     std::lock_guard lock(m_lock);
-    SEntry* pEntry = FindSettled(L"CSS");
+    SEntry* pEntry = FindSettled(L"CSS", ETree::Members);
     if (!pEntry)
     {
         target.prepend_top(EmptyRoot());

@@ -161,9 +161,16 @@ private:
     struct SConnections;
 
     SEntry* Find(const std::wstring& sLanguage);
-    // The same, its trees owing no lines (see CCacheTree::DeferLineMoves): for whatever reads
-    // their nodes otherwise than through the line index's lookups.
-    SEntry* FindSettled(const std::wstring& sLanguage);
+    // The trees of a language.
+    enum class ETree
+    {
+        Members,
+        Brackets,
+        Calls,
+    };
+    // The same, the tree named owing no lines (see CCacheTree::DeferLineMoves): for whatever reads
+    // its nodes otherwise than through the line index's lookups.
+    SEntry* FindSettled(const std::wstring& sLanguage, ETree eTree);
     // The language whose code area holds the position (see GetLanguageAt); null when none does.
     const std::pair<const std::wstring, SEntry>* HolderAt(int x, int y) const;
     void ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog);
