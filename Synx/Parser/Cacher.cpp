@@ -371,16 +371,9 @@ void CCacher::ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer)
 {
     if (!m_bOnce)
     {
-        if (!m_pStop)
-        {
-            m_store.ReplayFrom(nFirst, consumer);
-            return;
-        }
-        // Line by line, with a look at the stop between lines, up to the first region the
-        // consumer answers true to.
-        for (int y = std::max(nFirst, 0); y < m_store.GetLineCount() && !IsStopAsked(); ++y)
-            if (m_store.Replay(y, consumer))
-                return;
+        // Up to the first region the consumer answers true to, with a look at the stop between
+        // lines.
+        m_store.ReplayFrom(nFirst, KindsReadBy(consumer), consumer, m_pStop);
         return;
     }
     for (std::size_t i = 0; i < m_aOnce.size() && !IsStopAsked(); ++i)
@@ -391,12 +384,22 @@ void CCacher::ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer)
     }
 }
 
+std::vector<char> CCacher::KindsReadBy(IStateRegionHandler& consumer) const
+{
+    return m_store.KindsWhere([&](const ISynRegion* pRegion) { return consumer.ReadsRegion(pRegion); });
+}
+
 void CCacher::ReplayStored(IStateRegionHandler& consumer)
+{
+    ReplayStored(consumer, {});
+}
+
+void CCacher::ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds)
 {
     if (!m_bOnce)
     {
         for (int y = 0; y < m_store.GetLineCount() && !IsStopAsked(); ++y)
-            m_store.Replay(y, consumer); // true skips the rest of that line only
+            m_store.Replay(y, aKinds, consumer); // true skips the rest of that line only
         return;
     }
     // A copy each, as the store hands out: the list is read again after every call.
@@ -431,7 +434,10 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
                                        if (!bAccepted || bSliced)
                                            return;
-                                       ReplayStored(*pConsumer);
+                                       // Background consumers hear the kinds they read alone,
+                                       // as the worker hands them over.
+                                       ReplayStored(*pConsumer, pList == m_pBackground ? KindsReadBy(*pConsumer)
+                                                                                       : std::vector<char>());
                                        // Cut short: its end would build on part of the text.
                                        if (IsStopAsked())
                                            return;

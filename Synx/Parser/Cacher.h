@@ -143,8 +143,8 @@ public:
     // Every stored region to the consumer, line by line (true from OnRegion skips the rest of
     // that line only), without OnParseBegin or OnParseEnd.
     void ReplayStored(IStateRegionHandler& consumer);
-    // Every stored region from line nFirst (0 when before) on to the consumer, up to the first
-    // OnRegion that answers true.
+    // Every stored region of a kind the consumer reads (ReadsRegion), from line nFirst (0 when
+    // before) on, up to the first OnRegion that answers true.
     void ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer);
     // A lexing run left by an exception (the front calls it before passing the
     // error on): live consumers whose run began get their end, and, when the
@@ -175,6 +175,13 @@ public:
 
 protected:
     void EndDelivery();
+    // Whether the consumer reads each kind the store numbers (IStateRegionHandler::ReadsRegion),
+    // for the replays that leave the others out: a background consumer is handed only what it
+    // reads, on this thread as on the worker (a large file holds millions of regions, and one
+    // that reads brackets a few kinds of them).
+    std::vector<char> KindsReadBy(IStateRegionHandler& consumer) const;
+    // ReplayStored for the records of the kinds aKinds (from KindsReadBy; empty: every kind) accepts.
+    void ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds);
     // The stored regions, line by line, to each consumer of the list that accepts
     // (true from OnRegion skips the rest of a line); then OnParseDone to those. The end
     // consumers of a full parse of a large text, with a scheduler, get them a slice of lines a

@@ -469,22 +469,42 @@ inline SStateRegion CVectorSenders::RegionOf(const SPacked& packed, int nLine) c
 
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 {
+    // No kind named: every one is handed over.
+    return Replay(nLine, {}, consumer);
+}
+
+bool CVectorSenders::Replay(int nLine, const std::vector<char>& aKinds, IStateRegionHandler& consumer)
+{
     // Every stored record passes here once for each consumer of a parse: the records are read
     // in place, not through a checked position each. (The bucket is looked up again for each
     // one, as a consumer's call might change the store.)
     QM_CHECK(nLine >= 0 && nLine < GetLineCount());
     for (int x = 0; x < GetLineSize(nLine); ++x)
-        if (consumer.OnRegion(RegionOf(m_aLines[nLine][x], nLine)))
+    {
+        const SPacked& packed = m_aLines[nLine][x];
+        if (packed.m_nKind < aKinds.size() && !aKinds[packed.m_nKind])
+            continue;
+        if (consumer.OnRegion(RegionOf(packed, nLine)))
             return true;
+    }
     return false;
 }
 
 bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
 {
+    return ReplayFrom(nFirst, {}, consumer, nullptr);
+}
+
+bool CVectorSenders::ReplayFrom(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
+                                const std::atomic<bool>* pStop)
+{
     for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
-        for (int x = 0; x < GetLineSize(y); ++x)
-            if (consumer.OnRegion(RegionOf(m_aLines[y][x], y)))
-                return true;
+    {
+        if (pStop && pStop->load(std::memory_order_acquire))
+            return false;
+        if (Replay(y, aKinds, consumer))
+            return true;
+    }
     return false;
 }
 

@@ -106,9 +106,19 @@ public:
     void EraseFrom(const Pos& pos);
     // Gives the consumer each record of the line; true at the first OnRegion that answers true.
     bool Replay(int nLine, IStateRegionHandler& consumer);
+    // Replay for the records of the kinds aKinds (from KindsWhere) accepts alone (a kind numbered
+    // since is handed over): the others pass by without a call each.
+    bool Replay(int nLine, const std::vector<char>& aKinds, IStateRegionHandler& consumer);
     // Gives the consumer each record from line nFirst (0 when before) to the end of the store;
     // true at the first OnRegion that answers true, which ends it.
     bool ReplayFrom(int nFirst, IStateRegionHandler& consumer);
+    // Whether fn accepts the region kind of each number the stored records name (fn(nullptr)
+    // for records without a region), for the replays that filter by kind.
+    template <class F> std::vector<char> KindsWhere(F&& fn) const { return KindsWhere(m_kinds.Items(), fn); }
+    // ReplayFrom for the records of the kinds aKinds accepts alone (as Replay), with a look at
+    // *pStop (when given) before each line.
+    bool ReplayFrom(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
+                    const std::atomic<bool>* pStop);
 
     class CRegionCopy;
     // The stored regions as they stand, for a worker that reads them while the store goes on
@@ -209,6 +219,14 @@ private:
     // The region alone of a record of the line (what replays hand to consumers).
     SStateRegion RegionOf(const SPacked& packed, int nLine) const;
     static SStoreRecord Unpack(const SPacked& packed, const SKind& kind, int nLine);
+    template <class F> static std::vector<char> KindsWhere(const std::vector<SKind>& aKinds, F& fn)
+    {
+        std::vector<char> aAccepted;
+        aAccepted.reserve(aKinds.size());
+        for (const SKind& kind : aKinds)
+            aAccepted.push_back(fn(static_cast<const ISynRegion*>(kind.m_pRegion)) ? 1 : 0);
+        return aAccepted;
+    }
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void MoveColumns(SPacked& record, int nShift);
     // The first record (in text order) that ends after pt; the end position when none.
@@ -300,13 +318,7 @@ public:
     // records without a region), for ForEachRegionOf.
     template <class F> std::vector<char> KindsWhere(F&& fn) const
     {
-        std::vector<char> aAccepted;
-        if (!m_pKinds)
-            return aAccepted;
-        aAccepted.reserve(m_pKinds->size());
-        for (const SKind& kind : *m_pKinds)
-            aAccepted.push_back(fn(static_cast<const ISynRegion*>(kind.m_pRegion)) ? 1 : 0);
-        return aAccepted;
+        return m_pKinds ? CVectorSenders::KindsWhere(*m_pKinds, fn) : std::vector<char>();
     }
     // Calls fn with each region, in the store's order, whose kind aKinds (from KindsWhere)
     // accepts, line after line from nFirst on as long as fnGoOn() answers true before a line.

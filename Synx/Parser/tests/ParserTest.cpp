@@ -1305,3 +1305,73 @@ TEST_F(WorkerTest, EveryRunSeesTheStoreAsItStoodAtItsStartWithItsConsumersKindsA
     EXPECT_GT(nSomeSeen, 60);
     EXPECT_GT(some.m_nAsked.load(), 0);
 }
+
+// Served on this thread (a parser without a worker), a background consumer hears what a worker
+// would hand it: the regions of the kinds it reads alone. After a parse or an edit it hears the
+// whole store, where an answer of true skips the rest of a line; when an edit bracket closes, it
+// hears from the line it needs on, and a true ends the delivery. Over a text of thousands of
+// lines, each way in turn.
+TEST(ParserTest, OnThisThreadABackgroundConsumerHearsTheKindsItReadsAlone)
+{
+    std::wstring sText;
+    for (int y = 0; y < 3000; ++y)
+        sText += y % 7 == 3 ? std::wstring(L"# note (x)\n") : std::wstring(L"if a (b) while c {d}\n");
+    SToyDocument doc(sText);
+    struct SCase
+    {
+        std::vector<std::wstring> aKeys; // empty: every kind
+        int nNeeded;
+        bool bStop;
+    };
+    const SCase cases[] = {
+        {{}, 0, false},
+        {{}, 1200, true},
+        {{L"T:Keyword", L"T:Brace"}, 0, false},
+        {{L"T:Keyword", L"T:Brace"}, 1200, false},
+        {{L"T:Brace"}, 1200, true},
+        {{L"T:Comment"}, 0, true},
+        {{L"T:NoSuchKind"}, 0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.aKeys.size() << " kinds from line " << c.nNeeded << (c.bStop ? ", stop" : ""));
+        CKindsConsumer some(c.aKeys);
+        CLogConsumer all;
+        CLogConsumer& consumer = c.aKeys.empty() ? all : some;
+        consumer.m_ptNeeded = CTextPoint(0, c.nNeeded);
+        consumer.m_bStopAtRegion = c.bStop;
+        doc.parser.AddBackgroundConsumer(&consumer);
+        enum { Parse, Edit, Bracket };
+        for (const int nWay : {Parse, Edit, Bracket})
+        {
+            if (nWay == Parse)
+                doc.parser.Parse(true);
+            else if (nWay == Edit)
+                doc.Insert(doc.Text().size() / 2, L"while (e) ");
+            else
+            {
+                doc.parser.BeginChange();
+                doc.parser.EndChange();
+            }
+            const bool bFromLine = nWay == Bracket;
+            std::vector<SSeen> expected;
+            int nStoppedLine = -1;
+            for (const SSeen& s : doc.Stored())
+            {
+                if (bFromLine && s.y1 < c.nNeeded)
+                    continue;
+                if (!c.aKeys.empty() && std::find(c.aKeys.begin(), c.aKeys.end(), s.sKey) == c.aKeys.end())
+                    continue;
+                if (nStoppedLine >= 0 && (bFromLine || s.y1 == nStoppedLine))
+                    continue;
+                expected.push_back(s);
+                if (c.bStop)
+                    nStoppedLine = s.y1;
+            }
+            ASSERT_FALSE(doc.Stored().empty());
+            EXPECT_EQ(consumer.Seen(), expected) << "way " << nWay;
+            EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"})) << "way " << nWay;
+        }
+        doc.parser.RemoveBackgroundConsumer(&consumer);
+    }
+}
