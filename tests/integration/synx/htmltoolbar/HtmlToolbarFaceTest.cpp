@@ -34,8 +34,11 @@ QToolButton* ButtonWidget(CToolbar* pBar, const std::wstring& sCaption)
 void ClickFace(QToolButton* pButton)
 {
     // As the user's click comes after the frame's idle pass has brought the buttons up to date
-    // (enabled once a document is open).
+    // (enabled once a document is open): on a busy machine that pass can come late.
     Win::CApp::PumpMessages(60);
+    for (int nWaited = 0; !pButton->isEnabled() && nWaited < 10000; nWaited += 20)
+        Win::CApp::PumpMessages(20);
+    ASSERT_TRUE(pButton->isEnabled()) << "the button was not enabled within 10 s of the page's opening";
     QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, QPoint(6, pButton->height() / 2));
     DocTest::Pump(10);
 }
