@@ -17,6 +17,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
+#include "Win/Reaper.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Thread.h"
 
@@ -274,6 +275,9 @@ void CCADocParser::RunCheck()
             m_pCssChecker->SetNames(nullptr);
             m_pReader->SetText(std::wstring());
             m_pPrivate->Parse(true);
+            // What the check's copy held lies among blocks still in use: the heap keeps it
+            // resident until it is trimmed.
+            Win::TrimAfterReaped();
         }
         catch (const QM::SyntaxParser::CParseStopped&)
         {

@@ -1,5 +1,6 @@
 #include "Win/Reaper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -120,7 +121,11 @@ private:
                 // A closed document's trees are handed on by the threads that parsed it, some
                 // time after its lines: the trim waits until nothing came for a while, so that
                 // one trim serves them all.
-                const bool bCame = m_wake.wait_for(lock, kTrimQuiet, [&] { return !m_queue.empty() || m_bEnded; });
+                // Trims also come at most every kTrimSpacing: a pass over a large file asks for one
+                // each time it ends, which while the user types is every few keys.
+                const auto untilSpaced = m_lastTrim + kTrimSpacing - std::chrono::steady_clock::now();
+                const auto quiet = std::max<std::chrono::steady_clock::duration>(kTrimQuiet, untilSpaced);
+                const bool bCame = m_wake.wait_for(lock, quiet, [&] { return !m_queue.empty() || m_bEnded; });
                 m_bAsleep = false;
                 if (bCame)
                     continue;
@@ -128,6 +133,7 @@ private:
                 lock.unlock();
                 TrimHeap();
                 lock.lock();
+                m_lastTrim = std::chrono::steady_clock::now();
                 continue;
             }
             m_bAsleep = false;
@@ -157,6 +163,7 @@ private:
     }
 
     static constexpr std::chrono::milliseconds kTrimQuiet{300};
+    static constexpr std::chrono::milliseconds kTrimSpacing{2000};
     static constexpr std::chrono::milliseconds kLookAgain{1};
     static constexpr int kLooks = 50;
 
@@ -168,6 +175,7 @@ private:
     unsigned long long m_nDestroyed = 0;
     bool m_bEnded = false;
     bool m_bTrimDue = false;
+    std::chrono::steady_clock::time_point m_lastTrim{};
     bool m_bAsleep = false; // waiting to be woken (an Add must wake it)
     std::thread m_thread;
 };

@@ -74,7 +74,8 @@ template <class T> void ReapValue(T&& value) noexcept
 
 // Once what is handed so far has been destroyed and nothing more came for a moment, the reaper's
 // thread gives the heap's free pages back to the system (a closed large document's memory leaves
-// the process's resident memory, not only its heap).
+// the process's resident memory, not only its heap; so do the copies and trees a pass over a
+// large text frees when it ends). Asked for often, it trims at most every two seconds.
 void TrimAfterReaped() noexcept;
 
 // Waits until everything handed so far has been destroyed (the program's end, and tests that

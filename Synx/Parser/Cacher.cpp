@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/SharedText.h"
 #include "Logger/Logger.h"
+#include "Win/Reaper.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
@@ -32,6 +33,9 @@ constexpr std::size_t kOnceKept = 1 << 16;
 // A pooled parser's store keeps this much room for its next text, the records of a file of a
 // few hundred kilobytes; the room a large file took goes with its text.
 constexpr std::size_t kStoreKept = std::size_t(1) << 20;
+// A semantic pass over a text of this many characters or more has the heap trimmed after it: a
+// few of the larger files of a project, or one long file.
+constexpr std::size_t kTrimAfterChars = std::size_t(1) << 16;
 
 // The cachers whose worker has been started and not yet collected. Touched on the
 // user-interface thread only, where workers are started and joined. Never destroyed: a cacher
@@ -884,6 +888,7 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
 {
     ConsumerList aAccepted;
     bool bAborted = false;
+    std::size_t nChars = 0;
     try
     {
         if (job.snapshot)
@@ -891,6 +896,7 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
             job.sText = job.snapshot->Text();
             job.snapshot.reset();
         }
+        nChars = job.sText.size();
         job.pReader->SetText(std::move(job.sText));
     }
     catch (...)
@@ -937,6 +943,10 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
     // text and regions takes milliseconds. (A consumer that still reads the text keeps it.)
     job.regions = CVectorSenders::CRegionCopy();
     job.pReader.reset();
+    // A pass over a large text frees its copy and the trees its consumers replaced: blocks among
+    // blocks still in use, which the heap keeps resident until it is trimmed.
+    if (nChars >= kTrimAfterChars)
+        Win::TrimAfterReaped();
     if (job.fnPost)
         job.fnPost(
             [pLink = job.pLink, bAborted, pDocument = job.pDocument]

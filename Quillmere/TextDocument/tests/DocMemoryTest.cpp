@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 
 using namespace DocTest;
 
@@ -232,5 +233,47 @@ TEST_F(DocMemoryTest, CellsKeepTheirCharactersThroughColouringTypingAndSave)
     EXPECT_EQ(TextOf(pDoc), Win::FromUtf8(sHead + sTyped + sTail));
     ASSERT_TRUE(pDoc->OnSaveDocument(File(L"edges.php")));
     EXPECT_EQ(Read(L"edges.php"), sHead + sTyped + sTail);
+    pDoc->OnCloseDocument();
+}
+
+// What the passes over a large file free when they end (the semantic pass's copy of the text, the
+// trees it replaced, the code check's private copy) lies among blocks still in use, where the
+// heap keeps it resident until it is trimmed: in the running host, once a file of several
+// megabytes has been shown, coloured and typed into and the program has settled, a trim of the
+// heap finds less than a few megabytes left to give back to the system.
+TEST_F(DocMemoryTest, ALargeFilesPassesGiveWhatTheyFreedBackToTheSystem)
+{
+    QM_NEED_WORDPRESS(folder);
+    std::string bytes;
+    for (const std::filesystem::path& file : QM::SyntaxParser::Testing::FilesEndingWith(folder, {".php"}))
+    {
+        if (bytes.size() >= 6000000)
+            break;
+        std::ifstream in(file, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes += '\n';
+    }
+    const double dChars = static_cast<double>(Win::FromUtf8(bytes).size());
+    Win::WriteFileAtomic(File(L"large.php"), bytes);
+    CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"large.php"), nullptr, true));
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    pView->Activate(true);
+    ASSERT_TRUE(WaitUntilColoured(pDoc)) << "the file was not coloured";
+    PutCaret(pDoc, 0, 1000);
+    Type(pView, "$y = 2;");
+    ASSERT_TRUE(WaitUntilColoured(pDoc)) << "the edit was not coloured";
+    // Settled, and then long enough for a trim asked for at the last pass's end.
+    SettledMemory();
+    Pump(2500);
+    const SMemory shown = SettledMemory();
+    malloc_trim(0);
+    const double dAfterTrim = ResidentBytes();
+    const double dMB = 1024.0 * 1024.0;
+    std::printf("%.0f characters shown: heap in use %.1f MB, resident %.1f MB; a trim gave back %.1f MB more\n",
+                dChars, shown.dHeap / dMB, shown.dResident / dMB, (shown.dResident - dAfterTrim) / dMB);
+    EXPECT_LT(shown.dResident - dAfterTrim, 8 * dMB) << "the program left freed memory resident";
+    pDoc->SetModifiedFlag(false);
     pDoc->OnCloseDocument();
 }
