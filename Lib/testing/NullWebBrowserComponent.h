@@ -1,7 +1,9 @@
 #pragma once
 // A preview component with nothing behind it, for tests of the editor's readers of the
-// preview: they derive from it and answer the few slots they test.
+// preview: they derive from it and answer the few slots they test. The same for its class
+// finder, which knows no class.
 
+#include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 
 #include <string>
@@ -20,6 +22,20 @@ public:
     QM::PagePeek::IInspectorManager* GetInspectorManager() override { return nullptr; }
     QM::PagePeek::IUIManager* GetUIManager() override { return nullptr; }
     QM::PagePeek::IClassFinder* GetClassFinder() override { return nullptr; }
+};
+
+class CNullClassFinder : public QM::PagePeek::IClassFinder
+{
+public:
+    void OnDocumentChanged(QM::SDK::IDocument*) override {}
+    void ScanDocument(QM::SyntaxParser::ISynxDocument*) override {}
+    void FindClassesForTag(QM::SDK::IDocument*, const std::wstring&) override {}
+    void CollectClasses(QM::SDK::IDocument*) override {}
+    int GetResultCount() override { return 0; }
+    std::wstring GetResult(int, QM::PagePeek::SClassResultPosition*) override { return {}; }
+    int GetClassNameCount() override { return 0; }
+    std::wstring GetClassName(int) override { return {}; }
+    void Find(QM::SDK::IDocument*, const std::wstring&) override {}
 };
 
 } // namespace QM::Testing

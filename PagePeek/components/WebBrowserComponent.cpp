@@ -8,6 +8,7 @@
 #include "Interface/SDK/IView.h"
 #include "Interface/PagePeek/IWebBrowserModeView.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "PagePeek/components/ClassFinder/ClassFinder.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/InspectorManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
@@ -29,8 +30,9 @@ CWebBrowserComponent::CWebBrowserComponent()
 
 CWebBrowserComponent::~CWebBrowserComponent()
 {
-    // The handler manager first, then the frames, then the plug-ins' adapters (which leave the
+    // The class finder first (it asks the UI manager), the handler manager, then the frames, then the plug-ins' adapters (which leave the
     // handler manager's storages only while it is there).
+    m_pClassFinder.reset();
     m_pHandlerManager.reset();
     m_pUIManager.reset();
     m_pInspectorManager.reset();
@@ -45,6 +47,8 @@ void CWebBrowserComponent::Init(QM::SDK::IApplication* pApp)
     auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
         pApp->GetComponent(L"IParserComponent"));
     m_includeManager.Init(pParser ? pParser->GetSynxDocManager() : nullptr);
+    m_pClassFinder = std::make_unique<CClassFinder>(pApp, pParser ? pParser->GetSynxDocManager() : nullptr);
+    m_pClassFinder->SetUIManager(m_pUIManager.get());
     if (QM::SDK::IMainFrame* pMainFrame = pApp->GetMainFrame())
         pMainFrame->sigActivateApp.connect(boost::bind(&CWebBrowserComponent::OnActivateApp, this, _1));
     pApp->sigViewCreated.connect(boost::bind(&CWebBrowserComponent::OnViewCreated, this, _1));
@@ -59,6 +63,11 @@ QM::SDK::IView* CWebBrowserComponent::GetCurrentEditView()
 IHandlerManager* CWebBrowserComponent::GetHandlerManager()
 {
     return m_pHandlerManager.get();
+}
+
+IClassFinder* CWebBrowserComponent::GetClassFinder()
+{
+    return m_pClassFinder.get();
 }
 
 IInspector* CWebBrowserComponent::GetCurrentInspector()

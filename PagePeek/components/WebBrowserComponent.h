@@ -20,6 +20,7 @@ class IView;
 namespace QM::PagePeek
 {
 
+class CClassFinder;
 class CHandlerManager;
 class CInspectorManager;
 class CUIManager;
@@ -46,7 +47,7 @@ public:
     IWebBrowserModeView* GetCurrentWebBrowserView() override;
     IInspectorManager* GetInspectorManager() override;
     IUIManager* GetUIManager() override;
-    IClassFinder* GetClassFinder() override { return nullptr; }
+    IClassFinder* GetClassFinder() override;
 
     // Creates the managers, finds the parser (its absence ends here with the storage's error)
     // and follows the host's views.
@@ -56,6 +57,7 @@ public:
     CInspectorManager* GetInspectorManagerImpl() const { return m_pInspectorManager.get(); }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
     CCSSIncludeManager* GetCSSIncludeManager() { return &m_includeManager; }
+    CClassFinder* GetClassFinderImpl() const { return m_pClassFinder.get(); }
 
     // The frame of the document's active view; null when there is none.
     static QM::SDK::IChildFrame* GetFrameFromDoc(QM::SDK::IDocument* pDocument);
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<CInspectorManager> m_pInspectorManager;
     std::unique_ptr<CHandlerManager> m_pHandlerManager;
     std::unique_ptr<CUIManager> m_pUIManager;
+    std::unique_ptr<CClassFinder> m_pClassFinder;
     QM::SDK::IApplication* m_pApp = nullptr;
     CCSSIncludeManager m_includeManager;
 };

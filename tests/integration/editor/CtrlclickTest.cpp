@@ -283,7 +283,7 @@ TEST(CtrlClick, TheSymbolHandlerIsAskedFirst)
 // ---------------------------------------------------------------------------
 // CSS classes
 
-class CFakeClassFinder : public QM::Testing::CNullWebBrowserComponent, public QM::PagePeek::IClassFinder
+class CFakeClassFinder : public QM::Testing::CNullWebBrowserComponent, public QM::Testing::CNullClassFinder
 {
 public:
     QM::PagePeek::IClassFinder* GetClassFinder() override { return this; }
@@ -293,11 +293,11 @@ public:
         m_aAsked.push_back(sClass);
         m_aFound = m_results[sClass];
     }
-    int GetCount() override { return static_cast<int>(m_aFound.size()); }
-    std::wstring GetResult(int nIndex, QM::Base::CTextPoint* pPosition) override
+    int GetResultCount() override { return static_cast<int>(m_aFound.size()); }
+    std::wstring GetResult(int nIndex, QM::PagePeek::SClassResultPosition* pPosition) override
     {
         if (pPosition)
-            *pPosition = QM::Base::CTextPoint(0, m_aFound.at(static_cast<std::size_t>(nIndex)).second);
+            *pPosition = QM::PagePeek::SClassResultPosition{0, 0, 0, m_aFound.at(static_cast<std::size_t>(nIndex)).second};
         return m_aFound.at(static_cast<std::size_t>(nIndex)).first;
     }
 

@@ -49,7 +49,7 @@ TEST_F(PagePeekHost, ComponentIsFoundAndHasNoFrameBeforeOne)
     }
     EXPECT_EQ(pBrowser->GetCurrentWebBrowserView(), nullptr);
     EXPECT_EQ(BrowserImpl()->GetCurrentEditView(), nullptr);
-    EXPECT_EQ(pBrowser->GetClassFinder(), nullptr);
+    EXPECT_NE(pBrowser->GetClassFinder(), nullptr);
 }
 
 TEST_F(PagePeekHost, EachFrameGetsOneStorageAndOnePairOfModeKeys)

@@ -50,9 +50,8 @@ CToolTipManager& TipManager()
     return *dynamic_cast<CToolTipManager*>(Host().GetMainFrame()->GetToolTipManager());
 }
 
-// The CSS class finder of the browser preview, which a later component supplies: the
-// definitions a test lists for a class.
-class CStubClassFinder : public QM::PagePeek::IClassFinder
+// A class finder in place of the preview's: the definitions a test lists for a class.
+class CStubClassFinder : public QM::Testing::CNullClassFinder
 {
 public:
     void Find(QM::SDK::IDocument*, const std::wstring& sClass) override
@@ -63,13 +62,13 @@ public:
             if (sName == sClass)
                 m_aFound.emplace_back(sPath, nLine);
     }
-    int GetCount() override { return int(m_aFound.size()); }
-    std::wstring GetResult(int i, QM::Base::CTextPoint* pPosition) override
+    int GetResultCount() override { return int(m_aFound.size()); }
+    std::wstring GetResult(int i, QM::PagePeek::SClassResultPosition* pPosition) override
     {
-        if (i < 0 || i >= GetCount())
+        if (i < 0 || i >= GetResultCount())
             return {};
         if (pPosition)
-            pPosition->y = m_aFound[size_t(i)].second;
+            pPosition->m_nEndLine = m_aFound[size_t(i)].second;
         return m_aFound[size_t(i)].first;
     }
     std::vector<std::tuple<std::wstring, std::wstring, int>> m_aDefinitions;

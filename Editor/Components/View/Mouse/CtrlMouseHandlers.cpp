@@ -313,12 +313,12 @@ bool CClassCMHandler::CheckAt(const CTextIterator& at)
     if (!pFinder)
         return false;
     pFinder->Find(m_pView->GetDocument(), m_sText);
-    for (int i = 0; i < pFinder->GetCount(); ++i)
+    for (int i = 0; i < pFinder->GetResultCount(); ++i)
     {
-        QM::Base::CTextPoint at;
+        QM::PagePeek::SClassResultPosition at;
         QM::SDK::CFileLink target;
         target.m_sPath = pFinder->GetResult(i, &at);
-        target.m_nLine = at.y;
+        target.m_nLine = at.m_nEndLine;
         if (Win::IsFile(target.m_sPath) && !QM::SDK::GetFileExtension(target.m_sPath).empty())
             m_aTargets.push_back(target);
     }

@@ -89,12 +89,13 @@ bool CCSSTTHandler::CheckPosition(int x, int y)
         if (!pFinder || m_sWord.empty())
             return false;
         pFinder->Find(pView->GetDocument(), m_sWord);
-        const int nCount = pFinder->GetCount();
+        const int nCount = pFinder->GetResultCount();
         std::wstring sPlain;
         for (int i = 0; i < nCount; ++i)
         {
-            QM::Base::CTextPoint ptLine;
-            m_sPath = pFinder->GetResult(i, &ptLine);
+            QM::PagePeek::SClassResultPosition found;
+            m_sPath = pFinder->GetResult(i, &found);
+            const QM::Base::CTextPoint ptLine(found.m_nEndColumn, found.m_nEndLine);
             if (!Win::FileExists(m_sPath) || GetFileExtension(m_sPath).empty())
                 continue;
             IStandartDocument* pDocument = nullptr;

@@ -1,6 +1,7 @@
 #include "Synx/Components/AutoComplete/XmlHtml/MarkupACHandlers.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/IACItemFactory.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 
 namespace QM::SyntaxParser
 {
@@ -411,19 +413,31 @@ void CHtmlCodePartInAttrValueHandler::CollectItems(CACItemList& aItems, const CS
         aItems.push_back(m_pFactory->CreateFileBrowseItem(L"Browse...", {}));
 }
 
-void CHtmlCodePartInAttrValueHandler::AddPreviewClasses(CACItemList&)
+void CHtmlCodePartInAttrValueHandler::AddPreviewClasses(CACItemList& aItems)
 {
-    // The class names of the page as its preview shows it: the preview's class finder locates
-    // where one named class is defined and gives no list of a page's classes, so a class
-    // attribute has nothing to offer, as without a preview at all.
+    // The class names of the page's style blocks and of the style sheets it links, as the
+    // preview's class finder knows them; each name once, however many rules use it.
     try
     {
-        if (!m_pApplication)
+        QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr;
+        if (!m_pApplication || !pHost)
             return;
         auto* pPreview =
             dynamic_cast<QM::PagePeek::IWebBrowserComponent*>(m_pApplication->GetComponent(L"IWebBrowserComponent").get());
-        if (!pPreview || !pPreview->GetClassFinder())
+        QM::PagePeek::IClassFinder* pFinder = pPreview ? pPreview->GetClassFinder() : nullptr;
+        if (!pFinder)
             return;
+        pFinder->CollectClasses(pHost);
+        std::set<std::wstring> aSeen;
+        const int nCount = pFinder->GetClassNameCount();
+        for (int i = 0; i < nCount; ++i)
+        {
+            std::wstring sName = pFinder->GetClassName(i);
+            if (sName.empty() || !aSeen.insert(sName).second)
+                continue;
+            aItems.push_back(
+                m_pFactory->CreateMarkupItem(m_pRegions->m_pXml->m_pElement->m_pAttribute->m_pValue, sName, nullptr, false));
+        }
     }
     catch (const std::exception&)
     {

@@ -191,7 +191,7 @@ TEST_F(MarkupCompletion, APagesListOffersWhatThePlaceAtTheCaretAllows)
         {"color twice over is no colour attribute", "<p data-colorcolor=\"|\"></p>", 0, {}, {}, {L"Pick color..."}},
         {"href offers the file browser", "<a href=\"|\">home</a>", 0, {}, {L"Browse..."}, {L"Pick color..."}},
         {"src too", "<img src=\"|\">", 0, {}, {L"Browse..."}, {}},
-        {"class offers nothing without the preview's class list", "<div class=\"|\"></div>", 0, {}, {},
+        {"class offers nothing on a page without style rules", "<div class=\"|\"></div>", 0, {}, {},
          {L"Browse...", L"Pick color..."}, true},
         {"</ in a script block: the script's closing tag first", "<script>\nvar total = 1;\n</|", L'/', {L"/script"},
          {L"/script"}, {L"/body", L"/html", L"div"}},
