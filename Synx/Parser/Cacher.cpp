@@ -135,10 +135,10 @@ CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_
 CCacher::~CCacher()
 {
     m_pLink->pCacher = nullptr;
-    // Only a cacher with a worker is listed. One without may end on any thread (the parse
-    // threads' file documents end on theirs) and must not touch the list.
-    if (m_pThread)
-        RunningCachers().erase(this);
+    // Only a cacher with a worker (or a start waiting for its turn) is listed. One never listed
+    // may end on any thread (the parse threads' file documents and the project check's
+    // documents end on theirs) and must not touch the list.
+    Unlist();
     try
     {
         StopWorker();
@@ -620,7 +620,7 @@ void CCacher::StopWorker()
     m_pStarting.reset();
     if (!m_pThread)
     {
-        RunningCachers().erase(this);
+        Unlist();
         return;
     }
     CollectWorker();
@@ -636,10 +636,24 @@ void CCacher::CollectWorker()
     // A start that waits for its turn keeps the cacher listed, so that the workers' stop still
     // calls it off.
     if (!m_bStartScheduled)
-        RunningCachers().erase(this);
+        Unlist();
     // The document may have been kept open by this run alone, and this cacher goes with it:
     // it is let go after the last use of this object.
     const std::shared_ptr<ISynxDocument> pKept = std::move(m_pRunDocument);
+}
+
+void CCacher::List()
+{
+    RunningCachers().insert(this);
+    m_bListed = true;
+}
+
+void CCacher::Unlist()
+{
+    if (!m_bListed)
+        return;
+    RunningCachers().erase(this);
+    m_bListed = false;
 }
 
 void CCacher::StopAllWorkers()
@@ -684,7 +698,7 @@ void CCacher::RunFor(const SChangedRange& range)
         m_bStartScheduled = true;
         m_scheduledRange = range;
         // Listed as running: the workers' stop at the parser component's end calls it off.
-        RunningCachers().insert(this);
+        List();
         if (ScheduleStart())
             return;
         m_bStartScheduled = false;
@@ -784,7 +798,7 @@ void CCacher::OnScheduledStart()
     {
         m_bStartScheduled = false;
         m_pStarting.reset();
-        RunningCachers().erase(this);
+        Unlist();
         return;
     }
     // The copy of a large file's regions takes milliseconds: it is made a step a turn, so that a
@@ -804,7 +818,7 @@ void CCacher::OnScheduledStart()
         if (!m_pStarting)
         {
             m_bStartScheduled = false;
-            RunningCachers().erase(this);
+            Unlist();
             return;
         }
     }
@@ -880,7 +894,7 @@ void CCacher::Launch(std::shared_ptr<SJob> pJob)
             return 0;
         },
         Win::EThreadPriority::BelowNormal, "Re-parse cache");
-    RunningCachers().insert(this);
+    List();
     m_pThread->Resume();
 }
 

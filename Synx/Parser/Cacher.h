@@ -231,6 +231,9 @@ private:
     // Joins the worker (asking it to stop first) and lets its run go; a run scheduled to start
     // stays scheduled.
     void CollectWorker();
+    // On and off the running list that the workers' stop goes through.
+    void List();
+    void Unlist();
     // Copies the text and the regions and starts the worker over them, told of the change.
     void StartWorker(const SChangedRange& range);
     // A background pass for the change, or a rerun after the one under way.
@@ -286,6 +289,9 @@ private:
     FSchedule m_fnSchedule;
     // A worker run is scheduled to start, told of this change.
     bool m_bStartScheduled = false;
+    // Whether the running list holds this cacher: the list is the user-interface thread's, and
+    // a cacher never put on it may end on any thread without touching it.
+    bool m_bListed = false;
     // Completions of passes every consumer declined, posted and not yet run.
     int m_nPostedParsed = 0;
     SChangedRange m_scheduledRange;

@@ -100,6 +100,11 @@ CSynxDocument::~CSynxDocument()
 
 void CSynxDocument::StopTimer() noexcept
 {
+    // The timers belong to the user-interface thread: a document that never waited for one (a
+    // check document made and dropped on a worker) leaves them alone.
+    if (!m_bTimerAdded)
+        return;
+    m_bTimerAdded = false;
     try
     {
         if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
@@ -113,7 +118,10 @@ void CSynxDocument::StopTimer() noexcept
 void CSynxDocument::StartTimer()
 {
     if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
+    {
         pTimers->AddTimer(this);
+        m_bTimerAdded = true;
+    }
 }
 
 QM::Editor::IDocBuffer* CSynxDocument::HostBuffer()

@@ -141,6 +141,8 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     std::vector<boost::signals2::connection> m_aConnections;
     int m_nPeriod = 1;
+    // Whether the timer controller holds this document (user-interface thread only).
+    bool m_bTimerAdded = false;
     int m_nParseDelay = 2000;
     bool m_bFullParse = true;
     // An undo or redo step is running: the parser's edit bracket is open.
