@@ -44,6 +44,10 @@
 namespace InspectorAssembledTest
 {
 
+// How long the page may take to show what its sheet or an edit gives it: on two busy cores, with
+// the browser's own processes beside the program, a restyle has taken more than ten seconds.
+constexpr int kPageWaitMs = 30000;
+
 using namespace InspectorWiringTest;
 
 // A site of the size the user edits by hand: a style block, a linked sheet whose rules win over
@@ -273,7 +277,7 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     ASSERT_TRUE(ToInspector());
     QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
     ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }))
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }, kPageWaitMs))
         << "the page does not read its linked sheet: " << Narrow(Computed(L"head", L"color"));
 
     ASSERT_TRUE(ClickElement(L"head"));
@@ -316,7 +320,7 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     const int nWinnerColumn = int(sWinnerLine.find(L"color"));
     ASSERT_GE(nLoserColumn, 0);
     ASSERT_GE(nWinnerColumn, 0);
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return DrawnStruck(nLoserColumn, nLoser, 5); }, 5000))
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DrawnStruck(nLoserColumn, nLoser, 5); }, kPageWaitMs))
         << "line " << nLoser << ":\n" << Narrow(sPane);
     EXPECT_FALSE(DrawnStruck(nWinnerColumn, nWinner, 5)) << "line " << nWinner << ":\n" << Narrow(sPane);
 
@@ -327,9 +331,9 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 2")) << Narrow(PaneText());
     Shot(pSheet, "inspector-before");
     TypeInPane("5");
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 250)") != std::wstring::npos; }))
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 250)") != std::wstring::npos; }, kPageWaitMs))
         << Narrow(TextOf(pSheet));
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }))
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
     Shot(pSheet, "inspector-after");
     ASSERT_TRUE(pSheetEdit->GetUndoRedo()->CanUndo());
@@ -338,7 +342,7 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
     // The next refresh (the page's view comes back) shows the sheet's text again.
     m_pFrame->GetTextView()->sigActivated(m_pFrame->GetTextView());
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }))
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
 }
 
