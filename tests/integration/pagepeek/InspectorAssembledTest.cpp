@@ -340,7 +340,9 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     pSheetEdit->GetUndoRedo()->Undo(pSheetEdit);
     EXPECT_EQ(TextOf(pSheet), sBefore);
     EXPECT_FALSE(pSheetEdit->GetUndoRedo()->CanUndo());
-    // The next refresh (the page's view comes back) shows the sheet's text again.
+    // The next refresh (the page's view comes back, after the sheet's parse has taken the undo)
+    // shows the sheet's text again.
+    ASSERT_NE(InspectorTest::ParseNow(pSheet, L"CSS"), nullptr);
     m_pFrame->GetTextView()->sigActivated(m_pFrame->GetTextView());
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
