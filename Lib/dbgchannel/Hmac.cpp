@@ -1,5 +1,8 @@
 #include "Lib/dbgchannel/Hmac.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace QM::DbgChannel
 {
 
@@ -21,86 +24,6 @@ constexpr std::uint32_t Rotr(std::uint32_t x, int n)
     return (x >> n) | (x << (32 - n));
 }
 
-class CSha256
-{
-public:
-    void Add(std::string_view data)
-    {
-        for (const char c : data)
-        {
-            m_block[m_nFill++] = std::uint8_t(c);
-            if (m_nFill == 64)
-            {
-                Compress();
-                m_nFill = 0;
-            }
-        }
-        m_nBits += std::uint64_t(data.size()) * 8;
-    }
-
-    Digest Finish()
-    {
-        const std::uint64_t nBits = m_nBits;
-        Add(std::string_view("\x80", 1));
-        while (m_nFill != 56)
-            Add(std::string_view("\0", 1));
-        for (int i = 7; i >= 0; --i)
-        {
-            const char c = char((nBits >> (8 * i)) & 0xFF);
-            Add(std::string_view(&c, 1));
-        }
-        Digest digest{};
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 4; ++j)
-                digest[std::size_t(4 * i + j)] = std::uint8_t(m_state[i] >> (24 - 8 * j));
-        return digest;
-    }
-
-private:
-    void Compress()
-    {
-        std::uint32_t w[64];
-        for (int i = 0; i < 16; ++i)
-            w[i] = (std::uint32_t(m_block[4 * i]) << 24) | (std::uint32_t(m_block[4 * i + 1]) << 16) |
-                   (std::uint32_t(m_block[4 * i + 2]) << 8) | std::uint32_t(m_block[4 * i + 3]);
-        for (int i = 16; i < 64; ++i)
-        {
-            const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-        std::uint32_t e = m_state[4], f = m_state[5], g = m_state[6], h = m_state[7];
-        for (int i = 0; i < 64; ++i)
-        {
-            const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-            const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        m_state[0] += a;
-        m_state[1] += b;
-        m_state[2] += c;
-        m_state[3] += d;
-        m_state[4] += e;
-        m_state[5] += f;
-        m_state[6] += g;
-        m_state[7] += h;
-    }
-
-    std::uint32_t m_state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::uint8_t m_block[64] = {};
-    std::size_t m_nFill = 0;
-    std::uint64_t m_nBits = 0;
-};
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -113,6 +36,80 @@ int HexValue(char c)
 }
 
 } // namespace
+
+void CSha256::Add(std::string_view data)
+{
+    m_nBits += std::uint64_t(data.size()) * 8;
+    std::size_t n = 0;
+    while (n < data.size())
+    {
+        const std::size_t nTake = std::min<std::size_t>(64 - m_nFill, data.size() - n);
+        std::memcpy(m_block + m_nFill, data.data() + n, nTake);
+        m_nFill += nTake;
+        n += nTake;
+        if (m_nFill == 64)
+        {
+            Compress();
+            m_nFill = 0;
+        }
+    }
+}
+
+Digest CSha256::Finish()
+{
+    const std::uint64_t nBits = m_nBits;
+    Add(std::string_view("\x80", 1));
+    while (m_nFill != 56)
+        Add(std::string_view("\0", 1));
+    for (int i = 7; i >= 0; --i)
+    {
+        const char c = char((nBits >> (8 * i)) & 0xFF);
+        Add(std::string_view(&c, 1));
+    }
+    Digest digest{};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            digest[std::size_t(4 * i + j)] = std::uint8_t(m_state[i] >> (24 - 8 * j));
+    return digest;
+}
+
+void CSha256::Compress()
+{
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = (std::uint32_t(m_block[4 * i]) << 24) | (std::uint32_t(m_block[4 * i + 1]) << 16) |
+               (std::uint32_t(m_block[4 * i + 2]) << 8) | std::uint32_t(m_block[4 * i + 3]);
+    for (int i = 16; i < 64; ++i)
+    {
+        const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+    std::uint32_t e = m_state[4], f = m_state[5], g = m_state[6], h = m_state[7];
+    for (int i = 0; i < 64; ++i)
+    {
+        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
+    m_state[4] += e;
+    m_state[5] += f;
+    m_state[6] += g;
+    m_state[7] += h;
+}
+
 
 Digest Sha256(std::string_view data)
 {

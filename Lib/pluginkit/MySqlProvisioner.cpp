@@ -165,7 +165,8 @@ void CMySqlProvisioner::SelectDatabase(const std::wstring& sDatabase)
         Fail(m_texts.sSelectDatabaseFailed, error.sText, __LINE__);
 }
 
-void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated)
+void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated,
+                                  const std::optional<std::wstring>& tablePrefix)
 {
     MySql::ISession& session = Session();
     Win::CFile file;
@@ -206,6 +207,14 @@ void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<u
             nBatchBytes += sStatement.size() + 2;
             aBatch.push_back(std::move(sStatement));
         });
+    if (tablePrefix)
+        splitter.SubstituteTablePrefix(Win::ToUtf8(*tablePrefix));
+    const auto checkPrefix = [&]
+    {
+        if (splitter.Refused())
+            Fail(m_texts.sImportFailed, "the table prefix holds characters a name outside backticks cannot hold",
+                 __LINE__);
+    };
     std::string buffer(kReadBytes, '\0');
     for (;;)
     {
@@ -221,8 +230,10 @@ void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<u
         if (nRead == 0)
             break;
         splitter.Feed(std::string_view(buffer.data(), nRead));
+        checkPrefix();
     }
     splitter.Finish();
+    checkPrefix();
     sendBatch();
 }
 

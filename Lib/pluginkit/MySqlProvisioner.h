@@ -14,6 +14,7 @@
 // window shows; one thread at a time.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,8 +78,11 @@ public:
     // Runs the dump's statements in the selected database, read as it streams (never whole) and
     // sent in batches of up to 1 MB. A statement failing with one of the tolerated numbers is
     // passed over and the import goes on after it; any other failure ends the import with the
-    // import text, the statements after it not run.
-    void ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated);
+    // import text, the statements after it not run. With a table prefix, every "#__" outside
+    // comments becomes it (see CSqlSplitter); a prefix that could not stand where the dump puts
+    // it fails the import before anything of that statement is sent.
+    void ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated,
+                   const std::optional<std::wstring>& tablePrefix = std::nullopt);
 
     // The connection, for a plug-in's own step after the import (the theme engine's row).
     MySql::ISession* GetSession() const { return m_pSession.get(); }

@@ -3,6 +3,7 @@
 #include "Lib/dbgchannel/Hmac.h"
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/Download.h"
+#include "Lib/pluginkit/RandomToken.h"
 #include "Lib/xml/XmlSaxParser.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -24,15 +25,59 @@ std::string HashText(const std::string& s)
     return bytes ? QM::DbgChannel::ToHex(*bytes) : std::string();
 }
 
+// Read a block at a time: a release archive is never held whole.
 std::string FileSha256(const std::wstring& sPath)
 {
     try
     {
-        return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(Win::ReadWholeFile(sPath)));
+        Win::CFile file(sPath, Win::CFile::EMode::Read);
+        QM::DbgChannel::CSha256 sha;
+        std::string buffer(1u << 20, '\0');
+        while (const std::size_t nRead = file.Read(buffer.data(), buffer.size()))
+            sha.Add(std::string_view(buffer.data(), nRead));
+        return QM::DbgChannel::ToHex(sha.Finish());
     }
     catch (const std::exception&)
     {
         return {};
+    }
+}
+
+// Moves what sFrom holds into sTo: a folder into the folder of its name there (made when
+// missing), entry by entry; a file over the file of its name. Both lie in one file system.
+void MoveTreeInto(const std::wstring& sFrom, const std::wstring& sTo)
+{
+    for (const Win::SDirEntry& entry : Win::ListDirectory(sFrom))
+    {
+        const std::wstring sSource = Win::Path::Join(sFrom, entry.sName);
+        const std::wstring sTarget = Win::Path::Join(sTo, entry.sName);
+        if (entry.bIsFolder && Win::IsDirectory(sTarget))
+            MoveTreeInto(sSource, sTarget);
+        else
+            Win::RenameFile(sSource, sTarget);
+    }
+}
+
+// A folder of its own inside the target, where a release is unpacked and checked before any of
+// it reaches the target.
+std::wstring MakeStagingFolder(const std::wstring& sTarget)
+{
+    Win::CreateFolder(sTarget, true);
+    const std::wstring sStaging =
+        Win::Path::Join(sTarget, L".qm-unpack-" + RandomToken(L"abcdefghijklmnopqrstuvwxyz0123456789", 12));
+    Win::CreateFolder(sStaging, false, 0700);
+    return sStaging;
+}
+
+void RemoveQuietly(const std::wstring& sFolder)
+{
+    try
+    {
+        if (Win::EntryExists(sFolder))
+            Win::RemoveFolder(sFolder, true);
+    }
+    catch (const std::exception&)
+    {
     }
 }
 
@@ -136,20 +181,54 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
             }
             Win::MakePrivateFile(sKept);
         }
+        // Unpacked aside and checked there: a release that fails, or lacks its layout, leaves
+        // nothing in the site, and what the site held stays as it was.
+        std::wstring sStaging;
+        try
+        {
+            sStaging = MakeStagingFolder(plan.sTarget);
+        }
+        catch (const std::exception& error)
+        {
+            result.aWarnings.push_back(plan.sTarget + L": " + Win::FromUtf8(error.what()));
+            return result;
+        }
         SUnpackResult unpack =
-            UnzipWithProgress(m_pApp, sKept, plan.sTarget, plan.bStrip, plan.sSubPath, plan.sCaption, pParent);
+            UnzipWithProgress(m_pApp, sKept, sStaging, plan.bStrip, plan.sSubPath, plan.sCaption, pParent);
         if (!unpack.bOk)
         {
+            RemoveQuietly(sStaging);
             result.aWarnings.push_back(sKept + L": " + unpack.sFailedEntry + L": " + unpack.sReason);
             continue;
         }
         std::wstring sMissing;
         for (const std::wstring& sPath : plan.aLayout)
-            if (!Win::IsFile(Win::Path::Join(plan.sTarget, sPath)))
+            if (!Win::IsFile(Win::Path::Join(sStaging, sPath)))
                 sMissing += (sMissing.empty() ? L"" : L", ") + sPath;
         if (!sMissing.empty())
         {
+            // Not a release of this package whatever its source vouched for: it is not kept for
+            // another site, and the next source may have the real one.
+            RemoveQuietly(sStaging);
+            try
+            {
+                Win::RemoveFile(sKept);
+            }
+            catch (const std::exception&)
+            {
+            }
             result.aWarnings.push_back(L"The release of " + offer->sUrl + L" lacks " + sMissing);
+            continue;
+        }
+        try
+        {
+            MoveTreeInto(sStaging, plan.sTarget);
+            Win::RemoveFolder(sStaging, true);
+        }
+        catch (const std::exception& error)
+        {
+            RemoveQuietly(sStaging);
+            result.aWarnings.push_back(plan.sTarget + L": " + Win::FromUtf8(error.what()));
             result.unpack = std::move(unpack);
             return result;
         }

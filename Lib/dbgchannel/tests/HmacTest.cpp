@@ -67,6 +67,24 @@ TEST(HmacSha256, Sha256PaddingAtBlockEdges)
     EXPECT_EQ(ToHex(Sha256(sChain)), "f908a43fc8456c583aacde0fb2627959f8513dc76d0c03979b7f945a7dd78f22");
 }
 
+// A text given in pieces of every size from 1 to 130 bytes (and in one piece after a first empty
+// one) has the digest of the text given whole.
+TEST(HmacSha256, Sha256OfPiecesEqualsTheWholeText)
+{
+    std::string sText;
+    for (int i = 0; i < 5000; ++i)
+        sText += char((i * 131 + 7) & 0xFF);
+    const std::string sWhole = ToHex(Sha256(sText));
+    for (std::size_t nPiece = 1; nPiece <= 130; ++nPiece)
+    {
+        CSha256 sha;
+        sha.Add({});
+        for (std::size_t n = 0; n < sText.size(); n += nPiece)
+            sha.Add(std::string_view(sText).substr(n, nPiece));
+        EXPECT_EQ(ToHex(sha.Finish()), sWhole) << "pieces of " << nPiece;
+    }
+}
+
 TEST(HmacSha256, HexAndComparison)
 {
     EXPECT_EQ(ToHex(std::string("\x00\x7f\x80\xff", 4)), "007f80ff");

@@ -81,6 +81,55 @@ TEST(SqlSplitter, AStatementEndsAtASemicolonOutsideQuotesAndCommentsWhereverTheT
     }
 }
 
+// "#__" becomes the table prefix as each place needs it, wherever the text is cut; comments keep
+// theirs, and a prefix that is no name's letters in plain code refuses the text.
+TEST(SqlSplitter, TheTablePrefixStandsForEveryMarkOutsideCommentsWrittenAsItsPlaceNeedsIt)
+{
+    struct SCase
+    {
+        std::string sPrefix, sText;
+        VS aExpected;
+        bool bRefused = false;
+    };
+    const SCase cases[] = {
+        {"dr_", "CREATE TABLE #__users (id INT); INSERT INTO `#__users` VALUES (1);",
+         {"CREATE TABLE dr_users (id INT)", "INSERT INTO `dr_users` VALUES (1)"}},
+        // No prefix: the mark goes, the names stay.
+        {"", "SELECT * FROM #__node;", {"SELECT * FROM node"}},
+        {"a`b", "SELECT * FROM `#__t`;", {"SELECT * FROM `a``bt`"}},
+        {"o'b\\", "SELECT '#__x', \"#__y\";", {"SELECT 'o''b\\\\x', \"o'b\\\\y\""}},
+        {"o\"b", "SELECT \"#__y\";", {"SELECT \"o\"\"by\""}},
+        // A "#" that is no mark starts a comment; comments keep their marks.
+        {"p_", "SELECT 1 # a comment #__x\n, 2;", {"SELECT 1 # a comment #__x\n, 2"}},
+        {"p_", "SELECT 1 #_x; \nSELECT 2;", {"SELECT 1 #_x; \nSELECT 2"}},
+        {"p_", "/* #__x */ SELECT 1 -- #__y\n;", {"/* #__x */ SELECT 1 -- #__y"}},
+        // After "--" or "/" with no blank the mark is code.
+        {"p_", "SELECT 1--#__x;", {"SELECT 1--p_x"}},
+        {"p_", "SELECT 'a\\#__';", {"SELECT 'a\\#__'"}},
+        {"\xc3\xa9$1", "SELECT * FROM #__t;", {"SELECT * FROM \xc3\xa9$1t"}},
+        {"x; DROP DATABASE d; --", "SELECT 1; DELETE FROM #__t; SELECT 2;", {"SELECT 1"}, true},
+        {"a b", "SELECT 1 FROM #__t;", {}, true},
+        {"x; DROP DATABASE d; --", "SELECT * FROM `#__t`;", {"SELECT * FROM `x; DROP DATABASE d; --t`"}},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string_view text(c.sText);
+        for (std::size_t nCut = 0; nCut < text.size(); ++nCut)
+        {
+            VS aOut;
+            QM::PluginKit::CSqlSplitter splitter([&aOut](std::string&& s) { aOut.push_back(Trim(s)); });
+            splitter.SubstituteTablePrefix(c.sPrefix);
+            splitter.Feed(text.substr(0, nCut));
+            splitter.Feed(text.substr(nCut));
+            splitter.Finish();
+            EXPECT_EQ(aOut, c.aExpected) << c.sText << " cut at " << nCut;
+            EXPECT_EQ(splitter.Refused(), c.bRefused) << c.sText;
+        }
+    }
+    // Without a prefix the mark is a comment's start, as the server reads it.
+    EXPECT_EQ(Split({"SELECT 1 #__x\n, 2;"}), VS{"SELECT 1 #__x\n, 2"});
+}
+
 // A value as a hexadecimal literal, for reading back without quoting anything.
 std::string Hex(const std::string& s)
 {
@@ -340,6 +389,39 @@ TEST(MySqlProvisioner, TheImportGivesTheDumpsRowsExactlyPassingOverExistingTable
     }
     EXPECT_EQ(Server().Sql("SELECT COUNT(*), SUM(id), MIN(LENGTH(pad)) FROM `" + sDatabase + "`.big;"),
               "3000\t4498500\t1000\n");
+    EXPECT_TRUE(OpenConnectionsOf("qm_admin") == 0);
+}
+
+// A dump written for a table prefix makes the prefixed tables with the rows; a prefix that could
+// add statements of its own fails the import before any of it reaches the server.
+TEST(MySqlProvisioner, TheImportPutsTheTablePrefixInPlaceOfEachMark)
+{
+    ASSERT_TRUE(Server().IsRunning());
+    QM::Testing::CTempFolder folder("qm_sqlimport");
+    const std::string sDatabase = Server().NewDatabase("qm_prefix");
+    const std::string sDump = WriteDump(folder, "dump.sql",
+                                        "# a site's tables\n"
+                                        "CREATE TABLE `#__users` (id INT PRIMARY KEY, name VARCHAR(40));\n"
+                                        "INSERT INTO #__users VALUES (1, 'admin of #__users');\n"
+                                        "CREATE TABLE #__node (nid INT);\n");
+    {
+        CMySqlProvisioner provisioner;
+        ConnectAdmin(provisioner);
+        provisioner.SelectDatabase(W(sDatabase));
+        provisioner.ImportSql(W(sDump), {1050, 1062}, L"site1_");
+    }
+    EXPECT_EQ(Server().Sql("SHOW TABLES FROM `" + sDatabase + "`;"), "site1_node\nsite1_users\n");
+    EXPECT_EQ(Server().Sql("SELECT name FROM `" + sDatabase + "`.site1_users;"), "admin of site1_users\n");
+
+    std::wstring sFailure;
+    {
+        CMySqlProvisioner provisioner;
+        ConnectAdmin(provisioner);
+        provisioner.SelectDatabase(W(sDatabase));
+        sFailure = FailureOf([&] { provisioner.ImportSql(W(sDump), {1050, 1062}, L"x (id INT); DROP TABLE site1_users; -- "); });
+    }
+    EXPECT_EQ(sFailure.rfind(L"Critical error: Error while fill db:: ", 0), 0u) << Win::ToUtf8(sFailure);
+    EXPECT_EQ(Server().Sql("SHOW TABLES FROM `" + sDatabase + "`;"), "site1_node\nsite1_users\n");
     EXPECT_TRUE(OpenConnectionsOf("qm_admin") == 0);
 }
 

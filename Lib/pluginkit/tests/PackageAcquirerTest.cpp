@@ -180,6 +180,58 @@ TEST_F(PackageAcquirer, ASourceWithoutAHashIsSkippedAndAFailingOneWritesNothingI
     EXPECT_TRUE(known.Acquire({Source("/files/drupal-8.0.0.zip", "")}, Plan("site"), L"Downloading Drupal").bOk);
 }
 
+// An archive its source vouches for that is no release of the package (its layout missing)
+// leaves nothing of what it unpacked, is not kept, and the next source serves; what the folder
+// held before stays.
+TEST_F(PackageAcquirer, AReleaseWithoutItsLayoutLeavesNothingAndTheNextSourceServes)
+{
+    CWindowsShow windows;
+    ASSERT_TRUE(PluginKitTests::MakeZip("no-folders", m_work.Path() + "/other.zip"));
+    const std::string sOther = ReadAll(m_work.Path() + "/other.zip");
+    const std::string sOtherHash = QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(sOther));
+    m_server.ServeFile("/files/other.zip", sOther);
+    const std::string sSite = m_work.Path() + "/site";
+    std::filesystem::create_directories(sSite);
+    std::ofstream(sSite + "/site.qmproj") << "project";
+
+    const QM::PluginKit::SAcquireResult wrongOnly =
+        Acquirer().Acquire({Source("/files/other.zip", sOtherHash)}, Plan("site"), L"Downloading Drupal");
+    EXPECT_FALSE(wrongOnly.bOk);
+    ASSERT_FALSE(wrongOnly.aWarnings.empty());
+    EXPECT_NE(wrongOnly.aWarnings.back().find(L"lacks core/lib/Drupal.php"), std::wstring::npos);
+    EXPECT_EQ(PluginKitTests::ListTree(sSite), std::vector<std::string>{"site.qmproj"});
+    EXPECT_FALSE(std::filesystem::exists(Win::ToUtf8(Acquirer().KeptArchive(sOtherHash))));
+
+    const QM::PluginKit::SAcquireResult result = Acquirer().Acquire(
+        {Source("/files/other.zip", sOtherHash), Source("/files/drupal-8.0.0.zip", m_sHash)}, Plan("site"),
+        L"Downloading Drupal");
+    ASSERT_TRUE(result.bOk);
+    EXPECT_EQ(result.nSource, 1);
+    EXPECT_EQ(PluginKitTests::ListTree(sSite),
+              (std::vector<std::string>{"README.txt", "core/", "core/lib/", "core/lib/Drupal.php", "index.php",
+                                        "site.qmproj", "sites/", "sites/default/",
+                                        "sites/default/default.settings.php"}));
+    EXPECT_TRUE(windows.m_aQuestions.empty());
+}
+
+// The hash of a kept archive is read a block at a time: an archive of several blocks (and not a
+// multiple of one) hashes as its bytes do, so it serves without a request.
+TEST_F(PackageAcquirer, AKeptArchiveOfSeveralReadBlocksHashesAsItsBytes)
+{
+    CWindowsShow windows;
+    ASSERT_TRUE(PluginKitTests::MakeZip("release-big", m_work.Path() + "/big.zip"));
+    const std::string sBig = ReadAll(m_work.Path() + "/big.zip");
+    ASSERT_GT(sBig.size(), 3u << 20);
+    const std::string sBigHash = QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(sBig));
+    std::filesystem::copy_file(m_work.Path() + "/big.zip", Win::ToUtf8(Acquirer().KeptArchive(sBigHash)));
+    const QM::PluginKit::SAcquireResult kept =
+        Acquirer().Acquire({Source("/gone/drupal-8.0.0.zip", sBigHash)}, Plan("site"), L"Downloading Drupal");
+    ASSERT_TRUE(kept.bOk);
+    EXPECT_TRUE(kept.bFromKept);
+    EXPECT_EQ(Requests(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(m_work.Path() + "/site/core/assets/blob.bin"), (3u << 20) + 12345);
+}
+
 TEST_F(PackageAcquirer, AFolderThatHoldsFilesIsAskedAboutAndNoLeavesItUntouched)
 {
     CWindowsShow windows;

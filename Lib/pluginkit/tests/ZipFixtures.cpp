@@ -54,6 +54,16 @@ with zipfile.ZipFile(out, 'w') as z:
         z.writestr(info('drupal-8.0.0/core/lib/Drupal.php', mode=0o100600), b'<?php class Drupal {}\n', D)
         z.writestr(info('drupal-8.0.0/README.txt'), b'stored text\n', S)
         z.writestr(info('drupal-8.0.0/sites/default/default.settings.php'), b'<?php $settings = [];\n', D)
+    elif case == 'release-big':
+        z.writestr(info('drupal-8.0.0/core/lib/Drupal.php'), b'<?php class Drupal {}\n', D)
+        z.writestr(info('drupal-8.0.0/core/assets/blob.bin'), bytes((n * 7919 >> 3) & 0xFF for n in range(3 * 1024 * 1024 + 12345)), S)
+    elif case == 'release7':
+        z.writestr(info('drupal-7.41/index.php'), b'<?php echo 7;\n', D)
+        z.writestr(info('drupal-7.41/includes/bootstrap.inc'), b'<?php define("VERSION", "7.41");\n', D)
+        z.writestr(info('drupal-7.41/themes/bartik/bartik.info'), b'name = Bartik\n', D)
+    elif case == 'theme':
+        z.writestr(info('fixturetheme/fixturetheme.info'), b'name = Fixture theme\n', D)
+        z.writestr(info('fixturetheme/page.tpl.php'), b'<?php print $content; ?>\n', D)
     elif case == 'file-before-folder':
         z.writestr(info('top/a/b/f.txt'), b'f', D)
         z.writestr(info('top/a/', mode=0o40755), b'')
