@@ -465,12 +465,13 @@ Win::SFetchResult DownloadFile(const std::wstring& sAddress, const std::wstring&
 
 Win::SFetchResult DownloadWithProgress(QM::SDK::IApplication* pApp, const std::wstring& sAddress,
                                        const std::wstring& sPath, const std::wstring& sCaption,
-                                       std::uint64_t nExpectedSize, const std::string& sSha256, Win::CWnd* pParent)
+                                       std::uint64_t nExpectedSize, const std::string& sSha256, Win::CWnd* pParent,
+                                       std::uint64_t nBarSize)
 {
     if (Sha256Text(Win::FromUtf8(sSha256)).empty())
         return Refused(Win::EFetchError::Hash, L"No checksum for " + FileNameOf(sAddress));
     Win::SFetchResult result;
-    if (!RunWithProgressWindow(pApp, sCaption, nExpectedSize, pParent,
+    if (!RunWithProgressWindow(pApp, sCaption, nExpectedSize > 0 ? nExpectedSize : nBarSize, pParent,
                                [&](const Win::CStopFlag& stop, const FProgress& fnProgress)
                                { result = DownloadFile(sAddress, sPath, nExpectedSize, sSha256, &stop, fnProgress); }))
         return Refused(Win::EFetchError::Network, L"The download has no worker to run on: " + sAddress);

@@ -161,10 +161,11 @@ Win::SFetchResult DownloadFile(const std::wstring& sAddress, const std::wstring&
 
 // Downloads the archive on a worker of the host's thread manager while the progress window
 // (caption, bar, bytes and rate, Cancel) shows, and returns when the transfer has ended: only a
-// 2xx answer of the expected size and hash leaves a file at sPath.
+// 2xx answer of the expected size and hash leaves a file at sPath. nBarSize is the bar's total
+// while neither the expected size nor the answer gives one (a guess, never checked).
 Win::SFetchResult DownloadWithProgress(QM::SDK::IApplication* pApp, const std::wstring& sAddress,
                                        const std::wstring& sPath, const std::wstring& sCaption,
                                        std::uint64_t nExpectedSize, const std::string& sSha256,
-                                       Win::CWnd* pParent);
+                                       Win::CWnd* pParent, std::uint64_t nBarSize = 0);
 
 } // namespace QM::PluginKit

@@ -128,11 +128,12 @@ CPackageAcquirer::CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPl
 {
 }
 
-std::wstring CPackageAcquirer::KeptArchive(const std::string& sSha256) const
+std::wstring CPackageAcquirer::KeptArchive(const std::string& sSha256, const std::wstring& sVersion) const
 {
     const std::wstring sKept = Win::Path::Join(StateFolder(m_sPluginName), L"kept");
     Win::CreateFolder(sKept, false, 0700);
-    return Win::Path::Join(sKept, m_sPackage + L"-" + m_sVersion + L"-" + Win::FromUtf8(sSha256) + L".zip");
+    return Win::Path::Join(sKept, m_sPackage + L"-" + (sVersion.empty() ? m_sVersion : sVersion) + L"-" +
+                                      Win::FromUtf8(sSha256) + L".zip");
 }
 
 SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
@@ -148,7 +149,6 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
         result.aWarnings.push_back(L"The folder " + plan.sTarget + L" is not empty; nothing was unpacked into it");
         return result;
     }
-    const auto known = m_known.find({m_sPackage, m_sVersion});
     for (std::size_t n = 0; n < aSources.size(); ++n)
     {
         std::wstring sWhy;
@@ -159,21 +159,25 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
                 result.aWarnings.push_back(sWhy);
             continue;
         }
+        // A version name that could leave the kept folder is none.
+        const bool bOwnVersion = offer->sVersion.empty() || offer->sVersion.find_first_of(L"/\\") != std::wstring::npos;
+        const std::wstring sVersion = bOwnVersion ? m_sVersion : offer->sVersion;
         std::string sSha256 = HashText(offer->sSha256);
-        if (sSha256.empty() && known != m_known.end())
+        if (const auto known = m_known.find({m_sPackage, sVersion}); sSha256.empty() && known != m_known.end())
             sSha256 = known->second;
         if (sSha256.empty())
         {
-            result.aWarnings.push_back(L"No checksum for " + m_sPackage + L" " + m_sVersion);
+            result.aWarnings.push_back(L"No checksum for " + m_sPackage + L" " + sVersion);
             continue;
         }
-        const std::wstring sKept = KeptArchive(sSha256);
+        const std::wstring sKept = KeptArchive(sSha256, sVersion);
         // A kept archive serves only when it still is what its name says.
         const bool bFromKept = Win::IsFile(sKept) && FileSha256(sKept) == sSha256;
         if (!bFromKept)
         {
             const Win::SFetchResult fetched =
-                DownloadWithProgress(m_pApp, offer->sUrl, sKept, sDownloadCaption, offer->nSize, sSha256, pParent);
+                DownloadWithProgress(m_pApp, offer->sUrl, sKept, sDownloadCaption, offer->nSize, sSha256,
+                                                                      pParent, offer->nBarSize);
             if (!fetched.Ok())
             {
                 result.aWarnings.push_back(fetched.sMessage);

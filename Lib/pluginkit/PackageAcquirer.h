@@ -37,6 +37,11 @@ struct SArchiveOffer
     std::string sSha256;
     // 0 when unknown.
     std::uint64_t nSize = 0;
+    // The progress bar's total while the size is unknown (a guess, never checked); 0: none.
+    std::uint64_t nBarSize = 0;
+    // The release's version when the source names one; empty: the acquirer's. It keys the
+    // table of known releases and the kept archive.
+    std::wstring sVersion;
 };
 // A source: its archive now, or nothing (with the reason in sWhy, which may stay empty).
 using FArchiveSource = std::function<std::optional<SArchiveOffer>(std::wstring& sWhy)>;
@@ -80,8 +85,8 @@ public:
     CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
                      std::wstring sVersion, KnownReleases known = {});
 
-    // The kept archive of this package and version with that hash.
-    std::wstring KeptArchive(const std::string& sSha256) const;
+    // The kept archive of this package and version (empty: the acquirer's) with that hash.
+    std::wstring KeptArchive(const std::string& sSha256, const std::wstring& sVersion = {}) const;
 
     // Tries the sources in order; each download shows the progress window with sDownloadCaption
     // (the source's size on the bar when it gives one).

@@ -83,7 +83,13 @@ protected:
     FArchiveSource Source(const std::string& sPath, std::string sHash) const
     {
         const std::wstring sUrl = m_server.Url(sPath);
-        return [sUrl, sHash](std::wstring&) { return std::optional<SArchiveOffer>(SArchiveOffer{sUrl, sHash, 0}); };
+        return [sUrl, sHash](std::wstring&)
+        {
+            SArchiveOffer offer;
+            offer.sUrl = sUrl;
+            offer.sSha256 = sHash;
+            return std::optional<SArchiveOffer>(offer);
+        };
     }
     QM::PluginKit::SUnpackPlan Plan(const std::string& sSite) const
     {

@@ -57,8 +57,8 @@ with zipfile.ZipFile(out, 'w') as z:
     elif case == 'release-big':
         z.writestr(info('drupal-8.0.0/core/lib/Drupal.php'), b'<?php class Drupal {}\n', D)
         z.writestr(info('drupal-8.0.0/core/assets/blob.bin'), bytes((n * 7919 >> 3) & 0xFF for n in range(3 * 1024 * 1024 + 12345)), S)
-    elif case == 'release7':
-        z.writestr(info('drupal-7.41/index.php'), b'<?php echo 7;\n', D)
+    elif case in ('release7', 'release7b'):
+        z.writestr(info('drupal-7.41/index.php'), b'<?php echo 7;\n' if case == 'release7' else b'<?php echo 70;\n', D)
         z.writestr(info('drupal-7.41/includes/bootstrap.inc'), b'<?php define("VERSION", "7.41");\n', D)
         z.writestr(info('drupal-7.41/themes/bartik/bartik.info'), b'name = Bartik\n', D)
     elif case == 'theme':
