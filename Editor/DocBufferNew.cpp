@@ -3,7 +3,9 @@
 #include "Editor/ChangeContext.h"
 #include "Editor/LoggedStep.h"
 #include "Logger/Logger.h"
+#include "Win/Heap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,9 @@ namespace
 {
 
 constexpr const char* kDocBufferSource = "Components/Module/DocBufferNew";
+
+// From about a megabyte of text on, a copy's pages are made present at once.
+constexpr std::size_t kPresentFromChars = std::size_t(1) << 18;
 
 // Runs one labelled step of a deletion.
 template <class TStep> void RunDeleteStep(int nLabel, TStep&& fnStep)
@@ -96,20 +101,35 @@ std::wstring CDocBufferNew::GetText(const CTextIterator& from, const CTextIterat
     return sResult;
 }
 
-std::wstring CDocBufferNew::GetText(const std::wstring& sLineBreak)
+template <class TBreakOf> std::wstring CDocBufferNew::JoinLines(TBreakOf&& fnBreakAfter) const
 {
+    // Sized first and filled in place: the text of a large document is one block written once.
     size_t nSize = 0;
-    for (const CDocLine* pLine : m_Text)
-        nSize += pLine->m_Chars.size() + sLineBreak.size();
+    for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
+        nSize += m_Text[nLine]->m_Chars.size() + (nLine + 1 < m_Text.size() ? fnBreakAfter(m_Text[nLine]).size() : 0);
     std::wstring sResult;
     sResult.reserve(nSize);
+    // A text of megabytes lands in fresh pages; made present in one call, not trap by trap.
+    if (nSize >= kPresentFromChars)
+        Win::MakePresent(sResult.data(), nSize * sizeof(wchar_t));
+    sResult.resize(nSize);
+    wchar_t* p = sResult.data();
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
     {
-        if (nLine > 0)
-            sResult += sLineBreak;
-        m_Text[nLine]->AppendText(sResult);
+        for (const auto& cell : m_Text[nLine]->m_Chars)
+            *p++ = cell.ch;
+        if (nLine + 1 < m_Text.size())
+        {
+            const std::wstring_view sBreak = fnBreakAfter(m_Text[nLine]);
+            p = std::copy(sBreak.begin(), sBreak.end(), p);
+        }
     }
     return sResult;
+}
+
+std::wstring CDocBufferNew::GetText(const std::wstring& sLineBreak)
+{
+    return JoinLines([&](const CDocLine*) { return std::wstring_view(sLineBreak); });
 }
 
 int CDocBufferNew::GetLinesCount()
@@ -119,18 +139,7 @@ int CDocBufferNew::GetLinesCount()
 
 std::wstring CDocBufferNew::GetFileText(const std::wstring& sDefault)
 {
-    size_t nSize = 0;
-    for (const CDocLine* pLine : m_Text)
-        nSize += pLine->m_Chars.size() + 2;
-    std::wstring sResult;
-    sResult.reserve(nSize);
-    for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
-    {
-        if (nLine > 0)
-            sResult += QM::Base::LineBreakText(m_Text[nLine - 1]->m_eLineBreak, sDefault);
-        m_Text[nLine]->AppendText(sResult);
-    }
-    return sResult;
+    return JoinLines([&](const CDocLine* pLine) { return QM::Base::LineBreakText(pLine->m_eLineBreak, sDefault); });
 }
 
 std::vector<QM::Base::ELineBreak> CDocBufferNew::GetLineBreaks(int nFirst, int nCount)

@@ -67,6 +67,8 @@ private:
     // Refuses, before any cell is written, a span the walk from (x1, y1) to
     // (x2, y2) could not finish; calls fnWrite on every cell of the span, which says whether it
     // changed the cell, and notes the lines where one did.
+    // The whole text, each line followed by the break fnBreakAfter gives for it (the last by none).
+    template <class TBreakOf> std::wstring JoinLines(TBreakOf&& fnBreakAfter) const;
     template <class TWrite> void ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite);
 
     // The recoloured lines follow the text: nCount lines made after line y (it split), or the

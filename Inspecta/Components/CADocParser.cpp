@@ -216,7 +216,8 @@ void CCADocParser::OnTimer()
     if (m_pThread)
         m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    m_pReader->SetText(pBuffer->GetText(L"\n"));
+    // Only the copy is made here; the reader splits it into lines on the check's thread.
+    std::wstring sText = pBuffer->GetText(L"\n");
     m_sFilePath = sPath;
     if (m_pPhpChecker)
         m_pPhpChecker->SetFileName(sPath);
@@ -229,9 +230,9 @@ void CCADocParser::OnTimer()
     try
     {
         m_pThread = std::make_unique<Win::CThread>(
-            [this, pCounts = m_pCounts](const Win::CStopFlag&)
+            [this, pCounts = m_pCounts, sText = std::move(sText)](const Win::CStopFlag&) mutable
             {
-                RunCheck();
+                RunCheck(std::move(sText));
                 --pCounts->nRunning;
                 return 0u;
             },
@@ -249,10 +250,11 @@ void CCADocParser::OnTimer()
     }
 }
 
-void CCADocParser::RunCheck()
+void CCADocParser::RunCheck(std::wstring&& sText)
 {
     try
     {
+        m_pReader->SetText(std::move(sText));
         // The checkers post their findings at the parse's end, while the document fires its
         // parsed signal.
         m_pPrivate->Parse(true);

@@ -105,8 +105,9 @@ public:
 private:
     QM::Base::ITimerController* Timers() const;
     QM::Editor::IDocBuffer* HostBuffer() const;
-    // The check thread's body.
-    void RunCheck();
+    // The check thread's body: the reader takes sText (split into lines there, off the
+    // user-interface thread) and the private document parses it.
+    void RunCheck(std::wstring&& sText);
     // On the user-interface thread after a check's end: the thread is joined and, unless a newer
     // check runs, the check's reference to the driver is let go.
     void OnCheckEnded();

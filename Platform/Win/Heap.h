@@ -32,4 +32,9 @@ void* AllocatePresent(std::size_t nBytes) noexcept;
 // Gives back a block AllocatePresent gave for the same nBytes.
 void FreePresent(void* p, std::size_t nBytes) noexcept;
 
+// Makes the whole pages of [p, p + nBytes) present at once, for a block of the heap about to be
+// written through (a copy of a document's text): one call instead of a trap every 4 KiB. A hint:
+// where the system refuses, the pages fault in as they are written.
+void MakePresent(void* p, std::size_t nBytes) noexcept;
+
 } // namespace Win
