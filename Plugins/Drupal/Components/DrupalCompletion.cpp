@@ -10,6 +10,7 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IApplication.h"
 #include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/WordReplace.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
@@ -26,27 +27,10 @@ using QM::SyntaxParser::TACItems;
 namespace
 {
 
-QM::Editor::CTextIterator DocAt(QM::Editor::IViewEdit* pView, const CTextPoint& pt)
-{
-    QM::Editor::CTextIterator it = pView->GetDocBuffer()->Begin();
-    it.SetPos(pt);
-    return it;
-}
-
-QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint& from, const CTextPoint& to)
-{
-    return QM::Editor::SViewRange(*pView->GetViewBuffer(), QM::Editor::SDocRange(DocAt(pView, from), DocAt(pView, to)));
-}
-
-// The editor's delimiters; a field key's word reaches over its quotes.
-bool IsDelimiter(wchar_t ch)
-{
-    return std::wstring_view(L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r").find(ch) != std::wstring_view::npos;
-}
-
+// A field key's word reaches over its quotes.
 bool StopsAtFieldWord(wchar_t ch)
 {
-    return IsDelimiter(ch) && ch != L'\'' && ch != L'"';
+    return QM::PluginKit::IsEditorDelimiter(ch) && ch != L'\'' && ch != L'"';
 }
 
 template <class TItem, class TNames> void AppendItems(TACItems& aOut, QM::SDK::IApplication* pApp, const TNames& aNames)
@@ -66,48 +50,7 @@ bool IsDrupalItem(const TACItem& pItem)
 void ApplyQuotedWord(QM::SDK::IApplication* pApp, const std::wstring& sInsert, const std::function<bool(wchar_t)>& fnStopsBack,
                      const std::function<bool(wchar_t)>& fnStopsForward)
 {
-    try
-    {
-        QM::Editor::IViewEdit* pView = pApp ? pApp->GetActiveViewEdit() : nullptr;
-        if (!QM::Base::IsAlive(pView))
-            return;
-        QM::Editor::SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
-        sel.Normalize();
-        CTextPoint from = sel.begin.GetDocPos().GetPos();
-        CTextPoint to = sel.end.GetDocPos().GetPos();
-        if (to < from)
-            std::swap(from, to);
-        QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
-        const auto CharAt = [&](const CTextPoint& pt) { return (*DocAt(pView, pt)).ch; };
-        while (from.x > 0 && !fnStopsBack(CharAt(CTextPoint(from.x - 1, from.y))))
-            --from.x;
-        const int nLength = pBuffer->Begin().GetLineLength(to.y);
-        while (to.x < nLength && !fnStopsForward(CharAt(to)))
-            ++to.x;
-        QM::Editor::IURBase* pGroup = pView->CreateURBase();
-        pGroup->Begin(pView, 0);
-        try
-        {
-            if (from != to)
-                pGroup->Add(pView->CreateURDelete(ViewRange(pView, from, to)));
-            pGroup->Add(pView->CreateURInsert(ViewRange(pView, from, from), sInsert, false));
-        }
-        catch (...)
-        {
-            pGroup->End(true);
-            throw;
-        }
-        pGroup->End(true);
-        const CTextPoint after(from.x + static_cast<int>(sInsert.size()), from.y);
-        pView->GetTextProcessor()->GetSelection()->SetSel(ViewRange(pView, after, after), true);
-        QM::Editor::CViewTextIterator at = pView->GetViewBuffer()->Begin();
-        at.SetDocPos(DocAt(pView, after));
-        pView->GetTextProcessor()->GetVisible()->EnsureVisible(at, 0);
-    }
-    catch (const QM::Base::CException&)
-    {
-        // No active view, or a place that cannot be edited: the text stays as it was.
-    }
+    QM::PluginKit::ReplaceWordAtCaret(pApp, sInsert, fnStopsBack, fnStopsForward);
 }
 
 CDrupalWordACItem::CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName) : m_pApp(pApp), m_sName(std::move(sName))

@@ -1,0 +1,93 @@
+#include "Lib/pluginkit/WordReplace.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IApplication.h"
+#include "Lib/viewcells/ViewCells.h"
+
+#include <string_view>
+#include <utility>
+
+namespace QM::PluginKit
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+QM::Editor::CTextIterator DocAt(QM::Editor::IViewEdit* pView, const CTextPoint& pt)
+{
+    QM::Editor::CTextIterator it = pView->GetDocBuffer()->Begin();
+    it.SetPos(pt);
+    return it;
+}
+
+QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint& from, const CTextPoint& to)
+{
+    return QM::Editor::SViewRange(*pView->GetViewBuffer(), QM::Editor::SDocRange(DocAt(pView, from), DocAt(pView, to)));
+}
+
+} // namespace
+
+bool IsEditorDelimiter(wchar_t ch)
+{
+    return std::wstring_view(L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r").find(ch) != std::wstring_view::npos;
+}
+
+void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
+                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward)
+{
+    try
+    {
+        QM::Editor::IViewEdit* pView = pApp ? pApp->GetActiveViewEdit() : nullptr;
+        if (!QM::Base::IsAlive(pView))
+            return;
+        QM::Editor::SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
+        sel.Normalize();
+        CTextPoint from = sel.begin.GetDocPos().GetPos();
+        CTextPoint to = sel.end.GetDocPos().GetPos();
+        if (to < from)
+            std::swap(from, to);
+        QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
+        const auto CharAt = [&](const CTextPoint& pt) { return (*DocAt(pView, pt)).ch; };
+        // A start beyond its line's end (virtual space) stays where it is.
+        if (from.x <= pBuffer->Begin().GetLineLength(from.y))
+            while (from.x > 0 && !fnStopsBack(CharAt(CTextPoint(from.x - 1, from.y))))
+                --from.x;
+        const int nLength = pBuffer->Begin().GetLineLength(to.y);
+        while (to.x < nLength && !fnStopsForward(CharAt(to)))
+            ++to.x;
+        QM::Editor::IURBase* pGroup = pView->CreateURBase();
+        pGroup->Begin(pView, 0);
+        try
+        {
+            if (from != to)
+                pGroup->Add(pView->CreateURDelete(ViewRange(pView, from, to)));
+            pGroup->Add(pView->CreateURInsert(ViewRange(pView, from, from), sInsert, false));
+        }
+        catch (...)
+        {
+            pGroup->End(true);
+            throw;
+        }
+        pGroup->End(true);
+        const CTextPoint after(from.x + static_cast<int>(sInsert.size()), from.y);
+        pView->GetTextProcessor()->GetSelection()->SetSel(ViewRange(pView, after, after), true);
+        QM::Editor::CViewTextIterator at = pView->GetViewBuffer()->Begin();
+        at.SetDocPos(DocAt(pView, after));
+        pView->GetTextProcessor()->GetVisible()->EnsureVisible(at, 0);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No active view, or a place that cannot be edited: the text stays as it was.
+    }
+}
+
+} // namespace QM::PluginKit

@@ -1,0 +1,26 @@
+#pragma once
+// What a framework plug-in's completion entry does when it is chosen: the word around the caret
+// of the active edit view, up to the characters that stop it on either side, is replaced by the
+// entry's text as one undo step, and the caret goes after it.
+
+#include <functional>
+#include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+
+namespace QM::PluginKit
+{
+
+// The editor's word delimiters.
+bool IsEditorDelimiter(wchar_t ch);
+
+// The start moves back over the characters fnStopsBack does not stop at, the end forwards over
+// those fnStopsForward does not stop at, each within its line (a line's break stops both).
+// Errors of the editor (no active view, a read-only place) leave the text as it was.
+void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
+                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward);
+
+} // namespace QM::PluginKit

@@ -1,0 +1,126 @@
+#include "Plugins/Emberline/Components/DocManager/EMDocManager.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
+#include "Plugins/Emberline/EMLookups.h"
+#include "Win/File.h"
+
+#include <boost/bind/bind.hpp>
+
+CEMDocManager::CEMDocManager() = default;
+
+CEMDocManager::~CEMDocManager()
+{
+    Disconnect();
+}
+
+void CEMDocManager::Init(QM::SDK::IApplication* pApp)
+{
+    // A host started again in this process starts from nothing of the one before.
+    Disconnect();
+    m_pApp = pApp;
+    using boost::placeholders::_1;
+    QM::Projectory::IProjectory* pProject = EMProjectOf(pApp);
+    m_aConnections.emplace_back(pProject->sigProjectOpened.connect(boost::bind(&CEMDocManager::OnProjectOpened, this, _1)));
+    m_aConnections.emplace_back(pProject->sigProjectClosed.connect(boost::bind(&CEMDocManager::OnProjectClosed, this, _1)));
+    QM::SyntaxParser::ISynxDocumentManager* pDocuments = EMParserOf(pApp)->GetSynxDocManager();
+    if (!pDocuments)
+        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
+    m_aConnections.emplace_back(
+        pDocuments->sigDocumentCreated.connect(boost::bind(&CEMDocManager::OnDocumentCreated, this, _1)));
+    m_classCollector.Init(pApp, m_pClassProperties);
+    m_itemFactory.Init(pApp);
+}
+
+void CEMDocManager::Disconnect()
+{
+    m_aConnections.clear();
+    m_classCollector.Disconnect();
+}
+
+bool CEMDocManager::IsConnected() const
+{
+    for (const auto& connection : m_aConnections)
+        if (connection.connected())
+            return true;
+    return false;
+}
+
+void CEMDocManager::SetForcedEnabled(int nFlag)
+{
+    m_nForced = nFlag;
+    if (nFlag == 0 && m_nSite == 0)
+    {
+        m_pObjectProperties->ResetToDefaults();
+        m_pClassProperties->ResetToDefaults();
+    }
+}
+
+void CEMDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
+{
+    m_nSite = 0;
+    if (!pProject)
+        return;
+    // The folder as the project manager gives it: a plain test of the path, files and folders.
+    const std::wstring sCore = pProject->GetProjectFolder() + L"/system/core/Emberline.php";
+    if (!Win::FileExists(sCore))
+        return;
+    ScanAutoloads(pProject);
+    m_nSite = 1;
+}
+
+void CEMDocManager::ScanAutoloads(QM::Projectory::IProjectory* pProject)
+{
+    if (!pProject || !m_slots.scanAutoloadFile)
+        return;
+    std::vector<std::wstring> aFiles;
+    pProject->GetFiles(aFiles);
+    for (const std::wstring& sPath : aFiles)
+        if (sPath.find(L"autoload.php") != std::wstring::npos)
+            m_slots.scanAutoloadFile(*this, sPath);
+}
+
+void CEMDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
+{
+    m_pObjectProperties->ResetToDefaults();
+    m_pClassProperties->ResetToDefaults();
+    m_nSite = 0;
+}
+
+void CEMDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+{
+    if (!pDocument || (m_nSite == 0 && m_nForced == 0))
+        return;
+    const std::shared_ptr<QM::SyntaxParser::IParserComponent> pParserComponent = EMParserOf(m_pApp);
+    for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pSemantic : pDocument->GetSemanticParsers())
+    {
+        if (!pSemantic || pSemantic->GetLanguage() != L"PHP")
+            continue;
+        SEMDocContext context;
+        context.pApp = m_pApp;
+        context.pManager = this;
+        context.pDocument = pDocument;
+        context.pPhpParser = pSemantic;
+        SEMDocContext::ComponentPtr pLoaderParser = m_slots.semanticParser ? m_slots.semanticParser(context) : nullptr;
+        if (m_slots.completionHandler)
+            m_slots.completionHandler(context);
+        auto pLoadClass =
+            std::make_shared<CEMLoadClassSP>(pParserComponent->GetDefRegions(), pSemantic.get(), m_pClassProperties);
+        pLoadClass->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")),
+                           std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")));
+        if (pLoaderParser)
+            pDocument->AddComponent(pLoaderParser);
+        pDocument->AddComponent(pLoadClass);
+        if (pDocument->GetPathName().find(L"autoload.php") != std::wstring::npos && m_slots.autoloadsParser)
+            if (SEMDocContext::ComponentPtr pAutoloads = m_slots.autoloadsParser(context))
+                pDocument->AddComponent(pAutoloads);
+    }
+}

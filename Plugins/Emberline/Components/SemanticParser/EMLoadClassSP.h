@@ -1,0 +1,85 @@
+#pragma once
+// Learns the objects framework classes make with the class loader: in every full parse of a PHP
+// document it matches `$this->name =& load_class('Class', ...)` (and `$var = load_class(...)`),
+// and at the end of the parse registers (enclosing class, name, Class) in the class table for
+// each match on `$this` that lies in a class. One per PHP semantic parser of a document, joined
+// to the document's parser after that semantic parser, so that at its end the semantic parser's
+// tree is the one of the pass that is ending. Runs on the parse worker.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/buffer/TextPoint.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+class CDefRegions;
+class IParser;
+class IReader;
+class ISemanticParserBase;
+class ISynRegion;
+class ISynxDocument;
+} // namespace QM::SyntaxParser
+
+class CEMClassPropertiesTable;
+
+class CEMLoadClassSP : public QM::SyntaxParser::IStateRegionHandler,
+                       public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    struct SRecord
+    {
+        QM::Base::CTextPoint ptStart;
+        QM::Base::CTextPoint ptEnd;
+        std::wstring sProperty;
+        std::wstring sClass;
+        int nThis = 0;
+
+        bool operator==(const SRecord&) const = default;
+    };
+
+    // The table is shared: a pass that ends after the plug-in let go of its own writes into a
+    // table that is still alive.
+    CEMLoadClassSP(QM::SyntaxParser::CDefRegions* pRegions, QM::SyntaxParser::ISemanticParserBase* pPhpParser,
+                   std::shared_ptr<CEMClassPropertiesTable> pClasses);
+    ~CEMLoadClassSP() override;
+    CEMLoadClassSP(const CEMLoadClassSP&) = delete;
+    CEMLoadClassSP& operator=(const CEMLoadClassSP&) = delete;
+
+    // Joins the parser's semantic handlers (after those already there) and keeps the reader.
+    void Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+
+    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    // Full parses only: a partial one sees a stretch of the text.
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    void OnParseEnd() override;
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    std::wstring GetHandlerName() override { return L"CEMLoadClassSP"; }
+
+    void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
+    std::wstring GetComponentName() override { return L"CEMLoadClassSP"; }
+
+    // The matches of the last full parse (worker thread, or after the pass).
+    const std::vector<SRecord>& GetRecords() const { return m_aRecords; }
+
+private:
+    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
+    bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const;
+
+    QM::SyntaxParser::CDefRegions* m_pRegions;
+    QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
+    int m_nState = 0;
+    std::wstring m_sName;
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptEnd;
+    std::vector<SRecord> m_aRecords;
+    int m_nThis = 0;
+    std::shared_ptr<CEMClassPropertiesTable> m_pClasses;
+};

@@ -1,0 +1,147 @@
+#include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+
+#include <utility>
+
+namespace
+{
+
+// The core objects every controller is given.
+const std::pair<const wchar_t*, const wchar_t*> kControllerDefaults[] = {
+    {L"config", L"Config"}, {L"input", L"Input"},   {L"benchmark", L"Benchmark"}, {L"uri", L"URI"},
+    {L"output", L"Output"}, {L"lang", L"Language"}, {L"router", L"Router"}};
+
+// The core libraries `$this` reaches, the class names as the framework's loader writes them.
+const std::pair<const wchar_t*, const wchar_t*> kThisDefaults[] = {
+    {L"benchmark", L"benchmark"},
+    {L"calendar", L"calendar"},
+    {L"cart", L"cart"},
+    {L"config", L"config"},
+    {L"email", L"email"},
+    {L"encrypt", L"encrypt"},
+    {L"upload", L"upload"},
+    {L"form_validation", L"form_validation"},
+    {L"ftp", L"ftp"},
+    {L"table", L"table"},
+    {L"image_lib", L"image_lib"},
+    {L"input", L"input"},
+    {L"load", L"Loader"},
+    {L"lang", L"Language"},
+    {L"output", L"output"},
+    {L"pagination", L"pagination"},
+    {L"session", L"session"},
+    {L"trackback", L"trackback"},
+    {L"parser", L"parser"},
+    {L"typography", L"typography"},
+    {L"unit", L"Unit_test"},
+    {L"uri", L"uri"},
+    {L"agent", L"User_agent"},
+    {L"xmlrpc", L"xmlrpc"},
+    {L"xmlrpcs", L"xmlrpcs"},
+    {L"zip", L"zip"},
+    {L"db", L"DB_query_builder"},
+    {L"dbutil", L"DB_utility"},
+    {L"dbforge", L"DB_forge"},
+};
+
+template <std::size_t N> TEMPropertyMap MapOf(const std::pair<const wchar_t*, const wchar_t*> (&aPairs)[N])
+{
+    TEMPropertyMap map;
+    for (const auto& [szProperty, szClass] : aPairs)
+        map.emplace(szProperty, szClass);
+    return map;
+}
+
+} // namespace
+
+CEMClassPropertiesTable::CEMClassPropertiesTable()
+{
+    ResetToDefaults();
+}
+
+void CEMClassPropertiesTable::ResetToDefaults()
+{
+    std::lock_guard lock(m_lock);
+    m_classes.clear();
+    m_classes.emplace(L"Controller", MapOf(kControllerDefaults));
+}
+
+void CEMClassPropertiesTable::AddProperty(const std::wstring& sClass, const std::wstring& sProperty,
+                                          const std::wstring& sPropertyClass)
+{
+    std::lock_guard lock(m_lock);
+    m_classes[sClass].emplace(sProperty, sPropertyClass);
+}
+
+TEMPropertyMap CEMClassPropertiesTable::GetProperties(const std::wstring& sClass) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_classes.find(sClass);
+    return it == m_classes.end() ? m_fallback : it->second;
+}
+
+void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
+                                             const std::function<void(const TEMPropertyMap&)>& fn) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_classes.find(sClass);
+    fn(it == m_classes.end() ? m_fallback : it->second);
+}
+
+std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() const
+{
+    std::lock_guard lock(m_lock);
+    return m_classes;
+}
+
+CEMObjectPropertiesTable::CEMObjectPropertiesTable()
+{
+    ResetToDefaults();
+}
+
+void CEMObjectPropertiesTable::ResetToDefaults()
+{
+    std::lock_guard lock(m_lock);
+    m_defaults.clear();
+    m_defaults.emplace(L"this", MapOf(kThisDefaults));
+}
+
+void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
+{
+    std::lock_guard lock(m_lock);
+    m_defaults[L"this"].insert(properties.begin(), properties.end());
+}
+
+void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+{
+    std::lock_guard lock(m_lock);
+    m_files[sPath] = variables;
+}
+
+TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
+{
+    TEMVariablesMap result;
+    TEMPropertyMap defaults;
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto it = m_files.find(sPath); it != m_files.end())
+            result = it->second;
+        if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
+            defaults = it->second;
+    }
+    // The file's own pairs win over the defaults.
+    result[L"this"].insert(defaults.begin(), defaults.end());
+    return result;
+}
+
+TEMPropertyMap CEMObjectPropertiesTable::GetThis() const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_defaults.find(L"this");
+    return it == m_defaults.end() ? TEMPropertyMap() : it->second;
+}
+
+std::size_t CEMObjectPropertiesTable::GetFileCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_files.size();
+}
