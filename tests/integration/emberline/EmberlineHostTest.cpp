@@ -22,6 +22,7 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -38,9 +39,11 @@
 #include "Plugins/Emberline/EmberlineComponent.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
+#include "Win/Gui/App.h"
 #include "Win/Shell.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -366,6 +369,350 @@ TEST_F(EmberlineSpine, GetIconAnswersNullWhenThePluginHasNoPicture)
     QM::PluginKit::CPluginSpine<SNoPictureTraits> spine;
     spine.SetApplication(&Host().Get());
     EXPECT_EQ(spine.GetIcon(), nullptr);
+}
+
+// ---- The document and project hook-up ---------------------------------------------------------
+
+using EmberlineDocs = EmberlineTest;
+
+TEST_F(EmberlineDocs, InASiteEachPhpParserGetsItsPartsInOrderAndOtherLanguagesNothing)
+{
+    CFixtureSite site;
+    site.Write("application/config/autoload.php", "<?php\n$autoload['libraries'] = array('database');\n");
+    CRecordedSlots slots;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_TRUE(Project().IsOpened());
+    EXPECT_EQ(Docs().IsSiteDetected(), 1);
+    const VS aScan = slots.Take();
+    EXPECT_EQ(std::count(aScan.begin(), aScan.end(), L"scan:autoload.php"), 1) << "the site's autoload files are read";
+
+    QM::SDK::IDocument* pBlog = Open(site.Path("application/controllers/Blog.php"));
+    ASSERT_NE(pBlog, nullptr);
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(pBlog);
+    ASSERT_NE(pDocument, nullptr);
+    const std::size_t nPhp = PhpParsersOf(*pDocument);
+    ASSERT_GE(nPhp, 1u);
+    EXPECT_EQ(pDocument->GetComponents(L"CEMLoadClassSP").size(), nPhp);
+    EXPECT_EQ(pDocument->GetComponents(L"CEMSemanticParser").size(), nPhp);
+    VS aExpected;
+    for (std::size_t i = 0; i < nPhp; ++i)
+        aExpected.insert(aExpected.end(), {L"semantic:PHP", L"completion"});
+    EXPECT_EQ(slots.Take(), aExpected);
+
+    QM::SDK::IDocument* pAutoload = Open(site.Path("application/config/autoload.php"));
+    ASSERT_NE(pAutoload, nullptr);
+    const VS aAutoload = slots.Take();
+    EXPECT_EQ(std::count(aAutoload.begin(), aAutoload.end(), L"autoloads"), static_cast<long>(PhpParsersOf(*SynxOf(pAutoload))));
+    EXPECT_EQ(SynxOf(pAutoload)->GetComponents(L"CEMAutoloadsParser").size(), PhpParsersOf(*SynxOf(pAutoload)));
+
+    for (const char* szOther : {"application/views/style.css", "application/views/page.html"})
+    {
+        QM::SDK::IDocument* pOther = Open(site.Path(szOther));
+        ASSERT_NE(pOther, nullptr) << szOther;
+        EXPECT_EQ(PhpParsersOf(*SynxOf(pOther)), 0u) << szOther;
+        EXPECT_TRUE(SynxOf(pOther)->GetComponents(L"CEMLoadClassSP").empty()) << szOther;
+        EXPECT_EQ(slots.Take(), VS{}) << szOther;
+    }
+}
+
+TEST_F(EmberlineDocs, OutsideASiteOnlyTheToggleAttachesAndOnlyToDocumentsOpenedAfterIt)
+{
+    CFixtureSite site(false);
+    CRecordedSlots slots;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_TRUE(Project().IsOpened());
+    EXPECT_EQ(Docs().IsSiteDetected(), 0) << "no system/core/Emberline.php";
+    EXPECT_EQ(slots.Take(), VS{}) << "nothing read outside a site";
+    QM::SDK::IDocument* pBefore = Open(site.Path("application/controllers/Blog.php"));
+    ASSERT_NE(pBefore, nullptr);
+    EXPECT_TRUE(SynxOf(pBefore)->GetComponents(L"CEMLoadClassSP").empty());
+    ASSERT_NE(Toggle(), nullptr);
+    Toggle()->trigger();
+    EXPECT_TRUE(SynxOf(pBefore)->GetComponents(L"CEMLoadClassSP").empty()) << "an open document is not revisited";
+    QM::SDK::IDocument* pAfter = Open(site.Path("application/controllers/Archive.php"));
+    ASSERT_NE(pAfter, nullptr);
+    EXPECT_EQ(SynxOf(pAfter)->GetComponents(L"CEMLoadClassSP").size(), PhpParsersOf(*SynxOf(pAfter)));
+    Toggle()->trigger();
+}
+
+TEST_F(EmberlineDocs, SwitchingOffOutsideASiteResetsBothTablesAndInsideLeavesThem)
+{
+    const auto Learn = []
+    {
+        Docs().GetClassProperties()->AddProperty(L"Blog", L"cache", L"Cache");
+        Docs().GetObjectProperties()->MergeIntoThis({{L"database", L"DB"}});
+    };
+    const auto Learned = []
+    {
+        return Docs().GetClassProperties()->GetProperties(L"Blog").count(L"cache") == 1 &&
+               Docs().GetObjectProperties()->GetThis().count(L"database") == 1;
+    };
+    ASSERT_NE(Toggle(), nullptr);
+    Toggle()->trigger();
+    Learn();
+    Toggle()->trigger();
+    EXPECT_TRUE(Docs().GetClassProperties()->GetProperties(L"Blog").empty());
+    EXPECT_EQ(Docs().GetObjectProperties()->GetThis().count(L"database"), 0u);
+
+    CFixtureSite site;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_EQ(Docs().IsSiteDetected(), 1);
+    Toggle()->trigger();
+    Learn();
+    Toggle()->trigger();
+    EXPECT_TRUE(Learned()) << "inside a site the tables stay";
+
+    // Closing the project: "this" and the class table back to their defaults, the files' own
+    // entries kept.
+    Docs().GetObjectProperties()->SetFileEntry(L"/open/doc.php", {{L"this", {{L"mailer", L"Email"}}}});
+    Project().CloseProject(false);
+    EXPECT_EQ(Docs().IsSiteDetected(), 0);
+    EXPECT_FALSE(Learned());
+    EXPECT_EQ(Docs().GetClassProperties()->GetClasses().size(), 1u);
+    const TEMVariablesMap entry = Docs().GetObjectProperties()->GetFileEntry(L"/open/doc.php");
+    ASSERT_EQ(entry.count(L"this"), 1u);
+    EXPECT_EQ(entry.at(L"this").count(L"mailer"), 1u);
+}
+
+// ---- The class table learned from load_class ------------------------------------------------
+
+using EmberlineTables = EmberlineTest;
+
+std::shared_ptr<CEMLoadClassSP> LoadClassOf(QM::SDK::IDocument* pHost)
+{
+    const auto aParsers = SynxOf(pHost)->GetComponents(L"CEMLoadClassSP");
+    return aParsers.empty() ? nullptr : std::dynamic_pointer_cast<CEMLoadClassSP>(aParsers.front());
+}
+
+TEST_F(EmberlineTables, TheLoadClassFormOnThisInAClassTeachesTheTableAndNothingElseDoes)
+{
+    CFixtureSite site;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    QM::SDK::IDocument* pBlog = Open(site.Path("application/controllers/Blog.php"));
+    ASSERT_NE(pBlog, nullptr);
+    const std::shared_ptr<CEMLoadClassSP> pLoadClass = LoadClassOf(pBlog);
+    ASSERT_NE(pLoadClass, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return !Docs().GetClassProperties()->GetProperties(L"Blog").empty(); }, 20000))
+        << "the parse of Blog.php registers Blog's property";
+    // The parse is over once the document has heard it: the records stay until the next one.
+    ASSERT_TRUE(PumpUntil([&] { return !Parser().GetSynxDocManager()->GetDocument(pBlog) ||
+                                       !SynxOf(pBlog)->GetComponents(L"IParser").empty(); }, 5000));
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Blog"), (TEMPropertyMap{{L"benchmark", L"Benchmark"}}))
+        << "the first class of a property wins; new, a variable, another function and a chain teach nothing";
+    using R = CEMLoadClassSP::SRecord;
+    const std::vector<R> aRecords = pLoadClass->GetRecords();
+    std::vector<std::pair<std::wstring, std::wstring>> aMatched;
+    for (const R& record : aRecords)
+        aMatched.emplace_back(record.sProperty + L"/" + std::to_wstring(record.nThis), record.sClass);
+    EXPECT_EQ(aMatched, (std::vector<std::pair<std::wstring, std::wstring>>{{L"benchmark/1", L"Benchmark"},
+                                                                            {L"BM/0", L"Timer"},
+                                                                            {L"benchmark/1", L"Stopwatch"},
+                                                                            {L"outside/1", L"Outside"}}));
+    ASSERT_FALSE(aRecords.empty());
+    EXPECT_EQ(aRecords.front().ptStart, QM::Base::CTextPoint(15, 5)) << "where the property's name stands";
+    const auto classes = Docs().GetClassProperties()->GetClasses();
+    EXPECT_EQ(classes.size(), 2u) << "Controller and Blog: the assignment outside a class registers nothing";
+
+    // Another document adds to the same class; the project's own Controller adds to the seven.
+    ASSERT_NE(Open(site.Path("application/controllers/Archive.php")), nullptr);
+    ASSERT_NE(Open(site.Path("application/core/Controller.php")), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return Docs().GetClassProperties()->GetProperties(L"Blog").size() == 2 &&
+                                      Docs().GetClassProperties()->GetProperties(L"Controller").size() == 8; },
+                          20000));
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Blog"),
+              (TEMPropertyMap{{L"benchmark", L"Benchmark"}, {L"session", L"Session"}}));
+    const TEMPropertyMap controller = Docs().GetClassProperties()->GetProperties(L"Controller");
+    EXPECT_EQ(controller.at(L"config"), L"Config") << "a default is not changed";
+    EXPECT_EQ(controller.at(L"extra"), L"Extra");
+}
+
+TEST_F(EmberlineTables, TheDefaultsOfAnUnparsedFileAndOfTheControllerClass)
+{
+    const TEMVariablesMap entry = Docs().GetObjectProperties()->GetFileEntry(L"/never/parsed.php");
+    ASSERT_EQ(entry.size(), 1u);
+    const TEMPropertyMap& self = entry.at(L"this");
+    EXPECT_EQ(self.size(), 29u);
+    for (const auto& [sProperty, sClass] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"load", L"Loader"}, {L"db", L"DB_query_builder"}, {L"unit", L"Unit_test"}, {L"agent", L"User_agent"},
+             {L"benchmark", L"benchmark"}, {L"dbforge", L"DB_forge"}, {L"lang", L"Language"}})
+        EXPECT_EQ(self.at(sProperty), sClass) << Win::ToUtf8(sProperty);
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Controller"),
+              (TEMPropertyMap{{L"config", L"Config"},
+                              {L"input", L"Input"},
+                              {L"benchmark", L"Benchmark"},
+                              {L"uri", L"URI"},
+                              {L"output", L"Output"},
+                              {L"lang", L"Language"},
+                              {L"router", L"Router"}}));
+    // A file's own pairs win over the defaults.
+    Docs().GetObjectProperties()->SetFileEntry(L"/own.php", {{L"this", {{L"db", L"MyDb"}}}, {L"CI", {{L"x", L"Y"}}}});
+    const TEMVariablesMap own = Docs().GetObjectProperties()->GetFileEntry(L"/own.php");
+    EXPECT_EQ(own.at(L"this").at(L"db"), L"MyDb");
+    EXPECT_EQ(own.at(L"this").size(), 29u);
+    EXPECT_EQ(own.at(L"CI").size(), 1u);
+}
+
+TEST_F(EmberlineTables, MemberCompletionOnABlogObjectOffersTheLearnedPropertyAsAVariable)
+{
+    CFixtureSite site;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_NE(Open(site.Path("application/controllers/Blog.php")), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return !Docs().GetClassProperties()->GetProperties(L"Blog").empty(); }, 20000));
+    QM::SyntaxParser::ICSACItemsGetter* pGetter = Parser().GetCodeStructure()->GetMembersGetter();
+    ASSERT_NE(pGetter, nullptr);
+    // The members getter works once the definition tables are read, at an idle moment after a
+    // document opened: idle work runs in a loop that waits for events, as the program's own does.
+    QM::SyntaxParser::CACItemList aItems;
+    const auto Listed = [&]
+    {
+        aItems.clear();
+        pGetter->CollectClassMembers(aItems, L"Blog", 1, false);
+        return std::any_of(aItems.begin(), aItems.end(), [](const auto& p) { return p && p->GetText() == L"benchmark"; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!Listed() && clock.elapsed() < 20000)
+        Win::CApp::PumpMessages(20);
+    ASSERT_TRUE(Listed()) << "Blog's members list benchmark once the code model knows Blog";
+    const auto it = std::find_if(aItems.begin(), aItems.end(), [](const auto& p) { return p->GetText() == L"benchmark"; });
+    const auto pVariable =
+        Parser().GetACItemFactory()->CreatePhpItem(Parser().GetDefRegions()->m_pPhp->m_pVar->m_pName, L"benchmark");
+    EXPECT_TRUE((*it)->IsEqual(pVariable)) << "drawn as a PHP variable";
+    EXPECT_EQ((*it)->GetTypeText(), pVariable->GetTypeText());
+}
+
+TEST_F(EmberlineTables, ALatePassWritesIntoTheTableItsParserSharesAfterItsOwnerIsGone)
+{
+    CFixtureSite site;
+    const std::wstring sPath = site.Path("application/controllers/Blog.php");
+    QM::SDK::IDocument* pHost = Open(sPath);
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(pHost);
+    std::shared_ptr<CEMClassPropertiesTable> pTable;
+    auto pOwner = std::make_unique<CEMDocManager>();
+    pTable = pOwner->GetClassProperties();
+    auto pLoadClass = std::make_shared<CEMLoadClassSP>(Parser().GetDefRegions(),
+                                                        pDocument->GetSemanticParser(L"PHP").get(), pOwner->GetClassProperties());
+    pLoadClass->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")),
+                       std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")));
+    pDocument->AddComponent(pLoadClass);
+    pOwner.reset();
+    pDocument->Parse(true);
+    EXPECT_TRUE(PumpUntil([&] { return pTable->GetProperties(L"Blog").count(L"benchmark") == 1; }, 20000))
+        << "the pass after its owner went still has its table";
+}
+
+// ---- The completion entries -----------------------------------------------------------------
+
+using EmberlineItems = EmberlineTest;
+
+TEST_F(EmberlineItems, KeyTextAndEquality)
+{
+    CEMACItemFactory& factory = Docs().GetItemFactory();
+    EXPECT_NE(factory.GetIcon(), nullptr) << "the picture 24003 with white transparent";
+    const auto pItem = factory.CreateItem(L"Benchmark");
+    EXPECT_EQ(pItem->GetKeyText(), L"benchmark");
+    EXPECT_EQ(pItem->GetText(), L"Benchmark");
+    EXPECT_EQ(pItem->GetTypeText(), L"EM");
+    EXPECT_EQ(pItem->GetTypeText2(), L"Base");
+    EXPECT_TRUE(pItem->IsEqual(factory.CreateItem(L"Benchmark")));
+    EXPECT_FALSE(pItem->IsEqual(factory.CreateItem(L"benchmark"))) << "the text compares exactly";
+    EXPECT_FALSE(pItem->IsEqual(std::make_shared<CEMACItemBase>(L"Benchmark", nullptr, &Host().Get())))
+        << "the same text with another icon";
+    EXPECT_FALSE(pItem->IsEqual(nullptr));
+}
+
+void PlaceCaret(QM::SDK::IDocument* pDocument, QM::Base::CTextPoint pt)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+    at.SetPos(pt);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)), true);
+}
+
+std::wstring Line(QM::SDK::IDocument* pDocument, int y)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator from = pEdit->GetDocBuffer()->Begin();
+    from.SetPos(0, y);
+    QM::Editor::CTextIterator to = pEdit->GetDocBuffer()->Begin();
+    to.SetPos(from.GetLineLength(y), y);
+    return pEdit->GetDocBuffer()->GetText(from, to, L"\n");
+}
+
+TEST_F(EmberlineItems, ChoosingAnEntryReplacesTheWholeWordAroundTheCaretInOneUndoStep)
+{
+    QM::Testing::CTempFolder folder("qm_emberline_items");
+    WriteFile(folder.Path() + "/choose.php", "<?php\n$this->bench_mk->x;\nbenchmark\n$a = (ab\x01" "cd);\n");
+    QM::SDK::IDocument* pDocument = Open(Win::FromUtf8(folder.Path() + "/choose.php"));
+    ASSERT_NE(pDocument, nullptr);
+    const auto pItem = Docs().GetItemFactory().CreateItem(L"benchmark");
+    struct SCase
+    {
+        QM::Base::CTextPoint caret;
+        int nLine;
+        std::wstring sAfter;
+        int nCaretAfter;
+    };
+    for (const SCase& c : std::vector<SCase>{
+             // In the middle of a word: up to the arrow before and after it.
+             {{10, 1}, 1, L"$this->benchmark->x;", 16},
+             // At a line's start and at its end: the line break stops the word.
+             {{0, 2}, 2, L"benchmark", 9},
+             {{9, 2}, 2, L"benchmark", 9},
+             // The character 1 stops it as a delimiter does.
+             {{7, 3}, 3, L"$a = (benchmark\x01" L"cd);", 15}})
+    {
+        const std::wstring sBefore = Line(pDocument, c.nLine);
+        PlaceCaret(pDocument, c.caret);
+        pItem->Apply();
+        EXPECT_EQ(Line(pDocument, c.nLine), c.sAfter) << c.caret.x << "," << c.caret.y;
+        QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+        EXPECT_EQ(pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos(),
+                  QM::Base::CTextPoint(c.nCaretAfter, c.nLine));
+        pEdit->GetUndoRedo()->Undo(pEdit);
+        EXPECT_EQ(Line(pDocument, c.nLine), sBefore) << "one undo restores the word";
+    }
+}
+
+TEST_F(EmberlineItems, WithoutAnActiveViewChoosingDoesNothing)
+{
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    QM::Testing::Pump();
+    EXPECT_NO_THROW(Docs().GetItemFactory().CreateItem(L"x")->Apply());
+}
+
+// ---- Shutdown (last: the plug-in is started again after it) ---------------------------------
+
+using EmberlineShutdown = EmberlineTest;
+
+TEST_F(EmberlineShutdown, AfterShutdownNoSignalReachesThePlugin)
+{
+    CFixtureSite site;
+    CRecordedSlots slots;
+    Plugin()->OnShutdown();
+    EXPECT_FALSE(Docs().IsConnected());
+    EXPECT_FALSE(Docs().GetClassCollector().IsListening());
+    Project().OpenProject(site.Path("site.qmpprj"));
+    EXPECT_EQ(Docs().IsSiteDetected(), 0) << "the project's open reached nothing";
+    QM::SDK::IDocument* pBlog = Open(site.Path("application/controllers/Blog.php"));
+    ASSERT_NE(pBlog, nullptr);
+    SynxOf(pBlog)->Parse(true);
+    QM::SyntaxParser::CACItemList aItems;
+    Parser().GetCodeStructure()->GetMembersGetter()->CollectClassMembers(aItems, L"Blog", 1, false);
+    QM::Testing::Pump(200);
+    EXPECT_EQ(slots.Take(), VS{}) << "no slot of the plug-in ran";
+    EXPECT_TRUE(SynxOf(pBlog)->GetComponents(L"CEMLoadClassSP").empty());
+    Project().CloseProject(false);
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    QM::Testing::Pump();
+    // Started again for what runs after this test.
+    Plugin()->InitPlugin(&Host().Get());
+    EXPECT_TRUE(Docs().IsConnected());
+    // The frame exists already: its created signal, which hooks member completion, is past.
+    Docs().GetClassCollector().OnMainFrameCreated(Host().Get().GetMainFrame());
+    EXPECT_TRUE(Docs().GetClassCollector().IsListening());
 }
 
 } // namespace

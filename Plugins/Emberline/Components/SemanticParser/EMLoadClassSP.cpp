@@ -35,25 +35,31 @@ bool Contains(const SSemanticTreeNode& node, const CTextPoint& pt)
     return !(pt < node.m_ptStart) && pt < node.m_ptEnd;
 }
 
-// The innermost node whose range holds pt; null when none does.
+// The innermost node below the tree's root (whose own range says nothing: "--PHP--" spans
+// nothing) whose range holds pt; null when none does.
 TTree::iterator InnermostAt(const TTree& tree, const CTextPoint& pt)
 {
-    TTree::iterator found = nullptr;
-    for (TTree::iterator level = tree.begin(); level;)
+    for (TTree::iterator root = tree.begin(); root; root = root->next_sibling)
     {
-        TTree::iterator inner = nullptr;
-        for (TTree::iterator n = level; n; n = n->next_sibling)
-            if (Contains(n->data, pt))
-            {
-                inner = n;
+        TTree::iterator found = nullptr;
+        for (TTree::iterator level = root->first_child; level;)
+        {
+            TTree::iterator inner = nullptr;
+            for (TTree::iterator n = level; n; n = n->next_sibling)
+                if (Contains(n->data, pt))
+                {
+                    inner = n;
+                    break;
+                }
+            if (!inner)
                 break;
-            }
-        if (!inner)
-            break;
-        found = inner;
-        level = inner->first_child;
+            found = inner;
+            level = inner->first_child;
+        }
+        if (found)
+            return found;
     }
-    return found;
+    return nullptr;
 }
 
 } // namespace
