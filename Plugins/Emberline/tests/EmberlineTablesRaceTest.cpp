@@ -1,0 +1,113 @@
+// The class-loading parser's passes on a worker thread while the user-interface thread resets and
+// reads the property tables, as a document's background parse meets a project closing or member
+// completion: no access to a table goes unguarded, and every read sees a whole table.
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using QM::Base::CTextPoint;
+using QM::SyntaxParser::SSemanticTreeNode;
+using QM::SyntaxParser::SStateRegion;
+
+const wchar_t* const kText = L"<?php\nclass Blog {\nfunction f() {\n$this->benchmark =& load_class('Benchmark');\n}}\n";
+
+// The PHP semantic parser's tree of that text: the class around the function around the line.
+class CTreeOnly final : public QM::SyntaxParser::ISemanticParserBase
+{
+public:
+    explicit CTreeOnly(const QM::SyntaxParser::CDefRegions& regions)
+    {
+        const auto root = m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+        const auto blog = m_tree.append_child(root, SSemanticTreeNode(L"Blog", regions.m_pPhp->m_pClass->m_pName, 6, 1, 2, 4));
+        m_tree.append_child(blog, SSemanticTreeNode(L"f", regions.m_pPhp->m_pFunction->m_pName, 9, 2, 1, 4));
+    }
+    void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
+    QM::SyntaxParser::tree<SSemanticTreeNode>* GetSemanticTree() override { return &m_tree; }
+    std::wstring GetLanguage() override { return L"PHP"; }
+
+private:
+    QM::SyntaxParser::tree<SSemanticTreeNode> m_tree;
+};
+
+SStateRegion Region(QM::SyntaxParser::ISynRegion* pKind, int x1, int x2, int y = 3)
+{
+    SStateRegion region;
+    region.m_ptStart = CTextPoint(x1, y);
+    region.m_ptEnd = CTextPoint(x2, y);
+    region.m_pRegion = pKind;
+    return region;
+}
+
+TEST(EmberlineTablesRace, PassesOnAWorkerWhileTheTablesAreResetAndRead)
+{
+    QM::SyntaxParser::CDefRegions regions;
+    const QM::SyntaxParser::SPhpRegions& php = *regions.m_pPhp;
+    // $this->benchmark =& load_class('Benchmark');
+    const std::vector<SStateRegion> aRegions = {
+        Region(php.m_pVar->m_pName, 0, 5),         Region(php.m_pBase->m_pArrow, 5, 7),
+        Region(php.m_pBase->m_pWord, 7, 16),       Region(php.m_pBase->m_pAssign, 17, 18),
+        Region(php.m_pBase->m_pBase, 18, 20),      Region(php.m_pFunction->m_pCall, 20, 30),
+        Region(php.m_pBase->m_pOpenBracket, 30, 31), Region(php.m_pBase->m_pStringBegin, 31, 32),
+        Region(php.m_pBase->m_pString, 32, 41)};
+    auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    pReader->SetText(kText);
+    CTreeOnly phpParser(regions);
+    auto pClasses = std::make_shared<CEMClassPropertiesTable>();
+    auto pObjects = std::make_shared<CEMObjectPropertiesTable>();
+    CEMLoadClassSP parser(&regions, &phpParser, pClasses);
+
+    constexpr int kRounds = 1000;
+    std::atomic<bool> bBad{false};
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                const QM::SyntaxParser::SChangedRange full;
+                if (!parser.OnParseBegin(full, pReader))
+                    bBad = true;
+                for (const SStateRegion& region : aRegions)
+                    parser.OnRegion(region);
+                parser.OnParseEnd();
+                pObjects->SetFileEntry(L"/site/Blog.php", {{L"this", {{L"cache", L"Cache"}}}});
+            }
+        });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        pClasses->ResetToDefaults();
+        const TEMPropertyMap blog = pClasses->GetProperties(L"Blog");
+        if (!blog.empty() && blog != TEMPropertyMap{{L"benchmark", L"Benchmark"}})
+            bBad = true;
+        pClasses->WithProperties(L"Controller", [&](const TEMPropertyMap& map) { bBad = bBad || map.size() != 7; });
+        pObjects->ResetToDefaults();
+        pObjects->MergeIntoThis({{L"database", L"DB"}});
+        const TEMVariablesMap entry = pObjects->GetFileEntry(L"/site/Blog.php");
+        if (entry.at(L"this").size() < 29)
+            bBad = true;
+    }
+    worker.join();
+    EXPECT_FALSE(bBad) << "a read saw a table half made";
+    // One more pass after the last reset registers the property again.
+    ASSERT_TRUE(parser.OnParseBegin(QM::SyntaxParser::SChangedRange(), pReader));
+    for (const SStateRegion& region : aRegions)
+        parser.OnRegion(region);
+    parser.OnParseEnd();
+    EXPECT_EQ(pClasses->GetProperties(L"Blog"), (TEMPropertyMap{{L"benchmark", L"Benchmark"}}));
+    ASSERT_EQ(parser.GetRecords().size(), 1u);
+    EXPECT_EQ(parser.GetRecords()[0], (CEMLoadClassSP::SRecord{CTextPoint(7, 3), CTextPoint(16, 3), L"benchmark", L"Benchmark", 1}));
+}
+
+} // namespace
