@@ -73,6 +73,7 @@ void SFixtureTraits::AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::ve
     aCommands.push_back(new CFixtureCmd);
     aCommands.push_back(new CFixtureDownloadCmd(static_cast<CFixturePlugin&>(spine)));
     aCommands.push_back(new CFixtureUnpackCmd(static_cast<CFixturePlugin&>(spine)));
+    aCommands.push_back(new CFixtureAcquireCmd(static_cast<CFixturePlugin&>(spine)));
 }
 
 void CFixtureDownloadCmd::Execute(int)
@@ -121,6 +122,30 @@ void CFixtureUnpackCmd::Execute(int)
     m_plugin.m_aUnpacks.push_back(QM::PluginKit::UnzipWithProgress(pApp, sArchive,
                                                                    QM::PluginKit::StateFolder(L"Fixture") + L"/site",
                                                                    true, {}, L"Unpacking the fixture release", nullptr));
+}
+
+void CFixtureAcquireCmd::Execute(int)
+{
+    QM::SDK::IApplication* pApp = m_plugin.GetApplication();
+    QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+    if (!pStore)
+        return;
+    const std::wstring sSection = L"Plugins\\Fixture";
+    QM::PluginKit::SArchiveOffer offer;
+    offer.sUrl = pStore->ReadString(sSection, L"AcquireUrl");
+    offer.sSha256 = Win::ToUtf8(pStore->ReadString(sSection, L"AcquireSha256"));
+    offer.nBarSize = 3200000;
+    const QM::PluginKit::CPackageAcquirer acquirer(
+        pApp, L"Fixture", L"fixture", L"1.0",
+        QM::PluginKit::ReadKnownReleases(QM::PluginKit::DataFile(pApp, L"FixtureData/releases.xml"),
+                                         L"Fixture Plugin"));
+    QM::PluginKit::SUnpackPlan plan;
+    plan.sTarget = pStore->ReadString(sSection, L"AcquireFolder");
+    plan.sCaption = L"Unpacking the fixture release";
+    plan.aLayout = {L"index.php"};
+    plan.sProjectFile = L"site.qmproj";
+    m_plugin.m_aAcquires.push_back(acquirer.Acquire({[offer](std::wstring&) { return std::optional(offer); }}, plan,
+                                                    L"Downloading the fixture release"));
 }
 
 } // namespace PluginKitFixture

@@ -12,6 +12,7 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Kit/DockingBar.h"
+#include "Lib/dbgchannel/Hmac.h"
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/Download.h"
 #include "Lib/pluginkit/FrameworksPage.h"
@@ -95,6 +96,17 @@ public:
         // The unpack command's release: eight files of 8 MB below a top folder.
         ASSERT_TRUE(PluginKitTests::MakeZip("big", m_data.Path() + "/release.zip"));
         key.SetString(L"UnpackArchive", Win::FromUtf8(m_data.Path() + "/release.zip"));
+        // The acquire command's release, its hash in the fixture's table of known releases (the
+        // address publishes none), and the new site folder it goes into.
+        ASSERT_TRUE(PluginKitTests::MakeZip("release", m_data.Path() + "/fixture-1.0.zip"));
+        std::ifstream release(m_data.Path() + "/fixture-1.0.zip", std::ios::binary);
+        const std::string sRelease((std::istreambuf_iterator<char>(release)), {});
+        Site().ServeFile("/releases/fixture-1.0.zip", sRelease);
+        std::ofstream(sData + "/releases.xml") << "<releases><release name=\"fixture\" version=\"1.0\" sha256=\"" +
+                                                      QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(sRelease)) +
+                                                      "\"/></releases>";
+        key.SetString(L"AcquireUrl", Site().Url("/releases/fixture-1.0.zip"));
+        key.SetString(L"AcquireFolder", Win::FromUtf8(m_data.Path() + "/sites/first"));
         // The frameworks' index address a packager put into the settings.
         Win::CRegKey frameworks;
         ASSERT_TRUE(frameworks.Create(registry, Win::HKEY_CURRENT_USER,
@@ -394,6 +406,74 @@ TEST(PluginKitHost, TheUnpackCommandShowsTheBytesAndUnpacksTheRelease)
     const std::string sSite = Win::ToUtf8(QM::PluginKit::StateFolder(L"Fixture")) + "/site";
     EXPECT_EQ(std::filesystem::file_size(sSite + "/0.bin"), 8u << 20);
     EXPECT_EQ(std::filesystem::file_size(sSite + "/7.bin"), 8u << 20);
+}
+
+// The acquire command of the fixture from its menu entry, as a site creator runs it: the
+// download's and the unpacking's progress windows show, the new folder holds the release, a
+// second folder is served from the kept archive without a request, and a folder that holds files
+// is asked about first, No leaving it as it was.
+TEST(PluginKitHost, TheAcquireCommandBringsTheReleaseIntoANewFolderAndKeepsItForTheNext)
+{
+    QAction* pAcquire = FixtureCommandEntry(QStringLiteral("Fixture Acquire"));
+    ASSERT_NE(pAcquire, nullptr);
+    std::vector<std::wstring> aWindows;
+    std::vector<std::wstring> aQuestions;
+    const Win::DialogResponder previous = Win::SetDialogResponder(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            if (request.eKind == Win::EDialogKind::MessageBox)
+            {
+                aQuestions.push_back(request.sText);
+                return Win::SDialogAnswer{Win::IDNO, {}};
+            }
+            if (!dynamic_cast<QM::PluginKit::COperationProgressCtrl*>(request.pDialog))
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            aWindows.push_back(request.sCaption);
+            // Shown for real; the window ends when its work has.
+            return std::nullopt;
+        });
+    struct SRestore
+    {
+        Win::DialogResponder p;
+        ~SRestore() { Win::SetDialogResponder(p); }
+    } restore{previous};
+    QM::SDK::IQMRegistryManager* pStore = Host().Get().GetRegistryManager();
+    const std::string sSites = Win::ToUtf8(pStore->ReadString(L"Plugins\\Fixture", L"AcquireFolder")) + "/..";
+
+    // The site's other requests (the news feed) come when they come: only the release's count.
+    const auto releaseRequests = []
+    {
+        const std::vector<QM::Testing::SLoggedRequest> aRequests = Site().Requests();
+        return std::count_if(aRequests.begin(), aRequests.end(), [](const QM::Testing::SLoggedRequest& request)
+                             { return request.sTarget == "/releases/fixture-1.0.zip"; });
+    };
+    pAcquire->trigger();
+    ASSERT_EQ(Fixture()->m_aAcquires.size(), 1u);
+    const QM::PluginKit::SAcquireResult& first = Fixture()->m_aAcquires.back();
+    ASSERT_TRUE(first.bOk) << (first.aWarnings.empty() ? "" : Win::ToUtf8(first.aWarnings.back()));
+    EXPECT_EQ(aWindows, (std::vector<std::wstring>{L"Downloading the fixture release", L"Unpacking the fixture release"}));
+    EXPECT_EQ(PluginKitTests::ListTree(sSites + "/first"),
+              (std::vector<std::string>{"README.txt", "core/", "core/lib/", "core/lib/Drupal.php", "index.php", "sites/",
+                                        "sites/default/", "sites/default/default.settings.php"}));
+    EXPECT_EQ(releaseRequests(), 1);
+
+    ASSERT_EQ(pStore->WriteString(L"Plugins\\Fixture", L"AcquireFolder", Win::FromUtf8(sSites + "/second")), 0);
+    pAcquire->trigger();
+    ASSERT_EQ(Fixture()->m_aAcquires.size(), 2u);
+    EXPECT_TRUE(Fixture()->m_aAcquires.back().bFromKept);
+    EXPECT_EQ(releaseRequests(), 1) << "no request for the second folder";
+    EXPECT_TRUE(std::filesystem::is_regular_file(sSites + "/second/core/lib/Drupal.php"));
+
+    std::filesystem::create_directories(sSites + "/mine");
+    std::ofstream(sSites + "/mine/index.php") << "<?php // my own\n";
+    ASSERT_EQ(pStore->WriteString(L"Plugins\\Fixture", L"AcquireFolder", Win::FromUtf8(sSites + "/mine")), 0);
+    pAcquire->trigger();
+    ASSERT_EQ(Fixture()->m_aAcquires.size(), 3u);
+    EXPECT_FALSE(Fixture()->m_aAcquires.back().bOk);
+    ASSERT_EQ(aQuestions.size(), 1u);
+    EXPECT_NE(aQuestions[0].find(L"is not empty. Unpack the release into it and replace files of the same names?"),
+              std::wstring::npos);
+    EXPECT_EQ(PluginKitTests::ListTree(sSites + "/mine"), std::vector<std::string>{"index.php"});
 }
 
 // The page "Frameworks/Settings" ----------------------------------------------------------------
