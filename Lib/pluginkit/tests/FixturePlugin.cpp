@@ -7,6 +7,7 @@
 #include "Lib/pluginkit/Download.h"
 #include "Lib/xml/XmlSaxParser.h"
 #include "Win/CodePage.h"
+#include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 
 #include <cwchar>
@@ -146,6 +147,15 @@ void CFixtureAcquireCmd::Execute(int)
     plan.sProjectFile = L"site.qmproj";
     m_plugin.m_aAcquires.push_back(acquirer.Acquire({[offer](std::wstring&) { return std::optional(offer); }}, plan,
                                                     L"Downloading the fixture release"));
+    // As a site creator reports it: what each source passed over did.
+    const QM::PluginKit::SAcquireResult& result = m_plugin.m_aAcquires.back();
+    if (!result.bOk)
+    {
+        std::wstring sText = L"The fixture release was not brought into " + plan.sTarget + L".";
+        for (const std::wstring& sWarning : result.aWarnings)
+            sText += L"\n" + sWarning;
+        Win::MessageBox(nullptr, sText, L"Fixture Plugin", Win::MB_OK | Win::MB_ICONERROR);
+    }
 }
 
 } // namespace PluginKitFixture

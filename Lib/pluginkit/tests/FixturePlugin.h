@@ -89,7 +89,8 @@ private:
 // Brings the fixture release into a new site folder as a site creator does, through the package
 // acquirer: the address its setting "AcquireUrl" names (with the hash of "AcquireSha256", or the
 // one its table of known releases, FixtureData/releases.xml, gives for "fixture" "1.0"), into
-// the folder of "AcquireFolder", which a release has when it holds "index.php".
+// the folder of "AcquireFolder", which a release has when it holds "index.php". A failure shows
+// what each source did.
 class CFixtureAcquireCmd : public QM::SDK::CEmptyCmd
 {
 public:

@@ -470,9 +470,11 @@ TEST(PluginKitHost, TheAcquireCommandBringsTheReleaseIntoANewFolderAndKeepsItFor
     pAcquire->trigger();
     ASSERT_EQ(Fixture()->m_aAcquires.size(), 3u);
     EXPECT_FALSE(Fixture()->m_aAcquires.back().bOk);
-    ASSERT_EQ(aQuestions.size(), 1u);
+    // The question, then the command's report of the refusal.
+    ASSERT_EQ(aQuestions.size(), 2u);
     EXPECT_NE(aQuestions[0].find(L"is not empty. Unpack the release into it and replace files of the same names?"),
               std::wstring::npos);
+    EXPECT_NE(aQuestions[1].find(L"The fixture release was not brought into"), std::wstring::npos);
     EXPECT_EQ(PluginKitTests::ListTree(sSites + "/mine"), std::vector<std::string>{"index.php"});
 }
 
