@@ -1,20 +1,44 @@
-// bench_plugin_tables: the first use of the Drupal plug-in's tables as the plug-in makes it, in a
+// bench_plugin_tables: the first use of a plug-in's tables as the plug-in makes it, in a
 // process that has read no XML before (the XML library opened within it, as at the program's
 // first use), timed inside the process. bench/plugin_startup.sh runs it beside xmllint.
 //
-//   bench_plugin_tables FILE    prints the microseconds the read took; exits 1 when the table
-//                               did not read whole
+//   bench_plugin_tables FILE          the Drupal hook table
+//   bench_plugin_tables --volt FILE   the Raptorix plug-in's Volt keyword table and its three
+//                                     Volt name lists, each read once from the file
+// prints the microseconds the read took; exits 1 when the table gave nothing
+#include "Lib/pluginkit/template/TemplateKeywords.h"
+#include "Lib/pluginkit/template/TemplateWordsProvider.h"
 #include "Plugins/Drupal/Components/DrupalACDataLoader.h"
 #include "Win/CodePage.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+int ReadVoltTables(const char* szFile)
+{
+    const QM::PluginKit::CTemplateKeywords keywords(Win::FromUtf8(szFile), 1);
+    const QM::PluginKit::CTemplateWordsProvider words(Win::FromUtf8(szFile));
+    const auto start = std::chrono::steady_clock::now();
+    const bool bKeywords = keywords.GetTable().FindKeyword(L"endfor") != 0;
+    const bool bWords = !words.GetWords().aFilters.empty();
+    const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%lld\n", static_cast<long long>(nUs));
+    return bKeywords && bWords ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--volt") == 0)
+        return ReadVoltTables(argv[2]);
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: bench_plugin_tables FILE\n");
+        std::fprintf(stderr, "usage: bench_plugin_tables [--volt] FILE\n");
         return 2;
     }
     Drupal::CDrupalACDataLoader hooks;

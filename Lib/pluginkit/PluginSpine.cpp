@@ -194,19 +194,19 @@ CEnableLibraryCmd::CEnableLibraryCmd(CPluginSpineBase* pSpine, SPreparsedLibrary
 {
 }
 
+void CPluginSpineBase::SwitchLibrary(const SPreparsedLibrary& library, bool bOn)
+{
+    QM::SyntaxParser::IPreparseManager* pManager = GetPreparseManager();
+    if (bOn)
+        pManager->AttachLibrary(library.sName);
+    else
+        pManager->DetachLibrary(library.sName);
+}
+
 void CEnableLibraryCmd::Execute(int)
 {
-    QM::SyntaxParser::IPreparseManager* pManager = m_pSpine->GetPreparseManager();
-    if (m_bChecked)
-    {
-        pManager->DetachLibrary(m_library.sName);
-        m_pSpine->SetCompletionEnabled(false);
-    }
-    else
-    {
-        pManager->AttachLibrary(m_library.sName);
-        m_pSpine->SetCompletionEnabled(true);
-    }
+    m_pSpine->SwitchLibrary(m_library, !m_bChecked);
+    m_pSpine->SetCompletionEnabled(!m_bChecked);
     m_bChecked = !m_bChecked;
 }
 
@@ -218,6 +218,8 @@ void CEnableLibraryCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 
 CGoToSiteCmd::CGoToSiteCmd(CPluginSpineBase* pSpine) : CEmptyCmd(pSpine->GetDescription().sGoToSiteCaption), m_pSpine(pSpine)
 {
+    if (pSpine->GetDescription().bGoToSiteCaptionNamesHost)
+        m_sCaption += pSpine->GetSite().sHost;
 }
 
 void CGoToSiteCmd::Execute(int)

@@ -18,6 +18,8 @@
 //   static void HandOverDbConnectionHandler(CPluginSpineBase&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>);
 //   static void LoadTables(CPluginSpineBase&);                      at the first EnsureTablesLoaded
 //   static void OnCompletionEnabled(CPluginSpineBase&, bool);        a toggle set or cleared the flag
+//   static void SwitchLibrary(CPluginSpineBase&, const SPreparsedLibrary&, bool);  a toggle's
+//       attach or detach, for a plug-in whose libraries other holders share (a project)
 //   static void OnShutdown(CPluginSpineBase&);                       the host shuts down
 //
 // A start loads nothing for an idle plug-in: no table is read and no library opened until the
@@ -87,6 +89,8 @@ struct SPluginDescription
     std::wstring sNewsPath;
     // The go-to-site command: caption, command name and the path it opens on the site.
     std::wstring sGoToSiteCaption;
+    // The caption is followed by the host of the site setting ("Go to " and the host).
+    bool bGoToSiteCaptionNamesHost = false;
     std::wstring sGoToSiteCommandName = L"CGoToSiteCmd";
     std::wstring sGoToSitePath = L"/";
     // The docking bar's caption (when the traits give a bar window).
@@ -149,6 +153,9 @@ public:
     // completion toggle switched on); later calls do nothing.
     void EnsureTablesLoaded();
     bool AreTablesLoaded() const { return m_bTablesLoaded; }
+    // A toggle was switched: by default the library is attached to or detached from the code
+    // model at once.
+    virtual void SwitchLibrary(const SPreparsedLibrary& library, bool bOn);
 
 protected:
     virtual void AddCommands(std::vector<QM::SDK::ICommand*>&) {}
@@ -233,6 +240,13 @@ protected:
     {
         if constexpr (requires { Traits::OnCompletionEnabled(*this, bOn); })
             Traits::OnCompletionEnabled(*this, bOn);
+    }
+    void SwitchLibrary(const SPreparsedLibrary& library, bool bOn) override
+    {
+        if constexpr (requires { Traits::SwitchLibrary(*this, library, bOn); })
+            Traits::SwitchLibrary(*this, library, bOn);
+        else
+            CPluginSpineBase::SwitchLibrary(library, bOn);
     }
     void OnPluginShutdown() override
     {

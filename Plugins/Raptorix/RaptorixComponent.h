@@ -1,11 +1,13 @@
 #pragma once
-// The Raptorix plug-in's one component: for now the Volt templates, which it registers with the
-// parser's document manager (the Volt document factory) and with the preferences (the Volt
-// colours and fonts, the Volt sample of the colours page).
+// The Raptorix plug-in's one component, made with the plug-in kit's spine: its "Plug&ins" >
+// "Raptorix" submenu (the go-to-site command and a separator), the "View" > "Autocomplete for
+// ..." toggle of the framework's library "Raptorix", the Volt templates (their document factory,
+// colours and fonts, the Volt sample of the colours page) and the document and project hook-up
+// (Volt completion, the library while a Raptorix project is open).
 
-#include "Interface/SDK/Component.h"
-#include "Interface/SDK/IPlugin.h"
+#include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/pluginkit/template/GuestStyleBinder.h"
+#include "Plugins/Raptorix/Components/DocManager/RaptorixDocManager.h"
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
 
 #include <memory>
@@ -13,25 +15,28 @@
 namespace QM::PluginKit
 {
 class CTemplateKeywords;
-}
+class CTemplateWordsProvider;
+} // namespace QM::PluginKit
 class CVoltSynxDocFactory;
 
-class CRaptorixComponent : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>
+struct SRaptorixTraits
+{
+    static QM::PluginKit::SPluginDescription Describe();
+    static void OnInitPlugin(QM::PluginKit::CPluginSpineBase& spine);
+    static void SwitchLibrary(QM::PluginKit::CPluginSpineBase& spine, const QM::PluginKit::SPreparsedLibrary& library,
+                              bool bOn);
+    static void OnShutdown(QM::PluginKit::CPluginSpineBase& spine);
+};
+
+class CRaptorixComponent : public QM::PluginKit::CPluginSpine<SRaptorixTraits>
 {
 public:
+    // The preparse manager's name of the framework's library, and its toggle's command name.
+    static constexpr const wchar_t* kLibraryName = L"Raptorix";
+    static constexpr const wchar_t* kToggleCommandName = L"CRaptorixEnableACCmd";
+
     CRaptorixComponent();
     ~CRaptorixComponent() override;
-
-    std::wstring GetPluginName() override { return L"Raptorix"; }
-    std::wstring GetComponentName() override { return L"CRaptorixComponent"; }
-    void SetApplication(QM::SDK::IApplication* pApp) override { m_pApp = pApp; }
-    // The Volt factory added to the parser's document manager, then the Volt colours.
-    void InitPlugin(QM::SDK::IApplication* pApp) override;
-    Win::HICON GetIcon() override { return nullptr; }
-    void OnPluginsInitialized(QM::SDK::IApplication*) override {}
-    // The component is the library's own and lives on if the program starts again in the same
-    // process: nothing of this program's preferences and parser may stay bound to it.
-    void OnShutdown() override;
 
     // Binds the 17 Volt regions to their colour and font preferences, follows the preferences
     // dialog, and hands the colours page "RaptorixData/cp_volt.xml" as the Volt sample.
@@ -42,11 +47,20 @@ public:
     const SVoltRegionSet& GetVoltRegions() const { return m_regions; }
     const QM::PluginKit::CGuestStyleBinder& GetVoltStyles() const { return m_styles; }
     const std::shared_ptr<CVoltSynxDocFactory>& GetVoltFactory() const { return m_pFactory; }
+    CRaptorixDocManager& GetDocManager() { return m_docManager; }
+    // Null before the first start.
+    const QM::PluginKit::CTemplateWordsProvider* GetVoltWords() const { return m_pWords.get(); }
+    const QM::PluginKit::CTemplateKeywords* GetVoltKeywords() const { return m_pKeywords.get(); }
 
 private:
-    QM::SDK::IApplication* m_pApp = nullptr;
+    friend struct SRaptorixTraits;
+    void Start();
+    void Stop();
+
     SVoltRegionSet m_regions;
     std::unique_ptr<QM::PluginKit::CTemplateKeywords> m_pKeywords;
+    std::unique_ptr<QM::PluginKit::CTemplateWordsProvider> m_pWords;
     std::shared_ptr<CVoltSynxDocFactory> m_pFactory;
     QM::PluginKit::CGuestStyleBinder m_styles;
+    CRaptorixDocManager m_docManager;
 };

@@ -33,6 +33,7 @@
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/MenuItems.h"
 #include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/ShellRequests.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
@@ -46,7 +47,6 @@
 #include "Win/File.h"
 #include "Win/Path.h"
 #include "Win/Gui/Responder.h"
-#include "Win/Shell.h"
 
 #include <QAction>
 #include <QMenu>
@@ -222,19 +222,10 @@ TEST(DrupalSpine, DrupalWebSiteHandsTheCmsAddressToTheDesktop)
 {
     if (!Host().Get().GetMainFrame()->GetDefaultBrowserPath().empty())
         GTEST_SKIP() << "this desktop names a browser program, which the command would start";
-    VS aOpened;
-    const Win::ShellLauncher previous = Win::SetShellLauncher(
-        [&aOpened](const std::wstring& sVerb, const std::wstring& sTarget)
-        {
-            aOpened.push_back(sVerb + L" " + sTarget);
-            return true;
-        });
     QM::SDK::ICommand* pCmd = CommandByName(L"CGoToDrupalSiteCmd");
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(pCmd->GetCaption(), L"Drupal Web Site");
-    pCmd->Execute(0);
-    Win::SetShellLauncher(previous);
-    EXPECT_EQ(aOpened, VS{L"open https://www.drupal.org/"});
+    EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open https://www.drupal.org/"});
 }
 
 // The fixture Drupal 7 site: system.info with its version, a module with a theme function, an

@@ -21,6 +21,7 @@
 #include "Lib/pluginkit/tests/ZipFixtures.h"
 #include "Lib/testing/FixtureHttpServer.h"
 #include "Lib/testing/MenuItems.h"
+#include "Lib/testing/ShellRequests.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/PrefControls/PageControls.h"
@@ -30,7 +31,6 @@
 #include "Win/Gui/Image.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Registry.h"
-#include "Win/Shell.h"
 
 #include <QAction>
 #include <QLabel>
@@ -214,18 +214,9 @@ TEST(PluginKitHost, TheGoToSiteCommandHandsTheSiteToTheDesktopAsOneAddress)
 {
     if (!Host().Get().GetMainFrame()->GetDefaultBrowserPath().empty())
         GTEST_SKIP() << "this desktop names a browser program, which the command would start";
-    std::vector<std::wstring> aOpened;
-    const Win::ShellLauncher previous = Win::SetShellLauncher(
-        [&aOpened](const std::wstring& sVerb, const std::wstring& sTarget)
-        {
-            aOpened.push_back(sVerb + L" " + sTarget);
-            return true;
-        });
     QM::SDK::ICommand* pCmd = CommandByName(L"CGoToSiteCmd");
     ASSERT_NE(pCmd, nullptr);
-    pCmd->Execute(0);
-    Win::SetShellLauncher(previous);
-    EXPECT_EQ(aOpened, VS{L"open " + Site().Url("/start/")});
+    EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open " + Site().Url("/start/")});
 }
 
 TEST(PluginKitHost, TheTogglesAttachAndDetachTheirLibrariesAndTheLastOneSetsTheFlag)
