@@ -315,7 +315,7 @@ bool CQuillmereApp::RunStartupSteps()
     }
     // From here on the files of later starts are opened here; those that came meanwhile waited.
     m_pInstanceResolver->StartReceiving();
-    m_pRSSReader->StartNewsThread();
+    m_pRSSReader->StartNewsThreadAfterFirstPicture();
     return true;
 }
 

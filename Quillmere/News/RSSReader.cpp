@@ -166,6 +166,9 @@ CRSSReader::CRSSReader(QM::SDK::IApplication* pApplication) : m_pApplication(pAp
 CRSSReader::~CRSSReader()
 {
     m_fillMenu.disconnect();
+    if (m_nStartIdle != 0)
+        if (Win::CApp* pApp = Win::CApp::Get())
+            pApp->RemoveIdleHandler(m_nStartIdle);
     // The news thread reads this object: it ends first (its request breaks off at the stop).
     if (m_pThreadCtrl)
     {
@@ -312,6 +315,28 @@ void CRSSReader::StartNewsThread()
     m_pThreadCtrl = pThreads->StartThread(new CRSSThread(this), true);
     if (m_pThreadCtrl)
         m_pThreadCtrl->Resume();
+}
+
+void CRSSReader::StartNewsThreadAfterFirstPicture()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (!pApp)
+    {
+        StartNewsThread();
+        return;
+    }
+    if (m_nStartIdle != 0 || m_pThreadCtrl)
+        return;
+    m_nStartIdle = pApp->AddIdleHandler(
+        [this, pApp](long)
+        {
+            if (!pApp->IsMainWindowPainted())
+                return false;
+            pApp->RemoveIdleHandler(m_nStartIdle);
+            m_nStartIdle = 0;
+            StartNewsThread();
+            return false;
+        });
 }
 
 bool CRSSReader::JoinNewsThread(unsigned nTimeoutMs)

@@ -1,6 +1,6 @@
 #pragma once
-// The news reader service: the feeds plug-ins register, read once after start-up on the news
-// thread and on demand from the news commands, and the "Latest News" dialog that shows them.
+// The news reader service: the feeds plug-ins register, read once after the start's first
+// picture on the news thread and on demand from the news commands, and the "Latest News" dialog that shows them.
 // Two reads never run at once: a second one waits for the first to end.
 
 #include "Interface/SDK/ICommand.h"
@@ -78,6 +78,9 @@ public:
     void LoadSettings();
     void SaveSettings(int nDate);
     void StartNewsThread();
+    // The start's read: once the main window's first picture is on the screen. Its thread and
+    // the HTTP client's process would only compete with that picture for the processor.
+    void StartNewsThreadAfterFirstPicture();
     void ConnectMenu();
     void OnFillMenu(QM::SDK::IMenu* pMenu);
 
@@ -103,6 +106,7 @@ private:
     int m_bShow = 1;
     CReadGate m_gate;
     bool m_bManualRead = false;
+    int m_nStartIdle = 0;
     boost::signals2::scoped_connection m_fillMenu;
 };
 

@@ -311,6 +311,79 @@ TEST(NewsReaderTest, TwoReadsStartedTogetherRunOneAfterTheOther)
 namespace
 {
 
+// Notes whether the main window had been put on the screen when a thread was started.
+class CPictureNotingThreads : public QM::SDK::CThreadManager
+{
+public:
+    std::shared_ptr<QM::SDK::IThreadCtrl> StartThread(QM::SDK::IThread* pTask, int bOwnsTask) override
+    {
+        const Win::CWnd* pMain = Win::CApp::Get()->GetMainWnd();
+        aMappedAtStart.push_back(pMain && pMain->GetWidget()->testAttribute(Qt::WA_Mapped));
+        return CThreadManager::StartThread(pTask, bOwnsTask);
+    }
+    std::vector<bool> aMappedAtStart;
+};
+
+class CPictureNotingApp : public CNewsApp
+{
+public:
+    QM::SDK::IThreadManager* GetThreadManager() override { return &m_noting; }
+    CPictureNotingThreads m_noting;
+};
+
+} // namespace
+
+// The start's read waits for the main window's first picture: its thread and the HTTP client's
+// process would otherwise compete with that picture. A reader that goes before it leaves no
+// waiting work behind.
+TEST(NewsReaderTest, TheStartsReadBeginsOnlyOnceTheMainWindowIsPainted)
+{
+    ControlsTest::CPhpTestServer server(kFeedRouter);
+    ASSERT_TRUE(server.IsUp());
+    server.Serve("start.xml", Rss({{"s1", "Wed, 24 Aug 2016 10:00:00 GMT"}}));
+    CPictureNotingApp app;
+    CNewsFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(Win::RECT{0, 0, 800, 500}));
+    Win::CApp* pApp = Win::CApp::Get();
+    pApp->SetMainWnd(&frame);
+    {
+        // Hidden, the frame has no picture to wait for: the first idle pass would start a read.
+        CRSSReader gone(&app);
+        gone.AddFeed(HostOf(server), L"Gone", L"/start.xml");
+        gone.StartNewsThreadAfterFirstPicture();
+    }
+    Win::CApp::PumpMessages(50);
+    EXPECT_TRUE(app.m_noting.aMappedAtStart.empty()) << "a reader gone before the loop turned read";
+
+    frame.ShowWindow(Win::SW_SHOW);
+    CRSSReader reader(&app);
+    reader.AddFeed(HostOf(server), L"Start", L"/start.xml");
+    reader.StartNewsThreadAfterFirstPicture();
+    EXPECT_EQ(reader.GetNewsThread(), nullptr) << "started before the loop turned";
+    // Idle work runs where the loop waits, as in the program's own loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (!reader.GetNewsThread() && waited.elapsed() < 30000)
+        Win::CApp::PumpMessages(10);
+    ASSERT_NE(reader.GetNewsThread(), nullptr) << "the read never started after the first picture";
+    EXPECT_EQ(app.m_noting.aMappedAtStart, std::vector<bool>{true}) << "the read started before the first picture";
+    PumpUntil([&] { return reader.JoinNewsThread(0); }, 30000);
+    ASSERT_TRUE(reader.JoinNewsThread(0));
+    EXPECT_EQ(Marks(*reader.GetFeeds()[0]), std::vector<std::wstring>{L"s1 *"});
+    // The same call again reads nothing more.
+    reader.StartNewsThreadAfterFirstPicture();
+    Win::CApp::PumpMessages(50);
+    EXPECT_EQ(app.m_noting.aMappedAtStart.size(), 1u);
+    const std::string sLog = server.Log();
+    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), '\n'), 1) << sLog;
+    pApp->SetMainWnd(nullptr);
+    frame.DestroyWindow();
+    Win::CApp::PumpMessages();
+}
+
+namespace
+{
+
 // The captions of "Plug&ins" (and of its submenu sSub) as the frame's menu bar shows them.
 std::vector<std::wstring> PluginsMenu(CMainFrame& frame, const QString& sSub = QString())
 {
