@@ -58,6 +58,26 @@ void MoveTreeInto(const std::wstring& sFrom, const std::wstring& sTo)
     }
 }
 
+// The first path below sTo where the tree of sFrom has a folder and sTo a file or the other way
+// round, which the move could not replace; empty when there is none.
+std::wstring FirstKindConflict(const std::wstring& sFrom, const std::wstring& sTo)
+{
+    for (const Win::SDirEntry& entry : Win::ListDirectory(sFrom))
+    {
+        const std::wstring sTarget = Win::Path::Join(sTo, entry.sName);
+        if (!Win::EntryExists(sTarget))
+            continue;
+        const bool bTargetFolder = Win::IsDirectory(sTarget) && !Win::IsSymbolicLink(sTarget);
+        if (entry.bIsFolder != bTargetFolder)
+            return sTarget;
+        if (entry.bIsFolder)
+            if (std::wstring sConflict = FirstKindConflict(Win::Path::Join(sFrom, entry.sName), sTarget);
+                !sConflict.empty())
+                return sConflict;
+    }
+    return {};
+}
+
 // A folder of its own inside the target, where a release is unpacked and checked before any of
 // it reaches the target.
 std::wstring MakeStagingFolder(const std::wstring& sTarget)
@@ -226,6 +246,15 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
         }
         try
         {
+            // Judged whole before anything moves, so that a site is never left half replaced.
+            if (const std::wstring sConflict = FirstKindConflict(sStaging, plan.sTarget); !sConflict.empty())
+            {
+                RemoveQuietly(sStaging);
+                result.aWarnings.push_back(L"The release cannot replace " + sConflict +
+                                           L": a file and a folder of the same name");
+                result.unpack = std::move(unpack);
+                return result;
+            }
             MoveTreeInto(sStaging, plan.sTarget);
             Win::RemoveFolder(sStaging, true);
         }

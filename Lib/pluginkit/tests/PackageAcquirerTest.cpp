@@ -264,6 +264,18 @@ TEST_F(PackageAcquirer, AFolderThatHoldsFilesIsAskedAboutAndNoLeavesItUntouched)
         Acquirer().Acquire({Source("/files/drupal-8.0.0.zip", m_sHash)}, Plan("fresh"), L"Downloading Drupal").bOk);
     EXPECT_EQ(windows.m_aQuestions.size(), 1u);
 
+    // Yes, but a file stands where the release has a folder: nothing is replaced.
+    std::ofstream(sSite + "/sites") << "a file where the release has a folder";
+    const std::vector<std::string> aWithFile = PluginKitTests::ListTree(sSite);
+    windows.m_aAnswers = {Win::IDYES};
+    const QM::PluginKit::SAcquireResult clash =
+        Acquirer().Acquire({Source("/files/drupal-8.0.0.zip", m_sHash)}, Plan("busy"), L"Downloading Drupal");
+    EXPECT_FALSE(clash.bOk);
+    ASSERT_FALSE(clash.aWarnings.empty());
+    EXPECT_NE(clash.aWarnings.back().find(L"a file and a folder of the same name"), std::wstring::npos);
+    EXPECT_EQ(PluginKitTests::ListTree(sSite), aWithFile);
+    std::filesystem::remove(sSite + "/sites");
+
     windows.m_aAnswers = {Win::IDYES};
     EXPECT_TRUE(
         Acquirer().Acquire({Source("/files/drupal-8.0.0.zip", m_sHash)}, Plan("busy"), L"Downloading Drupal").bOk);
