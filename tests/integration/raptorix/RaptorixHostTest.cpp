@@ -31,6 +31,7 @@
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Registry.h"
 #include "Win/Gui/App.h"
 
 #include <QAction>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -226,6 +228,52 @@ TEST_F(RaptorixSpine, TheSiteCommandHandsTheSettingsAddressToTheDesktopAsOneArgu
     QM::SDK::ICommand* pCmd = CommandByName(L"CGoToRaptorixSiteCmd");
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open https://raptorix.example/"});
+}
+
+// The site setting "Raptorix"/"WebSite", read at the start: a loopback address (a test's server)
+// is taken as its scheme, host and port, and names the caption; one with user information or a
+// path is refused, and the shipped placeholder serves.
+TEST_F(RaptorixSpine, TheSiteSettingNamesTheCaptionAndTheAddressAndARefusedOneLeavesTheDefault)
+{
+    if (!Host().Get().GetMainFrame()->GetDefaultBrowserPath().empty())
+        GTEST_SKIP() << "this desktop names a browser program, which the command would start";
+    const auto StartWith = [](const wchar_t* szValue)
+    {
+        Host().Stop();
+        Win::CRegistry registry(Host().DataFolder() + L"registry.db");
+        Win::CRegKey key;
+        ASSERT_TRUE(key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Raptorix"));
+        if (szValue)
+            key.SetString(L"WebSite", szValue);
+        else
+            key.DeleteValue(L"WebSite");
+    };
+    struct SBack
+    {
+        std::function<void()> fn;
+        ~SBack() { fn(); }
+    } back{[&] { StartWith(nullptr); }};
+    const struct
+    {
+        const wchar_t* szValue;
+        const wchar_t* szCaption;
+        const wchar_t* szOpened;
+    } aCases[] = {
+        {L"http://127.0.0.1:45123", L"Go to 127.0.0.1", L"open http://127.0.0.1:45123/"},
+        {L"https://docs.raptorix.example.org/", L"Go to docs.raptorix.example.org", L"open https://docs.raptorix.example.org/"},
+        {L"https://user:secret@raptorix.example.org", L"Go to raptorix.example", L"open https://raptorix.example/"},
+        {L"https://raptorix.example.org/path", L"Go to raptorix.example", L"open https://raptorix.example/"},
+        {L"http://raptorix.example.org", L"Go to raptorix.example", L"open https://raptorix.example/"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szValue));
+        StartWith(c.szValue);
+        QM::SDK::ICommand* pCmd = CommandByName(L"CGoToRaptorixSiteCmd");
+        ASSERT_NE(pCmd, nullptr);
+        EXPECT_EQ(pCmd->GetCaption(), c.szCaption);
+        EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{c.szOpened});
+    }
 }
 
 // The program over a program folder of links to the test program's, whose RaptorixData/ lacks
