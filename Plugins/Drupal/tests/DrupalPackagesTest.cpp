@@ -13,7 +13,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Plugins/Drupal/Components/DrupalPackages.h"
-#include "Quillmere/Preferences/tests/FakeStore.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +55,49 @@ std::string HashOf(const std::string& bytes)
     return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(bytes));
 }
 
+// The few settings the acquisition reads (the sites' addresses, the index's), by key and name.
+class CSettings final : public QM::SDK::IQMRegistryManager
+{
+public:
+    void Put(const std::wstring& sKey, const std::wstring& sName, const std::wstring& sValue)
+    {
+        m_values[{sKey, sName}] = sValue;
+    }
+    std::wstring ReadString(const std::wstring& sKey, const std::wstring& sName) override
+    {
+        const auto it = m_values.find({sKey, sName});
+        return it == m_values.end() ? std::wstring() : it->second;
+    }
+    int WriteString(const std::wstring& sKey, const std::wstring& sName, const std::wstring& sValue) override
+    {
+        Put(sKey, sName, sValue);
+        return 0;
+    }
+    QM::SDK::IRecentFilesManager* GetRecentFilesManager() override { return nullptr; }
+    QM::SDK::IRecentProjectsManager* GetRecentProjectsManager() override { return nullptr; }
+    int Init(QM::SDK::IApplication*, const std::wstring&) override { return 0; }
+    bool KeyExists(const std::wstring&) override { return false; }
+    int WriteScrambledString(const std::wstring&, const std::wstring&, const std::wstring&) override { return 1; }
+    int WriteBinary(const std::wstring&, const std::wstring&, const void*, int) override { return 1; }
+    bool ReadBinary(const std::wstring&, const std::wstring&, void**, int*) override { return false; }
+    std::wstring ReadScrambledString(const std::wstring&, const std::wstring&) override { return {}; }
+    int CreateKey(const std::wstring&) override { return 0; }
+    int DeleteKey(const std::wstring&) override { return 0; }
+    int WriteStringIn(const std::wstring&, const std::wstring&, const std::wstring&, int) override { return 1; }
+    std::wstring ReadStringIn(const std::wstring&, const std::wstring&, int) override { return {}; }
+    int CreateKeyIn(const std::wstring&, int) override { return 0; }
+    int AssociateExtension(const std::wstring&) override { return 0; }
+    int RestoreAssociation(const std::wstring&) override { return 0; }
+    bool IsExtensionAssociated(const std::wstring&) override { return false; }
+    int GetValueCount(const std::wstring&) override { return 0; }
+    void SetPortableMode(bool) override {}
+    void ArmPortableSave() override {}
+    bool IsPortableMode() override { return false; }
+
+private:
+    std::map<std::pair<std::wstring, std::wstring>, std::wstring> m_values;
+};
+
 // The program's settings and thread manager, its folder a test folder.
 class CSiteApplication final : public QM::Testing::CFakeApplication
 {
@@ -60,7 +105,7 @@ public:
     CSiteApplication() { m_pThreadManager = &m_threads; }
     QM::SDK::IQMRegistryManager* GetRegistryManager() override { return &m_store; }
     PluginKitTests::CThreads m_threads;
-    PrefsTest::CFakeStore m_store;
+    CSettings m_store;
 };
 
 // The progress windows show (offscreen) and end by themselves; each caption is recorded, and
