@@ -455,6 +455,32 @@ TEST_F(VoltCompletion, AfterAFilterBarOnlyFiltersElsewhereKeywordsThenFunctionsA
     EXPECT_FALSE(Has(file.Completion()->GetItems(QM::Base::CTextPoint(5, 0)), words.aFilters.front()));
 }
 
+// The scan back from the caret stops at the first of the editor's word delimiters (or the
+// placeholder character 1): only a bar there is a filter context, and the first character of the
+// line is never looked at.
+TEST(VoltCompletionContext, EveryDelimiterEndsTheScanAndOnlyTheBarMakesAFilterContext)
+{
+    const std::wstring sDelimiters = L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<>,.? \t\n\r\x01";
+    ASSERT_EQ(sDelimiters.size(), 36u);
+    for (wchar_t ch : sDelimiters)
+    {
+        SCOPED_TRACE(static_cast<int>(ch));
+        EXPECT_EQ(QM::PluginKit::CTemplateWordsProvider::IsFilterContext(std::wstring(L"{{ x|ab") + ch + L"cd"), ch == L'|');
+        EXPECT_EQ(QM::PluginKit::CTemplateWordsProvider::IsFilterContext(std::wstring(L"{{ x") + ch), ch == L'|');
+    }
+    const struct
+    {
+        const wchar_t* szLine;
+        bool bFilter;
+    } aCases[] = {
+        {L"", false},       {L"|", false},          {L"|ab", false},       {L"a|", true},
+        {L"ab", false},     {L"{{ name|", true},    {L"{{ name|up", true}, {L"{{ name | up", false},
+        {L"x|_é9", true},   {L"{{ a|b(c)|", true},  {L"{{ a|b(", false},   {L"{{ name|\x01", false},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(QM::PluginKit::CTemplateWordsProvider::IsFilterContext(c.szLine), c.bFilter) << Win::ToUtf8(c.szLine);
+}
+
 TEST_F(VoltCompletion, WordsComeInTableOrderWithRepeatsAndAnEmptyOrBrokenTableGivesNoneAndIsLoggedOnce)
 {
     CVoltFile file(m_folder.Path() + "/words.volt", "{{ x|y }}\n{{ a }}\n");
