@@ -9,6 +9,7 @@
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include <boost/signals2/connection.hpp>
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Projectory/IPMComponent.h"
@@ -52,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -600,6 +602,97 @@ TEST_F(EmberlineTables, ALatePassWritesIntoTheTableItsParserSharesAfterItsOwnerI
     pDocument->Parse(true);
     EXPECT_TRUE(PumpUntil([&] { return pTable->GetProperties(L"Blog").count(L"benchmark") == 1; }, 20000))
         << "the pass after its owner went still has its table";
+}
+
+// One edit of the view as typing makes it: an undo step of one record.
+void Edit(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint from, QM::Base::CTextPoint to, const std::wstring& sInsert)
+{
+    const auto At = [&](QM::Base::CTextPoint pt)
+    {
+        QM::Editor::CTextIterator it = pEdit->GetDocBuffer()->Begin();
+        it.SetPos(pt);
+        return it;
+    };
+    const QM::Editor::SViewRange range(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(At(from), At(to)));
+    QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+    pGroup->Begin(pEdit, 0);
+    pGroup->Add(sInsert.empty() ? pEdit->CreateURDelete(range) : pEdit->CreateURInsert(range, sInsert, false));
+    pGroup->End(true);
+}
+
+TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAsAModelSaysSeed215)
+{
+    // The model: the class table is, since the last reset, every (property, class) of the
+    // assignment lines the full parses saw, the first class of each property winning. Partial
+    // parses of the typing teach nothing.
+    CFixtureSite site;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    const std::string sPath = Win::ToUtf8(site.Path("application/controllers/Random.php"));
+    WriteFile(sPath, "<?php\nclass Random\n{\n    function f()\n    {\n    }\n}\n");
+    QM::SDK::IDocument* pHost = Open(Win::FromUtf8(sPath));
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(pHost);
+    ASSERT_EQ(pDocument->GetComponents(L"CEMLoadClassSP").size(), PhpParsersOf(*pDocument));
+    int nParsed = 0;
+    const boost::signals2::scoped_connection parsed =
+        pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
+    ASSERT_NE(pParser, nullptr);
+    // The passes the typing started end first, so that the one counted is the full parse's.
+    const auto FullParse = [&]
+    {
+        if (!PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000))
+            return false;
+        const int nBefore = nParsed;
+        pDocument->Parse(true);
+        return PumpUntil([&] { return nParsed > nBefore && !pParser->IsBackgroundPending(); }, 20000);
+    };
+    ASSERT_TRUE(FullParse());
+    // The lines typed into f's body, from line 5 on.
+    std::vector<std::pair<std::wstring, std::wstring>> aLines;
+    TEMPropertyMap model;
+    std::mt19937 random(215);
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        const int nOp = static_cast<int>(random() % 10);
+        if (nOp < 5 || aLines.empty())
+        {
+            const std::wstring sProperty = L"p" + std::to_wstring(random() % 5);
+            const std::wstring sClass = L"C" + std::to_wstring(random() % 4);
+            const int nAt = static_cast<int>(random() % (aLines.size() + 1));
+            Edit(pEdit, QM::Base::CTextPoint(0, 5 + nAt), QM::Base::CTextPoint(0, 5 + nAt),
+                 L"        $this->" + sProperty + L" =& load_class('" + sClass + L"');\n");
+            aLines.insert(aLines.begin() + nAt, {sProperty, sClass});
+        }
+        else if (nOp < 7)
+        {
+            const int nAt = static_cast<int>(random() % aLines.size());
+            Edit(pEdit, QM::Base::CTextPoint(0, 5 + nAt), QM::Base::CTextPoint(0, 6 + nAt), L"");
+            aLines.erase(aLines.begin() + nAt);
+        }
+        else if (nOp < 9)
+        {
+            ASSERT_TRUE(FullParse()) << "step " << nStep;
+            for (const auto& [sProperty, sClass] : aLines)
+                model.emplace(sProperty, sClass);
+        }
+        else
+        {
+            // What a project's close does to the table.
+            Docs().GetClassProperties()->ResetToDefaults();
+            model.clear();
+        }
+        // A partial parse of the edit may still run: the table is compared after full parses.
+        if (nOp >= 7 && nOp < 9)
+            EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Random"), model) << "step " << nStep;
+        else
+            QM::Testing::Pump();
+    }
+    ASSERT_TRUE(FullParse());
+    for (const auto& [sProperty, sClass] : aLines)
+        model.emplace(sProperty, sClass);
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Random"), model);
 }
 
 // ---- The completion entries -----------------------------------------------------------------

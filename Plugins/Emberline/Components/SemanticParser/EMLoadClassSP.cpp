@@ -8,6 +8,7 @@
 #include "Lib/SynxStructures/Tree.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
+#include <algorithm>
 #include <cwctype>
 
 using QM::Base::CTextPoint;
@@ -68,6 +69,13 @@ CEMLoadClassSP::CEMLoadClassSP(QM::SyntaxParser::CDefRegions* pRegions, QM::Synt
                                std::shared_ptr<CEMClassPropertiesTable> pClasses)
     : m_pRegions(pRegions), m_pPhpParser(pPhpParser), m_pClasses(std::move(pClasses))
 {
+    if (!pRegions || !pRegions->m_pPhp)
+        return;
+    const QM::SyntaxParser::SPhpRegions& php = *pRegions->m_pPhp;
+    m_kinds = SKinds{php.m_pVar->m_pName,         php.m_pGlobal->m_pVarName,    php.m_pBase->m_pAssign,
+                     php.m_pBase->m_pArrow,       php.m_pBase->m_pWord,         php.m_pFunction->m_pCall,
+                     php.m_pBase->m_pBase,        php.m_pBase->m_pString,       php.m_pBase->m_pOpenBracket,
+                     php.m_pBase->m_pStringBegin, php.m_pClass->m_pName};
 }
 
 CEMLoadClassSP::~CEMLoadClassSP()
@@ -121,50 +129,61 @@ bool CEMLoadClassSP::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM
 
 std::wstring CEMLoadClassSP::Text(const SStateRegion& region) const
 {
-    if (!m_pReader)
-        return {};
-    return Trim(m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y));
+    return TextAt(region.m_ptStart, region.m_ptEnd);
 }
 
-bool CEMLoadClassSP::IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
+std::wstring CEMLoadClassSP::TextAt(const CTextPoint& from, const CTextPoint& to) const
 {
-    // A variable's name in a function and at the top level are regions of two sets.
-    const QM::SyntaxParser::SPhpRegions& php = *m_pRegions->m_pPhp;
-    return pRegion == php.m_pVar->m_pName || pRegion == php.m_pGlobal->m_pVarName;
+    if (!m_pReader)
+        return {};
+    return Trim(m_pReader->GetTextRange(from.x, from.y, to.x, to.y));
+}
+
+bool CEMLoadClassSP::IsThis(const SStateRegion& region) const
+{
+    const CTextPoint& from = region.m_ptStart;
+    const CTextPoint& to = region.m_ptEnd;
+    if (!m_pReader || from.y != to.y || to.x - from.x < 4)
+        return false;
+    // "this", "$this", with the blanks before it that the region may hold.
+    const std::wstring sTail = m_pReader->GetTextRange(std::max(from.x, to.x - 5), to.y, to.x, to.y);
+    if (sTail.size() < 4 || sTail.compare(sTail.size() - 4, 4, L"this") != 0)
+        return false;
+    if (sTail.size() == 4)
+        return to.x - from.x == 4 || Trim(TextAt(from, to)) == L"this";
+    const wchar_t chBefore = sTail.front();
+    if (chBefore != L'$' && !std::iswspace(static_cast<std::wint_t>(chBefore)))
+        return false;
+    // Only blanks before the name's start.
+    return Trim(TextAt(from, CTextPoint(to.x - 5, to.y))).empty();
 }
 
 bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
 {
-    if (!m_pRegions || !m_pRegions->m_pPhp)
-        return false;
-    const QM::SyntaxParser::SPhpRegions& php = *m_pRegions->m_pPhp;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& php = m_kinds;
     switch (m_nState)
     {
     case 0:
         if (IsVarName(pKind))
         {
-            std::wstring sText = Text(region);
-            // The lexer keeps the "$" in the variable's region.
-            if (!sText.empty() && sText.front() == L'$')
-                sText.erase(0, 1);
-            m_sName = std::move(sText);
+            // Most variables are not "$this": only the last characters of a name are read, and a
+            // property's name only when its statement matches (most never do).
             m_ptStart = region.m_ptStart;
             m_ptEnd = region.m_ptEnd;
-            m_nThis = m_sName == L"this" ? 1 : 0;
+            m_nThis = IsThis(region) ? 1 : 0;
             m_nState = m_nThis ? 2 : 1;
         }
         break;
     case 1:
-        m_nState = pKind == php.m_pBase->m_pAssign ? 5 : 0;
+        m_nState = pKind == php.pAssign ? 5 : 0;
         break;
     case 2:
-        m_nState = pKind == php.m_pBase->m_pArrow ? 3 : 0;
+        m_nState = pKind == php.pArrow ? 3 : 0;
         break;
     case 3:
-        if (pKind == php.m_pBase->m_pWord)
+        if (pKind == php.pWord)
         {
-            m_sName = Text(region);
             m_ptStart = region.m_ptStart;
             m_ptEnd = region.m_ptEnd;
             m_nState = 4;
@@ -173,22 +192,25 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
             m_nState = 0;
         break;
     case 4:
-        m_nState = pKind == php.m_pBase->m_pAssign ? 5 : 0;
+        m_nState = pKind == php.pAssign ? 5 : 0;
         break;
     case 5:
-        if (pKind == php.m_pFunction->m_pCall)
+        if (pKind == php.pCall)
             m_nState = Text(region) == L"load_class" ? 6 : 0;
-        else if (pKind != php.m_pBase->m_pBase)
+        else if (pKind != php.pBase)
             m_nState = 0;
         break;
     case 6:
-        if (pKind == php.m_pBase->m_pString)
+        if (pKind == php.pString)
         {
-            std::wstring sClass = Text(region);
-            m_aRecords.push_back(SRecord{m_ptStart, m_ptEnd, m_sName, std::move(sClass), m_nThis});
+            m_sName = TextAt(m_ptStart, m_ptEnd);
+            // The lexer keeps the "$" in a variable's region.
+            if (!m_nThis && !m_sName.empty() && m_sName.front() == L'$')
+                m_sName.erase(0, 1);
+            m_aRecords.push_back(SRecord{m_ptStart, m_ptEnd, m_sName, Text(region), m_nThis});
             m_nState = 0;
         }
-        else if (pKind != php.m_pBase->m_pOpenBracket && pKind != php.m_pBase->m_pStringBegin)
+        else if (pKind != php.pOpenBracket && pKind != php.pStringBegin)
             m_nState = 0;
         break;
     default:
@@ -200,12 +222,12 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
 
 void CEMLoadClassSP::OnParseEnd()
 {
-    if (!m_pPhpParser || !m_pClasses || !m_pRegions || !m_pRegions->m_pPhp)
+    if (!m_pPhpParser || !m_pClasses || !m_kinds.pClassName)
         return;
     const TTree* pTree = m_pPhpParser->GetSemanticTree();
     if (!pTree)
         return;
-    const QM::SyntaxParser::ISynRegion* pClassName = m_pRegions->m_pPhp->m_pClass->m_pName;
+    const QM::SyntaxParser::ISynRegion* pClassName = m_kinds.pClassName;
     for (const SRecord& record : m_aRecords)
     {
         if (!record.nThis)

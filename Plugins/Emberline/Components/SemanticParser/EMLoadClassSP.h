@@ -69,9 +69,31 @@ public:
 
 private:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
-    bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const;
+    std::wstring TextAt(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
+    bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
+    {
+        // A variable's name in a function and at the top level are regions of two sets.
+        return pRegion && (pRegion == m_kinds.pVarName || pRegion == m_kinds.pGlobalVarName);
+    }
+    // The variable is $this.
+    bool IsThis(const QM::SyntaxParser::SStateRegion& region) const;
 
     QM::SyntaxParser::CDefRegions* m_pRegions;
+    // The kinds the state machine compares with, taken once: every region of a parse is asked.
+    struct SKinds
+    {
+        const QM::SyntaxParser::ISynRegion* pVarName = nullptr;
+        const QM::SyntaxParser::ISynRegion* pGlobalVarName = nullptr;
+        const QM::SyntaxParser::ISynRegion* pAssign = nullptr;
+        const QM::SyntaxParser::ISynRegion* pArrow = nullptr;
+        const QM::SyntaxParser::ISynRegion* pWord = nullptr;
+        const QM::SyntaxParser::ISynRegion* pCall = nullptr;
+        const QM::SyntaxParser::ISynRegion* pBase = nullptr;
+        const QM::SyntaxParser::ISynRegion* pString = nullptr;
+        const QM::SyntaxParser::ISynRegion* pOpenBracket = nullptr;
+        const QM::SyntaxParser::ISynRegion* pStringBegin = nullptr;
+        const QM::SyntaxParser::ISynRegion* pClassName = nullptr;
+    } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;

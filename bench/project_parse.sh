@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The full project parse of a large Emberline-style site: Debian's /usr/share/php copied below a
+# fixture site root beside generated controllers and models (load_class assignments, loader calls,
+# plain methods), parsed through qmindex's parse path on one worker (bench_project_parse), bare and
+# with the Emberline plug-in's class-loading parser on every file, beside PHP's own tokeniser over
+# the same files (php -r with token_get_all), side by side with hyperfine. Targets: the plug-in's
+# parser adds at most 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at
+# most 1.0 of it). Prints the build type, the load, each median and both ratios, and exits 1 when
+# a target is missed.
+#
+#   bench/project_parse.sh [RUNS] [CONTROLLERS]     (defaults 9 and 3000)
+#
+# QM_BENCH_BUILD_DIR names the build to measure; by default a Release build in build-release/.
+set -euo pipefail
+source "$(dirname "$0")/../tools/common.sh"
+
+runs=${1:-9}
+controllers=${2:-3000}
+command -v hyperfine >/dev/null || qm_bench_install hyperfine
+command -v php >/dev/null || qm_bench_install php-cli
+qm_bench_build bench_project_parse
+build=$QM_BENCH_BUILD
+bench=$build/bin/bench_project_parse
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+
+work=$(mktemp -d /tmp/qm_project_parse.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+site=$work/site
+mkdir -p "$site/system/core" "$site/system/libraries" "$site/application/controllers" "$site/application/models"
+printf '<?php\n// The front of the framework.\n' >"$site/system/core/Emberline.php"
+[ -d /usr/share/php ] && cp -r /usr/share/php "$site/system/libraries/debian"
+/usr/bin/python3 - "$site" "$controllers" <<'PY'
+import os, sys
+site, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    lines = ["<?php", "class Controller%d extends EM_Controller" % i, "{"]
+    lines += ["    private $cache%d = array();" % k for k in range(3)]
+    lines += ["    public function __construct()", "    {", "        parent::__construct();",
+              "        $this->bench%d =& load_class('Benchmark', 'core');" % i,
+              "        $this->uri =& load_class('URI', 'core');",
+              "        $BM =& load_class('Timer', 'core');",
+              "        $this->load->library('session');",
+              "        $this->load->model('Model%d');" % i, "    }"]
+    for m in range(8):
+        lines += ["    public function action%d($id = null)" % m, "    {",
+                  "        $rows = $this->db->get_where('items', array('id' => $id))->result();",
+                  "        foreach ($rows as $row) {", "            $this->out%d = new Item%d($row);" % (m, m),
+                  "            echo htmlspecialchars($row->title), \"\\n\";", "        }",
+                  "        $this->load->view('page%d', array('rows' => $rows));" % m, "    }"]
+    lines += ["}", ""]
+    with open(os.path.join(site, "application/controllers/Controller%d.php" % i), "w") as f:
+        f.write("\n".join(lines))
+    with open(os.path.join(site, "application/models/Model%d.php" % i), "w") as f:
+        f.write("<?php\nclass Model%d extends EM_Model\n{\n    public function find($id)\n    {\n"
+                "        $this->cache =& load_class('Cache', 'libraries');\n"
+                "        return $this->db->where('id', $id)->get('items')->row();\n    }\n}\n" % i)
+PY
+find "$site" -name '*.php' -type f >"$work/files"
+cat >"$work/tokens.php" <<'PHP'
+<?php
+$n = 0;
+foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $f) {
+    $n += count(token_get_all(file_get_contents($f)));
+}
+echo $n, " tokens\n";
+PHP
+
+"$bench" "$site"
+"$bench" --emberline "$site"
+echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files ($(du -sh "$site" | cut -f1)); load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
+  "$bench $site" \
+  "$bench --emberline $site" \
+  "php $work/tokens.php $work/files" >/dev/null
+echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+/usr/bin/python3 - "$work/times.json" <<'PY'
+import json, statistics, sys
+bare, ember, php = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
+added = ember / bare - 1
+ratio = ember / php
+print('bare parse: %.3f s, with the Emberline parser: %.3f s (%+.1f %%, target at most +10 %%)' % (bare, ember, added * 100))
+print("PHP's token_get_all over the PHP files: %.3f s; ratio with the parser %.2f (target at most 1.0)" % (php, ratio))
+sys.exit(0 if added <= 0.10 and ratio <= 1.0 else 1)
+PY
