@@ -41,6 +41,8 @@ constexpr unsigned kMostWorkers = 8;
 // behind every large file of WordPress and the parse took about twice what its processor time
 // over the workers gives.
 constexpr std::size_t kLookAheadPerWorker = 16;
+// How many files the merge waits for at once (see ParseFilesInto).
+constexpr std::size_t kMergeBatch = 8;
 
 using FIsWanted = std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)>;
 
@@ -282,6 +284,13 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     std::size_t nMerged = 0;        // the files merged so far
     bool bStop = false;
     const std::size_t nLookAhead = kLookAheadPerWorker * nWorkers;
+    // The merge, once it has caught up with the workers, waits for the next few files at once
+    // rather than being woken for each (the workers may run that far ahead of it), and a worker
+    // wakes it only with the last of them: files take a millisecond or so, and a wake for each
+    // cost about as much as merging it.
+    const std::size_t nMergeBatch = std::min<std::size_t>(kMergeBatch, nLookAhead);
+    std::size_t nAwaitedFrom = 0, nAwaitedTo = 0; // the files the merge waits for
+    std::size_t nAwaitedLeft = 0;                 // how many of them are not done
 
     const auto Work = [&](unsigned nWorker)
     {
@@ -327,7 +336,8 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             aSlots[i].nWorker = nWorker;
             aSlots[i].bParsed = bParsed;
             aSlots[i].bDone = true;
-            done.notify_all();
+            if (i >= nAwaitedFrom && i < nAwaitedTo && nAwaitedLeft > 0 && --nAwaitedLeft == 0)
+                done.notify_all();
         }
         LetGoOfNoticedDocuments();
     };
@@ -342,7 +352,15 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         bool bParsed = false;
         {
             std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return aSlots[i].bDone; });
+            if (!aSlots[i].bDone)
+            {
+                nAwaitedFrom = i;
+                nAwaitedTo = std::min(aFiles.size(), i + nMergeBatch);
+                nAwaitedLeft = 0;
+                for (std::size_t j = nAwaitedFrom; j < nAwaitedTo; ++j)
+                    nAwaitedLeft += aSlots[j].bDone ? 0 : 1;
+                done.wait(lock, [&] { return nAwaitedLeft == 0; });
+            }
             pKeeper = std::move(aSlots[i].pKeeper);
             bParsed = aSlots[i].bParsed;
         }

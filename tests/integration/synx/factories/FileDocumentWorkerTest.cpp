@@ -253,6 +253,64 @@ TEST_F(ParallelParseTest, FileDocumentsAreFreedByTheirWorkersAndNoneOutlivesTheR
     }
 }
 
+// Files that take their workers very different times, so that they are done far out of order
+// (a slow one among quick ones, a run of slow ones at the end): the merge, which waits for a few
+// files at once, still takes every file in order and misses no end, whatever the workers, the
+// file count and where a stop comes. Seeded, so that a failure repeats.
+TEST_F(ParallelParseTest, FilesDoneFarOutOfOrderAreMergedInOrderOnAnyWorkerCount)
+{
+    std::vector<std::wstring> aFiles;
+    for (int i = 0; i < 61; ++i)
+    {
+        aFiles.push_back(File(L"o" + std::to_wstring(i) + L".php"));
+        Win::WriteFileAtomic(aFiles.back(), "<?php\nfunction order_" + std::to_string(i) + "() {}\n");
+    }
+    for (std::uint32_t nSeed = 1; nSeed <= 6; ++nSeed)
+        for (unsigned nWorkers : {2u, 3u, 5u})
+            for (const std::size_t nStopAfter : {aFiles.size() + 1, std::size_t(17)})
+            {
+                SCOPED_TRACE(testing::Message() << "seed " << nSeed << ", " << nWorkers << " workers, stop after "
+                                                << nStopAfter);
+                // Each file's time, from the seed: mostly none, now and then a few milliseconds,
+                // and the last files slow.
+                std::vector<int> aMicroseconds(aFiles.size());
+                std::uint32_t nState = nSeed * 2654435761u;
+                for (std::size_t i = 0; i < aFiles.size(); ++i)
+                {
+                    nState = nState * 1664525u + 1013904223u;
+                    const std::uint32_t r = nState >> 24;
+                    aMicroseconds[i] = i + 4 >= aFiles.size() ? 3000 : r < 200 ? 0 : int(r % 4) * 1000;
+                }
+                std::atomic<std::size_t> nCalls{0};
+                CLocalCSKeeper keeper;
+                const auto outcome = QM::SyntaxParser::ParseFilesInto(
+                    keeper, aFiles, nWorkers,
+                    [&](const std::wstring& sPath, ICodeStructureTrees& trees)
+                    {
+                        ++nCalls;
+                        const auto it = std::find(aFiles.begin(), aFiles.end(), sPath);
+                        std::this_thread::sleep_for(std::chrono::microseconds(aMicroseconds[it - aFiles.begin()]));
+                        return QM::SyntaxParser::ParseFileForCodeModel(m_pManager, sPath, trees);
+                    },
+                    [&] { return nCalls.load() >= nStopAfter; });
+                const bool bStopAsked = nStopAfter <= aFiles.size();
+                EXPECT_EQ(outcome.bStopped, bStopAsked);
+                if (!bStopAsked)
+                {
+                    EXPECT_EQ(outcome.nParsed, aFiles.size());
+                }
+                ASSERT_EQ(keeper.m_aFiles.size(), outcome.nParsed);
+                EXPECT_TRUE(std::equal(keeper.m_aFiles.begin(), keeper.m_aFiles.end(), aFiles.begin()));
+                // The members are those of the files merged, each once.
+                std::multiset<std::wstring> names, expected;
+                for (auto* c = keeper.GetPhpTree()->GetRoot()->first_child; c; c = c->next_sibling)
+                    names.insert(c->data.m_sName);
+                for (std::size_t i = 0; i < outcome.nParsed; ++i)
+                    expected.insert(L"order_" + std::to_wstring(i));
+                EXPECT_EQ(names, expected);
+            }
+}
+
 // A stop ends the run early on every worker count; what was merged before is whole, in order.
 TEST_F(ParallelParseTest, AStopEndsTheParseWithTheFilesBeforeItMerged)
 {
