@@ -92,13 +92,20 @@ void CHelpLensComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
         m_aConnections.emplace_back(m_pEditor->sigFillEditorCtxMenu.connect(
             [this](QM::SDK::IContextMenu* pMenu) { OnEditorAddCtxMenu(pMenu); }));
     if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
+    {
         m_pPaneBar = pBars->CreateBar(L"Dynamic Help", &m_pane, kRight, 0);
+        m_pIndexBar = pBars->CreateBar(L"Index", &m_indexBar, kRight, 0);
+    }
 }
 
 void CHelpLensComponent::OnMainFrameLoaded(QM::SDK::IMainFrame*)
 {
     if (m_pManager)
-        m_pManager->Start(m_pApp, nullptr, &m_pane);
+    {
+        // The index bar wants the indexes once it is first painted, as a text view or F1 does.
+        m_indexBar.SetOnFirstShown([this] { m_pManager->WantIndexes(); });
+        m_pManager->Start(m_pApp, m_pIndexBar ? &m_indexBar : nullptr, &m_pane, false);
+    }
 }
 
 void CHelpLensComponent::OnViewCreate(QM::SDK::IView* pView)

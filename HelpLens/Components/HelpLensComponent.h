@@ -1,10 +1,11 @@
 #pragma once
-// The help component "IHelpLensComponent": it owns the help manager and the help pane, docks
-// the pane ("Dynamic Help") at the right of the main frame, starts the loading of the help
-// indexes once the frame has loaded, watches every new text view's caret, and puts
+// The help component "IHelpLensComponent": it owns the help manager, the help pane and the index
+// bar, docks the pane ("Dynamic Help") and the bar ("Index") at the right of the main frame,
+// starts the loading of the help indexes once the frame has loaded, watches every new text view's caret, and puts
 // "Context Help" (F1), "&Help" and "Help for plug-ins" at the end of "&Help" and "Context Help"
 // at the end of the editor's context menu.
 
+#include "HelpLens/Components/DynHelpSearchCtrl.h"
 #include "HelpLens/Components/HelpLensCtrl.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/SDK/ICommand.h"
@@ -49,6 +50,8 @@ public:
     CHelpLensManager* GetManager() { return m_pManager.get(); }
     CHelpLensCtrl& GetPane() { return m_pane; }
     QM::SDK::IBar* GetPaneBar() { return m_pPaneBar; }
+    CDynHelpSearchCtrl& GetIndexBar() { return m_indexBar; }
+    QM::SDK::IBar* GetIndexBarBar() { return m_pIndexBar; }
 
     void FillMenu(QM::SDK::IMenu* pMenu);
     void OnEditorAddCtxMenu(QM::SDK::IContextMenu* pMenu);
@@ -61,7 +64,9 @@ private:
     std::shared_ptr<QM::Editor::IEditor> m_pEditor;
     std::unique_ptr<CHelpLensManager> m_pManager;
     CHelpLensCtrl m_pane;
+    CDynHelpSearchCtrl m_indexBar;
     QM::SDK::IBar* m_pPaneBar = nullptr;
+    QM::SDK::IBar* m_pIndexBar = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

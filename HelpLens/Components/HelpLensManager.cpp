@@ -108,7 +108,8 @@ void CHelpLensManager::AddHandler(std::shared_ptr<IHelpLensHandler> pHandler)
         LoadPending();
 }
 
-void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane)
+void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane,
+                             bool bIndexBarNow)
 {
     if (m_bStarted)
         return;
@@ -125,7 +126,7 @@ void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexB
     }
     // An index bar lists every topic: it wants the indexes now. Otherwise they wait for a text
     // view or a search (WantIndexes).
-    if (m_pIndexBar)
+    if (m_pIndexBar && bIndexBarNow)
         m_bWanted = true;
     LoadPending();
 }

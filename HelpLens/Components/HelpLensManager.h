@@ -57,10 +57,11 @@ public:
     void AddHandler(std::shared_ptr<IHelpLensHandler> pHandler) override;
 
     // Once the frame has loaded: keeps the bars and lists the providers' settings. The loader
-    // starts now when an index bar is given, else once the indexes are wanted: the eight
-    // built-in indexes hold some 10 MB of tables, which a start that opens no file never reads.
-    // A second call does nothing.
-    void Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane);
+    // starts now when an index bar is given that wants its rows at once, else once the indexes
+    // are wanted: the eight built-in indexes hold some 10 MB of tables, which a start that opens
+    // no file and never shows the index bar never reads. A second call does nothing.
+    void Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexBar, CHelpLensCtrl* pPane,
+               bool bIndexBarNow = true);
     // A text view's caret restarts the countdown; its end stops it. The first such view wants
     // the indexes.
     void WatchView(QM::SDK::IView* pView);

@@ -354,6 +354,13 @@ bool CVirtualListCtrl::SelectItem(int nItem)
     return true;
 }
 
+void CVirtualListCtrl::ScrollRowToTop(int nItem)
+{
+    if (!m_p->pView || nItem < 0 || nItem >= GetItemCount())
+        return;
+    m_p->pView->scrollTo(m_p->pModel->index(nItem, 0), QAbstractItemView::PositionAtTop);
+}
+
 int CVirtualListCtrl::GetTopIndex() const
 {
     if (!m_p->pView || GetItemCount() == 0)

@@ -74,6 +74,8 @@ public:
     // into view; -1 clears the selection.
     int GetSelectedItem() const;
     bool SelectItem(int nItem);
+    // Scrolls so that the row is the topmost in view (as far as the list can scroll).
+    void ScrollRowToTop(int nItem);
     // The topmost row in view, 0 for an empty list.
     int GetTopIndex() const;
     // The rows that fit in the view at once (at least 1).

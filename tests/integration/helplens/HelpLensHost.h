@@ -26,6 +26,7 @@
 #include "Quillmere/View/QuillmereView.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
+#include "Win/Shell.h"
 
 #include <QTest>
 
@@ -34,6 +35,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -165,6 +167,52 @@ inline SProviders& Providers()
     static SProviders s_providers;
     return s_providers;
 }
+
+// Every address handed to the desktop's opener while it lives, none launched.
+class CCapturedShell
+{
+public:
+    CCapturedShell()
+    {
+        m_previous = Win::SetShellLauncher(
+            [this](const std::wstring&, const std::wstring& sTarget)
+            {
+                aOpened.push_back(sTarget);
+                return true;
+            });
+    }
+    ~CCapturedShell() { Win::SetShellLauncher(m_previous); }
+    VS aOpened;
+
+private:
+    Win::ShellLauncher m_previous;
+};
+
+// A provider of the test's own, as a plug-in adds one: over an index that may not exist, always
+// current, counting the searches that reach it.
+class CPluginLens : public CSimpleHelpLens
+{
+public:
+    explicit CPluginLens(std::wstring sFile) : CSimpleHelpLens(nullptr), m_sFile(std::move(sFile)) {}
+    std::wstring MakeTopicUrl(const std::wstring&, const SHelpTopic& topic) override
+    {
+        const auto it = topic.m_links.find(L"");
+        return it == topic.m_links.end() ? L"" : it->second;
+    }
+    std::wstring GetIndexFile() override { return m_sFile; }
+    IHelpLensSettings* GetSettings() override { return nullptr; }
+    std::wstring GetTitle() override { return L" : Plugin"; }
+    bool IsCurrentLanguage() override { return true; }
+    void FindTopics(const std::wstring& sWord, std::vector<SHelpPage>& pages, const std::wstring& sContext) override
+    {
+        ++nSearched;
+        CSimpleHelpLens::FindTopics(sWord, pages, sContext);
+    }
+    std::atomic<int> nSearched{0};
+
+private:
+    std::wstring m_sFile;
+};
 
 class HelpLensHost : public ::testing::Test
 {

@@ -1,0 +1,119 @@
+#pragma once
+// The index bar ("Index"): every topic of every loaded help provider in one list sorted by
+// caption ('strlen : PHP'), an input line that selects the first caption starting with what is
+// typed, a filter by provider and a history of the entries opened. The list is owner-data: the
+// fourteen thousand rows cost nothing until they come into view.
+
+#include "HelpLens/Components/HelpLensManager.h"
+#include "Interface/DynHelp/IHelpLensHandler.h"
+#include "Interface/SDK/IBarWnd.h"
+#include "Kit/VirtualListCtrl.h"
+#include "Win/Gui/Dialog.h"
+#include "Win/Gui/Gdi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::DynHelp
+{
+
+// One row of the index: the topic's display text followed by its provider's title, the
+// provider, and the lower-cased names of every topic sharing the caption (the first opens it).
+struct SHelpIndexEntry
+{
+    std::wstring m_sCaption;
+    std::shared_ptr<IHelpLensHandler> m_pProvider;
+    std::vector<std::wstring> m_aKeys;
+};
+
+class CDynHelpSearchCtrl;
+
+// The list of the index bar: it shows the bar's entries on demand.
+class CSymbolsCtrl : public Kit::CVirtualListCtrl
+{
+public:
+    explicit CSymbolsCtrl(const CDynHelpSearchCtrl* pBar) : m_pBar(pBar) {}
+
+protected:
+    std::wstring GetRowText(int nItem, int nColumn) const override;
+
+private:
+    const CDynHelpSearchCtrl* m_pBar;
+};
+
+class CDynHelpSearchCtrl : public Win::CWnd, public QM::SDK::IBarWnd, public IHelpIndexBar
+{
+public:
+    static constexpr Win::UINT kSymbolComboId = 1;
+    static constexpr Win::UINT kFilterComboId = 2;
+    static constexpr Win::UINT kListId = 3;
+
+    CDynHelpSearchCtrl();
+    ~CDynHelpSearchCtrl() override;
+    CDynHelpSearchCtrl(const CDynHelpSearchCtrl&) = delete;
+    CDynHelpSearchCtrl& operator=(const CDynHelpSearchCtrl&) = delete;
+
+    // IBarWnd: the component owns the bar, so Release does nothing.
+    void Release() override {}
+    using Win::CWnd::Create;
+    Win::BOOL Create(Win::CWnd* pParent) override;
+    void Move(int nLeft, int nTop, int nRight, int nBottom) override;
+
+    // A provider handed over by the manager (user-interface thread): its filter item and its
+    // entries.
+    void AddHelpSource(const std::shared_ptr<IHelpLensHandler>& pProvider) override;
+    // The provider's topics merged into the entries, which stay sorted by caption.
+    void AddIndexEntries(const std::shared_ptr<IHelpLensHandler>& pProvider);
+    // Opens the row's page and puts its caption into the history; rows it does not have do
+    // nothing.
+    void OpenEntry(int nRow);
+    // Selects the first row whose lower-cased caption starts with the text (lower-cased by the
+    // caller) and scrolls it to the top; without one nothing stays selected.
+    void SelectByPrefix(const std::wstring& sLowered);
+    // As the user's choice of the filter item: 0 lists every provider, n the provider n - 1.
+    void ChooseFilter(int nItem);
+
+    const std::vector<std::shared_ptr<SHelpIndexEntry>>& GetEntries() const { return m_aEntries; }
+    const std::vector<std::shared_ptr<IHelpLensHandler>>& GetSources() const { return m_aSources; }
+    int GetFilter() const { return m_nFilter; }
+    Win::CComboBox& GetSymbolCombo() { return m_symbolCombo; }
+    Win::CComboBox& GetFilterCombo() { return m_filterCombo; }
+    CSymbolsCtrl& GetList() { return m_list; }
+    Win::CStatic& GetLookForLabel() { return m_lookForLabel; }
+    Win::CStatic& GetFilterLabel() { return m_filterLabel; }
+
+    // Called once, the first time the bar paints: the rows are wanted from then on.
+    void SetOnFirstShown(std::function<void()> fn) { m_fnFirstShown = std::move(fn); }
+
+    // The filter item of a provider's title: without ' : ' and cut before the first space.
+    static std::wstring FilterName(const std::wstring& sTitle);
+
+    bool PreTranslateMessage(Win::MSG* pMsg) override;
+
+protected:
+    int OnCreate() override;
+    void OnPaint() override;
+    bool OnEraseBkgnd(Win::CDC* pDC) override;
+    bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
+    Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
+
+private:
+    void PlaceChildren();
+    void AfterEntriesChanged();
+
+    Win::CFont m_font;
+    Win::CFont m_labelFont;
+    Win::CStatic m_lookForLabel;
+    Win::CStatic m_filterLabel;
+    Win::CComboBox m_symbolCombo;
+    Win::CComboBox m_filterCombo;
+    CSymbolsCtrl m_list{this};
+    std::vector<std::shared_ptr<SHelpIndexEntry>> m_aEntries;
+    std::vector<std::shared_ptr<IHelpLensHandler>> m_aSources;
+    int m_nFilter = -1;
+    std::function<void()> m_fnFirstShown;
+};
+
+} // namespace QM::DynHelp

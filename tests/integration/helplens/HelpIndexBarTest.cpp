@@ -1,0 +1,235 @@
+// The "Index" bar in the running program, offscreen: every loaded provider's topics in one list
+// sorted by caption, the row selected by what is typed in its box, the filter by provider, the
+// history of opened entries, and what an entry hands to the desktop's browser.
+
+#include "tests/integration/helplens/HelpLensHost.h"
+
+#include "HelpLens/Components/DynHelpSearchCtrl.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Gui/Wnd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cwctype>
+
+namespace
+{
+
+using namespace HelpLensTest;
+
+std::wstring Lowered(std::wstring s)
+{
+    for (wchar_t& ch : s)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    return s;
+}
+
+VS Captions(const CDynHelpSearchCtrl& bar)
+{
+    VS a;
+    for (const auto& pEntry : bar.GetEntries())
+        a.push_back(pEntry->m_sCaption);
+    return a;
+}
+
+int FirstStartingWith(const CDynHelpSearchCtrl& bar, const std::wstring& sLowered)
+{
+    const VS a = Captions(bar);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lowered(a[i]).starts_with(sLowered))
+            return int(i);
+    return -1;
+}
+
+QLineEdit* LineEditOf(Win::CComboBox& combo)
+{
+    auto* pBox = qobject_cast<QComboBox*>(combo.GetWidget());
+    return pBox ? pBox->lineEdit() : nullptr;
+}
+
+// What a user types into the box: the text replaced key by key.
+void TypeInto(Win::CComboBox& combo, const QString& sText)
+{
+    QLineEdit* pEdit = LineEditOf(combo);
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClick(pEdit, Qt::Key_Delete);
+    QTest::keyClicks(pEdit, sText);
+    Pump(5);
+}
+
+// A plug-in's provider whose topic addresses come from the index, recording the words it is
+// asked to open.
+class CRecordingLens : public CPluginLens
+{
+public:
+    using CPluginLens::CPluginLens;
+    std::wstring GetTopicUrl(std::wstring sWord, std::wstring sCaption) override
+    {
+        aAsked.push_back(sWord);
+        return CPluginLens::GetTopicUrl(std::move(sWord), std::move(sCaption));
+    }
+    VS aAsked;
+};
+
+class HelpIndexBarHost : public HelpLensHost
+{
+};
+
+TEST_F(HelpIndexBarHost, TheProgramsBarListsEveryTopicSortedAndTypingSelectsTheFirstCaptionStartingWithIt)
+{
+    CCapturedShell shell;
+    CDynHelpSearchCtrl& bar = Component()->GetIndexBar();
+    ASSERT_NE(Component()->GetIndexBarBar(), nullptr) << "no \"Index\" bar in the frame";
+    Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Component()->GetIndexBarBar(), 1);
+    Pump(20);
+    ASSERT_EQ(bar.GetSources().size(), 8u);
+    const VS aAll = Captions(bar);
+    ASSERT_GT(aAll.size(), 13000u);
+    EXPECT_TRUE(std::is_sorted(aAll.begin(), aAll.end()));
+    EXPECT_EQ(bar.GetList().GetItemCount(), int(aAll.size()));
+    EXPECT_EQ(bar.GetList().GetItemText(0, 0), aAll.front()) << "the list shows the entries on demand";
+    VS aFilters;
+    for (int i = 0; i < bar.GetFilterCombo().GetCount(); ++i)
+        aFilters.push_back(bar.GetFilterCombo().GetLBText(i));
+    EXPECT_EQ(aFilters, (VS{L"(no filter)", L"PHP", L"HTML", L"MySQL", L"JavaScript", L"Node.js", L"JSObjects", L"CSS",
+                            L"SCSS"}));
+    EXPECT_EQ(bar.GetLookForLabel().GetWindowText(), L"Look for:");
+    EXPECT_EQ(bar.GetFilterLabel().GetWindowText(), L"Filter by:");
+
+    // Typed key by key: each change selects the first caption starting with the text so far and
+    // scrolls it to the top of the list.
+    for (const QString& sTyped : {QStringLiteral("array_"), QStringLiteral("STR"), QStringLiteral("margin-t")})
+    {
+        SCOPED_TRACE(sTyped.toStdString());
+        TypeInto(bar.GetSymbolCombo(), sTyped);
+        const int nRow = FirstStartingWith(bar, Lowered(sTyped.toStdWString()));
+        ASSERT_GE(nRow, 0);
+        EXPECT_EQ(bar.GetList().GetSelectedItem(), nRow);
+        EXPECT_EQ(bar.GetList().GetTopIndex(), nRow);
+    }
+    TypeInto(bar.GetSymbolCombo(), QStringLiteral("zzz"));
+    EXPECT_EQ(bar.GetList().GetSelectedItem(), -1);
+
+    // Down in the box moves the list's selection; Enter opens that row's page.
+    TypeInto(bar.GetSymbolCombo(), QStringLiteral("strlen"));
+    const int nStrlen = FirstStartingWith(bar, L"strlen");
+    ASSERT_EQ(aAll.at(std::size_t(nStrlen)), L"strlen (string $string): int : PHP");
+    QTest::keyClick(LineEditOf(bar.GetSymbolCombo()), Qt::Key_Down);
+    Pump(5);
+    EXPECT_EQ(bar.GetList().GetSelectedItem(), nStrlen + 1);
+    QTest::keyClick(LineEditOf(bar.GetSymbolCombo()), Qt::Key_Up);
+    Pump(5);
+    EXPECT_EQ(bar.GetList().GetSelectedItem(), nStrlen);
+    QTest::keyClick(LineEditOf(bar.GetSymbolCombo()), Qt::Key_Return);
+    Pump(5);
+    EXPECT_EQ(shell.aOpened, VS{L"https://www.php.net/manual/en/function.strlen.php"});
+    EXPECT_EQ(bar.GetSymbolCombo().GetWindowText(), L"strlen (string $string): int : PHP");
+    // Opened again: the history holds its caption once.
+    bar.OpenEntry(nStrlen);
+    EXPECT_EQ(shell.aOpened.size(), 2u);
+    EXPECT_EQ(bar.GetSymbolCombo().GetCount(), 1);
+    EXPECT_EQ(bar.GetSymbolCombo().GetLBText(0), L"strlen (string $string): int : PHP");
+    bar.OpenEntry(-1);
+    bar.OpenEntry(int(aAll.size()));
+    EXPECT_EQ(shell.aOpened.size(), 2u);
+
+    // The filter keeps one provider's rows; the first item brings every one back, sorted.
+    bar.ChooseFilter(1);
+    const VS aPhp = Captions(bar);
+    ASSERT_FALSE(aPhp.empty());
+    EXPECT_TRUE(std::all_of(aPhp.begin(), aPhp.end(), [](const std::wstring& s) { return s.ends_with(L" : PHP"); }));
+    EXPECT_EQ(std::size_t(std::count_if(aAll.begin(), aAll.end(), [](const std::wstring& s) { return s.ends_with(L" : PHP"); })),
+              aPhp.size());
+    EXPECT_EQ(bar.GetList().GetItemCount(), int(aPhp.size()));
+    EXPECT_EQ(bar.GetFilter(), 1);
+    bar.ChooseFilter(0);
+    EXPECT_EQ(Captions(bar), aAll);
+    EXPECT_EQ(bar.GetList().GetItemCount(), int(aAll.size()));
+}
+
+TEST_F(HelpIndexBarHost, TopicsSharingACaptionAreOneRowAndOnlySafeAddressesOpen)
+{
+    CCapturedShell shell;
+    Win::CScriptedResponder responder;
+    const std::wstring sIndex = m_folder.W() + L"/bar.xml";
+    std::ofstream(Win::ToUtf8(sIndex))
+        << "<i><topic name=\"Count\" dispname=\"count\" location=\"https://example.org/first\"/>"
+           "<topic name=\"count\" dispname=\"count\" location=\"https://example.org/second\"/>"
+           "<topic name=\"bad\" dispname=\"bad\" location=\"javascript:alert(1)\"/>"
+           "<topic name=\"Zeta\" dispname=\"Zeta\" location=\"https://example.org/zeta\"/>"
+           "<topic name=\"alpha\" dispname=\"alpha\" location=\"https://example.org/alpha\"/></i>";
+    auto pLens = std::make_shared<CRecordingLens>(sIndex);
+    pLens->Init(&Host().Get());
+
+    Win::CWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_POPUP | Win::WS_VISIBLE));
+    CDynHelpSearchCtrl bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    bar.Move(0, 0, 300, 500);
+    bar.AddHelpSource(pLens);
+    // Ordinal order: capitals first.
+    EXPECT_EQ(Captions(bar), (VS{L"Zeta : Plugin", L"alpha : Plugin", L"bad : Plugin", L"count : Plugin"}));
+    ASSERT_EQ(bar.GetEntries().back()->m_aKeys, (VS{L"count", L"count"}));
+    bar.OpenEntry(3);
+    EXPECT_EQ(pLens->aAsked, VS{L"count"});
+    ASSERT_EQ(shell.aOpened.size(), 1u);
+    responder.Push(Win::IDOK);
+    bar.OpenEntry(2);
+    EXPECT_EQ(shell.aOpened.size(), 1u) << "an unsafe address was handed over";
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_EQ(responder.GetRequests()[0].sText, L"Cannot get help link");
+
+    // A second source merges into the sorted rows; equal captions keep the first source first.
+    auto pSecond = std::make_shared<CRecordingLens>(sIndex);
+    pSecond->Init(&Host().Get());
+    bar.AddHelpSource(pSecond);
+    ASSERT_EQ(bar.GetEntries().size(), 8u);
+    EXPECT_EQ(bar.GetEntries()[0]->m_pProvider, pLens);
+    EXPECT_EQ(bar.GetEntries()[1]->m_pProvider, pSecond);
+    EXPECT_EQ(bar.GetList().GetItemCount(), 8);
+    bar.ChooseFilter(2);
+    EXPECT_EQ(bar.GetEntries().size(), 4u);
+    EXPECT_TRUE(std::all_of(bar.GetEntries().begin(), bar.GetEntries().end(),
+                            [&](const auto& p) { return p->m_pProvider == pSecond; }));
+    // With the filter on one provider, a provider handed over later adds only its filter item.
+    auto pThird = std::make_shared<CRecordingLens>(sIndex);
+    pThird->Init(&Host().Get());
+    bar.AddHelpSource(pThird);
+    EXPECT_EQ(bar.GetEntries().size(), 4u);
+    EXPECT_EQ(bar.GetFilterCombo().GetCount(), 4);
+
+    // The filter items of titles.
+    for (const auto& [sTitle, sName] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L" : HTML tag", L"HTML"}, {L" : JSObjects", L"JSObjects"}, {L" : PHP", L"PHP"}, {L" : ", L""}, {L"", L""}})
+        EXPECT_EQ(CDynHelpSearchCtrl::FilterName(sTitle), sName) << Win::ToUtf8(sTitle);
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+}
+
+TEST_F(HelpIndexBarHost, TabGoesFromTheBoxToTheFilterToTheListAndBack)
+{
+    Win::CWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_POPUP | Win::WS_VISIBLE));
+    CDynHelpSearchCtrl bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    bar.Move(0, 0, 300, 500);
+    QWidget* pTop = frame.GetWidget();
+    pTop->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pTop));
+    LineEditOf(bar.GetSymbolCombo())->setFocus();
+    for (Win::CWnd* pNext : {static_cast<Win::CWnd*>(&bar.GetFilterCombo()), static_cast<Win::CWnd*>(&bar.GetList()),
+                             static_cast<Win::CWnd*>(&bar.GetSymbolCombo())})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Pump(5);
+        Win::CWnd* pFocus = Win::CWnd::GetFocus();
+        EXPECT_TRUE(pFocus == pNext || (pFocus && pNext->IsChild(pFocus)))
+            << "focus on " << (pFocus ? pFocus->GetDlgCtrlID() : 999u) << " instead of " << pNext->GetDlgCtrlID();
+    }
+}
+
+} // namespace
