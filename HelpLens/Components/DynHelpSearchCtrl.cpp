@@ -66,7 +66,7 @@ int CDynHelpSearchCtrl::OnCreate()
                               rcNone, this, kFilterComboId) ||
         !m_list.CreateList(this, kListId, rcNone,
                            Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER | Win::WS_TABSTOP | Kit::LVS_OWNERDATA |
-                               Kit::LVS_SHOWSELALWAYS | Kit::LVS_SINGLESEL | Kit::LVS_REPORT))
+                               Kit::LVS_NOCOLUMNHEADER | Kit::LVS_SHOWSELALWAYS | Kit::LVS_SINGLESEL | Kit::LVS_REPORT))
         return -1;
     m_list.InsertColumn(0, CPolyglot::LoadStr(L"Help Index"), 0);
     m_symbolCombo.LimitText(int(kEditChars));
@@ -200,7 +200,11 @@ void CDynHelpSearchCtrl::ChooseFilter(int nItem)
         AddIndexEntries(m_aSources[std::size_t(nItem - 1)]);
     AfterEntriesChanged();
     if (m_list.IsWindow())
+    {
+        // Another provider's rows start from the top, not at the old rows' scroll offset.
+        m_list.ScrollRowToTop(0);
         m_list.RedrawNow();
+    }
 }
 
 void CDynHelpSearchCtrl::OpenEntry(int nRow)

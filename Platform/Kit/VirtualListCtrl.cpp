@@ -187,6 +187,7 @@ bool CVirtualListCtrl::CreateList(Win::CWnd* pParent, Win::UINT nID, const Win::
         return false;
     m_p->pView->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                            : QAbstractItemView::ExtendedSelection);
+    m_p->pView->setHeaderHidden((dwStyle & LVS_NOCOLUMNHEADER) != 0);
     return true;
 }
 

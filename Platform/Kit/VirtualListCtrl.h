@@ -23,6 +23,7 @@ namespace Kit
 
 constexpr Win::DWORD LVS_OWNERDRAWFIXED = 0x0400;
 constexpr Win::DWORD LVS_OWNERDATA = 0x1000;
+constexpr Win::DWORD LVS_NOCOLUMNHEADER = 0x4000;
 
 // SetItemCountEx: the rows that stay keep their place on the screen.
 constexpr Win::DWORD LVSICF_NOINVALIDATEALL = 0x00000001;
@@ -42,7 +43,8 @@ public:
     CVirtualListCtrl();
     ~CVirtualListCtrl() override;
 
-    // LVS_REPORT is implied; LVS_SINGLESEL, LVS_SHOWSELALWAYS and LVS_OWNERDRAWFIXED are heard.
+    // LVS_REPORT is implied; LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED and
+    // LVS_NOCOLUMNHEADER are heard.
     bool CreateList(Win::CWnd* pParent, Win::UINT nID, const Win::RECT& rc, Win::DWORD dwStyle);
     // The list's LVS_* styles after removing and adding bits.
     void ModifyListStyle(Win::DWORD dwRemove, Win::DWORD dwAdd);

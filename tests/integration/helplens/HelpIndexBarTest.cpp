@@ -147,6 +147,7 @@ TEST_F(HelpIndexBarHost, TheProgramsBarListsEveryTopicSortedAndTypingSelectsTheF
               aPhp.size());
     EXPECT_EQ(bar.GetList().GetItemCount(), int(aPhp.size()));
     EXPECT_EQ(bar.GetFilter(), 1);
+    EXPECT_EQ(bar.GetList().GetTopIndex(), 0) << "the filtered rows start at the old scroll offset";
     bar.ChooseFilter(0);
     EXPECT_EQ(Captions(bar), aAll);
     EXPECT_EQ(bar.GetList().GetItemCount(), int(aAll.size()));
