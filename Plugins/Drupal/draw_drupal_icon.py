@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the Drupal plug-in's icon, res/Drupal/bitmap/11010.png: a 16 by 16 picture on the mask
-colour red (transparent in the icon list), a blue drop with a white highlight."""
+colour red (transparent in the icon list), a blue drop with a white highlight; and the same drop
+with a transparent background as the icon of the plug-in's completion entries,
+res/Drupal/icon/11001.png."""
 import os
 import struct
 import zlib
@@ -26,8 +28,20 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(16)) for y in range(16))
-png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0)) +
-       chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "res/Drupal/bitmap/11010.png"), "wb") as out:
-    out.write(png)
+def png(colour_type, pixel_bytes):
+    rows = b"".join(b"\0" + b"".join(pixel_bytes(x, y) for x in range(16)) for y in range(16))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, colour_type, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def rgba(x, y):
+    colour = pixel(x, y)
+    return bytes(colour) + (b"\0" if colour == RED else b"\xff")
+
+
+here = os.path.dirname(os.path.abspath(__file__))
+for name, data in (("res/Drupal/bitmap/11010.png", png(2, lambda x, y: bytes(pixel(x, y)))),
+                   ("res/Drupal/icon/11001.png", png(6, rgba))):
+    os.makedirs(os.path.dirname(os.path.join(here, name)), exist_ok=True)
+    with open(os.path.join(here, name), "wb") as out:
+        out.write(data)

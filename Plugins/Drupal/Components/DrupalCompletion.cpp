@@ -12,6 +12,7 @@
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/WordReplace.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/Image.h"
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
 
@@ -53,7 +54,20 @@ void ApplyQuotedWord(QM::SDK::IApplication* pApp, const std::wstring& sInsert, c
     QM::PluginKit::ReplaceWordAtCaret(pApp, sInsert, fnStopsBack, fnStopsForward);
 }
 
-CDrupalWordACItem::CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName) : m_pApp(pApp), m_sName(std::move(sName))
+namespace
+{
+
+// The plug-in's icon of its list entries, loaded once (icon 11001 of the plug-in's resources).
+Win::HICON EntryIcon()
+{
+    static const Win::HICON s_hIcon = Win::LoadIcon(11001, L"Drupal");
+    return s_hIcon;
+}
+
+} // namespace
+
+CDrupalWordACItem::CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName)
+    : m_pApp(pApp), m_sName(std::move(sName)), m_hIcon(EntryIcon())
 {
     m_sKey = m_sName;
     for (wchar_t& c : m_sKey)

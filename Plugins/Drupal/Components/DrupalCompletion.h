@@ -42,7 +42,7 @@ class CDrupalWordACItem : public QM::Editor::IACItem
 public:
     CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName);
 
-    Win::HICON GetImage() override { return nullptr; }
+    Win::HICON GetImage() override { return m_hIcon; }
     std::wstring GetText() override { return m_sName; }
     const std::wstring& GetKeyText() override { return m_sKey; }
     std::wstring GetTypeText() override { return L"Drupal"; }
@@ -58,6 +58,7 @@ protected:
     QM::SDK::IApplication* m_pApp;
     std::wstring m_sName;
     std::wstring m_sKey;
+    Win::HICON m_hIcon;
 };
 
 // A field, storage, instance, widget or display key: "'name' => " over the word and its quotes.
