@@ -109,12 +109,24 @@ SArrayItem& CDrupalFieldsParser::Current()
     return m_aOpen.back()->aChildren.back();
 }
 
-bool CDrupalFieldsParser::OnRegion(const SStateRegion& region)
+TKinds CDrupalFieldsParser::Wants() const
+{
+    switch (m_nState)
+    {
+    case 0:
+        return Kinds(EPhpRegion::VarName, EPhpRegion::Assign);
+    case 4:
+        // A value's other regions close nothing.
+        return Kinds(EPhpRegion::Comma, EPhpRegion::Keyword, EPhpRegion::OpenBracket, EPhpRegion::CloseBracket);
+    default:
+        // After "=", after "array" and in a key, any other region ends the array's reading.
+        return kEveryKind;
+    }
+}
+
+bool CDrupalFieldsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKind)
 {
     // The machine's state is the delivering thread's alone; the lock guards the recorded arrays.
-    const EPhpRegion eKind = Kind(region);
-    if (m_nState == 0 && eKind != EPhpRegion::VarName && eKind != EPhpRegion::Assign)
-        return false;
     switch (m_nState)
     {
     case 0:
@@ -351,11 +363,21 @@ void CDrupalFormsParser::Record()
     m_nState = 0;
 }
 
-bool CDrupalFormsParser::OnRegion(const SStateRegion& region)
+TKinds CDrupalFormsParser::Wants() const
 {
-    const EPhpRegion eKind = Kind(region);
-    if (eKind == EPhpRegion::Other || (m_nState == 0 && eKind != EPhpRegion::VarName))
-        return false;
+    switch (m_nState)
+    {
+    case 0:
+        return KindBit(EPhpRegion::VarName);
+    case 1:
+        return Kinds(EPhpRegion::Keyword, EPhpRegion::Semicolon);
+    default:
+        return kNamedKinds;
+    }
+}
+
+bool CDrupalFormsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKind)
+{
     switch (m_nState)
     {
     case 0:
@@ -506,11 +528,15 @@ void CDrupalFormsParser::Shift(const TPoint& point, int nLines, int nColumns)
 
 // ---- menus ----------------------------------------------------------------------------------
 
-bool CDrupalMenuParser::OnRegion(const SStateRegion& region)
+TKinds CDrupalMenuParser::Wants() const
 {
-    const EPhpRegion eKind = Kind(region);
-    if (eKind == EPhpRegion::Other || (m_nState == 0 && eKind != EPhpRegion::FunctionName && eKind != EPhpRegion::VarName))
-        return false;
+    if (m_nState == 0)
+        return m_bInMenuFunction ? Kinds(EPhpRegion::FunctionName, EPhpRegion::VarName) : KindBit(EPhpRegion::FunctionName);
+    return kNamedKinds;
+}
+
+bool CDrupalMenuParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKind)
+{
     // The bracket rule: the depth follows "(" and ")"; a ")" that brings it back to the level
     // where the array (or, in state 6, the nested value array) began ends it.
     bool bClose = false;

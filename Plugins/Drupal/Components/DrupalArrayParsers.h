@@ -110,7 +110,8 @@ public:
                         std::set<std::wstring> instanceKeys);
 
     std::wstring GetComponentName() override { return L"CDrupalFieldsParser"; }
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    TKinds Wants() const override;
+    bool OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind) override;
 
     SFieldItemPath FindItemPath(int nColumn, int nLine) const;
     std::vector<SFieldArray> GetArrays() const;
@@ -161,7 +162,8 @@ public:
     explicit CDrupalFormsParser(const QM::SyntaxParser::CDefRegions* pRegions) : CDrupalArrayParserBase(pRegions) {}
 
     std::wstring GetComponentName() override { return L"CDrupalFormsParser"; }
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    TKinds Wants() const override;
+    bool OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind) override;
 
     // A copy of the first array with content start <= place <= end; an empty record otherwise.
     SFormArray FindFormArray(int nColumn, int nLine) const;
@@ -210,7 +212,8 @@ public:
     explicit CDrupalMenuParser(const QM::SyntaxParser::CDefRegions* pRegions) : CDrupalArrayParserBase(pRegions) {}
 
     std::wstring GetComponentName() override { return L"CDrupalMenuParser"; }
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    TKinds Wants() const override;
+    bool OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind) override;
 
     std::vector<SMenuArray> GetArrays() const;
 

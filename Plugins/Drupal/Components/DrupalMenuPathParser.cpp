@@ -12,20 +12,13 @@ CDrupalMenuPathParser::CDrupalMenuPathParser(CDrupalMenuDataKeeper* pStore, cons
 {
 }
 
-bool CDrupalMenuPathParser::Reads(EPhpRegion eKind)
+TKinds CDrupalMenuPathParser::Wants() const
 {
-    // The item's arrows, quotes and base text move none of its states.
-    switch (eKind)
-    {
-    case EPhpRegion::Other:
-    case EPhpRegion::Arrow:
-    case EPhpRegion::StringBegin:
-    case EPhpRegion::StringEnd:
-    case EPhpRegion::Base:
-        return false;
-    default:
-        return true;
-    }
+    // Outside a menu hook only a function's name matters; inside, the item's arrows, quotes and
+    // base text move none of its states.
+    if (!m_bInMenuFunction)
+        return KindBit(EPhpRegion::FunctionName);
+    return kNamedKinds & ~Kinds(EPhpRegion::Arrow, EPhpRegion::StringBegin, EPhpRegion::StringEnd, EPhpRegion::Base);
 }
 
 bool CDrupalMenuPathParser::OnParseBegin(const QM::SyntaxParser::SChangedRange& change,
@@ -51,11 +44,8 @@ void CDrupalMenuPathParser::OnParseEnd()
         m_pStore->Merge(m_found);
 }
 
-bool CDrupalMenuPathParser::OnRegion(const QM::SyntaxParser::SStateRegion& region)
+bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind)
 {
-    const EPhpRegion eKind = Kind(region);
-    if (!Reads(eKind))
-        return false;
     if (!m_bInMenuFunction)
     {
         if (eKind == EPhpRegion::FunctionName && TextEndsWith(Text(region), L"_menu"))

@@ -30,14 +30,13 @@ public:
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& change,
                       std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     void OnParseEnd() override;
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
-    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override { return Reads(Kind(pRegion)); }
+    TKinds Wants() const override;
+    bool OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind) override;
 
     // What the last whole-text parse found: menu path -> record.
     const MenuPathMap& GetFoundPaths() const { return m_found; }
 
 private:
-    static bool Reads(EPhpRegion eKind);
     void Commit();
     void Record(const std::wstring& sPath, const std::wstring& sFunction, const QM::SyntaxParser::SStateRegion& range);
 

@@ -1,16 +1,24 @@
 #pragma once
 // What the Drupal plug-in's consumers of a document's lexed regions share: a component of the
-// document joined to its parser's end-of-parse consumers, the document's reader for the regions'
-// text, and the PHP region kinds told apart once.
+// document fed by the document's one dispatcher, the document's reader for the regions' text, and
+// the PHP region kinds told apart once.
+//
+// A document's Drupal consumers (the menu-path parser, and in a Drupal document the three array
+// parsers) hear its regions through one dispatcher joined to the parser's end-of-parse consumers:
+// the parse hands every region over once, its kind is looked up once, and each consumer is called
+// only for the kinds that move it in the state it is in. A large project's run makes millions of
+// regions, nearly all of which no Drupal consumer waits for.
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -31,6 +39,22 @@ inline bool Holds(const TPoint& from, const TPoint& to, const TPoint& pt)
     return from <= pt && pt <= to;
 }
 
+// A set of region kinds, one bit each.
+using TKinds = std::uint32_t;
+constexpr TKinds KindBit(EPhpRegion eKind)
+{
+    return TKinds(1) << static_cast<int>(eKind);
+}
+template <class... T> constexpr TKinds Kinds(T... eKinds)
+{
+    return (KindBit(eKinds) | ...);
+}
+constexpr TKinds kEveryKind = ~TKinds(0);
+// Every kind the parsers tell apart, without the regions of no interest to any.
+constexpr TKinds kNamedKinds = kEveryKind & ~KindBit(EPhpRegion::Other);
+
+class CDrupalRegionDispatcher;
+
 class CDrupalRegionConsumer : public QM::SyntaxParser::IStateRegionHandler,
                               public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
@@ -39,13 +63,24 @@ public:
     CDrupalRegionConsumer(const CDrupalRegionConsumer&) = delete;
     CDrupalRegionConsumer& operator=(const CDrupalRegionConsumer&) = delete;
 
-    // Joins the parser's end-of-parse consumers and keeps the reader; leaves them when destroyed
-    // (the parser may outlive its consumers when others still share it).
-    void JoinParser(std::shared_ptr<QM::SyntaxParser::IReader> pReader, std::shared_ptr<QM::SyntaxParser::IParser> pParser);
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override { m_pDocument = pDocument; }
     std::wstring GetHandlerName() override { return GetComponentName(); }
     void OnParseEnd() override {}
     void OnParseDone() override {}
+    // A region of a kind the present state waits for goes to OnKindRegion; the others change
+    // nothing.
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) final
+    {
+        const EPhpRegion eKind = Kind(region);
+        return (Wants() & KindBit(eKind)) != 0 && OnKindRegion(region, eKind);
+    }
+
+    // The kinds that move the consumer in the state it is in.
+    virtual TKinds Wants() const = 0;
+    // A region of one of those kinds.
+    virtual bool OnKindRegion(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind) = 0;
+    EPhpRegion Kind(const QM::SyntaxParser::SStateRegion& region) const { return m_kinds.Of(region.m_pRegion); }
+    EPhpRegion Kind(const QM::SyntaxParser::ISynRegion* pRegion) const { return m_kinds.Of(pRegion); }
 
 protected:
     explicit CDrupalRegionConsumer(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(CPhpRegionKinds::For(pRegions))
@@ -64,18 +99,68 @@ protected:
     bool EndsWith(const QM::SyntaxParser::SStateRegion& region, wchar_t c) const;
     // The text, without blanks and a "$" before it, equals sLower in any letter case.
     bool TextIs(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sLower) const;
-    EPhpRegion Kind(const QM::SyntaxParser::SStateRegion& region) const { return m_kinds.Of(region.m_pRegion); }
-    EPhpRegion Kind(const QM::SyntaxParser::ISynRegion* pRegion) const { return m_kinds.Of(pRegion); }
 
 private:
+    friend class CDrupalRegionDispatcher;
+    friend void AttachToDocument(QM::SyntaxParser::ISynxDocument& document,
+                                 const std::shared_ptr<CDrupalRegionConsumer>& pConsumer);
+
     const CPhpRegionKinds& m_kinds;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    std::shared_ptr<QM::SyntaxParser::IParser> m_pParser;
+    // Holds the dispatcher, which leaves the parser once its last consumer is gone.
+    std::shared_ptr<CDrupalRegionDispatcher> m_pDispatcher;
+    // What Wants answered after the dispatcher's last call: the state changes only in a call.
+    TKinds m_wants = 0;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
 };
 
-// Joins the consumer to the document's "IReader" and "IParser" and adds it to the document's
-// components (the storage's error when either is missing).
+// The one end-of-parse consumer of a document's Drupal consumers (component
+// "CDrupalRegionDispatcher" of the document). Every call comes on the thread that parses the
+// document, as the parser makes them.
+class CDrupalRegionDispatcher final : public QM::SyntaxParser::IStateRegionHandler,
+                                      public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    // Joins the parser's end-of-parse consumers; the kinds are those of the parser's regions.
+    CDrupalRegionDispatcher(const CPhpRegionKinds& kinds, std::shared_ptr<QM::SyntaxParser::IReader> pReader,
+                            std::shared_ptr<QM::SyntaxParser::IParser> pParser);
+    // Leaves the parser (which may outlive it when others still share it).
+    ~CDrupalRegionDispatcher() override;
+    CDrupalRegionDispatcher(const CDrupalRegionDispatcher&) = delete;
+    CDrupalRegionDispatcher& operator=(const CDrupalRegionDispatcher&) = delete;
+
+    // The consumer hears the deliveries that begin from now on.
+    void Add(CDrupalRegionConsumer* pConsumer);
+    void Remove(CDrupalRegionConsumer* pConsumer);
+
+    void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
+    std::wstring GetComponentName() override { return L"CDrupalRegionDispatcher"; }
+    std::wstring GetHandlerName() override { return GetComponentName(); }
+    // True when any consumer takes the delivery; the others hear nothing of it.
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& change, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseDone() override;
+
+private:
+    // Calls fn on every consumer of this delivery; one that throws is logged and hears no more
+    // of it, as the parser treats a consumer of its own.
+    template <class F> void ForEachTaking(F&& fn);
+    // The kinds the consumers of this delivery wait for, asked again after their calls.
+    void NoteWants();
+
+    const CPhpRegionKinds& m_kinds;
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    std::shared_ptr<QM::SyntaxParser::IParser> m_pParser;
+    std::vector<CDrupalRegionConsumer*> m_aConsumers;
+    // Those that took the delivery in hand, and the kinds any of them waits for.
+    std::vector<CDrupalRegionConsumer*> m_aTaking;
+    TKinds m_wanted = 0;
+};
+
+// Adds the consumer to the document's dispatcher (made and joined to the document's "IReader"
+// and "IParser" at its first consumer; the storage's error when either is missing) and to the
+// document's components.
 void AttachToDocument(QM::SyntaxParser::ISynxDocument& document, const std::shared_ptr<CDrupalRegionConsumer>& pConsumer);
 
 } // namespace Drupal

@@ -59,6 +59,8 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1193,6 +1195,214 @@ TEST_F(DrupalArrays, ACharacterTypedOutsideTheArraysShiftsThemAndAnOpeningBracke
     EXPECT_TRUE(PumpUntil([&] { return pFields->GetArrays().empty(); }, 5000)) << "an opening bracket rebuilds";
 }
 
+// The recorded arrays of the three parsers, written out whole: keys, values and every place.
+std::string Describe(const Drupal::CDrupalFieldsParser& fields, const Drupal::CDrupalFormsParser& forms,
+                     const Drupal::CDrupalMenuParser& menus)
+{
+    std::ostringstream out;
+    const auto At = [&out](const QM::Base::CTextPoint& pt) { out << ' ' << pt.x << ':' << pt.y; };
+    const auto Zone = [&](const Drupal::SZone& zone)
+    {
+        out << " [";
+        At(zone.start);
+        At(zone.end);
+        out << " ]";
+    };
+    const auto Item = [&](auto& self, const Drupal::SArrayItem& item, int nDepth) -> void
+    {
+        out << std::string(static_cast<std::size_t>(nDepth) * 2, ' ') << Win::ToUtf8(item.sKey);
+        for (const QM::Base::CTextPoint* p : {&item.start, &item.keyEnd, &item.arrowEnd, &item.itemEnd})
+            At(*p);
+        out << '\n';
+        for (const Drupal::SArrayItem& child : item.aChildren)
+            self(self, child, nDepth + 1);
+    };
+    for (const Drupal::SFieldArray& array : fields.GetArrays())
+    {
+        out << "field " << array.bField << array.bInstance;
+        At(array.contentStart);
+        At(array.end);
+        out << '\n';
+        Item(Item, array.root, 1);
+    }
+    for (const Drupal::SFormArray& array : forms.GetArrays())
+    {
+        out << "form " << Win::ToUtf8(array.sType);
+        for (const QM::Base::CTextPoint* p : {&array.typeArrowEnd, &array.typeValueEnd, &array.contentStart, &array.end})
+            At(*p);
+        for (const Drupal::SZone& zone : array.aKeyZones)
+            Zone(zone);
+        out << '\n';
+    }
+    for (const Drupal::SMenuArray& array : menus.GetArrays())
+    {
+        out << "menu";
+        At(array.start);
+        At(array.end);
+        out << '\n';
+        for (const Drupal::SMenuItem& item : array.aItems)
+        {
+            out << "  " << Win::ToUtf8(item.sKey) << '=' << Win::ToUtf8(item.sValue);
+            for (const QM::Base::CTextPoint* p : {&item.start, &item.keyEnd, &item.valueStart, &item.valueEnd})
+                At(*p);
+            for (const Drupal::SZone& zone : item.aSubZones)
+                Zone(zone);
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+TEST_F(DrupalArrays, EditsOutsideTheArraysLeaveThemWhereAFreshParseOfTheEditedTextFindsThem)
+{
+    // Every array statement stands after a block comment, and the edits fall inside those
+    // comments only: letters, blanks and line breaks typed, single characters and stretches of
+    // lines taken (from one comment into another, so the text stays whole). Such an edit only
+    // moves the arrays (a rebuild would hide a wrong shift): after each, the parsers of the
+    // edited document must hold what a fresh parse of its text finds.
+    const std::string sStart = "<?php\n"
+                               "/* alpha beta */\n"
+                               "/* gamma */ $field = array('field_name' => 'f1', 'type' => 'text');\n"
+                               "/* delta */ $instance = array('label' => 'L', 'widget' => array('type' => 'text_textfield'));\n"
+                               "/* eps */ $form['t'] = array('#type' => 'textfield', '#title' => 'T');\n"
+                               "/* zeta eta */\n"
+                               "/* theta */ $x = array('cardinality' => 1, 'settings' => array('max_length' => 5));\n"
+                               "/* iota */ $form['u'] = array('#title' => 'U');\n"
+                               "/* kappa */ $field = array('storage' => array('type' => 'sql'), 'locked' => 1);\n"
+                               "function mymodule_menu() {\n"
+                               "  /* in */ $items['a/b'] = array('page callback' => 'f', 'page arguments' => array(1, 2));\n"
+                               "  /* mu */ $items['c'] = array('title' => 'C');\n"
+                               "  return $items;\n"
+                               "}\n";
+    const std::string sPath = m_folder.Path() + "/edited.php";
+    WriteFile(sPath, sStart);
+    QM::SDK::IDocument* pHost = Open(Win::FromUtf8(sPath));
+    ASSERT_NE(pHost, nullptr);
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = Parser().GetSynxDocManager()->GetDocument(pHost);
+    const auto PartsOf = [](QM::SyntaxParser::ISynxDocument& document)
+    {
+        return std::tuple(std::dynamic_pointer_cast<Drupal::CDrupalFieldsParser>(document.GetComponent(L"CDrupalFieldsParser")),
+                          std::dynamic_pointer_cast<Drupal::CDrupalFormsParser>(document.GetComponent(L"CDrupalFormsParser")),
+                          std::dynamic_pointer_cast<Drupal::CDrupalMenuParser>(document.GetComponent(L"CDrupalMenuParser")));
+    };
+    const auto [pFields, pForms, pMenus] = PartsOf(*pDocument);
+    ASSERT_TRUE(pFields && pForms && pMenus);
+    QM::Editor::IDocBuffer& buffer = *dynamic_cast<QM::SDK::IStandartDocument*>(pHost)->GetController()->GetDocBuffer();
+
+    // What a fresh parse of the text finds.
+    const auto Fresh = [&](const std::wstring& sText)
+    {
+        const std::string sModel = m_folder.Path() + "/model" + std::to_string(++m_nFile) + ".php";
+        WriteFile(sModel, Win::ToUtf8(sText));
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pModel =
+            Parser().GetSynxDocManager()->GetFileDocument(Win::FromUtf8(sModel), nullptr);
+        if (!pModel)
+            return std::string("no document");
+        const auto [pF, pFo, pM] = PartsOf(*pModel);
+        return pF && pFo && pM ? Describe(*pF, *pFo, *pM) : std::string("no parsers");
+    };
+    const std::string sFirst = Fresh(Win::FromUtf8(sStart));
+    ASSERT_TRUE(PumpUntil([&] { return Describe(*pFields, *pForms, *pMenus) == sFirst; }, 5000)) << sFirst;
+    ASSERT_EQ(pFields->GetArrays().size(), 4u) << sFirst;
+    ASSERT_EQ(pForms->GetArrays().size(), 2u) << sFirst;
+    ASSERT_EQ(pMenus->GetArrays().size(), 2u) << sFirst;
+
+    // The places inside the comments' texts (past "/* " and before " */"), as offsets.
+    struct SInside
+    {
+        std::size_t nFrom, nTo;
+    };
+    const auto Insides = [](const std::wstring& sText)
+    {
+        std::vector<SInside> aInsides;
+        for (std::size_t nOpen = sText.find(L"/* "); nOpen != std::wstring::npos; nOpen = sText.find(L"/* ", nOpen + 1))
+        {
+            const std::size_t nClose = sText.find(L" */", nOpen);
+            aInsides.push_back({nOpen + 3, nClose});
+        }
+        return aInsides;
+    };
+    const auto PointOf = [](const std::wstring& sText, std::size_t nOffset)
+    {
+        const std::size_t nLineStart = sText.rfind(L'\n', nOffset == 0 ? 0 : nOffset - 1);
+        const int y = static_cast<int>(std::count(sText.begin(), sText.begin() + static_cast<std::ptrdiff_t>(nOffset), L'\n'));
+        const std::size_t nX = nLineStart == std::wstring::npos || nOffset == 0 ? nOffset : nOffset - nLineStart - 1;
+        return QM::Base::CTextPoint(static_cast<int>(nX), y);
+    };
+    const auto IteratorAt = [&buffer](const QM::Base::CTextPoint& pt)
+    {
+        QM::Editor::CTextIterator at = buffer.Begin();
+        at.SetPos(pt.x, pt.y);
+        return at;
+    };
+
+    std::mt19937 random(20261231);
+    const auto Pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const std::wstring sLetters = L"abcxyz  \n";
+    for (int nStep = 0; nStep < 80; ++nStep)
+    {
+        const std::wstring sText = buffer.GetText(L"\n");
+        const std::vector<SInside> aInsides = Insides(sText);
+        ASSERT_FALSE(aInsides.empty());
+        const std::size_t nFunction = sText.find(L"function mymodule_menu");
+        std::ostringstream step;
+        const SInside& inside = aInsides[Pick(aInsides.size())];
+        const std::size_t nAt = inside.nFrom + Pick(inside.nTo - inside.nFrom + 1);
+        switch (Pick(4))
+        {
+        case 0: // a character typed
+        case 1: // a word, perhaps with line breaks, pasted
+        {
+            std::wstring sTyped;
+            for (std::size_t n = Pick(2) == 0 ? 1 : 2 + Pick(5); n > 0; --n)
+                sTyped += sLetters[Pick(sLetters.size())];
+            step << "type '" << Win::ToUtf8(sTyped) << "' at " << nAt;
+            buffer.InsertText(IteratorAt(PointOf(sText, nAt)), sTyped);
+            break;
+        }
+        case 2: // a character taken
+        {
+            if (inside.nTo == inside.nFrom)
+                continue;
+            const std::size_t nFrom = inside.nFrom + Pick(inside.nTo - inside.nFrom);
+            step << "take 1 at " << nFrom;
+            QM::Editor::CTextIterator from = IteratorAt(PointOf(sText, nFrom));
+            QM::Editor::CTextIterator to = IteratorAt(PointOf(sText, nFrom + 1));
+            buffer.DeleteText(from, to);
+            break;
+        }
+        default: // from one comment into a later one, above the menu hook
+        {
+            std::vector<std::size_t> aAbove;
+            for (std::size_t i = 0; i < aInsides.size(); ++i)
+                if (aInsides[i].nTo < nFunction)
+                    aAbove.push_back(i);
+            if (aAbove.size() < 2)
+                continue;
+            std::size_t a = aAbove[Pick(aAbove.size())], b = aAbove[Pick(aAbove.size())];
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            const std::size_t nFrom = aInsides[a].nFrom + Pick(aInsides[a].nTo - aInsides[a].nFrom + 1);
+            const std::size_t nTo = aInsides[b].nFrom + Pick(aInsides[b].nTo - aInsides[b].nFrom + 1);
+            step << "take " << nFrom << ".." << nTo;
+            QM::Editor::CTextIterator from = IteratorAt(PointOf(sText, nFrom));
+            QM::Editor::CTextIterator to = IteratorAt(PointOf(sText, nTo));
+            buffer.DeleteText(from, to);
+            break;
+        }
+        }
+        const std::wstring sEdited = buffer.GetText(L"\n");
+        const std::string sExpected = Fresh(sEdited);
+        ASSERT_TRUE(PumpUntil([&] { return Describe(*pFields, *pForms, *pMenus) == sExpected; }, 5000))
+            << "step " << nStep << ": " << step.str() << "\nthe text:\n"
+            << Win::ToUtf8(sEdited) << "\nexpected:\n"
+            << sExpected << "recorded:\n"
+            << Describe(*pFields, *pForms, *pMenus);
+    }
+}
+
 // ---- Field and form completion ----------------------------------------------------------------
 
 // A PHP file of a Drupal document open in the editor, and its completion list as the document's
@@ -1335,6 +1545,7 @@ TEST_F(DrupalFields, ChoosingANameReplacesTheQuotedWordInOneUndoStepAndKeepsADol
     QM::SyntaxParser::TACItem pType = file.Item(16, 1, L"type");
     ASSERT_NE(pType, nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<Drupal::CDrupalFiledACItem>(pType)->GetInsertText(), L"'type' => ");
+    EXPECT_NE(pType->GetImage(), nullptr) << "the entry shows the plug-in's icon";
 
     PlaceCaret(file.Host(), QM::Base::CTextPoint(18, 2));
     pType->Apply();
