@@ -54,6 +54,10 @@ public:
     virtual bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
                                      std::shared_ptr<IReader> pReader, const std::wstring& sPath,
                                      bool bForced) = 0;
+    // False for a factory that never takes a file document (one that only hears of documents
+    // others took): a file that no factory may take is not decoded whole, and a project's run
+    // meets many (images, fonts, archives).
+    virtual bool TakesFileDocuments() const { return true; }
     // Told to every factory after some factory took a file document, or a host document.
     virtual void OnFileDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                                       std::shared_ptr<IReader> pReader) = 0;

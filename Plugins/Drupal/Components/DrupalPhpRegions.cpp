@@ -43,11 +43,18 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
 
 void CPhpRegionKinds::Add(const QM::SyntaxParser::ISynRegion* pRegion, EPhpRegion eKind)
 {
-    // Only the kinds the parsers read are kept: a few dozen in a table of a thousand slots.
+    // Only the kinds the parsers read are kept: a few dozen (17 of PHP's regions) in 256 slots.
+    // A table that filled up could not tell a missing region: the rest go unread instead.
+    std::size_t nUsed = 0;
+    for (const QM::SyntaxParser::ISynRegion* p : m_aRegions)
+        nUsed += p != nullptr;
     std::size_t i = Slot(pRegion);
-    while (m_aSlots[i].pRegion && m_aSlots[i].pRegion != pRegion)
+    while (m_aRegions[i] && m_aRegions[i] != pRegion)
         i = (i + 1) & kMask;
-    m_aSlots[i] = SSlot{pRegion, eKind};
+    if (!m_aRegions[i] && nUsed + 1 >= kSlots / 2)
+        return;
+    m_aRegions[i] = pRegion;
+    m_aKinds[i] = eKind;
 }
 
 const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions* pRegions)

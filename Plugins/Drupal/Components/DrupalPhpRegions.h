@@ -3,6 +3,7 @@
 // the parser's default regions (their names and keys), so that each region handed over costs a
 // look-up and no text.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,7 +18,7 @@ class ISynRegion;
 namespace Drupal
 {
 
-enum class EPhpRegion
+enum class EPhpRegion : std::uint8_t
 {
     Other,
     FunctionName, // "PHP:Function Name"
@@ -42,35 +43,33 @@ public:
     // document (a project's run makes four parsers a file).
     static const CPhpRegionKinds& For(const QM::SyntaxParser::CDefRegions* pRegions);
     explicit CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions);
-    // Asked for every region of every parse: an open-addressed table of the few hundred region
-    // objects, probed from the pointer's bits, answers in a step or two.
+    // Asked for every region of every parse: an open-addressed table of the few dozen region
+    // objects the parsers read, probed from the pointer's bits, answers in a step or two and
+    // stays small beside the parser's own data (a region of no kind of theirs, the most common
+    // case, stops at the first empty slot).
     EPhpRegion Of(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
         for (std::size_t i = Slot(pRegion);; i = (i + 1) & kMask)
         {
-            if (m_aSlots[i].pRegion == pRegion)
-                return m_aSlots[i].eKind;
-            if (!m_aSlots[i].pRegion)
+            if (m_aRegions[i] == pRegion)
+                return m_aKinds[i];
+            if (!m_aRegions[i])
                 return EPhpRegion::Other;
         }
     }
 
 private:
-    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kSlots = 256;
     static constexpr std::size_t kMask = kSlots - 1;
     static std::size_t Slot(const QM::SyntaxParser::ISynRegion* pRegion)
     {
         const auto n = reinterpret_cast<std::uintptr_t>(pRegion);
-        return ((n >> 4) ^ (n >> 14)) & kMask;
+        return ((n >> 4) ^ (n >> 12)) & kMask;
     }
     void Add(const QM::SyntaxParser::ISynRegion* pRegion, EPhpRegion eKind);
 
-    struct SSlot
-    {
-        const QM::SyntaxParser::ISynRegion* pRegion = nullptr;
-        EPhpRegion eKind = EPhpRegion::Other;
-    };
-    std::vector<SSlot> m_aSlots = std::vector<SSlot>(kSlots);
+    std::array<const QM::SyntaxParser::ISynRegion*, kSlots> m_aRegions{};
+    std::array<EPhpRegion, kSlots> m_aKinds{};
 };
 
 inline bool TextEndsWith(std::wstring_view s, std::wstring_view sEnd)

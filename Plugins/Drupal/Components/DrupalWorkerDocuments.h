@@ -29,6 +29,8 @@ public:
     {
         return false;
     }
+    // It takes no file: a run's files that no language takes are not decoded for it.
+    bool TakesFileDocuments() const override { return false; }
     bool SetupDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument>, QM::SDK::IDocument*, bool) override { return false; }
     bool SetupLanguageDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument>, std::shared_ptr<QM::SyntaxParser::IReader>,
                                const std::wstring&) override

@@ -335,10 +335,12 @@ bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::str
     // whole text's start does.
     auto pFirstLine = std::make_shared<CSimpleReader>();
     pFirstLine->SetText(UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes))));
-    // A factory of another kind may take any file.
+    // A factory of another kind may take any file, unless it takes none.
     return std::any_of(m_aFactories.begin(), m_aFactories.end(),
                        [&](const auto& pFactory)
                        {
+                           if (!pFactory->TakesFileDocuments())
+                               return false;
                            auto* pLanguage = dynamic_cast<CLanguageSynxDocFactory*>(pFactory.get());
                            return !pLanguage || pLanguage->MayTakeFile(sPath, pFirstLine);
                        });
