@@ -48,6 +48,37 @@ private:
     std::wstring m_sName, m_sSuffix;
 };
 
+// A plug-in's listener to the documents others take (as a plug-in hangs its consumers on the
+// files a project's run parses): it takes no file itself and records what it is asked.
+class CListeningFactory final : public ISynxDocumentFactory
+{
+public:
+    bool SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring& sPath, std::shared_ptr<IReader>,
+                           ICodeStructureTrees*) override
+    {
+        m_aAsked.push_back(sPath);
+        return false;
+    }
+    bool SetupDocument(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*, bool) override { return false; }
+    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&) override
+    {
+        return false;
+    }
+    bool SetupReaderDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&, bool) override
+    {
+        return false;
+    }
+    bool TakesFileDocuments() const override { return false; }
+    void OnFileDocumentOpened(std::shared_ptr<ISynxDocument>, const std::wstring& sPath, std::shared_ptr<IReader>) override
+    {
+        m_aOpened.push_back(sPath);
+    }
+    void OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*) override {}
+    std::wstring GetFactoryName() override { return L"ListeningFactory"; }
+
+    std::vector<std::wstring> m_aAsked, m_aOpened;
+};
+
 std::wstring ErrorOf(const std::function<void()>& fn)
 {
     try
@@ -188,6 +219,24 @@ TEST_F(DocumentManagerTest, FilesAreReadDecodedAndParsedOnceAndUnreadableFilesGi
     std::shared_ptr<ISynxDocument> pMissing = m_pManager->GetFileDocument(File(L"gone.js"), nullptr);
     ASSERT_NE(pMissing, nullptr);
     EXPECT_EQ(m_pManager->GetFileDocument(File(L"gone.txt"), nullptr), nullptr);
+}
+
+TEST_F(DocumentManagerTest, AListenerThatTakesNoFilesHearsOfTheTakenOnesAndMakesNoOtherFileRead)
+{
+    // Beside it, a file no language takes is not decoded and offered to anyone: a project's run
+    // meets thousands (images, fonts, archives).
+    auto pListener = std::make_shared<CListeningFactory>();
+    m_pManager->AddFactory(pListener);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
+    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
+    Win::WriteFileAtomic(File(L"a.css"), "a { color: red; }\n");
+    EXPECT_EQ(m_pManager->GetFileDocument(File(L"image.png"), nullptr), nullptr);
+    EXPECT_EQ(m_pManager->GetFileDocument(File(L"font.woff2"), nullptr), nullptr);
+    std::shared_ptr<ISynxDocument> pCss = m_pManager->GetFileDocument(File(L"a.css"), nullptr);
+    ASSERT_NE(pCss, nullptr);
+    EXPECT_EQ(pListener->m_aAsked, std::vector<std::wstring>{}) << "the CSS factory took its file first";
+    EXPECT_EQ(pListener->m_aOpened, std::vector<std::wstring>{File(L"a.css")});
 }
 
 TEST_F(DocumentManagerTest, TheTimerTickParsesEveryOpenDocumentOnce)
