@@ -528,6 +528,52 @@ TEST_F(EmberlineTables, TheLoadClassFormOnThisInAClassTeachesTheTableAndNothingE
     EXPECT_EQ(controller.at(L"extra"), L"Extra");
 }
 
+// The parser hears only the kinds its statement is made of and the separators between
+// statements: a load that follows a number, a closing bracket, a comma, a concatenation, a
+// keyword or a comment is still found, and one made unmatched by an index, a call or a chain
+// is still refused.
+TEST_F(EmberlineTables, LoadsAfterTheEndsOfOtherStatementsAreFoundAndBrokenFormsAreNot)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Mixed.php", R"(<?php
+class Mixed extends Controller
+{
+    public function __construct($a = 5)
+    {
+        $n = 5; $this->afterNumber =& load_class('A1');
+        if ($a) $this->afterBracket =& load_class('A2');
+        f($a, $this->afterComma =& load_class('A3'));
+        echo $a . $this->afterDot =& load_class('A4');
+        return $this->afterKeyword =& load_class('A5'); // $this->inComment =& load_class('No1');
+        /* $this->inBlock =& load_class('No2'); */ $this->afterBlock =& load_class('A6');
+        $this->index[0] = load_class('No3');
+        $this->call() = load_class('No4');
+        $x = 1; $y = load_class(1, 'Plain');
+    }
+}
+)");
+    Project().OpenProject(site.Path("site.qmpprj"));
+    QM::SDK::IDocument* pMixed = Open(site.Path("application/controllers/Mixed.php"));
+    ASSERT_NE(pMixed, nullptr);
+    const std::shared_ptr<CEMLoadClassSP> pLoadClass = LoadClassOf(pMixed);
+    ASSERT_NE(pLoadClass, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return Docs().GetClassProperties()->GetProperties(L"Mixed").size() >= 6; }, 20000))
+        << "the parse of Mixed.php registers its six loads";
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Mixed"),
+              (TEMPropertyMap{{L"afterNumber", L"A1"},
+                              {L"afterBracket", L"A2"},
+                              {L"afterComma", L"A3"},
+                              {L"afterDot", L"A4"},
+                              {L"afterKeyword", L"A5"},
+                              {L"afterBlock", L"A6"}}));
+    std::vector<std::wstring> aMatched;
+    for (const CEMLoadClassSP::SRecord& record : pLoadClass->GetRecords())
+        aMatched.push_back(record.sProperty + L"=" + record.sClass);
+    EXPECT_EQ(aMatched, (std::vector<std::wstring>{L"afterNumber=A1", L"afterBracket=A2", L"afterComma=A3",
+                                                    L"afterDot=A4", L"afterKeyword=A5", L"afterBlock=A6"}))
+        << "a class that is not load_class's first argument is no load";
+}
+
 TEST_F(EmberlineTables, TheDefaultsOfAnUnparsedFileAndOfTheControllerClass)
 {
     const TEMVariablesMap entry = Docs().GetObjectProperties()->GetFileEntry(L"/never/parsed.php");

@@ -75,7 +75,21 @@ CEMLoadClassSP::CEMLoadClassSP(QM::SyntaxParser::CDefRegions* pRegions, QM::Synt
     m_kinds = SKinds{php.m_pVar->m_pName,         php.m_pGlobal->m_pVarName,    php.m_pBase->m_pAssign,
                      php.m_pBase->m_pArrow,       php.m_pBase->m_pWord,         php.m_pFunction->m_pCall,
                      php.m_pBase->m_pBase,        php.m_pBase->m_pString,       php.m_pBase->m_pOpenBracket,
-                     php.m_pBase->m_pStringBegin, php.m_pClass->m_pName};
+                     php.m_pBase->m_pStringBegin, php.m_pClass->m_pName,  php.m_pBase->m_pCloseBracket,
+                     php.m_pBase->m_pComma,       php.m_pBase->m_pSemicolon,    php.m_pBase->m_pDot};
+}
+
+bool CEMLoadClassSP::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    const SKinds& k = m_kinds;
+    if (!pRegion)
+        return false;
+    for (const QM::SyntaxParser::ISynRegion* pKind :
+         {k.pVarName, k.pGlobalVarName, k.pAssign, k.pArrow, k.pWord, k.pCall, k.pBase, k.pString, k.pOpenBracket,
+          k.pStringBegin, k.pCloseBracket, k.pComma, k.pSemicolon, k.pDot})
+        if (pKind == pRegion)
+            return true;
+    return false;
 }
 
 CEMLoadClassSP::~CEMLoadClassSP()

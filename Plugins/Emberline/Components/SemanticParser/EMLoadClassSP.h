@@ -59,6 +59,11 @@ public:
     void OnParseEnd() override;
     void OnParseDone() override {}
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // The kinds that move the state machine, and the separators that end a statement (a comma, a
+    // semicolon, a closing bracket): without them a variable just before the next statement
+    // would still wait for its "=" there. Comments, keywords, numbers, closing quotes and the
+    // other languages of the file never reach it: a project's parse holds millions of them.
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     std::wstring GetHandlerName() override { return L"CEMLoadClassSP"; }
 
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
@@ -93,6 +98,10 @@ private:
         const QM::SyntaxParser::ISynRegion* pOpenBracket = nullptr;
         const QM::SyntaxParser::ISynRegion* pStringBegin = nullptr;
         const QM::SyntaxParser::ISynRegion* pClassName = nullptr;
+        const QM::SyntaxParser::ISynRegion* pCloseBracket = nullptr;
+        const QM::SyntaxParser::ISynRegion* pComma = nullptr;
+        const QM::SyntaxParser::ISynRegion* pSemicolon = nullptr;
+        const QM::SyntaxParser::ISynRegion* pDot = nullptr;
     } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
