@@ -235,6 +235,22 @@ TEST_F(HelpLensManagerHost, TheSymbolIsTheSelectionOrTheWordWithItsAreasCharacte
         }
         EXPECT_EQ(Manager().GetSymbolAtCaret(), c.pszSymbol);
     }
+    // At the end of the line the word before the caret is the symbol; in the virtual space past
+    // the end there is none.
+    {
+        QM::SDK::IDocument* pDocument = Open(L"virtual.php", "<?php\nstrlen\n");
+        ASSERT_NE(pDocument, nullptr);
+        QM::Editor::IViewEdit* pEdit = Edit(pDocument);
+        for (const auto& [nColumn, sSymbol] : std::vector<std::pair<int, std::wstring>>{{6, L"strlen"}, {10, L""}})
+        {
+            QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
+            at.SetPos(nColumn, 1);
+            pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(at, at, false), true);
+            Pump(5);
+            ASSERT_EQ(pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().x, nColumn);
+            EXPECT_EQ(Manager().GetSymbolAtCaret(), sSymbol) << "column " << nColumn;
+        }
+    }
     // Without a document there is no symbol, and nothing raises.
     Host().Get().GetDocManager()->CloseAll()->Close();
     Pump(5);
