@@ -6,7 +6,11 @@
 # ratio (target at most 1.0: the same SAX parser, in process, without a start-up of its own to
 # speak of), the time the process spent loading the indexes (without its start-up, which loads
 # Qt as the program has done long before, and its exit, which frees the tables) and its ratio to
-# xmllint, and the time until the PHP index was searchable.
+# xmllint, and the time until the PHP index was searchable. Then, in the running host
+# (bench_helpbar, built with the tests: it needs the host's test support), the time from the main
+# frame's loaded signal to all eight providers searchable and the "Index" bar filled, against the
+# same xmllint run (target at most 1.5), and the longest the user-interface thread is held while
+# one provider's rows are added (target under 30 ms).
 #
 #   bench/helpindex.sh [RUNS]           (default 7)
 #
@@ -49,3 +53,12 @@ echo "             ${loads} s of it loading the eight indexes in the process, PH
 echo "xmllint:     ${theirs} s wall, median of $runs (--stream --noout)"
 awk -v o="$ours" -v x="$theirs" 'BEGIN { printf "ratio reader/xmllint: %.3f (target at most 1.0)\n", o / x }'
 awk -v o="$loads" -v x="$theirs" 'BEGIN { printf "ratio of the load alone to xmllint: %.3f\n", o / x }'
+
+# The index bar in the running host: the bench build when one is named, else the test build.
+bar_build=${QM_BENCH_BUILD_DIR:-$QM_ROOT/build}
+QM_BUILD_DIR=$bar_build qm_build --target bench_helpbar >/dev/null
+bar=$("$bar_build/bin/bench_helpbar" 2>/dev/null | grep '^frame loaded' || true)
+echo "index bar:   $bar"
+bar_ms=$(sed -n 's/.*filled: median \([0-9.]*\) ms.*/\1/p' <<<"$bar")
+awk -v o="$bar_ms" -v x="$theirs" \
+  'BEGIN { printf "ratio frame loaded to index bar filled / xmllint: %.3f (target at most 1.5)\n", o / 1000 / x }'
