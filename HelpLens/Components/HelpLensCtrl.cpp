@@ -70,6 +70,10 @@ Win::BOOL CHelpLensCtrl::Create(Win::CWnd* pParent)
     if (!CreateTree(pParent, 0, Win::RECT{0, 0, 0, 0},
                     Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_CLIPSIBLINGS | Win::WS_CLIPCHILDREN))
         return 0;
+    // White is transparent. Without the module's pictures (a program that links the pane but
+    // does not load the module) the items go without images.
+    if (m_images.IsCreated() || m_images.Create(kImagesId, 16, 0, Win::RGB(255, 255, 255)))
+        SetImageList(&m_images);
     m_hRoot = InsertGroupItem(L"Help", Win::TVI_ROOT, nullptr);
     return 1;
 }

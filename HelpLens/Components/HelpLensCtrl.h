@@ -4,6 +4,7 @@
 
 #include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/SDK/IBarWnd.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/TreeCtrl.h"
 
 #include <string>
@@ -23,7 +24,9 @@ bool IsOpenableHelpAddress(const std::wstring& sAddress);
 class CHelpLensCtrl : public Win::CTreeCtrl, public QM::SDK::IBarWnd, public IHelpLensCtrl
 {
 public:
-    // Item images: a page, a closed group, a selected page, an open group.
+    // Item images, bitmap 40000 of the module: a page, a closed group, a selected page, an open
+    // group.
+    static constexpr Win::UINT kImagesId = 40000;
     enum EImage
     {
         kTopic = 0,
@@ -53,6 +56,7 @@ public:
     void ShowTopics(const std::vector<SHelpPage>& aPages);
     const std::vector<SHelpPage>& GetPages() const { return m_aPages; }
     Win::HTREEITEM GetRootGroup() const { return m_hRoot; }
+    const Win::CImageList& GetImages() const { return m_images; }
     // What a click on the item does: a group folds or unfolds, a page opens.
     void ClickItem(Win::HTREEITEM hItem);
 
@@ -60,6 +64,7 @@ protected:
     void OnLButtonDown(Win::UINT nFlags, Win::POINT point) override;
 
 private:
+    Win::CImageList m_images;
     std::vector<SHelpPage> m_aPages;
     Win::HTREEITEM m_hRoot = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "tests/integration/helplens/HelpLensHost.h"
 
 #include "HelpLens/Components/DynHelpSearchCtrl.h"
+#include "HelpLens/Components/HelpLensCtrl.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Win/Gui/Responder.h"
@@ -231,6 +232,18 @@ TEST_F(HelpIndexBarHost, TabGoesFromTheBoxToTheFilterToTheListAndBack)
         EXPECT_TRUE(pFocus == pNext || (pFocus && pNext->IsChild(pFocus)))
             << "focus on " << (pFocus ? pFocus->GetDlgCtrlID() : 999u) << " instead of " << pNext->GetDlgCtrlID();
     }
+}
+
+TEST_F(HelpIndexBarHost, ThePanesItemsShowTheModulesFourPictures)
+{
+    const CHelpLensCtrl& pane = Component()->GetPane();
+    ASSERT_TRUE(pane.GetImages().IsCreated()) << "bitmap 40000 of HelpLens.so was not found";
+    EXPECT_EQ(pane.GetImages().GetImageCount(), 4);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(pane.GetImages().GetIconSize(&cx, &cy));
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+    EXPECT_EQ(pane.GetItemImage(pane.GetRootGroup()), CHelpLensCtrl::kGroupOpen);
 }
 
 } // namespace
