@@ -62,7 +62,9 @@ public:
 
     bool IsTriggerChar(wchar_t& ch) override { return ch == L'$'; }
     bool AcceptsItem(TACItem pItem) override { return pItem && pItem->GetText() == L"alpha"; }
-    int GetPriority() override { return 0; }
+    // Above the program's own PHP handlers (0): their names (the PHP constants, once an earlier
+    // test of the process has loaded them) would otherwise share the list and go before "alpha".
+    int GetPriority() override { return 1; }
     bool IsInContext(int, int) override { return true; }
     void CollectItemsOnChar(TACItems& aOut, int x, int y, wchar_t ch) override
     {
