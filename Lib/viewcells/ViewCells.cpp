@@ -204,6 +204,64 @@ int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const
     return nLine - nStart;
 }
 
+bool CViewLineMoves::DeltasSince(std::uint32_t nSeen, const std::vector<int>& aLines, std::vector<int>& aDeltas) const
+{
+    if (nSeen < m_nForgotten || nSeen > Count() || !std::is_sorted(aLines.begin(), aLines.end()))
+        return false;
+    const std::size_t nLines = aLines.size();
+    // Move k reaches the lines from aReach[k].nFrom on: those standing at or after its line once
+    // the moves before it have taken them.
+    struct SReach
+    {
+        std::size_t nFrom;
+        int nDelta;
+    };
+    std::vector<SReach> aReach;
+    aReach.reserve(m_aMoves.size() - (nSeen - m_nForgotten));
+    const auto PlaceBefore = [&](std::size_t i)
+    {
+        int nLine = aLines[i];
+        for (const SReach& reach : aReach)
+            if (i >= reach.nFrom)
+                nLine += reach.nDelta;
+        return nLine;
+    };
+    for (std::size_t k = nSeen - m_nForgotten; k < m_aMoves.size(); ++k)
+    {
+        std::size_t nLow = 0, nHigh = nLines;
+        while (nLow < nHigh)
+        {
+            const std::size_t nMid = nLow + (nHigh - nLow) / 2;
+            if (PlaceBefore(nMid) >= m_aMoves[k].nFromLine)
+                nHigh = nMid;
+            else
+                nLow = nMid + 1;
+        }
+        aReach.push_back(SReach{nLow, m_aMoves[k].nDelta});
+    }
+    std::vector<int> aSteps(nLines + 1, 0);
+    for (const SReach& reach : aReach)
+        aSteps[reach.nFrom] += reach.nDelta;
+    std::vector<int> aFound(nLines);
+    int nDelta = 0;
+    for (std::size_t i = 0; i < nLines; ++i)
+    {
+        nDelta += aSteps[i];
+        aFound[i] = nDelta;
+        if (i > 0 && aLines[i] + aFound[i] < aLines[i - 1] + aFound[i - 1])
+            return false;
+    }
+    aDeltas = std::move(aFound);
+    return true;
+}
+
+void CViewLine::TakeMovesAs(int nDelta)
+{
+    if (const CViewLineMoves* pMoves = FollowedMoves())
+        m_nMovesSeen = pMoves->Count();
+    MoveBy(nDelta);
+}
+
 CTextIterator CViewLine::DocStart() const
 {
     TakeMoves();

@@ -137,6 +137,13 @@ public:
     std::uint32_t Count() const { return m_nForgotten + static_cast<std::uint32_t>(m_aMoves.size()); }
     // How far the moves from the nSeen-th on take a line that stands on nLine.
     int DeltaSince(std::uint32_t nSeen, int nLine) const;
+    // DeltaSince for many lines at once: lines that have taken the same first nSeen moves and
+    // stand on aLines, in the order of the document as a view's lines do. The moves keep that
+    // order (a move takes every line at or after its line), so each reaches a tail of the lines,
+    // found by halving: a view buffer's lines took the moves of a large file one by one, each
+    // line walking every move, some 70 ms for 300,000 lines. False, with aDeltas unset, when the
+    // lines or the places the moves give them are out of order: the caller takes them one by one.
+    bool DeltasSince(std::uint32_t nSeen, const std::vector<int>& aLines, std::vector<int>& aDeltas) const;
     // The moves waiting; past some count, the buffer has every line take them and forgets them.
     std::size_t Waiting() const { return m_aMoves.size(); }
     // Every line that follows these moves has taken them.
@@ -285,6 +292,16 @@ public:
     // its number changed (a phantom line keeps its column, the end of the line it is anchored
     // to). Built cells are given back.
     void MoveBy(int nDelta);
+    // The moves the line follows (null: none), how many of them it has taken, and its document
+    // line as it stood then: what a pass over many lines needs to work out their moves at once.
+    const CViewLineMoves* FollowedMoves() const
+    {
+        return m_nShared == 0 ? nullptr : static_cast<const CViewLineMoves*>(Shared().p2);
+    }
+    std::uint32_t MovesTaken() const { return m_nMovesSeen; }
+    int DocLineAsTaken() const { return m_docPos.y; }
+    // Takes the moves it follows as such a pass worked them out: nDelta document lines.
+    void TakeMovesAs(int nDelta);
     // Takes the moves noted since the line last did: its document positions move with them.
     void TakeMoves() const
     {

@@ -422,6 +422,59 @@ TEST(ViewBuffer, LinesBelowEditsFollowThemAsAModelOfLinesAndFoldsDoesThroughUndo
 // A large document's view holds cells only for the lines that were read
 // lately: the rest keep their length, zones and width. Cells read again after
 // they were given back, and after edits, are the same as a fresh layout's.
+// Line breaks typed and taken away near the top of a long document, far more of them than the
+// lines wait for before they take their moves all together, while the lines below are left
+// unread (all but a few read now and then, which so take the moves apart from the rest): every
+// line ends where a fresh layout puts it, wrapped or not, over a collapsed block below.
+TEST(ViewBuffer, LinesLeftUnreadOverManyMovesTakeThemTogetherWhereAFreshLayoutPutsThem)
+{
+    std::wstring sText;
+    while (sText.size() < 400 * std::wstring(kSample).size())
+        sText += kSample;
+    const SLayoutCase aCases[] = {{"own filler, wrapped", true, 24, {}, true},
+                                  {"folding filler, no wrap", false, 80, {}, false},
+                                  {"folding filler, wrapped", true, 40, {}, false}};
+    for (const SLayoutCase& c : aCases)
+        for (unsigned nSeed = 1; nSeed <= 2; ++nSeed)
+        {
+            SCOPED_TRACE(std::string(c.szName) + ", seed " + std::to_string(nSeed));
+            SView view(sText, c.bWrap, c.nWidth, c.bOwnFiller);
+            if (!c.bOwnFiller)
+            {
+                // Function a of the 350th copy.
+                const int nCopy = 9 * 350;
+                view.folding.Collapse(CTextPoint(16, nCopy + 1), CTextPoint(1, nCopy + 3));
+            }
+            std::mt19937 rng(nSeed);
+            const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+            for (int nEdit = 1; nEdit <= 700; ++nEdit)
+            {
+                const int y = pick(0, 40);
+                switch (pick(0, 3))
+                {
+                case 0:
+                    view.Insert(pick(0, view.doc.m_Text[y]->GetLength()), y, L"\n");
+                    break;
+                case 1:
+                    view.Insert(0, y, L"a\nbb\n");
+                    break;
+                default:
+                    // The line break at the end of line y, with a little of the next line.
+                    view.Delete(view.doc.m_Text[y]->GetLength(), y, std::min(2, view.doc.m_Text[y + 1]->GetLength()), y + 1);
+                    break;
+                }
+                if (nEdit % 45 == 0)
+                    for (int i = 0; i < 3; ++i)
+                        (void)view.pBuffer->m_Text[pick(0, view.pBuffer->GetLinesCount() - 1)]->DocStartPos();
+                if (nEdit == 350)
+                {
+                    ASSERT_EQ(Dump(*view.pBuffer), view.Fresh()) << "after " << nEdit << " edits";
+                }
+            }
+            ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+        }
+}
+
 TEST(ViewBuffer, LinesHoldCellsOnlyWhileTheyAreRead)
 {
     std::wstring sText;

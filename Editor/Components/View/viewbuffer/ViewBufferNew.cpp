@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ CViewLine* MakeStandIn(const CTextIterator& lineBegin, int nLength, ICharSizeInf
 // Line moves noted and not yet taken by every line: past this many the lines take them all (a
 // read takes those it has not seen, one comparison each).
 constexpr std::size_t kMovesWaiting = 256;
+// Lines a move waits for, past which a group of lines works its moves out together (a pass over
+// a group halves its lines once for each move, against a walk over the moves for each line).
+constexpr std::size_t kLinesAMoveTogether = 8;
 
 } // namespace
 
@@ -873,11 +877,35 @@ void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine, int nNewFirst)
     for (int j = std::max(0, nNewFirst); j < i; ++j)
         m_Text[j]->FollowMoves(&m_moves);
     if (m_moves.Waiting() > kMovesWaiting)
+        TakeAllMoves();
+}
+
+void CViewBufferNew::TakeAllMoves()
+{
+    // Lines that took the same moves (nearly all of a large file's lines took none since the
+    // last time) work theirs out together, each group in one pass over its lines; a group of few
+    // lines gains nothing by it, and its lines take theirs one by one.
+    std::map<std::uint32_t, std::pair<std::vector<CViewLine*>, std::vector<int>>> groups;
+    for (CViewLine* pLine : m_Text)
+        if (pLine->FollowedMoves() == &m_moves && pLine->MovesTaken() != m_moves.Count())
+        {
+            auto& [aGroup, aLines] = groups[pLine->MovesTaken()];
+            aGroup.push_back(pLine);
+            aLines.push_back(pLine->DocLineAsTaken());
+        }
+    std::vector<int> aDeltas;
+    for (const auto& [nTaken, group] : groups)
     {
-        for (CViewLine* pLine : m_Text)
-            pLine->TakeMoves();
-        m_moves.Forget();
+        const auto& [aGroup, aLines] = group;
+        if (aGroup.size() < kLinesAMoveTogether * (m_moves.Count() - nTaken) ||
+            !m_moves.DeltasSince(nTaken, aLines, aDeltas))
+            continue;
+        for (std::size_t i = 0; i < aGroup.size(); ++i)
+            aGroup[i]->TakeMovesAs(aDeltas[i]);
     }
+    for (CViewLine* pLine : m_Text)
+        pLine->TakeMoves();
+    m_moves.Forget();
 }
 
 CViewLine* CViewBufferNew::MakeFakeLine(const CTextIterator& docPos)

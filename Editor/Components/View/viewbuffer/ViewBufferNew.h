@@ -172,6 +172,8 @@ private:
     // when they are next read (m_moves); the lines from nNewFirst up to nIndex,
     // laid out for the edit, stand where it takes them already.
     void Renumber(int nIndex, int nDelta, int nLine, int nNewFirst);
+    // Every line takes the moves noted for it, which are then forgotten.
+    void TakeAllMoves();
     CViewLine* MakeFakeLine(const CTextIterator& docPos);
     bool IsFake(int nLine) const { return m_Text[nLine]->m_bPhantom; }
 
