@@ -885,13 +885,28 @@ void CViewBufferNew::TakeAllMoves()
     // Lines that took the same moves (nearly all of a large file's lines took none since the
     // last time) work theirs out together, each group in one pass over its lines; a group of few
     // lines gains nothing by it, and its lines take theirs one by one.
-    std::map<std::uint32_t, std::pair<std::vector<CViewLine*>, std::vector<int>>> groups;
+    using CGroup = std::pair<std::vector<CViewLine*>, std::vector<int>>;
+    std::map<std::uint32_t, CGroup> groups;
+    // Neighbouring lines mostly took the same moves: the group of the line before serves first.
+    CGroup* pLast = nullptr;
+    std::uint32_t nLast = 0;
     for (CViewLine* pLine : m_Text)
         if (pLine->FollowedMoves() == &m_moves && pLine->MovesTaken() != m_moves.Count())
         {
-            auto& [aGroup, aLines] = groups[pLine->MovesTaken()];
-            aGroup.push_back(pLine);
-            aLines.push_back(pLine->DocLineAsTaken());
+            if (!pLast || nLast != pLine->MovesTaken())
+            {
+                nLast = pLine->MovesTaken();
+                const bool bFirst = groups.empty();
+                pLast = &groups[nLast];
+                // The first is nearly always the large one: the lines none has read since the last time.
+                if (bFirst)
+                {
+                    pLast->first.reserve(m_Text.size());
+                    pLast->second.reserve(m_Text.size());
+                }
+            }
+            pLast->first.push_back(pLine);
+            pLast->second.push_back(pLine->DocLineAsTaken());
         }
     std::vector<int> aDeltas;
     for (const auto& [nTaken, group] : groups)
