@@ -3,6 +3,8 @@
 #include "Win/CodePage.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -413,6 +415,317 @@ std::uint64_t GetFreeSpace(const std::wstring& sPath)
     if (::statvfs(ToOsPath(sPath).c_str(), &st) != 0)
         throw CFileError("Cannot read the free space of " + QuotePath(sPath), errno, sPath);
     return std::uint64_t(st.f_bavail) * std::uint64_t(st.f_frsize);
+}
+
+} // namespace Win
+
+namespace Win
+{
+
+namespace
+{
+
+std::wstring Reason(int nErrno)
+{
+    if (nErrno == ELOOP || nErrno == ENOTDIR)
+        return L"a link or a file is in the way";
+    return FromUtf8(std::strerror(nErrno));
+}
+
+// Copies one opened file into another: in the kernel where the file systems allow, else through a
+// buffer. 0 or the errno of the failure.
+int CopyContent(int nFrom, int nTo, std::uint64_t nSize)
+{
+    std::uint64_t nLeft = nSize;
+    bool bKernel = true;
+    while (bKernel)
+    {
+        const ssize_t n = ::copy_file_range(nFrom, nullptr, nTo, nullptr, nLeft ? nLeft : 1 << 30, 0);
+        if (n > 0)
+        {
+            if (nLeft <= std::uint64_t(n))
+                return 0; // the size the file had when opened is copied
+            nLeft -= std::uint64_t(n);
+            continue;
+        }
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        bKernel = false;
+    }
+    std::vector<char> aBuffer(1 << 17);
+    for (;;)
+    {
+        const ssize_t n = ::read(nFrom, aBuffer.data(), aBuffer.size());
+        if (n == 0)
+            return 0;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t nDone = 0; nDone < n;)
+        {
+            const ssize_t w = ::write(nTo, aBuffer.data() + nDone, std::size_t(n - nDone));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return errno;
+            nDone += w;
+        }
+    }
+}
+
+class CTreeCopier
+{
+public:
+    CTreeCopier(std::vector<STreeFailure>& aFailures, const STreeCopyOptions& options)
+        : m_aFailures(aFailures), m_options(options)
+    {
+    }
+
+    bool Stopped() const { return m_options.pStop && m_options.pStop->load(std::memory_order_relaxed); }
+
+    // Copies the open source folder (at sSource) into the open target folder; both descriptors are
+    // closed here.
+    void Copy(int nSource, const std::wstring& sSource, int nTarget)
+    {
+        DIR* pDir = ::fdopendir(nSource);
+        if (!pDir)
+        {
+            Fail(sSource, errno);
+            ::close(nSource);
+            ::close(nTarget);
+            return;
+        }
+        while (!Stopped())
+        {
+            errno = 0;
+            const dirent* pEntry = ::readdir(pDir);
+            if (!pEntry)
+            {
+                if (errno)
+                    Fail(sSource, errno);
+                break;
+            }
+            const char* pszName = pEntry->d_name;
+            if (pszName[0] == '.' && (pszName[1] == 0 || (pszName[1] == '.' && pszName[2] == 0)))
+                continue;
+            unsigned char nType = pEntry->d_type;
+            if (nType == DT_UNKNOWN)
+            {
+                struct stat st{};
+                if (::fstatat(nSource, pszName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                {
+                    Fail(sSource + L"/" + FromOsPath(pszName), errno);
+                    continue;
+                }
+                nType = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            }
+            if (nType == DT_DIR)
+                CopyFolder(nSource, nTarget, pszName, sSource + L"/" + FromOsPath(pszName));
+            else if (nType == DT_REG)
+                CopyFile(nSource, nTarget, pszName, sSource);
+            // Links, devices, pipes and sockets are not part of a copied site.
+        }
+        ::closedir(pDir);
+        ::close(nTarget);
+    }
+
+private:
+    void Fail(const std::wstring& sPath, int nErrno) { m_aFailures.push_back({sPath, Reason(nErrno)}); }
+
+    void CopyFolder(int nSource, int nTarget, const char* pszName, const std::wstring& sPath)
+    {
+        if (m_options.fnEnter && !m_options.fnEnter(sPath))
+            return;
+        const int nFrom = ::openat(nSource, pszName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (nFrom < 0)
+            return Fail(sPath, errno);
+        if (::mkdirat(nTarget, pszName, 0755) != 0 && errno != EEXIST)
+        {
+            Fail(sPath, errno);
+            ::close(nFrom);
+            return;
+        }
+        const int nTo = ::openat(nTarget, pszName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (nTo < 0)
+        {
+            Fail(sPath, errno);
+            ::close(nFrom);
+            return;
+        }
+        Copy(nFrom, sPath, nTo);
+    }
+
+    void CopyFile(int nSource, int nTarget, const char* pszName, const std::wstring& sFolder)
+    {
+        auto fail = [&](int nErrno) { Fail(sFolder + L"/" + FromOsPath(pszName), nErrno); };
+        const int nFrom = ::openat(nSource, pszName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (nFrom < 0)
+            return fail(errno);
+        struct stat st{};
+        if (::fstat(nFrom, &st) != 0 || !S_ISREG(st.st_mode))
+        {
+            fail(S_ISREG(st.st_mode) ? errno : EINVAL);
+            ::close(nFrom);
+            return;
+        }
+        const int nTo = ::openat(nTarget, pszName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                 st.st_mode & 0777);
+        if (nTo < 0)
+        {
+            fail(errno);
+            ::close(nFrom);
+            return;
+        }
+        int nError = CopyContent(nFrom, nTo, std::uint64_t(st.st_size));
+        ::close(nFrom);
+        if (::close(nTo) != 0 && !nError)
+            nError = errno;
+        if (nError)
+            fail(nError);
+    }
+
+    std::vector<STreeFailure>& m_aFailures;
+    const STreeCopyOptions& m_options;
+};
+
+// Removes what the open folder (at sPath) holds, and closes it.
+void RemoveContent(int nFolder, const std::wstring& sPath, std::vector<STreeFailure>& aFailures)
+{
+    DIR* pDir = ::fdopendir(nFolder);
+    if (!pDir)
+    {
+        aFailures.push_back({sPath, Reason(errno)});
+        ::close(nFolder);
+        return;
+    }
+    std::vector<std::string> aFolders;
+    while (const dirent* pEntry = ::readdir(pDir))
+    {
+        const char* pszName = pEntry->d_name;
+        if (pszName[0] == '.' && (pszName[1] == 0 || (pszName[1] == '.' && pszName[2] == 0)))
+            continue;
+        bool bFolder = pEntry->d_type == DT_DIR;
+        if (pEntry->d_type == DT_UNKNOWN)
+        {
+            struct stat st{};
+            bFolder = ::fstatat(nFolder, pszName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (bFolder)
+            aFolders.emplace_back(pszName); // removed after the listing, which they would disturb
+        else if (::unlinkat(nFolder, pszName, 0) != 0)
+            aFailures.push_back({sPath + L"/" + FromOsPath(pszName), Reason(errno)});
+    }
+    for (const std::string& sName : aFolders)
+    {
+        const std::wstring sSub = sPath + L"/" + FromOsPath(sName);
+        const int nSub = ::openat(nFolder, sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (nSub < 0)
+        {
+            aFailures.push_back({sSub, Reason(errno)});
+            continue;
+        }
+        RemoveContent(nSub, sSub, aFailures);
+        if (::unlinkat(nFolder, sName.c_str(), AT_REMOVEDIR) != 0)
+            aFailures.push_back({sSub, Reason(errno)});
+    }
+    ::closedir(pDir);
+}
+
+} // namespace
+
+std::wstring CConfinedTree::Shown(std::wstring_view sRelative) const
+{
+    if (sRelative.empty() || (!m_sRoot.empty() && m_sRoot.back() == L'/'))
+        return m_sRoot + std::wstring(sRelative);
+    return m_sRoot + L"/" + std::wstring(sRelative);
+}
+
+int CConfinedTree::OpenFolder(std::wstring_view sRelative, bool bMake, std::vector<STreeFailure>& aFailures) const
+{
+    const std::wstring sShown = Shown(sRelative);
+    if (sRelative.empty())
+    {
+        const int nFd = ::fcntl(m_nRoot, F_DUPFD_CLOEXEC, 0);
+        if (nFd < 0)
+            aFailures.push_back({sShown, Reason(errno)});
+        return nFd;
+    }
+    try
+    {
+        std::string sLast;
+        bool bOwned = true;
+        const int nParent = OpenParent(sRelative, bMake, sLast, bOwned);
+        CFd parent(nParent, bOwned);
+        if (bMake && ::mkdirat(parent.Get(), sLast.c_str(), 0755) != 0 && errno != EEXIST)
+        {
+            aFailures.push_back({sShown, Reason(errno)});
+            return -1;
+        }
+        const int nFd = ::openat(parent.Get(), sLast.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (nFd < 0 && !(errno == ENOENT && !bMake))
+            aFailures.push_back({sShown, Reason(errno)});
+        return nFd;
+    }
+    catch (const CFileError& e)
+    {
+        if (bMake || e.Code() != ENOENT)
+            aFailures.push_back({sShown, FromUtf8(e.what())});
+        return -1;
+    }
+}
+
+bool CConfinedTree::CopyTree(const std::wstring& sSource, std::wstring_view sRelative,
+                             std::vector<STreeFailure>& aFailures, const STreeCopyOptions& options) const
+{
+    std::wstring sFrom = sSource;
+    while (sFrom.size() > 1 && sFrom.back() == L'/')
+        sFrom.pop_back();
+    const int nFrom = ::open(ToOsPath(sFrom).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFrom < 0)
+    {
+        aFailures.push_back({sFrom, Reason(errno)});
+        return true;
+    }
+    const int nTo = OpenFolder(sRelative, true, aFailures);
+    if (nTo < 0)
+    {
+        ::close(nFrom);
+        return true;
+    }
+    CTreeCopier copier(aFailures, options);
+    copier.Copy(nFrom, sFrom, nTo);
+    return !copier.Stopped();
+}
+
+void CConfinedTree::RemoveTree(std::wstring_view sRelative, std::vector<STreeFailure>& aFailures) const
+{
+    const int nFolder = OpenFolder(sRelative, false, aFailures);
+    if (nFolder < 0)
+        return;
+    RemoveContent(nFolder, Shown(sRelative), aFailures);
+    if (!sRelative.empty())
+    {
+        std::string sLast;
+        bool bOwned = true;
+        try
+        {
+            const int nParent = OpenParent(sRelative, false, sLast, bOwned);
+            CFd parent(nParent, bOwned);
+            if (::unlinkat(parent.Get(), sLast.c_str(), AT_REMOVEDIR) != 0)
+                aFailures.push_back({Shown(sRelative), Reason(errno)});
+        }
+        catch (const CFileError& e)
+        {
+            aFailures.push_back({Shown(sRelative), FromUtf8(e.what())});
+        }
+    }
 }
 
 } // namespace Win

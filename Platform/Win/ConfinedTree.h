@@ -9,12 +9,32 @@
 
 #include "Win/File.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Win
 {
+
+// One entry a tree copy or removal could not make, copy or remove: its path (the source's for a
+// copy) and the system's reason. The walk goes on past it.
+struct STreeFailure
+{
+    std::wstring sPath;
+    std::wstring sReason;
+};
+
+struct STreeCopyOptions
+{
+    // Asked for each folder of the source (its full path, without a final "/") before it is made
+    // and entered; false leaves it out.
+    std::function<bool(const std::wstring& sSourceFolder)> fnEnter;
+    // Set from another thread to end the copy after the file under way.
+    const std::atomic<bool>* pStop = nullptr;
+};
 
 class CConfinedTree
 {
@@ -52,8 +72,28 @@ public:
     // *pReached (optional): whether every folder on the path is there.
     std::wstring FindLinkOnPath(std::wstring_view sRelative, bool* pReached = nullptr) const;
 
+    // Copies what the folder sSource holds into the folder sRelative of the tree ("" the root),
+    // made with the folders above it when missing. The source's own folder may be reached through
+    // links (the caller chose it); below it nothing is followed: each folder is opened once
+    // (openat with O_NOFOLLOW), a symbolic link is neither followed nor copied, and neither is a
+    // device or a pipe. Files are copied in the kernel (copy_file_range) with their permission
+    // bits, an existing file of the target replaced; a link or a file planted in the target where
+    // a folder or file goes is not followed or written through but reported. Failures are added
+    // to aFailures and the copy goes on; false when it was stopped.
+    bool CopyTree(const std::wstring& sSource, std::wstring_view sRelative, std::vector<STreeFailure>& aFailures,
+                  const STreeCopyOptions& options = {}) const;
+    // Removes the folder sRelative ("" empties the root) with everything in it, never following a
+    // link (a link is removed itself). What cannot be removed is added to aFailures; a folder
+    // that is not there is nothing to do.
+    void RemoveTree(std::wstring_view sRelative, std::vector<STreeFailure>& aFailures) const;
+
 private:
     friend class CConfinedFile;
+    // The descriptor of the folder sRelative ("" a copy of the root's), made when bMake; -1 with
+    // the failure added otherwise.
+    int OpenFolder(std::wstring_view sRelative, bool bMake, std::vector<STreeFailure>& aFailures) const;
+    // The full path of an entry, for failure lists.
+    std::wstring Shown(std::wstring_view sRelative) const;
     // The descriptor of the folder that holds the path's last component, and that component. The
     // root's own descriptor for a name at the top (bOwned false: the caller must not close it).
     int OpenParent(std::wstring_view sRelative, bool bMake, std::string& sLast, bool& bOwned) const;

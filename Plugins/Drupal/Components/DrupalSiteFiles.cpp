@@ -4,6 +4,10 @@
 #include "Logger/Logger.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
 #include "Plugins/Drupal/Components/DrupalSiteSettings.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <algorithm>
 
 namespace Drupal
 {
@@ -41,6 +45,127 @@ void CorrectSiteSettings(const std::wstring& sSiteFolder, const IDrupalSiteSetti
         QM::Log::CMessageWriter(__FILE__, __LINE__, L"The site's settings " + sFile + L": " + sWhy);
         throw CDrupalExeption(kCannotCorrectSettings, __LINE__, __FILE__);
     }
+}
+
+namespace
+{
+
+bool CopyInto(const std::wstring& sSource, const std::wstring& sTarget, SiteFileFailures& aFailures,
+              Win::STreeCopyOptions options)
+{
+    try
+    {
+        return Win::CConfinedTree(sTarget).CopyTree(sSource, L"", aFailures, options);
+    }
+    catch (const Win::CFileError& e)
+    {
+        aFailures.push_back({sTarget, Win::FromUtf8(e.what())});
+        return true;
+    }
+}
+
+} // namespace
+
+bool CopyFolderTree(const std::wstring& sSource, const std::wstring& sTarget, SiteFileFailures& aFailures,
+                    const std::atomic<bool>* pStop)
+{
+    Win::STreeCopyOptions options;
+    options.pStop = pStop;
+    return CopyInto(sSource, sTarget, aFailures, std::move(options));
+}
+
+bool CopySiteTemplate(const std::wstring& sSource, const std::wstring& sSiteFolder, SiteFileFailures& aFailures,
+                      const std::atomic<bool>* pStop)
+{
+    Win::STreeCopyOptions options;
+    options.pStop = pStop;
+    options.fnEnter = [](const std::wstring& sFolder) {
+        return sFolder.find(L"themes/engines/smarty") == std::wstring::npos;
+    };
+    return CopyInto(sSource, sSiteFolder, aFailures, std::move(options));
+}
+
+namespace
+{
+
+// The folder below the site folder, relative to it; false when it is not below it.
+bool BelowSite(const std::wstring& sSiteFolder, const std::wstring& sFolder, std::wstring& sRelative)
+{
+    if (sFolder.compare(0, sSiteFolder.size(), sSiteFolder) != 0)
+        return false;
+    sRelative = sFolder.substr(sSiteFolder.size());
+    while (!sRelative.empty() && sRelative.back() == L'/')
+        sRelative.pop_back();
+    return true;
+}
+
+} // namespace
+
+void CopySiteModules(const std::wstring& sCollection, const std::wstring& sModulesFolder,
+                     const std::wstring& sSiteFolder, const std::vector<std::wstring>& aModules,
+                     SiteFileFailures& aFailures)
+{
+    std::wstring sModules;
+    if (!BelowSite(sSiteFolder, sModulesFolder, sModules))
+    {
+        aFailures.push_back({sModulesFolder, L"not a folder of the site " + sSiteFolder});
+        return;
+    }
+    std::vector<std::wstring> aFolders;
+    try
+    {
+        for (const Win::SDirEntry& entry : Win::ListDirectory(sCollection))
+            if (entry.bIsFolder && !Win::IsSymbolicLink(sCollection + entry.sName))
+                aFolders.push_back(entry.sName);
+    }
+    catch (const Win::CFileError& e)
+    {
+        aFailures.push_back({sCollection, Win::FromUtf8(e.what())});
+        return;
+    }
+    try
+    {
+        Win::CConfinedTree site(sSiteFolder);
+        for (const std::wstring& sName : aModules)
+        {
+            if (std::find(aFolders.begin(), aFolders.end(), sName) == aFolders.end())
+                continue;
+            // Drupal's own forum module is replaced whole by the collection's, not put beside it.
+            std::wstring sTarget = sModules.empty() ? sName : sModules + L"/" + sName;
+            if (sName == L"forum")
+            {
+                sTarget = L"modules/forum";
+                site.RemoveTree(sTarget, aFailures);
+            }
+            site.CopyTree(sCollection + sName, sTarget, aFailures);
+        }
+    }
+    catch (const Win::CFileError& e)
+    {
+        aFailures.push_back({sSiteFolder, Win::FromUtf8(e.what())});
+    }
+}
+
+void DeleteFolderTree(const std::wstring& sSiteFolder, const std::wstring& sRelative, SiteFileFailures& aFailures)
+{
+    try
+    {
+        Win::CConfinedTree(sSiteFolder).RemoveTree(sRelative, aFailures);
+    }
+    catch (const Win::CFileError& e)
+    {
+        aFailures.push_back({sSiteFolder, Win::FromUtf8(e.what())});
+    }
+}
+
+void RaiseSiteFileFailures(const std::wstring& sStep, const SiteFileFailures& aFailures)
+{
+    if (aFailures.empty())
+        return;
+    std::wstring sText = sStep;
+    for (const Win::STreeFailure& failure : aFailures)
+        sText += L"\n" + failure.sPath + L": " + failure.sReason;
+    throw CDrupalExeption(sText, __LINE__, __FILE__);
 }
 
 } // namespace Drupal
