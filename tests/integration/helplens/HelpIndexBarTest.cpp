@@ -15,6 +15,7 @@
 #include <QLineEdit>
 
 #include <cwctype>
+#include <random>
 
 namespace
 {
@@ -231,6 +232,119 @@ TEST_F(HelpIndexBarHost, TabGoesFromTheBoxToTheFilterToTheListAndBack)
         Win::CWnd* pFocus = Win::CWnd::GetFocus();
         EXPECT_TRUE(pFocus == pNext || (pFocus && pNext->IsChild(pFocus)))
             << "focus on " << (pFocus ? pFocus->GetDlgCtrlID() : 999u) << " instead of " << pNext->GetDlgCtrlID();
+    }
+}
+
+// A provider over a table the test fills, with the title it is given.
+class CTableLens : public IHelpLensHandler
+{
+public:
+    CTableLens(std::wstring sTitle, THelpTopics topics) : m_sTitle(std::move(sTitle)), m_topics(std::move(topics)) {}
+    void FindTopics(const std::wstring&, std::vector<SHelpPage>&, const std::wstring&) override {}
+    std::wstring GetTopicUrl(std::wstring, std::wstring) override { return {}; }
+    void Init(QM::SDK::IApplication*) override {}
+    const THelpTopics* GetIndex() override { return &m_topics; }
+    std::wstring GetTitle() override { return m_sTitle; }
+    bool IsCurrentLanguage() override { return false; }
+
+private:
+    std::wstring m_sTitle;
+    THelpTopics m_topics;
+};
+
+// Sources handed over at random moments, filters chosen and prefixes typed between them, each
+// step checked against rows rebuilt from scratch: the chosen sources' topics grouped by caption,
+// ordered by caption with the earlier source first among equals.
+TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
+{
+    Win::CWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_POPUP | Win::WS_VISIBLE));
+    for (const unsigned nSeed : {1u, 7u, 2024u})
+    {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 random(nSeed);
+        auto Pick = [&](int n) { return int(random() % unsigned(n)); };
+        CDynHelpSearchCtrl bar;
+        ASSERT_TRUE(bar.Create(&frame));
+        bar.Move(0, 0, 300, 500);
+        std::vector<std::shared_ptr<CTableLens>> aSources;
+        const std::wstring sLetters = L"abAB_-";
+        auto Word = [&]
+        {
+            std::wstring s;
+            for (int n = 1 + Pick(3); n > 0; --n)
+                s += sLetters[std::size_t(Pick(int(sLetters.size())))];
+            return s;
+        };
+        int nFilter = -1;
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            SCOPED_TRACE(nStep);
+            const int nWhat = Pick(10);
+            if (nWhat < 3 || aSources.empty())
+            {
+                THelpTopics topics;
+                for (int n = Pick(12); n > 0; --n)
+                {
+                    const std::wstring sDisplay = Word();
+                    topics.emplace(Lowered(Word()), SHelpTopic{sDisplay, {}});
+                }
+                // Titles repeat now and then: equal captions of two sources.
+                aSources.push_back(std::make_shared<CTableLens>(L" : " + std::wstring(1, wchar_t(L'P' + Pick(3))), topics));
+                bar.AddHelpSource(aSources.back());
+            }
+            else if (nWhat < 6)
+            {
+                nFilter = Pick(int(aSources.size()) + 1);
+                bar.ChooseFilter(nFilter);
+            }
+            else
+            {
+                const std::wstring sPrefix = Lowered(Word()).substr(0, std::size_t(Pick(3)));
+                bar.SelectByPrefix(sPrefix);
+                EXPECT_EQ(bar.GetList().GetSelectedItem(), FirstStartingWith(bar, sPrefix)) << Win::ToUtf8(sPrefix);
+                continue;
+            }
+            // The model: which sources the rows come from (with a filter on one source, one handed
+            // over after the choice adds none), then their rows.
+            std::vector<std::size_t> aChosen;
+            for (std::size_t i = 0; i < aSources.size(); ++i)
+                if (nFilter <= 0 || std::size_t(nFilter - 1) == i)
+                    aChosen.push_back(i);
+            struct SRow
+            {
+                std::wstring sCaption;
+                std::size_t nSource;
+                VS aKeys;
+            };
+            std::vector<SRow> aModel;
+            for (const std::size_t i : aChosen)
+            {
+                std::vector<SRow> aOwn;
+                for (const auto& [sKey, topic] : *aSources[i]->GetIndex())
+                {
+                    const std::wstring sCaption = topic.m_sDisplay + aSources[i]->GetTitle();
+                    auto it = std::find_if(aOwn.begin(), aOwn.end(), [&](const SRow& r) { return r.sCaption == sCaption; });
+                    if (it == aOwn.end())
+                        aOwn.push_back(SRow{sCaption, i, {sKey}});
+                    else
+                        it->aKeys.push_back(sKey);
+                }
+                aModel.insert(aModel.end(), aOwn.begin(), aOwn.end());
+            }
+            std::stable_sort(aModel.begin(), aModel.end(),
+                             [](const SRow& a, const SRow& b) { return a.sCaption < b.sCaption; });
+            const auto& aRows = bar.GetEntries();
+            ASSERT_EQ(aRows.size(), aModel.size()) << "filter " << nFilter;
+            for (std::size_t i = 0; i < aRows.size(); ++i)
+            {
+                ASSERT_EQ(aRows[i]->m_sCaption, aModel[i].sCaption) << "row " << i;
+                ASSERT_EQ(aRows[i]->m_pProvider, aSources[aModel[i].nSource]) << "row " << i;
+                ASSERT_EQ(aRows[i]->m_aKeys, aModel[i].aKeys) << "row " << i;
+            }
+            EXPECT_EQ(bar.GetList().GetItemCount(), int(aRows.size()));
+            EXPECT_EQ(bar.GetFilterCombo().GetCount(), int(aSources.size()) + 1);
+        }
     }
 }
 
