@@ -178,9 +178,15 @@ TEST_F(HelpIndexBarHost, TopicsSharingACaptionAreOneRowAndOnlySafeAddressesOpen)
     // Ordinal order: capitals first.
     EXPECT_EQ(Captions(bar), (VS{L"Zeta : Plugin", L"alpha : Plugin", L"bad : Plugin", L"count : Plugin"}));
     ASSERT_EQ(bar.GetEntries().back()->m_aKeys, (VS{L"count", L"count"}));
-    bar.OpenEntry(3);
+    // A double click on the row opens it, asking with its first key.
+    Pump(5);
+    const Win::RECT rcRow = bar.GetList().GetItemRect(3);
+    ASSERT_LT(rcRow.top, rcRow.bottom) << "the row is not in view";
+    bar.GetList().DoubleClickAt(Win::POINT{rcRow.left + 5, (rcRow.top + rcRow.bottom) / 2});
+    Pump(5);
     EXPECT_EQ(pLens->aAsked, VS{L"count"});
-    ASSERT_EQ(shell.aOpened.size(), 1u);
+    ASSERT_EQ(shell.aOpened, VS{L"https://example.org/first"});
+    EXPECT_EQ(bar.GetSymbolCombo().GetWindowText(), L"count : Plugin");
     responder.Push(Win::IDOK);
     bar.OpenEntry(2);
     EXPECT_EQ(shell.aOpened.size(), 1u) << "an unsafe address was handed over";
