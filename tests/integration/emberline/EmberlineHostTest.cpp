@@ -36,6 +36,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMACItem.h"
+#include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/EmberlineComponent.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -742,6 +743,106 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
 }
 
 // ---- The completion entries -----------------------------------------------------------------
+
+// ---- The autoload configuration --------------------------------------------------------------
+
+using EmberlineAutoload = EmberlineTest;
+
+// Whether "this" holds exactly the core libraries and the names (some of which may be core
+// libraries themselves, e.g. email), each added name its own class.
+::testing::AssertionResult ThisHoldsDefaultsAnd(const CEMObjectPropertiesTable& table, const VS& aNames)
+{
+    const TEMPropertyMap defaults = CEMObjectPropertiesTable().GetThis();
+    TEMPropertyMap expected = defaults;
+    for (const std::wstring& sName : aNames)
+        expected.emplace(sName, sName);
+    const TEMPropertyMap actual = table.GetThis();
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::string sGot;
+    for (const auto& [sName, sClass] : actual)
+        if (!defaults.count(sName) || defaults.at(sName) != sClass)
+            sGot += " " + Win::ToUtf8(sName) + "=" + Win::ToUtf8(sClass);
+    return ::testing::AssertionFailure() << "beyond the core libraries \"this\" holds:" << sGot;
+}
+
+TEST_F(EmberlineAutoload, OnlyLibraryAndModelEntriesOutsideCommentsGiveTheirTrimmedLowerCaseNames)
+{
+    const struct
+    {
+        const wchar_t* pszText;
+        VS aNames;
+    } aCases[] = {
+        {L"$autoload['libraries'] = array('database', ' Email ');", {L"database", L"email"}},
+        {L"$autoload['model'] = array('User_model' => 'user');", {L"user", L"user_model"}},
+        {L"$autoload['helper'] = array('url');", {}},
+        {L"$autoload[ \"libraries\" ]  =  array( \"Parser\" , 'Table' ) ;", {L"parser", L"table"}},
+        {L"$autoload['libraries'] = array('', '  ');", {}},
+        {L"/*\n| $autoload['libraries'] = array('example');\n*/\n$autoload['model'] = array('real');", {L"real"}},
+        {L"// $autoload['libraries'] = array('a');\n$autoload['libraries'] = array('b');\n# $autoload['model'] = "
+         L"array('c');",
+         {L"b"}},
+        // An entry between two comments stays; a "//" or "#" in a string begins no comment.
+        {L"/* one */ $autoload['libraries'] = array('kept'); /* two */", {L"kept"}},
+        {L"$u = 'http://example.org/#x'; $autoload['model'] = array('after_string');", {L"after_string"}},
+        {L"$autoload['model'] = array('a'); $autoload['libraries'] = array('b', 'A');", {L"a", L"b"}},
+        {L"$autoload['libraries'] = array('unended'", {}},
+    };
+    for (const auto& c : aCases)
+    {
+        CEMObjectPropertiesTable table;
+        std::wstring sText = c.pszText;
+        CEMAutoloadsParser::StripComments(sText);
+        CEMAutoloadsParser::ParseAutoloads(sText, &table);
+        EXPECT_TRUE(ThisHoldsDefaultsAnd(table, c.aNames)) << Win::ToUtf8(c.pszText);
+    }
+}
+
+// Both configuration files of a site are read when it opens, the later adding only new names;
+// a byte that is not UTF-8 loses neither itself nor what follows it; the names go when the
+// project closes.
+TEST_F(EmberlineAutoload, OpeningASiteReadsEveryAutoloadFileAndClosingItDropsTheirNames)
+{
+    CFixtureSite site;
+    site.Write("application/config/autoload.php",
+               "<?php\n/*\n| Example: $autoload['libraries'] = array('example');\n*/\n"
+               "$autoload['libraries'] = array('database', ' Email ', 'caf\xE9', 'after_bad');\n"
+               "$autoload['helper'] = array('url');\n");
+    site.Write("system/application/config/autoload.php",
+               "<?php\n$autoload['libraries'] = array('Email', 'Parser');\n");
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_TRUE(Docs().IsSiteDetected());
+    EXPECT_TRUE(ThisHoldsDefaultsAnd(*Docs().GetObjectProperties(),
+                                     VS{L"after_bad", L"caf\xDCE9", L"database", L"email", L"parser"}));
+    Project().CloseProject(false);
+    EXPECT_TRUE(ThisHoldsDefaultsAnd(*Docs().GetObjectProperties(), VS{}));
+}
+
+// The open configuration file is read again after its parses: a typed entry adds its name, and
+// removing it keeps the name until the project closes.
+TEST_F(EmberlineAutoload, TypingInTheOpenAutoloadFileAddsNamesThatStayUntilTheProjectCloses)
+{
+    CFixtureSite site;
+    site.Write("application/config/autoload.php", "<?php\n$autoload['libraries'] = array('database');\n\n");
+    Project().OpenProject(site.Path("site.qmpprj"));
+    QM::SDK::IDocument* pHost = Open(site.Path("application/config/autoload.php"));
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_EQ(SynxOf(pHost)->GetComponents(L"CEMAutoloadsParser").size(), PhpParsersOf(*SynxOf(pHost)));
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    Edit(pEdit, QM::Base::CTextPoint(0, 2), QM::Base::CTextPoint(0, 2), L"$autoload['model'] = array('Typed_model');");
+    EXPECT_TRUE(PumpUntil([] { return Docs().GetObjectProperties()->GetThis().count(L"typed_model") == 1; }, 20000))
+        << "the parse after the typing reads the new entry";
+    Edit(pEdit, QM::Base::CTextPoint(0, 2), QM::Base::CTextPoint(42, 2), L"");
+    ASSERT_EQ(pEdit->GetDocBuffer()->GetText(L"\n"), L"<?php\n$autoload['libraries'] = array('database');\n\n");
+    SynxOf(pHost)->Parse(true);
+    QM::Testing::Pump();
+    EXPECT_TRUE(ThisHoldsDefaultsAnd(*Docs().GetObjectProperties(), VS{L"database", L"typed_model"}));
+    // Saved, so that closing the project asks nothing.
+    pHost->Save();
+    Project().CloseProject(false);
+    ASSERT_FALSE(Project().IsOpened());
+    EXPECT_EQ(Docs().GetObjectProperties()->GetThis().count(L"typed_model"), 0u);
+}
 
 using EmberlineItems = EmberlineTest;
 

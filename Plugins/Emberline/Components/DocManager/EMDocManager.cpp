@@ -9,13 +9,20 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/EMLookups.h"
 #include "Win/File.h"
 
 #include <boost/bind/bind.hpp>
 
-CEMDocManager::CEMDocManager() = default;
+CEMDocManager::CEMDocManager()
+{
+    m_slots.autoloadsParser = [](SEMDocContext& context) -> SEMDocSlots::ComponentPtr
+    { return std::make_shared<CEMAutoloadsParser>(context.pManager->GetObjectProperties()); };
+    m_slots.scanAutoloadFile = [](CEMDocManager& manager, const std::wstring& sPath)
+    { CEMAutoloadsParser(manager.GetObjectProperties()).ParseFile(sPath); };
+}
 
 CEMDocManager::~CEMDocManager()
 {

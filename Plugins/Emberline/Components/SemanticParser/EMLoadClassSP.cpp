@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
@@ -23,12 +24,7 @@ using TTree = QM::SyntaxParser::tree<SSemanticTreeNode>;
 
 std::wstring Trim(const std::wstring& s)
 {
-    std::size_t nFrom = 0, nTo = s.size();
-    while (nFrom < nTo && std::iswspace(static_cast<std::wint_t>(s[nFrom])))
-        ++nFrom;
-    while (nTo > nFrom && std::iswspace(static_cast<std::wint_t>(s[nTo - 1])))
-        --nTo;
-    return s.substr(nFrom, nTo - nFrom);
+    return QM::Base::TrimSpaces(s);
 }
 
 bool Contains(const SSemanticTreeNode& node, const CTextPoint& pt)
