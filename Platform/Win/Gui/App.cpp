@@ -23,10 +23,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <glib.h>
 #include <signal.h>
@@ -580,6 +583,76 @@ void RunOnUIThread(std::function<void()> fn)
 bool PostToUIThread(std::function<void()> fn)
 {
     return Detail::EnqueueCall(std::move(fn));
+}
+
+namespace
+{
+
+// The calls a CGatherPosts scope of this thread holds back, and when the first of them came.
+struct SGathered
+{
+    int nScopes = 0;
+    std::vector<std::function<void()>> aCalls;
+    std::chrono::steady_clock::time_point tFirst;
+};
+thread_local SGathered t_gathered;
+
+bool PostGathered()
+{
+    if (t_gathered.aCalls.empty())
+        return true;
+    return Detail::EnqueueCall(
+        [aCalls = std::exchange(t_gathered.aCalls, {})]
+        {
+            // Each call runs as a posted one would, whatever the one before it threw; the first
+            // error goes on to the dispatcher's report afterwards.
+            std::exception_ptr pFirstError;
+            for (const std::function<void()>& fn : aCalls)
+                try
+                {
+                    fn();
+                }
+                catch (...)
+                {
+                    if (!pFirstError)
+                        pFirstError = std::current_exception();
+                }
+            if (pFirstError)
+                std::rethrow_exception(pFirstError);
+        });
+}
+
+} // namespace
+
+CGatherPosts::CGatherPosts() noexcept
+{
+    ++t_gathered.nScopes;
+}
+
+CGatherPosts::~CGatherPosts()
+{
+    if (--t_gathered.nScopes == 0)
+        PostGathered();
+}
+
+bool PostToUIThreadGathered(std::function<void()> fn)
+{
+    if (t_gathered.nScopes == 0 || IsUIThread())
+        return PostToUIThread(std::move(fn));
+    {
+        // Refused as PostToUIThread refuses it, not held for a batch that would be dropped.
+        std::lock_guard lock(g_queueMutex);
+        if (!g_pDispatcher || g_bShuttingDown)
+            return false;
+    }
+    const auto tNow = std::chrono::steady_clock::now();
+    if (t_gathered.aCalls.empty())
+        t_gathered.tFirst = tNow;
+    t_gathered.aCalls.push_back(std::move(fn));
+    if (t_gathered.aCalls.size() >= CGatherPosts::kGatheredMost ||
+        tNow - t_gathered.tFirst >= CGatherPosts::kGatheredLongest)
+        PostGathered();
+    return true;
 }
 
 bool PostToUIThreadAfterPaints(std::function<void()> fn)

@@ -6,6 +6,8 @@
 
 #include "Win/Gui/Messages.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,6 +277,27 @@ void RunOnUIThread(std::function<void()> fn);
 // Queues a call for the user-interface thread behind the posted messages, even when called
 // there. False when no application runs or it is shutting down (the call is dropped).
 bool PostToUIThread(std::function<void()> fn);
+// While one lives on a thread other than the user-interface thread, the calls that thread hands
+// PostToUIThreadGathered reach the user-interface thread a batch at a time, as one queued call
+// that runs them in the order given: a thread that posts a notice for each of hundreds of small
+// jobs (a file parsed for the code model) no longer wakes the user-interface thread for each.
+// A batch is queued once it holds kGatheredMost calls, once its first call has waited
+// kGatheredLongest by the time another is gathered, and when the scope ends.
+class CGatherPosts
+{
+public:
+    static constexpr std::size_t kGatheredMost = 8;
+    static constexpr std::chrono::milliseconds kGatheredLongest{5};
+
+    CGatherPosts() noexcept;
+    // Queues what is gathered (dropped, as PostToUIThread drops it, when no application runs).
+    ~CGatherPosts();
+    CGatherPosts(const CGatherPosts&) = delete;
+    CGatherPosts& operator=(const CGatherPosts&) = delete;
+};
+// PostToUIThread, gathered while a CGatherPosts lives on this thread. False when the call was
+// dropped (no application runs or it is shutting down); a gathered call counts as queued.
+bool PostToUIThreadGathered(std::function<void()> fn);
 // Runs a call on the user-interface thread and waits for it; false when the time ran out,
 // the stop flag was set or the application is shutting down first (the call is then dropped
 // if it has not started).

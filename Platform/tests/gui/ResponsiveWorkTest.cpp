@@ -124,3 +124,94 @@ TEST(ResponsiveWorkDeathTest, AQuitMeanwhileStopsTheWorkAndTheCallerHearsOfIt)
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(ResponsiveWorkTest, CallsGatheredOnAWorkerArriveInOrderABatchAtATimeAndTheRestWhenTheScopeEnds)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kMost = Win::CGatherPosts::kGatheredMost;
+    constexpr auto kLongest = Win::CGatherPosts::kGatheredLongest;
+    // The rules depend on how long the calls wait: an attempt in which the worker was held up
+    // for that long between calls that should go together (a loaded machine) is not judged, and
+    // the next one is.
+    for (int nAttempt = 0; nAttempt < 8; ++nAttempt)
+    {
+        // Touched on the user-interface thread only; the worker reads the counts.
+        std::vector<int> aRun;
+        std::atomic<std::size_t> nRun{0};
+        std::atomic<int> nMarks{0};
+        const auto Gather = [&](int n)
+        {
+            return Win::PostToUIThreadGathered(
+                [&, n]
+                {
+                    aRun.push_back(n);
+                    ++nRun;
+                });
+        };
+        // A plain post queued after the gathered calls: once it has run, everything queued
+        // before it has too.
+        const auto Settled = [&]
+        {
+            const int nWanted = nMarks + 1;
+            return Win::PostToUIThread([&] { ++nMarks; }) && WaitOnWorker([&] { return nMarks >= nWanted; });
+        };
+        std::vector<std::string> aFailures;
+        const auto Expect = [&](bool bOk, const std::string& sWhat)
+        {
+            if (!bOk)
+                aFailures.push_back(sWhat);
+        };
+        bool bHeldUp = false;
+        int n = 0;
+        const bool bDone = CApp::RunWhileResponsive(
+            [&](const Win::CStopFlag&)
+            {
+                {
+                    const Win::CGatherPosts gather;
+                    // A batch short of its size, gathered quickly, waits for the scope's end.
+                    const auto tFirst = Clock::now();
+                    for (; std::size_t(n) + 1 < kMost; ++n)
+                        Expect(Gather(n), "a gathered call was refused");
+                    Expect(Gather(n++), "a gathered call was refused");
+                    bHeldUp = Clock::now() - tFirst >= kLongest;
+                    if (bHeldUp)
+                        return;
+                    Expect(WaitOnWorker([&] { return nRun == kMost; }), "the full batch did not arrive");
+                    const auto tFresh = Clock::now();
+                    Expect(Gather(n++), "a gathered call was refused");
+                    {
+                        // An inner scope does not end the gathering.
+                        const Win::CGatherPosts inner;
+                        Expect(Gather(n++), "a gathered call was refused");
+                    }
+                    bHeldUp = Clock::now() - tFresh >= kLongest;
+                    if (bHeldUp)
+                        return;
+                    Expect(Settled() && nRun == kMost, "two fresh calls, one in an inner scope, were sent");
+                    // A call gathered once the first has waited its longest sends them all.
+                    Expect(WaitOnWorker([&] { return Clock::now() - tFresh > 2 * kLongest; }), "the clock stood");
+                    Expect(Gather(n++), "a gathered call was refused");
+                    Expect(WaitOnWorker([&] { return nRun == kMost + 3; }), "a batch that waited long was held");
+                    Expect(Gather(n++), "a gathered call was refused");
+                }
+                Expect(WaitOnWorker([&] { return nRun == std::size_t(n); }), "the scope's end did not send the rest");
+                // Without a scope a call goes at once.
+                Expect(Gather(n++), "a call was refused");
+                Expect(WaitOnWorker([&] { return nRun == std::size_t(n); }), "a call outside a scope was held");
+            });
+        ASSERT_TRUE(bDone);
+        // What a held-up attempt gathered still arrives, at its scope's end.
+        const auto tEnd = Clock::now() + std::chrono::seconds(10);
+        while (nRun != std::size_t(n) && Clock::now() < tEnd)
+            CApp::PumpMessages(1);
+        ASSERT_EQ(nRun.load(), std::size_t(n));
+        if (bHeldUp)
+            continue;
+        EXPECT_EQ(aFailures, std::vector<std::string>{});
+        ASSERT_EQ(aRun.size(), kMost + 5);
+        for (std::size_t i = 0; i < aRun.size(); ++i)
+            EXPECT_EQ(aRun[i], int(i));
+        return;
+    }
+    FAIL() << "every attempt was held up for " << kLongest.count() << " ms between calls";
+}

@@ -8,6 +8,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 #include "Win/Process.h"
 #include "Win/RegularFile.h"
@@ -298,6 +299,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         // its next file: not on the reaper's thread, which the documents of the user-interface
         // thread hand theirs to.
         const Win::CReapHere reapHere;
+        const Win::CGatherPosts gatherNotices;
         for (;;)
         {
             std::size_t i = 0;

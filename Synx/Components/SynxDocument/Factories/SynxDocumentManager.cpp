@@ -310,7 +310,9 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::MakeFileDocument(const std:
     for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
         if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()))
             pParser->ReleaseImpl();
-    Win::PostToUIThread(
+    // Gathered with the notices of the thread's next files when it is one of several parsing a
+    // run of them.
+    Win::PostToUIThreadGathered(
         [pSelf = m_pSelf, pDocument]
         {
             if (CSynxDocumentManager* pManager = *pSelf)
