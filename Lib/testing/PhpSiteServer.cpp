@@ -12,7 +12,7 @@
 namespace QM::Testing
 {
 
-CPhpSiteServer::CPhpSiteServer(const std::string& sSite)
+CPhpSiteServer::CPhpSiteServer(const std::string& sSite, const std::string& sRouter)
 {
     // php -S takes the port it is given: a free one, asked of the system and let go just before.
     // Another program may take it meanwhile, so a server that ends at once is tried again.
@@ -25,8 +25,11 @@ CPhpSiteServer::CPhpSiteServer(const std::string& sSite)
         probe.close();
         auto pServer = std::make_unique<QProcess>();
         pServer->setProcessChannelMode(QProcess::MergedChannels);
-        pServer->start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(nPort),
-                                               QStringLiteral("-t"), QString::fromStdString(sSite)});
+        QStringList aArgs{QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(nPort), QStringLiteral("-t"),
+                          QString::fromStdString(sSite)};
+        if (!sRouter.empty())
+            aArgs << QString::fromStdString(sRouter);
+        pServer->start(QStringLiteral("php"), aArgs);
         if (!pServer->waitForStarted(10000))
             break;
         for (int i = 0; i < 100 && pServer->state() == QProcess::Running; ++i)

@@ -15,7 +15,8 @@ class CPhpSiteServer
 {
 public:
     // sSite: the folder the server serves (its document root).
-    explicit CPhpSiteServer(const std::string& sSite);
+    // sRouter: a router script php -S runs for every request (empty: none).
+    explicit CPhpSiteServer(const std::string& sSite, const std::string& sRouter = {});
     ~CPhpSiteServer();
     CPhpSiteServer(const CPhpSiteServer&) = delete;
     CPhpSiteServer& operator=(const CPhpSiteServer&) = delete;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Win
 {
@@ -43,6 +44,11 @@ struct SFetch
     // For the whole transfer (0: none, as for an archive that may take long).
     unsigned nTotalTimeoutMs = 0;
     std::wstring sAgent = L"Install";
+    // A POST of this body instead of a GET (redirects are then not followed), and header lines
+    // ("Name: value") sent besides.
+    bool bPost = false;
+    std::string sPostBody;
+    std::vector<std::string> aHeaders;
     // The environment's proxy variables instead of no proxy.
     bool bSystemProxy = false;
     // Breaks the transfer off from another thread.

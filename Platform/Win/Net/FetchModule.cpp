@@ -521,7 +521,21 @@ SFetchResult Transfer(const SFetch& request, const FetchModule::SWire& wire)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, szError);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.bPost ? 0L : 1L);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> pHeaders(nullptr, &curl_slist_free_all);
+    for (const std::string& sHeader : request.aHeaders)
+        if (curl_slist* pMore = curl_slist_append(pHeaders.get(), sHeader.c_str()))
+        {
+            pHeaders.release();
+            pHeaders.reset(pMore);
+        }
+    if (pHeaders)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, pHeaders.get());
+    if (request.bPost)
+    {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.sPostBody.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.sPostBody.data());
+    }
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_USERAGENT, wire.sAgent.c_str());
