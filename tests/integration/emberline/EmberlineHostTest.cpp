@@ -36,6 +36,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMACItem.h"
+#include "Plugins/Emberline/Components/AutoComplete/EMLoaderItems.h"
 #include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/EmberlineComponent.h"
@@ -842,6 +843,102 @@ TEST_F(EmberlineAutoload, TypingInTheOpenAutoloadFileAddsNamesThatStayUntilThePr
     Project().CloseProject(false);
     ASSERT_FALSE(Project().IsOpened());
     EXPECT_EQ(Docs().GetObjectProperties()->GetThis().count(L"typed_model"), 0u);
+}
+
+// ---- The loader's names -------------------------------------------------------------------
+
+using EmberlineLoader = EmberlineTest;
+
+TEST_F(EmberlineLoader, TheLoaderMethodIsTheNameBeforeTheLastOpenBracketAfterTheLastStatement)
+{
+    const std::pair<const wchar_t*, const wchar_t*> aCases[] = {
+        {L"$this->load->library(", L"library"},
+        {L"$this->load->model('blog/", L"model"},
+        {L"$this -> load -> helper (\"", L"helper"},
+        {L"$this->load->view('a'); $this->", L""},
+        {L"$this->load->config->", L""},
+        {L"load(", L""},
+        {L"", L""},
+        {L"(", L""},
+        {L"$this->load->model('a', '", L"model"},
+    };
+    for (const auto& [pszText, pszMethod] : aCases)
+        EXPECT_EQ(GetLoaderMethodName(pszText), pszMethod) << Win::ToUtf8(pszText);
+}
+
+TEST_F(EmberlineLoader, EachFolderKindNamesItsFilesByItsOwnRule)
+{
+    const CEMLoaderACItemsGetter library(L"libraries");
+    const CEMACModelsItemsGetter models(L"models");
+    const CEMACHelperItemsGetter helpers(L"helpers");
+    const CEMACPluginsItemsGetter plugins(L"plugins");
+    const struct
+    {
+        const CEMLoaderACItemsGetter& getter;
+        const wchar_t* pszFile;
+        const wchar_t* pszRelative;
+        const wchar_t* pszName;
+    } aCases[] = {
+        {library, L"Email.php", L"extra", L"extra/email"},
+        {library, L"Email.php", L"", L"email"},
+        {library, L"Email.PHP", L"", L""},
+        {library, L"notes.txt", L"", L""},
+        {library, L".php", L"", L""},
+        {models, L"post_model.php", L"blog", L"blog/Post_model"},
+        {models, L"Post_Model.php", L"", L"Post_model"},
+        {models, L".php", L"", L""},
+        {helpers, L"url_helper.php", L"sub", L"url"},
+        {helpers, L"URL_Helper.php", L"", L"URL"},
+        {helpers, L"_helper.php", L"", L""},
+        {helpers, L"url.php", L"", L""},
+        {plugins, L"captcha_pi.php", L"", L"captcha"},
+        {plugins, L"_pi.php", L"", L""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(c.getter.GetItemName(c.pszFile, c.pszRelative), c.pszName)
+            << c.getter.GetFolderName() << " " << Win::ToUtf8(c.pszFile);
+}
+
+// A site opened as a project: the framework's models before the application's, sub-folders in
+// name order, a link back to a parent folder not followed; opening again lists each name once,
+// and another project lists none of the first one's.
+TEST_F(EmberlineLoader, OpeningAProjectListsItsFoldersInOrderOnceAndWithoutFollowingLinks)
+{
+    CFixtureSite site;
+    site.Write("system/application/models/Framework_model.php", "<?php\n");
+    site.Write("application/models/blog/post_model.php", "<?php\n");
+    site.Write("application/models/Post_Model.php", "<?php\n");
+    site.Write("application/models/readme.txt", "models\n");
+    site.Write("application/helpers/url_helper.php", "<?php\n");
+    site.Write("application/plugins/captcha_pi.php", "<?php\n");
+    site.Write("application/libraries/extra/Email.php", "<?php\n");
+    const std::string sLibraries = Win::ToUtf8(site.Path("application/libraries"));
+    std::filesystem::create_directory_symlink(sLibraries, sLibraries + "/loop");
+    CEMLoaderItemsProvider& loader = Docs().GetLoaderItems();
+    const auto Names = [&](const wchar_t* pszMethod) { return loader.GetGetter(pszMethod)->GetItemNames(); };
+    for (int nTime = 0; nTime < 2; ++nTime)
+    {
+        Project().OpenProject(site.Path("site.qmpprj"));
+        EXPECT_EQ(Names(L"model"), (VS{L"Framework_model", L"Post_model", L"blog/Post_model"})) << "opening " << nTime;
+        EXPECT_EQ(Names(L"helper"), VS{L"url"});
+        EXPECT_EQ(Names(L"plugin"), VS{L"captcha"});
+        EXPECT_EQ(Names(L"library"), VS{L"extra/email"}) << "the link to the folder itself is not walked";
+        Project().CloseProject(false);
+    }
+
+    // Through the completion items of the current method.
+    ASSERT_TRUE(loader.IsLoaderContext(L"$this->load->helper(\""));
+    std::vector<std::shared_ptr<QM::Editor::IACItem>> aItems;
+    loader.CollectItems(aItems);
+    ASSERT_EQ(aItems.size(), 1u);
+    EXPECT_EQ(aItems.front()->GetText(), L"url");
+    EXPECT_FALSE(loader.IsLoaderContext(L"$this->load->config->"));
+    EXPECT_EQ(loader.GetCurrentMethod(), L"helper") << "a text that is no loader call leaves the method";
+
+    CFixtureSite other;
+    Project().OpenProject(other.Path("site.qmpprj"));
+    for (const wchar_t* pszMethod : {L"library", L"view", L"model", L"helper", L"plugin", L"lang"})
+        EXPECT_EQ(Names(pszMethod), VS{}) << Win::ToUtf8(pszMethod);
 }
 
 using EmberlineItems = EmberlineTest;

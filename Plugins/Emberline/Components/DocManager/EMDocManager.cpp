@@ -45,12 +45,14 @@ void CEMDocManager::Init(QM::SDK::IApplication* pApp)
         pDocuments->sigDocumentCreated.connect(boost::bind(&CEMDocManager::OnDocumentCreated, this, _1)));
     m_classCollector.Init(pApp, m_pClassProperties);
     m_itemFactory.Init(pApp);
+    m_loaderItems.Init(pApp, &m_itemFactory);
 }
 
 void CEMDocManager::Disconnect()
 {
     m_aConnections.clear();
     m_classCollector.Disconnect();
+    m_loaderItems.Disconnect();
 }
 
 bool CEMDocManager::IsConnected() const

@@ -13,6 +13,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMACItem.h"
+#include "Plugins/Emberline/Components/AutoComplete/EMLoaderItems.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMACClassCollectorHandler.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
@@ -91,6 +92,7 @@ public:
     const std::shared_ptr<CEMClassPropertiesTable>& GetClassProperties() const { return m_pClassProperties; }
     const std::shared_ptr<CEMObjectPropertiesTable>& GetObjectProperties() const { return m_pObjectProperties; }
     CEMACItemFactory& GetItemFactory() { return m_itemFactory; }
+    CEMLoaderItemsProvider& GetLoaderItems() { return m_loaderItems; }
     EMACClassCollectorHandler& GetClassCollector() { return m_classCollector; }
     SEMDocSlots& Slots() { return m_slots; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<CEMClassPropertiesTable> m_pClassProperties = std::make_shared<CEMClassPropertiesTable>();
     EMACClassCollectorHandler m_classCollector;
     CEMACItemFactory m_itemFactory;
+    CEMLoaderItemsProvider m_loaderItems;
     std::shared_ptr<CEMObjectPropertiesTable> m_pObjectProperties = std::make_shared<CEMObjectPropertiesTable>();
     int m_nSite = 0;
     int m_nForced = 0;
