@@ -7,7 +7,6 @@
 #include "Win/File.h"
 
 #include <cwctype>
-#include <dirent.h>
 
 namespace Drupal
 {
@@ -26,20 +25,17 @@ std::wstring LowerName(std::wstring s)
 // cannot be read.
 template <class Fn> bool ForEachThemeEntry(const std::wstring& sFolder, Fn&& fn)
 {
-    DIR* pDir = ::opendir(Win::ToOsPath(sFolder).c_str());
-    if (!pDir)
+    Win::CFolderReader reader(sFolder);
+    if (!reader.IsOpen())
         return false;
-    while (const dirent* pEntry = ::readdir(pDir))
+    Win::SFolderItem item;
+    while (reader.Next(item))
     {
-        const std::string sName = pEntry->d_name;
-        if (sName == "." || sName == "..")
-            continue;
-        const std::wstring sPath = sFolder + L"/" + Win::FromOsPath(sName);
+        const std::wstring sPath = sFolder + L"/" + item.sName;
         if (Win::IsSymbolicLink(sPath))
             continue;
-        fn(Win::FromOsPath(sName), sPath, Win::IsDirectory(sPath));
+        fn(item.sName, sPath, Win::IsDirectory(sPath));
     }
-    ::closedir(pDir);
     return true;
 }
 
