@@ -90,9 +90,13 @@ inline HostTree* ParseCaughtUp(QM::SDK::IDocument* pDocument, QM::Editor::IDocBu
     auto caughtUp = [&]
     {
         pTree = ParseNow(pDocument, sLanguage, bXml);
-        // A text without anything the parser makes a node of (plain words) has a bare top.
-        if (!pTree || nLast == std::wstring::npos || !pTree->begin()->first_child)
+        // A text without anything the parser makes a node of (plain words) has a bare top. A page
+        // with a tag always has nodes: a bare top there is the tree of a text before it, such as
+        // the empty one a whole-text replacement's deletion leaves for a moment.
+        if (!pTree || nLast == std::wstring::npos)
             return pTree != nullptr;
+        if (!pTree->begin()->first_child)
+            return sLanguage != L"HTML" || sText.find(L'<') == std::wstring::npos;
         QM::Base::CTextPoint last(0, 0);
         for (TreePosition n = pTree->begin()->first_child; n; n = n->next_sibling)
             if (n->data.m_ptEnd.y > last.y || (n->data.m_ptEnd.y == last.y && n->data.m_ptEnd.x > last.x))
