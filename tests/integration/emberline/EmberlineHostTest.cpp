@@ -671,8 +671,10 @@ void Edit(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint from, QM::Base::CTe
 TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAsAModelSaysSeed215)
 {
     // The model: the class table is, since the last reset, every (property, class) of the
-    // assignment lines the full parses saw, the first class of each property winning. Partial
-    // parses of the typing teach nothing.
+    // assignment lines the full parses saw, the first class of each property winning. The
+    // typing's own passes would teach the table too, whenever a slow machine lets their delay run
+    // out between two edits: they are held off (their delay set to an hour), so that only the
+    // full parses teach.
     CFixtureSite site;
     Project().OpenProject(site.Path("site.qmpprj"));
     const std::string sPath = Win::ToUtf8(site.Path("application/controllers/Random.php"));
@@ -697,6 +699,7 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
         return PumpUntil([&] { return nParsed > nBefore && !pParser->IsBackgroundPending(); }, 20000);
     };
     ASSERT_TRUE(FullParse());
+    pDocument->SetParseDelay(3600 * 1000);
     // The lines typed into f's body, from line 5 on.
     std::vector<std::pair<std::wstring, std::wstring>> aLines;
     TEMPropertyMap model;
