@@ -1,0 +1,60 @@
+#pragma once
+// What the benchmarks of a plug-in's parsers over a whole folder share: qmindex's parse path
+// (Synx/Indexer, one worker, its heap settings) over FOLDER, bare or, with the flag given, with
+// a step run on every worker's file document before its parse (through the Drupal plug-in's hook:
+// the files of a project's run reach listeners only after their parse).
+//
+//   <program> [FLAG] FOLDER
+
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Drupal/Components/DrupalWorkerDocuments.h"
+#include "Synx/Indexer/Indexer.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace QM::Bench
+{
+
+// fnAttach(document, regions) joins the parsers under test to a document; fnReport(bWith, result)
+// prints the run's line. Never returns: as qmindex, the trees are left to the system.
+[[noreturn]] inline void RunProjectParse(
+    int argc, char** argv, const char* szFlag,
+    const std::function<void(QM::SyntaxParser::ISynxDocument&, QM::SyntaxParser::CDefRegions*)>& fnAttach,
+    const std::function<void(bool, const QM::SyntaxParser::Index::SResult&)>& fnReport)
+{
+    const bool bWith = argc == 3 && std::strcmp(argv[1], szFlag) == 0;
+    if (argc != (bWith ? 3 : 2))
+    {
+        std::fprintf(stderr, "usage: %s [%s] FOLDER\n", argv[0], szFlag);
+        std::exit(2);
+    }
+    // As qmindex keeps its heaps.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Win::CApp app(argc, argv);
+    QM::SyntaxParser::Index::SOptions options;
+    options.nWorkers = 1;
+    options.aFolders = {Win::FromUtf8(argv[argc - 1])};
+    if (bWith)
+        options.fnDocumentsStarted = [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
+        {
+            QM::SyntaxParser::CDefRegions* pRegions = &regions;
+            manager.AddFactory(std::make_shared<Drupal::CWorkerDocumentsHook>(
+                [&, pRegions](QM::SyntaxParser::ISynxDocument& document) { fnAttach(document, pRegions); }));
+        };
+    QM::SyntaxParser::Index::PRunState pTrees;
+    fnReport(bWith, QM::SyntaxParser::Index::Run(options, &pTrees));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace QM::Bench
