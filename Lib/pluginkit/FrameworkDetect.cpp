@@ -16,8 +16,18 @@ namespace QM::PluginKit
 namespace
 {
 
-// The file's lines, without their line ends; false when it cannot be read.
-bool ReadLines(const std::wstring& sPath, std::vector<std::wstring>& aLines)
+std::wstring Trim(std::wstring_view s)
+{
+    const std::size_t nFirst = s.find_first_not_of(L" \t");
+    if (nFirst == std::wstring_view::npos)
+        return {};
+    const std::size_t nLast = s.find_last_not_of(L" \t");
+    return std::wstring(s.substr(nFirst, nLast - nFirst + 1));
+}
+
+} // namespace
+
+bool ReadTextLines(const std::wstring& sPath, std::vector<std::wstring>& aLines)
 {
     std::string bytes;
     try
@@ -45,17 +55,6 @@ bool ReadLines(const std::wstring& sPath, std::vector<std::wstring>& aLines)
     }
     return true;
 }
-
-std::wstring Trim(std::wstring_view s)
-{
-    const std::size_t nFirst = s.find_first_not_of(L" \t");
-    if (nFirst == std::wstring_view::npos)
-        return {};
-    const std::size_t nLast = s.find_last_not_of(L" \t");
-    return std::wstring(s.substr(nFirst, nLast - nFirst + 1));
-}
-
-} // namespace
 
 std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName)
 {
@@ -138,7 +137,7 @@ int DetectMajorVersion(const std::wstring& sFolder, const SVersionMarker& marker
     if (marker.sVersionPattern.empty())
         return marker.nMajorWhenPresent;
     std::vector<std::wstring> aLines;
-    if (!ReadLines(sPath, aLines))
+    if (!ReadTextLines(sPath, aLines))
         return -1;
     for (const std::wstring& sLine : aLines)
     {
@@ -159,7 +158,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadIniLines(const std::wstri
 {
     std::vector<std::pair<std::wstring, std::wstring>> aPairs;
     std::vector<std::wstring> aLines;
-    if (!ReadLines(sPath, aLines))
+    if (!ReadTextLines(sPath, aLines))
         return aPairs;
     for (const std::wstring& sLine : aLines)
     {

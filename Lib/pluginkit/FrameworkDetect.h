@@ -34,6 +34,11 @@ int DetectMajorVersion(const std::wstring& sFolder, const SVersionMarker& marker
 // whose target lies outside the folder does not count: a site's marker must be the site's own.
 std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName);
 
+// The lines of a text file, without their line ends (LF or CR LF), as UTF-8 (a leading byte-order
+// mark dropped, a byte that is no UTF-8 kept as the layer keeps it); a last line ending at the
+// end of the file gives no empty line after it. False when the file cannot be read.
+bool ReadTextLines(const std::wstring& sPath, std::vector<std::wstring>& aLines);
+
 // The "key = value" lines of a file such as a module's ".info" file, in file order: keys and
 // values trimmed, a value in double quotes without them; blank lines, comments (";" or "#" first)
 // and lines without "=" are passed over. The file is read as UTF-8, a byte that is no UTF-8 kept

@@ -11,6 +11,7 @@
 #include "Plugins/Drupal/Components/DrupalCSLoaderManager.h"
 #include "Plugins/Drupal/Components/DrupalDocComponentsManager.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
+#include "Plugins/Drupal/Components/DrupalModuleScanner.h"
 #include "Plugins/Drupal/Components/DrupalParts.h"
 
 #include <boost/signals2/connection.hpp>
@@ -61,6 +62,8 @@ public:
     // The menu-path index, shared with the parsers of the documents the project's parse reads
     // on its worker.
     const std::shared_ptr<CDrupalMenuDataKeeper>& GetMenuPathStore() const { return m_pMenuPaths; }
+    // The one module scanner, which the site project types and their wizards share.
+    CDrupalModuleScanner& GetModuleScanner() { return m_moduleScanner; }
     // The "Drupal" bar's tree while its window lives (null before and after).
     CDrupalBrowseCtrl* GetModulesBar() const { return m_pModulesBar; }
     void SetModulesBar(CDrupalBrowseCtrl* pBar) { m_pModulesBar = pBar; }
@@ -83,6 +86,7 @@ private:
     CDrupalGoToSymbol m_goToSymbol;
     std::shared_ptr<CDrupalMenuDataKeeper> m_pMenuPaths = std::make_shared<CDrupalMenuDataKeeper>();
     std::vector<std::function<void()>> m_aOnStop;
+    CDrupalModuleScanner m_moduleScanner;
     CDrupalBrowseCtrl* m_pModulesBar = nullptr;
     std::vector<std::shared_ptr<QM::Projectory::IProjectType>> m_aProjectTypes;
     boost::signals2::scoped_connection m_projectOpened;
