@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace QM::Testing
@@ -36,6 +37,15 @@ public:
     const std::string& Path() const { return m_sPath; }
     // The folder as the program's own text.
     std::wstring W() const { return Win::FromUtf8(m_sPath); }
+    // Writes the bytes to the file at the path below the folder ("a/b/c.txt"), making the folders
+    // on its way; the path of the file, as UTF-8 bytes.
+    std::string Write(const std::string& sRelative, const std::string& sBytes) const
+    {
+        const std::filesystem::path path = m_sPath + "/" + sRelative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << sBytes;
+        return path.string();
+    }
 
 private:
     std::string m_sPath;

@@ -2,6 +2,7 @@
 
 #include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
 #include "Plugins/Drupal/Components/DrupalComponent.h"
+#include "Plugins/Drupal/Components/DrupalDBConnector.h"
 #include "Plugins/Drupal/Components/DrupalArrayFeature.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
 
@@ -18,6 +19,7 @@ void FillDrupalParts(SDrupalParts& parts)
         InitArrayParsersFeature(component);
     };
     parts.fnAddCommands = AddMenuPathCommands;
+    parts.fnHandOverDbConnector = HandOverDrupalDbConnector;
     parts.fnCreateModulesBar = [](CDrupalComponent& component) -> QM::SDK::IBarWnd*
     { return new CDrupalBrowseCtrl(component); };
     parts.fnModulesBarAdded = [](CDrupalComponent& component, QM::SDK::IBar* pBar)

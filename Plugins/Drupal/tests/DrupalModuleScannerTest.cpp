@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,18 +26,14 @@ using Drupal::SDrupalModuleInfo;
 class CSite
 {
 public:
-    explicit CSite(const std::string& sSub = "site") : m_sRoot(m_folder.Path() + "/" + sSub) {}
-    void Write(const std::string& sRelative, const std::string& sText = "") const
-    {
-        const std::filesystem::path path = m_sRoot + "/" + sRelative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << sText;
-    }
+    explicit CSite(const std::string& sSub = "site") : m_sSub(sSub), m_sRoot(m_folder.Path() + "/" + sSub) {}
+    void Write(const std::string& sRelative, const std::string& sText = "") const { m_folder.Write(m_sSub + "/" + sRelative, sText); }
     std::string Native(const std::string& sRelative) const { return m_sRoot + "/" + sRelative; }
     std::wstring Folder() const { return Win::FromUtf8(m_sRoot); }
 
 private:
     QM::Testing::CTempFolder m_folder{"qm_drupal_modscan"};
+    std::string m_sSub;
     std::string m_sRoot;
 };
 

@@ -976,6 +976,23 @@ TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGro
     EXPECT_EQ(bar.GetCount(), 0);
 }
 
+// The component's one module scanner, which the site project types share, over a site with a
+// core module, a contributed one whose description file differs in letter case, and one without.
+TEST(DrupalSiteModules, TheComponentsScannerListsTheContributedModulesWithADescription)
+{
+    ASSERT_NE(Plugin(), nullptr);
+    QM::Testing::CTempFolder folder("qm_drupal_modscan_host");
+    const std::string sSite = folder.Path() + "/site";
+    WriteFile(sSite + "/modules/system/system.module", "<?php\n");
+    WriteFile(sSite + "/modules/system/system.info", "name = System\nversion = \"6.38\"\n");
+    WriteFile(sSite + "/sites/all/modules/views/views.module", "<?php\n");
+    WriteFile(sSite + "/sites/all/modules/views/Views.info", "name = Views\ndescription = Create customized lists.\n");
+    WriteFile(sSite + "/sites/all/modules/bare/bare.module", "<?php\n");
+    EXPECT_EQ(Plugin()->GetModuleScanner().ScanSite(Win::FromUtf8(sSite)),
+              (std::vector<Drupal::SDrupalModuleInfo>{
+                  {L"views", L"modules/views/views.module", L"create customized lists.", {}}}));
+}
+
 // ---- The array parsers ----------------------------------------------------------------------
 
 class DrupalArrays : public DrupalDocs

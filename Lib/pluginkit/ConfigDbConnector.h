@@ -1,0 +1,71 @@
+#pragma once
+// The project database connection a framework plug-in reads from its site's configuration file,
+// for "MySQL Plugin"'s connection manager: the file's path below the open project's folder and
+// an extractor over its lines. The file is read as UTF-8, a byte that is no UTF-8 kept as the
+// layer keeps it. The values, password included, live only in this object, for the project open
+// now: they are cleared when it closes (FollowProjectClose) and at every new reading. The plug-in
+// that makes the connector owns it and takes it off the manager before it goes.
+// User-interface thread only.
+
+#include "Interface/DbDesk/IProjectDBConnectionManager.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+
+namespace QM::PluginKit
+{
+
+class CConfigDbConnector : public QM::DbDesk::IProjectDBConnectionHandler
+{
+public:
+    // The connection in the file's lines; false when they give none (the info is then ignored).
+    using Extractor = std::function<bool(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)>;
+
+    // sRelativePath below the project folder, components separated by "/" ("sites/default/settings.php").
+    CConfigDbConnector(QM::SDK::IApplication* pApplication, std::wstring sRelativePath, Extractor fnExtract);
+    ~CConfigDbConnector() override;
+    CConfigDbConnector(const CConfigDbConnector&) = delete;
+    CConfigDbConnector& operator=(const CConfigDbConnector&) = delete;
+
+    // Whether the open project's folder holds the file and the extractor finds a connection with
+    // a user in it; the values are kept. False without an open project (no folder: a relative
+    // path would be read from the program's current folder). Raises the storage's "Can't find
+    // component IPMComponent" without a project manager.
+    bool HasProjectConnection() override;
+    // The values of the last reading; Alias as the extractor left it. Reads no file.
+    QM::DbDesk::SSQLConnectionInfo GetConnectionInfo() override { return m_values; }
+
+    // The reading of one file; false, with every value empty, for a missing or unreadable file
+    // or one without a connection.
+    bool ReadSettings(const std::wstring& sPath);
+    // Forgets the values, the password's characters overwritten first.
+    void Clear();
+    const QM::DbDesk::SSQLConnectionInfo& GetValues() const { return m_values; }
+    const std::wstring& GetRelativePath() const { return m_sRelativePath; }
+
+    // Clears the values whenever the project manager closes a project, until StopFollowing or the
+    // connector goes. Raises "Can't find component IPMComponent" without a project manager.
+    void FollowProjectClose();
+    void StopFollowing() { m_projectClosed.disconnect(); }
+
+private:
+    QM::SDK::IApplication* m_pApplication;
+    std::wstring m_sRelativePath;
+    Extractor m_fnExtract;
+    QM::DbDesk::SSQLConnectionInfo m_values;
+    boost::signals2::scoped_connection m_projectClosed;
+};
+
+// Overwrites the text's characters before emptying it, so that a secret does not stay behind in
+// memory the string gives back.
+void WipeString(std::wstring& s);
+
+} // namespace QM::PluginKit
