@@ -3,6 +3,9 @@
 
 #include "Plugins/Drupal/Components/DrupalDBConnector.h"
 
+#include "Plugins/Drupal/Components/DrupalSiteFiles.h"
+#include "Plugins/Drupal/tests/SiteSettingsRecord.h"
+
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 
@@ -10,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 
 namespace
@@ -130,6 +134,43 @@ TEST(DrupalConnector, AnExtractorsConnectionWithoutAUserIsNone)
     ASSERT_EQ(aSeen.size(), 2u) << "lines without their breaks, the byte-order mark dropped";
     EXPECT_EQ(aSeen[0], L"host=h");
     EXPECT_EQ(Win::ToUtf8(aSeen[1]), "user=\xFF") << "a byte that is no UTF-8 comes back as it was";
+}
+
+// What the site creator writes into settings.php, the connector reads back: seeded random
+// accounts and database names made of the characters that move a URL's parts or a PHP literal.
+TEST(DrupalConnector, WhatTheSiteCreatorWritesComesBackAsTyped)
+{
+    const std::wstring kAlphabet = L"aZ09_-.~@:/?#[]%+ '\\\"$;=&\u00e9\u4e2d\U0001F600";
+    std::mt19937 random(20261231);
+    auto text = [&](std::size_t nMin)
+    {
+        std::wstring s;
+        const std::size_t n = nMin + random() % 8;
+        while (s.size() < n)
+            s += kAlphabet[random() % kAlphabet.size()];
+        return s;
+    };
+    QM::Testing::CTempFolder folder("qm_drupal_connector");
+    Drupal::CDrupalDBConnector connector(nullptr);
+    for (int nRound = 0; nRound < 300; ++nRound)
+    {
+        Drupal::Testing::SSiteSettingsRecord settings;
+        settings.sDbUser = text(1);
+        settings.sDbPassword = text(0);
+        settings.sDbName = text(1);
+        settings.sDbHost = random() % 2 ? L"127.0.0.1" : L"db.example.test";
+        settings.sDbPort = random() % 2 ? L"" : std::to_wstring(1 + random() % 65535);
+        const std::string sSite = "site" + std::to_string(nRound) + "/";
+        folder.Write(sSite + "sites/default/settings.php", kFreshHead);
+        Drupal::CorrectSiteSettings(Win::FromUtf8(folder.Path() + "/" + sSite), settings);
+        ASSERT_TRUE(connector.ReadSettings(Win::FromUtf8(folder.Path() + "/" + sSite + "sites/default/settings.php")))
+            << "round " << nRound;
+        EXPECT_EQ(connector.GetConnectionInfo(), (SSQLConnectionInfo{settings.sDbUser, settings.sDbPassword,
+                                                                     settings.sDbHost, settings.sDbPort, L"",
+                                                                     settings.sDbName}))
+            << "round " << nRound << ": " << Win::ToUtf8(settings.sDbUser) << " / " << Win::ToUtf8(settings.sDbPassword)
+            << " / " << Win::ToUtf8(settings.sDbName);
+    }
 }
 
 } // namespace
