@@ -3,6 +3,7 @@
 
 #include "Plugins/Drupal/Components/DrupalDBConnector.h"
 
+#include "Interface/Base/Exception.h"
 #include "Plugins/Drupal/Components/DrupalSiteFiles.h"
 #include "Plugins/Drupal/tests/SiteSettingsRecord.h"
 
@@ -115,6 +116,17 @@ TEST(DrupalConnector, AFailedReadingLeavesNothingOfTheOneBefore)
     ASSERT_TRUE(connector.ReadSettings(Win::FromUtf8(sGood)));
     connector.Clear();
     EXPECT_EQ(connector.GetValues(), SSQLConnectionInfo{});
+
+    // Without a project manager the question ends with the storage's error.
+    try
+    {
+        connector.HasProjectConnection();
+        ADD_FAILURE() << "HasProjectConnection without IPMComponent returned";
+    }
+    catch (const QM::Base::CException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Critical error: Can't find component IPMComponent");
+    }
 }
 
 TEST(DrupalConnector, AnExtractorsConnectionWithoutAUserIsNone)
