@@ -58,6 +58,14 @@ void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, st
     m_bHasCurrent = true;
 }
 
+std::wstring CSimpleHelpLens::ClassTopicDisplay(const std::wstring& sClass, std::string_view,
+                                                std::string_view sDispNameUtf8)
+{
+    std::wstring sDisplay = sClass + L"::";
+    QM::XML::AppendAttributeValue(sDispNameUtf8, sDisplay);
+    return sDisplay;
+}
+
 QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXmlElement& element)
 {
     const std::wstring& sElement = element.m_sName;
@@ -65,8 +73,10 @@ QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXml
     {
         std::wstring sDisplay;
         if (!m_sCurrentClass.empty())
-            sDisplay = m_sCurrentClass + L"::";
-        QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"), sDisplay);
+            sDisplay = ClassTopicDisplay(m_sCurrentClass, element.GetUtf8Attribute(L"name"),
+                                         element.GetUtf8Attribute(L"dispname"));
+        else
+            QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"), sDisplay);
         AddTopic(element.GetUtf8Attribute(L"name"), std::move(sDisplay), element.GetUtf8Attribute(L"location"));
     }
     else if (sElement == L"link")

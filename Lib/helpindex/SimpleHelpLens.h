@@ -48,6 +48,10 @@ public:
 protected:
     // Parses the index file into the tables (CXmlError as Init).
     void LoadIndex();
+    // The display text of a topic read after a class or interface element: the built-in
+    // indexes write a member's whole caption in its dispname, so it is the class, "::" and that.
+    virtual std::wstring ClassTopicDisplay(const std::wstring& sClass, std::string_view sNameUtf8,
+                                           std::string_view sDispNameUtf8);
     // A help source's display name to its link name in the index.
     const std::map<std::wstring, std::wstring>& GetSources() const { return m_sources; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }

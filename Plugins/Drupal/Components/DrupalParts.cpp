@@ -4,7 +4,9 @@
 #include "Plugins/Drupal/Components/DrupalComponent.h"
 #include "Plugins/Drupal/Components/DrupalDBConnector.h"
 #include "Plugins/Drupal/Components/DrupalArrayFeature.h"
+#include "Plugins/Drupal/Components/DrupalDynHelp.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
+#include "Plugins/Drupal/Components/DrupalThemes.h"
 
 namespace Drupal
 {
@@ -17,7 +19,9 @@ void FillDrupalParts(SDrupalParts& parts)
     {
         InitMenuPathFeature(component);
         InitArrayParsersFeature(component);
+        InitThemeFeature(component);
     };
+    parts.fnRegisterHelpHandlers = RegisterDrupalHelpHandlers;
     parts.fnAddCommands = AddMenuPathCommands;
     parts.fnHandOverDbConnector = HandOverDrupalDbConnector;
     parts.fnCreateModulesBar = [](CDrupalComponent& component) -> QM::SDK::IBarWnd*

@@ -89,7 +89,8 @@ TEST_F(HelpIndexBarHost, TheProgramsBarListsEveryTopicSortedAndTypingSelectsTheF
     ASSERT_NE(Component()->GetIndexBarBar(), nullptr) << "no \"Index\" bar in the frame";
     Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Component()->GetIndexBarBar(), 1);
     Pump(20);
-    ASSERT_EQ(bar.GetSources().size(), 8u);
+    // The eight built-in providers, then those of the plug-ins the program loaded (Drupal's).
+    ASSERT_GE(bar.GetSources().size(), 8u);
     const VS aAll = Captions(bar);
     ASSERT_GT(aAll.size(), 13000u);
     EXPECT_TRUE(std::is_sorted(aAll.begin(), aAll.end()));
@@ -98,8 +99,9 @@ TEST_F(HelpIndexBarHost, TheProgramsBarListsEveryTopicSortedAndTypingSelectsTheF
     VS aFilters;
     for (int i = 0; i < bar.GetFilterCombo().GetCount(); ++i)
         aFilters.push_back(bar.GetFilterCombo().GetLBText(i));
-    EXPECT_EQ(aFilters, (VS{L"(no filter)", L"PHP", L"HTML", L"MySQL", L"JavaScript", L"Node.js", L"JSObjects", L"CSS",
-                            L"SCSS"}));
+    ASSERT_GE(aFilters.size(), 9u);
+    EXPECT_EQ(VS(aFilters.begin(), aFilters.begin() + 9), (VS{L"(no filter)", L"PHP", L"HTML", L"MySQL", L"JavaScript",
+                                                             L"Node.js", L"JSObjects", L"CSS", L"SCSS"}));
     EXPECT_EQ(bar.GetLookForLabel().GetWindowText(), L"Look for:");
     EXPECT_EQ(bar.GetFilterLabel().GetWindowText(), L"Filter by:");
 

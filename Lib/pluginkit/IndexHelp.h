@@ -1,0 +1,75 @@
+#pragma once
+// A framework plug-in's help provider over a topic index of its data folder: the index is read
+// by the shared index reader (topics with a name, a caption and a page; optional class and
+// interface elements that put their name in front of the topics after them), every page lies
+// below the plug-in's API documentation site, and the provider answers in code of one language.
+//
+// A page's path comes from a data file, so it must stay a path on that site: one with a scheme,
+// a "//", a ".." step, a backslash or a control character is refused, and its topic offers no
+// page. The pane asks on the user-interface thread; only Init runs on the help loader's thread.
+
+#include "Lib/helpindex/SimpleHelpLens.h"
+#include "Lib/pluginkit/HostSetting.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QM::PluginKit
+{
+
+struct SIndexHelpDescription
+{
+    // " : " and the name of the framework's preparsed library (" : Drupal7").
+    std::wstring sTitle;
+    // The index below the program's plug-in folder ("DrupalData/dpl7.xml").
+    std::wstring sIndexFile;
+    // The host setting of the documentation site: its section, name and https default.
+    std::wstring sSettingsSection;
+    std::wstring sSiteSetting;
+    std::wstring sSiteDefault;
+    std::wstring sPluginName;
+    // The language the caret must be in.
+    std::wstring sLanguage = L"PHP";
+    // Whether the index knows classes: without, class and interface elements are skipped and a
+    // word qualified by a class finds nothing.
+    bool bClasses = true;
+};
+
+// Whether an index's page path may follow the documentation site's address.
+bool IsRelativeHelpPath(std::wstring_view sPath);
+
+class CIndexHelpProvider : public QM::DynHelp::CSimpleHelpLens
+{
+public:
+    // Reads the documentation site's setting (user-interface thread).
+    CIndexHelpProvider(QM::SDK::IApplication* pApp, SIndexHelpDescription description);
+
+    // Without a context: every topic of the word, then the first topic of ExtraTopicName's
+    // name. With one: only the class's own topics of the word (caption "Class::word" or
+    // "Class::word ..."), none in an index without classes.
+    void FindTopics(const std::wstring& sWord, std::vector<QM::DynHelp::SHelpPage>& pages,
+                    const std::wstring& sContext) override;
+    std::wstring GetTitle() override { return m_description.sTitle; }
+    // Raises what the host raises without an active edit view or parser document.
+    bool IsCurrentLanguage() override;
+    std::wstring GetIndexFile() override;
+    QM::DynHelp::IHelpLensSettings* GetSettings() override { return nullptr; }
+    // The site's address and the topic's path; empty for a refused path.
+    std::wstring MakeTopicUrl(const std::wstring& sWord, const QM::DynHelp::SHelpTopic& topic) override;
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
+
+protected:
+    // One more topic name the word leads to (a hook a function implements); empty for none.
+    virtual std::wstring ExtraTopicName(const std::wstring& sWord);
+    // "Class::name caption": these indexes give a member's kind as its caption.
+    std::wstring ClassTopicDisplay(const std::wstring& sClass, std::string_view sNameUtf8,
+                                   std::string_view sDispNameUtf8) override;
+    void AddPage(const QM::DynHelp::SHelpTopic& topic, std::vector<QM::DynHelp::SHelpPage>& pages);
+
+private:
+    SIndexHelpDescription m_description;
+    std::wstring m_sRoot;
+};
+
+} // namespace QM::PluginKit
