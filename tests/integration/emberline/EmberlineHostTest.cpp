@@ -19,6 +19,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICSACItemsGetter.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParser.h"
@@ -26,8 +27,10 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/testing/FakeApplication.h"
@@ -35,10 +38,12 @@
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Plugins/Emberline/Components/AutoComplete/EMACHandler.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMACItem.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMLoaderItems.h"
 #include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "Plugins/Emberline/EmberlineComponent.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
@@ -52,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -668,6 +674,25 @@ void Edit(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint from, QM::Base::CTe
     pGroup->End(true);
 }
 
+std::shared_ptr<QM::SyntaxParser::IParser> ParserOf(QM::SDK::IDocument* pHost)
+{
+    return std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(SynxOf(pHost)->GetComponent(L"IParser"));
+}
+
+// A full parse of the document and its end. The passes the typing started end first, so that the
+// one counted is the full parse's.
+bool FullParse(QM::SDK::IDocument* pHost)
+{
+    const auto pParser = ParserOf(pHost);
+    if (!pParser || !PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000))
+        return false;
+    int nParsed = 0;
+    const boost::signals2::scoped_connection parsed =
+        SynxOf(pHost)->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
+    SynxOf(pHost)->Parse(true);
+    return PumpUntil([&] { return nParsed > 0 && !pParser->IsBackgroundPending(); }, 20000);
+}
+
 TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAsAModelSaysSeed215)
 {
     // The model: the class table is, since the last reset, every (property, class) of the
@@ -683,22 +708,8 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
     ASSERT_NE(pHost, nullptr);
     const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(pHost);
     ASSERT_EQ(pDocument->GetComponents(L"CEMLoadClassSP").size(), PhpParsersOf(*pDocument));
-    int nParsed = 0;
-    const boost::signals2::scoped_connection parsed =
-        pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
     QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
-    const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
-    ASSERT_NE(pParser, nullptr);
-    // The passes the typing started end first, so that the one counted is the full parse's.
-    const auto FullParse = [&]
-    {
-        if (!PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000))
-            return false;
-        const int nBefore = nParsed;
-        pDocument->Parse(true);
-        return PumpUntil([&] { return nParsed > nBefore && !pParser->IsBackgroundPending(); }, 20000);
-    };
-    ASSERT_TRUE(FullParse());
+    ASSERT_TRUE(FullParse(pHost));
     pDocument->SetParseDelay(3600 * 1000);
     // The lines typed into f's body, from line 5 on.
     std::vector<std::pair<std::wstring, std::wstring>> aLines;
@@ -724,7 +735,7 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
         }
         else if (nOp < 9)
         {
-            ASSERT_TRUE(FullParse()) << "step " << nStep;
+            ASSERT_TRUE(FullParse(pHost)) << "step " << nStep;
             for (const auto& [sProperty, sClass] : aLines)
                 model.emplace(sProperty, sClass);
         }
@@ -740,7 +751,7 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
         else
             QM::Testing::Pump();
     }
-    ASSERT_TRUE(FullParse());
+    ASSERT_TRUE(FullParse(pHost));
     for (const auto& [sProperty, sClass] : aLines)
         model.emplace(sProperty, sClass);
     EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Random"), model);
@@ -1021,6 +1032,497 @@ TEST_F(EmberlineItems, WithoutAnActiveViewChoosingDoesNothing)
     Host().Get().GetDocManager()->CloseAll()->Close();
     QM::Testing::Pump();
     EXPECT_NO_THROW(Docs().GetItemFactory().CreateItem(L"x")->Apply());
+}
+
+// ---- The loads and database results a document's parses find ---------------------------------
+
+std::shared_ptr<CEMSemanticParser> LoaderParserOf(QM::SDK::IDocument* pHost)
+{
+    const auto aParsers = SynxOf(pHost)->GetComponents(L"CEMSemanticParser");
+    return aParsers.empty() ? nullptr : std::dynamic_pointer_cast<CEMSemanticParser>(aParsers.front());
+}
+
+// The document's own objects in the object table, without the "this" defaults.
+TEMVariablesMap OwnEntry(const std::wstring& sPath)
+{
+    TEMVariablesMap entry = Docs().GetObjectProperties()->GetFileEntry(sPath);
+    TEMPropertyMap& self = entry[L"this"];
+    for (const auto& [sName, sClass] : CEMObjectPropertiesTable().GetThis())
+        if (const auto it = self.find(sName); it != self.end() && it->second == sClass)
+            self.erase(it);
+    if (self.empty())
+        entry.erase(L"this");
+    return entry;
+}
+
+// The types the structures keeper's PHP tree gives the variables of that name, in tree order.
+VS KeeperTypesOf(QM::SDK::IDocument* pHost, const std::wstring& sVariable)
+{
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = SynxOf(pHost)->GetStructuresKeeper();
+    const QM::SyntaxParser::ISynRegion* pVarName = Parser().GetDefRegions()->m_pPhp->m_pVar->m_pName;
+    VS aTypes;
+    pKeeper->Lock();
+    if (const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(L"PHP"))
+        for (auto* n = pTree->begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+            if (n->data.m_pRegion == pVarName && n->data.m_sName == sVariable)
+                aTypes.push_back(n->data.m_Info.m_sType);
+    pKeeper->Unlock();
+    return aTypes;
+}
+
+const char* const kLoads = R"(<?php
+class Loads extends Controller
+{
+    function index($config)
+    {
+        $this->load->library('email', $config);
+        $this->load->library('Parser');
+        $this->load->model('users_model', 'users');
+        $this->load->model('blog/Post_model', 'first', 'posts');
+        $this->load->view('welcome');
+        $this->load->helper('url');
+        $this -> load -> model( "sub\\Ns_model" );
+        $this->lib->load->library('table');
+        $this->get_instance()->load->library('Calendar');
+        $this->load->model('with_db', '', TRUE);
+        $this->load->library('a' . 'b');
+        $this->load->library('Parser', 'Second');
+        // $this->load->library('commented');
+    }
+}
+)";
+
+// Only library and model loads register, with nothing but strings between their brackets; a
+// variable argument ends the call without a registration and the next call starts clean; the
+// object is the chain before load, the class the name after its last separator, the last string
+// after the first the property's name.
+TEST_F(EmberlineLoader, ALoadCallsPropertiesGoUnderItsObjectInTheFilesEntry)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Loads.php", kLoads);
+    Project().OpenProject(site.Path("site.qmpprj"));
+    const std::wstring sPath = site.Path("application/controllers/Loads.php");
+    QM::SDK::IDocument* pHost = Open(sPath);
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_NE(LoaderParserOf(pHost), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return OwnEntry(sPath).count(L"this->lib") == 1; }, 20000))
+        << "the first parse of Loads.php fills its entry";
+    const TEMVariablesMap expected{
+        {L"this",
+         {{L"Parser", L"Parser"}, {L"users", L"users_model"}, {L"posts", L"Post_model"}, {L"Ns_model", L"Ns_model"},
+          {L"Second", L"Parser"}}},
+        {L"this->lib", {{L"table", L"table"}}},
+        {L"this->get_instance()", {{L"Calendar", L"Calendar"}}}};
+    EXPECT_EQ(OwnEntry(sPath), expected);
+    EXPECT_EQ(LoaderParserOf(pHost)->GetVariables(), expected) << "what the pass found is what the table holds";
+    EXPECT_EQ(Docs().GetObjectProperties()->GetThis().count(L"users"), 0u) << "a file's loads stay in its own entry";
+}
+
+// $x = $this->db->query(...) types x in the tree the keeper holds, so that member completion on
+// $x-> offers the result class; a chain after db is no result. An edit that replaces the query
+// line, followed by a full parse, leaves no type at the old place.
+TEST_F(EmberlineLoader, AQueryResultTypesItsVariableForMemberCompletionUntilTheQueryGoes)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Reports.php", R"(<?php
+class Reports extends Controller
+{
+    function show($sql)
+    {
+        $x = $this->db->query($sql);
+        $y = $this->db->where('a', 1)->get('t');
+        $z = $this->db->get_where('t', array('id' => 1));
+        $w = $this->db->select('a');
+        $x->num_rows();
+    }
+}
+)");
+    ASSERT_NE(Toggle(), nullptr);
+    Toggle()->trigger();
+    ASSERT_TRUE(PumpUntil([] { return ModelHasMember(L"EM_DB_result", L"num_rows"); }, 5000));
+    Project().OpenProject(site.Path("site.qmpprj"));
+    QM::SDK::IDocument* pHost = Open(site.Path("application/controllers/Reports.php"));
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(pHost, L"x") == VS{L"EM_DB_result"}; }, 20000))
+        << "the first parse types x";
+    EXPECT_EQ(KeeperTypesOf(pHost, L"y"), VS{L""}) << "->where(...)->get(...) is no result of db";
+    EXPECT_EQ(KeeperTypesOf(pHost, L"z"), VS{L"EM_DB_result"});
+    EXPECT_EQ(KeeperTypesOf(pHost, L"w"), VS{L""}) << "select is no result method";
+    using R = CEMSemanticParser::SResultRecord;
+    EXPECT_EQ(LoaderParserOf(pHost)->GetResultRecords(),
+              (std::vector<R>{{L"x", {9, 5}, L"EM_DB_result"}, {L"z", {9, 7}, L"EM_DB_result"}}));
+
+    const auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(SynxOf(pHost)->GetComponent(L"IACManager"));
+    ASSERT_NE(pManager, nullptr);
+    const auto Offered = [&](const std::wstring& sMember)
+    {
+        wchar_t ch = L'>';
+        for (const auto& pItem : pManager->GetItemsOnChar(ch, QM::Base::CTextPoint(12, 9)))
+            if (pItem && pItem->GetText() == sMember)
+                return true;
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!Offered(L"num_rows") && clock.elapsed() < 20000)
+        Win::CApp::PumpMessages(20);
+    EXPECT_TRUE(Offered(L"num_rows")) << "$x-> offers EM_DB_result's members";
+
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    Edit(pEdit, QM::Base::CTextPoint(13, 5), QM::Base::CTextPoint(35, 5), L"");
+    Edit(pEdit, QM::Base::CTextPoint(13, 5), QM::Base::CTextPoint(13, 5), L"compute($sql)");
+    ASSERT_EQ(Line(pHost, 5), L"        $x = compute($sql);");
+    ASSERT_TRUE(FullParse(pHost));
+    EXPECT_EQ(KeeperTypesOf(pHost, L"x"), VS{L""}) << "no type stays from the pass before";
+    EXPECT_EQ(KeeperTypesOf(pHost, L"z"), VS{L"EM_DB_result"});
+    // Saved, so that closing the project asks nothing.
+    pHost->Save();
+}
+
+// A pass over a change of more than one line adds what it finds to the file's entry; a change
+// within a line is left to the next pass that takes it; only a full parse replaces the entry.
+TEST_F(EmberlineLoader, APartialPassAddsToTheFilesEntryAndAFullParseReplacesIt)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Edited.php",
+               "<?php\nclass Edited extends Controller\n{\n    function index()\n    {\n"
+               "        $this->load->model('users_model', 'users');\n"
+               "        $this->load->library('Mailer');\n    }\n}\n");
+    Project().OpenProject(site.Path("site.qmpprj"));
+    const std::wstring sPath = site.Path("application/controllers/Edited.php");
+    QM::SDK::IDocument* pHost = Open(sPath);
+    ASSERT_NE(pHost, nullptr);
+    const TEMVariablesMap first{{L"this", {{L"users", L"users_model"}, {L"Mailer", L"Mailer"}}}};
+    ASSERT_TRUE(PumpUntil([&] { return OwnEntry(sPath) == first; }, 20000));
+    QM::SDK::IDocument* pOther = Open(site.Path("application/controllers/Blog.php"));
+    ASSERT_NE(pOther, nullptr);
+
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    Edit(pEdit, QM::Base::CTextPoint(0, 7), QM::Base::CTextPoint(0, 7), L"        $this->load->model('added_model');\n");
+    ASSERT_TRUE(PumpUntil([&] { return OwnEntry(sPath)[L"this"].count(L"added_model") == 1; }, 20000))
+        << "the pass over the typed line adds its load";
+    EXPECT_EQ(OwnEntry(sPath)[L"this"].size(), 3u) << "the loads of the other lines stay";
+    ASSERT_TRUE(PumpUntil([&] { return !ParserOf(pHost)->IsBackgroundPending(); }, 20000));
+    // The users line goes; the pass over that change takes nothing away.
+    int nParsed = 0;
+    const boost::signals2::scoped_connection parsed =
+        SynxOf(pHost)->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
+    Edit(pEdit, QM::Base::CTextPoint(0, 5), QM::Base::CTextPoint(0, 6), L"");
+    ASSERT_EQ(Line(pHost, 5), L"        $this->load->library('Mailer');");
+    ASSERT_TRUE(PumpUntil([&] { return nParsed > 0 && !ParserOf(pHost)->IsBackgroundPending(); }, 20000))
+        << "the pass of the deletion";
+    EXPECT_EQ(OwnEntry(sPath)[L"this"].count(L"users"), 1u);
+    ASSERT_TRUE(FullParse(pHost));
+    EXPECT_EQ(OwnEntry(sPath), (TEMVariablesMap{{L"this", {{L"added_model", L"added_model"}, {L"Mailer", L"Mailer"}}}}));
+    EXPECT_TRUE(OwnEntry(site.Path("application/controllers/Blog.php")).empty()) << "another file's entry is its own";
+    pHost->Save();
+}
+
+TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModelSaysSeed216)
+{
+    // The model: after a full parse the file's entry is the registrations of the load lines the
+    // text holds then, the first class of a property winning. The typing's own passes are held
+    // off (their delay set to an hour) so that what the entry holds between is not timed.
+    CFixtureSite site;
+    Project().OpenProject(site.Path("site.qmpprj"));
+    const std::string sFile = Win::ToUtf8(site.Path("application/controllers/RandomLoads.php"));
+    WriteFile(sFile, "<?php\nclass RandomLoads\n{\n    function f()\n    {\n    }\n}\n");
+    const std::wstring sPath = Win::FromUtf8(sFile);
+    QM::SDK::IDocument* pHost = Open(sPath);
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_TRUE(FullParse(pHost));
+    SynxOf(pHost)->SetParseDelay(3600 * 1000);
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    struct SLine
+    {
+        std::wstring sText;
+        std::wstring sProperty;
+        std::wstring sClass;
+    };
+    std::vector<SLine> aLines;
+    const auto Model = [&]
+    {
+        TEMVariablesMap model;
+        for (const SLine& line : aLines)
+            if (!line.sClass.empty())
+                model[L"this"].emplace(line.sProperty, line.sClass);
+        return model;
+    };
+    std::mt19937 random(216);
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        const int nOp = static_cast<int>(random() % 10);
+        if (nOp < 5 || aLines.empty())
+        {
+            const std::wstring sClass = L"C" + std::to_wstring(random() % 4);
+            const std::wstring sAlias = random() % 2 ? L"a" + std::to_wstring(random() % 3) : L"";
+            SLine line;
+            switch (random() % 4)
+            {
+            case 0:
+                line = {L"$this->load->library('" + sClass + L"');", sClass, sClass};
+                break;
+            case 1:
+                line = {L"$this->load->model('dir/" + sClass + L"'" + (sAlias.empty() ? L"" : L", '" + sAlias + L"'") + L");",
+                        sAlias.empty() ? sClass : sAlias, sClass};
+                break;
+            case 2:
+                line = {L"$this->load->view('" + sClass + L"');", L"", L""};
+                break;
+            default:
+                line = {L"$this->load->library('" + sClass + L"', $config);", L"", L""};
+                break;
+            }
+            const int nAt = static_cast<int>(random() % (aLines.size() + 1));
+            Edit(pEdit, QM::Base::CTextPoint(0, 5 + nAt), QM::Base::CTextPoint(0, 5 + nAt), L"        " + line.sText + L"\n");
+            aLines.insert(aLines.begin() + nAt, line);
+        }
+        else if (nOp < 7)
+        {
+            const int nAt = static_cast<int>(random() % aLines.size());
+            Edit(pEdit, QM::Base::CTextPoint(0, 5 + nAt), QM::Base::CTextPoint(0, 6 + nAt), L"");
+            aLines.erase(aLines.begin() + nAt);
+        }
+        else
+        {
+            ASSERT_TRUE(FullParse(pHost)) << "step " << nStep;
+            EXPECT_EQ(OwnEntry(sPath), Model()) << "step " << nStep;
+        }
+        QM::Testing::Pump();
+    }
+    ASSERT_TRUE(FullParse(pHost));
+    EXPECT_EQ(OwnEntry(sPath), Model());
+    pHost->Save();
+}
+
+// ---- Completion after an arrow and in a loader call ---------------------------------------------
+
+using EmberlineAC = EmberlineTest;
+
+// A site with an autoload file, helpers and models, and a controller with one line for each
+// place the completion is asked at, and a page part and a script after the PHP code.
+const char* const kWelcome = R"(<?php
+class Welcome extends Controller
+{
+    function index()
+    {
+        $this->x;
+        $this->load->x;
+        $this -> load -> x;
+        $this->load->config->x;
+        $this->load->helper("x");
+        $this->load->view('a'); $this->x;
+        $this->load->helper('x');
+    }
+}
+?>
+<p>$this->x</p>
+<script>var a = $this->x;</script>
+)";
+
+struct SPlace
+{
+    const char* szName;
+    int y;
+    // The caret stands after the last occurrence of this text on the line.
+    const wchar_t* szAfter;
+};
+
+const SPlace kPlaces[] = {
+    {"this", 5, L"$this->"},       {"load", 6, L"load->"},     {"blanks", 7, L"load -> "},
+    {"config", 8, L"config->"},    {"double quote", 9, L"(\""}, {"after a statement", 10, L"$this->"},
+    {"single quote", 11, L"('"},   {"html", 15, L"$this->"},   {"script", 16, L"$this->"},
+};
+
+class EmberlineACSite : public EmberlineAC
+{
+protected:
+    void SetUp() override
+    {
+        EmberlineAC::SetUp();
+        m_site.Write("application/config/autoload.php",
+                     "<?php\n$autoload['libraries'] = array('database', 'Email');\n"
+                     "$autoload['model'] = array('Post_model' => 'posts');\n");
+        m_site.Write("application/helpers/url_helper.php", "<?php\n");
+        m_site.Write("application/helpers/form_helper.php", "<?php\n");
+        m_site.Write("application/models/blog/post_model.php", "<?php\n");
+        m_site.Write("application/controllers/Welcome.php", kWelcome);
+        // The framework's classes in the code model.
+        ASSERT_NE(Toggle(), nullptr);
+        Toggle()->trigger();
+        ASSERT_TRUE(PumpUntil([] { return ModelHasMember(L"EM_Loader", L"library"); }, 5000));
+        Project().OpenProject(m_site.Path("site.qmpprj"));
+        ASSERT_EQ(Docs().IsSiteDetected(), 1);
+        m_pHost = Open(m_site.Path("application/controllers/Welcome.php"));
+        ASSERT_NE(m_pHost, nullptr);
+        const auto pDocument = SynxOf(m_pHost);
+        m_pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pDocument->GetComponent(L"IACManager"));
+        ASSERT_NE(m_pManager, nullptr);
+        m_pHandler = std::dynamic_pointer_cast<CEMACHandler>(m_pManager->FindHandler(L"CEMACHandler"));
+        ASSERT_NE(m_pHandler, nullptr) << "the document's completion manager holds the Emberline handler";
+        // The script's language is known once the document's parse is over.
+        const auto pParser = ParserOf(m_pHost);
+        ASSERT_TRUE(PumpUntil([&] { return pDocument->GetStructuresKeeper()->GetLanguageAt(12, 16) == L"JS" &&
+                                           !pParser->IsBackgroundPending(); },
+                              20000));
+    }
+
+    QM::Base::CTextPoint At(const char* szName) const
+    {
+        for (const SPlace& place : kPlaces)
+            if (std::string(place.szName) == szName)
+            {
+                const std::wstring sLine = Line(m_pHost, place.y);
+                const std::size_t n = sLine.rfind(place.szAfter);
+                return QM::Base::CTextPoint(static_cast<int>(n + std::wcslen(place.szAfter)), place.y);
+            }
+        ADD_FAILURE() << "no place " << szName;
+        return {};
+    }
+    // The texts of the manager's list after typing ch at the place, and those of them that are
+    // the plug-in's own entries.
+    VS Typed(wchar_t ch, const char* szPlace, VS* pOwn = nullptr)
+    {
+        VS aTexts;
+        for (const auto& pItem : m_pManager->GetItemsOnChar(ch, At(szPlace)))
+        {
+            aTexts.push_back(pItem->GetText());
+            if (pOwn && pItem->GetTypeText() == L"EM")
+                pOwn->push_back(pItem->GetText());
+        }
+        return aTexts;
+    }
+    // The manager's list once the members getter has its tables (read at an idle moment after a
+    // document opened): the texts when sMember is among them, else empty.
+    VS TypedWithMember(wchar_t ch, const char* szPlace, const std::wstring& sMember)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        VS aTexts;
+        while (clock.elapsed() < 20000)
+        {
+            aTexts = Typed(ch, szPlace);
+            if (std::find(aTexts.begin(), aTexts.end(), sMember) != aTexts.end())
+                return aTexts;
+            Win::CApp::PumpMessages(20);
+        }
+        return {};
+    }
+    static bool Has(const VS& aTexts, const std::wstring& sText)
+    {
+        return std::find(aTexts.begin(), aTexts.end(), sText) != aTexts.end();
+    }
+
+    void TearDown() override
+    {
+        // Saved, so that closing the project asks nothing.
+        if (m_pHost && Project().IsOpened())
+            m_pHost->Save();
+        EmberlineAC::TearDown();
+    }
+
+    CFixtureSite m_site;
+    QM::SDK::IDocument* m_pHost = nullptr;
+    std::shared_ptr<QM::SyntaxParser::IACManager> m_pManager;
+    std::shared_ptr<CEMACHandler> m_pHandler;
+};
+
+// "$this->" offers every property of this: the core objects, the autoloaded libraries and models,
+// in ascending order from the handler; after a statement the same, and no loader names.
+TEST_F(EmberlineACSite, AfterThisEveryPropertyOfThisIsOfferedAutoloadedNamesIncluded)
+{
+    const TEMPropertyMap self = Docs().GetObjectProperties()->GetFileEntry(m_site.Path("application/controllers/Welcome.php")).at(L"this");
+    ASSERT_EQ(self.count(L"email"), 1u);
+    ASSERT_EQ(self.count(L"posts"), 1u);
+    ASSERT_EQ(self.count(L"post_model"), 1u);
+    VS aProperties;
+    for (const auto& [sName, sClass] : self)
+        aProperties.push_back(sName);
+    for (const char* szPlace : {"this", "after a statement"})
+    {
+        VS aOwn;
+        const VS aTexts = Typed(L'>', szPlace, &aOwn);
+        std::sort(aOwn.begin(), aOwn.end());
+        EXPECT_EQ(aOwn, aProperties) << szPlace;
+        EXPECT_FALSE(Has(aTexts, L"url")) << szPlace << ": no helper names";
+        // The handler's own entries, in the order it appends them.
+        ASSERT_TRUE(m_pHandler->IsInContext(At(szPlace).x, At(szPlace).y));
+        EXPECT_EQ(m_pHandler->GetMode(), CEMACHandler::ObjectProperties);
+        QM::SyntaxParser::TACItems aItems;
+        m_pHandler->CollectItems(aItems, At(szPlace).x, At(szPlace).y);
+        VS aAppended;
+        for (const auto& pItem : aItems)
+            aAppended.push_back(pItem->GetText());
+        EXPECT_EQ(aAppended, aProperties) << szPlace << ": ascending";
+    }
+}
+
+// "$this->load->" offers the members of the framework's loader class, with or without blanks
+// around the arrows; two properties deep nothing is the handler's.
+TEST_F(EmberlineACSite, AfterThisLoadTheLoaderClassesMembersAreOffered)
+{
+    for (const char* szPlace : {"load", "blanks"})
+    {
+        const VS aTexts = TypedWithMember(L'>', szPlace, L"library");
+        EXPECT_TRUE(Has(aTexts, L"library")) << szPlace;
+        EXPECT_TRUE(Has(aTexts, L"model")) << szPlace;
+        EXPECT_TRUE(Has(aTexts, L"helper")) << szPlace;
+        EXPECT_EQ(m_pHandler->GetMode(), CEMACHandler::ClassMembers) << szPlace;
+        EXPECT_EQ(m_pHandler->GetClassName(), L"EM_Loader") << szPlace;
+    }
+    VS aOwn;
+    const VS aConfig = Typed(L'>', "config", &aOwn);
+    EXPECT_FALSE(Has(aConfig, L"library"));
+    EXPECT_EQ(aOwn, VS{});
+    EXPECT_FALSE(m_pHandler->IsInContext(At("config").x, At("config").y)) << "loadconfig is no property of this";
+
+    const CEMClassNameResolver& resolver = Docs().GetClassNameResolver();
+    for (const wchar_t* szName : {L"loader", L"Loader", L"em_loader", L"EM_LOADER", L"Em_Loader"})
+        EXPECT_EQ(resolver.Resolve(szName), L"EM_Loader") << Win::ToUtf8(szName);
+    EXPECT_EQ(resolver.Resolve(L"DB_result"), L"EM_DB_result");
+    for (const wchar_t* szName : {L"", L"em_", L"oader", L"library", L"NoSuchClass"})
+        EXPECT_EQ(resolver.Resolve(szName), L"") << Win::ToUtf8(szName);
+}
+
+// The double quote that opens a loader call's argument offers the site's names for that call; a
+// single quote triggers nothing; in the page and the script of the file nothing is the handler's.
+TEST_F(EmberlineACSite, AQuoteInALoaderCallOffersItsNamesAndOtherLanguagesNothing)
+{
+    VS aOwn;
+    const VS aQuoted = Typed(L'"', "double quote", &aOwn);
+    EXPECT_EQ(aOwn, (VS{L"form", L"url"}));
+    EXPECT_EQ(m_pHandler->GetMode(), CEMACHandler::LoaderItems);
+    wchar_t chSingle = L'\'';
+    EXPECT_FALSE(m_pHandler->IsTriggerChar(chSingle));
+    aOwn.clear();
+    Typed(L'\'', "single quote", &aOwn);
+    EXPECT_EQ(aOwn, VS{}) << "a single quote is no trigger";
+    for (const char* szPlace : {"html", "script"})
+    {
+        aOwn.clear();
+        Typed(L'>', szPlace, &aOwn);
+        EXPECT_EQ(aOwn, VS{}) << szPlace;
+        EXPECT_FALSE(m_pHandler->IsInContext(At(szPlace).x, At(szPlace).y)) << szPlace;
+    }
+}
+
+// A model load typed into the open controller is offered after "$this->" once its parse is
+// over; a variable whose name only begins "this" takes nothing from this.
+TEST_F(EmberlineACSite, ALoadTypedIntoTheControllerIsOfferedAfterThis)
+{
+    QM::Editor::IViewEdit* pEdit = m_pHost->GetActiveView()->GetViewEdit();
+    Edit(pEdit, QM::Base::CTextPoint(0, 12), QM::Base::CTextPoint(0, 12),
+         L"        $this->load->model('blog/Post_model', 'blog');\n        $t->load->library('Ledger');\n");
+    const std::wstring sPath = m_site.Path("application/controllers/Welcome.php");
+    ASSERT_TRUE(PumpUntil([&] { return Docs().GetObjectProperties()->GetFileEntry(sPath).count(L"t") == 1; }, 20000))
+        << "the pass over the typed lines";
+    VS aOwn;
+    Typed(L'>', "this", &aOwn);
+    EXPECT_TRUE(Has(aOwn, L"blog"));
+    EXPECT_TRUE(Has(aOwn, L"email"));
+    EXPECT_FALSE(Has(aOwn, L"Ledger")) << "the library of $t";
+    EXPECT_EQ(m_pHandler->Classify(L"$t->"), CEMACHandler::ObjectProperties);
+    EXPECT_EQ(m_pHandler->GetCandidates(), (TEMPropertyMap{{L"Ledger", L"Ledger"}}));
 }
 
 // ---- Shutdown (last: the plug-in is started again after it) ---------------------------------

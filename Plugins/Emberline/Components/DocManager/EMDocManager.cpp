@@ -4,6 +4,7 @@
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
@@ -11,6 +12,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "Plugins/Emberline/EMLookups.h"
 #include "Win/File.h"
 
@@ -18,6 +20,26 @@
 
 CEMDocManager::CEMDocManager()
 {
+    m_slots.semanticParser = [](SEMDocContext& context) -> SEMDocSlots::ComponentPtr
+    {
+        auto pParser = std::make_shared<CEMSemanticParser>(EMParserOf(context.pApp)->GetDefRegions(), context.pPhpParser,
+                                                           context.pManager->GetObjectProperties());
+        pParser->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(context.pDocument->GetComponent(L"IParser")),
+                        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(context.pDocument->GetComponent(L"IReader")));
+        return pParser;
+    };
+    m_slots.completionHandler = [](SEMDocContext& context)
+    {
+        CEMDocManager& manager = *context.pManager;
+        auto pHandler = std::make_shared<CEMACHandler>(manager.GetObjectProperties(), &manager.m_resolver,
+                                                       &manager.GetLoaderItems(), &manager.GetItemFactory());
+        pHandler->Attach(context.pApp, context.pDocument.get());
+        auto pCompletion =
+            std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(context.pDocument->GetComponent(L"IACManager"));
+        if (!pCompletion)
+            throw QM::Base::CCriticalError(L"Can't find component IACManager", __LINE__, __FILE__);
+        pCompletion->AddHandler(pHandler);
+    };
     m_slots.autoloadsParser = [](SEMDocContext& context) -> SEMDocSlots::ComponentPtr
     { return std::make_shared<CEMAutoloadsParser>(context.pManager->GetObjectProperties()); };
     m_slots.scanAutoloadFile = [](CEMDocManager& manager, const std::wstring& sPath)
@@ -44,6 +66,7 @@ void CEMDocManager::Init(QM::SDK::IApplication* pApp)
     m_aConnections.emplace_back(
         pDocuments->sigDocumentCreated.connect(boost::bind(&CEMDocManager::OnDocumentCreated, this, _1)));
     m_classCollector.Init(pApp, m_pClassProperties);
+    m_resolver.Init(pApp);
     m_itemFactory.Init(pApp);
     m_loaderItems.Init(pApp, &m_itemFactory);
 }

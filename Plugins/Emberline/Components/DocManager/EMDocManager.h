@@ -9,9 +9,11 @@
 // that finishes a pass after the plug-in has shut down writes into a table still alive. The
 // parts later features make (the loader parser, the completion handler, the autoload reader)
 // hang themselves on a document through the slots below; an empty slot makes nothing.
+// The slots are filled with the plug-in's own parts; a test may put others in.
 // User-interface thread.
 
 #include "Interface/SDK/Component.h"
+#include "Plugins/Emberline/Components/AutoComplete/EMACHandler.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMACItem.h"
 #include "Plugins/Emberline/Components/AutoComplete/EMLoaderItems.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMACClassCollectorHandler.h"
@@ -94,6 +96,7 @@ public:
     CEMACItemFactory& GetItemFactory() { return m_itemFactory; }
     CEMLoaderItemsProvider& GetLoaderItems() { return m_loaderItems; }
     EMACClassCollectorHandler& GetClassCollector() { return m_classCollector; }
+    const CEMClassNameResolver& GetClassNameResolver() const { return m_resolver; }
     SEMDocSlots& Slots() { return m_slots; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
@@ -101,6 +104,7 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     std::shared_ptr<CEMClassPropertiesTable> m_pClassProperties = std::make_shared<CEMClassPropertiesTable>();
     EMACClassCollectorHandler m_classCollector;
+    CEMClassNameResolver m_resolver;
     CEMACItemFactory m_itemFactory;
     CEMLoaderItemsProvider m_loaderItems;
     std::shared_ptr<CEMObjectPropertiesTable> m_pObjectProperties = std::make_shared<CEMObjectPropertiesTable>();

@@ -6,8 +6,8 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/helpers/Trim.h"
-#include "Lib/SynxStructures/Tree.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMTreeSearch.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -20,43 +20,11 @@ using QM::SyntaxParser::SStateRegion;
 namespace
 {
 
-using TTree = QM::SyntaxParser::tree<SSemanticTreeNode>;
+using TTree = EMTree::TTree;
 
 std::wstring Trim(const std::wstring& s)
 {
     return QM::Base::TrimSpaces(s);
-}
-
-bool Contains(const SSemanticTreeNode& node, const CTextPoint& pt)
-{
-    return !(pt < node.m_ptStart) && pt < node.m_ptEnd;
-}
-
-// The innermost node below the tree's root (whose own range says nothing: "--PHP--" spans
-// nothing) whose range holds pt; null when none does.
-TTree::iterator InnermostAt(const TTree& tree, const CTextPoint& pt)
-{
-    for (TTree::iterator root = tree.begin(); root; root = root->next_sibling)
-    {
-        TTree::iterator found = nullptr;
-        for (TTree::iterator level = root->first_child; level;)
-        {
-            TTree::iterator inner = nullptr;
-            for (TTree::iterator n = level; n; n = n->next_sibling)
-                if (Contains(n->data, pt))
-                {
-                    inner = n;
-                    break;
-                }
-            if (!inner)
-                break;
-            found = inner;
-            level = inner->first_child;
-        }
-        if (found)
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -90,9 +58,7 @@ bool CEMLoadClassSP::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 
 CEMLoadClassSP::~CEMLoadClassSP()
 {
-    // The parser may outlive its handlers when others still share it.
-    if (auto pParser = m_pParser.lock())
-        pParser->RemoveBackgroundConsumer(this);
+    m_parser.Leave(this);
     m_aRecords.clear();
     m_sName.clear();
     m_pReader.reset();
@@ -101,11 +67,7 @@ CEMLoadClassSP::~CEMLoadClassSP()
 void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     m_pReader = std::move(pReader);
-    if (auto pOld = m_pParser.lock())
-        pOld->RemoveBackgroundConsumer(this);
-    m_pParser = pParser;
-    if (pParser)
-        pParser->AddBackgroundConsumer(this);
+    m_parser.Join(pParser, this);
 }
 
 void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
@@ -242,7 +204,7 @@ void CEMLoadClassSP::OnParseEnd()
     {
         if (!record.nThis)
             continue;
-        for (TTree::iterator n = InnermostAt(*pTree, record.ptStart); n && n->parent; n = n->parent)
+        for (TTree::iterator n = EMTree::InnermostAt(*pTree, record.ptStart); n && n->parent; n = n->parent)
             if (n->data.m_pRegion == pClassName)
             {
                 m_pClasses->AddProperty(n->data.m_sName, record.sProperty, record.sClass);

@@ -9,6 +9,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 
 #include <memory>
 #include <string>
@@ -105,7 +106,7 @@ private:
     } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
+    CEMParserLink m_parser;
     int m_nState = 0;
     std::wstring m_sName;
     QM::Base::CTextPoint m_ptStart;

@@ -117,6 +117,14 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
     m_files[sPath] = variables;
 }
 
+void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+{
+    std::lock_guard lock(m_lock);
+    TEMVariablesMap& entry = m_files[sPath];
+    for (const auto& [sVariable, properties] : variables)
+        entry[sVariable].insert(properties.begin(), properties.end());
+}
+
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
 {
     TEMVariablesMap result;

@@ -57,6 +57,8 @@ public:
     void MergeIntoThis(const TEMPropertyMap& properties);
     // The file's entry becomes a copy of the map.
     void SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
+    // Adds the pairs to the file's entry; a property already there keeps its class.
+    void AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
     // The file's entry (empty when the file was never parsed) with the "this" defaults added
     // under its own pairs.
     TEMVariablesMap GetFileEntry(const std::wstring& sPath) const;

@@ -1,0 +1,353 @@
+#include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMTreeSearch.h"
+
+#include <algorithm>
+
+using QM::Base::CTextPoint;
+using QM::SyntaxParser::SChangedRange;
+using QM::SyntaxParser::SStateRegion;
+
+namespace
+{
+
+enum EState
+{
+    Start = 0,
+    AfterVariable = 1,
+    AfterArrow = 2,
+    AfterMember = 3,
+    InBrackets = 4,
+    AfterLoad = 5,
+    AfterLoadArrow = 6,
+    InLoadCall = 7,
+    AfterDb = 8,
+};
+
+// The last character of the region's text: the bracket itself ("(" or "["), whatever blanks
+// the region holds before it.
+wchar_t LastChar(const std::wstring& s)
+{
+    return s.empty() ? 0 : s.back();
+}
+
+std::wstring WithoutBlanks(std::wstring s)
+{
+    std::erase_if(s, [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'; });
+    return s;
+}
+
+} // namespace
+
+CEMSemanticParser::CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
+                                     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser,
+                                     std::shared_ptr<CEMObjectPropertiesTable> pObjects)
+    : m_pPhpParser(std::move(pPhpParser)), m_pObjects(std::move(pObjects))
+{
+    for (const wchar_t* szMethod : {L"query", L"get", L"get_where", L"getwhere"})
+        m_resultTypes.emplace(szMethod, L"EM_DB_result");
+    if (!pRegions || !pRegions->m_pPhp)
+        return;
+    const QM::SyntaxParser::SPhpRegions& php = *pRegions->m_pPhp;
+    const QM::SyntaxParser::SPhpBaseSet& base = *php.m_pBase;
+    m_kinds = SKinds{php.m_pVar->m_pName, php.m_pGlobal->m_pVarName, base.m_pSemicolon,   base.m_pArrow,
+                     base.m_pAssign,      base.m_pWord,              php.m_pFunction->m_pCall, base.m_pOpenBracket,
+                     base.m_pCloseBracket, base.m_pString,           base.m_pStringBegin, base.m_pStringEnd,
+                     base.m_pComma,       base.m_pKeyword,           base.m_pNumber,      base.m_pDot};
+}
+
+CEMSemanticParser::~CEMSemanticParser()
+{
+    m_parser.Leave(this);
+    m_pathChanged.disconnect();
+    m_variables.clear();
+    m_aRecords.clear();
+    m_pReader.reset();
+    m_pPhpParser.reset();
+}
+
+void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser,
+                               std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    m_pReader = std::move(pReader);
+    m_parser.Join(pParser, this);
+}
+
+void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    m_pReader = std::move(pReader);
+}
+
+void CEMSemanticParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    m_pDocument = pDocument;
+    if (!pDocument)
+        return;
+    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
+    {
+        std::lock_guard lock(m_pathLock);
+        m_sPath = pDocument->GetPathName();
+    }
+    // A pass on the worker must not read the document's path while a "Save As" changes it.
+    m_pathChanged = pDocument->sigHostPathChanged.connect(
+        [this](QM::SDK::IDocument*, const std::wstring&)
+        {
+            const std::wstring sPath = m_pDocument->GetPathName();
+            std::lock_guard lock(m_pathLock);
+            m_sPath = sPath;
+        });
+}
+
+std::wstring CEMSemanticParser::Path() const
+{
+    std::lock_guard lock(m_pathLock);
+    return m_sPath;
+}
+
+bool CEMSemanticParser::MayAccept(const SChangedRange& range)
+{
+    return range.m_nMode == SChangedRange::Full || range.m_ptFrom.y != range.m_ptTo.y;
+}
+
+bool CEMSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    if (!MayAccept(range))
+        return false;
+    if (pReader)
+        m_pReader = std::move(pReader);
+    m_bFullPass = range.m_nMode == SChangedRange::Full ? 1 : 0;
+    m_nState = Start;
+    m_nDepth = 0;
+    m_variables.clear();
+    ClearLoad();
+    // The results of an earlier pass stand at places of an earlier text: applied again they
+    // would type whatever variable stands there now. A statement is not carried over either.
+    m_aRecords.clear();
+    m_bAssigned = 0;
+    m_sAssigned.clear();
+    return true;
+}
+
+bool CEMSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    if (!pRegion)
+        return false;
+    const SKinds& k = m_kinds;
+    for (const QM::SyntaxParser::ISynRegion* pKind :
+         {k.pVarName, k.pGlobalVarName, k.pSemicolon, k.pArrow, k.pAssign, k.pWord, k.pCall, k.pOpenBracket,
+          k.pCloseBracket, k.pString, k.pStringBegin, k.pStringEnd, k.pComma, k.pKeyword, k.pNumber, k.pDot})
+        if (pKind == pRegion)
+            return true;
+    return false;
+}
+
+std::wstring CEMSemanticParser::Text(const SStateRegion& region, bool bTrim) const
+{
+    if (!m_pReader)
+        return {};
+    std::wstring s =
+        m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    return bTrim ? QM::Base::TrimSpaces(s) : s;
+}
+
+void CEMSemanticParser::ClearLoad()
+{
+    m_bFirstString = 0;
+    m_sLoaded.clear();
+    m_sAlias.clear();
+}
+
+void CEMSemanticParser::Basic(const SStateRegion& region)
+{
+    if (IsVarName(region.m_pRegion))
+    {
+        m_sVariable = Text(region, false);
+        m_ptObject = m_ptVariable = region.m_ptStart;
+        m_nState = AfterVariable;
+    }
+    else if (region.m_pRegion == m_kinds.pSemicolon)
+        m_bAssigned = 0;
+}
+
+bool CEMSemanticParser::OnRegion(const SStateRegion& region)
+{
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& k = m_kinds;
+    const auto GiveUp = [&]
+    {
+        m_nState = Start;
+        Basic(region);
+    };
+    switch (m_nState)
+    {
+    case AfterVariable:
+        if (pKind == k.pArrow)
+        {
+            m_ptArrow = region.m_ptStart;
+            m_nState = AfterArrow;
+        }
+        else if (pKind == k.pAssign)
+        {
+            m_sAssigned = m_sVariable;
+            m_ptAssigned = m_ptVariable;
+            m_bAssigned = 1;
+        }
+        else
+            GiveUp();
+        break;
+    case AfterArrow:
+        if (pKind == k.pWord)
+        {
+            const std::wstring sWord = Text(region, true);
+            if (sWord == L"load")
+                m_nState = AfterLoad;
+            else if (m_bAssigned && sWord == L"db")
+                m_nState = AfterDb;
+            else
+                m_nState = AfterMember;
+        }
+        else if (pKind == k.pCall)
+            m_nState = AfterMember;
+        else
+            GiveUp();
+        break;
+    case AfterMember:
+        if (pKind == k.pArrow)
+        {
+            m_ptArrow = region.m_ptStart;
+            m_nState = AfterArrow;
+        }
+        else if (pKind == k.pOpenBracket)
+        {
+            m_chOpen = LastChar(Text(region, false));
+            m_nDepth = 1;
+            m_nState = InBrackets;
+        }
+        else
+            GiveUp();
+        break;
+    case InBrackets:
+        if (pKind == k.pOpenBracket)
+        {
+            if (LastChar(Text(region, false)) == m_chOpen)
+                ++m_nDepth;
+        }
+        else if (pKind == k.pCloseBracket)
+        {
+            const wchar_t chClose = LastChar(Text(region, false));
+            if ((m_chOpen == L'[' && chClose == L']') || (m_chOpen == L'(' && chClose == L')'))
+                --m_nDepth;
+            if (m_nDepth == 0)
+                m_nState = AfterMember;
+        }
+        break;
+    case AfterLoad:
+        if (pKind == k.pArrow)
+            m_nState = AfterLoadArrow;
+        else
+            GiveUp();
+        break;
+    case AfterLoadArrow:
+        if (pKind == k.pCall)
+        {
+            const std::wstring sMethod = Text(region, true);
+            m_nState = sMethod == L"library" || sMethod == L"model" ? InLoadCall : Start;
+        }
+        else
+            GiveUp();
+        break;
+    case InLoadCall:
+        if (pKind == k.pString)
+        {
+            std::wstring sText = Text(region, true);
+            if (!m_bFirstString)
+            {
+                m_sLoaded = std::move(sText);
+                m_bFirstString = 1;
+            }
+            else
+                m_sAlias = std::move(sText);
+        }
+        else if (pKind == k.pCloseBracket)
+        {
+            RegisterLoad();
+            ClearLoad();
+            m_nState = Start;
+        }
+        else if (pKind != k.pOpenBracket && pKind != k.pStringBegin && pKind != k.pStringEnd && pKind != k.pComma)
+        {
+            ClearLoad();
+            GiveUp();
+        }
+        break;
+    case AfterDb:
+        if (pKind == k.pCall)
+        {
+            m_sAssigned = QM::Base::TrimSpaces(m_sAssigned);
+            if (const auto it = m_resultTypes.find(Text(region, true)); it != m_resultTypes.end())
+                m_aRecords.push_back(SResultRecord{m_sAssigned, m_ptAssigned, it->second});
+            m_nState = Start;
+        }
+        else if (pKind != k.pArrow)
+            GiveUp();
+        break;
+    default:
+        m_nState = Start;
+        Basic(region);
+        break;
+    }
+    return false;
+}
+
+void CEMSemanticParser::RegisterLoad()
+{
+    if (!m_pReader)
+        return;
+    const std::wstring sObject =
+        WithoutBlanks(m_pReader->GetTextRange(m_ptObject.x, m_ptObject.y, m_ptArrow.x, m_ptArrow.y));
+    const std::size_t nSlash = m_sLoaded.find_last_of(L"/\\");
+    const std::wstring sClass = nSlash == std::wstring::npos ? m_sLoaded : m_sLoaded.substr(nSlash + 1);
+    if (sClass.empty())
+        return;
+    m_variables[sObject].emplace(m_sAlias.empty() ? sClass : m_sAlias, sClass);
+}
+
+void CEMSemanticParser::ApplyResultTypes()
+{
+    if (!m_pPhpParser || m_aRecords.empty())
+        return;
+    const EMTree::TTree* pTree = m_pPhpParser->GetSemanticTree();
+    if (!pTree)
+        return;
+    for (const SResultRecord& record : m_aRecords)
+    {
+        const EMTree::TTree::iterator node = EMTree::InnermostAt(*pTree, record.ptStart);
+        if (!node)
+            continue;
+        if (IsVarName(node->data.m_pRegion))
+        {
+            node->data.m_Info.m_sType = record.sClass;
+            continue;
+        }
+        for (EMTree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
+            if (IsVarName(child->data.m_pRegion) && child->data.m_sName == record.sVariable)
+                child->data.m_Info.m_sType = record.sClass;
+    }
+}
+
+void CEMSemanticParser::OnParseEnd()
+{
+    ApplyResultTypes();
+    if (!m_pObjects)
+        return;
+    if (m_bFullPass)
+        m_pObjects->SetFileEntry(Path(), m_variables);
+    else
+        m_pObjects->AddToFileEntry(Path(), m_variables);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// Follows what a PHP document loads through the framework's loader and what its database calls
+// return. `$this->load->library('email')` and `$this->load->model('blog/Post_model', 'posts')`
+// become properties of the loading object (this: email -> email, posts -> Post_model) in the
+// document's entry of the object table, which the completion handler reads; `$q =
+// $this->db->get(...)` gives the PHP semantic tree's variable q the type "EM_DB_result", so that
+// member completion on `$q->` offers the result class's members.
+//
+// One per PHP semantic parser of a document, joined to the document's parser after that semantic
+// parser: at the end of a pass the semantic parser's tree is the one of the pass, and the types
+// written into it go with it to the structures keeper. Takes full passes and partial ones that
+// span more than one line. A full pass replaces the file's entry; a partial one adds what it
+// found to it, so that an edit in one place does not drop the loads of the rest of the file until
+// the next full pass. Runs on the parse worker; the object table locks itself.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/buffer/TextPoint.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+class CDefRegions;
+class IParser;
+class IReader;
+class ISemanticParserBase;
+class ISynRegion;
+class ISynxDocument;
+} // namespace QM::SyntaxParser
+
+class CEMSemanticParser : public QM::SyntaxParser::IStateRegionHandler,
+                          public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    // A variable that receives a database call's result.
+    struct SResultRecord
+    {
+        std::wstring sVariable;
+        QM::Base::CTextPoint ptStart;
+        std::wstring sClass;
+
+        bool operator==(const SResultRecord&) const = default;
+    };
+
+    CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
+                      std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser,
+                      std::shared_ptr<CEMObjectPropertiesTable> pObjects);
+    ~CEMSemanticParser() override;
+    CEMSemanticParser(const CEMSemanticParser&) = delete;
+    CEMSemanticParser& operator=(const CEMSemanticParser&) = delete;
+
+    // Joins the parser's background passes (after the consumers already there) and keeps the
+    // reader.
+    void Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+
+    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    void OnParseEnd() override;
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // The kinds the state machine moves on, and those that break a load call's arguments or a
+    // statement (a number, a concatenation, a keyword): comments, blanks, operators and the other
+    // languages of the file never reach it.
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    std::wstring GetHandlerName() override { return L"CEMSemanticParser"; }
+
+    // Keeps the document, its reader and its path (followed when the host's path changes).
+    void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
+    std::wstring GetComponentName() override { return L"CEMSemanticParser"; }
+
+    // What the last accepted pass found (worker thread, or after the pass).
+    const TEMVariablesMap& GetVariables() const { return m_variables; }
+    const std::vector<SResultRecord>& GetResultRecords() const { return m_aRecords; }
+    // The result class of a database method ("query", "get", "get_where", "getwhere").
+    const std::map<std::wstring, std::wstring>& GetResultTypes() const { return m_resultTypes; }
+
+private:
+    std::wstring Text(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
+    bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
+    {
+        // A variable's name in a function and at the top level are regions of two sets.
+        return pRegion && (pRegion == m_kinds.pVarName || pRegion == m_kinds.pGlobalVarName);
+    }
+    // The step of state 0, and of every state that gives up on a region.
+    void Basic(const QM::SyntaxParser::SStateRegion& region);
+    void ClearLoad();
+    void RegisterLoad();
+    void ApplyResultTypes();
+    std::wstring Path() const;
+
+    struct SKinds
+    {
+        const QM::SyntaxParser::ISynRegion* pVarName = nullptr;
+        const QM::SyntaxParser::ISynRegion* pGlobalVarName = nullptr;
+        const QM::SyntaxParser::ISynRegion* pSemicolon = nullptr;
+        const QM::SyntaxParser::ISynRegion* pArrow = nullptr;
+        const QM::SyntaxParser::ISynRegion* pAssign = nullptr;
+        const QM::SyntaxParser::ISynRegion* pWord = nullptr;
+        const QM::SyntaxParser::ISynRegion* pCall = nullptr;
+        const QM::SyntaxParser::ISynRegion* pOpenBracket = nullptr;
+        const QM::SyntaxParser::ISynRegion* pCloseBracket = nullptr;
+        const QM::SyntaxParser::ISynRegion* pString = nullptr;
+        const QM::SyntaxParser::ISynRegion* pStringBegin = nullptr;
+        const QM::SyntaxParser::ISynRegion* pStringEnd = nullptr;
+        const QM::SyntaxParser::ISynRegion* pComma = nullptr;
+        // Read only to end what they break.
+        const QM::SyntaxParser::ISynRegion* pKeyword = nullptr;
+        const QM::SyntaxParser::ISynRegion* pNumber = nullptr;
+        const QM::SyntaxParser::ISynRegion* pDot = nullptr;
+    } m_kinds;
+
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    CEMParserLink m_parser;
+    QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
+    // The document's path, the key of its entry: set on the user-interface thread, read by a pass.
+    mutable std::mutex m_pathLock;
+    std::wstring m_sPath;
+    boost::signals2::scoped_connection m_pathChanged;
+
+    int m_nState = 0;
+    int m_nDepth = 0;
+    wchar_t m_chOpen = 0;
+    int m_bAssigned = 0;
+    int m_bFirstString = 0;
+    std::wstring m_sLoaded;
+    std::wstring m_sAlias;
+    QM::Base::CTextPoint m_ptObject;
+    QM::Base::CTextPoint m_ptArrow;
+    std::wstring m_sVariable;
+    QM::Base::CTextPoint m_ptVariable;
+    std::wstring m_sAssigned;
+    QM::Base::CTextPoint m_ptAssigned;
+    int m_bFullPass = 0;
+    TEMVariablesMap m_variables;
+    std::vector<SResultRecord> m_aRecords;
+    std::map<std::wstring, std::wstring> m_resultTypes;
+
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;
+    std::shared_ptr<CEMObjectPropertiesTable> m_pObjects;
+};
