@@ -45,6 +45,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -459,6 +461,107 @@ TEST_F(DrupalThemeTT, TextsFromTheCodeModelAreEscaped)
     EXPECT_EQ(sText.find(L"<i>"), std::wstring::npos) << Win::ToUtf8(sText);
     EXPECT_EQ(sText.find(L"<b>bold"), std::wstring::npos) << Win::ToUtf8(sText);
     EXPECT_EQ(Drupal::CDrupalThemeToolTip::BuildToolTip(&Host().Get(), L"<b>", 0), L"");
+}
+
+// Edits that the document's incremental parses follow: lines of theme( and foo( calls inserted,
+// deleted, their hooks renamed and their names changed, each a small edit of the buffer and a
+// parse of what changed; after each, every call line answers as a model of the lines says: a
+// theme( call shows its own hook's functions (none for an unknown hook), a foo( call nothing,
+// and the completion is in context only inside a theme( call.
+TEST_F(DrupalThemeTT, AfterRandomEditsEachCallLineShowsItsOwnHookAsTheParseFollows)
+{
+    const std::string sPath = m_site.File("sites/all/modules/mymodule/calls.php");
+    WriteFile(sPath, "<?php\nfunction page() {\n}\n");
+    COpenFile file(Win::FromUtf8(sPath));
+    ASSERT_NE(file.Doc(), nullptr);
+    struct SLine
+    {
+        bool bTheme;
+        std::wstring sHook;
+        std::wstring Text() const { return L"  $v = " + std::wstring(bTheme ? L"theme" : L"foo") + L"('" + sHook + L"', $x);"; }
+    };
+    std::vector<SLine> aLines; // the call lines, from line 2 on
+    std::mt19937 random(181);
+    const auto Pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const VS aHooks{L"links", L"divider", L"nosuch"};
+    QM::Editor::IDocBuffer& buffer = *file.Edit()->GetDocBuffer();
+    const auto Iterator = [&buffer](int x, int y)
+    {
+        QM::Editor::CTextIterator it = buffer.Begin();
+        it.SetPos(x, y);
+        return it;
+    };
+    Drupal::CDrupalThemeToolTip handler(&Host().Get());
+    std::shared_ptr<QM::SyntaxParser::IACHandler> pCompletion = file.Completion()->FindHandler(L"CDrupalThemesACHandler");
+    ASSERT_NE(pCompletion, nullptr);
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        std::ostringstream step;
+        const std::size_t nKind = aLines.empty() ? 0 : Pick(4);
+        if (nKind == 0) // a call line typed in
+        {
+            const std::size_t nAt = Pick(aLines.size() + 1);
+            SLine line{Pick(3) != 0, aHooks[Pick(aHooks.size())]};
+            step << "insert line " << nAt;
+            buffer.InsertText(Iterator(0, static_cast<int>(nAt) + 2), line.Text() + L"\n");
+            aLines.insert(aLines.begin() + static_cast<std::ptrdiff_t>(nAt), line);
+        }
+        else if (nKind == 1) // a call line taken
+        {
+            const std::size_t nAt = Pick(aLines.size());
+            step << "delete line " << nAt;
+            QM::Editor::CTextIterator from = Iterator(0, static_cast<int>(nAt) + 2);
+            QM::Editor::CTextIterator to = Iterator(0, static_cast<int>(nAt) + 3);
+            buffer.DeleteText(from, to);
+            aLines.erase(aLines.begin() + static_cast<std::ptrdiff_t>(nAt));
+        }
+        else if (nKind == 2) // the hook renamed
+        {
+            const std::size_t nAt = Pick(aLines.size());
+            SLine& line = aLines[nAt];
+            const int nHook = static_cast<int>(line.Text().find(L"('")) + 2;
+            const std::wstring sHook = aHooks[Pick(aHooks.size())];
+            step << "rename line " << nAt << " to " << Win::ToUtf8(sHook);
+            QM::Editor::CTextIterator from = Iterator(nHook, static_cast<int>(nAt) + 2);
+            QM::Editor::CTextIterator to = Iterator(nHook + static_cast<int>(line.sHook.size()), static_cast<int>(nAt) + 2);
+            buffer.DeleteText(from, to);
+            buffer.InsertText(Iterator(nHook, static_cast<int>(nAt) + 2), sHook);
+            line.sHook = sHook;
+        }
+        else // theme( becomes foo( or back
+        {
+            const std::size_t nAt = Pick(aLines.size());
+            SLine& line = aLines[nAt];
+            step << "swap the name of line " << nAt;
+            QM::Editor::CTextIterator from = Iterator(7, static_cast<int>(nAt) + 2);
+            QM::Editor::CTextIterator to = Iterator(line.bTheme ? 12 : 10, static_cast<int>(nAt) + 2);
+            buffer.DeleteText(from, to);
+            buffer.InsertText(Iterator(7, static_cast<int>(nAt) + 2), line.bTheme ? L"foo" : L"theme");
+            line.bTheme = !line.bTheme;
+        }
+        bool bParsed = false;
+        boost::signals2::scoped_connection c =
+            file.Document()->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
+        file.Document()->Parse(false);
+        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "step " << nStep << ": the parse";
+        for (std::size_t i = 0; i < aLines.size(); ++i)
+        {
+            const SLine& line = aLines[i];
+            ASSERT_EQ(file.Line(static_cast<int>(i) + 2), line.Text()) << "step " << nStep;
+            const CTextPoint pt(static_cast<int>(line.Text().find(L"$x")) + 1, static_cast<int>(i) + 2);
+            file.Caret(pt);
+            ASSERT_EQ(handler.IsInCall(pt.x, pt.y, false), line.bTheme)
+                << "step " << nStep << " (" << step.str() << "), line " << i << ": " << Win::ToUtf8(line.Text());
+            if (line.bTheme)
+            {
+                ASSERT_EQ(handler.GetToolTip(), Drupal::CDrupalThemeToolTip::BuildToolTip(&Host().Get(), line.sHook, 0))
+                    << "step " << nStep << " (" << step.str() << "), line " << i << ": " << Win::ToUtf8(line.Text());
+            }
+            ASSERT_EQ(pCompletion->IsInContext(pt.x, pt.y), line.bTheme)
+                << "step " << nStep << " (" << step.str() << "), line " << i << ": " << Win::ToUtf8(line.Text());
+        }
+    }
+    file.Doc()->Save();
 }
 
 // ---- the Drupal help providers -----------------------------------------------------------------
