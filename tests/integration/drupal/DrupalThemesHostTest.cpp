@@ -5,6 +5,7 @@
 // Drupal help providers as the help pane's manager holds them.
 
 #include "HelpLens/Components/HelpLensComponent.h"
+#include "HelpLens/Components/HelpLensCtrl.h"
 #include "HelpLens/Components/HelpLensManager.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
@@ -35,6 +36,7 @@
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
+#include "Win/Shell.h"
 
 #include <QTest>
 
@@ -568,11 +570,16 @@ TEST_F(DrupalThemeTT, AfterRandomEditsEachCallLineShowsItsOwnHookAsTheParseFollo
 
 using QM::DynHelp::SHelpPage;
 
-QM::DynHelp::CHelpLensManager& HelpManager()
+QM::DynHelp::CHelpLensComponent* HelpComponent()
 {
     auto* pComponent = dynamic_cast<QM::DynHelp::CHelpLensComponent*>(Host().Get().GetComponent(L"IHelpLensComponent").get());
     EXPECT_NE(pComponent, nullptr) << "HelpLens.so did not load";
-    return *pComponent->GetManager();
+    return pComponent;
+}
+
+QM::DynHelp::CHelpLensManager& HelpManager()
+{
+    return *HelpComponent()->GetManager();
 }
 
 VS Captions(const std::vector<SHelpPage>& aPages)
@@ -678,6 +685,21 @@ TEST_F(DrupalHelp, AFunctionGivesEachVersionsTopicWithItsTitleAndAModuleFunction
     EXPECT_NE(std::find(aPane.begin(), aPane.end(),
                         L"drupal_get_form : Drupal7 -> " + sApi + L"includes!form.inc/function/drupal_get_form/7"),
               aPane.end());
+    // The pane shows them, and a click hands the page's address to the desktop's opener.
+    QM::DynHelp::CHelpLensCtrl& pane = HelpComponent()->GetPane();
+    pane.ShowTopics(HelpManager().FindPages());
+    VS aOpened;
+    Win::ShellLauncher previous = Win::SetShellLauncher(
+        [&aOpened](const std::wstring&, const std::wstring& sTarget)
+        {
+            aOpened.push_back(sTarget);
+            return true;
+        });
+    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
+        if (pane.GetItemText(h) == L"drupal_get_form : Drupal7")
+            pane.ClickItem(h);
+    Win::SetShellLauncher(previous);
+    EXPECT_EQ(aOpened, VS{sApi + L"includes!form.inc/function/drupal_get_form/7"});
     EXPECT_EQ(providers.Version(7)->GetTopicUrl(L"drupal_get_form", L"drupal_get_form : Drupal7"),
               sApi + L"includes!form.inc/function/drupal_get_form/7");
     EXPECT_EQ(providers.Version(7)->GetTopicUrl(L"drupal_get_form", L"something else"), L"");
