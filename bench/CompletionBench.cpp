@@ -20,6 +20,9 @@
 //   of a generated 10 MB page, 1 MB after its last ">"; "<" typed inside a generated list 60
 //   levels deep; "<" typed in the home template of the twentytwentythree theme (Debian's
 //   wordpress-theme-twentytwentythree, unpacked beside the wordpress package).
+// - Drupal, at most 20 ms each: the hook list at the top level of a module file with the shipped
+//   hook table, and the project's functions after "'page callback' =>" of a menu hook's items
+//   (WordPress's functions standing for a project's).
 // - JavaScript, with jQuery (wp-includes/js/jquery/jquery.js) open and in the code model: the
 //   list after `document.getElementById('x').` and in plain code at the top level, at most
 //   20 ms each, at probe lines put after jQuery's text in a script of the same size.
@@ -43,6 +46,10 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Plugins/Drupal/Components/DrupalACDataLoader.h"
+#include "Plugins/Drupal/Components/DrupalArrayParsers.h"
+#include "Plugins/Drupal/Components/DrupalHookCompletion.h"
+#include "Plugins/Drupal/Components/DrupalMenuCompletion.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Snipster/Components/SMComponent.h"
 #include "Synx/Components/MemberLoaders/PhpClassLoader.h"
@@ -793,6 +800,76 @@ void BM_JsPlainCodeAtTopLevel(benchmark::State& state)
     TimeJsProbe(state, "JavaScript plain code at the top level", L"').\n;\n", 0);
 }
 BENCHMARK(BM_JsPlainCodeAtTopLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Drupal: a module file of a site, its hooks at the top level and the project's functions
+
+// A module of 40 functions, each after an empty line, and a menu hook of 40 items, open in a view
+// with the plug-in's hook and menu handlers on its completion manager as the plug-in hangs them on
+// a module file of a Drupal site; the hook table is the shipped one, the functions WordPress's.
+struct SDrupalModule
+{
+    SOpenFile* pFile = nullptr;
+    Drupal::CDrupalACDataLoader hooks;
+    std::shared_ptr<Drupal::CDrupalMenuACItemsCreator> pMenuTable = std::make_shared<Drupal::CDrupalMenuACItemsCreator>();
+};
+
+SDrupalModule& DrupalModule()
+{
+    static SDrupalModule s_module;
+    if (s_module.pFile)
+        return s_module;
+    std::string sText = "<?php\n";
+    for (int i = 0; i < 40; ++i)
+        sText += "\nfunction mymodule_f" + std::to_string(i) + "($a, $b) {\n  return $a + $b;\n}\n";
+    sText += "\nfunction mymodule_menu() {\n";
+    for (int i = 0; i < 40; ++i)
+        sText += "  $items['p" + std::to_string(i) + "'] = array('title' => 'P', 'page callback' => 'mymodule_f" +
+                 std::to_string(i) + "');\n";
+    sText += "  return $items;\n}\n";
+    SOpenFile& file = OpenGenerated("mymodule.module", sText);
+    s_module.pFile = &file;
+    if (!file.pManager)
+        return s_module;
+    s_module.hooks.LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupalhooks_ac.xml"));
+    s_module.pMenuTable->LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupal_menu_ac.xml"));
+    file.pManager->AddHandler(std::make_shared<Drupal::CDrupalHooksACHandler>(s_module.hooks, &DocTest::Host(), L"mymodule", 7));
+    auto pMenus = std::make_shared<Drupal::CDrupalMenuParser>(Parser().GetDefRegions());
+    Drupal::AttachToDocument(*file.pDocument, pMenus);
+    file.pManager->AddHandler(std::make_shared<Drupal::CDrupalMenuAC>(&DocTest::Host(), pMenus, s_module.pMenuTable));
+    // The menu parser records the items at the next whole parse.
+    file.pDocument->Parse(true);
+    for (int i = 0; i < 500 && pMenus->GetArrays().size() < 40; ++i)
+        DocTest::Pump(20);
+    return s_module;
+}
+
+void BM_DrupalHooksAtTheTopLevelOfAModule(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    SDrupalModule& module = DrupalModule();
+    // The empty lines before each function.
+    const FOffsets fnEmptyLines = [](const std::wstring& sText)
+    {
+        std::vector<std::size_t> aOffsets;
+        for (std::size_t n = sText.find(L"\n\nfunction"); n != std::wstring::npos; n = sText.find(L"\n\nfunction", n + 1))
+            aOffsets.push_back(n + 1);
+        return aOffsets;
+    };
+    TimeInFile(state, "Drupal hooks at the top level of a module", kListTargetMs, *module.pFile, "the module", fnEmptyLines,
+               List(0));
+}
+BENCHMARK(BM_DrupalHooksAtTheTopLevelOfAModule)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DrupalMenuCallbacksOfTheProject(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    SDrupalModule& module = DrupalModule();
+    TimeInFile(state, "Drupal menu callbacks: the project's functions", kListTargetMs, *module.pFile, "the module",
+               [](const std::wstring& sText) { return After(sText, L"'page callback' =>"); }, List(1));
+}
+BENCHMARK(BM_DrupalMenuCallbacksOfTheProject)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg reads.
 std::string LoadAverages()

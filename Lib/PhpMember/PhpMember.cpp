@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/helpers/HtmlText.h"
 #include "Lib/helpers/Trim.h"
 
 #include <algorithm>
@@ -883,6 +884,22 @@ bool CPhpMember::HasLocationIn(const std::wstring& sFile) const
         if (location.file == sFile)
             return true;
     return false;
+}
+
+std::wstring FunctionHelpLine(const CPhpMember& member, const std::wstring& sCall, int nArgument)
+{
+    const CPackedMemberInfo& info = member.m_Info;
+    std::wstring sLine = QM::Base::EscapeHtml(info.ReturnType()) + L" " + QM::Base::EscapeHtml(sCall) + L" (";
+    const std::vector<std::wstring> aParams = info.Params();
+    for (std::size_t i = 0; i < aParams.size(); ++i)
+    {
+        const std::wstring sParam = QM::Base::EscapeHtml(aParams[i]);
+        sLine += static_cast<int>(i) == nArgument ? L"<b>" + sParam + L"</b>" : sParam;
+        sLine += L", ";
+    }
+    if (!aParams.empty())
+        sLine.resize(sLine.size() - 2);
+    return sLine + L")<br>" + QM::Base::PlainToHtml(info.Value());
 }
 
 } // namespace QM::SyntaxParser

@@ -103,6 +103,13 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType);
 // The full name under which a region is written ("PHP:Class Name"); empty for none.
 std::wstring RegionText(const ISynRegion* pRegion);
 
+class CPhpMember;
+
+// One signature's line of the function help, as markup: the member's return type, a blank, the
+// called name, " (" and its parameters joined by ", ", the one at nArgument in bold, ")<br>" and
+// its description (its line feeds as breaks); every text of the member and the name escaped.
+std::wstring FunctionHelpLine(const CPhpMember& member, const std::wstring& sCall, int nArgument);
+
 class CPhpMember
 {
 public:

@@ -11,6 +11,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Lib/viewcells/ViewCells.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -41,8 +42,29 @@ bool IsEditorDelimiter(wchar_t ch)
     return std::wstring_view(L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r").find(ch) != std::wstring_view::npos;
 }
 
-void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
-                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward)
+namespace
+{
+
+// Where the caret stands nCaretBack characters before the end of sInsert put at from.
+CTextPoint CaretAfter(const CTextPoint& from, const std::wstring& sInsert, int nCaretBack)
+{
+    const std::size_t nUpTo = sInsert.size() - std::min(sInsert.size(), static_cast<std::size_t>(std::max(nCaretBack, 0)));
+    CTextPoint at = from;
+    for (std::size_t i = 0; i < nUpTo; ++i)
+    {
+        if (sInsert[i] == L'\n')
+        {
+            ++at.y;
+            at.x = 0;
+        }
+        else
+            ++at.x;
+    }
+    return at;
+}
+
+void Replace(QM::SDK::IApplication* pApp, const std::wstring& sInsert, const std::function<bool(wchar_t)>* pStopsBack,
+             const std::function<bool(wchar_t)>* pStopsForward, int nCaretBack)
 {
     try
     {
@@ -58,12 +80,15 @@ void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert
         QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
         const auto CharAt = [&](const CTextPoint& pt) { return (*DocAt(pView, pt)).ch; };
         // A start beyond its line's end (virtual space) stays where it is.
-        if (from.x <= pBuffer->Begin().GetLineLength(from.y))
-            while (from.x > 0 && !fnStopsBack(CharAt(CTextPoint(from.x - 1, from.y))))
+        if (pStopsBack && from.x <= pBuffer->Begin().GetLineLength(from.y))
+            while (from.x > 0 && !(*pStopsBack)(CharAt(CTextPoint(from.x - 1, from.y))))
                 --from.x;
-        const int nLength = pBuffer->Begin().GetLineLength(to.y);
-        while (to.x < nLength && !fnStopsForward(CharAt(to)))
-            ++to.x;
+        if (pStopsForward)
+        {
+            const int nLength = pBuffer->Begin().GetLineLength(to.y);
+            while (to.x < nLength && !(*pStopsForward)(CharAt(to)))
+                ++to.x;
+        }
         QM::Editor::IURBase* pGroup = pView->CreateURBase();
         pGroup->Begin(pView, 0);
         try
@@ -78,7 +103,7 @@ void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert
             throw;
         }
         pGroup->End(true);
-        const CTextPoint after(from.x + static_cast<int>(sInsert.size()), from.y);
+        const CTextPoint after = CaretAfter(from, sInsert, nCaretBack);
         pView->GetTextProcessor()->GetSelection()->SetSel(ViewRange(pView, after, after), true);
         QM::Editor::CViewTextIterator at = pView->GetViewBuffer()->Begin();
         at.SetDocPos(DocAt(pView, after));
@@ -88,6 +113,20 @@ void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert
     {
         // No active view, or a place that cannot be edited: the text stays as it was.
     }
+}
+
+} // namespace
+
+void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
+                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
+                        int nCaretBack)
+{
+    Replace(pApp, sInsert, &fnStopsBack, &fnStopsForward, nCaretBack);
+}
+
+void ReplaceSelection(QM::SDK::IApplication* pApp, const std::wstring& sInsert, int nCaretBack)
+{
+    Replace(pApp, sInsert, nullptr, nullptr, nCaretBack);
 }
 
 } // namespace QM::PluginKit

@@ -19,8 +19,16 @@ bool IsEditorDelimiter(wchar_t ch);
 
 // The start moves back over the characters fnStopsBack does not stop at, the end forwards over
 // those fnStopsForward does not stop at, each within its line (a line's break stops both).
-// Errors of the editor (no active view, a read-only place) leave the text as it was.
+// The caret goes nCaretBack characters before the end of the inserted text (a line break of it
+// counting one). Errors of the editor (no active view, a read-only place) leave the text as it
+// was.
 void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
-                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward);
+                        const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
+                        int nCaretBack = 0);
+
+// The same for the selection as it stands, nothing widened: a typed prefix that is not selected
+// stays before the inserted text. sInsert's line feeds take the break of the line they are
+// inserted into, as typed lines do.
+void ReplaceSelection(QM::SDK::IApplication* pApp, const std::wstring& sInsert, int nCaretBack = 0);
 
 } // namespace QM::PluginKit

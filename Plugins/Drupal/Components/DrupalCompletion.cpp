@@ -28,12 +28,6 @@ using QM::SyntaxParser::TACItems;
 namespace
 {
 
-// A field key's word reaches over its quotes.
-bool StopsAtFieldWord(wchar_t ch)
-{
-    return QM::PluginKit::IsEditorDelimiter(ch) && ch != L'\'' && ch != L'"';
-}
-
 template <class TItem, class TNames> void AppendItems(TACItems& aOut, QM::SDK::IApplication* pApp, const TNames& aNames)
 {
     for (const std::wstring& sName : aNames)
@@ -54,20 +48,24 @@ void ApplyQuotedWord(QM::SDK::IApplication* pApp, const std::wstring& sInsert, c
     QM::PluginKit::ReplaceWordAtCaret(pApp, sInsert, fnStopsBack, fnStopsForward);
 }
 
-namespace
+bool StopsAtQuotedWord(wchar_t ch)
 {
+    return QM::PluginKit::IsEditorDelimiter(ch) && ch != L'\'' && ch != L'"';
+}
 
-// The plug-in's icon of its list entries, loaded once (icon 11001 of the plug-in's resources).
-Win::HICON EntryIcon()
+Win::HICON DrupalEntryIcon()
 {
     static const Win::HICON s_hIcon = Win::LoadIcon(11001, L"Drupal");
     return s_hIcon;
 }
 
-} // namespace
-
 CDrupalWordACItem::CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName)
-    : m_pApp(pApp), m_sName(std::move(sName)), m_hIcon(EntryIcon())
+    : CDrupalWordACItem(pApp, std::move(sName), DrupalEntryIcon())
+{
+}
+
+CDrupalWordACItem::CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName, Win::HICON hIcon)
+    : m_pApp(pApp), m_sName(std::move(sName)), m_hIcon(hIcon)
 {
     m_sKey = m_sName;
     for (wchar_t& c : m_sKey)
@@ -81,7 +79,7 @@ bool CDrupalWordACItem::IsEqual(std::shared_ptr<QM::Editor::IACItem> pOther)
 
 void CDrupalFiledACItem::Apply()
 {
-    ApplyQuotedWord(m_pApp, GetInsertText(), StopsAtFieldWord, StopsAtFieldWord);
+    ApplyQuotedWord(m_pApp, GetInsertText(), StopsAtQuotedWord, StopsAtQuotedWord);
 }
 
 void CDrupalFormAttributeACItem::Apply()

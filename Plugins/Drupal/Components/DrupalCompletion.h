@@ -36,11 +36,19 @@ class CDrupalFieldItemsLoader;
 void ApplyQuotedWord(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
                      const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward);
 
+// The plug-in's icon of its list entries (icon 11001 of its resources), loaded once.
+Win::HICON DrupalEntryIcon();
+
+// The editor's word delimiters less the quotes: what a quoted key's or value's word reaches over.
+bool StopsAtQuotedWord(wchar_t ch);
+
 // An entry of the Drupal lists: its name, shown and inserted as its class says.
 class CDrupalWordACItem : public QM::Editor::IACItem
 {
 public:
     CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName);
+    // With a picture of its own in place of the plug-in's.
+    CDrupalWordACItem(QM::SDK::IApplication* pApp, std::wstring sName, Win::HICON hIcon);
 
     Win::HICON GetImage() override { return m_hIcon; }
     std::wstring GetText() override { return m_sName; }

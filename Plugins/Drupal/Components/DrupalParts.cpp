@@ -5,6 +5,7 @@
 #include "Plugins/Drupal/Components/DrupalDBConnector.h"
 #include "Plugins/Drupal/Components/DrupalArrayFeature.h"
 #include "Plugins/Drupal/Components/DrupalDynHelp.h"
+#include "Plugins/Drupal/Components/DrupalHookMenuFeature.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
 #include "Plugins/Drupal/Components/DrupalThemes.h"
 
@@ -20,6 +21,7 @@ void FillDrupalParts(SDrupalParts& parts)
         InitMenuPathFeature(component);
         InitArrayParsersFeature(component);
         InitThemeFeature(component);
+        InitHookMenuFeature(component);
     };
     parts.fnRegisterHelpHandlers = RegisterDrupalHelpHandlers;
     parts.fnAddCommands = AddMenuPathCommands;

@@ -264,18 +264,7 @@ CPhpFunctionDataHandler::FindSignatures(const std::wstring& sClass)
 std::wstring CPhpFunctionDataHandler::SignatureLine(const CPhpMember& member, const std::wstring& sCall,
                                                     int nArgument)
 {
-    const CPackedMemberInfo& info = member.m_Info;
-    std::wstring sLine = QM::Base::EscapeHtml(info.ReturnType()) + L" " + QM::Base::EscapeHtml(sCall) + L" (";
-    const std::vector<std::wstring> aParams = info.Params();
-    for (std::size_t i = 0; i < aParams.size(); ++i)
-    {
-        const std::wstring sParam = QM::Base::EscapeHtml(aParams[i]);
-        sLine += static_cast<int>(i) == nArgument ? L"<b>" + sParam + L"</b>" : sParam;
-        sLine += L", ";
-    }
-    if (!aParams.empty())
-        sLine.resize(sLine.size() - 2);
-    return sLine + L")<br>" + QM::Base::PlainToHtml(info.Value());
+    return FunctionHelpLine(member, sCall, nArgument);
 }
 
 std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
