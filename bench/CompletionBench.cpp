@@ -831,6 +831,7 @@ SDrupalModule& DrupalModule()
     if (!file.pManager)
         return s_module;
     s_module.hooks.LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupalhooks_ac.xml"));
+    s_module.pMenuTable->Use(&DocTest::Host(), [] { return 7; });
     s_module.pMenuTable->LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupal_menu_ac.xml"));
     file.pManager->AddHandler(std::make_shared<Drupal::CDrupalHooksACHandler>(s_module.hooks, &DocTest::Host(), L"mymodule", 7));
     auto pMenus = std::make_shared<Drupal::CDrupalMenuParser>(Parser().GetDefRegions());

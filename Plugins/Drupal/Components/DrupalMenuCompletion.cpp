@@ -49,9 +49,14 @@ void CDrupalMenuParamACItem::Apply()
 
 void CDrupalMenuACItemsCreator::Load(QM::SDK::IApplication* pApp, std::function<int()> fnVersion)
 {
+    Use(pApp, std::move(fnVersion));
+    LoadFile(QM::PluginKit::DataFile(pApp, L"DrupalData/drupal_menu_ac.xml"));
+}
+
+void CDrupalMenuACItemsCreator::Use(QM::SDK::IApplication* pApp, std::function<int()> fnVersion)
+{
     m_pApp = pApp;
     m_fnVersion = std::move(fnVersion);
-    LoadFile(QM::PluginKit::DataFile(pApp, L"DrupalData/drupal_menu_ac.xml"));
 }
 
 void CDrupalMenuACItemsCreator::LoadFile(const std::wstring& sPath)
@@ -101,7 +106,15 @@ void CDrupalMenuACItemsCreator::MakeTypeItems(TACItems& aOut) const
 
 void CDrupalMenuACItemsCreator::MakeCallbackItems(TACItems& aOut) const
 {
-    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree = PhpTreeOf(m_pApp);
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree = nullptr;
+    try
+    {
+        pTree = m_pApp ? PhpTreeOf(m_pApp) : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No parser component: no functions to offer.
+    }
     if (!pTree)
         return;
     std::lock_guard lock(pTree->m_cs);
@@ -220,6 +233,8 @@ std::wstring CDrupalCallbackTTHandler::BuildText(const std::wstring& sCallback, 
     using QM::SyntaxParser::CPhpMember;
     CCodeStructureTree<CPhpMember>* pTree = nullptr;
     const QM::SyntaxParser::CDefRegions* pRegions = nullptr;
+    if (!m_pApp)
+        return {};
     try
     {
         pTree = PhpTreeOf(m_pApp);

@@ -73,6 +73,8 @@ public:
     // leaves the records read before the fault); every call after the first does nothing.
     // fnVersion gives the site's version each time a list is made.
     void Load(QM::SDK::IApplication* pApp, std::function<int()> fnVersion);
+    // The host and the version the lists are made for, without reading the table.
+    void Use(QM::SDK::IApplication* pApp, std::function<int()> fnVersion);
     void LoadFile(const std::wstring& sPath);
 
     // New items of the record of the current version (or else the last record), in its order.
