@@ -42,9 +42,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -467,6 +469,71 @@ TEST_F(DrupalHookAC, CtrlSpaceOnAnEmptyLineOfACrLfModuleListsTheHooksAndTheStubK
               L"<?php\r\nmenu/**\r\n* Implementation of hook_menu().\r\n*/\r\nfunction mymodule_menu() {\r\n  \r\n}\r\n"
               L"function mymodule_x() {\r\n}\r\n\r\n")
         << "every line of the stub ends as the file's lines do";
+}
+
+// The point of an offset of a text whose lines end in "\n".
+CTextPoint PointOf(const std::wstring& sText, std::size_t nOffset)
+{
+    CTextPoint pt(0, 0);
+    for (std::size_t i = 0; i < nOffset; ++i)
+        pt = sText[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+    return pt;
+}
+
+TEST_F(DrupalHookAC, RandomStubsOverRandomSelectionsAndTheirUndosKeepTheTextAsAModelHasIt)
+{
+    const char* pszSeed = std::getenv("QM_FUZZ_SEED");
+    const unsigned nSeed = pszSeed ? static_cast<unsigned>(std::strtoul(pszSeed, nullptr, 10)) : 179u;
+    const char* pszSteps = std::getenv("QM_FUZZ_STEPS");
+    const int nSteps = pszSteps ? std::atoi(pszSteps) : 60;
+    SCOPED_TRACE("QM_FUZZ_SEED=" + std::to_string(nSeed));
+    std::mt19937 random(nSeed);
+    CSite site("7.22");
+    site.Write("modules/mymodule/mymodule.module", kModule);
+    site.Open();
+    CView view(site.Path("modules/mymodule/mymodule.module"));
+    auto pHandler = view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler");
+    ASSERT_NE(pHandler, nullptr);
+    std::vector<std::shared_ptr<Drupal::CDrupalHookACItem>> aHooks;
+    for (const QM::SyntaxParser::TACItem& pItem : pHandler->GetItemList())
+        if (auto pHook = std::dynamic_pointer_cast<Drupal::CDrupalHookACItem>(pItem))
+            aHooks.push_back(pHook);
+    ASSERT_FALSE(aHooks.empty());
+    // The model: the texts before each step that undo takes back, the last the current one.
+    std::vector<std::wstring> aTexts = {view.Text()};
+    for (int nStep = 0; nStep < nSteps; ++nStep)
+    {
+        const std::wstring& sText = aTexts.back();
+        const int nAction = static_cast<int>(random() % 3);
+        if (nAction == 0 && aTexts.size() > 1)
+        {
+            view.Undo();
+            aTexts.pop_back();
+        }
+        else
+        {
+            // A selection anywhere, across lines or empty, in either direction.
+            std::size_t a = random() % (sText.size() + 1);
+            std::size_t b = random() % 2 ? a : random() % (sText.size() + 1);
+            const CTextPoint from = PointOf(sText, a), to = PointOf(sText, b);
+            view.Select(from.x, from.y, to.x, to.y);
+            if (b < a)
+                std::swap(a, b);
+            const auto& pHook = aHooks[random() % aHooks.size()];
+            pHook->Apply();
+            const std::wstring sStub = pHook->StubText();
+            aTexts.push_back(sText.substr(0, a) + sStub + sText.substr(b));
+            // The caret at the end of the two blanks inside the braces.
+            ASSERT_EQ(view.Caret(), PointOf(aTexts.back(), a + sStub.size() - 2)) << "step " << nStep;
+        }
+        ASSERT_EQ(view.Text(), aTexts.back()) << "step " << nStep << " action " << nAction;
+    }
+    while (aTexts.size() > 1)
+    {
+        view.Undo();
+        aTexts.pop_back();
+    }
+    EXPECT_EQ(view.Text(), Win::FromUtf8(kModule)) << "every stub undone leaves the file as it was";
 }
 
 // ---- menu completion ------------------------------------------------------------------------------
