@@ -6,6 +6,7 @@
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 
 #include <algorithm>
@@ -57,7 +58,9 @@ bool LoadTable(const std::wstring& sPath, QM::XML::IXmlElementHandler* pHandler,
             for (std::size_t n = sText.find(sPath); n != std::wstring::npos; n = sText.find(sPath, n + sRelative.size()))
                 sText.replace(n, sPath.size(), sRelative);
         }
-        Win::MessageBox(nullptr, sText, sCaption, Win::MB_OK | Win::MB_ICONERROR);
+        // A table read on a worker (a site creation's) reports on the user-interface thread.
+        Win::RunOnUIThread([sText, sCaption]
+                           { Win::MessageBox(nullptr, sText, sCaption, Win::MB_OK | Win::MB_ICONERROR); });
         return false;
     }
 }

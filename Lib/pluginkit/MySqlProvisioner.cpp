@@ -127,7 +127,8 @@ std::string CMySqlProvisioner::Account(const std::wstring& sUser, const std::wst
     return session.QuoteString(Win::ToUtf8(sUser)) + "@" + session.QuoteString(Win::ToUtf8(sHost));
 }
 
-void CMySqlProvisioner::CreateUser(const std::wstring& sUser, const std::wstring& sHost, const std::wstring& sPassword)
+bool CMySqlProvisioner::CreateUser(const std::wstring& sUser, const std::wstring& sHost,
+                                   const std::wstring& sPassword)
 {
     MySql::ISession& session = Session();
     SWiped statement{"CREATE USER IF NOT EXISTS " + Account(sUser, sHost)};
@@ -139,6 +140,21 @@ void CMySqlProvisioner::CreateUser(const std::wstring& sUser, const std::wstring
     const MySql::SError error = session.Run({statement.s});
     if (error.Failed())
         Fail(m_texts.sCreateUserFailed, error.sText, __LINE__);
+    // An existing user leaves the note 1973 ("it already exists"); other notes may come either way.
+    std::vector<std::string> aWarnings;
+    if (session.Query("SHOW WARNINGS", aWarnings).Failed())
+        return false;
+    for (const std::string& sRow : aWarnings)
+        if (sRow.find("\t1973\t") != std::string::npos)
+            return false;
+    return true;
+}
+
+void CMySqlProvisioner::DropUser(const std::wstring& sUser, const std::wstring& sHost)
+{
+    const MySql::SError error = Session().Run({"DROP USER IF EXISTS " + Account(sUser, sHost)});
+    if (error.Failed())
+        Fail(m_texts.sDropFailed, error.sText, __LINE__);
 }
 
 void CMySqlProvisioner::Grant(const std::wstring& sDatabase, const std::wstring& sUser, const std::wstring& sHost)
@@ -150,12 +166,21 @@ void CMySqlProvisioner::Grant(const std::wstring& sDatabase, const std::wstring&
         Fail(m_texts.sGrantFailed, error.sText, __LINE__);
 }
 
-void CMySqlProvisioner::CreateDatabase(const std::wstring& sDatabase)
+bool CMySqlProvisioner::CreateDatabase(const std::wstring& sDatabase)
 {
     const MySql::SError error = Session().Run({"CREATE DATABASE " + QuoteIdentifier(Win::ToUtf8(sDatabase)) +
                                                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"});
     if (error.Failed() && error.nNumber != kDatabaseExists)
         Fail(m_texts.sCreateDatabaseFailed, error.sText, __LINE__);
+    return !error.Failed();
+}
+
+void CMySqlProvisioner::DropDatabase(const std::wstring& sDatabase)
+{
+    const MySql::SError error =
+        Session().Run({"DROP DATABASE IF EXISTS " + QuoteIdentifier(Win::ToUtf8(sDatabase))});
+    if (error.Failed())
+        Fail(m_texts.sDropFailed, error.sText, __LINE__);
 }
 
 void CMySqlProvisioner::SelectDatabase(const std::wstring& sDatabase)

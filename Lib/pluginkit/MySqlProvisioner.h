@@ -39,6 +39,8 @@ struct SMySqlTexts
     std::wstring sCannotOpenDump = L"cannot open dump file";
     // A failure of CREATE USER other than an existing user.
     std::wstring sCreateUserFailed = L"Create user error:: ";
+    // A failure to remove what a failed run made.
+    std::wstring sDropFailed = L"Drop error:: ";
     // Raises the plug-in's own error with the text; none: CPluginException.
     using RaiseFn = void (*)(const std::wstring& sText, int nLine, const char* pszFile);
     RaiseFn fnRaise = nullptr;
@@ -68,12 +70,17 @@ public:
     void Close();
 
     // CREATE USER IF NOT EXISTS: an existing user is kept with its password; an empty password
-    // makes a user without one (the wizard has warned first).
-    void CreateUser(const std::wstring& sUser, const std::wstring& sHost, const std::wstring& sPassword);
+    // makes a user without one (the wizard has warned first). True when the user was made now.
+    bool CreateUser(const std::wstring& sUser, const std::wstring& sHost, const std::wstring& sPassword);
+    // DROP USER IF EXISTS (a run that made the user and then failed).
+    void DropUser(const std::wstring& sUser, const std::wstring& sHost);
     // Every right on that database alone, to that account alone.
     void Grant(const std::wstring& sDatabase, const std::wstring& sUser, const std::wstring& sHost);
-    // utf8mb4 with utf8mb4_unicode_ci; an existing database is used as it is.
-    void CreateDatabase(const std::wstring& sDatabase);
+    // utf8mb4 with utf8mb4_unicode_ci; an existing database is used as it is. True when the
+    // database was made now.
+    bool CreateDatabase(const std::wstring& sDatabase);
+    // DROP DATABASE IF EXISTS (a run that made the database and then failed).
+    void DropDatabase(const std::wstring& sDatabase);
     void SelectDatabase(const std::wstring& sDatabase);
     // Runs the dump's statements in the selected database, read as it streams (never whole) and
     // sent in batches of up to 1 MB. A statement failing with one of the tolerated numbers is

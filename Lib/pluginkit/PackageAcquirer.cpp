@@ -141,6 +141,16 @@ bool FolderIsEmptyFor(const std::wstring& sFolder, const std::wstring& sAllowedN
     return true;
 }
 
+bool ConfirmUnpackInto(const SUnpackPlan& plan, const std::wstring& sPluginName, Win::CWnd* pParent)
+{
+    return FolderIsEmptyFor(plan.sTarget, plan.sProjectFile) ||
+           Win::MessageBox(
+               pParent,
+               L"The folder " + plan.sTarget +
+                   L" is not empty. Unpack the release into it and replace files of the same names?",
+               sPluginName, Win::MB_YESNO | Win::MB_ICONQUESTION) == Win::IDYES;
+}
+
 CPackageAcquirer::CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
                                    std::wstring sVersion, KnownReleases known)
     : m_pApp(pApp), m_sPluginName(std::move(sPluginName)), m_sPackage(std::move(sPackage)),
@@ -157,14 +167,14 @@ std::wstring CPackageAcquirer::KeptArchive(const std::string& sSha256, const std
 }
 
 SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
-                                         const std::wstring& sDownloadCaption, Win::CWnd* pParent) const
+                                         const std::wstring& sDownloadCaption, Win::CWnd* pParent,
+                                         const SOnWorker* pWorker) const
 {
     SAcquireResult result;
-    if (!FolderIsEmptyFor(plan.sTarget, plan.sProjectFile) &&
-        Win::MessageBox(pParent,
-                        L"The folder " + plan.sTarget +
-                            L" is not empty. Unpack the release into it and replace files of the same names?",
-                        m_sPluginName, Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDYES)
+    const bool bMayUnpack = plan.bConfirmed || (pWorker ? FolderIsEmptyFor(plan.sTarget, plan.sProjectFile)
+                                                        : ConfirmUnpackInto(plan, m_sPluginName, pParent));
+    const auto stopped = [pWorker] { return pWorker && pWorker->pStop && pWorker->pStop->IsSet(); };
+    if (!bMayUnpack)
     {
         result.aWarnings.push_back(L"The folder " + plan.sTarget + L" is not empty; nothing was unpacked into it");
         return result;
@@ -195,9 +205,23 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
         const bool bFromKept = Win::IsFile(sKept) && FileSha256(sKept) == sSha256;
         if (!bFromKept)
         {
-            const Win::SFetchResult fetched =
-                DownloadWithProgress(m_pApp, offer->sUrl, sKept, sDownloadCaption, offer->nSize, sSha256,
-                                                                      pParent, offer->nBarSize);
+            Win::SFetchResult fetched;
+            if (pWorker)
+            {
+                pWorker->reports.fnStep(sDownloadCaption, offer->nSize > 0 ? offer->nSize : offer->nBarSize);
+                fetched = DownloadFile(offer->sUrl, sKept, offer->nSize, sSha256, pWorker->pStop,
+                                       pWorker->reports.fnProgress);
+            }
+            else
+                fetched = DownloadWithProgress(m_pApp, offer->sUrl, sKept, sDownloadCaption, offer->nSize,
+                                               sSha256, pParent, offer->nBarSize);
+            if (fetched.eError == Win::EFetchError::Stopped || stopped())
+            {
+                // Cancel ends the acquisition: it is no reason to try the next source.
+                result.bStopped = true;
+                result.aWarnings.push_back(fetched.sMessage);
+                return result;
+            }
             if (!fetched.Ok())
             {
                 result.aWarnings.push_back(fetched.sMessage);
@@ -217,8 +241,23 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
             result.aWarnings.push_back(plan.sTarget + L": " + Win::FromUtf8(error.what()));
             return result;
         }
-        SUnpackResult unpack =
-            UnzipWithProgress(m_pApp, sKept, sStaging, plan.bStrip, plan.sSubPath, plan.sCaption, pParent);
+        SUnpackResult unpack;
+        if (pWorker)
+        {
+            pWorker->reports.fnStep(plan.sCaption, 0);
+            unpack = UnzipArchive(sKept, sStaging, plan.bStrip, plan.sSubPath, {}, pWorker->pStop,
+                                  pWorker->reports.fnProgress);
+        }
+        else
+            unpack = UnzipWithProgress(m_pApp, sKept, sStaging, plan.bStrip, plan.sSubPath, plan.sCaption,
+                                       pParent);
+        if (unpack.bStopped || stopped())
+        {
+            RemoveQuietly(sStaging);
+            result.bStopped = true;
+            result.unpack = std::move(unpack);
+            return result;
+        }
         if (!unpack.bOk)
         {
             RemoveQuietly(sStaging);

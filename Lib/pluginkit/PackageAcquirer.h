@@ -57,6 +57,18 @@ struct SUnpackPlan
     std::vector<std::wstring> aLayout;
     // A name the folder may hold already without asking (the project file the project manager made).
     std::wstring sProjectFile;
+    // The caller has asked the user already (ConfirmUnpackInto) whether a folder that holds files
+    // may take the release.
+    bool bConfirmed = false;
+};
+
+// For a caller already on a worker under a progress window of its own (a site creation): the
+// downloads and unpackings run right there, each beginning a step of that window, and end at the
+// flag. Nothing is asked: a folder that holds files needs the plan's confirmation.
+struct SOnWorker
+{
+    const Win::CStopFlag* pStop = nullptr;
+    SWorkReports reports;
 };
 
 struct SAcquireResult
@@ -66,6 +78,8 @@ struct SAcquireResult
     int nSource = -1;
     // Whether the kept archive served, with no request.
     bool bFromKept = false;
+    // Whether the stop flag ended it (no further source tried, nothing left in the target).
+    bool bStopped = false;
     SUnpackResult unpack;
     // Each source passed over, and why.
     std::vector<std::wstring> aWarnings;
@@ -91,7 +105,8 @@ public:
     // Tries the sources in order; each download shows the progress window with sDownloadCaption
     // (the source's size on the bar when it gives one).
     SAcquireResult Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
-                           const std::wstring& sDownloadCaption, Win::CWnd* pParent = nullptr) const;
+                           const std::wstring& sDownloadCaption, Win::CWnd* pParent = nullptr,
+                           const SOnWorker* pWorker = nullptr) const;
 
 private:
     QM::SDK::IApplication* m_pApp;
@@ -103,5 +118,8 @@ private:
 
 // Whether the folder holds nothing but sAllowedName (or nothing at all, or does not exist yet).
 bool FolderIsEmptyFor(const std::wstring& sFolder, const std::wstring& sAllowedName);
+// User-interface thread: true when the plan's folder holds nothing but its project file, or the
+// user agrees to unpack a release into it over files of the same names.
+bool ConfirmUnpackInto(const SUnpackPlan& plan, const std::wstring& sPluginName, Win::CWnd* pParent);
 
 } // namespace QM::PluginKit

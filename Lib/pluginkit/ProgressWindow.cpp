@@ -107,6 +107,16 @@ void COperationProgressCtrl::SetProgress(std::uint64_t nBytes, std::uint64_t nTo
         m_pStatus->SetText(StatusText(nBytes, m_nTotal, dSeconds > 0.05 ? double(nBytes) / dSeconds : 0.0));
 }
 
+void COperationProgressCtrl::BeginStep(const std::wstring& sCaption, std::uint64_t nTotal)
+{
+    SetWindowText(sCaption);
+    m_nTotal = nTotal;
+    m_start = std::chrono::steady_clock::now();
+    if (m_pBar)
+        m_pBar->SetRange(0, m_nTotal > 0 ? 1000 : 0);
+    SetProgress(0);
+}
+
 int COperationProgressCtrl::GetPerMille() const
 {
     if (!m_pBar || m_pBar->IsBusy())
@@ -164,7 +174,10 @@ struct SProgressRun
 class CProgressTask : public QM::SDK::IThread
 {
 public:
-    CProgressTask(std::shared_ptr<SProgressRun> pRun, FWork fnWork) : m_pRun(std::move(pRun)), m_fnWork(std::move(fnWork)) {}
+    CProgressTask(std::shared_ptr<SProgressRun> pRun, FSteppedWork fnWork)
+        : m_pRun(std::move(pRun)), m_fnWork(std::move(fnWork))
+    {
+    }
     void Release() override { delete this; }
     int GetPriority() override { return 0; }
     std::wstring GetThreadName() override { return L"CProgressTask"; }
@@ -189,7 +202,21 @@ public:
                         pRun->pWindow->SetProgress(nBytes, nTotal);
                 });
         };
-        m_fnWork(pRun->stop, fnProgress);
+        const FStep fnStep = [pRun](const std::wstring& sCaption, std::uint64_t nTotal)
+        {
+            {
+                // The step's first report is never held back.
+                std::lock_guard lock(pRun->mutex);
+                pRun->lastReport = {};
+            }
+            Win::PostToUIThread(
+                [pRun, sCaption, nTotal]
+                {
+                    if (pRun->pWindow)
+                        pRun->pWindow->BeginStep(sCaption, nTotal);
+                });
+        };
+        m_fnWork(pRun->stop, SWorkReports{fnProgress, fnStep});
         {
             std::lock_guard lock(pRun->mutex);
             pRun->bDone = true;
@@ -204,13 +231,22 @@ public:
 
 private:
     std::shared_ptr<SProgressRun> m_pRun;
-    FWork m_fnWork;
+    FSteppedWork m_fnWork;
 };
 
 } // namespace
 
 bool RunWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption, std::uint64_t nTotal,
                            Win::CWnd* pParent, FWork fnWork)
+{
+    return RunStepsWithProgressWindow(
+        pApp, sCaption, nTotal, pParent,
+        [fnWork = std::move(fnWork)](const Win::CStopFlag& stop, const SWorkReports& reports)
+        { fnWork(stop, reports.fnProgress); });
+}
+
+bool RunStepsWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption,
+                                std::uint64_t nTotal, Win::CWnd* pParent, FSteppedWork fnWork)
 {
     QM::SDK::IThreadManager* pThreads = pApp ? pApp->GetThreadManager() : nullptr;
     if (!pThreads)

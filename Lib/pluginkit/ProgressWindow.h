@@ -58,6 +58,9 @@ public:
     // User-interface thread: the bytes done so far, and the total when it became known (0 keeps
     // the one given).
     void SetProgress(std::uint64_t nBytes, std::uint64_t nTotal = 0);
+    // User-interface thread: a new step of the work begins: the caption becomes the step's and the
+    // bar starts again from 0 of nTotal (0: unknown, the busy bar).
+    void BeginStep(const std::wstring& sCaption, std::uint64_t nTotal);
     // Ends the window (the worker has ended).
     void Finish() { EndDialog(Win::IDOK); }
     bool IsCancelled() const { return m_stop.IsSet(); }
@@ -87,6 +90,15 @@ private:
 // What a worker reports: the bytes done and the total (0: the one the window was given).
 using FProgress = std::function<void(std::uint64_t nBytes, std::uint64_t nTotal)>;
 using FWork = std::function<void(const Win::CStopFlag& stop, const FProgress& fnProgress)>;
+// What a worker reports when it begins a step of a work of several (the step's caption and the
+// bytes it expects, 0 when unknown).
+using FStep = std::function<void(const std::wstring& sCaption, std::uint64_t nTotal)>;
+struct SWorkReports
+{
+    FProgress fnProgress;
+    FStep fnStep;
+};
+using FSteppedWork = std::function<void(const Win::CStopFlag& stop, const SWorkReports& reports)>;
 
 // Runs the work on a worker of the host's thread manager while the progress window shows, its
 // reports reaching the window through the user-interface thread's dispatcher at most 20 times a
@@ -94,5 +106,9 @@ using FWork = std::function<void(const Win::CStopFlag& stop, const FProgress& fn
 // watches). False, the work not run, when there is no worker to run it on.
 bool RunWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption, std::uint64_t nTotal,
                            Win::CWnd* pParent, FWork fnWork);
+// The same for a work of several steps under one window, which shows the step under way; Cancel
+// stops whichever step runs.
+bool RunStepsWithProgressWindow(QM::SDK::IApplication* pApp, const std::wstring& sCaption,
+                                std::uint64_t nTotal, Win::CWnd* pParent, FSteppedWork fnWork);
 
 } // namespace QM::PluginKit

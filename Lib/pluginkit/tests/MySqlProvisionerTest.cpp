@@ -282,8 +282,15 @@ TEST(MySqlProvisioner, AnExistingUserKeepsItsPasswordAndAnExistingDatabaseIsUsed
     {
         CMySqlProvisioner provisioner;
         ConnectAdmin(provisioner);
-        provisioner.CreateUser(L"qm_kept", W(sHost), L"new-secret");
-        provisioner.CreateDatabase(W(sDatabase));
+        // Neither was made now: a failed creation must not remove them.
+        EXPECT_FALSE(provisioner.CreateUser(L"qm_kept", W(sHost), L"new-secret"));
+        EXPECT_FALSE(provisioner.CreateDatabase(W(sDatabase)));
+        EXPECT_TRUE(provisioner.CreateUser(L"qm_fresh", W(sHost), L"pw"));
+        EXPECT_TRUE(provisioner.CreateDatabase(W(sDatabase + "_fresh")));
+        provisioner.DropUser(L"qm_fresh", W(sHost));
+        provisioner.DropDatabase(W(sDatabase + "_fresh"));
+        EXPECT_TRUE(provisioner.CreateUser(L"qm_fresh", W(sHost), L"pw")) << "dropped, so made again";
+        EXPECT_TRUE(provisioner.CreateDatabase(W(sDatabase + "_fresh")));
     }
     CMySqlProvisioner user;
     EXPECT_NO_THROW(ConnectAs(user, "qm_kept", "old-secret"));

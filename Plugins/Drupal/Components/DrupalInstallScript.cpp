@@ -4,6 +4,7 @@
 #include "Lib/pluginkit/RandomToken.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
 #include "Plugins/Drupal/Components/DrupalSiteSettings.h"
+#include "Plugins/Drupal/Components/DrupalTexts.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -13,7 +14,7 @@ namespace Drupal
 namespace
 {
 
-constexpr const wchar_t* kCannotExecute = L"Cannot execute installation script";
+const char* const kCannotExecute = "Cannot execute installation script";
 
 // The settings arrays of the Drupal 7 and 8 installers, from the request's values.
 const char* const kInstallSettings = R"PHP(  $settings = array(
@@ -213,15 +214,15 @@ void CheckInstallAnswer(const QM::PluginKit::SInstallerAnswer& answer, const std
     case EOutcome::Stopped: throw CDrupalExeption(L"Cancelled", __LINE__, __FILE__);
     case EOutcome::NoAnswer:
     case EOutcome::Refused:
-        throw CDrupalExeption(std::wstring(kCannotExecute) + L"\n" + answer.sMessage, __LINE__, __FILE__);
+        throw CDrupalExeption(Tr(kCannotExecute) + L"\n" + answer.sMessage, __LINE__, __FILE__);
     case EOutcome::Answered: break;
     }
     const std::string kMemory = "need memory :";
     if (answer.nStatus == 200 && answer.sBody.rfind(kMemory, 0) == 0)
-        throw CDrupalExeption(std::wstring(kCannotExecute) + L"\nYou must increase your PHP memory limit\n"
-                                  L"Set variable 'memory_limit' in you php.ini to" +
+        throw CDrupalExeption(Tr(kCannotExecute) + L"\n" + Tr("You must increase your PHP memory limit") +
+                                  L"\n" + Tr("Set variable 'memory_limit' in you php.ini to") +
                                   Win::FromUtf8(answer.sBody.substr(kMemory.size())) +
-                                  L", restart Apache and push 'FINISH' button again.",
+                                  Tr(", restart Apache and push 'FINISH' button again."),
                               __LINE__, __FILE__);
     // The server's page may echo credentials: a file of the user's own, gone once it was seen.
     const std::wstring sPage =
@@ -249,7 +250,7 @@ void CheckInstallAnswer(const QM::PluginKit::SInstallerAnswer& answer, const std
     catch (const Win::CFileError&)
     {
     }
-    throw CDrupalExeption(std::wstring(kCannotExecute) + L"\n", __LINE__, __FILE__);
+    throw CDrupalExeption(Tr(kCannotExecute) + L"\n", __LINE__, __FILE__);
 }
 
 } // namespace Drupal

@@ -99,9 +99,10 @@ QM::PluginKit::SAcquireResult Acquire(const SPackageRequest& request, const std:
     plan.sCaption = L"Unpacking files";
     plan.aLayout = {rules.pszLayout};
     plan.sProjectFile = request.sProjectFile;
+    plan.bConfirmed = request.pWorker != nullptr;
     QM::PluginKit::SAcquireResult result =
         acquirer.Acquire({std::move(first), IndexSource(request.pApp, rules.pszIndexPackage)}, plan,
-                         L"Downloading Drupal", request.pParent);
+                         L"Downloading Drupal", request.pParent, request.pWorker);
     if (!result.bOk || request.sTheme.empty())
         return result;
     const std::wstring sTheme = ThemeArchive(request.pApp, rules.nMajor, request.sTheme);
@@ -112,9 +113,17 @@ QM::PluginKit::SAcquireResult Acquire(const SPackageRequest& request, const std:
     }
     if (!Win::IsFile(sTheme))
         return result;
-    const QM::PluginKit::SUnpackResult theme =
-        QM::PluginKit::UnzipWithProgress(request.pApp, sTheme, Win::Path::Join(sSite, L"themes/" + request.sTheme),
-                                         true, {}, L"Unpacking theme", request.pParent);
+    const std::wstring sThemeFolder = Win::Path::Join(sSite, L"themes/" + request.sTheme);
+    QM::PluginKit::SUnpackResult theme;
+    if (const QM::PluginKit::SOnWorker* pWorker = request.pWorker)
+    {
+        pWorker->reports.fnStep(L"Unpacking theme", 0);
+        theme = QM::PluginKit::UnzipArchive(sTheme, sThemeFolder, true, {}, {}, pWorker->pStop,
+                                            pWorker->reports.fnProgress);
+    }
+    else
+        theme = QM::PluginKit::UnzipWithProgress(request.pApp, sTheme, sThemeFolder, true, {},
+                                                 L"Unpacking theme", request.pParent);
     // The site works with the release's own themes: a theme that fails is a warning.
     if (!theme.bOk)
         result.aWarnings.push_back(sTheme + L": " + theme.sFailedEntry + L": " + theme.sReason);

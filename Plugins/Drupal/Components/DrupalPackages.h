@@ -13,8 +13,9 @@
 // theme's archive shipped with the plug-in (DrupalData/Drupal7/Src/themes/<theme>.zip, or
 // Drupal8) is unpacked into <site>/themes/<theme> when there is one.
 //
-// On the user-interface thread: the downloads and unpackings run on workers while their progress
-// windows show ("Downloading Drupal", "Unpacking files", "Unpacking theme").
+// On the user-interface thread, the downloads and unpackings run on workers while their progress
+// windows show ("Downloading Drupal", "Unpacking files", "Unpacking theme"); on the worker of a
+// site creation, they are steps of its window.
 
 #include "Lib/pluginkit/PackageAcquirer.h"
 
@@ -41,6 +42,9 @@ struct SPackageRequest
     // The project file the project manager has already put into the site folder.
     std::wstring sProjectFile;
     Win::CWnd* pParent = nullptr;
+    // Set when the creation runs on a worker under its own progress window: the steps show there
+    // and stop with its Cancel. The caller has then asked about a folder that holds files.
+    const QM::PluginKit::SOnWorker* pWorker = nullptr;
 };
 
 // True (converted) when the release was unpacked into the site folder; the warnings say what

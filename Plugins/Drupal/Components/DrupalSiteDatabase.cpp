@@ -4,6 +4,7 @@
 #include "Lib/pluginkit/MySqlProvisioner.h"
 #include "Lib/pluginkit/SqlSplitter.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
+#include "Plugins/Drupal/Components/DrupalSiteSettings.h"
 #include "Win/File.h"
 
 #include <algorithm>
@@ -36,18 +37,12 @@ void ConnectAsUser(QM::PluginKit::CMySqlProvisioner& provisioner, const SSiteDat
     provisioner.Connect(site.sHost, site.nPort, site.sUser, site.sPassword, site.sSocket);
 }
 
-void Wipe(std::wstring& s)
-{
-    std::fill(s.begin(), s.end(), L'\0');
-    s.clear();
-}
-
 } // namespace
 
 void SSiteDatabase::ClearPasswords()
 {
-    Wipe(sPassword);
-    Wipe(sAdminPassword);
+    WipeText(sPassword);
+    WipeText(sAdminPassword);
 }
 
 std::wstring SiteDumpFile(QM::SDK::IApplication* pApp)
@@ -55,21 +50,50 @@ std::wstring SiteDumpFile(QM::SDK::IApplication* pApp)
     return QM::PluginKit::DataFile(pApp, L"DrupalData/Drupal6/dbdump.sql");
 }
 
-void CreateSiteDatabaseUser(const SSiteDatabase& site)
+bool CreateSiteDatabaseUser(const SSiteDatabase& site)
 {
     if (site.sAdminUser.empty())
-        return;
+        return false;
     QM::PluginKit::CMySqlProvisioner provisioner(Texts());
     provisioner.Connect(site.sHost, site.nPort, site.sAdminUser, site.sAdminPassword, site.sSocket);
-    provisioner.CreateUser(site.sUser, site.sHost, site.sPassword);
-    provisioner.Grant(site.sDatabase, site.sUser, site.sHost);
+    const bool bMade = provisioner.CreateUser(site.sUser, site.sHost, site.sPassword);
+    try
+    {
+        provisioner.Grant(site.sDatabase, site.sUser, site.sHost);
+    }
+    catch (const CDrupalExeption&)
+    {
+        if (bMade)
+            provisioner.DropUser(site.sUser, site.sHost);
+        throw;
+    }
+    return bMade;
 }
 
-void CreateSiteDatabase(const SSiteDatabase& site)
+bool CreateSiteDatabase(const SSiteDatabase& site)
 {
     QM::PluginKit::CMySqlProvisioner provisioner(Texts());
     ConnectAsUser(provisioner, site);
-    provisioner.CreateDatabase(site.sDatabase);
+    return provisioner.CreateDatabase(site.sDatabase);
+}
+
+void RemoveSiteDatabase(const SSiteDatabase& site, bool bDatabase, bool bUser)
+{
+    if (bDatabase)
+    {
+        QM::PluginKit::CMySqlProvisioner provisioner(Texts());
+        if (site.sAdminUser.empty())
+            ConnectAsUser(provisioner, site);
+        else
+            provisioner.Connect(site.sHost, site.nPort, site.sAdminUser, site.sAdminPassword, site.sSocket);
+        provisioner.DropDatabase(site.sDatabase);
+    }
+    if (bUser && !site.sAdminUser.empty())
+    {
+        QM::PluginKit::CMySqlProvisioner provisioner(Texts());
+        provisioner.Connect(site.sHost, site.nPort, site.sAdminUser, site.sAdminPassword, site.sSocket);
+        provisioner.DropUser(site.sUser, site.sHost);
+    }
 }
 
 void FillSiteDatabase(const SSiteDatabase& site, const std::wstring& sDump, const AfterImportFn& fnAfterImport)

@@ -48,10 +48,13 @@ struct SSiteDatabase
 std::wstring SiteDumpFile(QM::SDK::IApplication* pApp);
 
 // The user (kept with its password when it exists) and every right on the site's database to
-// that account alone; nothing without a privileged account.
-void CreateSiteDatabaseUser(const SSiteDatabase& site);
-// The database, as the site's user; an existing one is used.
-void CreateSiteDatabase(const SSiteDatabase& site);
+// that account alone; nothing without a privileged account. True when the user was made now.
+bool CreateSiteDatabaseUser(const SSiteDatabase& site);
+// The database, as the site's user; an existing one is used. True when it was made now.
+bool CreateSiteDatabase(const SSiteDatabase& site);
+// What a failed creation made: the database (as the site's user, else the privileged account)
+// and the user (as the privileged account). Raises CDrupalExeption when the server refuses.
+void RemoveSiteDatabase(const SSiteDatabase& site, bool bDatabase, bool bUser);
 // The dump's statements run in the site's database, an existing table (1050) and a duplicate
 // entry (1062) passed over, so that a second run of the same creation goes through. For a
 // Drupal 5 site with Smarty, fnAfterImport then runs on the same connection (the theme engine's

@@ -4,6 +4,7 @@
 #include "Logger/Logger.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
 #include "Plugins/Drupal/Components/DrupalSiteSettings.h"
+#include "Plugins/Drupal/Components/DrupalTexts.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -15,7 +16,7 @@ namespace Drupal
 namespace
 {
 
-constexpr const wchar_t* kCannotCorrectSettings = L"Can't correct settings.php: can't open file";
+const char* const kCannotCorrectSettings = "Can't correct settings.php: can't open file";
 
 } // namespace
 
@@ -43,7 +44,7 @@ void CorrectSiteSettings(const std::wstring& sSiteFolder, const IDrupalSiteSetti
     if (!rewriter.Rewrite(sFile, &sWhy))
     {
         QM::Log::CMessageWriter(__FILE__, __LINE__, L"The site's settings " + sFile + L": " + sWhy);
-        throw CDrupalExeption(kCannotCorrectSettings, __LINE__, __FILE__);
+        throw CDrupalExeption(Tr(kCannotCorrectSettings), __LINE__, __FILE__);
     }
 }
 

@@ -2,12 +2,13 @@
 // Drupal: their install_drupal, module_enable, theme_enable, variable_set and Drupal 8's services
 // write what they received into the test's log), and the judgement of the answers.
 
+#include "Plugins/Drupal/Components/DrupalInstallScript.h"
 #include "Lib/testing/PhpSiteServer.h"
 #include "Lib/testing/RunTool.h"
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
-#include "Plugins/Drupal/Components/DrupalInstallScript.h"
 #include "Plugins/Drupal/tests/SiteSettingsRecord.h"
+#include "Plugins/Drupal/tests/TestFiles.h"
 #include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,8 @@ namespace fs = std::filesystem;
 using Drupal::Testing::SSiteSettingsRecord;
 using QM::PluginKit::CInstallerRunner;
 
-std::string Read(const std::string& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& sPath, const std::string& sBytes)
-{
-    fs::create_directories(fs::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sBytes;
-}
+using Drupal::Testing::Put;
+using Drupal::Testing::Read;
 
 // The stub release of the version, logging each call as a JSON line into sLog.
 void MakeRelease(const std::string& sSite, int nVersion, const std::string& sLog)

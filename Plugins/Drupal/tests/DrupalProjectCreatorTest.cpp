@@ -1,0 +1,510 @@
+// The Drupal site creators end to end, driven by a settings record as the wizards will drive them:
+// a real MariaDB of the test's own, the loopback TLS fixture server standing in for Drupal's file
+// server and project page with stub releases (hand-written trees, not Drupal), and php's own web
+// server over the new site. The stubs' install_drupal, module_enable, theme_enable, variable_set,
+// Drupal 8's services and Drupal 6's bootstrap write what they received into the test's log and
+// open a mysqli connection with the account they were given, which proves the account the
+// creator made (or the settings.php it rewrote). Every run goes through the creator's worker and
+// progress window, offscreen.
+
+#include "Plugins/Drupal/Components/DrupalProjectCreator.h"
+#include "Interface/Base/Exception.h"
+#include "Lib/dbgchannel/Hmac.h"
+#include "Lib/pluginkit/InstallerRunner.h"
+#include "Lib/pluginkit/ProgressWindow.h"
+#include "Lib/testing/FixtureHttpServer.h"
+#include "Lib/testing/MariaDbServer.h"
+#include "Lib/testing/PhpSiteServer.h"
+#include "Lib/testing/RunTool.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/testing/TempUserData.h"
+#include "Plugins/Drupal/tests/SiteApplication.h"
+#include "Plugins/Drupal/tests/SiteSettingsRecord.h"
+#include "Plugins/Drupal/tests/TestFiles.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/Responder.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DrupalProjectCreatorTests
+{
+
+namespace fs = std::filesystem;
+using Drupal::Testing::SSiteSettingsRecord;
+using QM::PluginKit::CInstallerRunner;
+using QM::Testing::CFixtureHttpServer;
+using VS = std::vector<std::string>;
+
+QM::Testing::CMariaDbServer& Server()
+{
+    static QM::Testing::CMariaDbServer s_server(false);
+    return s_server;
+}
+
+using Drupal::Testing::Put;
+using Drupal::Testing::Read;
+
+std::string HashOf(const std::string& bytes)
+{
+    return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(bytes));
+}
+
+// Every entry below the folder, sorted, folders with a final "/".
+std::string Tree(const std::string& sFolder)
+{
+    VS a;
+    if (fs::exists(sFolder))
+        for (const auto& entry : fs::recursive_directory_iterator(sFolder))
+            a.push_back(fs::relative(entry.path(), sFolder).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& sPath : a)
+        s += sPath + " ";
+    return s;
+}
+
+// The PHP that logs a call as a JSON line, and tries the account it was given.
+std::string LogFunctions(const std::string& sLog)
+{
+    return "function qm_log($what, $value) { file_put_contents(" +
+           CInstallerRunner::JsonString(Win::FromUtf8(sLog)) +
+           ", json_encode([$what, $value], JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES) . \"\\n\", "
+           "FILE_APPEND); }\n"
+           "function qm_connect($host, $user, $pass, $db, $port) {\n"
+           "  try { $c = mysqli_connect($host, $user, $pass, $db, (int) $port);\n"
+           "    $r = mysqli_query($c, 'SELECT DATABASE()'); qm_log('connected', mysqli_fetch_row($r)[0]); }\n"
+           "  catch (Throwable $e) { qm_log('connected', 'no: ' . $e->getMessage()); } }\n"
+           "function qm_check($settings) {\n"
+           "  if (($settings['parameters']['profile'] ?? '') === 'broken') { echo 'Fatal error: the stub "
+           "broke'; exit; }\n"
+           "  qm_log('web.config', [file_exists('web.config'), file_exists('web.qmconfig')]);\n"
+           "  qm_log('settings.php', file_exists('sites/default/settings.php'));\n"
+           "  $m = $settings['forms']['install_settings_form']['mysql'];\n"
+           "  qm_connect($m['host'], $m['username'], $m['password'], $m['database'], $m['port']); }\n";
+}
+
+// The stub release of Drupal 7 or 8 as its archive has it (a top folder), logging into sLog.
+void MakeRelease(const std::string& sRoot, int nVersion, const std::string& sLog)
+{
+    const std::string sTop = sRoot + (nVersion == 7 ? "/drupal-7.41" : "/drupal-8.0.0");
+    Put(sTop + "/index.php", "<?php\n");
+    Put(sTop + "/web.config", "<configuration/>\n");
+    Put(sTop + "/sites/default/default.settings.php", "<?php\n");
+    if (nVersion == 7)
+    {
+        Put(sTop + "/includes/bootstrap.inc", "<?php\n");
+        Put(sTop + "/modules/system/system.info", "name = System\nversion = \"7.41\"\n");
+        Put(sTop + "/includes/install.core.inc",
+            "<?php\n" + LogFunctions(sLog) +
+                "function install_drupal($settings) { qm_check($settings); qm_log('install_drupal', "
+                "$settings); }\n"
+                "function module_enable($m, $deps) { qm_log('module_enable', $m); }\n"
+                "function theme_enable($t) { qm_log('theme_enable', $t); }\n"
+                "function variable_set($n, $v) { qm_log('variable_set', [$n, $v]); }\n"
+                "function drupal_flush_all_caches() {}\n");
+    }
+    else
+    {
+        // A settings file of an earlier try: the creator removes it before the installer runs.
+        Put(sTop + "/sites/default/settings.php", "<?php\n$databases = [];\n");
+        Put(sTop + "/autoload.php", "<?php\nreturn new stdClass();\n");
+        Put(sTop + "/core/lib/Drupal.php", "<?php\n");
+        Put(sTop + "/core/includes/install.core.inc",
+            "<?php\n" + LogFunctions(sLog) +
+                "function install_drupal($loader, $settings) { qm_check($settings); qm_log('install_drupal', "
+                "$settings); }\n"
+                "class QmStub { public function __construct(public $n) {}\n"
+                "  public function __call($f, $a) { qm_log($this->n . '.' . $f, $a); return []; } }\n"
+                "class Drupal { public static function service($n) { return new QmStub($n); }\n"
+                "  public static function moduleHandler() { return new QmStub('module_handler'); } }\n");
+    }
+}
+
+// The Drupal 6 template, its dump and its module collection in the program's data folder: the
+// bootstrap reads settings.php's $db_url as Drupal 6 does and connects with it.
+void MakeTemplate(const std::string& sData, const std::string& sLog)
+{
+    const std::string sSrc = sData + "/Drupal6/Src";
+    Put(sSrc + "/index.php", "<?php\n");
+    Put(sSrc + "/includes/bootstrap.inc",
+        "<?php\n" + LogFunctions(sLog) +
+            "define('DRUPAL_BOOTSTRAP_FULL', 8);\ndefine('DRUPAL_MINIMUM_PHP_MEMORY_LIMIT', '16M');\n"
+            "function parse_size($s) { return $s === '-1' ? PHP_INT_MAX : (int) $s * 1048576; }\n"
+            "function drupal_bootstrap($phase) {\n"
+            "  include './sites/default/settings.php';\n"
+            "  $u = parse_url($db_url);\n"
+            "  qm_log('db_prefix', $db_prefix);\n"
+            "  qm_connect($u['host'], rawurldecode($u['user']), rawurldecode($u['pass']),\n"
+            "             rawurldecode(substr($u['path'], 1)), $u['port'] ?? 3306); }\n"
+            "function db_query($q, ...$a) { qm_log('db_query', [$q, $a]); }\n");
+    Put(sSrc + "/includes/install.inc",
+        "<?php\nfunction drupal_install_modules($m) { qm_log('install_modules', $m); }\n");
+    Put(sSrc + "/includes/module.inc", "<?php\nfunction module_rebuild_cache() {}\n");
+    Put(sSrc + "/includes/unicode.inc", "<?php\n");
+    Put(sSrc + "/includes/common.inc", "<?php\nfunction menu_rebuild() {}\nfunction cache_clear_all($a, $b, "
+                                       "$c) {}\nfunction system_theme_data() {}\n");
+    Put(sSrc + "/modules/user/user.module",
+        "<?php\nfunction user_save($a, $d, $c) { qm_log('user_save', $d); }\n");
+    Put(sSrc + "/modules/system/system.module", "<?php\n");
+    Put(sSrc + "/modules/forum/forum.module", "<?php // the template's forum\n");
+    Put(sSrc + "/modules/forum/forum.old", "gone with the template's forum\n");
+    Put(sSrc + "/themes/engines/smarty/smarty.engine", "<?php\n");
+    Put(sSrc + "/sites/default/settings.php",
+        "<?php\n$db_url = 'mysql://username:password@localhost/databasename';\n$db_prefix = '';\n");
+    Put(sData + "/Drupal6/dbdump.sql", "-- the template's tables\nCREATE TABLE qm_marker (id INT);\n"
+                                       "INSERT INTO qm_marker VALUES (1);\n");
+    Put(sData + "/Drupal6/qmmods/blog/blog.module", "<?php // blog\n");
+    Put(sData + "/Drupal6/qmmods/forum/forum.module", "<?php // the collection's forum\n");
+}
+
+// The progress windows show offscreen and end by themselves; each caption a window took is
+// recorded as the window takes it, and fnWatch (when set) is called every 20 ms on the window's
+// own loop. A question is
+// recorded and answered with m_nAnswer.
+class CWindows
+{
+public:
+    CWindows()
+    {
+        m_previous = Win::SetDialogResponder(
+            [this](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+            {
+                if (request.eKind == Win::EDialogKind::MessageBox)
+                {
+                    m_aQuestions.push_back(Win::ToUtf8(request.sText));
+                    return Win::SDialogAnswer{m_nAnswer, {}};
+                }
+                auto* pWindow = dynamic_cast<QM::PluginKit::COperationProgressCtrl*>(request.pDialog);
+                if (!pWindow)
+                    return std::nullopt;
+                // Every caption the window takes, however short its step.
+                m_aCaptions.push_back(Win::ToUtf8(request.sCaption));
+                QObject::connect(pWindow->GetWidget(), &QWidget::windowTitleChanged,
+                                 [this](const QString& sTitle)
+                                 { m_aCaptions.push_back(sTitle.toStdString()); });
+                // Timers of the window's widget: none fires once the window is gone.
+                QWidget* pWidget = pWindow->GetWidget();
+                auto watch = std::make_shared<std::function<void()>>();
+                *watch = [this, pWindow, pWidget, watch]
+                {
+                    if (!pWindow->IsWindow())
+                        return;
+                    if (m_fnWatch)
+                        m_fnWatch(*pWindow);
+                    QTimer::singleShot(20, pWidget, *watch);
+                };
+                QTimer::singleShot(0, pWidget, *watch);
+                return std::nullopt;
+            });
+    }
+    ~CWindows() { Win::SetDialogResponder(m_previous); }
+    VS m_aCaptions;
+    VS m_aQuestions;
+    int m_nAnswer = Win::IDYES;
+    std::function<void(QM::PluginKit::COperationProgressCtrl&)> m_fnWatch;
+
+private:
+    Win::DialogResponder m_previous;
+};
+
+std::wstring Failure(const std::function<void()>& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const QM::Base::CException& e)
+    {
+        return e.GetMessage();
+    }
+    return L"(no error)";
+}
+
+class DrupalProjectCreator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server().IsRunning());
+        ASSERT_TRUE(m_server.IsUp());
+        setenv("QM_TEST_CA_FILE", m_server.CaFile().c_str(), 1);
+        unsetenv("QM_PLUGIN_FOLDER");
+        QM::Testing::UseUserDataFolder(m_data.Path());
+        m_app.m_sProgramFolder = Win::FromUtf8(m_program.Path());
+        m_sLog = m_work.Path() + "/log";
+        const std::string sDrupalData = m_program.Path() + "/Plugins/DrupalData";
+        MakeTemplate(sDrupalData, m_sLog);
+
+        for (int nVersion : {7, 8})
+        {
+            const std::string sRoot = m_work.Path() + "/release" + std::to_string(nVersion);
+            MakeRelease(sRoot, nVersion, m_sLog);
+            const std::string sZip = sRoot + ".zip";
+            QM::Testing::RunTool(
+                {L"python3", L"-c",
+                 L"import shutil,sys; shutil.make_archive(sys.argv[1][:-4], 'zip', sys.argv[2])",
+                 Win::FromUtf8(sZip), Win::FromUtf8(sRoot)},
+                Win::FromUtf8(m_work.Path()));
+            (nVersion == 7 ? m_d7 : m_d8) = Read(sZip);
+        }
+        const std::string sBase = Win::ToUtf8(m_server.Url(""));
+        m_server.ServeFile("/files/projects/drupal-7.41.zip", m_d7);
+        m_server.ServeFile("/project/drupal", "<a href=\"" + sBase +
+                                                  "/project/drupal/releases/8.0.0\">8.0.0</a>"
+                                                  "<dl><dt>SHA-256</dt><dd>" +
+                                                  HashOf(m_d8) + "</dd></dl>");
+        m_server.ServeFile("/files/projects/drupal-8.0.0.zip", m_d8);
+        Put(sDrupalData + "/releases.xml", "<releases><release name=\"drupal\" version=\"7.41\" sha256=\"" +
+                                               HashOf(m_d7) + "\"/></releases>");
+        m_app.m_store.Put(L"Plugins\\Drupal", L"CmsSite", m_server.Url(""));
+        m_app.m_store.Put(L"Plugins\\Drupal", L"FileServer", m_server.Url(""));
+
+        // The site folder exists (the web server serves it) and holds a file of the user's.
+        fs::create_directories(Site());
+        Put(Site() + "/keep.txt", "mine\n");
+        m_pWeb = std::make_unique<QM::Testing::CPhpSiteServer>(Site());
+        ASSERT_TRUE(m_pWeb->IsUp());
+    }
+    void TearDown() override { unsetenv("QM_TEST_CA_FILE"); }
+
+    std::string Site() const { return m_work.Path() + "/site"; }
+    SSiteSettingsRecord Settings(int nVersion, const std::string& sTag)
+    {
+        SSiteSettingsRecord s;
+        s.nDrupalVersion = nVersion;
+        s.sDbHost = Win::FromUtf8(Server().Address());
+        s.sDbPort = std::to_wstring(Server().Port());
+        s.sDbName = Win::FromUtf8("qm_site_" + sTag);
+        s.sDbUser = Win::FromUtf8("qm_u_" + sTag);
+        s.sDbPassword = L"p@ss:w/o'rd%";
+        s.sRootName = L"qm_admin";
+        s.sRootPassword = Win::FromUtf8(Server().AdminPassword());
+        s.sProjectUrl = m_pWeb->Url("");
+        s.sTheme = L"bartik";
+        s.aModules = {L"views", L"my module"};
+        s.sAdminLogin = L"ad'min\"\\$";
+        s.sProjectName = L"My \"site\"";
+        return s;
+    }
+    std::string Databases(const std::string& sLike) const
+    {
+        return Server().Sql("SHOW DATABASES LIKE '" + sLike + "';");
+    }
+    std::string Users(const std::string& sUser) const
+    {
+        return Server().Sql("SELECT User FROM mysql.user WHERE User = '" + sUser + "';");
+    }
+    bool NoScriptLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(Site()))
+            if (entry.path().filename().string().rfind("qmtempinst", 0) == 0)
+                return false;
+        return true;
+    }
+
+    QM::Testing::CTempFolder m_data{"qm_dplcreate_data"};
+    QM::Testing::CTempFolder m_program{"qm_dplcreate_program"};
+    QM::Testing::CTempFolder m_work{"qm_dplcreate"};
+    CFixtureHttpServer m_server{CFixtureHttpServer::ETransport::Tls};
+    Drupal::Testing::CSiteApplication m_app;
+    std::unique_ptr<QM::Testing::CPhpSiteServer> m_pWeb;
+    std::string m_sLog, m_d7, m_d8;
+};
+
+// Drupal 7, then Drupal 8 in a fresh folder, each from its release: the user, its grant and the
+// database made (the stub connects with that account to that database), the release unpacked
+// around the user's own file, web.config aside while the installer ran and back afterwards, Drupal
+// 8's old settings.php gone before it ran, the values received as sent, the script gone.
+TEST_F(DrupalProjectCreator, Drupal7And8SitesAreMadeEndToEndFromTheirReleases)
+{
+    for (int nVersion : {7, 8})
+    {
+        SCOPED_TRACE(nVersion);
+        if (nVersion == 8)
+        {
+            fs::remove_all(Site());
+            fs::create_directories(Site());
+            Put(Site() + "/keep.txt", "mine\n");
+            fs::remove(m_sLog);
+        }
+        CWindows windows;
+        SSiteSettingsRecord settings = Settings(nVersion, "e2e" + std::to_string(nVersion));
+        Drupal::CDrupalEmptyProjectCreator creator(&settings);
+        creator.SetApplication(&m_app);
+        ASSERT_EQ(Failure([&] { creator.CreateSite(Win::FromUtf8(Site() + "/"), L""); }), L"(no error)");
+
+        EXPECT_EQ(windows.m_aCaptions,
+                  (VS{"Creating database", "Downloading Drupal", "Unpacking files", "Running installer"}))
+            << "one window through the steps";
+        EXPECT_EQ(windows.m_aQuestions.size(), 1u) << "the user's file is a reason to ask first";
+        const std::string sUser = Win::ToUtf8(settings.sDbUser), sDb = Win::ToUtf8(settings.sDbName);
+        EXPECT_EQ(Users(sUser), sUser + "\n");
+        const std::string sLog = Read(m_sLog);
+        EXPECT_NE(sLog.find("[\"connected\",\"" + sDb + "\"]"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("[\"web.config\",[false,true]]"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("[\"settings.php\",false]"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("\"name\":" + CInstallerRunner::JsonString(settings.sAdminLogin)),
+                  std::string::npos)
+            << sLog;
+        EXPECT_NE(sLog.find(nVersion == 7 ? "[\"module_enable\",[\"views\",\"my module\"]]"
+                                          : "[\"module_installer.install\",[[\"views\",\"my_module\"]]]"),
+                  std::string::npos)
+            << sLog;
+        EXPECT_TRUE(fs::is_regular_file(Site() + "/web.config")) << "renamed back";
+        EXPECT_FALSE(fs::exists(Site() + "/web.qmconfig"));
+        EXPECT_EQ(Read(Site() + "/keep.txt"), "mine\n");
+        EXPECT_TRUE(fs::is_regular_file(
+            Site() + (nVersion == 7 ? "/includes/bootstrap.inc" : "/core/lib/Drupal.php")));
+        EXPECT_TRUE(NoScriptLeft());
+        EXPECT_TRUE(creator.GetSettings().sDbPassword.empty()) << "passwords wiped after the run";
+    }
+}
+
+// The Drupal 6 road of the new-site creator: an existing database filled from the dump, the
+// template copied without the Smarty engine, the chosen pages' modules (forum replacing the
+// template's own whole), settings.php pointed at the database (the stub's bootstrap connects
+// with its $db_url), the installer run with the values.
+TEST_F(DrupalProjectCreator, TheNewSiteCreatorFillsAnExistingDatabaseFromTheTemplate)
+{
+    const std::string sDb = Server().NewDatabase("qm_newsite");
+    const std::string sHost = Server().Address();
+    Server().Sql("CREATE USER 'qm_nsuser'@'" + sHost +
+                 "' IDENTIFIED BY 'p@ss:w/o''rd%';"
+                 "GRANT ALL ON `" +
+                 sDb + "`.* TO 'qm_nsuser'@'" + sHost + "';");
+    CWindows windows;
+    SSiteSettingsRecord settings = Settings(6, "unused");
+    settings.sDbName = Win::FromUtf8(sDb);
+    settings.sDbUser = L"qm_nsuser";
+    settings.sTablePrefix = L"ignored_";
+    settings.aPages = {L"blog", L"forum", L"Blog", L"nosuchmodule"};
+    Drupal::CNewSiteCreator creator(&settings);
+    creator.SetApplication(&m_app);
+    ASSERT_EQ(Failure([&] { creator.CreateSite(Win::FromUtf8(Site() + "/"), L""); }), L"(no error)");
+
+    EXPECT_EQ(windows.m_aCaptions, (VS{"Creating database", "Copying files", "Running installer"}));
+    EXPECT_EQ(Server().Sql("SELECT id FROM `" + sDb + "`.qm_marker;"), "1\n");
+    const std::string sLog = Read(m_sLog);
+    EXPECT_NE(sLog.find("[\"connected\",\"" + sDb + "\"]"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("[\"db_prefix\",\"\"]"), std::string::npos) << "the new-site wizard gives no prefix\n"
+                                                                    << sLog;
+    EXPECT_NE(sLog.find("[\"install_modules\",[\"blog\",\"forum\",\"Blog\",\"nosuchmodule\"]]"),
+              std::string::npos)
+        << sLog;
+    EXPECT_NE(
+        sLog.find("[\"db_query\",[\"UPDATE {system} SET status = 1 WHERE type = 'theme' and name = '%s'\","
+                  "[\"bartik\"]]]"),
+        std::string::npos)
+        << sLog;
+    EXPECT_EQ(Tree(Site() + "/sites/all/modules"), "blog/ blog/blog.module ");
+    EXPECT_EQ(Tree(Site() + "/modules/forum"), "forum.module ");
+    EXPECT_EQ(Read(Site() + "/modules/forum/forum.module"), "<?php // the collection's forum\n");
+    EXPECT_FALSE(fs::exists(Site() + "/themes/engines/smarty"));
+    EXPECT_EQ(Read(Site() + "/keep.txt"), "mine\n");
+    EXPECT_TRUE(NoScriptLeft());
+}
+
+// A failure at each step ends the run with that step's message, and the run takes back what it
+// made: the database and user it created and what it put into the site folder, never the user's
+// own file; the message says so.
+TEST_F(DrupalProjectCreator, AFailureAtEachStepEndsTheRunAndTakesBackWhatItMade)
+{
+    const std::string sTemplate = m_program.Path() + "/Plugins/DrupalData/Drupal6/Src";
+    struct SCase
+    {
+        const char* szStep;
+        int nVersion;
+        std::function<void(SSiteSettingsRecord&)> fnBreak;
+        std::wstring sMessage;
+        bool bDatabaseMade;
+        int nAnswer = Win::IDYES;
+    };
+    std::vector<std::wstring> aPages;
+    const SCase aCases[] = {
+        {"the database", 7, [](SSiteSettingsRecord& s) { s.sRootPassword = L"wrong"; },
+         L"Critical error: MySQL connection failed:: ", false},
+        {"the download", 7,
+         [this](SSiteSettingsRecord&)
+         { m_server.AddStatus("/files/projects/drupal-7.41.zip", 404, "<html>Gone</html>"); },
+         L"Critical error: Cannot download Drupal\n", true},
+        {"the installer", 8, [](SSiteSettingsRecord& s) { s.sProfile = L"broken"; },
+         L"Critical error: Cannot execute installation script\n", true},
+        {"the theme engine", 5, [](SSiteSettingsRecord& s) { s.bUseSmarty = true; },
+         L"Critical error: Set engine error:: Table 'qm_site_fail4.system' doesn't exist", true},
+        {"the template", 6, [&](SSiteSettingsRecord&) { fs::rename(sTemplate, sTemplate + ".away"); },
+         L"Critical error: Cannot copy the site's files\n" + Win::FromUtf8(sTemplate) +
+             L"/: the plug-in's Drupal template is missing",
+         true},
+        {"the user's No", 7, [](SSiteSettingsRecord&) {},
+         L"Critical error: The folder " + Win::FromUtf8(Site()) + L"/ is not empty; nothing was made", false,
+         Win::IDNO},
+    };
+    int n = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szStep);
+        CWindows windows;
+        windows.m_nAnswer = c.nAnswer;
+        const std::string sTag = "fail" + std::to_string(++n);
+        SSiteSettingsRecord settings = Settings(c.nVersion, sTag);
+        c.fnBreak(settings);
+        Drupal::CDrupalEmptyProjectCreator creator(&settings);
+        creator.SetApplication(&m_app);
+        creator.SetErrorPageShower([&](const std::wstring& sPage)
+                                   { aPages.push_back(Win::FromUtf8(Read(Win::ToUtf8(sPage)))); });
+        const std::wstring sError = Failure([&] { creator.CreateSite(Win::FromUtf8(Site() + "/"), L""); });
+        EXPECT_EQ(sError.rfind(c.sMessage, 0), 0u) << Win::ToUtf8(sError);
+        EXPECT_EQ(sError.find(L"p@ss"), std::wstring::npos) << "no password in the message";
+        const bool bSaysRemoved = sError.find(L"\nThe database qm_site_" + Win::FromUtf8(sTag) +
+                                              L" made by this run was removed.") != std::wstring::npos;
+        EXPECT_EQ(bSaysRemoved, c.bDatabaseMade) << Win::ToUtf8(sError);
+        EXPECT_EQ(Databases("qm_site_" + sTag), "") << "the database made is gone";
+        EXPECT_EQ(Users("qm_u_" + sTag), "") << "the user made is gone";
+        EXPECT_EQ(Tree(Site()), "keep.txt ") << Win::ToUtf8(sError);
+        EXPECT_EQ(Read(Site() + "/keep.txt"), "mine\n");
+    }
+    ASSERT_EQ(aPages.size(), 1u) << "the installer's error page was shown";
+    EXPECT_NE(aPages[0].find(L"Fatal error: the stub broke"), std::wstring::npos);
+    fs::rename(sTemplate + ".away", sTemplate);
+}
+
+// Cancel while the release downloads: the run ends with "Cancelled", the partial download is not
+// kept anywhere, the site folder holds only what it held, and the database made is gone.
+TEST_F(DrupalProjectCreator, CancelDuringTheDownloadLeavesNothingBehind)
+{
+    m_server.AddTrickle("/files/projects/drupal-7.41.zip", std::string(8u << 20, 'z'), 16384, 20);
+    CWindows windows;
+    bool bCancelled = false;
+    windows.m_fnWatch = [&](QM::PluginKit::COperationProgressCtrl& window)
+    {
+        if (!bCancelled && window.GetWindowText() == L"Downloading Drupal" && window.GetPerMille() >= 10)
+        {
+            bCancelled = true;
+            window.ClickButton(Win::IDCANCEL);
+        }
+    };
+    SSiteSettingsRecord settings = Settings(7, "cancel");
+    Drupal::CDrupalEmptyProjectCreator creator(&settings);
+    creator.SetApplication(&m_app);
+    const std::wstring sError = Failure([&] { creator.CreateSite(Win::FromUtf8(Site() + "/"), L""); });
+    EXPECT_TRUE(bCancelled);
+    EXPECT_EQ(sError.rfind(L"Critical error: Cancelled", 0), 0u) << Win::ToUtf8(sError);
+    EXPECT_EQ(Tree(Site()), "keep.txt ");
+    EXPECT_EQ(Tree(m_data.Path() + "/Plugins/Drupal/kept"), "") << "no partial archive";
+    EXPECT_EQ(Databases("qm_site_cancel"), "");
+    EXPECT_EQ(Users("qm_u_cancel"), "");
+    EXPECT_EQ(m_server.Requests().size(), 1u) << "Cancel tries no further source";
+}
+
+} // namespace DrupalProjectCreatorTests
