@@ -311,4 +311,26 @@ TEST_F(DrupalPackages, ThemesOnlyByTheirShippedArchiveAndNoWorkingSourceLeavesTh
     EXPECT_TRUE(windows.m_aQuestions.empty());
 }
 
+// Cancel in the download's window ends the acquisition there: no later source is tried, nothing
+// reaches the site and no partial archive is kept.
+TEST_F(DrupalPackages, CancelInTheDownloadWindowTriesNoFurtherSource)
+{
+    const Win::DialogResponder previous = Win::SetDialogResponder(
+        [](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            if (request.sCaption == L"Downloading Drupal")
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            return Win::SDialogAnswer{Win::IDNO, {}};
+        });
+    const QM::PluginKit::SAcquireResult result = Drupal::AcquireDrupal7Package(Request(), Site("cancelled"));
+    Win::SetDialogResponder(previous);
+    EXPECT_FALSE(result.bOk);
+    EXPECT_TRUE(result.bStopped);
+    for (const std::string& sTarget : Targets())
+        EXPECT_EQ(sTarget, "/files/projects/drupal-7.41.zip") << "neither the index nor its archive";
+    EXPECT_EQ(Tree("cancelled"), "");
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.Path() + "/Plugins/Drupal/kept"))
+        ADD_FAILURE() << "kept: " << entry.path();
+}
+
 } // namespace DrupalPackagesTests
