@@ -31,9 +31,9 @@ std::wstring StateFolder(const std::wstring& sName);
 
 // Reads the table into the handler. True when the whole file was read. A file that is missing
 // or not well-formed shows the reader's description in a message box captioned sCaption (the
-// file named relative to the program folder), the first time that file fails in this run only,
-// and gives false; the elements before the fault have been handled. Exceptions of the handler
-// itself go to the caller.
+// file named relative to the program folder; on the user-interface thread, also when the table
+// is read on a worker), the first time that file fails in this run only, and gives false; the
+// elements before the fault have been handled. Exceptions of the handler itself go to the caller.
 bool LoadTable(const std::wstring& sPath, QM::XML::IXmlElementHandler* pHandler, const std::wstring& sCaption);
 
 } // namespace QM::PluginKit

@@ -167,9 +167,14 @@ void CDrupalProjectCreatorBase::RunCreation(const std::wstring& sSiteFolder, con
             bUserMade = run.bUserMade;
             bDatabaseMade = run.bDatabaseMade;
             answer = std::move(run.answer);
+            run.database.ClearPasswords();
         });
     if (!bRan)
+    {
+        database.ClearPasswords();
+        m_settings.ClearPasswords();
         Raise(L"The site creation has no worker to run on", __LINE__);
+    }
     if (!error && answer)
     {
         try
