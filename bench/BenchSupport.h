@@ -208,6 +208,41 @@ inline std::filesystem::path WordPressFile(const std::filesystem::path& relative
     return folder / relative;
 }
 
+// The times of one place a completion benchmark asks its handler at, and how many entries the
+// last ask gave.
+struct SPlaceTimes
+{
+    std::string sName;
+    // Where the place is ("line 12, column 4"), printed after the name.
+    std::string sWhere;
+    std::vector<double> aMs;
+    std::size_t nItems = 0;
+};
+
+// Prints the build and the load at the start and now, then each place's 50th and 99th percentile
+// against the p99 target in milliseconds. False when nothing was measured, a place misses the
+// target, or (with bNeedItems) a place gave no entries.
+inline bool ReportPlaceTimes(const std::string& sLoadStart, bool bMeasured, const std::vector<SPlaceTimes>& aPlaces,
+                             double dTargetMs, bool bNeedItems)
+{
+    std::printf("build: %s; load at the start %s, at the end %s\n", BuildKind(), sLoadStart.c_str(), LoadAverages().c_str());
+    if (!bMeasured)
+    {
+        std::printf("nothing measured\n");
+        return false;
+    }
+    bool bMet = true;
+    for (const SPlaceTimes& place : aPlaces)
+    {
+        const double dP99 = Percentile(place.aMs, 0.99);
+        std::printf("%s (%s, %zu items): p50 %.3f ms, p99 %.3f ms (target p99 < %g ms)\n", place.sName.c_str(),
+                    place.sWhere.c_str(), place.nItems, Percentile(place.aMs, 0.5), dP99, dTargetMs);
+        if (dP99 >= dTargetMs || (bNeedItems && place.nItems == 0))
+            bMet = false;
+    }
+    return bMet;
+}
+
 // fnAfter runs once the benchmarks are done, while the application still lives.
 inline int RunOffscreen(int argc, char** argv, void (*fnAfter)() = nullptr)
 {

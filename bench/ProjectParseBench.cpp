@@ -1,6 +1,7 @@
 // A full parse of a project folder through qmindex's parse path (Synx/Indexer, one worker), bare
-// or with the Emberline plug-in's class-loading parser on every PHP semantic parser of every file,
-// joined after it as the plug-in joins it to a site's documents, all writing into one class table.
+// or with the Emberline plug-in's two parsers (the loader parser, then the class-loading parser)
+// on every PHP semantic parser of every file, joined after it as the plug-in joins them to a
+// site's documents, all writing into one object table and one class table.
 // bench/project_parse.sh runs both beside PHP's own tokeniser.
 //
 //   bench_project_parse [--emberline] FOLDER
@@ -10,6 +11,7 @@
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "bench/ProjectRunBench.h"
 
 #include <memory>
@@ -17,6 +19,7 @@
 int main(int argc, char** argv)
 {
     auto pClasses = std::make_shared<CEMClassPropertiesTable>();
+    auto pObjects = std::make_shared<CEMObjectPropertiesTable>();
     QM::Bench::RunProjectParse(
         argc, argv, "--emberline",
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
@@ -26,6 +29,9 @@ int main(int argc, char** argv)
             for (const auto& pSemantic : document.GetSemanticParsers())
                 if (pSemantic && pSemantic->GetLanguage() == L"PHP")
                 {
+                    auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, pObjects);
+                    pLoader->Attach(pParser, pReader);
+                    document.AddComponent(pLoader);
                     auto pLoadClass = std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), pClasses);
                     pLoadClass->Attach(pParser, pReader);
                     document.AddComponent(pLoadClass);
@@ -33,8 +39,8 @@ int main(int argc, char** argv)
         },
         [&](bool bWith, const QM::SyntaxParser::Index::SResult& result)
         {
-            std::printf("%s: %zu files in %.3f s, %zu classes in the class table\n",
-                        bWith ? "with the Emberline parser" : "bare", result.nParsed, result.dSeconds,
-                        pClasses->GetClasses().size());
+            std::printf("%s: %zu files in %.3f s, %zu classes in the class table, %zu files' loads\n",
+                        bWith ? "with the Emberline parsers" : "bare", result.nParsed, result.dSeconds,
+                        pClasses->GetClasses().size(), pObjects->GetFileCount());
         });
 }

@@ -129,22 +129,11 @@ int g_nExit = 0;
 
 void Report()
 {
-    std::printf("build: %s; load at the start %s, at the end %s\n", QM::Bench::BuildKind(), g_sLoadStart.c_str(),
-                QM::Bench::LoadAverages().c_str());
-    if (!g_bMeasured)
-    {
-        std::printf("nothing measured\n");
+    std::vector<QM::Bench::SPlaceTimes> aPlaces;
+    for (const SCase& c : g_cases)
+        aPlaces.push_back({c.szName, "line " + std::to_string(c.y + 1) + ", column " + std::to_string(c.x), c.aMs, c.nItems});
+    if (!QM::Bench::ReportPlaceTimes(g_sLoadStart, g_bMeasured, aPlaces, 20, false))
         g_nExit = 1;
-    }
-    else
-        for (const SCase& c : g_cases)
-        {
-            const double dP99 = QM::Bench::Percentile(c.aMs, 0.99);
-            std::printf("%s (line %d, column %d, %zu items): p50 %.3f ms, p99 %.3f ms (target p99 < 20 ms)\n", c.szName,
-                        c.y + 1, c.x, c.nItems, QM::Bench::Percentile(c.aMs, 0.5), dP99);
-            if (dP99 >= 20)
-                g_nExit = 1;
-        }
     DocTest::StopHost();
 }
 
