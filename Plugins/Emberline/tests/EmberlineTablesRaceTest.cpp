@@ -1,12 +1,14 @@
-// The class-loading parser's passes on a worker thread while the user-interface thread resets and
-// reads the property tables, as a document's background parse meets a project closing or member
-// completion: no access to a table goes unguarded, and every read sees a whole table.
+// The plug-in's parsers' passes on a worker thread while the user-interface thread resets and
+// reads the property tables, as a document's background parse meets a project closing, member
+// completion or the completion handler: no access to a table goes unguarded, and every read sees
+// a whole table.
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,58 @@ TEST(EmberlineTablesRace, PassesOnAWorkerWhileTheTablesAreResetAndRead)
     EXPECT_EQ(pClasses->GetProperties(L"Blog"), (TEMPropertyMap{{L"benchmark", L"Benchmark"}}));
     ASSERT_EQ(parser.GetRecords().size(), 1u);
     EXPECT_EQ(parser.GetRecords()[0], (CEMLoadClassSP::SRecord{CTextPoint(7, 3), CTextPoint(16, 3), L"benchmark", L"Benchmark", 1}));
+}
+
+// The loader parser's full and partial passes replace and add to a file's entry on the worker
+// while the user-interface thread reads the entry (the completion handler) and resets "this"
+// (a project closing).
+TEST(EmberlineTablesRace, LoaderPassesOnAWorkerWhileTheObjectTableIsReadAndReset)
+{
+    QM::SyntaxParser::CDefRegions regions;
+    const QM::SyntaxParser::SPhpRegions& php = *regions.m_pPhp;
+    // $this->load->library('email');
+    const wchar_t* const szText = L"<?php\nclass Blog {\nfunction f() {\n$this->load->library('email');\n}}\n";
+    const std::vector<SStateRegion> aRegions = {
+        Region(php.m_pVar->m_pName, 1, 5),          Region(php.m_pBase->m_pArrow, 5, 7),
+        Region(php.m_pBase->m_pWord, 7, 11),        Region(php.m_pBase->m_pArrow, 11, 13),
+        Region(php.m_pFunction->m_pCall, 13, 20),   Region(php.m_pBase->m_pOpenBracket, 20, 21),
+        Region(php.m_pBase->m_pStringBegin, 21, 22), Region(php.m_pBase->m_pString, 22, 27),
+        Region(php.m_pBase->m_pStringEnd, 27, 28),  Region(php.m_pBase->m_pCloseBracket, 28, 29)};
+    auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    pReader->SetText(szText);
+    auto pPhpParser = std::make_shared<CTreeOnly>(regions);
+    auto pObjects = std::make_shared<CEMObjectPropertiesTable>();
+    CEMSemanticParser parser(&regions, pPhpParser, pObjects);
+
+    constexpr int kRounds = 1000;
+    std::atomic<bool> bBad{false};
+    std::thread worker(
+        [&]
+        {
+            QM::SyntaxParser::SChangedRange partial;
+            partial.m_nMode = QM::SyntaxParser::SChangedRange::Inserted;
+            partial.m_ptFrom = CTextPoint(0, 3);
+            partial.m_ptTo = CTextPoint(0, 4);
+            for (int i = 0; i < kRounds; ++i)
+            {
+                if (!parser.OnParseBegin(i % 2 ? partial : QM::SyntaxParser::SChangedRange(), pReader))
+                    bBad = true;
+                for (const SStateRegion& region : aRegions)
+                    parser.OnRegion(region);
+                parser.OnParseEnd();
+            }
+        });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        const TEMVariablesMap entry = pObjects->GetFileEntry(L"");
+        if (entry.at(L"this").size() < 29 || entry.at(L"this").at(L"email") != L"email")
+            bBad = true;
+        pObjects->ResetToDefaults();
+        pObjects->MergeIntoThis({{L"database", L"DB"}});
+    }
+    worker.join();
+    EXPECT_FALSE(bBad) << "a read saw an entry half made";
+    EXPECT_EQ(parser.GetVariables(), (TEMVariablesMap{{L"this", {{L"email", L"email"}}}}));
 }
 
 } // namespace
