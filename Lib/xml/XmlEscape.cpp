@@ -201,4 +201,18 @@ void AppendEscapedXml(std::string& sOut, std::wstring_view sText)
     }
 }
 
+std::wstring WrapInCData(std::wstring_view sText)
+{
+    std::wstring sOut = L"<![CDATA[";
+    std::size_t nFrom = 0;
+    for (std::size_t n = sText.find(L"]]>"); n != std::wstring_view::npos; n = sText.find(L"]]>", nFrom))
+    {
+        sOut.append(sText, nFrom, n + 2 - nFrom);
+        sOut += L"]]><![CDATA[";
+        nFrom = n + 2;
+    }
+    sOut.append(sText.substr(nFrom));
+    return sOut + L"]]>";
+}
+
 } // namespace QM::XML

@@ -27,4 +27,8 @@ void AppendEscapedXmlAttribute(std::string& sOut, std::wstring_view sText, bool 
 // Appends the same to sOut (for wide markup written piece by piece).
 void AppendEscapedXmlAttribute(std::wstring& sOut, std::wstring_view sText, bool bApostrophe = true);
 
+// The text as one CDATA section ("<![CDATA[" ... "]]>"), closed after "]]" and opened again
+// before ">" wherever the text holds "]]>", so that a reader gives the text back unchanged.
+std::wstring WrapInCData(std::wstring_view sText);
+
 } // namespace QM::XML

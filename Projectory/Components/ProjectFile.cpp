@@ -52,17 +52,7 @@ std::unique_ptr<QM::XML::CXmlParser> LoadQuietly(const std::wstring& sPath)
 // over two sections at it, so the element stays well-formed and reads back unchanged.
 std::wstring SettingMarkup(const std::wstring& sKey, const std::wstring& sText)
 {
-    std::wstring sMarkup = L"<" + sKey + L"><![CDATA[";
-    std::size_t nStart = 0;
-    for (std::size_t nAt = sText.find(L"]]>"); nAt != std::wstring::npos; nAt = sText.find(L"]]>", nStart))
-    {
-        sMarkup.append(sText, nStart, nAt + 2 - nStart);
-        sMarkup += L"]]><![CDATA[";
-        nStart = nAt + 2;
-    }
-    sMarkup.append(sText, nStart, std::wstring::npos);
-    sMarkup += L"]]></" + sKey + L">";
-    return sMarkup;
+    return L"<" + sKey + L">" + QM::XML::WrapInCData(sText) + L"</" + sKey + L">";
 }
 
 const wchar_t* const kFileAddress = L"file://";

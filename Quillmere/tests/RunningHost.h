@@ -6,6 +6,10 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Frame/MainFrame.h"
 
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
+
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
@@ -97,6 +101,16 @@ inline QMenu* TopMenu(CRunningHost& host, const QString& sText)
         for (QAction* pTop : pBar->actions())
             if (pTop->text() == sText)
                 return pTop->menu();
+    return nullptr;
+}
+
+// The command of the running program's command storage with that command name; null when none
+// has it.
+inline QM::SDK::ICommand* CommandByName(CRunningHost& host, const std::wstring& sName)
+{
+    for (QM::SDK::ICommand* pCmd : host.Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
+        if (pCmd && pCmd->GetCommandName() == sName)
+            return pCmd;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/CodePage.h"
@@ -44,22 +45,6 @@ std::wstring Attribute(const std::wstring& s)
             out += ch;
     }
     return out;
-}
-
-// The text as one CDATA section, closed after "]]" and opened again before ">" wherever the text
-// holds "]]>", so that it reads back unchanged.
-std::wstring CData(const std::wstring& s)
-{
-    std::wstring out = L"<![CDATA[";
-    std::size_t nFrom = 0;
-    for (std::size_t n = s.find(L"]]>"); n != std::wstring::npos; n = s.find(L"]]>", nFrom))
-    {
-        out.append(s, nFrom, n + 2 - nFrom);
-        out += L"]]><![CDATA[";
-        nFrom = n + 2;
-    }
-    out.append(s, nFrom, std::wstring::npos);
-    return out + L"]]>";
 }
 
 } // namespace
@@ -186,7 +171,7 @@ std::string CSMTemplatesKeeper::Compose(const TSnippets& snippets)
         if (snippet.flag != 0 || snippet.name.empty())
             continue;
         s += L"<snippet name=\"" + Attribute(snippet.name) + L"\" type=\"" + Attribute(snippet.type) + L"\">\n";
-        s += CData(snippet.text) + L"\n</snippet>\n";
+        s += QM::XML::WrapInCData(snippet.text) + L"\n</snippet>\n";
     }
     s += L"</root>";
     return Win::ToUtf8(s);

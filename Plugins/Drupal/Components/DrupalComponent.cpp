@@ -7,6 +7,7 @@
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Plugins/Drupal/Components/DrupalLookups.h"
+#include "Plugins/Drupal/Components/DrupalModuleCreator.h"
 #include "Plugins/Drupal/Components/DrupalVersion.h"
 #include "Win/Gui/TreeCtrl.h"
 
@@ -202,10 +203,21 @@ void CCreateDrupalProjectCmd::Execute(int)
     ProjectOf(m_component.GetApplication())->ShowNewProjectDialog(aTypes);
 }
 
+CCreateModuleCmd::CCreateModuleCmd(CDrupalComponent& component, Win::HICON hIcon)
+    : CEmptyCmd(L"Create Module", hIcon), m_component(component)
+{
+}
+
+CCreateModuleCmd::~CCreateModuleCmd() = default;
+
 void CCreateModuleCmd::Execute(int)
 {
-    if (m_component.Parts().fnCreateModule)
-        m_component.Parts().fnCreateModule(m_component);
+    QM::SDK::IApplication* pApp = m_component.GetApplication();
+    if (!pApp)
+        return;
+    if (!m_pCreator)
+        m_pCreator = std::make_unique<CDrupalModuleCreator>(pApp);
+    m_pCreator->Run();
 }
 
 void CShowModulesBarCmd::Execute(int)

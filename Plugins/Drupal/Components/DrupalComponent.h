@@ -31,6 +31,7 @@ namespace Drupal
 
 class CDrupalComponent;
 class CDrupalBrowseCtrl;
+class CDrupalModuleCreator;
 
 struct SDrupalTraits
 {
@@ -105,21 +106,22 @@ private:
     CDrupalComponent& m_component;
 };
 
-// "Create Module": the module generator.
+// "Create Module": the module generator, one the command keeps for its whole life.
 class CCreateModuleCmd : public QM::SDK::CEmptyCmd
 {
 public:
-    CCreateModuleCmd(CDrupalComponent& component, Win::HICON hIcon)
-        : CEmptyCmd(L"Create Module", hIcon), m_component(component)
-    {
-    }
+    CCreateModuleCmd(CDrupalComponent& component, Win::HICON hIcon);
+    ~CCreateModuleCmd() override;
     std::wstring GetCommandName() override { return L"CCreateModuleCmd"; }
     void Execute(int) override;
     // Left as the frame has it.
     void UpdateUI(Win::CCmdUI*) override {}
+    // Null before the first run.
+    CDrupalModuleCreator* GetCreator() const { return m_pCreator.get(); }
 
 private:
     CDrupalComponent& m_component;
+    std::unique_ptr<CDrupalModuleCreator> m_pCreator;
 };
 
 // "Modules Structure": shows the "Drupal" bar.

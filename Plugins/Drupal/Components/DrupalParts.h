@@ -39,8 +39,6 @@ struct SDrupalParts
     // The plug-in's own steps after its objects exist: the menu-path commands and their
     // loader, the module scanner, the theme finder, the document slots.
     std::function<void(CDrupalComponent&)> fnInitFeatures;
-    // "Create Module": runs the module generator.
-    std::function<void(CDrupalComponent&)> fnCreateModule;
     // The site database connector given to "MySQL Plugin"'s connection manager.
     std::function<void(CDrupalComponent&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>)> fnHandOverDbConnector;
     // More entries of the "Drupal" submenu, in order, before "Drupal Web Site".

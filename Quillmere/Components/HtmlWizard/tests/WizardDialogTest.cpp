@@ -3,6 +3,7 @@
 // clicks and typing are played in the page's frames by the layer's agent.
 
 #include "Quillmere/Components/HtmlWizard/HtmlWizard.h"
+#include "Quillmere/Components/HtmlWizard/tests/WizardPlayer.h"
 #include "Quillmere/Components/HtmlWizard/tests/WizardTestSupport.h"
 
 #include "Interface/Base/Exception.h"
@@ -28,7 +29,7 @@ using WizardTest::CRecordingHandler;
 using WizardTest::Page;
 using WizardTest::Wizard;
 
-class WizardDialog : public ::testing::Test
+class WizardDialog : public ::testing::Test, protected WizardTest::CWizardPlayer
 {
 protected:
     void SetUp() override
@@ -58,69 +59,22 @@ protected:
         m_responder.PushHandler(
             [this, fnPlay](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
             {
-                auto* pWizard = dynamic_cast<CHtmlWizard*>(request.pDialog);
-                if (!pWizard)
+                auto* pShown = dynamic_cast<CHtmlWizard*>(request.pDialog);
+                if (!pShown)
                 {
                     ADD_FAILURE() << "not the wizard";
                     return Win::SDialogAnswer{Win::IDCANCEL, {}};
                 }
-                m_pWizard = pWizard;
+                pWizard = pShown;
                 EXPECT_TRUE(WaitShown(1)) << "the first page did not show";
                 const int nResult = fnPlay(*pWizard);
-                m_pWizard = nullptr;
+                pWizard = nullptr;
                 return Win::SDialogAnswer{nResult, {}};
             });
         for (const int nAnswer : aAnswers)
             m_responder.Push(nAnswer);
         return DocTest::Host().GetMainFrame()->RunHtmlWizard(sWizard, &m_handler);
     }
-
-    bool WaitShown(int nPages) { return DocTest::PumpUntil([&] { return m_pWizard->GetPagesShown() >= nPages; }, 20000); }
-    // Plays a move and waits until the page it leads to shows.
-    bool Then(const std::function<void()>& fnMove)
-    {
-        const int nShown = m_pWizard->GetPagesShown();
-        fnMove();
-        return WaitShown(nShown + 1);
-    }
-
-    // Runs a script in the agent's world with f(name), the document of the frame of that name,
-    // and answers its value as text.
-    std::wstring Script(const std::wstring& sScript)
-    {
-        bool bDone = false;
-        std::wstring sResult;
-        m_pWizard->GetView()->RunAgentScript(
-            L"(function () { function f(n) { return document.getElementsByName(n)[0].contentDocument; }\n" + sScript +
-                L"\n})()",
-            [&](const std::wstring& s)
-            {
-                sResult = s;
-                bDone = true;
-            });
-        EXPECT_TRUE(DocTest::PumpUntil([&] { return bDone; })) << Win::ToUtf8(sScript);
-        return sResult;
-    }
-    // Plays the user's act in the page without waiting for the script's value, as a user's own
-    // click comes with no script of the program's running; the program's handling follows.
-    void Act(const std::wstring& sScript)
-    {
-        m_pWizard->GetView()->RunAgentScript(
-            L"(function () { function f(n) { return document.getElementsByName(n)[0].contentDocument; }\n" + sScript +
-            L"\n})()");
-        DocTest::Pump(100);
-    }
-    void Click(const std::wstring& sFrame, const std::wstring& sId)
-    {
-        Act(L"f('" + sFrame + L"').getElementById('" + sId + L"').click();");
-    }
-    // Types into a body element: a new value and its key-up.
-    void Type(const std::wstring& sId, const std::wstring& sText)
-    {
-        Act(L"var e = f('bodyframe').getElementById('" + sId + L"'); e.value = '" + sText +
-            L"'; e.dispatchEvent(new KeyboardEvent('keyup', {bubbles: true}));");
-    }
-    std::wstring Body(const std::wstring& sExpression) { return Script(L"return String(" + sExpression + L");"); }
 
     std::vector<std::string> WizardFiles() const
     {
@@ -134,7 +88,6 @@ protected:
 
     CRecordingHandler m_handler;
     Win::CScriptedResponder m_responder;
-    CHtmlWizard* m_pWizard = nullptr;
     std::vector<std::wstring> m_aOpened;
     Win::ShellLauncher m_previousLauncher;
 };

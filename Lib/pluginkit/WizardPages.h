@@ -1,0 +1,81 @@
+#pragma once
+// The pages documents of the plug-ins' HTML wizards (IMainFrame::RunHtmlWizard): the page
+// elements with their attributes, controls and HTML body, the decorated frame every body sits
+// in, the form tables of labelled inputs, and the (name, value) pairs read back from the
+// wizard's result. Whatever a plug-in puts in (a folder typed by the user, a label) is escaped
+// where it lands: XML-escaped in attributes, HTML-escaped in the body, and a "]]>" in the body
+// split over two CDATA sections, so that every text shows and comes back as it was given.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::PluginKit
+{
+
+struct SWizardControl
+{
+    std::wstring sName;
+    std::wstring sValue;
+    std::wstring sType = L"text";
+};
+
+struct SWizardPage
+{
+    std::wstring sName;
+    std::wstring sHeader;
+    std::wstring sHeaderColor;
+    std::wstring sSubHeaderColor;
+    std::wstring sSubHeader;
+    std::wstring sImg;        // address of the header's picture (a file URL), empty for none
+    std::wstring sBackground; // address of the header's background picture
+    std::vector<SWizardControl> aControls;
+    std::wstring sContent; // the body's HTML, as it stands
+};
+
+// One row of a form table: a label (with a red star when required), an input named after the
+// control below it, and the help text beside.
+struct SWizardFormRow
+{
+    std::wstring sControl;
+    std::wstring sLabel;
+    bool bRequired = false;
+    std::wstring sHelp;
+    int nSize = 0; // the input's width in characters; 0 leaves the page's default
+    std::wstring sInputType = L"text";
+};
+
+class CWizardPages
+{
+public:
+    // sWizardFolder: the plug-in's folder of wizard pictures ("<data>/Wizard/"), the home of
+    // the frame's three pictures.
+    explicit CWizardPages(std::wstring sWizardFolder);
+
+    // The address (file URL) of a picture of the wizard folder.
+    std::wstring PictureUrl(const std::wstring& sFile) const;
+    // The HTML that opens a page body: a white page and, centred, a table 480 pixels wide
+    // whose first row is the frame's top edge and whose second row opens the framed cell.
+    const std::wstring& GetPageHead() const { return m_sHead; }
+    // The HTML that closes it: the framed cell, the bottom edge, the table and the page.
+    const std::wstring& GetPageTail() const { return m_sTail; }
+    // Head, the given HTML and tail.
+    std::wstring Framed(const std::wstring& sHtml) const { return m_sHead + sHtml + m_sTail; }
+
+    // A left-aligned table without border, one row per entry (tabs between cells and rows).
+    static std::wstring FormTable(const std::vector<SWizardFormRow>& aRows);
+    // One page element and a line break.
+    static std::wstring BuildPage(const SWizardPage& page);
+    // The whole pages document of the given page elements.
+    static std::wstring BuildWizard(const std::wstring& sTitle, const std::vector<std::wstring>& aPages);
+    // The (name, value) of every control of every page of a result document, in document
+    // order. Throws the XML reader's error for a document that is not well formed.
+    static std::vector<std::pair<std::wstring, std::wstring>> ReadAnswers(const std::wstring& sResult);
+
+private:
+    std::wstring m_sFolder;
+    std::wstring m_sHead;
+    std::wstring m_sTail;
+};
+
+} // namespace QM::PluginKit
