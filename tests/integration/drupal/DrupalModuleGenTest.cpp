@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,56 @@ TEST_F(WizardPages, TextsWithMarkupAreWellFormedShownAsTypedAndComeBackExactly)
     Host().Get().GetMainFrame()->RunHtmlWizard(sWizard, nullptr);
     EXPECT_EQ(CWizardPages::ReadAnswers(sResult),
               (Answers{{L"given", sTricky}, {L"typed", sTyped}, {L"lines", L"one\ttwo\nthree\r\n"}}));
+}
+
+// Random texts of markup characters, CDATA markers, line breaks and wide characters, put into
+// every place of a page, come back exactly from the document (the body's line breaks as line
+// feeds, as XML reads them).
+TEST(WizardPagesModel, RandomTextsComeBackFromEveryPlaceOfThePage)
+{
+    const std::vector<std::wstring> aPieces = {L"&", L"\"", L"'", L"<", L">", L"]]>", L"]]", L"<![CDATA[", L"]",
+                                               L"a", L" ", L"\t", L"\n", L"\r\n", L"&amp;", L"\u00e9", L"\u4e2d", L"--"};
+    std::mt19937 random(20261231);
+    const auto text = [&](bool bReturns)
+    {
+        std::wstring s;
+        for (int n = int(random() % 12); n > 0; --n)
+        {
+            const std::wstring& sPiece = aPieces[random() % aPieces.size()];
+            s += bReturns || sPiece != L"\r\n" ? sPiece : L"\n";
+        }
+        return s;
+    };
+    for (int nRound = 0; nRound < 400; ++nRound)
+    {
+        QM::PluginKit::SWizardPage page;
+        page.sName = text(true);
+        page.sHeader = text(true);
+        page.sSubHeader = text(true);
+        page.sImg = text(true);
+        page.aControls = {{L"one", text(true)}, {text(true), text(true)}};
+        page.sContent = text(false);
+        const std::wstring sTitle = text(true);
+        const std::wstring sWizard = CWizardPages::BuildWizard(sTitle, {CWizardPages::BuildPage(page)});
+        SCOPED_TRACE(Win::ToUtf8(sWizard));
+        QM::XML::CXmlParser doc;
+        ASSERT_NO_THROW(doc.Load(sWizard, false));
+        EXPECT_EQ(doc.GetNodeText(L"/root/@name"), sTitle);
+        EXPECT_EQ(doc.GetNodeText(L"/root/page/@name"), page.sName);
+        EXPECT_EQ(doc.GetNodeText(L"/root/page/@header"), page.sHeader);
+        EXPECT_EQ(doc.GetNodeText(L"/root/page/@subheader"), page.sSubHeader);
+        EXPECT_EQ(doc.GetNodeText(L"/root/page/@img"), page.sImg);
+        EXPECT_EQ(doc.GetNodeText(L"/root/page/content"), page.sContent);
+        EXPECT_EQ(CWizardPages::ReadAnswers(sWizard),
+                  (Answers{{page.aControls[0].sName, page.aControls[0].sValue},
+                           {page.aControls[1].sName, page.aControls[1].sValue}}));
+        // The form table's texts stay text in the HTML: no markup character of them is left raw.
+        const std::wstring sLabel = text(true);
+        const std::wstring sTable = CWizardPages::FormTable({{L"c", sLabel, false, sLabel}});
+        EXPECT_EQ(sTable.find(L"<", sTable.find(L"<font size=\"4\">") + 15), sTable.find(L"</font>"));
+        if (HasFailure())
+            break;
+    }
 }
 
 // ---- the module generator ----
