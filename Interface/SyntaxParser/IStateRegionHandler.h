@@ -45,6 +45,14 @@ public:
     // regions of the others without a call each: a large file holds millions of regions, and a
     // consumer that reads a few kinds of them (brackets) would otherwise be called for every one.
     virtual bool ReadsRegion(const ISynRegion* pRegion) { return true; }
+    // The few kinds OnRegion does anything with, for a live consumer that reads a handful of
+    // the kinds a parse makes (comments): their number (at most kFewKinds), written to aKinds;
+    // -1 when it may read any. Asked of the one live consumer of a run once its OnParseBegin has
+    // been called; it is then told only of regions of those kinds until the run ends. Every
+    // region of every parse reaches a live consumer, most of them code that such a consumer
+    // only looks at and lets go.
+    static constexpr int kFewKinds = 4;
+    virtual int ReadsOnlyKinds(const ISynRegion* (&aKinds)[kFewKinds]) { return -1; }
 
     int m_nValid = 10;
 };

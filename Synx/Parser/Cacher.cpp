@@ -190,10 +190,28 @@ void CCacher::BeginLiveRun()
     m_bLiveOpen = true;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
         pConsumer->OnParseBegin(m_range, m_pReader);
+    LearnLiveKinds();
+}
+
+void CCacher::LearnLiveKinds()
+{
+    m_pFewKindsOf = nullptr;
+    if (!m_pLive || m_pLive->size() != 1)
+        return;
+    const ISynRegion* aKinds[IStateRegionHandler::kFewKinds] = {};
+    const int nKinds = m_pLive->front()->ReadsOnlyKinds(aKinds);
+    if (nKinds < 0 || nKinds > IStateRegionHandler::kFewKinds)
+        return;
+    // No region is of the kind this names: the address of a kind nothing else can have.
+    static const char chNoKind = 0;
+    std::fill(std::begin(m_aFewKinds), std::end(m_aFewKinds), reinterpret_cast<const ISynRegion*>(&chNoKind));
+    std::copy(aKinds, aKinds + nKinds, m_aFewKinds);
+    m_pFewKindsOf = m_pLive->front();
 }
 
 void CCacher::EndLiveRun()
 {
+    ForgetLiveKinds();
     m_bLiveOpen = false;
     if (m_pLive)
         for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
@@ -207,6 +225,7 @@ void CCacher::AbortRun() noexcept
     m_bRunOpen = false;
     if (!m_bLiveOpen || m_bChanging)
         return;
+    ForgetLiveKinds();
     // Every consumer gets its end, whatever another one does with its own.
     m_bLiveOpen = false;
     if (m_pLive)
@@ -327,6 +346,7 @@ void CCacher::BeginChange()
     step.m_nMode = SChangedRange::Inserted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
         pConsumer->OnParseBegin(step, m_pReader);
+    LearnLiveKinds();
 }
 
 void CCacher::EndChange()
@@ -999,6 +1019,7 @@ bool CCacher::ResetForReuse()
 {
     if (m_pThread || m_pRunDocument || m_bChanging || m_bRunOpen || m_bLiveOpen)
         return false;
+    ForgetLiveKinds();
     m_pReader.reset();
     m_pDocument.reset();
     m_fnPost = {};

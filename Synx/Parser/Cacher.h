@@ -69,13 +69,19 @@ public:
     // Stores a new region and shows it to the live consumers; false stops the parse. (In line:
     // it runs for every region the lexer makes, and a parse for the code model has one live
     // consumer, told without a copy of the list.)
-    bool StoreRegion(CState* pState, const SStateRegion& region)
+    [[gnu::always_inline]] bool StoreRegion(CState* pState, const SStateRegion& region)
     {
         m_pLastState = pState;
         if (m_pLive && !m_pLive->empty())
         {
             if (m_pLive->size() == 1)
-                m_pLive->front()->OnRegion(region);
+            {
+                IStateRegionHandler* pOnly = m_pLive->front();
+                const ISynRegion* pKind = region.m_pRegion;
+                if (pOnly != m_pFewKindsOf || pKind == m_aFewKinds[0] || pKind == m_aFewKinds[1] ||
+                    pKind == m_aFewKinds[2] || pKind == m_aFewKinds[3])
+                    pOnly->OnRegion(region);
+            }
             else
                 TellLive(region);
         }
@@ -215,6 +221,9 @@ private:
     void ResetFull(IReader& reader);
     // Tells the live consumers of a region (out of the way of storing it).
     void TellLive(const SStateRegion& region);
+    // Asks the one live consumer, its run begun, which few kinds it reads (ReadsOnlyKinds).
+    void LearnLiveKinds();
+    void ForgetLiveKinds() { m_pFewKindsOf = nullptr; }
     // A region of a parse that keeps no store, as the store hands it out again: the region's
     // own fields, nothing else.
     void KeepOnce(const SStateRegion& region)
@@ -271,6 +280,11 @@ private:
     bool m_bOnceUnsorted = false;
     CSendersKeeper m_keeper{m_store};
     CState* m_pLastState = nullptr;
+    // The one live consumer of the run under way that reads only the kinds m_aFewKinds (null
+    // when there is none, or it may read any). The slots it leaves free hold a kind no region
+    // has, so that each region is told by four comparisons in line.
+    IStateRegionHandler* m_pFewKindsOf = nullptr;
+    const ISynRegion* m_aFewKinds[IStateRegionHandler::kFewKinds] = {};
     bool m_bChanging = false;
     bool m_bFullPending = false;
     const std::atomic<bool>* m_pStop = nullptr;

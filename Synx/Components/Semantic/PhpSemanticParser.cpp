@@ -361,7 +361,9 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
         default: break;
         }
     }
-    if (!SkipAnonymousClass(r, chBracket))
+    // Outside an anonymous class only its "class" keyword can begin one: the test in line, as it
+    // is asked of every region.
+    if ((!m_bAnonymous && r.m_pRegion != m_php.m_pClass->m_pKeyword) || !SkipAnonymousClass(r, chBracket))
     {
         // Each repeat runs in an outer scope or leaves the region consumed, so this ends.
         for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)

@@ -254,13 +254,23 @@ bool CPhpTodoHandler::IsTodoRegion(ISynRegion* pRegion)
     return pRegion == comments.m_aComment[2] || pRegion == comments.m_pDocContent;
 }
 
+int CPhpTodoHandler::ReadsOnlyKinds(const ISynRegion* (&aKinds)[kFewKinds])
+{
+    const SPhpCommentSet& comments = *m_pRegions->m_pPhp->m_pComment;
+    aKinds[0] = comments.m_aComment[0];
+    aKinds[1] = comments.m_aComment[2];
+    aKinds[2] = comments.m_pDocContent;
+    return 3;
+}
+
 bool CPhpTodoHandler::OnRegion(const SStateRegion& region)
 {
     if (!IsCollecting())
         return false;
     const SPhpCommentSet& comments = *m_pRegions->m_pPhp->m_pComment;
-    // Every region of the text comes here, and most are code: none of the three kinds read below
-    // (the comments' openers and the texts of line and doc comments, the only kinds this list takes).
+    // Where the parser does not leave them out (ReadsOnlyKinds), every region of the text comes
+    // here, and most are code: none of the three kinds read below (the comments' openers and the
+    // texts of line and doc comments, the only kinds this list takes).
     if (region.m_pRegion != comments.m_aComment[0] && region.m_pRegion != comments.m_aComment[2] &&
         region.m_pRegion != comments.m_pDocContent)
         return false;

@@ -107,6 +107,8 @@ public:
     // Line and block comments share their content region: the opener before it tells them
     // apart. A PHPDoc tag's "@" is a region of its own, joined again to the text after it.
     bool OnRegion(const SStateRegion& region) override;
+    // The three kinds OnRegion reads.
+    int ReadsOnlyKinds(const ISynRegion* (&aKinds)[kFewKinds]) override;
 
 private:
     bool m_bLineComment = false;

@@ -672,6 +672,100 @@ TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
     EXPECT_FALSE(worker.parser.ParseOnce());
 }
 
+namespace
+{
+
+// A live consumer that reads only comments and strings, and says so when asked (or not).
+class CFewKindsConsumer : public CLogConsumer
+{
+public:
+    CFewKindsConsumer(CToySystem& toy, bool bTells) : m_toy(toy), m_bTells(bTells) {}
+    int ReadsOnlyKinds(const ISynRegion* (&aKinds)[kFewKinds]) override
+    {
+        ++m_nAsked;
+        if (!m_bTells)
+            return -1;
+        aKinds[0] = &m_toy.m_comment;
+        aKinds[1] = &m_toy.m_str;
+        return 2;
+    }
+    // What it read of what it was told.
+    std::vector<SSeen> Read()
+    {
+        std::vector<SSeen> aRead = Seen();
+        std::erase_if(aRead, [](const SSeen& seen) { return seen.sKey != L"T:Comment" && seen.sKey != L"T:String"; });
+        return aRead;
+    }
+    CToySystem& m_toy;
+    bool m_bTells;
+    int m_nAsked = 0;
+};
+
+} // namespace
+
+TEST(ParserTest, ALiveConsumerThatReadsFewKindsIsToldOnlyOfThoseAndReadsWhatItWouldHaveRead)
+{
+    // The same texts and edits to a consumer that tells its kinds and to one that does not: the
+    // first is told of nothing else and reads exactly what the second reads, through full parses,
+    // parses made once, range re-parses and edit brackets of several edits.
+    const std::vector<std::wstring> aTexts = {L"if x(#c\n{'a'}", L"a `b\n$\nc $ d` e\nif y #q\n'r' s",
+                                              L"<a <b -\n-->x 'u'", L""};
+    for (const bool bOnce : {false, true})
+        for (const std::wstring& sText : aTexts)
+        {
+            SCOPED_TRACE(std::string(sText.begin(), sText.end()) + (bOnce ? " once" : ""));
+            SToyDocument telling(sText), silent(sText);
+            CFewKindsConsumer few(*telling.pImpl->m_pToy, true), all(*silent.pImpl->m_pToy, false);
+            telling.parser.AddLiveConsumer(&few);
+            silent.parser.AddLiveConsumer(&all);
+            const auto Compare = [&]
+            {
+                EXPECT_EQ(few.Read(), all.Read());
+                for (const SSeen& seen : few.Seen())
+                    EXPECT_TRUE(seen.sKey == L"T:Comment" || seen.sKey == L"T:String")
+                        << std::string(seen.sKey.begin(), seen.sKey.end());
+                EXPECT_EQ(few.TakeLog(), all.TakeLog());
+            };
+            if (bOnce)
+            {
+                ASSERT_TRUE(telling.parser.ParseOnce());
+                ASSERT_TRUE(silent.parser.ParseOnce());
+            }
+            telling.parser.Parse(true);
+            silent.parser.Parse(true);
+            Compare();
+            for (SToyDocument* pDoc : {&telling, &silent})
+                pDoc->Insert(0, L"'v' #w\n");
+            Compare();
+            for (SToyDocument* pDoc : {&telling, &silent})
+            {
+                pDoc->parser.BeginChange();
+                pDoc->Insert(pDoc->Text().size(), L" 'x");
+                pDoc->Insert(0, L"z ");
+                pDoc->Erase(0, 1);
+                pDoc->parser.EndChange();
+            }
+            Compare();
+            EXPECT_GT(few.m_nAsked, 0);
+        }
+
+    // With a second live consumer the first is told of every region again.
+    SToyDocument doc(L"if x #c\n'a' y");
+    CFewKindsConsumer few(*doc.pImpl->m_pToy, true);
+    CLogConsumer other;
+    doc.parser.AddLiveConsumer(&few);
+    doc.parser.Parse(true);
+    const std::size_t nAlone = few.Seen().size();
+    doc.parser.AddLiveConsumer(&other);
+    doc.parser.Parse(true);
+    EXPECT_EQ(few.Seen(), other.Seen());
+    EXPECT_GT(few.Seen().size(), nAlone);
+    // Alone again, it is asked again: the kinds it told before the other came are not kept.
+    doc.parser.RemoveLiveConsumer(&other);
+    doc.parser.Parse(true);
+    EXPECT_EQ(few.Seen().size(), nAlone);
+}
+
 TEST(ParserTest, FrontNeedsALiveLanguageParser)
 {
     EXPECT_THROW(CParserBase(std::make_shared<CSimpleReader>(), nullptr), QM::Base::CAccessViolation);
