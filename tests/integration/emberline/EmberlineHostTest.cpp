@@ -745,11 +745,15 @@ TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAs
             Docs().GetClassProperties()->ResetToDefaults();
             model.clear();
         }
-        // A partial parse of the edit may still run: the table is compared after full parses.
+        // The table is compared after full parses. An edit's own range pass ends before the next
+        // step, as it does on an idle machine: on a busy one the worker was still on the last
+        // pass, the edits' ranges were joined into one rerun, and that rerun of several lines
+        // taught the table a line deleted before the next full parse.
         if (nOp >= 7 && nOp < 9)
             EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Random"), model) << "step " << nStep;
         else
-            QM::Testing::Pump();
+            ASSERT_TRUE(PumpUntil([&] { return !ParserOf(pHost)->IsBackgroundPending(); }, 20000))
+                << "step " << nStep << ": the edit's pass did not end";
     }
     ASSERT_TRUE(FullParse(pHost));
     for (const auto& [sProperty, sClass] : aLines)
