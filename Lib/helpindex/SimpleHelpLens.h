@@ -55,9 +55,10 @@ protected:
     // A help source's display name to its link name in the index.
     const std::map<std::wstring, std::wstring>& GetSources() const { return m_sources; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    // One entry under the name lowered; the location becomes its page (none when empty).
+    void AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation);
 
 private:
-    void AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation);
 
     std::wstring m_sCurrentClass;
     QM::SDK::IApplication* m_pApp;

@@ -35,8 +35,17 @@ void WipeString(std::wstring& s)
 
 CConfigDbConnector::CConfigDbConnector(QM::SDK::IApplication* pApplication, std::wstring sRelativePath,
                                        Extractor fnExtract)
-    : m_pApplication(pApplication), m_sRelativePath(std::move(sRelativePath)), m_fnExtract(std::move(fnExtract))
+    : CConfigDbConnector(pApplication, std::vector<std::wstring>{std::move(sRelativePath)}, std::move(fnExtract), true)
 {
+}
+
+CConfigDbConnector::CConfigDbConnector(QM::SDK::IApplication* pApplication, std::vector<std::wstring> aRelativePaths,
+                                       Extractor fnExtract, bool bUserRequired)
+    : m_pApplication(pApplication), m_aRelativePaths(std::move(aRelativePaths)), m_fnExtract(std::move(fnExtract)),
+      m_bUserRequired(bUserRequired)
+{
+    if (m_aRelativePaths.empty())
+        m_aRelativePaths.emplace_back();
 }
 
 CConfigDbConnector::~CConfigDbConnector()
@@ -59,10 +68,14 @@ bool CConfigDbConnector::HasProjectConnection()
         Clear();
         return false;
     }
-    std::wstring sPath = sFolder;
-    if (sPath.back() != L'/')
-        sPath += L'/';
-    return ReadSettings(sPath + m_sRelativePath);
+    std::wstring sRoot = sFolder;
+    if (sRoot.back() != L'/')
+        sRoot += L'/';
+    for (const std::wstring& sRelative : m_aRelativePaths)
+        if (Win::IsFile(sRoot + sRelative))
+            return ReadSettings(sRoot + sRelative);
+    Clear();
+    return false;
 }
 
 bool CConfigDbConnector::ReadSettings(const std::wstring& sPath)
@@ -73,7 +86,7 @@ bool CConfigDbConnector::ReadSettings(const std::wstring& sPath)
     if (!Win::IsFile(sPath) || !ReadTextLines(sPath, aLines))
         return false;
     QM::DbDesk::SSQLConnectionInfo info;
-    const bool bFound = m_fnExtract && m_fnExtract(aLines, info) && !info.UserName.empty();
+    const bool bFound = m_fnExtract && m_fnExtract(aLines, info) && (!m_bUserRequired || !info.UserName.empty());
     if (bFound)
         m_values = std::move(info);
     WipeString(info.Password);

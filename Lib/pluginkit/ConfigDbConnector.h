@@ -1,7 +1,8 @@
 #pragma once
 // The project database connection a framework plug-in reads from its site's configuration file,
-// for "MySQL Plugin"'s connection manager: the file's path below the open project's folder and
-// an extractor over its lines. The file is read as UTF-8, a byte that is no UTF-8 kept as the
+// for "MySQL Plugin"'s connection manager: the file's path below the open project's folder (or
+// the candidate paths of a framework whose releases moved the file) and an extractor over its
+// lines. The file is read as UTF-8, a byte that is no UTF-8 kept as the
 // layer keeps it. The values, password included, live only in this object, for the project open
 // now: they are cleared when it closes (FollowProjectClose) and at every new reading. The plug-in
 // that makes the connector owns it and takes it off the manager before it goes.
@@ -30,13 +31,19 @@ public:
     using Extractor = std::function<bool(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)>;
 
     // sRelativePath below the project folder, components separated by "/" ("sites/default/settings.php").
+    // A connection needs a user.
     CConfigDbConnector(QM::SDK::IApplication* pApplication, std::wstring sRelativePath, Extractor fnExtract);
+    // Candidate paths in order: the first that is a file below the project folder is read, the
+    // ones after it are not looked at. bUserRequired false: the extractor's answer alone decides
+    // (a framework whose connection may leave the user to the server's default).
+    CConfigDbConnector(QM::SDK::IApplication* pApplication, std::vector<std::wstring> aRelativePaths,
+                       Extractor fnExtract, bool bUserRequired);
     ~CConfigDbConnector() override;
     CConfigDbConnector(const CConfigDbConnector&) = delete;
     CConfigDbConnector& operator=(const CConfigDbConnector&) = delete;
 
-    // Whether the open project's folder holds the file and the extractor finds a connection with
-    // a user in it; the values are kept. False without an open project (no folder: a relative
+    // Whether the open project's folder holds the file and the extractor finds a connection (with
+    // a user in it, unless the connector was made without that rule); the values are kept. False without an open project (no folder: a relative
     // path would be read from the program's current folder). Raises the storage's "Can't find
     // component IPMComponent" without a project manager.
     bool HasProjectConnection() override;
@@ -49,7 +56,8 @@ public:
     // Forgets the values, the password's characters overwritten first.
     void Clear();
     const QM::DbDesk::SSQLConnectionInfo& GetValues() const { return m_values; }
-    const std::wstring& GetRelativePath() const { return m_sRelativePath; }
+    const std::wstring& GetRelativePath() const { return m_aRelativePaths.front(); }
+    const std::vector<std::wstring>& GetRelativePaths() const { return m_aRelativePaths; }
 
     // Clears the values whenever the project manager closes a project, until StopFollowing or the
     // connector goes. Raises "Can't find component IPMComponent" without a project manager.
@@ -58,8 +66,9 @@ public:
 
 private:
     QM::SDK::IApplication* m_pApplication;
-    std::wstring m_sRelativePath;
+    std::vector<std::wstring> m_aRelativePaths;
     Extractor m_fnExtract;
+    bool m_bUserRequired = true;
     QM::DbDesk::SSQLConnectionInfo m_values;
     boost::signals2::scoped_connection m_projectClosed;
 };

@@ -1,6 +1,7 @@
 #include "Lib/pluginkit/IndexHelp.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -60,6 +61,20 @@ bool IsScopedDisplay(const std::wstring& sDisplay, const std::wstring& sScoped)
 }
 
 } // namespace
+
+QM::DynHelp::IHelpLensManager* FindHelpManager(QM::SDK::IApplication* pApp)
+{
+    std::shared_ptr<QM::DynHelp::IHelpLensComponent> pHelp;
+    try
+    {
+        pHelp = std::dynamic_pointer_cast<QM::DynHelp::IHelpLensComponent>(pApp->GetComponent(L"IHelpLensComponent"));
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
+        return nullptr;
+    }
+    return pHelp ? pHelp->GetHelpLensManager() : nullptr;
+}
 
 bool IsRelativeHelpPath(std::wstring_view sPath)
 {

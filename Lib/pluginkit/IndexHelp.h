@@ -15,6 +15,11 @@
 #include <string_view>
 #include <vector>
 
+namespace QM::DynHelp
+{
+class IHelpLensManager;
+}
+
 namespace QM::PluginKit
 {
 
@@ -35,6 +40,10 @@ struct SIndexHelpDescription
     // word qualified by a class finds nothing.
     bool bClasses = true;
 };
+
+// The program's dynamic-help manager; null in a program without its help library (the file is
+// optional), which then has no pane to give providers to.
+QM::DynHelp::IHelpLensManager* FindHelpManager(QM::SDK::IApplication* pApp);
 
 // Whether an index's page path may follow the documentation site's address.
 bool IsRelativeHelpPath(std::wstring_view sPath);

@@ -4,6 +4,8 @@
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
+#include "Plugins/Emberline/Components/DB/EMDBConnectionHandler.h"
+#include "Plugins/Emberline/Components/Help/EMDynHelpHandler.h"
 #include "Plugins/Emberline/EMLookups.h"
 
 namespace
@@ -85,10 +87,26 @@ void SEMTraits::OnCompletionEnabled(QM::PluginKit::CPluginSpineBase& spine, bool
 void SEMTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 {
     Component(spine).m_docManager.Disconnect();
+    Component(spine).RunShutdownSteps();
+}
+
+CEMComponent::CEMComponent()
+{
+    m_parts.fnRegisterHelpHandler = RegisterEMHelpHandler;
+    m_parts.fnHandOverDbConnectionHandler = HandOverEMDbConnectionHandler;
+}
+
+void CEMComponent::RunShutdownSteps()
+{
+    std::vector<std::function<void()>> aSteps;
+    aSteps.swap(m_aAtShutdown);
+    for (const auto& fn : aSteps)
+        fn();
 }
 
 CEMComponent::~CEMComponent()
 {
+    RunShutdownSteps();
     m_docManager.Disconnect();
     m_pProjectType.reset();
     m_docManager.Slots() = {};

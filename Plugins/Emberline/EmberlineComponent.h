@@ -49,17 +49,24 @@ struct SEMParts
 class CEMComponent : public QM::PluginKit::CPluginSpine<SEMTraits>
 {
 public:
-    CEMComponent() = default;
+    // The parts are those of the plug-in's features; a test may empty or replace a slot before
+    // the start.
+    CEMComponent();
     ~CEMComponent() override;
 
     SEMParts& Parts() { return m_parts; }
     CEMDocManager& GetDocManager() { return m_docManager; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
+    // Runs at shutdown, in the order given, once.
+    void AtShutdown(std::function<void()> fn) { m_aAtShutdown.push_back(std::move(fn)); }
 
 private:
     friend struct SEMTraits;
 
+    void RunShutdownSteps();
+
     SEMParts m_parts;
+    std::vector<std::function<void()>> m_aAtShutdown;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     CEMDocManager m_docManager;
 };

@@ -65,17 +65,7 @@ std::wstring CDrupalDynHelpHandler::ExtraTopicName(const std::wstring& sWord)
 void RegisterDrupalHelpHandlers(CDrupalComponent& component)
 {
     QM::SDK::IApplication* pApp = component.GetApplication();
-    std::shared_ptr<QM::DynHelp::IHelpLensComponent> pHelp;
-    try
-    {
-        pHelp = std::dynamic_pointer_cast<QM::DynHelp::IHelpLensComponent>(pApp->GetComponent(L"IHelpLensComponent"));
-    }
-    catch (const QM::Base::CCriticalError&)
-    {
-        // A program without its help library (the file is optional) has no pane to give them to.
-        return;
-    }
-    QM::DynHelp::IHelpLensManager* pManager = pHelp ? pHelp->GetHelpLensManager() : nullptr;
+    QM::DynHelp::IHelpLensManager* pManager = QM::PluginKit::FindHelpManager(pApp);
     if (!pManager)
         return;
     pManager->AddHandler(std::make_shared<CDrupal8DynHelpHandler>(pApp));

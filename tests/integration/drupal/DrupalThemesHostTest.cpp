@@ -653,7 +653,9 @@ TEST_F(DrupalHelp, TheThreeProvidersJoinThePaneAfterTheBuiltInOnesInTheOrderEigh
     const VS& titles = DrupalProviders().titles;
     const auto it = std::find(titles.begin(), titles.end(), L" : Drupal8");
     ASSERT_NE(it, titles.end());
-    EXPECT_EQ(VS(it, titles.end()), (VS{L" : Drupal8", L" : Drupal7", L" : Drupal6"}));
+    // The other framework plug-ins of the program's Plugins/ add theirs in their own turn.
+    ASSERT_GE(titles.end() - it, 3);
+    EXPECT_EQ(VS(it, it + 3), (VS{L" : Drupal8", L" : Drupal7", L" : Drupal6"}));
     EXPECT_GE(it - titles.begin(), 8);
 }
 

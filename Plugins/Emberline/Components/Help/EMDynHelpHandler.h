@@ -1,0 +1,27 @@
+#pragma once
+// The Emberline framework in the help pane: the topics of the plug-in's index
+// "EmberlineData/emhelp.xml" (its classes and their methods, and the framework's global
+// functions), each page below the user guide's site of the setting "Emberline"/"UserGuide".
+// The index knows two elements: "class" (the class's page; the methods after it are its own)
+// and "topic" (a method of the class before it, or, with the kind "function", a global function).
+
+#include "Lib/pluginkit/IndexHelp.h"
+
+class CEMComponent;
+
+class CEMDynHelpHandler : public QM::PluginKit::CIndexHelpProvider
+{
+public:
+    explicit CEMDynHelpHandler(QM::SDK::IApplication* pApp);
+
+    // Reads the index on the help loader's thread; the class of the last "class" element does
+    // not outlive the reading.
+    void Init(QM::SDK::IApplication* pApp) override;
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
+
+private:
+    std::wstring m_sCurrentClass;
+};
+
+// Gives the help pane the provider; a program without dynamic help gets none.
+void RegisterEMHelpHandler(CEMComponent& component);
