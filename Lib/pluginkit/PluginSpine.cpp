@@ -88,13 +88,21 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
     RegisterHelpProviders();
     RegisterProjectTypes();
     if (!m_description.aLibraries.empty())
-    {
-        // Registration names the files only: nothing is read until a toggle is switched on.
-        QM::SyntaxParser::IPreparseManager* pManager = GetPreparseManager();
-        for (const SPreparsedLibrary& library : m_description.aLibraries)
-            pManager->AddLibrary(library.sName, DataFile(pApp, library.sFile));
-    }
+        RegisterLibraries();
     OnInitPlugin();
+}
+
+void CPluginSpineBase::RegisterLibraries()
+{
+    // Registration names the files only: nothing is read until a toggle is switched on.
+    QM::SyntaxParser::IPreparseManager* pManager = GetPreparseManager();
+    for (const SPreparsedLibrary& library : m_description.aLibraries)
+        pManager->AddLibrary(library.sName, LibraryPath(library));
+}
+
+std::wstring CPluginSpineBase::LibraryPath(const SPreparsedLibrary& library) const
+{
+    return DataFile(m_pApp, library.sFile);
 }
 
 QM::SyntaxParser::IPreparseManager* CPluginSpineBase::GetPreparseManager()

@@ -14,6 +14,8 @@
 //   static void OnBarAdded(CPluginSpineBase&, QM::SDK::IBar*);     its toolbar and signals
 //   static void RegisterHelpProviders(CPluginSpineBase&);
 //   static void RegisterProjectTypes(CPluginSpineBase&);
+//   static void RegisterLibraries(CPluginSpineBase&);  the libraries' files in an order of the
+//       plug-in's own (by default the toggles' order); registration reads nothing
 //   static void OnInitPlugin(CPluginSpineBase&);                    the plug-in's own steps
 //   static void HandOverDbConnectionHandler(CPluginSpineBase&, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>);
 //   static void LoadTables(CPluginSpineBase&);                      at the first EnsureTablesLoaded
@@ -156,6 +158,10 @@ public:
     // A toggle was switched: by default the library is attached to or detached from the code
     // model at once.
     virtual void SwitchLibrary(const SPreparsedLibrary& library, bool bOn);
+    // The libraries' files to the preparse manager, in the toggles' order; nothing is read.
+    virtual void RegisterLibraries();
+    // The file of one library: below the plug-ins' folder of the application.
+    std::wstring LibraryPath(const SPreparsedLibrary& library) const;
 
 protected:
     virtual void AddCommands(std::vector<QM::SDK::ICommand*>&) {}
@@ -216,6 +222,13 @@ protected:
     {
         if constexpr (requires { Traits::RegisterProjectTypes(*this); })
             Traits::RegisterProjectTypes(*this);
+    }
+    void RegisterLibraries() override
+    {
+        if constexpr (requires { Traits::RegisterLibraries(*this); })
+            Traits::RegisterLibraries(*this);
+        else
+            CPluginSpineBase::RegisterLibraries();
     }
     void OnInitPlugin() override
     {

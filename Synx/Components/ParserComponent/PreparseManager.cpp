@@ -10,7 +10,8 @@ namespace QM::SyntaxParser
 
 void CPreparseManager::AddLibrary(const std::wstring& sName, const std::wstring& sPath)
 {
-    m_registry[sName] = sPath;
+    if (m_registry.insert_or_assign(sName, sPath).second)
+        m_aNames.push_back(sName);
 }
 
 void CPreparseManager::AttachLibrary(const std::wstring& sName)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -40,6 +41,22 @@ public:
     void AttachLibrary(const std::wstring& sName) override;
     void DetachLibrary(const std::wstring& sName) override;
 
+    // The names registered, in the order of their first registration, and the file of one
+    // (empty for a name never registered). Inline, so that a plug-in's test reads them without
+    // linking the parser.
+    const std::vector<std::wstring>& GetLibraryNames() const { return m_aNames; }
+    std::wstring GetLibraryPath(const std::wstring& sName) const
+    {
+        const auto it = m_registry.find(sName);
+        return it == m_registry.end() ? std::wstring() : it->second;
+    }
+    // Whether a read of the library's file has succeeded.
+    bool HasReadLibrary(const std::wstring& sName) const
+    {
+        const auto it = m_cache.find(sName);
+        return it != m_cache.end() && it->second;
+    }
+
     // The tree read for the library; null when no read of it has succeeded.
     const CTree* GetCachedLibrary(const std::wstring& sName) const;
 
@@ -51,6 +68,7 @@ private:
     std::map<std::wstring, std::unique_ptr<CTree>> m_cache;
     // Library name to its file.
     std::map<std::wstring, std::wstring> m_registry;
+    std::vector<std::wstring> m_aNames;
 };
 
 } // namespace QM::SyntaxParser

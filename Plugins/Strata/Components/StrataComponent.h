@@ -1,0 +1,100 @@
+#pragma once
+// The Strata plug-in's component: the one static object Strata.so hands the host, made with the
+// plug-in kit's spine ("Strata Plugin", "CStrataComponent"). Its start runs in a fixed order:
+// the menu builder; the Strata 3 then Strata 2 help handlers; the YAML document factory and file
+// type; the "YAML" new-file template; the document wiring, the corresponding-file navigator, the
+// settings page and the console-task runner; the project type and its registration; the two
+// preparsed libraries, "Strata3" then "Strata2"; the YAML colours. The features that later join
+// the plug-in fill the slots of SStrataParts; an empty slot makes nothing, its place kept.
+
+#include "Interface/SDK/ICommand.h"
+#include "Lib/pluginkit/PluginSpine.h"
+#include "Plugins/Strata/Components/StrataSettings.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace QM::Projectory
+{
+class IProjectType;
+}
+namespace Strata
+{
+class CStDBConnectionHandler;
+}
+
+class CStrataComponent;
+
+struct SStrataTraits
+{
+    static QM::PluginKit::SPluginDescription Describe();
+    static void AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::vector<QM::SDK::ICommand*>& aCommands);
+    // The steps between the menu builder and the project type, in their order.
+    static void RegisterHelpProviders(QM::PluginKit::CPluginSpineBase& spine);
+    static void RegisterProjectTypes(QM::PluginKit::CPluginSpineBase& spine);
+    // "Strata3" before "Strata2", while the toggles stand in the other order.
+    static void RegisterLibraries(QM::PluginKit::CPluginSpineBase& spine);
+    static void OnInitPlugin(QM::PluginKit::CPluginSpineBase& spine);
+    static void HandOverDbConnectionHandler(QM::PluginKit::CPluginSpineBase& spine,
+                                            std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pManager);
+    static void OnShutdown(QM::PluginKit::CPluginSpineBase& spine);
+};
+
+// The steps of the features that join the plug-in's start; each gets the component, whose
+// application, icon and settings are set by then.
+struct SStrataParts
+{
+    using Step = std::function<void(CStrataComponent&)>;
+    // The help handlers, given to the help manager: Strata 3's first.
+    Step fnRegisterStrata3Help;
+    Step fnRegisterStrata2Help;
+    // The YAML document factory to the parser's document manager, then the YAML file type to
+    // the host's.
+    Step fnAddYamlFactory;
+    Step fnAddYamlFileType;
+    Step fnInitDocWiring;
+    Step fnInitNavigator;
+    Step fnInitTaskRunner;
+    // The project type, registered with the project manager and offered by "Create Project".
+    std::function<std::shared_ptr<QM::Projectory::IProjectType>(CStrataComponent&)> fnCreateProjectType;
+    // The console-task entry of the "Strata" submenu (after "Create Project"); null: none.
+    std::function<QM::SDK::ICommand*(CStrataComponent&)> fnCreateTaskCmd;
+    Step fnLoadYamlColors;
+};
+
+class CStrataComponent : public QM::PluginKit::CPluginSpine<SStrataTraits>
+{
+public:
+    CStrataComponent() = default;
+    ~CStrataComponent() override;
+
+    SStrataParts& Parts() { return m_parts; }
+    Strata::CStrataSettings& GetSettings() { return m_settings; }
+    const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
+    const std::shared_ptr<Strata::CStDBConnectionHandler>& GetDbConnectionHandler() const { return m_pDbHandler; }
+    void SetDbConnectionHandler(std::shared_ptr<Strata::CStDBConnectionHandler> pHandler)
+    {
+        m_pDbHandler = std::move(pHandler);
+    }
+
+    // A signal connection of the plug-in (parser documents, project signals, the code model,
+    // the preferences applied): ended at the shutdown, or at a start again.
+    void KeepConnection(boost::signals2::connection connection) { m_aConnections.emplace_back(std::move(connection)); }
+    std::size_t GetConnectionCount() const { return m_aConnections.size(); }
+    // Run once when the plug-in stops (its shutdown, or a start again).
+    void OnStop(std::function<void()> fnStop) { m_aOnStop.push_back(std::move(fnStop)); }
+
+private:
+    friend struct SStrataTraits;
+    void Stop();
+
+    SStrataParts m_parts;
+    Strata::CStrataSettings m_settings;
+    std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
+    std::shared_ptr<Strata::CStDBConnectionHandler> m_pDbHandler;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+    std::vector<std::function<void()>> m_aOnStop;
+};

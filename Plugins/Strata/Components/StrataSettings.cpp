@@ -1,0 +1,73 @@
+#include "Plugins/Strata/Components/StrataSettings.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/Stepper/IDebuggerComponent.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Strata
+{
+
+namespace
+{
+
+constexpr wchar_t kPhpExeCaption[] = L"Path to php.exe:";
+constexpr wchar_t kStrataFileCaption[] = L"Path to strata file:";
+
+} // namespace
+
+void CStrataSettings::Init(QM::SDK::IApplication* pApp)
+{
+    m_pApp = pApp;
+    QM::SDK::IASManager* pPrefs = pApp->GetASManager();
+    QM::SDK::IPreferenceTab* pTab = pPrefs->AddPreferenceTab(kSettingsPage);
+    pTab->AddGroup(0, L"Settings");
+    const std::wstring sPhp = DebuggerPhpExePath();
+    // Linux programs carry no ".exe": a filter of "*.exe" would hide /usr/bin/php.
+    const std::wstring sAllExtension = L"*";
+    const std::wstring sAllFilter = L"All Files (*)|*||";
+    m_pPhpExe = pPrefs->AddFileVariable(kPhpExeFileVariable, pTab, sPhp, kPhpExeCaption, Win::RECT{10, 20, 425, 55},
+                                        &sAllExtension, &sAllFilter);
+    if (m_pPhpExe)
+        m_pPhpExe->GetViewInfo()->SetCaption(kPhpExeCaption, 1);
+    const std::wstring sScriptExtension = L"*.*";
+    const std::wstring sScriptFilter = L"All Files (*.*)|*.*||";
+    m_pStrataFile = pPrefs->AddFileVariable(kStrataFileVariable, pTab, std::wstring(), kStrataFileCaption,
+                                            Win::RECT{10, 60, 425, 95}, &sScriptExtension, &sScriptFilter);
+    if (m_pStrataFile)
+        m_pStrataFile->GetViewInfo()->SetCaption(kStrataFileCaption, 1);
+}
+
+std::wstring CStrataSettings::DebuggerPhpExePath() const
+{
+    // The storage raises "Can't find component IDebuggerComponent" when the debugger is missing.
+    auto pDebugger = std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(m_pApp->GetComponent(L"IDebuggerComponent"));
+    if (!pDebugger)
+        throw QM::Base::CCriticalError(L"Can't find component IDebuggerComponent", __LINE__, __FILE__);
+    return pDebugger->GetPhpExePath();
+}
+
+std::wstring CStrataSettings::GetPhpExePath()
+{
+    if (!m_pPhpExe)
+        return {};
+    const std::wstring sCurrent = m_pPhpExe->GetString();
+    std::error_code error;
+    if (!sCurrent.empty() && std::filesystem::exists(std::filesystem::path(sCurrent), error))
+        return sCurrent;
+    // A stale or empty setting is mended from the debugger's, which is taken as it is.
+    if (const std::wstring sDebugger = DebuggerPhpExePath(); !sDebugger.empty())
+        m_pPhpExe->SetString(sDebugger);
+    return m_pPhpExe->GetString();
+}
+
+std::wstring CStrataSettings::GetStrataFilePath()
+{
+    return m_pStrataFile ? m_pStrataFile->GetString() : std::wstring();
+}
+
+} // namespace Strata
