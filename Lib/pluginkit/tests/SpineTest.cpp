@@ -4,6 +4,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/testing/FakeApplication.h"
+#include "Lib/testing/PathMenu.h"
 
 #include <boost/make_shared.hpp>
 
@@ -103,57 +104,7 @@ TEST(PluginSpine, TheSecondPassHandsTheHandlerOverOnlyWhenMySQLAndItsManagerExis
     EXPECT_TRUE(plugin.HasHandedOverDbConnectionHandler());
 }
 
-// A menu of popups by caption path; a path it has not got raises the frame's menu error.
-class CFakeItem : public QM::SDK::IMenuItem
-{
-public:
-    void Release() override {}
-    void AddCommand(QM::SDK::ICommand* pCmd, int, int) override
-    {
-        m_aEntries.push_back(pCmd->GetCaption());
-        m_aCommands.emplace_back(pCmd);
-    }
-    boost::shared_ptr<QM::SDK::IMenuItem> AddSubMenu(QM::SDK::ICommand* pCaption, int) override
-    {
-        auto pSub = boost::make_shared<CFakeItem>();
-        m_aEntries.push_back(L">" + pCaption->GetCaption());
-        m_aSubs[pCaption->GetCaption()] = pSub;
-        pCaption->Release();
-        return pSub;
-    }
-    void AddSeparator(int) override { m_aEntries.push_back(L"-"); }
-    void RemoveItem(const std::wstring&) override {}
-    void RemoveAll() override {}
-    int GetItemCount() override { return int(m_aEntries.size()); }
-
-    struct SRelease
-    {
-        void operator()(QM::SDK::ICommand* p) const { p->Release(); }
-    };
-    std::vector<std::wstring> m_aEntries;
-    std::vector<std::unique_ptr<QM::SDK::ICommand, SRelease>> m_aCommands;
-    std::map<std::wstring, boost::shared_ptr<CFakeItem>> m_aSubs;
-};
-
-class CFakeMenu : public QM::SDK::IMenu
-{
-public:
-    void Release() override {}
-    boost::shared_ptr<QM::SDK::IMenuItem> GetItem(std::list<std::wstring> path) override
-    {
-        boost::shared_ptr<CFakeItem> pItem = m_pRoot;
-        for (const std::wstring& sCaption : path)
-        {
-            auto it = pItem->m_aSubs.find(sCaption);
-            if (it == pItem->m_aSubs.end())
-                throw QM::SDK::CMenuException(L"Invalid Menu Path!!!", __FILE__, __LINE__);
-            pItem = it->second;
-        }
-        return pItem;
-    }
-    void Rebuild() override {}
-    boost::shared_ptr<CFakeItem> m_pRoot = boost::make_shared<CFakeItem>();
-};
+using CFakeMenu = QM::Testing::CPathMenu;
 
 TEST(PluginSpine, AMenuPathTheFrameHasNotGotCostsOnlyThoseEntries)
 {

@@ -18,6 +18,7 @@
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/MenuItems.h"
+#include "Lib/testing/PathMenu.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/ShellRequests.h"
 #include "Lib/testing/TempFolder.h"
@@ -30,8 +31,6 @@
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/ParserComponent/PreparseManager.h"
 #include "Win/CodePage.h"
-
-#include <boost/make_shared.hpp>
 
 #include <QAction>
 #include <QMenu>
@@ -332,58 +331,10 @@ TEST_F(StrataMenus, EachToggleAttachesAndDetachesItsOwnLibraryAndBothMayBeOn)
     EXPECT_TRUE(Toggle("Strata3")->isChecked());
 }
 
-// A menu of popups by caption path, as the frame's menu answers; a path it has not got raises
-// the frame's menu error.
-class CPathMenuItem : public QM::SDK::IMenuItem
-{
-public:
-    void Release() override {}
-    void AddCommand(QM::SDK::ICommand* pCmd, int, int) override
-    {
-        m_aEntries.push_back(pCmd->GetCaption());
-        pCmd->Release();
-    }
-    boost::shared_ptr<QM::SDK::IMenuItem> AddSubMenu(QM::SDK::ICommand* pCaption, int) override
-    {
-        auto pSub = boost::make_shared<CPathMenuItem>();
-        m_aEntries.push_back(L">" + pCaption->GetCaption());
-        m_subs[pCaption->GetCaption()] = pSub;
-        pCaption->Release();
-        return pSub;
-    }
-    void AddSeparator(int) override { m_aEntries.push_back(L"-"); }
-    void RemoveItem(const std::wstring&) override {}
-    void RemoveAll() override {}
-    int GetItemCount() override { return int(m_aEntries.size()); }
-
-    VS m_aEntries;
-    std::map<std::wstring, boost::shared_ptr<CPathMenuItem>> m_subs;
-};
-
-class CPathMenu : public QM::SDK::IMenu
-{
-public:
-    void Release() override {}
-    boost::shared_ptr<QM::SDK::IMenuItem> GetItem(std::list<std::wstring> path) override
-    {
-        boost::shared_ptr<CPathMenuItem> pItem = m_pRoot;
-        for (const std::wstring& sCaption : path)
-        {
-            const auto it = pItem->m_subs.find(sCaption);
-            if (it == pItem->m_subs.end())
-                throw QM::SDK::CMenuException(L"Invalid Menu Path!!!", __FILE__, __LINE__);
-            pItem = it->second;
-        }
-        return pItem;
-    }
-    void Rebuild() override {}
-    boost::shared_ptr<CPathMenuItem> m_pRoot = boost::make_shared<CPathMenuItem>();
-};
-
 TEST_F(StrataMenus, WithoutTheTogglesMenuTheSubmenuIsWholeAndThePluginsAfterItStillFillTheirs)
 {
     // Only "Plug&ins" and "&View" without "Autocomplete for ...".
-    CPathMenu menu;
+    QM::Testing::CPathMenu menu;
     menu.m_pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"Plug&ins"), -1);
     menu.m_pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"&View"), -1);
     // Every handler of the frame, the other plug-ins' and Strata's among them.
@@ -395,9 +346,9 @@ TEST_F(StrataMenus, WithoutTheTogglesMenuTheSubmenuIsWholeAndThePluginsAfterItSt
         ASSERT_NE(pSpine, nullptr);
         EXPECT_NO_THROW(pSpine->OnFillMainMenu(&menu)) << Win::ToUtf8(pOther->GetPluginName());
     }
-    const auto& pPlugins = menu.m_pRoot->m_subs[L"Plug&ins"];
+    const auto& pPlugins = menu.m_pRoot->m_aSubs[L"Plug&ins"];
     EXPECT_EQ(pPlugins->m_aEntries, (VS{L">Emberline", L">Strata", L">Raptorix"}));
-    EXPECT_EQ(pPlugins->m_subs[L"Strata"]->m_aEntries,
+    EXPECT_EQ(pPlugins->m_aSubs[L"Strata"]->m_aEntries,
               (VS{L"Create Project", L"Go To Corresponding File", L"Go to strata.example", L"-"}));
 }
 
