@@ -6,6 +6,7 @@
 #include "Win/File.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace QM::PluginKit
 {
@@ -226,6 +227,15 @@ bool CConfigRewriter::Rewrite(const std::wstring& sPath, std::wstring* pWhy) con
         std::string sNew;
         if (!RewriteBytes(sOld, sNew, pWhy))
             return false;
+        // The atomic write replaces the file by renaming, which a file without any write bit would
+        // not stop: a file the user made read-only stays as it is.
+        struct stat info{};
+        if (::stat(Win::ToUtf8(sPath).c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+        {
+            if (pWhy)
+                *pWhy = L"the file is read-only";
+            return false;
+        }
         Win::CAtomicFileWriter writer(sPath);
         writer.Write(sNew);
         writer.Commit();

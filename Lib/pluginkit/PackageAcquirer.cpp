@@ -151,6 +151,37 @@ bool ConfirmUnpackInto(const SUnpackPlan& plan, const std::wstring& sPluginName,
                sPluginName, Win::MB_YESNO | Win::MB_ICONQUESTION) == Win::IDYES;
 }
 
+FArchiveSource IndexArchiveSource(QM::SDK::IApplication* pApp, std::wstring sElement, std::uint64_t nBarBytes,
+                                  std::shared_ptr<std::string> pSeenSha256)
+{
+    return [pApp, sElement = std::move(sElement), nBarBytes,
+            pSeenSha256 = std::move(pSeenSha256)](std::wstring& sWhy) -> std::optional<SArchiveOffer>
+    {
+        const CFrameworksIndex index = CFrameworksIndex::Fetch(pApp);
+        if (index.IsEmpty())
+        {
+            sWhy = L"No verified download index to take " + sElement + L" from";
+            return std::nullopt;
+        }
+        const SPackageInfo info = index.Lookup(sElement);
+        if (info.sLink.empty())
+        {
+            sWhy = L"The download index has no " + sElement;
+            return std::nullopt;
+        }
+        SArchiveOffer offer;
+        offer.sUrl = index.PackageUrl(info.sLink, &sWhy);
+        if (offer.sUrl.empty())
+            return std::nullopt;
+        offer.sSha256 = info.sSha256;
+        offer.nSize = info.nSize;
+        offer.nBarSize = info.nSize >= 1 ? info.nSize : nBarBytes;
+        if (pSeenSha256)
+            *pSeenSha256 = HashText(info.sSha256);
+        return offer;
+    };
+}
+
 CPackageAcquirer::CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
                                    std::wstring sVersion, KnownReleases known)
     : m_pApp(pApp), m_sPluginName(std::move(sPluginName)), m_sPackage(std::move(sPackage)),

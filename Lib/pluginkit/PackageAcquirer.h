@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -115,6 +116,12 @@ private:
     std::wstring m_sVersion;
     KnownReleases m_known;
 };
+
+// The download index's entry of the package (the root's child element sElement) as a source: the
+// index is fetched and verified only when the source is reached. nBarBytes: the bar's total when
+// the entry gives no size. *pSeenSha256, when given, receives the entry's hash.
+FArchiveSource IndexArchiveSource(QM::SDK::IApplication* pApp, std::wstring sElement, std::uint64_t nBarBytes,
+                                  std::shared_ptr<std::string> pSeenSha256 = nullptr);
 
 // Whether the folder holds nothing but sAllowedName (or nothing at all, or does not exist yet).
 bool FolderIsEmptyFor(const std::wstring& sFolder, const std::wstring& sAllowedName);

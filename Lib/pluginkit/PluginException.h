@@ -5,6 +5,7 @@
 
 #include "Interface/Base/Exception.h"
 
+#include <exception>
 #include <string>
 
 namespace QM::PluginKit
@@ -18,5 +19,9 @@ public:
     {
     }
 };
+
+// The text of a caught error without the "Critical error: " its type adds (a plug-in's raise
+// adds it again); a standard error's own text; "unknown error" for anything else.
+std::wstring ErrorTextOf(const std::exception_ptr& error);
 
 } // namespace QM::PluginKit

@@ -58,34 +58,6 @@ std::wstring VersionOfArchive(const std::wstring& sUrl)
     return sName.substr(sHead.size(), sName.size() - sHead.size() - sTail.size());
 }
 
-// The index's package, the index fetched and verified only when this source is reached.
-FArchiveSource IndexSource(QM::SDK::IApplication* pApp, const wchar_t* pszPackage)
-{
-    return [pApp, pszPackage](std::wstring& sWhy) -> std::optional<SArchiveOffer>
-    {
-        const QM::PluginKit::CFrameworksIndex index = QM::PluginKit::CFrameworksIndex::Fetch(pApp);
-        if (index.IsEmpty())
-        {
-            sWhy = std::wstring(L"No verified download index to take ") + pszPackage + L" from";
-            return std::nullopt;
-        }
-        const QM::PluginKit::SPackageInfo info = index.Lookup(pszPackage);
-        if (info.sLink.empty())
-        {
-            sWhy = std::wstring(L"The download index has no ") + pszPackage;
-            return std::nullopt;
-        }
-        SArchiveOffer offer;
-        offer.sUrl = index.PackageUrl(info.sLink, &sWhy);
-        if (offer.sUrl.empty())
-            return std::nullopt;
-        offer.sSha256 = info.sSha256;
-        offer.nSize = info.nSize;
-        offer.nBarSize = info.nSize >= 1 ? info.nSize : kGuessedReleaseBytes;
-        return offer;
-    };
-}
-
 QM::PluginKit::SAcquireResult Acquire(const SPackageRequest& request, const std::wstring& sSite,
                                       const SVersionRules& rules, FArchiveSource first)
 {
@@ -101,7 +73,7 @@ QM::PluginKit::SAcquireResult Acquire(const SPackageRequest& request, const std:
     plan.sProjectFile = request.sProjectFile;
     plan.bConfirmed = request.pWorker != nullptr;
     QM::PluginKit::SAcquireResult result =
-        acquirer.Acquire({std::move(first), IndexSource(request.pApp, rules.pszIndexPackage)}, plan,
+        acquirer.Acquire({std::move(first), QM::PluginKit::IndexArchiveSource(request.pApp, rules.pszIndexPackage, kGuessedReleaseBytes)}, plan,
                          L"Downloading Drupal", request.pParent, request.pWorker);
     if (!result.bOk || request.sTheme.empty())
         return result;

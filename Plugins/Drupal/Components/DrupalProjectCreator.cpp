@@ -31,7 +31,6 @@ constexpr const wchar_t* kCreatingDatabase = L"Creating database";
 constexpr const wchar_t* kCopyingFiles = L"Copying files";
 constexpr const wchar_t* kRunningInstaller = L"Running installer";
 constexpr const wchar_t* kRemoving = L"Removing the unfinished site";
-constexpr const wchar_t* kCritical = L"Critical error: ";
 
 [[noreturn]] void Raise(const std::wstring& sText, int nLine)
 {
@@ -55,29 +54,6 @@ SFolderBefore LookAt(const std::wstring& sSite)
     return before;
 }
 
-// The text of an error without the prefix its type adds.
-std::wstring TextOf(const std::exception_ptr& error)
-{
-    try
-    {
-        std::rethrow_exception(error);
-    }
-    catch (const QM::Base::CException& e)
-    {
-        std::wstring s = e.GetMessage();
-        if (s.rfind(kCritical, 0) == 0)
-            s.erase(0, std::wcslen(kCritical));
-        return s;
-    }
-    catch (const std::exception& e)
-    {
-        return Win::FromUtf8(e.what());
-    }
-    catch (...)
-    {
-        return L"unknown error";
-    }
-}
 
 } // namespace
 
@@ -214,7 +190,7 @@ void CDrupalProjectCreatorBase::RunCreation(const std::wstring& sSiteFolder, con
                 catch (...)
                 {
                     sUndone += L"\nWhat this run made in the database server could not be removed: " +
-                               TextOf(std::current_exception());
+                               QM::PluginKit::ErrorTextOf(std::current_exception());
                 }
             }
             if (!before.bExisted && !Win::IsDirectory(sSite))
@@ -261,7 +237,7 @@ void CDrupalProjectCreatorBase::RunCreation(const std::wstring& sSiteFolder, con
         });
     database.ClearPasswords();
     m_settings.ClearPasswords();
-    Raise(TextOf(error) + sUndone, __LINE__);
+    Raise(QM::PluginKit::ErrorTextOf(error) + sUndone, __LINE__);
 }
 
 void CDrupalProjectCreatorBase::RunInstaller(SCreationRun& run)

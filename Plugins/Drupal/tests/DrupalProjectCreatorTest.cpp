@@ -21,6 +21,7 @@
 #include "Plugins/Drupal/tests/SiteApplication.h"
 #include "Plugins/Drupal/tests/SiteSettingsRecord.h"
 #include "Plugins/Drupal/tests/TestFiles.h"
+#include "Lib/pluginkit/tests/ProgressWindows.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
@@ -168,55 +169,7 @@ void MakeTemplate(const std::string& sData, const std::string& sLog)
     Put(sData + "/Drupal6/qmmods/forum/forum.module", "<?php // the collection's forum\n");
 }
 
-// The progress windows show offscreen and end by themselves; each caption a window took is
-// recorded as the window takes it, and fnWatch (when set) is called every 20 ms on the window's
-// own loop. A question is
-// recorded and answered with m_nAnswer.
-class CWindows
-{
-public:
-    CWindows()
-    {
-        m_previous = Win::SetDialogResponder(
-            [this](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                if (request.eKind == Win::EDialogKind::MessageBox)
-                {
-                    m_aQuestions.push_back(Win::ToUtf8(request.sText));
-                    return Win::SDialogAnswer{m_nAnswer, {}};
-                }
-                auto* pWindow = dynamic_cast<QM::PluginKit::COperationProgressCtrl*>(request.pDialog);
-                if (!pWindow)
-                    return std::nullopt;
-                // Every caption the window takes, however short its step.
-                m_aCaptions.push_back(Win::ToUtf8(request.sCaption));
-                QObject::connect(pWindow->GetWidget(), &QWidget::windowTitleChanged,
-                                 [this](const QString& sTitle)
-                                 { m_aCaptions.push_back(sTitle.toStdString()); });
-                // Timers of the window's widget: none fires once the window is gone.
-                QWidget* pWidget = pWindow->GetWidget();
-                auto watch = std::make_shared<std::function<void()>>();
-                *watch = [this, pWindow, pWidget, watch]
-                {
-                    if (!pWindow->IsWindow())
-                        return;
-                    if (m_fnWatch)
-                        m_fnWatch(*pWindow);
-                    QTimer::singleShot(20, pWidget, *watch);
-                };
-                QTimer::singleShot(0, pWidget, *watch);
-                return std::nullopt;
-            });
-    }
-    ~CWindows() { Win::SetDialogResponder(m_previous); }
-    VS m_aCaptions;
-    VS m_aQuestions;
-    int m_nAnswer = Win::IDYES;
-    std::function<void(QM::PluginKit::COperationProgressCtrl&)> m_fnWatch;
-
-private:
-    Win::DialogResponder m_previous;
-};
+using CWindows = PluginKitTests::CProgressWindows;
 
 std::wstring Failure(const std::function<void()>& fn)
 {

@@ -1,0 +1,215 @@
+#include "Lib/pluginkit/FrameworkSiteCreator.h"
+#include "Lib/pluginkit/PluginException.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/pluginkit/ConfigDbConnector.h"
+#include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/Download.h"
+#include "Lib/pluginkit/PackageAcquirer.h"
+#include "Lib/pluginkit/ProgressWindow.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/Wnd.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace QM::PluginKit
+{
+
+namespace
+{
+
+
+// The address the client library connects to: "localhost" reaches the server over its socket
+// (the setting "MySQL"/"Socket" when set), which knows no port; with a port the connection goes
+// over TCP to the loopback address instead, so the port the site was given is the one used.
+struct SConnectTarget
+{
+    std::wstring sHost;
+    unsigned nPort = 0;
+    std::wstring sSocket;
+};
+
+SConnectTarget TargetOf(QM::SDK::IApplication* pApp, const SFrameworkSiteAnswers& answers)
+{
+    SConnectTarget target{answers.sDbHost, answers.PortNumber(), {}};
+    if (target.sHost == L"localhost")
+    {
+        if (target.nPort != 0)
+            target.sHost = L"127.0.0.1";
+        else if (QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr)
+            target.sSocket = pStore->ReadString(L"MySQL", L"Socket");
+    }
+    if (target.nPort == 0)
+        target.nPort = 3306;
+    return target;
+}
+
+// The release's sources in their order: the fixed release (its hash from the table of known
+// releases), the index's entry, and the kept archive of a hash the run expects.
+std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec,
+                                      const KnownReleases& known)
+{
+    std::vector<FArchiveSource> aSources;
+    aSources.push_back(
+        [pApp, &spec](std::wstring& sWhy) -> std::optional<SArchiveOffer>
+        {
+            QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+            std::wstring sUrl = pStore ? pStore->ReadString(spec.sReleaseUrlKey, spec.sReleaseUrlName) : std::wstring();
+            if (sUrl.empty())
+                sUrl = spec.sDefaultReleaseUrl;
+            if (!IsFetchableIndexUrl(sUrl))
+            {
+                sWhy = L"The release address " + sUrl + L" is not one to download from";
+                return std::nullopt;
+            }
+            SArchiveOffer offer;
+            offer.sUrl = sUrl;
+            offer.nBarSize = spec.nGuessedBytes;
+            offer.sVersion = spec.sVersion;
+            return offer;
+        });
+    auto pIndexHash = std::make_shared<std::string>();
+    aSources.push_back(IndexArchiveSource(pApp, spec.sIndexElement, spec.nGuessedBytes, pIndexHash));
+    aSources.push_back(
+        [pApp, &spec, &known, pIndexHash](std::wstring& sWhy) -> std::optional<SArchiveOffer>
+        {
+            const CPackageAcquirer acquirer(pApp, spec.sPluginName, spec.sPackage, spec.sVersion);
+            std::vector<std::string> aExpected;
+            if (const auto it = known.find({spec.sPackage, spec.sVersion}); it != known.end())
+                aExpected.push_back(it->second);
+            if (!pIndexHash->empty())
+                aExpected.push_back(*pIndexHash);
+            for (const std::string& sHash : aExpected)
+                if (Win::IsFile(acquirer.KeptArchive(sHash)))
+                {
+                    SArchiveOffer offer;
+                    offer.sSha256 = sHash;
+                    offer.sVersion = spec.sVersion;
+                    return offer;
+                }
+            sWhy = L"No kept archive of " + spec.sPackage + L" " + spec.sVersion;
+            return std::nullopt;
+        });
+    return aSources;
+}
+
+} // namespace
+
+unsigned LeadingNumber(const std::wstring& sText)
+{
+    unsigned long long n = 0;
+    std::size_t i = 0;
+    for (; i < sText.size() && sText[i] >= L'0' && sText[i] <= L'9'; ++i)
+    {
+        n = n * 10 + static_cast<unsigned>(sText[i] - L'0');
+        if (n > 0xFFFFFFFFull)
+            return 0;
+    }
+    return static_cast<unsigned>(n);
+}
+
+unsigned SFrameworkSiteAnswers::PortNumber() const
+{
+    return LeadingNumber(sDbPort);
+}
+
+void SFrameworkSiteAnswers::ClearPasswords()
+{
+    WipeString(sDbPassword);
+    WipeString(sRootPassword);
+}
+
+void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec, const std::wstring& sFolder,
+                         SFrameworkSiteAnswers answers, Win::CWnd* pParent)
+{
+    struct SWipe
+    {
+        SFrameworkSiteAnswers& answers;
+        ~SWipe() { answers.ClearPasswords(); }
+    } wipe{answers};
+    if (!pApp)
+        spec.fnRaise(L"The site creator has no application", __LINE__);
+
+    // The worker cannot ask: a folder that holds files takes the release only when the user says
+    // so, asked here before anything is written.
+    SUnpackPlan plan;
+    plan.sTarget = sFolder;
+    plan.bStrip = true;
+    plan.aLayout = spec.aLayout;
+    if (!ConfirmUnpackInto(plan, spec.sPluginName, pParent))
+        spec.fnRaise(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__);
+    plan.bConfirmed = true;
+
+    const KnownReleases known = ReadKnownReleases(DataFile(pApp, spec.sReleasesFile), spec.sPluginName);
+    const SConnectTarget target = TargetOf(pApp, answers);
+    Win::CWaitCursor wait;
+    std::exception_ptr error;
+    const bool bRan = RunStepsWithProgressWindow(
+        pApp, spec.sDownloadCaption, 0, pParent,
+        [&](const Win::CStopFlag& stop, const SWorkReports& reports)
+        {
+            const auto checkStop = [&]
+            {
+                if (stop.IsSet())
+                    spec.fnRaise(L"Cancelled", __LINE__);
+            };
+            try
+            {
+                const CPackageAcquirer acquirer(pApp, spec.sPluginName, spec.sPackage, spec.sVersion, known);
+                const SOnWorker onWorker{&stop, reports};
+                const SAcquireResult acquired =
+                    acquirer.Acquire(SourcesOf(pApp, spec, known), plan, spec.sDownloadCaption, nullptr, &onWorker);
+                if (acquired.bStopped)
+                    spec.fnRaise(L"Cancelled", __LINE__);
+                checkStop();
+                if (!acquired.bOk)
+                {
+                    std::wstring sText = spec.sCannotDownload;
+                    for (const std::wstring& sWarning : acquired.aWarnings)
+                        sText += L"\n" + sWarning;
+                    spec.fnRaise(sText, __LINE__);
+                }
+
+                reports.fnStep(kConfiguringStep, 0);
+                if (spec.fnConfigure)
+                    spec.fnConfigure(sFolder, answers);
+                if (!answers.bUseDb)
+                    return;
+                if (spec.fnConfigureDatabase)
+                    spec.fnConfigureDatabase(sFolder, answers);
+                checkStop();
+
+                // The user and its rights come first: the database is then made over the user's own
+                // connection, which proves the account works.
+                if (!answers.sRootName.empty())
+                {
+                    reports.fnStep(kCreatingUserStep, 0);
+                    CMySqlProvisioner admin(spec.mysql);
+                    admin.Connect(target.sHost, target.nPort, answers.sRootName, answers.sRootPassword,
+                                  target.sSocket);
+                    admin.CreateUser(answers.sDbUser, answers.sDbHost, answers.sDbPassword);
+                    admin.Grant(answers.sDbName, answers.sDbUser, answers.sDbHost);
+                    checkStop();
+                }
+                reports.fnStep(kCreatingDatabaseStep, 0);
+                CMySqlProvisioner user(spec.mysql);
+                user.Connect(target.sHost, target.nPort, answers.sDbUser, answers.sDbPassword, target.sSocket);
+                user.CreateDatabase(answers.sDbName);
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+        });
+    if (!bRan)
+        spec.fnRaise(L"The site creation has no worker to run on", __LINE__);
+    if (error)
+        spec.fnRaise(ErrorTextOf(error), __LINE__);
+}
+
+} // namespace QM::PluginKit

@@ -1,0 +1,130 @@
+#pragma once
+// A new site of a PHP framework made in an empty project folder: its release brought in by the
+// package acquirer (a fixed release, the download index's entry, a kept archive), the framework's
+// configuration files rewritten, and with a database wanted its user, the user's rights and the
+// database made on the MySQL server. The frameworks differ in their texts, sources, layout and
+// configuration rules only: a framework's traits give them, and the work itself is done once here.
+//
+// The run happens on a worker of the host's thread manager under one progress window that shows
+// the step under way; Cancel ends it with "Cancelled". Nothing already written is taken back by a
+// failure: the user may correct the answers and finish again over the same folder, or cancel, and
+// the project manager then removes a folder it made.
+
+#include "Lib/pluginkit/MySqlProvisioner.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+namespace Win
+{
+class CWnd;
+}
+
+namespace QM::PluginKit
+{
+
+// What the site wizard's pages gave.
+struct SFrameworkSiteAnswers
+{
+    std::wstring sDbHost;
+    std::wstring sDbPort;
+    std::wstring sDbName;
+    std::wstring sDbUser;
+    std::wstring sDbPassword;
+    std::wstring sRootName;
+    std::wstring sRootPassword;
+    std::wstring sTablePrefix;
+    std::wstring sProjectUrl;
+    bool bUseDb = false;
+
+    // The port's leading digits; 0 when there are none (the client's default).
+    unsigned PortNumber() const;
+    void ClearPasswords();
+};
+
+// The leading decimal digits of a text; 0 when there are none (or too many).
+unsigned LeadingNumber(const std::wstring& sText);
+
+// Where a creator reads the answers of the run (the framework's wizard).
+class IFrameworkSiteAnswers
+{
+public:
+    virtual ~IFrameworkSiteAnswers() = default;
+    virtual SFrameworkSiteAnswers GetSiteAnswers() const = 0;
+};
+
+// A framework's part of the creation.
+struct SFrameworkSiteSpec
+{
+    // The plug-in (its per-user folder keeps the archives; questions carry its name).
+    std::wstring sPluginName;
+    // The release's package name and version (the table of known releases, the kept archive).
+    std::wstring sPackage;
+    std::wstring sVersion;
+    // The table of known releases, below the program's plug-in data.
+    std::wstring sReleasesFile;
+    // The setting (key, name) of the fixed release's address, and its value when it is unset.
+    std::wstring sReleaseUrlKey;
+    std::wstring sReleaseUrlName;
+    std::wstring sDefaultReleaseUrl;
+    // The download index's element of the package.
+    std::wstring sIndexElement;
+    // The bar's total while a download's size is unknown.
+    std::uint64_t nGuessedBytes = 0;
+    // Paths a release unpacked into the folder has.
+    std::vector<std::wstring> aLayout;
+    std::wstring sDownloadCaption;
+    // The (translated) text when no source gave a release.
+    std::wstring sCannotDownload;
+    SMySqlTexts mysql;
+    // Raises the framework's own error with the text (never returns).
+    std::function<void(const std::wstring& sText, int nLine)> fnRaise;
+    // The configuration steps after the unpacking, and with a database the database's step.
+    std::function<void(const std::wstring& sFolder, const SFrameworkSiteAnswers&)> fnConfigure;
+    std::function<void(const std::wstring& sFolder, const SFrameworkSiteAnswers&)> fnConfigureDatabase;
+};
+
+// The step captions the progress window shows besides the acquirer's own.
+inline constexpr const wchar_t* kConfiguringStep = L"Configuring";
+inline constexpr const wchar_t* kCreatingUserStep = L"Creating database user";
+inline constexpr const wchar_t* kCreatingDatabaseStep = L"Creating database";
+
+// User-interface thread: the whole creation for the folder; raises through spec.fnRaise. The
+// answers' passwords are wiped on every way out.
+void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec, const std::wstring& sFolder,
+                         SFrameworkSiteAnswers answers, Win::CWnd* pParent = nullptr);
+
+// Traits: static SFrameworkSiteSpec Spec(QM::SDK::IApplication*).
+template <class Traits>
+class CFrameworkSiteCreator
+{
+public:
+    void Init(QM::SDK::IApplication* pApp, const IFrameworkSiteAnswers* pAnswers)
+    {
+        m_pApp = pApp;
+        m_pAnswers = pAnswers;
+    }
+    void SetParent(Win::CWnd* pParent) { m_pParent = pParent; }
+    // 0 when the site was made; raises the traits' error otherwise.
+    int Create(const std::wstring& sFolder)
+    {
+        const SFrameworkSiteSpec spec = Traits::Spec(m_pApp);
+        if (!m_pAnswers)
+            spec.fnRaise(L"The site creator has no answers", __LINE__);
+        CreateFrameworkSite(m_pApp, spec, sFolder, m_pAnswers->GetSiteAnswers(), m_pParent);
+        return 0;
+    }
+
+private:
+    QM::SDK::IApplication* m_pApp = nullptr;
+    const IFrameworkSiteAnswers* m_pAnswers = nullptr;
+    Win::CWnd* m_pParent = nullptr;
+};
+
+} // namespace QM::PluginKit
