@@ -5,6 +5,8 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Wnd.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,18 +22,27 @@ constexpr wchar_t kStrataFileCaption[] = L"Path to strata file:";
 
 } // namespace
 
+CStrataSettings::~CStrataSettings()
+{
+    *m_pAlive = nullptr;
+    StopWaiting();
+}
+
 void CStrataSettings::Init(QM::SDK::IApplication* pApp)
 {
+    StopWaiting();
     m_pApp = pApp;
+    m_bDefaultTaken = false;
     QM::SDK::IASManager* pPrefs = pApp->GetASManager();
     QM::SDK::IPreferenceTab* pTab = pPrefs->AddPreferenceTab(kSettingsPage);
     pTab->AddGroup(0, L"Settings");
-    const std::wstring sPhp = DebuggerPhpExePath();
+    // Only the component here: its answer waits (see the header).
+    DebuggerPhpExePath(false);
     // Linux programs carry no ".exe": a filter of "*.exe" would hide /usr/bin/php.
     const std::wstring sAllExtension = L"*";
     const std::wstring sAllFilter = L"All Files (*)|*||";
-    m_pPhpExe = pPrefs->AddFileVariable(kPhpExeFileVariable, pTab, sPhp, kPhpExeCaption, Win::RECT{10, 20, 425, 55},
-                                        &sAllExtension, &sAllFilter);
+    m_pPhpExe = pPrefs->AddFileVariable(kPhpExeFileVariable, pTab, std::wstring(), kPhpExeCaption,
+                                        Win::RECT{10, 20, 425, 55}, &sAllExtension, &sAllFilter);
     if (m_pPhpExe)
         m_pPhpExe->GetViewInfo()->SetCaption(kPhpExeCaption, 1);
     const std::wstring sScriptExtension = L"*.*";
@@ -40,15 +51,72 @@ void CStrataSettings::Init(QM::SDK::IApplication* pApp)
                                             Win::RECT{10, 60, 425, 95}, &sScriptExtension, &sScriptFilter);
     if (m_pStrataFile)
         m_pStrataFile->GetViewInfo()->SetCaption(kStrataFileCaption, 1);
+    std::weak_ptr<CStrataSettings*> pAlive = m_pAlive;
+    if (!Win::CApp::Get() || !Win::PostToUIThread(
+                                 [pAlive]
+                                 {
+                                     if (const std::shared_ptr<CStrataSettings*> p = pAlive.lock(); p && *p)
+                                         (*p)->TakeDebuggerDefaultAfterFirstPicture();
+                                 }))
+        TakeDebuggerDefault();
 }
 
-std::wstring CStrataSettings::DebuggerPhpExePath() const
+void CStrataSettings::TakeDebuggerDefaultAfterFirstPicture()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (m_bDefaultTaken || m_nIdle != 0)
+        return;
+    if (!pApp || pApp->IsMainWindowPainted())
+    {
+        TakeDebuggerDefault();
+        return;
+    }
+    m_nIdle = pApp->AddIdleHandler(
+        [this, pApp](long)
+        {
+            if (pApp->IsMainWindowPainted())
+                TakeDebuggerDefault();
+            return false;
+        });
+}
+
+void CStrataSettings::StopWaiting()
+{
+    if (m_nIdle == 0)
+        return;
+    if (Win::CApp* pApp = Win::CApp::Get())
+        pApp->RemoveIdleHandler(m_nIdle);
+    m_nIdle = 0;
+}
+
+void CStrataSettings::TakeDebuggerDefault()
+{
+    StopWaiting();
+    if (m_bDefaultTaken || !m_pPhpExe)
+        return;
+    m_bDefaultTaken = true;
+    std::wstring sPhp;
+    try
+    {
+        sPhp = DebuggerPhpExePath();
+    }
+    catch (const std::exception&)
+    {
+        // The debugger went meanwhile: the field keeps an empty default.
+        return;
+    }
+    // As a default: a path the user stored stays.
+    if (!sPhp.empty())
+        m_pPhpExe->SetString(sPhp, true);
+}
+
+std::wstring CStrataSettings::DebuggerPhpExePath(bool bAsk) const
 {
     // The storage raises "Can't find component IDebuggerComponent" when the debugger is missing.
     auto pDebugger = std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(m_pApp->GetComponent(L"IDebuggerComponent"));
     if (!pDebugger)
         throw QM::Base::CCriticalError(L"Can't find component IDebuggerComponent", __LINE__, __FILE__);
-    return pDebugger->GetPhpExePath();
+    return bAsk ? pDebugger->GetPhpExePath() : std::wstring();
 }
 
 std::wstring CStrataSettings::GetPhpExePath()

@@ -3,6 +3,7 @@
 // script of the project, the two paths the console-task runner needs. The interpreter falls
 // back on the debugger's PHP, so that a developer who set up the debugger sets nothing here.
 
+#include <memory>
 #include <string>
 
 namespace QM::SDK
@@ -21,10 +22,19 @@ inline constexpr wchar_t kStrataFileVariable[] = L"StrataFile";
 class CStrataSettings
 {
 public:
-    // The page, its group "Settings" and the two path fields, PhpExeFile (the debugger's PHP
-    // as its default) then StrataFile. Raises the storage's "Can't find component
-    // IDebuggerComponent" without the debugger.
+    CStrataSettings() = default;
+    ~CStrataSettings();
+    CStrataSettings(const CStrataSettings&) = delete;
+    CStrataSettings& operator=(const CStrataSettings&) = delete;
+
+    // The page, its group "Settings" and the two path fields, PhpExeFile then StrataFile.
+    // PhpExeFile's default is the debugger's PHP, asked once the main window's first picture is
+    // on the screen: asking sooner runs the debugger's server detection, which waits for that
+    // picture, inside the start. Without a running application it is asked at once. Raises
+    // the storage's "Can't find component IDebuggerComponent" without the debugger.
     void Init(QM::SDK::IApplication* pApp);
+    // Whether PhpExeFile has had its default from the debugger.
+    bool HasDebuggerDefault() const { return m_bDefaultTaken; }
     // PhpExeFile when it names an existing file or folder; else the debugger's PHP, stored into
     // PhpExeFile when the debugger has one; else what PhpExeFile holds. "" before Init.
     std::wstring GetPhpExePath();
@@ -35,11 +45,19 @@ public:
     QM::SDK::IPreferenceVariable* GetStrataFileVariable() const { return m_pStrataFile; }
 
 private:
-    std::wstring DebuggerPhpExePath() const;
+    // The debugger's PHP; with bAsk false only the lookup of the debugger.
+    std::wstring DebuggerPhpExePath(bool bAsk = true) const;
+    void TakeDebuggerDefaultAfterFirstPicture();
+    void TakeDebuggerDefault();
+    void StopWaiting();
 
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SDK::IPreferenceVariable* m_pPhpExe = nullptr;
     QM::SDK::IPreferenceVariable* m_pStrataFile = nullptr;
+    bool m_bDefaultTaken = false;
+    int m_nIdle = 0;
+    // Lets a queued call find out that these settings have gone.
+    std::shared_ptr<CStrataSettings*> m_pAlive = std::make_shared<CStrataSettings*>(this);
 };
 
 } // namespace Strata

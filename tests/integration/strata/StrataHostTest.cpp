@@ -33,6 +33,9 @@
 #include "Win/CodePage.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,6 +110,23 @@ QM::SDK::ICommand* CommandByName(const std::wstring& sName)
         if (pCmd && pCmd->GetCommandName() == sName)
             return pCmd;
     return nullptr;
+}
+
+// The program's own loop (which waits when it has nothing to do, and so runs the idle work) in
+// turns of 20 ms, until the condition holds or ten seconds pass.
+bool RunLoopUntil(const std::function<bool()>& fnDone)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > 10000)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 // A debugger that names the PHP it was given.
@@ -436,6 +457,9 @@ TEST_F(StrataSettings, ThePhpPathFallsBackOnTheDebuggersWhenItNamesNothingThatEx
     Strata::CStrataSettings& settings = Plugin()->GetSettings();
     QM::SDK::IPreferenceVariable* pPhp = settings.GetPhpExeVariable();
     ASSERT_NE(pPhp, nullptr);
+    // The debugger is asked for the default once the window is on the screen, not in the start.
+    ASSERT_TRUE(RunLoopUntil([&settings] { return settings.HasDebuggerDefault(); }))
+        << "the debugger's PHP taken as the default after the first picture";
     auto pDebugger =
         std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(Host().Get().GetComponent(L"IDebuggerComponent"));
     ASSERT_NE(pDebugger, nullptr);
@@ -470,6 +494,7 @@ TEST_F(StrataSettings, ThePhpPathFallsBackOnTheDebuggersWhenItNamesNothingThatEx
     app.AddComponent(std::make_shared<CNamedDebugger>(L""));
     Strata::CStrataSettings bare;
     bare.Init(&app);
+    ASSERT_TRUE(RunLoopUntil([&bare] { return bare.HasDebuggerDefault(); }));
     EXPECT_EQ(bare.GetPhpExeVariable()->GetString(), L"") << "the debugger's path is the default";
     EXPECT_EQ(bare.GetPhpExePath(), L"");
     EXPECT_EQ(bare.GetPhpExeVariable()->GetString(), L"");
@@ -483,6 +508,8 @@ TEST_F(StrataSettings, ThePhpPathFallsBackOnTheDebuggersWhenItNamesNothingThatEx
     named.AddComponent(std::make_shared<CNamedDebugger>(L"/opt/php/bin/php"));
     Strata::CStrataSettings fresh;
     fresh.Init(&named);
+    EXPECT_EQ(fresh.GetPhpExeVariable()->GetString(), L"") << "not asked inside the start";
+    ASSERT_TRUE(RunLoopUntil([&fresh] { return fresh.HasDebuggerDefault(); }));
     EXPECT_EQ(fresh.GetPhpExeVariable()->GetString(), L"/opt/php/bin/php");
 }
 
