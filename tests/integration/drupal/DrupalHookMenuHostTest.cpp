@@ -60,53 +60,21 @@ using QM::Testing::PumpUntil;
 
 QM_RUNNING_HOST("qm_drupal_hookmenu");
 
-Drupal::CDrupalComponent* Plugin()
-{
-    return dynamic_cast<Drupal::CDrupalComponent*>(Host().Get().GetPlugin(L"Drupal Plugin"));
-}
+} // namespace
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
-}
+#include "tests/integration/drupal/DrupalHostHelpers.h"
 
-QM::Projectory::IProjectory& Project()
+namespace
 {
-    return *QM::Projectory::FindProjectory(&Host().Get());
-}
 
-void WriteFile(const std::string& sPath, const std::string& sText)
-{
-    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sText;
-}
-
-// A site folder: "modules/system/system.info" naming the version, a project file, and the files
-// given.
-class CSite
+// A site folder of that Drupal version.
+class CSite : public CDrupalSiteFolder
 {
 public:
     explicit CSite(const char* szVersion)
+        : CDrupalSiteFolder("qm_drupal_hooksite", std::string("version = \"") + szVersion + "\"\n")
     {
-        Write("modules/system/system.info", std::string("name = System\nversion = \"") + szVersion + "\"\n");
-        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
     }
-    void Write(const std::string& sRelative, const std::string& sText) { WriteFile(Path(sRelative), sText); }
-    std::string Path(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
-    // Opens the project and waits for the code model's run over it.
-    void Open() const
-    {
-        bool bParsed = false;
-        boost::signals2::scoped_connection parsed =
-            Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
-        Project().OpenProject(Win::FromUtf8(Path("site.qmpprj")));
-        ASSERT_TRUE(Project().IsOpened());
-        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 30000)) << "the project's run ends";
-        Pump();
-    }
-
-private:
-    QM::Testing::CTempFolder m_folder{"qm_drupal_hooksite"};
 };
 
 // A file opened in a view as a user opens it, after its first whole parse.
@@ -311,7 +279,7 @@ TEST_F(DrupalHookAC, TheTopLevelOfAModulesPhpCodeListsTheVersionsHooksAndNoMembe
     CSite site("8.9.1");
     site.Write("modules/mymodule/mymodule.module", kModule);
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     auto pHandler = view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler");
     ASSERT_NE(pHandler, nullptr);
     EXPECT_EQ(pHandler->GetModuleName(), L"mymodule");
@@ -379,7 +347,7 @@ TEST_F(DrupalHookAC, TheSitesVersionAsTheFileOpensChoosesTheListAndFileNamesTheH
     site.Write("modules/a/x.module.bak", "<?php\n\n");
     site.Open();
     {
-        CView view(site.Path("modules/a/a.b.module"));
+        CView view(site.File("modules/a/a.b.module"));
         auto pHandler = view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler");
         ASSERT_NE(pHandler, nullptr);
         EXPECT_EQ(pHandler->GetModuleName(), L"a") << "up to the first dot";
@@ -393,7 +361,7 @@ TEST_F(DrupalHookAC, TheSitesVersionAsTheFileOpensChoosesTheListAndFileNamesTheH
         EXPECT_TRUE(std::dynamic_pointer_cast<Drupal::CDrupalHookACItem>(pBlock)->StubText().find(
                         L"function a_block($op = 'list', $delta = 0, $edit = array()) {") != std::wstring::npos);
     }
-    CView bak(site.Path("modules/a/x.module.bak"));
+    CView bak(site.File("modules/a/x.module.bak"));
     if (bak.Document())
     {
         EXPECT_EQ(bak.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler"), nullptr) << "not a .module file";
@@ -406,7 +374,7 @@ TEST_F(DrupalHookAC, ChoosingAnEntryWritesOverTheWordOrTheSelectionInOneUndoStep
     CSite site("7.22");
     site.Write("modules/mymodule/mymodule.module", sText);
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     ASSERT_NE(view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler"), nullptr);
 
     // "define" over the typed "def", the caret between the parentheses.
@@ -451,7 +419,7 @@ TEST_F(DrupalHookAC, CtrlSpaceOnAnEmptyLineOfACrLfModuleListsTheHooksAndTheStubK
     CSite site("7.22");
     site.Write("modules/mymodule/mymodule.module", "<?php\r\n\r\nfunction mymodule_x() {\r\n}\r\n\r\n");
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     ASSERT_NE(view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler"), nullptr);
     view.CaretAt(0, 1);
     const std::vector<QWidget*> aBefore = Popups();
@@ -491,7 +459,7 @@ TEST_F(DrupalHookAC, RandomStubsOverRandomSelectionsAndTheirUndosKeepTheTextAsAM
     CSite site("7.22");
     site.Write("modules/mymodule/mymodule.module", kModule);
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     auto pHandler = view.Handler<Drupal::CDrupalHooksACHandler>(L"CDrupalHooksACHandler");
     ASSERT_NE(pHandler, nullptr);
     std::vector<std::shared_ptr<Drupal::CDrupalHookACItem>> aHooks;
@@ -561,7 +529,7 @@ TEST_F(DrupalMenuAC, EachPlaceOfAnItemArrayOffersKeysTypesOrTheProjectsFunctions
     CSite site("7.22");
     site.Write("modules/mymodule/mymodule.module", kMenuModule);
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     ASSERT_NE(view.Handler<Drupal::CDrupalMenuAC>(L"CDrupalMenuAC"), nullptr);
     VS params7, types7;
     {
@@ -680,7 +648,7 @@ TEST_F(DrupalCallbackTT, AnArgumentsElementShowsItsCallbacksDefinitionsWithItsPa
     site.Write("modules/user/user.module",
                "<?php\n/**\n * Checks a permission.\n */\nfunction user_access($string, $account = NULL) {}\n");
     site.Open();
-    CView view(site.Path("modules/mymodule/mymodule.module"));
+    CView view(site.File("modules/mymodule/mymodule.module"));
     auto pHelp = view.Part<QM::SyntaxParser::IFunctionHelpTTManager>(L"IFunctionHelpTTManager");
     ASSERT_NE(pHelp, nullptr);
     const auto Help = [&](int x, int y) { return pHelp->GetFunctionHelp(x, y, L"", false).m_sText; };

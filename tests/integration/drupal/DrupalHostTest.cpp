@@ -75,27 +75,16 @@ using QM::Testing::PumpUntil;
 
 QM_RUNNING_HOST("qm_drupal_host");
 
-Drupal::CDrupalComponent* Plugin()
-{
-    return dynamic_cast<Drupal::CDrupalComponent*>(Host().Get().GetPlugin(L"Drupal Plugin"));
-}
+} // namespace
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
-}
+#include "tests/integration/drupal/DrupalHostHelpers.h"
 
-QM::Projectory::IProjectory& Project()
+namespace
 {
-    return *QM::Projectory::FindProjectory(&Host().Get());
-}
 
 QM::SDK::ICommand* CommandByName(const std::wstring& sName)
 {
-    for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
-        if (pCmd && pCmd->GetCommandName() == sName)
-            return pCmd;
-    return nullptr;
+    return HostTest::CommandByName(Host(), sName);
 }
 
 QMenu* TopMenu(const QString& sText)
@@ -232,30 +221,17 @@ TEST(DrupalSpine, DrupalWebSiteHandsTheCmsAddressToTheDesktop)
 
 // The fixture Drupal 7 site: system.info with its version, a module with a theme function, an
 // include file and a style sheet, and a project file.
-class CFixtureSite
+class CFixtureSite : public CDrupalSiteFolder
 {
 public:
-    CFixtureSite()
+    CFixtureSite() : CDrupalSiteFolder("qm_drupal_site", kDrupal7Info)
     {
-        Write("modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
         Write("sites/all/modules/mymodule/mymodule.module",
               "<?php\nfunction mymodule_menu() {\n  return array();\n}\n\nfunction theme_item_list($variables) {\n  "
               "return '';\n}\n\nfunction mymodule_page() {\n  return theme('item_list', array());\n}\n");
         Write("sites/all/modules/mymodule/my.module.inc", "<?php\nfunction my_helper() {}\n");
         Write("sites/all/themes/style.css", "body { color: red; }\n");
-        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
     }
-    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(m_folder.Path() + "/site/" + sRelative); }
-    std::wstring Folder() const { return Win::FromUtf8(m_folder.Path() + "/site"); }
-
-private:
-    void Write(const std::string& sRelative, const std::string& sText)
-    {
-        const std::filesystem::path path = m_folder.Path() + "/site/" + sRelative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << sText;
-    }
-    QM::Testing::CTempFolder m_folder{"qm_drupal_site"};
 };
 
 // Fills every document slot of the running plug-in with a step that records the document's
@@ -487,12 +463,6 @@ Drupal::CDrupalMenuDataKeeper& MenuPaths()
 
 using PathFunctions = std::vector<std::pair<std::wstring, std::wstring>>;
 
-void WriteFile(const std::string& sPath, const std::string& sText)
-{
-    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sText;
-}
-
 std::string ReadFile(const std::string& sPath)
 {
     std::ifstream in(sPath, std::ios::binary);
@@ -577,15 +547,10 @@ TEST_F(DrupalMenuPaths, TheParserOfAFileRecordsEachItemsPageFunctionAndThePlaceO
 }
 
 // A Drupal 7 site with a menu hook of two items, opened as a project.
-class CMenuSite
+class CMenuSite : public CDrupalSiteFolder
 {
 public:
-    CMenuSite()
-    {
-        Write("modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
-        WriteModule("menutest/a");
-        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
-    }
+    CMenuSite() : CDrupalSiteFolder("qm_drupal_menusite", kDrupal7Info) { WriteModule("menutest/a"); }
     void WriteModule(const std::string& sPagePath)
     {
         Write("sites/all/modules/menutest/menutest.module",
@@ -595,26 +560,8 @@ public:
                   "array('menutest_settings_form'));\n  return $items;\n}\n\nfunction menutest_page() {\n  return '';\n}\n\n"
                   "function menutest_settings_form($form, &$form_state) {\n  return $form;\n}\n");
     }
-    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
-    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
     std::string ProjectFile() const { return File("site.qmpprj"); }
-
-private:
-    void Write(const std::string& sRelative, const std::string& sText) { WriteFile(File(sRelative), sText); }
-    QM::Testing::CTempFolder m_folder{"qm_drupal_menusite"};
 };
-
-// Opens the project and waits for the code model's run over it.
-void OpenAndWaitForTheRun(const std::wstring& sProjectFile)
-{
-    bool bParsed = false;
-    boost::signals2::scoped_connection parsed =
-        Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
-    Project().OpenProject(sProjectFile);
-    ASSERT_TRUE(Project().IsOpened());
-    ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 20000)) << "the project's run ends";
-    QM::Testing::Pump();
-}
 
 TEST_F(DrupalMenuPaths, TheIndexIsKeptInTheProjectFileAcrossCloseAndReopenAndFollowsOutsideChanges)
 {
@@ -896,9 +843,8 @@ class DrupalModulesBar : public DrupalDocs
 
 TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGroups)
 {
-    QM::Testing::CTempFolder folder("qm_drupal_modules");
-    const std::string sSite = folder.Path() + "/site";
-    WriteFile(sSite + "/modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
+    const CDrupalSiteFolder site("qm_drupal_modules", kDrupal7Info);
+    const std::string sSite = Win::ToUtf8(site.Folder());
     WriteFile(sSite + "/modules/test/Test.Module", "<?php\nfunction test_help() {}\n");
     WriteFile(sSite + "/modules/test/x.module.bak", "<?php\nfunction x_menu() {}\n");
     WriteFile(sSite + "/sites/all/modules/mymod/mymod.module",
@@ -906,8 +852,6 @@ TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGro
               "{\n  return $form;\n}\n\nfunction build_list(array $items): string {\n  return '';\n}\n");
     WriteFile(sSite + "/sites/all/modules/MyMod2/MyMod.module", "<?php\nfunction MyMod_menu() {}\nfunction mymod_x() {}\n");
     WriteFile(sSite + "/elsewhere/other.module", "<?php\nfunction other_menu() {}\n");
-    WriteFile(sSite + "/site.qmpprj",
-              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
     ASSERT_NE(ModulesBar(), nullptr) << "the program made the bar's window";
     Drupal::CDrupalBrowseCtrl& bar = *ModulesBar();
     OpenAndWaitForTheRun(Win::FromUtf8(sSite + "/site.qmpprj"));

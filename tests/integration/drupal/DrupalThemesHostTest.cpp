@@ -62,30 +62,21 @@ using QM::Testing::PumpUntil;
 
 QM_RUNNING_HOST("qm_drupal_themes_host");
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
-}
+} // namespace
 
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
-}
+#include "tests/integration/drupal/DrupalHostHelpers.h"
 
-void WriteFile(const std::string& sPath, const std::string& sText)
+namespace
 {
-    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sText;
-}
 
 // A Drupal 7 site with the themes garland and mytheme (and a file beside them), a module whose
 // functions serve the hook links for each theme and for "theme_", and a project file.
-class CThemeSite
+class CThemeSite : public CDrupalSiteFolder
 {
 public:
     explicit CThemeSite(const std::string& sThemes = "garland mytheme")
+        : CDrupalSiteFolder("qm_drupal_themes", kDrupal7Info)
     {
-        Write("modules/system/system.info", "name = System\nversion = \"7.22\"\ncore = \"7.x\"\n");
         std::string sName;
         for (std::size_t i = 0; i <= sThemes.size(); ++i)
             if (i == sThemes.size() || sThemes[i] == ' ')
@@ -96,11 +87,7 @@ public:
             else
                 sName += sThemes[i];
         Write("themes/README.txt", "not a theme\n");
-        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
     }
-    void Write(const std::string& sRelative, const std::string& sText) { WriteFile(File(sRelative), sText); }
-    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
-    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
     // The themes' sub-folders in the order the file system lists them.
     VS ListedThemes() const
     {
@@ -110,9 +97,6 @@ public:
                 a.push_back(Win::FromUtf8(entry.path().filename().string()));
         return a;
     }
-
-private:
-    QM::Testing::CTempFolder m_folder{"qm_drupal_themes"};
 };
 
 const char* const kModule = "<?php\n"
@@ -137,18 +121,6 @@ const char* const kModule = "<?php\n"
                             "    $x);\n"                                               // 19
                             "  return $a;\n"                                           // 20
                             "}\n";
-
-// Opens the project and waits for the code model's run over it.
-void OpenAndWaitForTheRun(const std::wstring& sProjectFile)
-{
-    bool bParsed = false;
-    boost::signals2::scoped_connection parsed =
-        Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
-    Project().OpenProject(sProjectFile);
-    ASSERT_TRUE(Project().IsOpened());
-    ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 20000)) << "the project's run ends";
-    Pump();
-}
 
 // A file of the site open in a view, parsed, with its document's managers.
 class COpenFile
