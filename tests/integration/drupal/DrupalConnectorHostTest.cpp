@@ -35,29 +35,18 @@ using VS = std::vector<std::wstring>;
 using QM::DbDesk::SSQLConnectionInfo;
 using QM::Testing::Pump;
 
-QM::Testing::CMariaDbServer& Server()
-{
-    static QM::Testing::CMariaDbServer s_server(false);
-    return s_server;
-}
-
 QM_RUNNING_HOST("qm_drupal_connector_host");
+
+} // namespace
+
+#include "tests/integration/mysql/ProjectDbHost.h"
+
+namespace
+{
 
 Drupal::CDrupalComponent* Plugin()
 {
     return dynamic_cast<Drupal::CDrupalComponent*>(Host().Get().GetPlugin(L"Drupal Plugin"));
-}
-DbDesk::CMySQLComponent* MySQL()
-{
-    return dynamic_cast<DbDesk::CMySQLComponent*>(Host().Get().GetPlugin(L"MySQL Plugin"));
-}
-DbDesk::CDbDeskViewCtrl& Bar()
-{
-    return *MySQL()->GetDbDeskViewCtrl();
-}
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
 }
 VS Labels(Win::HTREEITEM hParent)
 {
@@ -67,10 +56,7 @@ VS Labels(Win::HTREEITEM hParent)
 // The connector the Drupal plug-in registered with the MySQL plug-in's manager.
 Drupal::CDrupalDBConnector* Connector()
 {
-    for (QM::DbDesk::IProjectDBConnectionHandler* p : MySQL()->GetProjectConnections()->GetHandlers())
-        if (auto* pConnector = dynamic_cast<Drupal::CDrupalDBConnector*>(p))
-            return pConnector;
-    return nullptr;
+    return RegisteredHandler<Drupal::CDrupalDBConnector>();
 }
 
 // A Drupal 6 site as its installer leaves it: system.info, a contributed module, settings.php
@@ -99,7 +85,7 @@ private:
     QM::Testing::CTempFolder m_folder{"qm_drupal_dbsite"};
 };
 
-class DrupalConnectorHost : public ::testing::Test
+class DrupalConnectorHost : public CProjectDbHostTest
 {
 protected:
     static void SetUpTestSuite()
@@ -112,17 +98,6 @@ protected:
         ASSERT_NE(Plugin(), nullptr) << "Drupal.so from the program's Plugins/";
         ASSERT_NE(MySQL(), nullptr) << "MySQL.so from the program's Plugins/";
     }
-    void TearDown() override
-    {
-        if (Project().IsOpened())
-            Project().CloseProject(false);
-        for (Win::HTREEITEM h = Bar().GetRootItem(); h; h = Bar().GetRootItem())
-            Bar().UnregisterHost(Bar().NodeOf(h), true);
-        Pump();
-        EXPECT_EQ(m_responder.GetRequests().size(), 0u) << "no box, no dialog";
-    }
-
-    Win::CScriptedResponder m_responder;
 };
 
 TEST_F(DrupalConnectorHost, OpeningTheSiteShowsItsDatabaseConnectedAndClosingForgetsThePassword)

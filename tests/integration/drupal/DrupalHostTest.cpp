@@ -82,11 +82,6 @@ QM_RUNNING_HOST("qm_drupal_host");
 namespace
 {
 
-QM::SDK::ICommand* CommandByName(const std::wstring& sName)
-{
-    return HostTest::CommandByName(Host(), sName);
-}
-
 QMenu* TopMenu(const QString& sText)
 {
     return HostTest::TopMenu(Host(), sText);
@@ -213,7 +208,7 @@ TEST(DrupalSpine, DrupalWebSiteHandsTheCmsAddressToTheDesktop)
 {
     if (!Host().Get().GetMainFrame()->GetDefaultBrowserPath().empty())
         GTEST_SKIP() << "this desktop names a browser program, which the command would start";
-    QM::SDK::ICommand* pCmd = CommandByName(L"CGoToDrupalSiteCmd");
+    QM::SDK::ICommand* pCmd = HostTest::CommandByName(Host(), L"CGoToDrupalSiteCmd");
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(pCmd->GetCaption(), L"Drupal Web Site");
     EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open https://www.drupal.org/"});
@@ -681,12 +676,12 @@ TEST_F(DrupalMenuDlg, TheFilterNarrowsByPrefixWithLetterCaseAndSelectsTheTopRow)
                         {L"a/2", {L"/f.module", L"mymod_pager", 0, 1, 1, 1}},
                         {L"b/1", {L"/f.module", L"Mymod_x", 0, 2, 1, 2}},
                         {L"c", {L"/f.module", L"other", 0, 3, 1, 3}}});
-    QM::SDK::ICommand* pCmd = CommandByName(L"CFunctionToMenuPathCmd");
+    QM::SDK::ICommand* pCmd = HostTest::CommandByName(Host(), L"CFunctionToMenuPathCmd");
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(pCmd->GetCaption(), L"Search Menu Path");
     EXPECT_EQ(pCmd->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{'R', 3}}));
-    ASSERT_NE(CommandByName(L"CMenuPathToFunctionCmd"), nullptr);
-    EXPECT_EQ(CommandByName(L"CMenuPathToFunctionCmd")->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{'D', 3}}));
+    ASSERT_NE(HostTest::CommandByName(Host(), L"CMenuPathToFunctionCmd"), nullptr);
+    EXPECT_EQ(HostTest::CommandByName(Host(), L"CMenuPathToFunctionCmd")->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{'D', 3}}));
 
     Win::CScriptedResponder responder;
     responder.PushHandler(OnMenuDialog(
@@ -732,7 +727,7 @@ TEST_F(DrupalMenuDlg, AnEmptyIndexGivesAnEmptyListAndOkDoesNothing)
             dialog.ClickButton(Win::IDOK);
             EXPECT_EQ(dialog.GetResult(), L"");
         }));
-    CommandByName(L"CMenuPathToFunctionCmd")->Execute(0);
+    HostTest::CommandByName(Host(), L"CMenuPathToFunctionCmd")->Execute(0);
     EXPECT_EQ(responder.GetRequests().size(), 1u) << "no message after it";
     EXPECT_EQ(responder.GetUnexpectedCount(), 0);
     EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0);
@@ -766,7 +761,7 @@ TEST_F(DrupalMenuDlg, SearchMenuPathOpensTheFileWithThePathSelectedAndSearchMenu
 
     Win::CScriptedResponder responder;
     responder.PushHandler(ChooseRow(L"menutest_page"));
-    CommandByName(L"CFunctionToMenuPathCmd")->Execute(0);
+    HostTest::CommandByName(Host(), L"CFunctionToMenuPathCmd")->Execute(0);
     QM::SDK::IDocument* pActive = Host().Get().GetActiveView() ? Host().Get().GetActiveView()->GetDocument() : nullptr;
     ASSERT_NE(pActive, nullptr);
     EXPECT_EQ(pActive->GetPathName(), sModule);
@@ -776,7 +771,7 @@ TEST_F(DrupalMenuDlg, SearchMenuPathOpensTheFileWithThePathSelectedAndSearchMenu
     Host().Get().GetDocManager()->CloseAll()->Close();
 
     responder.PushHandler(ChooseRow(L"admin/menutest"));
-    CommandByName(L"CMenuPathToFunctionCmd")->Execute(0);
+    HostTest::CommandByName(Host(), L"CMenuPathToFunctionCmd")->Execute(0);
     ASSERT_TRUE(PumpUntil([&] { return Host().Get().GetActiveView() != nullptr; }, 5000));
     pActive = Host().Get().GetActiveView()->GetDocument();
     EXPECT_EQ(pActive->GetPathName(), sModule);
@@ -807,13 +802,13 @@ TEST_F(DrupalMenuDlg, APathThatLeftTheIndexWhileTheListWasOpenGivesAMessageAndAR
             sMessage = request.sText;
             return Win::SDialogAnswer{Win::IDOK, {}};
         });
-    EXPECT_NO_THROW(CommandByName(L"CFunctionToMenuPathCmd")->Execute(0));
+    EXPECT_NO_THROW(HostTest::CommandByName(Host(), L"CFunctionToMenuPathCmd")->Execute(0));
     EXPECT_EQ(sMessage, L"The menu path is no longer in the index.");
     EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), 0);
 
     // The file was shortened after the index was stored: it opens, with nothing selected.
     responder.PushHandler(ChooseRow(L"far_page"));
-    EXPECT_NO_THROW(CommandByName(L"CFunctionToMenuPathCmd")->Execute(0));
+    EXPECT_NO_THROW(HostTest::CommandByName(Host(), L"CFunctionToMenuPathCmd")->Execute(0));
     QM::SDK::IDocument* pActive = Host().Get().GetActiveView() ? Host().Get().GetActiveView()->GetDocument() : nullptr;
     ASSERT_NE(pActive, nullptr);
     EXPECT_EQ(pActive->GetPathName(), Win::FromUtf8(sFile));
@@ -894,7 +889,7 @@ TEST_F(DrupalModulesBar, TheScanFindsTheSitesModulesAndTheCodeModelFillsTheirGro
         const Win::RECT rc = bar.GetItemRect(h);
         return Win::POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     };
-    CommandByName(L"CShowModulesBarCmd")->Execute(0);
+    HostTest::CommandByName(Host(), L"CShowModulesBarCmd")->Execute(0);
     bar.Expand(bar.GetRoot(), Win::TVE_EXPAND);
     bar.Expand(pMymod->hModule, Win::TVE_EXPAND);
     bar.Expand(pMymod->hFunctions, Win::TVE_EXPAND);

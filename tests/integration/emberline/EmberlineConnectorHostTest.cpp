@@ -31,37 +31,23 @@ using VS = std::vector<std::wstring>;
 using QM::DbDesk::SSQLConnectionInfo;
 using QM::Testing::Pump;
 
-QM::Testing::CMariaDbServer& Server()
-{
-    static QM::Testing::CMariaDbServer s_server(false);
-    return s_server;
-}
-
 QM_RUNNING_HOST("qm_emberline_connector_host");
+
+} // namespace
+
+#include "tests/integration/mysql/ProjectDbHost.h"
+
+namespace
+{
 
 CEMComponent* Plugin()
 {
     return dynamic_cast<CEMComponent*>(Host().Get().GetPlugin(L"Emberline Plugin"));
 }
-DbDesk::CMySQLComponent* MySQL()
-{
-    return dynamic_cast<DbDesk::CMySQLComponent*>(Host().Get().GetPlugin(L"MySQL Plugin"));
-}
-DbDesk::CDbDeskViewCtrl& Bar()
-{
-    return *MySQL()->GetDbDeskViewCtrl();
-}
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
-}
 
 CEMDBConnectionHandler* Handler()
 {
-    for (QM::DbDesk::IProjectDBConnectionHandler* p : MySQL()->GetProjectConnections()->GetHandlers())
-        if (auto* pHandler = dynamic_cast<CEMDBConnectionHandler*>(p))
-            return pHandler;
-    return nullptr;
+    return RegisteredHandler<CEMDBConnectionHandler>();
 }
 
 SSQLConnectionInfo Info(const std::wstring& sUser, const std::wstring& sPassword, const std::wstring& sHost,
@@ -100,7 +86,7 @@ private:
     QM::Testing::CTempFolder m_folder{"qm_emberline_dbsite"};
 };
 
-class EmberlineDbConn : public ::testing::Test
+class EmberlineDbConn : public CProjectDbHostTest
 {
 protected:
     void SetUp() override
@@ -109,17 +95,6 @@ protected:
         ASSERT_NE(MySQL(), nullptr) << "MySQL.so from the program's Plugins/";
         ASSERT_NE(Handler(), nullptr) << "registered in the second start-up pass";
     }
-    void TearDown() override
-    {
-        if (Project().IsOpened())
-            Project().CloseProject(false);
-        for (Win::HTREEITEM h = Bar().GetRootItem(); h; h = Bar().GetRootItem())
-            Bar().UnregisterHost(Bar().NodeOf(h), true);
-        Pump();
-        EXPECT_EQ(m_responder.GetRequests().size(), 0u) << "no box, no dialog";
-    }
-
-    Win::CScriptedResponder m_responder;
 };
 
 TEST_F(EmberlineDbConn, TheDefaultGroupsValuesAsPhpReadsThem)
