@@ -115,6 +115,7 @@ void SStrataTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 
 void CStrataComponent::Stop()
 {
+    m_settings.StopWaiting();
     for (boost::signals2::scoped_connection& connection : m_aConnections)
         connection.disconnect();
     m_aConnections.clear();

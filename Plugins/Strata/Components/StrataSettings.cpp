@@ -24,7 +24,6 @@ constexpr wchar_t kStrataFileCaption[] = L"Path to strata file:";
 
 CStrataSettings::~CStrataSettings()
 {
-    *m_pAlive = nullptr;
     StopWaiting();
 }
 
@@ -82,6 +81,8 @@ void CStrataSettings::TakeDebuggerDefaultAfterFirstPicture()
 
 void CStrataSettings::StopWaiting()
 {
+    *m_pAlive = nullptr;
+    m_pAlive = std::make_shared<CStrataSettings*>(this);
     if (m_nIdle == 0)
         return;
     if (Win::CApp* pApp = Win::CApp::Get())
@@ -91,7 +92,12 @@ void CStrataSettings::StopWaiting()
 
 void CStrataSettings::TakeDebuggerDefault()
 {
-    StopWaiting();
+    if (m_nIdle != 0)
+    {
+        if (Win::CApp* pApp = Win::CApp::Get())
+            pApp->RemoveIdleHandler(m_nIdle);
+        m_nIdle = 0;
+    }
     if (m_bDefaultTaken || !m_pPhpExe)
         return;
     m_bDefaultTaken = true;

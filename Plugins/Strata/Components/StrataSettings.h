@@ -33,6 +33,9 @@ public:
     // picture, inside the start. Without a running application it is asked at once. Raises
     // the storage's "Can't find component IDebuggerComponent" without the debugger.
     void Init(QM::SDK::IApplication* pApp);
+    // Gives up waiting for the first picture: a call queued for it finds nothing (the plug-in
+    // stops, or starts again over another application).
+    void StopWaiting();
     // Whether PhpExeFile has had its default from the debugger.
     bool HasDebuggerDefault() const { return m_bDefaultTaken; }
     // PhpExeFile when it names an existing file or folder; else the debugger's PHP, stored into
@@ -49,7 +52,6 @@ private:
     std::wstring DebuggerPhpExePath(bool bAsk = true) const;
     void TakeDebuggerDefaultAfterFirstPicture();
     void TakeDebuggerDefault();
-    void StopWaiting();
 
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SDK::IPreferenceVariable* m_pPhpExe = nullptr;
