@@ -65,6 +65,7 @@ QM_RUNNING_HOST("qm_drupal_themes_host");
 } // namespace
 
 #include "tests/integration/drupal/DrupalHostHelpers.h"
+#include "tests/integration/helplens/HelpLensHostKit.h"
 
 namespace
 {
@@ -542,26 +543,6 @@ TEST_F(DrupalThemeTT, AfterRandomEditsEachCallLineShowsItsOwnHookAsTheParseFollo
 
 using QM::DynHelp::SHelpPage;
 
-QM::DynHelp::CHelpLensComponent* HelpComponent()
-{
-    auto* pComponent = dynamic_cast<QM::DynHelp::CHelpLensComponent*>(Host().Get().GetComponent(L"IHelpLensComponent").get());
-    EXPECT_NE(pComponent, nullptr) << "HelpLens.so did not load";
-    return pComponent;
-}
-
-QM::DynHelp::CHelpLensManager& HelpManager()
-{
-    return *HelpComponent()->GetManager();
-}
-
-VS Captions(const std::vector<SHelpPage>& aPages)
-{
-    VS a;
-    for (const SHelpPage& page : aPages)
-        a.push_back(page.m_sCaption + L" -> " + page.m_sAddress);
-    return a;
-}
-
 // The Drupal providers as the program's help manager holds them, once a view has had them read.
 struct SDrupalProviders
 {
@@ -601,13 +582,6 @@ SDrupalProviders& DrupalProviders()
 {
     static SDrupalProviders s_providers;
     return s_providers;
-}
-
-VS Find(QM::DynHelp::IHelpLensHandler& provider, const std::wstring& sWord, const std::wstring& sContext = L"")
-{
-    std::vector<SHelpPage> aPages;
-    provider.FindTopics(sWord, aPages, sContext);
-    return Captions(aPages);
 }
 
 class DrupalHelp : public DrupalThemesHost

@@ -49,42 +49,22 @@ using QM::Testing::PumpUntil;
 
 QM_RUNNING_HOST("qm_emberline_help_host");
 
+} // namespace
+
+#include "tests/integration/helplens/HelpLensHostKit.h"
+
+namespace
+{
+
 QM::SyntaxParser::IParserComponent& Parser()
 {
     return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
-}
-
-QM::DynHelp::CHelpLensComponent* HelpComponent()
-{
-    auto* pComponent = dynamic_cast<QM::DynHelp::CHelpLensComponent*>(Host().Get().GetComponent(L"IHelpLensComponent").get());
-    EXPECT_NE(pComponent, nullptr) << "HelpLens.so did not load";
-    return pComponent;
-}
-
-QM::DynHelp::CHelpLensManager& HelpManager()
-{
-    return *HelpComponent()->GetManager();
 }
 
 void WriteFile(const std::string& sPath, const std::string& sText)
 {
     std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
     std::ofstream(sPath, std::ios::binary) << sText;
-}
-
-VS Captions(const std::vector<SHelpPage>& aPages)
-{
-    VS a;
-    for (const SHelpPage& page : aPages)
-        a.push_back(page.m_sCaption + L" -> " + page.m_sAddress);
-    return a;
-}
-
-VS Find(QM::DynHelp::IHelpLensHandler& provider, const std::wstring& sWord, const std::wstring& sContext = L"")
-{
-    std::vector<SHelpPage> aPages;
-    provider.FindTopics(sWord, aPages, sContext);
-    return Captions(aPages);
 }
 
 VS EmberlineOnly(const VS& aCaptions)
