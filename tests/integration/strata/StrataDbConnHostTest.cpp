@@ -4,19 +4,12 @@
 // config/databases.yml names that server puts its database into the "SQL" bar, logged in with a
 // password that holds letters beyond ASCII; closing it takes the connection away.
 
-#include "Interface/Projectory/IPMComponent.h"
-#include "Interface/Projectory/IProjectory.h"
-#include "Lib/testing/MariaDbServer.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
-#include "Plugins/MySQL/DbDeskViewCtrl.h"
-#include "Plugins/MySQL/MySQLComponent.h"
-#include "Plugins/MySQL/SQLProjectConnectionManager.h"
 #include "Plugins/Strata/Components/StDBConnectionHandler.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
-#include "Win/Gui/Responder.h"
 #include "tests/integration/mysql/DbTreeKit.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +24,18 @@ using VS = std::vector<std::wstring>;
 using QM::DbDesk::SSQLConnectionInfo;
 using QM::Testing::Pump;
 
-QM::Testing::CMariaDbServer& Server()
-{
-    static QM::Testing::CMariaDbServer s_server(false);
-    return s_server;
-}
-
 QM_RUNNING_HOST("qm_strata_dbconn_host");
+
+} // namespace
+
+#include "tests/integration/mysql/ProjectDbHost.h"
+
+namespace
+{
 
 CStrataComponent* Plugin()
 {
     return dynamic_cast<CStrataComponent*>(Host().Get().GetPlugin(L"Strata Plugin"));
-}
-DbDesk::CMySQLComponent* MySQL()
-{
-    return dynamic_cast<DbDesk::CMySQLComponent*>(Host().Get().GetPlugin(L"MySQL Plugin"));
-}
-DbDesk::CDbDeskViewCtrl& Bar()
-{
-    return *MySQL()->GetDbDeskViewCtrl();
-}
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
 }
 VS Labels(Win::HTREEITEM hParent)
 {
@@ -87,7 +69,7 @@ std::string DatabasesYml(const std::string& sDsn, const std::string& sUser, cons
            "      dsn: '" + sDsn + "'\r\n      username: " + sUser + "\r\n      password: " + sPassword + "\r\n";
 }
 
-class StrataDbConn : public ::testing::Test
+class StrataDbConn : public CProjectDbHostTest
 {
 protected:
     static void SetUpTestSuite()
@@ -100,18 +82,8 @@ protected:
         ASSERT_NE(Plugin(), nullptr) << "Strata.so from the program's Plugins/";
         ASSERT_NE(MySQL(), nullptr) << "MySQL.so from the program's Plugins/";
         ASSERT_NE(Plugin()->GetDbConnectionHandler(), nullptr) << "handed over in the second start-up pass";
+        EXPECT_EQ(RegisteredHandler<Strata::CStDBConnectionHandler>(), Plugin()->GetDbConnectionHandler().get());
     }
-    void TearDown() override
-    {
-        if (Project().IsOpened())
-            Project().CloseProject(false);
-        for (Win::HTREEITEM h = Bar().GetRootItem(); h; h = Bar().GetRootItem())
-            Bar().UnregisterHost(Bar().NodeOf(h), true);
-        Pump();
-        EXPECT_EQ(m_responder.GetRequests().size(), 0u) << "no box, no dialog";
-    }
-
-    Win::CScriptedResponder m_responder;
 };
 
 TEST_F(StrataDbConn, OpeningTheProjectShowsItsDatabaseLoggedInWithAUtf8PasswordAndClosingTakesItAway)
