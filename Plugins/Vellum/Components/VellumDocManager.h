@@ -1,0 +1,146 @@
+#pragma once
+// Ties the Vellum plug-in to the open project and to each new parser document. A project is a
+// Vellum site when its folder holds "libraries/vellum" or "vellum.xml"; while one is open, or
+// while "Vellum3" completion is switched on, every new PHP document gets the plug-in's region
+// consumers (the semantic parser, the template PHP block parser, the template statement parser)
+// and its template statement completion, once, when it is created; documents made before are not
+// revisited and keep what they got. The consumers and the completion come from the slots below,
+// which the features that build them fill; an empty slot makes nothing.
+//
+// CVellumCSManager makes the project's code model parse a site's template files again at every
+// project parse. What it decides on is read on the user-interface thread when the project opens;
+// the code model's worker only reads an atomic flag.
+//
+// The site's release ("3.4"), read from "libraries/vellum/version.php" or "vellum.xml" when a
+// project opens, stays cached for the generators until the next project opens.
+
+#include "Interface/SDK/Component.h"
+#include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+namespace QM::Projectory
+{
+class IProjectory;
+}
+namespace QM::SyntaxParser
+{
+class ISemanticParserBase;
+class ISynxDocument;
+} // namespace QM::SyntaxParser
+namespace Vellum
+{
+
+class CVellumDocManager;
+
+// What the steps for one new PHP document share.
+struct SVellumDocContext
+{
+    QM::SDK::IApplication* pApp = nullptr;
+    CVellumDocManager* pManager = nullptr;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument;
+    // The document's first semantic parser of the language "PHP".
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser;
+};
+
+struct SVellumDocSlots
+{
+    using ComponentPtr = std::shared_ptr<QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>>;
+    // Forgets the template PHP blocks recorded for a path, before its document is read again.
+    std::function<void(CVellumDocManager&, const std::wstring& sPath)> removeBlocks;
+    // The three region consumers, each joined to the document's reader and parser by its slot;
+    // the manager then stores them in the document, in this order, so they live with it.
+    std::function<ComponentPtr(SVellumDocContext&)> semanticParser;
+    std::function<ComponentPtr(SVellumDocContext&)> themePhpParser;
+    std::function<ComponentPtr(SVellumDocContext&)> jdocParser;
+    // The template statement completion, given to the document's "IACManager" by the slot.
+    std::function<void(SVellumDocContext&)> completionHandler;
+};
+
+class CVellumDocManager
+{
+public:
+    // Connects to the parser's new documents and to the project's open and close; the table of
+    // function types gets its file but is not read yet. Raises the storage's "Can't find
+    // component" for a missing "IParserComponent" or "IPMComponent".
+    explicit CVellumDocManager(QM::SDK::IApplication* pApp);
+    ~CVellumDocManager();
+    CVellumDocManager(const CVellumDocManager&) = delete;
+    CVellumDocManager& operator=(const CVellumDocManager&) = delete;
+
+    // Ends the connections: a signal afterwards reaches nothing of the plug-in.
+    void Disconnect();
+
+    void OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument);
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject);
+    void OnProjectClosed(QM::Projectory::IProjectory* pProject);
+    void SetVellum3Completion(bool bOn) { m_bVellum3 = bOn; }
+
+    bool IsSite() const { return m_bSite; }
+    bool IsVellum3Completion() const { return m_bVellum3; }
+    CVellumFuncTypesLoader& GetFuncTypesLoader() { return m_funcTypes; }
+    SVellumDocSlots& Slots() { return m_slots; }
+    QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+
+private:
+    QM::SDK::IApplication* m_pApp;
+    CVellumFuncTypesLoader m_funcTypes;
+    bool m_bSite = false;
+    bool m_bVellum3 = false;
+    SVellumDocSlots m_slots;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+};
+
+// Whether the folder is a Vellum site: it holds "libraries/vellum" (a file or a folder) or else
+// "vellum.xml".
+bool IsVellumSiteFolder(const std::wstring& sFolder);
+
+class CVellumCSManager
+{
+public:
+    CVellumCSManager() = default;
+    ~CVellumCSManager() { Disconnect(); }
+    CVellumCSManager(const CVellumCSManager&) = delete;
+    CVellumCSManager& operator=(const CVellumCSManager&) = delete;
+
+    // Connects to the code model's parse start and reparse question and to the project's open
+    // and close (the storage's error for a missing "IParserComponent" or "IPMComponent").
+    void Init(QM::SDK::IApplication* pApp);
+    void Disconnect();
+
+    // User-interface thread: whether the opened project's folder holds "configuration.php" and a
+    // "templates" folder, kept for the next parse start; a close forgets it.
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject);
+    void OnProjectClosed(QM::Projectory::IProjectory*);
+    // The code model's worker: publishes what the project open found for this parse.
+    void OnParseStarted();
+    // The code model's worker: non-zero for a path below a "templates" folder (either separator)
+    // while the parse's project is a template site.
+    int IsForcedReparse(const std::wstring& sPath) const;
+
+private:
+    QM::SDK::IApplication* m_pApp = nullptr;
+    std::atomic<bool> m_bOpenedTemplatesSite{false};
+    std::atomic<bool> m_bTemplatesSite{false};
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+};
+
+// Reads the release of the site in the folder: the first line of "libraries/vellum/version.php"
+// assigning $RELEASE a quoted text, or, only when that file is missing, the first
+// "<version>...</version>" line of "vellum.xml"; empty when neither gives one. The result is
+// cached (also an empty one) and returned.
+std::wstring DetectVellumVersion(const std::wstring& sFolder);
+// The release the last detection gave.
+std::wstring GetVellumVersion();
+
+} // namespace Vellum
