@@ -165,6 +165,11 @@ void CVellumComponent::OnProjectOpened(QM::Projectory::IProjectory* pProject)
         EnsureTablesLoaded();
 }
 
+std::wstring CVellumComponent::GetDetectedRelease() const
+{
+    return GetVellumVersion();
+}
+
 void CCreateVellumProjectCmd::Execute(int)
 {
     ProjectOf(m_pApp)->ShowNewProjectDialog(m_aTypes);

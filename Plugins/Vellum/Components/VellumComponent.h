@@ -78,6 +78,9 @@ public:
 
     // Reads the release of the site whose project file was opened (its folder).
     void OnProjectOpened(QM::Projectory::IProjectory* pProject);
+    // GetVellumVersion of the library the component lives in (a test linking the plug-in's
+    // classes has a cache of its own).
+    virtual std::wstring GetDetectedRelease() const;
 
 private:
     friend struct SVellumTraits;
