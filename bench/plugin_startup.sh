@@ -3,7 +3,8 @@
 # plug-in folder against the same program with the fixture plug-in (Lib/pluginkit/tests, Fixture.so
 # and its data) in it, and against it with the Drupal plug-in (Drupal.so and DrupalData/) and with
 # the Raptorix plug-in (Raptorix.so and RaptorixData/) and with the Emberline plug-in (Emberline.so
-# and EmberlineData/) and with the Strata plug-in (Strata.so and StrataData/), all
+# and EmberlineData/) and with the Strata plug-in (Strata.so and StrataData/) and with the Vellum
+# plug-in (Vellum.so and VellumData/), all
 # from the build users run, side by side with the clock of bench/startup.sh
 # (bench/startup-clock.sh: the time to the shown window, the resident memory QM_STARTUP_SETTLE
 # seconds later). After a warm-up start each, RUNS rounds are started in turn over the warm data
@@ -14,7 +15,9 @@
 # times that first use, its tables read in a fresh process that opens the XML library for them
 # (bench_plugin_tables; target 30 ms), beside xmllint --stream --noout over the same files
 # (target at most 1.0 of it); for Raptorix the same with its Volt keyword table and its three
-# Volt name lists, each read once from volt_ac.xml (bench_plugin_tables --volt; target 5 ms).
+# Volt name lists, each read once from volt_ac.xml (bench_plugin_tables --volt; target 5 ms); for
+# Vellum its three files (function types, help index, release-3 library) in one run beside
+# xmllint over the same three (bench_plugin_tables --vellum; at most 1.0 of xmllint).
 #
 #   bench/plugin_startup.sh [RUNS]    (default 15)
 #
@@ -26,14 +29,14 @@ source "$(dirname "$0")/startup-clock.sh"
 
 runs=${1:-15}
 settle=${QM_STARTUP_SETTLE:-3}
-bench_build quillmere Editor Synx Projectory Fixture Drupal Raptorix Emberline Strata bench_plugin_tables
+bench_build quillmere Editor Synx Projectory HelpLens Fixture Drupal Raptorix Emberline Strata Vellum bench_plugin_tables
 command -v xmllint >/dev/null || qm_bench_install libxml2-utils
 
 work=$(mktemp -d /tmp/qm_plugin_startup.XXXXXX)
 trap 'qm_stop_screen; rm -rf "$work"' EXIT
 bench_screen
 export QM_USER_DATA=$work/data XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config
-mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture" "$work/drupal" "$work/raptorix" "$work/emberline" "$work/strata"
+mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture" "$work/drupal" "$work/raptorix" "$work/emberline" "$work/strata" "$work/vellum"
 fixture=$build/Lib/pluginkit/tests/Plugins
 cp "$fixture/Fixture.so" "$work/fixture/"
 cp -r "$fixture/FixtureData" "$work/fixture/"
@@ -45,6 +48,8 @@ cp "$build/bin/Plugins/Emberline.so" "$work/emberline/"
 cp -r "$build/bin/Plugins/EmberlineData" "$work/emberline/"
 cp "$build/bin/Plugins/Strata.so" "$work/strata/"
 cp -r "$build/bin/Plugins/StrataData" "$work/strata/"
+cp "$build/bin/Plugins/Vellum.so" "$work/vellum/"
+cp -r "$build/bin/Plugins/VellumData" "$work/vellum/"
 # The tables the Drupal plug-in reads after the first picture.
 drupal_tables=("$work/drupal/DrupalData/drupalhooks_ac.xml")
 
@@ -55,14 +60,14 @@ pairs=$work/pairs
 echo "Build: $build ($build_type); screen: $screen"
 echo "Machine load (1, 5, 15 min) at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores"
 start() { one_start env QM_PLUGIN_FOLDER="$work/$1" "$qm"; }
-kinds=(empty fixture drupal raptorix emberline strata)
+kinds=(empty fixture drupal raptorix emberline strata vellum)
 for f in "${kinds[@]}"; do start "$f" >/dev/null; done
 for ((i = 0; i < runs; i++)); do
   # Which starts first rotates with the round.
   order=("${kinds[@]:i % ${#kinds[@]}}" "${kinds[@]:0:i % ${#kinds[@]}}")
   declare -A got=()
   for f in "${order[@]}"; do got[$f]=$(start "$f"); done
-  echo "${got[empty]} ${got[fixture]} ${got[drupal]} ${got[raptorix]} ${got[emberline]} ${got[strata]}" >>"$pairs"
+  echo "${got[empty]} ${got[fixture]} ${got[drupal]} ${got[raptorix]} ${got[emberline]} ${got[strata]} ${got[vellum]}" >>"$pairs"
 done
 col() { awk -v c="$1" '{ print $c }' "$pairs" | median; }
 ratio=$(awk '{ print $4 / $1 }' "$pairs" | median)
@@ -80,6 +85,9 @@ e_mem_added=$(awk '{ print $15 - $3 }' "$pairs" | median)
 s_ratio=$(awk '{ print $16 / $1 }' "$pairs" | median)
 s_mem_ratio=$(awk '{ print $18 / $3 }' "$pairs" | median)
 s_mem_added=$(awk '{ print $18 - $3 }' "$pairs" | median)
+v_ratio=$(awk '{ print $19 / $1 }' "$pairs" | median)
+v_mem_ratio=$(awk '{ print $21 / $3 }' "$pairs" | median)
+v_mem_added=$(awk '{ print $21 - $3 }' "$pairs" | median)
 printf '  %-30s %6s %14s\n' "" "time" "RSS ${settle} s after"
 printf '  %-30s %6.1f ms %11s MB\n' "Empty plug-in folder:" "$(col 1)" "$(mb "$(col 3)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the fixture plug-in:" "$(col 4)" "$(mb "$(col 6)")"
@@ -87,6 +95,7 @@ printf '  %-30s %6.1f ms %11s MB\n' "With the Drupal plug-in:" "$(col 7)" "$(mb 
 printf '  %-30s %6.1f ms %11s MB\n' "With the Raptorix plug-in:" "$(col 10)" "$(mb "$(col 12)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the Emberline plug-in:" "$(col 13)" "$(mb "$(col 15)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the Strata plug-in:" "$(col 16)" "$(mb "$(col 18)")"
+printf '  %-30s %6.1f ms %11s MB\n' "With the Vellum plug-in:" "$(col 19)" "$(mb "$(col 21)")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, fixture:" "$ratio" "$mem_ratio" \
   "$(mb "$mem_added")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Drupal:" "$d_ratio" "$d_mem_ratio" \
@@ -97,6 +106,8 @@ printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "
   "$(mb "$e_mem_added")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Strata:" "$s_ratio" "$s_mem_ratio" \
   "$(mb "$s_mem_added")"
+printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Vellum:" "$v_ratio" "$v_mem_ratio" \
+  "$(mb "$v_mem_added")"
 # The Drupal plug-in's tables at their first use, each run a process of its own.
 tables_ms=$(for _ in $(seq "$runs"); do "$build/bin/bench_plugin_tables" "${drupal_tables[@]}"; done |
   awk '{ print $1 / 1000 }' | median || true)
@@ -114,10 +125,21 @@ volt_xml_ms=$(for _ in $(seq "$runs"); do
 done | awk '{ print $1 * 1000 }' | median)
 printf '  %-30s %6s ms   xmllint --stream --noout: %s ms (targets < 5 ms and at most 1.0 of xmllint)\n' \
   "Raptorix tables at first use:" "${volt_ms:-?}" "$volt_xml_ms"
+# The Vellum plug-in's three files at their first use, in one run, beside xmllint over them.
+vellum_files=("$work/vellum/VellumData/vellum_ac.xml" "$work/vellum/VellumData/vellumhlp.xml" "$work/vellum/VellumData/vellum3_ac.xml")
+mkdir -p "$work/vellum_program"
+ln -sfn "$work/vellum" "$work/vellum_program/Plugins"
+vellum_ms=$(for _ in $(seq "$runs"); do "$build/bin/bench_plugin_tables" --vellum "$work/vellum_program"; done |
+  awk '{ print $1 / 1000 }' | median || true)
+vellum_xml_ms=$(for _ in $(seq "$runs"); do
+  { TIMEFORMAT='%R'; time xmllint --stream --noout "${vellum_files[@]}" >/dev/null 2>&1; } 2>&1
+done | awk '{ print $1 * 1000 }' | median)
+printf '  %-30s %6s ms   xmllint --stream --noout: %s ms (target at most 1.0 of xmllint)\n' \
+  "Vellum tables at first use:" "${vellum_ms:-?}" "$vellum_xml_ms"
 echo "Machine load (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v r="$ratio" -v m="$mem_added" -v dr="$d_ratio" -v dm="$d_mem_added" -v rr="$r_ratio" -v rm="$r_mem_added" \
-  -v er="$e_ratio" -v em="$e_mem_added" -v sr="$s_ratio" -v sm="$s_mem_added" \
-  'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048 || rr >= 1.05 || rm >= 2048 || er >= 1.05 || em >= 2048 || sr >= 1.05 || sm >= 2048) }' && {
+  -v er="$e_ratio" -v em="$e_mem_added" -v sr="$s_ratio" -v sm="$s_mem_added" -v vr="$v_ratio" -v vm="$v_mem_added" \
+  'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048 || rr >= 1.05 || rm >= 2048 || er >= 1.05 || em >= 2048 || sr >= 1.05 || sm >= 2048 || vr >= 1.05 || vm >= 2048) }' && {
   echo "A plug-in adds 5 % or more to the start's time, or 2 MB or more to its memory" >&2
   exit 1
 }
@@ -127,6 +149,10 @@ awk -v t="${tables_ms:-1e9}" -v x="$xml_ms" 'BEGIN { exit !(t >= 30 || t > x) }'
 }
 awk -v t="${volt_ms:-1e9}" -v x="$volt_xml_ms" 'BEGIN { exit !(t >= 5 || t > x) }' && {
   echo "The Raptorix tables take 5 ms or more, or longer than xmllint over them" >&2
+  exit 1
+}
+awk -v t="${vellum_ms:-1e9}" -v x="$vellum_xml_ms" 'BEGIN { exit !(t > x) }' && {
+  echo "The Vellum tables take longer than xmllint over them" >&2
   exit 1
 }
 exit 0
