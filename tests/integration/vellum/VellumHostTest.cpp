@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -538,6 +539,72 @@ TEST_F(VellumDocs, TheCodeModelsWorkerParsesTemplateFilesAgainOnlyInATemplateSit
     EXPECT_EQ(answers("templates/t1/index.php"), VS{L"0 worker"});
     Project().CloseProject(false);
     Pump();
+}
+
+// A seeded run of toggles, project openings and closes against a model of the two flags: each
+// new document is equipped exactly when the model says, and one made before keeps what it got.
+TEST_F(VellumDocs, ARandomRunOfTogglesAndProjectsEquipsNewDocumentsAsAModelSays)
+{
+    CVellumSite site;
+    CVellumSite plain(false);
+    QM::Testing::CTempFolder loose("qm_vellum_loose");
+    CRecordedSlots slots;
+    std::mt19937 random(184);
+    bool bSite = false;
+    bool bVellum3 = false;
+    int nFile = 0;
+    std::vector<std::pair<std::shared_ptr<QM::SyntaxParser::ISynxDocument>, std::size_t>> aKept;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const int nOp = static_cast<int>(random() % 5);
+        SCOPED_TRACE("step " + std::to_string(nStep) + " op " + std::to_string(nOp));
+        switch (nOp)
+        {
+        case 0:
+            ASSERT_NE(Toggle(), nullptr);
+            Toggle()->trigger();
+            bVellum3 = !bVellum3;
+            break;
+        case 1:
+        case 2:
+            if (Project().IsOpened())
+                Project().CloseProject(false);
+            OpenAndWaitForTheRun((nOp == 1 ? site : plain).Path("site.qmpprj"));
+            bSite = nOp == 1;
+            break;
+        case 3:
+            if (Project().IsOpened())
+                Project().CloseProject(false);
+            Pump();
+            bSite = false;
+            break;
+        default:
+        {
+            // A file never opened before, outside both projects: a new parser document.
+            const std::string sFile = loose.Path() + "/page" + std::to_string(nFile++) + (random() % 4 == 0 ? ".css" : ".php");
+            WriteFile(sFile, sFile.ends_with(".css") ? "p { margin: 0; }\n" : "<?php\n$user = DAvozadu::getUser();\n");
+            slots.Take();
+            const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(Open(Win::FromUtf8(sFile)));
+            ASSERT_NE(pDocument, nullptr);
+            const bool bEquipped = (bSite || bVellum3) && sFile.ends_with(".php");
+            EXPECT_EQ(slots.Take(), bEquipped ? kAllSteps : VS{}) << sFile;
+            EXPECT_EQ(PartsOf(*pDocument), bEquipped ? 3u : 0u);
+            aKept.emplace_back(pDocument, PartsOf(*pDocument));
+            break;
+        }
+        }
+        EXPECT_EQ(Docs().IsSite(), bSite);
+        EXPECT_EQ(Docs().IsVellum3Completion(), bVellum3);
+        EXPECT_EQ(Toggle()->isChecked(), bVellum3);
+    }
+    std::size_t nEquipped = 0;
+    for (const auto& [pDocument, nParts] : aKept)
+    {
+        EXPECT_EQ(PartsOf(*pDocument), nParts) << "a document keeps what it got when it was made";
+        nEquipped += nParts != 0;
+    }
+    EXPECT_GT(nEquipped, 0u) << "the run made equipped documents";
+    EXPECT_LT(nEquipped, aKept.size()) << "and plain ones";
 }
 
 // ---- The help provider in the running program --------------------------------------------
