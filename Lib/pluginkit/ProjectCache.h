@@ -35,6 +35,13 @@ public:
         for (const auto& [sKey, record] : entries)
             m_map.insert_or_assign(sKey, record);
     }
+    // Inserts each entry whose key the store does not hold yet; a held record stays as it is.
+    void MergeNew(const Map& entries)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [sKey, record] : entries)
+            m_map.try_emplace(sKey, record);
+    }
     // Replaces every entry.
     void Assign(Map entries)
     {

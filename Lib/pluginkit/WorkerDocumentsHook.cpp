@@ -1,9 +1,9 @@
-#include "Plugins/Drupal/Components/DrupalWorkerDocuments.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Win/Gui/Wnd.h"
 
-namespace Drupal
+namespace QM::PluginKit
 {
 
 void CWorkerDocumentsHook::OnFileDocumentOpened(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument,
@@ -20,4 +20,4 @@ void CWorkerDocumentsHook::OnFileDocumentOpened(std::shared_ptr<QM::SyntaxParser
     }
 }
 
-} // namespace Drupal
+} // namespace QM::PluginKit

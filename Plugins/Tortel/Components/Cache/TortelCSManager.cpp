@@ -1,0 +1,222 @@
+#include "Plugins/Tortel/Components/Cache/TortelCSManager.h"
+
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Plugins/Tortel/TortelLookups.h"
+
+namespace
+{
+
+constexpr const wchar_t* kElement = L"torteldata";
+
+void AppendGroups(std::wstring& sOut, const TTortelGroups& groups, const wchar_t* szGroup, const wchar_t* szName)
+{
+    for (const auto& [sGroup, aNames] : groups)
+    {
+        sOut += L'<';
+        sOut += szGroup;
+        QM::PluginKit::AppendCacheAttribute(sOut, L"name", sGroup);
+        sOut += L">\n";
+        for (const std::wstring& sName : aNames)
+        {
+            sOut += L'<';
+            sOut += szName;
+            QM::PluginKit::AppendCacheAttribute(sOut, L"name", sName);
+            sOut += L"/>\n";
+        }
+        sOut += L"</";
+        sOut += szGroup;
+        sOut += L">\n";
+    }
+}
+
+} // namespace
+
+CTortelCSManager::~CTortelCSManager()
+{
+    Disconnect();
+}
+
+void CTortelCSManager::Init(QM::SDK::IApplication* pApp, std::shared_ptr<CTortelNameStore> pBehaviours,
+                            std::shared_ptr<CTortelHelperStore> pHelpers)
+{
+    Disconnect();
+    m_pApp = pApp;
+    m_pBehaviours = std::move(pBehaviours);
+    m_pHelpers = std::move(pHelpers);
+    QM::SyntaxParser::ICodeStructure* pModel = TortelParserOf(pApp)->GetCodeStructure();
+    if (!pModel)
+        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
+    // In group 0: the element is taken before the code model's own handler, connected without a
+    // group, starts the run that reads it.
+    m_aConnections.emplace_back(TortelProjectOf(pApp)->sigProjectOpened.connect(
+        0, [this](QM::Projectory::IProjectory* pProject) { OnProjectOpened(pProject); }));
+    m_aConnections.emplace_back(TortelProjectOf(pApp)->sigProjectClosed.connect(
+        0, [this](QM::Projectory::IProjectory*) { OnProjectClosing(); }));
+    m_aConnections.emplace_back(pModel->sigProjectParseStarted.connect([this] { Load(); }));
+    m_aConnections.emplace_back(pModel->sigProjectMembersDropped.connect([this] { Save(); }));
+    m_aConnections.emplace_back(pModel->sigProjectParseAbandoned.connect([this] { Clear(); }));
+    m_aConnections.emplace_back(
+        pModel->MustReparse.connect([this](const std::wstring& sPath) { return IsRebuildNeeded(sPath) ? 1 : 0; }));
+}
+
+void CTortelCSManager::Disconnect()
+{
+    m_aConnections.clear();
+}
+
+bool CTortelCSManager::IsConnected() const
+{
+    for (const auto& connection : m_aConnections)
+        if (connection.connected())
+            return true;
+    return false;
+}
+
+void CTortelCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
+{
+    std::wstring sMarkup = pProject ? pProject->ReadProjectNode(kElement) : std::wstring();
+    const bool bKeep = pProject && (!sMarkup.empty() || IsTortelFolder(pProject->GetProjectFolder()));
+    std::lock_guard lock(m_mutex);
+    m_sOpenedMarkup = std::move(sMarkup);
+    m_bKeep = bKeep;
+}
+
+void CTortelCSManager::Load()
+{
+    std::wstring sMarkup;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bKeep)
+        {
+            m_nRebuild = 0;
+            return;
+        }
+        sMarkup = m_sOpenedMarkup;
+    }
+    LoadMarkup(sMarkup);
+}
+
+void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
+{
+    std::lock_guard lock(m_mutex);
+    m_behaviours.clear();
+    m_helpers.clear();
+    m_aCurrent.clear();
+    m_sBehaviourGroup.clear();
+    m_sHelperGroup.clear();
+    // An element that cannot be read whole is as good as none: the files say what is true.
+    if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
+    {
+        m_behaviours.clear();
+        m_helpers.clear();
+        m_aCurrent.clear();
+        m_nRebuild = 1;
+        return;
+    }
+    m_nRebuild = 0;
+    if (m_pBehaviours)
+        m_pBehaviours->ReplaceAll(m_behaviours);
+    if (m_pHelpers)
+        m_pHelpers->ReplaceAll(m_helpers);
+}
+
+std::wstring CTortelCSManager::FormatElement(const TTortelGroups& behaviours, const TTortelGroups& helpers)
+{
+    std::wstring sOut = L"<torteldata>\n";
+    AppendGroups(sOut, behaviours, L"behaviors", L"behavior");
+    AppendGroups(sOut, helpers, L"helpers", L"helper");
+    sOut += L"</torteldata>\n";
+    return sOut;
+}
+
+std::wstring CTortelCSManager::FormatElement()
+{
+    std::lock_guard lock(m_mutex);
+    return FormatLocked();
+}
+
+std::wstring CTortelCSManager::FormatLocked()
+{
+    m_behaviours = m_pBehaviours ? m_pBehaviours->CopyAll() : TTortelGroups{};
+    m_helpers = m_pHelpers ? m_pHelpers->CopyAll() : TTortelGroups{};
+    return FormatElement(m_behaviours, m_helpers);
+}
+
+void CTortelCSManager::OnProjectClosing()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_bKeep)
+        return;
+    m_sClosingElement = FormatLocked();
+    m_bClosing = true;
+}
+
+void CTortelCSManager::Save()
+{
+    QM::Projectory::IProjectory* pProject = TortelProjectOf(m_pApp);
+    std::wstring sElement;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bKeep || !pProject->IsOpened())
+            return;
+        sElement = m_bClosing ? std::move(m_sClosingElement) : FormatLocked();
+        m_sClosingElement.clear();
+        m_bClosing = false;
+        // What this run knows is what the next parse of the project reads.
+        m_sOpenedMarkup = sElement;
+    }
+    pProject->WriteProjectNode(sElement, kElement);
+}
+
+void CTortelCSManager::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_behaviours.clear();
+    m_helpers.clear();
+    m_aCurrent.clear();
+}
+
+bool CTortelCSManager::IsRebuildNeeded(const std::wstring&) const
+{
+    return m_nRebuild.load() != 0;
+}
+
+QM::XML::IXmlElementHandler* CTortelCSManager::OnElementStart(const QM::XML::SXmlElement& element)
+{
+    const std::wstring& sName = element.m_sName;
+    if (sName == L"behaviors")
+    {
+        m_sBehaviourGroup = element.GetAttribute(L"name");
+        m_aCurrent.clear();
+    }
+    else if (sName == L"helpers")
+    {
+        m_sHelperGroup = element.GetAttribute(L"name");
+        m_aCurrent.clear();
+    }
+    else if (sName == L"behavior" || sName == L"helper")
+        m_aCurrent.push_back(element.GetAttribute(L"name"));
+    return this;
+}
+
+void CTortelCSManager::OnElementEnd(const QM::XML::SXmlElement& element)
+{
+    TTortelGroups* pMap = nullptr;
+    const std::wstring* pGroup = nullptr;
+    if (element.m_sName == L"behaviors")
+    {
+        pMap = &m_behaviours;
+        pGroup = &m_sBehaviourGroup;
+    }
+    else if (element.m_sName == L"helpers")
+    {
+        pMap = &m_helpers;
+        pGroup = &m_sHelperGroup;
+    }
+    if (!pMap)
+        return;
+    if (!m_aCurrent.empty())
+        pMap->try_emplace(*pGroup, m_aCurrent);
+    m_aCurrent.clear();
+}

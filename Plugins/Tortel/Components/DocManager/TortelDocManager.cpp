@@ -1,0 +1,121 @@
+#include "Plugins/Tortel/Components/DocManager/TortelDocManager.h"
+
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Tortel/TortelLookups.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
+
+#include <boost/bind/bind.hpp>
+
+
+CTortelDocManager::CTortelDocManager() = default;
+
+CTortelDocManager::~CTortelDocManager()
+{
+    Disconnect();
+}
+
+void CTortelDocManager::Init(QM::SDK::IApplication* pApp)
+{
+    // A host started again in this process starts from nothing of the one before.
+    Disconnect();
+    m_pApp = pApp;
+    using boost::placeholders::_1;
+    const std::shared_ptr<QM::SyntaxParser::IParserComponent> pParser = TortelParserOf(pApp);
+    QM::SyntaxParser::ISynxDocumentManager* pDocuments = pParser->GetSynxDocManager();
+    if (!pDocuments)
+        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
+    m_aConnections.emplace_back(
+        pDocuments->sigDocumentCreated.connect(boost::bind(&CTortelDocManager::OnDocumentCreated, this, _1)));
+    if (!m_pWorkerHook)
+    {
+        // The project parse's files: their parsers fill the stores the project cache keeps.
+        m_pWorkerHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+            [this](QM::SyntaxParser::ISynxDocument& document)
+            {
+                if (IsActive() && document.GetComponents(L"CTortelComponentsSP").empty())
+                    document.AddComponent(AttachParser(document));
+            },
+            L"TortelWorkerDocumentsHook");
+        pDocuments->AddFactory(m_pWorkerHook);
+    }
+    m_pWorkerHook->Enable();
+    QM::Projectory::IProjectory* pProject = TortelProjectOf(pApp);
+    m_aConnections.emplace_back(pProject->sigProjectOpened.connect(boost::bind(&CTortelDocManager::OnProjectOpened, this, _1)));
+    m_aConnections.emplace_back(pProject->sigProjectClosed.connect(boost::bind(&CTortelDocManager::OnProjectClosed, this, _1)));
+    m_cache.Init(pApp, m_pBehaviours, m_pHelpers);
+}
+
+void CTortelDocManager::Disconnect()
+{
+    m_aConnections.clear();
+    m_cache.Disconnect();
+    if (m_pWorkerHook)
+        m_pWorkerHook->Disable();
+}
+
+bool CTortelDocManager::IsConnected() const
+{
+    for (const auto& connection : m_aConnections)
+        if (connection.connected())
+            return true;
+    return m_cache.IsConnected();
+}
+
+void CTortelDocManager::SetEnabled(int nOn)
+{
+    m_nEnabled = nOn;
+    if (nOn == 0 && m_nFramework == 0)
+    {
+        m_pBehaviours->Clear();
+        m_pHelpers->Clear();
+    }
+}
+
+void CTortelDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
+{
+    m_nFramework = 0;
+    if (pProject && IsTortelFolder(pProject->GetProjectFolder()))
+        m_nFramework = 1;
+}
+
+void CTortelDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
+{
+    m_pBehaviours->Clear();
+    m_pHelpers->Clear();
+    m_nFramework = 0;
+}
+
+std::shared_ptr<CTortelComponentsSP> CTortelDocManager::AttachParser(QM::SyntaxParser::ISynxDocument& document)
+{
+    auto pComponents =
+        std::make_shared<CTortelComponentsSP>(TortelParserOf(m_pApp)->GetDefRegions(), m_pBehaviours, m_pHelpers);
+    pComponents->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
+                        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
+    return pComponents;
+}
+
+void CTortelDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+{
+    if (!pDocument || !IsActive())
+        return;
+    for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pSemantic : pDocument->GetSemanticParsers())
+    {
+        if (!pSemantic || pSemantic->GetLanguage() != L"PHP")
+            continue;
+        STortelDocContext context;
+        context.pApp = m_pApp;
+        context.pManager = this;
+        context.pDocument = pDocument;
+        context.pPhpParser = pSemantic;
+        context.pComponents = AttachParser(*pDocument);
+        if (m_slots.componentsHandler)
+            m_slots.componentsHandler(context);
+        pDocument->AddComponent(context.pComponents);
+        if (pDocument->GetPathName().find(L".ctp") != std::wstring::npos && m_slots.viewHelpersHandler)
+            m_slots.viewHelpersHandler(context);
+    }
+}
