@@ -521,6 +521,17 @@ TEST_F(TortelStores, DeclaredNamesReadOnTheInterfaceThreadWhilePassesRunOnAWorke
     CTortelComponentsSP parser(Parser().GetDefRegions(), pBehaviours, pHelpers);
     QM::SyntaxParser::SChangedRange full;
     full.m_nMode = QM::SyntaxParser::SChangedRange::Full;
+    const auto pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(SynxOf(pPosts)->GetComponent(L"IReader"));
+    const auto Pass = [&]
+    {
+        parser.OnParseBegin(full, pReader);
+        for (const QM::SyntaxParser::SStateRegion& region : aRegions)
+            if (parser.ReadsRegion(region.m_pRegion))
+                parser.OnRegion(region);
+        parser.OnParseEnd();
+    };
+    Pass();
+    ASSERT_EQ(parser.GetDeclaredNames(L"PostsController").size(), 8u) << "the replayed pass reads the declarations";
     std::atomic<bool> bStop{false};
     std::atomic<int> nPasses{0};
     std::thread worker(
@@ -528,11 +539,7 @@ TEST_F(TortelStores, DeclaredNamesReadOnTheInterfaceThreadWhilePassesRunOnAWorke
         {
             while (!bStop)
             {
-                parser.OnParseBegin(full, recorder.Reader());
-                for (const QM::SyntaxParser::SStateRegion& region : aRegions)
-                    if (parser.ReadsRegion(region.m_pRegion))
-                        parser.OnRegion(region);
-                parser.OnParseEnd();
+                Pass();
                 ++nPasses;
                 if (nPasses % 16 == 0)
                     pHelpers->Clear();
@@ -542,9 +549,9 @@ TEST_F(TortelStores, DeclaredNamesReadOnTheInterfaceThreadWhilePassesRunOnAWorke
     for (int i = 0; i < 3000 || nPasses < 50; ++i)
     {
         const std::map<std::wstring, int> names = parser.GetDeclaredNames(L"PostsController");
-        // A reader sees a whole pass or none: never a list half built.
-        ASSERT_TRUE(names.empty() || names.size() == 8u) << names.size();
-        nSeen += names.empty() ? 0 : 1;
+        // A reader sees the last whole pass: never a list half built.
+        ASSERT_EQ(names.size(), 8u);
+        ++nSeen;
         const VS aHelpers = pHelpers->GetHelpers(L"Posts");
         ASSERT_TRUE(aHelpers.size() == 3u || aHelpers.size() == 7u) << aHelpers.size();
     }
@@ -664,22 +671,29 @@ TEST_F(TortelDocs, AProjectWithTheFrameworkFolderIsATortelProjectAndAnyOtherIsNo
 TEST_F(TortelDocs, InAProjectPhpDocumentsGetTheParserViewsTheHelperSlotAndTheyKeepItAfterClose)
 {
     CFixtureProject project;
-    VS aSteps;
+    // The steps by document: the project's run announces the documents it parsed too.
+    std::map<const QM::SyntaxParser::ISynxDocument*, VS> steps;
     const STortelDocSlots saved = Docs().Slots();
     Docs().Slots().componentsHandler = [&](STortelDocContext& context)
     {
         EXPECT_NE(context.pComponents, nullptr);
-        aSteps.push_back(L"components:" + context.pPhpParser->GetLanguage());
+        steps[context.pDocument.get()].push_back(L"components:" + context.pPhpParser->GetLanguage());
     };
     Docs().Slots().viewHelpersHandler = [&](STortelDocContext& context)
-    { aSteps.push_back(L"views:" + std::filesystem::path(context.pDocument->GetPathName()).filename().wstring()); };
-    Project().OpenProject(project.ProjectFile());
+    {
+        steps[context.pDocument.get()].push_back(
+            L"views:" + std::filesystem::path(context.pDocument->GetPathName()).filename().wstring());
+    };
+    OpenAndWaitForTheRun(project.ProjectFile());
     ASSERT_EQ(Docs().IsFrameworkProject(), 1);
+    // A document of the run may have stood at the address a new one takes.
+    steps.clear();
     QM::SDK::IDocument* pController = Open(project.Path("app/Controller/PostsController.php"));
     ASSERT_NE(pController, nullptr);
     const std::size_t nPhp = PhpParsersOf(*SynxOf(pController));
     EXPECT_EQ(SynxOf(pController)->GetComponents(L"CTortelComponentsSP").size(), nPhp);
-    EXPECT_EQ(std::exchange(aSteps, {}), VS(nPhp, L"components:PHP"));
+    EXPECT_EQ(steps[SynxOf(pController).get()], VS(nPhp, L"components:PHP"));
+    steps.clear();
     QM::SDK::IDocument* pView = Open(project.Path("app/View/Posts/index.ctp"));
     ASSERT_NE(pView, nullptr);
     const std::size_t nViewPhp = PhpParsersOf(*SynxOf(pView));
@@ -687,7 +701,7 @@ TEST_F(TortelDocs, InAProjectPhpDocumentsGetTheParserViewsTheHelperSlotAndTheyKe
     VS aExpected;
     for (std::size_t i = 0; i < nViewPhp; ++i)
         aExpected.insert(aExpected.end(), {L"components:PHP", L"views:index.ctp"});
-    EXPECT_EQ(std::exchange(aSteps, {}), aExpected);
+    EXPECT_EQ(steps[SynxOf(pView).get()], aExpected);
 
     // Stores filled by the parses; closing the project empties both; the documents keep theirs
     // (a document the close leaves open, or one that someone still holds).
@@ -713,9 +727,10 @@ TEST_F(TortelDocs, SwitchingOffOutsideAProjectEmptiesTheStoresAndInsideLeavesThe
     CFixtureProject project;
     Project().OpenProject(project.ProjectFile());
     Toggle()->trigger();
-    Docs().GetHelperStore().Merge({{L"PostsController", {L"Html"}}});
+    // A group no file of the project declares: the project's parse merges its own beside it.
+    Docs().GetHelperStore().Merge({{L"ElsewhereController", {L"Html"}}});
     Toggle()->trigger();
-    EXPECT_EQ(Docs().GetHelperStore().GetList(L"PostsController"), VS{L"Html"});
+    EXPECT_EQ(Docs().GetHelperStore().GetList(L"ElsewhereController"), VS{L"Html"});
 }
 
 TEST_F(TortelDocs, AfterShutdownNoSignalReachesThePlugin)
@@ -885,15 +900,30 @@ TEST_F(TortelCache, ClosingWhileTheProjectParseRunsLeavesAWholeElement)
     for (int i = 0; i < 300; ++i)
         project.Write("app/Model/Gen" + std::to_string(i) + ".php",
                       "<?php\nclass Gen" + std::to_string(i) + " extends AppModel\n{\n    var $actsAs = array('Containable');\n}\n");
+    // Closed during the first fill, or before the parse read anything: no element, and the next
+    // opening parses every file again.
+    for (int i = 0; i < 4; ++i)
+    {
+        Project().OpenProject(project.ProjectFile());
+        QM::Testing::Pump(i * 3);
+        Project().CloseProject(false);
+        const std::string sText = project.ProjectText();
+        if (sText.find("<torteldata>") != std::string::npos)
+        {
+            ASSERT_NE(sText.find("<behaviors name=\"Gen299\">"), std::string::npos) << "a written element is whole";
+        }
+    }
     OpenAndWaitForTheRun(project.ProjectFile());
     Project().CloseProject(false);
+    ASSERT_NE(project.ProjectText().find("<behaviors name=\"Gen299\">"), std::string::npos);
     for (int i = 0; i < 8; ++i)
     {
         Project().OpenProject(project.ProjectFile());
         QM::Testing::Pump(i * 5);
         Project().CloseProject(false);
         const std::string sText = project.ProjectText();
-        ASSERT_NE(sText.find("<torteldata>"), std::string::npos) << "run " << i;
+        ASSERT_NE(sText.find("<behaviors name=\"Gen0\">"), std::string::npos) << "run " << i;
+        ASSERT_NE(sText.find("<behaviors name=\"Gen299\">"), std::string::npos) << "run " << i;
         ASSERT_NE(sText.find("</torteldata>"), std::string::npos) << "run " << i;
     }
     OpenAndWaitForTheRun(project.ProjectFile());

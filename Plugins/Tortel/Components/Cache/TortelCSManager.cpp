@@ -80,6 +80,8 @@ void CTortelCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
     std::lock_guard lock(m_mutex);
     m_sOpenedMarkup = std::move(sMarkup);
     m_bKeep = bKeep;
+    m_bLoaded = false;
+    m_bAbandoned = false;
 }
 
 void CTortelCSManager::Load()
@@ -100,6 +102,7 @@ void CTortelCSManager::Load()
 void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
 {
     std::lock_guard lock(m_mutex);
+    m_bLoaded = true;
     m_behaviours.clear();
     m_helpers.clear();
     m_aCurrent.clear();
@@ -146,7 +149,7 @@ std::wstring CTortelCSManager::FormatLocked()
 void CTortelCSManager::OnProjectClosing()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_bKeep)
+    if (!m_bKeep || !m_bLoaded)
         return;
     m_sClosingElement = FormatLocked();
     m_bClosing = true;
@@ -158,8 +161,13 @@ void CTortelCSManager::Save()
     std::wstring sElement;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_bKeep || !pProject->IsOpened())
+        const bool bWhole = m_bLoaded && !(m_bAbandoned && m_nRebuild.load() != 0);
+        if (!m_bKeep || !bWhole || !pProject->IsOpened())
+        {
+            m_sClosingElement.clear();
+            m_bClosing = false;
             return;
+        }
         sElement = m_bClosing ? std::move(m_sClosingElement) : FormatLocked();
         m_sClosingElement.clear();
         m_bClosing = false;
@@ -172,6 +180,7 @@ void CTortelCSManager::Save()
 void CTortelCSManager::Clear()
 {
     std::lock_guard lock(m_mutex);
+    m_bAbandoned = true;
     m_behaviours.clear();
     m_helpers.clear();
     m_aCurrent.clear();

@@ -17,6 +17,8 @@
 // is the user-interface thread's). Until a project has the element, every file is parsed again
 // at each project parse, so that the components parsers fill the stores.
 //
+// A project closed before its parse read the element, or during the first parse that fills the
+// stores, keeps its file as it was: the element, or none, and then every file is parsed again.
 // A project that is no Tortel project and never had the element is left alone: its file gets no
 // element and its files are not parsed again for one.
 //
@@ -100,6 +102,11 @@ private:
     bool m_bClosing = false;
     // The open project is a Tortel project, or its file has the element.
     bool m_bKeep = false;
+    // This opening's project parse has read the element (or found none), and was abandoned:
+    // stores that never heard of the element, or a first fill that did not end, are not what
+    // the project holds, and writing them would lose what the file has.
+    bool m_bLoaded = false;
+    bool m_bAbandoned = false;
     std::wstring m_sBehaviourGroup;
     std::wstring m_sHelperGroup;
     TTortelGroups m_behaviours;

@@ -102,6 +102,9 @@ void CTortelDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
 {
     if (!pDocument || !IsActive())
         return;
+    // A project run's document, announced after its parse, has its parser from the run.
+    const auto aHeld = pDocument->GetComponents(L"CTortelComponentsSP");
+    const bool bHeld = !aHeld.empty();
     for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pSemantic : pDocument->GetSemanticParsers())
     {
         if (!pSemantic || pSemantic->GetLanguage() != L"PHP")
@@ -111,10 +114,14 @@ void CTortelDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
         context.pManager = this;
         context.pDocument = pDocument;
         context.pPhpParser = pSemantic;
-        context.pComponents = AttachParser(*pDocument);
+        context.pComponents =
+            bHeld ? std::dynamic_pointer_cast<CTortelComponentsSP>(aHeld.front()) : AttachParser(*pDocument);
+        if (!context.pComponents)
+            continue;
         if (m_slots.componentsHandler)
             m_slots.componentsHandler(context);
-        pDocument->AddComponent(context.pComponents);
+        if (!bHeld)
+            pDocument->AddComponent(context.pComponents);
         if (pDocument->GetPathName().find(L".ctp") != std::wstring::npos && m_slots.viewHelpersHandler)
             m_slots.viewHelpersHandler(context);
     }
