@@ -12,6 +12,7 @@
 #include "Plugins/Drupal/Components/DrupalDocComponentsManager.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 #include "Plugins/Drupal/Components/DrupalModuleScanner.h"
+#include "Plugins/Drupal/Components/DrupalThemeEngine.h"
 #include "Plugins/Drupal/Components/DrupalParts.h"
 
 #include <boost/signals2/connection.hpp>
@@ -65,6 +66,8 @@ public:
     const std::shared_ptr<CDrupalMenuDataKeeper>& GetMenuPathStore() const { return m_pMenuPaths; }
     // The one module scanner, which the site project types and their wizards share.
     CDrupalModuleScanner& GetModuleScanner() { return m_moduleScanner; }
+    // The theme finder the site wizards list the Drupal 6 template's themes with.
+    CDrupalThemeFinder& GetThemeFinder() { return m_themeFinder; }
     // The "Drupal" bar's tree while its window lives (null before and after).
     CDrupalBrowseCtrl* GetModulesBar() const { return m_pModulesBar; }
     void SetModulesBar(CDrupalBrowseCtrl* pBar) { m_pModulesBar = pBar; }
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<CDrupalMenuDataKeeper> m_pMenuPaths = std::make_shared<CDrupalMenuDataKeeper>();
     std::vector<std::function<void()>> m_aOnStop;
     CDrupalModuleScanner m_moduleScanner;
+    CDrupalThemeFinder m_themeFinder;
     CDrupalBrowseCtrl* m_pModulesBar = nullptr;
     std::vector<std::shared_ptr<QM::Projectory::IProjectType>> m_aProjectTypes;
     boost::signals2::scoped_connection m_projectOpened;

@@ -7,6 +7,7 @@
 #include "Plugins/Drupal/Components/DrupalDynHelp.h"
 #include "Plugins/Drupal/Components/DrupalHookMenuFeature.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathFeature.h"
+#include "Plugins/Drupal/Components/DrupalProjectTypes.h"
 #include "Plugins/Drupal/Components/DrupalThemes.h"
 
 namespace Drupal
@@ -25,6 +26,7 @@ void FillDrupalParts(SDrupalParts& parts)
     };
     parts.fnRegisterHelpHandlers = RegisterDrupalHelpHandlers;
     parts.fnAddCommands = AddMenuPathCommands;
+    parts.fnCreateProjectTypes = CreateSiteProjectTypes;
     parts.fnHandOverDbConnector = HandOverDrupalDbConnector;
     parts.fnCreateModulesBar = [](CDrupalComponent& component) -> QM::SDK::IBarWnd*
     { return new CDrupalBrowseCtrl(component); };
