@@ -6,6 +6,7 @@
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectType.h"
 #include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
@@ -195,6 +196,10 @@ TEST_F(DrupalProjTypes, OnlyTheEmptySiteIsOfferedAndBothShowTheirPictures)
 TEST_F(DrupalProjTypes, ACancelledWizardCreatesNothingAndTheFolderMadeForItGoes)
 {
     const std::wstring sLocation = Win::FromUtf8(m_folder.Path());
+    // The folder below the debugger's web root, as the dialog wants a project's folder.
+    QM::SDK::IASManager* pPrefs = Host().Get().GetASManager();
+    pPrefs->RegisterVariable(L"stepper_url")->SetString(L"http://localhost/");
+    pPrefs->RegisterVariable(L"stepper_www")->SetString(sLocation + L"/");
     std::wstring sCaption;
     VW aItems;
     m_responder.PushHandler(
@@ -210,6 +215,7 @@ TEST_F(DrupalProjTypes, ACancelledWizardCreatesNothingAndTheFolderMadeForItGoes)
             pDialog->SetDlgItemText(CNewProjectDlg::kLocation, sLocation);
             pDialog->SetDlgItemText(CNewProjectDlg::kName, L"shop");
             pList->SelectItem(0);
+            EXPECT_EQ(pDialog->GetDlgItemText(CNewProjectDlg::kUrl), L"http://localhost/shop/");
             EXPECT_EQ(pDialog->GetDlgItemText(CNewProjectDlg::kDescription),
                       L"Empty project based on original latest Drupal 6.x/7.x/8.x installation");
             pDialog->ClickButton(Win::IDOK);

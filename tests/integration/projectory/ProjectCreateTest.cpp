@@ -149,6 +149,8 @@ TEST_F(ProjectCreate, AnUnknownTypeIsNamed)
 TEST_F(ProjectCreate, TheTypesOfferedAreTheDialogsOnlyWhileItRuns)
 {
     auto pOther = Register(L"Framework", 1);
+    // The plug-ins the program loaded register theirs too.
+    const auto aBefore = Model().GetProjectTypes();
     auto pOffered = std::make_shared<CTestType>(L"Offered", 1);
     std::vector<std::shared_ptr<QM::Projectory::IProjectType>> aDuring;
     VS aItems;
@@ -165,9 +167,10 @@ TEST_F(ProjectCreate, TheTypesOfferedAreTheDialogsOnlyWhileItRuns)
     EXPECT_EQ(aDuring[0], pOffered);
     EXPECT_EQ(aItems, VS{L"Create Offered"});
     const auto aAfter = Model().GetProjectTypes();
-    ASSERT_EQ(aAfter.size(), 2u);
+    EXPECT_EQ(aAfter, aBefore);
+    ASSERT_GE(aAfter.size(), 2u);
     EXPECT_EQ(aAfter[0]->GetName(), L"New Project");
-    EXPECT_EQ(aAfter[1], pOther);
+    EXPECT_EQ(aAfter.back(), pOther);
 }
 
 TEST_F(ProjectCreate, AnExistingFolderKeepsItsFilesAndTheTreeShowsThem)
@@ -315,7 +318,10 @@ TEST_F(ProjectCreate, ChoosingATypeSetsTheNewFolderBox)
         {
             Kit::CListCtrl* pList = List(dialog);
             ASSERT_NE(pList, nullptr);
-            ASSERT_EQ(pList->GetItemCount(), 2);
+            // The plug-ins the program loaded offer theirs before the test's type.
+            const int nFramework = pList->GetItemCount() - 1;
+            ASSERT_GE(nFramework, 1);
+            EXPECT_EQ(pList->GetItemText(nFramework, 0), L"Create Framework");
             EXPECT_EQ(pList->GetItemText(0, 0), L"Create New Project");
             EXPECT_EQ(pList->GetSelectedItem(), 0);
             EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_UNCHECKED);
@@ -323,7 +329,7 @@ TEST_F(ProjectCreate, ChoosingATypeSetsTheNewFolderBox)
             dialog.SetDlgItemText(CNewProjectDlg::kName, L"shop");
             EXPECT_EQ(dialog.GetDlgItemText(CNewProjectDlg::kCreatedAt), L"Project will be created at:  /srv/www/");
 
-            pList->SelectItem(1);
+            pList->SelectItem(nFramework);
             EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_CHECKED);
             EXPECT_EQ(dialog.GetDlgItemText(CNewProjectDlg::kDescription), L"Framework site");
             EXPECT_EQ(dialog.GetDlgItemText(CNewProjectDlg::kCreatedAt),
@@ -331,12 +337,12 @@ TEST_F(ProjectCreate, ChoosingATypeSetsTheNewFolderBox)
             // A click on empty space below the items keeps the choice.
             const Win::RECT rc = pList->GetClientRect();
             pList->PressAt(Win::POINT{10, rc.bottom - 5});
-            EXPECT_EQ(pList->GetSelectedItem(), 1);
+            EXPECT_EQ(pList->GetSelectedItem(), nFramework);
             // A click on the chosen type chooses it again, and sets the box the user cleared.
             dialog.ClickButton(CNewProjectDlg::kNewFolder);
             EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_UNCHECKED);
             int y = 0;
-            while (y < rc.bottom && pList->HitTest(Win::POINT{10, y}) != 1)
+            while (y < rc.bottom && pList->HitTest(Win::POINT{10, y}) != nFramework)
                 ++y;
             ASSERT_LT(y, rc.bottom);
             pList->PressAt(Win::POINT{10, y});
