@@ -250,9 +250,9 @@ TEST_F(TemplatesTest, TheNewMenuAndTheToolbarOfferTheShippedTemplates)
     auto pNew = boost::dynamic_pointer_cast<CMenuItem>(
         Host().GetMainFrame()->GetDocumentMenu()->GetItem({L"&File", L"&New"}));
     ASSERT_TRUE(pNew);
-    // The project manager's "&Project..." comes first.
+    // The project manager's "&Project..." comes first; the Strata plug-in adds its "YAML".
     EXPECT_EQ(Entries(pNew->GetHandle()), (VS{L"&Project...", L"Text", L"CSS", L"HTML", L"JavaScript", L"LESS", L"PHP",
-                                              L"SCSS", L"SQL", L"XML", L"XSL", L"-", L"Edit templates..."}));
+                                              L"SCSS", L"SQL", L"XML", L"XSL", L"YAML", L"-", L"Edit templates..."}));
     // The toolbar's first button is the "Text" template, with every template in its drop-down.
     EXPECT_NE(Host().GetMainFrame()->GetMainToolBar()->FindMenuButton(L"Text"), nullptr);
     ASSERT_NE(StoredTemplateCommand(L"Text"), nullptr);
