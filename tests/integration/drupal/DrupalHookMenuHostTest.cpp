@@ -30,6 +30,7 @@
 #include "Plugins/Drupal/Components/DrupalMenuCompletion.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
@@ -78,25 +79,10 @@ public:
 };
 
 // A file opened in a view as a user opens it, after its first whole parse.
-class CView
+class CView : public HostTest::CParsedView
 {
 public:
-    explicit CView(const std::string& sPath)
-    {
-        m_pHost = ::Host().Get().GetDocManager()->OpenAndShowDocument(Win::FromUtf8(sPath), nullptr);
-        EXPECT_NE(m_pHost, nullptr) << sPath;
-        if (!m_pHost)
-            return;
-        m_pDocument = Parser().GetSynxDocManager()->GetDocument(m_pHost);
-        EXPECT_NE(m_pDocument, nullptr);
-        if (!m_pDocument)
-            return;
-        bool bParsed = false;
-        boost::signals2::scoped_connection c = m_pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        m_pDocument->Parse(true);
-        EXPECT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "the first parse of " << sPath;
-        Pump(20);
-    }
+    explicit CView(const std::string& sPath) : CParsedView(::Host(), Win::FromUtf8(sPath)) {}
     template <class I> std::shared_ptr<I> Part(const wchar_t* szName) const
     {
         return std::dynamic_pointer_cast<I>(m_pDocument->GetComponent(szName));
@@ -135,7 +121,6 @@ public:
                 return pItem;
         return nullptr;
     }
-    QM::Editor::IViewEdit* Edit() const { return m_pHost->GetActiveView()->GetViewEdit(); }
     QWidget* Widget() const { return dynamic_cast<CQuillmereView*>(m_pHost->GetActiveView())->GetWidget(); }
     void Select(int x1, int y1, int x2, int y2) const
     {
@@ -183,11 +168,6 @@ public:
             Pump(5);
         }
     }
-    const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& Document() const { return m_pDocument; }
-
-private:
-    QM::SDK::IDocument* m_pHost = nullptr;
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
 };
 
 // The edit view's completion list is a frameless tool window of its own.

@@ -34,6 +34,7 @@
 #include "Plugins/Drupal/Components/DrupalThemes.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Shell.h"
@@ -124,35 +125,10 @@ const char* const kModule = "<?php\n"
                             "}\n";
 
 // A file of the site open in a view, parsed, with its document's managers.
-class COpenFile
+class COpenFile : public HostTest::CParsedView
 {
 public:
-    explicit COpenFile(const std::wstring& sPath)
-    {
-        m_pHost = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
-        EXPECT_NE(m_pHost, nullptr) << Win::ToUtf8(sPath);
-        if (!m_pHost)
-            return;
-        m_pDocument = Parser().GetSynxDocManager()->GetDocument(m_pHost);
-        WaitForTheParse();
-    }
-    void WaitForTheParse()
-    {
-        bool bParsed = false;
-        boost::signals2::scoped_connection c =
-            m_pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        m_pDocument->Parse(true);
-        EXPECT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "the document's parse";
-        Pump(20);
-    }
-    QM::Editor::IViewEdit* Edit() { return m_pHost->GetActiveView()->GetViewEdit(); }
-    void Caret(const CTextPoint& pt)
-    {
-        QM::Editor::CTextIterator at = Edit()->GetDocBuffer()->Begin();
-        at.SetPos(pt);
-        Edit()->GetTextProcessor()->GetSelection()->SetSel(
-            QM::Editor::SViewRange(*Edit()->GetViewBuffer(), QM::Editor::SDocRange(at, at)), true);
-    }
+    explicit COpenFile(const std::wstring& sPath) : CParsedView(Host(), sPath) {}
     CTextPoint CaretPos() { return Edit()->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos(); }
     std::wstring Line(int y)
     {
@@ -182,12 +158,6 @@ public:
                 a.push_back(pItem->GetText());
         return a;
     }
-    QM::SDK::IDocument* Doc() const { return m_pHost; }
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> Document() const { return m_pDocument; }
-
-private:
-    QM::SDK::IDocument* m_pHost = nullptr;
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
 };
 
 class DrupalThemesHost : public ::testing::Test

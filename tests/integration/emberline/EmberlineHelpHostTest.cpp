@@ -24,6 +24,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Emberline/Components/Help/EMDynHelpHandler.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Shell.h"
@@ -77,42 +78,16 @@ VS EmberlineOnly(const VS& aCaptions)
 }
 
 // A PHP file open in a view, parsed.
-class COpenFile
+class COpenFile : public HostTest::CParsedView
 {
 public:
-    explicit COpenFile(const std::wstring& sPath)
-    {
-        m_pHost = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
-        EXPECT_NE(m_pHost, nullptr) << Win::ToUtf8(sPath);
-        if (!m_pHost)
-            return;
-        m_pDocument = Parser().GetSynxDocManager()->GetDocument(m_pHost);
-        bool bParsed = false;
-        boost::signals2::scoped_connection c =
-            m_pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
-        m_pDocument->Parse(true);
-        EXPECT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "the document's parse";
-        Pump(20);
-    }
+    explicit COpenFile(const std::wstring& sPath) : CParsedView(Host(), sPath) {}
     ~COpenFile()
     {
         if (m_pHost)
             m_pHost->Close();
         Pump(5);
     }
-    QM::SDK::IDocument* Doc() const { return m_pHost; }
-    void Caret(const CTextPoint& pt)
-    {
-        QM::Editor::IViewEdit* pEdit = m_pHost->GetActiveView()->GetViewEdit();
-        QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
-        at.SetPos(pt);
-        pEdit->GetTextProcessor()->GetSelection()->SetSel(
-            QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)), true);
-    }
-
-private:
-    QM::SDK::IDocument* m_pHost = nullptr;
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
 };
 
 // The provider the plug-in gave the program's help manager, once a view has had it read.
