@@ -42,8 +42,7 @@ void CTortelCSManager::Init(QM::SDK::IApplication* pApp, std::shared_ptr<CTortel
 {
     Disconnect();
     m_pApp = pApp;
-    m_pBehaviours = std::move(pBehaviours);
-    m_pHelpers = std::move(pHelpers);
+    Bind(std::move(pBehaviours), std::move(pHelpers));
     QM::SyntaxParser::ICodeStructure* pModel = TortelParserOf(pApp)->GetCodeStructure();
     if (!pModel)
         throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
@@ -58,6 +57,12 @@ void CTortelCSManager::Init(QM::SDK::IApplication* pApp, std::shared_ptr<CTortel
     m_aConnections.emplace_back(pModel->sigProjectParseAbandoned.connect([this] { Clear(); }));
     m_aConnections.emplace_back(
         pModel->MustReparse.connect([this](const std::wstring& sPath) { return IsRebuildNeeded(sPath) ? 1 : 0; }));
+}
+
+void CTortelCSManager::Bind(std::shared_ptr<CTortelNameStore> pBehaviours, std::shared_ptr<CTortelHelperStore> pHelpers)
+{
+    m_pBehaviours = std::move(pBehaviours);
+    m_pHelpers = std::move(pHelpers);
 }
 
 void CTortelCSManager::Disconnect()

@@ -57,6 +57,8 @@ public:
     // project's opening (the storage's error for a missing component).
     void Init(QM::SDK::IApplication* pApp, std::shared_ptr<CTortelNameStore> pBehaviours,
               std::shared_ptr<CTortelHelperStore> pHelpers);
+    // The stores alone, for a reader or writer of the element without a host.
+    void Bind(std::shared_ptr<CTortelNameStore> pBehaviours, std::shared_ptr<CTortelHelperStore> pHelpers);
     void Disconnect();
     bool IsConnected() const;
 
