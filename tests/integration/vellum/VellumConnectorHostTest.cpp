@@ -4,20 +4,12 @@
 // configuration.php names that server puts its database into the "SQL" bar; closing it takes it
 // away and leaves nothing of the password in the plug-in.
 
-#include "Interface/Projectory/IPMComponent.h"
-#include "Interface/Projectory/IProjectory.h"
-#include "Lib/testing/MariaDbServer.h"
-#include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
-#include "Plugins/MySQL/DbDeskViewCtrl.h"
-#include "Plugins/MySQL/MySQLComponent.h"
-#include "Plugins/MySQL/SQLProjectConnectionManager.h"
 #include "Plugins/Vellum/Components/VellumComponent.h"
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
-#include "Win/Gui/Responder.h"
 #include "tests/integration/mysql/DbTreeKit.h"
 
 #include <gtest/gtest.h>
@@ -28,46 +20,31 @@
 namespace
 {
 
+QM_RUNNING_HOST("qm_vellum_connector_host");
+
+} // namespace
+
+#include "tests/integration/mysql/ProjectDbHost.h"
+
+namespace
+{
+
 using VS = std::vector<std::wstring>;
 using QM::DbDesk::SSQLConnectionInfo;
 using QM::Testing::Pump;
-
-QM::Testing::CMariaDbServer& Server()
-{
-    static QM::Testing::CMariaDbServer s_server(false);
-    return s_server;
-}
-
-QM_RUNNING_HOST("qm_vellum_connector_host");
 
 Vellum::CVellumComponent* Plugin()
 {
     return dynamic_cast<Vellum::CVellumComponent*>(Host().Get().GetPlugin(L"Vellum Plugin"));
 }
-DbDesk::CMySQLComponent* MySQL()
-{
-    return dynamic_cast<DbDesk::CMySQLComponent*>(Host().Get().GetPlugin(L"MySQL Plugin"));
-}
-DbDesk::CDbDeskViewCtrl& Bar()
-{
-    return *MySQL()->GetDbDeskViewCtrl();
-}
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
-}
 VS Labels(Win::HTREEITEM hParent)
 {
     return DbTreeKit::Labels(Bar(), hParent);
 }
-
 // The handler the Vellum plug-in registered with the MySQL plug-in's manager.
 Vellum::CVellumDBConnectionHandler* Handler()
 {
-    for (QM::DbDesk::IProjectDBConnectionHandler* p : MySQL()->GetProjectConnections()->GetHandlers())
-        if (auto* pHandler = dynamic_cast<Vellum::CVellumDBConnectionHandler*>(p))
-            return pHandler;
-    return nullptr;
+    return RegisteredHandler<Vellum::CVellumDBConnectionHandler>();
 }
 
 // A Vellum site: its release file, its configuration with the given members, a project file.
@@ -87,7 +64,7 @@ private:
     QM::Testing::CTempFolder m_folder{"qm_vellum_dbsite"};
 };
 
-class VellumConnectorHost : public ::testing::Test
+class VellumConnectorHost : public CProjectDbHostTest
 {
 protected:
     static void SetUpTestSuite()
@@ -100,17 +77,6 @@ protected:
         ASSERT_NE(Plugin(), nullptr) << "Vellum.so from the program's Plugins/";
         ASSERT_NE(MySQL(), nullptr) << "MySQL.so from the program's Plugins/";
     }
-    void TearDown() override
-    {
-        if (Project().IsOpened())
-            Project().CloseProject(false);
-        for (Win::HTREEITEM h = Bar().GetRootItem(); h; h = Bar().GetRootItem())
-            Bar().UnregisterHost(Bar().NodeOf(h), true);
-        Pump();
-        EXPECT_EQ(m_responder.GetRequests().size(), 0u) << "no box, no dialog";
-    }
-
-    Win::CScriptedResponder m_responder;
 };
 
 TEST_F(VellumConnectorHost, OpeningTheSiteShowsItsDatabaseConnectedAndClosingForgetsThePassword)

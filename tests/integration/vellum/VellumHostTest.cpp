@@ -4,8 +4,6 @@
 // manager, real documents opened in the editor and what they are given, the template reparse
 // rule asked by the real code model's worker, and the help provider in the help pane's manager.
 
-#include "HelpLens/Components/HelpLensComponent.h"
-#include "HelpLens/Components/HelpLensManager.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
@@ -61,13 +59,21 @@
 namespace
 {
 
-using VS = std::vector<std::wstring>;
 using QM::Testing::MenuEntries;
 using QM::Testing::MenuEntry;
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
 
 QM_RUNNING_HOST("qm_vellum_host");
+
+} // namespace
+
+#include "tests/integration/helplens/HelpLensHostKit.h"
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
 
 Vellum::CVellumComponent* Plugin()
 {
@@ -318,9 +324,8 @@ TEST_F(VellumSpine, TheProgramLoadsVellumSoWithItsSubmenuAndAnUncheckedToggle)
     EXPECT_FALSE(Parser().GetCodeStructure()->HasPreparsed(L"Vellum3"));
     EXPECT_FALSE(Docs().GetFuncTypesLoader().IsLoaded()) << "no table read at the start";
     // The help provider went to the pane's manager.
-    auto* pHelp = dynamic_cast<QM::DynHelp::CHelpLensComponent*>(Host().Get().GetComponent(L"IHelpLensComponent").get());
-    ASSERT_NE(pHelp, nullptr);
-    const auto& aProviders = pHelp->GetManager()->GetProviders();
+    ASSERT_NE(HelpComponent(), nullptr);
+    const auto& aProviders = HelpManager().GetProviders();
     EXPECT_EQ(std::count_if(aProviders.begin(), aProviders.end(),
                             [](const auto& p) { return dynamic_cast<Vellum::CVellumDynHelpHandler*>(p.get()) != nullptr; }),
               1);
@@ -637,19 +642,15 @@ TEST_F(VellumHelpHost, ItsLanguageIsThePhpOfTheFileNotItsHtml)
     caret(20, 4); // "DAvozadu::getUser"
     EXPECT_TRUE(help.IsCurrentLanguage()) << "PHP";
     // The provider the program registered finds the word's topic under the help site.
-    auto* pHelp = dynamic_cast<QM::DynHelp::CHelpLensComponent*>(Host().Get().GetComponent(L"IHelpLensComponent").get());
-    ASSERT_NE(pHelp, nullptr);
+    ASSERT_NE(HelpComponent(), nullptr);
     Vellum::CVellumDynHelpHandler* pVellum = nullptr;
-    for (const auto& p : pHelp->GetManager()->GetProviders())
+    for (const auto& p : HelpManager().GetProviders())
         if (auto* pProvider = dynamic_cast<Vellum::CVellumDynHelpHandler*>(p.get()))
             pVellum = pProvider;
     ASSERT_NE(pVellum, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return pHelp->GetManager()->IsSearchable(pVellum); }, 20000)) << "the index read";
-    std::vector<QM::DynHelp::SHelpPage> aPages;
-    pVellum->FindTopics(L"getuser", aPages, L"DAvozadu");
-    ASSERT_EQ(aPages.size(), 1u);
-    EXPECT_EQ(aPages[0].m_sCaption, L"DAvozadu::getUser method : Vellum");
-    EXPECT_EQ(aPages[0].m_sAddress, L"https://docs.vellum.example/api/classes/DAvozadu/getUser");
+    ASSERT_TRUE(PumpUntil([&] { return HelpManager().IsSearchable(pVellum); }, 20000)) << "the index read";
+    EXPECT_EQ(Find(*pVellum, L"getuser", L"DAvozadu"),
+              VS{L"DAvozadu::getUser method : Vellum -> https://docs.vellum.example/api/classes/DAvozadu/getUser"});
     pHost->Close();
     Pump();
 }
