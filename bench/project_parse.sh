@@ -2,8 +2,9 @@
 # The full project parse of a large Emberline-style site: Debian's /usr/share/php copied below a
 # fixture site root beside generated controllers and models (load_class assignments, loader calls,
 # plain methods), parsed through qmindex's parse path on one worker (bench_project_parse), bare and
-# with the Emberline plug-in's class-loading parser on every file, beside PHP's own tokeniser over
-# the same files (php -r with token_get_all), side by side with hyperfine. Targets: the plug-in's
+# with the Emberline plug-in's class-loading parser on every file, and with the Tortel plug-in's
+# components parser on every file (bench_tortel_parse), beside PHP's own tokeniser over
+# the same files (php -r with token_get_all), side by side with hyperfine. Targets: each plug-in's
 # parser adds at most 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at
 # most 1.0 of it). Prints the build type, the load, each median and both ratios, and exits 1 when
 # a target is missed.
@@ -18,9 +19,10 @@ runs=${1:-9}
 controllers=${2:-3000}
 command -v hyperfine >/dev/null || qm_bench_install hyperfine
 command -v php >/dev/null || qm_bench_install php-cli
-qm_bench_build bench_project_parse
+qm_bench_build bench_project_parse bench_tortel_parse
 build=$QM_BENCH_BUILD
 bench=$build/bin/bench_project_parse
+tortel=$build/bin/bench_tortel_parse
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 work=$(mktemp -d /tmp/qm_project_parse.XXXXXX)
@@ -67,18 +69,22 @@ PHP
 
 "$bench" "$site"
 "$bench" --emberline "$site"
+"$tortel" --tortel "$site"
 echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files ($(du -sh "$site" | cut -f1)); load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
   "$bench $site" \
   "$bench --emberline $site" \
-  "php $work/tokens.php $work/files" >/dev/null
+  "php $work/tokens.php $work/files" \
+  "$tortel --tortel $site" >/dev/null
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 - "$work/times.json" <<'PY'
 import json, statistics, sys
-bare, ember, php = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
+bare, ember, php, tortel = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
 added = ember / bare - 1
+tortel_added = tortel / bare - 1
 ratio = ember / php
 print('bare parse: %.3f s, with the Emberline parser: %.3f s (%+.1f %%, target at most +10 %%)' % (bare, ember, added * 100))
 print("PHP's token_get_all over the PHP files: %.3f s; ratio with the parser %.2f (target at most 1.0)" % (php, ratio))
-sys.exit(0 if added <= 0.10 and ratio <= 1.0 else 1)
+print('with the Tortel components parser: %.3f s (%+.1f %%, target at most +10 %%)' % (tortel, tortel_added * 100))
+sys.exit(0 if added <= 0.10 and tortel_added <= 0.10 and ratio <= 1.0 else 1)
 PY
