@@ -529,10 +529,15 @@ std::wstring CDrupalEmptySiteWizard::BuildWizard(const std::wstring& sName, cons
 
 bool CDrupalEmptySiteWizard::RunWizard(const std::wstring& sName, const std::wstring& sFolder, std::wstring& sUrl)
 {
+    BeginRun(sName, sFolder);
+    return RunPages(BuildWizard(sName, sUrl), sUrl);
+}
+
+void CDrupalEmptySiteWizard::BeginRun(const std::wstring& sName, const std::wstring& sFolder)
+{
     ResetValues();
     m_sProjectName = sName;
     m_sProjectFolder = sFolder;
-    return RunPages(BuildWizard(sName, sUrl), sUrl);
 }
 
 void CDrupalEmptySiteWizard::Finish(const std::wstring&)

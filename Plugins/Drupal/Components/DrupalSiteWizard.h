@@ -134,6 +134,8 @@ public:
     void SetCreator(CDrupalEmptyProjectCreator* pCreator) { m_pCreator = pCreator; }
     // Runs the wizard once; true when Finish ran, sUrl then holds the project address typed.
     bool RunWizard(const std::wstring& sName, const std::wstring& sFolder, std::wstring& sUrl);
+    // A run's start: the values reset, the project's name and folder kept for Finish.
+    void BeginRun(const std::wstring& sName, const std::wstring& sFolder);
     // The pages document of a run (the database name starts as sName, the address as sUrl).
     std::wstring BuildWizard(const std::wstring& sName, const std::wstring& sUrl);
 

@@ -8,6 +8,8 @@
 // progress window, offscreen.
 
 #include "Plugins/Drupal/Components/DrupalProjectCreator.h"
+#include "Plugins/Drupal/Components/DrupalSiteWizard.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Interface/Base/Exception.h"
 #include "Lib/dbgchannel/Hmac.h"
 #include "Lib/pluginkit/InstallerRunner.h"
@@ -321,6 +323,71 @@ TEST_F(DrupalProjectCreator, Drupal7And8SitesAreMadeEndToEndFromTheirReleases)
             Site() + (nVersion == 7 ? "/includes/bootstrap.inc" : "/core/lib/Drupal.php")));
         EXPECT_TRUE(NoScriptLeft());
         EXPECT_TRUE(creator.GetSettings().sDbPassword.empty()) << "passwords wiped after the run";
+    }
+}
+
+// The empty-site wizard's Finish with hostile values, Drupal 7 then 8: the answers the page gives
+// go through the wizard's checks to the creator, which makes the user (it signs in with the
+// password typed), its database and the site, and the installer receives the values as typed.
+TEST_F(DrupalProjectCreator, TheWizardsFinishRunsTheCreatorWithTheValuesAsTyped)
+{
+    Drupal::CDrupalThemeFinder themes;
+    Drupal::CDrupalModuleScanner modules;
+    Drupal::CDrupalEmptySiteWizard wizard;
+    wizard.Init(&m_app, &themes, &modules);
+    Drupal::CDrupalEmptyProjectCreator creator(&wizard);
+    creator.SetApplication(&m_app);
+    wizard.SetCreator(&creator);
+    const std::wstring sPassword = L"p'w\\;@x";
+    const std::wstring sAdmin = L"ad\"min";
+    for (int nVersion : {7, 8})
+    {
+        SCOPED_TRACE(nVersion);
+        if (nVersion == 8)
+        {
+            fs::remove_all(Site());
+            fs::create_directories(Site());
+            fs::remove(m_sLog);
+        }
+        // The module list the page offered, as the Modules page builds it.
+        wizard.BuildModulesPage(nVersion == 8 ? 0 : 1);
+        const std::wstring sDb = L"qm_w`iz" + std::to_wstring(nVersion);
+        const std::wstring sUser = L"qm_wu" + std::to_wstring(nVersion);
+        std::wstring sResult = L"<root><page>";
+        for (const auto& [sName, sValue] : std::vector<std::pair<std::wstring, std::wstring>>{
+                 {L"drupalver", nVersion == 8 ? L"0" : L"1"},
+                 {L"dbname", sDb},
+                 {L"dbusname", sUser},
+                 {L"dbpass", sPassword},
+                 {L"rootname", L"qm_admin"},
+                 {L"rootpass", Win::FromUtf8(Server().AdminPassword())},
+                 {L"dbhost", Win::FromUtf8(Server().Address())},
+                 {L"dbport", std::to_wstring(Server().Port())},
+                 {L"adminlogin", sAdmin},
+                 {L"adminpass", sPassword},
+                 {L"confirmpass", sPassword},
+                 {L"adminmail", L"boss@example.org"},
+                 {L"projecturl", m_pWeb->Url("")},
+                 {L"module0", L"1"},
+                 {L"theme", L"0"}})
+            sResult += L"<control name=\"" + QM::XML::EscapeXmlAttribute(sName) + L"\" value=\"" +
+                       QM::XML::EscapeXmlAttribute(sValue) + L"\"/>";
+        sResult += L"</page></root>";
+        wizard.BeginRun(L"My site", Win::FromUtf8(Site()));
+        CWindows windows;
+        EXPECT_EQ(wizard.Validate(sResult), L"");
+        EXPECT_EQ(windows.m_aCaptions,
+                  (VS{"Creating database", "Downloading Drupal", "Unpacking files", "Running installer"}));
+        EXPECT_EQ(Users(Win::ToUtf8(sUser)), Win::ToUtf8(sUser) + "\n");
+        EXPECT_NE(Server().Sql("SHOW DATABASES LIKE 'qm\\_w`iz" + std::to_string(nVersion) + "';"), "");
+        const std::string sLog = Read(m_sLog);
+        EXPECT_NE(sLog.find("[\"connected\",\"" + Win::ToUtf8(sDb) + "\"]"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("\"name\":" + CInstallerRunner::JsonString(sAdmin)), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find(CInstallerRunner::JsonString(sPassword)), std::string::npos) << sLog;
+        EXPECT_TRUE(fs::is_regular_file(
+            Site() + (nVersion == 7 ? "/includes/bootstrap.inc" : "/core/lib/Drupal.php")));
+        EXPECT_TRUE(NoScriptLeft());
+        EXPECT_EQ(wizard.GetTheme(), L"") << "no theme shipped: the release keeps its own";
     }
 }
 
