@@ -849,50 +849,8 @@ TEST_F(TortelCache, AProjectThatIsNoTortelProjectGetsNoElementAndNoParseForOne)
     EXPECT_EQ(project.ProjectText().find("torteldata"), std::string::npos);
 }
 
-TEST_F(TortelCache, LoadOnAWorkerAgainstSaveAndClearAThousandTimesNeverWritesAPartElement)
-{
-    auto pBehaviours = std::make_shared<CTortelNameStore>();
-    auto pHelpers = std::make_shared<CTortelHelperStore>();
-    CTortelCSManager cache;
-    cache.Init(&Host().Get(), pBehaviours, pHelpers);
-    cache.Disconnect();
-    TTortelGroups many;
-    for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < 5; ++j)
-            many[L"Group" + std::to_wstring(i)].push_back(L"Name" + std::to_wstring(j));
-    const std::wstring sMarkup = CTortelCSManager::FormatElement(many, many);
-    std::atomic<bool> bStop{false};
-    std::thread worker(
-        [&]
-        {
-            while (!bStop)
-            {
-                cache.LoadMarkup(sMarkup);
-                std::this_thread::yield();
-            }
-        });
-    for (int i = 0; i < 1000; ++i)
-    {
-        const std::wstring sElement = cache.FormatElement();
-        cache.Clear();
-        if (i % 3 == 0)
-        {
-            pBehaviours->Clear();
-            pHelpers->Clear();
-        }
-        auto pBehavioursRead = std::make_shared<CTortelNameStore>();
-        auto pHelpersRead = std::make_shared<CTortelHelperStore>();
-        CTortelCSManager reader;
-        reader.Init(&Host().Get(), pBehavioursRead, pHelpersRead);
-        reader.Disconnect();
-        reader.LoadMarkup(sElement);
-        ASSERT_FALSE(reader.IsRebuildNeeded(L"x")) << "a whole element, pass " << i;
-        const std::size_t nGroups = pBehavioursRead->CopyAll().size();
-        ASSERT_TRUE(nGroups == 0u || nGroups == 20u) << nGroups;
-    }
-    bStop = true;
-    worker.join();
-}
+// The cache's read on a worker against its write and clear, a thousand times, is
+// TortelRace.TheCacheReadOnAWorkerAgainstItsWriteAndClearAThousandTimes (also under ThreadSanitizer).
 
 TEST_F(TortelCache, ClosingWhileTheProjectParseRunsLeavesAWholeElement)
 {
