@@ -359,3 +359,34 @@ TEST_F(DrupalWizardHost, TypedPasswordsAreComparedInThePageAndNeverWrittenToItsF
 }
 
 } // namespace
+
+namespace
+{
+
+// A run whose Finish was taken reports it; the next run, cancelled, reports false again.
+TEST_F(DrupalWizardHost, ARunAfterAFinishedOneThatIsCancelledReturnsFalse)
+{
+    Drupal::CDrupalEmptySiteWizard* pSite = m_pEmpty->GetWizard();
+    OnWizard(
+        [&](CHtmlWizard&)
+        {
+            Next(3);
+            Type(L"projecturl", L"http://127.0.0.1:8183/shop/");
+            // What the host does once Validate accepted: the site is there, the wizard closes.
+            pSite->Finish(pWizard->GetResult());
+            return Win::IDOK;
+        });
+    std::wstring sUrl = L"http://localhost/shop/";
+    EXPECT_TRUE(pSite->RunWizard(L"shop", Win::FromUtf8(m_folder.Path()) + L"/shop/", sUrl));
+    OnWizard(
+        [&](CHtmlWizard&)
+        {
+            Press(L"ButtonCancel");
+            return Win::IDCANCEL;
+        });
+    std::wstring sSecond = L"http://localhost/other/";
+    EXPECT_FALSE(pSite->RunWizard(L"other", Win::FromUtf8(m_folder.Path()) + L"/other/", sSecond));
+    EXPECT_EQ(sSecond, L"http://localhost/other/");
+}
+
+} // namespace
