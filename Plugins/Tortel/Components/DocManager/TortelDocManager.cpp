@@ -44,7 +44,10 @@ void CTortelDocManager::Init(QM::SDK::IApplication* pApp)
     }
     m_pWorkerHook->Enable();
     QM::Projectory::IProjectory* pProject = TortelProjectOf(pApp);
-    m_aConnections.emplace_back(pProject->sigProjectOpened.connect(boost::bind(&CTortelDocManager::OnProjectOpened, this, _1)));
+    // In group 0: the project is known for a Tortel project before the code model's own handler,
+    // connected without a group, starts the run whose files the worker hook equips.
+    m_aConnections.emplace_back(
+        pProject->sigProjectOpened.connect(0, boost::bind(&CTortelDocManager::OnProjectOpened, this, _1)));
     m_aConnections.emplace_back(pProject->sigProjectClosed.connect(boost::bind(&CTortelDocManager::OnProjectClosed, this, _1)));
     m_cache.Init(pApp, m_pBehaviours, m_pHelpers);
 }
