@@ -92,7 +92,12 @@ int main(int argc, char** argv)
         loader.OnProjectDataLoaded();
     }
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::size_t nEntries = bWrite ? Win::GetFileSize(Win::FromUtf8(argv[2])) : store.Copy().size();
+    // Counted under the store's lock: a copy of every entry would be no part of the read.
+    std::size_t nEntries = 0;
+    if (bWrite)
+        nEntries = Win::GetFileSize(Win::FromUtf8(argv[2]));
+    else
+        store.Read([&](const Drupal::MenuPathMap& entries) { nEntries = entries.size(); });
     std::printf("%s: %zu %s in %.4f s\n", argv[1], nEntries, bWrite ? "bytes" : "entries", dSeconds);
     std::fflush(stdout);
     // The program keeps the index while the project is open: freeing it is no part of a read or

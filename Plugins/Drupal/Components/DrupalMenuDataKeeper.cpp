@@ -2,7 +2,9 @@
 
 #include "Plugins/Drupal/Components/DrupalExeption.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <limits>
 
 namespace Drupal
 {
@@ -64,34 +66,74 @@ std::wstring FormatMenuPathData(const SMenuPathRecord& record)
     return s;
 }
 
-std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData)
+namespace
 {
-    // Six fields, each followed by ";": from the right, four numbers, the function, and the file
-    // as all that stands before them.
-    if (sData.empty() || sData.back() != L';')
+
+// A field's number as wcstol reads it (leading blanks, a sign, the digits up to the first other
+// character, 0 for none, the long range's bound on overflow), cut to 32 bits as before; without
+// a string made for each field.
+template <class Char> std::int32_t ReadNumberField(std::basic_string_view<Char> s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        bNegative = s[i++] == '-';
+    constexpr unsigned long long kLimit = static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1;
+    unsigned long long nValue = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        nValue = nValue > kLimit / 10 ? kLimit : std::min(nValue * 10 + static_cast<unsigned>(s[i] - '0'), kLimit);
+    long nLong = 0;
+    if (!bNegative)
+        nLong = static_cast<long>(std::min(nValue, kLimit - 1));
+    else
+        nLong = nValue == kLimit ? std::numeric_limits<long>::min() : -static_cast<long>(nValue);
+    return static_cast<std::int32_t>(nLong);
+}
+
+// Six fields, each followed by ";": from the right, four numbers, the function, and the file
+// as all that stands before them. fnText makes a text field's string.
+template <class Char, class FnText>
+std::optional<SMenuPathRecord> ParseData(std::basic_string_view<Char> sData, FnText&& fnText)
+{
+    using View = std::basic_string_view<Char>;
+    if (sData.empty() || sData.back() != ';')
         return std::nullopt;
-    std::wstring_view rest = sData.substr(0, sData.size() - 1);
+    View rest = sData.substr(0, sData.size() - 1);
     std::int32_t aNumbers[4] = {0, 0, 0, 0};
     for (int i = 3; i >= 0; --i)
     {
-        const std::size_t nSemi = rest.rfind(L';');
-        if (nSemi == std::wstring_view::npos)
+        const std::size_t nSemi = rest.rfind(Char(';'));
+        if (nSemi == View::npos)
             return std::nullopt;
-        const std::wstring sNumber(rest.substr(nSemi + 1));
-        aNumbers[i] = static_cast<std::int32_t>(std::wcstol(sNumber.c_str(), nullptr, 10));
+        aNumbers[i] = ReadNumberField(rest.substr(nSemi + 1));
         rest = rest.substr(0, nSemi);
     }
-    const std::size_t nSemi = rest.rfind(L';');
-    if (nSemi == std::wstring_view::npos)
+    const std::size_t nSemi = rest.rfind(Char(';'));
+    if (nSemi == View::npos)
         return std::nullopt;
     SMenuPathRecord record;
-    record.sFile = std::wstring(rest.substr(0, nSemi));
-    record.sFunction = std::wstring(rest.substr(nSemi + 1));
+    fnText(rest.substr(0, nSemi), record.sFile);
+    fnText(rest.substr(nSemi + 1), record.sFunction);
     record.x1 = aNumbers[0];
     record.y1 = aNumbers[1];
     record.x2 = aNumbers[2];
     record.y2 = aNumbers[3];
     return record;
+}
+
+} // namespace
+
+std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData)
+{
+    return ParseData(sData, [](std::wstring_view sText, std::wstring& sOut) { sOut.assign(sText); });
+}
+
+std::optional<SMenuPathRecord> ParseMenuPathData(std::string_view sUtf8Data,
+                                                 const std::function<void(std::string_view, std::wstring&)>& fnText)
+{
+    return ParseData(sUtf8Data, fnText);
 }
 
 std::wstring FormatMenuPathElement(const MenuPathMap& entries, const std::function<bool(const std::wstring&)>& fnKeep)

@@ -51,6 +51,10 @@ public:
 // from the right, where the four numbers and the function (a PHP name) hold none.
 std::wstring FormatMenuPathData(const SMenuPathRecord& record);
 std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData);
+// The same over the data's UTF-8 as the document holds it, where no field can hold the ";" of a
+// reference: fnText(bytes, out) makes each of the two text fields.
+std::optional<SMenuPathRecord> ParseMenuPathData(std::string_view sUtf8Data,
+                                                 const std::function<void(std::string_view, std::wstring&)>& fnText);
 
 // The element "dplmenupath" of the entries, grouped by file; with fnKeep, only those of the
 // files it keeps (asked once per file).

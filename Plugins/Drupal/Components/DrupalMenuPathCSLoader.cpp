@@ -6,7 +6,9 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <utility>
 
 namespace Drupal
 {
@@ -54,13 +56,13 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
         m_openedChanges = {};
         bHasModules = m_bOpenedWithModules;
     }
-    m_entries.clear();
+    ResetEntries();
     if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
     {
         // Nothing to trust: every file of a site with modules is parsed again, and its parser
         // fills the store.
         m_bReparse = bHasModules;
-        m_entries.clear();
+        ResetEntries();
         return;
     }
     m_bReparse = false;
@@ -78,7 +80,15 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
         }
     }
     m_store.Assign(std::move(m_entries));
+    ResetEntries();
+}
+
+void CDrupalMenuPathCSLoader::ResetEntries()
+{
     m_entries.clear();
+    m_itNext = m_entries.end();
+    m_sLastFileBytes.clear();
+    m_sLastFile.clear();
 }
 
 void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* pProject)
@@ -117,8 +127,42 @@ QM::XML::IXmlElementHandler* CDrupalMenuPathCSLoader::OnElementStart(const QM::X
 {
     if (element.m_sName != L"pathfunc")
         return this;
-    if (std::optional<SMenuPathRecord> record = ParseMenuPathData(element.GetAttribute(L"data")))
-        m_entries.emplace(element.GetAttribute(L"path"), std::move(*record));
+    const std::string_view sData = element.GetUtf8Attribute(L"data");
+    std::optional<SMenuPathRecord> record;
+    if (sData.find('&') == std::string_view::npos)
+    {
+        // The file first, then the function.
+        bool bFile = true;
+        record = ParseMenuPathData(sData,
+                                   [&](std::string_view sBytes, std::wstring& sOut)
+                                   {
+                                       const bool bThisFile = std::exchange(bFile, false);
+                                       if (bThisFile && sBytes == m_sLastFileBytes && !m_sLastFileBytes.empty())
+                                       {
+                                           sOut = m_sLastFile;
+                                           return;
+                                       }
+                                       sOut.clear();
+                                       QM::XML::AppendAttributeValue(sBytes, sOut);
+                                       if (bThisFile)
+                                       {
+                                           m_sLastFileBytes.assign(sBytes);
+                                           m_sLastFile = sOut;
+                                       }
+                                   });
+    }
+    else
+    {
+        // A reference's ";" is no field's end: the fields are found in the decoded text.
+        std::wstring sText;
+        QM::XML::AppendAttributeValue(sData, sText);
+        record = ParseMenuPathData(sText);
+    }
+    if (!record)
+        return this;
+    std::wstring sPath;
+    QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"path"), sPath);
+    m_itNext = std::next(m_entries.emplace_hint(m_itNext, std::move(sPath), std::move(*record)));
     return this;
 }
 

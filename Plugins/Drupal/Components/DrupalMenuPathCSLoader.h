@@ -34,9 +34,13 @@ public:
 
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    // The values are decoded here, each once: the data's numbers are read from the bytes.
+    bool TakesUtf8Values() const override { return true; }
     void Release() override {}
 
 private:
+    void ResetEntries();
+
     CDrupalMenuDataKeeper& m_store;
     // What the opening took for the worker: written on the user-interface thread, read on the
     // worker, under the lock.
@@ -49,6 +53,11 @@ private:
     bool m_bHadElement = false;
     // Filled and read by the worker's load alone.
     MenuPathMap m_entries;
+    // Where the next entry most likely goes: the element lists each file's paths in order.
+    MenuPathMap::iterator m_itNext = m_entries.end();
+    // The last file's name as the element holds it and as text: a file's entries come together.
+    std::string m_sLastFileBytes;
+    std::wstring m_sLastFile;
     std::atomic<bool> m_bReparse{false};
 };
 

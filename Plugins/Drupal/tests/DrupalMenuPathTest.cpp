@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,61 @@ TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTh
 
     EXPECT_EQ(store.Find(L"admin/x").sFunction, L"mymod_form");
     EXPECT_THROW(store.Find(L"gone/away"), Drupal::CDrupalExeption);
+}
+
+TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
+{
+    // Files and paths drawn from pieces that the element escapes or the data string splits on,
+    // other scripts among them, with files sharing entries in and out of path order: what the
+    // loader reads back is what was stored, whatever the order and the texts.
+    const std::wstring aPieces[] = {L"a", L"mod", L";", L"&", L"&amp;", L"<", L"\"", L"'", L"\u00e9", L"\u4e2d",
+                                    L"\U0001F600", L"/", L" ", L"1;2;3;", L"&#38;", L"\t"};
+    std::mt19937 random(180);
+    auto Text = [&](int nMin, int nMax)
+    {
+        std::wstring s;
+        const int nPieces = std::uniform_int_distribution<int>(nMin, nMax)(random);
+        for (int i = 0; i < nPieces; ++i)
+            s += aPieces[std::uniform_int_distribution<std::size_t>(0, std::size(aPieces) - 1)(random)];
+        return s;
+    };
+    // A function is a PHP name, which holds no ";".
+    const std::wstring aNames[] = {L"mod_page", L"f\u00e9", L"\u4e2d_form", L"_"};
+    auto Function = [&] { return aNames[std::uniform_int_distribution<std::size_t>(0, std::size(aNames) - 1)(random)]; };
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        std::vector<std::wstring> aFiles;
+        const int nFiles = std::uniform_int_distribution<int>(1, 6)(random);
+        for (int i = 0; i < nFiles; ++i)
+            aFiles.push_back(L"/site/" + Text(0, 4) + L"/m" + std::to_wstring(i) + L".module");
+        MenuPathMap entries;
+        const int nEntries = std::uniform_int_distribution<int>(0, 40)(random);
+        std::uniform_int_distribution<std::int32_t> number(-5, 2000000000);
+        for (int i = 0; i < nEntries; ++i)
+            entries.insert_or_assign(Text(1, 5),
+                                     SMenuPathRecord{aFiles[std::uniform_int_distribution<std::size_t>(0, aFiles.size() - 1)(random)],
+                                                     Function(), number(random), number(random), number(random), number(random)});
+        Drupal::CDrupalMenuDataKeeper store;
+        Drupal::CDrupalMenuPathCSLoader loader(store);
+        CKeepingProject project;
+        project.m_aFiles = aFiles;
+        project.m_nodes[L"dplmenupath"] = L"<dplmenupath>\n</dplmenupath>\n";
+        store.Merge(entries);
+        loader.OnProjectDataCleared(&project);
+        loader.OnProjectOpened(&project);
+        loader.OnProjectDataLoaded();
+        ASSERT_FALSE(loader.NeedsReparse(aFiles[0])) << "round " << nRound;
+        const MenuPathMap back = store.Copy();
+        for (const auto& [sPath, record] : entries)
+        {
+            const auto it = back.find(sPath);
+            ASSERT_NE(it, back.end()) << "round " << nRound;
+            EXPECT_EQ(it->second.sFile, record.sFile);
+            EXPECT_EQ(it->second.sFunction, record.sFunction);
+            EXPECT_EQ(it->second, record) << "round " << nRound;
+        }
+        ASSERT_EQ(back.size(), entries.size()) << "round " << nRound;
+    }
 }
 
 TEST(DrupalMenuPath, AProjectFileThatNeverHeldTheIndexIsLeftAsItWasWhenThereIsNothingToKeep)
