@@ -1,4 +1,5 @@
 #include "Plugins/Emberline/EmberlineComponent.h"
+#include "Plugins/Emberline/Components/Project/EMProjectType.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Projectory/IPMComponent.h"
@@ -94,6 +95,12 @@ CEMComponent::CEMComponent()
 {
     m_parts.fnRegisterHelpHandler = RegisterEMHelpHandler;
     m_parts.fnHandOverDbConnectionHandler = HandOverEMDbConnectionHandler;
+    m_parts.fnCreateProjectType = [](CEMComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<Emberline::CEMProjectType>();
+        pType->Init(component.GetApplication());
+        return pType;
+    };
 }
 
 void CEMComponent::RunShutdownSteps()

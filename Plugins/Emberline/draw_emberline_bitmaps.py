@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the Emberline plug-in's pictures: res/Emberline/bitmap/24003.png, the 16 by 16 icon on
 the mask colour grey (192, 192, 192), an ember with a glowing core; and 24004.png, the 225 by 89
-picture of the project type, the ember beside bands of warm colour on white."""
+picture of the project type, the ember beside bands of warm colour on white; and for the site
+wizard's page headers EmberlineData/emberline_head.gif (302 by 90, the ember on a dark red to
+orange ground) and EmberlineData/emberline_b.gif (8 by 90, that ground, repeated behind the
+header's text)."""
 import os
 import struct
 import zlib
@@ -55,3 +58,58 @@ def png(path, width, height, pixel):
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res/Emberline/bitmap")
 png(os.path.join(here, "24003.png"), 16, 16, icon)
 png(os.path.join(here, "24004.png"), 225, 89, picture)
+
+
+def ground(y):
+    # From dark red at the top to orange at the bottom.
+    t = y / 89.0
+    return tuple(int(DARK[i] + (ORANGE[i] - DARK[i]) * t) for i in range(3))
+
+
+def head(x, y):
+    if 12 <= x < 84 and 9 <= y < 81:
+        colour = ember(x - 12, y - 9, 72)
+        if colour:
+            return colour
+    return ground(y)
+
+
+def gif(path, width, height, pixel):
+    # Every pixel a literal code of 8 bits, a clear code before the table would need wider
+    # codes: plain, and any reader takes it.
+    colours = []
+    indexes = []
+    for y in range(height):
+        for x in range(width):
+            c = pixel(x, y)
+            if c not in colours:
+                colours.append(c)
+            indexes.append(colours.index(c))
+    assert len(colours) <= 128
+    table = b"".join(bytes(c) for c in colours) + b"\0\0\0" * (128 - len(colours))
+    codes = []
+    for n, index in enumerate(indexes):
+        if n % 126 == 0:
+            codes.append(128)
+        codes.append(index)
+    codes.append(129)
+    bits = 0
+    count = 0
+    packed = bytearray()
+    for code in codes:
+        bits |= code << count
+        count += 8
+        while count >= 8:
+            packed.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    blocks = b"".join(bytes([len(packed[i:i + 255])]) + bytes(packed[i:i + 255]) for i in range(0, len(packed), 255))
+    data = (b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF6, 0, 0) + table +
+            b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes([7]) + blocks + b"\0;")
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "EmberlineData")
+gif(os.path.join(data, "emberline_head.gif"), 302, 90, head)
+gif(os.path.join(data, "emberline_b.gif"), 8, 90, lambda x, y: ground(y))
