@@ -6,7 +6,6 @@
 #include "Win/File.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace QM::PluginKit
 {
@@ -229,8 +228,7 @@ bool CConfigRewriter::Rewrite(const std::wstring& sPath, std::wstring* pWhy) con
             return false;
         // The atomic write replaces the file by renaming, which a file without any write bit would
         // not stop: a file the user made read-only stays as it is.
-        struct stat info{};
-        if (::stat(Win::ToUtf8(sPath).c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+        if (Win::HasNoWritePermission(sPath))
         {
             if (pWhy)
                 *pWhy = L"the file is read-only";

@@ -685,6 +685,12 @@ bool IsExecutableFile(std::wstring_view path)
     return StatQuietly(path, st) && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
+bool HasNoWritePermission(std::wstring_view path)
+{
+    struct stat st;
+    return StatQuietly(path, st) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 
 std::uint64_t GetFileSize(std::wstring_view path)
 {

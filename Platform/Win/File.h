@@ -180,6 +180,10 @@ bool FolderHasEntries(std::wstring_view path);
 bool IsExecutableFile(std::wstring_view path);
 // Whether this process may create and rename files in the folder at the path. Never throws.
 bool CanAddFilesTo(std::wstring_view folder);
+// Whether something exists at the path, following symbolic links, with no write permission for
+// anyone: a file the user made read-only, which the process's own right to write (a superuser
+// may write anything) does not show. Never throws.
+bool HasNoWritePermission(std::wstring_view path);
 
 // Size in bytes, following symbolic links. Throws CFileError.
 std::uint64_t GetFileSize(std::wstring_view path);

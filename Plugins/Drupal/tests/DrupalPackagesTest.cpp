@@ -14,7 +14,7 @@
 #include "Lib/testing/FixtureHttpServer.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
-#include "Plugins/Drupal/tests/SiteApplication.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
@@ -34,7 +34,7 @@
 namespace DrupalPackagesTests
 {
 
-using Drupal::Testing::CSiteApplication;
+using PluginKitTests::CSiteApplication;
 
 using QM::Testing::CFixtureHttpServer;
 using VS = std::vector<std::string>;

@@ -20,7 +20,7 @@
 #include "Lib/testing/RunTool.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
-#include "Plugins/Drupal/tests/SiteApplication.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Plugins/Drupal/tests/SiteSettingsRecord.h"
 #include "Plugins/Drupal/tests/TestFiles.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
@@ -272,7 +272,7 @@ protected:
     QM::Testing::CTempFolder m_program{"qm_dplcreate_program"};
     QM::Testing::CTempFolder m_work{"qm_dplcreate"};
     CFixtureHttpServer m_server{CFixtureHttpServer::ETransport::Tls};
-    Drupal::Testing::CSiteApplication m_app;
+    PluginKitTests::CSiteApplication m_app;
     std::unique_ptr<QM::Testing::CPhpSiteServer> m_pWeb;
     std::string m_sLog, m_d7, m_d8;
 };

@@ -10,7 +10,7 @@
 #include "Lib/xml/XmlParser.h"
 #include "Plugins/Drupal/Components/DrupalProjectCreator.h"
 #include "Plugins/Drupal/Components/DrupalProjectTypes.h"
-#include "Plugins/Drupal/tests/SiteApplication.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Plugins/Drupal/tests/TestFiles.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Image.h"
@@ -84,7 +84,7 @@ protected:
     std::string Data(const std::string& sRelative) const { return m_program.Path() + "/Plugins/DrupalData/" + sRelative; }
 
     QM::Testing::CTempFolder m_program{"qm_drupal_wizard"};
-    Drupal::Testing::CSiteApplication m_app;
+    PluginKitTests::CSiteApplication m_app;
     Drupal::CDrupalThemeFinder m_themes;
     Drupal::CDrupalModuleScanner m_modules;
     Drupal::CDrupalEmptySiteWizard m_empty;

@@ -15,7 +15,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
-#include "Plugins/Drupal/tests/SiteApplication.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
@@ -233,7 +233,7 @@ protected:
     QM::Testing::CTempFolder m_program{"qm_emcreate_program"};
     QM::Testing::CTempFolder m_work{"qm_emcreate"};
     std::unique_ptr<CFixtureHttpServer> m_pServer;
-    Drupal::Testing::CSiteApplication m_app;
+    PluginKitTests::CSiteApplication m_app;
     CAnswers m_answers;
     Emberline::CEMProjectCreator m_creator;
     unsigned char m_public[crypto_sign_PUBLICKEYBYTES];

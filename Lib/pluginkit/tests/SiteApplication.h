@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace Drupal::Testing
+namespace PluginKitTests
 {
 
 // The few settings the acquisition reads (the sites' addresses, the index's), by key and name.
@@ -67,8 +67,8 @@ class CSiteApplication final : public QM::Testing::CFakeApplication
 public:
     CSiteApplication() { m_pThreadManager = &m_threads; }
     QM::SDK::IQMRegistryManager* GetRegistryManager() override { return &m_store; }
-    PluginKitTests::CThreads m_threads;
+    CThreads m_threads;
     CSettings m_store;
 };
 
-} // namespace Drupal::Testing
+} // namespace PluginKitTests
