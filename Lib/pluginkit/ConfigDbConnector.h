@@ -13,13 +13,16 @@
 #include <boost/signals2/connection.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace QM::SDK
 {
 class IApplication;
-}
+class IPlugin;
+template <class I> class IComponent1;
+} // namespace QM::SDK
 
 namespace QM::PluginKit
 {
@@ -76,5 +79,22 @@ private:
 // Overwrites the text's characters before emptying it, so that a secret does not stay behind in
 // memory the string gives back.
 void WipeString(std::wstring& s);
+
+// The value of the PHP string literal whose opening quote (' or ") stands at nQuote of sText:
+// single-quoted with \' and \\, double-quoted with PHP's escapes and "$" taken as written. False
+// when the literal is not closed. *pEnd is set to just after the closing quote.
+bool ReadPhpStringLiteral(const std::wstring& sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd = nullptr);
+
+// A host "name:port" whose text after the last ":" starts with a number above 0 (the C
+// library's reading: leading blanks and a sign, then digits): that text, unchanged, becomes the
+// port and the host is cut before the ":". Otherwise both stay as they are.
+void SplitHostPort(std::wstring& sHost, std::wstring& sPort);
+
+// A plug-in's second-pass hand-over: the connector to "MySQL Plugin"'s connection manager (when
+// pComponent is that manager), following the project's close. The manager keeps a plain
+// pointer: the step returned, for the plug-in's shutdown, takes the connector off the manager
+// again if the manager is still there, and forgets its values. Empty when pComponent is no manager.
+std::function<void()> HandOverConnector(std::shared_ptr<CConfigDbConnector> pConnector,
+                                        const std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>>& pComponent);
 
 } // namespace QM::PluginKit

@@ -1,6 +1,7 @@
 #include "Plugins/Tortel/TortelComponent.h"
 
 #include "Interface/Projectory/IProjectory.h"
+#include "Plugins/Tortel/Components/DB/TortelDBConnectionHandler.h"
 #include "Plugins/Tortel/TortelLookups.h"
 
 namespace
@@ -90,10 +91,28 @@ void STortelTraits::OnCompletionEnabled(QM::PluginKit::CPluginSpineBase& spine, 
 void STortelTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 {
     Component(spine).m_docManager.Disconnect();
+    Component(spine).RunShutdownSteps();
+}
+
+CTortelComponent::CTortelComponent()
+{
+    m_parts.fnHandOverDbConnectionHandler = HandOverTortelDbConnectionHandler;
+    m_parts.fnInitMVCCreator = [](CTortelComponent& component) { component.m_mvcCreator.Init(component.GetApplication()); };
+    m_parts.fnCreateMVCCommand = [](CTortelComponent& component) -> QM::SDK::ICommand*
+    { return new CTortelMVCCreatorCmd(&component.m_mvcCreator); };
+}
+
+void CTortelComponent::RunShutdownSteps()
+{
+    std::vector<std::function<void()>> aSteps;
+    aSteps.swap(m_aAtShutdown);
+    for (const auto& fn : aSteps)
+        fn();
 }
 
 CTortelComponent::~CTortelComponent()
 {
+    RunShutdownSteps();
     m_docManager.Disconnect();
     m_pProjectType.reset();
     m_docManager.Slots() = {};

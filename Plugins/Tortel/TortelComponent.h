@@ -10,6 +10,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Plugins/Tortel/Components/DocManager/TortelDocManager.h"
+#include "Plugins/Tortel/Components/MVC/TortelMVCCreator.h"
 
 #include <functional>
 #include <memory>
@@ -52,12 +53,16 @@ struct STortelParts
 class CTortelComponent : public QM::PluginKit::CPluginSpine<STortelTraits>
 {
 public:
-    CTortelComponent() = default;
+    CTortelComponent();
     ~CTortelComponent() override;
 
     STortelParts& Parts() { return m_parts; }
     CTortelDocManager& GetDocManager() { return m_docManager; }
+    CTortelMVCCreator& GetMVCCreator() { return m_mvcCreator; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
+    // A step the plug-in's shutdown runs (in the order added), for the objects it handed to others.
+    void AtShutdown(std::function<void()> fn) { m_aAtShutdown.push_back(std::move(fn)); }
+    void RunShutdownSteps();
 
 private:
     friend struct STortelTraits;
@@ -65,6 +70,8 @@ private:
     STortelParts m_parts;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     CTortelDocManager m_docManager;
+    CTortelMVCCreator m_mvcCreator;
+    std::vector<std::function<void()>> m_aAtShutdown;
 };
 
 // "Create Project": the project manager's New Project dialog offering the Tortel type.

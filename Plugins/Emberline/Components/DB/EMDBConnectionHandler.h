@@ -36,11 +36,6 @@ public:
     static bool ExtractDefaultGroup(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info);
 };
 
-// The value of the PHP string literal whose opening quote (' or ") stands at nQuote of sText:
-// single-quoted with \' and \\, double-quoted with PHP's escapes and "$" taken as written. False
-// when the literal is not closed. *pEnd is set to just after the closing quote.
-bool ReadPhpStringLiteral(const std::wstring& sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd = nullptr);
-
 // The second pass's hand-over: the component's handler to the manager, following the project's
 // close; taken off the manager again when the plug-in shuts down.
 void HandOverEMDbConnectionHandler(CEMComponent& component, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pManager);
