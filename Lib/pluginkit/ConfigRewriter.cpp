@@ -176,6 +176,13 @@ bool CConfigRewriter::Expand(const std::wstring& sReplacement, std::wstring& sOu
     return true;
 }
 
+void CConfigRewriter::LimitToBlock(const std::wstring& sStart, const std::wstring& sEnd)
+{
+    m_blockStart = std::wregex(sStart, std::regex::ECMAScript);
+    m_blockEnd = std::wregex(sEnd, std::regex::ECMAScript);
+    m_bBlock = true;
+}
+
 bool CConfigRewriter::RewriteBytes(std::string_view sOld, std::string& sNew, std::wstring* pWhy) const
 {
     int nCodePage = QM::TextFile::kUtf8NoBOM;
@@ -193,10 +200,20 @@ bool CConfigRewriter::RewriteBytes(std::string_view sOld, std::string& sNew, std
 
     std::vector<bool> aMatched(m_aRules.size(), false);
     std::wstring sLine, sReplaced;
+    bool bInBlock = !m_bBlock;
     while (reader.ReadLine(sLine))
     {
         const std::wstring* pText = &sLine;
-        for (std::size_t r = 0; r < m_aRules.size(); ++r)
+        bool bRulesApply = bInBlock;
+        if (m_bBlock)
+        {
+            if (!bInBlock && std::regex_search(sLine, m_blockStart))
+                bInBlock = true;
+            if (bInBlock && std::regex_search(sLine, m_blockEnd))
+                bInBlock = false; // the closing line itself stays as it is
+            bRulesApply = bInBlock;
+        }
+        for (std::size_t r = 0; bRulesApply && r < m_aRules.size(); ++r)
         {
             if (!std::regex_search(sLine, m_aRules[r].pattern))
                 continue;

@@ -45,6 +45,11 @@ public:
     void AddRule(const std::wstring& sPattern, std::wstring sReplacement, bool bRequired = false);
     // The value that "{sName}" stands for in the replacements.
     void SetValue(const std::wstring& sName, std::wstring_view sValue, EConfigEscape eEscape);
+    // Limits the rules to one block of lines: from a line matching sStart to the first line (that
+    // one included) matching sEnd, which is itself written back unchanged. A file holding several
+    // connections (a default one and a test one with the same keys) gets only that block changed.
+    // Throws std::regex_error for a bad expression.
+    void LimitToBlock(const std::wstring& sStart, const std::wstring& sEnd);
 
     // The file's new bytes for its old ones; a line takes the first rule that matches it. False
     // with the reason when a required rule matched no line (or a replacement names an unknown
@@ -65,6 +70,8 @@ private:
     bool Expand(const std::wstring& sReplacement, std::wstring& sOut, std::wstring* pWhy) const;
 
     std::vector<SRule> m_aRules;
+    bool m_bBlock = false;
+    std::wregex m_blockStart, m_blockEnd;
     std::vector<std::pair<std::wstring, std::wstring>> m_aValues; // name, escaped value
 };
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ struct SFrameworkSiteAnswers
     std::wstring sTablePrefix;
     std::wstring sProjectUrl;
     bool bUseDb = false;
+    // A framework's own answers by name (Tortel's "salt" and "cipherseed"); empty when not given.
+    std::map<std::wstring, std::wstring> mExtra;
+    std::wstring Extra(const std::wstring& sName) const
+    {
+        const auto it = mExtra.find(sName);
+        return it == mExtra.end() ? std::wstring() : it->second;
+    }
 
     // The port's leading digits; 0 when there are none (the client's default).
     unsigned PortNumber() const;

@@ -89,6 +89,50 @@ std::wstring MakeStagingFolder(const std::wstring& sTarget)
     return sStaging;
 }
 
+// A layout entry: a file at that path, or with a trailing "/" a folder whose names are found
+// ignoring case (a framework that spelled its library folder differently between releases).
+bool HasLayoutEntry(const std::wstring& sRoot, const std::wstring& sEntry)
+{
+    if (sEntry.empty() || sEntry.back() != L'/')
+        return Win::IsFile(Win::Path::Join(sRoot, sEntry));
+    auto folded = [](std::wstring s)
+    {
+        for (wchar_t& c : s)
+            if (c >= L'A' && c <= L'Z')
+                c = wchar_t(c - L'A' + L'a');
+        return s;
+    };
+    std::wstring sAt = sRoot;
+    std::size_t nStart = 0;
+    while (nStart < sEntry.size())
+    {
+        const std::size_t nEnd = sEntry.find(L'/', nStart);
+        const std::wstring sName = sEntry.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (sName.empty())
+            continue;
+        std::wstring sFound;
+        try
+        {
+            for (const Win::SDirEntry& entry : Win::ListDirectory(sAt))
+                if (entry.bIsFolder && folded(entry.sName) == folded(sName))
+                {
+                    sFound = entry.sName;
+                    if (entry.sName == sName)
+                        break;
+                }
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        if (sFound.empty())
+            return false;
+        sAt = Win::Path::Join(sAt, sFound);
+    }
+    return true;
+}
+
 void RemoveQuietly(const std::wstring& sFolder)
 {
     try
@@ -297,7 +341,7 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
         }
         std::wstring sMissing;
         for (const std::wstring& sPath : plan.aLayout)
-            if (!Win::IsFile(Win::Path::Join(sStaging, sPath)))
+            if (!HasLayoutEntry(sStaging, sPath))
                 sMissing += (sMissing.empty() ? L"" : L", ") + sPath;
         if (!sMissing.empty())
         {

@@ -54,7 +54,8 @@ struct SUnpackPlan
     bool bStrip = true;
     std::wstring sSubPath;
     std::wstring sCaption = L"Unpacking files";
-    // Paths below the target that a release unpacked there has ("includes/bootstrap.inc").
+    // Paths below the target that a release unpacked there has ("includes/bootstrap.inc"); one
+    // ending in "/" is a folder, found ignoring case ("lib/Tortel/").
     std::vector<std::wstring> aLayout;
     // A name the folder may hold already without asking (the project file the project manager made).
     std::wstring sProjectFile;
