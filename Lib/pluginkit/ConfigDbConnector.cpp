@@ -248,4 +248,28 @@ std::function<void()> HandOverConnector(std::shared_ptr<CConfigDbConnector> pCon
     };
 }
 
+std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines)
+{
+    std::wstring sText;
+    for (const std::wstring& sLine : aLines)
+    {
+        sText += sLine;
+        sText += L' ';
+    }
+    return sText;
+}
+
+bool KeepConnection(std::wstring sHost, QM::DbDesk::SSQLConnectionInfo& info)
+{
+    if (info.Database.empty())
+    {
+        WipeString(info.Password);
+        info.Clear();
+        return false;
+    }
+    SplitHostPort(sHost, info.Port);
+    info.Host = std::move(sHost);
+    return true;
+}
+
 } // namespace QM::PluginKit

@@ -90,6 +90,12 @@ bool ReadPhpStringLiteral(const std::wstring& sText, std::size_t nQuote, std::ws
 // port and the host is cut before the ":". Otherwise both stay as they are.
 void SplitHostPort(std::wstring& sHost, std::wstring& sPort);
 
+// For the extractors: the lines joined with a blank after each, one text for the searches.
+std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines);
+// The end of an extraction: sHost split from its port into info. False, with every value
+// emptied (the password's characters overwritten), when no database was found.
+bool KeepConnection(std::wstring sHost, QM::DbDesk::SSQLConnectionInfo& info);
+
 // A plug-in's second-pass hand-over: the connector to "MySQL Plugin"'s connection manager (when
 // pComponent is that manager), following the project's close. The manager keeps a plain
 // pointer: the step returned, for the plug-in's shutdown, takes the connector off the manager

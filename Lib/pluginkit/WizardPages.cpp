@@ -38,6 +38,16 @@ CWizardPages::CWizardPages(std::wstring sWizardFolder) : m_sFolder(std::move(sWi
               L"\" width=\"480\" height=\"17\"></td></tr>\n</table>\n</center>\n</body>\n</html>\n";
 }
 
+bool IsAsciiPhpIdentifier(const std::wstring& sName)
+{
+    if (sName.empty() || (sName[0] >= L'0' && sName[0] <= L'9'))
+        return false;
+    for (const wchar_t c : sName)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
+            return false;
+    return true;
+}
+
 std::wstring CWizardPages::PictureUrl(const std::wstring& sFile) const
 {
     return Win::Path::FileUrlOfPath(m_sFolder + sFile);

@@ -45,6 +45,11 @@ struct SWizardFormRow
     std::wstring sInputType = L"text";
 };
 
+// Whether a wizard value that becomes a PHP name (a class, a function, a file) is an identifier
+// of ASCII letters, digits and "_" that does not start with a digit: such a name parses and
+// stays one component of a path.
+bool IsAsciiPhpIdentifier(const std::wstring& sName);
+
 class CWizardPages
 {
 public:

@@ -2,9 +2,14 @@
 """Draws the Tortel plug-in's pictures: res/Tortel/bitmap/2000.png, the 16 by 16 icon on the mask
 colour grey (192, 192, 192), a tortoise seen from above (a domed shell with a lighter rim, head and
 feet); and 2001.png, the 225 by 89 picture of the project type, the tortoise beside three
-stacked bars (model, view, controller) on white."""
+stacked bars (model, view, controller) on white; and the "New MVC" wizard's page headers
+TortelData/tortel_head.gif (302 by 90, the tortoise on a green ground darker at the top) and
+TortelData/tortel_b.gif (8 by 90, that ground, repeated behind the header's text). The GIF files
+are the PNG drawings turned into GIF by ImageMagick's convert."""
 import os
 import struct
+import subprocess
+import tempfile
 import zlib
 
 GREY, WHITE = (192, 192, 192), (255, 255, 255)
@@ -57,6 +62,30 @@ def png(path, width, height, pixel):
     with open(path, "wb") as out:
         out.write(data)
 
+
+def ground(y):
+    t = y / 89.0
+    return tuple(int(a + (b - a) * t) for a, b in zip((20, 70, 35), (110, 170, 90)))
+
+
+def head(x, y):
+    if 6 <= x < 84 and 6 <= y < 84:
+        colour = tortoise(x - 6, y - 6, 78)
+        if colour:
+            return colour
+    return ground(y)
+
+
+def gif(path, width, height, pixel):
+    with tempfile.TemporaryDirectory() as scratch:
+        drawn = os.path.join(scratch, "drawn.png")
+        png(drawn, width, height, pixel)
+        subprocess.run(["convert", drawn, path], check=True)
+
+
+data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "TortelData")
+gif(os.path.join(data, "tortel_head.gif"), 302, 90, head)
+gif(os.path.join(data, "tortel_b.gif"), 8, 90, lambda x, y: ground(y))
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res/Tortel/bitmap")
 png(os.path.join(here, "2000.png"), 16, 16, icon)

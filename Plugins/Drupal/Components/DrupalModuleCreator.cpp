@@ -61,12 +61,7 @@ int CoreMajor(const std::wstring& sCore)
 
 bool IsModuleIdentifier(const std::wstring& sName)
 {
-    if (sName.empty() || (sName[0] >= L'0' && sName[0] <= L'9'))
-        return false;
-    for (const wchar_t c : sName)
-        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
-            return false;
-    return true;
+    return QM::PluginKit::IsAsciiPhpIdentifier(sName);
 }
 
 std::wstring SuggestedModuleName(const std::wstring& sModule)

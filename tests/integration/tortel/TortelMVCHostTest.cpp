@@ -199,6 +199,7 @@ TEST_F(TortelMVC, TheWizardWritesControllerModelAndViewsAddsThemAndOpensThem)
             EXPECT_EQ(wizard.GetWindowText(), L"New MVC");
             EXPECT_EQ(Value(L"appdir"), F) << "the open project's app folder";
             EXPECT_EQ(Value(L"actions"), L"index;view;");
+            EXPECT_EQ(Script(L"return String(f('headframe').images[0].naturalWidth);"), L"302") << "the header picture";
             EXPECT_NE(Script(L"return f('bodyframe').body.textContent;").find(L"Contoller's actions (delimited by semicolon):"),
                       std::wstring::npos);
             Type(L"controller", L"posts");

@@ -46,27 +46,14 @@ CEMDBConnectionHandler::CEMDBConnectionHandler(QM::SDK::IApplication* pApplicati
 bool CEMDBConnectionHandler::ExtractDefaultGroup(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)
 {
     info.Clear();
-    std::wstring sText;
-    for (const std::wstring& sLine : aLines)
-    {
-        sText += sLine;
-        sText += L' ';
-    }
+    std::wstring sText = QM::PluginKit::JoinConfigLines(aLines);
     std::wstring sHost;
     FindDefaultValue(sText, L"hostname", sHost);
-    QM::PluginKit::SplitHostPort(sHost, info.Port);
     FindDefaultValue(sText, L"username", info.UserName);
     FindDefaultValue(sText, L"password", info.Password);
     FindDefaultValue(sText, L"database", info.Database);
     QM::PluginKit::WipeString(sText);
-    if (info.Database.empty())
-    {
-        QM::PluginKit::WipeString(info.Password);
-        info.Clear();
-        return false;
-    }
-    info.Host = std::move(sHost);
-    return true;
+    return QM::PluginKit::KeepConnection(std::move(sHost), info);
 }
 
 void HandOverEMDbConnectionHandler(CEMComponent& component, std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pComponent)

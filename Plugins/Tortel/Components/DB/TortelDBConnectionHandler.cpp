@@ -123,29 +123,16 @@ bool CTortelDBConnectionHandler::ExtractDefaultConfig(const std::vector<std::wst
                                                       QM::DbDesk::SSQLConnectionInfo& info)
 {
     info.Clear();
-    std::wstring sText;
-    for (const std::wstring& sLine : aLines)
-    {
-        sText += sLine;
-        sText += L' ';
-    }
+    std::wstring sText = QM::PluginKit::JoinConfigLines(aLines);
     std::wstring sBlock(DefaultBlock(sText));
     QM::PluginKit::WipeString(sText);
     std::wstring sHost;
     FindKeyValue(sBlock, L"host", sHost);
-    QM::PluginKit::SplitHostPort(sHost, info.Port);
     FindKeyValue(sBlock, L"login", info.UserName);
     FindKeyValue(sBlock, L"password", info.Password);
     FindKeyValue(sBlock, L"database", info.Database);
     QM::PluginKit::WipeString(sBlock);
-    if (info.Database.empty())
-    {
-        QM::PluginKit::WipeString(info.Password);
-        info.Clear();
-        return false;
-    }
-    info.Host = std::move(sHost);
-    return true;
+    return QM::PluginKit::KeepConnection(std::move(sHost), info);
 }
 
 void HandOverTortelDbConnectionHandler(CTortelComponent& component,

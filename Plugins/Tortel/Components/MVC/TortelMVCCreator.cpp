@@ -27,16 +27,6 @@ using QM::Polyglot::CPolyglot;
 // The characters the editor takes as word delimiters: one message for each in a name.
 constexpr std::wstring_view kDelimiters = L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r\x01";
 
-bool IsIdentifier(const std::wstring& s)
-{
-    if (s.empty() || (s[0] >= L'0' && s[0] <= L'9'))
-        return false;
-    for (const wchar_t c : s)
-        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
-            return false;
-    return true;
-}
-
 std::wstring Trimmed(const std::wstring& s)
 {
     const std::size_t nFrom = s.find_first_not_of(L" \t\r\n\v\f");
@@ -83,7 +73,7 @@ void CheckName(const std::wstring& sName, const wchar_t* pszEmpty, const wchar_t
             add(pszIncorrect);
             ++nDelimiters;
         }
-    if (nDelimiters == 0 && !IsIdentifier(sName))
+    if (nDelimiters == 0 && !QM::PluginKit::IsAsciiPhpIdentifier(sName))
         add(pszIncorrect);
 }
 
@@ -104,7 +94,7 @@ std::vector<std::wstring> TortelActions(const std::wstring& sText)
         if (nEnd == std::wstring::npos)
             nEnd = sText.size();
         const std::wstring sPiece = Trimmed(sText.substr(nFrom, nEnd - nFrom));
-        if (IsIdentifier(sPiece))
+        if (QM::PluginKit::IsAsciiPhpIdentifier(sPiece))
             aActions.push_back(sPiece);
         nFrom = nEnd + 1;
     }
@@ -273,7 +263,7 @@ void CTortelMVCCreator::Finish(const std::wstring&)
     m_aWritten.clear();
     const std::wstring& F = m_fields.sAppFolder;
     // Only what Validate accepted is written.
-    if (F.empty() || !IsIdentifier(m_fields.sController) || !IsIdentifier(m_fields.sModel))
+    if (F.empty() || !QM::PluginKit::IsAsciiPhpIdentifier(m_fields.sController) || !QM::PluginKit::IsAsciiPhpIdentifier(m_fields.sModel))
         return;
     std::wstring sFailures;
     const auto fail = [&sFailures](const std::wstring& sPath, const std::exception& error)
