@@ -22,6 +22,7 @@
 #include "Lib/testing/TempUserData.h"
 #include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Plugins/Drupal/tests/SiteSettingsRecord.h"
+#include "Plugins/Drupal/tests/StubReleases.h"
 #include "Plugins/Drupal/tests/TestFiles.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
 #include "Win/CodePage.h"
@@ -57,11 +58,9 @@ QM::Testing::CMariaDbServer& Server()
 
 using Drupal::Testing::Put;
 using Drupal::Testing::Read;
-
-std::string HashOf(const std::string& bytes)
-{
-    return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(bytes));
-}
+using Drupal::Testing::HashOf;
+using Drupal::Testing::LogFunctions;
+using Drupal::Testing::MakeRelease;
 
 // Every entry below the folder, sorted, folders with a final "/".
 std::string Tree(const std::string& sFolder)
@@ -75,63 +74,6 @@ std::string Tree(const std::string& sFolder)
     for (const std::string& sPath : a)
         s += sPath + " ";
     return s;
-}
-
-// The PHP that logs a call as a JSON line, and tries the account it was given.
-std::string LogFunctions(const std::string& sLog)
-{
-    return "function qm_log($what, $value) { file_put_contents(" +
-           CInstallerRunner::JsonString(Win::FromUtf8(sLog)) +
-           ", json_encode([$what, $value], JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES) . \"\\n\", "
-           "FILE_APPEND); }\n"
-           "function qm_connect($host, $user, $pass, $db, $port) {\n"
-           "  try { $c = mysqli_connect($host, $user, $pass, $db, (int) $port);\n"
-           "    $r = mysqli_query($c, 'SELECT DATABASE()'); qm_log('connected', mysqli_fetch_row($r)[0]); }\n"
-           "  catch (Throwable $e) { qm_log('connected', 'no: ' . $e->getMessage()); } }\n"
-           "function qm_check($settings) {\n"
-           "  if (($settings['parameters']['profile'] ?? '') === 'broken') { echo 'Fatal error: the stub "
-           "broke'; exit; }\n"
-           "  qm_log('web.config', [file_exists('web.config'), file_exists('web.qmconfig')]);\n"
-           "  qm_log('settings.php', file_exists('sites/default/settings.php'));\n"
-           "  $m = $settings['forms']['install_settings_form']['mysql'];\n"
-           "  qm_connect($m['host'], $m['username'], $m['password'], $m['database'], $m['port']); }\n";
-}
-
-// The stub release of Drupal 7 or 8 as its archive has it (a top folder), logging into sLog.
-void MakeRelease(const std::string& sRoot, int nVersion, const std::string& sLog)
-{
-    const std::string sTop = sRoot + (nVersion == 7 ? "/drupal-7.41" : "/drupal-8.0.0");
-    Put(sTop + "/index.php", "<?php\n");
-    Put(sTop + "/web.config", "<configuration/>\n");
-    Put(sTop + "/sites/default/default.settings.php", "<?php\n");
-    if (nVersion == 7)
-    {
-        Put(sTop + "/includes/bootstrap.inc", "<?php\n");
-        Put(sTop + "/modules/system/system.info", "name = System\nversion = \"7.41\"\n");
-        Put(sTop + "/includes/install.core.inc",
-            "<?php\n" + LogFunctions(sLog) +
-                "function install_drupal($settings) { qm_check($settings); qm_log('install_drupal', "
-                "$settings); }\n"
-                "function module_enable($m, $deps) { qm_log('module_enable', $m); }\n"
-                "function theme_enable($t) { qm_log('theme_enable', $t); }\n"
-                "function variable_set($n, $v) { qm_log('variable_set', [$n, $v]); }\n"
-                "function drupal_flush_all_caches() {}\n");
-    }
-    else
-    {
-        // A settings file of an earlier try: the creator removes it before the installer runs.
-        Put(sTop + "/sites/default/settings.php", "<?php\n$databases = [];\n");
-        Put(sTop + "/autoload.php", "<?php\nreturn new stdClass();\n");
-        Put(sTop + "/core/lib/Drupal.php", "<?php\n");
-        Put(sTop + "/core/includes/install.core.inc",
-            "<?php\n" + LogFunctions(sLog) +
-                "function install_drupal($loader, $settings) { qm_check($settings); qm_log('install_drupal', "
-                "$settings); }\n"
-                "class QmStub { public function __construct(public $n) {}\n"
-                "  public function __call($f, $a) { qm_log($this->n . '.' . $f, $a); return []; } }\n"
-                "class Drupal { public static function service($n) { return new QmStub($n); }\n"
-                "  public static function moduleHandler() { return new QmStub('module_handler'); } }\n");
-    }
 }
 
 // The Drupal 6 template, its dump and its module collection in the program's data folder: the
@@ -205,13 +147,7 @@ protected:
         {
             const std::string sRoot = m_work.Path() + "/release" + std::to_string(nVersion);
             MakeRelease(sRoot, nVersion, m_sLog);
-            const std::string sZip = sRoot + ".zip";
-            QM::Testing::RunTool(
-                {L"python3", L"-c",
-                 L"import shutil,sys; shutil.make_archive(sys.argv[1][:-4], 'zip', sys.argv[2])",
-                 Win::FromUtf8(sZip), Win::FromUtf8(sRoot)},
-                Win::FromUtf8(m_work.Path()));
-            (nVersion == 7 ? m_d7 : m_d8) = Read(sZip);
+            (nVersion == 7 ? m_d7 : m_d8) = Drupal::Testing::ZipOf(sRoot);
         }
         const std::string sBase = Win::ToUtf8(m_server.Url(""));
         m_server.ServeFile("/files/projects/drupal-7.41.zip", m_d7);
