@@ -42,7 +42,7 @@ bool CFrameworkSiteWizard::Run(const std::wstring& sName, const std::wstring& sF
     m_answers.sProjectUrl = sUrl;
     m_bNoPasswordAgreed = false;
     QM::SDK::IMainFrame* pFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
-    if (pFrame)
+    if (pFrame && OnOpening())
         pFrame->RunHtmlWizard(BuildWizard(sName, sUrl), this);
     const bool bFinished = !m_sFinishText.empty();
     // The answers' passwords are wanted no longer than the run.
@@ -76,7 +76,8 @@ std::wstring CFrameworkSiteWizard::BuildBasicPage(const std::wstring& sName) con
     const std::wstring sMysql = L"Used for connection with MySQL server";
     const std::wstring sRoot = L"Used to create a MySQL user";
     page.sContent = m_pPages->Framed(sUseDb + CWizardPages::FormTable({
-                                                  {L"dbname", L"Database name:", false, m_texts.sDbNameHelp},
+                                                  {L"dbname", L"Database name:", m_texts.bDbNameMarked,
+                                                   m_texts.sDbNameHelp},
                                                   {L"dbusname", L"User name:", false, sMysql},
                                                   {L"dbpass", L"User password:", false, sMysql, 0, L"password"},
                                                   {L"rootname", L"Root login", false, sRoot},
@@ -88,37 +89,51 @@ std::wstring CFrameworkSiteWizard::BuildBasicPage(const std::wstring& sName) con
 std::wstring CFrameworkSiteWizard::BuildAdvancedPage(const std::wstring& sUrl) const
 {
     SWizardPage page = Page(L"Advanced", L"Advanced options", L"These options are necessary only for some sites");
-    page.aControls = {{L"dbhost", m_texts.sDefaultHost}, {L"dbport", L""}, {L"tabprefix", L""}, {L"projecturl", sUrl}};
-    page.sContent = m_pPages->Framed(CWizardPages::FormTable({
+    page.aControls = {{L"dbhost", m_texts.sDefaultHost}, {L"dbport", L""}, {L"tabprefix", L""}};
+    std::vector<SWizardFormRow> aRows = {
         {L"dbhost", L"Database host:", false,
          L"If your database is located on a different server, specify host name here"},
         {L"dbport", L"Database port:", false, L"If database server runs on a non-standard port, specify its number"},
         {L"tabprefix", L"Table prefix:", false, m_texts.sPrefixHelp},
-        {L"projecturl", L"Base URL:", false, L"Base URL"},
-    }));
+    };
+    if (m_texts.bAskBaseUrl)
+    {
+        page.aControls.push_back({L"projecturl", sUrl});
+        aRows.push_back({L"projecturl", L"Base URL:", false, L"Base URL"});
+    }
+    page.sContent = m_pPages->Framed(CWizardPages::FormTable(aRows));
     return CWizardPages::BuildPage(page);
 }
 
 std::wstring CFrameworkSiteWizard::BuildWizard(const std::wstring& sName, const std::wstring& sUrl) const
 {
-    return CWizardPages::BuildWizard(m_texts.sTitle, {BuildBasicPage(sName), BuildAdvancedPage(sUrl)});
+    std::vector<std::wstring> aPages = {BuildBasicPage(sName), BuildAdvancedPage(sUrl)};
+    for (std::wstring& sPage : BuildExtraPages())
+        aPages.push_back(std::move(sPage));
+    return CWizardPages::BuildWizard(m_texts.sTitle, aPages);
 }
 
 std::wstring CFrameworkSiteWizard::Validate(const std::wstring& sResult)
 {
     Reset();
     ReadAnswers(sResult);
+    std::wstring sMissing;
     if (m_answers.bUseDb)
     {
-        std::wstring sMissing;
         if (m_answers.sDbName.empty())
             sMissing += Tr("You must define database name") + L"\n";
         if (m_answers.sDbHost.empty())
             sMissing += Tr("You must define database host") + L"\n";
         if (m_answers.sDbUser.empty())
             sMissing += Tr("You must define user name") + L"\n";
-        if (!sMissing.empty())
-            return sMissing;
+    }
+    sMissing += CheckExtraAnswers();
+    if (!sMissing.empty())
+        return sMissing;
+    if (const std::wstring sAnswer = ConfirmExtraAnswers(); !sAnswer.empty())
+        return sAnswer;
+    if (m_answers.bUseDb)
+    {
         if (m_answers.sDbPassword.empty() && !m_bNoPasswordAgreed)
         {
             if (Win::MessageBox(nullptr, Tr("The database user has no password. Continue?"), m_texts.sPluginName,
@@ -183,6 +198,10 @@ void CFrameworkSiteWizard::SetAnswer(const std::wstring& sName, const std::wstri
         m_answers.bUseDb = std::wcstol(sValue.c_str(), nullptr, 10) != 0;
     else if (sName == L"projecturl")
         m_answers.sProjectUrl = sValue;
+    else
+        for (const std::wstring& sExtra : m_texts.aExtraAnswers)
+            if (sName == sExtra)
+                m_answers.mExtra[sName] = sValue;
 }
 
 } // namespace QM::PluginKit

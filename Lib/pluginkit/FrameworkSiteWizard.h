@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -40,6 +41,12 @@ struct SFrameworkWizardTexts
     std::wstring sCannotCreate;
     // The database host proposed: the one the framework's release carries.
     std::wstring sDefaultHost = L"localhost";
+    // The database name marked as required (a red "*" before its label).
+    bool bDbNameMarked = false;
+    // The Advanced page asks for the site's base URL.
+    bool bAskBaseUrl = true;
+    // A framework's own answers, kept in SFrameworkSiteAnswers::mExtra under their names.
+    std::vector<std::wstring> aExtraAnswers;
 };
 
 class CFrameworkSiteWizard : public QM::SDK::IWizardHandler, public IFrameworkSiteAnswers
@@ -88,8 +95,19 @@ public:
 
     SFrameworkSiteAnswers GetSiteAnswers() const override { return m_answers; }
 
-private:
+protected:
     SWizardPage Page(const wchar_t* pszName, const wchar_t* pszHeader, const std::wstring& sSubHeader) const;
+    const CWizardPages& Pages() const { return *m_pPages; }
+    SFrameworkSiteAnswers& Answers() { return m_answers; }
+    // A framework's own part of a run: before the wizard shows (false ends the run unshown), the
+    // pages after Advanced, the lines of its answers' faults (after the database's), and a
+    // question once the answers are sound (a text keeps the wizard open with it).
+    virtual bool OnOpening() { return true; }
+    virtual std::vector<std::wstring> BuildExtraPages() const { return {}; }
+    virtual std::wstring CheckExtraAnswers() { return {}; }
+    virtual std::wstring ConfirmExtraAnswers() { return {}; }
+
+private:
 
     QM::SDK::IApplication* m_pApp = nullptr;
     SFrameworkWizardTexts m_texts;

@@ -2,6 +2,7 @@
 
 #include "Interface/Projectory/IProjectory.h"
 #include "Plugins/Tortel/Components/DB/TortelDBConnectionHandler.h"
+#include "Plugins/Tortel/Components/Project/TortelProjectType.h"
 #include "Plugins/Tortel/TortelLookups.h"
 
 namespace
@@ -100,6 +101,12 @@ CTortelComponent::CTortelComponent()
     m_parts.fnInitMVCCreator = [](CTortelComponent& component) { component.m_mvcCreator.Init(component.GetApplication()); };
     m_parts.fnCreateMVCCommand = [](CTortelComponent& component) -> QM::SDK::ICommand*
     { return new CTortelMVCCreatorCmd(&component.m_mvcCreator); };
+    m_parts.fnCreateProjectType = [](CTortelComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<Tortel::CTortelProjectType>();
+        pType->Init(component.GetApplication());
+        return pType;
+    };
 }
 
 void CTortelComponent::RunShutdownSteps()
