@@ -3,10 +3,13 @@
 # the header's picture and its background strip, and the three parts of the frame around a page's
 # form: its top edge, its background (repeated down the form) and its bottom edge. Our own
 # drawings; run by hand after a change, the outputs are committed:
-#   tools/data/gen_drupal_wizard_pictures.sh Plugins/Drupal/DrupalData/Wizard
+#   tools/data/gen_drupal_wizard_pictures.sh Plugins/Drupal/DrupalData/Wizard Data/Wizard
+# The frame is the plug-in kit's too: its wizards (the framework sites', Tortel's MVC) read it from
+# the program's Data/Wizard/, the second folder, which gets the frame's three parts.
 set -eu
 out=${1:-Plugins/Drupal/DrupalData/Wizard}
-mkdir -p "$out"
+frame=${2:-Data/Wizard}
+mkdir -p "$out" "$frame"
 
 # The header's background: the dark blue behind the white caption, repeated across the header.
 convert -size 8x90 gradient:'#0B3A5E-#1D5F8E' "$out/hb.gif"
@@ -32,3 +35,4 @@ convert -size 480x17 xc:'#FFFFFF' \
   -fill '#D5DEE6' -stroke none -draw 'roundrectangle 3,-8 479,16 8,8' \
   -fill '#EAF4FB' -stroke '#6F9DC2' -strokewidth 1 -draw 'roundrectangle 0,-9 476,12 8,8' \
   "$out/menu_bottom2.gif"
+cp "$out/menu_top2.gif" "$out/menu_bg_.gif" "$out/menu_bottom2.gif" "$frame/"

@@ -121,6 +121,10 @@ TEST_F(EmberlineWizard, ShowsItsPagesChecksTheAnswersAndReportsTheCreatorsError)
             EXPECT_EQ(Value(L"dbname"), kName) << "the project name, as typed";
             EXPECT_EQ(Value(L"dbusname"), L"");
             EXPECT_EQ(Script(L"return f('bodyframe').getElementsByName('dbpass')[0].type;"), L"password");
+            // The kit's frame around the form loads from the program's data folder.
+            EXPECT_EQ(Script(L"var a = []; var i = f('bodyframe').images; for (var k = 0; k < i.length; ++k) "
+                             L"a.push(i[k].naturalWidth + 'x' + i[k].naturalHeight); return a.join(',');"),
+                      L"480x9,480x17");
             Type(L"dbname", L"");
             EXPECT_TRUE(Then([&] { Click(L"footerframe", L"ButtonNext"); }));
             EXPECT_EQ(Value(L"dbhost"), L"localhost");
