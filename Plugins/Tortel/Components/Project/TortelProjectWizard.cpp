@@ -43,6 +43,8 @@ void CTortelProjectWizard::Init(QM::SDK::IApplication* pApp, CTortelProjectCreat
     texts.sPluginName = L"Tortel";
     texts.sDataFolder = L"TortelData";
     texts.sTitle = L"Tortel project";
+    texts.sHeaderImage = L"tortel_head.gif";
+    texts.sBackgroundImage = L"tortel_b.gif";
     texts.sBasicSubHeader = L"To set up your Tortel database, enter the following information";
     texts.sDbNameHelp = L"The name of the MySQL database where your Tortel data will be stored ";
     texts.sPrefixHelp = L"You can store multiple Tortel installations in one database if you provide an unique "
@@ -84,8 +86,8 @@ std::vector<std::wstring> CTortelProjectWizard::BuildExtraPages() const
     QM::PluginKit::SWizardPage page = Page(L"Security", L"Security options", L"Security values of the new site");
     page.aControls = {{kSaltAnswer, m_sSalt}, {kCipherSeedAnswer, m_sSeed}};
     page.sContent = Pages().Framed(QM::PluginKit::CWizardPages::FormTable({
-        {kSaltAnswer, L"Security salt:", false, L"A random string used in security hashing methods", 45},
-        {kCipherSeedAnswer, L"Cipher seed:", false, L"A random numeric string (digits only) used to encrypt/decrypt strings", 45},
+        {kSaltAnswer, L"Security salt:", false, L"A random string used in security hashing methods"},
+        {kCipherSeedAnswer, L"Cipher seed:", false, L"A random numeric string (digits only) used to encrypt/decrypt strings"},
     }));
     return {QM::PluginKit::CWizardPages::BuildPage(page)};
 }
