@@ -409,4 +409,19 @@ TEST_F(TortelProjectCreator, TheConfigurationStepsReplaceFromTheTemplateAndRepor
     EXPECT_EQ(Read(sFolder + "/app/config/core.php"), kCore);
 }
 
+// A release without the framework's library folder is not Tortel's, whatever its source vouched
+// for: it is refused, named in the message, and nothing of it stays in the site.
+TEST_F(TortelProjectCreator, AReleaseWithoutTheLibraryFolderIsRefused)
+{
+    m_indexRelease = MakeReleaseZip(m_work.Path(), "nolib", "not the framework", "Other");
+    StartServer();
+    PluginKitTests::CProgressWindows windows;
+    m_answers.m_answers = Answers("nolib");
+    m_answers.m_answers.bUseDb = false;
+    const std::wstring sError = Create(Site("nolib"));
+    EXPECT_EQ(sError.rfind(L"Critical error: Cannot download Tortel\n", 0), 0u) << Win::ToUtf8(sError);
+    EXPECT_NE(sError.find(L"lacks lib/Tortel/"), std::wstring::npos) << Win::ToUtf8(sError);
+    EXPECT_FALSE(fs::exists(Site("nolib") + "/lib"));
+}
+
 } // namespace TortelProjectCreatorTests
