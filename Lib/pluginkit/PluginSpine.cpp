@@ -214,7 +214,8 @@ void CPluginSpineBase::SwitchLibrary(const SPreparsedLibrary& library, bool bOn)
 void CEnableLibraryCmd::Execute(int)
 {
     m_pSpine->SwitchLibrary(m_library, !m_bChecked);
-    m_pSpine->SetCompletionEnabled(!m_bChecked);
+    if (m_library.bSetsCompletion)
+        m_pSpine->SetCompletionEnabled(!m_bChecked);
     m_bChecked = !m_bChecked;
 }
 

@@ -70,6 +70,9 @@ struct SPreparsedLibrary
     std::wstring sCommandName;
     // Its file below the plug-ins' folder ("DrupalData/drupal7_ac.xml").
     std::wstring sFile;
+    // Whether its toggle also switches the shared completion flag (a version without
+    // per-document completion leaves the flag to the others).
+    bool bSetsCompletion = true;
 };
 
 struct SPluginDescription

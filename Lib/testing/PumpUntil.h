@@ -6,6 +6,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -51,6 +53,23 @@ inline bool PumpUntil(const std::function<bool()>& fnDone, int nMs = 5000)
         if (timer.elapsed() > nMs)
             return false;
         PumpPass();
+    }
+    return true;
+}
+
+// The program's own loop (which waits when it has nothing to do, and so runs the idle work a pass
+// of PumpPass never reaches) in turns of 20 ms, until the condition holds or nMs pass.
+inline bool RunLoopUntil(const std::function<bool()>& fnDone, int nMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > nMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

@@ -33,9 +33,6 @@
 #include "Win/CodePage.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -51,6 +48,7 @@
 namespace
 {
 
+using QM::Testing::RunLoopUntil;
 using VS = std::vector<std::wstring>;
 using QM::Testing::MenuEntries;
 using QM::Testing::MenuEntry;
@@ -110,23 +108,6 @@ QM::SDK::ICommand* CommandByName(const std::wstring& sName)
         if (pCmd && pCmd->GetCommandName() == sName)
             return pCmd;
     return nullptr;
-}
-
-// The program's own loop (which waits when it has nothing to do, and so runs the idle work) in
-// turns of 20 ms, until the condition holds or ten seconds pass.
-bool RunLoopUntil(const std::function<bool()>& fnDone)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone())
-    {
-        if (timer.elapsed() > 10000)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // A debugger that names the PHP it was given.
