@@ -5,32 +5,10 @@
 
 #include <boost/regex.hpp>
 
-#include <cwctype>
-#include <string_view>
+#include <functional>
 
 namespace Brisk
 {
-
-namespace
-{
-
-// What the C library's atoi reads at the start of the text is above zero: blanks, a sign, the
-// leading digits.
-bool ReadsAsPositive(std::wstring_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        bNegative = text[i++] == L'-';
-    bool bNonZero = false;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        bNonZero = bNonZero || text[i] != L'0';
-    return bNonZero && !bNegative;
-}
-
-} // namespace
 
 CBriskDBConnectionHandler::CBriskDBConnectionHandler(QM::SDK::IApplication* pApplication)
     // The database name alone decides: a connection string may leave the user to the server.
@@ -75,17 +53,9 @@ bool CBriskDBConnectionHandler::ExtractMainConfig(const std::vector<std::wstring
     std::wstring sConnection = match[4].str();
     QM::PluginKit::WipeString(sText);
     QM::DbDesk::SSQLConnectionInfo found;
+    std::wstring sHost;
     if (boost::regex_search(sConnection, match, kHost))
-    {
-        found.Host = match[1].str();
-        const std::size_t nColon = found.Host.rfind(L':');
-        if (nColon != std::wstring::npos && nColon + 1 < found.Host.size() &&
-            ReadsAsPositive(std::wstring_view(found.Host).substr(nColon + 1)))
-        {
-            found.Port = found.Host.substr(nColon + 1);
-            found.Host.erase(nColon);
-        }
-    }
+        sHost = match[1].str();
     if (boost::regex_search(sConnection, match, kDatabase))
         found.Database = match[1].str();
     if (boost::regex_search(sConnection, match, kUser))
@@ -93,11 +63,8 @@ bool CBriskDBConnectionHandler::ExtractMainConfig(const std::vector<std::wstring
     if (boost::regex_search(sConnection, match, kPassword))
         found.Password = match[4].str();
     QM::PluginKit::WipeString(sConnection);
-    if (found.Database.empty())
-    {
-        QM::PluginKit::WipeString(found.Password);
+    if (!QM::PluginKit::KeepConnection(std::move(sHost), found))
         return false;
-    }
     info = std::move(found);
     return true;
 }
@@ -105,24 +72,13 @@ bool CBriskDBConnectionHandler::ExtractMainConfig(const std::vector<std::wstring
 void HandOverBriskDBConnectionHandler(CBriskComponent& component,
                                       std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pComponent)
 {
-    const auto pManager = std::dynamic_pointer_cast<QM::DbDesk::IProjectDBConnectionManager>(pComponent);
-    if (!pManager)
+    auto pHandler = std::make_shared<CBriskDBConnectionHandler>(component.GetApplication());
+    std::function<void()> fnStop = QM::PluginKit::HandOverConnector(pHandler, pComponent);
+    if (!fnStop)
         throw QM::PluginKit::CPluginException(L"\"MySQL Plugin\" stores no IProjectDBConnectionManager", __LINE__,
                                               __FILE__);
-    auto pHandler = std::make_shared<CBriskDBConnectionHandler>(component.GetApplication());
-    pHandler->FollowProjectClose();
-    pManager->AddHandler(pHandler.get());
-    component.SetDbConnectionHandler(pHandler);
-    // The manager keeps a plain pointer: the handler leaves it before it goes, if the manager is
-    // still there.
-    component.OnStop(
-        [pHandler, wManager = std::weak_ptr<QM::DbDesk::IProjectDBConnectionManager>(pManager)]
-        {
-            if (const auto p = wManager.lock())
-                p->RemoveHandler(pHandler.get());
-            pHandler->StopFollowing();
-            pHandler->Clear();
-        });
+    component.SetDbConnectionHandler(std::move(pHandler));
+    component.OnStop(std::move(fnStop));
 }
 
 } // namespace Brisk
