@@ -4,7 +4,8 @@
 # and its data) in it, and against it with the Drupal plug-in (Drupal.so and DrupalData/) and with
 # the Raptorix plug-in (Raptorix.so and RaptorixData/) and with the Emberline plug-in (Emberline.so
 # and EmberlineData/) and with the Strata plug-in (Strata.so and StrataData/) and with the Vellum
-# plug-in (Vellum.so and VellumData/), all
+# plug-in (Vellum.so and VellumData/) and with the Strata and Brisk plug-ins together (Strata.so,
+# Brisk.so and their data; target < 1.10 and < 4 MB for the pair), all
 # from the build users run, side by side with the clock of bench/startup.sh
 # (bench/startup-clock.sh: the time to the shown window, the resident memory QM_STARTUP_SETTLE
 # seconds later). After a warm-up start each, RUNS rounds are started in turn over the warm data
@@ -29,14 +30,14 @@ source "$(dirname "$0")/startup-clock.sh"
 
 runs=${1:-15}
 settle=${QM_STARTUP_SETTLE:-3}
-bench_build quillmere Editor Synx Projectory HelpLens Fixture Drupal Raptorix Emberline Strata Vellum bench_plugin_tables
+bench_build quillmere Editor Synx Projectory HelpLens Fixture Drupal Raptorix Emberline Strata Vellum Brisk bench_plugin_tables
 command -v xmllint >/dev/null || qm_bench_install libxml2-utils
 
 work=$(mktemp -d /tmp/qm_plugin_startup.XXXXXX)
 trap 'qm_stop_screen; rm -rf "$work"' EXIT
 bench_screen
 export QM_USER_DATA=$work/data XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config
-mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture" "$work/drupal" "$work/raptorix" "$work/emberline" "$work/strata" "$work/vellum"
+mkdir -p "$QM_USER_DATA" "$work/empty" "$work/fixture" "$work/drupal" "$work/raptorix" "$work/emberline" "$work/strata" "$work/vellum" "$work/brisk"
 fixture=$build/Lib/pluginkit/tests/Plugins
 cp "$fixture/Fixture.so" "$work/fixture/"
 cp -r "$fixture/FixtureData" "$work/fixture/"
@@ -50,6 +51,8 @@ cp "$build/bin/Plugins/Strata.so" "$work/strata/"
 cp -r "$build/bin/Plugins/StrataData" "$work/strata/"
 cp "$build/bin/Plugins/Vellum.so" "$work/vellum/"
 cp -r "$build/bin/Plugins/VellumData" "$work/vellum/"
+cp "$build/bin/Plugins/Strata.so" "$build/bin/Plugins/Brisk.so" "$work/brisk/"
+cp -r "$build/bin/Plugins/StrataData" "$build/bin/Plugins/BriskData" "$work/brisk/"
 # The tables the Drupal plug-in reads after the first picture.
 drupal_tables=("$work/drupal/DrupalData/drupalhooks_ac.xml")
 
@@ -60,14 +63,14 @@ pairs=$work/pairs
 echo "Build: $build ($build_type); screen: $screen"
 echo "Machine load (1, 5, 15 min) at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores"
 start() { one_start env QM_PLUGIN_FOLDER="$work/$1" "$qm"; }
-kinds=(empty fixture drupal raptorix emberline strata vellum)
+kinds=(empty fixture drupal raptorix emberline strata vellum brisk)
 for f in "${kinds[@]}"; do start "$f" >/dev/null; done
 for ((i = 0; i < runs; i++)); do
   # Which starts first rotates with the round.
   order=("${kinds[@]:i % ${#kinds[@]}}" "${kinds[@]:0:i % ${#kinds[@]}}")
   declare -A got=()
   for f in "${order[@]}"; do got[$f]=$(start "$f"); done
-  echo "${got[empty]} ${got[fixture]} ${got[drupal]} ${got[raptorix]} ${got[emberline]} ${got[strata]} ${got[vellum]}" >>"$pairs"
+  echo "${got[empty]} ${got[fixture]} ${got[drupal]} ${got[raptorix]} ${got[emberline]} ${got[strata]} ${got[vellum]} ${got[brisk]}" >>"$pairs"
 done
 col() { awk -v c="$1" '{ print $c }' "$pairs" | median; }
 ratio=$(awk '{ print $4 / $1 }' "$pairs" | median)
@@ -88,6 +91,9 @@ s_mem_added=$(awk '{ print $18 - $3 }' "$pairs" | median)
 v_ratio=$(awk '{ print $19 / $1 }' "$pairs" | median)
 v_mem_ratio=$(awk '{ print $21 / $3 }' "$pairs" | median)
 v_mem_added=$(awk '{ print $21 - $3 }' "$pairs" | median)
+b_ratio=$(awk '{ print $22 / $1 }' "$pairs" | median)
+b_mem_ratio=$(awk '{ print $24 / $3 }' "$pairs" | median)
+b_mem_added=$(awk '{ print $24 - $3 }' "$pairs" | median)
 printf '  %-30s %6s %14s\n' "" "time" "RSS ${settle} s after"
 printf '  %-30s %6.1f ms %11s MB\n' "Empty plug-in folder:" "$(col 1)" "$(mb "$(col 3)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the fixture plug-in:" "$(col 4)" "$(mb "$(col 6)")"
@@ -96,6 +102,7 @@ printf '  %-30s %6.1f ms %11s MB\n' "With the Raptorix plug-in:" "$(col 10)" "$(
 printf '  %-30s %6.1f ms %11s MB\n' "With the Emberline plug-in:" "$(col 13)" "$(mb "$(col 15)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the Strata plug-in:" "$(col 16)" "$(mb "$(col 18)")"
 printf '  %-30s %6.1f ms %11s MB\n' "With the Vellum plug-in:" "$(col 19)" "$(mb "$(col 21)")"
+printf '  %-30s %6.1f ms %11s MB\n' "With Strata and Brisk:" "$(col 22)" "$(mb "$(col 24)")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, fixture:" "$ratio" "$mem_ratio" \
   "$(mb "$mem_added")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Drupal:" "$d_ratio" "$d_mem_ratio" \
@@ -108,6 +115,8 @@ printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "
   "$(mb "$s_mem_added")"
 printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.05 and < 2 MB)\n' "Ratio, Vellum:" "$v_ratio" "$v_mem_ratio" \
   "$(mb "$v_mem_added")"
+printf '  %-30s %6.3f    %11.3f    (%s MB added; targets < 1.10 and < 4 MB)\n' "Ratio, Strata and Brisk:" "$b_ratio" \
+  "$b_mem_ratio" "$(mb "$b_mem_added")"
 # The Drupal plug-in's tables at their first use, each run a process of its own.
 tables_ms=$(for _ in $(seq "$runs"); do "$build/bin/bench_plugin_tables" "${drupal_tables[@]}"; done |
   awk '{ print $1 / 1000 }' | median || true)
@@ -139,7 +148,8 @@ printf '  %-30s %6s ms   xmllint --stream --noout: %s ms (target at most 1.0 of 
 echo "Machine load (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v r="$ratio" -v m="$mem_added" -v dr="$d_ratio" -v dm="$d_mem_added" -v rr="$r_ratio" -v rm="$r_mem_added" \
   -v er="$e_ratio" -v em="$e_mem_added" -v sr="$s_ratio" -v sm="$s_mem_added" -v vr="$v_ratio" -v vm="$v_mem_added" \
-  'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048 || rr >= 1.05 || rm >= 2048 || er >= 1.05 || em >= 2048 || sr >= 1.05 || sm >= 2048 || vr >= 1.05 || vm >= 2048) }' && {
+  -v br="$b_ratio" -v bm="$b_mem_added" \
+  'BEGIN { exit !(r >= 1.05 || m >= 2048 || dr >= 1.05 || dm >= 2048 || rr >= 1.05 || rm >= 2048 || er >= 1.05 || em >= 2048 || sr >= 1.05 || sm >= 2048 || vr >= 1.05 || vm >= 2048 || br >= 1.10 || bm >= 4096) }' && {
   echo "A plug-in adds 5 % or more to the start's time, or 2 MB or more to its memory" >&2
   exit 1
 }
