@@ -1,15 +1,9 @@
 #include "Plugins/Brisk/Components/BriskSettings.h"
 
-#include "Interface/Base/Exception.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IPreferenceTab.h"
-#include "Interface/Stepper/IDebuggerComponent.h"
-#include "Win/Gui/App.h"
-#include "Win/Gui/Wnd.h"
-
-#include <filesystem>
-#include <system_error>
+#include "Interface/SDK/IPreferenceVariable.h"
 
 namespace Brisk
 {
@@ -17,124 +11,20 @@ namespace Brisk
 namespace
 {
 
-constexpr wchar_t kPhpExeCaption[] = L"Path to php.exe:";
 constexpr wchar_t kFrameworkCaption[] = L"Path to Brisk framework:";
 
 } // namespace
 
-CBriskSettings::~CBriskSettings()
-{
-    StopWaiting();
-}
-
 void CBriskSettings::Init(QM::SDK::IApplication* pApp)
 {
-    StopWaiting();
-    m_pApp = pApp;
-    m_bDefaultTaken = false;
     QM::SDK::IASManager* pPrefs = pApp->GetASManager();
     QM::SDK::IPreferenceTab* pTab = pPrefs->AddPreferenceTab(kSettingsPage);
     pTab->AddGroup(0, L"Settings");
-    // Only the component here: its answer waits (see the header).
-    DebuggerPhpExePath(false);
-    // Linux programs carry no ".exe": a filter of "*.exe" would hide /usr/bin/php.
-    const std::wstring sAllExtension = L"*";
-    const std::wstring sAllFilter = L"All Files (*)|*||";
-    m_pPhpExe = pPrefs->AddFileVariable(kPhpExeFileVariable, pTab, std::wstring(), kPhpExeCaption,
-                                        Win::RECT{10, 20, 425, 55}, &sAllExtension, &sAllFilter);
-    if (m_pPhpExe)
-        m_pPhpExe->GetViewInfo()->SetCaption(kPhpExeCaption, 1);
+    m_php.Add(pApp, pTab);
     m_pFramework = pPrefs->AddTextVariable(kFrameworkVariable, pTab, std::wstring(), kFrameworkCaption,
                                            Win::RECT{10, 60, 425, 95}, true);
     if (m_pFramework)
         m_pFramework->GetViewInfo()->SetCaption(kFrameworkCaption, 1);
-    std::weak_ptr<CBriskSettings*> pAlive = m_pAlive;
-    if (!Win::CApp::Get() || !Win::PostToUIThread(
-                                 [pAlive]
-                                 {
-                                     if (const std::shared_ptr<CBriskSettings*> p = pAlive.lock(); p && *p)
-                                         (*p)->TakeDebuggerDefaultAfterFirstPicture();
-                                 }))
-        TakeDebuggerDefault();
-}
-
-void CBriskSettings::TakeDebuggerDefaultAfterFirstPicture()
-{
-    Win::CApp* pApp = Win::CApp::Get();
-    if (m_bDefaultTaken || m_nIdle != 0)
-        return;
-    if (!pApp || pApp->IsMainWindowPainted())
-    {
-        TakeDebuggerDefault();
-        return;
-    }
-    m_nIdle = pApp->AddIdleHandler(
-        [this, pApp](long)
-        {
-            if (pApp->IsMainWindowPainted())
-                TakeDebuggerDefault();
-            return false;
-        });
-}
-
-void CBriskSettings::StopWaiting()
-{
-    *m_pAlive = nullptr;
-    m_pAlive = std::make_shared<CBriskSettings*>(this);
-    if (m_nIdle == 0)
-        return;
-    if (Win::CApp* pApp = Win::CApp::Get())
-        pApp->RemoveIdleHandler(m_nIdle);
-    m_nIdle = 0;
-}
-
-void CBriskSettings::TakeDebuggerDefault()
-{
-    if (m_nIdle != 0)
-    {
-        if (Win::CApp* pApp = Win::CApp::Get())
-            pApp->RemoveIdleHandler(m_nIdle);
-        m_nIdle = 0;
-    }
-    if (m_bDefaultTaken || !m_pPhpExe)
-        return;
-    m_bDefaultTaken = true;
-    std::wstring sPhp;
-    try
-    {
-        sPhp = DebuggerPhpExePath();
-    }
-    catch (const std::exception&)
-    {
-        // The debugger went meanwhile: the field keeps an empty default.
-        return;
-    }
-    // As a default: a path the user stored stays.
-    if (!sPhp.empty())
-        m_pPhpExe->SetString(sPhp, true);
-}
-
-std::wstring CBriskSettings::DebuggerPhpExePath(bool bAsk) const
-{
-    // The storage raises "Can't find component IDebuggerComponent" when the debugger is missing.
-    auto pDebugger = std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(m_pApp->GetComponent(L"IDebuggerComponent"));
-    if (!pDebugger)
-        throw QM::Base::CCriticalError(L"Can't find component IDebuggerComponent", __LINE__, __FILE__);
-    return bAsk ? pDebugger->GetPhpExePath() : std::wstring();
-}
-
-std::wstring CBriskSettings::GetPhpExePath()
-{
-    if (!m_pPhpExe)
-        return {};
-    const std::wstring sCurrent = m_pPhpExe->GetString();
-    std::error_code error;
-    if (!sCurrent.empty() && std::filesystem::exists(std::filesystem::path(sCurrent), error))
-        return sCurrent;
-    // A stale or empty setting is mended from the debugger's, which is taken as it is.
-    if (const std::wstring sDebugger = DebuggerPhpExePath(); !sDebugger.empty())
-        m_pPhpExe->SetString(sDebugger);
-    return m_pPhpExe->GetString();
 }
 
 std::wstring CBriskSettings::GetFrameworkPath()
