@@ -51,17 +51,17 @@ SConnectTarget TargetOf(QM::SDK::IApplication* pApp, const SFrameworkSiteAnswers
 
 // The release's sources in their order: the fixed release (its hash from the table of known
 // releases), the index's entry, and the kept archive of a hash the run expects.
-std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec,
+std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe& recipe,
                                       const KnownReleases& known)
 {
     std::vector<FArchiveSource> aSources;
     aSources.push_back(
-        [pApp, &spec](std::wstring& sWhy) -> std::optional<SArchiveOffer>
+        [pApp, &recipe](std::wstring& sWhy) -> std::optional<SArchiveOffer>
         {
             QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
-            std::wstring sUrl = pStore ? pStore->ReadString(spec.sReleaseUrlKey, spec.sReleaseUrlName) : std::wstring();
+            std::wstring sUrl = pStore ? pStore->ReadString(recipe.sReleaseUrlKey, recipe.sReleaseUrlName) : std::wstring();
             if (sUrl.empty())
-                sUrl = spec.sDefaultReleaseUrl;
+                sUrl = recipe.sDefaultReleaseUrl;
             if (!IsFetchableIndexUrl(sUrl))
             {
                 sWhy = L"The release address " + sUrl + L" is not one to download from";
@@ -69,18 +69,18 @@ std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFramew
             }
             SArchiveOffer offer;
             offer.sUrl = sUrl;
-            offer.nBarSize = spec.nGuessedBytes;
-            offer.sVersion = spec.sVersion;
+            offer.nBarSize = recipe.nGuessedBytes;
+            offer.sVersion = recipe.sVersion;
             return offer;
         });
     auto pIndexHash = std::make_shared<std::string>();
-    aSources.push_back(IndexArchiveSource(pApp, spec.sIndexElement, spec.nGuessedBytes, pIndexHash));
+    aSources.push_back(IndexArchiveSource(pApp, recipe.sIndexElement, recipe.nGuessedBytes, pIndexHash));
     aSources.push_back(
-        [pApp, &spec, &known, pIndexHash](std::wstring& sWhy) -> std::optional<SArchiveOffer>
+        [pApp, &recipe, &known, pIndexHash](std::wstring& sWhy) -> std::optional<SArchiveOffer>
         {
-            const CPackageAcquirer acquirer(pApp, spec.sPluginName, spec.sPackage, spec.sVersion);
+            const CPackageAcquirer acquirer(pApp, recipe.sPluginName, recipe.sPackage, recipe.sVersion);
             std::vector<std::string> aExpected;
-            if (const auto it = known.find({spec.sPackage, spec.sVersion}); it != known.end())
+            if (const auto it = known.find({recipe.sPackage, recipe.sVersion}); it != known.end())
                 aExpected.push_back(it->second);
             if (!pIndexHash->empty())
                 aExpected.push_back(*pIndexHash);
@@ -89,10 +89,10 @@ std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFramew
                 {
                     SArchiveOffer offer;
                     offer.sSha256 = sHash;
-                    offer.sVersion = spec.sVersion;
+                    offer.sVersion = recipe.sVersion;
                     return offer;
                 }
-            sWhy = L"No kept archive of " + spec.sPackage + L" " + spec.sVersion;
+            sWhy = L"No kept archive of " + recipe.sPackage + L" " + recipe.sVersion;
             return std::nullopt;
         });
     return aSources;
@@ -124,7 +124,7 @@ void SFrameworkSiteAnswers::ClearPasswords()
     WipeString(sRootPassword);
 }
 
-void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec, const std::wstring& sFolder,
+void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe& recipe, const std::wstring& sFolder,
                          SFrameworkSiteAnswers answers, Win::CWnd* pParent)
 {
     struct SWipe
@@ -133,55 +133,55 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& 
         ~SWipe() { answers.ClearPasswords(); }
     } wipe{answers};
     if (!pApp)
-        spec.fnRaise(L"The site creator has no application", __LINE__);
+        recipe.fnRaise(L"The site creator has no application", __LINE__);
 
     // The worker cannot ask: a folder that holds files takes the release only when the user says
     // so, asked here before anything is written.
     SUnpackPlan plan;
     plan.sTarget = sFolder;
     plan.bStrip = true;
-    plan.aLayout = spec.aLayout;
-    if (!ConfirmUnpackInto(plan, spec.sPluginName, pParent))
-        spec.fnRaise(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__);
+    plan.aLayout = recipe.aLayout;
+    if (!ConfirmUnpackInto(plan, recipe.sPluginName, pParent))
+        recipe.fnRaise(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__);
     plan.bConfirmed = true;
 
-    const KnownReleases known = ReadKnownReleases(DataFile(pApp, spec.sReleasesFile), spec.sPluginName);
+    const KnownReleases known = ReadKnownReleases(DataFile(pApp, recipe.sReleasesFile), recipe.sPluginName);
     const SConnectTarget target = TargetOf(pApp, answers);
     Win::CWaitCursor wait;
     std::exception_ptr error;
     const bool bRan = RunStepsWithProgressWindow(
-        pApp, spec.sDownloadCaption, 0, pParent,
+        pApp, recipe.sDownloadCaption, 0, pParent,
         [&](const Win::CStopFlag& stop, const SWorkReports& reports)
         {
             const auto checkStop = [&]
             {
                 if (stop.IsSet())
-                    spec.fnRaise(L"Cancelled", __LINE__);
+                    recipe.fnRaise(L"Cancelled", __LINE__);
             };
             try
             {
-                const CPackageAcquirer acquirer(pApp, spec.sPluginName, spec.sPackage, spec.sVersion, known);
+                const CPackageAcquirer acquirer(pApp, recipe.sPluginName, recipe.sPackage, recipe.sVersion, known);
                 const SOnWorker onWorker{&stop, reports};
                 const SAcquireResult acquired =
-                    acquirer.Acquire(SourcesOf(pApp, spec, known), plan, spec.sDownloadCaption, nullptr, &onWorker);
+                    acquirer.Acquire(SourcesOf(pApp, recipe, known), plan, recipe.sDownloadCaption, nullptr, &onWorker);
                 if (acquired.bStopped)
-                    spec.fnRaise(L"Cancelled", __LINE__);
+                    recipe.fnRaise(L"Cancelled", __LINE__);
                 checkStop();
                 if (!acquired.bOk)
                 {
-                    std::wstring sText = spec.sCannotDownload;
+                    std::wstring sText = recipe.sCannotDownload;
                     for (const std::wstring& sWarning : acquired.aWarnings)
                         sText += L"\n" + sWarning;
-                    spec.fnRaise(sText, __LINE__);
+                    recipe.fnRaise(sText, __LINE__);
                 }
 
                 reports.fnStep(kConfiguringStep, 0);
-                if (spec.fnConfigure)
-                    spec.fnConfigure(sFolder, answers);
+                if (recipe.fnConfigure)
+                    recipe.fnConfigure(sFolder, answers);
                 if (!answers.bUseDb)
                     return;
-                if (spec.fnConfigureDatabase)
-                    spec.fnConfigureDatabase(sFolder, answers);
+                if (recipe.fnConfigureDatabase)
+                    recipe.fnConfigureDatabase(sFolder, answers);
                 checkStop();
 
                 // The user and its rights come first: the database is then made over the user's own
@@ -189,7 +189,7 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& 
                 if (!answers.sRootName.empty())
                 {
                     reports.fnStep(kCreatingUserStep, 0);
-                    CMySqlProvisioner admin(spec.mysql);
+                    CMySqlProvisioner admin(recipe.mysql);
                     admin.Connect(target.sHost, target.nPort, answers.sRootName, answers.sRootPassword,
                                   target.sSocket);
                     admin.CreateUser(answers.sDbUser, answers.sDbHost, answers.sDbPassword);
@@ -197,7 +197,7 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& 
                     checkStop();
                 }
                 reports.fnStep(kCreatingDatabaseStep, 0);
-                CMySqlProvisioner user(spec.mysql);
+                CMySqlProvisioner user(recipe.mysql);
                 user.Connect(target.sHost, target.nPort, answers.sDbUser, answers.sDbPassword, target.sSocket);
                 user.CreateDatabase(answers.sDbName);
             }
@@ -207,9 +207,9 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& 
             }
         });
     if (!bRan)
-        spec.fnRaise(L"The site creation has no worker to run on", __LINE__);
+        recipe.fnRaise(L"The site creation has no worker to run on", __LINE__);
     if (error)
-        spec.fnRaise(ErrorTextOf(error), __LINE__);
+        recipe.fnRaise(ErrorTextOf(error), __LINE__);
 }
 
 } // namespace QM::PluginKit

@@ -68,7 +68,7 @@ public:
 };
 
 // A framework's part of the creation.
-struct SFrameworkSiteSpec
+struct SFrameworkSiteRecipe
 {
     // The plug-in (its per-user folder keeps the archives; questions carry its name).
     std::wstring sPluginName;
@@ -103,12 +103,12 @@ inline constexpr const wchar_t* kConfiguringStep = L"Configuring";
 inline constexpr const wchar_t* kCreatingUserStep = L"Creating database user";
 inline constexpr const wchar_t* kCreatingDatabaseStep = L"Creating database";
 
-// User-interface thread: the whole creation for the folder; raises through spec.fnRaise. The
+// User-interface thread: the whole creation for the folder; raises through recipe.fnRaise. The
 // answers' passwords are wiped on every way out.
-void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteSpec& spec, const std::wstring& sFolder,
+void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe& recipe, const std::wstring& sFolder,
                          SFrameworkSiteAnswers answers, Win::CWnd* pParent = nullptr);
 
-// Traits: static SFrameworkSiteSpec Spec(QM::SDK::IApplication*).
+// Traits: static SFrameworkSiteRecipe Recipe(QM::SDK::IApplication*).
 template <class Traits>
 class CFrameworkSiteCreator
 {
@@ -122,10 +122,10 @@ public:
     // 0 when the site was made; raises the traits' error otherwise.
     int Create(const std::wstring& sFolder)
     {
-        const SFrameworkSiteSpec spec = Traits::Spec(m_pApp);
+        const SFrameworkSiteRecipe recipe = Traits::Recipe(m_pApp);
         if (!m_pAnswers)
-            spec.fnRaise(L"The site creator has no answers", __LINE__);
-        CreateFrameworkSite(m_pApp, spec, sFolder, m_pAnswers->GetSiteAnswers(), m_pParent);
+            recipe.fnRaise(L"The site creator has no answers", __LINE__);
+        CreateFrameworkSite(m_pApp, recipe, sFolder, m_pAnswers->GetSiteAnswers(), m_pParent);
         return 0;
     }
 

@@ -4,23 +4,13 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/pluginkit/ConfigDbConnector.h"
 #include "Lib/pluginkit/PluginException.h"
-#include "Polyglot/Polyglot.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Win/Gui/MessageBox.h"
 
 #include <cwchar>
 
 namespace QM::PluginKit
 {
-
-namespace
-{
-
-std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
-
-} // namespace
 
 void CFrameworkSiteWizard::Init(QM::SDK::IApplication* pApp, SFrameworkWizardTexts texts, FCreate fnCreate)
 {

@@ -1,16 +1,11 @@
 #pragma once
 // A text of the plug-in's messages as the user's language has it.
 
-#include "Polyglot/Polyglot.h"
-
-#include <string>
+#include "Lib/pluginkit/Texts.h"
 
 namespace Drupal
 {
 
-inline std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
+using QM::PluginKit::Tr;
 
 } // namespace Drupal

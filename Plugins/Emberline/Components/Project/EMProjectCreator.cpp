@@ -1,19 +1,16 @@
 #include "Plugins/Emberline/Components/Project/EMProjectCreator.h"
 
 #include "Lib/pluginkit/ConfigRewriter.h"
-#include "Polyglot/Polyglot.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Win/Path.h"
 
 namespace Emberline
 {
 
+using QM::PluginKit::Tr;
+
 namespace
 {
-
-std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
 
 [[noreturn]] void Raise(const std::wstring& sText, int nLine)
 {
@@ -68,27 +65,27 @@ void CEMProjectCreator::EditDatabaseConfig(const std::wstring& sFolder,
             "Cannot correct Emberline database settings file", __LINE__);
 }
 
-QM::PluginKit::SFrameworkSiteSpec SEMSiteTraits::Spec(QM::SDK::IApplication*)
+QM::PluginKit::SFrameworkSiteRecipe SEMSiteTraits::Recipe(QM::SDK::IApplication*)
 {
-    QM::PluginKit::SFrameworkSiteSpec spec;
-    spec.sPluginName = L"Emberline";
-    spec.sPackage = L"emberline";
-    spec.sVersion = L"3.0.0";
-    spec.sReleasesFile = L"EmberlineData/releases.xml";
-    spec.sReleaseUrlKey = L"Emberline";
-    spec.sReleaseUrlName = L"ReleaseUrl";
-    spec.sDefaultReleaseUrl = kEmberlineReleaseUrl;
-    spec.sIndexElement = L"emberline";
-    spec.nGuessedBytes = 2500000;
-    spec.aLayout = {L"system/core/Emberline.php", L"application/config/config.php"};
-    spec.sDownloadCaption = L"Downloading Emberline";
-    spec.sCannotDownload = Tr("Cannot download Emberline");
-    spec.mysql.sConnectFailed = L"MyCQL connection failed:: ";
-    spec.mysql.fnRaise = &RaiseFromKit;
-    spec.fnRaise = [](const std::wstring& sText, int nLine) { Raise(sText, nLine); };
-    spec.fnConfigure = &CEMProjectCreator::EditConfig;
-    spec.fnConfigureDatabase = &CEMProjectCreator::EditDatabaseConfig;
-    return spec;
+    QM::PluginKit::SFrameworkSiteRecipe recipe;
+    recipe.sPluginName = L"Emberline";
+    recipe.sPackage = L"emberline";
+    recipe.sVersion = L"3.0.0";
+    recipe.sReleasesFile = L"EmberlineData/releases.xml";
+    recipe.sReleaseUrlKey = L"Emberline";
+    recipe.sReleaseUrlName = L"ReleaseUrl";
+    recipe.sDefaultReleaseUrl = kEmberlineReleaseUrl;
+    recipe.sIndexElement = L"emberline";
+    recipe.nGuessedBytes = 2500000;
+    recipe.aLayout = {L"system/core/Emberline.php", L"application/config/config.php"};
+    recipe.sDownloadCaption = L"Downloading Emberline";
+    recipe.sCannotDownload = Tr("Cannot download Emberline");
+    recipe.mysql.sConnectFailed = L"MyCQL connection failed:: ";
+    recipe.mysql.fnRaise = &RaiseFromKit;
+    recipe.fnRaise = [](const std::wstring& sText, int nLine) { Raise(sText, nLine); };
+    recipe.fnConfigure = &CEMProjectCreator::EditConfig;
+    recipe.fnConfigureDatabase = &CEMProjectCreator::EditDatabaseConfig;
+    return recipe;
 }
 
 } // namespace Emberline

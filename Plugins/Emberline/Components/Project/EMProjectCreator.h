@@ -21,7 +21,7 @@ public:
 
 struct SEMSiteTraits
 {
-    static QM::PluginKit::SFrameworkSiteSpec Spec(QM::SDK::IApplication* pApp);
+    static QM::PluginKit::SFrameworkSiteRecipe Recipe(QM::SDK::IApplication* pApp);
 };
 
 class CEMProjectCreator : public QM::PluginKit::CFrameworkSiteCreator<SEMSiteTraits>

@@ -1,7 +1,7 @@
 #include "Plugins/Tortel/Components/Project/TortelProjectCreator.h"
 
 #include "Lib/pluginkit/ConfigRewriter.h"
-#include "Polyglot/Polyglot.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Win/AtomicFileWriter.h"
 #include "Win/File.h"
 #include "Win/Path.h"
@@ -12,13 +12,10 @@
 namespace Tortel
 {
 
+using QM::PluginKit::Tr;
+
 namespace
 {
-
-std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
 
 [[noreturn]] void Raise(const std::wstring& sText, int nLine)
 {
@@ -109,27 +106,27 @@ void CTortelProjectCreator::EditDatabaseConfig(const std::wstring& sFolder,
     Rewrite(rewriter, sTarget, "Cannot correct Tortel settings file", __LINE__);
 }
 
-QM::PluginKit::SFrameworkSiteSpec STortelSiteTraits::Spec(QM::SDK::IApplication*)
+QM::PluginKit::SFrameworkSiteRecipe STortelSiteTraits::Recipe(QM::SDK::IApplication*)
 {
-    QM::PluginKit::SFrameworkSiteSpec spec;
-    spec.sPluginName = L"Tortel";
-    spec.sPackage = L"tortel";
-    spec.sVersion = L"2.6.5";
-    spec.sReleasesFile = L"TortelData/releases.xml";
-    spec.sReleaseUrlKey = L"Tortel";
-    spec.sReleaseUrlName = L"ReleaseUrl";
-    spec.sDefaultReleaseUrl = kTortelReleaseUrl;
-    spec.sIndexElement = L"tortel";
-    spec.nGuessedBytes = 1500000;
-    spec.aLayout = {L"lib/Tortel/", L"app/config/core.php"};
-    spec.sDownloadCaption = L"Downloading Tortel";
-    spec.sCannotDownload = Tr("Cannot download Tortel");
-    spec.mysql.sConnectFailed = L"MyCQL connection failed:: ";
-    spec.mysql.fnRaise = &RaiseFromKit;
-    spec.fnRaise = [](const std::wstring& sText, int nLine) { Raise(sText, nLine); };
-    spec.fnConfigure = &CTortelProjectCreator::EditCoreConfig;
-    spec.fnConfigureDatabase = &CTortelProjectCreator::EditDatabaseConfig;
-    return spec;
+    QM::PluginKit::SFrameworkSiteRecipe recipe;
+    recipe.sPluginName = L"Tortel";
+    recipe.sPackage = L"tortel";
+    recipe.sVersion = L"2.6.5";
+    recipe.sReleasesFile = L"TortelData/releases.xml";
+    recipe.sReleaseUrlKey = L"Tortel";
+    recipe.sReleaseUrlName = L"ReleaseUrl";
+    recipe.sDefaultReleaseUrl = kTortelReleaseUrl;
+    recipe.sIndexElement = L"tortel";
+    recipe.nGuessedBytes = 1500000;
+    recipe.aLayout = {L"lib/Tortel/", L"app/config/core.php"};
+    recipe.sDownloadCaption = L"Downloading Tortel";
+    recipe.sCannotDownload = Tr("Cannot download Tortel");
+    recipe.mysql.sConnectFailed = L"MyCQL connection failed:: ";
+    recipe.mysql.fnRaise = &RaiseFromKit;
+    recipe.fnRaise = [](const std::wstring& sText, int nLine) { Raise(sText, nLine); };
+    recipe.fnConfigure = &CTortelProjectCreator::EditCoreConfig;
+    recipe.fnConfigureDatabase = &CTortelProjectCreator::EditDatabaseConfig;
+    return recipe;
 }
 
 } // namespace Tortel

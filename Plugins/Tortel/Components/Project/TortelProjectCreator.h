@@ -22,7 +22,7 @@ public:
 
 struct STortelSiteTraits
 {
-    static QM::PluginKit::SFrameworkSiteSpec Spec(QM::SDK::IApplication* pApp);
+    static QM::PluginKit::SFrameworkSiteRecipe Recipe(QM::SDK::IApplication* pApp);
 };
 
 // The names of the security answers in SFrameworkSiteAnswers::mExtra.

@@ -2,19 +2,16 @@
 
 #include "Lib/pluginkit/PluginException.h"
 #include "Plugins/Tortel/Components/Project/TortelProjectCreator.h"
-#include "Polyglot/Polyglot.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Win/Gui/MessageBox.h"
 
 namespace Tortel
 {
 
+using QM::PluginKit::Tr;
+
 namespace
 {
-
-std::wstring TrWizard(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
 
 constexpr const wchar_t* kLettersAndDigits = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr const wchar_t* kDigits = L"0123456789";
@@ -49,8 +46,8 @@ void CTortelProjectWizard::Init(QM::SDK::IApplication* pApp, CTortelProjectCreat
     texts.sDbNameHelp = L"The name of the MySQL database where your Tortel data will be stored ";
     texts.sPrefixHelp = L"You can store multiple Tortel installations in one database if you provide an unique "
                         L"prefix for each installation";
-    texts.sCannotCreateBecause = TrWizard("Cannot create Tortel project because error") + L":";
-    texts.sCannotCreate = TrWizard("Cannot create Tortel project");
+    texts.sCannotCreateBecause = Tr("Cannot create Tortel project because error") + L":";
+    texts.sCannotCreate = Tr("Cannot create Tortel project");
     texts.bDbNameMarked = true;
     texts.bAskBaseUrl = false;
     texts.aExtraAnswers = {kSaltAnswer, kCipherSeedAnswer};
@@ -75,7 +72,7 @@ bool CTortelProjectWizard::OnOpening()
     {
         m_sSalt.clear();
         m_sSeed.clear();
-        Win::MessageBox(nullptr, TrWizard("Cannot generate the security values") + L"\n" + e.GetMessage(), L"Tortel",
+        Win::MessageBox(nullptr, Tr("Cannot generate the security values") + L"\n" + e.GetMessage(), L"Tortel",
                         Win::MB_OK | Win::MB_ICONERROR);
         return false;
     }
@@ -98,7 +95,7 @@ std::wstring CTortelProjectWizard::CheckExtraAnswers()
     const std::wstring sSeed = Answers().Extra(kCipherSeedAnswer);
     for (wchar_t c : sSeed)
         if (c < L'0' || c > L'9')
-            return TrWizard("CipherSeed must contain only numbers") + L"\n";
+            return Tr("CipherSeed must contain only numbers") + L"\n";
     return {};
 }
 
@@ -120,7 +117,7 @@ std::wstring CTortelProjectWizard::ConfirmExtraAnswers()
     {
         if (!Answers().Extra(value.pszName).empty())
             continue;
-        if (Win::MessageBox(nullptr, TrWizard(value.pszQuestion), L"Tortel", Win::MB_YESNO | Win::MB_ICONQUESTION) !=
+        if (Win::MessageBox(nullptr, Tr(value.pszQuestion), L"Tortel", Win::MB_YESNO | Win::MB_ICONQUESTION) !=
             Win::IDYES)
             continue; // the release's own value stays, as the user chose
         try
@@ -129,7 +126,7 @@ std::wstring CTortelProjectWizard::ConfirmExtraAnswers()
         }
         catch (const QM::PluginKit::CPluginException& e)
         {
-            return TrWizard("Cannot generate the security values") + L"\n" + e.GetMessage() + L"\n";
+            return Tr("Cannot generate the security values") + L"\n" + e.GetMessage() + L"\n";
         }
     }
     return {};
