@@ -19,11 +19,19 @@ std::wstring SSiteAddress::HostAndPort() const
 
 std::wstring SSiteAddress::Url(std::wstring_view sPath) const
 {
+    std::wstring sUrl = Root();
+    if (sPath.empty() || sPath.front() != L'/')
+        sUrl += L'/';
+    sUrl += sPath;
+    return sUrl;
+}
+
+std::wstring SSiteAddress::Root() const
+{
     Win::Path::SUrlParts parts;
     parts.sScheme = sScheme;
     parts.sHost = sHost;
     parts.nPort = nPort;
-    parts.sPath = sPath.empty() || sPath.front() != L'/' ? L"/" + std::wstring(sPath) : std::wstring(sPath);
     return Win::Path::BuildUrl(parts);
 }
 

@@ -27,6 +27,9 @@ struct SSiteAddress
     std::wstring HostAndPort() const;
     // The address of a path on the host; sPath starts with "/" (one is put in front otherwise).
     std::wstring Url(std::wstring_view sPath = L"/") const;
+    // The address of the host itself, with no path ("https://host" or "https://host:port"), for
+    // a site whose root is named without a trailing slash.
+    std::wstring Root() const;
 };
 
 // 127.0.0.1, ::1 or localhost (in any case), judged as written: nothing is looked up.

@@ -235,7 +235,8 @@ void CGoToSiteCmd::Execute(int)
 {
     QM::SDK::IApplication* pApp = m_pSpine->GetApplication();
     const std::wstring sBrowser = pApp ? pApp->GetMainFrame()->GetDefaultBrowserPath() : std::wstring();
-    const std::wstring sUrl = m_pSpine->GetSite().Url(m_pSpine->GetDescription().sGoToSitePath);
+    const std::wstring& sPath = m_pSpine->GetDescription().sGoToSitePath;
+    const std::wstring sUrl = sPath.empty() ? m_pSpine->GetSite().Root() : m_pSpine->GetSite().Url(sPath);
     if (!OpenInBrowser(sBrowser, sUrl))
         QM::Log::CMessageWriter(__FILE__, __LINE__, m_pSpine->GetPluginName() + L": no browser opened " + sUrl);
 }

@@ -92,7 +92,8 @@ struct SPluginDescription
     std::wstring sSiteDefault;
     // The feed's path on the site's host; empty: no feed.
     std::wstring sNewsPath;
-    // The go-to-site command: caption, command name and the path it opens on the site.
+    // The go-to-site command: caption, command name and the path it opens on the site (empty:
+    // the site's root as the host itself, without a trailing slash).
     std::wstring sGoToSiteCaption;
     // The caption is followed by the host of the site setting ("Go to " and the host).
     bool bGoToSiteCaptionNamesHost = false;

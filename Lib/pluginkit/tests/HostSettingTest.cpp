@@ -41,6 +41,8 @@ TEST(HostSetting, TakesAHostAndBuildsItsAddressesFromItsPartsAlone)
         EXPECT_EQ(address->HostAndPort(), c.pszHostAndPort);
         EXPECT_EQ(address->Url(L"/node/feed/"), c.pszSiteUrl);
         EXPECT_EQ(address->Url(L"node"), address->Url(L"/node"));
+        // The root is the same address with no path at all, not even the slash.
+        EXPECT_EQ(address->Root() + L"/node/feed/", c.pszSiteUrl);
     }
 }
 

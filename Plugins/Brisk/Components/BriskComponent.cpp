@@ -39,7 +39,8 @@ QM::PluginKit::SPluginDescription SBriskTraits::Describe()
     d.sGoToSiteCaption = L"Go to ";
     d.bGoToSiteCaptionNamesHost = true;
     d.sGoToSiteCommandName = L"CGoToBriskSiteCmd";
-    d.sGoToSitePath = L"/";
+    // The site's root as the framework's site names it, without a trailing slash.
+    d.sGoToSitePath.clear();
     // Only Brisk 1 has a document-manager flag: Brisk 2's toggle leaves it as it stands.
     d.aLibraries = {{Brisk::kBrisk1Library, L"Brisk 1", L"CBrisk1EnableACCmd", L"BriskData/brisk1_ac.xml", true},
                     {Brisk::kBrisk2Library, L"Brisk 2", L"CBrisk2EnableACCmd", L"BriskData/brisk2_ac.xml", false}};

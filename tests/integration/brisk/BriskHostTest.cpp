@@ -360,7 +360,8 @@ TEST_F(BriskMenus, GoToSiteHandsTheHttpsAddressToTheDesktopAsOneArgumentAndRefus
     QM::SDK::ICommand* pCmd = CommandByName(L"CGoToBriskSiteCmd");
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(pCmd->GetCaption(), L"Go to brisk.example");
-    EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open https://brisk.example/"});
+    // The site's root as the framework names it: no trailing slash.
+    EXPECT_EQ(QM::Testing::ShellRequestsOf([pCmd] { pCmd->Execute(0); }), VS{L"open https://brisk.example"});
 
     QM::SDK::IQMRegistryManager* pStore = Host().Get().GetRegistryManager();
     QM::SDK::IApplication* pApp = &Host().Get();
@@ -370,17 +371,17 @@ TEST_F(BriskMenus, GoToSiteHandsTheHttpsAddressToTheDesktopAsOneArgumentAndRefus
         const wchar_t* szSite;
     };
     const std::vector<SCase> aCases = {
-        {L"", L"https://brisk.example/"},
-        {L"http://x.example/", L"https://brisk.example/"},
-        {L"https://u:p@h.example/", L"https://brisk.example/"},
-        {L"https://h.example/docs", L"https://brisk.example/"},
-        {L"javascript:alert(1)", L"https://brisk.example/"},
-        {L"https://owner.example:8443", L"https://owner.example:8443/"},
+        {L"", L"https://brisk.example"},
+        {L"http://x.example/", L"https://brisk.example"},
+        {L"https://u:p@h.example/", L"https://brisk.example"},
+        {L"https://h.example/docs", L"https://brisk.example"},
+        {L"javascript:alert(1)", L"https://brisk.example"},
+        {L"https://owner.example:8443/", L"https://owner.example:8443"},
     };
     for (const SCase& c : aCases)
     {
         pStore->WriteString(Brisk::kSettingsSection, Brisk::kSiteUrlSetting, c.szValue);
-        EXPECT_EQ(Brisk::SiteAddress(pApp).Url(L"/"), c.szSite) << Win::ToUtf8(c.szValue);
+        EXPECT_EQ(Brisk::SiteAddress(pApp).Root(), c.szSite) << Win::ToUtf8(c.szValue);
     }
     pStore->WriteString(Brisk::kSettingsSection, Brisk::kSiteUrlSetting, L"");
     EXPECT_EQ(Brisk::DownloadPageUrl(pApp), L"https://brisk.example/download/");
