@@ -6,28 +6,13 @@
 // progress window, offscreen.
 
 #include "Plugins/Tortel/Components/Project/TortelProjectCreator.h"
-#include "Interface/Base/Exception.h"
-#include "Lib/dbgchannel/Hmac.h"
-#include "Lib/pluginkit/ProgressWindow.h"
-#include "Lib/testing/FixtureHttpServer.h"
-#include "Lib/testing/MariaDbServer.h"
+#include "Lib/pluginkit/tests/FrameworkCreatorTest.h"
 #include "Lib/testing/PhpSiteServer.h"
-#include "Lib/testing/RunTool.h"
-#include "Lib/testing/TempFolder.h"
-#include "Lib/testing/TempUserData.h"
-#include "Lib/pluginkit/tests/ProgressWindows.h"
-#include "Lib/pluginkit/tests/SiteApplication.h"
-#include "Win/CodePage.h"
-
-#include <sodium.h>
+#include "Plugins/Tortel/tests/StubRelease.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,125 +20,23 @@ namespace TortelProjectCreatorTests
 {
 
 namespace fs = std::filesystem;
+using PluginKitTests::Failure;
+using PluginKitTests::HashOf;
+using PluginKitTests::Json;
+using PluginKitTests::Put;
+using PluginKitTests::Read;
 using QM::PluginKit::SFrameworkSiteAnswers;
-using QM::Testing::CFixtureHttpServer;
 using VS = std::vector<std::string>;
+
+using TortelTests::kConfigureStub;
+using TortelTests::kCore;
+using TortelTests::kDatabaseTemplate;
+using TortelTests::kReleaseSalt;
+using TortelTests::MakeReleaseZip;
 
 QM::Testing::CMariaDbServer& Server()
 {
-    static QM::Testing::CMariaDbServer s_server(false);
-    return s_server;
-}
-
-std::string Read(const std::string& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const std::string& sPath, const std::string& sText)
-{
-    fs::create_directories(fs::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sText;
-}
-
-std::string HashOf(const std::string& bytes)
-{
-    return QM::DbgChannel::ToHex(QM::DbgChannel::Sha256(bytes));
-}
-
-const char* const kReleaseSalt = "DYhG93b0qyJfIxfs2guVoUubWwvniR2G0FgaC9mi";
-const char* const kCore = "<?php\r\n"
-                          "/**\r\n"
-                          " * Change it, e.g. Configure::write('Security.salt', 'your own');\r\n"
-                          " */\r\n"
-                          "\tConfigure::write('Security.salt', 'DYhG93b0qyJfIxfs2guVoUubWwvniR2G0FgaC9mi');\r\n"
-                          "\tConfigure::write('Security.cipherSeed', '76859309657453542496749683645');\r\n"
-                          "\tConfigure::write('Security.level', 'medium');\r\n";
-const char* const kDatabaseTemplate = "<?php\n"
-                                      "class DATABASE_CONFIG {\n"
-                                      "\n"
-                                      "\tpublic $default = array(\n"
-                                      "\t\t'datasource' => 'Database/Mysql',\n"
-                                      "\t\t'persistent' => false,\n"
-                                      "\t\t'host' => 'localhost',\n"
-                                      "\t\t'login' => 'user',\n"
-                                      "\t\t'password' => 'password',\n"
-                                      "\t\t'database' => 'database_name',\n"
-                                      "\t\t'prefix' => '',\n"
-                                      "\t);\n"
-                                      "\n"
-                                      "\tpublic $test = array(\n"
-                                      "\t\t'datasource' => 'Database/Mysql',\n"
-                                      "\t\t'host' => 'localhost',\n"
-                                      "\t\t'login' => 'user',\n"
-                                      "\t\t'password' => 'password',\n"
-                                      "\t\t'database' => 'test_database_name',\n"
-                                      "\t\t'prefix' => '',\n"
-                                      "\t);\n"
-                                      "}\n";
-// The framework's Configure as far as core.php needs it.
-const char* const kConfigureStub =
-    "class Configure { public static $v = []; static function write($k, $x) { self::$v[$k] = $x; } }\n";
-
-// The stub release as its archive has it (a top folder); sLib is the library folder's spelling.
-std::string MakeReleaseZip(const std::string& sWork, const std::string& sName, const std::string& sMarker,
-                           const std::string& sLib)
-{
-    const std::string sRoot = sWork + "/" + sName;
-    const std::string sTop = sRoot + "/tortel-2.6.5";
-    Put(sTop + "/lib/" + sLib + "/Core/Object.php", "<?php // " + sMarker + "\n");
-    Put(sTop + "/app/config/core.php", kCore);
-    Put(sTop + "/app/config/database.php.default", kDatabaseTemplate);
-    Put(sTop + "/app/webroot/index.php",
-        std::string("<?php\n") + kConfigureStub +
-            "include __DIR__ . '/../config/core.php';\ninclude __DIR__ . '/../config/database.php';\n"
-            "$c = new DATABASE_CONFIG; $d = $c->default; $h = $d['host']; $port = 3306;\n"
-            "if (strpos($h, ':') !== false) { [$h, $port] = explode(':', $h, 2); }\n"
-            "$m = mysqli_connect($h, $d['login'], $d['password'], $d['database'], (int) $port);\n"
-            "echo \"Tortel site OK\\n\", mysqli_fetch_row(mysqli_query($m, 'SELECT DATABASE()'))[0], \"\\n\","
-            " strlen(Configure::$v['Security.salt']), \"\\n\";\n");
-    const std::string sZip = sRoot + ".zip";
-    QM::Testing::RunTool({L"python3", L"-c",
-                          L"import shutil,sys; shutil.make_archive(sys.argv[1][:-4], 'zip', sys.argv[2])",
-                          Win::FromUtf8(sZip), Win::FromUtf8(sRoot)},
-                         Win::FromUtf8(sWork));
-    return Read(sZip);
-}
-
-class CAnswers final : public QM::PluginKit::IFrameworkSiteAnswers
-{
-public:
-    SFrameworkSiteAnswers GetSiteAnswers() const override { return m_answers; }
-    SFrameworkSiteAnswers m_answers;
-};
-
-std::wstring Failure(const std::function<void()>& fn)
-{
-    try
-    {
-        fn();
-    }
-    catch (const QM::Base::CException& e)
-    {
-        return e.GetMessage();
-    }
-    return L"(no error)";
-}
-
-std::string Json(const std::vector<std::string>& a)
-{
-    std::string s = "[";
-    for (const std::string& v : a)
-    {
-        s += s.size() > 1 ? ",\"" : "\"";
-        for (char c : v)
-            s += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-        s += "\"";
-    }
-    return s + "]";
+    return PluginKitTests::SiteServer();
 }
 
 // What PHP reads from a site's configuration: the three core values, then the default
@@ -164,8 +47,10 @@ std::string PhpReads(const std::string& sSite)
         {L"php", L"-r",
          Win::FromUtf8(kConfigureStub) +
              L"include 'app/config/core.php'; include 'app/config/database.php'; $c = new DATABASE_CONFIG;"
-             L"$a = [Configure::$v['Security.salt'], Configure::$v['Security.cipherSeed'], Configure::$v['Security.level']];"
-             L"foreach ([$c->default, $c->test] as $d) foreach (['host', 'login', 'password', 'database', 'prefix'] as $k)"
+             L"$a = [Configure::$v['Security.salt'], Configure::$v['Security.cipherSeed'], "
+             L"Configure::$v['Security.level']];"
+             L"foreach ([$c->default, $c->test] as $d) foreach (['host', 'login', 'password', 'database', "
+             L"'prefix'] as $k)"
              L" $a[] = $d[$k]; echo json_encode($a, JSON_UNESCAPED_SLASHES);"},
         Win::FromUtf8(sSite));
 }
@@ -178,96 +63,40 @@ VS Joined(VS a, const VS& b)
     return a;
 }
 
-class TortelProjectCreator : public ::testing::Test
+PluginKitTests::SFrameworkUnderTest Tortel()
 {
-protected:
-    void SetUp() override
+    PluginKitTests::SFrameworkUnderTest framework;
+    framework.sPackage = "tortel";
+    framework.sVersion = "2.6.5";
+    framework.sSettingKey = L"Tortel";
+    framework.sDataFolder = "TortelData";
+    framework.sKeptFolder = "Plugins/Tortel/kept";
+    framework.sDownloadCaption = "Downloading Tortel";
+    framework.sCannotDownload = L"Critical error: Cannot download Tortel";
+    // The index's release spells its library folder in lower case, the fixed one as the
+    // framework does: both are Tortel's.
+    framework.fnMakeRelease =
+        [](const std::string& sWork, const std::string& sName, const std::string& sMarker)
+    { return MakeReleaseZip(sWork, sName, sMarker, sName == "indexed" ? "tortel" : "Tortel"); };
+    framework.fnMarkerOf = [](const std::string& sSite)
     {
-        ASSERT_TRUE(Server().IsRunning());
-        ASSERT_EQ(sodium_init() >= 0, true);
-        crypto_sign_keypair(m_public, m_secret);
-        unsetenv("QM_PLUGIN_FOLDER");
-        QM::Testing::UseUserDataFolder(m_data.Path());
-        m_app.m_sProgramFolder = Win::FromUtf8(m_program.Path());
-        m_release = MakeReleaseZip(m_work.Path(), "release", "the fixed release", "Tortel");
-        m_indexRelease = MakeReleaseZip(m_work.Path(), "indexed", "the index's release", "tortel");
-        Put(m_program.Path() + "/Plugins/trusted-keys",
-            "# the fixture index's key\n" +
-                QM::DbgChannel::ToHex(std::string(reinterpret_cast<char*>(m_public), sizeof m_public)) + "\n");
-        KnowRelease("");
-        StartServer();
-        m_creator.Init(&m_app, &m_answers);
-    }
-    void StartServer()
+        for (const char* pszLib : {"/lib/Tortel", "/lib/tortel"})
+            if (fs::exists(sSite + pszLib))
+                return Read(sSite + pszLib + "/Core/Object.php");
+        return std::string();
+    };
+    framework.fnAddAnswers = [](SFrameworkSiteAnswers& a)
     {
-        m_pServer.reset();
-        m_pServer = std::make_unique<CFixtureHttpServer>(CFixtureHttpServer::ETransport::Tls);
-        ASSERT_TRUE(m_pServer->IsUp());
-        setenv("QM_TEST_CA_FILE", m_pServer->CaFile().c_str(), 1);
-        m_pServer->ServeFile("/archive/2.6.5.zip", m_release);
-        m_pServer->ServeFile("/index/tortel-2.6.5.zip", m_indexRelease);
-        ServeIndex(HashOf(m_indexRelease));
-        m_app.m_store.Put(L"Tortel", L"ReleaseUrl", m_pServer->Url("/archive/2.6.5.zip"));
-        m_app.m_store.Put(L"Plugins\\Frameworks", L"IndexUrl", m_pServer->Url("/index/frameworks.xml"));
-    }
-    void TearDown() override { unsetenv("QM_TEST_CA_FILE"); }
-
-    void KnowRelease(const std::string& sHash)
-    {
-        Put(m_program.Path() + "/Plugins/TortelData/releases.xml",
-            "<releases><release name=\"tortel\" version=\"2.6.5\" sha256=\"" + sHash + "\"/></releases>");
-    }
-    void ServeIndex(const std::string& sHash)
-    {
-        const std::string sIndex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
-                                   "  <tortel link=\"tortel-2.6.5.zip\" size=\"" +
-                                   std::to_string(m_indexRelease.size()) + "\" sha256=\"" + sHash +
-                                   "\"/>\n</root>\n";
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(sIndex.data()), sIndex.size(),
-                             m_secret);
-        m_pServer->ServeFile("/index/frameworks.xml", sIndex);
-        m_pServer->ServeFile("/index/frameworks.xml.sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
-    }
-    std::string Site(const std::string& sName = "site") const { return m_work.Path() + "/" + sName; }
-    SFrameworkSiteAnswers Answers(const std::string& sTag)
-    {
-        SFrameworkSiteAnswers a;
-        a.sDbHost = Win::FromUtf8(Server().Address());
-        a.sDbPort = std::to_wstring(Server().Port());
-        a.sDbName = Win::FromUtf8("qm_tt_" + sTag);
-        a.sDbUser = Win::FromUtf8("qm_ttu_" + sTag);
-        a.sDbPassword = L"secret-" + Win::FromUtf8(sTag);
-        a.sRootName = L"qm_admin";
-        a.sRootPassword = Win::FromUtf8(Server().AdminPassword());
-        a.bUseDb = true;
         a.mExtra[Tortel::kSaltAnswer] = L"abcdefghijABCDEFGHIJ0123456789abcdefghij";
         a.mExtra[Tortel::kCipherSeedAnswer] = L"12345678901234567890123456789";
-        return a;
-    }
-    std::wstring Create(const std::string& sSite)
-    {
-        fs::create_directories(sSite);
-        return Failure([&] { m_creator.Create(Win::FromUtf8(sSite)); });
-    }
-    VS Requested() const
-    {
-        VS a;
-        for (const auto& request : m_pServer->Requests())
-            a.push_back(request.sTarget);
-        return a;
-    }
+    };
+    return framework;
+}
 
-    QM::Testing::CTempFolder m_data{"qm_ttcreate_data"};
-    QM::Testing::CTempFolder m_program{"qm_ttcreate_program"};
-    QM::Testing::CTempFolder m_work{"qm_ttcreate"};
-    std::unique_ptr<CFixtureHttpServer> m_pServer;
-    PluginKitTests::CSiteApplication m_app;
-    CAnswers m_answers;
-    Tortel::CTortelProjectCreator m_creator;
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
-    std::string m_release, m_indexRelease;
+class TortelProjectCreator : public PluginKitTests::CFrameworkCreatorTest<Tortel::CTortelProjectCreator>
+{
+protected:
+    TortelProjectCreator() : CFrameworkCreatorTest(Tortel()) {}
 };
 
 // A site made end to end with values that would break out of PHP or SQL literals or be read as
@@ -293,27 +122,31 @@ TEST_F(TortelProjectCreator, MakesAWorkingSiteWithHostileValuesStoredExactly)
                                        "Creating database user", "Creating database"}));
     EXPECT_EQ(Read(Site() + "/lib/tortel/Core/Object.php"), "<?php // the index's release\n");
     for (const char* pszFile : {"/app/config/core.php", "/app/config/database.php"})
-        EXPECT_NE(QM::Testing::RunTool({L"php", L"-l", Win::FromUtf8(Site() + pszFile)}, Win::FromUtf8(Site()))
-                      .find("No syntax errors"),
-                  std::string::npos);
+        EXPECT_NE(
+            QM::Testing::RunTool({L"php", L"-l", Win::FromUtf8(Site() + pszFile)}, Win::FromUtf8(Site()))
+                .find("No syntax errors"),
+            std::string::npos);
     const std::string sHost = Server().Address();
     const std::string sPort = std::to_string(Server().Port());
-    EXPECT_EQ(PhpReads(Site()), Json(Joined({sSalt, "12345678901234567890123456789", "medium", sHost + ":" + sPort,
-                                             "o'brien", "p'a\\ss;--", "we`ird", "t'_"},
+    EXPECT_EQ(PhpReads(Site()), Json(Joined({sSalt, "12345678901234567890123456789", "medium",
+                                             sHost + ":" + sPort, "o'brien", "p'a\\ss;--", "we`ird", "t'_"},
                                             kTestConnection)));
     const std::string sCore = Read(Site() + "/app/config/core.php");
-    EXPECT_NE(sCore.find(" * Change it, e.g. Configure::write('Security.salt', 'your own');\r\n"), std::string::npos)
+    EXPECT_NE(sCore.find(" * Change it, e.g. Configure::write('Security.salt', 'your own');\r\n"),
+              std::string::npos)
         << "a comment keeps its text\n"
         << sCore;
     EXPECT_NE(sCore.find("');\r\n\tConfigure::write('Security.level', 'medium');\r\n"), std::string::npos)
         << "each line's break kept, the unrelated line unchanged\n"
         << sCore;
     const std::string sDatabase = Read(Site() + "/app/config/database.php");
-    EXPECT_NE(sDatabase.find("\t\t'persistent' => false,\n'host' => '" + sHost + ":" + sPort + "',\n'login' => "),
-              std::string::npos)
+    EXPECT_NE(
+        sDatabase.find("\t\t'persistent' => false,\n'host' => '" + sHost + ":" + sPort + "',\n'login' => "),
+        std::string::npos)
         << sDatabase;
-    EXPECT_NE(sDatabase.find(std::string(kDatabaseTemplate).substr(std::string(kDatabaseTemplate).find("\t);\n"))),
-              std::string::npos)
+    EXPECT_NE(
+        sDatabase.find(std::string(kDatabaseTemplate).substr(std::string(kDatabaseTemplate).find("\t);\n"))),
+        std::string::npos)
         << "the closing line and the test connection unchanged\n"
         << sDatabase;
     EXPECT_EQ(fs::status(Site() + "/app/config/database.php").permissions() & fs::perms::all,
@@ -345,9 +178,10 @@ TEST_F(TortelProjectCreator, WithoutDatabaseAndFromTheKeptArchiveTheCoreValuesAr
     EXPECT_EQ(Requested(), (VS{"/archive/2.6.5.zip"}));
     EXPECT_FALSE(fs::exists(Site("one") + "/app/config/database.php"));
     const std::string sFirst = Read(Site("one") + "/app/config/core.php");
-    EXPECT_NE(sFirst.find("\r\nConfigure::write('Security.salt', 'abcdefghijABCDEFGHIJ0123456789abcdefghij');\r\n"
-                          "Configure::write('Security.cipherSeed', '12345678901234567890123456789');\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        sFirst.find("\r\nConfigure::write('Security.salt', 'abcdefghijABCDEFGHIJ0123456789abcdefghij');\r\n"
+                    "Configure::write('Security.cipherSeed', '12345678901234567890123456789');\r\n"),
+        std::string::npos)
         << sFirst;
 
     m_pServer->AddStatus("/archive/2.6.5.zip", 500, "down");
@@ -387,8 +221,9 @@ TEST_F(TortelProjectCreator, TheConfigurationStepsReplaceFromTheTemplateAndRepor
         SFrameworkSiteAnswers a;
         a.sDbHost = c.pszHost;
         a.sDbPort = c.pszPort;
-        EXPECT_EQ(Failure([&] { Tortel::CTortelProjectCreator::EditDatabaseConfig(Win::FromUtf8(sFolder), a); }),
-                  L"(no error)");
+        EXPECT_EQ(
+            Failure([&] { Tortel::CTortelProjectCreator::EditDatabaseConfig(Win::FromUtf8(sFolder), a); }),
+            L"(no error)");
         const std::string sDatabase = Read(sFolder + "/app/config/database.php");
         EXPECT_NE(sDatabase.find(c.pszHostLine), std::string::npos) << sDatabase;
         EXPECT_EQ(sDatabase.find("someone's"), std::string::npos);
@@ -396,7 +231,10 @@ TEST_F(TortelProjectCreator, TheConfigurationStepsReplaceFromTheTemplateAndRepor
 
     fs::remove(sFolder + "/app/config/database.php.default");
     const std::wstring sNoTemplate = Failure(
-        [&] { Tortel::CTortelProjectCreator::EditDatabaseConfig(Win::FromUtf8(sFolder), SFrameworkSiteAnswers()); });
+        [&] {
+            Tortel::CTortelProjectCreator::EditDatabaseConfig(Win::FromUtf8(sFolder),
+                                                              SFrameworkSiteAnswers());
+        });
     EXPECT_EQ(sNoTemplate.rfind(L"Critical error: Cannot correct Tortel settings file", 0), 0u)
         << Win::ToUtf8(sNoTemplate);
 
@@ -405,7 +243,8 @@ TEST_F(TortelProjectCreator, TheConfigurationStepsReplaceFromTheTemplateAndRepor
     a.mExtra[Tortel::kSaltAnswer] = L"x";
     const std::wstring sReadOnly =
         Failure([&] { Tortel::CTortelProjectCreator::EditCoreConfig(Win::FromUtf8(sFolder), a); });
-    EXPECT_EQ(sReadOnly.rfind(L"Critical error: Cannot correct core.php file", 0), 0u) << Win::ToUtf8(sReadOnly);
+    EXPECT_EQ(sReadOnly.rfind(L"Critical error: Cannot correct core.php file", 0), 0u)
+        << Win::ToUtf8(sReadOnly);
     EXPECT_EQ(Read(sFolder + "/app/config/core.php"), kCore);
 }
 
@@ -422,6 +261,20 @@ TEST_F(TortelProjectCreator, AReleaseWithoutTheLibraryFolderIsRefused)
     EXPECT_EQ(sError.rfind(L"Critical error: Cannot download Tortel\n", 0), 0u) << Win::ToUtf8(sError);
     EXPECT_NE(sError.find(L"lacks lib/Tortel/"), std::wstring::npos) << Win::ToUtf8(sError);
     EXPECT_FALSE(fs::exists(Site("nolib") + "/lib"));
+}
+
+// The steps every framework shares, run with Tortel's traits: a source without a verified
+// release is passed over for the next (an error page or a wrong hash on the fixed release: the
+// index; a wrong hash there: the kept archive), and with none left the run says so.
+TEST_F(TortelProjectCreator, EachFailingSourceFallsThroughToTheNext)
+{
+    ExpectEachFailingSourceFallsThroughToTheNext();
+}
+
+// Cancel while Tortel's release trickles in leaves nothing of the run.
+TEST_F(TortelProjectCreator, CancelDuringTheDownloadLeavesNoDownloadBehind)
+{
+    ExpectCancelDuringTheDownloadLeavesNoDownloadBehind();
 }
 
 } // namespace TortelProjectCreatorTests
