@@ -20,6 +20,8 @@ QM_PACKAGES=(
   mariadb-server mariadb-client libmariadb-dev
   # The Volt lexer's oracle: Twig's own lexer, run by the test.
   php-twig
+  # The YAML lexer's oracle: PyYAML's scanner, run by the test.
+  python3-yaml
   # bench_sqllex's yardstick (Debian's pygmentize), for the benches only.
   python3-pygments
 )

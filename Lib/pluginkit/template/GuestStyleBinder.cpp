@@ -55,7 +55,13 @@ void CGuestStyleBinder::Apply()
     for (const auto& [pRegion, pVar] : m_aColors)
     {
         const QM::SDK::SPrefColor color = pVar->GetColor();
-        pRegion->SetColor(color.m_dwFlags, color.m_crBack, color.m_crFore);
+        if (m_bKeepStyles)
+        {
+            pRegion->SetTextColor(color.m_crFore);
+            pRegion->SetBackColor(color.m_crBack);
+        }
+        else
+            pRegion->SetColor(color.m_dwFlags, color.m_crBack, color.m_crFore);
     }
     for (const auto& [pRegion, pVar] : m_aFonts)
         pRegion->SetFontStyle(pVar->GetInt());

@@ -40,8 +40,12 @@ public:
     // preference manager binds nothing.
     void Bind(QM::SDK::IApplication* pApp, const std::vector<QM::SyntaxParser::CSynRegion*>& aRegions,
               const std::wstring& sGroup, const std::wstring& sGroupCaption, const std::wstring& sSamplePath);
-    // Gives every bound region the current colours and font of its variables.
+    // Gives every bound region the current colours and font of its variables; with the styles
+    // kept, only the text and background colours and the font, never the region's style flags.
     void Apply();
+    // Whether Apply leaves each region's style flags as they are (a language whose regions keep
+    // their own background transparency whatever the colour page holds).
+    void KeepStyles(bool bKeep) { m_bKeepStyles = bKeep; }
     // Lets go of the variables and the dialog: a plug-in's component outlives the program object
     // whose preferences made them when the program starts again in the same process.
     void Unbind();
@@ -54,6 +58,7 @@ private:
     TBindings m_aColors;
     TBindings m_aFonts;
     boost::signals2::scoped_connection m_applied;
+    bool m_bKeepStyles = false;
 };
 
 } // namespace QM::PluginKit

@@ -9,6 +9,7 @@
 #include "Plugins/Strata/Components/StDBConnectionHandler.h"
 #include "Plugins/Strata/Components/StrataCommands.h"
 #include "Plugins/Strata/Components/StrataEndpoints.h"
+#include "Plugins/Strata/Yaml/YamlFileType.h"
 
 namespace
 {
@@ -116,6 +117,7 @@ void SStrataTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 void CStrataComponent::Stop()
 {
     m_settings.StopWaiting();
+    m_yamlStyles.Unbind();
     for (boost::signals2::scoped_connection& connection : m_aConnections)
         connection.disconnect();
     m_aConnections.clear();
@@ -129,4 +131,5 @@ CStrataComponent::~CStrataComponent()
     Stop();
     m_pProjectType.reset();
     m_parts = {};
+    m_pYamlFileType.reset();
 }

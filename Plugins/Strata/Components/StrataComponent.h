@@ -9,7 +9,9 @@
 
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
+#include "Lib/pluginkit/template/GuestStyleBinder.h"
 #include "Plugins/Strata/Components/StrataSettings.h"
+#include "Plugins/Strata/Yaml/YamlRegions.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -24,7 +26,8 @@ class IProjectType;
 namespace Strata
 {
 class CStDBConnectionHandler;
-}
+class CYamlFileType;
+} // namespace Strata
 
 class CStrataComponent;
 
@@ -68,7 +71,8 @@ struct SStrataParts
 class CStrataComponent : public QM::PluginKit::CPluginSpine<SStrataTraits>
 {
 public:
-    CStrataComponent() = default;
+    // The YAML steps fill their slots; the other features' slots start empty.
+    CStrataComponent();
     ~CStrataComponent() override;
 
     SStrataParts& Parts() { return m_parts; }
@@ -87,6 +91,22 @@ public:
     // Run once when the plug-in stops (its shutdown, or a start again).
     void OnStop(std::function<void()> fnStop) { m_aOnStop.push_back(std::move(fnStop)); }
 
+    // The ten YAML regions every YAML document shares, for the whole run.
+    Strata::CYamlRegionSet& GetYamlRegions() { return m_yamlRegions; }
+    // The YAML document factory to the parser's document manager.
+    void AddYamlFactory();
+    // The ".yml" file type to the host's document manager.
+    void AddYamlFileType();
+    // The colour preference ("Yaml:<name>", group "Yaml") and the font preference
+    // ("Yaml:<name>_fnt") of every YAML region, followed at every apply of the preferences; the
+    // colour page's sample of the group from Plugins/StrataData/cp_strata.xml; the regions take
+    // the preferences' values at once.
+    void LoadYamlColors(QM::SDK::IApplication* pApplication);
+    // Each region's text and background colour and its font from its preferences; the style
+    // (background transparent) stays the region's own.
+    void ApplyYamlColors() { m_yamlStyles.Apply(); }
+    const QM::PluginKit::CGuestStyleBinder& GetYamlStyles() const { return m_yamlStyles; }
+
 private:
     friend struct SStrataTraits;
     void Stop();
@@ -97,4 +117,7 @@ private:
     std::shared_ptr<Strata::CStDBConnectionHandler> m_pDbHandler;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
     std::vector<std::function<void()>> m_aOnStop;
+    Strata::CYamlRegionSet m_yamlRegions;
+    QM::PluginKit::CGuestStyleBinder m_yamlStyles;
+    std::unique_ptr<Strata::CYamlFileType> m_pYamlFileType;
 };

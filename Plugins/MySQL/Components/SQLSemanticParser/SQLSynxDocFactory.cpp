@@ -23,8 +23,8 @@ using namespace QM::SyntaxParser;
 CSQLSynxDocFactory::CSQLSynxDocFactory(QM::SDK::IApplication* pApplication, CSQLRegionKeeper* pRegions,
                                        CSQLKeysHolder* pKeys, CSQLACItemFactory* pItemFactory,
                                        IBaseParserConstructor* pConstructor)
-    : m_pApplication(pApplication), m_pRegions(pRegions), m_pKeys(pKeys), m_pItemFactory(pItemFactory),
-      m_pConstructor(pConstructor)
+    : CLanguageDocFactory(pApplication, pConstructor), m_pRegions(pRegions), m_pKeys(pKeys),
+      m_pItemFactory(pItemFactory)
 {
 }
 
@@ -48,32 +48,18 @@ bool CSQLSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument,
     auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
     if (!pDocument || !pText)
         return false;
-    if (!bForced)
-    {
-        std::wstring sName = pHost->GetPathName();
-        if (sName.empty())
-            sName = pHost->GetTitle();
-        if (!IsSqlName(sName))
-            return false;
-    }
-    auto pComponent = std::dynamic_pointer_cast<IParserComponent>(m_pApplication->GetComponent(L"IParserComponent"));
-    if (!pComponent)
-        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
-    pComponent->GetSynxDocManager()->AddCommonComponents(pDocument);
-    std::shared_ptr<IReader> pReader = m_pConstructor->CreateReader(pText);
-    SCreatedParser created =
-        m_pConstructor->CreateDocumentParser(pReader, new CSQLStatesSystem(m_pRegions, m_pApplication), pDocument);
-    auto pColorizer = m_pConstructor->CreateColorizer(created.m_pParser, pText);
+    if (!bForced && !IsSqlName(QM::PluginKit::DocumentName(pHost)))
+        return false;
+    const SDocumentParts parts =
+        MakeDocumentParts(pDocument, pText, new CSQLStatesSystem(m_pRegions, m_pApplication));
     auto pStatements = std::make_shared<CSQLDocSemanticParser>(m_pRegions);
     // After the file-path completion the library's managers registered.
     auto pCompletion = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
     if (!pCompletion)
         throw QM::Base::CCriticalError(L"Can't find component IACManager", __LINE__, __FILE__);
     pCompletion->AddHandler(
-        std::make_shared<CSQLDocACHandler>(pStatements.get(), m_pKeys->GetKeywords(), m_pItemFactory, pReader));
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(created.m_pParser);
-    pDocument->AddComponent(pColorizer);
+        std::make_shared<CSQLDocACHandler>(pStatements.get(), m_pKeys->GetKeywords(), m_pItemFactory, parts.pReader));
+    AddDocumentParts(*pDocument, parts);
     pDocument->AddComponent(pStatements);
     pDocument->SetFactoryName(GetFactoryName());
     return true;
@@ -84,9 +70,7 @@ bool CSQLSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pD
 {
     if (sLanguage != L"SQL" || !pDocument || !pReader)
         return false;
-    SCreatedParser created = m_pConstructor->CreateParser(pReader, new CSQLStatesSystem(m_pRegions, m_pApplication));
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(created.m_pParser);
+    EquipLanguageDocument(*pDocument, std::move(pReader), new CSQLStatesSystem(m_pRegions, m_pApplication));
     return true;
 }
 

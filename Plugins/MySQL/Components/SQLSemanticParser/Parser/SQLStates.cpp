@@ -324,21 +324,14 @@ std::wstring CSQLStatesSystem::KeywordFileIn(const std::wstring& sProgramFolder)
 void CSQLStatesSystem::MakeStates()
 {
     // In list order; the system deletes them in the same order.
-    m_aStates.push_back(m_pBase = new CSQLBaseState(this));
-    m_aStates.push_back(m_pBackSlash = new CSQLStringBackSlashState(this));
-    m_aStates.push_back(m_pString = new CSQLStringState(this));
-    m_aStates.push_back(m_pGrate = new CSQLGrateCommentState(this));
-    m_aStates.push_back(m_pLineComment = new CSQLLineCommentState(this));
-    m_aStates.push_back(m_pLineCommentContent = new CSQLLineCommentContentState(this));
-    m_aStates.push_back(m_pCommentBegin = new CSQLCommentBeginState(this));
-    m_aStates.push_back(m_pCommentContent = new CSQLCommentContentState(this));
-}
-
-CSQLStatesSystem::~CSQLStatesSystem()
-{
-    for (CState* pState : m_aStates)
-        delete pState;
-    m_aStates.clear();
+    m_pBase = AddState(new CSQLBaseState(this));
+    m_pBackSlash = AddState(new CSQLStringBackSlashState(this));
+    m_pString = AddState(new CSQLStringState(this));
+    m_pGrate = AddState(new CSQLGrateCommentState(this));
+    m_pLineComment = AddState(new CSQLLineCommentState(this));
+    m_pLineCommentContent = AddState(new CSQLLineCommentContentState(this));
+    m_pCommentBegin = AddState(new CSQLCommentBeginState(this));
+    m_pCommentContent = AddState(new CSQLCommentContentState(this));
 }
 
 CState* CSQLStatesSystem::GetStartState()
@@ -346,45 +339,9 @@ CState* CSQLStatesSystem::GetStartState()
     return m_pBase;
 }
 
-void CSQLStatesSystem::SetActiveObject(CTokenizer* pTokenizer)
-{
-    m_pTokenizer = pTokenizer;
-    m_pClasses = pTokenizer ? dynamic_cast<CBaseSyntaxSystem*>(pTokenizer->GetSyntaxSystem()) : nullptr;
-}
-
-void CSQLStatesSystem::SetRegionMaker(CRegionMaker* pRegionMaker)
-{
-    if (!pRegionMaker || pRegionMaker->m_nValid != 10)
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
-    const bool bBuilt = m_pRegionMaker != nullptr;
-    m_pRegionMaker = pRegionMaker;
-    if (bBuilt)
-        return;
-    for (CState* pState : m_aStates)
-        pState->BuildRules();
-}
-
-void CSQLStatesSystem::OnRegionChange(CState*, const SStateRegion* pRegion)
-{
-    if (m_pRegionMaker)
-        m_pRegionMaker->Reset(pRegion);
-    // From the top too: the first word of the text is a whole identifier as every later one is.
-    ArmIdent();
-    for (CState* pState : m_aStates)
-        pState->ResetRules();
-}
-
-void CSQLStatesSystem::ArmIdent()
-{
-    if (m_pClasses)
-        m_pClasses->ArmIdentKind(TokenIdent);
-    else if (CBaseTokens* pClasses = m_pTokenizer ? m_pTokenizer->GetSyntaxSystem() : nullptr)
-        pClasses->SetIdentTokenKind(TokenIdent);
-}
-
 wchar_t CSQLStatesSystem::NextChar() const
 {
-    return m_pTokenizer ? m_pTokenizer->GetNextChar() : 0;
+    return GetTokenizer() ? GetTokenizer()->GetNextChar() : 0;
 }
 
 } // namespace DbDesk

@@ -4,8 +4,8 @@
 // region set. The words coloured as keywords come from "Plugins/MySQLData/sqlkw.xml", read once
 // per run into one table that every SQL lexer shares.
 
-#include "Interface/SyntaxParser/IStatesSystem.h"
 #include "Lib/SynxBase/KeywordTable.h"
+#include "Lib/SynxBase/PluginStatesSystem.h"
 #include "Lib/SynxBase/States.h"
 
 #include <memory>
@@ -16,13 +16,6 @@ namespace QM::SDK
 {
 class IApplication;
 }
-
-namespace QM::SyntaxParser
-{
-class CBaseSyntaxSystem;
-class CRegionMaker;
-class CTokenizer;
-} // namespace QM::SyntaxParser
 
 namespace DbDesk
 {
@@ -126,36 +119,23 @@ public:
     void FlushRegion() override;
 };
 
-class CSQLStatesSystem : public QM::SyntaxParser::CStatesSystemBase
+class CSQLStatesSystem : public QM::SyntaxParser::CPluginStatesSystem
 {
 public:
     // The keywords of the program's "Plugins/MySQLData/sqlkw.xml".
     CSQLStatesSystem(CSQLRegionKeeper* pRegions, QM::SDK::IApplication* pApplication);
     // The keywords of that file (tools and tests name their own).
     CSQLStatesSystem(CSQLRegionKeeper* pRegions, const std::wstring& sKeywordFile);
-    ~CSQLStatesSystem() override;
 
     // The keyword file below a program folder (with its trailing separator).
     static std::wstring KeywordFileIn(const std::wstring& sProgramFolder);
 
     QM::SyntaxParser::CState* GetStartState() override;
-    void SetActiveObject(QM::SyntaxParser::CTokenizer* pTokenizer) override;
-    // Builds every state's rules once.
-    void SetRegionMaker(QM::SyntaxParser::CRegionMaker* pRegionMaker) override;
-    // Lexing (re)starts: the region maker resumes at the record, the next token is read as an
-    // identifier where it can be, every rule rewinds.
-    void OnRegionChange(QM::SyntaxParser::CState* pState, const QM::SyntaxParser::SStateRegion* pRegion) override;
-    void AddStatesSystem(QM::SyntaxParser::CStatesSystemBase*) override {}
-    QM::SyntaxParser::CState* GetEntryState(QM::SyntaxParser::CState*) override { return nullptr; }
-    QM::SyntaxParser::CState* GetStateForRegion(std::uint32_t) override { return nullptr; }
 
-    // The next token is read as one identifier when it can be.
-    void ArmIdent();
     // The character right after the token being lexed; 0 at the end of the text.
     wchar_t NextChar() const;
 
     const SSQLRegionSet& Regions() const { return *m_pRegionSet; }
-    QM::SyntaxParser::CRegionMaker* GetRegionMaker() const { return m_pRegionMaker; }
     const QM::SyntaxParser::CKeywordTable* GetKeywords() const { return m_pKeywords.get(); }
 
     CSQLBaseState* m_pBase;
@@ -170,13 +150,8 @@ public:
 private:
     void MakeStates();
 
-    QM::SyntaxParser::CRegionMaker* m_pRegionMaker = nullptr;
-    QM::SyntaxParser::CTokenizer* m_pTokenizer = nullptr;
-    // The tokenizer's classes when they are the library's own kind (armed in line), else null.
-    QM::SyntaxParser::CBaseSyntaxSystem* m_pClasses = nullptr;
     CSQLRegionKeeper* m_pKeeper;
     const SSQLRegionSet* m_pRegionSet;
-    std::vector<QM::SyntaxParser::CState*> m_aStates;
     std::shared_ptr<const QM::SyntaxParser::CKeywordTable> m_pKeywords;
 };
 
