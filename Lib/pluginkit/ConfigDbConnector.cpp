@@ -101,7 +101,7 @@ void CConfigDbConnector::FollowProjectClose()
     m_projectClosed = ProjectOf(m_pApplication)->sigProjectClosed.connect([this](QM::Projectory::IProjectory*) { Clear(); });
 }
 
-bool ReadPhpStringLiteral(const std::wstring& sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd)
+bool ReadPhpStringLiteral(std::wstring_view sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd)
 {
     sValue.clear();
     if (nQuote >= sText.size())

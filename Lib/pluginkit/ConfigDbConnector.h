@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SDK
@@ -83,7 +84,7 @@ void WipeString(std::wstring& s);
 // The value of the PHP string literal whose opening quote (' or ") stands at nQuote of sText:
 // single-quoted with \' and \\, double-quoted with PHP's escapes and "$" taken as written. False
 // when the literal is not closed. *pEnd is set to just after the closing quote.
-bool ReadPhpStringLiteral(const std::wstring& sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd = nullptr);
+bool ReadPhpStringLiteral(std::wstring_view sText, std::size_t nQuote, std::wstring& sValue, std::size_t* pEnd = nullptr);
 
 // A host "name:port" whose text after the last ":" starts with a number above 0 (the C
 // library's reading: leading blanks and a sign, then digits): that text, unchanged, becomes the

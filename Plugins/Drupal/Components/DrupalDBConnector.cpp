@@ -2,9 +2,11 @@
 
 #include "Plugins/Drupal/Components/DrupalComponent.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
+#include "Lib/pluginkit/PhpArrayText.h"
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace Drupal
@@ -55,11 +57,141 @@ bool ParseUrlBody(std::wstring_view body, QM::DbDesk::SSQLConnectionInfo& info)
     return !bSample;
 }
 
+using QM::PluginKit::SPhpValue;
+
+bool IsNameChar(wchar_t ch)
+{
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') || ch == L'_' ||
+           ch >= 0x80;
+}
+
+// The assignments to "$databases" in the comment-free text, applied in their order. False when
+// one of them is broken.
+bool ApplyDatabasesAssignments(std::wstring_view s, SPhpValue& databases)
+{
+    static constexpr std::wstring_view kName = L"$databases";
+    for (std::size_t nAt = s.find(kName); nAt != std::wstring_view::npos; nAt = s.find(kName, nAt + 1))
+    {
+        std::size_t n = nAt + kName.size();
+        if ((n < s.size() && IsNameChar(s[n])) || (nAt > 0 && s[nAt - 1] == L'$'))
+            continue;
+        // The subscripts; an empty one appends (kept as an empty key, taken at assignment).
+        std::vector<std::optional<std::wstring>> aPath;
+        bool bKnownPath = true;
+        while (true)
+        {
+            n = QM::PluginKit::SkipPhpBlanks(s, n);
+            if (n >= s.size() || s[n] != L'[')
+                break;
+            n = QM::PluginKit::SkipPhpBlanks(s, n + 1);
+            if (n < s.size() && s[n] == L']')
+            {
+                aPath.emplace_back();
+                ++n;
+                continue;
+            }
+            SPhpValue key;
+            std::size_t nEnd = 0;
+            if (!QM::PluginKit::ReadPhpValue(s, n, key, &nEnd) || nEnd >= s.size() || s[nEnd] != L']' ||
+                key.eKind != SPhpValue::EKind::Scalar)
+            {
+                // A key of a variable or a call: what it names is not known here.
+                bKnownPath = false;
+                break;
+            }
+            aPath.emplace_back(key.sScalar);
+            n = nEnd + 1;
+        }
+        // Only a plain assignment: not a read, a comparison, "=>" or a compound assignment.
+        if (!bKnownPath || n >= s.size() || s[n] != L'=' || (n + 1 < s.size() && (s[n + 1] == L'=' || s[n + 1] == L'>')))
+            continue;
+        SPhpValue value;
+        std::size_t nEnd = 0;
+        if (!QM::PluginKit::ReadPhpValue(s, n + 1, value, &nEnd) || nEnd >= s.size() || s[nEnd] != L';')
+        {
+            value.Wipe();
+            return false;
+        }
+        SPhpValue* pTarget = &databases;
+        for (const std::optional<std::wstring>& key : aPath)
+            pTarget = &pTarget->Entry(key ? *key : pTarget->NextIndex());
+        pTarget->Wipe();
+        *pTarget = std::move(value);
+    }
+    return true;
+}
+
+// The connection arrays in the order they are tried: "default"/"default" first, then every
+// key's targets in order; a target that is no connection array but a list holds replicas.
+std::vector<const SPhpValue*> ConnectionCandidates(const SPhpValue& databases)
+{
+    std::vector<const SPhpValue*> aOut;
+    auto add = [&](const SPhpValue& target)
+    {
+        if (!target.IsArray())
+            return;
+        if (target.Find(L"driver") || target.Find(L"database"))
+        {
+            aOut.push_back(&target);
+            return;
+        }
+        for (const auto& entry : target.aEntries)
+            if (entry.second.IsArray())
+                aOut.push_back(&entry.second);
+    };
+    const SPhpValue* pDefaultKey = databases.Find(L"default");
+    const SPhpValue* pDefault = pDefaultKey ? pDefaultKey->Find(L"default") : nullptr;
+    if (pDefault)
+        add(*pDefault);
+    for (const auto& key : databases.aEntries)
+        for (const auto& target : key.second.aEntries)
+            if (&target.second != pDefault)
+                add(target.second);
+    return aOut;
+}
+
 } // namespace
 
 CDrupalDBConnector::CDrupalDBConnector(QM::SDK::IApplication* pApplication)
-    : CConfigDbConnector(pApplication, kDrupalSettingsPath, &CDrupalDBConnector::ExtractDbUrl)
+    : CConfigDbConnector(pApplication, kDrupalSettingsPath, &CDrupalDBConnector::ExtractSettings)
 {
+}
+
+bool CDrupalDBConnector::ExtractSettings(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)
+{
+    return ExtractDatabases(aLines, info) || ExtractDbUrl(aLines, info);
+}
+
+bool CDrupalDBConnector::ExtractDatabases(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)
+{
+    info.Clear();
+    // Line breaks kept: a "//" or "#" comment ends with its line.
+    std::wstring sText;
+    for (const std::wstring& sLine : aLines)
+    {
+        sText += sLine;
+        sText += L'\n';
+    }
+    std::wstring sCode = QM::PluginKit::BlankPhpComments(sText);
+    QM::PluginKit::WipeString(sText);
+    SPhpValue databases;
+    const bool bRead = ApplyDatabasesAssignments(sCode, databases);
+    QM::PluginKit::WipeString(sCode);
+    bool bFound = false;
+    if (bRead)
+        for (const SPhpValue* pConnection : ConnectionCandidates(databases))
+        {
+            if (pConnection->ScalarAt(L"driver") != L"mysql" || pConnection->ScalarAt(L"database").empty())
+                continue;
+            info.UserName = pConnection->ScalarAt(L"username");
+            info.Password = pConnection->ScalarAt(L"password");
+            info.Port = pConnection->ScalarAt(L"port");
+            info.Database = pConnection->ScalarAt(L"database");
+            bFound = QM::PluginKit::KeepConnection(pConnection->ScalarAt(L"host"), info);
+            break;
+        }
+    databases.Wipe();
+    return bFound;
 }
 
 bool CDrupalDBConnector::ExtractDbUrl(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info)
