@@ -1,7 +1,10 @@
 #pragma once
 // For the site creation tests: the stub releases of Drupal 7 and 8 as their archives hold them
 // (hand-written trees, not Drupal). The stubs' installer functions log what they received as JSON
-// lines into the test's log and open a mysqli connection with the account they were given.
+// lines into the test's log, open a mysqli connection with the account they were given, and write
+// sites/default/settings.php from default.settings.php with that account in "$databases" as the
+// real installers do (Drupal 7 in place of the empty array, Drupal 8 appended after it), then make
+// the site's first table.
 
 #include "Lib/dbgchannel/Hmac.h"
 #include "Lib/pluginkit/InstallerRunner.h"
@@ -37,7 +40,30 @@ inline std::string LogFunctions(const std::string& sLog)
            "  qm_log('web.config', [file_exists('web.config'), file_exists('web.qmconfig')]);\n"
            "  qm_log('settings.php', file_exists('sites/default/settings.php'));\n"
            "  $m = $settings['forms']['install_settings_form']['mysql'];\n"
-           "  qm_connect($m['host'], $m['username'], $m['password'], $m['database'], $m['port']); }\n";
+           "  qm_connect($m['host'], $m['username'], $m['password'], $m['database'], $m['port']); }\n"
+           "function qm_write_settings($settings, $version) {\n"
+           "  $m = $settings['forms']['install_settings_form']['mysql'];\n"
+           "  $db = ['database' => $m['database'], 'username' => $m['username'], 'password' => $m['password'],\n"
+           "    'host' => $m['host'], 'port' => $m['port'], 'driver' => 'mysql', 'prefix' => ''];\n"
+           "  $text = file_get_contents('sites/default/default.settings.php');\n"
+           "  if ($version == 7) $text = str_replace('$databases = array();',\n"
+           "    '$databases = ' . var_export(['default' => ['default' => $db]], true) . ';', $text);\n"
+           "  else $text .= \"\\n\" . '$databases[\\'default\\'][\\'default\\'] = ' . var_export($db, true) . \";\\n\";\n"
+           "  file_put_contents('sites/default/settings.php', $text);\n"
+           "  try { $c = mysqli_connect($m['host'], $m['username'], $m['password'], $m['database'], (int) $m['port']);\n"
+           "    mysqli_query($c, 'CREATE TABLE users (uid INT PRIMARY KEY)'); } catch (Throwable $e) {} }\n";
+}
+
+// The head of a release's default.settings.php: a documented sample in the comment (another
+// database, which a reader must pass over), then the empty array.
+inline std::string DefaultSettings(int nVersion)
+{
+    const std::string sOpen = nVersion == 7 ? "array(" : "[";
+    const std::string sClose = nVersion == 7 ? ")" : "]";
+    return "<?php\n\n/**\n * Database settings:\n * @code\n * $databases['default']['default'] = " + sOpen +
+           "\n *   'driver' => 'mysql',\n *   'database' => 'databasename',\n *   'username' => 'sqlusername',\n"
+           " *   'password' => 'sqlpassword',\n *   'host' => 'localhost',\n * " + sClose + ";\n * @endcode\n */\n"
+           "$databases = " + sOpen + sClose + ";\n\n# $base_url = 'http://www.example.com';\n";
 }
 
 // The stub release of Drupal 7 or 8 as its archive has it (a top folder), logging into sLog.
@@ -46,7 +72,7 @@ inline void MakeRelease(const std::string& sRoot, int nVersion, const std::strin
     const std::string sTop = sRoot + (nVersion == 7 ? "/drupal-7.41" : "/drupal-8.0.0");
     Put(sTop + "/index.php", "<?php\n");
     Put(sTop + "/web.config", "<configuration/>\n");
-    Put(sTop + "/sites/default/default.settings.php", "<?php\n");
+    Put(sTop + "/sites/default/default.settings.php", DefaultSettings(nVersion));
     if (nVersion == 7)
     {
         Put(sTop + "/includes/bootstrap.inc", "<?php\n");
@@ -54,7 +80,7 @@ inline void MakeRelease(const std::string& sRoot, int nVersion, const std::strin
         Put(sTop + "/includes/install.core.inc",
             "<?php\n" + LogFunctions(sLog) +
                 "function install_drupal($settings) { qm_check($settings); qm_log('install_drupal', "
-                "$settings); }\n"
+                "$settings); qm_write_settings($settings, 7); }\n"
                 "function module_enable($m, $deps) { qm_log('module_enable', $m); }\n"
                 "function theme_enable($t) { qm_log('theme_enable', $t); }\n"
                 "function variable_set($n, $v) { qm_log('variable_set', [$n, $v]); }\n"
@@ -69,7 +95,7 @@ inline void MakeRelease(const std::string& sRoot, int nVersion, const std::strin
         Put(sTop + "/core/includes/install.core.inc",
             "<?php\n" + LogFunctions(sLog) +
                 "function install_drupal($loader, $settings) { qm_check($settings); qm_log('install_drupal', "
-                "$settings); }\n"
+                "$settings); qm_write_settings($settings, 8); }\n"
                 "class QmStub { public function __construct(public $n) {}\n"
                 "  public function __call($f, $a) { qm_log($this->n . '.' . $f, $a); return []; } }\n"
                 "class Drupal { public static function service($n) { return new QmStub($n); }\n"

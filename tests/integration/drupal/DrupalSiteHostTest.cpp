@@ -28,6 +28,7 @@
 #include "Win/Folders.h"
 #include "Kit/ListCtrl.h"
 #include "Win/Gui/Responder.h"
+#include "tests/integration/mysql/DbTreeKit.h"
 
 #include <gtest/gtest.h>
 
@@ -267,7 +268,8 @@ protected:
 
 // Drupal 7, then Drupal 8, each from its verified release: the database, the user and its grant
 // exist (the stub signs in with the password typed), the installer received the values as typed,
-// the script is gone, and the project file is written and open.
+// the script is gone, the project file is written and open, and the SQL bar lists the site's
+// database from the settings.php the installer wrote.
 TEST_F(DrupalSiteHost, NewProjectMakesDrupal7And8SitesFromTheWizardsTypedValues)
 {
     for (int nVersion : {7, 8})
@@ -313,9 +315,21 @@ TEST_F(DrupalSiteHost, NewProjectMakesDrupal7And8SitesFromTheWizardsTypedValues)
         EXPECT_TRUE(Win::IsFile(sProject)) << Win::ToUtf8(sProject);
         EXPECT_EQ(Win::ToUtf8(Project().GetProjectFolder()).rfind(sSite, 0), 0u)
             << Win::ToUtf8(Project().GetProjectFolder());
-        EXPECT_NE(MySQL(), nullptr);
+        // The installer's settings.php gives the SQL bar the site's connection, signed in with
+        // the typed password, its database holding the installer's table.
+        const std::wstring sLabel = L"127.0.0.1/" + sDb;
+        EXPECT_TRUE(PumpUntil([&] { return DbTreeKit::Find(Bar(), nullptr, sLabel) != nullptr; }, 30000))
+            << "the new site's connection in the SQL tree";
+        EXPECT_EQ(DbTreeKit::Labels(Bar(), nullptr), std::vector<std::wstring>{sLabel});
+        const Win::HTREEITEM hHost = DbTreeKit::Find(Bar(), nullptr, sLabel);
+        const Win::HTREEITEM hDatabase = hHost ? DbTreeKit::Find(Bar(), hHost, sDb) : nullptr;
+        ASSERT_NE(hDatabase, nullptr) << "the site's database under its connection";
+        EXPECT_TRUE(PumpUntil([&] { return Bar().NodeOf(hDatabase)->Connected == 1; }, 30000))
+            << "logged in with the account the installer wrote";
+        EXPECT_EQ(DbTreeKit::Labels(Bar(), hDatabase), std::vector<std::wstring>{L"users"});
         Project().CloseProject(false);
         QM::Testing::Pump();
+        EXPECT_EQ(DbTreeKit::Labels(Bar(), nullptr), std::vector<std::wstring>{}) << "the close takes it away";
     }
 }
 
