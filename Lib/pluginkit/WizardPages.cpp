@@ -5,6 +5,8 @@
 #include "Lib/xml/XmlParser.h"
 #include "Win/Path.h"
 
+#include <cwchar>
+
 namespace QM::PluginKit
 {
 
@@ -34,8 +36,9 @@ CWizardPages::CWizardPages(std::wstring sWizardFolder) : m_sFolder(std::move(sWi
               L"\" width=\"480\" height=\"9\"></td></tr>\n"
               L"<tr><td width=\"480\" align=\"center\" valign=\"middle\" background=\"" +
               EscapeHtml(PictureUrl(L"menu_bg_.gif")) + L"\">\n";
-    m_sTail = L"</td></tr>\n<tr><td><img src=\"" + EscapeHtml(PictureUrl(L"menu_bottom2.gif")) +
-              L"\" width=\"480\" height=\"17\"></td></tr>\n</table>\n</center>\n</body>\n</html>\n";
+    m_sOpenTail = L"</td></tr>\n<tr><td><img src=\"" + EscapeHtml(PictureUrl(L"menu_bottom2.gif")) +
+                  L"\" width=\"480\" height=\"17\"></td></tr>\n</table>\n</center>\n";
+    m_sTail = m_sOpenTail + L"</body>\n</html>\n";
 }
 
 bool IsAsciiPhpIdentifier(const std::wstring& sName)
@@ -65,9 +68,61 @@ std::wstring CWizardPages::FormTable(const std::vector<SWizardFormRow>& aRows)
              EscapeHtml(row.sControl) + L"\" id=\"" + EscapeHtml(row.sControl) + L"\"";
         if (row.nSize > 0)
             s += L" size=\"" + std::to_wstring(row.nSize) + L"\"";
-        s += L"></td>\t<td><font size=\"4\"><br>" + EscapeHtml(row.sHelp) + L"</font></td>\t</tr>\n";
+        s += L"></td>\t<td><font size=\"4\"><br>";
+        if (row.sHelpId.empty())
+            s += EscapeHtml(row.sHelp);
+        else
+            s += L"<p id=\"" + EscapeHtml(row.sHelpId) + L"\">" + EscapeHtml(row.sHelp) + L"</p>";
+        s += L"</font></td>\t</tr>\n";
     }
     return s + L"</table>\n";
+}
+
+std::wstring CWizardPages::PasswordCheckScript(const SPasswordCheck& check)
+{
+    // A JavaScript string of the text that no markup of the page can end or change.
+    const auto js = [](const std::wstring& sText)
+    {
+        std::wstring r = L"\"";
+        for (const wchar_t c : sText)
+            if (c == L'\\' || c == L'"' || c == L'\'' || c == L'<' || c == L'>' || c == L'&' || c < 0x20 ||
+                c == 0x2028 || c == 0x2029)
+            {
+                wchar_t buf[8];
+                std::swprintf(buf, 8, L"\\u%04x", unsigned(c));
+                r += buf;
+            }
+            else
+                r += c;
+        return r + L"\"";
+    };
+    const std::wstring sFirst = js(check.sFirstId), sSecond = js(check.sSecondId), sAnswer = js(check.sAnswerId);
+    const std::wstring sFind = L"  var a = document.getElementById(" + sFirst + L"), b = document.getElementById(" +
+                               sSecond + L");\n";
+    return L"<script type=\"text/javascript\">\n"
+           L"function " +
+           check.sFunction + L"() {\n" + sFind + L"  var t = document.getElementById(" + sAnswer +
+           L");\n"
+           L"  if (!a || !b || !t) return;\n"
+           L"  var f = document.createElement(\"font\");\n"
+           L"  f.setAttribute(\"color\", a.value == b.value ? \"green\" : \"red\");\n"
+           L"  f.textContent = a.value == b.value ? " +
+           js(check.sEqual) + L" : " + js(check.sNotEqual) +
+           L";\n"
+           L"  t.textContent = \"\";\n"
+           L"  t.appendChild(f);\n"
+           L"}\n"
+           L"document.getElementById(" +
+           sFirst + L").addEventListener(\"keyup\", " + check.sFunction +
+           L");\n"
+           L"document.getElementById(" +
+           sSecond + L").addEventListener(\"keyup\", " + check.sFunction +
+           L");\n"
+           L"window.addEventListener(\"load\", function() {\n" +
+           sFind + L"  if ((a && a.value != \"\") || (b && b.value != \"\")) " + check.sFunction +
+           L"();\n"
+           L"});\n"
+           L"</script>\n";
 }
 
 std::wstring CWizardPages::BuildPage(const SWizardPage& page)

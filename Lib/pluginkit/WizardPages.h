@@ -43,6 +43,19 @@ struct SWizardFormRow
     std::wstring sHelp;
     int nSize = 0; // the input's width in characters; 0 leaves the page's default
     std::wstring sInputType = L"text";
+    // Set: the help is a paragraph of this id, a text the page's script may replace.
+    std::wstring sHelpId = {};
+};
+
+// The page script that compares two password inputs while the user types: on every key release
+// in either, and once the page has loaded when either holds a value, the paragraph of the
+// answer's id reads the equal text in green or the other in red.
+struct SPasswordCheck
+{
+    std::wstring sFunction;              // the script's function, callable from the page
+    std::wstring sFirstId, sSecondId;    // the two inputs
+    std::wstring sAnswerId;              // the paragraph that shows the answer
+    std::wstring sEqual, sNotEqual;      // the two answers, as shown
 };
 
 // Whether a wizard value that becomes a PHP name (a class, a function, a file) is an identifier
@@ -64,11 +77,15 @@ public:
     const std::wstring& GetPageHead() const { return m_sHead; }
     // The HTML that closes it: the framed cell, the bottom edge, the table and the page.
     const std::wstring& GetPageTail() const { return m_sTail; }
+    // The tail without its closing of the page, for a body that ends with a script of its own.
+    const std::wstring& GetOpenPageTail() const { return m_sOpenTail; }
     // Head, the given HTML and tail.
     std::wstring Framed(const std::wstring& sHtml) const { return m_sHead + sHtml + m_sTail; }
 
     // A left-aligned table without border, one row per entry (tabs between cells and rows).
     static std::wstring FormTable(const std::vector<SWizardFormRow>& aRows);
+    // The script element of the check, its texts written as JavaScript strings.
+    static std::wstring PasswordCheckScript(const SPasswordCheck& check);
     // One page element and a line break.
     static std::wstring BuildPage(const SWizardPage& page);
     // The whole pages document of the given page elements.
@@ -81,6 +98,7 @@ private:
     std::wstring m_sFolder;
     std::wstring m_sHead;
     std::wstring m_sTail;
+    std::wstring m_sOpenTail;
 };
 
 } // namespace QM::PluginKit

@@ -2,7 +2,7 @@
 # Draws the HTML wizard's pictures (Data/Wizard/) with ImageMagick: the footer's background, the
 # four footer buttons, the menu's bullets for a page and for the current page, and the menu's
 # separator strip. Our own drawings; run by hand after a change, the outputs are committed:
-#   tools/data/gen_wizard_pictures.sh Data/Wizard
+#   tools/data/gen_wizard_pictures.sh Data/Wizard [Plugins/Vellum/VellumData]
 set -eu
 out=${1:-Data/Wizard}
 mkdir -p "$out"
@@ -27,3 +27,20 @@ convert -size 14x14 xc:'#1A3C63' -fill none -stroke '#90AED0' -strokewidth 2 -dr
 convert -size 14x14 xc:'#1A3C63' -fill '#FFEA00' -stroke '#FFEA00' -draw 'circle 7,7 7,3' "$out/ms.gif"
 # The strip under each menu entry: a thin rule across the menu's width.
 convert -size 94x7 xc:'#1A3C63' -fill '#3F6590' -draw 'rectangle 4,3 89,3' "$out/mb.gif"
+
+# With a second folder, the Vellum site wizard's header pictures go there (Plugins/Vellum/VellumData):
+#   tools/data/gen_wizard_pictures.sh Data/Wizard Plugins/Vellum/VellumData
+# the header's background strip (8 x 90, repeated across) and its picture (302 x 90, at the right
+# end): the strip's teal fading into parchment, a rolled sheet with ruled ink lines and a quill.
+if [ $# -ge 2 ]; then
+  vellum=$2
+  mkdir -p "$vellum"
+  convert -size 8x90 gradient:'#0E5560-#14788A' "$vellum/vellum_b.gif"
+  convert -size 90x302 gradient:'#14788A-#E9D9A6' -rotate -90 \
+    -stroke '#7A5A28' -strokewidth 2 \
+    -fill '#F0DEAA' -draw 'roundrectangle 190,14 270,78 6,6' \
+    -fill '#C9A867' -draw 'roundrectangle 184,8 276,20 5,5' -draw 'roundrectangle 184,72 276,84 5,5' \
+    -stroke '#2A1E5A' -strokewidth 2 -draw 'line 200,32 258,32' -draw 'line 200,44 258,44' -draw 'line 200,56 240,56' \
+    -stroke '#2A1E5A' -fill '#FFFFFF' -strokewidth 1 -draw 'polygon 262,62 292,10 286,8 256,60' \
+    "$vellum/vellum_head.gif"
+fi

@@ -28,9 +28,6 @@ using QM::PluginKit::SWizardFormRow;
 using QM::PluginKit::SWizardPage;
 
 constexpr wchar_t kNbsp[] = L"&nbsp;";
-// Where the help text of the confirmation row goes; replaced by the paragraph the page's script
-// writes into.
-constexpr wchar_t kConfirmMark[] = L"qmconfirmtextmark";
 
 const wchar_t* const kDrupal8Modules[] = {L"Aggregator", L"Ban",      L"Block",   L"Book",       L"Breakpoint",
                                           L"CKEditor",   L"Color",    L"Comment", L"Contact",    L"Forum",
@@ -114,11 +111,6 @@ void CDrupalBaseProjectWizard::Init(QM::SDK::IApplication* pApp, CDrupalThemeFin
     m_pPages = std::make_unique<CWizardPages>(DataFolder() + L"Wizard/");
     m_sHeaderImage = m_pPages->PictureUrl(L"head.gif");
     m_sBackgroundImage = m_pPages->PictureUrl(L"hb.gif");
-    m_sTailWithoutEnd = m_pPages->GetPageTail();
-    const std::wstring sEnd = L"</body>\n</html>\n";
-    if (m_sTailWithoutEnd.size() >= sEnd.size() &&
-        m_sTailWithoutEnd.compare(m_sTailWithoutEnd.size() - sEnd.size(), sEnd.size(), sEnd) == 0)
-        m_sTailWithoutEnd.resize(m_sTailWithoutEnd.size() - sEnd.size());
 }
 
 std::wstring CDrupalBaseProjectWizard::DataFolder() const
@@ -262,48 +254,13 @@ std::wstring CDrupalBaseProjectWizard::BuildAdminPage(const std::wstring& sUrl) 
     const std::vector<SWizardFormRow> aRows = {
         {L"adminlogin", Tr(L"Administrator Login:"), true, Tr(L"Username for Administrator account ")},
         {L"adminpass", Tr(L"Administrator password:"), true, Tr(L"Administrator's password"), 0, L"password"},
-        {L"confirmpass", Tr(L"Confirm password:"), true, kConfirmMark, 0, L"password"},
+        {L"confirmpass", Tr(L"Confirm password:"), true, Tr(L"Confirm password"), 0, L"password", L"confirmtext"},
         {L"adminmail", Tr(L"Administrator e-mail address:"), true, Tr(L"Administrator's email")},
         {L"projecturl", Tr(L"URL for project:"), false, Tr(L"Using to run install scipt")}};
-    std::wstring sTable = CWizardPages::FormTable(aRows);
-    if (const std::size_t n = sTable.find(kConfirmMark); n != std::wstring::npos)
-        sTable.replace(n, std::wcslen(kConfirmMark),
-                       L"<p id=\"confirmtext\">" + EscapeHtml(Tr(L"Confirm password")) + L"</p>");
-    // The two texts the script shows, as the translation gives them, in JavaScript strings.
-    const auto js = [](const std::wstring& s)
-    {
-        std::wstring r;
-        for (const wchar_t c : s)
-            if (c == L'\\' || c == L'"' || c == L'<' || c == L'>' || c == L'&' || c < 0x20)
-            {
-                wchar_t buf[8];
-                std::swprintf(buf, 8, L"\\u%04x", unsigned(c));
-                r += buf;
-            }
-            else
-                r += c;
-        return r;
-    };
-    page.sContent = m_pPages->GetPageHead() + sTable + m_sTailWithoutEnd +
-                    L"<script type=\"text/javascript\">\n"
-                    L"function qmComparePasswords() {\n"
-                    L"  var a = document.getElementById(\"adminpass\"), b = document.getElementById(\"confirmpass\");\n"
-                    L"  var t = document.getElementById(\"confirmtext\");\n"
-                    L"  if (!a || !b || !t) return;\n"
-                    L"  if (a.value == b.value) { t.innerHTML = \"<font color=\\\"green\\\">" +
-                    js(Tr(L"Equal")) +
-                    L"</font>\"; }\n"
-                    L"  else { t.innerHTML = \"<font color=\\\"red\\\">" +
-                    js(Tr(L"Not equal")) +
-                    L"</font>\"; }\n"
-                    L"}\n"
-                    L"document.getElementById(\"adminpass\").addEventListener(\"keyup\", qmComparePasswords);\n"
-                    L"document.getElementById(\"confirmpass\").addEventListener(\"keyup\", qmComparePasswords);\n"
-                    L"window.addEventListener(\"load\", function() {\n"
-                    L"  var a = document.getElementById(\"adminpass\"), b = document.getElementById(\"confirmpass\");\n"
-                    L"  if ((a && a.value != \"\") || (b && b.value != \"\")) qmComparePasswords();\n"
-                    L"});\n"
-                    L"</script>\n</body>\n</html>\n";
+    page.sContent = m_pPages->GetPageHead() + CWizardPages::FormTable(aRows) + m_pPages->GetOpenPageTail() +
+                    CWizardPages::PasswordCheckScript({L"qmComparePasswords", L"adminpass", L"confirmpass",
+                                                       L"confirmtext", Tr(L"Equal"), Tr(L"Not equal")}) +
+                    L"</body>\n</html>\n";
     return CWizardPages::BuildPage(page);
 }
 

@@ -115,7 +115,7 @@ protected:
     std::vector<SDrupalModuleInfo> m_aModuleList;
     std::vector<SDrupalTheme> m_aThemeList;
     std::unique_ptr<QM::PluginKit::CWizardPages> m_pPages;
-    std::wstring m_sHeaderImage, m_sBackgroundImage, m_sTailWithoutEnd;
+    std::wstring m_sHeaderImage, m_sBackgroundImage;
 
     std::wstring m_sAdminLogin, m_sAdminPassword, m_sConfirmPassword, m_sAdminMail, m_sProjectUrl, m_sTheme;
     std::vector<std::wstring> m_aSelectedModules;

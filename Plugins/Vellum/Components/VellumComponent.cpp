@@ -6,6 +6,7 @@
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 #include "Plugins/Vellum/Components/VellumDynHelp.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Plugins/Vellum/Components/Project/VellumProjectWizard.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -141,6 +142,16 @@ void CVellumComponent::Stop()
     }
     m_wDbManager.reset();
     m_pProjectType.reset();
+}
+
+CVellumComponent::CVellumComponent()
+{
+    m_parts.fnCreateProjectType = [](CVellumComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<CVellumProjectType>();
+        pType->Init(component.GetApplication());
+        return pType;
+    };
 }
 
 CVellumComponent::~CVellumComponent()

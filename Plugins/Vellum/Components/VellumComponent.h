@@ -65,7 +65,8 @@ struct SVellumParts
 class CVellumComponent : public QM::PluginKit::CPluginSpine<SVellumTraits>
 {
 public:
-    CVellumComponent() = default;
+    // Fills the project type's slot with the Vellum site type.
+    CVellumComponent();
     ~CVellumComponent() override;
 
     SVellumParts& Parts() { return m_parts; }

@@ -108,7 +108,7 @@ private:
 
 // Plays the user on the HTML wizard the program shows: the responder meets the wizard's dialog
 // once it is up, and the test's play runs inside it.
-class WizardPlay : public ::testing::Test, protected WizardTest::CWizardPlayer
+class WizardPlay : public ::testing::Test, protected WizardTest::CWizardSession
 {
 protected:
     void SetUp() override { ASSERT_NE(Host().Get().GetPlugin(L"Drupal Plugin"), nullptr); }
@@ -121,56 +121,6 @@ protected:
         Host().Get().GetDocManager()->CloseAll()->Close();
         QM::Testing::Pump();
     }
-
-    // Queues the play for the next wizard; aAnswers answer the message boxes it raises.
-    void OnWizard(std::function<int(CHtmlWizard&)> fnPlay, const std::vector<int>& aAnswers = {})
-    {
-        m_responder.PushHandler(
-            [this, fnPlay](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                auto* pShown = dynamic_cast<CHtmlWizard*>(request.pDialog);
-                if (!pShown)
-                {
-                    ADD_FAILURE() << "not the wizard: " << Win::ToUtf8(request.sText);
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                }
-                pWizard = pShown;
-                EXPECT_TRUE(WaitShown(1)) << "the wizard's first page did not show";
-                const int nResult = fnPlay(*pWizard);
-                pWizard = nullptr;
-                return Win::SDialogAnswer{nResult, {}};
-            });
-        for (const int nAnswer : aAnswers)
-            m_responder.Push(nAnswer);
-    }
-
-    // A click on a footer button, waited for until the program handled it.
-    void Press(const std::wstring& sButton)
-    {
-        const std::size_t nRequests = m_responder.GetRequests().size();
-        const int nShown = pWizard->GetPagesShown();
-        Click(L"footerframe", sButton);
-        EXPECT_TRUE(PumpUntil(
-            [&]
-            {
-                return pWizard->IsEnded() || pWizard->GetPagesShown() > nShown ||
-                       m_responder.GetRequests().size() > nRequests;
-            },
-            20000))
-            << "the program did not handle " << Win::ToUtf8(sButton);
-    }
-    std::wstring Value(const std::wstring& sName)
-    {
-        return Script(L"var e = f('bodyframe').getElementsByName('" + sName + L"')[0]; return e ? e.value : '<none>';");
-    }
-    std::wstring Header() { return Script(L"return f('headframe').body.textContent;"); }
-    std::wstring LastMessage() const
-    {
-        const auto& aRequests = m_responder.GetRequests();
-        return aRequests.empty() ? std::wstring() : aRequests.back().sText;
-    }
-
-    Win::CScriptedResponder m_responder;
 };
 
 // ---- the kit's pages ----

@@ -70,7 +70,7 @@ VW FilesHolding(const std::wstring& sFolder, const std::wstring& sText)
     return aFound;
 }
 
-class SiteWizard : public ::testing::Test, protected WizardTest::CWizardPlayer
+class SiteWizard : public ::testing::Test, protected WizardTest::CWizardSession
 {
 protected:
     void SetUp() override
@@ -89,57 +89,6 @@ protected:
         QM::Testing::Pump();
     }
 
-    // Queues the play for the next wizard; aAnswers answer the message boxes it raises.
-    void OnWizard(std::function<int(CHtmlWizard&)> fnPlay, const std::vector<int>& aAnswers = {})
-    {
-        m_responder.PushHandler(
-            [this, fnPlay](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                auto* pShown = dynamic_cast<CHtmlWizard*>(request.pDialog);
-                if (!pShown)
-                {
-                    ADD_FAILURE() << "not the wizard: " << Win::ToUtf8(request.sCaption + L" " + request.sText);
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                }
-                pWizard = pShown;
-                EXPECT_TRUE(WaitShown(1)) << "the wizard's first page did not show";
-                const int nResult = fnPlay(*pWizard);
-                pWizard = nullptr;
-                return Win::SDialogAnswer{nResult, {}};
-            });
-        for (const int nAnswer : aAnswers)
-            m_responder.Push(nAnswer);
-    }
-    // A click on a footer button, waited for until the program handled it.
-    void Press(const std::wstring& sButton)
-    {
-        const std::size_t nRequests = m_responder.GetRequests().size();
-        const int nShown = pWizard->GetPagesShown();
-        Click(L"footerframe", sButton);
-        EXPECT_TRUE(PumpUntil(
-            [&]
-            {
-                return pWizard->IsEnded() || pWizard->GetPagesShown() > nShown ||
-                       m_responder.GetRequests().size() > nRequests;
-            },
-            30000))
-            << "the program did not handle " << Win::ToUtf8(sButton);
-    }
-    void Next(int nTimes = 1)
-    {
-        for (int i = 0; i < nTimes; ++i)
-            EXPECT_TRUE(Then([&] { Click(L"footerframe", L"ButtonNext"); })) << "Next " << i;
-    }
-    void Prev(int nTimes = 1)
-    {
-        for (int i = 0; i < nTimes; ++i)
-            EXPECT_TRUE(Then([&] { Click(L"footerframe", L"ButtonPrev"); })) << "Prev " << i;
-    }
-    std::wstring Header() { return Script(L"return f('headframe').body.textContent;"); }
-    std::wstring Value(const std::wstring& sName)
-    {
-        return Script(L"var e = f('bodyframe').getElementsByName('" + sName + L"')[0]; return e ? e.value : '<none>';");
-    }
     // The body's text of the Modules page: the labels, trimmed, joined by "|".
     std::wstring ModuleLabels()
     {
@@ -151,19 +100,8 @@ protected:
     {
         return Body(L"f('bodyframe').getElementsByName('" + sName + L"')[0].checked");
     }
-    // A click on the position's input of the radio group (or a checkbox, position 0).
-    void ClickInput(const std::wstring& sName, int nPosition = 0)
-    {
-        Act(L"f('bodyframe').getElementsByName('" + sName + L"')[" + std::to_wstring(nPosition) + L"].click();");
-    }
-    std::wstring LastMessage() const
-    {
-        const auto& aRequests = m_responder.GetRequests();
-        return aRequests.empty() ? std::wstring() : aRequests.back().sText;
-    }
 
     std::shared_ptr<Drupal::CDrupalEmptySiteProjectType> m_pEmpty;
-    Win::CScriptedResponder m_responder;
     QM::Testing::CTempFolder m_folder{"qm_drupal_sitewizard"};
 };
 

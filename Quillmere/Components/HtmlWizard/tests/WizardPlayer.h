@@ -8,11 +8,14 @@
 
 #include "Lib/testing/PumpUntil.h"
 #include "Win/CodePage.h"
+#include "Win/Gui/Responder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace WizardTest
 {
@@ -94,6 +97,80 @@ private:
         return L"(function () { function f(n) { return document.getElementsByName(n)[0].contentDocument; }\n" +
                sScript + L"\n})()";
     }
+};
+
+// A player that also answers the program's dialogs: the wizard a plug-in runs, played when it
+// shows, and the message boxes the play raises, answered in turn.
+class CWizardSession : public CWizardPlayer
+{
+public:
+    // Queues the play for the next wizard (its answer ends the dialog); aAnswers answer the
+    // message boxes it raises.
+    void OnWizard(std::function<int(CHtmlWizard&)> fnPlay, const std::vector<int>& aAnswers = {})
+    {
+        m_responder.PushHandler(
+            [this, fnPlay](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+            {
+                auto* pShown = dynamic_cast<CHtmlWizard*>(request.pDialog);
+                if (!pShown)
+                {
+                    ADD_FAILURE() << "not the wizard: " << Win::ToUtf8(request.sCaption + L" " + request.sText);
+                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
+                }
+                pWizard = pShown;
+                EXPECT_TRUE(WaitShown(1)) << "the wizard's first page did not show";
+                const int nResult = fnPlay(*pWizard);
+                pWizard = nullptr;
+                return Win::SDialogAnswer{nResult, {}};
+            });
+        for (const int nAnswer : aAnswers)
+            m_responder.Push(nAnswer);
+    }
+    // A click on a footer button, waited for until the program handled it: the wizard ended, a
+    // page shown or a message box raised.
+    void Press(const std::wstring& sButton)
+    {
+        const std::size_t nRequests = m_responder.GetRequests().size();
+        const int nShown = pWizard->GetPagesShown();
+        Click(L"footerframe", sButton);
+        EXPECT_TRUE(QM::Testing::PumpUntil(
+            [&]
+            {
+                return pWizard->IsEnded() || pWizard->GetPagesShown() > nShown ||
+                       m_responder.GetRequests().size() > nRequests;
+            },
+            30000))
+            << "the program did not handle " << Win::ToUtf8(sButton);
+    }
+    void Next(int nTimes = 1)
+    {
+        for (int i = 0; i < nTimes; ++i)
+            EXPECT_TRUE(Then([&] { Click(L"footerframe", L"ButtonNext"); })) << "Next " << i;
+    }
+    void Prev(int nTimes = 1)
+    {
+        for (int i = 0; i < nTimes; ++i)
+            EXPECT_TRUE(Then([&] { Click(L"footerframe", L"ButtonPrev"); })) << "Prev " << i;
+    }
+    std::wstring Header() { return Script(L"return f('headframe').body.textContent;"); }
+    // The value of the body's first input of that name.
+    std::wstring Value(const std::wstring& sName)
+    {
+        return Script(L"var e = f('bodyframe').getElementsByName('" + sName + L"')[0]; return e ? e.value : '<none>';");
+    }
+    // A click on the position's input of the radio group (or a checkbox, position 0).
+    void ClickInput(const std::wstring& sName, int nPosition = 0)
+    {
+        Act(L"f('bodyframe').getElementsByName('" + sName + L"')[" + std::to_wstring(nPosition) + L"].click();");
+    }
+    // The text of the last dialog or message box the program raised.
+    std::wstring LastMessage() const
+    {
+        const auto& aRequests = m_responder.GetRequests();
+        return aRequests.empty() ? std::wstring() : aRequests.back().sText;
+    }
+
+    Win::CScriptedResponder m_responder;
 };
 
 } // namespace WizardTest
