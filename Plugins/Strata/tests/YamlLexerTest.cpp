@@ -71,20 +71,12 @@ std::string Narrow(const std::wstring& s)
 std::string Format(const std::wstring& sText, const std::vector<SRegion>& aSeen, std::size_t nFrom = 0,
                    std::size_t nCount = std::string::npos)
 {
-    auto offsetOf = [&](const QM::Base::CTextPoint& pt)
-    {
-        std::size_t n = 0;
-        for (int y = 0; y < pt.y && n < sText.size(); ++n)
-            if (sText[n] == L'\n')
-                ++y;
-        return std::min(n + std::size_t(pt.x), sText.size());
-    };
     std::ostringstream os;
     for (std::size_t i = nFrom; i < aSeen.size() && i - nFrom < nCount; ++i)
     {
         if (os.tellp() > 0)
             os << ' ';
-        const std::size_t a = offsetOf(aSeen[i].ptStart), b = offsetOf(aSeen[i].ptEnd);
+        const std::size_t a = Testing::OffsetOf(sText, aSeen[i].ptStart), b = Testing::OffsetOf(sText, aSeen[i].ptEnd);
         os << RegionNumber(aSeen[i].pRegion) << '"' << Narrow(sText.substr(a, b > a ? b - a : 0)) << '"';
     }
     return os.str();
@@ -257,18 +249,12 @@ TEST(YamlLexer, RangeReparsesGiveTheRegionsOfAFullParse)
                     ++nRestarts;
                 SYamlText fresh(doc.Text());
                 fresh.parser.Parse(true);
-                const std::vector<SRegion> aStored = doc.Stored(), aFull = fresh.Stored();
-                if (aStored != aFull)
-                {
-                    std::size_t i = 0;
-                    while (i < aStored.size() && i < aFull.size() && aStored[i] == aFull[i])
-                        ++i;
-                    const std::size_t nShow = i > 3 ? i - 3 : 0;
-                    FAIL() << szFixture << " run " << nRun << " edit " << nEdit << ": differs at region " << i
-                           << "\nbefore:\n" << Narrow(sBefore) << "\nafter:\n" << Narrow(doc.Text())
-                           << "\nre-parsed: " << Format(doc.Text(), aStored, nShow, 8)
-                           << "\nfull:      " << Format(doc.Text(), aFull, nShow, 8);
-                }
+                const std::string sDifference = Testing::ReparseDifference(
+                    doc.Stored(), fresh.Stored(), [&](const std::vector<SRegion>& a, std::size_t n, std::size_t c)
+                    { return Format(doc.Text(), a, n, c); });
+                if (!sDifference.empty())
+                    FAIL() << szFixture << " run " << nRun << " edit " << nEdit << ": " << sDifference << "\nbefore:\n"
+                           << Narrow(sBefore) << "\nafter:\n" << Narrow(doc.Text());
             }
         }
     }

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace QM::SyntaxParser::Testing
 {
@@ -166,6 +168,32 @@ private:
     std::deque<std::function<void()>> m_aCalls;
     std::atomic<int> m_nPosted{0};
 };
+
+// The offset in the text of a (column, line) point, at most the text's length.
+inline std::size_t OffsetOf(const std::wstring& sText, const QM::Base::CTextPoint& pt)
+{
+    std::size_t n = 0;
+    for (int y = 0; y < pt.y && n < sText.size(); ++n)
+        if (sText[n] == L'\n')
+            ++y;
+    return std::min(n + std::size_t(pt.x), sText.size());
+}
+
+// Empty when a range re-parse left the regions of a full parse of the same text; else where
+// the two lists first differ, with fnShow(regions, first, count) showing eight of each from a
+// little before it.
+template <class TRegion, class FShow>
+std::string ReparseDifference(const std::vector<TRegion>& aStored, const std::vector<TRegion>& aFull, FShow&& fnShow)
+{
+    if (aStored == aFull)
+        return {};
+    std::size_t i = 0;
+    while (i < aStored.size() && i < aFull.size() && aStored[i] == aFull[i])
+        ++i;
+    const std::size_t nShow = i > 3 ? i - 3 : 0;
+    return "differs at region " + std::to_string(i) + "\nre-parsed: " + fnShow(aStored, nShow, 8) +
+           "\nfull:      " + fnShow(aFull, nShow, 8);
+}
 
 // A language parser over a plain text reader, told of edits as the parser
 // document tells it. TImpl is built from the arguments after the text.

@@ -103,14 +103,6 @@ inline std::string Format(const std::wstring& sText, const std::vector<SRegion>&
         {r.m_pKeyword, "Keyword"},   {r.m_pBase, "Base"},           {r.m_pSeparator, "Sep"},
         {r.m_pStringOpen, "SOpen"},  {r.m_pString, "Str"},          {r.m_pStringClose, "SClose"},
         {r.m_pCommentOpen, "COpen"}, {r.m_pCommentClose, "CClose"}, {r.m_pComment, "Cmt"}};
-    auto offsetOf = [&](const QM::Base::CTextPoint& pt)
-    {
-        std::size_t n = 0;
-        for (int y = 0; y < pt.y && n < sText.size(); ++n)
-            if (sText[n] == L'\n')
-                ++y;
-        return std::min(n + std::size_t(pt.x), sText.size());
-    };
     std::ostringstream os;
     for (std::size_t i = nFrom; i < aSeen.size() && i - nFrom < nCount; ++i)
     {
@@ -118,7 +110,7 @@ inline std::string Format(const std::wstring& sText, const std::vector<SRegion>&
             os << ' ';
         const auto it = labels.find(aSeen[i].pRegion);
         os << (it == labels.end() ? std::string("?") : it->second) << '"';
-        const std::size_t a = offsetOf(aSeen[i].ptStart), b = offsetOf(aSeen[i].ptEnd);
+        const std::size_t a = Testing::OffsetOf(sText, aSeen[i].ptStart), b = Testing::OffsetOf(sText, aSeen[i].ptEnd);
         for (wchar_t ch : sText.substr(a, b > a ? b - a : 0))
             os << (ch == L'\n' ? std::string("\\n") : Narrow(std::wstring(1, ch)));
         os << '"';

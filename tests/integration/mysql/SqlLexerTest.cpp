@@ -199,18 +199,12 @@ TEST(SqlLexer, RangeReparsesGiveTheRegionsOfAFullParse)
                     ++nRestarts;
                 SSqlText fresh(doc.Text());
                 fresh.parser.Parse(true);
-                const std::vector<SRegion> aStored = doc.Stored(), aFull = fresh.Stored();
-                if (aStored != aFull)
-                {
-                    std::size_t i = 0;
-                    while (i < aStored.size() && i < aFull.size() && aStored[i] == aFull[i])
-                        ++i;
-                    const std::size_t nShow = i > 3 ? i - 3 : 0;
-                    FAIL() << szFixture << " run " << nRun << " edit " << nEdit << ": differs at region " << i
-                           << "\nbefore:\n" << Narrow(sBefore) << "\nafter:\n" << Narrow(doc.Text())
-                           << "\nre-parsed: " << Format(doc.Text(), aStored, nShow, 8)
-                           << "\nfull:      " << Format(doc.Text(), aFull, nShow, 8);
-                }
+                const std::string sDifference = Testing::ReparseDifference(
+                    doc.Stored(), fresh.Stored(), [&](const std::vector<SRegion>& a, std::size_t n, std::size_t c)
+                    { return Format(doc.Text(), a, n, c); });
+                if (!sDifference.empty())
+                    FAIL() << szFixture << " run " << nRun << " edit " << nEdit << ": " << sDifference << "\nbefore:\n"
+                           << Narrow(sBefore) << "\nafter:\n" << Narrow(doc.Text());
             }
         }
     }

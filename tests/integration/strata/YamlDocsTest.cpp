@@ -2,6 +2,7 @@
 // from Plugins/, the real parser component, document manager and preferences. Which files its
 // factory equips and with what, the colours their buffers show, and the "Yaml" colour group with
 // its sample.
+#include "Interface/Base/Exception.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -187,6 +188,14 @@ TEST_F(YamlDocuments, AYmlFileGetsTheYamlPartsAndItsKeysListItemsAndCommentsInTh
     ASSERT_NE(pText, nullptr);
     ASSERT_NE(pText->GetFileType(), nullptr);
     EXPECT_EQ(pText->GetFileType()->GetName(), L"YAML");
+    // The name test of a document asks a live one only.
+    Strata::CYamlFileType type(nullptr);
+    EXPECT_TRUE(type.IsMyDocument(pDocument));
+    EXPECT_THROW(type.IsMyDocument(nullptr), QM::Base::CAccessViolation);
+    const int nValid = pDocument->m_nValid;
+    pDocument->m_nValid = 100;
+    EXPECT_THROW(type.IsMyDocument(pDocument), QM::Base::CAccessViolation);
+    pDocument->m_nValid = nValid;
     // The colorizer painted the first parse: the buffer's cells read back.
     EXPECT_TRUE(PumpUntil([&] { return Letters(pDocument, 1) == "KKKK"; }, 10000)) << Letters(pDocument, 1);
     EXPECT_EQ(Letters(pDocument, 0), "CCCCCCCCCC");
