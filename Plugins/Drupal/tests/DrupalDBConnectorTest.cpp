@@ -369,6 +369,37 @@ TEST(DrupalConnector, DatabasesArraysOfDrupal7And8)
     }
 }
 
+// A settings file cut short anywhere (inside a comment, a string, an escape, between the
+// brackets) gives nothing until the statement of the real array is whole, then the connection.
+TEST(DrupalConnector, ASettingsFileCutShortGivesNothingUntilTheArraysStatementEnds)
+{
+    for (const std::string& sFile : {Drupal7Installed("'site7'", "'u7'", R"('p\'w\\;@x')", "3307"),
+                                     Drupal8Installed(R"("s\x69te8")", R"('p\'w\\;@x')")})
+    {
+        const std::wstring sText = Win::FromUtf8(sFile);
+        const std::size_t nWhole = sText.find(L";", sText.rfind(L"'driver' => 'mysql'")) + 1;
+        ASSERT_NE(nWhole, 0u);
+        for (std::size_t nLength = 0; nLength <= sText.size(); ++nLength)
+        {
+            std::vector<std::wstring> aLines(1);
+            for (wchar_t ch : sText.substr(0, nLength))
+            {
+                if (ch == L'\n')
+                    aLines.emplace_back();
+                else
+                    aLines.back().push_back(ch);
+            }
+            SSQLConnectionInfo info;
+            const bool bFound = Drupal::CDrupalDBConnector::ExtractSettings(aLines, info);
+            ASSERT_EQ(bFound, nLength >= nWhole) << "cut after " << nLength << " of " << sText.size() << " characters";
+            if (bFound)
+                EXPECT_EQ(info.Password, L"p'w\\;@x") << nLength;
+            else
+                EXPECT_EQ(info, SSQLConnectionInfo{}) << nLength;
+        }
+    }
+}
+
 // What Drupal's installers write, the connector reads back: seeded random accounts written by
 // php's own var_export (the installers' writer) into Drupal 7's and Drupal 8's layouts after the
 // comment samples, with the characters that end a literal, a comment or a URL in the values.
