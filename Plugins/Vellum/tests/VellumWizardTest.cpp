@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -407,6 +408,70 @@ TEST_F(VellumWizardChecks, AFinishedRunIsReportedOnceAndItsValuesAndPagesAreOver
     EXPECT_TRUE(wizard.GetValues() == SVellumSiteValues()) << "nothing typed is kept after the run";
     wizard.BeginRun(L"other", L"/srv/www/other/", L"");
     EXPECT_FALSE(wizard.EndRun()) << "a run without Finish after a finished one";
+}
+
+// Random value sets, some values emptied, the passwords equal or not, every text drawn from
+// letters and markup: Finish answers as the rules say, and the creator gets exactly the set when
+// it is sound and is not run otherwise.
+TEST_F(VellumWizardChecks, RandomValueSetsAreCheckedAsTheRulesSayAndReachTheCreatorExactly)
+{
+    std::mt19937 random(189);
+    const std::wstring kChars = L"aZ09 &\"'<>]]\\;%\u00e9\u20ac";
+    const auto text = [&](std::size_t nMax)
+    {
+        std::wstring s;
+        for (std::size_t n = random() % (nMax + 1); n > 0; --n)
+            s += kChars[random() % kChars.size()];
+        return s;
+    };
+    const VS kNames = {L"dbhost",    L"dbport",    L"dbname",      L"tabprefix", L"dbusname", L"dbpass",
+                       L"rootname",  L"rootpass",  L"adminlogin",  L"adminpass", L"confirmpass", L"adminmail",
+                       L"sitename",  L"secret",    L"ftphost",     L"ftpport",   L"ftpuser",  L"ftppass",
+                       L"ftproot",   L"tmppath",   L"logpath",     L"mailfrom",  L"fromname"};
+    for (int nRound = 0; nRound < 400; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        wizard.BeginRun(L"shop", L"/srv/www/shop/", L"");
+        std::map<std::wstring, std::wstring> mValues;
+        for (const std::wstring& sName : kNames)
+            mValues[sName] = random() % 4 == 0 ? std::wstring() : text(6);
+        if (random() % 2)
+            mValues[L"confirmpass"] = mValues[L"adminpass"];
+        const int nRelease = int(random() % 3) - 1;
+        std::vector<std::pair<std::wstring, std::wstring>> aResult(mValues.begin(), mValues.end());
+        aResult.emplace_back(L"vellumver", std::to_wstring(nRelease));
+        aResult.emplace_back(L"ftenable", random() % 2 ? L"-1" : L"0");
+        aResult.emplace_back(L"unknown", L"ignored");
+
+        std::wstring sLines;
+        const auto rule = [&](bool bFailed, const wchar_t* psz)
+        {
+            if (bFailed)
+                sLines += std::wstring(psz) + L"\n";
+        };
+        rule(mValues[L"dbname"].empty(), L"You must define database name");
+        rule(mValues[L"dbhost"].empty(), L"You must define database host");
+        rule(mValues[L"dbusname"].empty(), L"You must define user name");
+        rule(mValues[L"adminlogin"].empty(), L"You must define Admin Login");
+        rule(mValues[L"adminpass"].empty(), L"You must define Admin password");
+        rule(mValues[L"adminpass"] != mValues[L"confirmpass"], L"Admin passwords are not equal");
+        rule(mValues[L"secret"].empty(), L"Cannot generate the site secret");
+
+        pCreator->aValues.clear();
+        ASSERT_EQ(wizard.Validate(Result(aResult)), sLines);
+        ASSERT_EQ(pCreator->aValues.size(), sLines.empty() ? 1u : 0u);
+        const SVellumSiteValues& got = wizard.GetValues();
+        EXPECT_EQ(got.sVellumVersion, nRelease == 1 ? L"2.5" : L"3.x");
+        EXPECT_EQ(got.nDbPort, mValues[L"dbport"].empty() ? 0 : int(std::wcstol(mValues[L"dbport"].c_str(), nullptr, 10)));
+        EXPECT_EQ(got.sDbPassword, mValues[L"dbpass"]);
+        EXPECT_EQ(got.sFtpPassword, mValues[L"ftppass"]);
+        EXPECT_EQ(got.sSiteName, mValues[L"sitename"]);
+        EXPECT_EQ(got.sFromName, mValues[L"fromname"]);
+        if (sLines.empty())
+        {
+            EXPECT_TRUE(pCreator->aValues[0] == got);
+        }
+    }
 }
 
 // ---- The site secret ---------------------------------------------------------------------
