@@ -255,11 +255,15 @@ TEST_F(VellumProjType, AFinishedWizardHandsTheTypedValuesToTheCreatorAndTheProje
 
 TEST_F(VellumWizardHost, FinishWithThePagesUntouchedAsksForTheUserAndTheAdminPassword)
 {
-    std::wstring sShown;
+    // A project name with markup is the database name the page shows, as typed.
+    const std::wstring sName = L"a&b\"<c>]]>d'e";
+    std::wstring sShown, sDbName;
     bool bOpenAfter = false;
     OnWizard(
         [&](CHtmlWizard& wizard)
         {
+            Next();
+            sDbName = Value(L"dbname");
             Press(L"ButtonFinish");
             sShown = LastMessage();
             bOpenAfter = !wizard.IsEnded();
@@ -267,7 +271,8 @@ TEST_F(VellumWizardHost, FinishWithThePagesUntouchedAsksForTheUserAndTheAdminPas
             return Win::IDCANCEL;
         },
         {Win::IDOK});
-    EXPECT_EQ(m_pType->CreateProject(L"shop", FolderPath() + L"/shop/", L"http://localhost/shop/"), 0);
+    EXPECT_EQ(m_pType->CreateProject(sName, FolderPath() + L"/shop/", L"http://localhost/shop/"), 0);
+    EXPECT_EQ(sDbName, sName);
     EXPECT_EQ(sShown, L"You must define user name\nYou must define Admin password\n");
     EXPECT_TRUE(bOpenAfter);
     EXPECT_TRUE(m_pCreator->aValues.empty());
