@@ -10,12 +10,19 @@
 //                                     Plugins/VellumData/: its function types and its help index
 //                                     as the plug-in reads them, its release-3 library read through
 //                                     the same event reader
+//   bench_plugin_tables --blogstead PROGRAM_FOLDER
+//                                     the Blogstead plug-in's three files below PROGRAM_FOLDER's
+//                                     Plugins/BlogsteadData/: its argument table and its help
+//                                     index as the plug-in reads them, its library read through the
+//                                     same event reader
 // prints the microseconds the read took; exits 1 when the table gave nothing
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/template/TemplateKeywords.h"
 #include "Lib/pluginkit/template/TemplateWordsProvider.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/xml/XmlSaxParser.h"
+#include "Plugins/Blogstead/Components/BXACDataLoader.h"
+#include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
 #include "Plugins/Drupal/Components/DrupalACDataLoader.h"
 #include "Plugins/Vellum/Components/VellumDynHelp.h"
 #include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
@@ -24,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -54,23 +62,53 @@ public:
     int m_nClasses = 0;
 };
 
-int ReadVellumTables(const char* szProgramFolder)
+// Reads a plug-in's three files of its data folder below the program folder as a first use
+// does: fnRead the plug-in's own readers, then its library through the event reader; prints
+// the microseconds and gives 0 when fnRead's tables and the library gave something.
+template <class Read>
+int ReadPluginTables(const char* szProgramFolder, const wchar_t* szLibrary, Read fnRead)
 {
     QM::Testing::CFakeApplication app;
     app.m_sProgramFolder = Win::FromUtf8(szProgramFolder);
-    Vellum::CVellumFuncTypesLoader types;
-    types.SetSource(QM::PluginKit::DataFile(&app, L"VellumData/vellum_ac.xml"));
-    Vellum::CVellumDynHelpHandler help(&app);
     CClassCounter library;
     const auto start = std::chrono::steady_clock::now();
-    types.LoadFuncTypes();
-    help.Init(&app);
-    QM::XML::CXmlSaxParser::Parse(QM::PluginKit::DataFile(&app, L"VellumData/vellum3_ac.xml"), false, &library);
+    const auto fnCheck = fnRead(app);
+    QM::XML::CXmlSaxParser::Parse(QM::PluginKit::DataFile(&app, szLibrary), false, &library);
     const auto nUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     std::printf("%lld\n", static_cast<long long>(nUs));
-    const bool bRead = types.GetReturnType(L"DAvozadu", L"getUser") == L"JUser" && !help.GetIndex()->empty() &&
-                       library.m_nClasses > 0;
-    return bRead ? 0 : 1;
+    return fnCheck() && library.m_nClasses > 0 ? 0 : 1;
+}
+
+int ReadVellumTables(const char* szProgramFolder)
+{
+    return ReadPluginTables(szProgramFolder, L"VellumData/vellum3_ac.xml",
+                            [](QM::Testing::CFakeApplication& app)
+                            {
+                                auto pTypes = std::make_shared<Vellum::CVellumFuncTypesLoader>();
+                                pTypes->SetSource(QM::PluginKit::DataFile(&app, L"VellumData/vellum_ac.xml"));
+                                auto pHelp = std::make_shared<Vellum::CVellumDynHelpHandler>(&app);
+                                pTypes->LoadFuncTypes();
+                                pHelp->Init(&app);
+                                return [pTypes, pHelp]
+                                {
+                                    return pTypes->GetReturnType(L"DAvozadu", L"getUser") == L"JUser" &&
+                                           !pHelp->GetIndex()->empty();
+                                };
+                            });
+}
+
+int ReadBlogsteadTables(const char* szProgramFolder)
+{
+    return ReadPluginTables(szProgramFolder, L"BlogsteadData/blogstead_ac.xml",
+                            [](QM::Testing::CFakeApplication& app)
+                            {
+                                auto pArguments = std::make_shared<Blogstead::CBXACDataLoader>();
+                                auto pHelp = std::make_shared<Blogstead::CBlogsteadDynHelpHandler>(&app);
+                                pArguments->Load(&app);
+                                pHelp->Init(&app);
+                                return [pArguments, pHelp]
+                                { return !pArguments->GetFunctionNames().empty() && !pHelp->GetIndex()->empty(); };
+                            });
 }
 
 } // namespace
@@ -81,9 +119,11 @@ int main(int argc, char** argv)
         return ReadVoltTables(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--vellum") == 0)
         return ReadVellumTables(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--blogstead") == 0)
+        return ReadBlogsteadTables(argv[2]);
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: bench_plugin_tables [--volt] FILE | --vellum PROGRAM_FOLDER\n");
+        std::fprintf(stderr, "usage: bench_plugin_tables [--volt] FILE | --vellum|--blogstead PROGRAM_FOLDER\n");
         return 2;
     }
     Drupal::CDrupalACDataLoader hooks;

@@ -195,4 +195,31 @@ bool CIndexHelpProvider::IsCurrentLanguage()
     return pDocument->GetStructuresKeeper()->GetLanguageAt(pt.x, pt.y) == m_description.sLanguage;
 }
 
+void CQuietIndexHelpProvider::Init(QM::SDK::IApplication* pApp)
+{
+    if (m_bInitialised.exchange(true))
+        return;
+    CIndexHelpProvider::Init(pApp);
+}
+
+bool CQuietIndexHelpProvider::IsCurrentLanguage()
+{
+    QM::SDK::IApplication* pApp = GetApplication();
+    if (!pApp || !pApp->GetDocManager())
+        return false;
+    try
+    {
+        return CIndexHelpProvider::IsCurrentLanguage();
+    }
+    catch (const QM::SDK::CNoSuchActiveViewEditException&)
+    {
+        return false;
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No parser document for the active document.
+        return false;
+    }
+}
+
 } // namespace QM::PluginKit

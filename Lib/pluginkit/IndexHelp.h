@@ -11,6 +11,7 @@
 #include "Lib/helpindex/SimpleHelpLens.h"
 #include "Lib/pluginkit/HostSetting.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,25 @@ protected:
 private:
     SIndexHelpDescription m_description;
     std::wstring m_sRoot;
+};
+
+// A provider that reads its index once and answers the language test with false where the host
+// has no active edit view or parser document to ask, so that the pane goes on to its other
+// providers.
+class CQuietIndexHelpProvider : public CIndexHelpProvider
+{
+public:
+    using CIndexHelpProvider::CIndexHelpProvider;
+
+    // Reads the index the first time; later calls leave it as it is (a second reading would list
+    // every topic twice). A broken index raises the reader's error once, the topics before the
+    // fault kept.
+    void Init(QM::SDK::IApplication* pApp) override;
+    // False, not an error, without an active edit view or its parser document.
+    bool IsCurrentLanguage() override;
+
+private:
+    std::atomic<bool> m_bInitialised{false};
 };
 
 } // namespace QM::PluginKit

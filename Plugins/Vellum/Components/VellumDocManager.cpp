@@ -147,55 +147,12 @@ void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
             pDocument->AddComponent(pPart);
 }
 
-void CVellumCSManager::Init(QM::SDK::IApplication* pApp)
+CVellumCSManager::CVellumCSManager()
+    : CSiteReparseRule(
+          [](const std::wstring& sFolder)
+          { return Win::FileExists(Joined(sFolder, L"configuration.php")) && Win::FileExists(Joined(sFolder, L"templates")); },
+          L"/templates/")
 {
-    Disconnect();
-    m_pApp = pApp;
-    QM::SyntaxParser::ICodeStructure* pModel = ParserOf(pApp)->GetCodeStructure();
-    if (!pModel)
-        throw QM::Base::CCriticalError(L"Can't find component IParserComponent", __LINE__, __FILE__);
-    m_aConnections.emplace_back(pModel->sigProjectParseStarted.connect([this] { OnParseStarted(); }));
-    m_aConnections.emplace_back(pModel->MustReparse.connect([this](const std::wstring& sPath) { return IsForcedReparse(sPath); }));
-    QM::Projectory::IProjectory* pProject = ProjectOf(pApp);
-    using boost::placeholders::_1;
-    // Ahead of the code model's own handler, which may start the project's parse: that parse
-    // must find this project's answer.
-    m_aConnections.emplace_back(pProject->sigProjectOpened.connect(
-        boost::bind(&CVellumCSManager::OnProjectOpened, this, _1), boost::signals2::at_front));
-    m_aConnections.emplace_back(
-        pProject->sigProjectClosed.connect(boost::bind(&CVellumCSManager::OnProjectClosed, this, _1)));
-}
-
-void CVellumCSManager::Disconnect()
-{
-    m_aConnections.clear();
-    m_bOpenedTemplatesSite = false;
-    m_bTemplatesSite = false;
-}
-
-void CVellumCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
-{
-    const std::wstring sFolder = pProject ? pProject->GetProjectFolder() : std::wstring();
-    m_bOpenedTemplatesSite = !sFolder.empty() && Win::FileExists(Joined(sFolder, L"configuration.php")) &&
-                             Win::FileExists(Joined(sFolder, L"templates"));
-}
-
-void CVellumCSManager::OnProjectClosed(QM::Projectory::IProjectory*)
-{
-    m_bOpenedTemplatesSite = false;
-    m_bTemplatesSite = false;
-}
-
-void CVellumCSManager::OnParseStarted()
-{
-    m_bTemplatesSite = m_bOpenedTemplatesSite.load();
-}
-
-int CVellumCSManager::IsForcedReparse(const std::wstring& sPath) const
-{
-    if (!m_bTemplatesSite.load())
-        return 0;
-    return sPath.find(L"/templates/") != std::wstring::npos || sPath.find(L"\\templates\\") != std::wstring::npos ? 1 : 0;
 }
 
 } // namespace Vellum

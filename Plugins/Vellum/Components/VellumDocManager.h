@@ -15,6 +15,7 @@
 // project opens, stays cached for the generators until the next project opens.
 
 #include "Interface/SDK/Component.h"
+#include "Lib/pluginkit/SiteReparseRule.h"
 #include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
 
 #include <boost/signals2/connection.hpp>
@@ -105,34 +106,12 @@ private:
 // "vellum.xml".
 bool IsVellumSiteFolder(const std::wstring& sFolder);
 
-class CVellumCSManager
+// The kit's rule over a folder holding "configuration.php" and a "templates" folder, forcing the
+// paths below a "templates" folder.
+class CVellumCSManager : public QM::PluginKit::CSiteReparseRule
 {
 public:
-    CVellumCSManager() = default;
-    ~CVellumCSManager() { Disconnect(); }
-    CVellumCSManager(const CVellumCSManager&) = delete;
-    CVellumCSManager& operator=(const CVellumCSManager&) = delete;
-
-    // Connects to the code model's parse start and reparse question and to the project's open
-    // and close (the storage's error for a missing "IParserComponent" or "IPMComponent").
-    void Init(QM::SDK::IApplication* pApp);
-    void Disconnect();
-
-    // User-interface thread: whether the opened project's folder holds "configuration.php" and a
-    // "templates" folder, kept for the next parse start; a close forgets it.
-    void OnProjectOpened(QM::Projectory::IProjectory* pProject);
-    void OnProjectClosed(QM::Projectory::IProjectory*);
-    // The code model's worker: publishes what the project open found for this parse.
-    void OnParseStarted();
-    // The code model's worker: non-zero for a path below a "templates" folder (either separator)
-    // while the parse's project is a template site.
-    int IsForcedReparse(const std::wstring& sPath) const;
-
-private:
-    QM::SDK::IApplication* m_pApp = nullptr;
-    std::atomic<bool> m_bOpenedTemplatesSite{false};
-    std::atomic<bool> m_bTemplatesSite{false};
-    std::vector<boost::signals2::scoped_connection> m_aConnections;
+    CVellumCSManager();
 };
 
 // Reads the release of the site in the folder: the first line of "libraries/vellum/version.php"

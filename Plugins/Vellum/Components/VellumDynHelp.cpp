@@ -23,35 +23,8 @@ QM::PluginKit::SIndexHelpDescription Describe()
 
 } // namespace
 
-CVellumDynHelpHandler::CVellumDynHelpHandler(QM::SDK::IApplication* pApp) : CIndexHelpProvider(pApp, Describe())
+CVellumDynHelpHandler::CVellumDynHelpHandler(QM::SDK::IApplication* pApp) : CQuietIndexHelpProvider(pApp, Describe())
 {
-}
-
-void CVellumDynHelpHandler::Init(QM::SDK::IApplication* pApp)
-{
-    if (m_bInitialised.exchange(true))
-        return;
-    CIndexHelpProvider::Init(pApp);
-}
-
-bool CVellumDynHelpHandler::IsCurrentLanguage()
-{
-    QM::SDK::IApplication* pApp = GetApplication();
-    if (!pApp || !pApp->GetDocManager())
-        return false;
-    try
-    {
-        return CIndexHelpProvider::IsCurrentLanguage();
-    }
-    catch (const QM::SDK::CNoSuchActiveViewEditException&)
-    {
-        return false;
-    }
-    catch (const QM::Base::CException&)
-    {
-        // No parser document for the active document.
-        return false;
-    }
 }
 
 QM::XML::IXmlElementHandler* CVellumDynHelpHandler::OnElementStart(const QM::XML::SXmlElement& element)

@@ -246,16 +246,16 @@ TEST_F(ParserMenus, ToolsHoldsCodeFormatThenScssThenLessAndViewStartsWithAutocom
         EXPECT_EQ(Entries(SubOf(hTools, L"SCSS")), VS{L"Go to site"});
         EXPECT_EQ(Entries(SubOf(hTools, L"LESS")), VS{L"Go to site"});
     }
-    // Plug-ins fill it in the order they load (the program's Brisk plug-in its two toggles, Drupal
-    // three, Emberline and Raptorix one each, Strata two, Tortel and Vellum one each); the library adds
-    // nothing of its own.
+    // Plug-ins fill it in the order they load (the program's Blogstead plug-in its one toggle, Brisk
+    // its two, Drupal three, Emberline and Raptorix one each, Strata two, Tortel and Vellum one
+    // each); the library adds nothing of its own.
     // The document's window shows the parsing modes first, added to that menu after it.
     const VS aView = Entries(EmptyFramePopup({L"&View"}));
     ASSERT_FALSE(aView.empty());
     EXPECT_EQ(aView.front(), L">Autocomplete for ...") << Show(aView);
     EXPECT_EQ(Entries(SubOf(EmptyFramePopup({L"&View"}), L"Autocomplete for ...")),
-              (VS{L"Brisk 1", L"Brisk 2", L"Drupal 8", L"Drupal 7", L"Drupal 6", L"Emberline", L"Raptorix", L"Strata2",
-                  L"Strata3", L"Tortel", L"Vellum3"}));
+              (VS{L"Blogstead", L"Brisk 1", L"Brisk 2", L"Drupal 8", L"Drupal 7", L"Drupal 6", L"Emberline", L"Raptorix",
+                  L"Strata2", L"Strata3", L"Tortel", L"Vellum3"}));
     const VS aDocumentView = Entries(DocumentPopup({L"&View"}));
     ASSERT_GE(aDocumentView.size(), 2u);
     EXPECT_EQ(VS(aDocumentView.begin(), aDocumentView.begin() + 2), (VS{L">Parsing Mode", L">Autocomplete for ..."}))

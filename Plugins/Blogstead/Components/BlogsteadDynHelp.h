@@ -1,0 +1,25 @@
+#pragma once
+// Blogstead's programming interface in the help pane: the topics of
+// "BlogsteadData/blogsteadhlp.xml" (class and topic elements only; a topic belongs to the class
+// read last), each with its page below the help site of the setting "Blogstead"/"HelpBase", for
+// a caret in PHP code.
+
+#include "Lib/pluginkit/IndexHelp.h"
+
+namespace Blogstead
+{
+
+class CBlogsteadDynHelpHandler : public QM::PluginKit::CQuietIndexHelpProvider
+{
+public:
+    explicit CBlogsteadDynHelpHandler(QM::SDK::IApplication* pApp);
+
+    // Captions: "Name class"; "name function" for a topic whose dispname is "function"; else
+    // "Class::name dispname", the class being the last one read (none before the first).
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
+
+private:
+    std::wstring m_sCurrentClass;
+};
+
+} // namespace Blogstead

@@ -1,0 +1,623 @@
+// The Blogstead plug-in in the running program: Blogstead.so and HelpLens.so as the program's
+// plug-in manager loads them from Plugins/, its news feed read by the program's news reader from
+// a loopback server, its menus and the "Blogstead" toggle over the real parser component's
+// preparsed libraries, fixture sites opened as projects through the real project manager, real
+// documents opened in the editor and what they are given, the theme reparse rule asked by the
+// real code model's worker, and the help provider in the help pane's manager.
+
+#include "Interface/DynHelp/IHelpLensComponent.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectType.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IRSSReader.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Kit/ListCtrl.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/buffer/DocRange.h"
+#include "Lib/pluginkit/DataTables.h"
+#include "Lib/testing/FakeApplication.h"
+#include "Lib/testing/FixtureHttpServer.h"
+#include "Lib/testing/MenuItems.h"
+#include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Plugins/Blogstead/Components/BlogsteadComponent.h"
+#include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
+#include "Projectory/Components/NewProjectDlg.h"
+#include "Projectory/Components/Projectory.h"
+#include "Quillmere/News/RSSReader.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Registry.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using QM::Testing::MenuEntries;
+using QM::Testing::MenuEntry;
+using QM::Testing::Pump;
+using QM::Testing::PumpUntil;
+
+QM_RUNNING_HOST("qm_blogstead_host");
+
+} // namespace
+
+#include "tests/integration/helplens/HelpLensHostKit.h"
+#include "tests/integration/plugins/SiteHostKit.h"
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
+using SiteHostKit::CFolderApp;
+using SiteHostKit::CNamedComponent;
+using SiteHostKit::ModelHasMember;
+using SiteHostKit::Open;
+using SiteHostKit::OpenAndWaitForTheRun;
+using SiteHostKit::Parser;
+using SiteHostKit::Project;
+using SiteHostKit::SynxOf;
+using SiteHostKit::WriteFile;
+
+// The CMS's site, where the news feed comes from: a server on loopback.
+QM::Testing::CFixtureHttpServer& Site()
+{
+    static QM::Testing::CFixtureHttpServer s_server;
+    return s_server;
+}
+
+// Before the program starts: the site setting names the loopback server, which serves a feed.
+class CSiteSetUp : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Site().IsUp());
+        Site().AddStatus("/news/feed/", 200,
+                         "<rss><channel><item><title>Blogstead 6.1 is out</title><link>http://127.0.0.1/61</link>"
+                         "<pubDate>Thu, 31 Dec 2026 02:00:00 GMT</pubDate></item></channel></rss>");
+        Host().SetDataFolder(m_data.Path());
+        QM::Testing::UseUserDataFolder(m_data.Path());
+        Win::CRegistry registry(Win::FromUtf8(m_data.Path() + "/registry.db"));
+        Win::CRegKey key;
+        ASSERT_TRUE(key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Blogstead"));
+        key.SetString(L"Site", Site().Url(""));
+    }
+
+private:
+    QM::Testing::CTempFolder m_data{"qm_blogstead_data"};
+};
+const ::testing::Environment* const g_pSetUp = ::testing::AddGlobalTestEnvironment(new CSiteSetUp);
+
+Blogstead::CBlogsteadComponent* Plugin()
+{
+    return dynamic_cast<Blogstead::CBlogsteadComponent*>(Host().Get().GetPlugin(L"Blogstead Plugin"));
+}
+
+Blogstead::CBXDocManager& Docs()
+{
+    return *Plugin()->GetDocManager();
+}
+
+QAction* Toggle()
+{
+    QMenu* pView = HostTest::TopMenu(Host(), QStringLiteral("&View"));
+    QAction* pAuto = pView ? MenuEntry(pView, QStringLiteral("Autocomplete for ...")) : nullptr;
+    return pAuto && pAuto->menu() ? MenuEntry(pAuto->menu(), QStringLiteral("Blogstead")) : nullptr;
+}
+
+// A fixture Blogstead site: "wp-content" with a theme and a plug-in, a page outside it, and a
+// project file; without bSite the same files but no "wp-content" folder.
+class CBlogSite
+{
+public:
+    explicit CBlogSite(bool bSite = true)
+    {
+        const std::string sContent = bSite ? "wp-content" : "content";
+        Write(sContent + "/themes/t1/index.php",
+              "<?php get_header(); ?>\n<main>\n<h1>Posts</h1>\n"
+              "<?php while ( have_posts() ) : the_post(); the_title( '<h2>', '</h2>' ); endwhile; ?>\n"
+              "<p>Welcome</p>\n</main>\n<?php wp_list_pages( 'depth=1&title_li=' ); ?>\n");
+        Write(sContent + "/themes/t1/page.phtml", "<?php the_content(); ?>\n");
+        Write(sContent + "/themes/t1/style.css", "body { color: #333; }\n");
+        Write(sContent + "/plugins/p.php", "<?php\nfunction p_init() { return get_posts( 'numberposts=3' ); }\n");
+        Write("phpapp/index.php", "<?php\necho get_bloginfo( 'name' );\n");
+        Write("phpapp/INDEX.PHP", "<?php\necho 1;\n");
+        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+    }
+    void Write(const std::string& sRelative, const std::string& sText) { WriteFile(File(sRelative), sText); }
+    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+
+private:
+    QM::Testing::CTempFolder m_folder{"qm_blogstead_site"};
+};
+
+// Every slot of the document set-up filled with a step that records its name; the slots are put
+// back at the end.
+class CRecordedSlots
+{
+public:
+    CRecordedSlots()
+    {
+        Blogstead::SBXDocSlots& slots = Docs().Slots();
+        m_saved = slots;
+        slots.eraseBlocks = [this](Blogstead::CBXDocManager&, const std::wstring&) { m_aSteps.push_back(L"blocks-erased"); };
+        slots.argumentsParser = [this](Blogstead::SBXDocContext&) -> Blogstead::SBXDocSlots::ComponentPtr
+        {
+            m_aSteps.push_back(L"arguments");
+            return std::make_shared<CNamedComponent>(L"CBXFuncArgsParser");
+        };
+        slots.argumentsCompletion = [this](Blogstead::SBXDocContext& context, const Blogstead::SBXDocSlots::ComponentPtr& p)
+        {
+            // The parser is in the document before its completion is made.
+            const bool bStored = p && !context.pDocument->GetComponents(L"CBXFuncArgsParser").empty();
+            m_aSteps.push_back(bStored ? L"completion" : L"completion without its parser");
+        };
+        slots.themeParser = [this](Blogstead::SBXDocContext&) -> Blogstead::SBXDocSlots::ComponentPtr
+        {
+            m_aSteps.push_back(L"theme");
+            return std::make_shared<CNamedComponent>(L"CBXThemePhpParser");
+        };
+    }
+    ~CRecordedSlots() { Docs().Slots() = m_saved; }
+    VS Take() { return std::exchange(m_aSteps, {}); }
+
+private:
+    Blogstead::SBXDocSlots m_saved;
+    VS m_aSteps;
+};
+
+const VS kAllSteps = {L"blocks-erased", L"arguments", L"completion", L"theme"};
+
+std::size_t PartsOf(QM::SyntaxParser::ISynxDocument& document)
+{
+    return document.GetComponents(L"CBXFuncArgsParser").size() + document.GetComponents(L"CBXThemePhpParser").size();
+}
+
+class BlogsteadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(Plugin(), nullptr) << "Blogstead.so from the program's Plugins/"; }
+    void TearDown() override
+    {
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Pump();
+        // The toggle back off, so that every test starts as a start of the program does.
+        if (QAction* pToggle = Toggle(); pToggle && pToggle->isChecked())
+            pToggle->trigger();
+    }
+};
+
+// Runs the program's own message loop, idle handlers included, until the condition holds.
+bool RunUntil(const std::function<bool()>& fnDone, int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > nMs)
+            return false;
+        Win::CApp::PumpMessages(50);
+    }
+    return true;
+}
+
+void RegisterTheProgramsLibraryAgain()
+{
+    Plugin()->GetPreparseManager()->AddLibrary(
+        L"Blogstead", QM::PluginKit::DataFile(&Host().Get(), L"BlogsteadData/blogstead_ac.xml"));
+}
+
+// ---- The component, its news feed, its menus and its toggle --------------------------------
+
+using BlogsteadSpine = BlogsteadTest;
+
+TEST_F(BlogsteadSpine, TheProgramLoadsBlogsteadSoWithItsFeedSubmenuAndAnUncheckedToggle)
+{
+    EXPECT_EQ(Plugin()->GetPluginName(), L"Blogstead Plugin");
+    EXPECT_EQ(Plugin()->GetComponentName(), L"CBlogsteadComponent");
+    EXPECT_NE(Plugin()->GetIcon(), nullptr) << "its own picture 19002";
+    EXPECT_TRUE(Plugin()->GetComponents(L"anything").empty());
+    QMenu* pPlugins = HostTest::TopMenu(Host(), QStringLiteral("Plug&ins"));
+    ASSERT_NE(pPlugins, nullptr);
+    QAction* pBlogstead = MenuEntry(pPlugins, QStringLiteral("Blogstead"));
+    ASSERT_NE(pBlogstead, nullptr);
+    ASSERT_NE(pBlogstead->menu(), nullptr);
+    // The caption names the host of the site setting: here the loopback server. The news reader
+    // puts its entry of the feed second.
+    EXPECT_EQ(MenuEntries(pBlogstead->menu()),
+              (VS{L"Create Project", L"Blogstead Latest News", L"Go to 127.0.0.1", L"-"}));
+    for (const wchar_t* szCommand : {L"CCreateBXProjectCmd", L"CGoToBXSiteCmd", L"CBlogsteadEnableACCmd"})
+        EXPECT_NE(HostTest::CommandByName(Host(), szCommand), nullptr) << Win::ToUtf8(szCommand);
+    ASSERT_NE(Toggle(), nullptr);
+    EXPECT_FALSE(Toggle()->isChecked());
+    EXPECT_FALSE(Docs().IsCompletion());
+    EXPECT_FALSE(Parser().GetCodeStructure()->HasPreparsed(L"Blogstead")) << "registered, not read";
+    EXPECT_FALSE(Docs().GetACData().IsLoaded()) << "no table read at the start";
+    ASSERT_NE(HelpComponent(), nullptr);
+    const auto& aProviders = HelpManager().GetProviders();
+    EXPECT_EQ(std::count_if(aProviders.begin(), aProviders.end(),
+                            [](const auto& p) { return dynamic_cast<Blogstead::CBlogsteadDynHelpHandler*>(p.get()) != nullptr; }),
+              1);
+
+    // The news reader holds the feed on the setting's host and reads it from there after the
+    // window's first picture.
+    auto* pNews = dynamic_cast<QM::News::CRSSReader*>(Host().Get().GetRSSReader());
+    ASSERT_NE(pNews, nullptr);
+    ASSERT_TRUE(RunUntil([] { return Win::CApp::Get()->IsMainWindowPainted(); }, 20000)) << "the first picture";
+    ASSERT_TRUE(RunUntil(
+        []
+        {
+            const auto log = Site().Requests();
+            return std::any_of(log.begin(), log.end(), [](const auto& r) { return r.sTarget == "/news/feed/"; });
+        },
+        30000))
+        << "the news reader asks the loopback site for the feed";
+    ASSERT_TRUE(pNews->JoinNewsThread(30000)) << "the news read ends";
+    const std::wstring sHost = Site().Url("").substr(std::wstring(L"http://").size());
+    const QM::SDK::SRSSFeed* pFeed = nullptr;
+    for (const auto& p : pNews->GetFeeds())
+        if (p->m_strName == L"Blogstead")
+            pFeed = p.get();
+    ASSERT_NE(pFeed, nullptr);
+    EXPECT_EQ(pFeed->m_strHost, sHost);
+    EXPECT_EQ(pFeed->m_strPath, L"/news/feed/");
+    ASSERT_EQ(pFeed->m_aItems.size(), 1u);
+    EXPECT_EQ(pFeed->m_aItems[0].m_strTitle, L"Blogstead 6.1 is out");
+}
+
+TEST_F(BlogsteadSpine, TheToggleAttachesTheLibraryAndDocumentsKeepTheirSetUpAfterItIsOff)
+{
+    ASSERT_NE(Toggle(), nullptr);
+    CBlogSite plain(false);
+    CRecordedSlots slots;
+    QM::SyntaxParser::ICodeStructure& model = *Parser().GetCodeStructure();
+    Toggle()->trigger();
+    EXPECT_TRUE(Toggle()->isChecked());
+    EXPECT_TRUE(model.HasPreparsed(L"Blogstead"));
+    EXPECT_TRUE(Docs().IsCompletion());
+    EXPECT_TRUE(Docs().GetACData().IsLoaded()) << "the completion switched on is a first use of the table";
+    EXPECT_TRUE(PumpUntil([] { return ModelHasMember(L"WP_Query", L"have_posts"); }, 10000))
+        << "WP_Query::have_posts from blogstead_ac.xml";
+    // No site open: the completion alone sets PHP documents up.
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pPage = SynxOf(Open(plain.Path("phpapp/index.php")));
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(slots.Take(), kAllSteps);
+    EXPECT_EQ(PartsOf(*pPage), 2u);
+
+    Toggle()->trigger();
+    EXPECT_FALSE(Toggle()->isChecked());
+    EXPECT_FALSE(model.HasPreparsed(L"Blogstead"));
+    EXPECT_FALSE(Docs().IsCompletion());
+    EXPECT_TRUE(PumpUntil([] { return !ModelHasMember(L"WP_Query", L"have_posts"); }, 10000)) << "the library's classes gone";
+    EXPECT_EQ(PartsOf(*pPage), 2u) << "switching off strips nothing";
+    ASSERT_NE(SynxOf(Open(plain.Path("content/plugins/p.php"))), nullptr);
+    EXPECT_EQ(slots.Take(), VS{}) << "off again, no site: nothing for a new document";
+}
+
+TEST_F(BlogsteadSpine, WithoutMySQLNothingIsRegisteredAndWithoutHelpTheRestStillStarts)
+{
+    QM::Testing::CTempFolder folder("qm_blogstead_program");
+    for (bool bHelp : {true, false})
+    {
+        SCOPED_TRACE(bHelp ? "with a help component" : "without one");
+        CFolderApp app(folder.Path(), bHelp);
+        Blogstead::CBlogsteadComponent component;
+        EXPECT_EQ(component.GetPluginName(), L"Blogstead Plugin") << "before SetApplication";
+        component.SetApplication(&app);
+        ASSERT_NO_THROW(component.InitPlugin(&app));
+        EXPECT_EQ(app.m_pHelp->m_aHandlers.size(), bHelp ? 1u : 0u);
+        EXPECT_NE(component.GetDocManager(), nullptr) << "the steps after the help step ran";
+        EXPECT_NO_THROW(component.OnPluginsInitialized(&app));
+        EXPECT_FALSE(component.HasHandedOverDbConnectionHandler());
+        EXPECT_EQ(component.GetDbConnectionHandler(), nullptr);
+        component.OnShutdown();
+    }
+    RegisterTheProgramsLibraryAgain();
+}
+
+TEST_F(BlogsteadSpine, CreateProjectOffersTheBlogsteadTypeOnly)
+{
+    QM::Testing::CTempFolder folder("qm_blogstead_program");
+    CFolderApp app(folder.Path(), true);
+    auto pType = std::make_shared<SiteHostKit::COfferedType>(L"Blogstead");
+    {
+        Blogstead::CBlogsteadComponent component;
+        component.Parts().fnCreateProjectType = [pType](Blogstead::CBlogsteadComponent&) { return pType; };
+        component.SetApplication(&app);
+        component.InitPlugin(&app);
+        EXPECT_EQ(component.GetProjectType(), pType);
+        std::vector<QM::SDK::ICommand*> aCommands;
+        Blogstead::SBlogsteadTraits::AddCommands(component, aCommands);
+        ASSERT_EQ(aCommands.size(), 1u);
+        EXPECT_EQ(aCommands[0]->GetCaption(), L"Create Project");
+        VS aItems;
+        Win::CScriptedResponder responder;
+        responder.PushHandler(
+            [&aItems](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+            {
+                auto* pDialog = dynamic_cast<QM::Projectory::CNewProjectDlg*>(request.pDialog);
+                EXPECT_NE(pDialog, nullptr) << Win::ToUtf8(request.sCaption);
+                if (pDialog)
+                {
+                    auto* pList = pDialog->GetControl<Kit::CListCtrl>(QM::Projectory::CNewProjectDlg::kTypeList);
+                    for (int i = 0; pList && i < pList->GetItemCount(); ++i)
+                        aItems.push_back(pList->GetItemText(i, 0));
+                    pDialog->ClickButton(Win::IDCANCEL);
+                }
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            });
+        aCommands[0]->Execute(0);
+        EXPECT_EQ(responder.GetRequests().size(), 1u);
+        EXPECT_EQ(aItems, VS{L"Create Blogstead Project"});
+        for (QM::SDK::ICommand* pCmd : aCommands)
+            delete pCmd;
+        component.OnShutdown();
+    }
+    if (auto* pModel = dynamic_cast<QM::Projectory::CProjectory*>(&Project()))
+        pModel->RemoveProjectType(pType);
+    RegisterTheProgramsLibraryAgain();
+}
+
+// ---- Site detection and the document set-up -------------------------------------------------
+
+using BlogsteadDocs = BlogsteadTest;
+
+TEST_F(BlogsteadDocs, ASitesPhpDocumentsAreSetUpOnceOthersNotAndClosingStopsIt)
+{
+    CBlogSite site;
+    CRecordedSlots slots;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    slots.Take();
+    EXPECT_TRUE(Docs().IsSiteOpen());
+    EXPECT_TRUE(Docs().GetACData().IsLoaded()) << "a site is a first use of the table";
+    EXPECT_FALSE(Docs().GetACData().FindPlainFunction(L"bloginfo").empty());
+
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pTheme = SynxOf(Open(site.Path("wp-content/themes/t1/index.php")));
+    ASSERT_NE(pTheme, nullptr);
+    EXPECT_EQ(slots.Take(), kAllSteps);
+    EXPECT_EQ(PartsOf(*pTheme), 2u);
+    // A parse again gives nothing more.
+    pTheme->Parse(true);
+    Pump(20);
+    EXPECT_EQ(slots.Take(), VS{});
+    // A file in a folder named like the ending is set up for its own name.
+    ASSERT_NE(SynxOf(Open(site.Path("phpapp/index.php"))), nullptr);
+    EXPECT_EQ(slots.Take(), kAllSteps);
+    for (const char* szOther : {"wp-content/themes/t1/page.phtml", "wp-content/themes/t1/style.css", "phpapp/INDEX.PHP"})
+    {
+        Open(site.Path(szOther));
+        EXPECT_EQ(slots.Take(), VS{}) << szOther;
+    }
+
+    Project().CloseProject(false);
+    Pump();
+    EXPECT_FALSE(Docs().IsSiteOpen());
+    ASSERT_NE(SynxOf(Open(site.Path("wp-content/plugins/p.php"))), nullptr);
+    EXPECT_EQ(slots.Take(), VS{}) << "the project closed: no set-up";
+    EXPECT_EQ(PartsOf(*pTheme), 2u) << "what was set up stays";
+}
+
+TEST_F(BlogsteadDocs, TheCodeModelsWorkerParsesThemeFilesAgainOnlyInASite)
+{
+    struct SAsked
+    {
+        std::wstring sPath;
+        int nAnswer;
+        bool bWorker;
+    };
+    std::mutex lock;
+    std::vector<SAsked> aAsked;
+    const std::thread::id ui = std::this_thread::get_id();
+    QM::SyntaxParser::ICodeStructure& model = *Parser().GetCodeStructure();
+    boost::signals2::scoped_connection probe = model.MustReparse.connect(
+        [&](const std::wstring& sPath)
+        {
+            const int nAnswer = Plugin()->GetCSManager().IsForcedReparse(sPath);
+            std::lock_guard guard(lock);
+            aAsked.push_back({sPath, nAnswer, std::this_thread::get_id() != ui});
+            return 0;
+        });
+    auto run = [&](const std::wstring& sProjectFile)
+    {
+        bool bParsed = false;
+        boost::signals2::scoped_connection parsed = model.sigProjectParsed.connect([&bParsed] { bParsed = true; });
+        Project().OpenProject(sProjectFile);
+        EXPECT_TRUE(PumpUntil([&] { return bParsed; }, 30000)) << "the project's run ends";
+    };
+    auto answers = [&](const std::string& sEnd)
+    {
+        std::lock_guard guard(lock);
+        VS a;
+        for (const SAsked& asked : aAsked)
+            if (Win::ToUtf8(asked.sPath).ends_with(sEnd))
+                a.push_back(std::to_wstring(asked.nAnswer) + (asked.bWorker ? L" worker" : L" ui"));
+        return a;
+    };
+    auto forget = [&]
+    {
+        std::lock_guard guard(lock);
+        aAsked.clear();
+    };
+    CBlogSite site;
+    // The first run fills the cache; the runs after it ask about the cached files.
+    run(site.Path("site.qmpprj"));
+    Project().CloseProject(false);
+    Pump();
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        SCOPED_TRACE("run " + std::to_string(nRun));
+        forget();
+        run(site.Path("site.qmpprj"));
+        EXPECT_EQ(answers("wp-content/themes/t1/index.php"), VS{L"1 worker"}) << "a theme file of a site, unchanged";
+        EXPECT_EQ(answers("wp-content/plugins/p.php"), VS{L"0 worker"}) << "a plug-in file is not forced";
+        // The other separator names the same folders.
+        EXPECT_EQ(Plugin()->GetCSManager().IsForcedReparse(L"C:\\site\\wp-content\\themes\\t1\\index.php"), 1);
+        EXPECT_EQ(Plugin()->GetCSManager().IsForcedReparse(L"C:\\site\\wp-content\\plugins\\p.php"), 0);
+        Project().CloseProject(false);
+        Pump();
+    }
+    EXPECT_EQ(Plugin()->GetCSManager().IsForcedReparse(site.Path("wp-content/themes/t1/index.php")), 0) << "closed";
+
+    // Without "wp-content" the same theme file is parsed from the cache.
+    std::filesystem::rename(site.File("wp-content"), site.File("content"));
+    run(site.Path("site.qmpprj"));
+    forget();
+    Project().CloseProject(false);
+    Pump();
+    run(site.Path("site.qmpprj"));
+    EXPECT_EQ(answers("content/themes/t1/index.php"), VS{L"0 worker"});
+    Project().CloseProject(false);
+    Pump();
+}
+
+// A seeded run of toggles, project openings and closes against a model of the two flags: each
+// new document is set up exactly when the model says, and one made before keeps what it got.
+TEST_F(BlogsteadDocs, ARandomRunOfTogglesAndProjectsSetsUpNewDocumentsAsAModelSays)
+{
+    CBlogSite site;
+    CBlogSite plain(false);
+    QM::Testing::CTempFolder loose("qm_blogstead_loose");
+    CRecordedSlots slots;
+    std::mt19937 random(191);
+    bool bSite = false;
+    bool bCompletion = false;
+    int nFile = 0;
+    std::vector<std::pair<std::shared_ptr<QM::SyntaxParser::ISynxDocument>, std::size_t>> aKept;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const int nOp = static_cast<int>(random() % 5);
+        SCOPED_TRACE("step " + std::to_string(nStep) + " op " + std::to_string(nOp));
+        switch (nOp)
+        {
+        case 0:
+            ASSERT_NE(Toggle(), nullptr);
+            Toggle()->trigger();
+            bCompletion = !bCompletion;
+            break;
+        case 1:
+        case 2:
+            if (Project().IsOpened())
+                Project().CloseProject(false);
+            OpenAndWaitForTheRun((nOp == 1 ? site : plain).Path("site.qmpprj"));
+            bSite = nOp == 1;
+            break;
+        case 3:
+            if (Project().IsOpened())
+                Project().CloseProject(false);
+            Pump();
+            bSite = false;
+            break;
+        default:
+        {
+            // A file never opened before, outside both projects: a new parser document.
+            static const char* const kEndings[] = {".php", ".php", ".css", ".phtml"};
+            const std::string sFile = loose.Path() + "/page" + std::to_string(nFile++) + kEndings[random() % 4];
+            WriteFile(sFile, sFile.ends_with(".css") ? "p { margin: 0; }\n" : "<?php\necho get_bloginfo( 'name' );\n");
+            slots.Take();
+            const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(Open(Win::FromUtf8(sFile)));
+            ASSERT_NE(pDocument, nullptr);
+            const bool bSetUp = (bSite || bCompletion) && sFile.ends_with(".php");
+            EXPECT_EQ(slots.Take(), bSetUp ? kAllSteps : VS{}) << sFile;
+            EXPECT_EQ(PartsOf(*pDocument), bSetUp ? 2u : 0u);
+            aKept.emplace_back(pDocument, PartsOf(*pDocument));
+            break;
+        }
+        }
+        EXPECT_EQ(Docs().IsSiteOpen(), bSite);
+        EXPECT_EQ(Docs().IsCompletion(), bCompletion);
+        EXPECT_EQ(Toggle()->isChecked(), bCompletion);
+        EXPECT_EQ(Parser().GetCodeStructure()->HasPreparsed(L"Blogstead"), bCompletion);
+    }
+    std::size_t nSetUp = 0;
+    for (const auto& [pDocument, nParts] : aKept)
+    {
+        EXPECT_EQ(PartsOf(*pDocument), nParts) << "a document keeps what it got when it was made";
+        nSetUp += nParts != 0;
+    }
+    EXPECT_GT(nSetUp, 0u) << "the run made documents that were set up";
+    EXPECT_LT(nSetUp, aKept.size()) << "and plain ones";
+}
+
+// ---- The help provider in the running program --------------------------------------------
+
+using BlogsteadHelpHost = BlogsteadTest;
+
+TEST_F(BlogsteadHelpHost, TopicsForTheWordAtTheCaretInPhpNoneInHtml)
+{
+    CBlogSite site;
+    QM::SDK::IDocument* pHost = Open(site.Path("wp-content/themes/t1/index.php"));
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = SynxOf(pHost);
+    ASSERT_NE(pDocument, nullptr);
+    bool bParsed = false;
+    boost::signals2::scoped_connection c = pDocument->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
+    pDocument->Parse(true);
+    ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "the document's parse";
+    Pump(20);
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    auto caret = [pEdit](int x, int y)
+    {
+        QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+        at.SetPos(QM::Base::CTextPoint(x, y));
+        pEdit->GetTextProcessor()->GetSelection()->SetSel(
+            QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)), true);
+    };
+    Blogstead::CBlogsteadDynHelpHandler* pBlogstead = nullptr;
+    ASSERT_NE(HelpComponent(), nullptr);
+    for (const auto& p : HelpManager().GetProviders())
+        if (auto* pProvider = dynamic_cast<Blogstead::CBlogsteadDynHelpHandler*>(p.get()))
+            pBlogstead = pProvider;
+    ASSERT_NE(pBlogstead, nullptr) << "the provider the program registered";
+    caret(5, 4); // "<p>Welcome"
+    EXPECT_FALSE(pBlogstead->IsCurrentLanguage()) << "HTML";
+    caret(10, 0); // "get_header"
+    EXPECT_TRUE(pBlogstead->IsCurrentLanguage()) << "PHP";
+    ASSERT_TRUE(PumpUntil([&] { return HelpManager().IsSearchable(pBlogstead); }, 20000)) << "the index read";
+    EXPECT_EQ(Find(*pBlogstead, L"get_header", L""),
+              VS{L"get_header function : Blogstead -> https://developer.blogstead.example/reference/functions/get_header/"});
+    EXPECT_EQ(Find(*pBlogstead, L"have_posts", L"WP_Query"),
+              VS{L"WP_Query::have_posts method : Blogstead -> "
+                 L"https://developer.blogstead.example/reference/classes/wp_query/have_posts/"});
+    pHost->Close();
+    Pump();
+    EXPECT_FALSE(pBlogstead->IsCurrentLanguage()) << "no view left: false, not an error";
+}
+
+} // namespace
