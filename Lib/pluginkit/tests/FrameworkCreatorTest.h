@@ -263,6 +263,28 @@ protected:
         }
     }
 
+    // A refused grant ends the run with the server's text after "Grant error:: " and no password;
+    // no account of any host is made in its stead. The release unpacked before it stays in Site().
+    void ExpectARefusedGrantIsReportedAndWidensNothing()
+    {
+        const std::string sHost = SiteServer().Address();
+        const std::string sWeak = "qm_" + m_framework.sPackage.substr(0, 2) + "_weak";
+        SiteServer().Sql("CREATE USER '" + sWeak + "'@'" + sHost +
+                         "' IDENTIFIED BY 'weak'; GRANT CREATE USER ON *.* TO '" + sWeak + "'@'" + sHost +
+                         "';");
+        CProgressWindows windows;
+        m_answers.m_answers = Answers("grant");
+        m_answers.m_answers.sRootName = Win::FromUtf8(sWeak);
+        m_answers.m_answers.sRootPassword = L"weak";
+        const std::wstring sError = Create(Site());
+        EXPECT_EQ(sError.rfind(L"Critical error: Grant error:: ", 0), 0u) << Win::ToUtf8(sError);
+        EXPECT_EQ(sError.find(L"secret-grant"), std::wstring::npos) << "no password in the message";
+        EXPECT_EQ(SiteServer().Sql("SELECT COUNT(*) FROM mysql.user WHERE User = '" +
+                                   Win::ToUtf8(m_answers.m_answers.sDbUser) + "' AND Host = '%';"),
+                  "0\n");
+        EXPECT_NE(m_framework.fnMarkerOf(Site()), "") << "what was written stays";
+    }
+
     // Cancel while the release trickles in ends the run with "Cancelled": no download of that
     // run is left, neither a temporary file nor a kept archive, nothing reached the site folder,
     // and no further source was asked.

@@ -165,19 +165,7 @@ TEST_F(EMProjectCreator, EachFailingSourceFallsThroughToTheNext)
 // any host is made in its stead; a read-only config.php is reported and left as it is.
 TEST_F(EMProjectCreator, ARefusedGrantAndAReadOnlyConfigurationAreReported)
 {
-    const std::string sHost = Server().Address();
-    Server().Sql("CREATE USER 'qm_em_weak'@'" + sHost +
-                 "' IDENTIFIED BY 'weak'; GRANT CREATE USER ON *.* TO 'qm_em_weak'@'" + sHost + "';");
-    CWindows windows;
-    m_answers.m_answers = Answers("grant");
-    m_answers.m_answers.sRootName = L"qm_em_weak";
-    m_answers.m_answers.sRootPassword = L"weak";
-    const std::wstring sError = Create(Site());
-    EXPECT_EQ(sError.rfind(L"Critical error: Grant error:: ", 0), 0u) << Win::ToUtf8(sError);
-    EXPECT_EQ(sError.find(L"secret-grant"), std::wstring::npos) << "no password in the message";
-    EXPECT_EQ(Server().Sql("SELECT COUNT(*) FROM mysql.user WHERE User = 'qm_emu_grant' AND Host = '%';"),
-              "0\n");
-    EXPECT_TRUE(fs::is_regular_file(Site() + "/system/core/Emberline.php")) << "what was written stays";
+    ExpectARefusedGrantIsReportedAndWidensNothing();
 
     const std::string sConfig = Site() + "/application/config/config.php";
     const std::string sBefore = Read(sConfig);

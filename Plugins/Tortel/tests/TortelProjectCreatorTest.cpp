@@ -271,6 +271,12 @@ TEST_F(TortelProjectCreator, EachFailingSourceFallsThroughToTheNext)
     ExpectEachFailingSourceFallsThroughToTheNext();
 }
 
+// A refused grant is reported and widens nothing, with Tortel's traits.
+TEST_F(TortelProjectCreator, ARefusedGrantIsReported)
+{
+    ExpectARefusedGrantIsReportedAndWidensNothing();
+}
+
 // Cancel while Tortel's release trickles in leaves nothing of the run.
 TEST_F(TortelProjectCreator, CancelDuringTheDownloadLeavesNoDownloadBehind)
 {
