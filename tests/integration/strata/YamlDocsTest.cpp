@@ -20,6 +20,9 @@
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
 #include "Plugins/Strata/Yaml/YamlFileType.h"
+#include "Plugins/Strata/tests/YamlParser.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/tests/ParserKit.h"
 #include "Quillmere/ColorSchemes/ColorSettings.h"
 #include "Quillmere/ColorSchemes/ColorTab.h"
 #include "Quillmere/Preferences/ASManager.h"
@@ -35,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +254,112 @@ TEST_F(YamlDocuments, TextTypedIntoAnEmptyYmlFileIsColouredAsItIsTyped)
     ASSERT_EQ(pView->GetViewEdit()->GetDocBuffer()->GetText(L"\n"), L"key: [a, b]\n- item # note");
     EXPECT_TRUE(PumpUntil([&] { return Letters(pDocument, 1) == "BSSSSSCCCCCCC"; }, 10000)) << Letters(pDocument, 1);
     EXPECT_EQ(Letters(pDocument, 0), "KKKKBBSBSSB");
+}
+
+namespace
+{
+
+// Never a region's text colour (which is 0x00BBGGRR).
+constexpr Win::COLORREF kUncovered = 0xFFFFFFFF;
+
+class CRegionColours : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    explicit CRegionColours(const std::wstring& sText) : m_sText(sText), m_aColours(sText.size(), kUncovered) {}
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& r) override
+    {
+        const std::size_t a = QM::SyntaxParser::Testing::OffsetOf(m_sText, r.m_ptStart),
+                          b = QM::SyntaxParser::Testing::OffsetOf(m_sText, r.m_ptEnd);
+        for (std::size_t n = a; n < b; ++n)
+            m_aColours[n] = r.m_pRegion->GetColor().m_crFore;
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"colours"; }
+
+    const std::wstring& m_sText;
+    // The text colour of each character a region covers, kUncovered for one none covers.
+    std::vector<Win::COLORREF> m_aColours;
+};
+
+// The text colour of every character of the text after a full parse of it alone, line by line
+// (the line breaks left out), as the shared regions paint them.
+std::vector<std::vector<Win::COLORREF>> FullParseColours(const std::wstring& sText)
+{
+    auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    pReader->SetText(sText);
+    QM::SyntaxParser::CParserBase parser(pReader, new Strata::Testing::CYamlParser);
+    CRegionColours colours(sText);
+    parser.Parse(true);
+    parser.ReplayCache(&colours);
+    std::vector<std::vector<Win::COLORREF>> aLines(1);
+    for (std::size_t n = 0; n < sText.size(); ++n)
+        if (sText[n] == L'\n')
+            aLines.emplace_back();
+        else
+            aLines.back().push_back(colours.m_aColours[n]);
+    return aLines;
+}
+
+} // namespace
+
+// Random edits in an open document, as the editor's buffer takes them: after each, the colours
+// the document's own parser painted through its re-parses are those of a full parse of the text.
+TEST_F(YamlDocuments, AfterEveryEditTheColoursAreThoseOfAFullParse)
+{
+    QM::SDK::IDocument* pDocument = Open(L"edited.yml", std::string(kSettings) + "odd: ] } stray\n{x: {y: z}}\n");
+    ASSERT_NE(pDocument, nullptr);
+    auto* pDoc = dynamic_cast<CQuillmereDoc*>(pDocument);
+    ASSERT_NE(pDoc, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pDoc->GetController()->GetDocBuffer();
+    // The regions' own colours: a test before may have changed the preferences.
+    Plugin()->ApplyYamlColors();
+    const std::wstring sAlphabet = L"{}[]-:#, \nabk";
+    std::mt19937 random(20270102);
+    for (int nEdit = 0; nEdit < 150; ++nEdit)
+    {
+        const std::wstring sBefore = pBuffer->GetText(L"\n");
+        const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sBefore.size())(random);
+        const QM::Base::CTextPoint at = [&]
+        {
+            QM::Base::CTextPoint pt;
+            for (std::size_t i = 0; i < nAt; ++i)
+                pt = sBefore[i] == L'\n' ? QM::Base::CTextPoint(0, pt.y + 1) : QM::Base::CTextPoint(pt.x + 1, pt.y);
+            return pt;
+        }();
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        from.SetPos(at.x, at.y);
+        if (sBefore.empty() || random() % 2 == 0)
+            pBuffer->InsertText(from, std::wstring(1, sAlphabet[random() % sAlphabet.size()]));
+        else if (nAt < sBefore.size())
+        {
+            QM::Editor::CTextIterator to = from;
+            ++to;
+            pBuffer->DeleteText(from, to);
+        }
+        const std::wstring sText = pBuffer->GetText(L"\n");
+        const std::vector<std::vector<Win::COLORREF>> aWant = FullParseColours(sText);
+        ASSERT_EQ(int(aWant.size()), pBuffer->GetLinesCount());
+        for (int y = 0; y < int(aWant.size()); ++y)
+        {
+            const std::vector<Win::COLORREF> aHave = LineColours(pDocument, y);
+            ASSERT_EQ(aHave.size(), aWant[std::size_t(y)].size()) << "line " << y;
+            for (std::size_t x = 0; x < aHave.size(); ++x)
+            {
+                // A character no region covers keeps whatever colour it had.
+                if (aWant[std::size_t(y)][x] == kUncovered)
+                    continue;
+                ASSERT_EQ(aHave[x], aWant[std::size_t(y)][x])
+                    << "edit " << nEdit << ", line " << y << ", column " << x << "\nbefore:\n"
+                    << Win::ToUtf8(sBefore) << "\nafter:\n" << Win::ToUtf8(sText);
+            }
+        }
+    }
 }
 
 using YamlColors = YamlDocuments;
