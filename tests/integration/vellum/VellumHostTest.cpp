@@ -69,11 +69,21 @@ QM_RUNNING_HOST("qm_vellum_host");
 } // namespace
 
 #include "tests/integration/helplens/HelpLensHostKit.h"
+#include "tests/integration/plugins/SiteHostKit.h"
 
 namespace
 {
 
 using VS = std::vector<std::wstring>;
+using SiteHostKit::CFolderApp;
+using SiteHostKit::CNamedComponent;
+using SiteHostKit::ModelHasMember;
+using SiteHostKit::Open;
+using SiteHostKit::OpenAndWaitForTheRun;
+using SiteHostKit::Parser;
+using SiteHostKit::Project;
+using SiteHostKit::SynxOf;
+using SiteHostKit::WriteFile;
 
 Vellum::CVellumComponent* Plugin()
 {
@@ -83,16 +93,6 @@ Vellum::CVellumComponent* Plugin()
 Vellum::CVellumDocManager& Docs()
 {
     return *Plugin()->GetDocManager();
-}
-
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
-}
-
-QM::Projectory::IProjectory& Project()
-{
-    return *QM::Projectory::FindProjectory(&Host().Get());
 }
 
 QAction* Toggle()
@@ -108,35 +108,6 @@ QM::SDK::ICommand* CommandByName(const std::wstring& sName)
         if (pCmd && pCmd->GetCommandName() == sName)
             return pCmd;
     return nullptr;
-}
-
-void WriteFile(const std::string& sPath, const std::string& sText)
-{
-    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
-    std::ofstream(sPath, std::ios::binary) << sText;
-}
-
-// Whether the code model holds a member of that name in a class of that name.
-bool ModelHasMember(const std::wstring& sClass, const std::wstring& sMember)
-{
-    auto* pTree = Parser().GetCodeStructure()->GetPhpTree();
-    std::lock_guard lock(pTree->m_cs);
-    for (auto* n = pTree->GetRoot(); n; n = std::remove_pointer_t<decltype(pTree)>::next(n))
-        if (n->data.m_sName == sClass)
-            for (auto* c = n->first_child; c; c = c->next_sibling)
-                if (c->data.m_sName == sMember)
-                    return true;
-    return false;
-}
-
-QM::SDK::IDocument* Open(const std::wstring& sPath)
-{
-    return Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
-}
-
-std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(QM::SDK::IDocument* pHost)
-{
-    return pHost ? Parser().GetSynxDocManager()->GetDocument(pHost) : nullptr;
 }
 
 // A fixture Vellum 3.4 site: the release file, a configuration with the VEzoder class, a template
@@ -171,18 +142,6 @@ private:
     QM::Testing::CTempFolder m_folder{"qm_vellum_site"};
 };
 
-// Opens the project and waits for the code model's run over it.
-void OpenAndWaitForTheRun(const std::wstring& sProjectFile)
-{
-    bool bParsed = false;
-    boost::signals2::scoped_connection parsed =
-        Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
-    Project().OpenProject(sProjectFile);
-    ASSERT_TRUE(Project().IsOpened());
-    ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 20000)) << "the project's run ends";
-    Pump();
-}
-
 // Every slot of the document set-up filled with a step that records its name; the slots are put
 // back at the end.
 class CRecordedSlots
@@ -214,16 +173,6 @@ public:
     VS Take() { return std::exchange(m_aSteps, {}); }
 
 private:
-    class CNamedComponent final : public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
-    {
-    public:
-        explicit CNamedComponent(std::wstring sName) : m_sName(std::move(sName)) {}
-        void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
-        std::wstring GetComponentName() override { return m_sName; }
-
-    private:
-        std::wstring m_sName;
-    };
     Vellum::SVellumDocSlots m_saved;
     VS m_aSteps;
 };
@@ -252,49 +201,6 @@ protected:
         if (QAction* pToggle = Toggle(); pToggle && pToggle->isChecked())
             pToggle->trigger();
     }
-};
-
-// An application with the program's parser and project manager whose program folder is a folder
-// of the test's, a help component of its own when asked, and no "MySQL Plugin".
-class CFolderApp : public QM::Testing::CFakeApplication
-{
-public:
-    CFolderApp(const std::string& sFolder, bool bHelp)
-    {
-        m_pDocManager = Host().Get().GetDocManager();
-        m_sProgramFolder = Win::FromUtf8(sFolder) + L"/";
-        for (const wchar_t* szName : {L"IParserComponent", QM::Projectory::kPMComponentName})
-            for (const auto& pComponent : Host().Get().GetComponents(szName))
-                AddComponent(pComponent);
-        if (bHelp)
-            AddComponent(m_pHelp);
-    }
-    QM::SDK::IPlugin* GetPlugin(const std::wstring&) override { return nullptr; }
-
-    // The help component a test application lends: it keeps what it is given.
-    class CHelp final : public QM::DynHelp::IHelpLensComponent, public QM::DynHelp::IHelpLensManager
-    {
-    public:
-        void InitComponent(QM::SDK::IApplication*) override {}
-        std::wstring GetComponentName() override { return L"IHelpLensComponent"; }
-        QM::DynHelp::IHelpLensManager* GetHelpLensManager() override { return this; }
-        QM::DynHelp::IHelpLensCtrl* GetHelpLensCtrl() override { return nullptr; }
-        void AddHandler(std::shared_ptr<QM::DynHelp::IHelpLensHandler> pHandler) override { m_aHandlers.push_back(pHandler); }
-        std::vector<std::shared_ptr<QM::DynHelp::IHelpLensHandler>> m_aHandlers;
-    };
-    std::shared_ptr<CHelp> m_pHelp = std::make_shared<CHelp>();
-};
-
-// A project type as the site wizard's feature registers one.
-class COfferedType final : public QM::Projectory::IProjectType
-{
-public:
-    int CreateProject(const std::wstring&, const std::wstring&, const std::wstring&) override { return 0; }
-    std::wstring GetResultPath() override { return {}; }
-    Win::HICON GetIcon() override { return nullptr; }
-    Win::CBitmap* GetBitmap() override { return nullptr; }
-    std::wstring GetDescription() override { return L"Vellum site"; }
-    std::wstring GetName() override { return L"Vellum Project"; }
 };
 
 // ---- The component, its menus and its toggle ------------------------------------------------
@@ -387,7 +293,7 @@ TEST_F(VellumSpine, CreateProjectOffersTheVellumTypeOnly)
 {
     QM::Testing::CTempFolder folder("qm_vellum_program");
     CFolderApp app(folder.Path(), true);
-    auto pType = std::make_shared<COfferedType>();
+    auto pType = std::make_shared<SiteHostKit::COfferedType>(L"Vellum");
     {
         Vellum::CVellumComponent component;
         component.Parts().fnCreateProjectType = [pType](Vellum::CVellumComponent&) { return pType; };
