@@ -1,13 +1,13 @@
 #pragma once
 // What the benchmarks of a plug-in's parsers over a whole folder share: qmindex's parse path
 // (Synx/Indexer, one worker, its heap settings) over FOLDER, bare or, with the flag given, with
-// a step run on every worker's file document before its parse (through the Drupal plug-in's hook:
+// a step run on every worker's file document before its parse (through the plug-in kit's hook:
 // the files of a project's run reach listeners only after their parse).
 //
 //   <program> [FLAG] FOLDER
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Plugins/Drupal/Components/DrupalWorkerDocuments.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
@@ -48,8 +48,9 @@ namespace QM::Bench
         options.fnDocumentsStarted = [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
         {
             QM::SyntaxParser::CDefRegions* pRegions = &regions;
-            manager.AddFactory(std::make_shared<Drupal::CWorkerDocumentsHook>(
-                [&, pRegions](QM::SyntaxParser::ISynxDocument& document) { fnAttach(document, pRegions); }));
+            manager.AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+                [&, pRegions](QM::SyntaxParser::ISynxDocument& document) { fnAttach(document, pRegions); },
+                L"BenchWorkerDocumentsHook"));
         };
     QM::SyntaxParser::Index::PRunState pTrees;
     fnReport(bWith, QM::SyntaxParser::Index::Run(options, &pTrees));

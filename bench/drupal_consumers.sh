@@ -1,54 +1,9 @@
 #!/usr/bin/env bash
-# The Drupal plug-in's consumers of a document's regions over a large PHP corpus: WordPress's
-# files (Debian's package, unpacked by tools/common.sh) parsed through qmindex's parse path on
-# one worker (bench_drupal_consumers), bare and with the menu-path parser and the fields, forms and
-# menu array parsers on every file as the plug-in puts them on a project's files, beside PHP's own
-# tokeniser over the same PHP files (php -r with token_get_all), side by side with hyperfine.
-# Targets: the consumers add at most 10 % to the bare parse, and the parse with them takes at
-# most 1.0 times PHP's tokenising. Prints the build type, the load, each median and ratio, and
-# exits 1 when a target is missed.
+# The Drupal plug-in's consumers of a document's regions over a large PHP corpus: bench_drupal_consumers
+# parses WordPress's files bare and with the menu-path parser and the fields, forms and menu array
+# parsers on every file as the plug-in puts them on a project's files, beside PHP's own tokeniser
+# (bench/parse_with_consumers.sh says how, and the targets).
 #
 #   bench/drupal_consumers.sh [RUNS]        (default 9)
-#
-# QM_BENCH_BUILD_DIR names the build to measure; by default a Release build in build-release/.
 set -euo pipefail
-source "$(dirname "$0")/../tools/common.sh"
-
-runs=${1:-9}
-command -v hyperfine >/dev/null || qm_bench_install hyperfine
-command -v php >/dev/null || qm_bench_install php-cli
-folder=$(qm_wordpress_folder)
-qm_bench_build bench_drupal_consumers
-build=$QM_BENCH_BUILD
-bench=$build/bin/bench_drupal_consumers
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-
-work=$(mktemp -d /tmp/qm_drupal_consumers.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-find "$folder" -name '*.php' -type f >"$work/files"
-cat >"$work/tokens.php" <<'PHP'
-<?php
-$n = 0;
-foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $f) {
-    $n += count(token_get_all(file_get_contents($f)));
-}
-echo $n, " tokens\n";
-PHP
-
-"$bench" "$folder"
-"$bench" --drupal "$folder"
-echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
-  "$bench $folder" \
-  "$bench --drupal $folder" \
-  "php $work/tokens.php $work/files" >/dev/null
-echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 - "$work/times.json" <<'PY'
-import json, statistics, sys
-bare, drupal, php = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
-added = drupal / bare - 1
-ratio = drupal / php
-print('bare parse: %.3f s, with the Drupal consumers: %.3f s (%+.1f %%, target at most +10 %%)' % (bare, drupal, added * 100))
-print("PHP's token_get_all over the PHP files: %.3f s; ratio with the consumers %.2f (target at most 1.0)" % (php, ratio))
-sys.exit(0 if added <= 0.10 and ratio <= 1.0 else 1)
-PY
+exec "$(dirname "$0")/parse_with_consumers.sh" bench_drupal_consumers --drupal "the Drupal consumers" "$@"

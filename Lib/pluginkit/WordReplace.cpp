@@ -63,12 +63,11 @@ CTextPoint CaretAfter(const CTextPoint& from, const std::wstring& sInsert, int n
     return at;
 }
 
-void Replace(QM::SDK::IApplication* pApp, const std::wstring& sInsert, const std::function<bool(wchar_t)>* pStopsBack,
+void Replace(QM::Editor::IViewEdit* pView, const std::wstring& sInsert, const std::function<bool(wchar_t)>* pStopsBack,
              const std::function<bool(wchar_t)>* pStopsForward, int nCaretBack)
 {
     try
     {
-        QM::Editor::IViewEdit* pView = pApp ? pApp->GetActiveViewEdit() : nullptr;
         if (!QM::Base::IsAlive(pView))
             return;
         QM::Editor::SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
@@ -91,17 +90,40 @@ void Replace(QM::SDK::IApplication* pApp, const std::wstring& sInsert, const std
         }
         QM::Editor::IURBase* pGroup = pView->CreateURBase();
         pGroup->Begin(pView, 0);
+        // A record does its edit as it is made. Both are made before the group takes either: an
+        // insertion that fails has the deletion undone, and the group ends empty, so the text is
+        // never left with the word gone and nothing in its place.
+        QM::Editor::IUndoRedoRecord* pDelete = nullptr;
+        QM::Editor::IUndoRedoRecord* pInsert = nullptr;
         try
         {
             if (from != to)
-                pGroup->Add(pView->CreateURDelete(ViewRange(pView, from, to)));
-            pGroup->Add(pView->CreateURInsert(ViewRange(pView, from, from), sInsert, false));
+                pDelete = pView->CreateURDelete(ViewRange(pView, from, to));
+            pInsert = pView->CreateURInsert(ViewRange(pView, from, from), sInsert, false);
         }
         catch (...)
         {
+            if (pDelete)
+            {
+                try
+                {
+                    pDelete->Undo(pView);
+                }
+                catch (...)
+                {
+                    // The group below still makes the deletion a step that can be undone.
+                    pGroup->Add(pDelete);
+                    pDelete = nullptr;
+                }
+                if (pDelete)
+                    pDelete->Release();
+            }
             pGroup->End(true);
             throw;
         }
+        if (pDelete)
+            pGroup->Add(pDelete);
+        pGroup->Add(pInsert);
         pGroup->End(true);
         const CTextPoint after = CaretAfter(from, sInsert, nCaretBack);
         pView->GetTextProcessor()->GetSelection()->SetSel(ViewRange(pView, after, after), true);
@@ -115,18 +137,37 @@ void Replace(QM::SDK::IApplication* pApp, const std::wstring& sInsert, const std
     }
 }
 
+QM::Editor::IViewEdit* ActiveEdit(QM::SDK::IApplication* pApp)
+{
+    try
+    {
+        return pApp ? pApp->GetActiveViewEdit() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
                         const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
                         int nCaretBack)
 {
-    Replace(pApp, sInsert, &fnStopsBack, &fnStopsForward, nCaretBack);
+    Replace(ActiveEdit(pApp), sInsert, &fnStopsBack, &fnStopsForward, nCaretBack);
+}
+
+void ReplaceWordInView(QM::Editor::IViewEdit* pView, const std::wstring& sInsert,
+                       const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
+                       int nCaretBack)
+{
+    Replace(pView, sInsert, &fnStopsBack, &fnStopsForward, nCaretBack);
 }
 
 void ReplaceSelection(QM::SDK::IApplication* pApp, const std::wstring& sInsert, int nCaretBack)
 {
-    Replace(pApp, sInsert, nullptr, nullptr, nCaretBack);
+    Replace(ActiveEdit(pApp), sInsert, nullptr, nullptr, nCaretBack);
 }
 
 } // namespace QM::PluginKit

@@ -10,6 +10,10 @@ namespace QM::SDK
 {
 class IApplication;
 }
+namespace QM::Editor
+{
+class IViewEdit;
+}
 
 namespace QM::PluginKit
 {
@@ -21,10 +25,14 @@ bool IsEditorDelimiter(wchar_t ch);
 // those fnStopsForward does not stop at, each within its line (a line's break stops both).
 // The caret goes nCaretBack characters before the end of the inserted text (a line break of it
 // counting one). Errors of the editor (no active view, a read-only place) leave the text as it
-// was.
+// was: a replacement whose insertion fails puts the deleted word back.
 void ReplaceWordAtCaret(QM::SDK::IApplication* pApp, const std::wstring& sInsert,
                         const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
                         int nCaretBack = 0);
+// The same in the given edit view (null or gone: nothing).
+void ReplaceWordInView(QM::Editor::IViewEdit* pView, const std::wstring& sInsert,
+                       const std::function<bool(wchar_t)>& fnStopsBack, const std::function<bool(wchar_t)>& fnStopsForward,
+                       int nCaretBack = 0);
 
 // The same for the selection as it stands, nothing widened: a typed prefix that is not selected
 // stays before the inserted text. sInsert's line feeds take the break of the line they are

@@ -77,6 +77,7 @@ void SVellumTraits::RegisterProjectTypes(QM::PluginKit::CPluginSpineBase& spine)
     QM::SDK::IApplication* pApp = spine.GetApplication();
     component.Stop();
     component.m_pDocManager = std::make_unique<CVellumDocManager>(pApp);
+    component.m_pDocManager->SetItemImage(spine.GetIcon());
     if (component.m_parts.fnRegisterPreviewManager)
         component.m_parts.fnRegisterPreviewManager(component);
     component.m_csManager.Init(pApp);

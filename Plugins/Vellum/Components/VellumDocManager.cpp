@@ -6,6 +6,8 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/FrameworkDetect.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocElementsGetter.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
 #include "Win/File.h"
 
@@ -89,12 +91,16 @@ CVellumDocManager::CVellumDocManager(QM::SDK::IApplication* pApp) : m_pApp(pApp)
     m_aConnections.emplace_back(
         pDocuments->sigDocumentCreated.connect(boost::bind(&CVellumDocManager::OnDocumentCreated, this, _1)));
     // The table is read at the plug-in's first use of its tables, not at the start.
-    m_funcTypes.SetSource(QM::PluginKit::DataFile(pApp, L"VellumData/vellum_ac.xml"));
+    m_pFuncTypes->SetSource(QM::PluginKit::DataFile(pApp, L"VellumData/vellum_ac.xml"));
     QM::Projectory::IProjectory* pProject = ProjectOf(pApp);
     m_aConnections.emplace_back(
         pProject->sigProjectOpened.connect(boost::bind(&CVellumDocManager::OnProjectOpened, this, _1)));
     m_aConnections.emplace_back(
         pProject->sigProjectClosed.connect(boost::bind(&CVellumDocManager::OnProjectClosed, this, _1)));
+    m_pJDocKeeper = std::make_shared<CVellumJDocKeeper>();
+    m_pBlocksKeeper = std::make_shared<CVellumPhpBlocksKeeper>();
+    m_pElements = std::make_unique<CVellumJDocElementsGetter>(pApp);
+    InstallTemplateSlots(*this);
 }
 
 CVellumDocManager::~CVellumDocManager()
@@ -105,6 +111,8 @@ CVellumDocManager::~CVellumDocManager()
 void CVellumDocManager::Disconnect()
 {
     m_aConnections.clear();
+    if (m_pElements)
+        m_pElements->Disconnect();
 }
 
 void CVellumDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)

@@ -11,6 +11,10 @@
 // project parse. What it decides on is read on the user-interface thread when the project opens;
 // the code model's worker only reads an atomic flag.
 //
+// The template consumers' stores (the statements and the PHP blocks of each document) and the word
+// lists of template statement completion live here, as long as the plug-in; a document's entries
+// go with its consumers.
+//
 // The site's release ("3.4"), read from "libraries/vellum/version.php" or "vellum.xml" when a
 // project opens, stays cached for the generators until the next project opens.
 
@@ -30,6 +34,11 @@ namespace QM::SDK
 {
 class IApplication;
 }
+namespace Win
+{
+struct HICON__;
+using HICON = HICON__*;
+} // namespace Win
 namespace QM::Projectory
 {
 class IProjectory;
@@ -43,6 +52,9 @@ namespace Vellum
 {
 
 class CVellumDocManager;
+class CVellumJDocElementsGetter;
+class CVellumJDocKeeper;
+class CVellumPhpBlocksKeeper;
 
 // What the steps for one new PHP document share.
 struct SVellumDocContext
@@ -89,18 +101,33 @@ public:
 
     bool IsSite() const { return m_bSite; }
     bool IsVellum3Completion() const { return m_bVellum3; }
-    CVellumFuncTypesLoader& GetFuncTypesLoader() { return m_funcTypes; }
+    CVellumFuncTypesLoader& GetFuncTypesLoader() { return *m_pFuncTypes; }
+    const std::shared_ptr<CVellumFuncTypesLoader>& GetFuncTypes() const { return m_pFuncTypes; }
+    const std::shared_ptr<CVellumJDocKeeper>& GetJDocKeeper() const { return m_pJDocKeeper; }
+    const std::shared_ptr<CVellumPhpBlocksKeeper>& GetBlocksKeeper() const { return m_pBlocksKeeper; }
+    CVellumJDocElementsGetter& GetElementsGetter() { return *m_pElements; }
+    // The image of the template statement completion's entries (the plug-in's own picture).
+    void SetItemImage(Win::HICON hImage) { m_hItemImage = hImage; }
+    Win::HICON GetItemImage() const { return m_hItemImage; }
     SVellumDocSlots& Slots() { return m_slots; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:
     QM::SDK::IApplication* m_pApp;
-    CVellumFuncTypesLoader m_funcTypes;
+    // Shared with the documents' consumers, which may end after the plug-in.
+    std::shared_ptr<CVellumFuncTypesLoader> m_pFuncTypes = std::make_shared<CVellumFuncTypesLoader>();
+    std::shared_ptr<CVellumJDocKeeper> m_pJDocKeeper;
+    std::shared_ptr<CVellumPhpBlocksKeeper> m_pBlocksKeeper;
+    std::unique_ptr<CVellumJDocElementsGetter> m_pElements;
+    Win::HICON m_hItemImage = nullptr;
     bool m_bSite = false;
     bool m_bVellum3 = false;
     SVellumDocSlots m_slots;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
+
+// Fills the document set-up's slots with the template consumers and the statement completion.
+void InstallTemplateSlots(CVellumDocManager& manager);
 
 // Whether the folder is a Vellum site: it holds "libraries/vellum" (a file or a folder) or else
 // "vellum.xml".

@@ -7,7 +7,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/helpers/Trim.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
-#include "Plugins/Emberline/Components/SemanticParser/EMTreeSearch.h"
+#include "Lib/pluginkit/SemanticTreeSearch.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -20,7 +20,7 @@ using QM::SyntaxParser::SStateRegion;
 namespace
 {
 
-using TTree = EMTree::TTree;
+using TTree = QM::PluginKit::SemanticTree::TTree;
 
 std::wstring Trim(const std::wstring& s)
 {
@@ -204,7 +204,7 @@ void CEMLoadClassSP::OnParseEnd()
     {
         if (!record.nThis)
             continue;
-        for (TTree::iterator n = EMTree::InnermostAt(*pTree, record.ptStart); n && n->parent; n = n->parent)
+        for (TTree::iterator n = QM::PluginKit::SemanticTree::InnermostAt(*pTree, record.ptStart); n && n->parent; n = n->parent)
             if (n->data.m_pRegion == pClassName)
             {
                 m_pClasses->AddProperty(n->data.m_sName, record.sProperty, record.sClass);

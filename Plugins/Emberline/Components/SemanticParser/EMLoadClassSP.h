@@ -9,7 +9,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
-#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
+#include "Lib/pluginkit/BackgroundConsumerLink.h"
 
 #include <memory>
 #include <string>
@@ -106,7 +106,7 @@ private:
     } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    CEMParserLink m_parser;
+    QM::PluginKit::CBackgroundConsumerLink m_parser;
     int m_nState = 0;
     std::wstring m_sName;
     QM::Base::CTextPoint m_ptStart;

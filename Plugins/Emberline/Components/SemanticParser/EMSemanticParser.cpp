@@ -6,7 +6,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/helpers/Trim.h"
-#include "Plugins/Emberline/Components/SemanticParser/EMTreeSearch.h"
+#include "Lib/pluginkit/SemanticTreeSearch.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ CEMSemanticParser::CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
 CEMSemanticParser::~CEMSemanticParser()
 {
     m_parser.Leave(this);
-    m_pathChanged.disconnect();
+    m_path.Stop();
     m_variables.clear();
     m_aRecords.clear();
     m_pReader.reset();
@@ -90,24 +90,12 @@ void CEMSemanticParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument
     if (!pDocument)
         return;
     m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
-    {
-        std::lock_guard lock(m_pathLock);
-        m_sPath = pDocument->GetPathName();
-    }
-    // A pass on the worker must not read the document's path while a "Save As" changes it.
-    m_pathChanged = pDocument->sigHostPathChanged.connect(
-        [this](QM::SDK::IDocument*, const std::wstring&)
-        {
-            const std::wstring sPath = m_pDocument->GetPathName();
-            std::lock_guard lock(m_pathLock);
-            m_sPath = sPath;
-        });
+    m_path.Follow(pDocument);
 }
 
 std::wstring CEMSemanticParser::Path() const
 {
-    std::lock_guard lock(m_pathLock);
-    return m_sPath;
+    return m_path.Get();
 }
 
 bool CEMSemanticParser::MayAccept(const SChangedRange& range)
@@ -322,12 +310,12 @@ void CEMSemanticParser::ApplyResultTypes()
 {
     if (!m_pPhpParser || m_aRecords.empty())
         return;
-    const EMTree::TTree* pTree = m_pPhpParser->GetSemanticTree();
+    const QM::PluginKit::SemanticTree::TTree* pTree = m_pPhpParser->GetSemanticTree();
     if (!pTree)
         return;
     for (const SResultRecord& record : m_aRecords)
     {
-        const EMTree::TTree::iterator node = EMTree::InnermostAt(*pTree, record.ptStart);
+        const QM::PluginKit::SemanticTree::TTree::iterator node = QM::PluginKit::SemanticTree::InnermostAt(*pTree, record.ptStart);
         if (!node)
             continue;
         if (IsVarName(node->data.m_pRegion))
@@ -335,7 +323,7 @@ void CEMSemanticParser::ApplyResultTypes()
             node->data.m_Info.m_sType = record.sClass;
             continue;
         }
-        for (EMTree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
+        for (QM::PluginKit::SemanticTree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
             if (IsVarName(child->data.m_pRegion) && child->data.m_sName == record.sVariable)
                 child->data.m_Info.m_sType = record.sClass;
     }

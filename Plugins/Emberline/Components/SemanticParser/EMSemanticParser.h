@@ -16,7 +16,8 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
-#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
+#include "Lib/pluginkit/BackgroundConsumerLink.h"
+#include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <boost/signals2/connection.hpp>
@@ -120,12 +121,10 @@ private:
     } m_kinds;
 
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    CEMParserLink m_parser;
+    QM::PluginKit::CBackgroundConsumerLink m_parser;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
-    // The document's path, the key of its entry: set on the user-interface thread, read by a pass.
-    mutable std::mutex m_pathLock;
-    std::wstring m_sPath;
-    boost::signals2::scoped_connection m_pathChanged;
+    // The document's path, the key of its entry.
+    QM::PluginKit::CDocumentPathFollower m_path;
 
     int m_nState = 0;
     int m_nDepth = 0;

@@ -1,11 +1,11 @@
 #pragma once
-// Where a position lies in a PHP semantic tree, for the plug-in's parsers that write into or read
+// Where a position lies in a PHP semantic tree, for the plug-ins' parsers that write into or read
 // from the tree of the pass that is ending.
 
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/SynxStructures/Tree.h"
 
-namespace EMTree
+namespace QM::PluginKit::SemanticTree
 {
 
 using TTree = QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>;
@@ -42,4 +42,4 @@ inline TTree::iterator InnermostAt(const TTree& tree, const QM::Base::CTextPoint
     return nullptr;
 }
 
-} // namespace EMTree
+} // namespace QM::PluginKit::SemanticTree

@@ -7,7 +7,10 @@
 
 #include <memory>
 
-class CEMParserLink
+namespace QM::PluginKit
+{
+
+class CBackgroundConsumerLink
 {
 public:
     void Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser, QM::SyntaxParser::IStateRegionHandler* pConsumer)
@@ -27,3 +30,5 @@ public:
 private:
     std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
 };
+
+} // namespace QM::PluginKit

@@ -1,0 +1,54 @@
+#pragma once
+// Finds the `<jdoc:include ...>` statements of a template document: the tag name in any letter
+// case, each attribute under its name as written with its value and the value's range (a quoted
+// value's from its opening quote to just after its closing quote), the first of a name written
+// twice. A statement whose closing bracket never comes is not kept. Each complete pass replaces
+// the document's entry in the statements store; the entry goes with the consumer.
+
+#include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vellum
+{
+
+class CVellumJDocKeeper;
+
+class CVellumJDocSynx final : public CVellumTemplateConsumer
+{
+public:
+    CVellumJDocSynx(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumJDocKeeper> pKeeper);
+    ~CVellumJDocSynx() override;
+
+    std::wstring GetComponentName() override { return L"CVellumJDocSynx"; }
+    // Every pass: each one hands over the whole text.
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    // An edit on its own asks for a pass only where it may change a statement: a document that
+    // holds one, or a character that can begin or end one.
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    void OnParseDone() override;
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+
+private:
+    void OnPathChanged(const std::wstring& sOld) override;
+    void OnAttributesRegion(const QM::SyntaxParser::SStateRegion& region);
+
+    // What one pass builds: made afresh at its start, so that nothing of a pass cut short reaches
+    // the next.
+    struct SPass
+    {
+        int nState = 0;
+        std::vector<SJDocStatement> aStatements;
+        SJDocStatement statement;
+        std::wstring sAttributeName;
+        TPoint ptPendingOpen{0, 0};
+        SJDocAttribute attribute;
+        TPoint ptStyleValue{0, 0};
+    } m_pass;
+    std::shared_ptr<CVellumJDocKeeper> m_pKeeper;
+};
+
+} // namespace Vellum

@@ -1,0 +1,155 @@
+#include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
+
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/helpers/Trim.h"
+#include "Lib/pluginkit/SemanticTreeSearch.h"
+#include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
+
+namespace Vellum
+{
+
+using QM::SyntaxParser::SChangedRange;
+using QM::SyntaxParser::SStateRegion;
+namespace Tree = QM::PluginKit::SemanticTree;
+
+namespace
+{
+
+enum EAssignState
+{
+    AssignStart = 0,
+    AssignAfterVariable = 1,
+    AssignAfterAssign = 2,
+};
+
+} // namespace
+
+CVellumSemanticParser::CVellumSemanticParser(const QM::SyntaxParser::CDefRegions* pRegions,
+                                             std::shared_ptr<CVellumFuncTypesLoader> pTypes,
+                                             std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser)
+    : CVellumTemplateConsumer(pRegions), m_pTypes(std::move(pTypes)), m_pPhpParser(std::move(pPhpParser))
+{
+    if (m_pPhpParser)
+        m_treeChanged = m_pPhpParser->m_sigTreeChanged.connect([this](QM::SyntaxParser::ISemanticParserBase*)
+                                                               { m_bTreeOfThisPass = true; });
+}
+
+CVellumSemanticParser::~CVellumSemanticParser()
+{
+    Detach();
+    m_treeChanged.disconnect();
+}
+
+bool CVellumSemanticParser::MayAccept(const SChangedRange& range)
+{
+    return range.m_nMode == SChangedRange::Full;
+}
+
+bool CVellumSemanticParser::OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    BeginPass(std::move(pReader));
+    // Records of an earlier text stand at places of that text: applied again they would type
+    // whatever stands there now.
+    m_aRecords.clear();
+    m_nState = AssignStart;
+    m_bBase = false;
+    return true;
+}
+
+bool CVellumSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    return m_kinds.IsPhpCode(pRegion);
+}
+
+bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    switch (m_nState)
+    {
+    case AssignAfterVariable:
+        if (pKind == k.pAssign)
+        {
+            m_ptAssignEnd = region.m_ptEnd;
+            m_bBase = false;
+            m_nState = AssignAfterAssign;
+            break;
+        }
+        m_nState = AssignStart;
+        break;
+    case AssignAfterAssign:
+        if (pKind == k.pSemicolon)
+        {
+            OnSemicolon(region);
+            m_nState = AssignStart;
+        }
+        else if (pKind == k.pBase)
+            m_bBase = true;
+        break;
+    default:
+        if (k.IsVarName(pKind))
+        {
+            m_variable = region;
+            m_nState = AssignAfterVariable;
+        }
+        break;
+    }
+    return false;
+}
+
+void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
+{
+    if (!m_bBase || !m_pTypes)
+        return;
+    const std::wstring sText = Text(m_ptAssignEnd, region.m_ptStart);
+    const std::size_t nColons = sText.find(L"::");
+    if (nColons == std::wstring::npos || nColons == 0)
+        return;
+    std::size_t nClass = nColons;
+    while (nClass > 0 && !IsTemplateDelimiter(sText[nClass - 1]))
+        --nClass;
+    std::size_t nMethodEnd = nColons + 2;
+    while (nMethodEnd < sText.size() && !IsTemplateDelimiter(sText[nMethodEnd]))
+        ++nMethodEnd;
+    const std::wstring sClass = sText.substr(nClass, nColons - nClass);
+    const std::wstring sMethod = sText.substr(nColons + 2, nMethodEnd - nColons - 2);
+    if (sClass.empty() || sMethod.empty())
+        return;
+    std::wstring sType = m_pTypes->GetReturnType(sClass, sMethod);
+    if (!sType.empty())
+        m_aRecords.push_back(SVarType{QM::Base::TrimSpaces(Text(m_variable)), std::move(sType), m_variable.m_ptStart});
+}
+
+void CVellumSemanticParser::OnParseEnd()
+{
+    // The PHP parser's tree is this pass's only when it built one in it; its pass ended before
+    // this one began, and the tree goes to the structures keeper when the pass is done.
+    if (m_bTreeOfThisPass.exchange(false))
+        ApplyTypes();
+}
+
+void CVellumSemanticParser::ApplyTypes()
+{
+    if (!m_pPhpParser || m_aRecords.empty())
+        return;
+    Tree::TTree* pTree = m_pPhpParser->GetSemanticTree();
+    if (!pTree)
+        return;
+    for (const SVarType& record : m_aRecords)
+    {
+        const Tree::TTree::iterator node = Tree::InnermostAt(*pTree, record.m_pos);
+        if (!node)
+            continue;
+        if (m_kinds.IsVarName(node->data.m_pRegion))
+        {
+            node->data.m_Info.m_sType = record.m_type;
+            continue;
+        }
+        for (Tree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
+            if (m_kinds.IsVarName(child->data.m_pRegion) && child->data.m_sName == record.m_name)
+                child->data.m_Info.m_sType = record.m_type;
+    }
+}
+
+} // namespace Vellum

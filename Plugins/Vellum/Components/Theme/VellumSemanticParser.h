@@ -1,0 +1,67 @@
+#pragma once
+// Gives the PHP semantic tree the class of a variable assigned from a factory call: for every
+// `$var = Class::method(...);` whose method the function-types table knows, the variable's node
+// in the tree of the pass gets the table's return class, so that member completion after `$var->`
+// offers that class's members. Runs after the document's PHP semantic parser in each pass and
+// writes into its tree only in a pass in which that parser built one (its tree-changed signal),
+// before the tree goes to the structures keeper.
+
+#include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+class ISemanticParserBase;
+}
+
+namespace Vellum
+{
+
+class CVellumFuncTypesLoader;
+
+class CVellumSemanticParser final : public CVellumTemplateConsumer
+{
+public:
+    CVellumSemanticParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumFuncTypesLoader> pTypes,
+                          std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser);
+    ~CVellumSemanticParser() override;
+
+    std::wstring GetComponentName() override { return L"CVellumSemanticParser"; }
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    // Never asks for a pass of its own: it only has something to write into when the PHP parser
+    // makes one.
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // The PHP code's regions: anything between a variable and "=" ends the assignment's form.
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    void OnParseEnd() override;
+    void OnParseDone() override {}
+
+    // The records of the last pass (its thread, or after it).
+    const std::vector<SVarType>& GetRecords() const { return m_aRecords; }
+    // Writes the records into the PHP semantic parser's tree as it stands.
+    void ApplyTypes();
+
+private:
+    void OnSemicolon(const QM::SyntaxParser::SStateRegion& region);
+
+    std::shared_ptr<CVellumFuncTypesLoader> m_pTypes;
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;
+    boost::signals2::scoped_connection m_treeChanged;
+    std::atomic<bool> m_bTreeOfThisPass{false};
+
+    int m_nState = 0;
+    QM::SyntaxParser::SStateRegion m_variable;
+    TPoint m_ptAssignEnd;
+    // A "PHP:PHP Base" region (where "::" is) came after the "=": only then is the text read.
+    bool m_bBase = false;
+    std::vector<SVarType> m_aRecords;
+};
+
+} // namespace Vellum

@@ -1,0 +1,176 @@
+#include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
+#include "Lib/pluginkit/WordReplace.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace Vellum
+{
+
+using QM::SyntaxParser::SStateRegion;
+
+SVellumRegions::SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions)
+{
+    if (!pRegions || !pRegions->m_pXml || !pRegions->m_pPhp)
+        return;
+    const QM::SyntaxParser::SXmlRegions& xml = *pRegions->m_pXml;
+    const QM::SyntaxParser::SXmlElementSet& element = *xml.m_pElement;
+    pTagOpen = element.m_pOpen;
+    pTagClose = element.m_pClose;
+    pTagSelfClose = element.m_pSelfClose;
+    pTagName = element.m_pName;
+    pAttrName = element.m_pAttrName;
+    pAttrEq = element.m_pAttrEq;
+    pOpenQuote = element.m_pAttribute->m_pOpenQuote;
+    pCloseQuote = element.m_pAttribute->m_pCloseQuote;
+    pValue = element.m_pAttribute->m_pValue;
+    pLinkValue = element.m_pAttribute->m_pLinkValue;
+    if (pRegions->m_pCss && pRegions->m_pCss->m_pBody)
+    {
+        pStyleQuoteOpen = pRegions->m_pCss->m_pBody->m_pInlineStart;
+        pStyleQuoteClose = pRegions->m_pCss->m_pBody->m_pInlineEnd;
+    }
+    pEndTagOpen = xml.m_pTag->m_pOpen;
+    pEndTagClose = xml.m_pTag->m_pClose;
+    pScriptOpen = xml.m_pScript->m_pOpen;
+    pScriptClose = xml.m_pScript->m_pClose;
+    pStyleOpen = xml.m_pStyle->m_pOpen;
+    pStyleClose = xml.m_pStyle->m_pClose;
+    const QM::SyntaxParser::SPhpRegions& php = *pRegions->m_pPhp;
+    const QM::SyntaxParser::SPhpBaseSet& base = *php.m_pBase;
+    pPhpBegin = php.m_pDelimiter->m_pBegin;
+    pPhpEnd = php.m_pDelimiter->m_pEnd;
+    pVarDollar = php.m_pVar->m_pDollar;
+    pVarName = php.m_pVar->m_pName;
+    pGlobalVarName = php.m_pGlobal->m_pVarName;
+    pCall = php.m_pFunction->m_pCall;
+    pBase = base.m_pBase;
+    pKeyword = base.m_pKeyword;
+    pOpenBracket = base.m_pOpenBracket;
+    pCloseBracket = base.m_pCloseBracket;
+    pStringBegin = base.m_pStringBegin;
+    pString = base.m_pString;
+    pStringEnd = base.m_pStringEnd;
+    pComma = base.m_pComma;
+    pArrow = base.m_pArrow;
+    pSemicolon = base.m_pSemicolon;
+    pAssign = base.m_pAssign;
+    pInclude = base.m_pInclude;
+    pWord = base.m_pWord;
+    const QM::SyntaxParser::SPhpCommentSet& comments = *php.m_pComment;
+    aPhpComments.assign(std::begin(comments.m_aComment), std::end(comments.m_aComment));
+    for (R pDoc : {comments.m_pDocContent, comments.m_pDocCommand, comments.m_pDocParamType, comments.m_pDocParamName,
+                   comments.m_pDocReturn, comments.m_pDocVarType, comments.m_pDocParamType2, comments.m_pDocParamName2})
+        aPhpComments.push_back(pDoc);
+}
+
+bool SVellumRegions::IsPhpCode(R pRegion) const
+{
+    if (!pRegion || std::find(aPhpComments.begin(), aPhpComments.end(), pRegion) != aPhpComments.end())
+        return false;
+    return const_cast<QM::SyntaxParser::ISynRegion*>(pRegion)->GetLanguage() == L"PHP";
+}
+
+bool IsTemplateDelimiter(wchar_t ch)
+{
+    return ch == L'\x1' || QM::PluginKit::IsEditorDelimiter(ch);
+}
+
+CVellumTemplateConsumer::CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(pRegions) {}
+
+CVellumTemplateConsumer::~CVellumTemplateConsumer()
+{
+    Detach();
+}
+
+void CVellumTemplateConsumer::Detach()
+{
+    m_parser.Leave(this);
+    m_path.Stop();
+}
+
+void CVellumTemplateConsumer::Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+                                   std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    if (pReader)
+        m_pReader = std::move(pReader);
+    m_parser.Join(pParser, this);
+}
+
+void CVellumTemplateConsumer::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    if (pReader)
+        m_pReader = std::move(pReader);
+}
+
+void CVellumTemplateConsumer::BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    if (pReader)
+        m_pReader = std::move(pReader);
+}
+
+void CVellumTemplateConsumer::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    m_pDocument = pDocument;
+    if (!pDocument)
+        return;
+    if (!m_pReader)
+        m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
+    m_path.Follow(pDocument, [this](const std::wstring& sOld) { OnPathChanged(sOld); });
+}
+
+std::wstring CVellumTemplateConsumer::Path() const
+{
+    return m_path.Get();
+}
+
+std::wstring CVellumTemplateConsumer::Text(const TPoint& from, const TPoint& to) const
+{
+    if (!m_pReader || !(from < to))
+        return {};
+    return m_pReader->GetTextRange(from.x, from.y, to.x, to.y);
+}
+
+std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
+{
+    return Text(region.m_ptStart, region.m_ptEnd);
+}
+
+std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const
+{
+    return QM::Base::TrimSpaces(Text(region));
+}
+
+wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
+{
+    if (!(region.m_ptStart < region.m_ptEnd))
+        return 0;
+    // A region that ends at a line's start ends with the line's break.
+    if (region.m_ptEnd.x < 1)
+        return L'\n';
+    const std::wstring sLast = Text(TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y), region.m_ptEnd);
+    return sLast.size() == 1 ? sLast[0] : 0;
+}
+
+bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, const std::wstring& sLower) const
+{
+    // Most tag names are shorter: their text is not read at all.
+    if (region.m_ptStart.y == region.m_ptEnd.y && region.m_ptEnd.x - region.m_ptStart.x < static_cast<int>(sLower.size()))
+        return false;
+    const std::wstring sText = Trimmed(region);
+    if (sText.size() != sLower.size())
+        return false;
+    for (std::size_t i = 0; i < sText.size(); ++i)
+        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(sText[i]))) != sLower[i])
+            return false;
+    return true;
+}
+
+} // namespace Vellum

@@ -1,0 +1,118 @@
+#pragma once
+// What the Vellum plug-in's three consumers of a template document's regions share: the region
+// kinds they tell apart (the parser library's default set, compared by identity), the document's
+// reader for the regions' text, the document's path as the key of their stores, and their place
+// among the background consumers of the document's parser.
+//
+// A consumer joins the background passes after the PHP semantic parser that is already there.
+// Every pass hands over the whole document's regions on the parse worker (or, with background
+// delivery off, on the calling thread), one pass at a time; a consumer builds its result afresh in
+// each and publishes it only when the pass is complete (OnParseDone), so a pass cut short leaves
+// the last complete result in place.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/pluginkit/BackgroundConsumerLink.h"
+#include "Lib/pluginkit/DocumentPathFollower.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+class CDefRegions;
+class IParser;
+class IReader;
+class ISynRegion;
+class ISynxDocument;
+struct SStateRegion;
+} // namespace QM::SyntaxParser
+
+namespace Vellum
+{
+
+// The kinds of the default region set the consumers compare with.
+struct SVellumRegions
+{
+    explicit SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions);
+
+    using R = const QM::SyntaxParser::ISynRegion*;
+    // An opening tag: "<", ">", "/>", its name, an attribute's name and "=".
+    R pTagOpen = nullptr, pTagClose = nullptr, pTagSelfClose = nullptr, pTagName = nullptr, pAttrName = nullptr,
+      pAttrEq = nullptr;
+    // An attribute value: the quotes and the two value kinds.
+    R pOpenQuote = nullptr, pCloseQuote = nullptr, pValue = nullptr, pLinkValue = nullptr;
+    // The quotes of a style attribute, whose value is lexed as style sheet text.
+    R pStyleQuoteOpen = nullptr, pStyleQuoteClose = nullptr;
+    // The first and second regions of the closing tag, the script block and the style block.
+    R pEndTagOpen = nullptr, pEndTagClose = nullptr, pScriptOpen = nullptr, pScriptClose = nullptr,
+      pStyleOpen = nullptr, pStyleClose = nullptr;
+    // PHP.
+    R pPhpBegin = nullptr, pPhpEnd = nullptr, pVarDollar = nullptr, pVarName = nullptr, pGlobalVarName = nullptr,
+      pCall = nullptr, pBase = nullptr, pKeyword = nullptr, pOpenBracket = nullptr, pCloseBracket = nullptr,
+      pStringBegin = nullptr, pString = nullptr, pStringEnd = nullptr, pComma = nullptr, pArrow = nullptr,
+      pSemicolon = nullptr, pAssign = nullptr, pInclude = nullptr, pWord = nullptr;
+    // The PHP comment kinds, which no consumer reads.
+    std::vector<R> aPhpComments;
+
+    bool IsVarName(R pRegion) const { return pRegion && (pRegion == pVarName || pRegion == pGlobalVarName); }
+    // A region of the PHP group other than a comment.
+    bool IsPhpCode(R pRegion) const;
+};
+
+class CVellumTemplateConsumer : public QM::SyntaxParser::IStateRegionHandler,
+                                public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    ~CVellumTemplateConsumer() override;
+    CVellumTemplateConsumer(const CVellumTemplateConsumer&) = delete;
+    CVellumTemplateConsumer& operator=(const CVellumTemplateConsumer&) = delete;
+
+    // Joins the parser's background passes (after the consumers already there) and keeps the
+    // reader.
+    void Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    // Keeps the document and its path, followed when the host is saved under another name.
+    void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
+    std::wstring GetHandlerName() override { return GetComponentName(); }
+    void OnParseEnd() override {}
+
+    // The path the consumer's results are kept under.
+    std::wstring Path() const;
+
+protected:
+    explicit CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions);
+
+    // Leaves the parser and the document's path; a derived destructor calls it before it drops
+    // its entry, so that no pass runs into a half-destroyed consumer.
+    void Detach();
+    // The path changed from sOld: the entry kept under it is the consumer's to drop.
+    virtual void OnPathChanged(const std::wstring& sOld) {}
+    // Keeps the pass's reader.
+    void BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+
+    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
+    std::wstring Text(const TPoint& from, const TPoint& to) const;
+    std::wstring Trimmed(const QM::SyntaxParser::SStateRegion& region) const;
+    // The region's last character (a bracket region holds the blanks before its bracket); 0 for
+    // an empty region.
+    wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
+    // The trimmed text equals sLower in any letter case; read only when the region is wide enough.
+    bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, const std::wstring& sLower) const;
+
+    const SVellumRegions m_kinds;
+    QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
+
+private:
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    QM::PluginKit::CBackgroundConsumerLink m_parser;
+    QM::PluginKit::CDocumentPathFollower m_path;
+};
+
+// The two word delimiters of completion and of the template statements: the editor's set and the
+// character 1.
+bool IsTemplateDelimiter(wchar_t ch);
+
+} // namespace Vellum

@@ -1,0 +1,26 @@
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+
+#include "Win/Path.h"
+
+namespace Vellum
+{
+
+std::wstring DocumentKey(const std::wstring& sPath)
+{
+    return Win::Path::Normalize(sPath);
+}
+
+SJDocStatement CVellumJDocKeeper::FindStatementAt(const std::wstring& sName, int x, int y) const
+{
+    const TPoint at(x, y);
+    return WithItems(sName,
+                     [&](const std::vector<SJDocStatement>& aStatements)
+                     {
+                         for (const SJDocStatement& statement : aStatements)
+                             if (statement.m_start < at && at < statement.m_end)
+                                 return statement;
+                         return SJDocStatement();
+                     });
+}
+
+} // namespace Vellum

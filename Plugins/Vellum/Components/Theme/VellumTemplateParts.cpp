@@ -1,0 +1,76 @@
+// The template consumers and the statement completion, as the document manager gives them to each
+// new PHP document of a Vellum site.
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocCompletion.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocSynx.h"
+#include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
+#include "Plugins/Vellum/Components/VellumDocManager.h"
+#include "Plugins/Vellum/Components/VellumLookups.h"
+
+namespace Vellum
+{
+
+namespace
+{
+
+template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& document, const wchar_t* szName)
+{
+    auto pPart = std::dynamic_pointer_cast<T>(document.GetComponent(szName));
+    if (!pPart)
+        throw QM::Base::CCriticalError(std::wstring(L"Can't find component ") + szName, __LINE__, __FILE__);
+    return pPart;
+}
+
+// Joins the consumer to the document's parser, after the PHP semantic parser already there.
+template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContext& context, std::shared_ptr<T> pConsumer)
+{
+    QM::SyntaxParser::ISynxDocument& document = *context.pDocument;
+    pConsumer->Join(Part<QM::SyntaxParser::IParser>(document, L"IParser"),
+                    Part<QM::SyntaxParser::IReader>(document, L"IReader"));
+    return pConsumer;
+}
+
+} // namespace
+
+void InstallTemplateSlots(CVellumDocManager& manager)
+{
+    SVellumDocSlots& slots = manager.Slots();
+    // A document set up again at a path starts without what an earlier one there left.
+    slots.removeBlocks = [](CVellumDocManager& docs, const std::wstring& sPath)
+    {
+        docs.GetBlocksKeeper()->RemoveBlocks(sPath);
+        docs.GetJDocKeeper()->Remove(sPath);
+    };
+    slots.semanticParser = [](SVellumDocContext& context)
+    {
+        return JoinedToParser(context, std::make_shared<CVellumSemanticParser>(ParserOf(context.pApp)->GetDefRegions(),
+                                                                       context.pManager->GetFuncTypes(), context.pPhpParser));
+    };
+    slots.themePhpParser = [](SVellumDocContext& context)
+    {
+        return JoinedToParser(context, std::make_shared<CVellumThemePhpParser>(ParserOf(context.pApp)->GetDefRegions(),
+                                                                       context.pManager->GetBlocksKeeper()));
+    };
+    slots.jdocParser = [](SVellumDocContext& context)
+    {
+        return JoinedToParser(context, std::make_shared<CVellumJDocSynx>(ParserOf(context.pApp)->GetDefRegions(),
+                                                                 context.pManager->GetJDocKeeper()));
+    };
+    slots.completionHandler = [](SVellumDocContext& context)
+    {
+        CVellumDocManager& docs = *context.pManager;
+        Part<QM::SyntaxParser::IACManager>(*context.pDocument, L"IACManager")
+            ->AddHandler(std::make_shared<CVellumJDocACHandler>(context.pDocument.get(), docs.GetJDocKeeper(),
+                                                                &docs.GetElementsGetter(), docs.GetItemImage()));
+    };
+}
+
+} // namespace Vellum

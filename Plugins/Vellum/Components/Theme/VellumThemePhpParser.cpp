@@ -1,0 +1,479 @@
+#include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
+
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/helpers/Trim.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Win/File.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace Vellum
+{
+
+using QM::SyntaxParser::SChangedRange;
+using QM::SyntaxParser::SStateRegion;
+
+namespace
+{
+
+bool IsOpening(wchar_t ch)
+{
+    return ch == L'(' || ch == L'[' || ch == L'{';
+}
+
+bool IsClosing(wchar_t ch)
+{
+    return ch == L')' || ch == L']' || ch == L'}';
+}
+
+// Where a separator region's own character is: its blanks come before it.
+TPoint BeforeLast(const SStateRegion& region)
+{
+    return TPoint(std::max(region.m_ptEnd.x - 1, 0), region.m_ptEnd.y);
+}
+
+} // namespace
+
+CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
+                                             std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper)
+    : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper))
+{
+}
+
+CVellumThemePhpParser::~CVellumThemePhpParser()
+{
+    Detach();
+    if (m_pKeeper)
+        m_pKeeper->Remove(Path(), this);
+}
+
+void CVellumThemePhpParser::OnPathChanged(const std::wstring& sOld)
+{
+    if (m_pKeeper)
+        m_pKeeper->Remove(sOld, this);
+}
+
+bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    BeginPass(std::move(pReader));
+    m_pass = SPass();
+    return true;
+}
+
+bool CVellumThemePhpParser::MayAccept(const SChangedRange& range)
+{
+    if (range.m_nMode == SChangedRange::Full || range.m_sText.size() != 1)
+        return true;
+    const wchar_t ch = range.m_sText[0];
+    return !(std::iswalnum(static_cast<std::wint_t>(ch)) || ch == L'_');
+}
+
+bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    const SVellumRegions& k = m_kinds;
+    for (const QM::SyntaxParser::ISynRegion* pKind :
+         {k.pTagOpen, k.pTagClose, k.pTagSelfClose, k.pTagName, k.pAttrName, k.pOpenQuote, k.pCloseQuote, k.pValue,
+          k.pLinkValue, k.pEndTagOpen, k.pEndTagClose, k.pScriptOpen, k.pScriptClose, k.pStyleOpen, k.pStyleClose})
+        if (pKind && pKind == pRegion)
+            return true;
+    return k.IsPhpCode(pRegion);
+}
+
+void CVellumThemePhpParser::OnParseDone()
+{
+    if (m_pKeeper)
+        m_pKeeper->SetBlocks(Path(), std::exchange(m_pass.aBlocks, {}), this);
+    m_pass = SPass();
+}
+
+SPhpBlockItem* CVellumThemePhpParser::Item()
+{
+    SPhpBlock* pBlock = Block();
+    return pBlock && !pBlock->m_items.empty() ? &pBlock->m_items.back() : nullptr;
+}
+
+SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
+{
+    SPhpBlock* pBlock = Block();
+    if (!pBlock)
+        return nullptr;
+    pBlock->m_items.emplace_back();
+    pBlock->m_items.back().m_kind = nKind;
+    return &pBlock->m_items.back();
+}
+
+void CVellumThemePhpParser::RemoveItem()
+{
+    if (SPhpBlock* pBlock = Block(); pBlock && !pBlock->m_items.empty())
+        pBlock->m_items.pop_back();
+}
+
+void CVellumThemePhpParser::Rehandle(const SStateRegion& region)
+{
+    m_pass.eState = Idle;
+    OnIdle(region);
+}
+
+bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    SPass& p = m_pass;
+    switch (p.eState)
+    {
+    case Idle:
+        OnIdle(region);
+        break;
+    case FunctionArgs:
+        OnArguments(region, false);
+        break;
+    case MethodArgs:
+        OnArguments(region, true);
+        break;
+    case IncludeArg:
+        if (pKind == k.pPhpEnd && Block())
+        {
+            RemoveItem();
+            Rehandle(region);
+        }
+        else if (pKind == k.pSemicolon)
+        {
+            if (!p.sClass.empty())
+                if (SPhpBlockItem* pItem = Item())
+                    pItem->m_callArgs.push_back(p.sClass);
+            p.sClass.clear();
+            p.eState = Idle;
+        }
+        else if (pKind == k.pString)
+            // The included file: the last quoted text before the semicolon.
+            p.sClass = Text(region);
+        break;
+    case Echo:
+        if (pKind == k.pVarDollar)
+        {
+            p.ptMember = region.m_ptStart;
+            p.eState = EchoVar;
+        }
+        else if (pKind == k.pStringBegin)
+        {
+            p.bStringItem = false;
+            p.eState = EchoString;
+        }
+        else if (pKind == k.pWord)
+        {
+            p.sClass = Trimmed(region);
+            p.eState = EchoStatic;
+        }
+        else
+            Rehandle(region);
+        break;
+    case EchoVar:
+        if (k.IsVarName(pKind))
+        {
+            p.aChain.assign(1, Trimmed(region));
+            // A chain without a member word stands at its variable: its "$", or the name where the
+            // dollar's region holds the blanks before it.
+            const std::wstring sDollar = Text(p.ptMember, region.m_ptStart);
+            const std::size_t nDollar = sDollar.rfind(L'$');
+            if (nDollar != std::wstring::npos && p.ptMember.y == region.m_ptStart.y)
+                p.ptMember.x += static_cast<int>(nDollar);
+            else
+                p.ptMember = region.m_ptStart;
+            p.eState = EchoMember;
+        }
+        else
+            Rehandle(region);
+        break;
+    case EchoMember:
+        if (pKind == k.pWord)
+        {
+            p.ptMember = region.m_ptStart;
+            p.aChain.push_back(Trimmed(region));
+        }
+        else if (pKind == k.pCall)
+        {
+            std::wstring sName = Text(region);
+            std::erase_if(sName, [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'; });
+            if (sName == L"escape")
+            {
+                p.eState = EscapeCall;
+                break;
+            }
+            p.aChain.push_back(sName);
+            if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::MethodCall))
+                pItem->m_path = p.aChain;
+            p.nDepth = 0;
+            p.eState = MethodArgs;
+        }
+        else if (pKind != k.pArrow)
+        {
+            if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::MemberChain))
+            {
+                pItem->m_members = p.aChain;
+                pItem->m_memberPos = p.ptMember;
+            }
+            Rehandle(region);
+        }
+        break;
+    case EchoString:
+        if (pKind == k.pString)
+        {
+            if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::Text))
+            {
+                pItem->m_text = Text(region);
+                p.bStringItem = true;
+            }
+        }
+        else if (pKind == k.pStringEnd)
+            ;
+        else if (pKind == k.pSemicolon || pKind == k.pComma || pKind == k.pCloseBracket)
+            p.eState = Idle;
+        else if (pKind == k.pPhpEnd)
+            Rehandle(region);
+        else
+        {
+            // A concatenation, say: the string alone is not what is shown.
+            if (std::exchange(p.bStringItem, false))
+                RemoveItem();
+            Rehandle(region);
+        }
+        break;
+    case EscapeCall:
+        if (pKind == k.pOpenBracket)
+            p.eState = Echo;
+        else
+            Rehandle(region);
+        break;
+    case EchoStatic:
+        if (pKind == k.pCall)
+        {
+            p.sMethod = Trimmed(region);
+            p.eState = StaticCall;
+        }
+        else if (!(pKind == k.pBase && LastChar(region) == L':'))
+            Rehandle(region);
+        break;
+    case StaticCall:
+        if (pKind == k.pOpenBracket)
+        {
+            if ((p.sClass == L"JText" && (p.sMethod == L"_" || p.sMethod == L"sprintf")) ||
+                (p.sClass == L"JFilterOutput" && p.sMethod == L"ampReplace"))
+            {
+                // The first argument is what is shown.
+                p.eState = Echo;
+                break;
+            }
+            if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::MethodCall))
+            {
+                pItem->m_path = {p.sClass, p.sMethod};
+                pItem->m_methodArgsStart = region.m_ptEnd;
+            }
+            p.nDepth = 1;
+            p.ptArgument = region.m_ptEnd;
+            p.eState = MethodArgs;
+        }
+        else
+            Rehandle(region);
+        break;
+    }
+    return false;
+}
+
+void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    SPass& p = m_pass;
+    const auto Finish = [&](const TPoint& to)
+    {
+        std::wstring sArgument = QM::Base::TrimSpaces(Text(p.ptArgument, to));
+        if (sArgument.empty())
+            return;
+        if (SPhpBlockItem* pItem = Item())
+            (bMethod ? pItem->m_methodArgs : pItem->m_callArgs).push_back(std::move(sArgument));
+    };
+    if (pKind == k.pPhpEnd && Block())
+    {
+        // An unfinished function call goes; a method call stays with what it read.
+        if (!bMethod)
+            RemoveItem();
+        Rehandle(region);
+        return;
+    }
+    if (pKind == k.pComma)
+    {
+        // Only the call's own commas part its arguments, not those of a call or array inside.
+        if (p.nDepth == 1)
+        {
+            Finish(BeforeLast(region));
+            p.ptArgument = region.m_ptEnd;
+        }
+        return;
+    }
+    if (pKind == k.pOpenBracket)
+    {
+        const wchar_t ch = LastChar(region);
+        if (!IsOpening(ch))
+            return;
+        if (++p.nDepth == 1 && ch == L'(')
+        {
+            p.ptArgument = region.m_ptEnd;
+            if (SPhpBlockItem* pItem = Item())
+                (bMethod ? pItem->m_methodArgsStart : pItem->m_callArgsStart) = region.m_ptEnd;
+        }
+        return;
+    }
+    if (pKind == k.pCloseBracket)
+    {
+        const wchar_t ch = LastChar(region);
+        if (!IsClosing(ch))
+            return;
+        if (--p.nDepth == 0 && ch == L')')
+        {
+            Finish(BeforeLast(region));
+            if (!bMethod)
+                if (SPhpBlockItem* pItem = Item())
+                    pItem->m_callEnd = region.m_ptEnd;
+            p.eState = Idle;
+        }
+    }
+}
+
+void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    SPass& p = m_pass;
+    // An opening tag other than body after a block: the preview shows no placeholder for the
+    // block when it gives no text.
+    if (pKind == k.pTagName && p.nFirstLoud < p.aBlocks.size())
+    {
+        std::wstring sName = Text(region);
+        for (wchar_t& ch : sName)
+            ch = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(ch)));
+        if (sName.rfind(L"body", 0) != 0)
+        {
+            for (std::size_t i = p.nFirstLoud; i < p.aBlocks.size(); ++i)
+                p.aBlocks[i].m_bSilent = 1;
+            p.nFirstLoud = p.aBlocks.size();
+        }
+    }
+
+    if (pKind == k.pTagOpen || pKind == k.pEndTagOpen || pKind == k.pScriptOpen || pKind == k.pStyleOpen)
+        p.bInTag = true;
+    else if (pKind == k.pTagClose || pKind == k.pTagSelfClose || pKind == k.pEndTagClose || pKind == k.pScriptClose ||
+             pKind == k.pStyleClose)
+        p.bInTag = false;
+    else if (pKind == k.pPhpBegin)
+    {
+        const std::wstring sText = Text(region);
+        const std::size_t nBlanks = std::min(sText.find_first_not_of(L" \t"), sText.size());
+        SPhpBlock block;
+        block.m_start = TPoint(region.m_ptStart.x + static_cast<int>(nBlanks), region.m_ptStart.y);
+        block.m_end = region.m_ptEnd;
+        block.m_bInTag = p.bInTag ? 1 : 0;
+        p.aBlocks.push_back(std::move(block));
+        p.bInPhp = true;
+    }
+    else if (pKind == k.pPhpEnd && Block())
+    {
+        Block()->m_end = region.m_ptEnd;
+        p.bInPhp = false;
+    }
+    else if (pKind == k.pCall || pKind == k.pInclude)
+    {
+        if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
+        {
+            pItem->m_callName = Trimmed(region);
+            pItem->m_callStart = region.m_ptStart;
+            pItem->m_callEnd = region.m_ptEnd;
+        }
+        p.nDepth = 0;
+        p.sClass.clear();
+        p.ptArgument = region.m_ptEnd;
+        p.eState = pKind == k.pCall ? FunctionArgs : IncludeArg;
+    }
+
+    if (pKind == k.pKeyword)
+    {
+        if (Trimmed(region) == L"echo")
+            p.eState = Echo;
+    }
+    else if (pKind == k.pAttrName)
+    {
+        if (Trimmed(region) == L"src")
+            p.bSrc = true;
+    }
+    else if (pKind == k.pOpenQuote)
+        p.ptValueStart = region.m_ptEnd;
+    else if (pKind == k.pLinkValue)
+    {
+        if (Text(region).find(L"template_rtl.css") != std::wstring::npos)
+        {
+            SPhpBlock block;
+            block.m_start = region.m_ptStart;
+            block.m_end = region.m_ptEnd;
+            block.m_bInTag = p.bInTag ? 1 : 0;
+            block.m_items.emplace_back();
+            block.m_items.back().m_text = L"_BLOCK_RTL_STYLE";
+            p.aBlocks.push_back(std::move(block));
+        }
+        else if (p.ptValueStart != TPoint(-1, -1))
+            ConvertPath(region);
+    }
+    else if (pKind == k.pValue)
+    {
+        if (std::exchange(p.bSrc, false) && p.ptValueStart != TPoint(-1, -1))
+            ConvertPath(region);
+    }
+    else if (pKind == k.pCloseQuote)
+        p.ptValueStart = TPoint(-1, -1);
+    else if (p.bInPhp && Block())
+    {
+        Block()->m_end = region.m_ptEnd;
+        if (pKind == k.pPhpEnd)
+            p.bInPhp = false;
+    }
+}
+
+void CVellumThemePhpParser::ConvertPath(const SStateRegion& region)
+{
+    SPass& p = m_pass;
+    std::wstring sValue = Text(region);
+    std::erase_if(sValue, [](wchar_t ch) { return std::iswspace(static_cast<std::wint_t>(ch)) != 0; });
+    std::replace(sValue.begin(), sValue.end(), L'\\', L'/');
+    std::wstring sBase = Path();
+    std::replace(sBase.begin(), sBase.end(), L'\\', L'/');
+    if (sValue.empty() || sBase.empty())
+        return;
+    if (sValue.back() == L'/')
+        sValue.pop_back();
+    const std::wstring sRelative = sValue.front() == L'/' ? sValue : L'/' + sValue;
+    // The first folder up from the document's own that holds the file.
+    std::wstring sFound;
+    for (std::size_t nSlash = sBase.rfind(L'/'); nSlash != std::wstring::npos; nSlash = sBase.rfind(L'/'))
+    {
+        sBase.erase(nSlash);
+        if (Win::IsFile(sBase + sRelative))
+        {
+            sFound = sBase + sRelative;
+            break;
+        }
+    }
+    if (sFound.empty())
+        return;
+    // PHP code inside the value is shown as the file.
+    while (!p.aBlocks.empty() && !(p.aBlocks.back().m_start < p.ptValueStart) && p.aBlocks.back().m_end < region.m_ptEnd)
+        p.aBlocks.pop_back();
+    p.nFirstLoud = std::min(p.nFirstLoud, p.aBlocks.size());
+    SPhpBlock block;
+    block.m_start = p.ptValueStart;
+    block.m_end = region.m_ptEnd;
+    block.m_bInTag = p.bInTag ? 1 : 0;
+    block.m_items.emplace_back();
+    block.m_items.back().m_text = L"file://" + sFound;
+    p.aBlocks.push_back(std::move(block));
+}
+
+} // namespace Vellum

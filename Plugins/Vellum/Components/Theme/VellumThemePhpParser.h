@@ -1,0 +1,89 @@
+#pragma once
+// Cuts a template document into its PHP blocks (from "<?php" to "?>") and recognises in each the
+// constructs the template preview renders: echoed strings, echoed member chains
+// (`echo $this->baseurl`), method and static calls, function calls and includes. Two attribute
+// values become blocks of their own: an image path that names a file up the document's folders
+// (as a "file://" address) and the right-to-left style sheet. A construct that never completes
+// leaves nothing: an unfinished call at "?>" is dropped, an echo of something else adds nothing.
+// Each complete pass replaces the document's entry in the blocks store; the entry goes with the
+// consumer.
+
+#include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vellum
+{
+
+class CVellumPhpBlocksKeeper;
+
+class CVellumThemePhpParser final : public CVellumTemplateConsumer
+{
+public:
+    CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper);
+    ~CVellumThemePhpParser() override;
+
+    std::wstring GetComponentName() override { return L"CVellumThemePhpParser"; }
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    // A word typed on its own waits for the next pass the document makes anyway.
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    void OnParseDone() override;
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+
+    enum EState
+    {
+        Idle,
+        FunctionArgs,
+        IncludeArg,
+        Echo,
+        EchoVar,
+        EchoMember,
+        EchoString,
+        MethodArgs,
+        EscapeCall,
+        EchoStatic,
+        StaticCall,
+    };
+
+private:
+    void OnPathChanged(const std::wstring& sOld) override;
+    void OnIdle(const QM::SyntaxParser::SStateRegion& region);
+    // Idle, then the region handled there.
+    void Rehandle(const QM::SyntaxParser::SStateRegion& region);
+    void OnArguments(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    void ConvertPath(const QM::SyntaxParser::SStateRegion& region);
+
+    SPhpBlock* Block() { return m_pass.aBlocks.empty() ? nullptr : &m_pass.aBlocks.back(); }
+    SPhpBlockItem* Item();
+    // Appends to the current block (none: nothing).
+    SPhpBlockItem* AddItem(int nKind);
+    void RemoveItem();
+
+    // What one pass builds, made afresh at its start.
+    struct SPass
+    {
+        EState eState = Idle;
+        bool bInPhp = false;
+        bool bInTag = false;
+        bool bSrc = false;
+        std::vector<SPhpBlock> aBlocks;
+        // Blocks before this index have been silenced already.
+        std::size_t nFirstLoud = 0;
+        std::vector<std::wstring> aChain;
+        int nDepth = 0;
+        // Where the argument being read begins.
+        TPoint ptArgument;
+        std::wstring sClass;
+        std::wstring sMethod;
+        TPoint ptMember{0, 0};
+        TPoint ptValueStart{-1, -1};
+        // The echoed string's item was added by this echo.
+        bool bStringItem = false;
+    } m_pass;
+    std::shared_ptr<CVellumPhpBlocksKeeper> m_pKeeper;
+};
+
+} // namespace Vellum

@@ -1,0 +1,680 @@
+// The Vellum plug-in's template consumers and statement completion in the running program:
+// Vellum.so as the program loads it, a fixture site opened as a project, template files opened in
+// the editor and parsed by the real PHP lexer and parser, what the consumers store for them, the
+// variable types they write into the PHP tree, the positions read from the site's manifests, and
+// completion through the document's real completion manager and the edit view's list.
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocCompletion.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocElementsGetter.h"
+#include "Plugins/Vellum/Components/Theme/VellumJDocSynx.h"
+#include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
+#include "Plugins/Vellum/Components/VellumComponent.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/ParsedView.h"
+#include "Win/CodePage.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using QM::Base::CTextPoint;
+using QM::Testing::Pump;
+using QM::Testing::PumpUntil;
+using VS = std::vector<std::wstring>;
+
+QM_RUNNING_HOST("qm_vellum_templates");
+
+Vellum::CVellumComponent* Plugin()
+{
+    return dynamic_cast<Vellum::CVellumComponent*>(Host().Get().GetPlugin(L"Vellum Plugin"));
+}
+
+Vellum::CVellumDocManager& Docs()
+{
+    return *Plugin()->GetDocManager();
+}
+
+QM::SyntaxParser::IParserComponent& Parser()
+{
+    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
+}
+
+QM::Projectory::IProjectory& Project()
+{
+    return *QM::Projectory::FindProjectory(&Host().Get());
+}
+
+std::string Narrow(const std::wstring& s)
+{
+    return Win::ToUtf8(s);
+}
+
+// A Vellum site with two templates whose manifests declare positions, a broken manifest, a
+// manifest under a longer name and one whose name has other letter case.
+class CTemplateSite
+{
+public:
+    CTemplateSite()
+    {
+        Write("libraries/vellum/version.php", "<?php\nfinal class VVersion { public $RELEASE = '3.4'; }\n");
+        Write("configuration.php", "<?php\nclass VEzoder { public $db = 'vellum'; }\n");
+        Write("templates/a/templateDetails.xml",
+              "<?xml version=\"1.0\"?>\n<install type=\"template\"><name>a</name><positions>\n"
+              "<position>left</position>\n<position>\n  top </position>\n<position>user-1</position>\n"
+              "</positions><extension><positions><position>never</position></positions></extension></install>\n");
+        Write("templates/b/templateDetails.xml",
+              "<?xml version=\"1.0\"?>\n<extension type=\"template\"><positions><position>left</position>"
+              "<position>right</position></positions><install><positions><position>never</position></positions>"
+              "</install></extension>\n");
+        Write("templates/c/templateDetails.xml", "<?xml version=\"1.0\"?>\n<install><positions><position>broken");
+        Write("templates/d/templateDetails.xml.xml",
+              "<install><positions><position>from-bak</position></positions></install>\n");
+        Write("templates/e/templatedetails.xml",
+              "<install><positions><position>other-case</position></positions></install>\n");
+        Write("templates/a/images/logo.png", "png");
+        Write("images/banner.png", "png");
+        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+    }
+    void Write(const std::string& sRelative, const std::string& sText) const
+    {
+        const std::filesystem::path path(File(sRelative));
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << sText;
+    }
+    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+    void Open() const
+    {
+        Project().OpenProject(Path("site.qmpprj"));
+        ASSERT_TRUE(Project().IsOpened());
+        ASSERT_TRUE(Docs().IsSite());
+    }
+
+private:
+    QM::Testing::CTempFolder m_folder{"qm_vellum_templates"};
+};
+
+// A template file in a view, after its first complete pass stored what the consumers found.
+class CTemplateView : public HostTest::CParsedView
+{
+public:
+    CTemplateView(const CTemplateSite& site, const std::string& sRelative, const std::string& sText)
+        : CParsedView(::Host(), (site.Write(sRelative, sText), site.Path(sRelative))), m_sPath(site.Path(sRelative))
+    {
+        if (m_pDocument)
+            WaitForTheStores();
+    }
+    const std::wstring& Path() const { return m_sPath; }
+    // Both stores hold an entry for the text as it is now.
+    void WaitForTheStores() const
+    {
+        EXPECT_TRUE(PumpUntil([&] { return Docs().GetJDocKeeper()->Has(m_sPath) && Docs().GetBlocksKeeper()->Has(m_sPath); },
+                              20000))
+            << "a complete pass over " << Narrow(m_sPath);
+    }
+    std::vector<Vellum::SJDocStatement> Statements() const { return Docs().GetJDocKeeper()->GetStatements(m_sPath); }
+    std::vector<Vellum::SPhpBlock> Blocks() const { return Docs().GetBlocksKeeper()->GetBlocks(m_sPath); }
+    template <class I> std::shared_ptr<I> Part(const wchar_t* szName) const
+    {
+        return std::dynamic_pointer_cast<I>(m_pDocument->GetComponent(szName));
+    }
+    std::shared_ptr<QM::SyntaxParser::IACManager> Completion() const { return Part<QM::SyntaxParser::IACManager>(L"IACManager"); }
+    // The template entries the completion manager lists at the place.
+    VS Items(int x, int y) const
+    {
+        VS aTexts;
+        for (const QM::SyntaxParser::TACItem& pItem : Completion()->GetItems(CTextPoint(x, y)))
+            if (pItem->GetTypeText() == L"JDoc")
+                aTexts.push_back(pItem->GetText());
+        return aTexts;
+    }
+    QWidget* Widget() const { return dynamic_cast<CQuillmereView*>(m_pHost->GetActiveView())->GetWidget(); }
+    std::wstring Text() const { return Edit()->GetDocBuffer()->GetText(L"\n"); }
+    std::wstring Line(int y) const
+    {
+        const std::wstring sText = Text();
+        std::size_t nStart = 0;
+        for (int i = 0; i < y; ++i)
+            nStart = sText.find(L'\n', nStart) + 1;
+        return sText.substr(nStart, sText.find(L'\n', nStart) - nStart);
+    }
+    // Replaces the range by sText as an edit of the view (one undo step).
+    void Replace(CTextPoint from, CTextPoint to, const std::wstring& sText) const
+    {
+        QM::Editor::IViewEdit* pEdit = Edit();
+        QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
+        a.SetPos(from);
+        QM::Editor::CTextIterator b = pEdit->GetDocBuffer()->Begin();
+        b.SetPos(to);
+        const QM::Editor::SViewRange range(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, b));
+        QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+        pGroup->Begin(pEdit, 0);
+        if (from != to)
+            pGroup->Add(pEdit->CreateURDelete(range));
+        if (!sText.empty())
+        {
+            QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+            at.SetPos(from);
+            pGroup->Add(pEdit->CreateURInsert(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)),
+                                              sText, false));
+        }
+        pGroup->End(true);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        QTest::keyClick(Widget(), key, mods);
+        Pump(20);
+    }
+    void Type(const char* szKeys) const
+    {
+        for (const char* p = szKeys; *p; ++p)
+        {
+            QTest::keyClick(Widget(), *p);
+            Pump(5);
+        }
+    }
+
+private:
+    std::wstring m_sPath;
+};
+
+std::string Point(const CTextPoint& pt)
+{
+    return "(" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+}
+
+// A statement as one line: its range and each attribute's name, value and value range.
+std::string Describe(const Vellum::SJDocStatement& statement)
+{
+    std::string s = Point(statement.m_start) + "-" + Point(statement.m_end) + " name-end " + Point(statement.m_nameEnd);
+    for (const auto& [sName, attribute] : statement.m_attributes)
+        s += " " + Narrow(sName) + "=" + Narrow(attribute.m_value) + Point(attribute.m_start) + "-" + Point(attribute.m_end);
+    return s;
+}
+
+std::vector<std::string> Describe(const std::vector<Vellum::SJDocStatement>& aStatements)
+{
+    std::vector<std::string> aLines;
+    for (const Vellum::SJDocStatement& statement : aStatements)
+        aLines.push_back(Describe(statement));
+    return aLines;
+}
+
+std::string Join(const std::vector<std::wstring>& aParts, const char* szSeparator)
+{
+    std::string s;
+    for (std::size_t i = 0; i < aParts.size(); ++i)
+        s += (i ? szSeparator : "") + Narrow(aParts[i]);
+    return s;
+}
+
+// A block as one line: its range, "tag"/"silent" when set, then its items: 'text' for kind 0,
+// $chain@pos for kind 1, path(args)@args-start for kind 2, name(args)@start-end for kind 3.
+std::string Describe(const Vellum::SPhpBlock& block)
+{
+    std::string s = Point(block.m_start) + "-" + Point(block.m_end);
+    if (block.m_bInTag)
+        s += " tag";
+    if (block.m_bSilent)
+        s += " silent";
+    for (const Vellum::SPhpBlockItem& item : block.m_items)
+    {
+        switch (item.m_kind)
+        {
+        case Vellum::SPhpBlockItem::Text:
+            s += " '" + Narrow(item.m_text) + "'";
+            break;
+        case Vellum::SPhpBlockItem::MemberChain:
+            s += " $" + Join(item.m_members, "->") + "@" + Point(item.m_memberPos);
+            break;
+        case Vellum::SPhpBlockItem::MethodCall:
+            s += " " + Join(item.m_path, ".") + "(" + Join(item.m_methodArgs, "|") + ")@" + Point(item.m_methodArgsStart);
+            break;
+        default:
+            s += " " + Narrow(item.m_callName) + "(" + Join(item.m_callArgs, "|") + ")@" + Point(item.m_callStart) + "-" +
+                 Point(item.m_callEnd);
+            break;
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> Describe(const std::vector<Vellum::SPhpBlock>& aBlocks)
+{
+    std::vector<std::string> aLines;
+    for (const Vellum::SPhpBlock& block : aBlocks)
+        aLines.push_back(Describe(block));
+    return aLines;
+}
+
+class VellumTemplatesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Plugin(), nullptr) << "Vellum.so from the program's Plugins/";
+        ASSERT_NE(Plugin()->GetDocManager(), nullptr);
+        m_site.Open();
+    }
+    void TearDown() override
+    {
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Pump();
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        Pump();
+    }
+    CTemplateSite m_site;
+};
+
+// ---- The statements ---------------------------------------------------------------------------
+
+using VellumJDoc = VellumTemplatesTest;
+
+const char* const kStatements = "<html><body>\n"
+                                "<jdoc:include type=\"modules\" name=\"left\" style=\"xhtml\" />\n"
+                                "<JDOC:INCLUDE TYPE=\"head\" />\n"
+                                "<jdoc:include type=head>\n"
+                                "<jdoc:include type=\"modules\" name=\"a\" name=\"b\" />\n"
+                                "<jdoc:include  type = \"  message \"  defer id=\"\"/>\n"
+                                "<div class=\"x\"></div><jdoc:include/>\n"
+                                "<jdoc:include type=\"component\"\n"
+                                "</body></html>\n";
+
+// Each statement as the real lexer's regions give it: quoted values from the opening quote to
+// just after the closing one, an unquoted value with its own range, the tag name in any case and
+// attribute names as written, the first of a name written twice, an attribute without a value
+// left out, and a statement whose closing bracket never comes not kept.
+TEST_F(VellumJDoc, TheStatementsOfARealParseWithTheirAttributesAndRanges)
+{
+    const CTemplateView view(m_site, "templates/a/index.php", kStatements);
+    const std::vector<std::string> aExpected = {
+        "(0,1)-(57,1) name-end (13,1) name=left(34,1)-(40,1) style=xhtml(47,1)-(54,1) type=modules(19,1)-(28,1)",
+        "(0,2)-(28,2) name-end (13,2) TYPE=head(19,2)-(25,2)",
+        "(0,3)-(24,3) name-end (13,3) type=head(19,3)-(23,3)",
+        "(0,4)-(49,4) name-end (13,4) name=a(34,4)-(37,4) type=modules(19,4)-(28,4)",
+        "(0,5)-(49,5) name-end (13,5) id=(45,5)-(47,5) type=message(22,5)-(34,5)",
+        "(21,6)-(36,6) name-end (34,6)",
+    };
+    EXPECT_EQ(Describe(view.Statements()), aExpected);
+
+    // The lookup by place: strictly inside, the "<" and the place after ">" being outside.
+    const Vellum::CVellumJDocKeeper& keeper = *Docs().GetJDocKeeper();
+    EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 0, 1).IsNone()) << "on the \"<\"";
+    EXPECT_EQ(keeper.FindStatementAt(view.Path(), 1, 1).m_start, CTextPoint(0, 1));
+    EXPECT_EQ(keeper.FindStatementAt(view.Path(), 56, 1).m_start, CTextPoint(0, 1));
+    EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 57, 1).IsNone()) << "after the \">\"";
+    EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 10, 0).IsNone());
+    EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 5, 7).IsNone()) << "the unterminated statement";
+    EXPECT_TRUE(keeper.FindStatementAt(m_site.Path("templates/a/other.php"), 1, 1).IsNone()) << "another document";
+}
+
+// An edit makes a pass over the whole text: the statements stay, at their new places; a full
+// parse afterwards finds the same.
+TEST_F(VellumJDoc, AnEditKeepsTheStatementsAtTheirNewPlacesAndAFullParseAgrees)
+{
+    const CTemplateView view(m_site, "templates/a/index.php", kStatements);
+    const std::vector<std::string> aBefore = Describe(view.Statements());
+    ASSERT_EQ(aBefore.size(), 6u);
+    view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<p>x</p>\n");
+    ASSERT_TRUE(PumpUntil([&] { return !view.Statements().empty() && view.Statements()[0].m_start == CTextPoint(0, 2); }, 20000))
+        << "the pass after the edit";
+    EXPECT_EQ(view.Statements().size(), 6u);
+    EXPECT_EQ(view.Statements()[0].m_attributes.at(L"name").m_start, CTextPoint(34, 2));
+    const std::vector<std::string> aAfterEdit = Describe(view.Statements());
+    view.WaitForTheParse();
+    EXPECT_TRUE(PumpUntil([&] { return Describe(view.Statements()) == aAfterEdit; }, 20000));
+    // Typed inside a value, a word character at a time.
+    ASSERT_EQ(view.Line(4), L"<jdoc:include type=head>");
+    view.Replace(CTextPoint(19, 4), CTextPoint(23, 4), L"");
+    int x = 19;
+    for (const wchar_t ch : std::wstring(L"tag"))
+        view.Replace(CTextPoint(x, 4), CTextPoint(x, 4), std::wstring(1, ch)), ++x;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const auto aNow = view.Statements();
+            return aNow.size() == 6u && aNow[2].m_attributes.count(L"type") && aNow[2].m_attributes.at(L"type").m_value == L"tag";
+        },
+        20000))
+        << "the statement's value follows what is typed into it";
+    view.Doc()->Save();
+}
+
+// Closing the document drops its statements and blocks; opening it again finds them afresh.
+TEST_F(VellumJDoc, ClosingTheDocumentEmptiesItsEntries)
+{
+    std::wstring sPath;
+    {
+        const CTemplateView view(m_site, "templates/a/index.php", kStatements);
+        sPath = view.Path();
+        ASSERT_FALSE(view.Statements().empty());
+    }
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    EXPECT_TRUE(PumpUntil([&] { return !Docs().GetJDocKeeper()->Has(sPath) && !Docs().GetBlocksKeeper()->Has(sPath); }, 10000))
+        << "the closed document's entries go with its consumers";
+    const CTemplateView again(m_site, "templates/a/index.php", kStatements);
+    EXPECT_EQ(again.Statements().size(), 6u);
+}
+
+// Reads on this thread while passes over two texts run on the parse worker: every copy is one of
+// the two complete results, never a part of one.
+TEST_F(VellumJDoc, ReadsDuringPassesOnTheWorkerSeeOnlyCompleteResults)
+{
+    std::string sText = "<html><body>\n";
+    for (int i = 0; i < 400; ++i)
+        sText += "<jdoc:include type=\"modules\" name=\"p" + std::to_string(i) + "\" style=\"xhtml\" />\n";
+    sText += "</body></html>\n";
+    const CTemplateView view(m_site, "templates/a/many.php", sText);
+    const std::vector<std::string> aShort = Describe(view.Statements());
+    ASSERT_EQ(aShort.size(), 400u);
+    const std::wstring sExtra = L"<jdoc:include type=\"head\" />\n";
+    view.Replace(CTextPoint(0, 1), CTextPoint(0, 1), sExtra);
+    ASSERT_TRUE(PumpUntil([&] { return view.Statements().size() == 401u; }, 20000));
+    const std::vector<std::string> aLong = Describe(view.Statements());
+    int nReads = 0, nShort = 0, nLong = 0;
+    for (int nRound = 0; nRound < 12; ++nRound)
+    {
+        if (nRound % 2 == 0)
+            view.Replace(CTextPoint(0, 1), CTextPoint(0, 2), L"");
+        else
+            view.Replace(CTextPoint(0, 1), CTextPoint(0, 1), sExtra);
+        const std::size_t nWanted = nRound % 2 == 0 ? 400u : 401u;
+        bool bSettled = false;
+        for (int i = 0; i < 2000 && !bSettled; ++i)
+        {
+            const std::vector<std::string> aSeen = Describe(view.Statements());
+            ++nReads;
+            if (aSeen == aShort)
+                ++nShort;
+            else if (aSeen == aLong)
+                ++nLong;
+            else
+                FAIL() << "a copy with " << aSeen.size() << " statements is neither complete result";
+            bSettled = aSeen.size() == nWanted && i > 20;
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(bSettled) << "round " << nRound;
+    }
+    EXPECT_GT(nShort, 0);
+    EXPECT_GT(nLong, 0);
+    view.Doc()->Save();
+}
+
+// ---- The factory types ------------------------------------------------------------------------
+
+// The types the structures keeper's PHP tree gives the variables of that name, in tree order.
+VS KeeperTypesOf(const CTemplateView& view, const std::wstring& sVariable)
+{
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = view.Document()->GetStructuresKeeper();
+    const QM::SyntaxParser::ISynRegion* pVarName = Parser().GetDefRegions()->m_pPhp->m_pVar->m_pName;
+    const QM::SyntaxParser::ISynRegion* pGlobalName = Parser().GetDefRegions()->m_pPhp->m_pGlobal->m_pVarName;
+    VS aTypes;
+    pKeeper->Lock();
+    if (const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(L"PHP"))
+        for (auto* n = pTree->begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+            if ((n->data.m_pRegion == pVarName || n->data.m_pRegion == pGlobalName) && n->data.m_sName == sVariable)
+                aTypes.push_back(n->data.m_Info.m_sType);
+    pKeeper->Unlock();
+    return aTypes;
+}
+
+using VellumTypes = VellumTemplatesTest;
+
+// A factory call the table lists types its variable, in a function and at the top of a template;
+// a call the table does not list, or "::" with no class before it, types nothing. The types come
+// back after an edit's pass.
+TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n"
+                             "<?php $user = DAvozadu::getUser();\n"
+                             "$other = DAvozadu::getNothing();\n"
+                             "$x = ::foo();\n"
+                             "function f() { $me = DAvozadu::getUser(); $me->\n}\n"
+                             "?></body></html>\n");
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"user") == VS{L"JUser"}; }, 20000))
+        << Narrow(KeeperTypesOf(view, L"user").empty() ? L"no user" : KeeperTypesOf(view, L"user")[0]);
+    EXPECT_EQ(KeeperTypesOf(view, L"other"), VS{L""}) << "a method the table does not list";
+    EXPECT_EQ(KeeperTypesOf(view, L"x"), VS{L""}) << "no class before \"::\"";
+    EXPECT_EQ(KeeperTypesOf(view, L"me"), VS{L"JUser"}) << "in a function's scope";
+    const auto aSemantic = view.Document()->GetComponents(L"CVellumSemanticParser");
+    ASSERT_EQ(aSemantic.size(), 1u);
+    const auto& aRecords = std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords();
+    ASSERT_EQ(aRecords.size(), 2u);
+    EXPECT_EQ(aRecords[0], (Vellum::SVarType{L"user", L"JUser", CTextPoint(7, 1)}));
+
+    // An edit's pass writes the types into its tree again.
+    view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<p>x</p>");
+    EXPECT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"user") == VS{L"JUser"}; }, 20000));
+    view.Doc()->Save();
+}
+
+// ---- The PHP blocks ---------------------------------------------------------------------------
+
+using VellumBlocks = VellumTemplatesTest;
+
+// Template fragments and the blocks and items they give.
+TEST_F(VellumBlocks, FragmentsGiveTheirBlocksAndItems)
+{
+    const std::string sFolder = m_site.File("templates/a");
+    struct SCase
+    {
+        const char* szText;
+        std::vector<std::string> aBlocks;
+    };
+    const SCase aCases[] = {
+        {"<?php echo $this->baseurl ?>", {"(0,0)-(28,0) $this->baseurl@(18,0)"}},
+        {"<?php echo 'Hello' ?>", {"(0,0)-(21,0) 'Hello'"}},
+        // A concatenation takes the string's item back.
+        {"<?php echo \"a\" . $b; ?>", {"(0,0)-(23,0)"}},
+        {"<?php echo JText::_('TPL_HELLO'); ?>", {"(0,0)-(36,0) 'TPL_HELLO'"}},
+        {"<?php echo JHTML::_('icon.pdf'); ?>", {"(0,0)-(35,0) JHTML._('icon.pdf')@(20,0)"}},
+        {"<?php echo $this->loadTemplate('items'); ?>", {"(0,0)-(43,0) this.loadTemplate('items')@(31,0)"}},
+        {"<?php include 'header.php'; ?>", {"(0,0)-(30,0) include(header.php)@(5,0)-(13,0)"}},
+        // A chain without a member word stands at its variable.
+        {"<?php echo $title; ?>", {"(0,0)-(21,0) $title@(11,0)"}},
+        {"<?php echo $this->escape($item->title); ?>", {"(0,0)-(42,0) $item->title@(32,0)"}},
+        // Only the call's own commas part its arguments.
+        {"<?php echo date('Y', time()); ?>", {"(0,0)-(32,0) date('Y'|time())@(10,0)-(28,0)"}},
+        // An unfinished call at "?>" and an echo of something else leave nothing.
+        {"<?php foo( ?>", {"(0,0)-(13,0)"}},
+        {"<?php echo 5; ?>", {"(0,0)-(16,0)"}},
+        // A block inside a tag; a tag other than body after a block silences it.
+        {"<p title=\"<?php echo 'x' ?>\"><?php echo 'a' ?><div><?php echo 'b' ?><body><?php echo 'c' ?>",
+         {"(10,0)-(27,0) tag silent 'x'", "(29,0)-(46,0) silent 'a'", "(51,0)-(68,0) 'b'", "(74,0)-(91,0) 'c'"}},
+        // The file ends inside a block: the block ends with the last code.
+        {"<p>x</p>\n<?php echo $this->title;\n$a = 1;", {"(0,1)-(7,2) $this->title@(18,1)"}},
+    };
+    int n = 0;
+    for (const SCase& c : aCases)
+    {
+        const CTemplateView view(m_site, "templates/a/f" + std::to_string(n++) + ".php", c.szText);
+        EXPECT_EQ(Describe(view.Blocks()), c.aBlocks) << c.szText;
+    }
+}
+
+// An image path that names a file in a folder up from the template's becomes a block of its own
+// with the file's address, replacing PHP code inside the value; a path that names no file changes
+// nothing; the right-to-left style sheet gives its own block.
+TEST_F(VellumBlocks, ImagePathsAndTheRightToLeftStyleSheet)
+{
+    const CTemplateView view(m_site, "templates/a/paths.php",
+                             "<img src=\"images/logo.png\" />\n"
+                             "<img src=\"images/banner.png\" />\n"
+                             "<img src=\"images/none.png\" />\n"
+                             "<link href=\"css/template_rtl.css\" rel=\"stylesheet\" />\n");
+    const std::string sRoot = "file://" + m_site.File("");
+    const std::vector<std::string> aExpected = {
+        "(10,0)-(25,0) tag silent '" + sRoot + "templates/a/images/logo.png'",
+        "(10,1)-(27,1) tag silent '" + sRoot + "images/banner.png'",
+        "(12,3)-(32,3) tag '_BLOCK_RTL_STYLE'",
+    };
+    EXPECT_EQ(Describe(view.Blocks()), aExpected);
+}
+
+// ---- Completion -------------------------------------------------------------------------------
+
+using VellumJDocAC = VellumTemplatesTest;
+
+VS Sorted(VS a)
+{
+    std::sort(a.begin(), a.end());
+    return a;
+}
+
+// The positions of every manifest of the project: "left" from both templates, each root through
+// its own query, the broken manifest and the other letter case skipped, a longer name that holds
+// the manifest's read, white space kept.
+TEST_F(VellumJDocAC, ThePositionsComeFromEveryManifestOfTheProject)
+{
+    const VS aPositions = Docs().GetElementsGetter().GetPositions();
+    EXPECT_EQ(Sorted(aPositions), Sorted({L"left", L"\n  top ", L"user-1", L"left", L"right", L"from-bak"}));
+    EXPECT_EQ(std::count(aPositions.begin(), aPositions.end(), L"left"), 2);
+    Project().CloseProject(false);
+    EXPECT_EQ(Docs().GetElementsGetter().GetPositions(), aPositions) << "closing keeps them until the next open";
+}
+
+// Inside each attribute's value its list, on the opening quote too, not on the place after the
+// closing one; the value of "id" or of "Type" nothing; elsewhere the attribute names. Through the
+// document's completion manager, with the plug-in's picture.
+TEST_F(VellumJDocAC, EachPlaceOfAStatementOffersItsList)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n"
+                             "<jdoc:include type=\"modules\" name=\"left\" style=\"xhtml\" id=\"x\" Type=\"y\" />\n"
+                             "</body></html>\n");
+    const Vellum::CVellumJDocElementsGetter& getter = Docs().GetElementsGetter();
+    const VS aTypes = {L"component", L"head", L"installation", L"message", L"module", L"modules"};
+    const VS aAttributes = {L"type", L"name", L"style", L"id"};
+    const VS aStyles = {L"horz", L"table", L"xhtml", L"rounded", L"raw"};
+    EXPECT_EQ(getter.GetTypes(), aTypes);
+    EXPECT_EQ(getter.GetAttributes(), aAttributes);
+    EXPECT_EQ(getter.GetStyles(), aStyles);
+    const Vellum::SJDocStatement statement = Docs().GetJDocKeeper()->FindStatementAt(view.Path(), 5, 1);
+    ASSERT_FALSE(statement.IsNone());
+    struct SCase
+    {
+        int x;
+        VS aList;
+    };
+    for (const SCase& c : std::vector<SCase>{{19, aTypes},
+                                             {23, aTypes},
+                                             {28, aAttributes},
+                                             {36, getter.GetPositions()},
+                                             {50, aStyles},
+                                             {59, {}},
+                                             {67, {}},
+                                             {14, aAttributes},
+                                             {72, aAttributes}})
+    {
+        EXPECT_EQ(getter.GetValues(statement, c.x, 1), c.aList) << "column " << c.x;
+        // The manager lists an entry once.
+        VS aListed = Sorted(c.aList);
+        aListed.erase(std::unique(aListed.begin(), aListed.end()), aListed.end());
+        EXPECT_EQ(Sorted(view.Items(c.x, 1)), aListed) << "through the completion manager, column " << c.x;
+    }
+    EXPECT_TRUE(view.Items(0, 1).empty()) << "on the \"<\"";
+    EXPECT_TRUE(view.Items(5, 2).empty()) << "outside any statement";
+    const QM::SyntaxParser::TACItems& aItems = view.Completion()->GetItems(CTextPoint(20, 1));
+    const auto itType = std::find_if(aItems.begin(), aItems.end(), [](const auto& p) { return p->GetTypeText() == L"JDoc"; });
+    ASSERT_NE(itType, aItems.end());
+    EXPECT_NE((*itType)->GetImage(), nullptr);
+    EXPECT_EQ((*itType)->GetImage(), Plugin()->GetIcon()) << "the plug-in's own picture";
+    EXPECT_EQ((*itType)->GetTypeText2(), L"Base");
+    wchar_t ch = L'"';
+    EXPECT_FALSE(view.Completion()->FindHandler(L"CVellumJDocACHandler")->IsTriggerChar(ch));
+}
+
+// A statement at the document's very first character counts as none.
+TEST_F(VellumJDocAC, AStatementAtTheFirstCharacterIsNone)
+{
+    const CTemplateView view(m_site, "templates/a/first.php", "<jdoc:include type=\"\" />\n");
+    ASSERT_EQ(view.Statements().size(), 1u);
+    EXPECT_TRUE(view.Items(20, 0).empty());
+}
+
+// Entries compare by picture and exact text.
+TEST_F(VellumJDocAC, EntriesAreEqualByPictureAndExactText)
+{
+    const Win::HICON hIcon = Plugin()->GetIcon();
+    const auto pTop = std::make_shared<Vellum::CJDocACItem>(hIcon, L"Top", nullptr);
+    EXPECT_EQ(pTop->GetKeyText(), L"top");
+    EXPECT_FALSE(pTop->IsEqual(std::make_shared<Vellum::CJDocACItem>(hIcon, L"Top", nullptr))) << "mixed case";
+    const auto pLow = std::make_shared<Vellum::CJDocACItem>(hIcon, L"left", nullptr);
+    EXPECT_TRUE(pLow->IsEqual(std::make_shared<Vellum::CJDocACItem>(hIcon, L"left", nullptr)));
+    EXPECT_FALSE(pLow->IsEqual(std::make_shared<Vellum::CJDocACItem>(nullptr, L"left", nullptr)));
+    EXPECT_NO_THROW(pLow->Apply()) << "no document";
+}
+
+// Ctrl+Space inside type="mod" lists the types; choosing "modules" replaces the whole word in one
+// undo step.
+TEST_F(VellumJDocAC, ChoosingATypeFromTheListReplacesTheWordAndOneUndoRestoresIt)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n<jdoc:include type=\"mod\" />\n</body></html>\n");
+    ASSERT_EQ(view.Statements().size(), 1u);
+    view.Caret(CTextPoint(23, 1));
+    const std::wstring sBefore = view.Text();
+    view.Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (QWidget* pWidget : QApplication::topLevelWidgets())
+                if (pWidget->isVisible() && (pWidget->windowFlags() & Qt::Tool) && (pWidget->windowFlags() & Qt::FramelessWindowHint))
+                    return true;
+            return false;
+        },
+        5000))
+        << "the completion list shows";
+    view.Key(Qt::Key_Down);
+    view.Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return view.Line(1) != L"<jdoc:include type=\"mod\" />"; }, 5000));
+    EXPECT_EQ(view.Line(1), L"<jdoc:include type=\"modules\" />");
+    view.Edit()->GetUndoRedo()->Undo(view.Edit());
+    EXPECT_EQ(view.Text(), sBefore) << "one undo restores the text";
+    // The same entry applied at a caret in the middle of "module".
+    view.Replace(CTextPoint(20, 1), CTextPoint(23, 1), L"module");
+    view.Caret(CTextPoint(22, 1));
+    const auto pModules = std::make_shared<Vellum::CJDocACItem>(Plugin()->GetIcon(), L"modules", view.Doc());
+    pModules->Apply();
+    EXPECT_EQ(view.Line(1), L"<jdoc:include type=\"modules\" />") << "the quotes stop the word";
+    view.Doc()->Save();
+}
+
+} // namespace
