@@ -114,8 +114,14 @@ void SStrataTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
     Component(spine).Stop();
 }
 
+void CStrataComponent::InitDocWiring()
+{
+    m_docManager.Init(GetApplication(), &m_tasks, &m_actions, &m_applications, GetIcon());
+}
+
 void CStrataComponent::Stop()
 {
+    m_docManager.Disconnect();
     m_settings.StopWaiting();
     m_yamlStyles.Unbind();
     for (boost::signals2::scoped_connection& connection : m_aConnections)

@@ -10,7 +10,11 @@
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/pluginkit/template/GuestStyleBinder.h"
+#include "Plugins/Strata/Components/StrataDocManager.h"
 #include "Plugins/Strata/Components/StrataSettings.h"
+#include "Plugins/Strata/Parsers/StrataActionsParser.h"
+#include "Plugins/Strata/Parsers/StrataAppSynx.h"
+#include "Plugins/Strata/Parsers/StrataTasksSynx.h"
 #include "Plugins/Strata/Yaml/YamlRegions.h"
 
 #include <boost/signals2/connection.hpp>
@@ -71,11 +75,17 @@ struct SStrataParts
 class CStrataComponent : public QM::PluginKit::CPluginSpine<SStrataTraits>
 {
 public:
-    // The YAML steps fill their slots; the other features' slots start empty.
+    // The YAML steps and the document wiring fill their slots; the other features' slots start empty.
     CStrataComponent();
     ~CStrataComponent() override;
 
     SStrataParts& Parts() { return m_parts; }
+    // The project's tasks, actions and front-controller names, filled by the parsers the document
+    // wiring hangs on the project's files and emptied when the project closes.
+    CStrataTaskStore& GetTaskStore() { return m_tasks; }
+    CStrataActionStore& GetActionStore() { return m_actions; }
+    CStrataApplicationStore& GetApplicationStore() { return m_applications; }
+    CStrataDocManager& GetDocManager() { return m_docManager; }
     Strata::CStrataSettings& GetSettings() { return m_settings; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     const std::shared_ptr<Strata::CStDBConnectionHandler>& GetDbConnectionHandler() const { return m_pDbHandler; }
@@ -110,8 +120,16 @@ public:
 private:
     friend struct SStrataTraits;
     void Stop();
+    // The document wiring to the parser's new documents, the project's open and close and the
+    // code model, with the three stores and the plug-in's icon.
+    void InitDocWiring();
 
     SStrataParts m_parts;
+    // Before the wiring, whose parsers write into them.
+    CStrataTaskStore m_tasks;
+    CStrataActionStore m_actions;
+    CStrataApplicationStore m_applications;
+    CStrataDocManager m_docManager;
     Strata::CStrataSettings m_settings;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::shared_ptr<Strata::CStDBConnectionHandler> m_pDbHandler;

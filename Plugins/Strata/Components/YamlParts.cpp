@@ -12,6 +12,7 @@ CStrataComponent::CStrataComponent()
 {
     m_parts.fnAddYamlFactory = [](CStrataComponent& c) { c.AddYamlFactory(); };
     m_parts.fnAddYamlFileType = [](CStrataComponent& c) { c.AddYamlFileType(); };
+    m_parts.fnInitDocWiring = [](CStrataComponent& c) { c.InitDocWiring(); };
     m_parts.fnLoadYamlColors = [](CStrataComponent& c) { c.LoadYamlColors(c.GetApplication()); };
 }
 

@@ -1,0 +1,129 @@
+#include "Plugins/Strata/Parsers/StrataRegionParser.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
+
+namespace Strata
+{
+
+SStrataRegionKinds::SStrataRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
+{
+    if (!pRegions || !pRegions->m_pPhp)
+        return;
+    const QM::SyntaxParser::SPhpRegions& php = *pRegions->m_pPhp;
+    const QM::SyntaxParser::SPhpBaseSet& base = *php.m_pBase;
+    pClassName = php.m_pClass->m_pName;
+    pFunctionName = php.m_pFunction->m_pName;
+    pGlobalFunctionName = php.m_pGlobal->m_pFuncName;
+    pCall = php.m_pFunction->m_pCall;
+    pVarName = php.m_pVar->m_pName;
+    pGlobalVarName = php.m_pGlobal->m_pVarName;
+    pArrow = base.m_pArrow;
+    pWord = base.m_pWord;
+    pKeyword = base.m_pKeyword;
+    pString = base.m_pString;
+    pStringBegin = base.m_pStringBegin;
+    pStream = base.m_pStream;
+    pAssign = base.m_pAssign;
+    pSemicolon = base.m_pSemicolon;
+    pOpenBracket = base.m_pOpenBracket;
+    pCloseBracket = base.m_pCloseBracket;
+    pComma = base.m_pComma;
+    pNew = base.m_pNew;
+}
+
+CStrataRegionParser::CStrataRegionParser(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(pRegions) {}
+
+CStrataRegionParser::~CStrataRegionParser()
+{
+    m_renamed.disconnect();
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveBackgroundConsumer(this);
+    m_pReader.reset();
+}
+
+void CStrataRegionParser::AttachTo(QM::SyntaxParser::ISynxDocument& document)
+{
+    if (m_bAttached)
+        return;
+    m_bAttached = true;
+    {
+        std::lock_guard lock(m_pathLock);
+        m_sPath = document.GetPathName();
+    }
+    m_renamed = document.sigHostPathChanged.connect(
+        [this, pDocument = &document](QM::SDK::IDocument*, const std::wstring&)
+        {
+            const std::wstring sPath = pDocument->GetPathName();
+            std::lock_guard lock(m_pathLock);
+            m_sPath = sPath;
+        });
+    std::shared_ptr<QM::SyntaxParser::IParser> pParser;
+    try
+    {
+        m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+        pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A document without a parser has no regions to hand over: the parser stays idle.
+    }
+    m_pParser = pParser;
+    if (pParser)
+        pParser->AddBackgroundConsumer(this);
+}
+
+void CStrataRegionParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    if (pDocument)
+        AttachTo(*pDocument);
+}
+
+void CStrataRegionParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    m_pReader = std::move(pReader);
+}
+
+bool CStrataRegionParser::MayAccept(const QM::SyntaxParser::SChangedRange& range)
+{
+    return range.m_nMode == QM::SyntaxParser::SChangedRange::Full;
+}
+
+std::wstring CStrataRegionParser::GetFilePath() const
+{
+    std::lock_guard lock(m_pathLock);
+    return m_sPath;
+}
+
+bool CStrataRegionParser::BeginFull(const QM::SyntaxParser::SChangedRange& range,
+                                    std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    if (!MayAccept(range))
+        return false;
+    if (pReader)
+        m_pReader = std::move(pReader);
+    return true;
+}
+
+std::wstring CStrataRegionParser::RawText(const QM::SyntaxParser::SStateRegion& region) const
+{
+    if (!m_pReader)
+        return {};
+    return m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+}
+
+std::wstring CStrataRegionParser::Text(const QM::SyntaxParser::SStateRegion& region) const
+{
+    return QM::Base::TrimSpaces(RawText(region));
+}
+
+wchar_t CStrataRegionParser::LastChar(const QM::SyntaxParser::SStateRegion& region) const
+{
+    const std::wstring sText = RawText(region);
+    return sText.empty() ? 0 : sText.back();
+}
+
+} // namespace Strata

@@ -1,0 +1,106 @@
+#pragma once
+// What the three Strata region consumers share: the document's reader and parser, the path of the
+// file they read, the PHP region kinds they compare against and the way they join and leave the
+// parser's background passes. Each takes full passes only, on the thread that runs the pass (the
+// parser's worker, or a project parse's), and reaches shared data only through its store.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+class CDefRegions;
+class IParser;
+class IReader;
+class ISynRegion;
+class ISynxDocument;
+} // namespace QM::SyntaxParser
+
+namespace Strata
+{
+
+// The PHP regions the parsers move on, looked up once in the parser component's default regions.
+// A variable and a function name may come from the variable and function sets or from the global
+// set, which carries regions of the same names.
+struct SStrataRegionKinds
+{
+    explicit SStrataRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions);
+    bool IsVarName(const QM::SyntaxParser::ISynRegion* p) const { return p && (p == pVarName || p == pGlobalVarName); }
+    // The name after "->": a word, or a keyword the lexer marks as one wherever it stands
+    // ($this->namespace, $this->list).
+    bool IsPropertyWord(const QM::SyntaxParser::ISynRegion* p) const { return p && (p == pWord || p == pKeyword); }
+    bool IsFunctionName(const QM::SyntaxParser::ISynRegion* p) const
+    {
+        return p && (p == pFunctionName || p == pGlobalFunctionName);
+    }
+
+    const QM::SyntaxParser::ISynRegion* pClassName = nullptr;
+    const QM::SyntaxParser::ISynRegion* pFunctionName = nullptr;
+    const QM::SyntaxParser::ISynRegion* pGlobalFunctionName = nullptr;
+    const QM::SyntaxParser::ISynRegion* pCall = nullptr;
+    const QM::SyntaxParser::ISynRegion* pVarName = nullptr;
+    const QM::SyntaxParser::ISynRegion* pGlobalVarName = nullptr;
+    const QM::SyntaxParser::ISynRegion* pArrow = nullptr;
+    const QM::SyntaxParser::ISynRegion* pWord = nullptr;
+    const QM::SyntaxParser::ISynRegion* pKeyword = nullptr;
+    const QM::SyntaxParser::ISynRegion* pString = nullptr;
+    const QM::SyntaxParser::ISynRegion* pStringBegin = nullptr;
+    const QM::SyntaxParser::ISynRegion* pStream = nullptr;
+    const QM::SyntaxParser::ISynRegion* pAssign = nullptr;
+    const QM::SyntaxParser::ISynRegion* pSemicolon = nullptr;
+    const QM::SyntaxParser::ISynRegion* pOpenBracket = nullptr;
+    const QM::SyntaxParser::ISynRegion* pCloseBracket = nullptr;
+    const QM::SyntaxParser::ISynRegion* pComma = nullptr;
+    const QM::SyntaxParser::ISynRegion* pNew = nullptr;
+};
+
+class CStrataRegionParser : public QM::SyntaxParser::IStateRegionHandler,
+                            public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    explicit CStrataRegionParser(const QM::SyntaxParser::CDefRegions* pRegions);
+    ~CStrataRegionParser() override;
+    CStrataRegionParser(const CStrataRegionParser&) = delete;
+    CStrataRegionParser& operator=(const CStrataRegionParser&) = delete;
+
+    // Joins the document's parser (its background list, after the consumers already there),
+    // keeps its reader and follows its path. The wiring calls it when it adds the parser, so
+    // that the document's first full parse reaches it; InitComponent does it for a document
+    // that gets the parser some other way.
+    void AttachTo(QM::SyntaxParser::ISynxDocument& document);
+
+    void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
+    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
+    void OnParseDone() override {}
+
+    // The path of the file, as the document names it (any thread).
+    std::wstring GetFilePath() const;
+
+protected:
+    // A full pass keeps the reader it brings; any other answers false.
+    bool BeginFull(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    std::wstring RawText(const QM::SyntaxParser::SStateRegion& region) const;
+    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
+    // The region's last character (the one before its end); 0 for an empty region.
+    wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
+
+    const SStrataRegionKinds m_kinds;
+
+private:
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
+    bool m_bAttached = false;
+    // Renamed on the user-interface thread while a pass may read it on its worker.
+    mutable std::mutex m_pathLock;
+    std::wstring m_sPath;
+    boost::signals2::scoped_connection m_renamed;
+};
+
+} // namespace Strata
