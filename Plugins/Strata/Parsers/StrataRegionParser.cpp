@@ -39,9 +39,8 @@ CStrataRegionParser::CStrataRegionParser(const QM::SyntaxParser::CDefRegions* pR
 
 CStrataRegionParser::~CStrataRegionParser()
 {
-    m_renamed.disconnect();
-    if (auto pParser = m_pParser.lock())
-        pParser->RemoveBackgroundConsumer(this);
+    m_path.Stop();
+    m_link.Leave(this);
     m_pReader.reset();
 }
 
@@ -50,17 +49,7 @@ void CStrataRegionParser::AttachTo(QM::SyntaxParser::ISynxDocument& document)
     if (m_bAttached)
         return;
     m_bAttached = true;
-    {
-        std::lock_guard lock(m_pathLock);
-        m_sPath = document.GetPathName();
-    }
-    m_renamed = document.sigHostPathChanged.connect(
-        [this, pDocument = &document](QM::SDK::IDocument*, const std::wstring&)
-        {
-            const std::wstring sPath = pDocument->GetPathName();
-            std::lock_guard lock(m_pathLock);
-            m_sPath = sPath;
-        });
+    m_path.Follow(&document);
     std::shared_ptr<QM::SyntaxParser::IParser> pParser;
     try
     {
@@ -71,9 +60,7 @@ void CStrataRegionParser::AttachTo(QM::SyntaxParser::ISynxDocument& document)
     {
         // A document without a parser has no regions to hand over: the parser stays idle.
     }
-    m_pParser = pParser;
-    if (pParser)
-        pParser->AddBackgroundConsumer(this);
+    m_link.Join(pParser, this);
 }
 
 void CStrataRegionParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
@@ -94,8 +81,7 @@ bool CStrataRegionParser::MayAccept(const QM::SyntaxParser::SChangedRange& range
 
 std::wstring CStrataRegionParser::GetFilePath() const
 {
-    std::lock_guard lock(m_pathLock);
-    return m_sPath;
+    return m_path.Get();
 }
 
 bool CStrataRegionParser::BeginFull(const QM::SyntaxParser::SChangedRange& range,

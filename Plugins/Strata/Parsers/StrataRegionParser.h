@@ -6,11 +6,10 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
-
-#include <boost/signals2/connection.hpp>
+#include "Lib/pluginkit/BackgroundConsumerLink.h"
+#include "Lib/pluginkit/DocumentPathFollower.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace QM::SyntaxParser
@@ -95,12 +94,9 @@ protected:
 
 private:
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
     bool m_bAttached = false;
-    // Renamed on the user-interface thread while a pass may read it on its worker.
-    mutable std::mutex m_pathLock;
-    std::wstring m_sPath;
-    boost::signals2::scoped_connection m_renamed;
+    QM::PluginKit::CBackgroundConsumerLink m_link;
+    QM::PluginKit::CDocumentPathFollower m_path;
 };
 
 } // namespace Strata
