@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -221,7 +222,10 @@ TEST(StrataRace, TheLayoutFlagIsSetAtAParseStartWhileTheModelAsksOnAnotherThread
             }
         });
     int nForced = 0;
-    for (int i = 0; i < 20000 || nStarts < 100; ++i)
+    // Each start clears the flag before it looks at the folder: the question mostly meets a start
+    // in its middle, and is asked until it has also met one that had ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; (i < 20000 || nStarts < 100 || nForced == 0) && std::chrono::steady_clock::now() < deadline; ++i)
     {
         const int nAnswer = model.MustReparse(sTask);
         ASSERT_TRUE(nAnswer == 0 || nAnswer == 1);
@@ -229,7 +233,7 @@ TEST(StrataRace, TheLayoutFlagIsSetAtAParseStartWhileTheModelAsksOnAnotherThread
     }
     bStop = true;
     starter.join();
-    EXPECT_GT(nForced, 0);
+    EXPECT_GT(nForced, 0) << "no question met the flag of a legacy folder set";
     loader.Disconnect();
     EXPECT_EQ(model.MustReparse(sTask), 0) << "a stopped loader forces nothing";
 }
