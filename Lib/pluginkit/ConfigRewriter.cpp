@@ -129,9 +129,11 @@ std::wstring EscapeConfigValue(std::wstring_view sValue, EConfigEscape eEscape)
     return std::wstring(sValue);
 }
 
-void CConfigRewriter::AddRule(const std::wstring& sPattern, std::wstring sReplacement, bool bRequired)
+void CConfigRewriter::AddRule(const std::wstring& sPattern, std::wstring sReplacement, bool bRequired,
+                              bool bMatchOnly)
 {
-    m_aRules.push_back({std::wregex(sPattern, std::regex::ECMAScript), std::move(sReplacement), bRequired});
+    m_aRules.push_back(
+        {std::wregex(sPattern, std::regex::ECMAScript), std::move(sReplacement), bRequired, bMatchOnly});
 }
 
 void CConfigRewriter::SetValue(const std::wstring& sName, std::wstring_view sValue, EConfigEscape eEscape)
@@ -215,10 +217,13 @@ bool CConfigRewriter::RewriteBytes(std::string_view sOld, std::string& sNew, std
         }
         for (std::size_t r = 0; bRulesApply && r < m_aRules.size(); ++r)
         {
-            if (!std::regex_search(sLine, m_aRules[r].pattern))
+            std::wsmatch match;
+            if (!std::regex_search(sLine, match, m_aRules[r].pattern))
                 continue;
             if (!Expand(m_aRules[r].sReplacement, sReplaced, pWhy))
                 return false;
+            if (m_aRules[r].bMatchOnly)
+                sReplaced = match.prefix().str() + sReplaced + match.suffix().str();
             aMatched[r] = true;
             pText = &sReplaced;
             break;

@@ -41,8 +41,11 @@ class CConfigRewriter
 public:
     // sPattern: an ECMAScript expression searched in each line (anchor it with "^" to match at the
     // start). sReplacement: the new line, "{name}" standing for a value. A required rule that
-    // matches no line fails the rewrite. Throws std::regex_error for a bad expression.
-    void AddRule(const std::wstring& sPattern, std::wstring sReplacement, bool bRequired = false);
+    // matches no line fails the rewrite. With bMatchOnly only the matched text is replaced and the
+    // rest of the line (its indentation, a comment after it) stays. Throws std::regex_error for a
+    // bad expression.
+    void AddRule(const std::wstring& sPattern, std::wstring sReplacement, bool bRequired = false,
+                 bool bMatchOnly = false);
     // The value that "{sName}" stands for in the replacements.
     void SetValue(const std::wstring& sName, std::wstring_view sValue, EConfigEscape eEscape);
     // Limits the rules to one block of lines: from a line matching sStart to the first line (that
@@ -65,6 +68,7 @@ private:
         std::wregex pattern;
         std::wstring sReplacement;
         bool bRequired = false;
+        bool bMatchOnly = false;
     };
     // The replacement with its values put in; false for an unknown name.
     bool Expand(const std::wstring& sReplacement, std::wstring& sOut, std::wstring* pWhy) const;

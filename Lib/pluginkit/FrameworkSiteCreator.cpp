@@ -73,6 +73,9 @@ std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFramew
             offer.sVersion = recipe.sVersion;
             return offer;
         });
+    // A CMS's download page stands where a framework's fixed release would.
+    if (recipe.fnFirstSource)
+        aSources.front() = recipe.fnFirstSource;
     auto pIndexHash = std::make_shared<std::string>();
     aSources.push_back(IndexArchiveSource(pApp, recipe.sIndexElement, recipe.nGuessedBytes, pIndexHash));
     aSources.push_back(
@@ -139,7 +142,7 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
     // so, asked here before anything is written.
     SUnpackPlan plan;
     plan.sTarget = sFolder;
-    plan.bStrip = true;
+    plan.bStrip = recipe.bStrip;
     plan.aLayout = recipe.aLayout;
     if (!ConfirmUnpackInto(plan, recipe.sPluginName, pParent))
         recipe.fnRaise(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__);
@@ -179,7 +182,11 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
                 if (recipe.fnConfigure)
                     recipe.fnConfigure(sFolder, answers);
                 if (!answers.bUseDb)
+                {
+                    if (recipe.fnFinish)
+                        recipe.fnFinish(sFolder);
                     return;
+                }
                 if (recipe.fnConfigureDatabase)
                     recipe.fnConfigureDatabase(sFolder, answers);
                 checkStop();
@@ -200,6 +207,13 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
                 CMySqlProvisioner user(recipe.mysql);
                 user.Connect(target.sHost, target.nPort, answers.sDbUser, answers.sDbPassword, target.sSocket);
                 user.CreateDatabase(answers.sDbName);
+                checkStop();
+                if (recipe.fnFillDatabase)
+                    recipe.fnFillDatabase(sFolder, answers, user, stop, reports);
+                user.Close();
+                checkStop();
+                if (recipe.fnFinish)
+                    recipe.fnFinish(sFolder);
             }
             catch (...)
             {

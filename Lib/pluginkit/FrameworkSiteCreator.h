@@ -11,6 +11,7 @@
 // the project manager then removes a folder it made.
 
 #include "Lib/pluginkit/MySqlProvisioner.h"
+#include "Lib/pluginkit/PackageAcquirer.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,18 @@ struct SFrameworkSiteRecipe
     // The configuration steps after the unpacking, and with a database the database's step.
     std::function<void(const std::wstring& sFolder, const SFrameworkSiteAnswers&)> fnConfigure;
     std::function<void(const std::wstring& sFolder, const SFrameworkSiteAnswers&)> fnConfigureDatabase;
+    // Whether the release's shared top folder is left out (a release unpacked under its own names
+    // keeps it).
+    bool bStrip = true;
+    // When set, the first source instead of the fixed release's address (a CMS's download page).
+    FArchiveSource fnFirstSource;
+    // With a database: the steps after it was made, over the database user's connection (tables,
+    // rows), watching the stop flag.
+    std::function<void(const std::wstring& sFolder, const SFrameworkSiteAnswers&, CMySqlProvisioner& user,
+                       const Win::CStopFlag& stop, const SWorkReports& reports)>
+        fnFillDatabase;
+    // The last step of a run that got that far (removing the release's installer).
+    std::function<void(const std::wstring& sFolder)> fnFinish;
 };
 
 // The step captions the progress window shows besides the acquirer's own.

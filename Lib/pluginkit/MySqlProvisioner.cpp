@@ -6,6 +6,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Library.h"
+#include "Win/Thread.h"
 
 #include <algorithm>
 
@@ -191,7 +192,7 @@ void CMySqlProvisioner::SelectDatabase(const std::wstring& sDatabase)
 }
 
 void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated,
-                                  const std::optional<std::wstring>& tablePrefix)
+                                  const std::optional<std::wstring>& tablePrefix, const Win::CStopFlag* pStop)
 {
     MySql::ISession& session = Session();
     Win::CFile file;
@@ -210,8 +211,14 @@ void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<u
         if (error.Failed() && std::find(aTolerated.begin(), aTolerated.end(), error.nNumber) == aTolerated.end())
             Fail(m_texts.sImportFailed, error.sText, __LINE__);
     };
+    const auto checkStop = [&]
+    {
+        if (pStop && pStop->IsSet())
+            Fail(L"Cancelled", std::string(), __LINE__);
+    };
     const auto sendBatch = [&]
     {
+        checkStop();
         std::size_t nFailed = 0;
         const MySql::SError error = session.Run(aBatch, &nFailed);
         check(error);
@@ -220,7 +227,10 @@ void CMySqlProvisioner::ImportSql(const std::wstring& sPath, const std::vector<u
         // statement once rather than the batch's rest after every one.
         if (error.Failed())
             for (std::size_t n = nFailed + 1; n < aBatch.size(); ++n)
+            {
+                checkStop();
                 check(session.Run({aBatch[n]}));
+            }
         aBatch.clear();
         nBatchBytes = 0;
     };

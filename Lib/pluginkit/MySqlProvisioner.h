@@ -19,6 +19,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Win
+{
+class CStopFlag;
+}
+
 namespace QM::PluginKit
 {
 
@@ -87,9 +92,14 @@ public:
     // passed over and the import goes on after it; any other failure ends the import with the
     // import text, the statements after it not run. With a table prefix, every "#__" outside
     // comments becomes it (see CSqlSplitter); a prefix that could not stand where the dump puts
-    // it fails the import before anything of that statement is sent.
+    // it fails the import before anything of that statement is sent. A stop flag that is set ends
+    // the import with "Cancelled" before the next statement goes out.
     void ImportSql(const std::wstring& sPath, const std::vector<unsigned>& aTolerated,
-                   const std::optional<std::wstring>& tablePrefix = std::nullopt);
+                   const std::optional<std::wstring>& tablePrefix = std::nullopt,
+                   const Win::CStopFlag* pStop = nullptr);
+
+    // The text a failed import raises from now on (a second dump of the same run).
+    void SetImportFailedText(std::wstring sText) { m_texts.sImportFailed = std::move(sText); }
 
     // The connection, for a plug-in's own step after the import (the theme engine's row).
     MySql::ISession* GetSession() const { return m_pSession.get(); }

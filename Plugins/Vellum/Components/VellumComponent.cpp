@@ -6,6 +6,7 @@
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 #include "Plugins/Vellum/Components/VellumDynHelp.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Plugins/Vellum/Components/Project/VellumProjectCreator.h"
 #include "Plugins/Vellum/Components/Project/VellumProjectWizard.h"
 
 #include <boost/bind/bind.hpp>
@@ -151,6 +152,9 @@ CVellumComponent::CVellumComponent()
     {
         auto pType = std::make_shared<CVellumProjectType>();
         pType->Init(component.GetApplication());
+        auto pCreator = std::make_shared<CVellumProjectCreator>();
+        pCreator->Init(component.GetApplication());
+        pType->SetCreator(std::move(pCreator));
         return pType;
     };
 }
