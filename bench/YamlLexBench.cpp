@@ -12,7 +12,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/Reader.h"
-#include "Plugins/Strata/tests/YamlParser.h"
+#include "tools/lexdump_yaml/YamlParser.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
 #include "bench/BenchSupport.h"

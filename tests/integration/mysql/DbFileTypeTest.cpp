@@ -15,6 +15,7 @@
 #include "Win/File.h"
 #include "Win/Gui/FileDialog.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace DbTreeTest
@@ -109,14 +110,19 @@ TEST_F(DbFileTypeHost, FileOpenListsTheSqlFilterAfterTheHostsOwnAndOpensSqlFiles
     const std::wstring sSql = L"SQL File (*.sql)| *.sql |";
     const std::size_t nSql = sFilter.find(sSql);
     ASSERT_NE(nSql, std::wstring::npos) << Win::ToUtf8(sFilter);
-    // The host's types come first (PHP among them), the plug-in's after them, and it is the last.
-    const std::size_t nPhp = sFilter.find(L"*.php");
-    ASSERT_NE(nPhp, std::wstring::npos);
-    EXPECT_LT(nPhp, nSql);
-    EXPECT_EQ(sFilter.find(L"File (", nSql + sSql.size()), std::wstring::npos) << Win::ToUtf8(sFilter);
+    // The host's types come first, the plug-ins' after them (other plug-ins of the folder, such as
+    // Strata's YAML type, may follow the SQL one).
+    for (const wchar_t* pHostType : {L"PHP File (", L"HTML File (", L"CSS File (", L"Text File ("})
+    {
+        const std::size_t nHost = sFilter.find(pHostType);
+        ASSERT_NE(nHost, std::wstring::npos) << Win::ToUtf8(pHostType);
+        EXPECT_LT(nHost, nSql) << Win::ToUtf8(sFilter);
+    }
     const std::vector<std::wstring> aNames = Win::ConvertFileFilter(sFilter);
     ASSERT_FALSE(aNames.empty());
-    EXPECT_NE(aNames.back().find(L"SQL File"), std::wstring::npos);
+    EXPECT_EQ(std::count_if(aNames.begin(), aNames.end(),
+                            [](const std::wstring& s) { return s.find(L"SQL File") != std::wstring::npos; }),
+              1);
 
     // A real file with the extension in capitals opens as an SQL document.
     QM::Testing::CTempFolder folder("qm_dbfiletype");

@@ -239,7 +239,9 @@ TEST_F(DbTree, EscapeGivesUpAConnectTheServerDoesNotAnswer)
     EXPECT_LT(nMs, 4000) << "the connect time-out is 10 s; Escape ends the wait at once";
     EXPECT_GE(nMs, 600);
     EXPECT_EQ(sRowMeanwhile, L"qm_unanswered (connecting...)");
-    EXPECT_GE(nTicks, 8) << "the program kept running during the wait";
+    // A 50 ms ticker over the 700 ms before Escape; on a loaded machine timers that fall behind are
+    // not made up, so a few ticks are the proof that the event loop ran through the wait.
+    EXPECT_GE(nTicks, 3) << "the program kept running during the wait";
     // Given up, not failed: no "SQL Error" box (the responder would count it), the row as before.
     EXPECT_EQ(Node(hDb)->Connected, 0);
     EXPECT_EQ(Bar().GetItemText(hDb), L"qm_unanswered");

@@ -1,7 +1,7 @@
 // lexdump --lang yaml: the Strata plug-in's YAML lexer as its documents run it. Each region prints
-// by its name (Yaml:Yaml MapKey, Yaml:Yaml Base, ...); yamldump beside this file runs it.
+// by its name (Yaml:Yaml MapKey, Yaml:Yaml Base, ...); Plugins/Strata/tests/yamldump runs it.
 
-#include "Plugins/Strata/tests/YamlParser.h"
+#include "tools/lexdump_yaml/YamlParser.h"
 #include "Synx/Parser/lexdump/LexerRegistry.h"
 
 namespace QM::SyntaxParser::LexDump

@@ -4,9 +4,9 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/Reader.h"
-#include "Plugins/Strata/tests/YamlParser.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/tests/ParserKit.h"
+#include "tools/lexdump_yaml/YamlParser.h"
 
 #include <gtest/gtest.h>
 
