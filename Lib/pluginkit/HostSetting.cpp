@@ -9,6 +9,30 @@
 namespace QM::PluginKit
 {
 
+namespace
+{
+
+bool IsDotDotStep(std::wstring_view sStep)
+{
+    // "%2e" is a dot to the browser that resolves the address: ".." is 2 to 6 characters.
+    if (sStep.size() < 2 || sStep.size() > 6)
+        return false;
+    std::size_t nDots = 0;
+    for (std::size_t i = 0; i < sStep.size();)
+    {
+        if (sStep[i] == L'.')
+            ++i;
+        else if (i + 2 < sStep.size() && sStep[i] == L'%' && sStep[i + 1] == L'2' && (sStep[i + 2] | 0x20) == L'e')
+            i += 3;
+        else
+            return false;
+        ++nDots;
+    }
+    return nDots == 2;
+}
+
+} // namespace
+
 std::wstring SSiteAddress::HostAndPort() const
 {
     std::wstring s = sHost.find(L':') != std::wstring::npos ? L"[" + sHost + L"]" : sHost;
@@ -98,6 +122,47 @@ SSiteAddress ReadHostSetting(QM::SDK::IApplication* pApp, const std::wstring& sS
                             sPluginName + L": the setting " + sSection + L"\\" + sName + L" is refused (" + sReason +
                                 L"); " + fallback->HostAndPort() + L" is used");
     return *fallback;
+}
+
+bool IsRelativeSitePath(std::wstring_view sPath)
+{
+    const std::size_t nQuery = sPath.find_first_of(L"?#");
+    const std::wstring_view sSteps = sPath.substr(0, nQuery);
+    // A colon before the first "/" makes the text a scheme ("javascript:", "file:").
+    const std::size_t nColon = sSteps.find(L':');
+    if (nColon != std::wstring_view::npos && nColon < sSteps.find(L'/'))
+        return false;
+    if (sPath.find(L"//") != std::wstring_view::npos || sPath.find(L'\\') != std::wstring_view::npos)
+        return false;
+    for (wchar_t ch : sPath)
+        if (ch < 0x20 || ch == 0x7F)
+            return false;
+    for (std::size_t nFrom = 0; nFrom <= sSteps.size();)
+    {
+        std::size_t nTo = sSteps.find(L'/', nFrom);
+        if (nTo == std::wstring_view::npos)
+            nTo = sSteps.size();
+        if (IsDotDotStep(sSteps.substr(nFrom, nTo - nFrom)))
+            return false;
+        nFrom = nTo + 1;
+    }
+    return true;
+}
+
+std::wstring ReadPathSetting(QM::SDK::IApplication* pApp, const std::wstring& sSection, const std::wstring& sName,
+                             const std::wstring& sDefault, const std::wstring& sPluginName)
+{
+    QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr;
+    const std::wstring sValue = pStore ? pStore->ReadString(sSection, sName) : std::wstring();
+    if (sValue.empty())
+        return sDefault;
+    if (sValue.front() == L'/' && IsRelativeSitePath(sValue))
+        return sValue;
+    // The value itself is left out of the line, as with a refused host.
+    QM::Log::CMessageWriter(__FILE__, __LINE__,
+                            sPluginName + L": the setting " + sSection + L"\\" + sName +
+                                L" is refused (it is no path on the site); " + sDefault + L" is used");
+    return sDefault;
 }
 
 } // namespace QM::PluginKit

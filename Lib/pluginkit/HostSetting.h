@@ -48,4 +48,15 @@ std::optional<SSiteAddress> ParseHostSetting(std::wstring_view sValue, std::wstr
 SSiteAddress ReadHostSetting(QM::SDK::IApplication* pApp, const std::wstring& sSection, const std::wstring& sName,
                              const std::wstring& sDefault, const std::wstring& sPluginName);
 
+// Whether a path from a setting or a data file may follow a site's address and stay a path on
+// that site: one with a scheme, a "//", a ".." step (also written with "%2e"), a backslash or a
+// control character is refused.
+bool IsRelativeSitePath(std::wstring_view sPath);
+
+// The value sName of the settings key sSection as a path on the plug-in's site ("/news/feed/"):
+// it must start with "/" and pass IsRelativeSitePath. A missing or empty value gives sDefault; a
+// refused one gives sDefault too, with a log line naming the plug-in and the setting.
+std::wstring ReadPathSetting(QM::SDK::IApplication* pApp, const std::wstring& sSection, const std::wstring& sName,
+                             const std::wstring& sDefault, const std::wstring& sPluginName);
+
 } // namespace QM::PluginKit

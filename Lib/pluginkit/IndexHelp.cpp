@@ -22,25 +22,6 @@ namespace QM::PluginKit
 namespace
 {
 
-bool IsDotDotStep(std::wstring_view sStep)
-{
-    // "%2e" is a dot to the browser that resolves the address: ".." is 2 to 6 characters.
-    if (sStep.size() < 2 || sStep.size() > 6)
-        return false;
-    std::size_t nDots = 0;
-    for (std::size_t i = 0; i < sStep.size();)
-    {
-        if (sStep[i] == L'.')
-            ++i;
-        else if (i + 2 < sStep.size() && sStep[i] == L'%' && sStep[i + 1] == L'2' && (sStep[i + 2] | 0x20) == L'e')
-            i += 3;
-        else
-            return false;
-        ++nDots;
-    }
-    return nDots == 2;
-}
-
 // Whether the display text, lowered, is sScoped or begins with sScoped and a blank (sScoped is
 // lower case already). ASCII is lowered in place, the rest through the layer.
 bool IsScopedDisplay(const std::wstring& sDisplay, const std::wstring& sScoped)
@@ -74,31 +55,6 @@ QM::DynHelp::IHelpLensManager* FindHelpManager(QM::SDK::IApplication* pApp)
         return nullptr;
     }
     return pHelp ? pHelp->GetHelpLensManager() : nullptr;
-}
-
-bool IsRelativeHelpPath(std::wstring_view sPath)
-{
-    const std::size_t nQuery = sPath.find_first_of(L"?#");
-    const std::wstring_view sSteps = sPath.substr(0, nQuery);
-    // A colon before the first "/" makes the text a scheme ("javascript:", "file:").
-    const std::size_t nColon = sSteps.find(L':');
-    if (nColon != std::wstring_view::npos && nColon < sSteps.find(L'/'))
-        return false;
-    if (sPath.find(L"//") != std::wstring_view::npos || sPath.find(L'\\') != std::wstring_view::npos)
-        return false;
-    for (wchar_t ch : sPath)
-        if (ch < 0x20 || ch == 0x7F)
-            return false;
-    for (std::size_t nFrom = 0; nFrom <= sSteps.size();)
-    {
-        std::size_t nTo = sSteps.find(L'/', nFrom);
-        if (nTo == std::wstring_view::npos)
-            nTo = sSteps.size();
-        if (IsDotDotStep(sSteps.substr(nFrom, nTo - nFrom)))
-            return false;
-        nFrom = nTo + 1;
-    }
-    return true;
 }
 
 CIndexHelpProvider::CIndexHelpProvider(QM::SDK::IApplication* pApp, SIndexHelpDescription description)

@@ -47,7 +47,10 @@ struct SIndexHelpDescription
 QM::DynHelp::IHelpLensManager* FindHelpManager(QM::SDK::IApplication* pApp);
 
 // Whether an index's page path may follow the documentation site's address.
-bool IsRelativeHelpPath(std::wstring_view sPath);
+inline bool IsRelativeHelpPath(std::wstring_view sPath)
+{
+    return IsRelativeSitePath(sPath);
+}
 
 class CIndexHelpProvider : public QM::DynHelp::CSimpleHelpLens
 {

@@ -84,7 +84,14 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
     }
     if (!m_description.sNewsPath.empty())
         if (QM::SDK::IRSSReader* pNews = pApp->GetRSSReader())
-            pNews->AddFeed(m_site.HostAndPort(), m_description.sMenuCaption, m_description.sNewsPath);
+        {
+            const std::wstring sPath = m_description.sNewsPathSetting.empty()
+                                           ? m_description.sNewsPath
+                                           : ReadPathSetting(pApp, m_description.sSettingsSection,
+                                                             m_description.sNewsPathSetting, m_description.sNewsPath,
+                                                             m_description.sPluginName);
+            pNews->AddFeed(m_site.HostAndPort(), m_description.sMenuCaption, sPath);
+        }
     RegisterHelpProviders();
     RegisterProjectTypes();
     if (!m_description.aLibraries.empty())

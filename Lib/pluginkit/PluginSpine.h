@@ -92,6 +92,9 @@ struct SPluginDescription
     std::wstring sSiteDefault;
     // The feed's path on the site's host; empty: no feed.
     std::wstring sNewsPath;
+    // The setting of the plug-in's section that may name another path for the feed (a path on
+    // the site only); empty: the feed's path is fixed.
+    std::wstring sNewsPathSetting;
     // The go-to-site command: caption, command name and the path it opens on the site (empty:
     // the site's root as the host itself, without a trailing slash).
     std::wstring sGoToSiteCaption;

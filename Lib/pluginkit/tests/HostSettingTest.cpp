@@ -2,6 +2,8 @@
 
 #include "Lib/pluginkit/HostSetting.h"
 #include "Lib/pluginkit/PluginException.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
+#include "Lib/testing/FakeApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,36 @@ TEST(HostSetting, AStoreWithoutTheValueGivesTheHttpsDefaultAndAPlugInMustShipOne
         EXPECT_THROW(QM::PluginKit::ReadHostSetting(nullptr, L"Plugins\\Fixture", L"Site", pszDefault, L"Fixture"),
                      QM::PluginKit::CPluginException);
     }
+}
+
+// A path setting (a news feed's) stays a path on the site: what would leave it gives the default.
+TEST(HostSetting, APathSettingIsAPathOnTheSiteOrTheDefault)
+{
+    class CApp final : public QM::Testing::CFakeApplication
+    {
+    public:
+        QM::SDK::IQMRegistryManager* GetRegistryManager() override { return &m_store; }
+        PluginKitTests::CSettings m_store;
+    } app;
+    const std::pair<const wchar_t*, const wchar_t*> aCases[] = {
+        {L"", L"/news/feed/"},
+        {L"/blog/feed/", L"/blog/feed/"},
+        {L"/feed?type=rss", L"/feed?type=rss"},
+        {L"feed/", L"/news/feed/"},
+        {L"//evil.example/feed", L"/news/feed/"},
+        {L"https://evil.example/feed", L"/news/feed/"},
+        {L"/a/../../feed", L"/news/feed/"},
+        {L"/a/%2e%2E/feed", L"/news/feed/"},
+        {L"/feed\\x", L"/news/feed/"},
+        {L"/feed\r\nHost: evil.example", L"/news/feed/"},
+    };
+    for (const auto& [pszValue, pszPath] : aCases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(pszValue)));
+        app.m_store.Put(L"Fixture", L"FeedPath", pszValue);
+        EXPECT_EQ(QM::PluginKit::ReadPathSetting(&app, L"Fixture", L"FeedPath", L"/news/feed/", L"Fixture"), pszPath);
+    }
+    EXPECT_EQ(QM::PluginKit::ReadPathSetting(nullptr, L"Fixture", L"FeedPath", L"/news/feed/", L"Fixture"), L"/news/feed/");
 }
 
 } // namespace

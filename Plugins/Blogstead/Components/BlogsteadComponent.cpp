@@ -45,6 +45,7 @@ QM::PluginKit::SPluginDescription SBlogsteadTraits::Describe()
     d.sSiteSetting = L"Site";
     d.sSiteDefault = L"https://www.blogstead.example";
     d.sNewsPath = L"/news/feed/";
+    d.sNewsPathSetting = L"FeedPath";
     d.sGoToSiteCaption = L"Go to ";
     d.bGoToSiteCaptionNamesHost = true;
     d.sGoToSiteCommandName = L"CGoToBXSiteCmd";

@@ -99,14 +99,15 @@ QM::Testing::CFixtureHttpServer& Site()
     return s_server;
 }
 
-// Before the program starts: the site setting names the loopback server, which serves a feed.
+// Before the program starts: the site setting names the loopback server, and the feed's path
+// setting a path of its own, where the server serves a feed.
 class CSiteSetUp : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(Site().IsUp());
-        Site().AddStatus("/news/feed/", 200,
+        Site().AddStatus("/blog/feed/", 200,
                          "<rss><channel><item><title>Blogstead 6.1 is out</title><link>http://127.0.0.1/61</link>"
                          "<pubDate>Thu, 31 Dec 2026 02:00:00 GMT</pubDate></item></channel></rss>");
         Host().SetDataFolder(m_data.Path());
@@ -115,6 +116,7 @@ public:
         Win::CRegKey key;
         ASSERT_TRUE(key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Blogstead"));
         key.SetString(L"Site", Site().Url(""));
+        key.SetString(L"FeedPath", L"/blog/feed/");
     }
 
 private:
@@ -285,7 +287,7 @@ TEST_F(BlogsteadSpine, TheProgramLoadsBlogsteadSoWithItsFeedSubmenuAndAnUnchecke
         []
         {
             const auto log = Site().Requests();
-            return std::any_of(log.begin(), log.end(), [](const auto& r) { return r.sTarget == "/news/feed/"; });
+            return std::any_of(log.begin(), log.end(), [](const auto& r) { return r.sTarget == "/blog/feed/"; });
         },
         30000))
         << "the news reader asks the loopback site for the feed";
@@ -297,7 +299,7 @@ TEST_F(BlogsteadSpine, TheProgramLoadsBlogsteadSoWithItsFeedSubmenuAndAnUnchecke
             pFeed = p.get();
     ASSERT_NE(pFeed, nullptr);
     EXPECT_EQ(pFeed->m_strHost, sHost);
-    EXPECT_EQ(pFeed->m_strPath, L"/news/feed/");
+    EXPECT_EQ(pFeed->m_strPath, L"/blog/feed/") << "the setting's path, not the default \"/news/feed/\"";
     ASSERT_EQ(pFeed->m_aItems.size(), 1u);
     EXPECT_EQ(pFeed->m_aItems[0].m_strTitle, L"Blogstead 6.1 is out");
 }
