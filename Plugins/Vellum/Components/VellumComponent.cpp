@@ -3,6 +3,7 @@
 #include "Interface/DbDesk/IProjectDBConnectionManager.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/Projectory/IProjectory.h"
+#include "Plugins/Vellum/Components/Generators/VellumGenerators.h"
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 #include "Plugins/Vellum/Components/VellumDynHelp.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
@@ -147,6 +148,8 @@ void CVellumComponent::Stop()
 }
 
 CVellumComponent::CVellumComponent()
+    : m_ModuleCreator(std::make_unique<CVellumModuleCreator>()),
+      m_ComponentWizard(std::make_unique<CVellumComponentWizard>())
 {
     m_parts.fnCreateProjectType = [](CVellumComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
     {
@@ -157,6 +160,18 @@ CVellumComponent::CVellumComponent()
         pType->SetCreator(std::move(pCreator));
         return pType;
     };
+    // The module wizard first, then the component's; both propose the release of the site
+    // opened last.
+    m_parts.fnInitGenerators = [](CVellumComponent& component)
+    {
+        const auto release = [&component] { return component.GetDetectedRelease(); };
+        component.m_ModuleCreator->Init(component.GetApplication());
+        component.m_ModuleCreator->SetReleaseSource(release);
+        component.m_ComponentWizard->Init(component.GetApplication());
+        component.m_ComponentWizard->SetReleaseSource(release);
+    };
+    m_parts.fnCreateModule = [](CVellumComponent& component) { component.m_ModuleCreator->RunWizard(); };
+    m_parts.fnCreateComponent = [](CVellumComponent& component) { component.m_ComponentWizard->RunWizard(); };
 }
 
 CVellumComponent::~CVellumComponent()

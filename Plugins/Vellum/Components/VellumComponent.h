@@ -32,7 +32,9 @@ namespace Vellum
 {
 
 class CVellumComponent;
+class CVellumComponentWizard;
 class CVellumDBConnectionHandler;
+class CVellumModuleCreator;
 
 struct SVellumTraits
 {
@@ -65,7 +67,8 @@ struct SVellumParts
 class CVellumComponent : public QM::PluginKit::CPluginSpine<SVellumTraits>
 {
 public:
-    // Fills the project type's slot with the Vellum site type.
+    // Fills the project type's slot with the Vellum site type and the generators' slots with the
+    // module and component wizards.
     CVellumComponent();
     ~CVellumComponent() override;
 
@@ -76,6 +79,9 @@ public:
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     // The connection handler given to "MySQL Plugin"; null without one.
     CVellumDBConnectionHandler* GetDbConnectionHandler() const { return m_pDbHandler.get(); }
+    // The wizards behind "Create Module" and "Create Component", for the plug-in's whole life.
+    CVellumModuleCreator& GetModuleCreator() const { return *m_ModuleCreator; }
+    CVellumComponentWizard& GetComponentWizard() const { return *m_ComponentWizard; }
 
     // Reads the release of the site whose project file was opened (its folder).
     void OnProjectOpened(QM::Projectory::IProjectory* pProject);
@@ -94,6 +100,8 @@ private:
     std::shared_ptr<CVellumDBConnectionHandler> m_pDbHandler;
     std::weak_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> m_wDbManager;
     boost::signals2::scoped_connection m_projectOpened;
+    std::unique_ptr<CVellumModuleCreator> m_ModuleCreator;
+    std::unique_ptr<CVellumComponentWizard> m_ComponentWizard;
 };
 
 // "Create Project": the project manager's New Project dialog offering the Vellum type only.
