@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <utility>
 
 namespace
 {
@@ -160,42 +159,52 @@ void CStrataDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
     Wire(*pDocument, pDocument);
 }
 
-void CStrataDocManager::Wire(QM::SyntaxParser::ISynxDocument& document,
-                             const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pShared)
+bool WireStrataDocument(QM::SyntaxParser::ISynxDocument& document, const SStrataStores& stores,
+                        QM::SyntaxParser::CDefRegions* pRegions, bool bEveryPath, const std::function<void()>& fnTemplate)
 {
     // A project parse's document, told to the listeners after its parse, was wired on the worker.
     if (!document.GetComponents(L"CStrataTasksSynx").empty() || !document.GetComponents(L"CStrataActionsParser").empty() ||
         !document.GetComponents(L"CStrataAppsSynx").empty())
-        return;
+        return false;
     const std::wstring sPath = Strata::SlashedPath(document.GetPathName());
-    const bool bEvery = m_bEveryPath.load();
     bool bWired = false;
     const auto Add = [&](const std::shared_ptr<Strata::CStrataRegionParser>& pParser)
     {
-        if (!std::exchange(bWired, true))
-            ++m_nWired;
+        bWired = true;
         pParser->AttachTo(document);
         document.AddComponent(pParser);
     };
-    if (bEvery || Strata::PathEndsWith(sPath, L"Task.class.php"))
-        Add(std::make_shared<CStrataTasksSynx>(m_pRegions, m_pTasks));
-    if (bEvery || (!Strata::PathEndsWith(sPath, L"Task.class.php") && Strata::PathEndsWith(sPath, L"/actions.class.php")))
-        Add(std::make_shared<CStrataActionsParser>(m_pRegions, m_pActions));
-    else if (pShared && !Strata::PathEndsWith(sPath, L"Task.class.php") && Strata::PathContains(sPath, L"/templates/") &&
-             Strata::PathEndsWith(sPath, L"Success.php"))
-    {
-        // An open template's completion; a project parse's copy has no editor to complete in.
-        SStrataTemplateContext context;
-        context.pApp = m_pApp;
-        context.hIcon = m_hIcon;
-        context.pActions = m_pActions;
-        context.pDocument = pShared;
-        context.pCompletion = dynamic_cast<QM::SyntaxParser::IACManager*>(document.GetComponent(L"IACManager").get());
-        if (!context.pCompletion)
-            throw QM::Base::CCriticalError(L"Can't find component IACManager", __LINE__, __FILE__);
-        if (m_fnTemplate)
-            m_fnTemplate(context);
-    }
-    if (bEvery || (Strata::PathContains(sPath, L"/web/") && Strata::PathLastEndsWith(sPath, L".php")))
-        Add(std::make_shared<CStrataAppSynx>(m_pRegions, m_pApplications));
+    const bool bTask = Strata::PathEndsWith(sPath, L"Task.class.php");
+    if (bEveryPath || bTask)
+        Add(std::make_shared<CStrataTasksSynx>(pRegions, stores.pTasks));
+    if (bEveryPath || (!bTask && Strata::PathEndsWith(sPath, L"/actions.class.php")))
+        Add(std::make_shared<CStrataActionsParser>(pRegions, stores.pActions));
+    else if (fnTemplate && !bTask && Strata::PathContains(sPath, L"/templates/") && Strata::PathEndsWith(sPath, L"Success.php"))
+        fnTemplate();
+    if (bEveryPath || (Strata::PathContains(sPath, L"/web/") && Strata::PathLastEndsWith(sPath, L".php")))
+        Add(std::make_shared<CStrataAppSynx>(pRegions, stores.pApplications));
+    return bWired;
+}
+
+void CStrataDocManager::Wire(QM::SyntaxParser::ISynxDocument& document,
+                             const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pShared)
+{
+    std::function<void()> fnTemplate;
+    if (pShared)
+        fnTemplate = [&]
+        {
+            // An open template's completion; a project parse's copy has no editor to complete in.
+            SStrataTemplateContext context;
+            context.pApp = m_pApp;
+            context.hIcon = m_hIcon;
+            context.pActions = m_pActions;
+            context.pDocument = pShared;
+            context.pCompletion = dynamic_cast<QM::SyntaxParser::IACManager*>(document.GetComponent(L"IACManager").get());
+            if (!context.pCompletion)
+                throw QM::Base::CCriticalError(L"Can't find component IACManager", __LINE__, __FILE__);
+            if (m_fnTemplate)
+                m_fnTemplate(context);
+        };
+    if (WireStrataDocument(document, {m_pTasks, m_pActions, m_pApplications}, m_pRegions, m_bEveryPath.load(), fnTemplate))
+        ++m_nWired;
 }

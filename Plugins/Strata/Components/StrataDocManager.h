@@ -46,6 +46,22 @@ void DetectStrataProjectKind(const std::wstring& sProjectFolder);
 int GetStrataProjectKind();
 void ResetStrataProjectKind();
 
+struct SStrataStores
+{
+    CStrataTaskStore* pTasks = nullptr;
+    CStrataActionStore* pActions = nullptr;
+    CStrataApplicationStore* pApplications = nullptr;
+};
+
+// Hangs on the document what its path names, in this order: a task parser for a path ending in
+// "Task.class.php", else an actions parser for one ending in "/actions.class.php", else, for a
+// template ("/templates/", ending in "Success.php"), fnTemplate (when given); then a front
+// controller parser for a path under "/web/" whose last ".php" ends it. With bEveryPath every
+// document gets the three parsers (for measurements). A document that has a Strata parser
+// already gets nothing. Whether a parser was added.
+bool WireStrataDocument(QM::SyntaxParser::ISynxDocument& document, const SStrataStores& stores,
+                        QM::SyntaxParser::CDefRegions* pRegions, bool bEveryPath, const std::function<void()>& fnTemplate);
+
 struct SStrataTemplateContext
 {
     QM::SDK::IApplication* pApp = nullptr;

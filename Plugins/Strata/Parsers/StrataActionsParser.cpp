@@ -35,29 +35,38 @@ bool ActionOf(const std::wstring& sMethod, std::wstring& sAction)
 
 } // namespace
 
+CStrataActionStore::TFiles::iterator CStrataActionStore::Find(const std::wstring& sPath)
+{
+    auto [first, last] = m_files.equal_range(std::wstring(Win::PathMatchKey(sPath)));
+    for (auto it = first; it != last; ++it)
+        if (Win::PathsEqual(it->second.first, sPath))
+            return it;
+    return m_files.end();
+}
+
+CStrataActionStore::TFiles::const_iterator CStrataActionStore::Find(const std::wstring& sPath) const
+{
+    return const_cast<CStrataActionStore*>(this)->Find(sPath);
+}
+
 void CStrataActionStore::SetFileActions(const std::wstring& sPath, const TStrataActionMap& actions)
 {
     std::lock_guard lock(m_lock);
-    for (auto& [sFile, map] : m_files)
-        if (Win::PathsEqual(sFile, sPath))
-        {
-            map = actions;
-            return;
-        }
-    m_files.emplace_back(sPath, actions);
+    if (const auto it = Find(sPath); it != m_files.end())
+        it->second.second = actions;
+    else
+        m_files.emplace(std::wstring(Win::PathMatchKey(sPath)), std::pair(sPath, actions));
 }
 
 void CStrataActionStore::GetActionVariables(const std::wstring& sPath, const std::wstring& sActionKey,
                                             std::list<std::wstring>& aOut) const
 {
     std::lock_guard lock(m_lock);
-    for (const auto& [sFile, map] : m_files)
-        if (Win::PathsEqual(sFile, sPath))
-        {
-            if (const auto it = map.find(sActionKey); it != map.end())
-                aOut.insert(aOut.begin(), it->second.begin(), it->second.end());
-            return;
-        }
+    const auto it = Find(sPath);
+    if (it == m_files.end())
+        return;
+    if (const auto action = it->second.second.find(sActionKey); action != it->second.second.end())
+        aOut.insert(aOut.begin(), action->second.begin(), action->second.end());
 }
 
 void CStrataActionStore::Clear()
@@ -98,6 +107,15 @@ void CStrataActionsParser::OnParseEnd()
         m_pStore->SetFileActions(GetFilePath(), m_actions);
 }
 
+bool CStrataActionsParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    const Strata::SStrataRegionKinds& k = m_kinds;
+    return k.IsFunctionName(pRegion) || k.IsVarName(pRegion) || k.IsPropertyWord(pRegion) ||
+           (pRegion && (pRegion == k.pOpenBracket || pRegion == k.pCloseBracket || pRegion == k.pArrow ||
+                        pRegion == k.pCall || pRegion == k.pAssign || pRegion == k.pSemicolon || pRegion == k.pComma ||
+                        pRegion == k.pDot || pRegion == k.pEqual || pRegion == k.pIdentical || pRegion == k.pEqualMore));
+}
+
 bool CStrataActionsParser::OnRegion(const SStateRegion& region)
 {
     OnRegionIn(m_nState, region);
@@ -128,7 +146,7 @@ void CStrataActionsParser::OnRegionIn(int nState, const SStateRegion& region)
             m_aAssigned.clear();
             m_nState = 0;
         }
-        else if (k.IsVarName(pKind) && Text(region) == L"this")
+        else if (k.IsVarName(pKind) && TextIs(region, L"this"))
             m_nState = 2;
         break;
     case 2:

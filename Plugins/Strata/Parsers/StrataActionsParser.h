@@ -29,8 +29,15 @@ public:
     bool IsEmpty() const;
 
 private:
+    using TFiles = std::multimap<std::wstring, std::pair<std::wstring, TStrataActionMap>>;
+    // The entry of the path, found among those of its match key (null: none).
+    TFiles::iterator Find(const std::wstring& sPath);
+    TFiles::const_iterator Find(const std::wstring& sPath) const;
+
     mutable std::recursive_mutex m_lock;
-    std::vector<std::pair<std::wstring, TStrataActionMap>> m_files;
+    // By the layer's match key of each path, so that a project of many actions files is not
+    // walked for each one.
+    TFiles m_files;
 };
 
 class CStrataActionsParser : public Strata::CStrataRegionParser
@@ -44,6 +51,9 @@ public:
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     void OnParseEnd() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // The names, brackets, arrows and assignments it moves on, and the separators and operators
+    // that end what follows "$this->word": blanks, strings, numbers and comments never reach it.
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
 
 private:
     void OnRegionIn(int nState, const QM::SyntaxParser::SStateRegion& region);

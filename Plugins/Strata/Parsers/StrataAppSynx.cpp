@@ -68,12 +68,18 @@ void CStrataAppSynx::OnParseEnd()
         m_pStore->AddApplication(m_sApplication, m_sEnvironment);
 }
 
+bool CStrataAppSynx::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    // No other kind moves it, in either state.
+    return pRegion && (pRegion == m_kinds.pCall || pRegion == m_kinds.pString || pRegion == m_kinds.pSemicolon);
+}
+
 bool CStrataAppSynx::OnRegion(const SStateRegion& region)
 {
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     if (m_nState == 0)
     {
-        if (pKind == m_kinds.pCall && Text(region) == L"getApplicationConfiguration")
+        if (pKind == m_kinds.pCall && TextIs(region, L"getApplicationConfiguration"))
             m_nState = 1;
     }
     else if (pKind == m_kinds.pString)

@@ -43,6 +43,7 @@ public:
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     void OnParseEnd() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
 
 private:
     CStrataApplicationStore* m_pStore;

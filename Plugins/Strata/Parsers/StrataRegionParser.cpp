@@ -33,6 +33,10 @@ SStrataRegionKinds::SStrataRegionKinds(const QM::SyntaxParser::CDefRegions* pReg
     pCloseBracket = base.m_pCloseBracket;
     pComma = base.m_pComma;
     pNew = base.m_pNew;
+    pDot = base.m_pDot;
+    pEqual = base.m_pEqual;
+    pIdentical = base.m_pIdentical;
+    pEqualMore = base.m_pEqualMore;
 }
 
 CStrataRegionParser::CStrataRegionParser(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(pRegions) {}
@@ -108,8 +112,25 @@ std::wstring CStrataRegionParser::Text(const QM::SyntaxParser::SStateRegion& reg
 
 wchar_t CStrataRegionParser::LastChar(const QM::SyntaxParser::SStateRegion& region) const
 {
+    if (!m_pReader || !(region.m_ptStart < region.m_ptEnd))
+        return 0;
+    if (region.m_ptEnd.x > 0)
+    {
+        const std::wstring sLast =
+            m_pReader->GetTextRange(region.m_ptEnd.x - 1, region.m_ptEnd.y, region.m_ptEnd.x, region.m_ptEnd.y);
+        return sLast.empty() ? 0 : sLast.back();
+    }
+    // The region ends at a line's start: its last character is the line break before.
     const std::wstring sText = RawText(region);
     return sText.empty() ? 0 : sText.back();
+}
+
+bool CStrataRegionParser::TextIs(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sWord) const
+{
+    if (region.m_ptStart.y == region.m_ptEnd.y &&
+        region.m_ptEnd.x - region.m_ptStart.x < static_cast<int>(sWord.size()))
+        return false;
+    return Text(region) == sWord;
 }
 
 } // namespace Strata

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -57,6 +58,10 @@ struct SStrataRegionKinds
     const QM::SyntaxParser::ISynRegion* pCloseBracket = nullptr;
     const QM::SyntaxParser::ISynRegion* pComma = nullptr;
     const QM::SyntaxParser::ISynRegion* pNew = nullptr;
+    const QM::SyntaxParser::ISynRegion* pDot = nullptr;
+    const QM::SyntaxParser::ISynRegion* pEqual = nullptr;
+    const QM::SyntaxParser::ISynRegion* pIdentical = nullptr;
+    const QM::SyntaxParser::ISynRegion* pEqualMore = nullptr;
 };
 
 class CStrataRegionParser : public QM::SyntaxParser::IStateRegionHandler,
@@ -89,6 +94,9 @@ protected:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     // The region's last character (the one before its end); 0 for an empty region.
     wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
+    // The trimmed text is sWord; a region on one line too short to hold it is not read at all (a
+    // pass meets many names, few of them the one looked for).
+    bool TextIs(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sWord) const;
 
     const SStrataRegionKinds m_kinds;
 

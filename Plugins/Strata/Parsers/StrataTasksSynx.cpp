@@ -90,7 +90,7 @@ void CStrataTasksSynx::OnRegionIn(int nState, const SStateRegion& region)
         }
         break;
     case 1:
-        if (k.IsFunctionName(pKind) && Text(region) == L"configure")
+        if (k.IsFunctionName(pKind) && TextIs(region, L"configure"))
         {
             m_nConfigureDepth = 0;
             m_nState = 2;
@@ -101,7 +101,7 @@ void CStrataTasksSynx::OnRegionIn(int nState, const SStateRegion& region)
             m_nState = 0;
         break;
     case 2:
-        if (k.IsVarName(pKind) && Text(region) == L"this")
+        if (k.IsVarName(pKind) && TextIs(region, L"this"))
             m_nState = 3;
         else if (pKind == k.pOpenBracket && LastChar(region) == L'{')
             ++m_nConfigureDepth;
