@@ -5,7 +5,6 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
-#include "Lib/helpers/Trim.h"
 #include "Lib/pluginkit/WordReplace.h"
 
 #include <algorithm>
@@ -143,9 +142,23 @@ std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
     return Text(region.m_ptStart, region.m_ptEnd);
 }
 
+std::wstring TrimmedInPlace(std::wstring s)
+{
+    // In place: a parse trims the text of every call and argument it records.
+    std::size_t nEnd = s.size();
+    while (nEnd > 0 && std::iswspace(static_cast<std::wint_t>(s[nEnd - 1])))
+        --nEnd;
+    std::size_t nBegin = 0;
+    while (nBegin < nEnd && std::iswspace(static_cast<std::wint_t>(s[nBegin])))
+        ++nBegin;
+    s.erase(nEnd);
+    s.erase(0, nBegin);
+    return s;
+}
+
 std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const
 {
-    return QM::Base::TrimSpaces(Text(region));
+    return TrimmedInPlace(Text(region));
 }
 
 wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const

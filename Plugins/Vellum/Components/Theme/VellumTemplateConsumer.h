@@ -111,6 +111,9 @@ private:
     QM::PluginKit::CDocumentPathFollower m_path;
 };
 
+// The text without the white space at its ends (the space class of the locale).
+std::wstring TrimmedInPlace(std::wstring s);
+
 // The two word delimiters of completion and of the template statements: the editor's set and the
 // character 1.
 bool IsTemplateDelimiter(wchar_t ch);

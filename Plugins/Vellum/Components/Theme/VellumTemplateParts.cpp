@@ -6,11 +6,13 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Plugins/Vellum/Components/Theme/VellumJDocCompletion.h"
 #include "Plugins/Vellum/Components/Theme/VellumJDocSynx.h"
 #include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateParts.h"
 #include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
 #include "Plugins/Vellum/Components/VellumDocManager.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
@@ -39,6 +41,35 @@ template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContex
 }
 
 } // namespace
+
+STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& document, const QM::SyntaxParser::CDefRegions* pRegions,
+                                           std::shared_ptr<CVellumFuncTypesLoader> pTypes,
+                                           std::shared_ptr<CVellumPhpBlocksKeeper> pBlocks,
+                                           std::shared_ptr<CVellumJDocKeeper> pStatements)
+{
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp;
+    for (const auto& pSemantic : document.GetSemanticParsers())
+        if (pSemantic && pSemantic->GetLanguage() == L"PHP")
+        {
+            pPhp = pSemantic;
+            break;
+        }
+    if (!pPhp)
+        return {};
+    const auto pParser = Part<QM::SyntaxParser::IParser>(document, L"IParser");
+    const auto pReader = Part<QM::SyntaxParser::IReader>(document, L"IReader");
+    STemplateConsumers consumers{std::make_shared<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
+                                 std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks)),
+                                 std::make_shared<CVellumJDocSynx>(pRegions, std::move(pStatements))};
+    for (const std::shared_ptr<CVellumTemplateConsumer>& pConsumer :
+         {std::shared_ptr<CVellumTemplateConsumer>(consumers.pTypes), std::shared_ptr<CVellumTemplateConsumer>(consumers.pBlocks),
+          std::shared_ptr<CVellumTemplateConsumer>(consumers.pStatements)})
+    {
+        pConsumer->Join(pParser, pReader);
+        document.AddComponent(pConsumer);
+    }
+    return consumers;
+}
 
 void InstallTemplateSlots(CVellumDocManager& manager)
 {

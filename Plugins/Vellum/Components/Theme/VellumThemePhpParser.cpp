@@ -1,7 +1,6 @@
 #include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
 
 #include "Interface/SyntaxParser/StateRegion.h"
-#include "Lib/helpers/Trim.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 #include "Win/File.h"
 
@@ -287,7 +286,7 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
     SPass& p = m_pass;
     const auto Finish = [&](const TPoint& to)
     {
-        std::wstring sArgument = QM::Base::TrimSpaces(Text(p.ptArgument, to));
+        std::wstring sArgument = TrimmedInPlace(Text(p.ptArgument, to));
         if (sArgument.empty())
             return;
         if (SPhpBlockItem* pItem = Item())
@@ -397,12 +396,13 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
 
     if (pKind == k.pKeyword)
     {
-        if (Trimmed(region) == L"echo")
+        // Most keywords end otherwise: their text is not read.
+        if (LastChar(region) == L'o' && Trimmed(region) == L"echo")
             p.eState = Echo;
     }
     else if (pKind == k.pAttrName)
     {
-        if (Trimmed(region) == L"src")
+        if (LastChar(region) == L'c' && Trimmed(region) == L"src")
             p.bSrc = true;
     }
     else if (pKind == k.pOpenQuote)
