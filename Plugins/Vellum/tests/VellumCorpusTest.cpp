@@ -14,11 +14,9 @@
 #include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
-#include "Win/Gui/App.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -60,11 +58,7 @@ private:
 TEST(VellumCorpus, EveryWordPressFileParsesWithEachRecordedPlaceInsideItsFile)
 {
     QM_NEED_WORDPRESS(folder);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 1;
-    char szName[] = "vellum_tests";
-    char* argv[] = {szName, nullptr};
-    Win::CApp app(argc, argv);
+    // The run's documents tell the application object of the program's offscreen main.
     auto pFuncTypes = std::make_shared<Vellum::CVellumFuncTypesLoader>();
     pFuncTypes->SetSource(Win::FromUtf8(QM_VELLUM_DATA_FOLDER "/vellum_ac.xml"));
     auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
