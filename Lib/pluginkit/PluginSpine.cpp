@@ -64,6 +64,9 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
 {
     m_pApp = pApp;
     m_pBar = nullptr;
+    // A start again in this process (the library stays loaded) makes new, unchecked toggles: the
+    // flag they share starts off with them.
+    m_bCompletionEnabled = false;
     m_site = ReadHostSetting(pApp, m_description.sSettingsSection, m_description.sSiteSetting,
                              m_description.sSiteDefault, m_description.sPluginName);
     AddFrameworksSettingsPage(pApp);

@@ -99,8 +99,11 @@ void SBlogsteadTraits::RegisterProjectTypes(QM::PluginKit::CPluginSpineBase& spi
     using boost::placeholders::_1;
     component.m_projectOpened =
         pProject->sigProjectOpened.connect(boost::bind(&CBlogsteadComponent::OnProjectOpened, &component, _1));
-    // A start again in this process: the toggle's state of the host before is gone with it.
     component.m_pDocManager->SetBlogsteadCompletion(spine.IsCompletionEnabled());
+    // A start again in this process: the spine read the tables for the manager before, so this
+    // one reads its own now.
+    if (spine.AreTablesLoaded())
+        component.m_pDocManager->LoadCompletionTable();
 }
 
 void SBlogsteadTraits::HandOverDbConnectionHandler(QM::PluginKit::CPluginSpineBase& spine,

@@ -333,6 +333,26 @@ TEST_F(BlogsteadSpine, TheToggleAttachesTheLibraryAndDocumentsKeepTheirSetUpAfte
     EXPECT_EQ(slots.Take(), VS{}) << "off again, no site: nothing for a new document";
 }
 
+// A restart of the program starts with the toggle off, whatever it was before: the menu's
+// check, the documents' flag and the code model agree.
+TEST_F(BlogsteadSpine, AfterARestartTheToggleIsOffAndNewDocumentsAreLeftAlone)
+{
+    ASSERT_NE(Toggle(), nullptr);
+    Toggle()->trigger();
+    ASSERT_TRUE(Toggle()->isChecked());
+    ASSERT_TRUE(Docs().IsCompletion());
+    Host().Stop();
+    ASSERT_NE(Plugin(), nullptr) << "the program started again";
+    ASSERT_NE(Toggle(), nullptr);
+    EXPECT_FALSE(Toggle()->isChecked());
+    EXPECT_FALSE(Docs().IsCompletion());
+    EXPECT_FALSE(Parser().GetCodeStructure()->HasPreparsed(L"Blogstead"));
+    CBlogSite plain(false);
+    CRecordedSlots slots;
+    ASSERT_NE(SynxOf(Open(plain.Path("phpapp/index.php"))), nullptr);
+    EXPECT_EQ(slots.Take(), VS{}) << "no site, the toggle off";
+}
+
 TEST_F(BlogsteadSpine, WithoutMySQLNothingIsRegisteredAndWithoutHelpTheRestStillStarts)
 {
     QM::Testing::CTempFolder folder("qm_blogstead_program");
