@@ -392,6 +392,21 @@ TEST_F(VellumJDoc, ClosingTheDocumentEmptiesItsEntries)
     EXPECT_EQ(again.Statements().size(), 6u);
 }
 
+// A document saved under another name keeps its statements under the new name only.
+TEST_F(VellumJDoc, ARenamedDocumentsStatementsMoveToItsNewPath)
+{
+    const CTemplateView view(m_site, "templates/a/index.php", kStatements);
+    const std::wstring sNew = m_site.Path("templates/a/renamed.php");
+    const Vellum::CVellumJDocKeeper& keeper = *Docs().GetJDocKeeper();
+    ASSERT_EQ(keeper.GetStatements(view.Path()).size(), 6u);
+    ASSERT_TRUE(view.Doc()->Rename(sNew));
+    EXPECT_TRUE(PumpUntil([&] { return !keeper.Has(view.Path()) && !Docs().GetBlocksKeeper()->Has(view.Path()); }, 10000))
+        << "nothing stays under the old name";
+    view.WaitForTheParse();
+    EXPECT_TRUE(PumpUntil([&] { return keeper.GetStatements(sNew).size() == 6u; }, 20000)) << "the next pass stores them anew";
+    EXPECT_FALSE(keeper.Has(view.Path()));
+}
+
 // Reads on this thread while passes over two texts run on the parse worker: every copy is one of
 // the two complete results, never a part of one.
 TEST_F(VellumJDoc, ReadsDuringPassesOnTheWorkerSeeOnlyCompleteResults)
