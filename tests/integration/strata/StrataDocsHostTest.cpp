@@ -789,6 +789,10 @@ TEST_F(StrataActions, EachActionKeepsThePropertiesItAssigns)
     Plugin()->GetActionStore().GetActionVariables(sActions, L"index", front);
     EXPECT_EQ(front, (LS{L"posts", L"page", L"total", L"tail"})) << "inserted at the front";
     EXPECT_EQ(Variables(site.Path("apps/frontend/modules/other/actions/actions.class.php"), L"index"), LS{});
+    // A file is found by the layer's path equality: another spelling of the same path reaches the
+    // same entry, another letter case (another file on Linux) does not.
+    EXPECT_EQ(Variables(site.Path("apps/frontend/modules/blog/./actions//actions.class.php"), L"list"), (LS{L"archive"}));
+    EXPECT_EQ(Variables(site.Path("apps/frontend/modules/Blog/actions/actions.class.php"), L"list"), LS{});
 }
 
 TEST_F(StrataActions, FrontControllersGiveTheirApplicationAndEnvironment)
