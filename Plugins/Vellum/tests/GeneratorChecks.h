@@ -202,4 +202,38 @@ struct SHostile
     }
 };
 
+// A seeded random value: fragments that end comments and literals, start and end PHP and CDATA,
+// break lines, escape and mark up, between letters (some beyond ASCII), with the marker "Qz" and
+// the value's number in it so that a value found in code is named.
+template <class Random>
+std::string RandomValue(Random& random, int nValue)
+{
+    static const char* const kPieces[] = {"*/", "/*", "'", "\\", "\\'", "\"", "<?php ", "?>", "]]>", "<![CDATA[",
+                                          "\n", "\r\n", "\t", "&", "&amp;", "<b>", "//", "#", "${x}", "\xc3\xab",
+                                          "\xe2\x82\xac", "*", "/", " ", "a", "Z", "0", "{NAME}", "{HEADER}"};
+    std::string s = "Qz" + std::to_string(nValue) + " ";
+    const int nPieces = int(random() % 9);
+    for (int i = 0; i < nPieces; ++i)
+        s += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+    return s;
+}
+
+// Checks PHP files in one php-cli run: each parses (token_get_all with TOKEN_PARSE, as the
+// compiler does) and no code token holds the marker "Qz". Answers the failures, one a line.
+inline std::string PhpPlacesFailures(const std::vector<std::string>& aPaths)
+{
+    std::vector<std::wstring> aArgs = {
+        L"php", L"-r",
+        L"array_shift($argv); foreach ($argv as $f) { try { $a = token_get_all(file_get_contents($f), TOKEN_PARSE); }"
+        L" catch (ParseError $e) { echo $f, ': ', $e->getMessage(), \"\\n\"; continue; }"
+        L" foreach ($a as $t) { if (is_array($t) && in_array($t[0], [T_COMMENT, T_DOC_COMMENT,"
+        L" T_CONSTANT_ENCAPSED_STRING, T_WHITESPACE])) continue; $x = is_array($t) ? $t[1] : $t;"
+        L" if (strpos($x, 'Qz') !== false) echo $f, ': code ', $x, \"\\n\"; } }",
+        L"--"};
+    for (const std::string& sPath : aPaths)
+        aArgs.push_back(Win::FromUtf8(sPath));
+    const Win::SProcessResult r = RunTool(std::move(aArgs));
+    return r.nExitCode == 0 ? r.sOut : "php failed: " + r.sErr + r.sOut;
+}
+
 } // namespace GeneratorChecks

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,6 +208,62 @@ TEST(VellumCompGen, HostileValuesStayInTheirCommentsAndLiteralsAndTheManifestRea
     const std::string sManifest = folder.Path() + "/site/com_hello/hello.xml";
     ASSERT_EQ(XmlLintFailure(sManifest), "");
     EXPECT_EQ(XmlValue(sManifest, "/extension/@version"), Win::ToUtf8(sRelease));
+}
+
+// Letters beyond ASCII are written as UTF-8, without a byte-order mark, with line feeds alone.
+TEST(VellumCompGen, FilesAreUtf8WithLineFeeds)
+{
+    QM::Testing::CTempFolder folder("qm_vellum_compgen");
+    SValues v;
+    v.sAuthor = "Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m \xe2\x82\xac";
+    const auto result = Vellum::CVellumComponentGenerator()
+                            .Plan(Info(folder.Path(), L"3.4", false, false, false, v), L"May 2027")
+                            .Write();
+    ASSERT_TRUE(result.aFailures.empty());
+    for (const std::wstring& sWritten : result.aWritten)
+    {
+        const std::string sText = ReadAll(Win::ToUtf8(sWritten));
+        EXPECT_EQ(sText.find('\r'), std::string::npos) << Win::ToUtf8(sWritten);
+        EXPECT_FALSE(sText.starts_with("\xef\xbb\xbf")) << Win::ToUtf8(sWritten);
+    }
+    EXPECT_NE(ReadAll(folder.Path() + "/site/com_hello/controller.php").find("* @author " + v.sAuthor + "\n"),
+              std::string::npos);
+    EXPECT_EQ(XmlValue(folder.Path() + "/site/com_hello/hello.xml", "/extension/author"), v.sAuthor);
+}
+
+// Values drawn at random from fragments that end comments and literals, on every road: each
+// PHP file of both parts parses with each value inside a comment, and the manifest is well formed.
+TEST(VellumCompGen, SeededRandomValuesStayInTheirCommentsOnEveryRoad)
+{
+    std::mt19937 random(1880);
+    std::vector<std::string> aPhp, aManifests;
+    std::vector<std::unique_ptr<QM::Testing::CTempFolder>> aFolders;
+    for (int nRun = 0; nRun < 24; ++nRun)
+    {
+        SValues v;
+        int nValue = nRun * 10;
+        for (std::string* p : {&v.sPackage, &v.sAuthor, &v.sAuthorUrl, &v.sAuthorMail, &v.sCopyright, &v.sLicense,
+                               &v.sDescription})
+            *p = RandomValue(random, ++nValue);
+        aFolders.push_back(std::make_unique<QM::Testing::CTempFolder>("qm_vellum_compgen"));
+        const auto result = Vellum::CVellumComponentGenerator()
+                                .Plan(Info(aFolders.back()->Path(), kRoads[nRun % 3].pszRelease, true, true, true, v),
+                                      L"May 2027")
+                                .Write();
+        ASSERT_TRUE(result.aFailures.empty());
+        for (const std::wstring& sWritten : result.aWritten)
+        {
+            const std::string sPath = Win::ToUtf8(sWritten);
+            if (sPath.ends_with(".php"))
+                aPhp.push_back(sPath);
+            else if (sPath.ends_with(".xml"))
+                aManifests.push_back(sPath);
+        }
+    }
+    EXPECT_EQ(aPhp.size(), 240u);
+    EXPECT_EQ(PhpPlacesFailures(aPhp), "");
+    for (const std::string& sManifest : aManifests)
+        EXPECT_EQ(XmlLintFailure(sManifest), "");
 }
 
 TEST(VellumCompGen, TheRoadsTheHeaderCommentAndTheDate)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 
@@ -125,6 +126,50 @@ TEST(VellumModGen, HostileValuesStayInTheirCommentsAndTheManifestReadsThemBack)
         EXPECT_EQ(XmlValue(sManifest, sRoot + "/authorEmail"), h.sAuthorMail);
         EXPECT_EQ(XmlValue(sManifest, sRoot + "/authorUrl"), h.sAuthorUrl);
         EXPECT_EQ(XmlValue(sManifest, sRoot + "/files/filename/@module"), "mod_latest_2");
+    }
+}
+
+// Values drawn at random from fragments that end comments and literals: in every module the PHP
+// files parse with each value inside a comment, and the manifest gives each value back.
+TEST(VellumModGen, SeededRandomValuesStayInTheirPlacesAndComeBackFromTheManifest)
+{
+    std::mt19937 random(188);
+    QM::Testing::CTempFolder folder("qm_vellum_modgen");
+    std::vector<std::string> aPhp;
+    struct SModule
+    {
+        std::string sManifest, sRoot;
+        SValues v;
+    };
+    std::vector<SModule> aModules;
+    for (int nRun = 0; nRun < 40; ++nRun)
+    {
+        SValues v;
+        int nValue = nRun * 10;
+        for (std::string* p : {&v.sPackage, &v.sAuthor, &v.sAuthorUrl, &v.sAuthorMail, &v.sCopyright, &v.sLicense,
+                               &v.sDescription})
+            *p = RandomValue(random, ++nValue);
+        const std::wstring sRelease = random() % 2 ? L"1.5.26" : L"3.4";
+        Vellum::CVellumModuleCreator creator;
+        const std::wstring sName = L"m" + std::to_wstring(nRun);
+        Fill(creator, folder.Path(), sName, sRelease, true, true, v);
+        const auto result = creator.Plan(L"July 2027").Write();
+        ASSERT_TRUE(result.aFailures.empty());
+        const std::string M = folder.Path() + "/mod_m" + std::to_string(nRun) + "/";
+        for (const char* pszFile : {"mod_m", "helper.php", "tmpl/default.php"})
+            aPhp.push_back(M + (std::string(pszFile) == "mod_m" ? "mod_m" + std::to_string(nRun) + ".php" : pszFile));
+        aModules.push_back({M + "mod_m" + std::to_string(nRun) + ".xml", sRelease == L"3.4" ? "/extension" : "/install", v});
+    }
+    EXPECT_EQ(PhpPlacesFailures(aPhp), "");
+    for (const SModule& m : aModules)
+    {
+        ASSERT_EQ(XmlLintFailure(m.sManifest), "");
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/author"), m.v.sAuthor);
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/authorUrl"), m.v.sAuthorUrl);
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/authorEmail"), m.v.sAuthorMail);
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/copyright"), m.v.sCopyright);
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/license"), m.v.sLicense);
+        EXPECT_EQ(XmlValue(m.sManifest, m.sRoot + "/description"), m.v.sDescription);
     }
 }
 
