@@ -6,8 +6,6 @@
 //
 //   bench_project_parse [--emberline] FOLDER
 
-#include "Interface/SyntaxParser/IParser.h"
-#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
@@ -24,16 +22,14 @@ int main(int argc, char** argv)
         argc, argv, "--emberline",
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
         {
-            auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
-            auto pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
             for (const auto& pSemantic : document.GetSemanticParsers())
                 if (pSemantic && pSemantic->GetLanguage() == L"PHP")
                 {
                     auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, pObjects);
-                    pLoader->Attach(pParser, pReader);
+                    pLoader->Attach(document);
                     document.AddComponent(pLoader);
                     auto pLoadClass = std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), pClasses);
-                    pLoadClass->Attach(pParser, pReader);
+                    pLoadClass->Attach(document);
                     document.AddComponent(pLoadClass);
                 }
         },

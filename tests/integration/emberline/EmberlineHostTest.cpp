@@ -29,10 +29,12 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/pluginkit/DataTables.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/MenuItems.h"
 #include "Lib/testing/PumpUntil.h"
@@ -43,6 +45,7 @@
 #include "Plugins/Emberline/Components/AutoComplete/EMLoaderItems.h"
 #include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMRegionDispatcher.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "Plugins/Emberline/EmberlineComponent.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -63,6 +66,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -649,8 +653,7 @@ TEST_F(EmberlineTables, ALatePassWritesIntoTheTableItsParserSharesAfterItsOwnerI
     pTable = pOwner->GetClassProperties();
     auto pLoadClass = std::make_shared<CEMLoadClassSP>(Parser().GetDefRegions(),
                                                         pDocument->GetSemanticParser(L"PHP").get(), pOwner->GetClassProperties());
-    pLoadClass->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")),
-                       std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")));
+    pLoadClass->Attach(*pDocument);
     pDocument->AddComponent(pLoadClass);
     pOwner.reset();
     pDocument->Parse(true);
@@ -1220,6 +1223,100 @@ TEST_F(EmberlineLoader, APartialPassAddsToTheFilesEntryAndAFullParseReplacesIt)
     EXPECT_EQ(OwnEntry(sPath), (TEMVariablesMap{{L"this", {{L"added_model", L"added_model"}, {L"Mailer", L"Mailer"}}}}));
     EXPECT_TRUE(OwnEntry(site.Path("application/controllers/Blog.php")).empty()) << "another file's entry is its own";
     pHost->Save();
+}
+
+// Comments inside the statements both parsers follow: each parser reads only the kinds its
+// statements are made of, so a comment between two parts of one changes nothing.
+const char* const kNotes = R"(<?php
+class Notes extends Controller
+{
+    public function __construct()
+    {
+        $this->plain =& load_class('Plain');
+        $this->spaced = /* shared */ load_class('Spaced', 'core');
+        $this->quoted =& load_class(/* which */ 'Quoted');
+        $this->load /* then */ ->library('notes_lib');
+        $this->load->model(/* the posts */ 'blog/Post_model', 'posts');
+    }
+}
+)";
+
+// A file of a project's run is parsed once on a worker, its regions handed over from a plain
+// list rather than the store an edited document keeps; the plug-in's parsers, joined to it as
+// to an open document (through the kit's worker-documents hook, before its parse), learn from it
+// what they learn from the same file opened in the editor. Both parsers of a document hear its
+// regions through its one dispatcher, in the order they joined it.
+TEST_F(EmberlineTables, AFileOfAProjectRunTeachesWhatTheSameFileOpenedInTheEditorTeaches)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Notes.php", kNotes);
+    const std::wstring sPath = site.Path("application/controllers/Notes.php");
+    const TEMPropertyMap classExpected{{L"plain", L"Plain"}, {L"quoted", L"Quoted"}, {L"spaced", L"Spaced"}};
+    const TEMVariablesMap entryExpected{{L"this", {{L"notes_lib", L"notes_lib"}, {L"posts", L"Post_model"}}}};
+
+    // The run's path: the step runs on the worker, on the document before its one parse.
+    QM::SyntaxParser::ISynxDocumentManager* pManager = Parser().GetSynxDocManager();
+    ASSERT_NE(pManager, nullptr);
+    QM::SyntaxParser::CDefRegions* pRegions = Parser().GetDefRegions();
+    std::vector<std::wstring> aJoined;
+    auto pHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+        [&](QM::SyntaxParser::ISynxDocument& document)
+        {
+            for (const auto& pSemantic : document.GetSemanticParsers())
+                if (pSemantic && pSemantic->GetLanguage() == L"PHP")
+                {
+                    auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, Docs().GetObjectProperties());
+                    pLoader->Attach(document);
+                    document.AddComponent(pLoader);
+                    auto pLoadClass =
+                        std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), Docs().GetClassProperties());
+                    pLoadClass->Attach(document);
+                    document.AddComponent(pLoadClass);
+                }
+            const auto aDispatchers = document.GetComponents(L"CEMRegionDispatcher");
+            for (const auto& pComponent : aDispatchers)
+                if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
+                    for (QM::SyntaxParser::IStateRegionHandler* pConsumer : pDispatcher->GetConsumers())
+                        aJoined.push_back(pConsumer->GetHandlerName());
+            aJoined.push_back(L"dispatchers:" + std::to_wstring(aDispatchers.size()));
+        },
+        L"EmberlineRunTest");
+    pManager->AddFactory(pHook);
+    QM::SyntaxParser::CCodeStructureTrees trees;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pRunDocument;
+    std::thread worker([&] { pRunDocument = pManager->GetFileDocument(sPath, &trees); });
+    worker.join();
+    pHook->Disable();
+    ASSERT_NE(pRunDocument, nullptr);
+    EXPECT_EQ(aJoined, (VS{L"CEMSemanticParser", L"CEMLoadClassSP", L"dispatchers:1"}))
+        << "one dispatcher, the loader parser first, as the plug-in joins them";
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Notes"), classExpected) << "the run's parse";
+    EXPECT_EQ(OwnEntry(sPath), entryExpected) << "the run's parse";
+    pRunDocument.reset();
+    Docs().GetClassProperties()->ResetToDefaults();
+    Docs().GetObjectProperties()->ResetToDefaults();
+
+    // The editor's path: the plug-in joins its parsers to the document it opens in the site.
+    Project().OpenProject(site.Path("site.qmpprj"));
+    QM::SDK::IDocument* pHost = Open(sPath);
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_NE(LoaderParserOf(pHost), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Docs().GetClassProperties()->GetProperties(L"Notes").size() >= 3 &&
+                                       OwnEntry(sPath).size() >= 1; },
+                          20000))
+        << "the editor's parse of Notes.php teaches both tables";
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Notes"), classExpected) << "the editor's parse";
+    EXPECT_EQ(OwnEntry(sPath), entryExpected) << "the editor's parse";
+    const auto aDispatchers = SynxOf(pHost)->GetComponents(L"CEMRegionDispatcher");
+    ASSERT_EQ(aDispatchers.size(), 1u);
+    VS aOrder;
+    for (QM::SyntaxParser::IStateRegionHandler* pConsumer :
+         std::dynamic_pointer_cast<CEMRegionDispatcher>(aDispatchers.front())->GetConsumers())
+        aOrder.push_back(pConsumer->GetHandlerName());
+    VS aPairs;
+    for (std::size_t i = 0; i < PhpParsersOf(*SynxOf(pHost)); ++i)
+        aPairs.insert(aPairs.end(), {L"CEMSemanticParser", L"CEMLoadClassSP"});
+    EXPECT_EQ(aOrder, aPairs);
 }
 
 TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModelSaysSeed216)

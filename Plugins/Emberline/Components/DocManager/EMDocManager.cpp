@@ -24,8 +24,7 @@ CEMDocManager::CEMDocManager()
     {
         auto pParser = std::make_shared<CEMSemanticParser>(EMParserOf(context.pApp)->GetDefRegions(), context.pPhpParser,
                                                            context.pManager->GetObjectProperties());
-        pParser->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(context.pDocument->GetComponent(L"IParser")),
-                        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(context.pDocument->GetComponent(L"IReader")));
+        pParser->Attach(*context.pDocument);
         return pParser;
     };
     m_slots.completionHandler = [](SEMDocContext& context)
@@ -146,8 +145,7 @@ void CEMDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDoc
             m_slots.completionHandler(context);
         auto pLoadClass =
             std::make_shared<CEMLoadClassSP>(pParserComponent->GetDefRegions(), pSemantic.get(), m_pClassProperties);
-        pLoadClass->Attach(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")),
-                           std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")));
+        pLoadClass->Attach(*pDocument);
         if (pLoaderParser)
             pDocument->AddComponent(pLoaderParser);
         pDocument->AddComponent(pLoadClass);

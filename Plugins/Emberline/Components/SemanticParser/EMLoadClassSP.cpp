@@ -64,10 +64,10 @@ CEMLoadClassSP::~CEMLoadClassSP()
     m_pReader.reset();
 }
 
-void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+void CEMLoadClassSP::Attach(QM::SyntaxParser::ISynxDocument& document)
 {
-    m_pReader = std::move(pReader);
-    m_parser.Join(pParser, this);
+    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+    m_parser.Join(document, this);
 }
 
 void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)

@@ -9,7 +9,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
-#include "Lib/pluginkit/BackgroundConsumerLink.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 
 #include <memory>
 #include <string>
@@ -50,8 +50,9 @@ public:
     CEMLoadClassSP(const CEMLoadClassSP&) = delete;
     CEMLoadClassSP& operator=(const CEMLoadClassSP&) = delete;
 
-    // Joins the parser's semantic handlers (after those already there) and keeps the reader.
-    void Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    // Joins the document's Emberline parsers (after those already there; the first of them joins
+    // the document's parser after its semantic parsers) and keeps the document's reader.
+    void Attach(QM::SyntaxParser::ISynxDocument& document);
 
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     // Full parses only: a partial one sees a stretch of the text.
@@ -106,7 +107,7 @@ private:
     } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    QM::PluginKit::CBackgroundConsumerLink m_parser;
+    CEMParserLink m_parser;
     int m_nState = 0;
     std::wstring m_sName;
     QM::Base::CTextPoint m_ptStart;

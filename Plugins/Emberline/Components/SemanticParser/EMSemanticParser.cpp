@@ -72,11 +72,10 @@ CEMSemanticParser::~CEMSemanticParser()
     m_pPhpParser.reset();
 }
 
-void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser,
-                               std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+void CEMSemanticParser::Attach(QM::SyntaxParser::ISynxDocument& document)
 {
-    m_pReader = std::move(pReader);
-    m_parser.Join(pParser, this);
+    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+    m_parser.Join(document, this);
 }
 
 void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
@@ -155,8 +154,9 @@ void CEMSemanticParser::Basic(const SStateRegion& region)
 {
     if (IsVarName(region.m_pRegion))
     {
-        m_sVariable = Text(region, false);
+        // Most variables are not assigned to: the name is read at the "=".
         m_ptObject = m_ptVariable = region.m_ptStart;
+        m_ptVariableEnd = region.m_ptEnd;
         m_nState = AfterVariable;
     }
     else if (region.m_pRegion == m_kinds.pSemicolon)
@@ -182,7 +182,9 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         }
         else if (pKind == k.pAssign)
         {
-            m_sAssigned = m_sVariable;
+            m_sAssigned = m_pReader ? m_pReader->GetTextRange(m_ptVariable.x, m_ptVariable.y, m_ptVariableEnd.x,
+                                                              m_ptVariableEnd.y)
+                                    : std::wstring();
             m_ptAssigned = m_ptVariable;
             m_bAssigned = 1;
         }

@@ -16,8 +16,8 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/buffer/TextPoint.h"
-#include "Lib/pluginkit/BackgroundConsumerLink.h"
 #include "Lib/pluginkit/DocumentPathFollower.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <boost/signals2/connection.hpp>
@@ -59,9 +59,9 @@ public:
     CEMSemanticParser(const CEMSemanticParser&) = delete;
     CEMSemanticParser& operator=(const CEMSemanticParser&) = delete;
 
-    // Joins the parser's background passes (after the consumers already there) and keeps the
-    // reader.
-    void Attach(std::shared_ptr<QM::SyntaxParser::IParser> pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    // Joins the document's Emberline parsers (after those already there; the first of them joins
+    // the document's parser after its semantic parsers) and keeps the document's reader.
+    void Attach(QM::SyntaxParser::ISynxDocument& document);
 
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
@@ -121,7 +121,7 @@ private:
     } m_kinds;
 
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    QM::PluginKit::CBackgroundConsumerLink m_parser;
+    CEMParserLink m_parser;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
     // The document's path, the key of its entry.
     QM::PluginKit::CDocumentPathFollower m_path;
@@ -135,8 +135,8 @@ private:
     std::wstring m_sAlias;
     QM::Base::CTextPoint m_ptObject;
     QM::Base::CTextPoint m_ptArrow;
-    std::wstring m_sVariable;
     QM::Base::CTextPoint m_ptVariable;
+    QM::Base::CTextPoint m_ptVariableEnd;
     std::wstring m_sAssigned;
     QM::Base::CTextPoint m_ptAssigned;
     int m_bFullPass = 0;

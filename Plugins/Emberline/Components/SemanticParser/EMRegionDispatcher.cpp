@@ -1,0 +1,197 @@
+#include "Plugins/Emberline/Components/SemanticParser/EMRegionDispatcher.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Logger/Logger.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <exception>
+
+using QM::Base::CTextPoint;
+using QM::SyntaxParser::IStateRegionHandler;
+using QM::SyntaxParser::SChangedRange;
+using QM::SyntaxParser::SStateRegion;
+
+std::shared_ptr<CEMRegionDispatcher> CEMRegionDispatcher::Of(QM::SyntaxParser::ISynxDocument& document)
+{
+    for (const auto& pComponent : document.GetComponents(L"CEMRegionDispatcher"))
+        if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
+            return pDispatcher;
+    auto pDispatcher = std::make_shared<CEMRegionDispatcher>(
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")));
+    document.AddComponent(pDispatcher);
+    return pDispatcher;
+}
+
+CEMRegionDispatcher::CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser) : m_pParser(pParser)
+{
+    if (pParser)
+        pParser->AddBackgroundConsumer(this);
+}
+
+CEMRegionDispatcher::~CEMRegionDispatcher()
+{
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveBackgroundConsumer(this);
+}
+
+bool CEMRegionDispatcher::Add(IStateRegionHandler* pConsumer)
+{
+    std::lock_guard lock(m_lock);
+    if (!pConsumer || std::find(m_aConsumers.begin(), m_aConsumers.end(), pConsumer) != m_aConsumers.end())
+        return pConsumer != nullptr;
+    if (m_aConsumers.size() >= kMaxConsumers)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, pConsumer->GetHandlerName() + L": too many Emberline parsers in one document");
+        return false;
+    }
+    m_aConsumers.push_back(pConsumer);
+    return true;
+}
+
+void CEMRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
+{
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::find(m_aConsumers.begin(), m_aConsumers.end(), pConsumer);
+        if (it == m_aConsumers.end())
+            return;
+        m_aConsumers.erase(it);
+    }
+    // A pass under way may still be calling it.
+    if (auto pParser = m_pParser.lock())
+        pParser->StopBackground();
+    m_aPass.clear();
+    m_taking = 0;
+    ForgetKinds();
+}
+
+std::vector<IStateRegionHandler*> CEMRegionDispatcher::GetConsumers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_aConsumers;
+}
+
+void CEMRegionDispatcher::ForgetKinds()
+{
+    m_aKinds.fill(SSlot{});
+    m_nKinds = 0;
+}
+
+CEMRegionDispatcher::TMask CEMRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+{
+    TMask readers = 0;
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+        if (m_aPass[i]->ReadsRegion(pKind))
+            readers |= TMask(1) << i;
+    // A free slot is always left, so that a look for a kind not kept ends; past the room a
+    // kind is asked at each of its regions.
+    if (m_nKinds + 1 < kSlots)
+    {
+        m_aKinds[n] = SSlot{pKind, readers, true};
+        ++m_nKinds;
+    }
+    return readers;
+}
+
+template <class F> void CEMRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
+{
+    IStateRegionHandler& consumer = *m_aPass[nConsumer];
+    try
+    {
+        fn(consumer);
+        return;
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CMessageWriter(e.GetFile(), e.GetLine(), consumer.GetHandlerName() + L": " + e.GetMessage());
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string("Emberline parser: ") + e.what());
+    }
+    m_taking &= ~(TMask(1) << nConsumer);
+}
+
+template <class F> void CEMRegionDispatcher::ForEachTaking(F&& fn)
+{
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+        if (m_taking & (TMask(1) << i))
+            Guard(i, [&](IStateRegionHandler& consumer) { fn(consumer, TMask(1) << i); });
+}
+
+void CEMRegionDispatcher::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    for (IStateRegionHandler* pConsumer : GetConsumers())
+        pConsumer->Attach(pReader);
+}
+
+bool CEMRegionDispatcher::MayAccept(const SChangedRange& range)
+{
+    const std::vector<IStateRegionHandler*> aConsumers = GetConsumers();
+    return std::any_of(aConsumers.begin(), aConsumers.end(),
+                       [&](IStateRegionHandler* pConsumer) { return pConsumer->MayAccept(range); });
+}
+
+bool CEMRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_aPass != m_aConsumers)
+        {
+            m_aPass = m_aConsumers;
+            ForgetKinds();
+        }
+    }
+    m_taking = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
+    ForEachTaking(
+        [&](IStateRegionHandler& consumer, TMask bit)
+        {
+            if (!consumer.OnParseBegin(range, pReader))
+                m_taking &= ~bit;
+        });
+    return m_taking != 0;
+}
+
+bool CEMRegionDispatcher::OnRegion(const SStateRegion& region)
+{
+    // The kind once for all of them; many regions are of a kind none of them reads.
+    TMask heard = ReadersOf(region.m_pRegion) & m_taking;
+    while (heard != 0)
+    {
+        const auto i = static_cast<std::size_t>(std::countr_zero(heard));
+        heard &= heard - 1;
+        Guard(i, [&](IStateRegionHandler& consumer) { consumer.OnRegion(region); });
+    }
+    return false;
+}
+
+void CEMRegionDispatcher::OnParseEnd()
+{
+    ForEachTaking([](IStateRegionHandler& consumer, TMask) { consumer.OnParseEnd(); });
+}
+
+void CEMRegionDispatcher::OnParseDone()
+{
+    ForEachTaking([](IStateRegionHandler& consumer, TMask) { consumer.OnParseDone(); });
+}
+
+CTextPoint CEMRegionDispatcher::GetNeededStart()
+{
+    CTextPoint start(INT_MAX, INT_MAX);
+    for (IStateRegionHandler* pConsumer : m_aPass)
+        start = std::min(start, pConsumer->GetNeededStart());
+    return m_aPass.empty() ? CTextPoint(-1, -1) : start;
+}
+
+CTextPoint CEMRegionDispatcher::GetNeededEnd()
+{
+    CTextPoint end(-1, -1);
+    for (IStateRegionHandler* pConsumer : m_aPass)
+        end = std::max(end, pConsumer->GetNeededEnd());
+    return m_aPass.empty() ? CTextPoint(INT_MAX, INT_MAX) : end;
+}
