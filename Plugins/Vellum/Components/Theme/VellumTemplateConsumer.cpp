@@ -65,9 +65,34 @@ SVellumRegions::SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions)
     pWord = base.m_pWord;
     const QM::SyntaxParser::SPhpCommentSet& comments = *php.m_pComment;
     aPhpComments.assign(std::begin(comments.m_aComment), std::end(comments.m_aComment));
+    for (R pRegion : {pTagOpen, pTagClose, pTagSelfClose, pTagName, pEndTagOpen, pEndTagClose, pScriptOpen, pScriptClose,
+                      pStyleOpen, pStyleClose})
+        AddRole(pRegion, MarkupTag);
+    for (R pRegion : {pAttrName, pOpenQuote, pCloseQuote, pValue, pLinkValue})
+        AddRole(pRegion, AttributePart);
+    AddRole(pPhpBegin, PhpDelimiter);
+    AddRole(pPhpEnd, PhpDelimiter);
+    AddRole(pCall, CallOrInclude);
+    AddRole(pInclude, CallOrInclude);
+    AddRole(pKeyword, Keyword);
+    for (R pRegion : {pComma, pOpenBracket, pCloseBracket})
+        AddRole(pRegion, Separator);
+    AddRole(pSemicolon, Semicolon);
+    AddRole(pString, String);
     for (R pDoc : {comments.m_pDocContent, comments.m_pDocCommand, comments.m_pDocParamType, comments.m_pDocParamName,
                    comments.m_pDocReturn, comments.m_pDocVarType, comments.m_pDocParamType2, comments.m_pDocParamName2})
         aPhpComments.push_back(pDoc);
+}
+
+void SVellumRegions::AddRole(R pRegion, ERole eRole)
+{
+    if (!pRegion)
+        return;
+    std::size_t i = Slot(pRegion);
+    while (m_aRoleRegions[i] && m_aRoleRegions[i] != pRegion)
+        i = (i + 1) & kMask;
+    m_aRoleRegions[i] = pRegion;
+    m_aRoles[i] = eRole;
 }
 
 bool SVellumRegions::IsPhpCode(R pRegion) const

@@ -16,6 +16,8 @@
 #include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +59,49 @@ struct SVellumRegions
     // The PHP comment kinds, which no consumer reads.
     std::vector<R> aPhpComments;
 
+
     bool IsVarName(R pRegion) const { return pRegion && (pRegion == pVarName || pRegion == pGlobalVarName); }
+
+    // What the block parser does with a region kind in its states of many regions, told by one
+    // look-up: a parse hands over millions of regions, nearly all of which only move a block's
+    // end or are passed over.
+    enum ERole : std::uint8_t
+    {
+        Passed, // none of those below
+        MarkupTag,
+        PhpDelimiter,
+        CallOrInclude,
+        Keyword,
+        AttributePart,
+        Separator, // a comma or a bracket
+        Semicolon,
+        String,
+        RoleCount,
+    };
+    ERole Role(R pRegion) const
+    {
+        for (std::size_t i = Slot(pRegion);; i = (i + 1) & kMask)
+        {
+            if (m_aRoleRegions[i] == pRegion)
+                return m_aRoles[i];
+            if (!m_aRoleRegions[i])
+                return Passed;
+        }
+    }
     // A region of the PHP group other than a comment.
     bool IsPhpCode(R pRegion) const;
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static std::size_t Slot(R pRegion)
+    {
+        const auto n = reinterpret_cast<std::uintptr_t>(pRegion);
+        return ((n >> 4) ^ (n >> 11)) & kMask;
+    }
+    void AddRole(R pRegion, ERole eRole);
+    std::array<R, kSlots> m_aRoleRegions{};
+    std::array<ERole, kSlots> m_aRoles{};
 };
 
 class CVellumTemplateConsumer : public QM::SyntaxParser::IStateRegionHandler,

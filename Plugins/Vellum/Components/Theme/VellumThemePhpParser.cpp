@@ -119,6 +119,28 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     SPass& p = m_pass;
+    // The kinds the states of many regions do nothing with but move the block's end (Idle) or
+    // pass over (the arguments of a call or an include).
+    using R = SVellumRegions;
+    constexpr auto Bit = [](R::ERole eRole) { return 1u << eRole; };
+    constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::CallOrInclude) | Bit(R::Keyword) |
+                               Bit(R::AttributePart);
+    constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
+    constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
+    if (p.eState == Idle || p.eState == FunctionArgs || p.eState == MethodArgs || p.eState == IncludeArg)
+    {
+        const unsigned bit = Bit(k.Role(pKind));
+        if (p.eState == Idle && !(bit & kIdle))
+        {
+            if (p.bInPhp && !p.aBlocks.empty())
+                p.aBlocks.back().m_end = region.m_ptEnd;
+            return false;
+        }
+        if ((p.eState == FunctionArgs || p.eState == MethodArgs) && !(bit & kArguments))
+            return false;
+        if (p.eState == IncludeArg && !(bit & kInclude))
+            return false;
+    }
     switch (p.eState)
     {
     case Idle:
