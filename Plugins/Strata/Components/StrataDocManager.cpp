@@ -190,10 +190,11 @@ void CStrataDocManager::Wire(QM::SyntaxParser::ISynxDocument& document,
                              const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pShared)
 {
     std::function<void()> fnTemplate;
-    if (pShared)
+    // Only a document in the editor has completion: a project parse's file, told to the
+    // listeners after its parse, has none.
+    if (pShared && pShared->GetDocument())
         fnTemplate = [&]
         {
-            // An open template's completion; a project parse's copy has no editor to complete in.
             SStrataTemplateContext context;
             context.pApp = m_pApp;
             context.hIcon = m_hIcon;

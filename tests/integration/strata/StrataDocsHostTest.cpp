@@ -418,7 +418,6 @@ TEST_F(StrataWiring, EachKindOfPathGetsItsPartsAndTheNearMissesNothing)
     };
     for (const SCase& c : aCases)
         site.Write(c.szPath, "<?php\n// " + std::string(c.szPath) + "\n");
-    OpenAndWaitForTheRun(site.ProjectFile());
     int nTemplates = 0;
     std::wstring sTemplatePath;
     Docs().TemplateSlot() = [&](SStrataTemplateContext& context)
@@ -429,6 +428,9 @@ TEST_F(StrataWiring, EachKindOfPathGetsItsPartsAndTheNearMissesNothing)
         EXPECT_EQ(context.pActions, &Plugin()->GetActionStore());
         EXPECT_EQ(context.pApp, &Host().Get());
     };
+    OpenAndWaitForTheRun(site.ProjectFile());
+    Pump(100);
+    EXPECT_EQ(nTemplates, 0) << "the project parse's templates have no editor to complete in";
     for (const SCase& c : aCases)
     {
         const int nBefore = nTemplates;
