@@ -6,9 +6,12 @@
 //
 //   bench_project_parse [--emberline] FOLDER
 
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMRegionDispatcher.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "bench/ProjectRunBench.h"
 
@@ -22,14 +25,23 @@ int main(int argc, char** argv)
         argc, argv, "--emberline",
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
         {
+            // One dispatcher for the document's parsers, as the plug-in gives it.
+            std::shared_ptr<CEMRegionDispatcher> pDispatcher;
             for (const auto& pSemantic : document.GetSemanticParsers())
                 if (pSemantic && pSemantic->GetLanguage() == L"PHP")
                 {
+                    if (!pDispatcher)
+                    {
+                        pDispatcher = std::make_shared<CEMRegionDispatcher>(
+                            std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
+                            std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
+                        document.AddComponent(pDispatcher);
+                    }
                     auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, pObjects);
-                    pLoader->Attach(document);
+                    pLoader->Attach(pDispatcher);
                     document.AddComponent(pLoader);
                     auto pLoadClass = std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), pClasses);
-                    pLoadClass->Attach(document);
+                    pLoadClass->Attach(pDispatcher);
                     document.AddComponent(pLoadClass);
                 }
         },

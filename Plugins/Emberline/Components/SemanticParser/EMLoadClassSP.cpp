@@ -66,8 +66,14 @@ CEMLoadClassSP::~CEMLoadClassSP()
 
 void CEMLoadClassSP::Attach(QM::SyntaxParser::ISynxDocument& document)
 {
-    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
-    m_parser.Join(document, this);
+    Attach(CEMRegionDispatcher::Of(document));
+}
+
+void CEMLoadClassSP::Attach(const std::shared_ptr<CEMRegionDispatcher>& pDispatcher)
+{
+    if (pDispatcher)
+        m_pReader = pDispatcher->GetReader();
+    m_parser.Join(pDispatcher, this);
 }
 
 void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)

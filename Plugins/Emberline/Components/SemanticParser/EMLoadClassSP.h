@@ -53,6 +53,8 @@ public:
     // Joins the document's Emberline parsers (after those already there; the first of them joins
     // the document's parser after its semantic parsers) and keeps the document's reader.
     void Attach(QM::SyntaxParser::ISynxDocument& document);
+    // The same with the document's dispatcher in hand.
+    void Attach(const std::shared_ptr<CEMRegionDispatcher>& pDispatcher);
 
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     // Full parses only: a partial one sees a stretch of the text.

@@ -10,11 +10,11 @@
 class CEMParserLink
 {
 public:
-    void Join(QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::IStateRegionHandler* pConsumer)
+    void Join(std::shared_ptr<CEMRegionDispatcher> pDispatcher, QM::SyntaxParser::IStateRegionHandler* pConsumer)
     {
         Leave(pConsumer);
-        m_pDispatcher = CEMRegionDispatcher::Of(document);
-        m_pDispatcher->Add(pConsumer);
+        if (pDispatcher && pDispatcher->Add(pConsumer))
+            m_pDispatcher = std::move(pDispatcher);
     }
     void Leave(QM::SyntaxParser::IStateRegionHandler* pConsumer)
     {

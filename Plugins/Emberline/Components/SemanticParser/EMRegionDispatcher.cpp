@@ -22,12 +22,15 @@ std::shared_ptr<CEMRegionDispatcher> CEMRegionDispatcher::Of(QM::SyntaxParser::I
         if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
             return pDispatcher;
     auto pDispatcher = std::make_shared<CEMRegionDispatcher>(
-        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")));
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
+        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
     document.AddComponent(pDispatcher);
     return pDispatcher;
 }
 
-CEMRegionDispatcher::CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser) : m_pParser(pParser)
+CEMRegionDispatcher::CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+                                         std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+    : m_pParser(pParser), m_pReader(std::move(pReader))
 {
     if (pParser)
         pParser->AddBackgroundConsumer(this);
@@ -65,9 +68,9 @@ void CEMRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     // A pass under way may still be calling it.
     if (auto pParser = m_pParser.lock())
         pParser->StopBackground();
+    // The next pass starts from the list as it stands, and its kinds afresh.
     m_aPass.clear();
     m_taking = 0;
-    ForgetKinds();
 }
 
 std::vector<IStateRegionHandler*> CEMRegionDispatcher::GetConsumers() const

@@ -33,11 +33,14 @@ class CEMRegionDispatcher final : public QM::SyntaxParser::IStateRegionHandler,
                                   public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
 public:
-    // The document's dispatcher (component "CEMRegionDispatcher"), made and joined to the
-    // document's "IParser" at the first call.
+    // The document's dispatcher (component "CEMRegionDispatcher"), made at the first call over
+    // the document's "IParser" and "IReader" and added to its components.
     static std::shared_ptr<CEMRegionDispatcher> Of(QM::SyntaxParser::ISynxDocument& document);
 
-    explicit CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser);
+    // Joins the parser's background consumers; its consumers read the text through the reader.
+    CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+                        std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    const std::shared_ptr<QM::SyntaxParser::IReader>& GetReader() const { return m_pReader; }
     // Leaves the parser (which may outlive it when others still share it).
     ~CEMRegionDispatcher() override;
     CEMRegionDispatcher(const CEMRegionDispatcher&) = delete;
@@ -85,7 +88,7 @@ private:
     static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 56);
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);
     }
     // A kind not asked yet, to be kept in the free slot n.
     TMask AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
@@ -96,6 +99,7 @@ private:
     template <class F> void Guard(std::size_t nConsumer, F&& fn);
 
     std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
+    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // Changed on the user-interface thread (or the thread that makes and frees a file of a
     // project's run), read at the start of each pass.
     mutable std::mutex m_lock;
@@ -105,7 +109,8 @@ private:
     std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aPass;
     TMask m_taking = 0;
 
-    static constexpr std::size_t kSlots = 256;
+    // A file's parse makes a few dozen kinds.
+    static constexpr std::size_t kSlots = 64;
     struct SSlot
     {
         const QM::SyntaxParser::ISynRegion* pKind = nullptr;

@@ -74,8 +74,14 @@ CEMSemanticParser::~CEMSemanticParser()
 
 void CEMSemanticParser::Attach(QM::SyntaxParser::ISynxDocument& document)
 {
-    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
-    m_parser.Join(document, this);
+    Attach(CEMRegionDispatcher::Of(document));
+}
+
+void CEMSemanticParser::Attach(const std::shared_ptr<CEMRegionDispatcher>& pDispatcher)
+{
+    if (pDispatcher)
+        m_pReader = pDispatcher->GetReader();
+    m_parser.Join(pDispatcher, this);
 }
 
 void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
