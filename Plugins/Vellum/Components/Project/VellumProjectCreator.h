@@ -36,8 +36,8 @@ namespace Vellum
 inline constexpr const wchar_t* kVellumSection = L"Vellum";
 inline constexpr const wchar_t* kDownloadPageName = L"DownloadPage";
 inline constexpr const wchar_t* kFileServerName = L"FileServer";
-inline constexpr const wchar_t* kDefaultDownloadPage = L"https://www.vellumcms.org/download";
-inline constexpr const wchar_t* kDefaultFileServer = L"https://downloads.vellumcms.org";
+inline constexpr const wchar_t* kDefaultDownloadPage = L"https://www.vellum.example/download";
+inline constexpr const wchar_t* kDefaultFileServer = L"https://files.vellum.example";
 // "1": a 2.5 site's administrator gets the old unsalted MD5 hash its release checks.
 inline constexpr const wchar_t* kLegacyMd5Name = L"LegacyMd5";
 
