@@ -14,11 +14,11 @@
 #include "Lib/pluginkit/Texts.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
+#include "Win/Digest.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Random.h"
 
-#include <QCryptographicHash>
 
 #include <crypt.h>
 
@@ -254,12 +254,9 @@ std::string HashAdminPassword(const std::wstring& sPassword, bool bLegacyMd5)
     std::string sBytes = Win::ToUtf8(sPassword);
     if (bLegacyMd5)
     {
-        const QByteArray digest =
-            QCryptographicHash::hash(QByteArray(sBytes.data(), static_cast<qsizetype>(sBytes.size())),
-                                     QCryptographicHash::Md5)
-                .toHex();
+        std::string sDigest = Win::Md5Hex(sBytes);
         Wipe(sBytes);
-        return std::string(digest.constData(), static_cast<std::size_t>(digest.size()));
+        return sDigest;
     }
     unsigned char salt[16];
     Win::GetRandomBytes(salt, sizeof salt);
