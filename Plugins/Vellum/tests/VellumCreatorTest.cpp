@@ -533,3 +533,31 @@ TEST_F(VellumCreator, TheAdministratorsIdIsAFreeOne)
 }
 
 } // namespace VellumCreatorTests
+
+namespace VellumCreatorTests
+{
+
+// An empty database password is a question before anything is made: No ends the run with nothing
+// unpacked and no database; Yes makes the site with a user that has no password.
+TEST_F(VellumCreator, AnEmptyDatabasePasswordIsAskedAboutFirst)
+{
+    SVellumSiteValues v = Values("nopw");
+    v.sDbPassword.clear();
+    {
+        PluginKitTests::CProgressWindows windows;
+        windows.m_nAnswer = Win::IDNO;
+        EXPECT_EQ(Create(Site("nopw1"), v),
+                  L"Critical error: The database password is empty; nothing was made");
+        ASSERT_EQ(windows.m_aQuestions.size(), 1u);
+        EXPECT_NE(windows.m_aQuestions[0].find("The database password is empty"), std::string::npos);
+        EXPECT_TRUE(windows.m_aCaptions.empty()) << "no progress window";
+        EXPECT_TRUE(fs::is_empty(Site("nopw1")));
+        EXPECT_EQ(Server().Sql("SHOW DATABASES LIKE 'qm_vl_nopw';"), "");
+    }
+    PluginKitTests::CProgressWindows windows;
+    EXPECT_EQ(Create(Site("nopw2"), v), L"(no error)");
+    EXPECT_EQ(windows.m_aQuestions.size(), 1u);
+    EXPECT_EQ(Server().Sql("SELECT COUNT(*) FROM `qm_vl_nopw`.`jos_users`;"), "1\n");
+}
+
+} // namespace VellumCreatorTests
