@@ -248,13 +248,13 @@ std::function<void()> HandOverConnector(std::shared_ptr<CConfigDbConnector> pCon
     };
 }
 
-std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines)
+std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines, wchar_t chAfterLine)
 {
     std::wstring sText;
     for (const std::wstring& sLine : aLines)
     {
         sText += sLine;
-        sText += L' ';
+        sText += chAfterLine;
     }
     return sText;
 }

@@ -91,8 +91,9 @@ bool ReadPhpStringLiteral(std::wstring_view sText, std::size_t nQuote, std::wstr
 // port and the host is cut before the ":". Otherwise both stay as they are.
 void SplitHostPort(std::wstring& sHost, std::wstring& sPort);
 
-// For the extractors: the lines joined with a blank after each, one text for the searches.
-std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines);
+// For the extractors: the lines joined with a blank after each, one text for the searches; with
+// L'\n' instead, so that a "//" or "#" comment still ends with its line.
+std::wstring JoinConfigLines(const std::vector<std::wstring>& aLines, wchar_t chAfterLine = L' ');
 // The end of an extraction: sHost split from its port into info. False, with every value
 // emptied (the password's characters overwritten), when no database was found.
 bool KeepConnection(std::wstring sHost, QM::DbDesk::SSQLConnectionInfo& info);

@@ -166,12 +166,7 @@ bool CDrupalDBConnector::ExtractDatabases(const std::vector<std::wstring>& aLine
 {
     info.Clear();
     // Line breaks kept: a "//" or "#" comment ends with its line.
-    std::wstring sText;
-    for (const std::wstring& sLine : aLines)
-    {
-        sText += sLine;
-        sText += L'\n';
-    }
+    std::wstring sText = QM::PluginKit::JoinConfigLines(aLines, L'\n');
     std::wstring sCode = QM::PluginKit::BlankPhpComments(sText);
     QM::PluginKit::WipeString(sText);
     SPhpValue databases;

@@ -1,6 +1,7 @@
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 
-#include <cwctype>
+#include "Lib/pluginkit/PhpArrayText.h"
+
 #include <string_view>
 
 namespace Vellum
@@ -9,39 +10,39 @@ namespace Vellum
 namespace
 {
 
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n' || ch == L'\f' || ch == L'\v';
-}
+using QM::PluginKit::SkipPhpBlanks;
 
-// The value of the first "public $name = '...'" or "var $name = '...'" (blanks optional around
-// each part, either quote); false when there is none. Written out instead of a regular
-// expression so that a long value costs one pass and no stack.
+// The value of the first "public $name = <literal>" or "var $name = <literal>" (blanks optional
+// around each part) in text whose comments are blanked; false, with sValue empty, when there is
+// no declaration or its value is no string literal. Written out instead of a regular expression
+// so that a long value costs one pass and no stack.
 bool FindMember(std::wstring_view text, std::wstring_view sName, std::wstring& sValue)
 {
+    sValue.clear();
     const std::wstring sVariable = L"$" + std::wstring(sName);
     for (std::size_t nAt = text.find(sVariable); nAt != std::wstring_view::npos; nAt = text.find(sVariable, nAt + 1))
     {
         std::size_t nBefore = nAt;
-        while (nBefore > 0 && IsBlank(text[nBefore - 1]))
+        while (nBefore > 0 && QM::PluginKit::IsPhpBlank(text[nBefore - 1]))
             --nBefore;
         const std::wstring_view head = text.substr(0, nBefore);
         if (!head.ends_with(L"public") && !head.ends_with(L"var"))
             continue;
-        std::size_t i = nAt + sVariable.size();
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
+        std::size_t i = SkipPhpBlanks(text, nAt + sVariable.size());
         if (i >= text.size() || text[i] != L'=')
             continue;
-        ++i;
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
+        // The first declaration decides, as the class's default value does.
+        i = SkipPhpBlanks(text, i + 1);
         if (i >= text.size() || (text[i] != L'\'' && text[i] != L'"'))
-            continue;
-        ++i;
-        const std::size_t nEnd = text.find_first_of(L"'\"", i);
-        sValue.assign(text.substr(i, nEnd == std::wstring_view::npos ? std::wstring_view::npos : nEnd - i));
-        return true;
+            return false;
+        QM::PluginKit::SPhpValue value;
+        std::size_t nEnd = 0;
+        const bool bLiteral = QM::PluginKit::ReadPhpValue(text, i, value, &nEnd) &&
+                              value.eKind == QM::PluginKit::SPhpValue::EKind::Scalar;
+        if (bLiteral)
+            sValue = value.sScalar;
+        value.Wipe();
+        return bLiteral;
     }
     return false;
 }
@@ -50,9 +51,7 @@ bool DeclaresClass(std::wstring_view text)
 {
     for (std::size_t nAt = text.find(L"class"); nAt != std::wstring_view::npos; nAt = text.find(L"class", nAt + 1))
     {
-        std::size_t i = nAt + 5;
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
+        const std::size_t i = SkipPhpBlanks(text, nAt + 5);
         if (text.substr(i).starts_with(L"VEzoder"))
             return true;
     }
@@ -70,50 +69,20 @@ bool CVellumDBConnectionHandler::ExtractConfiguration(const std::vector<std::wst
                                                       QM::DbDesk::SSQLConnectionInfo& info)
 {
     info.Clear();
-    std::wstring sText;
-    for (const std::wstring& sLine : aLines)
-    {
-        sText += sLine;
-        sText += L' ';
-    }
-    bool bFound = false;
-    if (DeclaresClass(sText))
-    {
-        std::wstring sHost;
-        FindMember(sText, L"host", sHost);
-        FindMember(sText, L"user", info.UserName);
-        FindMember(sText, L"password", info.Password);
-        FindMember(sText, L"db", info.Database);
-        if (const std::size_t nColon = sHost.rfind(L':'); nColon != std::wstring::npos)
-        {
-            const std::wstring sPort = sHost.substr(nColon + 1);
-            // The leading number as atoi reads it: blanks, a sign, then digits.
-            std::size_t i = 0;
-            while (i < sPort.size() && IsBlank(sPort[i]))
-                ++i;
-            bool bNegative = false;
-            if (i < sPort.size() && (sPort[i] == L'+' || sPort[i] == L'-'))
-                bNegative = sPort[i++] == L'-';
-            bool bPositive = false;
-            for (; i < sPort.size() && std::iswdigit(sPort[i]); ++i)
-                if (sPort[i] != L'0')
-                    bPositive = !bNegative;
-            if (bPositive)
-            {
-                info.Port = sPort;
-                sHost.erase(nColon);
-            }
-        }
-        info.Host = std::move(sHost);
-        bFound = !info.Database.empty();
-    }
+    // Line breaks kept: a "//" or "#" comment ends with its line.
+    std::wstring sText = QM::PluginKit::JoinConfigLines(aLines, L'\n');
+    std::wstring sCode = QM::PluginKit::BlankPhpComments(sText);
     QM::PluginKit::WipeString(sText);
-    if (!bFound)
+    std::wstring sHost;
+    if (DeclaresClass(sCode))
     {
-        QM::PluginKit::WipeString(info.Password);
-        info.Clear();
+        FindMember(sCode, L"host", sHost);
+        FindMember(sCode, L"user", info.UserName);
+        FindMember(sCode, L"password", info.Password);
+        FindMember(sCode, L"db", info.Database);
     }
-    return bFound;
+    QM::PluginKit::WipeString(sCode);
+    return QM::PluginKit::KeepConnection(std::move(sHost), info);
 }
 
 } // namespace Vellum

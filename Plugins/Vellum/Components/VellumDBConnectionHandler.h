@@ -23,11 +23,11 @@ public:
     explicit CVellumDBConnectionHandler(QM::SDK::IApplication* pApplication);
 
     // The connection of a configuration: the file must declare the class VEzoder and a non-empty
-    // $db; $host, $user and $password are read from their first "public" or "var" declaration
-    // with a value in single or double quotes (the value ends at the first quote of either
-    // kind), the lines taken as one text joined by blanks. A host "name:port" whose port starts
-    // with a positive number gives the name and the port; "name:" or "name:abc" stays whole.
-    // Alias stays empty.
+    // $db; $host, $user and $password are read from their first "public" or "var" declaration,
+    // comments passed over. A value is a single- or double-quoted string read as PHP reads it
+    // (escapes, "$" in double quotes as written); any other expression ("'a' . 'b'", a constant)
+    // gives no value. A host "name:port" whose port starts with a positive number gives the name
+    // and the port; "name:" or "name:abc" stays whole. Alias stays empty.
     static bool ExtractConfiguration(const std::vector<std::wstring>& aLines, QM::DbDesk::SSQLConnectionInfo& info);
 };
 
