@@ -123,7 +123,9 @@ TEST_F(VellumSite, TheWizardMakesASiteThatOpensWithItsDatabaseAndServesItsFrontP
             Next();
             Type(L"dbname", sDatabase);
             Type(L"dbusname", L"qm_vlsite_user");
-            Type(L"dbpass", L"site-pw");
+            // A quote and a backslash: the configuration holds them escaped in a PHP literal,
+            // which the SQL bar's connection has to read back as PHP does.
+            Type(L"dbpass", LR"(it's\pw)");
             Type(L"rootname", L"qm_admin");
             Type(L"rootpass", Win::FromUtf8(Server().AdminPassword()));
             Next();
@@ -157,6 +159,8 @@ TEST_F(VellumSite, TheWizardMakesASiteThatOpensWithItsDatabaseAndServesItsFrontP
     const std::string sSite = m_folder.Path() + "/shop";
     EXPECT_EQ(PluginKitTests::Read(sSite + "/marker.txt"), "page 3.x");
     EXPECT_FALSE(fs::exists(sSite + "/installation"));
+    EXPECT_NE(PluginKitTests::Read(sSite + "/configuration.php").find(R"(public $password = 'it\'s\\pw';)"), std::string::npos)
+        << PluginKitTests::Read(sSite + "/configuration.php");
     ASSERT_TRUE(Project().IsOpened()) << "the project manager opens the new project";
     QM::Testing::Pump();
     EXPECT_TRUE(Plugin()->GetDocManager()->IsSite());
