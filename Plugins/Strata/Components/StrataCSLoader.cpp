@@ -7,8 +7,9 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Plugins/Strata/Components/StrataPaths.h"
+#include "Win/File.h"
+#include "Win/Path.h"
 
-#include <filesystem>
 
 CStrataCSLoader::~CStrataCSLoader()
 {
@@ -55,8 +56,7 @@ void CStrataCSLoader::OnProjectParseStarted()
     if (!pProject)
         throw QM::Base::CCriticalError(L"Can't find component IPMComponent", __LINE__, __FILE__);
     const std::wstring sFolder = pProject->GetProjectFolder();
-    std::error_code error;
-    if (!sFolder.empty() && std::filesystem::exists(std::filesystem::path(sFolder) / L"strata", error))
+    if (!sFolder.empty() && Win::FileExists(Win::Path::Join(sFolder, L"strata")))
         m_nLegacy = 1;
 }
 

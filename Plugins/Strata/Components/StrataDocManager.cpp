@@ -12,9 +12,10 @@
 #include "Plugins/Strata/Parsers/StrataActionsParser.h"
 #include "Plugins/Strata/Parsers/StrataAppSynx.h"
 #include "Plugins/Strata/Parsers/StrataTasksSynx.h"
+#include "Win/File.h"
+#include "Win/Path.h"
 
 #include <atomic>
-#include <filesystem>
 
 namespace
 {
@@ -35,12 +36,10 @@ std::shared_ptr<QM::SyntaxParser::IParserComponent> ParserOf(QM::SDK::IApplicati
 
 void DetectStrataProjectKind(const std::wstring& sProjectFolder)
 {
-    const std::filesystem::path folder(sProjectFolder);
+    // Through the layer: a folder whose name holds bytes that are not UTF-8 has no std::filesystem
+    // spelling, and the project opening must not fail on it.
     const auto Exists = [&](const wchar_t* szBelow)
-    {
-        std::error_code error;
-        return !sProjectFolder.empty() && std::filesystem::exists(folder / szBelow, error);
-    };
+    { return !sProjectFolder.empty() && Win::FileExists(Win::Path::Join(sProjectFolder, szBelow)); };
     if (Exists(L"app/Resources/views") || Exists(L"app/StrataRequirements.php") || Exists(L"vendor/strata"))
         g_nProjectKind = 2;
     else if (Exists(L"strata"))
