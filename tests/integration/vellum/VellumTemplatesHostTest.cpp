@@ -19,6 +19,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/pluginkit/RegionDispatcher.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/testing/PumpUntil.h"
@@ -342,6 +343,15 @@ TEST_F(VellumJDoc, TheStatementsOfARealParseWithTheirAttributesAndRanges)
     EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 10, 0).IsNone());
     EXPECT_TRUE(keeper.FindStatementAt(view.Path(), 5, 7).IsNone()) << "the unterminated statement";
     EXPECT_TRUE(keeper.FindStatementAt(m_site.Path("templates/a/other.php"), 1, 1).IsNone()) << "another document";
+
+    // The three consumers hear the parse through the document's one dispatcher, in join order.
+    const auto aDispatchers = view.Document()->GetComponents(L"CVellumRegionDispatcher");
+    ASSERT_EQ(aDispatchers.size(), 1u);
+    std::vector<std::wstring> aOrder;
+    for (QM::SyntaxParser::IStateRegionHandler* pConsumer :
+         std::dynamic_pointer_cast<QM::PluginKit::CRegionDispatcher>(aDispatchers.front())->GetConsumers())
+        aOrder.push_back(pConsumer->GetHandlerName());
+    EXPECT_EQ(aOrder, (std::vector<std::wstring>{L"CVellumSemanticParser", L"CVellumThemePhpParser", L"CVellumJDocSynx"}));
 }
 
 // An edit makes a pass over the whole text: the statements stay, at their new places; a full

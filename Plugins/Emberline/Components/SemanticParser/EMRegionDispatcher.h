@@ -1,122 +1,22 @@
 #pragma once
 // The one background consumer of a PHP document's Emberline parsers (the loader parser and the
-// class-loading parser of each PHP semantic parser): the document's parser hands every region
-// over once, its kind is looked up once, and each parser is called only for the kinds it reads
-// (ReadsRegion). A project's parse makes millions of regions; two consumers of their own each
-// walked all of them again, and a parse made once (a file of the project's run) hands a
-// consumer every region whatever kinds it reads, so that a comment inside a statement broke the
-// statement there and not in the editor.
-//
-// Joined to the document's parser by its first Emberline parser, so after the PHP semantic
-// parser: in each pass the parsers' ends come after its end and read the tree of the pass. Its
-// parsers hear a pass in the order they joined, each its own begin, regions and end as before.
+// class-loading parser of each PHP semantic parser), the kit's dispatcher under the plug-in's
+// own component name. A comment inside a statement of a file of a project's run breaks the
+// statement there as in the editor: both hear only the kinds the parsers read.
 
-#include "Interface/SDK/Component.h"
-#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/pluginkit/RegionDispatcher.h"
 
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
-namespace QM::SyntaxParser
-{
-class IParser;
-class IReader;
-class ISynRegion;
-class ISynxDocument;
-} // namespace QM::SyntaxParser
-
-class CEMRegionDispatcher final : public QM::SyntaxParser::IStateRegionHandler,
-                                  public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+class CEMRegionDispatcher final : public QM::PluginKit::CRegionDispatcher
 {
 public:
-    // The document's dispatcher (component "CEMRegionDispatcher"), made at the first call over
-    // the document's "IParser" and "IReader" and added to its components.
-    static std::shared_ptr<CEMRegionDispatcher> Of(QM::SyntaxParser::ISynxDocument& document);
-
-    // Joins the parser's background consumers; its consumers read the text through the reader.
+    // The document's dispatcher (component "CEMRegionDispatcher").
+    static std::shared_ptr<CEMRegionDispatcher> Of(QM::SyntaxParser::ISynxDocument& document)
+    {
+        return CRegionDispatcher::Of<CEMRegionDispatcher>(document, L"CEMRegionDispatcher");
+    }
     CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
-                        std::shared_ptr<QM::SyntaxParser::IReader> pReader);
-    const std::shared_ptr<QM::SyntaxParser::IReader>& GetReader() const { return m_pReader; }
-    // Leaves the parser (which may outlive it when others still share it).
-    ~CEMRegionDispatcher() override;
-    CEMRegionDispatcher(const CEMRegionDispatcher&) = delete;
-    CEMRegionDispatcher& operator=(const CEMRegionDispatcher&) = delete;
-
-    // The consumer hears the passes that begin from now on, after those already there; false
-    // (not added) past kMaxConsumers, two for each of 16 PHP semantic parsers of a document.
-    static constexpr std::size_t kMaxConsumers = 32;
-    bool Add(QM::SyntaxParser::IStateRegionHandler* pConsumer);
-    // Stops and waits for a pass that may be using the consumer, as the parser does for its own.
-    void Remove(QM::SyntaxParser::IStateRegionHandler* pConsumer);
-    std::vector<QM::SyntaxParser::IStateRegionHandler*> GetConsumers() const;
-
-    void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
-    std::wstring GetComponentName() override { return L"CEMRegionDispatcher"; }
-    std::wstring GetHandlerName() override { return GetComponentName(); }
-    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
-    // True when any consumer takes the pass; the others hear nothing of it.
-    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
-    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
-    // The parsers answer false to every region: so does the dispatcher.
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
-    void OnParseEnd() override;
-    void OnParseDone() override;
-    // Those any consumer of the pass reads.
-    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override { return ReadersOf(pRegion) != 0; }
-    QM::Base::CTextPoint GetNeededStart() override;
-    QM::Base::CTextPoint GetNeededEnd() override;
-
-private:
-    using TMask = std::uint32_t;
-    // The consumers of the pass that read the kind, a bit each, asked once per kind (in line:
-    // it runs for every region).
-    TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
+                        std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+        : CRegionDispatcher(L"CEMRegionDispatcher", "Emberline parser", pParser, std::move(pReader))
     {
-        for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
-        {
-            const SSlot& slot = m_aKinds[n];
-            if (slot.pKind == pKind && slot.bUsed)
-                return slot.readers;
-            if (!slot.bUsed)
-                return AskReaders(pKind, n);
-        }
     }
-    static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
-    {
-        // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);
-    }
-    // A kind not asked yet, to be kept in the free slot n.
-    TMask AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
-    void ForgetKinds();
-    // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
-    // hears no more of it, as the parser treats a consumer of its own.
-    template <class F> void ForEachTaking(F&& fn);
-    template <class F> void Guard(std::size_t nConsumer, F&& fn);
-
-    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
-    std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    // Changed on the user-interface thread (or the thread that makes and frees a file of a
-    // project's run), read at the start of each pass.
-    mutable std::mutex m_lock;
-    std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aConsumers;
-    // The pass under way (on the thread that runs it): its consumers, as they stood at its
-    // start, those taking it, and the kinds they read.
-    std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aPass;
-    TMask m_taking = 0;
-
-    // A file's parse makes a few dozen kinds.
-    static constexpr std::size_t kSlots = 64;
-    struct SSlot
-    {
-        const QM::SyntaxParser::ISynRegion* pKind = nullptr;
-        TMask readers = 0;
-        bool bUsed = false;
-    };
-    std::array<SSlot, kSlots> m_aKinds{};
-    std::size_t m_nKinds = 0;
 };

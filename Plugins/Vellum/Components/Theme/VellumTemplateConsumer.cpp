@@ -120,12 +120,12 @@ void CVellumTemplateConsumer::Detach()
     m_path.Stop();
 }
 
-void CVellumTemplateConsumer::Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+void CVellumTemplateConsumer::Join(std::shared_ptr<QM::PluginKit::CRegionDispatcher> pDispatcher,
                                    std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     if (pReader)
         m_pReader = std::move(pReader);
-    m_parser.Join(pParser, this);
+    m_parser.Join(std::move(pDispatcher), this);
 }
 
 void CVellumTemplateConsumer::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)

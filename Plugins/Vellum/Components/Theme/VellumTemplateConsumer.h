@@ -12,7 +12,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
-#include "Lib/pluginkit/BackgroundConsumerLink.h"
+#include "Lib/pluginkit/RegionDispatcher.h"
 #include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
@@ -114,7 +114,7 @@ public:
 
     // Joins the parser's background passes (after the consumers already there) and keeps the
     // reader.
-    void Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    void Join(std::shared_ptr<QM::PluginKit::CRegionDispatcher> pDispatcher, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     // Keeps the document and its path, followed when the host is saved under another name.
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
@@ -149,7 +149,7 @@ protected:
 
 private:
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
-    QM::PluginKit::CBackgroundConsumerLink m_parser;
+    QM::PluginKit::CRegionDispatcherLink m_parser;
     QM::PluginKit::CDocumentPathFollower m_path;
 };
 

@@ -31,12 +31,29 @@ template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& docu
     return pPart;
 }
 
-// Joins the consumer to the document's parser, after the PHP semantic parser already there.
+// The document's one dispatcher of the template consumers' regions: each pass hands every
+// region to it once, and it calls each consumer only for the kinds that consumer reads. Joined to
+// the parser at the first consumer, after the PHP semantic parser already there.
+class CVellumRegionDispatcher final : public QM::PluginKit::CRegionDispatcher
+{
+public:
+    CVellumRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+                            std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+        : CRegionDispatcher(L"CVellumRegionDispatcher", "Vellum template consumer", pParser, std::move(pReader))
+    {
+    }
+};
+
+std::shared_ptr<QM::PluginKit::CRegionDispatcher> DispatcherOf(QM::SyntaxParser::ISynxDocument& document)
+{
+    Part<QM::SyntaxParser::IParser>(document, L"IParser");
+    return QM::PluginKit::CRegionDispatcher::Of<CVellumRegionDispatcher>(document, L"CVellumRegionDispatcher");
+}
+
 template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContext& context, std::shared_ptr<T> pConsumer)
 {
     QM::SyntaxParser::ISynxDocument& document = *context.pDocument;
-    pConsumer->Join(Part<QM::SyntaxParser::IParser>(document, L"IParser"),
-                    Part<QM::SyntaxParser::IReader>(document, L"IReader"));
+    pConsumer->Join(DispatcherOf(document), Part<QM::SyntaxParser::IReader>(document, L"IReader"));
     return pConsumer;
 }
 
@@ -56,7 +73,7 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
         }
     if (!pPhp)
         return {};
-    const auto pParser = Part<QM::SyntaxParser::IParser>(document, L"IParser");
+    const auto pDispatcher = DispatcherOf(document);
     const auto pReader = Part<QM::SyntaxParser::IReader>(document, L"IReader");
     STemplateConsumers consumers{std::make_shared<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
                                  std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks)),
@@ -65,7 +82,7 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
          {std::shared_ptr<CVellumTemplateConsumer>(consumers.pTypes), std::shared_ptr<CVellumTemplateConsumer>(consumers.pBlocks),
           std::shared_ptr<CVellumTemplateConsumer>(consumers.pStatements)})
     {
-        pConsumer->Join(pParser, pReader);
+        pConsumer->Join(pDispatcher, pReader);
         document.AddComponent(pConsumer);
     }
     return consumers;

@@ -1,4 +1,4 @@
-#include "Plugins/Emberline/Components/SemanticParser/EMRegionDispatcher.h"
+#include "Lib/pluginkit/RegionDispatcher.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IParser.h"
@@ -16,47 +16,39 @@ using QM::SyntaxParser::IStateRegionHandler;
 using QM::SyntaxParser::SChangedRange;
 using QM::SyntaxParser::SStateRegion;
 
-std::shared_ptr<CEMRegionDispatcher> CEMRegionDispatcher::Of(QM::SyntaxParser::ISynxDocument& document)
+namespace QM::PluginKit
 {
-    for (const auto& pComponent : document.GetComponents(L"CEMRegionDispatcher"))
-        if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
-            return pDispatcher;
-    auto pDispatcher = std::make_shared<CEMRegionDispatcher>(
-        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
-        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
-    document.AddComponent(pDispatcher);
-    return pDispatcher;
-}
 
-CEMRegionDispatcher::CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
-                                         std::shared_ptr<QM::SyntaxParser::IReader> pReader)
-    : m_pParser(pParser), m_pReader(std::move(pReader))
+CRegionDispatcher::CRegionDispatcher(std::wstring sName, std::string sWho,
+                                     const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+                                     std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+    : m_sName(std::move(sName)), m_sWho(std::move(sWho)), m_pParser(pParser), m_pReader(std::move(pReader))
 {
     if (pParser)
         pParser->AddBackgroundConsumer(this);
 }
 
-CEMRegionDispatcher::~CEMRegionDispatcher()
+CRegionDispatcher::~CRegionDispatcher()
 {
     if (auto pParser = m_pParser.lock())
         pParser->RemoveBackgroundConsumer(this);
 }
 
-bool CEMRegionDispatcher::Add(IStateRegionHandler* pConsumer)
+bool CRegionDispatcher::Add(IStateRegionHandler* pConsumer)
 {
     std::lock_guard lock(m_lock);
     if (!pConsumer || std::find(m_aConsumers.begin(), m_aConsumers.end(), pConsumer) != m_aConsumers.end())
         return pConsumer != nullptr;
     if (m_aConsumers.size() >= kMaxConsumers)
     {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, pConsumer->GetHandlerName() + L": too many Emberline parsers in one document");
+        QM::Log::CMessageWriter(__FILE__, __LINE__, pConsumer->GetHandlerName() + L": too many " + std::wstring(m_sWho.begin(), m_sWho.end()) + L"s in one document");
         return false;
     }
     m_aConsumers.push_back(pConsumer);
     return true;
 }
 
-void CEMRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
+void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
 {
     {
         std::lock_guard lock(m_lock);
@@ -73,19 +65,19 @@ void CEMRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     m_taking = 0;
 }
 
-std::vector<IStateRegionHandler*> CEMRegionDispatcher::GetConsumers() const
+std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
 {
     std::lock_guard lock(m_lock);
     return m_aConsumers;
 }
 
-void CEMRegionDispatcher::ForgetKinds()
+void CRegionDispatcher::ForgetKinds()
 {
     m_aKinds.fill(SSlot{});
     m_nKinds = 0;
 }
 
-CEMRegionDispatcher::TMask CEMRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+CRegionDispatcher::TMask CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
 {
     TMask readers = 0;
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
@@ -101,7 +93,7 @@ CEMRegionDispatcher::TMask CEMRegionDispatcher::AskReaders(const QM::SyntaxParse
     return readers;
 }
 
-template <class F> void CEMRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
+template <class F> void CRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
 {
     IStateRegionHandler& consumer = *m_aPass[nConsumer];
     try
@@ -115,32 +107,32 @@ template <class F> void CEMRegionDispatcher::Guard(std::size_t nConsumer, F&& fn
     }
     catch (const std::exception& e)
     {
-        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string("Emberline parser: ") + e.what());
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, m_sWho + ": " + e.what());
     }
     m_taking &= ~(TMask(1) << nConsumer);
 }
 
-template <class F> void CEMRegionDispatcher::ForEachTaking(F&& fn)
+template <class F> void CRegionDispatcher::ForEachTaking(F&& fn)
 {
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_taking & (TMask(1) << i))
             Guard(i, [&](IStateRegionHandler& consumer) { fn(consumer, TMask(1) << i); });
 }
 
-void CEMRegionDispatcher::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+void CRegionDispatcher::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     for (IStateRegionHandler* pConsumer : GetConsumers())
         pConsumer->Attach(pReader);
 }
 
-bool CEMRegionDispatcher::MayAccept(const SChangedRange& range)
+bool CRegionDispatcher::MayAccept(const SChangedRange& range)
 {
     const std::vector<IStateRegionHandler*> aConsumers = GetConsumers();
     return std::any_of(aConsumers.begin(), aConsumers.end(),
                        [&](IStateRegionHandler* pConsumer) { return pConsumer->MayAccept(range); });
 }
 
-bool CEMRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     {
         std::lock_guard lock(m_lock);
@@ -160,7 +152,7 @@ bool CEMRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_p
     return m_taking != 0;
 }
 
-bool CEMRegionDispatcher::OnRegion(const SStateRegion& region)
+bool CRegionDispatcher::OnRegion(const SStateRegion& region)
 {
     // The kind once for all of them; many regions are of a kind none of them reads.
     TMask heard = ReadersOf(region.m_pRegion) & m_taking;
@@ -173,17 +165,17 @@ bool CEMRegionDispatcher::OnRegion(const SStateRegion& region)
     return false;
 }
 
-void CEMRegionDispatcher::OnParseEnd()
+void CRegionDispatcher::OnParseEnd()
 {
     ForEachTaking([](IStateRegionHandler& consumer, TMask) { consumer.OnParseEnd(); });
 }
 
-void CEMRegionDispatcher::OnParseDone()
+void CRegionDispatcher::OnParseDone()
 {
     ForEachTaking([](IStateRegionHandler& consumer, TMask) { consumer.OnParseDone(); });
 }
 
-CTextPoint CEMRegionDispatcher::GetNeededStart()
+CTextPoint CRegionDispatcher::GetNeededStart()
 {
     CTextPoint start(INT_MAX, INT_MAX);
     for (IStateRegionHandler* pConsumer : m_aPass)
@@ -191,10 +183,12 @@ CTextPoint CEMRegionDispatcher::GetNeededStart()
     return m_aPass.empty() ? CTextPoint(-1, -1) : start;
 }
 
-CTextPoint CEMRegionDispatcher::GetNeededEnd()
+CTextPoint CRegionDispatcher::GetNeededEnd()
 {
     CTextPoint end(-1, -1);
     for (IStateRegionHandler* pConsumer : m_aPass)
         end = std::max(end, pConsumer->GetNeededEnd());
     return m_aPass.empty() ? CTextPoint(INT_MAX, INT_MAX) : end;
 }
+
+} // namespace QM::PluginKit
