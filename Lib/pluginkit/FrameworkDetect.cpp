@@ -92,15 +92,15 @@ std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName)
             if (isOwn(sPath))
                 return sPath;
         }
+    // Of several spellings the first in code-point order, so that the answer never depends on
+    // the order the file system lists them in.
     const std::wstring sFolded = Win::FoldCase(sName);
+    const std::wstring* pBest = nullptr;
     for (const Win::SDirEntry& entry : aEntries)
-        if (entry.sName != sName && Win::FoldCase(entry.sName) == sFolded)
-        {
-            const std::wstring sPath = Win::Path::Join(sFolder, entry.sName);
-            if (isOwn(sPath))
-                return sPath;
-        }
-    return {};
+        if (entry.sName != sName && (!pBest || entry.sName < *pBest) && Win::FoldCase(entry.sName) == sFolded &&
+            isOwn(Win::Path::Join(sFolder, entry.sName)))
+            pBest = &entry.sName;
+    return pBest ? Win::Path::Join(sFolder, *pBest) : std::wstring();
 }
 
 int DetectMajorVersion(const std::wstring& sFolder, const SVersionMarker& marker)

@@ -30,7 +30,7 @@ struct SVersionMarker
 int DetectMajorVersion(const std::wstring& sFolder, const SVersionMarker& marker);
 
 // The path of the entry of the folder whose name equals sName ignoring case (the entry of exactly
-// that name first); empty when there is none or the folder cannot be listed. A symbolic link
+// that name first, else the first in code-point order); empty when there is none or the folder cannot be listed. A symbolic link
 // whose target lies outside the folder does not count: a site's marker must be the site's own.
 std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName);
 

@@ -1,0 +1,256 @@
+#include "Lib/pluginkit/MvcNavigator.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/buffer/DocRange.h"
+#include "Lib/pluginkit/FrameworkDetect.h"
+#include "Logger/Logger.h"
+#include "Win/CharType.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Path.h"
+
+#include <boost/regex.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace QM::PluginKit
+{
+
+namespace
+{
+
+QM::Editor::IViewEdit* EditViewOf(QM::SDK::IDocument* pDocument)
+{
+    auto* pStandard = dynamic_cast<QM::SDK::IStandartDocument*>(pDocument);
+    QM::SDK::IStandartView* pView = pStandard ? pStandard->GetActiveView() : nullptr;
+    return pView ? pView->GetViewEdit() : nullptr;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& sText)
+{
+    std::vector<std::wstring> aLines;
+    std::size_t nStart = 0;
+    for (;;)
+    {
+        const std::size_t nEnd = sText.find(L'\n', nStart);
+        aLines.push_back(sText.substr(nStart, nEnd == std::wstring::npos ? std::wstring::npos : nEnd - nStart));
+        if (nEnd == std::wstring::npos)
+            return aLines;
+        nStart = nEnd + 1;
+    }
+}
+
+void PlaceCaret(QM::Editor::IViewEdit* pView, int x, int y)
+{
+    QM::Editor::CTextIterator at = pView->GetDocBuffer()->Begin();
+    at.SetPos(x, y);
+    QM::Editor::CViewTextIterator viewAt = pView->GetViewBuffer()->Begin();
+    viewAt.SetDocPos(at);
+    pView->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(viewAt, viewAt, false), true);
+    pView->GetTextProcessor()->GetVisible()->EnsureVisible(viewAt, 0);
+}
+
+} // namespace
+
+SMvcContext::SMvcContext(QM::SDK::IApplication* pApp, QM::SDK::IDocument* pDoc) : pDocument(pDoc), m_pApp(pApp)
+{
+    if (!pDocument)
+        return;
+    sPath = pDocument->GetPathName();
+    sSlashPath = sPath;
+    std::replace(sSlashPath.begin(), sSlashPath.end(), L'\\', L'/');
+    sLowerPath = Win::ToLowerCase(sSlashPath);
+    if (QM::Editor::IViewEdit* pView = EditViewOf(pDocument))
+        caret = pView->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos();
+}
+
+const std::vector<QM::SyntaxParser::SSemanticTreeNode>& SMvcContext::EnclosingMembers()
+{
+    if (m_members)
+        return *m_members;
+    m_members.emplace();
+    if (!caret || !m_pApp)
+        return *m_members;
+    auto pParser =
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(m_pApp->GetComponent(L"IParserComponent"));
+    QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = pManager ? pManager->GetDocument(pDocument) : nullptr;
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
+    if (!pKeeper)
+        return *m_members;
+    QM::SyntaxParser::CStructuresLock lock(*pKeeper);
+    const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(L"PHP");
+    if (!pTree)
+        return *m_members;
+    // The tree's chain takes a node's end as inside it; a caret just after a closing brace is not.
+    for (auto node : pTree->ContainmentChain(*caret))
+        if (node->data.m_ptStart <= *caret && *caret < node->data.m_ptEnd)
+            m_members->push_back(node->data);
+    return *m_members;
+}
+
+CMvcNavigator::CMvcNavigator(QM::SDK::IApplication* pApp, std::wstring sPluginName)
+    : m_pApp(pApp), m_sPluginName(std::move(sPluginName))
+{
+}
+
+CMvcNavigator::~CMvcNavigator()
+{
+    Disconnect();
+}
+
+void CMvcNavigator::Connect(QM::SyntaxParser::IParserComponent* pParser, std::vector<TMvcStep> aSteps)
+{
+    Disconnect();
+    m_aSteps = std::move(aSteps);
+    if (pParser)
+        m_connection = pParser->sigGoToCorrespondingFile.connect([this] { return Run(m_aSteps); });
+}
+
+void CMvcNavigator::Disconnect()
+{
+    m_connection.disconnect();
+}
+
+int CMvcNavigator::Run(const std::vector<TMvcStep>& aSteps)
+{
+    try
+    {
+        QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+        QM::SDK::IDocument* pDocument = pManager ? pManager->GetActiveDocument() : nullptr;
+        if (!pDocument)
+            return 0;
+        SMvcContext context(m_pApp, pDocument);
+        for (const TMvcStep& step : aSteps)
+            if (step && step(context) == 1)
+                return 1;
+        return 0;
+    }
+    catch (const QM::Base::CException& e)
+    {
+        if (!std::exchange(m_bFailureLogged, true))
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    m_sPluginName + L": Go To Corresponding File failed: " + e.GetMessage());
+    }
+    catch (const std::exception& e)
+    {
+        if (!std::exchange(m_bFailureLogged, true))
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    m_sPluginName + L": Go To Corresponding File failed: " + Win::FromUtf8(e.what()));
+    }
+    return 0;
+}
+
+bool CMvcNavigator::OpenFile(const std::wstring& sPath)
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    return pManager && pManager->OpenDocument(sPath, nullptr, true) != nullptr;
+}
+
+bool CMvcNavigator::OpenAtFirstMatch(const std::wstring& sPath, const std::wstring& sName, EMatchCase matchCase,
+                                     ECaretAt caretAt)
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    QM::SDK::IDocument* pOpened = pManager ? pManager->OpenDocument(sPath, nullptr, true) : nullptr;
+    if (!pOpened)
+        return false;
+    QM::Editor::IViewEdit* pView = EditViewOf(pOpened);
+    if (!pView)
+        return true;
+    const std::vector<std::wstring> aLines = SplitLines(pView->GetDocBuffer()->GetText(L"\n"));
+    const int nLine = FindFunctionLine(aLines, sName, matchCase);
+    if (nLine < 0)
+        return true;
+    PlaceCaret(pView, caretAt == ECaretAt::LineStart ? 0 : int(aLines[std::size_t(nLine)].size()), nLine);
+    return true;
+}
+
+std::wstring QuoteRegex(const std::wstring& sText)
+{
+    static const std::wstring kSpecial = L"\\^$.|?*+()[]{}/-";
+    std::wstring sQuoted;
+    sQuoted.reserve(sText.size() * 2);
+    for (wchar_t c : sText)
+    {
+        if (kSpecial.find(c) != std::wstring::npos)
+            sQuoted += L'\\';
+        sQuoted += c;
+    }
+    return sQuoted;
+}
+
+int FindFunctionLine(const std::vector<std::wstring>& aLines, const std::wstring& sName, EMatchCase matchCase)
+{
+    const bool bLower = matchCase == EMatchCase::Lower;
+    const boost::wregex pattern(L"function\\s+[^(]*" + QuoteRegex(bLower ? Win::ToLowerCase(sName) : sName) + L"\\s*\\(",
+                                boost::regex::ECMAScript);
+    for (std::size_t i = 0; i < aLines.size(); ++i)
+        if (boost::regex_search(bLower ? Win::ToLowerCase(aLines[i]) : aLines[i], pattern))
+            return int(i);
+    return -1;
+}
+
+std::optional<std::wstring> ResolveNoCase(const std::wstring& sPath)
+{
+    if (sPath.empty())
+        return std::nullopt;
+    if (Win::FileExists(sPath))
+        return sPath;
+    // The deepest ancestor that exists as written, then each component below it found in turn.
+    std::vector<std::wstring> aMissing;
+    std::wstring sBase = sPath;
+    while (!sBase.empty() && sBase.back() != L'/' && !Win::FileExists(sBase))
+    {
+        const std::wstring sName = Win::Path::FileName(sBase);
+        const std::wstring sParent = Win::Path::Folder(sBase);
+        if (!sName.empty())
+            aMissing.push_back(sName);
+        if (sParent == sBase)
+            break;
+        sBase = sParent;
+    }
+    if (sBase.empty())
+        sBase = L".";
+    if (!Win::FileExists(sBase))
+        return std::nullopt;
+    for (auto it = aMissing.rbegin(); it != aMissing.rend(); ++it)
+    {
+        sBase = FindNoCase(sBase, *it);
+        if (sBase.empty())
+            return std::nullopt;
+    }
+    return sBase;
+}
+
+std::optional<std::wstring> FindFileUpwards(const std::wstring& sFolder, const std::wstring& sName)
+{
+    std::wstring sAt = sFolder;
+    for (;;)
+    {
+        const std::wstring sFound = FindNoCase(sAt, sName);
+        if (!sFound.empty() && Win::IsFile(sFound))
+            return sFound;
+        const std::wstring sParent = Win::Path::Folder(sAt);
+        if (sParent.empty() || sParent == sAt)
+            return std::nullopt;
+        sAt = sParent;
+    }
+}
+
+} // namespace QM::PluginKit
