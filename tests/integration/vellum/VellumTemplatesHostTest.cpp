@@ -56,6 +56,7 @@ namespace
 using QM::Base::CTextPoint;
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
+using QM::Testing::RunLoopUntil;
 using VS = std::vector<std::wstring>;
 
 QM_RUNNING_HOST("qm_vellum_templates");
@@ -463,6 +464,17 @@ TEST_F(VellumJDoc, ReadsDuringPassesOnTheWorkerSeeOnlyCompleteResults)
 
 // ---- The factory types ------------------------------------------------------------------------
 
+// Whether a member of that name is anywhere in the program's PHP model.
+bool ModelHolds(const std::wstring& sName)
+{
+    auto& tree = *Parser().GetCodeStructure()->GetPhpTree();
+    std::lock_guard lock(tree.m_cs);
+    for (auto* n = tree.GetRoot(); n; n = std::remove_reference_t<decltype(tree)>::next(n))
+        if (n->data.m_sName == sName)
+            return true;
+    return false;
+}
+
 // The types the structures keeper's PHP tree gives the variables of that name, in tree order.
 VS KeeperTypesOf(const CTemplateView& view, const std::wstring& sVariable)
 {
@@ -492,6 +504,7 @@ TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
                              "$other = DAvozadu::getNothing();\n"
                              "$x = ::foo();\n"
                              "function f() { $me = DAvozadu::getUser(); $me->\n}\n"
+                             "class JUser { public $username; public function authorise() {} }\n"
                              "?></body></html>\n");
     ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"user") == VS{L"JUser"}; }, 20000))
         << Narrow(KeeperTypesOf(view, L"user").empty() ? L"no user" : KeeperTypesOf(view, L"user")[0]);
@@ -503,6 +516,27 @@ TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
     const auto& aRecords = std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords();
     ASSERT_EQ(aRecords.size(), 2u);
     EXPECT_EQ(aRecords[0], (Vellum::SVarType{L"user", L"JUser", CTextPoint(7, 1)}));
+
+    // Completion after "$me->" offers the class's members. The program reads its definition
+    // tables at its loop's idle moment (which a pump pass never reaches); PHP completion waits
+    // for them.
+    ASSERT_TRUE(RunLoopUntil([] { return ModelHolds(L"json_encode") && ModelHolds(L"authorise"); }, 20000))
+        << "the definition tables and the template's class in the code model";
+    const std::wstring sMeLine = L"function f() { $me = DAvozadu::getUser(); $me->";
+    const CTextPoint afterArrow(static_cast<int>(sMeLine.size()), 4);
+    ASSERT_EQ(view.Line(4), sMeLine);
+    const auto MemberTexts = [&]
+    {
+        wchar_t ch = L'>';
+        VS aTexts;
+        for (const QM::SyntaxParser::TACItem& pItem : view.Completion()->GetItemsOnChar(ch, afterArrow))
+            aTexts.push_back(pItem->GetText());
+        return aTexts;
+    };
+    EXPECT_TRUE(RunLoopUntil([&] { const VS a = MemberTexts(); return std::count(a.begin(), a.end(), L"authorise") == 1; }, 10000))
+        << "after $me->: " << Join(MemberTexts(), " ");
+    const VS aMembers = MemberTexts();
+    EXPECT_EQ(std::count(aMembers.begin(), aMembers.end(), L"username"), 1) << Join(aMembers, " ");
 
     // An edit's pass writes the types into its tree again.
     view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<p>x</p>");
@@ -703,3 +737,4 @@ TEST_F(VellumJDocAC, ChoosingATypeFromTheListReplacesTheWordAndOneUndoRestoresIt
 }
 
 } // namespace
+
