@@ -537,6 +537,19 @@ TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
         << "after $me->: " << Join(MemberTexts(), " ");
     const VS aMembers = MemberTexts();
     EXPECT_EQ(std::count(aMembers.begin(), aMembers.end(), L"username"), 1) << Join(aMembers, " ");
+    // At the top of the template too, after "$user->" typed into the open document.
+    view.Replace(CTextPoint(0, 6), CTextPoint(0, 6), L"$user->\n");
+    ASSERT_EQ(view.Line(6), L"$user->");
+    const auto UserMembers = [&]
+    {
+        wchar_t ch = L'>';
+        VS aTexts;
+        for (const QM::SyntaxParser::TACItem& pItem : view.Completion()->GetItemsOnChar(ch, CTextPoint(7, 6)))
+            aTexts.push_back(pItem->GetText());
+        return aTexts;
+    };
+    EXPECT_TRUE(RunLoopUntil([&] { const VS a = UserMembers(); return std::count(a.begin(), a.end(), L"username") == 1; }, 10000))
+        << "after $user->: " << Join(UserMembers(), " ");
 
     // An edit's pass writes the types into its tree again.
     view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<p>x</p>");
