@@ -11,9 +11,12 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/pluginkit/FrameworkDetect.h"
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 namespace QM::PluginKit
@@ -178,6 +182,71 @@ bool CMvcNavigator::OpenAtFirstMatch(const std::wstring& sPath, const std::wstri
     if (nLine < 0)
         return true;
     PlaceCaret(pView, caretAt == ECaretAt::LineStart ? 0 : int(aLines[std::size_t(nLine)].size()), nLine);
+    return true;
+}
+
+bool CMvcNavigator::OpenClassMethod(const std::wstring& sClass, const std::wstring& sMethod)
+{
+    auto pParser =
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(m_pApp->GetComponent(L"IParserComponent"));
+    QM::SyntaxParser::ICodeStructure* pModel = pParser ? pParser->GetCodeStructure() : nullptr;
+    QM::SyntaxParser::CDefRegions* pRegions = pParser ? pParser->GetDefRegions() : nullptr;
+    auto* pTree = pModel ? pModel->GetPhpTree() : nullptr;
+    if (!pTree || !pRegions)
+        return false;
+    const QM::SyntaxParser::ISynRegion* pClassKind = pRegions->m_pPhp->m_pClass->m_pName;
+    const QM::SyntaxParser::ISynRegion* pFunctionKind = pRegions->m_pPhp->m_pFunction->m_pName;
+    QM::SyntaxParser::SMemberLocation location;
+    bool bFound = false;
+    {
+        std::lock_guard lock(pTree->m_cs);
+        using TNode = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>::node;
+        // Pre-order: a node, then its children, then its next sibling.
+        const TNode* pClass = nullptr;
+        std::vector<const TNode*> aPending;
+        for (const TNode* n = pTree->GetRoot(); n; n = n->next_sibling)
+            aPending.push_back(n);
+        std::reverse(aPending.begin(), aPending.end());
+        while (!aPending.empty() && !pClass)
+        {
+            const TNode* n = aPending.back();
+            aPending.pop_back();
+            if (n->data.m_pRegion == pClassKind && n->data.m_sName == sClass)
+                pClass = n;
+            const std::size_t nAt = aPending.size();
+            for (const TNode* c = n->first_child; c; c = c->next_sibling)
+                aPending.push_back(c);
+            std::reverse(aPending.begin() + std::ptrdiff_t(nAt), aPending.end());
+        }
+        if (!pClass)
+            return false;
+        for (auto* c = pClass->first_child; c; c = c->next_sibling)
+            if (c->data.m_pRegion == pFunctionKind && c->data.m_sName == sMethod && !c->data.m_aLocations.empty())
+            {
+                location = c->data.m_aLocations.front();
+                bFound = true;
+                break;
+            }
+    }
+    if (!bFound)
+        return false;
+    QM::SDK::IDocManager* pManager = m_pApp->GetDocManager();
+    QM::SDK::IDocument* pOpened = pManager ? pManager->OpenDocument(location.file.str(), nullptr, true) : nullptr;
+    if (!pOpened)
+        return false;
+    if (!dynamic_cast<QM::SDK::IStandartDocument*>(pOpened))
+        return true;
+    QM::Editor::IViewEdit* pView = EditViewOf(pOpened);
+    if (!pView)
+        return false;
+    try
+    {
+        PlaceCaret(pView, location.x1, location.y1);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The file no longer has that line: it is open, the caret stays.
+    }
     return true;
 }
 

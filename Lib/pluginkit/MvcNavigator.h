@@ -96,6 +96,11 @@ public:
     bool OpenAtFirstMatch(const std::wstring& sPath, const std::wstring& sName, EMatchCase matchCase,
                           ECaretAt caretAt);
 
+    // In the project's PHP code model, the first class in pre-order of that name, its first
+    // direct method of that name with a location: opens the location's file with the caret at
+    // the location. False when there is none, or the file opened shows no edit view.
+    bool OpenClassMethod(const std::wstring& sClass, const std::wstring& sMethod);
+
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:

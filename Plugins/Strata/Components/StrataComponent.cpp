@@ -122,6 +122,7 @@ void CStrataComponent::InitDocWiring()
 void CStrataComponent::Stop()
 {
     m_docManager.Disconnect();
+    m_navigator.Disconnect();
     m_settings.StopWaiting();
     m_yamlStyles.Unbind();
     for (boost::signals2::scoped_connection& connection : m_aConnections)

@@ -11,6 +11,7 @@
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/pluginkit/template/GuestStyleBinder.h"
 #include "Plugins/Strata/Components/StrataDocManager.h"
+#include "Plugins/Strata/Components/StrataFileNavigator.h"
 #include "Plugins/Strata/Components/StrataSettings.h"
 #include "Plugins/Strata/Parsers/StrataActionsParser.h"
 #include "Plugins/Strata/Parsers/StrataAppSynx.h"
@@ -86,6 +87,7 @@ public:
     CStrataActionStore& GetActionStore() { return m_actions; }
     CStrataApplicationStore& GetApplicationStore() { return m_applications; }
     CStrataDocManager& GetDocManager() { return m_docManager; }
+    Strata::CStrataFileNavigator& GetFileNavigator() { return m_navigator; }
     Strata::CStrataSettings& GetSettings() { return m_settings; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     const std::shared_ptr<Strata::CStDBConnectionHandler>& GetDbConnectionHandler() const { return m_pDbHandler; }
@@ -130,6 +132,7 @@ private:
     CStrataActionStore m_actions;
     CStrataApplicationStore m_applications;
     CStrataDocManager m_docManager;
+    Strata::CStrataFileNavigator m_navigator;
     Strata::CStrataSettings m_settings;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::shared_ptr<Strata::CStDBConnectionHandler> m_pDbHandler;

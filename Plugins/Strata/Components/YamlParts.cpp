@@ -13,6 +13,7 @@ CStrataComponent::CStrataComponent()
     m_parts.fnAddYamlFactory = [](CStrataComponent& c) { c.AddYamlFactory(); };
     m_parts.fnAddYamlFileType = [](CStrataComponent& c) { c.AddYamlFileType(); };
     m_parts.fnInitDocWiring = [](CStrataComponent& c) { c.InitDocWiring(); };
+    m_parts.fnInitNavigator = [](CStrataComponent& c) { c.m_navigator.Init(c.GetApplication()); };
     m_parts.fnLoadYamlColors = [](CStrataComponent& c) { c.LoadYamlColors(c.GetApplication()); };
 }
 

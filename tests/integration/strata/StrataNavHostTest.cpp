@@ -1,0 +1,377 @@
+// "Go To Corresponding File" in Strata projects in the running program: fixture projects of both
+// layouts opened through the real project manager (names spelled on disk in another case than
+// the framework writes them), their files opened in the editor and parsed by the real lexer, and
+// the parser component's command signal answered by Strata.so.
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/buffer/DocRange.h"
+#include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
+#include "Plugins/Strata/Components/StrataComponent.h"
+#include "Plugins/Strata/Components/StrataFileNavigator.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "Win/CodePage.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using QM::Testing::Pump;
+using QM::Testing::PumpUntil;
+
+QM_RUNNING_HOST("qm_strata_nav");
+
+CStrataComponent* Plugin()
+{
+    return dynamic_cast<CStrataComponent*>(Host().Get().GetPlugin(L"Strata Plugin"));
+}
+
+QM::SyntaxParser::IParserComponent& Parser()
+{
+    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
+}
+
+QM::Projectory::IProjectory& Project()
+{
+    return *QM::Projectory::FindProjectory(&Host().Get());
+}
+
+QM::SDK::IDocManager& Docs()
+{
+    return *Host().Get().GetDocManager();
+}
+
+QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pDocument)
+{
+    auto* pView = pDocument ? pDocument->GetActiveView() : nullptr;
+    return pView ? pView->GetViewEdit() : nullptr;
+}
+
+QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(pDocument);
+    return pEdit ? pEdit->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos()
+                 : QM::Base::CTextPoint(-1, -1);
+}
+
+void SetCaret(QM::SDK::IDocument* pDocument, QM::Base::CTextPoint pt)
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(pDocument);
+    QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+    at.SetPos(pt);
+    const QM::Editor::SViewRange range(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at));
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(range, true);
+}
+
+bool FullParse(QM::SDK::IDocument* pHost)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = Parser().GetSynxDocManager()->GetDocument(pHost);
+    const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pSynx->GetComponent(L"IParser"));
+    if (!pParser || !PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000))
+        return false;
+    int nParsed = 0;
+    const boost::signals2::scoped_connection parsed =
+        pSynx->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
+    pSynx->Parse(true);
+    return PumpUntil([&] { return nParsed > 0 && !pParser->IsBackgroundPending(); }, 20000);
+}
+
+// Opens the file, parses it and puts the caret on the line holding the text (after it).
+QM::SDK::IDocument* OpenAt(const std::wstring& sPath, const std::wstring& sLineText)
+{
+    QM::SDK::IDocument* pDocument = Docs().OpenDocument(sPath, nullptr, true);
+    EXPECT_TRUE(pDocument) << Win::ToUtf8(sPath);
+    if (!pDocument)
+        return nullptr;
+    EXPECT_TRUE(FullParse(pDocument));
+    if (!sLineText.empty())
+    {
+        QM::Editor::IViewEdit* pEdit = EditOf(pDocument);
+        const std::wstring sText = pEdit->GetDocBuffer()->GetText(L"\n");
+        const std::size_t nAt = sText.find(sLineText);
+        EXPECT_NE(nAt, std::wstring::npos) << Win::ToUtf8(sLineText);
+        const std::size_t nLineStart = sText.rfind(L'\n', nAt) == std::wstring::npos ? 0 : sText.rfind(L'\n', nAt) + 1;
+        const int nLine = int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nAt), L'\n'));
+        SetCaret(pDocument, QM::Base::CTextPoint(int(nAt - nLineStart + sLineText.size()), nLine));
+    }
+    return pDocument;
+}
+
+std::wstring ActivePath()
+{
+    QM::SDK::IDocument* pDocument = Docs().GetActiveDocument();
+    return pDocument ? pDocument->GetPathName() : L"";
+}
+
+class CSite
+{
+public:
+    void Write(const std::string& sRelative, const std::string& sText) const
+    {
+        const std::filesystem::path path = File(sRelative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << sText;
+    }
+    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+    void Open()
+    {
+        Write("site.qmpprj",
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+        bool bParsed = false;
+        boost::signals2::scoped_connection parsed =
+            Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
+        Project().OpenProject(Path("site.qmpprj"));
+        ASSERT_TRUE(Project().IsOpened());
+        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 60000)) << "the project's run ends";
+        Pump();
+    }
+
+private:
+    QM::Testing::CTempFolder m_folder{"qm_strata_nav"};
+};
+
+const char* const kBlogActions = R"(<?php
+class blogActions extends stActions
+{
+    public function executeIndex(stWebRequest $request)
+    {
+        $this->posts = PostPeer::doSelect(new Criteria());
+    }
+
+    public function executeShowPost(stWebRequest $request)
+    {
+        $this->post = PostPeer::retrieveByPk($request->getParameter('id'));
+    }
+
+    public function executeEdit(stWebRequest $request)
+    {
+        $this->form = new PostForm();
+    }
+
+    public function run()
+    {
+    }
+}
+)";
+
+const char* const kController = R"(<?php
+namespace Shop\CartBundle\Controller;
+
+class DefaultController
+{
+    public function indexAction()
+    {
+        return [];
+    }
+
+    public function transactionAction()
+    {
+        return [];
+    }
+
+    public function helper()
+    {
+    }
+}
+
+class Basket
+{
+    public function showAction()
+    {
+    }
+}
+
+function listAction()
+{
+}
+)";
+
+class StrataNavTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(Plugin(), nullptr) << "Strata.so from the program's Plugins/"; }
+    void TearDown() override
+    {
+        Docs().CloseAll()->Close();
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        Pump();
+    }
+};
+
+using StrataNav = StrataNavTest;
+
+TEST_F(StrataNav, LegacyActionsAndTemplatesLeadToEachOtherWhateverTheCaseOnDisk)
+{
+    CSite site;
+    site.Write("strata/VERSION", "1.4\n");
+    site.Write("apps/frontend/modules/blog/actions/Actions.class.php", kBlogActions);
+    site.Write("apps/frontend/modules/blog/templates/showPostSuccess.php", "<h1><?php echo $post ?></h1>\n");
+    site.Write("apps/frontend/modules/blog/templates/editSuccess.php", "<?php echo $form ?>\n");
+    site.Write("apps/frontend/modules/blog/templates/_layout.php", "<?php echo 1 ?>\n");
+    site.Open();
+    ASSERT_EQ(Plugin()->GetDocManager().GetProjectKind(), 1);
+    const std::wstring sActions = site.Path("apps/frontend/modules/blog/actions/Actions.class.php");
+
+    // The action's lower-cased name finds the template spelled in mixed case.
+    OpenAt(sActions, L"$this->post = ");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), site.Path("apps/frontend/modules/blog/templates/showPostSuccess.php"));
+
+    // An action without a template, and a method that is no action: nothing opens.
+    OpenAt(sActions, L"$this->posts = ");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 0);
+    EXPECT_EQ(ActivePath(), sActions);
+    OpenAt(sActions, L"public function run()");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 0);
+
+    // From the template, the actions file (spelled "Actions.class.php") with the caret at the
+    // start of the line declaring executeEdit.
+    OpenAt(site.Path("apps/frontend/modules/blog/templates/editSuccess.php"), L"");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), sActions);
+    EXPECT_EQ(CaretOf(Docs().GetActiveDocument()), QM::Base::CTextPoint(0, 13));
+
+    OpenAt(site.Path("apps/frontend/modules/blog/templates/_layout.php"), L"");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 0);
+    EXPECT_EQ(ActivePath(), site.Path("apps/frontend/modules/blog/templates/_layout.php"));
+}
+
+TEST_F(StrataNav, ANewLayoutActionOpensTheFirstOfItsSixViewsAndOnlyAControllersActionsCount)
+{
+    CSite site;
+    site.Write("app/Resources/views/base.html.twig", "{{ 1 }}\n");
+    site.Write("src/Shop/CartBundle/Controller/DefaultController.php", kController);
+    const std::vector<std::string> aViews = {
+        "app/Resources/ShopCartBundle/views/Default/index.html.twig",
+        "app/Resources/ShopCartBundle/views/Default/index.html.php",
+        "app/Resources/ShopCartBundle/views/Default/index.css.twig",
+        "src/Shop/CartBundle/Resources/views/Default/index.html.twig",
+        "src/Shop/CartBundle/Resources/views/Default/index.html.php",
+        "src/Shop/CartBundle/Resources/views/Default/index.css.twig",
+    };
+    for (const std::string& s : aViews)
+        site.Write(s, "x\n");
+    site.Write("src/Shop/CartBundle/Resources/views/Default/Transaction.html.twig", "y\n");
+    site.Open();
+    ASSERT_EQ(Plugin()->GetDocManager().GetProjectKind(), 2);
+    const std::wstring sController = site.Path("src/Shop/CartBundle/Controller/DefaultController.php");
+
+    EXPECT_EQ(Strata::BuildViewCandidates(sController, L"Default", L"index").size(), 6u);
+    for (std::size_t i = 0; i < aViews.size(); ++i)
+    {
+        EXPECT_EQ(Strata::BuildViewCandidates(sController, L"Default", L"index")[i], site.Path(aViews[i]));
+        OpenAt(sController, L"public function indexAction()");
+        EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1) << aViews[i];
+        EXPECT_EQ(ActivePath(), site.Path(aViews[i]));
+        Docs().GetActiveDocument()->Close();
+        std::filesystem::remove(site.File(aViews[i]));
+    }
+    OpenAt(sController, L"public function indexAction()");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 0) << "no view is left";
+
+    // transactionAction gives "transaction", found spelled "Transaction" on disk.
+    OpenAt(sController, L"public function transactionAction()");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), site.Path("src/Shop/CartBundle/Resources/views/Default/Transaction.html.twig"));
+
+    // A method not ending in Action, a class not ending in Controller, a function outside a class.
+    site.Write("src/Shop/CartBundle/Resources/views/Default/helper.html.twig", "z\n");
+    site.Write("src/Shop/CartBundle/Resources/views/Basket/show.html.twig", "z\n");
+    site.Write("src/Shop/CartBundle/Resources/views/Default/list.html.twig", "z\n");
+    for (const wchar_t* szLine :
+         {L"public function helper()", L"public function showAction()", L"function listAction()"})
+    {
+        OpenAt(sController, szLine);
+        EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 0) << Win::ToUtf8(szLine);
+        EXPECT_EQ(ActivePath(), sController);
+    }
+}
+
+TEST_F(StrataNav, AViewLeadsToItsControllerThroughTheCodeModelElseTheFileOfItsBundle)
+{
+    CSite site;
+    site.Write("app/Resources/views/base.html.twig", "{{ 1 }}\n");
+    site.Write("src/Shop/CartBundle/Controller/DefaultController.php", kController);
+    site.Write("src/Shop/CartBundle/Resources/views/Default/index.html.twig", "x\n");
+    site.Write("app/Resources/ShopCartBundle/views/Default/index.html.twig", "x\n");
+    site.Open();
+    const std::wstring sController = site.Path("src/Shop/CartBundle/Controller/DefaultController.php");
+
+    // The code model knows DefaultController::indexAction: its location.
+    OpenAt(site.Path("src/Shop/CartBundle/Resources/views/Default/index.html.twig"), L"");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), sController);
+    EXPECT_EQ(CaretOf(Docs().GetActiveDocument()).y, 5);
+    Docs().CloseAll()->Close();
+
+    // A controller written after the project's run is not in the code model: the file found from
+    // the view's own path, with the caret at the start of the declaring line.
+    const char* const kOther = "<?php\nclass OtherController\n{\n    // list\n    public function listAction()\n    {\n    }\n}\n";
+    site.Write("src/Shop/CartBundle/Controller/othercontroller.php", kOther);
+    site.Write("src/Shop/CartBundle/Resources/views/Other/list.html.twig", "x\n");
+    site.Write("app/Resources/ShopCartBundle/views/Other/list.html.php", "x\n");
+    OpenAt(site.Path("src/Shop/CartBundle/Resources/views/Other/list.html.twig"), L"");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), site.Path("src/Shop/CartBundle/Controller/othercontroller.php"));
+    EXPECT_EQ(CaretOf(Docs().GetActiveDocument()), QM::Base::CTextPoint(0, 4));
+    Docs().CloseAll()->Close();
+
+    // The override view's fallback is its bundle's controller under src/.
+    OpenAt(site.Path("app/Resources/ShopCartBundle/views/Other/list.html.php"), L"");
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), site.Path("src/Shop/CartBundle/Controller/othercontroller.php"));
+    EXPECT_EQ(CaretOf(Docs().GetActiveDocument()), QM::Base::CTextPoint(0, 4));
+}
+
+TEST(StrataNavPaths, AViewPathGivesItsActionControllerAndForAnOverrideItsVendorAndBundle)
+{
+    struct SCase
+    {
+        const wchar_t* szPath;
+        Strata::SStrataViewPath view;
+    } aCases[] = {
+        {L"/s/src/Shop/CartBundle/Resources/views/Default/index.html.twig", {L"index", L"Default", L"", L""}},
+        {L"/s/app/Resources/ShopCartBundle/views/Default/index.html.twig",
+         {L"index", L"Default", L"CartBundle", L"Shop"}},
+        {L"/s/app/Resources/Acme2Bundle/views/Default/index.html.twig", {L"index", L"Default", L"2Bundle", L"Acme"}},
+        {L"/s/app/Resources/Xbundle/views/Default/a.b.html.twig", {L"a", L"Default", L"", L""}},
+        {L"/s/app/Resources/AB/views/Default/a.html.php", {L"a", L"Default", L"", L""}},
+        {L"/s/views/Default/index", {L"", L"", L"", L""}},
+        {L"Default/index.html.twig", {L"index", L"", L"", L""}},
+        {L"index.html.twig", {L"", L"", L"", L""}},
+    };
+    for (const SCase& c : aCases)
+    {
+        const Strata::SStrataViewPath view = Strata::ParseViewPath(c.szPath);
+        EXPECT_EQ(view.sAction, c.view.sAction) << Win::ToUtf8(c.szPath);
+        EXPECT_EQ(view.sController, c.view.sController) << Win::ToUtf8(c.szPath);
+        EXPECT_EQ(view.sBundle, c.view.sBundle) << Win::ToUtf8(c.szPath);
+        EXPECT_EQ(view.sVendor, c.view.sVendor) << Win::ToUtf8(c.szPath);
+    }
+    EXPECT_TRUE(Strata::BuildViewCandidates(L"/s/src/Shop/CartBundle/DefaultController.php", L"Default", L"index").empty());
+}
+
+} // namespace
