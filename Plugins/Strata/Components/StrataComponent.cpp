@@ -1,4 +1,5 @@
 #include "Plugins/Strata/Components/StrataComponent.h"
+#include "Plugins/Strata/Components/StrataTemplatesACHandler.h"
 
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -117,6 +118,11 @@ void SStrataTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 void CStrataComponent::InitDocWiring()
 {
     m_docManager.Init(GetApplication(), &m_tasks, &m_actions, &m_applications, GetIcon());
+    m_docManager.TemplateSlot() = [](SStrataTemplateContext& context)
+    {
+        context.pCompletion->AddHandler(std::make_shared<CStrataTemplatesACHandler>(context.pActions, context.pDocument,
+                                                                                    context.pApp, context.hIcon));
+    };
 }
 
 void CStrataComponent::Stop()

@@ -3,6 +3,7 @@
 // the framework writes them), their files opened in the editor and parsed by the real lexer, and
 // the parser component's command signal answered by Strata.so.
 
+#include "Interface/Base/Exception.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -22,6 +23,9 @@
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
 #include "Plugins/Strata/Components/StrataFileNavigator.h"
+#include "Plugins/Strata/Components/StrataTemplatesACHandler.h"
+#include "Interface/Editor/IACItem.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
 
@@ -346,6 +350,91 @@ TEST_F(StrataNav, AViewLeadsToItsControllerThroughTheCodeModelElseTheFileOfItsBu
     EXPECT_EQ(CaretOf(Docs().GetActiveDocument()), QM::Base::CTextPoint(0, 4));
 }
 
+// The template handler of an open template, as the wiring added it to the document's own
+// completion manager; null when it has none.
+std::shared_ptr<CStrataTemplatesACHandler> TemplateHandlerOf(QM::SDK::IDocument* pHost)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = Parser().GetSynxDocManager()->GetDocument(pHost);
+    auto* pManager = dynamic_cast<QM::SyntaxParser::IACManager*>(pSynx->GetComponent(L"IACManager").get());
+    return pManager ? std::dynamic_pointer_cast<CStrataTemplatesACHandler>(pManager->FindHandler(L"CStrataTemplatesACHandler"))
+                    : nullptr;
+}
+
+// The texts the handler offers at the position; "-" when it is not in context there.
+std::vector<std::wstring> Offered(CStrataTemplatesACHandler& handler, int x, int y)
+{
+    if (!handler.IsInContext(x, y))
+        return {L"-"};
+    QM::SyntaxParser::TACItems aItems;
+    handler.CollectItems(aItems, x, y);
+    std::vector<std::wstring> aTexts;
+    for (const auto& pItem : aItems)
+        aTexts.push_back(pItem->GetText());
+    return aTexts;
+}
+
+using StrataTemplatesAC = StrataNavTest;
+
+TEST_F(StrataTemplatesAC, DollarInAnActionsTemplateOffersWhatTheActionAssignedThenTheFrameworksFour)
+{
+    CSite site;
+    site.Write("strata/VERSION", "1.4\n");
+    site.Write("apps/frontend/modules/blog/actions/actions.class.php",
+               "<?php\nclass blogActions extends stActions\n{\n    public function executeShow($request)\n    {\n"
+               "        $this->post = 1;\n        $this->comments = 2;\n        $this->post = 3;\n    }\n}\n");
+    site.Write("apps/frontend/modules/cold/actions/actions.class.php",
+               "<?php\nclass coldActions extends stActions\n{\n    public function executeShow($r) { $this->x = 1; }\n}\n");
+    const std::string kTemplate = "$\n<?php echo $po ?>\n<?php po ?>\n$\n";
+    for (const char* sz : {"blog/templates/showSuccess.php", "blog/templates/ShowSuccess.php",
+                           "blog/templates/Success.php", "cold/templates/showSuccess.php"})
+        site.Write(std::string("apps/frontend/modules/") + sz, kTemplate);
+    site.Open();
+    Docs().CloseAll()->Close();
+    // The project's run parsed every actions file; the store forgets them but for the one opened.
+    Plugin()->GetActionStore().Clear();
+    for (const char* sz : {"blog/actions/actions.class.php"})
+        ASSERT_TRUE(FullParse(Docs().OpenDocument(site.Path(std::string("apps/frontend/modules/") + sz), nullptr, true)));
+
+    const std::vector<std::wstring> aFour = {L"st_context", L"st_request", L"st_params", L"st_user"};
+    const std::vector<std::wstring> aBlog = {L"post", L"comments", L"post", L"st_context", L"st_request", L"st_params", L"st_user"};
+    const std::vector<std::wstring> aNone = {L"-"};
+    struct SCase
+    {
+        const char* szTemplate;
+        int x, y;
+        std::vector<std::wstring> aOffered;
+    } aCases[] = {
+        {"blog/templates/showSuccess.php", 1, 0, aBlog},
+        {"blog/templates/showSuccess.php", 0, 0, aNone},
+        {"blog/templates/showSuccess.php", 14, 1, aBlog}, // after "$po"
+        {"blog/templates/showSuccess.php", 13, 1, aBlog}, // inside it
+        {"blog/templates/showSuccess.php", 15, 1, aNone}, // after the space
+        {"blog/templates/showSuccess.php", 8, 2, aNone},  // "po" without "$"
+        {"blog/templates/showSuccess.php", 1, 3, aBlog},  // "$" at the start of a line
+        {"blog/templates/ShowSuccess.php", 1, 0, aBlog},
+        {"cold/templates/showSuccess.php", 1, 0, aFour},
+    };
+    for (const SCase& c : aCases)
+    {
+        QM::SDK::IDocument* pTemplate =
+            Docs().OpenDocument(site.Path(std::string("apps/frontend/modules/") + c.szTemplate), nullptr, true);
+        ASSERT_TRUE(FullParse(pTemplate));
+        const auto pHandler = TemplateHandlerOf(pTemplate);
+        ASSERT_TRUE(pHandler) << c.szTemplate;
+        std::string sGot;
+        for (const auto& s : Offered(*pHandler, c.x, c.y))
+            sGot += Win::ToUtf8(s) + " ";
+        EXPECT_EQ(Offered(*pHandler, c.x, c.y), c.aOffered) << c.szTemplate << " at " << c.x << "," << c.y << ": " << sGot;
+    }
+    // Success.php names no action: the handler is there and offers nothing.
+    QM::SDK::IDocument* pBare =
+        Docs().OpenDocument(site.Path("apps/frontend/modules/blog/templates/Success.php"), nullptr, true);
+    ASSERT_TRUE(FullParse(pBare));
+    const auto pBareHandler = TemplateHandlerOf(pBare);
+    ASSERT_TRUE(pBareHandler);
+    EXPECT_EQ(Offered(*pBareHandler, 1, 0), aNone);
+}
+
 TEST(StrataNavPaths, AViewPathGivesItsActionControllerAndForAnOverrideItsVendorAndBundle)
 {
     struct SCase
@@ -372,6 +461,24 @@ TEST(StrataNavPaths, AViewPathGivesItsActionControllerAndForAnOverrideItsVendorA
         EXPECT_EQ(view.sVendor, c.view.sVendor) << Win::ToUtf8(c.szPath);
     }
     EXPECT_TRUE(Strata::BuildViewCandidates(L"/s/src/Shop/CartBundle/DefaultController.php", L"Default", L"index").empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(StrataTemplatesACMade, WithoutAPhpSemanticParserTheHandlerIsRefused)
+{
+    try
+    {
+        CStrataTemplatesACHandler handler(nullptr, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "a handler without a PHP parser was made";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"Error! No Php Synx!!!"), std::wstring::npos) << Win::ToUtf8(e.GetMessage());
+    }
 }
 
 } // namespace
