@@ -47,11 +47,13 @@ void CBXDocManager::Disconnect()
 void CBXDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
     m_bSiteOpen = pProject && IsBlogsteadSiteFolder(pProject->GetProjectFolder());
+    m_sSiteFolder = m_bSiteOpen ? pProject->GetProjectFolder() : std::wstring();
 }
 
 void CBXDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
 {
     m_bSiteOpen = false;
+    m_sSiteFolder.clear();
 }
 
 void CBXDocManager::OnDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)

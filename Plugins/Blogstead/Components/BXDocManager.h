@@ -13,6 +13,7 @@
 
 #include "Lib/pluginkit/SiteReparseRule.h"
 #include "Plugins/Blogstead/Components/BXACDataLoader.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemeRecords.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -87,12 +88,18 @@ public:
     void LoadCompletionTable() { m_ACData.Load(m_pApp); }
     CBXACDataLoader& GetACData() { return m_ACData; }
     SBXDocSlots& Slots() { return m_slots; }
+    // The theme files' PHP blocks, shared by their theme parsers and the preview.
+    const std::shared_ptr<CBXPhpBlocksKeeper>& GetBlocksKeeper() const { return m_pBlocks; }
+    // The open site's folder; empty while none is open.
+    const std::wstring& GetSiteFolder() const { return m_sSiteFolder; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:
     QM::SDK::IApplication* m_pApp;
     CBXACDataLoader m_ACData;
     bool m_bSiteOpen = false;
+    std::wstring m_sSiteFolder;
+    std::shared_ptr<CBXPhpBlocksKeeper> m_pBlocks = std::make_shared<CBXPhpBlocksKeeper>();
     bool m_bCompletion = false;
     SBXDocSlots m_slots;
     std::vector<boost::signals2::scoped_connection> m_aConnections;

@@ -1,4 +1,5 @@
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
@@ -86,6 +87,7 @@ void SBlogsteadTraits::RegisterProjectTypes(QM::PluginKit::CPluginSpineBase& spi
     QM::SDK::IApplication* pApp = spine.GetApplication();
     component.Stop();
     component.m_pDocManager = std::make_unique<CBXDocManager>(pApp);
+    InstallThemeSlots(*component.m_pDocManager);
     if (component.m_parts.fnRegisterPreviewManager)
         component.m_parts.fnRegisterPreviewManager(component);
     component.m_csManager.Init(pApp);

@@ -1,14 +1,7 @@
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 
-#include "Win/Path.h"
-
 namespace Vellum
 {
-
-std::wstring DocumentKey(const std::wstring& sPath)
-{
-    return Win::Path::Normalize(sPath);
-}
 
 SJDocStatement CVellumJDocKeeper::FindStatementAt(const std::wstring& sName, int x, int y) const
 {

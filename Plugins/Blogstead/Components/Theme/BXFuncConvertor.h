@@ -1,0 +1,75 @@
+#pragma once
+// The converters of the theme preview: each knows one or a few template-function names and gives,
+// for a call the theme parser found, the HTML the function would print on the sample site. The
+// base reads a call's argument texts; the registry makes every converter once and finds the one
+// for a name.
+
+#include "Plugins/Blogstead/Components/Theme/BXThemeRecords.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Blogstead
+{
+
+class CBXFuncConvertor
+{
+public:
+    virtual ~CBXFuncConvertor() = default;
+
+    // The names this converter answers, in a fixed order (a name may come twice).
+    virtual std::vector<std::wstring> GetFunctionNames() const = 0;
+    // What stands in the preview in place of the call (may be empty). Reads only its arguments.
+    virtual std::wstring Convert(const SBXFuncCall& call) const = 0;
+
+    // The value of one argument's source text: trimmed, a translation call "__(...)" replaced by
+    // its text, then one quote taken off each end. Shorter than two characters: empty.
+    static std::wstring GetArgValue(const std::wstring& sArgument);
+    // The text of a translation call, given what follows its "__(": its first string (backslashes
+    // kept), or what precedes its first comma when it starts with no quote.
+    static std::wstring StripTranslationCall(const std::wstring& sText);
+    // "true" in any letter case, or "1", once trimmed.
+    static bool IsTrueValue(const std::wstring& sArgument);
+    // The arguments of a call's argument-list text (what stands between its parentheses), split at
+    // the commas outside strings, comments and brackets, each trimmed; empty ones are left out,
+    // as the theme parser leaves them out.
+    static std::vector<std::wstring> SplitArguments(const std::wstring& sArguments);
+
+protected:
+    // The call's argument n, or the default when the call has fewer.
+    static std::wstring ArgValueOr(const SBXFuncCall& call, std::size_t n, const std::wstring& sDefault);
+};
+
+// Every converter by each name it answers. Names are compared exactly (letter case, no blanks
+// taken off); a name answered by two converters stays with the first registered.
+class CBXConvertorsRegistry
+{
+public:
+    void Register(std::shared_ptr<CBXFuncConvertor> pConvertor);
+    // The converter of exactly this name, or none.
+    std::shared_ptr<CBXFuncConvertor> Find(const std::wstring& sName) const;
+    std::size_t Size() const { return m_convertors.size(); }
+
+private:
+    std::unordered_map<std::wstring, std::shared_ptr<CBXFuncConvertor>> m_convertors;
+};
+
+// What a converter may be made with: the builder that renders included files (null until there is
+// one) and the blocks store.
+struct SBXConvertorContext
+{
+    void* pBuilder = nullptr;
+    std::shared_ptr<CBXPhpBlocksKeeper> pBlocks;
+};
+
+// The one list of the converters, in their order of creation: each family adds its makers here.
+using FMakeConvertor = std::function<std::shared_ptr<CBXFuncConvertor>(const SBXConvertorContext&)>;
+const std::vector<FMakeConvertor>& ConvertorMakers();
+
+// Makes every converter of the list, in order, and registers each before the next is made.
+void RegisterAllConvertors(CBXConvertorsRegistry& registry, const SBXConvertorContext& context);
+
+} // namespace Blogstead
