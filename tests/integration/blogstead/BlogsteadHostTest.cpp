@@ -10,6 +10,7 @@
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectType.h"
@@ -36,6 +37,7 @@
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
 #include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
 #include "Projectory/Components/NewProjectDlg.h"
 #include "Projectory/Components/Projectory.h"
 #include "Quillmere/News/RSSReader.h"
@@ -77,6 +79,7 @@ QM_RUNNING_HOST("qm_blogstead_host");
 
 #include "tests/integration/helplens/HelpLensHostKit.h"
 #include "tests/integration/plugins/SiteHostKit.h"
+#include "tests/integration/synx/ParsedView.h"
 
 namespace
 {
@@ -640,6 +643,61 @@ TEST_F(BlogsteadHelpHost, TopicsForTheWordAtTheCaretInPhpNoneInHtml)
     pHost->Close();
     Pump();
     EXPECT_FALSE(pBlogstead->IsCurrentLanguage()) << "no view left: false, not an error";
+}
+
+// The theme parser as the plug-in gives it to a site's theme file in the editor: its blocks reach
+// the store after the first pass, text typed after opening reaches it after the next, and the
+// entry goes with the document.
+using BlogsteadTheme = BlogsteadTest;
+
+VS CallNames(const std::vector<Blogstead::SBXPhpBlock>& aBlocks)
+{
+    VS aNames;
+    for (const Blogstead::SBXPhpBlock& block : aBlocks)
+    {
+        std::wstring s;
+        for (const Blogstead::SBXFuncCall& call : block.m_calls)
+        {
+            s += (s.empty() ? L"" : L" ") + call.m_sName + L"(";
+            for (std::size_t i = 0; i < call.m_args.size(); ++i)
+                s += (i ? L"|" : L"") + call.m_args[i];
+            s += L")";
+        }
+        aNames.push_back(s);
+    }
+    return aNames;
+}
+
+TEST_F(BlogsteadTheme, ATypedTemplateTagReachesTheStoreAndClosingTheFileDropsItsBlocks)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    const std::wstring sPath = site.Path("wp-content/themes/t1/index.php");
+    const Blogstead::CBXPhpBlocksKeeper& store = *Docs().GetBlocksKeeper();
+    {
+        const HostTest::CParsedView view(Host(), sPath);
+        ASSERT_NE(view.Document(), nullptr);
+        ASSERT_EQ(view.Document()->GetComponents(L"CBXThemePhpParser").size(), 1u);
+        const VS aFirst = {L"get_header()", L"have_posts() the_post() the_title('<h2>'|'</h2>')",
+                           L"wp_list_pages('depth=1&title_li=')"};
+        EXPECT_TRUE(PumpUntil([&] { return CallNames(store.Get(sPath)) == aFirst; }, 20000))
+            << "the first pass's blocks; now " << Win::ToUtf8(CallNames(store.Get(sPath)).empty() ? L"none" : CallNames(store.Get(sPath))[0]);
+        // Typed at the start of the third line, one undo step.
+        QM::Editor::IViewEdit* pEdit = view.Edit();
+        QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+        at.SetPos(QM::Base::CTextPoint(0, 2));
+        QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+        pGroup->Begin(pEdit, 0);
+        pGroup->Add(pEdit->CreateURInsert(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)),
+                                          L"<?php the_ID(); ?>", false));
+        pGroup->End(true);
+        const VS aTyped = {aFirst[0], L"the_ID()", aFirst[1], aFirst[2]};
+        EXPECT_TRUE(PumpUntil([&] { return CallNames(store.Get(sPath)) == aTyped; }, 20000)) << "the pass after the typing";
+        EXPECT_EQ(store.Get(sPath)[1].m_start, QM::Base::CTextPoint(0, 2));
+        view.Doc()->Save();
+    }
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    EXPECT_TRUE(PumpUntil([&] { return !store.Has(sPath); }, 10000)) << "the closed file's entry goes";
 }
 
 } // namespace
