@@ -162,16 +162,18 @@ bool CBXThemePhpParser::MayAccept(const SChangedRange& range)
 
 bool CBXThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    // Every PHP region moves the end of its block; outside PHP only the markup kinds matter.
+    // An argument's text is read whole between its separators, so the regions inside it (most of
+    // a theme's PHP) are never handed over one by one.
     if (!pRegion)
         return false;
     const SKinds& k = m_kinds;
     if (Among(k.aTagOpen, pRegion) || Among(k.aTagClose, pRegion))
         return true;
-    for (R pKind : {k.pAttrName, k.pOpenQuote, k.pCloseQuote, k.pValue, k.pLinkValue, k.pPhpBegin, k.pPhpEnd})
+    for (R pKind : {k.pAttrName, k.pOpenQuote, k.pCloseQuote, k.pValue, k.pLinkValue, k.pPhpBegin, k.pPhpEnd, k.pCall,
+                    k.pInclude, k.pOpenBracket, k.pCloseBracket, k.pComma, k.pSemicolon, k.pString})
         if (pKind == pRegion)
             return true;
-    return const_cast<QM::SyntaxParser::ISynRegion*>(pRegion)->GetLanguage() == L"PHP";
+    return false;
 }
 
 void CBXThemePhpParser::OnParseDone()
@@ -301,10 +303,12 @@ void CBXThemePhpParser::OnOutside(const SStateRegion& region)
         p.aBlocks.back().m_end = region.m_ptEnd;
 }
 
-void CBXThemePhpParser::FinishArgument()
+void CBXThemePhpParser::FinishArgument(const SStateRegion& separator)
 {
+    // The regions from the last separator to this one, whose region holds the blanks before it.
     SPass& p = m_pass;
-    std::wstring sArgument = ThemeTrimmed(std::exchange(p.sArgument, {}));
+    std::wstring sArgument = ThemeTrimmed(Text(p.ptArgument, separator.m_ptStart));
+    p.ptArgument = separator.m_ptEnd;
     if (!sArgument.empty() && !p.aCalls.empty())
         p.aCalls.back().m_args.push_back(std::move(sArgument));
 }
@@ -316,7 +320,7 @@ void CBXThemePhpParser::OnCall(const SStateRegion& region)
     const R pKind = region.m_pRegion;
     if (pKind == k.pComma && p.nDepth == 1)
     {
-        FinishArgument();
+        FinishArgument(region);
         return;
     }
     if (pKind == k.pPhpEnd)
@@ -337,6 +341,7 @@ void CBXThemePhpParser::OnCall(const SStateRegion& region)
             {
                 if (!p.aCalls.empty())
                     p.aCalls.back().m_argsStart = region.m_ptEnd;
+                p.ptArgument = region.m_ptEnd;
                 return;
             }
     }
@@ -345,14 +350,13 @@ void CBXThemePhpParser::OnCall(const SStateRegion& region)
         const wchar_t ch = LastChar(region);
         if ((ch == L')' || ch == L']' || ch == L'}') && p.nDepth > 0 && --p.nDepth == 0)
         {
-            FinishArgument();
+            FinishArgument(region);
             if (!p.aCalls.empty())
                 p.aCalls.back().m_end = region.m_ptEnd;
             p.eMode = Outside;
             return;
         }
     }
-    p.sArgument += Text(region);
 }
 
 void CBXThemePhpParser::OnInclude(const SStateRegion& region)

@@ -85,7 +85,7 @@ private:
     void OnCall(const QM::SyntaxParser::SStateRegion& region);
     void OnInclude(const QM::SyntaxParser::SStateRegion& region);
     void StartCall(const QM::SyntaxParser::SStateRegion& region, EMode eMode);
-    void FinishArgument();
+    void FinishArgument(const QM::SyntaxParser::SStateRegion& separator);
     void OnFileAttribute(const QM::SyntaxParser::SStateRegion& region);
     // The file the value names, up from the document's folder, as an address; empty when none
     // inside the site does.
@@ -108,6 +108,8 @@ private:
         bool bSrc = false;
         EMode eMode = Outside;
         int nDepth = 0;
+        // Where the argument being read begins (a call's); the include's file (an include's).
+        TPoint ptArgument;
         std::wstring sArgument;
         std::vector<SBXPhpBlock> aBlocks;
         // The calls of the block being read, copied into it at its "?>" (or at the text's end).
