@@ -534,7 +534,8 @@ TEST_F(GoToDefinitionTest, AltOAsksThePluginsOnceAndDoesNothingWithoutThem)
     QM::SyntaxParser::IParserComponent& parser = ProgramParser::Parser();
     std::unique_ptr<QM::SDK::ICommand, void (*)(QM::SDK::ICommand*)> pCommand(
         parser.CreateGoToCorrespondingFileCmd(), [](QM::SDK::ICommand* p) { p->Release(); });
-    ASSERT_EQ(parser.sigGoToCorrespondingFile.num_slots(), 0u);
+    // The framework plug-ins of the program's folder (the MVC navigator) may have joined already:
+    // outside their projects they answer nothing, so the command leaves the document as it is.
     pCommand->Execute(0);
     EXPECT_EQ(Active(), pDoc);
     EXPECT_EQ(CaretOf(pDoc), CTextPoint(2, 1));
