@@ -173,10 +173,10 @@ bool WireStrataDocument(QM::SyntaxParser::ISynxDocument& document, const SStrata
         pParser->AttachTo(document);
         document.AddComponent(pParser);
     };
-    const bool bTask = Strata::PathEndsWith(sPath, L"Task.class.php");
+    const bool bTask = Strata::PathEndsWithNoCase(sPath, L"Task.class.php");
     if (bEveryPath || bTask)
         Add(std::make_shared<CStrataTasksSynx>(pRegions, stores.pTasks));
-    if (bEveryPath || (!bTask && Strata::PathEndsWith(sPath, L"/actions.class.php")))
+    if (bEveryPath || (!bTask && Strata::PathEndsWithNoCase(sPath, L"/actions.class.php")))
         Add(std::make_shared<CStrataActionsParser>(pRegions, stores.pActions));
     else if (fnTemplate && !bTask && Strata::PathContains(sPath, L"/templates/") && Strata::PathEndsWith(sPath, L"Success.php"))
         fnTemplate();

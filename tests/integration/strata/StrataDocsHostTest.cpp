@@ -404,7 +404,11 @@ TEST_F(StrataWiring, EachKindOfPathGetsItsPartsAndTheNearMissesNothing)
         {"lib/task/CacheClearTask.class.php", L"T", false},
         {"lib/task/Task.class.php.bak", L"", false},
         {"apps/frontend/modules/blog/actions/actions.class.php", L"A", false},
-        {"apps/frontend/modules/blog/Actions/Actions.class.php", L"", false},
+        // Letter case does not matter in the names of actions and task files.
+        {"apps/frontend/modules/blog/Actions/Actions.class.php", L"A", false},
+        {"apps/frontend/modules/news/actions/ACTIONS.CLASS.PHP", L"A", false},
+        {"lib/task/PurgeTASK.class.php", L"T", false},
+        {"apps/frontend/modules/blog/actions/components.class.php", L"", false},
         {"apps/frontend/modules/blog/templates/indexSuccess.php", L"", true},
         {"apps/frontend/modules/blog/templates/index.php", L"", false},
         {"web/frontend_dev.php", L"W", false},

@@ -384,15 +384,18 @@ TEST_F(StrataTemplatesAC, DollarInAnActionsTemplateOffersWhatTheActionAssignedTh
                "        $this->post = 1;\n        $this->comments = 2;\n        $this->post = 3;\n    }\n}\n");
     site.Write("apps/frontend/modules/cold/actions/actions.class.php",
                "<?php\nclass coldActions extends stActions\n{\n    public function executeShow($r) { $this->x = 1; }\n}\n");
+    // An actions file spelled with a capital on disk is an actions file all the same.
+    site.Write("apps/frontend/modules/news/actions/Actions.class.php",
+               "<?php\nclass newsActions extends stActions\n{\n    public function executeList($r) { $this->items = 1; }\n}\n");
     const std::string kTemplate = "$\n<?php echo $po ?>\n<?php po ?>\n$\n";
     for (const char* sz : {"blog/templates/showSuccess.php", "blog/templates/ShowSuccess.php",
-                           "blog/templates/Success.php", "cold/templates/showSuccess.php"})
+                           "blog/templates/Success.php", "cold/templates/showSuccess.php", "news/templates/listSuccess.php"})
         site.Write(std::string("apps/frontend/modules/") + sz, kTemplate);
     site.Open();
     Docs().CloseAll()->Close();
     // The project's run parsed every actions file; the store forgets them but for the one opened.
     Plugin()->GetActionStore().Clear();
-    for (const char* sz : {"blog/actions/actions.class.php"})
+    for (const char* sz : {"blog/actions/actions.class.php", "news/actions/Actions.class.php"})
         ASSERT_TRUE(FullParse(Docs().OpenDocument(site.Path(std::string("apps/frontend/modules/") + sz), nullptr, true)));
 
     const std::vector<std::wstring> aFour = {L"st_context", L"st_request", L"st_params", L"st_user"};
@@ -413,6 +416,7 @@ TEST_F(StrataTemplatesAC, DollarInAnActionsTemplateOffersWhatTheActionAssignedTh
         {"blog/templates/showSuccess.php", 1, 3, aBlog},  // "$" at the start of a line
         {"blog/templates/ShowSuccess.php", 1, 0, aBlog},
         {"cold/templates/showSuccess.php", 1, 0, aFour},
+        {"news/templates/listSuccess.php", 1, 0, {L"items", L"st_context", L"st_request", L"st_params", L"st_user"}},
     };
     for (const SCase& c : aCases)
     {
