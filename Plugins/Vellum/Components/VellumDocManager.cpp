@@ -118,11 +118,13 @@ void CVellumDocManager::Disconnect()
 void CVellumDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
     m_bSite = pProject && IsVellumSiteFolder(pProject->GetProjectFolder());
+    m_sSiteFolder = m_bSite ? pProject->GetProjectFolder() : std::wstring();
 }
 
 void CVellumDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
 {
     m_bSite = false;
+    m_sSiteFolder.clear();
 }
 
 void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)

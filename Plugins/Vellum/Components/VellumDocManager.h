@@ -100,6 +100,8 @@ public:
     void SetVellum3Completion(bool bOn) { m_bVellum3 = bOn; }
 
     bool IsSite() const { return m_bSite; }
+    // The open site's folder; empty while no Vellum site is open.
+    const std::wstring& GetSiteFolder() const { return m_sSiteFolder; }
     bool IsVellum3Completion() const { return m_bVellum3; }
     CVellumFuncTypesLoader& GetFuncTypesLoader() { return *m_pFuncTypes; }
     const std::shared_ptr<CVellumFuncTypesLoader>& GetFuncTypes() const { return m_pFuncTypes; }
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<CVellumJDocElementsGetter> m_pElements;
     Win::HICON m_hItemImage = nullptr;
     bool m_bSite = false;
+    std::wstring m_sSiteFolder;
     bool m_bVellum3 = false;
     SVellumDocSlots m_slots;
     std::vector<boost::signals2::scoped_connection> m_aConnections;

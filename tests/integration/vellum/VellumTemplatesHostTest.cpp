@@ -620,6 +620,45 @@ TEST_F(VellumBlocks, ImagePathsAndTheRightToLeftStyleSheet)
     EXPECT_EQ(Describe(view.Blocks()), aExpected);
 }
 
+// Which attribute values name a file of the site: a blank inside the name is part of it (and
+// percent-encoded in the address), blanks around it are not; a value reaching out through "..", a
+// file found only above the site, a link inside the site to a file outside and a template outside
+// the site's folder give no address and leave the markup as it is.
+TEST_F(VellumBlocks, OnlyFilesInsideTheSiteBecomeAddresses)
+{
+    m_site.Write("images/a b.png", "png");
+    m_site.Write("../outside.png", "not the site's");
+    m_site.Write("../elsewhere/images/near.png", "png");
+    std::filesystem::create_symlink(m_site.File("../outside.png"), m_site.File("images/link.png"));
+    const std::string sBlank = "'file://" + m_site.File("images/a%20b.png") + "'";
+    struct SCase
+    {
+        const char* szFile;
+        const char* szValue;
+        std::string sAddress;
+    };
+    const SCase aCases[] = {
+        {"templates/a/blank.php", "images/a b.png", sBlank},
+        {"templates/a/around.php", " images/a b.png  ", sBlank},
+        {"templates/a/up.php", "../../../outside.png", ""},
+        {"templates/a/above.php", "outside.png", ""},
+        {"templates/a/link.php", "images/link.png", ""},
+        {"../elsewhere/t.php", "images/near.png", ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        const CTemplateView view(m_site, c.szFile, std::string("<p><img src=\"") + c.szValue + "\" /></p>\n");
+        const std::vector<std::string> aBlocks = Describe(view.Blocks());
+        if (c.sAddress.empty())
+        {
+            EXPECT_EQ(aBlocks, std::vector<std::string>()) << c.szValue;
+            continue;
+        }
+        ASSERT_EQ(aBlocks.size(), 1u) << c.szValue;
+        EXPECT_NE(aBlocks[0].find(c.sAddress), std::string::npos) << aBlocks[0];
+    }
+}
+
 // ---- Completion -------------------------------------------------------------------------------
 
 using VellumJDocAC = VellumTemplatesTest;

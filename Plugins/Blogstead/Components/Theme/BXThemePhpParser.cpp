@@ -9,9 +9,8 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/pluginkit/SiteFileUrl.h"
 #include "Plugins/Blogstead/Components/BXDocManager.h"
-#include "Win/File.h"
-#include "Win/Path.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -386,38 +385,7 @@ void CBXThemePhpParser::OnInclude(const SStateRegion& region)
 
 std::wstring CBXThemePhpParser::FileAddressOf(std::wstring sValue) const
 {
-    const std::wstring sDocument = Path();
-    if (m_sSiteFolder.empty() || sDocument.empty())
-        return {};
-    // A value may have line breaks or blanks around it; a blank inside names the file as well.
-    sValue = ThemeTrimmed(std::move(sValue));
-    std::replace(sValue.begin(), sValue.end(), L'\\', L'/');
-    while (!sValue.empty() && sValue.front() == L'/')
-        sValue.erase(0, 1);
-    if (sValue.empty())
-        return {};
-    const std::wstring sSite = Win::ResolvedPath(m_sSiteFolder);
-    if (sSite.empty())
-        return {};
-    // The first folder up from the document's own that holds the file.
-    std::wstring sFolder = Win::Path::Folder(sDocument);
-    for (;;)
-    {
-        const std::wstring sCandidate = Win::Path::Join(sFolder, sValue);
-        if (Win::IsFile(sCandidate))
-        {
-            // Links followed and ".." resolved before the comparison: a value cannot reach out of
-            // the site.
-            const std::wstring sResolved = Win::ResolvedPath(sCandidate);
-            if (sResolved.empty() || !Win::PathIsInFolder(sResolved, sSite))
-                return {};
-            return Win::Path::FileUrlOfPath(sResolved);
-        }
-        const std::wstring sParent = Win::Path::Folder(sFolder);
-        if (sParent.empty() || sParent == sFolder)
-            return {};
-        sFolder = sParent;
-    }
+    return QM::PluginKit::SiteFileUrl(Path(), m_sSiteFolder, std::move(sValue));
 }
 
 void CBXThemePhpParser::OnFileAttribute(const SStateRegion& region)

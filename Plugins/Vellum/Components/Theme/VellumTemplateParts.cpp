@@ -62,7 +62,7 @@ template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContex
 STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& document, const QM::SyntaxParser::CDefRegions* pRegions,
                                            std::shared_ptr<CVellumFuncTypesLoader> pTypes,
                                            std::shared_ptr<CVellumPhpBlocksKeeper> pBlocks,
-                                           std::shared_ptr<CVellumJDocKeeper> pStatements)
+                                           std::shared_ptr<CVellumJDocKeeper> pStatements, std::wstring sSiteFolder)
 {
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp;
     for (const auto& pSemantic : document.GetSemanticParsers())
@@ -76,7 +76,7 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
     const auto pDispatcher = DispatcherOf(document);
     const auto pReader = Part<QM::SyntaxParser::IReader>(document, L"IReader");
     STemplateConsumers consumers{std::make_shared<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
-                                 std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks)),
+                                 std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks), std::move(sSiteFolder)),
                                  std::make_shared<CVellumJDocSynx>(pRegions, std::move(pStatements))};
     for (const std::shared_ptr<CVellumTemplateConsumer>& pConsumer :
          {std::shared_ptr<CVellumTemplateConsumer>(consumers.pTypes), std::shared_ptr<CVellumTemplateConsumer>(consumers.pBlocks),
@@ -105,7 +105,8 @@ void InstallTemplateSlots(CVellumDocManager& manager)
     slots.themePhpParser = [](SVellumDocContext& context)
     {
         return JoinedToParser(context, std::make_shared<CVellumThemePhpParser>(ParserOf(context.pApp)->GetDefRegions(),
-                                                                       context.pManager->GetBlocksKeeper()));
+                                                                       context.pManager->GetBlocksKeeper(),
+                                                                       context.pManager->GetSiteFolder()));
     };
     slots.jdocParser = [](SVellumDocContext& context)
     {

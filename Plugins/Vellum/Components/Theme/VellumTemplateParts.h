@@ -28,10 +28,11 @@ struct STemplateConsumers
     std::shared_ptr<CVellumJDocSynx> pStatements;
 };
 
-// All three empty for a document without a PHP semantic parser.
+// All three empty for a document without a PHP semantic parser. sSiteFolder bounds the files an
+// attribute value may name (empty: none becomes an address).
 STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& document, const QM::SyntaxParser::CDefRegions* pRegions,
                                            std::shared_ptr<CVellumFuncTypesLoader> pTypes,
                                            std::shared_ptr<CVellumPhpBlocksKeeper> pBlocks,
-                                           std::shared_ptr<CVellumJDocKeeper> pStatements);
+                                           std::shared_ptr<CVellumJDocKeeper> pStatements, std::wstring sSiteFolder = {});
 
 } // namespace Vellum

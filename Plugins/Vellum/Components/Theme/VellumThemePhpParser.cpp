@@ -2,7 +2,7 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
-#include "Win/File.h"
+#include "Lib/pluginkit/SiteFileUrl.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -35,8 +35,8 @@ TPoint BeforeLast(const SStateRegion& region)
 } // namespace
 
 CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
-                                             std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper)
-    : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper))
+                                             std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper, std::wstring sSiteFolder)
+    : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper)), m_sSiteFolder(std::move(sSiteFolder))
 {
 }
 
@@ -463,27 +463,11 @@ void CVellumThemePhpParser::ConvertPath(const SStateRegion& region)
 {
     SPass& p = m_pass;
     std::wstring sValue = Text(region);
-    std::erase_if(sValue, [](wchar_t ch) { return std::iswspace(static_cast<std::wint_t>(ch)) != 0; });
-    std::replace(sValue.begin(), sValue.end(), L'\\', L'/');
-    std::wstring sBase = Path();
-    std::replace(sBase.begin(), sBase.end(), L'\\', L'/');
-    if (sValue.empty() || sBase.empty())
-        return;
-    if (sValue.back() == L'/')
+    // A value naming a folder ("images/logo.png/") still names the file.
+    while (!sValue.empty() && (sValue.back() == L'/' || sValue.back() == L'\\' || std::iswspace(static_cast<std::wint_t>(sValue.back()))))
         sValue.pop_back();
-    const std::wstring sRelative = sValue.front() == L'/' ? sValue : L'/' + sValue;
-    // The first folder up from the document's own that holds the file.
-    std::wstring sFound;
-    for (std::size_t nSlash = sBase.rfind(L'/'); nSlash != std::wstring::npos; nSlash = sBase.rfind(L'/'))
-    {
-        sBase.erase(nSlash);
-        if (Win::IsFile(sBase + sRelative))
-        {
-            sFound = sBase + sRelative;
-            break;
-        }
-    }
-    if (sFound.empty())
+    const std::wstring sAddress = QM::PluginKit::SiteFileUrl(Path(), m_sSiteFolder, std::move(sValue));
+    if (sAddress.empty())
         return;
     // PHP code inside the value is shown as the file.
     while (!p.aBlocks.empty() && !(p.aBlocks.back().m_start < p.ptValueStart) && p.aBlocks.back().m_end < region.m_ptEnd)
@@ -494,7 +478,7 @@ void CVellumThemePhpParser::ConvertPath(const SStateRegion& region)
     block.m_end = region.m_ptEnd;
     block.m_bInTag = p.bInTag ? 1 : 0;
     block.m_items.emplace_back();
-    block.m_items.back().m_text = L"file://" + sFound;
+    block.m_items.back().m_text = sAddress;
     p.aBlocks.push_back(std::move(block));
 }
 

@@ -3,7 +3,7 @@
 // constructs the template preview renders: echoed strings, echoed member chains
 // (`echo $this->baseurl`), method and static calls, function calls and includes. Two attribute
 // values become blocks of their own: an image path that names a file up the document's folders
-// (as a "file://" address) and the right-to-left style sheet. A construct that never completes
+// inside the open site (as its "file://" address) and the right-to-left style sheet. A construct that never completes
 // leaves nothing: an unfinished call at "?>" is dropped, an echo of something else adds nothing.
 // Each complete pass replaces the document's entry in the blocks store; the entry goes with the
 // consumer.
@@ -22,7 +22,9 @@ class CVellumPhpBlocksKeeper;
 class CVellumThemePhpParser final : public CVellumTemplateConsumer
 {
 public:
-    CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper);
+    // sSiteFolder: only files inside it (links followed) become addresses; empty: none does.
+    CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper,
+                          std::wstring sSiteFolder);
     ~CVellumThemePhpParser() override;
 
     std::wstring GetComponentName() override { return L"CVellumThemePhpParser"; }
@@ -84,6 +86,7 @@ private:
         bool bStringItem = false;
     } m_pass;
     std::shared_ptr<CVellumPhpBlocksKeeper> m_pKeeper;
+    const std::wstring m_sSiteFolder;
 };
 
 } // namespace Vellum

@@ -1,0 +1,59 @@
+#include "Lib/pluginkit/SiteFileUrl.h"
+
+#include "Win/File.h"
+#include "Win/Path.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace QM::PluginKit
+{
+
+namespace
+{
+
+bool IsValueBlank(wchar_t ch)
+{
+    return std::iswspace(static_cast<std::wint_t>(ch)) != 0;
+}
+
+} // namespace
+
+std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSiteFolder, std::wstring sValue)
+{
+    if (sSiteFolder.empty() || sDocument.empty())
+        return {};
+    // A value may have line breaks or blanks around it; a blank inside names the file as well.
+    const auto itEnd = std::find_if_not(sValue.rbegin(), sValue.rend(), IsValueBlank).base();
+    sValue.erase(itEnd, sValue.end());
+    sValue.erase(sValue.begin(), std::find_if_not(sValue.begin(), sValue.end(), IsValueBlank));
+    std::replace(sValue.begin(), sValue.end(), L'\\', L'/');
+    while (!sValue.empty() && sValue.front() == L'/')
+        sValue.erase(0, 1);
+    if (sValue.empty())
+        return {};
+    const std::wstring sSite = Win::ResolvedPath(sSiteFolder);
+    if (sSite.empty())
+        return {};
+    // The first folder up from the document's own that holds the file.
+    std::wstring sFolder = Win::Path::Folder(sDocument);
+    for (;;)
+    {
+        const std::wstring sCandidate = Win::Path::Join(sFolder, sValue);
+        if (Win::IsFile(sCandidate))
+        {
+            // Links followed and ".." resolved before the comparison: a value cannot reach out of
+            // the site.
+            const std::wstring sResolved = Win::ResolvedPath(sCandidate);
+            if (sResolved.empty() || !Win::PathIsInFolder(sResolved, sSite))
+                return {};
+            return Win::Path::FileUrlOfPath(sResolved);
+        }
+        const std::wstring sParent = Win::Path::Folder(sFolder);
+        if (sParent.empty() || sParent == sFolder)
+            return {};
+        sFolder = sParent;
+    }
+}
+
+} // namespace QM::PluginKit
