@@ -8,6 +8,7 @@
 #include "Lib/pluginkit/FrameworkDetect.h"
 #include "Plugins/Vellum/Components/Theme/VellumJDocElementsGetter.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
 #include "Win/File.h"
 
@@ -100,6 +101,7 @@ CVellumDocManager::CVellumDocManager(QM::SDK::IApplication* pApp) : m_pApp(pApp)
     m_pJDocKeeper = std::make_shared<CVellumJDocKeeper>();
     m_pBlocksKeeper = std::make_shared<CVellumPhpBlocksKeeper>();
     m_pElements = std::make_unique<CVellumJDocElementsGetter>(pApp);
+    m_pPreviewBuilder = std::make_unique<CVellumThemePreviewBuilder>(pApp, m_pBlocksKeeper, m_pJDocKeeper);
     InstallTemplateSlots(*this);
 }
 

@@ -11,9 +11,9 @@
 // project parse. What it decides on is read on the user-interface thread when the project opens;
 // the code model's worker only reads an atomic flag.
 //
-// The template consumers' stores (the statements and the PHP blocks of each document) and the word
-// lists of template statement completion live here, as long as the plug-in; a document's entries
-// go with its consumers.
+// The template consumers' stores (the statements and the PHP blocks of each document), the word
+// lists of template statement completion and the template preview's builder live here, as long as
+// the plug-in; a document's entries go with its consumers.
 //
 // The site's release ("3.4"), read from "libraries/vellum/version.php" or "vellum.xml" when a
 // project opens, stays cached for the generators until the next project opens.
@@ -55,6 +55,7 @@ class CVellumDocManager;
 class CVellumJDocElementsGetter;
 class CVellumJDocKeeper;
 class CVellumPhpBlocksKeeper;
+class CVellumThemePreviewBuilder;
 
 // What the steps for one new PHP document share.
 struct SVellumDocContext
@@ -108,6 +109,8 @@ public:
     const std::shared_ptr<CVellumJDocKeeper>& GetJDocKeeper() const { return m_pJDocKeeper; }
     const std::shared_ptr<CVellumPhpBlocksKeeper>& GetBlocksKeeper() const { return m_pBlocksKeeper; }
     CVellumJDocElementsGetter& GetElementsGetter() { return *m_pElements; }
+    // The template preview's builder, over the two stores above.
+    CVellumThemePreviewBuilder& GetPreviewBuilder() { return *m_pPreviewBuilder; }
     // The image of the template statement completion's entries (the plug-in's own picture).
     void SetItemImage(Win::HICON hImage) { m_hItemImage = hImage; }
     Win::HICON GetItemImage() const { return m_hItemImage; }
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<CVellumJDocKeeper> m_pJDocKeeper;
     std::shared_ptr<CVellumPhpBlocksKeeper> m_pBlocksKeeper;
     std::unique_ptr<CVellumJDocElementsGetter> m_pElements;
+    std::unique_ptr<CVellumThemePreviewBuilder> m_pPreviewBuilder;
     Win::HICON m_hItemImage = nullptr;
     bool m_bSite = false;
     std::wstring m_sSiteFolder;
