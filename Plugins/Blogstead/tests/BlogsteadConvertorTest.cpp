@@ -2,6 +2,8 @@
 // converter by the name the theme parser found.
 
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
+#include "Plugins/Blogstead/Components/Theme/BXListConvertors.h"
+#include "Plugins/Blogstead/Components/Theme/BXSingleConvertors.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,168 @@ TEST(BlogsteadConvertorRegistry, TheListRegistersEveryConvertorItMakes)
             EXPECT_NE(registry.Find(sName), nullptr) << Narrow(sName);
         }
     EXPECT_LE(registry.Size(), nNames);
+}
+
+TEST(BlogsteadConvertorArgs, QueryStringArguments)
+{
+    using M = CBXFuncConvertor::TArgMap;
+    const std::vector<std::pair<std::wstring, M>> aCases = {
+        {L"'a=1&A=2&b'", {{L"a", L"1"}, {L"b", L""}}},
+        {L"'x = y & z='", {{L"x", L"y"}, {L"z", L""}}},
+        {L"\"depth=1&title_li=\"", {{L"depth", L"1"}, {L"title_li", L""}}},
+        {L"'flag&depth=1'", {{L"flag&depth", L"1"}}},
+        {L"'before=<b class=x>&after=</b>'", {{L"before", L"<b class=x>"}, {L"after", L"</b>"}}},
+        {L"'Title_LI=Our Pages'", {{L"title_li", L"Our Pages"}}},
+        // A key runs from the last "&" to its "=", another "&" and all.
+        {L"'a=1&&b=2'", {{L"a", L"1"}, {L"&b", L"2"}}},
+        {L"  'open=1", {{L"open", L"1"}}},
+        {L"''", {}},
+        {L"", {}},
+        {L"depth=1", {}},
+        {L"array( 'depth' => 1 )", {}},
+        {L"$args", {}},
+    };
+    for (const auto& [sArgument, expected] : aCases)
+    {
+        M map;
+        CBXFuncConvertor::ParseArgString(sArgument, map);
+        EXPECT_EQ(map, expected) << Narrow(sArgument);
+    }
+    // Pairs already in the map stay: the first occurrence of a key wins.
+    M map{{L"depth", L"2"}};
+    CBXFuncConvertor::ParseArgString(L"'depth=1&x=2'", map);
+    EXPECT_EQ(map, (M{{L"depth", L"2"}, {L"x", L"2"}}));
+}
+
+// A call of the list converters' names with its first argument.
+std::wstring ListOf(const CBXFuncConvertor& convertor, std::vector<std::wstring> aArgs)
+{
+    Blogstead::SBXFuncCall call;
+    call.m_sName = convertor.GetFunctionNames().front();
+    call.m_args = std::move(aArgs);
+    return convertor.Convert(call);
+}
+
+std::wstring PageLink(const std::wstring& sTitle)
+{
+    return L"<a href=\"\" title=\"" + sTitle + L"\">" + sTitle + L"</a>";
+}
+
+TEST(BlogsteadListBases, PageListByItsOptions)
+{
+    const Blogstead::CBXListPagesConvertor pages;
+    const std::wstring sFull =
+        L"<li>Pages<ul><li>" + PageLink(L"Root_Page1") + L"<ul><li>" + PageLink(L"Child_Page1") + L"<ul><li>" + PageLink(L"Child_Page11") +
+        L"<ul><li>" + PageLink(L"Child_Page111") + L"</li></ul></li></ul></li><li>" + PageLink(L"Child_Page2") + L"</li><li>" +
+        PageLink(L"Child_Page3") + L"</li></ul></li><li>" + PageLink(L"Root_Page2") + L"</li><li>" + PageLink(L"Root_Page3") + L"</li></ul></li>";
+    const std::wstring sTop = L"<li>" + PageLink(L"Root_Page1") + L"</li><li>" + PageLink(L"Root_Page2") + L"</li><li>" + PageLink(L"Root_Page3") + L"</li>";
+    std::wstring sFlat;
+    for (const wchar_t* sz : {L"Root_Page1", L"Child_Page1", L"Child_Page11", L"Child_Page111", L"Child_Page2", L"Child_Page3", L"Root_Page2", L"Root_Page3"})
+        sFlat += L"<li>" + PageLink(sz) + L"</li>";
+    const std::vector<std::pair<std::vector<std::wstring>, std::wstring>> aCases = {
+        {{}, sFull},
+        // Only a quoted query string is read: an array, a variable or bare text give the defaults.
+        {{L"array('depth' => 1)"}, sFull},
+        {{L"depth=1"}, sFull},
+        {{L"$args"}, sFull},
+        {{L"'depth=1'"}, L"<li>Pages<ul>" + sTop + L"</ul></li>"},
+        {{L"'hierarchical=0&title_li=null'"}, sFlat},
+        {{L"'depth=-1&title_li=NULL'"}, sFlat},
+        {{L"'depth=1&title_li=&show_date=modified'"},
+         L"<li>" + PageLink(L"Root_Page1") + L"April 1, 2009</li><li>" + PageLink(L"Root_Page2") + L"April 8, 2009</li><li>" +
+             PageLink(L"Root_Page3") + L"April 10, 2009</li>"},
+        {{L"'depth=1&title_li=&show_date=Y'"},
+         L"<li>" + PageLink(L"Root_Page1") + L"January 1, 2009</li><li>" + PageLink(L"Root_Page2") + L"January 8, 2009</li><li>" +
+             PageLink(L"Root_Page3") + L"January 10, 2009</li>"},
+        {{L"'depth=1&title_li=Site&link_before=<b>&link_after=</b>'"},
+         L"<li>Site<ul><li><a href=\"\" title=\"Root_Page1\"><b>Root_Page1</b></a></li><li><a href=\"\" title=\"Root_Page2\"><b>Root_Page2</b></a></li>"
+         L"<li><a href=\"\" title=\"Root_Page3\"><b>Root_Page3</b></a></li></ul></li>"},
+        // A depth that is no number reads as 0: every level.
+        {{L"'depth=all'"}, sFull},
+    };
+    for (const auto& [aArgs, sList] : aCases)
+        EXPECT_EQ(Narrow(ListOf(pages, aArgs)), Narrow(sList)) << Narrow(aArgs.empty() ? L"()" : aArgs.front());
+    // Options never carry over: the call after a depth-limited one prints every level.
+    EXPECT_EQ(ListOf(pages, {L"'depth=1'"}), L"<li>Pages<ul>" + sTop + L"</ul></li>");
+    EXPECT_EQ(ListOf(pages, {}), sFull);
+}
+
+std::wstring CategoryLink(const std::wstring& sName)
+{
+    return L"<a href=\"\" title=\"iew all posts filed under " + sName + L"\">" + sName + L"</a>";
+}
+
+TEST(BlogsteadListBases, CategoryListByItsOptions)
+{
+    const Blogstead::CBXListCategoriesConvertor categories;
+    const std::wstring sItems =
+        L"<li>" + CategoryLink(L"Root_Category1") + L"<ul><li>" + CategoryLink(L"Child_Category1") + L"<ul><li>" +
+        CategoryLink(L"Child_Category11") + L"<ul><li>" + CategoryLink(L"Child_Category111") + L"</li></ul></li></ul></li><li>" +
+        CategoryLink(L"Child_Category2") + L"</li><li>" + CategoryLink(L"Child_Category3") + L"</li></ul></li><li>" +
+        CategoryLink(L"Root_Category2") + L"</li><li>" + CategoryLink(L"Root_Category3") + L"</li>";
+    const std::wstring sFull = L"Categories<ul>" + sItems + L"</ul>";
+    std::wstring sNone;
+    for (const auto& [sName, sCount] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"Root_Category1", L"5"}, {L"Child_Category1", L"2"}, {L"Child_Category11", L"1"}, {L"Child_Category111", L"1"},
+             {L"Child_Category2", L"3"}, {L"Child_Category3", L"0"}, {L"Root_Category2", L"7"}, {L"Root_Category3", L"2"}})
+        sNone += CategoryLink(sName) + L"(" + sCount + L")<br />";
+    const std::wstring sFeed = L"(<a href=\"\" title=\"RSS\">RSS</a>)";
+    const std::vector<std::pair<std::vector<std::wstring>, std::wstring>> aCases = {
+        {{}, sFull},
+        {{L"array( 'echo' => 0 )"}, sFull},
+        {{L"'style=none&show_count=1'"}, sNone},
+        {{L"'STYLE=None&Show_Count=TRUE'"}, sNone},
+        {{L"'echo=0'"}, L""},
+        {{L"'ECHO=false'"}, L""},
+        {{L"'echo=yes'"}, L""},
+        {{L"'echo=TRUE'"}, sFull},
+        {{L"'title_li='"}, L"<ul>" + sItems + L"</ul>"},
+        // The depth's text also stands as a first entry.
+        {{L"'depth=1&title_li='"},
+         L"<ul><li><a href=\"\">1</a></li><li>" + CategoryLink(L"Root_Category1") + L"</li><li>" + CategoryLink(L"Root_Category2") +
+             L"</li><li>" + CategoryLink(L"Root_Category3") + L"</li></ul>"},
+        {{L"'depth=1&style=none'"},
+         L"<a href=\"\">1</a>" + CategoryLink(L"Root_Category1") + L"<br />" + CategoryLink(L"Root_Category2") + L"<br />" +
+             CategoryLink(L"Root_Category3") + L"<br />"},
+        {{L"'depth=1&title_li=&feed=RSS'"},
+         L"<ul><li><a href=\"\">1</a></li><li>" + CategoryLink(L"Root_Category1") + sFeed + L"</li><li>" + CategoryLink(L"Root_Category2") +
+             sFeed + L"</li><li>" + CategoryLink(L"Root_Category3") + sFeed + L"</li></ul>"},
+    };
+    for (const auto& [aArgs, sList] : aCases)
+        EXPECT_EQ(Narrow(ListOf(categories, aArgs)), Narrow(sList)) << Narrow(aArgs.empty() ? L"()" : aArgs.front());
+}
+
+TEST(BlogsteadListBases, FeedLinkFormsWithTheFeedNameEscapedInAttributes)
+{
+    const Blogstead::CBXListCategoriesConvertor categories;
+    const auto FirstItem = [&](const std::wstring& sQuery)
+    {
+        const std::wstring s = ListOf(categories, {L"'style=none&" + sQuery + L"'"});
+        return s.substr(0, s.find(L"<br />"));
+    };
+    const std::wstring sRoot = CategoryLink(L"Root_Category1");
+    EXPECT_EQ(FirstItem(L"feed=RSS"), sRoot + L"(<a href=\"\" title=\"RSS\">RSS</a>)");
+    EXPECT_EQ(FirstItem(L"feed=RSS&feed_image=rss.png"),
+              sRoot + L"<a href=\"\" title=\"RSS\"><img src=\"rss.png\" alt=\"RSS\" title=\"RSS\" /></a>");
+    EXPECT_EQ(FirstItem(L"feed_image=rss.png"), sRoot + L"<a href=\"\"><img src=\"rss.png\" /></a>");
+    EXPECT_EQ(FirstItem(L"feed=\"><script>x</script>"),
+              sRoot + L"(<a href=\"\" title=\"&quot;&gt;&lt;script&gt;x&lt;/script&gt;\">\"><script>x</script></a>)");
+    EXPECT_EQ(FirstItem(L"feed_image=a\" onerror=\"x"), sRoot + L"<a href=\"\"><img src=\"a&quot; onerror=&quot;x\" /></a>");
+}
+
+TEST(BlogsteadListBases, TheBasesHoldTheirOwnCopyOfTheSampleTrees)
+{
+    const Blogstead::CBXListPagesConvertor a, b;
+    EXPECT_EQ(a.Pages(), b.Pages());
+    EXPECT_NE(&a.Pages(), &b.Pages());
+    EXPECT_EQ(a.Pages(), Blogstead::SamplePages());
+    const Blogstead::CBXListCategoriesConvertor c;
+    EXPECT_EQ(c.Categories(), Blogstead::SampleCategories());
+    // The time converter holds the sample date: its derived converters print the same moment.
+    const Blogstead::CTheTimeConvertor time;
+    const Blogstead::CTheDateConvertor date;
+    EXPECT_EQ(time.FormatDate(L"c"), L"2009-01-05T09:30:15+00:00");
+    EXPECT_EQ(date.FormatDate(L"U"), L"1231147815");
 }
 
 } // namespace

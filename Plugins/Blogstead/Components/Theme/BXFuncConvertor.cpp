@@ -127,6 +127,39 @@ std::vector<std::wstring> CBXFuncConvertor::SplitArguments(const std::wstring& s
     return aArgs;
 }
 
+void CBXFuncConvertor::ParseArgString(const std::wstring& sArgument, TArgMap& map)
+{
+    std::wstring s = ArgTrimmed(sArgument);
+    if (s.empty() || !IsArgQuote(s.front()))
+        return;
+    s.erase(0, 1);
+    if (!s.empty() && IsArgQuote(s.back()))
+        s.pop_back();
+    std::size_t nPos = 0;
+    while (nPos < s.size())
+    {
+        // The key runs to the next "=" even past an "&": 'flag&depth=1' is one key.
+        const std::size_t nEqual = s.find(L'=', nPos);
+        std::wstring sKey, sValue;
+        if (nEqual == std::wstring::npos)
+        {
+            sKey = ArgTrimmed(s.substr(nPos));
+            nPos = s.size();
+        }
+        else
+        {
+            sKey = ArgTrimmed(s.substr(nPos, nEqual - nPos));
+            const std::size_t nAmp = s.find(L'&', nEqual + 1);
+            const std::size_t nValueEnd = nAmp == std::wstring::npos ? s.size() : nAmp;
+            sValue = ArgTrimmed(s.substr(nEqual + 1, nValueEnd - nEqual - 1));
+            nPos = nAmp == std::wstring::npos ? s.size() : nAmp + 1;
+        }
+        for (wchar_t& ch : sKey)
+            ch = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(ch)));
+        map.try_emplace(std::move(sKey), std::move(sValue));
+    }
+}
+
 std::wstring CBXFuncConvertor::ArgValueOr(const SBXFuncCall& call, std::size_t n, const std::wstring& sDefault)
 {
     return n < call.m_args.size() ? GetArgValue(call.m_args[n]) : sDefault;
@@ -144,13 +177,6 @@ std::shared_ptr<CBXFuncConvertor> CBXConvertorsRegistry::Find(const std::wstring
 {
     const auto it = m_convertors.find(sName);
     return it == m_convertors.end() ? nullptr : it->second;
-}
-
-const std::vector<FMakeConvertor>& ConvertorMakers()
-{
-    // The converter families fill this list as they are built.
-    static const std::vector<FMakeConvertor> kMakers;
-    return kMakers;
 }
 
 void RegisterAllConvertors(CBXConvertorsRegistry& registry, const SBXConvertorContext& context)

@@ -7,6 +7,7 @@
 #include "Plugins/Blogstead/Components/Theme/BXThemeRecords.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,12 @@ public:
     // the commas outside strings, comments and brackets, each trimmed; empty ones are left out,
     // as the theme parser leaves them out.
     static std::vector<std::wstring> SplitArguments(const std::wstring& sArguments);
+
+    // The key=value pairs of a quoted query-string argument ('depth=1&title_li='), added to the
+    // map: keys trimmed and lower-cased, values trimmed and kept as written, the first of a key
+    // kept. An argument that is not a quoted text (an array, a variable) adds nothing.
+    using TArgMap = std::map<std::wstring, std::wstring>;
+    static void ParseArgString(const std::wstring& sArgument, TArgMap& map);
 
 protected:
     // The call's argument n, or the default when the call has fewer.
