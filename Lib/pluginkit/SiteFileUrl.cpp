@@ -21,7 +21,15 @@ bool IsValueBlank(wchar_t ch)
 
 std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSiteFolder, std::wstring sValue)
 {
-    if (sSiteFolder.empty() || sDocument.empty())
+    if (sDocument.empty())
+        return {};
+    const std::wstring sPath = SiteFileUpFrom(Win::Path::Folder(sDocument), sSiteFolder, std::move(sValue));
+    return sPath.empty() ? std::wstring() : Win::Path::FileUrlOfPath(sPath);
+}
+
+std::wstring SiteFileUpFrom(const std::wstring& sStartFolder, const std::wstring& sSiteFolder, std::wstring sValue)
+{
+    if (sSiteFolder.empty() || sStartFolder.empty())
         return {};
     // A value may have line breaks or blanks around it; a blank inside names the file as well.
     const auto itEnd = std::find_if_not(sValue.rbegin(), sValue.rend(), IsValueBlank).base();
@@ -35,8 +43,8 @@ std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSit
     const std::wstring sSite = Win::ResolvedPath(sSiteFolder);
     if (sSite.empty())
         return {};
-    // The first folder up from the document's own that holds the file.
-    std::wstring sFolder = Win::Path::Folder(sDocument);
+    // The first folder up from the start that holds the file.
+    std::wstring sFolder = sStartFolder;
     for (;;)
     {
         const std::wstring sCandidate = Win::Path::Join(sFolder, sValue);
@@ -47,7 +55,7 @@ std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSit
             const std::wstring sResolved = Win::ResolvedPath(sCandidate);
             if (sResolved.empty() || !Win::PathIsInFolder(sResolved, sSite))
                 return {};
-            return Win::Path::FileUrlOfPath(sResolved);
+            return sResolved;
         }
         const std::wstring sParent = Win::Path::Folder(sFolder);
         if (sParent.empty() || sParent == sFolder)

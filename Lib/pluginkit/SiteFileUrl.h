@@ -15,4 +15,8 @@ namespace QM::PluginKit
 // the name); backslashes count as slashes; a leading slash is relative to each folder tried.
 std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSiteFolder, std::wstring sValue);
 
+// The same search from a folder (itself first, then each one up from it), giving the file's
+// resolved path: what a template's include names.
+std::wstring SiteFileUpFrom(const std::wstring& sFolder, const std::wstring& sSiteFolder, std::wstring sValue);
+
 } // namespace QM::PluginKit

@@ -4,7 +4,10 @@
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
 #include "Plugins/Blogstead/Components/Theme/BXSingleConvertors.h"
 
+#include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,66 @@ TEST_F(BlogsteadSingleConv, EveryConvertorOfTheListIsFoundByEachOfItsNamesOnly)
     EXPECT_EQ(Print(L"The_Title", {}), L"<none>");
     EXPECT_EQ(Print(L"the_title ", {}), L"<none>");
     EXPECT_EQ(Print(L"get_the_title", {}), L"<none>");
+}
+
+// The builder as the include converter sees it: the theme's folder, the site's, and a rendering
+// that names the file it was given.
+class CRecordingRenderer : public IBXIncludeRenderer
+{
+public:
+    std::wstring GetThemeFolder() const override { return m_sTheme; }
+    std::wstring GetSiteFolder() const override { return m_sSite; }
+    void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) override { sHtml += L"[" + sPath + L"]"; }
+
+    std::wstring m_sTheme, m_sSite;
+};
+
+TEST_F(BlogsteadSingleConv, IncludesRenderTheThemeFileTheyNameInsideTheSite)
+{
+    const QM::Testing::CTempFolder root("qm_bxinc");
+    root.Write("site/wp-content/themes/t/functions.php", "<?php get_header(); ?>");
+    root.Write("site/wp-content/themes/t/parts/a b.php", "a");
+    root.Write("site/wp-content/themes/inc/shared.php", "s");
+    root.Write("secret.php", "<?php echo 'outside'; ?>");
+    std::filesystem::create_symlink(root.Path() + "/secret.php", root.Path() + "/site/wp-content/themes/t/linked.php");
+    CRecordingRenderer renderer;
+    renderer.m_sSite = root.W() + L"/site";
+    renderer.m_sTheme = renderer.m_sSite + L"/wp-content/themes/t";
+
+    CBXConvertorsRegistry registry;
+    RegisterAllConvertors(registry, {&renderer, nullptr});
+    const auto Include = [&](const std::wstring& sName, std::vector<std::wstring> aArgs)
+    {
+        SBXFuncCall call;
+        call.m_sName = sName;
+        call.m_args = std::move(aArgs);
+        return registry.Find(sName)->Convert(call);
+    };
+    const std::wstring sTheme = renderer.m_sTheme;
+    const std::vector<std::pair<std::pair<std::wstring, std::wstring>, std::wstring>> aCases = {
+        {{L"require_once", L"functions.php"}, L"[" + sTheme + L"/functions.php]"},
+        // get_template_directory() . '/functions.php' leaves the slash.
+        {{L"include", L"/functions.php"}, L"[" + sTheme + L"/functions.php]"},
+        {{L"include_once", L"parts/a b.php"}, L"[" + sTheme + L"/parts/a b.php]"},
+        {{L"require", L"parts/../functions.php"}, L"[" + sTheme + L"/functions.php]"},
+        // Not in the theme's folder: the first folder up from it that has the file.
+        {{L"include", L"inc/shared.php"}, L"[" + renderer.m_sSite + L"/wp-content/themes/inc/shared.php]"},
+        {{L"include", L"missing.php"}, L""},
+        {{L"include", L"../../../../secret.php"}, L""},
+        {{L"include", L"linked.php"}, L""},
+        {{L"include", L"parts"}, L""},
+    };
+    for (const auto& [call, sOutput] : aCases)
+        EXPECT_EQ(Win::ToUtf8(Include(call.first, {call.second})), Win::ToUtf8(sOutput)) << Win::ToUtf8(call.first + L" " + call.second);
+    EXPECT_EQ(Include(L"include", {}), L"");
+    // Without a site nothing is found; without a builder nothing is rendered.
+    renderer.m_sSite.clear();
+    EXPECT_EQ(Include(L"require_once", {L"functions.php"}), L"");
+    EXPECT_EQ(m_registry.Find(L"require_once")->GetFunctionNames(), (std::vector<std::wstring>{L"include", L"include_once", L"require", L"require_once"}));
+    SBXFuncCall call;
+    call.m_sName = L"include";
+    call.m_args = {L"functions.php"};
+    EXPECT_EQ(m_registry.Find(L"include")->Convert(call), L"");
 }
 
 } // namespace

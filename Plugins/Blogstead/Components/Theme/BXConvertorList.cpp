@@ -50,6 +50,8 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
     using P = CBXPrefixedTitleConvertor;
     static const std::vector<FMakeConvertor> kMakers = {
         Make<CBXListPagesConvertor>(),
+        Make<CBXListPagesMenuConvertor>(),
+        Make<CBXListDropdownPagesConvertor>(),
         Fixed(L"the_author", L"Author's 'Public' Name"),
         Fixed(L"the_author_description", L"Author Description"),
         Fixed(L"the_author_login", L"Author's Login"),
@@ -70,6 +72,7 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
         PrefixedTitle(L"single_cat_title", {L"TheCategory"}, P::Always),
         Fixed(L"category_description", L"TheCategory Description"),
         Make<CBXListCategoriesConvertor>(),
+        Make<CBXDropdownCategoriesConvertor>(),
         Make<CTheTimeConvertor>(),
         Make<CTheDateConvertor>(),
         Fixed(L"the_date_xml", L"2009-01-05"),
@@ -127,6 +130,7 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
         Fixed(L"comment_reply_link", L"<a href=\"\">Reply</a>"),
         ArgText(L"cancel_comment_reply_link", L"Click here to cancel reply", true),
         ArgText(L"comment_form_title", L"Leave a Reply", false),
+        [](const SBXConvertorContext& context) { return std::make_shared<CPhpIncludesConvertor>(context.pBuilder); },
     };
     return kMakers;
 }

@@ -64,11 +64,24 @@ private:
     std::unordered_map<std::wstring, std::shared_ptr<CBXFuncConvertor>> m_convertors;
 };
 
+// What the converters that print other theme files ask of the preview builder.
+class IBXIncludeRenderer
+{
+public:
+    virtual ~IBXIncludeRenderer() = default;
+    // The folder of the theme file being previewed; empty before a build.
+    virtual std::wstring GetThemeFolder() const = 0;
+    // The open site's folder: no include is taken from outside it.
+    virtual std::wstring GetSiteFolder() const = 0;
+    // Appends the rendering of another theme file (nothing for one already being rendered).
+    virtual void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) = 0;
+};
+
 // What a converter may be made with: the builder that renders included files (null until there is
 // one) and the blocks store.
 struct SBXConvertorContext
 {
-    void* pBuilder = nullptr;
+    IBXIncludeRenderer* pBuilder = nullptr;
     std::shared_ptr<CBXPhpBlocksKeeper> pBlocks;
 };
 

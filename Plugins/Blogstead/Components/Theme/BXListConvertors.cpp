@@ -140,6 +140,23 @@ std::wstring CBXListPagesConvertor::Convert(const SBXFuncCall& call) const
     return L"<li>" + o.m_sTitleLi + L"<ul>" + sItems + L"</ul></li>";
 }
 
+std::wstring CBXListPagesMenuConvertor::Convert(const SBXFuncCall& call) const
+{
+    const SOptions o = ReadOptions(call);
+    return L"<div class=\"" + QM::Base::EscapeHtml(o.m_sMenuClass) + L"\"><ul>" + (o.m_bShowHome ? L"<li><a href=\"\">Home</a></li>" : L"") +
+           RenderItems(o) + L"</ul></div>";
+}
+
+std::wstring CBXListDropdownPagesConvertor::Convert(const SBXFuncCall& call) const
+{
+    const SOptions o = ReadOptions(call);
+    const std::wstring sName = QM::Base::EscapeHtml(o.m_sName);
+    std::wstring s = L"<select name=\"" + sName + L"\" id=\"" + sName + L"\">";
+    if (!o.m_sShowOptionNone.empty())
+        s += L"<option >" + o.m_sShowOptionNone + L"</option>";
+    return s + RenderOptions(o) + L"</select>";
+}
+
 CBXListCategoriesConvertor::SOptions CBXListCategoriesConvertor::ReadOptions(const SBXFuncCall& call)
 {
     const TArgMap map = QueryOf(call);
@@ -224,6 +241,14 @@ std::wstring CBXListCategoriesConvertor::Convert(const SBXFuncCall& call) const
     if (o.m_sStyle == L"none")
         return sItems;
     return o.m_sTitleLi + L"<ul>" + sItems + L"</ul>";
+}
+
+std::wstring CBXDropdownCategoriesConvertor::Convert(const SBXFuncCall& call) const
+{
+    const SOptions o = ReadOptions(call);
+    if (!o.m_bEcho)
+        return {};
+    return L"<select name='cat' id='cat'>" + RenderOptions(o) + L"</select>";
 }
 
 } // namespace Blogstead

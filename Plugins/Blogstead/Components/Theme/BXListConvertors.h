@@ -58,6 +58,22 @@ private:
     SSamplePageTree m_pages;
 };
 
+// "wp_page_menu": the page list in a div of its menu class, a "Home" item first on request.
+class CBXListPagesMenuConvertor : public CBXListPagesConvertor
+{
+public:
+    std::vector<std::wstring> GetFunctionNames() const override { return {L"wp_page_menu"}; }
+    std::wstring Convert(const SBXFuncCall& call) const override;
+};
+
+// "wp_dropdown_pages": the pages as the options of a select element.
+class CBXListDropdownPagesConvertor : public CBXListPagesConvertor
+{
+public:
+    std::vector<std::wstring> GetFunctionNames() const override { return {L"wp_dropdown_pages"}; }
+    std::wstring Convert(const SBXFuncCall& call) const override;
+};
+
 // "wp_list_categories"
 class CBXListCategoriesConvertor : public CBXFuncConvertor
 {
@@ -88,6 +104,14 @@ private:
     std::wstring RenderOption(const SSampleCategoryTree& node, int nLevel, const SOptions& options) const;
 
     SSampleCategoryTree m_categories;
+};
+
+// "wp_dropdown_categories": the categories as the options of a select element.
+class CBXDropdownCategoriesConvertor : public CBXListCategoriesConvertor
+{
+public:
+    std::vector<std::wstring> GetFunctionNames() const override { return {L"wp_dropdown_categories"}; }
+    std::wstring Convert(const SBXFuncCall& call) const override;
 };
 
 } // namespace Blogstead

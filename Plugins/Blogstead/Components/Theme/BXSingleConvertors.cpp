@@ -1,6 +1,7 @@
 #include "Plugins/Blogstead/Components/Theme/BXSingleConvertors.h"
 
 #include "Lib/helpers/HtmlText.h"
+#include "Lib/pluginkit/SiteFileUrl.h"
 
 #include <cwctype>
 
@@ -132,6 +133,23 @@ std::wstring CTheDateConvertor::Convert(const SBXFuncCall& call) const
     if (SaysFalse(call, 3))
         return {};
     return ArgValueOr(call, 1, {}) + Formatted(call, L"F j, Y") + ArgValueOr(call, 2, {});
+}
+
+std::wstring FindIncludeFile(const std::wstring& sFolder, const std::wstring& sRelative, const std::wstring& sSiteFolder)
+{
+    return QM::PluginKit::SiteFileUpFrom(sFolder, sSiteFolder, sRelative);
+}
+
+std::wstring CPhpIncludesConvertor::Convert(const SBXFuncCall& call) const
+{
+    // The parser records an include's file as the text of its last string, quotes taken off.
+    if (!m_pBuilder || call.m_args.empty())
+        return {};
+    const std::wstring sPath = FindIncludeFile(m_pBuilder->GetThemeFolder(), call.m_args.front(), m_pBuilder->GetSiteFolder());
+    std::wstring sHtml;
+    if (!sPath.empty())
+        m_pBuilder->RenderInclude(sHtml, sPath);
+    return sHtml;
 }
 
 } // namespace Blogstead

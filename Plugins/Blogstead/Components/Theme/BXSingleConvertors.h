@@ -201,4 +201,22 @@ public:
     std::wstring Convert(const SBXFuncCall& call) const override { return Formatted(call, L"H:i:s"); }
 };
 
+// The first file of that relative path in the folder or one up from it, resolved (links
+// followed, ".." gone); empty when there is none or the first one found lies outside the site.
+std::wstring FindIncludeFile(const std::wstring& sFolder, const std::wstring& sRelative, const std::wstring& sSiteFolder);
+
+// "include", "include_once", "require", "require_once": the rendering of the theme file the
+// statement names, found from the previewed theme's folder up; nothing without a builder, an
+// argument or such a file inside the site.
+class CPhpIncludesConvertor : public CBXFuncConvertor
+{
+public:
+    explicit CPhpIncludesConvertor(IBXIncludeRenderer* pBuilder) : m_pBuilder(pBuilder) {}
+    std::vector<std::wstring> GetFunctionNames() const override { return {L"include", L"include_once", L"require", L"require_once"}; }
+    std::wstring Convert(const SBXFuncCall& call) const override;
+
+private:
+    IBXIncludeRenderer* m_pBuilder;
+};
+
 } // namespace Blogstead
