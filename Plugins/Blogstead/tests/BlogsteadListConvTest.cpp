@@ -1,11 +1,14 @@
 // The menu and drop-down forms of the page and category lists, found through the registry.
 
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
+#include "Plugins/Blogstead/Components/Theme/BXListConvertors.h"
 
 #include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,42 @@ TEST(BlogsteadListConv, MenusAndDropDownsByTheirOptions)
     for (const SCase& c : aCases)
         EXPECT_EQ(Win::ToUtf8(PrintList(registry, c.szName, c.aArgs)), Win::ToUtf8(c.sOutput))
             << Win::ToUtf8(c.szName) << " " << (c.aArgs.empty() ? "()" : Win::ToUtf8(c.aArgs.front()));
+}
+
+// The converters live as long as the preview and answer call after call: a random run of calls
+// with random options prints, at every step, what a converter made for that one call prints.
+TEST(BlogsteadListConv, ARandomRunOfCallsPrintsWhatEachCallAlonePrints)
+{
+    using Make = std::shared_ptr<CBXFuncConvertor> (*)();
+    const std::vector<Make> aMakers = {
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListPagesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListPagesMenuConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListDropdownPagesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListCategoriesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXDropdownCategoriesConvertor>()); },
+    };
+    std::vector<std::shared_ptr<CBXFuncConvertor>> aLiving;
+    for (Make fnMake : aMakers)
+        aLiving.push_back(fnMake());
+    const std::vector<std::wstring> aPairs = {
+        L"depth=1", L"depth=2", L"depth=-1", L"hierarchical=0", L"title_li=", L"title_li=Menu", L"show_date=modified", L"show_date=1",
+        L"link_before=<b>", L"name=p", L"show_option_none=None", L"menu_class=nav", L"show_home=1", L"echo=0", L"style=none",
+        L"show_count=1", L"feed=RSS", L"feed_image=f.png", L"DEPTH=3", L"x=y"};
+    std::mt19937 random(20090105);
+    for (int nStep = 0; nStep < 2000; ++nStep)
+    {
+        const std::size_t nConvertor = random() % aLiving.size();
+        std::wstring sQuery;
+        for (std::size_t n = random() % 4; n > 0; --n)
+            sQuery += (sQuery.empty() ? L"" : L"&") + aPairs[random() % aPairs.size()];
+        SBXFuncCall call;
+        call.m_sName = aLiving[nConvertor]->GetFunctionNames().front();
+        if (random() % 5)
+            call.m_args = {L"'" + sQuery + L"'"};
+        const std::wstring sAlone = aMakers[nConvertor]()->Convert(call);
+        ASSERT_EQ(aLiving[nConvertor]->Convert(call), sAlone)
+            << "step " << nStep << ": " << Win::ToUtf8(call.m_sName) << " '" << Win::ToUtf8(sQuery) << "'";
+    }
 }
 
 } // namespace

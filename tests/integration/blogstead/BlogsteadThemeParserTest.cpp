@@ -8,6 +8,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
+#include "tests/integration/blogstead/BlogsteadThemeRun.h"
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
 #include "Win/Path.h"
@@ -26,51 +27,10 @@
 namespace
 {
 
+using Blogstead::CThemeRun;
 using Blogstead::SBXFuncCall;
 using Blogstead::SBXPhpBlock;
 using Blogstead::TPoint;
-
-// Parses every PHP file below the site's folder with a theme parser on each document, which the
-// run keeps so that their entries stay in the store.
-class CThemeRun
-{
-public:
-    explicit CThemeRun(std::wstring sSite) : m_sSite(std::move(sSite)) {}
-
-    void Parse(const std::wstring& sFolder, unsigned nWorkers = 2)
-    {
-        QM::SyntaxParser::Index::SOptions options;
-        options.nWorkers = nWorkers;
-        options.aFolders = {sFolder};
-        options.fnDocumentsStarted = [this](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
-        {
-            manager.AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
-                [this, pRegions = &regions](QM::SyntaxParser::ISynxDocument& document)
-                {
-                    if (!document.GetPathName().ends_with(L"php"))
-                        return;
-                    auto pParser = Blogstead::MakeThemeParser(document, pRegions, m_pStore, m_sSite);
-                    document.AddComponent(pParser);
-                    std::lock_guard guard(m_lock);
-                    m_aParsers.push_back(std::move(pParser));
-                },
-                L"BlogsteadThemeRun"));
-        };
-        QM::SyntaxParser::Index::PRunState pState;
-        QM::SyntaxParser::Index::Run(options, &pState);
-    }
-    std::size_t Parsers()
-    {
-        std::lock_guard guard(m_lock);
-        return m_aParsers.size();
-    }
-    const std::shared_ptr<Blogstead::CBXPhpBlocksKeeper> m_pStore = std::make_shared<Blogstead::CBXPhpBlocksKeeper>();
-
-private:
-    const std::wstring m_sSite;
-    std::mutex m_lock;
-    std::vector<std::shared_ptr<Blogstead::CBXThemePhpParser>> m_aParsers;
-};
 
 // A file's blocks, one word-list each, " / " between them: "tag:" for a block in a tag, then its
 // calls as name(arg|arg), a value as =value.
