@@ -96,17 +96,24 @@ const std::vector<QM::SyntaxParser::SSemanticTreeNode>& SMvcContext::EnclosingMe
     QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = pManager ? pManager->GetDocument(pDocument) : nullptr;
     QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
-    if (!pKeeper)
-        return *m_members;
-    QM::SyntaxParser::CStructuresLock lock(*pKeeper);
-    const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(L"PHP");
-    if (!pTree)
-        return *m_members;
-    // The tree's chain takes a node's end as inside it; a caret just after a closing brace is not.
-    for (auto node : pTree->ContainmentChain(*caret))
-        if (node->data.m_ptStart <= *caret && *caret < node->data.m_ptEnd)
-            m_members->push_back(node->data);
+    if (pKeeper)
+        *m_members = QM::PluginKit::EnclosingMembers(*pKeeper, *caret);
     return *m_members;
+}
+
+std::vector<QM::SyntaxParser::SSemanticTreeNode> EnclosingMembers(QM::SyntaxParser::ISynxStructuresKeeper& keeper,
+                                                                  const QM::Base::CTextPoint& pt)
+{
+    std::vector<QM::SyntaxParser::SSemanticTreeNode> aMembers;
+    QM::SyntaxParser::CStructuresLock lock(keeper);
+    const QM::SyntaxParser::CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
+    if (!pTree)
+        return aMembers;
+    // The tree's chain takes a node's end as inside it; a position just after a closing brace is not.
+    for (auto node : pTree->ContainmentChain(pt))
+        if (node->data.m_ptStart <= pt && pt < node->data.m_ptEnd)
+            aMembers.push_back(node->data);
+    return aMembers;
 }
 
 CMvcNavigator::CMvcNavigator(QM::SDK::IApplication* pApp, std::wstring sPluginName)

@@ -23,7 +23,8 @@ class IDocument;
 namespace QM::SyntaxParser
 {
 class IParserComponent;
-}
+class ISynxStructuresKeeper;
+} // namespace QM::SyntaxParser
 
 namespace QM::PluginKit
 {
@@ -52,6 +53,11 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     std::optional<std::vector<QM::SyntaxParser::SSemanticTreeNode>> m_members;
 };
+
+// Copies of the keeper's PHP semantic-tree nodes whose ranges hold pt (a node's end not counted:
+// a position just after a closing brace is outside), outermost first.
+std::vector<QM::SyntaxParser::SSemanticTreeNode> EnclosingMembers(QM::SyntaxParser::ISynxStructuresKeeper& keeper,
+                                                                  const QM::Base::CTextPoint& pt);
 
 // One way of finding the counterpart: 1 when it answered (a file was opened), else 0.
 using TMvcStep = std::function<int(SMvcContext&)>;

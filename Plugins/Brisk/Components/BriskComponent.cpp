@@ -77,6 +77,11 @@ void SBriskTraits::HandOverDbConnectionHandler(QM::PluginKit::CPluginSpineBase& 
     Brisk::HandOverBriskDBConnectionHandler(Component(spine), std::move(pManager));
 }
 
+void SBriskTraits::OnCompletionEnabled(QM::PluginKit::CPluginSpineBase& spine, bool bOn)
+{
+    Component(spine).m_docManager.SetCompletionEnabled(bOn);
+}
+
 void SBriskTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 {
     Component(spine).Stop();
@@ -91,6 +96,15 @@ void CBriskComponent::Stop()
     for (const std::function<void()>& fnStop : std::exchange(m_aOnStop, {}))
         fnStop();
     m_pDbHandler.reset();
+}
+
+CBriskComponent::CBriskComponent()
+{
+    m_parts.fnInitDocManager = [](CBriskComponent& c)
+    {
+        c.OnStop([&c] { c.m_docManager.Disconnect(); });
+        c.m_docManager.Init(c.GetApplication(), c.GetIcon(), &c.m_settings);
+    };
 }
 
 CBriskComponent::~CBriskComponent()

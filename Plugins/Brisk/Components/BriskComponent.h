@@ -9,6 +9,7 @@
 // host without one stops the start at the same step whichever features have joined.
 
 #include "Lib/pluginkit/PluginSpine.h"
+#include "Plugins/Brisk/Components/BriskDocManager.h"
 #include "Plugins/Brisk/Components/BriskSettings.h"
 
 #include <boost/signals2/connection.hpp>
@@ -38,6 +39,8 @@ struct SBriskTraits
     static void HandOverDbConnectionHandler(QM::PluginKit::CPluginSpineBase& spine,
                                             std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> pManager);
     static void OnShutdown(QM::PluginKit::CPluginSpineBase& spine);
+    // The Brisk 1 toggle: its documents get the Brisk completion outside Brisk projects too.
+    static void OnCompletionEnabled(QM::PluginKit::CPluginSpineBase& spine, bool bOn);
 };
 
 // The steps of the features that join the plug-in's start; each gets the component, whose
@@ -57,11 +60,13 @@ struct SBriskParts
 class CBriskComponent : public QM::PluginKit::CPluginSpine<SBriskTraits>
 {
 public:
-    CBriskComponent() = default;
+    // The document manager fills its slot.
+    CBriskComponent();
     ~CBriskComponent() override;
 
     SBriskParts& Parts() { return m_parts; }
     Brisk::CBriskSettings& GetSettings() { return m_settings; }
+    Brisk::CBriskDocManager& GetDocManager() { return m_docManager; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     const std::shared_ptr<Brisk::CBriskDBConnectionHandler>& GetDbConnectionHandler() const { return m_pDbHandler; }
     void SetDbConnectionHandler(std::shared_ptr<Brisk::CBriskDBConnectionHandler> pHandler)
@@ -82,6 +87,7 @@ private:
 
     SBriskParts m_parts;
     Brisk::CBriskSettings m_settings;
+    Brisk::CBriskDocManager m_docManager;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::shared_ptr<Brisk::CBriskDBConnectionHandler> m_pDbHandler;
     std::vector<boost::signals2::scoped_connection> m_aConnections;

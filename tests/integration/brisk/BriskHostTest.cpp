@@ -523,8 +523,10 @@ TEST_F(BriskShutdown, AfterShutdownNoProjectSignalReachesThePluginAndTheDatabase
     EXPECT_EQ(nOpened, 1);
     Project().CloseProject(false);
 
+    EXPECT_TRUE(Plugin()->GetDocManager().IsConnected());
     Plugin()->OnShutdown();
     EXPECT_EQ(Plugin()->GetConnectionCount(), 0u);
+    EXPECT_FALSE(Plugin()->GetDocManager().IsConnected()) << "the document wiring hears nothing more";
     EXPECT_EQ(HandlersOfBrisk(), 0) << "the manager keeps no pointer to a handler of a plug-in that stopped";
     Project().OpenProject(sProject);
     ASSERT_TRUE(Project().IsOpened());

@@ -1,0 +1,822 @@
+// Brisk's document wiring in the running program: Brisk.so as the program loads it from Plugins/,
+// fixture projects on disk opened through the real project manager, documents opened in the
+// editor afterwards and parsed by the real lexer, text typed into them, and the completion lists
+// read back from each document's own completion manager: what the wiring hangs on which
+// documents, the folders behind the path aliases, the dotted path completion and the behaviour
+// completion over a definition library attached through the real preparse manager.
+
+#include "Interface/Editor/IACItem.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/ICSACItemsGetter.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/buffer/DocRange.h"
+#include "Lib/testing/MenuItems.h"
+#include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
+#include "Plugins/Brisk/Components/BriskBehaviors.h"
+#include "Plugins/Brisk/Components/BriskComponent.h"
+#include "Plugins/Brisk/Components/BriskDocManager.h"
+#include "Plugins/Brisk/Components/BriskPathACHandler.h"
+#include "Plugins/Brisk/Components/BriskPathAliasResolver.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "Win/CharType.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <boost/signals2/connection.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
+using QM::Testing::PumpUntil;
+using Brisk::TBriskBehaviorMap;
+
+QM_RUNNING_HOST("qm_brisk_docs");
+
+CBriskComponent* Plugin()
+{
+    return dynamic_cast<CBriskComponent*>(Host().Get().GetPlugin(L"Brisk Plugin"));
+}
+
+Brisk::CBriskDocManager& Wiring()
+{
+    return Plugin()->GetDocManager();
+}
+
+QM::SyntaxParser::IParserComponent& Parser()
+{
+    return *dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().Get().GetComponent(L"IParserComponent").get());
+}
+
+QM::Projectory::IProjectory& Project()
+{
+    return *QM::Projectory::FindProjectory(&Host().Get());
+}
+
+QM::SDK::IDocument* Open(const std::wstring& sPath)
+{
+    return Host().Get().GetDocManager()->OpenDocument(sPath, nullptr, true);
+}
+
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(QM::SDK::IDocument* pHost)
+{
+    return pHost ? Parser().GetSynxDocManager()->GetDocument(pHost) : nullptr;
+}
+
+std::shared_ptr<QM::SyntaxParser::IACManager> CompletionOf(QM::SDK::IDocument* pHost)
+{
+    return std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(SynxOf(pHost)->GetComponent(L"IACManager"));
+}
+
+// The names of the document's completion handlers that are the plug-in's, in the manager's order.
+VS BriskHandlers(QM::SDK::IDocument* pHost)
+{
+    VS aNames;
+    for (const auto& pHandler : CompletionOf(pHost)->GetHandlers())
+        if (pHandler->GetName().starts_with(L"CBrisk"))
+            aNames.push_back(pHandler->GetName());
+    return aNames;
+}
+
+VS Texts(const QM::SyntaxParser::TACItems& aItems)
+{
+    VS aTexts;
+    for (const auto& pItem : aItems)
+        aTexts.push_back(pItem->GetText());
+    return aTexts;
+}
+
+bool Has(const VS& aTexts, const std::wstring& sText)
+{
+    return std::find(aTexts.begin(), aTexts.end(), sText) != aTexts.end();
+}
+
+std::shared_ptr<QM::SyntaxParser::IParser> LexerOf(QM::SDK::IDocument* pHost)
+{
+    return std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(SynxOf(pHost)->GetComponent(L"IParser"));
+}
+
+// A full parse of the document and its end, after the passes that the typing started.
+bool FullParse(QM::SDK::IDocument* pHost)
+{
+    const auto pLexer = LexerOf(pHost);
+    if (!pLexer || !PumpUntil([&] { return !pLexer->IsBackgroundPending(); }, 20000))
+        return false;
+    int nParsed = 0;
+    const boost::signals2::scoped_connection parsed =
+        SynxOf(pHost)->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { ++nParsed; });
+    SynxOf(pHost)->Parse(true);
+    return PumpUntil([&] { return nParsed > 0 && !pLexer->IsBackgroundPending(); }, 20000);
+}
+
+QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pHost)
+{
+    return pHost->GetActiveView()->GetViewEdit();
+}
+
+// Types the text at the start of line y as one edit of the view, then lets the parse run; the
+// caret position right after the text.
+QM::Base::CTextPoint TypeAt(QM::SDK::IDocument* pHost, int y, const std::wstring& sText)
+{
+    QM::Editor::IViewEdit* pEdit = EditOf(pHost);
+    QM::Editor::CTextIterator at = pEdit->GetDocBuffer()->Begin();
+    at.SetPos(QM::Base::CTextPoint(0, y));
+    const QM::Editor::SViewRange range(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at));
+    QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+    pGroup->Begin(pEdit, 0);
+    pGroup->Add(pEdit->CreateURInsert(range, sText, false));
+    pGroup->End(true);
+    EXPECT_TRUE(FullParse(pHost)) << "the parse after typing " << Win::ToUtf8(sText);
+    const std::size_t nBreak = sText.rfind(L'\n');
+    const int nLines = static_cast<int>(std::count(sText.begin(), sText.end(), L'\n'));
+    return {static_cast<int>(nBreak == std::wstring::npos ? sText.size() : sText.size() - nBreak - 1), y + nLines};
+}
+
+// The list the document's completion manager offers when ch is typed at pt.
+VS OnChar(QM::SDK::IDocument* pHost, wchar_t ch, QM::Base::CTextPoint pt)
+{
+    return Texts(CompletionOf(pHost)->GetItemsOnChar(ch, pt));
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& sText)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << sText;
+}
+
+// The code model's members getter reads its tables at an idle moment after a document opened.
+bool WaitForTheMembersGetter()
+{
+    QM::SyntaxParser::ICSACItemsGetter* pGetter = Parser().GetCodeStructure()->GetMembersGetter();
+    const auto Ready = [&]
+    {
+        QM::SyntaxParser::CACItemList aItems;
+        pGetter->CollectGlobalFunctions(aItems);
+        return aItems.size() > 1000;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Idle work runs in a loop that waits for events, as the program's own does.
+    while (!Ready() && clock.elapsed() < 30000)
+        Win::CApp::PumpMessages(20);
+    return Ready();
+}
+
+// A project folder of the test's, opened through the project manager.
+class CSite
+{
+public:
+    explicit CSite(const char* szPrefix = "qm_brisk_site") : m_folder(szPrefix) {}
+
+    void Write(const std::string& sRelative, const std::string& sText) const { WriteFile(File(sRelative), sText); }
+    void Folder(const std::string& sRelative) const { std::filesystem::create_directories(File(sRelative)); }
+    std::string File(const std::string& sRelative) const
+    {
+        return m_folder.Path() + "/site" + (sRelative.empty() ? "" : "/" + sRelative);
+    }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+    // Opens the project and waits for the code model's run over it.
+    void Open() const
+    {
+        Write("site.qmpprj",
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+        bool bParsed = false;
+        const boost::signals2::scoped_connection parsed =
+            Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
+        Project().OpenProject(Path("site.qmpprj"));
+        ASSERT_TRUE(Project().IsOpened());
+        ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 60000)) << "the project's run ends";
+    }
+
+private:
+    QM::Testing::CTempFolder m_folder;
+};
+
+QAction* Toggle(const char* szCaption)
+{
+    QMenu* pView = HostTest::TopMenu(Host(), QStringLiteral("&View"));
+    QAction* pAuto = pView ? QM::Testing::MenuEntry(pView, QStringLiteral("Autocomplete for ...")) : nullptr;
+    return pAuto && pAuto->menu() ? QM::Testing::MenuEntry(pAuto->menu(), QString::fromUtf8(szCaption)) : nullptr;
+}
+
+class BriskDocsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(Plugin(), nullptr) << "Brisk.so from the program's Plugins/"; }
+    void TearDown() override
+    {
+        for (QM::SDK::IDocument* pHost : m_aTyped)
+            pHost->Save();
+        m_aTyped.clear();
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        for (const char* szToggle : {"Brisk 1", "Brisk 2"})
+            if (QAction* pToggle = Toggle(szToggle); pToggle && pToggle->isChecked())
+                pToggle->trigger();
+        Wiring().Parts().fnCreateSemanticParser = nullptr;
+        Wiring().GetBehaviorsKeeper().Clear();
+        Wiring().GetAliasResolver().ClearAliases();
+        Plugin()->GetSettings().SetFrameworkPath(L"");
+        QM::Testing::Pump();
+    }
+    // A document the test types into: saved before it is closed, so that nothing asks.
+    QM::SDK::IDocument* OpenForTyping(const std::wstring& sPath)
+    {
+        QM::SDK::IDocument* pHost = Open(sPath);
+        EXPECT_NE(pHost, nullptr) << Win::ToUtf8(sPath);
+        if (pHost)
+        {
+            m_aTyped.push_back(pHost);
+            EXPECT_TRUE(FullParse(pHost));
+        }
+        return pHost;
+    }
+
+    std::vector<QM::SDK::IDocument*> m_aTyped;
+};
+
+// A component standing in for the semantic parser that the wiring hangs on a document: it
+// records what the document held when it was made and whether the document initialised it.
+class CStandInParser final : public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+{
+public:
+    void InitComponent(QM::SyntaxParser::ISynxDocument*) override { ++m_nInitialised; }
+    std::wstring GetComponentName() override { return L"CBriskSemanticParser"; }
+    int m_nInitialised = 0;
+};
+
+// ---- Which documents get the parts -----------------------------------------------------------
+
+using BriskWiring = BriskDocsTest;
+
+TEST_F(BriskWiring, EveryPhpDocumentOpenedInABriskProjectGetsThePartsInOrderAndOtherLanguagesNone)
+{
+    CSite site;
+    site.Write("protected/briskc.php", "<?php\n");
+    for (const char* szFile : {"a.php", "b.php", "page.html", "style.css", "app.js"})
+        site.Write(std::string("www/") + szFile, std::string(szFile).ends_with(".php") ? "<?php\n$a = 1;\n" : "x\n");
+    site.Open();
+    ASSERT_TRUE(Wiring().IsBriskProject());
+
+    // The semantic parser is made after the path handler was added and before the behaviour
+    // handler is.
+    std::vector<VS> aAtMaking;
+    std::vector<std::shared_ptr<CStandInParser>> aMade;
+    Wiring().Parts().fnCreateSemanticParser =
+        [&](Brisk::CBriskDocManager&, QM::SyntaxParser::CDefRegions* pRegions)
+        -> std::shared_ptr<QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>>
+    {
+        EXPECT_NE(pRegions, nullptr);
+        aMade.push_back(std::make_shared<CStandInParser>());
+        return aMade.back();
+    };
+    // What the document holds when the wiring has done: heard after the plug-in's listener.
+    std::vector<VS> aAfterWiring;
+    const boost::signals2::scoped_connection created = Parser().GetSynxDocManager()->sigDocumentCreated.connect(
+        [&](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+        {
+            VS aNames;
+            if (auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pDocument->GetComponent(L"IACManager")))
+                for (const auto& pHandler : pManager->GetHandlers())
+                    aNames.push_back(pHandler->GetName());
+            aNames.push_back(std::to_wstring(pDocument->GetComponents(L"CBriskSemanticParser").size()));
+            aAfterWiring.push_back(aNames);
+        });
+
+    for (const char* szFile : {"a.php", "b.php"})
+    {
+        QM::SDK::IDocument* pHost = Open(site.Path(std::string("www/") + szFile));
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_EQ(BriskHandlers(pHost), (VS{L"CBriskPathACHandler", L"CBriskBehaviorsAC"})) << szFile;
+        const auto aParsers = SynxOf(pHost)->GetComponents(L"CBriskSemanticParser");
+        ASSERT_EQ(aParsers.size(), 1u) << szFile;
+        EXPECT_EQ(aParsers.front(), aMade.back());
+        EXPECT_EQ(aMade.back()->m_nInitialised, 1) << "initialised with the document's other components";
+        // The path handler is asked before the PHP completion, the behaviour handler after it.
+        VS aAll;
+        for (const auto& pHandler : CompletionOf(pHost)->GetHandlers())
+            aAll.push_back(pHandler->GetName());
+        EXPECT_EQ(aAll.front(), L"CBriskPathACHandler");
+        const auto itPhp = std::find(aAll.begin(), aAll.end(), L"CPhpSemanticACHandler");
+        EXPECT_LT(itPhp, std::find(aAll.begin(), aAll.end(), L"CBriskBehaviorsAC")) << "beside the PHP handler, after it";
+    }
+    EXPECT_EQ(aMade.size(), 2u);
+    for (const char* szFile : {"page.html", "style.css", "app.js"})
+    {
+        QM::SDK::IDocument* pHost = Open(site.Path(std::string("www/") + szFile));
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_EQ(BriskHandlers(pHost), VS{}) << szFile;
+        EXPECT_TRUE(SynxOf(pHost)->GetComponents(L"CBriskSemanticParser").empty()) << szFile;
+    }
+    EXPECT_EQ(aMade.size(), 2u) << "no semantic parser for other languages";
+    ASSERT_GE(aAfterWiring.size(), 2u);
+    EXPECT_EQ(aAfterWiring[0].back(), L"1") << "the parser is in the storage before the document initialises";
+}
+
+// Only a file entry whose path holds "briskc.php", as written, marks a Brisk project.
+TEST_F(BriskWiring, AFileWhosePathHoldsBriskcPhpMarksTheProjectAndNothingElseDoes)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::vector<std::string> aFiles;
+        std::vector<std::string> aFolders;
+        bool bBrisk;
+    };
+    const SCase aCases[] = {
+        {"protected/briskc.php", {"protected/briskc.php", "index.php"}, {}, true},
+        {"an empty folder named briskc.php", {"index.php"}, {"protected/briskc.php"}, false},
+        {"a file below a folder named briskc.php", {"protected/briskc.php/run.php"}, {}, true},
+        {"upper case", {"PROTECTED/BRISKC.PHP", "index.php"}, {}, false},
+        {"no such file", {"protected/config/main.php"}, {}, false},
+        {"deep in the tree after other folders", {"a/b/c.php", "z/y/x/oldbriskc.php"}, {}, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        CSite site;
+        for (const std::string& sFile : c.aFiles)
+            site.Write(sFile, "<?php\n");
+        for (const std::string& sFolder : c.aFolders)
+            site.Folder(sFolder);
+        site.Open();
+        EXPECT_EQ(Wiring().IsBriskProject(), c.bBrisk) << c.szName;
+        QM::SDK::IDocument* pHost = Open(site.Path(c.aFiles.front()));
+        if (std::string(c.aFiles.front()).ends_with(".php"))
+        {
+            ASSERT_NE(pHost, nullptr) << c.szName;
+            EXPECT_EQ(BriskHandlers(pHost).size(), c.bBrisk ? 2u : 0u) << c.szName;
+        }
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Project().CloseProject(false);
+        EXPECT_FALSE(Wiring().IsBriskProject()) << c.szName << ": closing clears the mark";
+    }
+}
+
+// With no project the Brisk 1 switch equips PHP documents; Brisk 2 does not. Closing a Brisk
+// project leaves the documents equipped earlier as they are and equips no new one.
+TEST_F(BriskWiring, TheBrisk1SwitchEquipsDocumentsWithoutAProjectAndClosingTakesNothingAway)
+{
+    QM::Testing::CTempFolder folder("qm_brisk_loose");
+    const auto Loose = [&](const char* szName)
+    {
+        const std::string sFile = folder.Path() + "/" + szName;
+        WriteFile(sFile, "<?php\n$a = 1;\n");
+        return Open(Win::FromUtf8(sFile));
+    };
+    ASSERT_FALSE(Project().IsOpened());
+    QM::SDK::IDocument* pBare = Loose("bare.php");
+    ASSERT_NE(pBare, nullptr);
+    EXPECT_EQ(BriskHandlers(pBare), VS{});
+
+    ASSERT_NE(Toggle("Brisk 2"), nullptr);
+    Toggle("Brisk 2")->trigger();
+    EXPECT_FALSE(Wiring().IsCompletionEnabled()) << "Brisk 2 leaves the switch alone";
+    QM::SDK::IDocument* pTwo = Loose("two.php");
+    EXPECT_EQ(BriskHandlers(pTwo), VS{});
+
+    Toggle("Brisk 1")->trigger();
+    EXPECT_TRUE(Wiring().IsCompletionEnabled());
+    QM::SDK::IDocument* pOne = Loose("one.php");
+    EXPECT_EQ(BriskHandlers(pOne), (VS{L"CBriskPathACHandler", L"CBriskBehaviorsAC"}));
+    EXPECT_EQ(BriskHandlers(pBare), VS{}) << "a document set up before is not revisited";
+    Toggle("Brisk 1")->trigger();
+    EXPECT_FALSE(Wiring().IsCompletionEnabled());
+    EXPECT_EQ(BriskHandlers(Loose("off.php")), VS{});
+
+    // A document outside the project stays open when the project closes.
+    CSite site;
+    site.Write("protected/briskc.php", "<?php\n");
+    site.Open();
+    QM::SDK::IDocument* pEarly = Loose("early.php");
+    ASSERT_EQ(BriskHandlers(pEarly).size(), 2u);
+    Project().CloseProject(false);
+    EXPECT_FALSE(Wiring().IsBriskProject());
+    EXPECT_EQ(BriskHandlers(pEarly).size(), 2u) << "closing the project takes nothing from a document";
+    EXPECT_EQ(BriskHandlers(Loose("late.php")), VS{});
+}
+
+// ---- The folders behind the aliases ----------------------------------------------------------
+
+using BriskAliases = BriskDocsTest;
+
+TEST_F(BriskAliases, TheRuleAliasesFollowTheProjectLayoutAndTheConfiguredFramework)
+{
+    Brisk::CBriskPathAliasResolver& resolver = Wiring().GetAliasResolver();
+    EXPECT_EQ(resolver.ResolveAlias(L"webroot"), L"") << "no project";
+    EXPECT_EQ(resolver.ResolveAlias(L"application"), L"");
+
+    struct SCase
+    {
+        const char* szName;
+        std::vector<std::string> aFolders;
+        // Answers relative to the project folder; empty: none.
+        const char* szWebRoot;
+    };
+    const SCase aCases[] = {
+        {"protected in the project", {"protected", "assets"}, ""},
+        {"only www/protected", {"www/protected/models", "docs"}, "www"},
+        {"protected.old matches", {"protected.old"}, ""},
+        {"Protected does not", {"Protected"}, nullptr},
+        {"a sub-folder listed before the project's own protected is searched first", {"a/protected", "protected"}, "a"},
+        {"the first sub-folder holding one wins", {"b/protected", "c/protected"}, "b"},
+        {"two levels down is too deep", {"x/y/protected"}, nullptr},
+    };
+    for (const SCase& c : aCases)
+    {
+        CSite site;
+        for (const std::string& sFolder : c.aFolders)
+            site.Folder(sFolder);
+        site.Open();
+        const std::wstring sRoot = c.szWebRoot ? (*c.szWebRoot ? site.Path(c.szWebRoot) : site.Path("")) : L"";
+        EXPECT_EQ(resolver.ResolveAlias(L"webroot"), sRoot) << c.szName;
+        EXPECT_EQ(resolver.ResolveAlias(L"application"), sRoot.empty() ? L"" : sRoot + L"/protected/") << c.szName;
+        EXPECT_EQ(resolver.ResolveAlias(L"ext"), sRoot.empty() ? L"" : sRoot + L"/protected/ext/") << c.szName;
+        for (const wchar_t* szAlias : {L"Application", L"APPLICATION", L"WebRoot"})
+            EXPECT_EQ(resolver.ResolveAlias(szAlias), resolver.ResolveAlias(Win::ToLowerCase(szAlias))) << c.szName;
+        Project().CloseProject(false);
+    }
+
+    // The framework: configured (with or without its "framework" folder named), else found in
+    // the project.
+    CSite site;
+    site.Folder("protected");
+    site.Folder("brisk/framework/zii");
+    site.Open();
+    EXPECT_EQ(resolver.ResolveAlias(L"system"), site.Path("brisk/framework"));
+    EXPECT_EQ(resolver.ResolveAlias(L"zii"), site.Path("brisk/framework") + L"/zii/");
+    Plugin()->GetSettings().SetFrameworkPath(L"/opt/lib/brisk");
+    EXPECT_EQ(resolver.ResolveAlias(L"system"), L"/opt/lib/brisk/framework") << "answered whether or not it exists";
+    EXPECT_EQ(resolver.ResolveAlias(L"ZII"), L"/opt/lib/brisk/framework/zii/");
+    Plugin()->GetSettings().SetFrameworkPath(L"/opt/lib/brisk/framework");
+    EXPECT_EQ(resolver.ResolveAlias(L"system"), L"/opt/lib/brisk/framework");
+    Plugin()->GetSettings().SetFrameworkPath(L"");
+    Project().CloseProject(false);
+    site.Folder("framework");
+    EXPECT_EQ(resolver.ResolveAlias(L"system"), L"") << "no project";
+}
+
+TEST_F(BriskAliases, StoredAliasesResolveByTheirLowerCaseNameAndTheOpeningClearsThem)
+{
+    CSite site;
+    site.Folder("protected");
+    site.Open();
+    Brisk::CBriskPathAliasResolver& resolver = Wiring().GetAliasResolver();
+    resolver.SetAliases({{L"bootstrap", L"/srv/bootstrap/"}, {L"Widgets", L"/srv/widgets/"}});
+    EXPECT_EQ(resolver.ResolveAlias(L"bootstrap"), L"/srv/bootstrap/");
+    EXPECT_EQ(resolver.ResolveAlias(L"BootStrap"), L"/srv/bootstrap/");
+    EXPECT_EQ(resolver.ResolveAlias(L"Widgets"), L"") << "a key with capitals is never reached";
+    EXPECT_EQ(resolver.ResolveAlias(L"widgets"), L"");
+    EXPECT_EQ(resolver.ResolveAlias(L"nosuch"), L"");
+    Brisk::CBriskPathAliasResolver::TAliases copy;
+    resolver.CopyAliases(copy);
+    EXPECT_EQ(copy.size(), 2u);
+    Project().CloseProject(false);
+    EXPECT_EQ(resolver.ResolveAlias(L"bootstrap"), L"") << "no project";
+
+    // The project parse that an opening starts restores the saved aliases on its thread: what it
+    // sets stays, so the opening's clear came first. A listener of the opening that holds the
+    // interface thread until the parse has begun sits behind the code model's listener, and the
+    // resolver is connected again after it, so only the resolver's own place decides.
+    std::atomic<bool> bStarted{false};
+    const boost::signals2::scoped_connection started = Parser().GetCodeStructure()->sigProjectParseStarted.connect(
+        [&]
+        {
+            Wiring().GetAliasResolver().SetAliases({{L"restored", L"/srv/restored/"}});
+            bStarted = true;
+        });
+    const boost::signals2::scoped_connection holding = Project().sigProjectOpened.connect(
+        [&](QM::Projectory::IProjectory*)
+        {
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!bStarted && std::chrono::steady_clock::now() < tEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    resolver.Init(&Host().Get(), &Plugin()->GetSettings());
+    resolver.SetAliases({{L"stale", L"/srv/stale/"}});
+    site.Open();
+    ASSERT_TRUE(bStarted) << "the project's parse started";
+    resolver.CopyAliases(copy);
+    EXPECT_EQ(copy, (Brisk::CBriskPathAliasResolver::TAliases{{L"restored", L"/srv/restored/"}}));
+}
+
+// ---- Dotted path completion ------------------------------------------------------------------
+
+class BriskPathAC : public BriskDocsTest
+{
+protected:
+    void SetUp() override
+    {
+        BriskDocsTest::SetUp();
+        m_site.Write("protected/briskc.php", "<?php\n");
+        for (const char* szFile : {"Alpha.php", "Beta.php", ".hidden.php", "-old.php", "_base.php", "Foo.tar.gz",
+                                   "Foo.php", "Foo/Inner.php", "sub/Deep.php"})
+            m_site.Write(std::string("protected/components/") + szFile, "<?php\n");
+        m_site.Write("protected/controllers/SiteController.php", "<?php\n\n?>\n<p>html</p>\n");
+        m_site.Write("lib/brisk/framework/base/Component.php", "<?php\n");
+        m_site.Write("lib/brisk/framework/Brisk.php", "<?php\n");
+        m_site.Open();
+        Plugin()->GetSettings().SetFrameworkPath(m_site.Path("lib/brisk"));
+        m_pHost = OpenForTyping(m_site.Path("protected/controllers/SiteController.php"));
+        ASSERT_NE(m_pHost, nullptr);
+        m_pHandler = std::dynamic_pointer_cast<Brisk::CBriskPathACHandler>(
+            CompletionOf(m_pHost)->FindHandler(L"CBriskPathACHandler"));
+        ASSERT_NE(m_pHandler, nullptr);
+    }
+
+    CSite m_site;
+    QM::SDK::IDocument* m_pHost = nullptr;
+    std::shared_ptr<Brisk::CBriskPathACHandler> m_pHandler;
+};
+
+TEST_F(BriskPathAC, TypingADottedPathListsTheFolderItNames)
+{
+    const VS aComponents{L"Alpha", L"Beta", L"Foo", L"Foo", L"Foo.tar", L"_base", L"sub"};
+    struct SCase
+    {
+        const wchar_t* szTyped;
+        VS aExpected;
+    };
+    const std::vector<SCase> aCases = {
+        {L"$a = 'application.components.", aComponents},
+        {L"$a = \"application.components.Al", aComponents},
+        {L"$a = 'application . components . ", aComponents},
+        {L"Brisk::import('Application.components.", aComponents},
+        {L"$a = 'application.", {L"briskc", L"components", L"controllers"}},
+        {L"$a = 'webroot.", {L"lib", L"protected", L"site"}},
+        {L"$a = 'system.", {L"Brisk", L"base"}},
+        {L"$a = 'system.base.", {L"Component"}},
+        {L"$a = 'application.components.sub.", {L"Deep"}},
+        {L"$a = 'nosuch.components.", {}},
+        {L"$a = 'application.nosuch.", {}},
+        {L"$this->foo.", {}},
+        {L"$a = 'application.components.Alpha.", {}},
+    };
+    int y = 1;
+    for (const SCase& c : aCases)
+    {
+        // The rest of the statement follows the caret, so that no string stays open.
+        const std::wstring sTyped = c.szTyped;
+        const std::wstring sRest = sTyped.find(L'(') != std::wstring::npos ? L"');"
+                                   : sTyped.find(L'\'') != std::wstring::npos ? L"';"
+                                   : sTyped.find(L'"') != std::wstring::npos   ? L"\";"
+                                                                              : L"x;";
+        TypeAt(m_pHost, y, sTyped + sRest + L"\n");
+        const QM::Base::CTextPoint caret(static_cast<int>(sTyped.size()), y);
+        ++y;
+        const bool bInContext = m_pHandler->IsInContext(caret.x, caret.y);
+        EXPECT_EQ(bInContext, !c.aExpected.empty()) << Win::ToUtf8(c.szTyped);
+        if (bInContext)
+        {
+            EXPECT_EQ(m_pHandler->GetCandidates(), c.aExpected) << Win::ToUtf8(c.szTyped);
+        }
+        // The manager's list: the folder's entries alone while the handler answers. A dot just typed opens the list; further letters are a request for it.
+        VS aList = sTyped.back() == L'.' || sTyped.back() == L' ' ? OnChar(m_pHost, L'.', caret)
+                                                                 : Texts(CompletionOf(m_pHost)->GetItems(caret));
+        if (!c.aExpected.empty())
+        {
+            VS aWanted = c.aExpected;
+            std::sort(aWanted.begin(), aWanted.end());
+            aWanted.erase(std::unique(aWanted.begin(), aWanted.end()), aWanted.end());
+            std::sort(aList.begin(), aList.end());
+            EXPECT_EQ(aList, aWanted) << Win::ToUtf8(c.szTyped);
+        }
+        else
+            EXPECT_FALSE(Has(aList, L"Alpha") || Has(aList, L"components")) << Win::ToUtf8(c.szTyped);
+    }
+
+    // A stored alias takes the place of an unknown word; "$this->foo." then lists its folder.
+    Wiring().GetAliasResolver().SetAliases({{L"foo", m_site.Path("protected/components/sub")}});
+    const QM::Base::CTextPoint caret = TypeAt(m_pHost, y, L"$this->foo.\n");
+    EXPECT_TRUE(m_pHandler->IsInContext(11, caret.y - 1));
+    EXPECT_EQ(m_pHandler->GetCandidates(), VS{L"Deep"});
+}
+
+TEST_F(BriskPathAC, WithoutADotTheOrdinaryPhpListAnswersAndOutsidePhpNothing)
+{
+    // No dot before the word being typed: the path handler is out, the PHP completion answers.
+    TypeAt(m_pHost, 1, L"$x = 1; whi\n");
+    EXPECT_FALSE(m_pHandler->IsInContext(11, 1));
+    const VS aList = Texts(CompletionOf(m_pHost)->GetItems(QM::Base::CTextPoint(11, 1)));
+    EXPECT_TRUE(Has(aList, L"while")) << aList.size();
+    EXPECT_FALSE(Has(aList, L"Alpha"));
+
+    // A path on a line of its own starts after the line break; the page after "?>" is no PHP.
+    TypeAt(m_pHost, 2, L"application.components.\n");
+    EXPECT_TRUE(m_pHandler->IsInContext(23, 2));
+    EXPECT_EQ(m_pHandler->GetCandidates().front(), L"Alpha");
+    const int yHtml = 5;
+    TypeAt(m_pHost, yHtml, L"application.components.\n");
+    EXPECT_FALSE(m_pHandler->IsInContext(23, yHtml));
+    EXPECT_FALSE(Has(OnChar(m_pHost, L'.', QM::Base::CTextPoint(23, yHtml)), L"Alpha"));
+}
+
+// The words read before the caret: the text the handler reads runs from column 0 two lines up.
+// A path that starts that text keeps its first word (in a PHP file that is a document whose first
+// line is code, the window of a caret on line 0 or 1).
+TEST(BriskPathWords, TheDottedPathBeforeTheCaretIsReadBackToItsFirstWord)
+{
+    const std::pair<const wchar_t*, VS> aCases[] = {
+        {L"application.components.", {L"application", L"components"}},
+        {L"application.components.Us", {L"application", L"components"}},
+        {L"x = 'application.", {L"application"}},
+        {L"<?php\napplication.models.", {L"application", L"models"}},
+        {L"a.b\napplication.models.", {L"application", L"models"}},
+        {L"$this->foo.", {L"foo"}},
+        {L"application . components . Us", {L"application", L"components"}},
+        {L"$x = application", {}},
+        {L"", {}},
+        {L".", {}},
+    };
+    for (const auto& [szText, aWords] : aCases)
+        EXPECT_EQ(Brisk::CBriskPathACHandler::AliasWords(szText), aWords) << Win::ToUtf8(szText);
+}
+
+// ---- Behaviour completion --------------------------------------------------------------------
+
+// Behaviour classes of a definition library, so that the code model lists real members for them.
+const char* const kBehaviorLibrary = R"(<?xml version="1.0" encoding="utf-8"?>
+<library name="BriskBehaviorFixture">
+  <class name="QmStampBehavior"><function name="touchStamp"/></class>
+  <class name="QmTrashBehavior"><function name="softDelete"/></class>
+  <class name="QmCycleA"><function name="fromCycleA"/></class>
+  <class name="QmCycleB"><function name="fromCycleB"/></class>
+  <class name="QmPost"><function name="savePost"/></class>
+</library>
+)";
+
+const char* const kController = R"(<?php
+class PostController
+{
+    public function actionIndex()
+    {
+
+    }
+}
+
+)";
+
+class BriskBehaviors : public BriskDocsTest
+{
+protected:
+    void SetUp() override
+    {
+        BriskDocsTest::SetUp();
+        m_site.Write("protected/briskc.php", "<?php\n");
+        m_site.Write("protected/controllers/PostController.php", kController);
+        m_site.Write("fixture_ac.xml", kBehaviorLibrary);
+        QM::SyntaxParser::IPreparseManager* pManager = Parser().GetPreparseManager();
+        pManager->AddLibrary(L"BriskBehaviorFixture", m_site.Path("fixture_ac.xml"));
+        pManager->AttachLibrary(L"BriskBehaviorFixture");
+        ASSERT_TRUE(PumpUntil([] { return Parser().GetCodeStructure()->HasPreparsed(L"BriskBehaviorFixture"); }, 20000));
+        m_site.Open();
+        Wiring().GetBehaviorsKeeper().Merge(
+            {{L"PostController", {{L"stamp", L"QmStampBehavior"}, {L"trash", L"QmTrashBehavior"}}},
+             {L"QmPost", {{L"postStamp", L"QmStampBehavior"}}},
+             {L"QmCycleA", {{L"toCycleB", L"QmCycleB"}}},
+             {L"QmCycleB", {{L"toCycleA", L"QmCycleA"}}}},
+            {{L"$model", {{L"modelStamp", L"QmStampBehavior"}}}, {L"$a->b()", {{L"chained", L"QmTrashBehavior"}}}});
+        m_pHost = OpenForTyping(m_site.Path("protected/controllers/PostController.php"));
+        ASSERT_NE(m_pHost, nullptr);
+        m_pHandler =
+            std::dynamic_pointer_cast<Brisk::CBriskBehaviorsAC>(CompletionOf(m_pHost)->FindHandler(L"CBriskBehaviorsAC"));
+        ASSERT_NE(m_pHandler, nullptr);
+        ASSERT_TRUE(WaitForTheMembersGetter());
+    }
+    void TearDown() override
+    {
+        Parser().GetPreparseManager()->DetachLibrary(L"BriskBehaviorFixture");
+        BriskDocsTest::TearDown();
+    }
+
+    // The handler's own entries at pt, in the order it appends them.
+    VS Collected(QM::Base::CTextPoint pt)
+    {
+        if (!m_pHandler->IsInContext(pt.x, pt.y))
+            return {};
+        QM::SyntaxParser::TACItems aItems;
+        m_pHandler->CollectItems(aItems, pt.x, pt.y);
+        return Texts(aItems);
+    }
+
+    CSite m_site;
+    QM::SDK::IDocument* m_pHost = nullptr;
+    std::shared_ptr<Brisk::CBriskBehaviorsAC> m_pHandler;
+};
+
+TEST_F(BriskBehaviors, MergeTouchesOnlyTheKeysItIsGiven)
+{
+    Brisk::CBriskBehaviorsKeeper keeper;
+    keeper.Merge({{L"A", {{L"a1", L"C1"}}}, {L"B", {{L"b1", L"C2"}, {L"b2", L"C3"}}}}, {{L"$x", {{L"x1", L"C4"}}}});
+    keeper.Merge({{L"B", {}}, {L"D", {{L"d1", L"C5"}}}}, {});
+    TBriskBehaviorMap byClass;
+    keeper.GetClassBehaviors(byClass);
+    EXPECT_EQ(byClass, (TBriskBehaviorMap{{L"A", {{L"a1", L"C1"}}}, {L"B", {}}, {L"D", {{L"d1", L"C5"}}}}));
+    EXPECT_EQ(keeper.Find(L"$x", false), (Brisk::TBriskBehaviors{{L"x1", L"C4"}})) << "the expressions kept theirs";
+    EXPECT_EQ(keeper.Find(L"$x", true), Brisk::TBriskBehaviors{}) << "the two maps are apart";
+    EXPECT_EQ(keeper.Find(L"a", true), Brisk::TBriskBehaviors{}) << "keys match exactly";
+    keeper.SetClassBehaviors({{L"E", {{L"e1", L"C6"}}}});
+    keeper.GetClassBehaviors(byClass);
+    EXPECT_EQ(byClass, (TBriskBehaviorMap{{L"E", {{L"e1", L"C6"}}}}));
+    EXPECT_EQ(keeper.Find(L"$x", false).size(), 1u) << "setting the classes leaves the expressions";
+    keeper.Clear();
+    EXPECT_EQ(keeper.Find(L"E", true), Brisk::TBriskBehaviors{});
+    EXPECT_EQ(keeper.Find(L"$x", false), Brisk::TBriskBehaviors{});
+}
+
+TEST_F(BriskBehaviors, ThisInAClassListsItsBehavioursEachFollowedByItsClassesMembers)
+{
+    const QM::Base::CTextPoint pt = TypeAt(m_pHost, 5, L"        $this->");
+    EXPECT_EQ(Collected(pt), (VS{L"stamp", L"touchStamp", L"trash", L"softDelete"}));
+    const VS aList = OnChar(m_pHost, L'>', pt);
+    for (const wchar_t* szText : {L"stamp", L"touchStamp", L"trash", L"softDelete", L"actionIndex"})
+        EXPECT_TRUE(Has(aList, szText)) << Win::ToUtf8(szText) << " among " << aList.size();
+
+    // Outside the class nothing of the handler's; the PHP completion still answers.
+    const QM::Base::CTextPoint outside = TypeAt(m_pHost, 8, L"$this->");
+    EXPECT_EQ(Collected(outside), VS{});
+    EXPECT_FALSE(Has(OnChar(m_pHost, L'>', outside), L"stamp"));
+}
+
+TEST_F(BriskBehaviors, AnyOtherObjectIsLookedUpAsWrittenAndOnlyTheArrowAsksTheHandler)
+{
+    const QM::Base::CTextPoint model = TypeAt(m_pHost, 8, L"$model->\n");
+    const QM::Base::CTextPoint at{8, model.y - 1};
+    EXPECT_EQ(Collected(at), (VS{L"modelStamp", L"touchStamp"}));
+    EXPECT_TRUE(Has(OnChar(m_pHost, L'>', at), L"modelStamp"));
+    const QM::Base::CTextPoint upper = TypeAt(m_pHost, 8, L"$Model->\n");
+    EXPECT_EQ(Collected({8, upper.y - 1}), VS{}) << "keys are exact";
+    TypeAt(m_pHost, 8, L"$a->b()->\n");
+    EXPECT_EQ(Collected({9, 8}), (VS{L"chained", L"softDelete"}));
+    TypeAt(m_pHost, 8, L"$a->b( $c->d() )->\n");
+    EXPECT_EQ(Collected({18, 8}), VS{}) << "the expression as written is the key";
+
+    // "-" alone: the handler is not asked; ">" right after it: it is.
+    TypeAt(m_pHost, 8, L"$model-\n");
+    wchar_t chMinus = L'-';
+    wchar_t chMore = L'>';
+    EXPECT_FALSE(m_pHandler->IsTriggerChar(chMinus));
+    EXPECT_TRUE(m_pHandler->IsTriggerChar(chMore));
+    EXPECT_FALSE(Has(OnChar(m_pHost, L'-', {7, 8}), L"modelStamp"));
+}
+
+TEST_F(BriskBehaviors, ListingAClassesMembersShowsItsBehavioursAndACycleListsEachClassOnce)
+{
+    QM::SyntaxParser::ICSACItemsGetter* pGetter = Parser().GetCodeStructure()->GetMembersGetter();
+    QM::SyntaxParser::CACItemList aItems;
+    pGetter->CollectClassMembers(aItems, L"QmPost", 1, false);
+    VS aTexts = Texts(aItems);
+    EXPECT_TRUE(Has(aTexts, L"savePost"));
+    EXPECT_TRUE(Has(aTexts, L"postStamp"));
+    EXPECT_TRUE(Has(aTexts, L"touchStamp")) << "the behaviour's class's members";
+    aItems.clear();
+    pGetter->CollectClassMembers(aItems, L"QmPost", 1, true);
+    EXPECT_FALSE(Has(Texts(aItems), L"postStamp")) << "a static-only listing has no behaviours";
+
+    // Through the PHP completion: an object of the class.
+    const QM::Base::CTextPoint pt = TypeAt(m_pHost, 8, L"$post = new QmPost(); $post->");
+    const VS aList = OnChar(m_pHost, L'>', pt);
+    EXPECT_TRUE(Has(aList, L"savePost")) << aList.size();
+    EXPECT_TRUE(Has(aList, L"postStamp"));
+
+    // Two behaviour classes naming each other: each class and each behaviour once, and back.
+    aItems.clear();
+    pGetter->CollectClassMembers(aItems, L"QmCycleA", 1, false);
+    aTexts = Texts(aItems);
+    for (const wchar_t* szText : {L"fromCycleA", L"toCycleB", L"fromCycleB", L"toCycleA"})
+        EXPECT_EQ(std::count(aTexts.begin(), aTexts.end(), szText), 1) << Win::ToUtf8(szText);
+}
+
+} // namespace
