@@ -175,7 +175,7 @@ bool CMvcNavigator::OpenFile(const std::wstring& sPath)
 }
 
 bool CMvcNavigator::OpenAtFirstMatch(const std::wstring& sPath, const std::wstring& sName, EMatchCase matchCase,
-                                     ECaretAt caretAt)
+                                     ECaretAt caretAt, EDeclaredName declaredName)
 {
     QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
     QM::SDK::IDocument* pOpened = pManager ? pManager->OpenDocument(sPath, nullptr, true) : nullptr;
@@ -185,7 +185,7 @@ bool CMvcNavigator::OpenAtFirstMatch(const std::wstring& sPath, const std::wstri
     if (!pView)
         return true;
     const std::vector<std::wstring> aLines = SplitLines(pView->GetDocBuffer()->GetText(L"\n"));
-    const int nLine = FindFunctionLine(aLines, sName, matchCase);
+    const int nLine = FindFunctionLine(aLines, sName, matchCase, declaredName);
     if (nLine < 0)
         return true;
     PlaceCaret(pView, caretAt == ECaretAt::LineStart ? 0 : int(aLines[std::size_t(nLine)].size()), nLine);
@@ -271,10 +271,12 @@ std::wstring QuoteRegex(const std::wstring& sText)
     return sQuoted;
 }
 
-int FindFunctionLine(const std::vector<std::wstring>& aLines, const std::wstring& sName, EMatchCase matchCase)
+int FindFunctionLine(const std::vector<std::wstring>& aLines, const std::wstring& sName, EMatchCase matchCase,
+                     EDeclaredName declaredName)
 {
     const bool bLower = matchCase == EMatchCase::Lower;
-    const boost::wregex pattern(L"function\\s+[^(]*" + QuoteRegex(bLower ? Win::ToLowerCase(sName) : sName) + L"\\s*\\(",
+    const std::wstring sBefore = declaredName == EDeclaredName::Exactly ? L"\\bfunction\\s+&?\\s*" : L"function\\s+[^(]*";
+    const boost::wregex pattern(sBefore + QuoteRegex(bLower ? Win::ToLowerCase(sName) : sName) + L"\\s*\\(",
                                 boost::regex::ECMAScript);
     for (std::size_t i = 0; i < aLines.size(); ++i)
         if (boost::regex_search(bLower ? Win::ToLowerCase(aLines[i]) : aLines[i], pattern))

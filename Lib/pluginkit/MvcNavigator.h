@@ -69,6 +69,15 @@ enum class EMatchCase
     Lower
 };
 
+// How the declaration's name stands after "function": anywhere before its "(" (a longer name
+// ending in it, such as admin_index for index, matches too), or as the whole name, after blanks
+// and an optional "&" of a reference-returning function.
+enum class EDeclaredName
+{
+    Containing,
+    Exactly
+};
+
 // Where the caret goes on the line found.
 enum class ECaretAt
 {
@@ -97,10 +106,10 @@ public:
     // Opens the file (in its real spelling) and brings it to the front; false when it cannot.
     bool OpenFile(const std::wstring& sPath);
     // Opens the file and puts the caret on the first line that declares the function (the
-    // name matched literally, lower-cased or not: "function" [^(]* name "(") , at its start or
-    // end, scrolled into view. True when the file was opened, whether a line matched or not.
+    // name matched literally, lower-cased or not, as declaredName says), at its start or end,
+    // scrolled into view. True when the file was opened, whether a line matched or not.
     bool OpenAtFirstMatch(const std::wstring& sPath, const std::wstring& sName, EMatchCase matchCase,
-                          ECaretAt caretAt);
+                          ECaretAt caretAt, EDeclaredName declaredName = EDeclaredName::Containing);
 
     // In the project's PHP code model, the first class in pre-order of that name, its first
     // direct method of that name with a location: opens the location's file with the caret at
@@ -133,6 +142,7 @@ std::wstring QuoteRegex(const std::wstring& sText);
 
 // The zero-based line of the first of aLines that matches the declaration OpenAtFirstMatch looks
 // for; -1 when none does.
-int FindFunctionLine(const std::vector<std::wstring>& aLines, const std::wstring& sName, EMatchCase matchCase);
+int FindFunctionLine(const std::vector<std::wstring>& aLines, const std::wstring& sName, EMatchCase matchCase,
+                     EDeclaredName declaredName = EDeclaredName::Containing);
 
 } // namespace QM::PluginKit

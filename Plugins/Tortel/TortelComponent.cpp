@@ -92,6 +92,7 @@ void STortelTraits::OnCompletionEnabled(QM::PluginKit::CPluginSpineBase& spine, 
 void STortelTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 {
     Component(spine).m_docManager.Disconnect();
+    Component(spine).m_fileHandler.Disconnect();
     Component(spine).RunShutdownSteps();
 }
 
@@ -99,6 +100,8 @@ CTortelComponent::CTortelComponent()
 {
     m_parts.fnHandOverDbConnectionHandler = HandOverTortelDbConnectionHandler;
     m_parts.fnInitMVCCreator = [](CTortelComponent& component) { component.m_mvcCreator.Init(component.GetApplication()); };
+    m_parts.fnInitCorrespondingFileHandler = [](CTortelComponent& component)
+    { component.m_fileHandler.Init(component.GetApplication()); };
     m_parts.fnCreateMVCCommand = [](CTortelComponent& component) -> QM::SDK::ICommand*
     { return new CTortelMVCCreatorCmd(&component.m_mvcCreator); };
     m_parts.fnCreateProjectType = [](CTortelComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
@@ -121,6 +124,7 @@ CTortelComponent::~CTortelComponent()
 {
     RunShutdownSteps();
     m_docManager.Disconnect();
+    m_fileHandler.Disconnect();
     m_pProjectType.reset();
     m_docManager.Slots() = {};
 }

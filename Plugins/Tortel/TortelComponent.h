@@ -11,6 +11,7 @@
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Plugins/Tortel/Components/DocManager/TortelDocManager.h"
 #include "Plugins/Tortel/Components/MVC/TortelMVCCreator.h"
+#include "Plugins/Tortel/Components/Navigation/TortelCorrespondingFileHandler.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,7 @@ public:
     STortelParts& Parts() { return m_parts; }
     CTortelDocManager& GetDocManager() { return m_docManager; }
     CTortelMVCCreator& GetMVCCreator() { return m_mvcCreator; }
+    CTortelCorrespondingFileHandler& GetCorrespondingFileHandler() { return m_fileHandler; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     // A step the plug-in's shutdown runs (in the order added), for the objects it handed to others.
     void AtShutdown(std::function<void()> fn) { m_aAtShutdown.push_back(std::move(fn)); }
@@ -71,6 +73,7 @@ private:
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     CTortelDocManager m_docManager;
     CTortelMVCCreator m_mvcCreator;
+    CTortelCorrespondingFileHandler m_fileHandler;
     std::vector<std::function<void()>> m_aAtShutdown;
 };
 

@@ -15,6 +15,7 @@
 namespace
 {
 
+using QM::PluginKit::EDeclaredName;
 using QM::PluginKit::EMatchCase;
 using QM::PluginKit::FindFileUpwards;
 using QM::PluginKit::FindFunctionLine;
@@ -119,6 +120,46 @@ TEST(MvcNavigator, TheDeclarationLineIsFoundWithTheNameTakenLiterally)
     };
     for (const SCase& c : aCases)
         EXPECT_EQ(FindFunctionLine(aLines, c.sName, c.matchCase), c.nLine) << Win::ToUtf8(c.sName);
+}
+
+// The whole name only: neither a longer name ending in it nor one beginning with it, a "&" of a
+// function returning a reference allowed before it, the name taken literally.
+TEST(MvcNavigator, TheWholeDeclaredNameIsFoundWhenAskedFor)
+{
+    const std::vector<std::wstring> aLines = {
+        L"<?php",
+        L"class PostsController extends AppController {",
+        L"    function admin_index() {}",
+        L"    function index2() {}",
+        L"    function Index () {}",
+        L"    public function &view($id = null) {}",
+        L"    function & edit() {}",
+        L"    function a.b() {}",
+        L"    function aXb() {}",
+        L"    // myfunction delete()",
+        L"    function delete() {}",
+    };
+    struct SCase
+    {
+        std::wstring sName;
+        EMatchCase matchCase;
+        int nLine;
+    } aCases[] = {
+        {L"index", EMatchCase::Lower, 4},
+        {L"index", EMatchCase::Exact, -1},
+        {L"Index", EMatchCase::Exact, 4},
+        {L"index2", EMatchCase::Lower, 3},
+        {L"view", EMatchCase::Lower, 5},
+        {L"edit", EMatchCase::Lower, 6},
+        {L"aXb", EMatchCase::Exact, 8},
+        {L"a.b", EMatchCase::Exact, 7},
+        {L"delete", EMatchCase::Lower, 10},
+        {L"_index", EMatchCase::Lower, -1},
+        {L"(", EMatchCase::Lower, -1},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(FindFunctionLine(aLines, c.sName, c.matchCase, EDeclaredName::Exactly), c.nLine) << Win::ToUtf8(c.sName);
+    EXPECT_EQ(FindFunctionLine(aLines, L"index", EMatchCase::Lower), 2) << "any name ending in it, as before";
 }
 
 } // namespace

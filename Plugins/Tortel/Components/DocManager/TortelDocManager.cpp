@@ -1,17 +1,49 @@
 #include "Plugins/Tortel/Components/DocManager/TortelDocManager.h"
 
 #include "Interface/Projectory/IProjectory.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Tortel/Components/SemanticParser/TortelComponentsACHandler.h"
+#include "Plugins/Tortel/Components/SemanticParser/TortelViewHelpersACHandler.h"
 #include "Plugins/Tortel/TortelLookups.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
 
 #include <boost/bind/bind.hpp>
 
 
-CTortelDocManager::CTortelDocManager() = default;
+namespace
+{
+
+// The document's completion manager; a project run's file, which no editor shows, has none.
+std::shared_ptr<QM::SyntaxParser::IACManager> CompletionOf(QM::SyntaxParser::ISynxDocument& document)
+{
+    const auto aManagers = document.GetComponents(L"IACManager");
+    return aManagers.empty() ? nullptr : std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(aManagers.front());
+}
+
+} // namespace
+
+CTortelDocManager::CTortelDocManager()
+{
+    m_slots.componentsHandler = [](STortelDocContext& context)
+    {
+        CTortelDocManager& manager = *context.pManager;
+        if (const auto pCompletion = CompletionOf(*context.pDocument))
+            pCompletion->AddHandler(std::make_shared<CTortelComponentsACHandler>(
+                context.pComponents, &manager.m_itemFactory, manager.m_pBehaviours.get(), context.pDocument.get(),
+                TortelParserOf(context.pApp)->GetDefRegions(), context.pApp));
+    };
+    m_slots.viewHelpersHandler = [](STortelDocContext& context)
+    {
+        CTortelDocManager& manager = *context.pManager;
+        if (const auto pCompletion = CompletionOf(*context.pDocument))
+            pCompletion->AddHandler(std::make_shared<CTortelViewHelpersACHandler>(
+                &manager.m_itemFactory, manager.m_pHelpers.get(), context.pDocument.get(), context.pApp));
+    };
+}
 
 CTortelDocManager::~CTortelDocManager()
 {
@@ -50,6 +82,7 @@ void CTortelDocManager::Init(QM::SDK::IApplication* pApp)
         pProject->sigProjectOpened.connect(0, boost::bind(&CTortelDocManager::OnProjectOpened, this, _1)));
     m_aConnections.emplace_back(pProject->sigProjectClosed.connect(boost::bind(&CTortelDocManager::OnProjectClosed, this, _1)));
     m_cache.Init(pApp, m_pBehaviours, m_pHelpers);
+    m_itemFactory.Init(pApp);
 }
 
 void CTortelDocManager::Disconnect()

@@ -12,6 +12,7 @@
 // thread, but for the worker documents' step.
 
 #include "Interface/SDK/Component.h"
+#include "Plugins/Tortel/Components/AutoComplete/TortelACItemFactory.h"
 #include "Plugins/Tortel/Components/Cache/TortelCSManager.h"
 #include "Plugins/Tortel/Components/SemanticParser/TortelComponentsSP.h"
 #include "Plugins/Tortel/Components/SemanticParser/TortelNameStore.h"
@@ -88,6 +89,7 @@ public:
     CTortelNameStore& GetBehaviourStore() { return *m_pBehaviours; }
     CTortelHelperStore& GetHelperStore() { return *m_pHelpers; }
     CTortelCSManager& GetCache() { return m_cache; }
+    CTortelACItemFactory& GetItemFactory() { return m_itemFactory; }
     STortelDocSlots& Slots() { return m_slots; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
@@ -99,6 +101,7 @@ private:
     std::shared_ptr<CTortelNameStore> m_pBehaviours = std::make_shared<CTortelNameStore>();
     std::shared_ptr<CTortelHelperStore> m_pHelpers = std::make_shared<CTortelHelperStore>();
     CTortelCSManager m_cache;
+    CTortelACItemFactory m_itemFactory;
     // Read by the worker documents' step.
     std::atomic<int> m_nFramework{0};
     std::atomic<int> m_nEnabled{0};
