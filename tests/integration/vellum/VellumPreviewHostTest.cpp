@@ -565,6 +565,35 @@ TEST_F(VellumPreview, TheFixtureTemplateBuildsToItsPageWithATrueMapAndItsInclude
               "templates/t1/index_item.php]");
 }
 
+// The files the page pulls in need not be open: a file no consumer has read is parsed from disk
+// for the build; one open in the editor is rendered from its text there, unsaved changes included.
+TEST_F(VellumPreview, IncludedFilesComeFromDiskOrFromTheirOpenDocument)
+{
+    const CTemplateView& index = Open(m_site.Path("templates/t1/index.php"));
+    const std::wstring sItem = m_site.Path("components/com_content/views/frontpage/tmpl/default_item.php");
+    ASSERT_FALSE(Docs().GetBlocksKeeper()->Has(sItem));
+    std::wstring sPage = BuildOf(index.Path());
+    EXPECT_NE(sPage.find(L"<div id=\"main\"><div class=\"blog\">PAGE TITLE\n<h2>ITEM TITLE</h2>\n</div>\n</div>\n"
+                         L"<p class=\"item\">ITEM TEXT</p>\n"),
+              std::wstring::npos)
+        << Narrow(sPage);
+    EXPECT_EQ(Describe(Builder().GetIncludeTree(), m_site.Folder()),
+              "[components/com_content/views/frontpage/tmpl/default.php[components/com_content/views/frontpage/tmpl/"
+              "default_item.php] templates/t1/index_item.php]");
+    const CTemplateView& item = Open(sItem);
+    item.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<em>edited</em>");
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            const auto aBlocks = Docs().GetBlocksKeeper()->GetBlocks(sItem);
+            return aBlocks.size() == 1 && aBlocks[0].m_start == CTextPoint(19, 0);
+        },
+        20000))
+        << "the pass after the edit";
+    sPage = BuildOf(index.Path());
+    EXPECT_NE(sPage.find(L"PAGE TITLE\n<em>edited</em><h2>ITEM TITLE</h2>\n</div>"), std::wstring::npos) << Narrow(sPage);
+}
+
 // A view holding the content area itself renders once: the inner area is the statement's
 // placeholder and the tree holds the file once.
 TEST_F(VellumPreview, AFileIncludingItselfRendersOnce)

@@ -12,6 +12,7 @@
 #include "Plugins/Vellum/Components/Theme/VellumPreviewConvertors.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
@@ -219,23 +220,29 @@ CVellumThemePreviewBuilder::SRecords CVellumThemePreviewBuilder::RecordsOf(const
     return records;
 }
 
+QM::Editor::IDocBuffer* CVellumThemePreviewBuilder::OpenBufferOf(const std::wstring& sPath, QM::SDK::IDocument** ppHost) const
+{
+    try
+    {
+        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = m_pDocuments->GetDocumentByName(sPath);
+        QM::SDK::IDocument* pHost = pDocument ? pDocument->GetDocument() : nullptr;
+        QM::SDK::IStandartView* pView = pHost ? pHost->GetActiveView() : nullptr;
+        QM::Editor::IViewEdit* pEdit = pView ? pView->GetViewEdit() : nullptr;
+        if (ppHost)
+            *ppHost = pHost;
+        return pEdit ? pEdit->GetDocBuffer() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
 void CVellumThemePreviewBuilder::Build(std::wstring& sOut, const std::wstring& sPath)
 {
     sOut.clear();
     QM::SDK::IDocument* pHost = nullptr;
-    QM::Editor::IDocBuffer* pBuffer = nullptr;
-    try
-    {
-        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = m_pDocuments->GetDocumentByName(sPath);
-        pHost = pDocument ? pDocument->GetDocument() : nullptr;
-        QM::SDK::IStandartView* pView = pHost ? pHost->GetActiveView() : nullptr;
-        QM::Editor::IViewEdit* pEdit = pView ? pView->GetViewEdit() : nullptr;
-        pBuffer = pEdit ? pEdit->GetDocBuffer() : nullptr;
-    }
-    catch (const QM::Base::CException&)
-    {
-        pBuffer = nullptr;
-    }
+    QM::Editor::IDocBuffer* pBuffer = OpenBufferOf(sPath, &pHost);
     if (!pBuffer)
     {
         // What the last build left describes another file: the page, the map and the include
@@ -275,12 +282,24 @@ void CVellumThemePreviewBuilder::RenderFile(std::wstring& sOut, const std::wstri
         QM::Log::CMessageWriter(__FILE__, __LINE__, L"Vellum preview: not rendering " + sPath + L", outside the project folder");
         return;
     }
-    int nCodePage = QM::TextFile::kUtf8NoBOM;
-    std::wstring sText;
+    // The text the records were made from: an open document's, with its unsaved changes, else
+    // the file's on disk, parsed here when no consumer has read it yet.
+    std::unique_ptr<CSourceText> pText;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsedHere;
+    if (QM::Editor::IDocBuffer* pBuffer = OpenBufferOf(sPath, nullptr))
+        pText = std::make_unique<CBufferText>(*pBuffer);
+    else
     {
-        CTextFileRead reader(sPath, nCodePage);
-        if (!reader.IsOpen() || !reader.Read(sText, L"\n"))
-            return;
+        int nCodePage = QM::TextFile::kUtf8NoBOM;
+        std::wstring sText;
+        {
+            CTextFileRead reader(sPath, nCodePage);
+            if (!reader.IsOpen() || !reader.Read(sText, L"\n"))
+                return;
+        }
+        pText = std::make_unique<CStringText>(std::move(sText));
+        if (!m_pBlocks->Has(sPath) && !m_pStatements->Has(sPath))
+            pParsedHere = ParseFromDisk(sPath);
     }
     const SRecords records = RecordsOf(sPath);
     if (records.aOrder.empty())
@@ -303,8 +322,23 @@ void CVellumThemePreviewBuilder::RenderFile(std::wstring& sOut, const std::wstri
                 builder.m_aNodeStack.pop_back();
         }
     } pop{*this, pParent != nullptr};
-    CStringText text(std::move(sText));
-    RenderText(sOut, text, records.aOrder, nullptr);
+    RenderText(sOut, *pText, records.aOrder, nullptr);
+}
+
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> CVellumThemePreviewBuilder::ParseFromDisk(const std::wstring& sPath)
+{
+    // A document of the file, parsed once on this thread: the site's consumers join it as they
+    // join every new document of the site and store its records before it is let go of.
+    try
+    {
+        return m_pDocuments->GetFileDocument(sPath, nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                L"Vellum preview: cannot parse " + sPath + L": " + Win::FromUtf8(e.what()));
+        return nullptr;
+    }
 }
 
 void CVellumThemePreviewBuilder::RenderText(std::wstring& sOut, CSourceText& text,

@@ -26,7 +26,12 @@ class IDocument;
 } // namespace QM::SDK
 namespace QM::SyntaxParser
 {
+class ISynxDocument;
 class ISynxDocumentManager;
+} // namespace QM::SyntaxParser
+namespace QM::Editor
+{
+class IDocBuffer;
 }
 
 namespace Vellum
@@ -92,9 +97,10 @@ public:
     // name and the layout; fires sigBuilt. A path no open parser document has gives an empty
     // page, an empty map and tree and no template.
     void Build(std::wstring& sOut, const std::wstring& sPath);
-    // A file of the site read from disk, without map entries, its node added to the include
-    // tree. Nothing for a file being rendered already, one outside the project folder, one that
-    // cannot be read or one the template consumers hold no records for.
+    // A file of the site, without map entries, its node added to the include tree: the text of
+    // its open document (unsaved changes included), else of the file on disk, parsed then when
+    // the template consumers have not read it. Nothing for a file being rendered already, one
+    // outside the project folder, one that cannot be read or one without blocks and statements.
     void RenderFile(std::wstring& sOut, const std::wstring& sPath);
 
     // The template's folder ("/site/templates/t1"), or the whole path when it lies in none.
@@ -136,6 +142,9 @@ private:
                 const TPoint& sourceEnd, const TPoint& anchor);
     void SetTemplateOf(const std::wstring& sPath);
     std::wstring LayoutOf(QM::SDK::IDocument* pDocument) const;
+    // The editor's buffer of the file's open document (its host through ppHost); null for none.
+    QM::Editor::IDocBuffer* OpenBufferOf(const std::wstring& sPath, QM::SDK::IDocument** ppHost) const;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> ParseFromDisk(const std::wstring& sPath);
     void ClearBuild();
 
     QM::SDK::IApplication* m_pApp;
