@@ -7,6 +7,7 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <string_view>
 
@@ -60,17 +61,21 @@ std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName)
 {
     if (sName.empty())
         return {};
-    std::vector<Win::SDirEntry> aEntries;
+    // The names alone, unsorted and without a look at each plain file: a framework's folders
+    // can hold tens of thousands of entries, and only the few spelt like sName matter.
+    std::optional<Win::CFolderReader> reader;
     std::wstring sRealFolder;
     try
     {
-        aEntries = Win::ListDirectory(sFolder);
+        reader.emplace(sFolder);
         sRealFolder = Win::Path::RealPath(sFolder);
     }
     catch (const std::exception&)
     {
         return {};
     }
+    if (!reader->IsOpen())
+        return {};
     // A link is taken only when what it leads to lies in the folder itself.
     auto isOwn = [&](const std::wstring& sPath)
     {
@@ -85,22 +90,33 @@ std::wstring FindNoCase(const std::wstring& sFolder, const std::wstring& sName)
             return false;
         }
     };
-    for (const Win::SDirEntry& entry : aEntries)
-        if (entry.sName == sName)
+    // The entry of exactly that name first; else, of several spellings, the first in code-point
+    // order, so that the answer never depends on the order the file system lists them in.
+    // Folding keeps a name's length, so a name of another length is passed over unfolded.
+    const std::wstring sFolded = Win::FoldCase(sName);
+    std::vector<std::wstring> aSpellings;
+    Win::SFolderItem item;
+    while (reader->Next(item))
+    {
+        if (item.sName.size() != sName.size())
+            continue;
+        if (item.sName == sName)
         {
-            const std::wstring sPath = Win::Path::Join(sFolder, entry.sName);
+            const std::wstring sPath = Win::Path::Join(sFolder, item.sName);
             if (isOwn(sPath))
                 return sPath;
         }
-    // Of several spellings the first in code-point order, so that the answer never depends on
-    // the order the file system lists them in.
-    const std::wstring sFolded = Win::FoldCase(sName);
-    const std::wstring* pBest = nullptr;
-    for (const Win::SDirEntry& entry : aEntries)
-        if (entry.sName != sName && (!pBest || entry.sName < *pBest) && Win::FoldCase(entry.sName) == sFolded &&
-            isOwn(Win::Path::Join(sFolder, entry.sName)))
-            pBest = &entry.sName;
-    return pBest ? Win::Path::Join(sFolder, *pBest) : std::wstring();
+        else if (Win::FoldCase(item.sName) == sFolded)
+            aSpellings.push_back(item.sName);
+    }
+    std::sort(aSpellings.begin(), aSpellings.end());
+    for (const std::wstring& sSpelling : aSpellings)
+    {
+        const std::wstring sPath = Win::Path::Join(sFolder, sSpelling);
+        if (isOwn(sPath))
+            return sPath;
+    }
+    return {};
 }
 
 int DetectMajorVersion(const std::wstring& sFolder, const SVersionMarker& marker)
