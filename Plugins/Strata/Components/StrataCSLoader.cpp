@@ -65,7 +65,9 @@ int CStrataCSLoader::MustReparse(const std::wstring& sPath)
     if (!m_nLegacy.load())
         return 0;
     const std::wstring sSlashed = Strata::SlashedPath(sPath);
-    if (Strata::PathEndsWith(sSlashed, L"Task.class.php") || Strata::PathEndsWith(sSlashed, L"/actions.class.php"))
+    // Letter case aside, as the document wiring tells these files: an "Actions.class.php" on disk
+    // gets its actions parser, so a project opened from its cache must read it again as well.
+    if (Strata::PathEndsWithNoCase(sSlashed, L"Task.class.php") || Strata::PathEndsWithNoCase(sSlashed, L"/actions.class.php"))
         return 1;
     return Strata::PathContains(sSlashed, L"/web/") && Strata::PathContains(sSlashed, L".php") ? 1 : 0;
 }

@@ -78,9 +78,13 @@ void CStrataRegionParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pRea
     m_pReader = std::move(pReader);
 }
 
-bool CStrataRegionParser::MayAccept(const QM::SyntaxParser::SChangedRange& range)
+bool CStrataRegionParser::MayAccept(const QM::SyntaxParser::SChangedRange&)
 {
-    return range.m_nMode == QM::SyntaxParser::SChangedRange::Full;
+    // Every pass, the one after an edit too: a background pass hands over the whole document's
+    // regions from its start (the parsers ask for no narrower start), so what it collects is the
+    // file as it now stands. Taking only the opening parse would leave what the user typed into an
+    // actions or task file out of the stores until the file was opened again.
+    return true;
 }
 
 std::wstring CStrataRegionParser::GetFilePath() const

@@ -88,7 +88,7 @@ public:
     std::wstring GetFilePath() const;
 
 protected:
-    // A full pass keeps the reader it brings; any other answers false.
+    // Keeps the reader the pass brings (every pass covers the whole document: see MayAccept).
     bool BeginFull(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader);
     std::wstring RawText(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;

@@ -488,7 +488,9 @@ TEST_F(StrataLoader, OnlyALegacyProjectsTaskActionsAndWebFilesAreParsedAgain)
         {"web/frontend_dev.php", 1},
         {"apps/frontend/modules/blog/actions/components.class.php", 0},
         {"lib/task/Task.class.php/myTask.class.php", 0},
-        {"apps/frontend/modules/blog/Actions.class.php", 0},
+        // Spelt in another case on disk, the files the wiring gives a parser all the same.
+        {"apps/frontend/modules/blog/Actions.class.php", 1},
+        {"lib/task/cacheTASK.CLASS.php", 1},
         {"web/css/main.css", 0},
         {"lib/model/Post.php", 0},
     };

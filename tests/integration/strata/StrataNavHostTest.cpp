@@ -26,8 +26,12 @@
 #include "Plugins/Strata/Components/StrataTemplatesACHandler.h"
 #include "Interface/Editor/IACItem.h"
 #include "Interface/SyntaxParser/IACManager.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Win/CodePage.h"
+
+#include <QTest>
+#include <QWidget>
 
 #include <boost/signals2/connection.hpp>
 
@@ -35,6 +39,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +149,11 @@ public:
     {
         Write("site.qmpprj",
               "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+        OpenAgain();
+    }
+    // The project file as the last close left it (with the code model's cache).
+    void OpenAgain()
+    {
         bool bParsed = false;
         boost::signals2::scoped_connection parsed =
             Parser().GetCodeStructure()->sigProjectParsed.connect([&bParsed] { bParsed = true; });
@@ -437,6 +448,209 @@ TEST_F(StrataTemplatesAC, DollarInAnActionsTemplateOffersWhatTheActionAssignedTh
     const auto pBareHandler = TemplateHandlerOf(pBare);
     ASSERT_TRUE(pBareHandler);
     EXPECT_EQ(Offered(*pBareHandler, 1, 0), aNone);
+}
+
+// A legacy project opened again from its cache reads its actions files again, spelt as they may
+// be on disk: the template still offers what the action assigns.
+TEST_F(StrataTemplatesAC, AnActionsFileSpeltWithACapitalIsReadAgainWhenTheProjectComesBackFromItsCache)
+{
+    CSite site;
+    site.Write("strata/VERSION", "1.4\n");
+    site.Write("apps/frontend/modules/news/actions/Actions.class.php",
+               "<?php\nclass newsActions extends stActions\n{\n    public function executeList($r) { $this->items = 1; }\n}\n");
+    site.Write("apps/frontend/modules/news/templates/listSuccess.php", "$\n");
+    site.Open();
+    Docs().CloseAll()->Close();
+    Project().CloseProject(false);
+    Pump();
+    ASSERT_TRUE(Plugin()->GetActionStore().IsEmpty()) << "the store is emptied when the project closes";
+    site.OpenAgain();
+    QM::SDK::IDocument* pTemplate =
+        Docs().OpenDocument(site.Path("apps/frontend/modules/news/templates/listSuccess.php"), nullptr, true);
+    ASSERT_TRUE(FullParse(pTemplate));
+    const auto pHandler = TemplateHandlerOf(pTemplate);
+    ASSERT_TRUE(pHandler);
+    EXPECT_EQ(Offered(*pHandler, 1, 0),
+              (std::vector<std::wstring>{L"items", L"st_context", L"st_request", L"st_params", L"st_user"}));
+}
+
+// The actions file edited by keys after it was opened, in a seeded random sequence: assignments
+// typed into an action, deleted, renamed. After each step the template of a random action offers
+// what a plain model of the file says that action assigns, in source order, then the four.
+TEST_F(StrataTemplatesAC, EditsTypedIntoTheActionsFileReachItsTemplatesAsAModelOfTheFileHoldsThem)
+{
+    CSite site;
+    site.Write("strata/VERSION", "1.4\n");
+    const std::vector<std::string> aActions = {"index", "show", "edit"};
+    // The model: each action's assigned names in source order; the file is rendered from it.
+    std::map<std::string, std::vector<std::string>> model = {{"index", {"posts"}}, {"show", {"post"}}, {"edit", {"form"}}};
+    const auto Render = [&]
+    {
+        std::string sText = "<?php\nclass blogActions extends stActions\n{\n";
+        for (const std::string& sAction : aActions)
+        {
+            std::string sName = sAction;
+            sName[0] = char(std::toupper(sName[0]));
+            sText += "    public function execute" + sName + "($request)\n    {\n";
+            for (const std::string& sVar : model[sAction])
+                sText += "        $this->" + sVar + " = 1;\n";
+            sText += "    }\n";
+        }
+        return sText + "}\n";
+    };
+    site.Write("apps/frontend/modules/blog/actions/actions.class.php", Render());
+    for (const std::string& sAction : aActions)
+        site.Write("apps/frontend/modules/blog/templates/" + sAction + "Success.php", "$\n");
+    site.Open();
+    Docs().CloseAll()->Close();
+
+    std::map<std::string, std::shared_ptr<CStrataTemplatesACHandler>> handlers;
+    for (const std::string& sAction : aActions)
+    {
+        QM::SDK::IDocument* pTemplate =
+            Docs().OpenDocument(site.Path("apps/frontend/modules/blog/templates/" + sAction + "Success.php"), nullptr, true);
+        ASSERT_TRUE(FullParse(pTemplate));
+        handlers[sAction] = TemplateHandlerOf(pTemplate);
+        ASSERT_TRUE(handlers[sAction]) << sAction;
+    }
+    QM::SDK::IDocument* pActions =
+        Docs().OpenDocument(site.Path("apps/frontend/modules/blog/actions/actions.class.php"), nullptr, true);
+    ASSERT_TRUE(FullParse(pActions));
+    QM::Editor::IViewEdit* pEdit = EditOf(pActions);
+    ASSERT_TRUE(pEdit);
+    QWidget* pWidget = dynamic_cast<CQuillmereView*>(pActions->GetActiveView())->GetWidget();
+    ASSERT_TRUE(pWidget);
+
+    const auto Lines = [&]
+    {
+        std::vector<std::wstring> aLines;
+        std::wstring sText = pEdit->GetDocBuffer()->GetText(L"\n");
+        std::size_t nStart = 0;
+        for (;;)
+        {
+            const std::size_t nEnd = sText.find(L'\n', nStart);
+            aLines.push_back(sText.substr(nStart, nEnd == std::wstring::npos ? std::wstring::npos : nEnd - nStart));
+            if (nEnd == std::wstring::npos)
+                return aLines;
+            nStart = nEnd + 1;
+        }
+    };
+    // The line of the action's n-th assignment (n = count: its closing brace).
+    const auto LineOfAssignment = [&](const std::string& sAction, std::size_t n)
+    {
+        int y = 3;
+        for (const std::string& s : aActions)
+        {
+            y += 2;
+            if (s == sAction)
+                return y + int(n);
+            y += int(model[s].size()) + 1;
+        }
+        return -1;
+    };
+    const auto TypeKeys = [&](const std::string& sKeys)
+    {
+        for (char ch : sKeys)
+        {
+            QTest::keyClick(pWidget, ch);
+            Pump(2);
+        }
+        // Whatever list the typing opened is closed, as the user would before moving on.
+        QTest::keyClick(pWidget, Qt::Key_Escape);
+        Pump(2);
+    };
+    const auto Trimmed = [](const std::wstring& s)
+    {
+        const std::size_t nStart = s.find_first_not_of(L" \t");
+        return nStart == std::wstring::npos ? std::wstring() : s.substr(nStart, s.find_last_not_of(L" \t") - nStart + 1);
+    };
+    const std::vector<std::string> aPool = {"post", "posts", "pager", "form", "user", "items", "comment", "total"};
+    std::mt19937 random(20270101);
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        const std::string sAction = aActions[random() % aActions.size()];
+        std::vector<std::string>& aVars = model[sAction];
+        const int nOp = aVars.empty() ? 0 : int(random() % 3);
+        std::string sDone;
+        if (nOp == 0)
+        {
+            // A new assignment typed at the end of a line of the action: its opening brace or an
+            // assignment.
+            const std::size_t nAfter = random() % (aVars.size() + 1);
+            const std::string sVar = aPool[random() % aPool.size()];
+            const int y = nAfter == 0 ? LineOfAssignment(sAction, 0) - 1 : LineOfAssignment(sAction, nAfter - 1);
+            SetCaret(pActions, QM::Base::CTextPoint(int(Lines()[std::size_t(y)].size()), y));
+            QTest::keyClick(pWidget, Qt::Key_Return);
+            TypeKeys("$this->" + sVar + " = 1;");
+            aVars.insert(aVars.begin() + std::ptrdiff_t(nAfter), sVar);
+            sDone = "typed " + sVar + " into " + sAction;
+        }
+        else if (nOp == 1)
+        {
+            // An assignment deleted with its line break: from the end of the line before.
+            const std::size_t n = random() % aVars.size();
+            const int y = LineOfAssignment(sAction, n);
+            QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
+            a.SetPos(int(Lines()[std::size_t(y - 1)].size()), y - 1);
+            QM::Editor::CTextIterator b = pEdit->GetDocBuffer()->Begin();
+            b.SetPos(int(Lines()[std::size_t(y)].size()), y);
+            pEdit->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, b)), true);
+            QTest::keyClick(pWidget, Qt::Key_Delete);
+            sDone = "deleted " + aVars[n] + " from " + sAction;
+            aVars.erase(aVars.begin() + std::ptrdiff_t(n));
+        }
+        else
+        {
+            // A name selected and typed over.
+            const std::size_t n = random() % aVars.size();
+            const int y = LineOfAssignment(sAction, n);
+            const std::wstring sLine = Lines()[std::size_t(y)];
+            const int x = int(sLine.find(L"->")) + 2;
+            QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
+            a.SetPos(x, y);
+            QM::Editor::CTextIterator b = pEdit->GetDocBuffer()->Begin();
+            b.SetPos(x + int(aVars[n].size()), y);
+            pEdit->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, b)), true);
+            const std::string sVar = aPool[random() % aPool.size()];
+            TypeKeys(sVar);
+            sDone = "renamed " + aVars[n] + " to " + sVar + " in " + sAction;
+            aVars[n] = sVar;
+        }
+        Pump(5);
+        // The keys did what the model says: the file's lines, blanks aside.
+        std::vector<std::wstring> aExpectedLines;
+        {
+            std::string sText = Render();
+            std::size_t nStart = 0;
+            for (std::size_t nEnd; (nEnd = sText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+                aExpectedLines.push_back(Trimmed(Win::FromUtf8(sText.substr(nStart, nEnd - nStart))));
+            aExpectedLines.push_back(L"");
+        }
+        std::vector<std::wstring> aGotLines;
+        for (const std::wstring& sLine : Lines())
+            aGotLines.push_back(Trimmed(sLine));
+        ASSERT_EQ(aGotLines, aExpectedLines) << "step " << nStep << ": " << sDone;
+
+        // Every template offers its action's names once the parse that follows the keys is done.
+        for (const std::string& s : aActions)
+        {
+            std::vector<std::wstring> aExpected;
+            for (const std::string& sVar : model[s])
+                aExpected.push_back(Win::FromUtf8(sVar));
+            for (const wchar_t* sz : {L"st_context", L"st_request", L"st_params", L"st_user"})
+                aExpected.push_back(sz);
+            EXPECT_TRUE(PumpUntil([&] { return Offered(*handlers[s], 1, 0) == aExpected; }, 20000))
+                << "step " << nStep << " (" << sDone << "): the template of " << s << " offers "
+                << [&] {
+                       std::string sGot;
+                       for (const std::wstring& sName : Offered(*handlers[s], 1, 0))
+                           sGot += Win::ToUtf8(sName) + " ";
+                       return sGot;
+                   }();
+        }
+    }
 }
 
 TEST(StrataNavPaths, AViewPathGivesItsActionControllerAndForAnOverrideItsVendorAndBundle)
