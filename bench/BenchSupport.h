@@ -243,6 +243,34 @@ inline bool ReportPlaceTimes(const std::string& sLoadStart, bool bMeasured, cons
     return bMet;
 }
 
+// A completion handler asked nTimes at (x, y) as the completion manager asks it (IsInContext, then
+// CollectItems), each call's time in aMs; nItems is what the last call listed.
+template <class TItems, class THandler>
+void TimeCompletion(THandler& handler, int x, int y, int nTimes, std::vector<double>& aMs, std::size_t& nItems)
+{
+    for (int i = 0; i < nTimes; ++i)
+    {
+        TItems aItems;
+        aMs.push_back(Milliseconds(
+            [&]
+            {
+                handler.IsInContext(x, y);
+                handler.CollectItems(aItems, x, y);
+            }));
+        nItems = aItems.size();
+    }
+}
+
+// The last argument that is not Google Benchmark's ("--..."); empty when there is none.
+inline std::string LastPlainArgument(int argc, char** argv)
+{
+    std::string sFound;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0)
+            sFound = argv[i];
+    return sFound;
+}
+
 // fnAfter runs once the benchmarks are done, while the application still lives.
 inline int RunOffscreen(int argc, char** argv, void (*fnAfter)() = nullptr)
 {

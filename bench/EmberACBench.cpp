@@ -135,17 +135,7 @@ void Measure()
             return;
         }
         c.nMode = pEmberline->GetMode();
-        for (int i = 0; i < 1000; ++i)
-        {
-            QM::SyntaxParser::TACItems aItems;
-            c.aMs.push_back(QM::Bench::Milliseconds(
-                [&]
-                {
-                    pHandler->IsInContext(c.x, c.y);
-                    pHandler->CollectItems(aItems, c.x, c.y);
-                }));
-            c.nItems = aItems.size();
-        }
+        QM::Bench::TimeCompletion<QM::SyntaxParser::TACItems>(*pHandler, c.x, c.y, 1000, c.aMs, c.nItems);
     }
     g_bMeasured = true;
     DocTest::CloseAllDocuments();
@@ -178,10 +168,7 @@ void Report()
 
 int main(int argc, char** argv)
 {
-    // The site is the last argument that is not Google Benchmark's.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--", 0) != 0)
-            g_sSite = argv[i];
+    g_sSite = QM::Bench::LastPlainArgument(argc, argv);
     if (g_sSite.empty())
     {
         std::printf("usage: bench_ember_ac SITE\n");
