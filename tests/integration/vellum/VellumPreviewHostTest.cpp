@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -531,7 +532,7 @@ TEST_F(VellumPreview, TheFixtureTemplateBuildsToItsPageWithATrueMapAndItsInclude
     const std::vector<SPreviewMapEntry> aEntries = Builder().GetMapEntries();
     ExpectMapTrue(sPage, index.Text(), aEntries, Vellum::MergeBlocksAndStatements(aBlocks, aStatements));
     // The anchors: a statement's at the end of its tag name, a member chain's at its member, a
-    // method call's at its arguments, a placeholder's at the block's start.
+    // method call's at its arguments, a string's and a placeholder's at the block's start.
     const auto EntryOf = [&](const wchar_t* szPageText)
     {
         for (const SPreviewMapEntry& e : aEntries)
@@ -543,6 +544,7 @@ TEST_F(VellumPreview, TheFixtureTemplateBuildsToItsPageWithATrueMapAndItsInclude
     EXPECT_EQ(EntryOf(L"<div><h3>Module at Pos left</h3> Module Content</div>").m_anchor, CTextPoint(13, 4));
     EXPECT_EQ(EntryOf(L"t1").m_anchor, CTextPoint(31, 2));
     EXPECT_EQ(EntryOf(L"01&nbsp;January&nbsp;2000&nbsp;01:00").m_anchor, CTextPoint(20, 8));
+    EXPECT_EQ(EntryOf(L"Hello").m_anchor, CTextPoint(34, 9));
     const SPreviewMapEntry placeholder = EntryOf(L"<span>PHP Block</span>");
     EXPECT_EQ(placeholder.m_anchor, CTextPoint(0, 10));
     EXPECT_EQ(placeholder.m_sourceEnd, CTextPoint(15, 10));
@@ -766,6 +768,9 @@ TEST_F(VellumPreview, RandomEditsKeepThePageAndItsMapTrueToTheEditorsText)
             EXPECT_EQ(map.Entries()[nBySource].m_sourceStart, e.m_sourceStart);
             EXPECT_LE(nBySource, static_cast<int>(n)) << "the first stretch of a construct answers";
         }
+        // Past the page's end and the source's end no entry answers.
+        EXPECT_EQ(map.FindByPage(map.Entries().back().m_pageEnd), -1);
+        EXPECT_EQ(map.FindBySource(CTextPoint(0, static_cast<int>(std::count(sSource.begin(), sSource.end(), L'\n')) + 1)), -1);
     }
 }
 
