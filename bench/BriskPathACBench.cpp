@@ -46,6 +46,7 @@ std::string g_sSite;
 int g_nRuns = 20;
 std::string g_sLoadStart;
 std::vector<double> g_aPathMs;
+std::vector<double> g_aContextMs;
 std::size_t g_nPathItems = 0;
 std::vector<double> g_aBehaviorMs;
 std::size_t g_nBehaviorItems = 0;
@@ -128,6 +129,9 @@ void Measure()
                               pPaths->CollectItems(aItems, g_xPath, g_yPath);
                       });
 
+    std::size_t nNone = 0;
+    g_aContextMs = Times(g_nRuns, nNone, [&](QM::SyntaxParser::TACItems&) { pPaths->IsInContext(g_xPath, g_yPath); });
+
     // 50,000 classes with two behaviours each; the controller's own are two of the site's classes.
     Brisk::TBriskBehaviorMap byClass;
     for (int i = 0; i < 50000; ++i)
@@ -178,7 +182,8 @@ void Report()
                                      20, true))
         g_nExit = 1;
     if (bMeasured)
-        std::printf("path_ms=%.3f items=%zu\n", QM::Bench::Percentile(g_aPathMs, 0.5), g_nPathItems);
+        std::printf("path_ms=%.3f items=%zu context_ms=%.3f\n", QM::Bench::Percentile(g_aPathMs, 0.5), g_nPathItems,
+                    QM::Bench::Percentile(g_aContextMs, 0.5));
     if (g_nPathItems == 0)
         g_nExit = 1;
     DocTest::StopHost();

@@ -69,25 +69,25 @@ void CBriskPathACHandler::ListAliasFolder(const std::vector<std::wstring>& aWord
             sFolder += L'/';
         sFolder += aWords[i];
     }
-    std::vector<Win::SDirEntry> aEntries;
-    try
-    {
-        aEntries = Win::ListDirectory(sFolder);
-    }
-    catch (const std::exception&)
-    {
-        return;
-    }
-    for (const Win::SDirEntry& entry : aEntries)
+    // Names alone, files and folders alike: no entry is looked at (a folder of thousands of
+    // components is listed as fast as the system reads it), then in the order of names.
+    std::vector<std::wstring> aNames;
+    Win::CFolderReader folder(sFolder);
+    for (Win::SFolderItem item; folder.Next(item);)
+        aNames.push_back(std::move(item.sName));
+    std::sort(aNames.begin(), aNames.end());
+    m_aCandidates.reserve(m_aCandidates.size() + aNames.size());
+    for (std::wstring& sName : aNames)
     {
         // Hidden entries are those whose names begin with a dot (the two dot entries are never
         // listed).
-        if (entry.sName.empty() || entry.sName.front() == L'.')
+        if (sName.empty() || sName.front() == L'.')
             continue;
-        const std::size_t nDot = entry.sName.rfind(L'.');
-        std::wstring sTitle = nDot == std::wstring::npos ? entry.sName : entry.sName.substr(0, nDot);
-        if (!sTitle.empty() && QM::SyntaxParser::IsWordChar(sTitle.front()))
-            m_aCandidates.push_back(std::move(sTitle));
+        const std::size_t nDot = sName.rfind(L'.');
+        if (nDot != std::wstring::npos)
+            sName.resize(nDot);
+        if (!sName.empty() && QM::SyntaxParser::IsWordChar(sName.front()))
+            m_aCandidates.push_back(std::move(sName));
     }
 }
 
@@ -95,6 +95,7 @@ void CBriskPathACHandler::CollectItems(QM::SyntaxParser::TACItems& aOut, int, in
 {
     if (!m_pFactory)
         return;
+    aOut.reserve(aOut.size() + m_aCandidates.size());
     for (const std::wstring& sName : m_aCandidates)
         aOut.push_back(m_pFactory->CreateItem(sName, m_hIcon));
 }

@@ -52,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -686,6 +687,13 @@ class PostController
     }
 }
 
+class PlainController
+{
+    public function runPlain()
+    {
+
+    }
+}
 )";
 
 class BriskBehaviors : public BriskDocsTest
@@ -736,7 +744,7 @@ protected:
     std::shared_ptr<Brisk::CBriskBehaviorsAC> m_pHandler;
 };
 
-TEST_F(BriskBehaviors, MergeTouchesOnlyTheKeysItIsGiven)
+TEST(BriskBehaviorsKeeper, MergeTouchesOnlyTheKeysItIsGiven)
 {
     Brisk::CBriskBehaviorsKeeper keeper;
     keeper.Merge({{L"A", {{L"a1", L"C1"}}}, {L"B", {{L"b1", L"C2"}, {L"b2", L"C3"}}}}, {{L"$x", {{L"x1", L"C4"}}}});
@@ -756,6 +764,98 @@ TEST_F(BriskBehaviors, MergeTouchesOnlyTheKeysItIsGiven)
     EXPECT_EQ(keeper.Find(L"$x", false), Brisk::TBriskBehaviors{});
 }
 
+// A seeded run of merges, replacements of the class map and clears against two plain maps: every
+// lookup answers what the model holds.
+TEST(BriskBehaviorsKeeper, ARandomRunOfMergesSetsAndClearsAnswersAsAModelSaysSeed205)
+{
+    std::mt19937 random(205);
+    const auto Pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto Key = [&](bool bClass) { return (bClass ? L"Class" : L"$var") + std::to_wstring(Pick(12)); };
+    const auto List = [&]
+    {
+        Brisk::TBriskBehaviors aList;
+        for (int n = Pick(3); n > 0; --n)
+            aList.push_back({L"b" + std::to_wstring(Pick(5)), L"C" + std::to_wstring(Pick(5))});
+        return aList;
+    };
+    Brisk::CBriskBehaviorsKeeper keeper;
+    TBriskBehaviorMap modelClasses, modelExpressions;
+    for (int nStep = 0; nStep < 3000; ++nStep)
+    {
+        const int nOp = Pick(20);
+        if (nOp < 14)
+        {
+            TBriskBehaviorMap byClass, byExpression;
+            for (int n = Pick(4); n > 0; --n)
+                byClass[Key(true)] = List();
+            for (int n = Pick(3); n > 0; --n)
+                byExpression[Key(false)] = List();
+            keeper.Merge(byClass, byExpression);
+            for (const auto& [sKey, aList] : byClass)
+                modelClasses[sKey] = aList;
+            for (const auto& [sKey, aList] : byExpression)
+                modelExpressions[sKey] = aList;
+        }
+        else if (nOp < 17)
+        {
+            TBriskBehaviorMap byClass;
+            for (int n = Pick(4); n > 0; --n)
+                byClass[Key(true)] = List();
+            keeper.SetClassBehaviors(byClass);
+            modelClasses = byClass;
+        }
+        else if (nOp < 18)
+        {
+            keeper.Clear();
+            modelClasses.clear();
+            modelExpressions.clear();
+        }
+        else
+        {
+            TBriskBehaviorMap byClass;
+            keeper.GetClassBehaviors(byClass);
+            ASSERT_EQ(byClass, modelClasses) << "step " << nStep;
+        }
+        for (const bool bClass : {true, false})
+        {
+            const std::wstring sKey = Key(bClass);
+            const TBriskBehaviorMap& model = bClass ? modelClasses : modelExpressions;
+            const auto it = model.find(sKey);
+            ASSERT_EQ(keeper.Find(sKey, bClass), it == model.end() ? Brisk::TBriskBehaviors{} : it->second)
+                << "step " << nStep << " " << Win::ToUtf8(sKey);
+        }
+    }
+}
+
+// The semantic pass writes the stores on the parser's worker while completion reads them: every
+// read sees one whole list, the one before or the one after a write.
+TEST(BriskBehaviorsKeeper, ReadsBesideWritesOnAnotherThreadSeeWholeLists)
+{
+    Brisk::CBriskBehaviorsKeeper keeper;
+    const Brisk::TBriskBehaviors aOne{{L"a", L"A"}}, aTwo{{L"b", L"B"}, {L"c", L"C"}};
+    keeper.Merge({{L"Post", aOne}}, {{L"$model", aOne}});
+    std::atomic<bool> bStop{false};
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; !bStop; ++i)
+            {
+                keeper.Merge({{L"Post", i % 2 ? aOne : aTwo}}, {{L"$model", i % 2 ? aTwo : aOne}});
+                if (i % 50 == 0)
+                    keeper.SetClassBehaviors({{L"Post", aTwo}, {L"Other", aOne}});
+            }
+        });
+    for (int i = 0; i < 20000; ++i)
+    {
+        const Brisk::TBriskBehaviors aClass = keeper.Find(L"Post", true);
+        const Brisk::TBriskBehaviors aExpression = keeper.Find(L"$model", false);
+        ASSERT_TRUE(aClass == aOne || aClass == aTwo) << i;
+        ASSERT_TRUE(aExpression == aOne || aExpression == aTwo) << i;
+    }
+    bStop = true;
+    writer.join();
+}
+
 TEST_F(BriskBehaviors, ThisInAClassListsItsBehavioursEachFollowedByItsClassesMembers)
 {
     const QM::Base::CTextPoint pt = TypeAt(m_pHost, 5, L"        $this->");
@@ -764,10 +864,18 @@ TEST_F(BriskBehaviors, ThisInAClassListsItsBehavioursEachFollowedByItsClassesMem
     for (const wchar_t* szText : {L"stamp", L"touchStamp", L"trash", L"softDelete", L"actionIndex"})
         EXPECT_TRUE(Has(aList, szText)) << Win::ToUtf8(szText) << " among " << aList.size();
 
-    // Outside the class nothing of the handler's; the PHP completion still answers.
-    const QM::Base::CTextPoint outside = TypeAt(m_pHost, 8, L"$this->");
+    // Outside the class nothing of the handler's; in a class without behaviours nothing either,
+    // and the PHP completion still answers there.
+    TypeAt(m_pHost, 8, L"$this->x;");
+    const QM::Base::CTextPoint outside(7, 8);
     EXPECT_EQ(Collected(outside), VS{});
     EXPECT_FALSE(Has(OnChar(m_pHost, L'>', outside), L"stamp"));
+    TypeAt(m_pHost, 13, L"        $this->x;");
+    const QM::Base::CTextPoint plain(15, 13);
+    EXPECT_EQ(Collected(plain), VS{});
+    const VS aPlain = OnChar(m_pHost, L'>', plain);
+    EXPECT_TRUE(Has(aPlain, L"runPlain")) << aPlain.size();
+    EXPECT_FALSE(Has(aPlain, L"stamp"));
 }
 
 TEST_F(BriskBehaviors, AnyOtherObjectIsLookedUpAsWrittenAndOnlyTheArrowAsksTheHandler)
