@@ -65,18 +65,6 @@ void FindPlaces(const std::string& sPath)
     }
 }
 
-template <class Fn> std::vector<double> Times(int nRuns, std::size_t& nItems, Fn&& fnQuery)
-{
-    std::vector<double> aMs;
-    for (int i = 0; i < nRuns; ++i)
-    {
-        QM::SyntaxParser::TACItems aItems;
-        aMs.push_back(QM::Bench::Milliseconds([&] { fnQuery(aItems); }));
-        nItems = aItems.size();
-    }
-    return aMs;
-}
-
 void Measure()
 {
     QM::SDK::IApplication& app = DocTest::Host();
@@ -122,15 +110,15 @@ void Measure()
         std::printf("the controller has no Brisk completion handlers\n");
         return;
     }
-    g_aPathMs = Times(g_nRuns, g_nPathItems,
-                      [&](QM::SyntaxParser::TACItems& aItems)
-                      {
-                          if (pPaths->IsInContext(g_xPath, g_yPath))
-                              pPaths->CollectItems(aItems, g_xPath, g_yPath);
-                      });
-
-    std::size_t nNone = 0;
-    g_aContextMs = Times(g_nRuns, nNone, [&](QM::SyntaxParser::TACItems&) { pPaths->IsInContext(g_xPath, g_yPath); });
+    if (!pPaths->IsInContext(g_xPath, g_yPath))
+    {
+        std::printf("application.components. is not in the path handler's context\n");
+        return;
+    }
+    QM::Bench::TimeCompletion<QM::SyntaxParser::TACItems>(*pPaths, g_xPath, g_yPath, g_nRuns, g_aPathMs, g_nPathItems);
+    // The listing alone (the collecting hands out what it found).
+    for (int i = 0; i < g_nRuns; ++i)
+        g_aContextMs.push_back(QM::Bench::Milliseconds([&] { pPaths->IsInContext(g_xPath, g_yPath); }));
 
     // 50,000 classes with two behaviours each; the controller's own are two of the site's classes.
     Brisk::TBriskBehaviorMap byClass;
@@ -150,12 +138,8 @@ void Measure()
     clock.start();
     while (!Ready() && clock.elapsed() < 60000)
         Win::CApp::PumpMessages(20);
-    g_aBehaviorMs = Times(1000, g_nBehaviorItems,
-                          [&](QM::SyntaxParser::TACItems& aItems)
-                          {
-                              if (pBehaviors->IsInContext(g_xThis, g_yThis))
-                                  pBehaviors->CollectItems(aItems, g_xThis, g_yThis);
-                          });
+    QM::Bench::TimeCompletion<QM::SyntaxParser::TACItems>(*pBehaviors, g_xThis, g_yThis, 1000, g_aBehaviorMs,
+                                                         g_nBehaviorItems);
     pPlugin->GetDocManager().GetBehaviorsKeeper().Clear();
     DocTest::CloseAllDocuments();
     pProject->CloseProject(false);
