@@ -201,7 +201,8 @@ bool CConfigRewriter::RewriteBytes(std::string_view sOld, std::string& sNew, std
         sNew += "\xFF\xFE";
 
     std::vector<bool> aMatched(m_aRules.size(), false);
-    std::wstring sLine, sReplaced;
+    std::wstring sLine, sReplaced, sFirstBreak;
+    std::vector<std::wstring> aWalked;
     bool bInBlock = !m_bBlock;
     while (reader.ReadLine(sLine))
     {
@@ -228,7 +229,19 @@ bool CConfigRewriter::RewriteBytes(std::string_view sOld, std::string& sNew, std
             pText = &sReplaced;
             break;
         }
-        Encode(nCodePage, *pText + BreakText(reader.GetLastLineBreak()), sNew);
+        const std::wstring sBreak = BreakText(reader.GetLastLineBreak());
+        if (sFirstBreak.empty())
+            sFirstBreak = sBreak;
+        if (!m_fnWalker)
+        {
+            Encode(nCodePage, *pText + sBreak, sNew);
+            continue;
+        }
+        aWalked.clear();
+        m_fnWalker(*pText, aWalked);
+        const std::wstring sInnerBreak = !sBreak.empty() ? sBreak : !sFirstBreak.empty() ? sFirstBreak : L"\n";
+        for (std::size_t i = 0; i < aWalked.size(); ++i)
+            Encode(nCodePage, aWalked[i] + (i + 1 < aWalked.size() ? sInnerBreak : sBreak), sNew);
     }
     for (std::size_t r = 0; r < m_aRules.size(); ++r)
         if (m_aRules[r].bRequired && !aMatched[r])

@@ -8,6 +8,7 @@
 // new content replaces the old through an atomic write, so a failed rewrite leaves the old file
 // whole, and the file keeps its permission bits.
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -54,6 +55,13 @@ public:
     // Throws std::regex_error for a bad expression.
     void LimitToBlock(const std::wstring& sStart, const std::wstring& sEnd);
 
+    // Called for every line (without its break) after the rules, in file order: appends the lines
+    // written in its place, the line itself (as the rules left it) among them or not, so that a
+    // rewrite can put lines before or after it. The lines written take the line's own break; after
+    // a last line without one, every line but the last takes the file's first break.
+    using FLineWalker = std::function<void(const std::wstring& sLine, std::vector<std::wstring>& aOut)>;
+    void SetLineWalker(FLineWalker fnWalker) { m_fnWalker = std::move(fnWalker); }
+
     // The file's new bytes for its old ones; a line takes the first rule that matches it. False
     // with the reason when a required rule matched no line (or a replacement names an unknown
     // value).
@@ -77,6 +85,7 @@ private:
     bool m_bBlock = false;
     std::wregex m_blockStart, m_blockEnd;
     std::vector<std::pair<std::wstring, std::wstring>> m_aValues; // name, escaped value
+    FLineWalker m_fnWalker;
 };
 
 } // namespace QM::PluginKit

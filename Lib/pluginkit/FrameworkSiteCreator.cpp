@@ -24,31 +24,6 @@ namespace
 {
 
 
-// The address the client library connects to: "localhost" reaches the server over its socket
-// (the setting "MySQL"/"Socket" when set), which knows no port; with a port the connection goes
-// over TCP to the loopback address instead, so the port the site was given is the one used.
-struct SConnectTarget
-{
-    std::wstring sHost;
-    unsigned nPort = 0;
-    std::wstring sSocket;
-};
-
-SConnectTarget TargetOf(QM::SDK::IApplication* pApp, const SFrameworkSiteAnswers& answers)
-{
-    SConnectTarget target{answers.sDbHost, answers.PortNumber(), {}};
-    if (target.sHost == L"localhost")
-    {
-        if (target.nPort != 0)
-            target.sHost = L"127.0.0.1";
-        else if (QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr)
-            target.sSocket = pStore->ReadString(L"MySQL", L"Socket");
-    }
-    if (target.nPort == 0)
-        target.nPort = 3306;
-    return target;
-}
-
 // The release's sources in their order: the fixed release (its hash from the table of known
 // releases), the index's entry, and the kept archive of a hash the run expects.
 std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe& recipe,
@@ -103,6 +78,21 @@ std::vector<FArchiveSource> SourcesOf(QM::SDK::IApplication* pApp, const SFramew
 
 } // namespace
 
+SMySqlTarget MySqlTargetOf(QM::SDK::IApplication* pApp, const std::wstring& sHost, unsigned nPort)
+{
+    SMySqlTarget target{sHost, nPort, {}};
+    if (target.sHost == L"localhost")
+    {
+        if (target.nPort != 0)
+            target.sHost = L"127.0.0.1";
+        else if (QM::SDK::IQMRegistryManager* pStore = pApp ? pApp->GetRegistryManager() : nullptr)
+            target.sSocket = pStore->ReadString(L"MySQL", L"Socket");
+    }
+    if (target.nPort == 0)
+        target.nPort = 3306;
+    return target;
+}
+
 unsigned LeadingNumber(const std::wstring& sText)
 {
     unsigned long long n = 0;
@@ -149,7 +139,7 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
     plan.bConfirmed = true;
 
     const KnownReleases known = ReadKnownReleases(DataFile(pApp, recipe.sReleasesFile), recipe.sPluginName);
-    const SConnectTarget target = TargetOf(pApp, answers);
+    const SMySqlTarget target = MySqlTargetOf(pApp, answers.sDbHost, answers.PortNumber());
     Win::CWaitCursor wait;
     std::exception_ptr error;
     const bool bRan = RunStepsWithProgressWindow(

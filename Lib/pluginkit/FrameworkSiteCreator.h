@@ -60,6 +60,18 @@ struct SFrameworkSiteAnswers
 // The leading decimal digits of a text; 0 when there are none (or too many).
 unsigned LeadingNumber(const std::wstring& sText);
 
+// The address the client library connects to for a site's database host and port: "localhost"
+// reaches the server over its socket (the setting "MySQL"/"Socket" when set), which knows no port;
+// with a port the connection goes over TCP to the loopback address instead, so the port the site
+// was given is the one used. No port is the server's default, 3306.
+struct SMySqlTarget
+{
+    std::wstring sHost;
+    unsigned nPort = 0;
+    std::wstring sSocket;
+};
+SMySqlTarget MySqlTargetOf(QM::SDK::IApplication* pApp, const std::wstring& sHost, unsigned nPort);
+
 // Where a creator reads the answers of the run (the framework's wizard).
 class IFrameworkSiteAnswers
 {

@@ -5,6 +5,8 @@
 #include "Lib/xml/XmlParser.h"
 #include "Win/Path.h"
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 
 namespace QM::PluginKit
@@ -39,6 +41,15 @@ CWizardPages::CWizardPages(std::wstring sWizardFolder) : m_sFolder(std::move(sWi
     m_sOpenTail = L"</td></tr>\n<tr><td><img src=\"" + EscapeHtml(PictureUrl(L"menu_bottom2.gif")) +
                   L"\" width=\"480\" height=\"17\"></td></tr>\n</table>\n</center>\n";
     m_sTail = m_sOpenTail + L"</body>\n</html>\n";
+}
+
+int ControlNumber(const std::wstring& sValue)
+{
+    errno = 0;
+    const long n = std::wcstol(sValue.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < INT_MIN || n > INT_MAX)
+        return 0;
+    return int(n);
 }
 
 bool IsAsciiPhpIdentifier(const std::wstring& sName)

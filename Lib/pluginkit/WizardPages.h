@@ -63,6 +63,10 @@ struct SPasswordCheck
 // stays one component of a path.
 bool IsAsciiPhpIdentifier(const std::wstring& sName);
 
+// The decimal value of a control's text as the wizards read it back: leading blanks skipped, the
+// digits after an optional sign; 0 for a text without a number or with one out of range.
+int ControlNumber(const std::wstring& sValue);
+
 class CWizardPages
 {
 public:

@@ -371,8 +371,17 @@ std::string CMariaDbServer::NewDatabase(const std::string& sPrefix)
 std::vector<long> CMariaDbServer::ConnectionIdsOf(const std::string& sUser) const
 {
     std::vector<long> a;
+    // The name as a string literal: a quote or backslash in it stays part of the name.
+    std::string sLiteral = "'";
+    for (const char c : sUser)
+    {
+        if (c == '\'' || c == '\\')
+            sLiteral += '\\';
+        sLiteral += c;
+    }
+    sLiteral += "'";
     std::istringstream lines(
-        Sql("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '" + sUser + "' ORDER BY ID;"));
+        Sql("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = " + sLiteral + " ORDER BY ID;"));
     for (std::string sLine; std::getline(lines, sLine);)
         if (!sLine.empty())
             a.push_back(std::atol(sLine.c_str()));

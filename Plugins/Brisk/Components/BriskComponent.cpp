@@ -7,6 +7,7 @@
 #include "Plugins/Brisk/Components/BriskCommands.h"
 #include "Plugins/Brisk/Components/BriskDBConnectionHandler.h"
 #include "Plugins/Brisk/Components/BriskEndpoints.h"
+#include "Plugins/Brisk/Components/Project/BriskProjectType.h"
 
 namespace
 {
@@ -104,6 +105,12 @@ CBriskComponent::CBriskComponent()
     {
         c.OnStop([&c] { c.m_docManager.Disconnect(); });
         c.m_docManager.Init(c.GetApplication(), c.GetIcon(), &c.m_settings);
+    };
+    m_parts.fnCreateProjectType = [](CBriskComponent& c) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<Brisk::CBriskProjectType>();
+        pType->Init(c.GetApplication(), &c.m_settings);
+        return pType;
     };
 }
 

@@ -60,7 +60,7 @@ struct SBriskParts
 class CBriskComponent : public QM::PluginKit::CPluginSpine<SBriskTraits>
 {
 public:
-    // The document manager fills its slot.
+    // The document manager and the project type fill their slots.
     CBriskComponent();
     ~CBriskComponent() override;
 

@@ -3,6 +3,7 @@
 // makes and the creator it then runs, and the site secret.
 
 #include "Lib/pluginkit/PluginException.h"
+#include "Lib/pluginkit/tests/LetterChiSquare.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
 #include "Plugins/Vellum/Components/Project/VellumProjectWizard.h"
@@ -519,26 +520,9 @@ TEST_F(VellumSiteSecret, AFailingRandomSourceProposesNoSecretAndFinishSaysSo)
 // the chi-square bound of 61 degrees of freedom at the 0.1 % level.
 TEST_F(VellumSiteSecret, TheLettersOfAHundredThousandSecretsPassAChiSquareTest)
 {
-    const std::wstring sAlphabet = kLetters;
-    constexpr int kSecrets = 100000;
-    std::vector<long> aCounts(sAlphabet.size(), 0);
-    for (int i = 0; i < kSecrets; ++i)
-    {
-        const std::wstring s = Vellum::GenerateSiteSecret();
-        ASSERT_EQ(s.size(), 16u);
-        for (const wchar_t c : s)
-        {
-            const std::size_t n = sAlphabet.find(c);
-            ASSERT_NE(n, std::wstring::npos);
-            ++aCounts[n];
-        }
-    }
-    const double dExpected = 16.0 * kSecrets / double(sAlphabet.size());
-    double dChi = 0;
-    for (const long n : aCounts)
-        dChi += (double(n) - dExpected) * (double(n) - dExpected) / dExpected;
     // The 99.9 % quantile of chi-square with 61 degrees of freedom.
-    EXPECT_LT(dChi, 100.9) << "the letters are not drawn uniformly";
+    EXPECT_LT(PluginKitTests::LetterChiSquare([] { return Vellum::GenerateSiteSecret(); }, kLetters, 16, 100000), 100.9)
+        << "the letters are not drawn uniformly";
 }
 
 } // namespace

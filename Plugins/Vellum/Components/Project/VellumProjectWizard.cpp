@@ -29,11 +29,6 @@ constexpr std::size_t kSecretLength = 16;
 constexpr Win::UINT kIconBitmap = 21001;
 constexpr Win::UINT kTypePicture = 21003;
 
-int DecimalValue(const std::wstring& s)
-{
-    return int(std::wcstol(s.c_str(), nullptr, 10));
-}
-
 std::wstring WithSlash(std::wstring s)
 {
     if (!s.empty() && s.back() != L'/')
@@ -94,14 +89,14 @@ void SVellumSiteValues::Set(const std::wstring& sName, const std::wstring& sValu
     if (sName == L"dbport")
     {
         sDbPort = sValue;
-        nDbPort = sValue.empty() ? 0 : DecimalValue(sValue);
+        nDbPort = sValue.empty() ? 0 : QM::PluginKit::ControlNumber(sValue);
     }
     else if (sName == L"ftenable")
         // A ticked box comes back as -1, an unticked one as 0.
-        bFtpEnable = DecimalValue(sValue) != 0;
+        bFtpEnable = QM::PluginKit::ControlNumber(sValue) != 0;
     else if (sName == L"vellumver")
         // The index of the radio button checked, -1 for none: the first ("CMS 3.x") is the default.
-        sVellumVersion = DecimalValue(sValue) == 1 ? L"2.5" : L"3.x";
+        sVellumVersion = QM::PluginKit::ControlNumber(sValue) == 1 ? L"2.5" : L"3.x";
     else
         for (const auto& [pszName, pMember] : kTexts)
             if (sName == pszName)
