@@ -8,16 +8,14 @@
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectType.h"
 #include "Interface/Projectory/IProjectory.h"
-#include "Interface/SDK/IASManager.h"
-#include "Kit/ListCtrl.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Brisk/Components/BriskComponent.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectType.h"
-#include "Projectory/Components/NewProjectDlg.h"
 #include "Quillmere/Components/HtmlWizard/HtmlWizard.h"
 #include "Quillmere/Components/HtmlWizard/tests/WizardPlayer.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/projectory/NewProjectAnswer.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/Responder.h"
@@ -31,7 +29,6 @@
 namespace
 {
 
-using QM::Projectory::CNewProjectDlg;
 using QM::Testing::PumpUntil;
 using VW = std::vector<std::wstring>;
 
@@ -70,26 +67,7 @@ protected:
     // The New Project dialog answered: the types it lists, the project "sName" in sLocation.
     void OnNewProject(const std::wstring& sLocation, const std::wstring& sName, VW& aItems, std::wstring& sDescription)
     {
-        QM::SDK::IASManager* pPrefs = Host().Get().GetASManager();
-        pPrefs->RegisterVariable(L"stepper_url")->SetString(L"http://localhost/");
-        pPrefs->RegisterVariable(L"stepper_www")->SetString(sLocation + L"/");
-        m_responder.PushHandler(
-            [&aItems, &sDescription, sLocation, sName](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                auto* pDialog = dynamic_cast<CNewProjectDlg*>(request.pDialog);
-                EXPECT_NE(pDialog, nullptr) << Win::ToUtf8(request.sCaption);
-                if (!pDialog)
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                auto* pList = pDialog->GetControl<Kit::CListCtrl>(CNewProjectDlg::kTypeList);
-                for (int i = 0; i < pList->GetItemCount(); ++i)
-                    aItems.push_back(pList->GetItemText(i, 0));
-                pDialog->SetDlgItemText(CNewProjectDlg::kLocation, sLocation);
-                pDialog->SetDlgItemText(CNewProjectDlg::kName, sName);
-                pList->SelectItem(0);
-                sDescription = pDialog->GetDlgItemText(CNewProjectDlg::kDescription);
-                pDialog->ClickButton(Win::IDOK);
-                return Win::SDialogAnswer{Win::IDOK, {}};
-            });
+        HostTest::AnswerNewProject(Host().Get(), m_responder, sLocation, sName, aItems, sDescription);
     }
     void CreateProjectCommand()
     {
