@@ -1,9 +1,16 @@
 // The creator's database steps against a MariaDB server the test starts: the user, its rights and
 // the database made exactly as typed whatever the names hold, what is there already taken as it
 // is, no user without a root login, a refused grant reported and never widened to any host, and
-// no connection left open on any way out.
+// no connection left open on any way out; and the whole creation through the project type as the
+// plug-in makes it, up to PHP connecting with the settings written.
 
 #include "Lib/pluginkit/MySqlProvisioner.h"
+#include "Lib/pluginkit/tests/ProgressWindows.h"
+#include "Lib/pluginkit/tests/SiteApplication.h"
+#include "Lib/testing/RunTool.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/xml/XmlEscape.h"
+#include "Plugins/Brisk/Components/Project/BriskProjectType.h"
 #include "Lib/testing/MariaDbServer.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectCreator.h"
@@ -13,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,6 +187,96 @@ TEST_F(BriskDbSetup, EachFailureGivesItsTextAndLeavesNoConnectionAndNoAccountFor
     const std::string sCreate = BriskTests::CreatorFailure([&] { creator.CreateDatabase(); });
     EXPECT_EQ(sCreate.rfind("Critical error: Create database error:: ", 0), 0u) << sCreate;
     ExpectNoConnections({"qm_admin", sGranter, sUser});
+}
+
+// The project type as the plug-in makes it, its wizard's Finish on the values the host reports and
+// the creator on its worker under the progress window: the framework step (the test's, copying the
+// basic template) and then the key, the user, the database and the settings, which PHP connects
+// with, the server being on a port of its own.
+TEST_F(BriskDbSetup, AFinishedWizardMakesASiteWhosePhpConnectsWithTheSettingsWritten)
+{
+    PluginKitTests::CSiteApplication app;
+    PluginKitTests::CProgressWindows windows;
+    Brisk::CBriskProjectType type;
+    type.Init(&app, nullptr);
+    QM::Testing::CTempFolder site{"qm_brisk_site"};
+    type.GetCreator().SetFrameworkStep(
+        [](const std::wstring& sFolder, const Win::CStopFlag&, const QM::PluginKit::SWorkReports&)
+        {
+            std::filesystem::copy(std::filesystem::path(QM_BRISK_TEMPLATES) / "basic", Win::ToUtf8(sFolder),
+                                  std::filesystem::copy_options::recursive);
+        });
+    const std::string sUser = "site'u`" + sSuffix;
+    const std::string sPassword = "p'a\\ss$x\"";
+    const std::string sDatabase = "site_db'" + sSuffix;
+    const auto result = [&](const std::map<std::wstring, std::wstring>& mValues)
+    {
+        std::wstring s = L"<root>\n<page>\n";
+        for (const auto& [sName, sValue] : mValues)
+            s += L"<control name=\"" + sName + L"\" value=\"" + QM::XML::EscapeXmlAttribute(sValue) + L"\"/>\n";
+        return s + L"</page>\n</root>\n";
+    };
+    const std::wstring sPages = type.GetWizard().BeginRun(L"shop", site.W(), L"");
+    std::wstring sKey;
+    for (const auto& [sName, sValue] : QM::PluginKit::CWizardPages::ReadAnswers(sPages))
+        if (sName == L"secret")
+            sKey = sValue;
+    ASSERT_EQ(type.GetWizard().Validate(result({{L"briskver", L"0"},
+                                                {L"secret", sKey},
+                                                {L"usedb", L"1"},
+                                                {L"dbname", Win::FromUtf8(sDatabase)},
+                                                {L"dbusname", Win::FromUtf8(sUser)},
+                                                {L"dbpass", Win::FromUtf8(sPassword)},
+                                                {L"rootname", L"qm_admin"},
+                                                {L"rootpass", Win::FromUtf8(Server().AdminPassword())},
+                                                {L"dbhost", L"127.0.0.1"},
+                                                {L"dbport", std::to_wstring(Server().Port())}})),
+              L"");
+    EXPECT_TRUE(windows.m_aQuestions.empty());
+    for (const char* psz : {"Creating Brisk project", "Writing configuration", "Creating database user", "Creating database"})
+        EXPECT_NE(std::find(windows.m_aCaptions.begin(), windows.m_aCaptions.end(), psz), windows.m_aCaptions.end())
+            << psz;
+    const std::string sConnect = QM::Testing::RunTool(
+        {L"php", L"-r",
+         L"$c = require $argv[1]; $w = require $argv[2]; $pdo = new PDO($c['dsn'], $c['username'], $c['password']);"
+         L" echo $pdo->query('SELECT DATABASE()')->fetchColumn(), ' ', $w['components']['request']['cookieValidationKey'];",
+         site.W() + L"/config/db.php", site.W() + L"/config/web.php"},
+        site.W() + L"/config");
+    EXPECT_EQ(sConnect, sDatabase + " " + Win::ToUtf8(sKey));
+    ExpectNoConnections({"qm_admin", sUser});
+    type.GetWizard().EndRun();
+}
+
+// Cancel while the framework step runs ends the creation with "Cancelled" before any database
+// step: no user is made.
+TEST_F(BriskDbSetup, CancelEndsTheCreationBeforeTheDatabaseSteps)
+{
+    PluginKitTests::CSiteApplication app;
+    PluginKitTests::CProgressWindows windows;
+    windows.m_fnWatch = [](QM::PluginKit::COperationProgressCtrl& window) { window.ClickButton(Win::IDCANCEL); };
+    Brisk::CBriskProjectType type;
+    type.Init(&app, nullptr);
+    QM::Testing::CTempFolder site{"qm_brisk_site"};
+    bool bSawStop = false;
+    type.GetCreator().SetFrameworkStep(
+        [&](const std::wstring&, const Win::CStopFlag& stop, const QM::PluginKit::SWorkReports&)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!stop.IsSet() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bSawStop = stop.IsSet();
+        });
+    const std::string sUser = "cancelled_" + sSuffix;
+    type.GetWizard().BeginRun(L"shop", site.W(), L"");
+    const std::wstring sResult =
+        L"<root><page><control name=\"briskver\" value=\"2\"/><control name=\"usedb\" value=\"1\"/>"
+        L"<control name=\"dbname\" value=\"c\"/><control name=\"dbhost\" value=\"127.0.0.1\"/>"
+        L"<control name=\"dbusname\" value=\"" + Win::FromUtf8(sUser) + L"\"/><control name=\"dbpass\" value=\"pw\"/>"
+        L"<control name=\"rootname\" value=\"qm_admin\"/></page></root>";
+    EXPECT_EQ(type.GetWizard().Validate(sResult),
+              L"Cannot create Brisk project because error:\nCritical error: Cancelled\n");
+    EXPECT_TRUE(bSawStop) << "the framework step saw the stop";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM mysql.user WHERE User = " + Lit(sUser)), 0);
 }
 
 } // namespace
