@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -382,6 +383,82 @@ TEST_F(BriskWizardChecks, ACancelledRunReportsFalseAlsoAfterAFinishedOne)
     EXPECT_EQ(type.GetName(), L"Empty Brisk Site");
     EXPECT_EQ(type.GetDescription(), L"Empty project based on Brisk Framework");
     EXPECT_EQ(type.GetResultPath(), L"");
+}
+
+// Random value sets, some values emptied or holding ";", the template and the database box drawn
+// too: Finish answers as the rules say, the getters hold what was typed, and the creation runs
+// exactly for the sound sets (with a database it then stops at the server, which is not there).
+TEST_F(BriskWizardChecks, RandomValueSetsAreCheckedAsTheRulesSay)
+{
+    std::mt19937 random(208);
+    const std::wstring kChars = L"aZ09 &\"'<>]]\\%$\u00e9\u20ac";
+    const auto text = [&](std::size_t nMax)
+    {
+        std::wstring s;
+        for (std::size_t n = random() % (nMax + 1); n > 0; --n)
+            s += kChars[random() % kChars.size()];
+        return s;
+    };
+    for (int nRound = 0; nRound < 300; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        Begin();
+        std::map<std::wstring, std::wstring> m;
+        m[L"briskver"] = std::to_wstring(int(random() % 3));
+        m[L"usedb"] = random() % 2 ? L"1" : L"0";
+        for (const wchar_t* psz : {L"secret", L"dbname", L"dbusname", L"dbpass", L"rootname", L"rootpass"})
+            m[psz] = random() % 4 == 0 ? std::wstring() : text(6);
+        if (random() % 8 == 0)
+            m[L"dbname"] += L";";
+        // A host that answers at once: nothing listens on its port 1.
+        const wchar_t* const kHosts[] = {L"", L"127.0.0.1", L"127.0.0.1;x"};
+        m[L"dbhost"] = kHosts[random() % 3];
+        m[L"dbport"] = L"1";
+        const bool bUseDb = m[L"usedb"] == L"1";
+        const bool b2 = m[L"briskver"] != L"2";
+
+        std::wstring sLines;
+        const auto rule = [&](bool bFailed, const wchar_t* psz)
+        {
+            if (bFailed)
+                sLines += std::wstring(psz) + L"\n";
+        };
+        rule(b2 && m[L"secret"].empty(), L"Secret key is empty");
+        if (bUseDb)
+        {
+            rule(m[L"dbname"].empty(), L"You must define database name");
+            rule(m[L"dbhost"].empty(), L"You must define database host");
+            rule(m[L"dbusname"].empty(), L"You must define user name");
+            rule(m[L"dbhost"].find(L';') != std::wstring::npos || m[L"dbname"].find(L';') != std::wstring::npos,
+                 L"The database host and name may not contain ';'");
+        }
+        const bool bQuestion = sLines.empty() && bUseDb && !m[L"rootname"].empty() && m[L"dbpass"].empty();
+
+        aFrameworkRuns.clear();
+        windows.m_aQuestions.clear();
+        const std::wstring sAnswer = wizard().Validate(Result(Answers(m.begin(), m.end())));
+        if (!sLines.empty())
+            EXPECT_EQ(sAnswer, sLines);
+        else if (bUseDb)
+            EXPECT_EQ(sAnswer.rfind(L"Cannot create Brisk project because error:\nCritical error: MyCQL connection failed:: ", 0),
+                      0u)
+                << Win::ToUtf8(sAnswer);
+        else
+            EXPECT_EQ(sAnswer, L"");
+        EXPECT_EQ(aFrameworkRuns.size(), sLines.empty() ? 1u : 0u);
+        EXPECT_EQ(windows.m_aQuestions.size(), bQuestion ? 1u : 0u);
+        EXPECT_EQ(wizard().GetVersion(), m[L"briskver"] == L"0" ? L"2b" : m[L"briskver"] == L"1" ? L"2a" : L"1");
+        EXPECT_EQ(wizard().GetSecretKey(), m[L"secret"]);
+        EXPECT_EQ(wizard().GetDbName(), m[L"dbname"]);
+        EXPECT_EQ(wizard().GetDbPassword(), m[L"dbpass"]);
+        EXPECT_EQ(wizard().GetRootPassword(), m[L"rootpass"]);
+        EXPECT_EQ(wizard().IsUseDb(), bUseDb);
+        EXPECT_EQ(wizard().GetDbPortNumber(), 1);
+        if (sLines.empty() && !bUseDb && b2)
+        {
+            EXPECT_TRUE(Win::IsFile(CBriskProjectCreator::CookieKeyFile(folder.W(), wizard().GetVersion())));
+        }
+    }
 }
 
 // ---- The key ------------------------------------------------------------------------------
