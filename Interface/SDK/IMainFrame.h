@@ -38,7 +38,7 @@ class IMenu;
 class IStatusBarHandler;
 class IDocBarManager;
 class IOutputWnd;
-class CQMPropertyList;
+class IDlgPropertyCtrl;
 class IContextMenuManager;
 class IContextMenu;
 class IToolTipManager;
@@ -90,8 +90,9 @@ public:
     virtual int ToggleFullScreen() = 0;
     // Not yet created as a window; the caller owns it.
     virtual IOutputWnd* CreateOutputWindow() = 0;
-    // The caller owns it.
-    virtual CQMPropertyList* CreatePropertyList() = 0;
+    // A property grid for a dialog of the caller's, not yet created as a window; the caller owns
+    // it and ends it with Destroy.
+    virtual IDlgPropertyCtrl* CreatePropertyList() = 0;
     virtual IContextMenuManager* GetContextMenuManager() = 0;
     virtual IContextMenu* GetTabContextMenu() = 0;
     virtual void BringToForeground() = 0;

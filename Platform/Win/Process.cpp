@@ -9,6 +9,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <dirent.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -166,6 +169,8 @@ CProcess::~CProcess()
     CloseFd(m_fdIn);
     CloseFd(m_fdOut);
     CloseFd(m_fdErr);
+    CloseFd(m_fdWake);
+    CloseFd(m_fdPid);
 }
 
 void CProcess::CloseFd(int& fd)
@@ -319,6 +324,9 @@ void CProcess::Start(const SProcessOptions& options)
     m_fdIn = inWrite.Release();
     m_fdOut = outRead.Release();
     m_fdErr = errRead.Release();
+    CloseFd(m_fdWake);
+    CloseFd(m_fdPid);
+    m_fdWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     for (const int fd : {m_fdIn, m_fdOut, m_fdErr})
         if (fd >= 0)
             SetNonBlocking(fd);
@@ -408,6 +416,147 @@ bool CProcess::ReadOutput(std::string* pOut, std::string* pErr, unsigned nTimeou
         bGotSome = true;
     }
     return m_fdOut >= 0 || m_fdErr >= 0;
+}
+
+CProcess::SOutputEvents CProcess::ReadOutputUntil(std::string& sOut, unsigned nTimeoutMs, std::size_t nMaxBytes)
+{
+    SOutputEvents events;
+    if (m_nPid <= 0)
+    {
+        events.bEnded = events.bExited = true;
+        return events;
+    }
+    if (m_fdPid < 0 && !m_bReaped)
+        m_fdPid = int(::syscall(SYS_pidfd_open, m_nPid, 0));
+    const std::uint64_t nDeadline = DeadlineOf(nTimeoutMs);
+    for (;;)
+    {
+        pollfd fds[3];
+        nfds_t n = 0;
+        int iOut = -1, iPid = -1, iWake = -1;
+        if (m_fdOut >= 0)
+        {
+            iOut = int(n);
+            fds[n++] = {m_fdOut, POLLIN, 0};
+        }
+        if (m_fdPid >= 0)
+        {
+            iPid = int(n);
+            fds[n++] = {m_fdPid, POLLIN, 0};
+        }
+        if (m_fdWake >= 0)
+        {
+            iWake = int(n);
+            fds[n++] = {m_fdWake, POLLIN, 0};
+        }
+        int nWait = RemainingMs(nDeadline);
+        // Without a pidfd (an old kernel) the child's end is looked for now and then.
+        if (m_fdPid < 0 && !m_bReaped)
+            nWait = nWait < 0 ? 50 : std::min(nWait, 50);
+        const int rc = ::poll(fds, n, nWait);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            throw CSystemError("Cannot wait for the output of a program", errno);
+        if (iWake >= 0 && fds[iWake].revents)
+        {
+            std::uint64_t nCount;
+            while (::read(m_fdWake, &nCount, sizeof nCount) > 0)
+            {
+            }
+            events.bWoken = true;
+        }
+        if (iPid >= 0 && fds[iPid].revents)
+            events.bExited = true;
+        else if (m_fdPid < 0)
+            events.bExited = m_bReaped || !IsRunning();
+        if (iOut >= 0 && fds[iOut].revents)
+        {
+            std::size_t nRead = 0;
+            while (m_fdOut >= 0 && nRead < nMaxBytes)
+            {
+                const std::size_t nOld = sOut.size();
+                const std::size_t nBlock = std::min<std::size_t>(nMaxBytes - nRead, 65536);
+                sOut.resize(nOld + nBlock);
+                const ssize_t r = ::read(m_fdOut, sOut.data() + nOld, nBlock);
+                sOut.resize(nOld + std::size_t(std::max<ssize_t>(r, 0)));
+                if (r > 0)
+                {
+                    nRead += std::size_t(r);
+                    continue;
+                }
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                CloseFd(m_fdOut); // end of stream or a read error: the output is over
+            }
+        }
+        events.bEnded = m_fdOut < 0;
+        if (rc > 0 || events.bExited || RemainingMs(nDeadline) == 0)
+            return events;
+    }
+}
+
+void CProcess::Wake()
+{
+    if (m_fdWake >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_fdWake, &one, sizeof one);
+    }
+}
+
+void CProcess::SignalGroup(int nSignal)
+{
+    if (m_nPid <= 0)
+        return;
+    // Once the child is collected its number stays the group's only while a member is left.
+    if (m_bReaped && !GroupRuns())
+        return;
+    ::kill(-m_nPid, nSignal);
+    if (!m_bReaped)
+        ::kill(m_nPid, nSignal);
+}
+
+bool CProcess::GroupRuns() const
+{
+    if (m_nPid <= 0)
+        return false;
+    if (::kill(-m_nPid, 0) < 0 && errno == ESRCH)
+        return false;
+    DIR* pDir = ::opendir("/proc");
+    if (!pDir)
+        return true;
+    bool bLive = false;
+    while (dirent* pEntry = ::readdir(pDir))
+    {
+        const char* pszName = pEntry->d_name;
+        if (*pszName < '0' || *pszName > '9')
+            continue;
+        const std::string sPath = std::string("/proc/") + pszName + "/stat";
+        const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char szStat[512];
+        const ssize_t n = ::read(fd, szStat, sizeof szStat - 1);
+        ::close(fd);
+        if (n <= 0)
+            continue;
+        szStat[n] = 0;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and brackets.
+        const char* pAfter = std::strrchr(szStat, ')');
+        char cState = 0;
+        int nParent = 0, nGroup = 0;
+        if (pAfter && std::sscanf(pAfter + 1, " %c %d %d", &cState, &nParent, &nGroup) == 3 && nGroup == m_nPid &&
+            cState != 'Z' && cState != 'X')
+        {
+            bLive = true;
+            break;
+        }
+    }
+    ::closedir(pDir);
+    return bLive;
 }
 
 bool CProcess::Reap(bool bBlock)
@@ -509,6 +658,7 @@ void CProcess::Detach()
     CloseFd(m_fdIn);
     CloseFd(m_fdOut);
     CloseFd(m_fdErr);
+    CloseFd(m_fdPid);
 }
 
 bool StartDetachedProgram(const std::vector<std::wstring>& aArgs)

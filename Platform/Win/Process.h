@@ -2,6 +2,7 @@
 // Outside programs, started from an argument vector (never through a shell),
 // with optional pipes to their standard streams.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,29 @@ public:
     // to leave that stream unread). False once every piped output stream has ended.
     bool ReadOutput(std::string* pOut, std::string* pErr, unsigned nTimeoutMs);
 
+    // What ReadOutputUntil saw.
+    struct SOutputEvents
+    {
+        bool bEnded = false;  // the output pipe has reached its end (or there is none)
+        bool bExited = false; // the child has ended (Wait() then collects it at once)
+        bool bWoken = false;  // Wake() was called
+    };
+    // For a reader of a long run that must also hear from other threads: waits up to the time
+    // (INFINITE: no limit) until the standard output pipe has bytes or ends, the child ends or
+    // Wake() is called, then appends what the pipe holds to sOut, at most nMaxBytes. Standard
+    // error is not read here (merge it into the output).
+    SOutputEvents ReadOutputUntil(std::string& sOut, unsigned nTimeoutMs, std::size_t nMaxBytes);
+    // Any thread, once started: the ReadOutputUntil under way, or the next one, returns at once.
+    void Wake();
+    // Sends the signal to the child's process group, the child itself included while it is not
+    // collected; nothing once no process of the group is left. On the thread that collects the
+    // child (Wait), as GroupRuns.
+    void SignalGroup(int nSignal);
+    // Whether a process of the child's group still runs. A member that has ended and waits to be
+    // collected by its parent (an orphan of an init that does not collect) runs nothing and does
+    // not count.
+    bool GroupRuns() const;
+
     // True when the child has ended within the time (it is then reaped).
     bool Wait(unsigned nTimeoutMs);
     bool IsRunning();
@@ -88,6 +112,8 @@ private:
     int m_fdIn = -1;
     int m_fdOut = -1;
     int m_fdErr = -1;
+    int m_fdWake = -1; // an eventfd for Wake(), made by Start
+    int m_fdPid = -1;  // a pidfd of the child, made by the first ReadOutputUntil
     int m_nExitCode = -1;
     int m_nSignal = 0;
     bool m_bReaped = false;

@@ -558,7 +558,7 @@ QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 {
     return new COutputWindow;
 }
-QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
+QM::SDK::IDlgPropertyCtrl* CMainFrame::CreatePropertyList()
 {
     return new QM::SDK::CQMPropertyList;
 }

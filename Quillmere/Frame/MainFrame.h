@@ -208,7 +208,7 @@ public:
     Kit::CMDIFrameWnd* GetFrameWnd() override { return this; }
     int ToggleFullScreen() override;
     QM::SDK::IOutputWnd* CreateOutputWindow() override;
-    QM::SDK::CQMPropertyList* CreatePropertyList() override;
+    QM::SDK::IDlgPropertyCtrl* CreatePropertyList() override;
     QM::SDK::IContextMenuManager* GetContextMenuManager() override;
     QM::SDK::IContextMenu* GetTabContextMenu() override;
     void BringToForeground() override;

@@ -15,9 +15,10 @@ void SStrataTraits::AddCommands(QM::PluginKit::CPluginSpineBase& spine, std::vec
     if (component.m_pProjectType)
         aTypes.push_back(component.m_pProjectType);
     aCommands.push_back(new Strata::CCreateStrataProjectCmd(spine.GetApplication(), std::move(aTypes)));
-    if (component.m_parts.fnCreateTaskCmd)
-        if (QM::SDK::ICommand* pTask = component.m_parts.fnCreateTaskCmd(component))
-            aCommands.push_back(pTask);
+    if (component.m_parts.fnCreateTaskCmds)
+        for (QM::SDK::ICommand* pTask : component.m_parts.fnCreateTaskCmds(component))
+            if (pTask)
+                aCommands.push_back(pTask);
     // A parser missing here leaves the submenu without the entry, never the frame without the
     // menu handlers after this one.
     try

@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in's commands. "Plug&ins" > "Strata" holds, in order: "Create Project", the
-// console-task entry, the parser's "Go To Corresponding File", "Go to " and the site's host
-// (command "CGoToStrataSiteCmd", the kit's site command: the address goes to the browser or the
-// desktop's open call as one argument), and a separator. "&View" > "Autocomplete for ..." holds
+// console-task entries ("Execute Task", "Stop Task"), the parser's "Go To Corresponding File",
+// "Go to " and the site's host (command "CGoToStrataSiteCmd", the kit's site command: the address
+// goes to the browser or the desktop's open call as one argument), and a separator. "&View" > "Autocomplete for ..." holds
 // "Strata2" then "Strata3" (commands "CStrata2EnableACCmd", "CStrata3EnableACCmd": the kit's
 // library toggles, independent of each other, unchecked at every start, never saved).
 

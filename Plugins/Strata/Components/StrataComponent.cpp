@@ -127,6 +127,8 @@ void CStrataComponent::InitDocWiring()
 
 void CStrataComponent::Stop()
 {
+    // A run's worker must not outlive the plug-in's objects it writes to.
+    m_taskRunner.Shutdown();
     m_docManager.Disconnect();
     m_navigator.Disconnect();
     m_settings.StopWaiting();

@@ -13,6 +13,7 @@
 #include "Plugins/Strata/Components/StrataDocManager.h"
 #include "Plugins/Strata/Components/StrataFileNavigator.h"
 #include "Plugins/Strata/Components/StrataSettings.h"
+#include "Plugins/Strata/Components/StrataTaskRunner.h"
 #include "Plugins/Strata/Parsers/StrataActionsParser.h"
 #include "Plugins/Strata/Parsers/StrataAppSynx.h"
 #include "Plugins/Strata/Parsers/StrataTasksSynx.h"
@@ -68,8 +69,8 @@ struct SStrataParts
     Step fnInitTaskRunner;
     // The project type, registered with the project manager and offered by "Create Project".
     std::function<std::shared_ptr<QM::Projectory::IProjectType>(CStrataComponent&)> fnCreateProjectType;
-    // The console-task entry of the "Strata" submenu (after "Create Project"); null: none.
-    std::function<QM::SDK::ICommand*(CStrataComponent&)> fnCreateTaskCmd;
+    // The console-task entries of the "Strata" submenu (after "Create Project"), in their order.
+    std::function<std::vector<QM::SDK::ICommand*>(CStrataComponent&)> fnCreateTaskCmds;
     Step fnLoadYamlColors;
 };
 
@@ -89,6 +90,9 @@ public:
     CStrataDocManager& GetDocManager() { return m_docManager; }
     Strata::CStrataFileNavigator& GetFileNavigator() { return m_navigator; }
     Strata::CStrataSettings& GetSettings() { return m_settings; }
+    // The console tasks: "Execute Task", "Stop Task" and the project creator's runs. Its runs are
+    // stopped and waited for when the plug-in stops.
+    Strata::CStrataTaskRunner& GetTaskRunner() { return m_taskRunner; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     const std::shared_ptr<Strata::CStDBConnectionHandler>& GetDbConnectionHandler() const { return m_pDbHandler; }
     void SetDbConnectionHandler(std::shared_ptr<Strata::CStDBConnectionHandler> pHandler)
@@ -134,6 +138,7 @@ private:
     CStrataDocManager m_docManager;
     Strata::CStrataFileNavigator m_navigator;
     Strata::CStrataSettings m_settings;
+    Strata::CStrataTaskRunner m_taskRunner;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::shared_ptr<Strata::CStDBConnectionHandler> m_pDbHandler;
     std::vector<boost::signals2::scoped_connection> m_aConnections;

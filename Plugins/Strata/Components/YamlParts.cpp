@@ -15,6 +15,10 @@ CStrataComponent::CStrataComponent()
     m_parts.fnInitDocWiring = [](CStrataComponent& c) { c.InitDocWiring(); };
     m_parts.fnInitNavigator = [](CStrataComponent& c) { c.m_navigator.Init(c.GetApplication()); };
     m_parts.fnLoadYamlColors = [](CStrataComponent& c) { c.LoadYamlColors(c.GetApplication()); };
+    m_parts.fnInitTaskRunner = [](CStrataComponent& c)
+    { c.m_taskRunner.Init(c.GetApplication(), &c.m_tasks, &c.m_applications, &c.m_settings); };
+    m_parts.fnCreateTaskCmds = [](CStrataComponent& c) -> std::vector<QM::SDK::ICommand*>
+    { return {new Strata::CExecuteTaskCmd(&c.m_taskRunner), new Strata::CStopTaskCmd(&c.m_taskRunner)}; };
 }
 
 void CStrataComponent::AddYamlFactory()

@@ -386,7 +386,7 @@ public:
     Kit::CMDIFrameWnd* GetFrameWnd() override { QM_FAKE_MISSING; }
     int ToggleFullScreen() override { QM_FAKE_MISSING; }
     IOutputWnd* CreateOutputWindow() override { QM_FAKE_MISSING; }
-    CQMPropertyList* CreatePropertyList() override { QM_FAKE_MISSING; }
+    IDlgPropertyCtrl* CreatePropertyList() override { QM_FAKE_MISSING; }
     IContextMenuManager* GetContextMenuManager() override { QM_FAKE_MISSING; }
     IContextMenu* GetTabContextMenu() override { QM_FAKE_MISSING; }
     void BringToForeground() override {}

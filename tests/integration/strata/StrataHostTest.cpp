@@ -290,7 +290,7 @@ TEST_F(StrataMenus, TheSubmenuAndTheTogglesHoldTheirEntriesInOrderBothUnchecked)
     // The captions without the shortcut the frame shows after a tab.
     for (std::wstring& sEntry : aEntries)
         sEntry = sEntry.substr(0, sEntry.find(L'\t'));
-    EXPECT_EQ(aEntries, (VS{L"Create Project", L"Go To Corresponding File", L"Go to strata.example", L"-"}));
+    EXPECT_EQ(aEntries, (VS{L"Create Project", L"Execute Task", L"Stop Task", L"Go To Corresponding File", L"Go to strata.example", L"-"}));
     ASSERT_NE(TogglesMenu(), nullptr);
     const VS aToggles = MenuEntries(TogglesMenu());
     const auto it = std::find(aToggles.begin(), aToggles.end(), L"Strata2");
@@ -351,7 +351,7 @@ TEST_F(StrataMenus, WithoutTheTogglesMenuTheSubmenuIsWholeAndThePluginsAfterItSt
     const auto& pPlugins = menu.m_pRoot->m_aSubs[L"Plug&ins"];
     EXPECT_EQ(pPlugins->m_aEntries, (VS{L">Emberline", L">Strata", L">Raptorix"}));
     EXPECT_EQ(pPlugins->m_aSubs[L"Strata"]->m_aEntries,
-              (VS{L"Create Project", L"Go To Corresponding File", L"Go to strata.example", L"-"}));
+              (VS{L"Create Project", L"Execute Task", L"Stop Task", L"Go To Corresponding File", L"Go to strata.example", L"-"}));
 }
 
 TEST_F(StrataMenus, GoToSiteHandsTheHttpsAddressToTheDesktopAsOneArgument)

@@ -92,7 +92,7 @@ public:
     QM::SDK::IDocBarManager* GetDocBarManager() override { return nullptr; }
     int ToggleFullScreen() override { return 0; }
     QM::SDK::IOutputWnd* CreateOutputWindow() override { return nullptr; }
-    QM::SDK::CQMPropertyList* CreatePropertyList() override { return nullptr; }
+    QM::SDK::IDlgPropertyCtrl* CreatePropertyList() override { return nullptr; }
     QM::SDK::IContextMenuManager* GetContextMenuManager() override { return nullptr; }
     QM::SDK::IContextMenu* GetTabContextMenu() override { return nullptr; }
     void BringToForeground() override {}

@@ -1,0 +1,115 @@
+// A console task through the plug-in kit's console runner, as Strata's "Execute Task" runs it:
+// bench/consoletask.sh runs it beside PHP writing to /dev/null.
+//
+//   bench_consoletask lines SCRIPT     the script's lines through a counting sink into the real
+//                                      output window (offscreen), until the window holds them all
+//   bench_consoletask idle SECONDS     the processor time of this program while the run's program
+//                                      sleeps that long: printed as "idle: T ms, P % of a core"
+
+#include "Lib/pluginkit/ConsoleProcess.h"
+#include "Quillmere/Output/OutputWindow.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Wnd.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace
+{
+
+double ProcessorMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int Lines(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Win::CApp app(argc, argv);
+    Win::CWnd parent;
+    if (!parent.Create(nullptr, 0, Win::RECT{0, 0, 900, 300}, Win::WS_OVERLAPPEDWINDOW | Win::WS_VISIBLE))
+        return 1;
+    auto* pOut = new COutputWindow;
+    if (!pOut->Create(&parent))
+        return 1;
+    pOut->Move(0, 0, 900, 300);
+
+    std::atomic<long> nLines{0};
+    std::atomic<long long> nChars{0};
+    std::atomic<bool> bDone{false};
+    QM::PluginKit::SConsoleOptions options;
+    options.aArgs = {L"/usr/bin/php", Win::FromUtf8(argv[2])};
+    QM::PluginKit::CConsoleProcess process;
+    process.Start(
+        options,
+        [&](std::vector<std::wstring>&& aLines)
+        {
+            nLines += long(aLines.size());
+            for (const std::wstring& s : aLines)
+                nChars += (long long)s.size();
+            pOut->AddLinesAsync(aLines, -1);
+        },
+        [&](const QM::PluginKit::SConsoleResult&) { bDone = true; });
+    // The window takes the lines on this thread as the program's loop would.
+    while (!bDone || pOut->GetQueuedCount() > 0 || pOut->GetLineCount() < nLines.load())
+        Win::CApp::PumpMessages(5);
+    const auto result = process.Wait();
+    std::fprintf(stderr, "%ld lines, %lld characters, exit code %d\n", nLines.load(), nChars.load(),
+                 result ? result->nExitCode : -1);
+    pOut->Release();
+    parent.DestroyWindow();
+    return result && result->nExitCode == 0 ? 0 : 1;
+}
+
+int Idle(int nSeconds)
+{
+    QM::PluginKit::SConsoleOptions options;
+    options.aArgs = {L"/usr/bin/php", L"-r", L"echo \"start\\n\"; sleep(" + std::to_wstring(nSeconds) + L"); echo \"end\\n\";"};
+    std::mutex mutex;
+    std::condition_variable started;
+    bool bStarted = false;
+    QM::PluginKit::CConsoleProcess process;
+    process.Start(options,
+                  [&](std::vector<std::wstring>&&)
+                  {
+                      std::lock_guard lock(mutex);
+                      bStarted = true;
+                      started.notify_all();
+                  });
+    {
+        std::unique_lock lock(mutex);
+        started.wait(lock, [&] { return bStarted; });
+    }
+    // From the first line (the program is up and sleeping) to the end of the run.
+    const double dBefore = ProcessorMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    process.Wait();
+    const double dWall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double dUsed = ProcessorMs() - dBefore;
+    std::printf("idle: %.1f ms of processor time in %.0f ms, %.3f %% of a core\n", dUsed, dWall, 100.0 * dUsed / dWall);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "lines") == 0)
+        return Lines(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "idle") == 0)
+        return Idle(std::max(1, std::atoi(argv[2])));
+    std::fprintf(stderr, "usage: bench_consoletask lines SCRIPT | idle SECONDS\n");
+    return 2;
+}
