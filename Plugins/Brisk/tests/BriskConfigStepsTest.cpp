@@ -95,7 +95,7 @@ struct ConfigFixture : ::testing::Test
 
 using BriskConfig = ConfigFixture;
 
-// The text with one exact piece replaced (which must be there).
+// The text with one exact run of it replaced (which must be there).
 std::string Replaced(std::string s, const std::string& sOld, const std::string& sNew)
 {
     const std::size_t n = s.find(sOld);
