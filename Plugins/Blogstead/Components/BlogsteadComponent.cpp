@@ -1,4 +1,5 @@
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
+#include "Plugins/Blogstead/Components/BXFuncArgs.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
 
 #include "Interface/Base/Exception.h"
@@ -87,6 +88,7 @@ void SBlogsteadTraits::RegisterProjectTypes(QM::PluginKit::CPluginSpineBase& spi
     QM::SDK::IApplication* pApp = spine.GetApplication();
     component.Stop();
     component.m_pDocManager = std::make_unique<CBXDocManager>(pApp);
+    InstallArgumentSlots(*component.m_pDocManager);
     InstallThemeSlots(*component.m_pDocManager);
     if (component.m_parts.fnRegisterPreviewManager)
         component.m_parts.fnRegisterPreviewManager(component);

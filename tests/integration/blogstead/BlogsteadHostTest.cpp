@@ -6,6 +6,7 @@
 // real code model's worker, and the help provider in the help pane's manager.
 
 #include "Interface/DynHelp/IHelpLensComponent.h"
+#include "Interface/Editor/IACItem.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -21,6 +22,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IRSSReader.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -37,6 +39,7 @@
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
 #include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
+#include "Plugins/Blogstead/Components/BXFuncArgs.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
 #include "Projectory/Components/NewProjectDlg.h"
 #include "Projectory/Components/Projectory.h"
@@ -48,6 +51,7 @@
 #include "Win/Registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -698,6 +702,293 @@ TEST_F(BlogsteadTheme, ATypedTemplateTagReachesTheStoreAndClosingTheFileDropsIts
     }
     Host().Get().GetDocManager()->CloseAll()->Close();
     EXPECT_TRUE(PumpUntil([&] { return !store.Has(sPath); }, 10000)) << "the closed file's entry goes";
+}
+
+// ---- Function-argument completion ----------------------------------------------------------
+
+using BlogsteadArgs = BlogsteadTest;
+using QM::Base::CTextPoint;
+
+// A text with "|" where the carets go: the text without them, and the carets in order.
+std::pair<std::string, std::vector<CTextPoint>> CaretsOf(const std::string& sMarked)
+{
+    std::string sText;
+    std::vector<CTextPoint> aCarets;
+    CTextPoint at(0, 0);
+    for (const char ch : sMarked)
+    {
+        if (ch == '|')
+        {
+            aCarets.push_back(at);
+            continue;
+        }
+        sText += ch;
+        at = ch == '\n' ? CTextPoint(0, at.y + 1) : CTextPoint(at.x + 1, at.y);
+    }
+    return {sText, aCarets};
+}
+
+// A site's theme file in a view once the argument parser has recorded nCalls calls in it.
+class CArgsView : public HostTest::CParsedView
+{
+public:
+    CArgsView(CBlogSite& site, const std::string& sRelative, const std::string& sText, std::size_t nCalls)
+        : CParsedView(Host(), (site.Write(sRelative, sText), site.Path(sRelative)))
+    {
+        if (!m_pDocument)
+            return;
+        const auto aParsers = m_pDocument->GetComponents(L"CBXFuncArgsParser");
+        EXPECT_EQ(aParsers.size(), 1u);
+        if (!aParsers.empty())
+            m_pParser = std::dynamic_pointer_cast<Blogstead::CBXFuncArgsParser>(aParsers.front());
+        EXPECT_NE(m_pParser, nullptr);
+        WaitForCalls(nCalls);
+    }
+    void WaitForCalls(std::size_t nCalls) const
+    {
+        EXPECT_TRUE(m_pParser && PumpUntil([&] { return m_pParser->GetCalls().size() == nCalls; }, 20000))
+            << "a complete pass recording " << nCalls << " calls; now " << (m_pParser ? m_pParser->GetCalls().size() : 0);
+    }
+    std::shared_ptr<QM::SyntaxParser::IACManager> Completion() const
+    {
+        return std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(m_pDocument->GetComponent(L"IACManager"));
+    }
+    // The plug-in's entries the completion manager lists at the place, as the list shows them.
+    QM::SyntaxParser::TACItems Entries(const CTextPoint& pt) const
+    {
+        QM::SyntaxParser::TACItems aOut;
+        for (const QM::SyntaxParser::TACItem& pItem : Completion()->GetItems(pt))
+            if (pItem->GetTypeText() == L"BX")
+                aOut.push_back(pItem);
+        return aOut;
+    }
+    VS Texts(const CTextPoint& pt) const
+    {
+        VS aTexts;
+        for (const QM::SyntaxParser::TACItem& pItem : Entries(pt))
+            aTexts.push_back(pItem->GetText());
+        return aTexts;
+    }
+    std::wstring Line(int y) const
+    {
+        const std::wstring sText = Edit()->GetDocBuffer()->GetText(L"\n");
+        std::size_t nStart = 0;
+        for (int i = 0; i < y; ++i)
+            nStart = sText.find(L'\n', nStart) + 1;
+        return sText.substr(nStart, sText.find(L'\n', nStart) - nStart);
+    }
+    CTextPoint CaretAt() const { return Edit()->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos(); }
+    const std::shared_ptr<Blogstead::CBXFuncArgsParser>& ArgsParser() const { return m_pParser; }
+
+private:
+    std::shared_ptr<Blogstead::CBXFuncArgsParser> m_pParser;
+};
+
+VS SortedUnique(VS a)
+{
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
+VS NamesOf(const std::vector<Blogstead::SBXFuncParam>& aParams)
+{
+    VS aNames;
+    for (const Blogstead::SBXFuncParam& param : aParams)
+        aNames.push_back(param.name);
+    return SortedUnique(aNames);
+}
+
+VS ValuesOf(const std::vector<Blogstead::SBXFuncParam>& aParams, const std::wstring& sName)
+{
+    for (const Blogstead::SBXFuncParam& param : aParams)
+        if (param.name == sName)
+            return SortedUnique(param.values);
+    return {};
+}
+
+// Each place of a theme file through the document's real completion manager: option names after
+// the quote or an "&", an option's values after its "=", a one-word function's words inside
+// either kind of quotes; nothing after the closing quote, in a second argument, for a function
+// the table does not know or with a comment before the string; a string over two lines completes
+// on its second line, a name in capitals is the function's.
+TEST_F(BlogsteadArgs, EachPlaceOfATemplateCallOffersItsList)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    const Blogstead::CBXACDataLoader& table = Docs().GetACData();
+    ASSERT_TRUE(table.IsLoaded());
+    const auto& query = table.GetQueryFunctions();
+    ASSERT_TRUE(query.count(L"wp_list_pages"));
+    const VS aNames = NamesOf(query.at(L"wp_list_pages"));
+    const VS aSortValues = ValuesOf(query.at(L"wp_list_pages"), L"sort_column");
+    const VS aWords = NamesOf(table.FindPlainFunction(L"bloginfo"));
+    ASSERT_FALSE(aSortValues.empty());
+    ASSERT_NE(std::find(aSortValues.begin(), aSortValues.end(), L"menu_order"), aSortValues.end());
+    ASSERT_NE(std::find(aWords.begin(), aWords.end(), L"description"), aWords.end());
+    struct SCase
+    {
+        const char* szWhat;
+        VS aList;
+    };
+    const std::vector<SCase> aCases = {
+        {"after the opening quote", aNames},
+        {"after an \"&\"", aNames},
+        {"after \"sort_column=\"", aSortValues},
+        {"a one-word function in single quotes", aWords},
+        {"a one-word function in double quotes", aWords},
+        {"after the closing quote", {}},
+        {"in a second argument", {}},
+        {"a function the table does not know", {}},
+        {"on the second line of a string", aSortValues},
+        {"a name in capitals", aNames},
+        {"a comment before the string", {}},
+        {"blanks inside the brackets", aNames},
+        {"after a one-word function's closing quote", {}},
+        {"inside a value already typed", aSortValues},
+    };
+    const auto [sText, aCarets] = CaretsOf("<?php get_header(); ?>\n"
+                                           "<?php wp_list_pages('|'); ?>\n"
+                                           "<?php wp_list_pages('depth=1&|'); ?>\n"
+                                           "<?php wp_list_pages('sort_column=|'); ?>\n"
+                                           "<?php bloginfo('|'); ?>\n"
+                                           "<?php bloginfo(\"|\"); ?>\n"
+                                           "<?php wp_list_pages('depth=1'|); ?>\n"
+                                           "<?php wp_list_pages('depth=1', '|'); ?>\n"
+                                           "<?php my_list_pages('depth=|'); ?>\n"
+                                           "<?php wp_list_pages('depth=1&\n"
+                                           "sort_column=|'); ?>\n"
+                                           "<?php WP_List_Pages('|'); ?>\n"
+                                           "<?php wp_list_pages( /* note */ '|'); ?>\n"
+                                           "<?php wp_list_pages( '|' ); ?>\n"
+                                           "<?php bloginfo('name'|); ?>\n"
+                                           "<?php wp_list_pages('title_li=&sort_column=me|nu'); ?>\n");
+    ASSERT_EQ(aCarets.size(), aCases.size());
+    const CArgsView view(site, "wp-content/themes/t1/args.php", sText, 12);
+    for (std::size_t n = 0; n < aCases.size(); ++n)
+        EXPECT_EQ(SortedUnique(view.Texts(aCarets[n])), aCases[n].aList) << aCases[n].szWhat;
+    const QM::SyntaxParser::TACItems aEntries = view.Entries(aCarets[0]);
+    ASSERT_FALSE(aEntries.empty());
+    EXPECT_EQ(aEntries.front()->GetTypeText2(), L"ParamName");
+    EXPECT_NE(aEntries.front()->GetImage(), nullptr) << "the plug-in's entry picture";
+    EXPECT_EQ(view.Entries(aCarets[2]).front()->GetTypeText2(), L"ParamValue");
+    EXPECT_EQ(view.Entries(aCarets[3]).front()->GetTypeText2(), L"Base");
+    const auto pHandler = view.Completion()->FindHandler(L"CBXFuncArgsACHandler");
+    ASSERT_NE(pHandler, nullptr);
+    wchar_t chAmp = L'&', chEq = L'=';
+    EXPECT_TRUE(pHandler->IsTriggerChar(chAmp));
+    EXPECT_FALSE(pHandler->IsTriggerChar(chEq));
+    EXPECT_TRUE(pHandler->AcceptsItem(aEntries.front())) << "a chosen name goes on to its values";
+    EXPECT_FALSE(pHandler->AcceptsItem(view.Entries(aCarets[2]).front()));
+    view.Doc()->Save();
+}
+
+// Choosing a name inserts it with "=", a value replaces the whole word at the caret (hyphens
+// included); each is one undo step, and the caret goes after what was inserted.
+TEST_F(BlogsteadArgs, ChoosingAnEntryReplacesTheWordAtTheCaretInOneUndoStep)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    const auto [sText, aCarets] = CaretsOf("<?php wp_list_pages('depth=1&|'); ?>\n"
+                                           "<?php wp_list_pages('sort_column=po|st-x&depth=1'); ?>\n");
+    const CArgsView view(site, "wp-content/themes/t1/apply.php", sText, 2);
+    struct SCase
+    {
+        CTextPoint caret;
+        const wchar_t* szEntry;
+        std::wstring sLine;
+        CTextPoint after;
+    };
+    const std::vector<SCase> aCases = {
+        {aCarets[0], L"sort_column", L"<?php wp_list_pages('depth=1&sort_column='); ?>", CTextPoint(41, 0)},
+        {aCarets[1], L"menu_order", L"<?php wp_list_pages('sort_column=menu_order&depth=1'); ?>", CTextPoint(43, 1)},
+    };
+    for (const SCase& c : aCases)
+    {
+        const std::wstring sBefore = view.Line(c.caret.y);
+        QM::SyntaxParser::TACItems aEntries = view.Entries(c.caret);
+        const auto it = std::find_if(aEntries.begin(), aEntries.end(), [&](const auto& p) { return p->GetText() == c.szEntry; });
+        ASSERT_NE(it, aEntries.end()) << Win::ToUtf8(c.szEntry);
+        view.Caret(c.caret);
+        (*it)->Apply();
+        EXPECT_EQ(view.Line(c.caret.y), c.sLine);
+        EXPECT_EQ(view.CaretAt(), c.after);
+        view.Edit()->GetUndoRedo()->Undo(view.Edit());
+        EXPECT_EQ(view.Line(c.caret.y), sBefore) << "one undo step";
+    }
+    // With no edit view active the entry does nothing.
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    Pump();
+    EXPECT_NO_THROW(std::make_shared<Blogstead::CBXFuncParamName>(L"depth", nullptr, &Host().Get())->Apply());
+}
+
+// Two entries are one when their picture and exact text are; a name's key is its lower case.
+TEST_F(BlogsteadArgs, EntriesAreEqualByPictureAndExactText)
+{
+    const Win::HICON hIcon = reinterpret_cast<Win::HICON>(&Host());
+    const auto pName = std::make_shared<Blogstead::CBXFuncParamName>(L"Depth", hIcon, nullptr);
+    EXPECT_EQ(pName->GetKeyText(), L"depth");
+    EXPECT_TRUE(pName->IsEqual(std::make_shared<Blogstead::CBXFuncParamValue>(L"Depth", hIcon, nullptr)));
+    EXPECT_FALSE(pName->IsEqual(std::make_shared<Blogstead::CBXFuncParamName>(L"depth", hIcon, nullptr)));
+    EXPECT_FALSE(pName->IsEqual(std::make_shared<Blogstead::CBXFuncParamName>(L"Depth", nullptr, nullptr)));
+}
+
+// While passes over a long theme file run on the worker, the calls read on the user-interface
+// thread are always one whole pass's: all the calls of the text before an edit or all of after.
+TEST_F(BlogsteadArgs, ReadsDuringPassesOnTheWorkerSeeWholePassesOnly)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    std::string sText = "<ul>\n";
+    for (int i = 0; i < 400; ++i)
+        sText += "<?php wp_list_pages('depth=" + std::to_string(i % 4) + "&sort_column=menu_order&title_li='); ?>\n";
+    const CArgsView view(site, "wp-content/themes/t1/many.php", sText, 400);
+    const std::vector<Blogstead::STemplateCall> aShort = view.ArgsParser()->GetCalls();
+    const std::wstring sExtra = L"<?php bloginfo('name'); ?>\n";
+    const auto Edit = [&](bool bInsert)
+    {
+        QM::Editor::IViewEdit* pEdit = view.Edit();
+        QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
+        a.SetPos(CTextPoint(0, 1));
+        QM::Editor::CTextIterator b = pEdit->GetDocBuffer()->Begin();
+        b.SetPos(CTextPoint(0, 2));
+        QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+        pGroup->Begin(pEdit, 0);
+        if (bInsert)
+            pGroup->Add(pEdit->CreateURInsert(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, a)),
+                                              sExtra, false));
+        else
+            pGroup->Add(pEdit->CreateURDelete(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, b))));
+        pGroup->End(true);
+    };
+    Edit(true);
+    view.WaitForCalls(401);
+    const std::vector<Blogstead::STemplateCall> aLong = view.ArgsParser()->GetCalls();
+    ASSERT_EQ(aLong.size(), 401u);
+    EXPECT_EQ(aLong[0].name, L"bloginfo");
+    int nShort = 0, nLong = 0;
+    for (int nRound = 0; nRound < 10; ++nRound)
+    {
+        Edit(nRound % 2 == 1);
+        const std::size_t nWanted = nRound % 2 == 0 ? 400u : 401u;
+        bool bSettled = false;
+        for (int i = 0; i < 4000 && !bSettled; ++i)
+        {
+            const std::vector<Blogstead::STemplateCall> aSeen = view.ArgsParser()->GetCalls();
+            if (aSeen == aShort)
+                ++nShort;
+            else if (aSeen == aLong)
+                ++nLong;
+            else
+                FAIL() << "a copy of " << aSeen.size() << " calls that is neither whole pass";
+            bSettled = aSeen.size() == nWanted && i > 20;
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(bSettled) << "round " << nRound;
+    }
+    EXPECT_GT(nShort, 0);
+    EXPECT_GT(nLong, 0);
+    view.Doc()->Save();
 }
 
 } // namespace

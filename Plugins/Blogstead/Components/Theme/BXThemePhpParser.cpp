@@ -11,6 +11,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/pluginkit/SiteFileUrl.h"
 #include "Plugins/Blogstead/Components/BXDocManager.h"
+#include "Plugins/Blogstead/Components/BXRegionDispatcher.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -45,25 +46,6 @@ std::wstring ThemeTrimmed(std::wstring s)
 bool Among(const std::vector<const QM::SyntaxParser::ISynRegion*>& aKinds, const QM::SyntaxParser::ISynRegion* pKind)
 {
     return pKind && std::find(aKinds.begin(), aKinds.end(), pKind) != aKinds.end();
-}
-
-// The plug-in's one dispatcher of a document's regions to its consumers.
-class CBXRegionDispatcher final : public QM::PluginKit::CRegionDispatcher
-{
-public:
-    CBXRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
-                        std::shared_ptr<QM::SyntaxParser::IReader> pReader)
-        : CRegionDispatcher(L"CBXRegionDispatcher", "Blogstead theme parser", pParser, std::move(pReader))
-    {
-    }
-};
-
-template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& document, const wchar_t* szName)
-{
-    auto pPart = std::dynamic_pointer_cast<T>(document.GetComponent(szName));
-    if (!pPart)
-        throw QM::Base::CCriticalError(std::wstring(L"Can't find component ") + szName, __LINE__, __FILE__);
-    return pPart;
 }
 
 } // namespace
@@ -412,10 +394,10 @@ std::shared_ptr<CBXThemePhpParser> MakeThemeParser(QM::SyntaxParser::ISynxDocume
                                                      const QM::SyntaxParser::CDefRegions* pRegions,
                                                      std::shared_ptr<CBXPhpBlocksKeeper> pKeeper, std::wstring sSiteFolder)
 {
-    auto pParser = Part<QM::SyntaxParser::IParser>(document, L"IParser");
-    auto pReader = Part<QM::SyntaxParser::IReader>(document, L"IReader");
+    auto pParser = DocumentPart<QM::SyntaxParser::IParser>(document, L"IParser");
+    auto pReader = DocumentPart<QM::SyntaxParser::IReader>(document, L"IReader");
     auto pTheme = std::make_shared<CBXThemePhpParser>(pRegions, std::move(pKeeper), std::move(sSiteFolder));
-    pTheme->Join(QM::PluginKit::CRegionDispatcher::Of<CBXRegionDispatcher>(document, L"CBXRegionDispatcher"), pReader);
+    pTheme->Join(BXRegionDispatcherOf(document), pReader);
     return pTheme;
 }
 
