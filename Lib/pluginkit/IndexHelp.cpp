@@ -109,7 +109,7 @@ void CIndexHelpProvider::FindTopics(const std::wstring& sWord, std::vector<QM::D
                                     const std::wstring& sContext)
 {
     const QM::DynHelp::THelpTopics& index = *GetIndex();
-    const auto [itBegin, itEnd] = index.equal_range(sWord);
+    const auto [itBegin, itEnd] = index.equal_range(m_description.bLowerCaseWord ? Win::ToLowerCase(sWord) : sWord);
     if (sContext.empty())
     {
         for (auto it = itBegin; it != itEnd; ++it)

@@ -40,6 +40,9 @@ struct SIndexHelpDescription
     // Whether the index knows classes: without, class and interface elements are skipped and a
     // word qualified by a class finds nothing.
     bool bClasses = true;
+    // Whether the word is lowered before it is looked up (the keys are lowered names); a class's
+    // filter then still compares the word as it was given.
+    bool bLowerCaseWord = false;
 };
 
 // The program's dynamic-help manager; null in a program without its help library (the file is
@@ -102,6 +105,58 @@ public:
 
 private:
     std::atomic<bool> m_bInitialised{false};
+};
+
+// An index of "class" and "topic" elements alone, their names as written and at any depth (every
+// other element is passed over): a class's entry is its name and " class", and it heads the topics
+// after it; a topic's entry is the class last read, "::", its name, a blank and its "dispname" (a
+// topic before any class begins with "::"), except a kind IsFunctionKind names, which stands alone.
+template <class TProvider> class CClassTopicIndex : public TProvider
+{
+public:
+    using TProvider::TProvider;
+
+    // Each reading starts without a class; the last one's does not outlive it.
+    void Init(QM::SDK::IApplication* pApp) override
+    {
+        struct SForget
+        {
+            std::wstring& s;
+            ~SForget() { s.clear(); }
+        } forget{m_sCurrentClass};
+        m_sCurrentClass.clear();
+        TProvider::Init(pApp);
+    }
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
+    {
+        if (element.m_sName == L"class")
+        {
+            const std::string_view sName = element.GetUtf8Attribute(L"name");
+            m_sCurrentClass.clear();
+            QM::XML::AppendAttributeValue(sName, m_sCurrentClass);
+            this->AddTopic(sName, m_sCurrentClass + L" class", element.GetUtf8Attribute(L"location"));
+        }
+        else if (element.m_sName == L"topic")
+        {
+            const std::string_view sName = element.GetUtf8Attribute(L"name");
+            const std::string_view sKind = element.GetUtf8Attribute(L"dispname");
+            std::wstring sDisplay;
+            if (!IsFunctionKind(sKind))
+                sDisplay = m_sCurrentClass + L"::";
+            QM::XML::AppendAttributeValue(sName, sDisplay);
+            sDisplay += L' ';
+            QM::XML::AppendAttributeValue(sKind, sDisplay);
+            this->AddTopic(sName, std::move(sDisplay), element.GetUtf8Attribute(L"location"));
+        }
+        return this;
+    }
+
+protected:
+    // Whether a topic of this kind is a function of its own, no member of the class before it.
+    virtual bool IsFunctionKind(std::string_view) const { return false; }
+
+private:
+    std::wstring m_sCurrentClass;
 };
 
 } // namespace QM::PluginKit

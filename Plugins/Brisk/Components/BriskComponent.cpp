@@ -6,6 +6,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Plugins/Brisk/Components/BriskCommands.h"
 #include "Plugins/Brisk/Components/BriskDBConnectionHandler.h"
+#include "Plugins/Brisk/Components/BriskDynHelp.h"
 #include "Plugins/Brisk/Components/BriskEndpoints.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectType.h"
 
@@ -101,6 +102,8 @@ void CBriskComponent::Stop()
 
 CBriskComponent::CBriskComponent()
 {
+    m_parts.fnRegisterBrisk1Help = &RegisterBrisk1Help;
+    m_parts.fnRegisterBrisk2Help = &RegisterBrisk2Help;
     m_parts.fnInitDocManager = [](CBriskComponent& c)
     {
         c.OnStop([&c] { c.m_docManager.Disconnect(); });

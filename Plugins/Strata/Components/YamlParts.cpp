@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
+#include "Plugins/Strata/Components/StrataDynHelp.h"
 #include "Plugins/Strata/Yaml/YamlFileType.h"
 #include "Plugins/Strata/Yaml/YamlSynxDocFactory.h"
 
@@ -19,6 +20,8 @@ CStrataComponent::CStrataComponent()
     { c.m_taskRunner.Init(c.GetApplication(), &c.m_tasks, &c.m_applications, &c.m_settings); };
     m_parts.fnCreateTaskCmds = [](CStrataComponent& c) -> std::vector<QM::SDK::ICommand*>
     { return {new Strata::CExecuteTaskCmd(&c.m_taskRunner), new Strata::CStopTaskCmd(&c.m_taskRunner)}; };
+    m_parts.fnRegisterStrata3Help = &RegisterStrata3Help;
+    m_parts.fnRegisterStrata2Help = &RegisterStrata2Help;
 }
 
 void CStrataComponent::AddYamlFactory()

@@ -9,18 +9,14 @@
 
 class CEMComponent;
 
-class CEMDynHelpHandler : public QM::PluginKit::CIndexHelpProvider
+class CEMDynHelpHandler : public QM::PluginKit::CClassTopicIndex<QM::PluginKit::CIndexHelpProvider>
 {
 public:
     explicit CEMDynHelpHandler(QM::SDK::IApplication* pApp);
 
-    // Reads the index on the help loader's thread; the class of the last "class" element does
-    // not outlive the reading.
-    void Init(QM::SDK::IApplication* pApp) override;
-    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
-
-private:
-    std::wstring m_sCurrentClass;
+protected:
+    // The kind "function", as written, marks a global function.
+    bool IsFunctionKind(std::string_view sKind) const override { return sKind == "function"; }
 };
 
 // Gives the help pane the provider; a program without dynamic help gets none.
