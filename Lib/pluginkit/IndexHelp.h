@@ -8,6 +8,7 @@
 // a "//", a ".." step, a backslash or a control character is refused, and its topic offers no
 // page. The pane asks on the user-interface thread; only Init runs on the help loader's thread.
 
+#include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Lib/helpindex/SimpleHelpLens.h"
 #include "Lib/pluginkit/HostSetting.h"
 
@@ -48,6 +49,10 @@ struct SIndexHelpDescription
 // The program's dynamic-help manager; null in a program without its help library (the file is
 // optional), which then has no pane to give providers to.
 QM::DynHelp::IHelpLensManager* FindHelpManager(QM::SDK::IApplication* pApp);
+
+// Gives the program's help manager a new provider of that class; a program without dynamic help
+// gets none.
+template <class TProvider> void AddHelpProvider(QM::SDK::IApplication* pApp);
 
 // Whether an index's page path may follow the documentation site's address.
 inline bool IsRelativeHelpPath(std::wstring_view sPath)
@@ -158,5 +163,11 @@ protected:
 private:
     std::wstring m_sCurrentClass;
 };
+
+template <class TProvider> void AddHelpProvider(QM::SDK::IApplication* pApp)
+{
+    if (QM::DynHelp::IHelpLensManager* pManager = FindHelpManager(pApp))
+        pManager->AddHandler(std::make_shared<TProvider>(pApp));
+}
 
 } // namespace QM::PluginKit

@@ -1,6 +1,5 @@
 #include "Plugins/Brisk/Components/BriskDynHelp.h"
 
-#include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Plugins/Brisk/Components/BriskComponent.h"
 #include "Plugins/Brisk/Components/BriskEndpoints.h"
@@ -21,12 +20,6 @@ QM::PluginKit::SIndexHelpDescription Describe(const wchar_t* szMajor, bool bLowe
     return d;
 }
 
-template <class THandler> void Register(CBriskComponent& component)
-{
-    QM::SDK::IApplication* pApp = component.GetApplication();
-    if (QM::DynHelp::IHelpLensManager* pManager = QM::PluginKit::FindHelpManager(pApp))
-        pManager->AddHandler(std::make_shared<THandler>(pApp));
-}
 
 } // namespace
 
@@ -42,10 +35,10 @@ CBriskDynHelpHandler2::CBriskDynHelpHandler2(QM::SDK::IApplication* pApp)
 
 void RegisterBrisk1Help(CBriskComponent& component)
 {
-    Register<CBriskDynHelpHandler1>(component);
+    QM::PluginKit::AddHelpProvider<CBriskDynHelpHandler1>(component.GetApplication());
 }
 
 void RegisterBrisk2Help(CBriskComponent& component)
 {
-    Register<CBriskDynHelpHandler2>(component);
+    QM::PluginKit::AddHelpProvider<CBriskDynHelpHandler2>(component.GetApplication());
 }

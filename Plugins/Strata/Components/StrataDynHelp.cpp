@@ -1,6 +1,5 @@
 #include "Plugins/Strata/Components/StrataDynHelp.h"
 
-#include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
 #include "Plugins/Strata/Components/StrataEndpoints.h"
@@ -20,12 +19,6 @@ QM::PluginKit::SIndexHelpDescription Describe(const wchar_t* szMajor)
     return d;
 }
 
-template <class THandler> void Register(CStrataComponent& component)
-{
-    QM::SDK::IApplication* pApp = component.GetApplication();
-    if (QM::DynHelp::IHelpLensManager* pManager = QM::PluginKit::FindHelpManager(pApp))
-        pManager->AddHandler(std::make_shared<THandler>(pApp));
-}
 
 } // namespace
 
@@ -35,10 +28,10 @@ CStrata3DynHelpHandler::CStrata3DynHelpHandler(QM::SDK::IApplication* pApp) : CC
 
 void RegisterStrata2Help(CStrataComponent& component)
 {
-    Register<CStrata2DynHelpHandler>(component);
+    QM::PluginKit::AddHelpProvider<CStrata2DynHelpHandler>(component.GetApplication());
 }
 
 void RegisterStrata3Help(CStrataComponent& component)
 {
-    Register<CStrata3DynHelpHandler>(component);
+    QM::PluginKit::AddHelpProvider<CStrata3DynHelpHandler>(component.GetApplication());
 }

@@ -604,19 +604,7 @@ TEST_F(DrupalHelp, AFunctionGivesEachVersionsTopicWithItsTitleAndAModuleFunction
                         L"drupal_get_form : Drupal7 -> " + sApi + L"includes!form.inc/function/drupal_get_form/7"),
               aPane.end());
     // The pane shows them, and a click hands the page's address to the desktop's opener.
-    QM::DynHelp::CHelpLensCtrl& pane = HelpComponent()->GetPane();
-    pane.ShowTopics(HelpManager().FindPages());
-    VS aOpened;
-    Win::ShellLauncher previous = Win::SetShellLauncher(
-        [&aOpened](const std::wstring&, const std::wstring& sTarget)
-        {
-            aOpened.push_back(sTarget);
-            return true;
-        });
-    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
-        if (pane.GetItemText(h) == L"drupal_get_form : Drupal7")
-            pane.ClickItem(h);
-    Win::SetShellLauncher(previous);
+    const VS aOpened = ShowAndClick(L"drupal_get_form : Drupal7").aOpened;
     EXPECT_EQ(aOpened, VS{sApi + L"includes!form.inc/function/drupal_get_form/7"});
     EXPECT_EQ(providers.Version(7)->GetTopicUrl(L"drupal_get_form", L"drupal_get_form : Drupal7"),
               sApi + L"includes!form.inc/function/drupal_get_form/7");

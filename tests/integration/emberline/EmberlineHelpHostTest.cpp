@@ -265,23 +265,9 @@ TEST_F(EmberlineHelp, ThePaneListsTheTopicsOfTheWordInAControllerAndOpensTheirPa
     EXPECT_EQ(EmberlineOnly(Captions(HelpManager().FindPages())), aBoth);
 
     // The pane shows them, and a click hands the page's address to the desktop's opener.
-    QM::DynHelp::CHelpLensCtrl& pane = HelpComponent()->GetPane();
-    pane.ShowTopics(HelpManager().FindPages());
-    VS aShown;
-    VS aOpened;
-    Win::ShellLauncher previous = Win::SetShellLauncher(
-        [&aOpened](const std::wstring&, const std::wstring& sTarget)
-        {
-            aOpened.push_back(sTarget);
-            return true;
-        });
-    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
-    {
-        aShown.push_back(pane.GetItemText(h));
-        if (pane.GetItemText(h) == L"Language::load method : Emberline")
-            pane.ClickItem(h);
-    }
-    Win::SetShellLauncher(previous);
+    const SPaneClick click = ShowAndClick(L"Language::load method : Emberline");
+    const VS& aShown = click.aShown;
+    const VS& aOpened = click.aOpened;
     EXPECT_NE(std::find(aShown.begin(), aShown.end(), L"Config::load method : Emberline"), aShown.end());
     EXPECT_EQ(aOpened, VS{kGuide + L"libraries/language.html#load"});
 }

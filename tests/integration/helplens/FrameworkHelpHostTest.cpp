@@ -280,20 +280,9 @@ TEST_F(BriskHelp, AllFourAnswerInPhpCodeAndTheHtmlOrNoViewGivesFalse)
 
     // The pane shows the topic, and a click hands its address to the desktop's opener.
     file.Caret(CTextPoint(42, 3));
-    QM::DynHelp::CHelpLensCtrl& pane = HelpComponent()->GetPane();
-    pane.ShowTopics(HelpManager().FindPages());
-    VS aOpened;
-    Win::ShellLauncher previous = Win::SetShellLauncher(
-        [&aOpened](const std::wstring&, const std::wstring& sTarget)
-        {
-            aOpened.push_back(sTarget);
-            return true;
-        });
-    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
-        if (pane.GetItemText(h) == L"CController::render render() : Brisk2")
-            pane.ClickItem(h);
-    Win::SetShellLauncher(previous);
-    EXPECT_EQ(aOpened, VS{kBriskSite + L"/doc/api/2/CController#render-detail"});
+    const SPaneClick click = ShowAndClick(L"CController::render render() : Brisk2");
+    EXPECT_NE(std::find(click.aShown.begin(), click.aShown.end(), L"CController::render render() : Brisk1"), click.aShown.end());
+    EXPECT_EQ(click.aOpened, VS{kBriskSite + L"/doc/api/2/CController#render-detail"});
 }
 
 } // namespace

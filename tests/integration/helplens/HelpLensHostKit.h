@@ -4,7 +4,10 @@
 // QM_RUNNING_HOST, at file scope, so that the helpers reach its own Host().
 
 #include "HelpLens/Components/HelpLensComponent.h"
+#include "HelpLens/Components/HelpLensCtrl.h"
 #include "HelpLens/Components/HelpLensManager.h"
+
+#include "Win/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,35 @@ inline std::vector<std::wstring> Find(QM::DynHelp::IHelpLensHandler& provider, c
     std::vector<QM::DynHelp::SHelpPage> aPages;
     provider.FindTopics(sWord, aPages, sContext);
     return Captions(aPages);
+}
+
+// The help manager's pages for the caret shown in the program's pane, and the captions it shows;
+// a click on the item of sClick (when given) hands its address to the desktop's opener, which
+// the addresses opened are read from.
+struct SPaneClick
+{
+    std::vector<std::wstring> aShown;
+    std::vector<std::wstring> aOpened;
+};
+inline SPaneClick ShowAndClick(const std::wstring& sClick)
+{
+    QM::DynHelp::CHelpLensCtrl& pane = HelpComponent()->GetPane();
+    pane.ShowTopics(HelpManager().FindPages());
+    SPaneClick result;
+    Win::ShellLauncher previous = Win::SetShellLauncher(
+        [&result](const std::wstring&, const std::wstring& sTarget)
+        {
+            result.aOpened.push_back(sTarget);
+            return true;
+        });
+    for (Win::HTREEITEM h = pane.GetChildItem(pane.GetRootGroup()); h; h = pane.GetNextSiblingItem(h))
+    {
+        result.aShown.push_back(pane.GetItemText(h));
+        if (pane.GetItemText(h) == sClick)
+            pane.ClickItem(h);
+    }
+    Win::SetShellLauncher(previous);
+    return result;
 }
 
 } // namespace

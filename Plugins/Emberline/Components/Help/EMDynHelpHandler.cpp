@@ -1,6 +1,5 @@
 #include "Plugins/Emberline/Components/Help/EMDynHelpHandler.h"
 
-#include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Plugins/Emberline/EmberlineComponent.h"
 
@@ -25,7 +24,5 @@ CEMDynHelpHandler::CEMDynHelpHandler(QM::SDK::IApplication* pApp) : CClassTopicI
 
 void RegisterEMHelpHandler(CEMComponent& component)
 {
-    QM::SDK::IApplication* pApp = component.GetApplication();
-    if (QM::DynHelp::IHelpLensManager* pManager = QM::PluginKit::FindHelpManager(pApp))
-        pManager->AddHandler(std::make_shared<CEMDynHelpHandler>(pApp));
+    QM::PluginKit::AddHelpProvider<CEMDynHelpHandler>(component.GetApplication());
 }
