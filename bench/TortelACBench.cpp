@@ -46,7 +46,7 @@ struct SCase
     const char* szName;
     const char* szFile;
     const wchar_t* szHandler;
-    // The caret stands after the last occurrence of this text in the file.
+    // The caret stands after this text on the last line that ends in it.
     std::string sAfter;
     int x = -1;
     int y = -1;
@@ -74,8 +74,10 @@ void FindPlace(SCase& c)
     std::string sLine;
     for (int y = 0; std::getline(in, sLine); ++y)
     {
+        // The line ends in the text, or (in the view) the text stands before " ?>".
         const std::size_t n = sLine.rfind(c.sAfter);
-        if (n != std::string::npos)
+        const std::string sRest = n == std::string::npos ? std::string() : sLine.substr(n + c.sAfter.size());
+        if (n != std::string::npos && (sRest.empty() || sRest == " ?>") && (n == 0 || sLine[n - 1] == ' '))
             c.x = static_cast<int>(n + c.sAfter.size()), c.y = y;
     }
 }
