@@ -100,6 +100,7 @@ constexpr int kIndexLine = 9;
 constexpr int kIndex2Line = 13;
 constexpr int kViewLine = 17;
 constexpr int kEditBodyLine = 23;
+constexpr int kInnerBodyLine = 26;
 
 const char* const kOddControllers = R"(<?php
 class Controller
@@ -294,6 +295,8 @@ TEST_F(TortelNav, AControllerMethodOpensItsView)
     };
     const SCase aCases[] = {
         {{8, kEditBodyLine}, "app/View/Posts/edit.ctp"},
+        // PHP declares the inner function at the top level, and the tree keeps it there.
+        {{12, kInnerBodyLine}, "app/View/Posts/inner_step.ctp"},
         {{5, kViewLine + 1}, "app/View/Posts/view.ctp"},
     };
     for (const SCase& c : aCases)
