@@ -140,17 +140,7 @@ void Measure()
             std::printf("%s: no place found, no handler, or not in context\n", c.szName);
             return;
         }
-        for (int i = 0; i < 1000; ++i)
-        {
-            QM::SyntaxParser::TACItems aItems;
-            c.aMs.push_back(QM::Bench::Milliseconds(
-                [&]
-                {
-                    pHandler->IsInContext(c.x, c.y);
-                    pHandler->CollectItems(aItems, c.x, c.y);
-                }));
-            c.nItems = aItems.size();
-        }
+        QM::Bench::TimeCompletion<QM::SyntaxParser::TACItems>(*pHandler, c.x, c.y, 1000, c.aMs, c.nItems);
     }
     g_bMeasured = true;
     DocTest::CloseAllDocuments();
@@ -183,10 +173,7 @@ void Report()
 
 int main(int argc, char** argv)
 {
-    // The project is the last argument that is not Google Benchmark's.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--", 0) != 0)
-            g_sProject = argv[i];
+    g_sProject = QM::Bench::LastPlainArgument(argc, argv);
     if (g_sProject.empty())
     {
         std::printf("usage: bench_tortel_ac PROJECT\n");
