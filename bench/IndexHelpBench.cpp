@@ -101,9 +101,9 @@ struct SQuery
     std::wstring sContext;
 };
 
-void RunSearches(benchmark::State& state, const std::vector<SQuery>& aQueries)
+template <class TProviders>
+void RunSearches(benchmark::State& state, const std::vector<SQuery>& aQueries, const TProviders& aProviders)
 {
-    SIndexes& indexes = Indexes();
     std::vector<double> aMicros;
     aMicros.reserve(1 << 16);
     std::size_t n = 0;
@@ -113,7 +113,7 @@ void RunSearches(benchmark::State& state, const std::vector<SQuery>& aQueries)
         const SQuery& query = aQueries[n++ % aQueries.size()];
         const auto start = std::chrono::steady_clock::now();
         std::vector<QM::DynHelp::SHelpPage> aPages;
-        for (const auto& pProvider : indexes.providers)
+        for (const auto& pProvider : aProviders)
             pProvider->FindTopics(query.sWord, aPages, query.sContext);
         benchmark::DoNotOptimize(aPages.data());
         aMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
@@ -142,29 +142,95 @@ void BM_FindTopicsFunction(benchmark::State& state)
             i = i - i % 10 + 5;
             return SQuery{L"drupal_function_" + std::to_wstring(i), L""};
         });
-    RunSearches(state, aQueries);
+    RunSearches(state, aQueries, Indexes().providers);
 }
 
 void BM_FindTopicsMissing(benchmark::State& state)
 {
     static const std::vector<SQuery> aQueries =
         Queries([](int i) { return SQuery{L"no_such_function_" + std::to_wstring(i), L""}; });
-    RunSearches(state, aQueries);
+    RunSearches(state, aQueries, Indexes().providers);
 }
 
 void BM_FindTopicsClassMethod(benchmark::State& state)
 {
     static const std::vector<SQuery> aQueries = Queries(
         [](int i) { return SQuery{L"method" + std::to_wstring((i - i % 10 + 1) % kMethodNames), L"class" + std::to_wstring(i / 10)}; });
-    RunSearches(state, aQueries);
+    RunSearches(state, aQueries, Indexes().providers);
 }
 
 void BM_FindTopicsManyOfOneName(benchmark::State& state)
 {
     static const std::vector<SQuery> aQueries = Queries([](int i) { return SQuery{L"method" + std::to_wstring(i % kMethodNames), L""}; });
-    RunSearches(state, aQueries);
+    RunSearches(state, aQueries, Indexes().providers);
 }
 
+// A framework plug-in's class-and-topic index of 100,000 topics (1,000 classes of 99 methods, 2,000
+// method names shared among them), the word lowered before the lookup as Brisk's first major does.
+class CClassTopicFileProvider final : public QM::PluginKit::CClassTopicIndex<QM::PluginKit::CIndexHelpProvider>
+{
+public:
+    explicit CClassTopicFileProvider(std::wstring sFile) : CClassTopicIndex(nullptr, Describe()), m_sFile(std::move(sFile)) {}
+    std::wstring GetIndexFile() override { return m_sFile; }
+
+private:
+    static QM::PluginKit::SIndexHelpDescription Describe()
+    {
+        QM::PluginKit::SIndexHelpDescription d;
+        d.sTitle = L" : Brisk1";
+        d.sSettingsSection = L"Plugins\\Bench";
+        d.sSiteSetting = L"Site";
+        d.sSiteDefault = L"https://brisk.example";
+        d.sPluginName = L"Bench";
+        d.bLowerCaseWord = true;
+        return d;
+    }
+    std::wstring m_sFile;
+};
+
+std::vector<std::unique_ptr<CClassTopicFileProvider>>& LargeClassTopicIndex()
+{
+    static std::vector<std::unique_ptr<CClassTopicFileProvider>> s_aProviders = []
+    {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / "qm_bench_classtopic.xml";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<help>\n";
+            for (int c = 0; c < 1000; ++c)
+            {
+                out << "<class name=\"Component" << c << "\" location=\"/doc/api/1/Component" << c << "\"/>\n";
+                for (int m = 0; m < 99; ++m)
+                {
+                    const std::string sName = "method" + std::to_string((c * 7 + m) % 2000);
+                    out << "<topic name=\"" << sName << "\" dispname=\"" << sName << "()\" location=\"/doc/api/1/Component" << c
+                        << "#" << sName << "-detail\"/>\n";
+                }
+            }
+            out << "</help>\n";
+        }
+        std::vector<std::unique_ptr<CClassTopicFileProvider>> a;
+        a.push_back(std::make_unique<CClassTopicFileProvider>(Win::FromUtf8(file.string())));
+        a.back()->Init(nullptr);
+        std::filesystem::remove(file);
+        return a;
+    }();
+    return s_aProviders;
+}
+
+void BM_FrameworkFindTopics(benchmark::State& state)
+{
+    // Half the words alone (every class's topic of that name), half qualified by a class.
+    static const std::vector<SQuery> aQueries = Queries(
+        [](int i)
+        {
+            const int c = i % 1000;
+            const std::wstring sWord = L"method" + std::to_wstring((c * 7 + i % 99) % 2000);
+            return SQuery{sWord, i % 2 ? L"component" + std::to_wstring(c) : L""};
+        });
+    RunSearches(state, aQueries, LargeClassTopicIndex());
+}
+
+BENCHMARK(BM_FrameworkFindTopics);
 BENCHMARK(BM_FindTopicsFunction);
 BENCHMARK(BM_FindTopicsMissing);
 BENCHMARK(BM_FindTopicsClassMethod);
