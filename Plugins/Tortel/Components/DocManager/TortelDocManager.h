@@ -2,14 +2,15 @@
 // Ties the Tortel plug-in to the open project and to each new parser document. A project is a
 // Tortel project when its folder holds "tortel", else "lib/tortel" (each name found ignoring
 // case); while one is open, or while the user has switched Tortel completion on, every new PHP
-// document gets a components parser per PHP semantic parser, with the completion handlers later
-// features hang on it through the slots, and so does every file a project parse reads on its
-// worker (the parsers fill the shared stores the project cache keeps). Documents opened before
-// are not revisited; those that have the support keep it.
+// document gets a components parser per PHP semantic parser, and, when an editor shows it, the
+// component completion handler (a view, whose path holds ".ctp", the view-helper one too) through
+// the slots; every file a project parse reads on its worker gets the parser (the parsers fill the
+// shared stores the project cache keeps). Documents opened before are not revisited; those that
+// have the support keep it.
 //
 // The manager owns the two name stores (shared with every parser, so that a pass ending after
-// the plug-in stopped writes into a store still alive) and the project cache. User-interface
-// thread, but for the worker documents' step.
+// the plug-in stopped writes into a store still alive), the project cache and the completion
+// entries' factory. User-interface thread, but for the worker documents' step.
 
 #include "Interface/SDK/Component.h"
 #include "Plugins/Tortel/Components/AutoComplete/TortelACItemFactory.h"
