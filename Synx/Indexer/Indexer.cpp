@@ -38,13 +38,6 @@ constexpr const char* kUsage = "usage: qmindex [--cache DIR] [--workers N] FOLDE
 constexpr unsigned kMostWorkers = 256;
 constexpr unsigned kDefaultWorkers = 4;
 
-// The project manager's own default list of folders it never enters.
-bool IsIgnoredFolder(const std::wstring& sName)
-{
-    static const std::unordered_set<std::wstring> ignored = {L".hg", L".git", L".cvs", L".svn", L"_svn"};
-    return ignored.count(Win::ToLowerCase(sName)) != 0;
-}
-
 std::size_t CountBelow(const CNode* pNode)
 {
     std::size_t n = 0;
@@ -58,7 +51,15 @@ double SecondsSince(CClock::time_point tStart)
     return std::chrono::duration<double>(CClock::now() - tStart).count();
 }
 
-bool ReadCount(const std::string& sText, unsigned& nCount)
+} // namespace
+
+bool IsIgnoredFolder(const std::wstring& sName)
+{
+    static const std::unordered_set<std::wstring> ignored = {L".hg", L".git", L".cvs", L".svn", L"_svn"};
+    return ignored.count(Win::ToLowerCase(sName)) != 0;
+}
+
+bool ReadWorkerCount(const std::string& sText, unsigned& nCount)
 {
     if (sText.empty() || sText.size() > 3 || !std::all_of(sText.begin(), sText.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
@@ -66,7 +67,10 @@ bool ReadCount(const std::string& sText, unsigned& nCount)
     return nCount >= 1 && nCount <= kMostWorkers;
 }
 
-} // namespace
+unsigned DefaultWorkers()
+{
+    return std::clamp(Win::UsableProcessorCount(), 1u, kDefaultWorkers);
+}
 
 std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std::ostream& errs)
 {
@@ -84,7 +88,7 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
             const std::string& sValue = aArgs[++i];
             if (sArg == "--cache")
                 options.sCacheFolder = Win::FromUtf8(sValue);
-            else if (!ReadCount(sValue, options.nWorkers))
+            else if (!ReadWorkerCount(sValue, options.nWorkers))
             {
                 errs << "qmindex: --workers takes a whole number from 1 to " << kMostWorkers << ", not \"" << sValue
                      << "\"\n";
@@ -124,7 +128,7 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
     // each, more workers shortened the run little (0.36 s on fifteen against 0.40 s on four) and
     // cost a tenth more processor time (every worker warms a heap and caches of its own).
     if (options.nWorkers == 0)
-        options.nWorkers = std::clamp(Win::UsableProcessorCount(), 1u, kDefaultWorkers);
+        options.nWorkers = DefaultWorkers();
     return options;
 }
 

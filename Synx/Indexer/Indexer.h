@@ -23,6 +23,14 @@ class ISynxDocumentManager;
 namespace QM::SyntaxParser::Index
 {
 
+// The project manager's own default list of folders it never enters.
+bool IsIgnoredFolder(const std::wstring& sName);
+// A count of parsing threads as written on a command line: a whole number from 1 to 256.
+bool ReadWorkerCount(const std::string& sText, unsigned& nCount);
+// One worker per processor the process may run on (taskset may allow fewer than the machine
+// has), up to four.
+unsigned DefaultWorkers();
+
 // The parser component's own document manager, started without an application, as the
 // workers need it to parse files for the code model.
 ISynxDocumentManager& StartFileDocumentManager(CParserComponent& component);

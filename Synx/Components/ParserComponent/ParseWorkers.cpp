@@ -200,6 +200,27 @@ bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring&
     return ParseDocumentFor(sPath, [&] { return pDocuments->GetFileDocument(sPath, &trees); });
 }
 
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees,
+                           const std::function<bool(ISynxDocument& document)>& fnAccept)
+{
+    if (!pDocuments)
+        return false;
+    bool bAccepted = true;
+    const bool bParsed = ParseDocumentFor(sPath,
+                                          [&]
+                                          {
+                                              std::shared_ptr<ISynxDocument> pDocument = pDocuments->GetFileDocument(sPath, &trees);
+                                              bAccepted = !pDocument || fnAccept(*pDocument);
+                                              return pDocument;
+                                          });
+    if (bParsed && !bAccepted)
+        for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
+                               &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
+                               &ICodeStructureTrees::GetLessTree})
+            RemoveFiles(*(trees.*Get)(), {sPath});
+    return bParsed && bAccepted;
+}
+
 bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, std::string&& bytes,
                            ICodeStructureTrees& trees)
 {

@@ -24,6 +24,7 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class ISynxDocument;
 class ISynxDocumentManager;
 
 // One worker per core, at most eight: beyond that the merge in file order, not the parse, is
@@ -39,6 +40,10 @@ using FParseFile = std::function<bool(const std::wstring& sPath, ICodeStructureT
 // thread keeps it too and frees it at its next file (or when ParseFilesInto ends), so that it is
 // freed where it was made.
 bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees);
+// The same, with a look at the parsed document before it is let go: when fnAccept answers false
+// the file's members are taken out of the trees again and the answer is false.
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees,
+                           const std::function<bool(ISynxDocument& document)>& fnAccept);
 // Parses one file whose bytes were read already (as the file's text is read above).
 using FParseBytes = std::function<bool(const std::wstring& sPath, std::string&& bytes, ICodeStructureTrees& trees)>;
 // The same for bytes read already (a manager that cannot take them reads the file itself).
