@@ -557,6 +557,33 @@ TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
     view.Doc()->Save();
 }
 
+// What stands between a variable and its "=": a comment keeps the form, code ends it (a member, a
+// concatenation, an attribute, a "?>" that ends a line comment), and a variable after code or a
+// comment starts the form anew.
+TEST_F(VellumTypes, OnlyCommentsMayStandBetweenTheVariableAndItsAssignment)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n"
+                             "<?php\n"
+                             "$a = DAvozadu::getUser();\n"
+                             "$b /* note */ = DAvozadu::getUser();\n"
+                             "$c->x = DAvozadu::getUser();\n"
+                             "$d . $e = DAvozadu::getUser();\n"
+                             "$f /* note */ $g = DAvozadu::getUser();\n"
+                             "$h #[X] = DAvozadu::getUser();\n"
+                             "$i // ?> = DAvozadu::getUser();\n"
+                             "<?php $j = DAvozadu::getDbo();\n"
+                             "?></body></html>\n");
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"j") == VS{L"JDatabase"}; }, 20000))
+        << "the last assignment typed";
+    const auto aSemantic = view.Document()->GetComponents(L"CVellumSemanticParser");
+    ASSERT_EQ(aSemantic.size(), 1u);
+    const std::vector<Vellum::SVarType> aExpected{
+        {L"a", L"JUser", CTextPoint(1, 2)}, {L"b", L"JUser", CTextPoint(1, 3)}, {L"e", L"JUser", CTextPoint(6, 5)},
+        {L"g", L"JUser", CTextPoint(15, 6)}, {L"j", L"JDatabase", CTextPoint(7, 9)}};
+    EXPECT_EQ(std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords(), aExpected);
+}
+
 // ---- The PHP blocks ---------------------------------------------------------------------------
 
 using VellumBlocks = VellumTemplatesTest;

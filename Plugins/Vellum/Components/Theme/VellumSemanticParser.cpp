@@ -59,7 +59,26 @@ bool CVellumSemanticParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
 
 bool CVellumSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    return m_kinds.IsPhpCode(pRegion);
+    // Most of a file's regions are of none of these kinds: the parse hands them to no one.
+    const SVellumRegions& k = m_kinds;
+    return pRegion && (k.IsVarName(pRegion) || pRegion == k.pAssign || pRegion == k.pSemicolon || pRegion == k.pBase);
+}
+
+bool CVellumSemanticParser::FollowsVariable(const SStateRegion& region) const
+{
+    if (region.m_ptStart == m_variable.m_ptEnd)
+        return true;
+    // The regions between are of kinds not read: comments (which no one is handed) or code. A
+    // region holds the blanks before its token, so the first few characters nearly always tell.
+    const TPoint& from = m_variable.m_ptEnd;
+    if (region.m_ptStart.y == from.y && region.m_ptStart.x - from.x > 2)
+    {
+        const std::wstring sFirst = Text(from, TPoint(from.x + 2, from.y));
+        const std::size_t n = sFirst.find_first_not_of(L" \t");
+        if (n != std::wstring::npos && sFirst[n] != L'/' && sFirst[n] != L'#')
+            return false;
+    }
+    return OnlyPhpComments(Text(from, region.m_ptStart));
 }
 
 bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
@@ -69,6 +88,17 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
     switch (m_nState)
     {
     case AssignAfterVariable:
+        if ((pKind == k.pAssign || k.IsVarName(pKind)) && !FollowsVariable(region))
+        {
+            // Code came between: it ended the form, and this region starts anew.
+            m_nState = AssignStart;
+            if (k.IsVarName(pKind))
+            {
+                m_variable = region;
+                m_nState = AssignAfterVariable;
+            }
+            break;
+        }
         if (pKind == k.pAssign)
         {
             m_ptAssignEnd = region.m_ptEnd;

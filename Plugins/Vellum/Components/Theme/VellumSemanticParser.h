@@ -38,7 +38,9 @@ public:
     // makes one.
     bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
-    // The PHP code's regions: anything between a variable and "=" ends the assignment's form.
+    // The kinds of the assignment's form: a variable, "=", "::" and ";". The regions of a text
+    // follow one another without a gap, so one that does not start where the variable ended had
+    // code of another kind before it, which ends the form as it would if read.
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     void OnParseEnd() override;
     void OnParseDone() override {}
@@ -50,6 +52,8 @@ public:
 
 private:
     void OnSemicolon(const QM::SyntaxParser::SStateRegion& region);
+    // Whether the region comes right after the variable, with nothing but comments between.
+    bool FollowsVariable(const QM::SyntaxParser::SStateRegion& region) const;
 
     std::shared_ptr<CVellumFuncTypesLoader> m_pTypes;
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;

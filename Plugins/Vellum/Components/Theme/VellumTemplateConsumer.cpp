@@ -167,18 +167,57 @@ std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
     return Text(region.m_ptStart, region.m_ptEnd);
 }
 
+namespace
+{
+
+// iswspace, told without the call for the ASCII letters, digits and marks of most code.
+bool IsSpace(wchar_t ch)
+{
+    if (ch > L' ' && ch < 0x7f)
+        return false;
+    return std::iswspace(static_cast<std::wint_t>(ch)) != 0;
+}
+
+} // namespace
+
 std::wstring TrimmedInPlace(std::wstring s)
 {
     // In place: a parse trims the text of every call and argument it records.
     std::size_t nEnd = s.size();
-    while (nEnd > 0 && std::iswspace(static_cast<std::wint_t>(s[nEnd - 1])))
+    while (nEnd > 0 && IsSpace(s[nEnd - 1]))
         --nEnd;
     std::size_t nBegin = 0;
-    while (nBegin < nEnd && std::iswspace(static_cast<std::wint_t>(s[nBegin])))
+    while (nBegin < nEnd && IsSpace(s[nBegin]))
         ++nBegin;
     s.erase(nEnd);
     s.erase(0, nBegin);
     return s;
+}
+
+bool OnlyPhpComments(std::wstring_view sText)
+{
+    std::size_t n = 0;
+    while (n < sText.size())
+    {
+        const wchar_t ch = sText[n];
+        if (std::iswspace(static_cast<std::wint_t>(ch)))
+            ++n;
+        else if (sText.substr(n, 2) == L"/*")
+        {
+            const std::size_t nEnd = sText.find(L"*/", n + 2);
+            if (nEnd == std::wstring_view::npos)
+                return false;
+            n = nEnd + 2;
+        }
+        else if (sText.substr(n, 2) == L"//" || (ch == L'#' && sText.substr(n, 2) != L"#["))
+        {
+            while (n < sText.size() && sText[n] != L'\n' && sText[n] != L'\r' && sText.substr(n, 2) != L"?>")
+                ++n;
+        }
+        else
+            return false;
+    }
+    return true;
 }
 
 std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const

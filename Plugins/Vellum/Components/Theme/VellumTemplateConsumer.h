@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -155,6 +156,10 @@ private:
 
 // The text without the white space at its ends (the space class of the locale).
 std::wstring TrimmedInPlace(std::wstring s);
+
+// The text is white space and PHP comments only ("/* */", "//" and "#" to the line's end or to a
+// "?>", which ends such a comment; "#[" opens an attribute, not a comment).
+bool OnlyPhpComments(std::wstring_view sText);
 
 // The two word delimiters of completion and of the template statements: the editor's set and the
 // character 1.

@@ -418,8 +418,9 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
 
     if (pKind == k.pKeyword)
     {
-        // Most keywords end otherwise: their text is not read.
-        if (LastChar(region) == L'o' && Trimmed(region) == L"echo")
+        // Most keywords are shorter or end otherwise: their text is not read.
+        const bool bWide = region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x - region.m_ptStart.x >= 4;
+        if (bWide && LastChar(region) == L'o' && Trimmed(region) == L"echo")
             p.eState = Echo;
     }
     else if (pKind == k.pAttrName)
