@@ -3,6 +3,8 @@
 //
 //   bench_consoletask lines SCRIPT     the script's lines through a counting sink into the real
 //                                      output window (offscreen), until the window holds them all
+//   bench_consoletask count SCRIPT     the same through the counting sink alone (the runner's own
+//                                      share of the time)
 //   bench_consoletask idle SECONDS     the processor time of this program while the run's program
 //                                      sleeps that long: printed as "idle: T ms, P % of a core"
 
@@ -73,6 +75,24 @@ int Lines(int argc, char** argv)
     return result && result->nExitCode == 0 ? 0 : 1;
 }
 
+int Count(const char* pszScript)
+{
+    long nLines = 0;
+    long long nChars = 0;
+    QM::PluginKit::SConsoleOptions options;
+    options.aArgs = {L"/usr/bin/php", Win::FromUtf8(pszScript)};
+    QM::PluginKit::CConsoleProcess process;
+    const QM::PluginKit::SConsoleResult result = process.Run(options,
+                                                             [&](std::vector<std::wstring>&& aLines)
+                                                             {
+                                                                 nLines += long(aLines.size());
+                                                                 for (const std::wstring& s : aLines)
+                                                                     nChars += (long long)s.size();
+                                                             });
+    std::fprintf(stderr, "%ld lines, %lld characters, exit code %d\n", nLines, nChars, result.nExitCode);
+    return result.nExitCode == 0 ? 0 : 1;
+}
+
 int Idle(int nSeconds)
 {
     QM::PluginKit::SConsoleOptions options;
@@ -108,8 +128,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "lines") == 0)
         return Lines(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "count") == 0)
+        return Count(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "idle") == 0)
         return Idle(std::max(1, std::atoi(argv[2])));
-    std::fprintf(stderr, "usage: bench_consoletask lines SCRIPT | idle SECONDS\n");
+    std::fprintf(stderr, "usage: bench_consoletask lines SCRIPT | count SCRIPT | idle SECONDS\n");
     return 2;
 }

@@ -37,14 +37,20 @@ echo "$idle"
 percent=$(sed -n 's/.*, \([0-9.]*\) % of a core/\1/p' <<<"$idle")
 awk -v p="$percent" 'BEGIN { exit !(p < 1.0) }' || { echo "idle: over 1 % of a core"; status=1; }
 
+# Beside them, for where the time goes: the runner with the counting sink alone, and php into a
+# pipe that cat empties.
 hyperfine -N -r "$runs" -w 1 --export-json "$work/lines.json" \
   "$bench lines $work/task.php" \
-  "sh -c 'exec php $work/task.php > /dev/null'" >/dev/null
+  "sh -c 'exec php $work/task.php > /dev/null'" \
+  "$bench count $work/task.php" \
+  "sh -c 'php $work/task.php | cat > /dev/null'" >/dev/null
 /usr/bin/python3 - "$work/lines.json" <<'PY' || status=1
 import json, statistics, sys
-ours, raw = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
+ours, raw, count, cat = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
 print('100 MB of lines: runner into the output window %.0f ms, php > /dev/null %.0f ms, ratio %.2f (target at most 2.0)'
       % (ours * 1000, raw * 1000, ours / raw))
+print('  the runner with the counting sink alone %.0f ms (ratio %.2f), php | cat > /dev/null %.0f ms (ratio %.2f)'
+      % (count * 1000, count / raw, cat * 1000, cat / raw))
 sys.exit(0 if ours <= 2.0 * raw else 1)
 PY
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -31,6 +31,9 @@ constexpr milliseconds kKillGrace{10000};
 constexpr std::size_t kReadBlock = 64 * 1024;
 // Reads in one go before the batch and the timers are looked at again.
 constexpr int kReadsPerWake = 16;
+// A read smaller than this is followed by a pause that lets the pipe fill.
+constexpr std::size_t kFillBytes = 256 * 1024;
+constexpr std::chrono::microseconds kFillPause{2000};
 
 int MsUntil(Clock::time_point at, Clock::time_point now)
 {
@@ -196,9 +199,14 @@ SConsoleResult ReadToEnd(SConsoleState& state, Win::CProcess& process, const SCo
                 waitUntil(killAt);
             const Win::CProcess::SOutputEvents events =
                 process.ReadOutputUntil(sBytes, nWait < 0 ? 0xFFFFFFFFu : unsigned(nWait), kReadsPerWake * kReadBlock);
+            const std::size_t nTaken = sBytes.size();
             take();
             bEnded = events.bEnded;
             bExited = events.bExited;
+            // A program that writes fast in small pieces would wake the reader for each: after a
+            // small read the pipe is given a moment to fill, so that one read takes many lines.
+            if (nTaken > 0 && nTaken < kFillBytes && !bEnded && !bExited && !state.StopRequested())
+                std::this_thread::sleep_for(kFillPause);
         }
         if (!bEnded)
         {

@@ -427,7 +427,14 @@ CProcess::SOutputEvents CProcess::ReadOutputUntil(std::string& sOut, unsigned nT
         return events;
     }
     if (m_fdPid < 0 && !m_bReaped)
+    {
         m_fdPid = int(::syscall(SYS_pidfd_open, m_nPid, 0));
+        // A long run's output waits in a larger pipe while the reader takes it in large reads: a
+        // fast writer then blocks and wakes the reader far less often (the system may refuse the
+        // size; the default stays then).
+        if (m_fdOut >= 0)
+            ::fcntl(m_fdOut, F_SETPIPE_SZ, 1 << 20);
+    }
     const std::uint64_t nDeadline = DeadlineOf(nTimeoutMs);
     for (;;)
     {

@@ -94,7 +94,9 @@ bool CStrataCommandDlg::OnInitDialog()
     m_pDescription = AddEdit(kDescriptionId, rcDescription,
                              Win::WS_BORDER | Win::ES_MULTILINE | Win::WS_VSCROLL | Win::ES_AUTOHSCROLL);
     AddStatic(Tr(L"Task:"), Win::DluToPixelsRect(7, 7, 26, 8));
-    AddStatic(Tr(L"Command line to execute:"), Win::DluToPixelsRect(113, 7, 84, 8));
+    // Wider than the template's 84 units: the program's dialog font is wider than the one those
+    // units were measured in, and the label would lose its end.
+    AddStatic(Tr(L"Command line to execute:"), Win::DluToPixelsRect(113, 7, 200, 8));
 
     // The property list between the two boxes, 5 pixels from each.
     const Win::RECT rcList{rcCommand.left, rcCommand.bottom + 5, rcCommand.right, rcDescription.top - 5};
