@@ -171,8 +171,10 @@ TEST(BlogsteadHelp, ShippedIndexRows)
                                   L"https://developer.blogstead.example/reference/classes/wp_query/have_posts/"});
     pages.clear();
     help.FindTopics(L"get_posts", pages, L"");
-    EXPECT_EQ(Captions(pages),
-              VS{L"get_posts function : Blogstead -> https://developer.blogstead.example/reference/functions/get_posts/"});
+    const VS aCaptions = Captions(pages);
+    ASSERT_FALSE(aCaptions.empty());
+    EXPECT_EQ(aCaptions.front(),
+              L"get_posts function : Blogstead -> https://developer.blogstead.example/reference/functions/get_posts/");
 }
 
 } // namespace

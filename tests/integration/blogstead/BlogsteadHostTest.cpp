@@ -639,8 +639,10 @@ TEST_F(BlogsteadHelpHost, TopicsForTheWordAtTheCaretInPhpNoneInHtml)
     caret(10, 0); // "get_header"
     EXPECT_TRUE(pBlogstead->IsCurrentLanguage()) << "PHP";
     ASSERT_TRUE(PumpUntil([&] { return HelpManager().IsSearchable(pBlogstead); }, 20000)) << "the index read";
-    EXPECT_EQ(Find(*pBlogstead, L"get_header", L""),
-              VS{L"get_header function : Blogstead -> https://developer.blogstead.example/reference/functions/get_header/"});
+    // The function first, the classes' methods of that name after it.
+    const VS aHeader = Find(*pBlogstead, L"get_header", L"");
+    ASSERT_FALSE(aHeader.empty());
+    EXPECT_EQ(aHeader.front(), L"get_header function : Blogstead -> https://developer.blogstead.example/reference/functions/get_header/");
     EXPECT_EQ(Find(*pBlogstead, L"have_posts", L"WP_Query"),
               VS{L"WP_Query::have_posts method : Blogstead -> "
                  L"https://developer.blogstead.example/reference/classes/wp_query/have_posts/"});
