@@ -25,6 +25,9 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -650,6 +653,26 @@ TEST_F(StrataTaskDialog, AHandEditedLineRunsAsEditedUntilTheNextChangeOfAValue)
                       return true;
                   }),
               L"ns:task v");
+}
+
+TEST_F(StrataTaskDialog, KeysTypedIntoTheTreeAndTheCommandLineReachTheCommand)
+{
+    Plugin()->GetTaskStore().SetFileTasks(L"/p/a.php", {Task(L"a", L"first", {L"x"}), Task(L"a", L"second")});
+    EXPECT_EQ(Drive(
+                  [&](Strata::CStrataCommandDlg& dialog)
+                  {
+                      // The arrow key moves the tree's caret to the next task, which the dialog shows.
+                      QWidget* pTree = dialog.GetTaskTree()->GetWidget();
+                      pTree->setFocus();
+                      QTest::keyClick(pTree, Qt::Key_Down);
+                      EXPECT_EQ(Line(dialog), L"a:second");
+                      QWidget* pLine = dialog.GetCommandLineBox()->GetWidget();
+                      pLine->setFocus();
+                      QTest::keyClick(pLine, Qt::Key_End);
+                      QTest::keyClicks(pLine, QStringLiteral(" 'typed word'"));
+                      return true;
+                  }),
+              L"a:second 'typed word'");
 }
 
 TEST_F(StrataTaskDialog, AnEmptyStoreGivesAnEmptyDialogAndExecuteRunsTheBareScript)
