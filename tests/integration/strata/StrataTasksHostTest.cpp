@@ -38,6 +38,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -673,6 +675,80 @@ TEST_F(StrataTaskDialog, KeysTypedIntoTheTreeAndTheCommandLineReachTheCommand)
                       return true;
                   }),
               L"a:second 'typed word'");
+}
+
+TEST_F(StrataTaskDialog, ARandomRunOfValueChangesAndTaskSwitchesKeepsTheLineTheWordsOfTheValues)
+{
+    // Two tasks, each keeping its own values while the other is shown; the model holds what the
+    // user set, and the line must split back into exactly the words those values make.
+    const SStConsoleTask a = Task(L"ns", L"a", {L"p", L"q"}, {{L"s", L"NONE"}, {L"v", L"REQUIRED"}});
+    const SStConsoleTask b = Task(L"other", L"b", {L"r"}, {{L"w", L"NONE"}});
+    Plugin()->GetTaskStore().SetFileTasks(L"/p/a.php", {a, b});
+    std::mt19937 random(4202);
+    const VS aPieces = {L"", L"x", L"a b", L"it's", L"\\", L"\"q\"", L"$(id)", L";|&", L"\u00e9t\u00e9", L"\t"};
+    Drive(
+        [&](Strata::CStrataCommandDlg& dialog) -> bool
+        {
+            std::map<std::wstring, std::map<std::wstring, std::wstring>> values; // task -> name -> value
+            std::map<std::wstring, std::map<std::wstring, int>> ticks;
+            const SStConsoleTask* pShown = &a;
+            Strata::CStTaskTree& tree = *dialog.GetTaskTree();
+            for (int nStep = 0; nStep < 300; ++nStep)
+            {
+                const int nWhat = int(random() % 6);
+                if (nWhat == 0)
+                {
+                    pShown = random() % 2 ? &a : &b;
+                    tree.SelectItem(FindTask(tree, pShown->sNamespace, pShown->sName));
+                }
+                else if (nWhat <= 3)
+                {
+                    const auto& aArgs = pShown->aArguments;
+                    const bool bArgument = nWhat <= 2 || pShown->aOptions.size() < 2;
+                    std::wstring sName, sGroup;
+                    if (bArgument)
+                    {
+                        sName = aArgs[random() % aArgs.size()].sName;
+                        sGroup = L"Arguments";
+                    }
+                    else
+                    {
+                        sName = L"v";
+                        sGroup = L"Options";
+                    }
+                    std::wstring sValue;
+                    for (unsigned n = random() % 3; n; --n)
+                        sValue += aPieces[random() % aPieces.size()];
+                    dialog.FindVariable(sGroup, sName)->SetString(sValue);
+                    values[pShown->sName][sName] = sValue;
+                }
+                else
+                {
+                    const std::wstring sSwitch = pShown == &a ? L"s" : L"w";
+                    const int nTick = int(random() % 2);
+                    dialog.FindVariable(L"Options", sSwitch)->SetInt(nTick);
+                    ticks[pShown->sName][sSwitch] = nTick;
+                }
+                VS aWords{pShown->sNamespace + L":" + pShown->sName};
+                for (const SStTaskArgument& arg : pShown->aArguments)
+                    if (!values[pShown->sName][arg.sName].empty())
+                        aWords.push_back(values[pShown->sName][arg.sName]);
+                for (const SStTaskOption& option : pShown->aOptions)
+                {
+                    if (option.sMode == L"NONE" && ticks[pShown->sName][option.sName])
+                        aWords.push_back(L"--" + option.sName);
+                    else if (option.sMode != L"NONE" && !values[pShown->sName][option.sName].empty())
+                        aWords.push_back(L"--" + option.sName + L"=" + values[pShown->sName][option.sName]);
+                }
+                const auto split = QM::PluginKit::SplitCommandLine(Line(dialog));
+                if (!split || *split != aWords)
+                {
+                    ADD_FAILURE() << "step " << nStep << ": " << Win::ToUtf8(Line(dialog));
+                    return false;
+                }
+            }
+            return false;
+        });
 }
 
 TEST_F(StrataTaskDialog, AnEmptyStoreGivesAnEmptyDialogAndExecuteRunsTheBareScript)
