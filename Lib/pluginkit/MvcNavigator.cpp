@@ -84,6 +84,29 @@ SMvcContext::SMvcContext(QM::SDK::IApplication* pApp, QM::SDK::IDocument* pDoc) 
         caret = pView->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos();
 }
 
+namespace
+{
+
+// The parser document of pDocument, kept alive while its keeper is read; null without one.
+struct SParsed
+{
+    std::shared_ptr<QM::SyntaxParser::IParserComponent> pParser;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx;
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = nullptr;
+};
+
+SParsed ParsedDocument(QM::SDK::IApplication* pApp, QM::SDK::IDocument* pDocument)
+{
+    SParsed parsed;
+    parsed.pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
+    QM::SyntaxParser::ISynxDocumentManager* pManager = parsed.pParser ? parsed.pParser->GetSynxDocManager() : nullptr;
+    parsed.pSynx = pManager ? pManager->GetDocument(pDocument) : nullptr;
+    parsed.pKeeper = parsed.pSynx ? parsed.pSynx->GetStructuresKeeper() : nullptr;
+    return parsed;
+}
+
+} // namespace
+
 const std::vector<QM::SyntaxParser::SSemanticTreeNode>& SMvcContext::EnclosingMembers()
 {
     if (m_members)
@@ -91,14 +114,47 @@ const std::vector<QM::SyntaxParser::SSemanticTreeNode>& SMvcContext::EnclosingMe
     m_members.emplace();
     if (!caret || !m_pApp)
         return *m_members;
-    auto pParser =
-        std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(m_pApp->GetComponent(L"IParserComponent"));
-    QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = pManager ? pManager->GetDocument(pDocument) : nullptr;
-    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
-    if (pKeeper)
-        *m_members = QM::PluginKit::EnclosingMembers(*pKeeper, *caret);
+    const SParsed parsed = ParsedDocument(m_pApp, pDocument);
+    if (parsed.pKeeper)
+        *m_members = QM::PluginKit::EnclosingMembers(*parsed.pKeeper, *caret);
     return *m_members;
+}
+
+std::wstring SMvcContext::InnermostFunctionName()
+{
+    if (!caret || !m_pApp)
+        return {};
+    const SParsed parsed = ParsedDocument(m_pApp, pDocument);
+    QM::SyntaxParser::CDefRegions* pRegions = parsed.pParser ? parsed.pParser->GetDefRegions() : nullptr;
+    if (!parsed.pKeeper || !pRegions || !pRegions->m_pPhp)
+        return {};
+    return QM::PluginKit::InnermostFunctionName(*parsed.pKeeper, *caret, pRegions->m_pPhp->m_pFunction->m_pName);
+}
+
+std::wstring InnermostFunctionName(QM::SyntaxParser::ISynxStructuresKeeper& keeper, const QM::Base::CTextPoint& pt,
+                                   const QM::SyntaxParser::ISynRegion* pFunctionKind)
+{
+    QM::SyntaxParser::CStructuresLock lock(keeper);
+    const QM::SyntaxParser::CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
+    if (!pTree)
+        return {};
+    const QM::SyntaxParser::SSemanticTreeNode* pInnermost = nullptr;
+    std::vector<QM::SyntaxParser::CSemanticTree::iterator> aPending;
+    for (auto n = pTree->begin(); n; n = n->next_sibling)
+        aPending.push_back(n);
+    while (!aPending.empty())
+    {
+        const auto n = aPending.back();
+        aPending.pop_back();
+        const QM::SyntaxParser::SSemanticTreeNode& node = n->data;
+        // A node's end is outside it: a caret just after a closing brace is not in the body.
+        if (node.m_ptStart <= pt && pt < node.m_ptEnd && node.m_pRegion == pFunctionKind &&
+            (!pInnermost || pInnermost->m_ptStart < node.m_ptStart))
+            pInnermost = &node;
+        for (auto c = n->first_child; c; c = c->next_sibling)
+            aPending.push_back(c);
+    }
+    return pInnermost ? pInnermost->m_sName : std::wstring();
 }
 
 std::vector<QM::SyntaxParser::SSemanticTreeNode> EnclosingMembers(QM::SyntaxParser::ISynxStructuresKeeper& keeper,

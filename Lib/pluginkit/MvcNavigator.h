@@ -48,6 +48,9 @@ public:
     // Copies of the PHP semantic-tree nodes whose ranges hold the caret, outermost first (a class,
     // then its method); read once, at the first call. None without a caret or a parser document.
     const std::vector<QM::SyntaxParser::SSemanticTreeNode>& EnclosingMembers();
+    // The name of the innermost PHP function whose body holds the caret, wherever the tree keeps
+    // it; empty without one, a caret or a parser document.
+    std::wstring InnermostFunctionName();
 
 private:
     QM::SDK::IApplication* m_pApp = nullptr;
@@ -58,6 +61,13 @@ private:
 // a position just after a closing brace is outside), outermost first.
 std::vector<QM::SyntaxParser::SSemanticTreeNode> EnclosingMembers(QM::SyntaxParser::ISynxStructuresKeeper& keeper,
                                                                   const QM::Base::CTextPoint& pt);
+
+// The name of the innermost function (a node of the kind pFunctionKind) whose body holds pt,
+// searched through the whole PHP tree: PHP declares a function met in a method's body at the top
+// level, and the parser puts it there, beside the class whose method holds it, so the chain of
+// nodes holding pt would find the method. Empty when no function holds pt.
+std::wstring InnermostFunctionName(QM::SyntaxParser::ISynxStructuresKeeper& keeper, const QM::Base::CTextPoint& pt,
+                                   const QM::SyntaxParser::ISynRegion* pFunctionKind);
 
 // One way of finding the counterpart: 1 when it answered (a file was opened), else 0.
 using TMvcStep = std::function<int(SMvcContext&)>;

@@ -82,6 +82,7 @@ void CRaptorixComponent::Start()
     m_pWords = std::make_unique<QM::PluginKit::CTemplateWordsProvider>(VoltKeywordFile(pApp));
     m_pFactory = std::make_shared<CVoltSynxDocFactory>(pApp, m_regions, m_pKeywords.get());
     pParser->GetSynxDocManager()->AddFactory(m_pFactory);
+    m_correspondingFile.Init(pApp);
     LoadVoltColorProfile(pApp);
     // Last: a program without a project manager raises here, and still colours Volt files.
     m_docManager.Init(pApp, GetIcon(), m_pWords.get());
@@ -93,6 +94,7 @@ void CRaptorixComponent::Stop()
     // process: nothing of this program's preferences, parser and projects may stay bound to it.
     m_styles.Unbind();
     m_docManager.Disconnect();
+    m_correspondingFile.Disconnect();
 }
 
 void CRaptorixComponent::LoadVoltColorProfile(QM::SDK::IApplication* pApp)

@@ -3,11 +3,13 @@
 // "Raptorix" submenu (the go-to-site command and a separator), the "View" > "Autocomplete for
 // ..." toggle of the framework's library "Raptorix", the Volt templates (their document factory,
 // colours and fonts, the Volt sample of the colours page) and the document and project hook-up
-// (Volt completion, the library while a Raptorix project is open).
+// (Volt completion, the library while a Raptorix project is open), and "Go To Corresponding File"
+// between a controller's action and its view.
 
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/pluginkit/template/GuestStyleBinder.h"
 #include "Plugins/Raptorix/Components/DocManager/RaptorixDocManager.h"
+#include "Plugins/Raptorix/Components/Navigation/RaptorixCorrespondingFileHandler.h"
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
 
 #include <memory>
@@ -48,6 +50,7 @@ public:
     const QM::PluginKit::CGuestStyleBinder& GetVoltStyles() const { return m_styles; }
     const std::shared_ptr<CVoltSynxDocFactory>& GetVoltFactory() const { return m_pFactory; }
     CRaptorixDocManager& GetDocManager() { return m_docManager; }
+    CRaptorixCorrespondingFileHandler& GetCorrespondingFileHandler() { return m_correspondingFile; }
     // Null before the first start.
     const QM::PluginKit::CTemplateWordsProvider* GetVoltWords() const { return m_pWords.get(); }
     const QM::PluginKit::CTemplateKeywords* GetVoltKeywords() const { return m_pKeywords.get(); }
@@ -63,4 +66,5 @@ private:
     std::shared_ptr<CVoltSynxDocFactory> m_pFactory;
     QM::PluginKit::CGuestStyleBinder m_styles;
     CRaptorixDocManager m_docManager;
+    CRaptorixCorrespondingFileHandler m_correspondingFile;
 };

@@ -104,6 +104,25 @@ inline QMenu* TopMenu(CRunningHost& host, const QString& sText)
     return nullptr;
 }
 
+// Chooses the entry sCaption of the menu bar's popup sTop as the user does: the popup is opened
+// (its entries are made then) and the entry whose caption, before the tab and its keys, is
+// sCaption triggered. False when there is no such entry.
+inline bool ChooseMenuEntry(CRunningHost& host, const QString& sTop, const QString& sCaption)
+{
+    QMenu* pMenu = TopMenu(host, sTop);
+    if (!pMenu)
+        return false;
+    Q_EMIT pMenu->aboutToShow();
+    QAction* pEntry = nullptr;
+    for (QAction* pAction : pMenu->actions())
+        if (pAction->text().section(QLatin1Char('\t'), 0, 0) == sCaption)
+            pEntry = pAction;
+    if (!pEntry)
+        return false;
+    pEntry->trigger();
+    return true;
+}
+
 // The command of the running program's command storage with that command name; null when none
 // has it.
 inline QM::SDK::ICommand* CommandByName(CRunningHost& host, const std::wstring& sName)

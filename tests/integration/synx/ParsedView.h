@@ -27,6 +27,12 @@
 namespace HostTest
 {
 
+// The caret of the document's active edit view, as a document position.
+inline QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
+{
+    return pDocument->GetActiveView()->GetViewEdit()->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
+}
+
 class CParsedView
 {
 public:

@@ -16,6 +16,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/buffer/DocRange.h"
 #include "Plugins/Tortel/TortelComponent.h"
+#include "tests/integration/synx/ParsedView.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,10 +51,7 @@ inline QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pDocument)
     return pDocument->GetActiveView()->GetViewEdit();
 }
 
-inline QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
-{
-    return EditOf(pDocument)->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
-}
+using HostTest::CaretOf;
 
 inline void PlaceCaret(QM::SDK::IDocument* pDocument, QM::Base::CTextPoint pt)
 {

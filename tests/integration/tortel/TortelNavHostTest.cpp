@@ -26,9 +26,6 @@
 #include "tests/integration/tortel/TortelEditorKit.h"
 #include "Win/CodePage.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -158,16 +155,8 @@ std::wstring Normal(const std::wstring& sPath)
 // "Go To Corresponding File" from the "&Edit" menu, as the user chooses it.
 void ChooseGoToCorrespondingFile()
 {
-    QMenu* pEdit = HostTest::TopMenu(Host(), QStringLiteral("&Edit"));
-    ASSERT_NE(pEdit, nullptr);
-    Q_EMIT pEdit->aboutToShow();
-    QAction* pEntry = nullptr;
-    // The caption, then a tab and the command's keys.
-    for (QAction* pAction : pEdit->actions())
-        if (pAction->text().section(QLatin1Char('\t'), 0, 0) == QStringLiteral("Go To Corresponding File"))
-            pEntry = pAction;
-    ASSERT_NE(pEntry, nullptr) << "the parser component's entry in Edit";
-    pEntry->trigger();
+    ASSERT_TRUE(HostTest::ChooseMenuEntry(Host(), QStringLiteral("&Edit"), QStringLiteral("Go To Corresponding File")))
+        << "the parser component's entry in Edit";
     QM::Testing::Pump();
 }
 

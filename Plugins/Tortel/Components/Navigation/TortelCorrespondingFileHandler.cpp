@@ -5,11 +5,8 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
-#include "Lib/SynxStructures/CacheTrees.h"
 #include "Plugins/Tortel/TortelLookups.h"
 #include "Win/CharType.h"
-
-#include <vector>
 
 namespace
 {
@@ -35,35 +32,6 @@ bool CutLastComponent(std::wstring& sPath, std::wstring& sLast)
     sLast = sPath.substr(n + 1);
     sPath.resize(n);
     return true;
-}
-
-// The name of the innermost function whose body holds pt, wherever the tree keeps it: PHP
-// declares a function met in a method's body at the top level, and the parser puts it there,
-// beside the class whose method holds it. Empty when no function holds pt.
-std::wstring InnermostFunctionAt(QM::SyntaxParser::ISynxStructuresKeeper& keeper, const QM::Base::CTextPoint& pt,
-                                 const QM::SyntaxParser::ISynRegion* pFunctionKind)
-{
-    QM::SyntaxParser::CStructuresLock lock(keeper);
-    const QM::SyntaxParser::CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
-    if (!pTree)
-        return {};
-    const QM::SyntaxParser::SSemanticTreeNode* pInnermost = nullptr;
-    std::vector<QM::SyntaxParser::CSemanticTree::iterator> aPending;
-    for (auto n = pTree->begin(); n; n = n->next_sibling)
-        aPending.push_back(n);
-    while (!aPending.empty())
-    {
-        const auto n = aPending.back();
-        aPending.pop_back();
-        const QM::SyntaxParser::SSemanticTreeNode& node = n->data;
-        // A node's end is outside it: a caret just after a closing brace is not in the body.
-        if (node.m_ptStart <= pt && pt < node.m_ptEnd && node.m_pRegion == pFunctionKind &&
-            (!pInnermost || pInnermost->m_ptStart < node.m_ptStart))
-            pInnermost = &node;
-        for (auto c = n->first_child; c; c = c->next_sibling)
-            aPending.push_back(c);
-    }
-    return pInnermost ? pInnermost->m_sName : std::wstring();
 }
 
 } // namespace
@@ -144,7 +112,7 @@ int CTortelCorrespondingFileHandler::GoToView(QM::PluginKit::SMvcContext& contex
         --n;
     if (n == 0)
         return 0;
-    const std::wstring sAction = InnermostFunctionAt(*pKeeper, *context.caret, pRegions->m_pPhp->m_pFunction->m_pName);
+    const std::wstring sAction = context.InnermostFunctionName();
     --n;
     while (n > 0 && aChain[n - 1].m_pRegion != pRegions->m_pPhp->m_pClass->m_pName)
         --n;
