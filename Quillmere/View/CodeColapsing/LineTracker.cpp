@@ -37,6 +37,9 @@ void CLineTracker::Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IVi
         pDocument->sigSaved.connect(boost::bind(&CLineTracker::OnSaved, this, _1));
     // A reload replaces every line: what was opened is the text now.
     pView->GetDocBuffer()->sigTextReset.connect(boost::bind(&CLineTracker::OnTextReset, this));
+    // Any change may change a line's state (or free the line): the states drawn are forgotten.
+    pView->GetDocBuffer()->sigBeforeTextChange.connect(boost::bind(&CLineTracker::Forget, this));
+    pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CLineTracker::Forget, this));
     // A document read from its file and not edited since holds the hashes its reading took for
     // every line: a walk over the lines of a large file (a cache miss each) would only find them.
     if (pDocument && !pDocument->GetPathName().empty() && !pDocument->IsModified())
@@ -46,6 +49,7 @@ void CLineTracker::Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IVi
 
 void CLineTracker::OnTextReset()
 {
+    Forget();
     TakeTextAtOpen(true);
 }
 
@@ -67,6 +71,7 @@ void CLineTracker::TakeTextAtOpen(bool bEvery)
 
 void CLineTracker::OnSaved(QM::SDK::IDocument*)
 {
+    Forget();
     QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
     for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
     {
@@ -88,6 +93,20 @@ bool CLineTracker::IsLineSaved(int nLine)
 {
     const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
     return pLine && pLine->TextHash() == pLine->m_nTextAtSave;
+}
+
+int CLineTracker::LineState(int nLine)
+{
+    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
+    if (!pLine)
+        return 0;
+    const auto it = m_states.find(pLine);
+    if (it != m_states.end())
+        return it->second;
+    const std::uint64_t nHash = pLine->TextHash();
+    const int nState = nHash == pLine->m_nTextAtOpen ? 0 : nHash == pLine->m_nTextAtSave ? 1 : 2;
+    m_states.emplace(pLine, nState);
+    return nState;
 }
 
 void CLineTrackerViewItem::Draw(Win::CDC* pDC, const Win::RECT& rc)
@@ -112,10 +131,10 @@ void CLineTrackerViewItem::Draw(Win::CDC* pDC, const Win::RECT& rc)
             QM::Editor::CViewTextIterator it = pBuffer->Begin();
             it.SetPos(0, g);
             const int nLine = it.GetDocPos().GetPos().y;
-            if (!m_pTracker->IsLineChanged(nLine))
+            const int nState = m_pTracker->LineState(nLine);
+            if (nState == 0)
                 continue;
-            pDC->FillSolidRect(rc.left, y, 3, h,
-                               m_pTracker->IsLineSaved(nLine) ? Win::RGB(0, 255, 0) : Win::RGB(255, 242, 0));
+            pDC->FillSolidRect(rc.left, y, 3, h, nState == 1 ? Win::RGB(0, 255, 0) : Win::RGB(255, 242, 0));
         }
     }
     catch (const QM::Base::CException&)

@@ -7,6 +7,8 @@
 
 #include <boost/signals2/trackable.hpp>
 
+#include <unordered_map>
+
 namespace QM::Editor
 {
 class IViewEdit;
@@ -28,6 +30,10 @@ public:
     void Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IViewEdit* pView);
     bool IsLineChanged(int nLine);
     bool IsLineSaved(int nLine);
+    // What the margin draws for the line: 0 unchanged, 1 changed and saved, 2 changed and not
+    // saved. Remembered until the text changes or is saved: the margin is drawn at every paint,
+    // and a line's state costs a pass over its text (a long line of a minified page is long).
+    int LineState(int nLine);
     QM::Editor::IViewEdit* GetViewEdit() const { return m_pView; }
 
     void OnSaved(QM::SDK::IDocument* pDocument);
@@ -38,8 +44,12 @@ private:
     // only those of lines that have none yet.
     void TakeTextAtOpen(bool bEvery);
 
+    void Forget() { m_states.clear(); }
+
     QM::SDK::IStandartDocument* m_pDocument = nullptr;
     QM::Editor::IViewEdit* m_pView = nullptr;
+    // The states of the lines drawn since the text last changed, by the line's address.
+    std::unordered_map<const void*, int> m_states;
 };
 
 class CLineTrackerViewItem : public QM::Editor::IViewScreenItem

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 using namespace DocTest;
@@ -672,6 +673,41 @@ TEST_F(FoldingTest, ChangedLinesAreMarkedYellowUntilSavedAndGreenAfter)
     Delete(7, 1, 8, 1);
     EXPECT_FALSE(tracker.IsLineChanged(1));
     EXPECT_EQ(barAt(1), 0u);
+}
+
+// The margin remembers the states it drew until the text changes or is saved: over a seeded run
+// of edits, saves and paints, what it draws for each line is what the line's text says now.
+TEST_F(FoldingTest, TheMarginsRememberedStatesFollowEveryEditAndSave)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFolded("<?php\necho 1;\necho 2;\necho 3;\necho 4;\n"));
+    CLineTracker& tracker = m_pView->GetLineTracker();
+    std::mt19937 random(20270101);
+    for (int nStep = 0; nStep < 120; ++nStep)
+    {
+        const int y = 1 + int(random() % 4);
+        switch (random() % 4)
+        {
+        case 0:
+            Insert(5, y, L"9");
+            break;
+        case 1:
+            // Back towards the text at open: the digits typed after "echo " go again.
+            if ((m_pEdit->GetDocBuffer()->LineBegin() + y)->GetLength() > 7)
+                Delete(5, y, 6, y);
+            break;
+        case 2:
+            m_pDoc->Save();
+            break;
+        default:
+            m_pView->GetWidget()->repaint();
+            break;
+        }
+        for (int nLine = 0; nLine < m_pEdit->GetDocBuffer()->GetLinesCount(); ++nLine)
+        {
+            const int nExpected = !tracker.IsLineChanged(nLine) ? 0 : tracker.IsLineSaved(nLine) ? 1 : 2;
+            ASSERT_EQ(tracker.LineState(nLine), nExpected) << "step " << nStep << ", line " << nLine;
+        }
+    }
 }
 
 TEST_F(FoldingTest, ScreenshotOfAPhpFileWithCollapsedBlocks)
