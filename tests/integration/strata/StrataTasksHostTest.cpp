@@ -127,7 +127,15 @@ case 'task:sleep':
     sleep(60);
     break;
 case 'task:exit':
-    usleep((int)($args[2] ?? 0) * 1000);
+    echo "exit ", $args[1], "\n";
+    exit((int)$args[1]);
+case 'task:after':
+    // Ends once the file is there (made by another run), 30 s at the most.
+    for ($i = 0; $i < 3000 && !file_exists($args[2]); $i++) { usleep(10000); }
+    echo "exit ", $args[1], "\n";
+    exit((int)$args[1]);
+case 'task:touch':
+    touch($args[2]);
     echo "exit ", $args[1], "\n";
     exit((int)$args[1]);
 case 'task:ask':
@@ -377,15 +385,18 @@ TEST_F(StrataTaskRunner, TwoRunsAtOnceEachKeepTheirOwnWordsAndStatus)
 {
     const CTaskSite site;
     site.Open();
-    // The first ends after the second has started.
-    ASSERT_TRUE(Runner().StartTask(site.Script(), L"task:exit 5 700"));
-    ASSERT_TRUE(Runner().StartTask(site.Script(), L"task:exit 7 0"));
+    // The first ends only once the second has ended.
+    const std::wstring sMark = QM::PluginKit::QuoteArgument(site.Root() + L"/second ended");
+    ASSERT_TRUE(Runner().StartTask(site.Script(), L"task:after 5 " + sMark));
+    ASSERT_TRUE(Runner().StartTask(site.Script(), L"task:touch 7 " + sMark));
     EXPECT_TRUE(Runner().IsRunning());
     ASSERT_TRUE(WaitForRuns(2));
     std::vector<int> aCodes;
     for (const auto& r : m_aResults)
         aCodes.push_back(r.nExitCode);
-    EXPECT_EQ(aCodes, (std::vector<int>{7, 5}));
+    // Which end reaches the user-interface thread first is the workers' race; each has its own.
+    std::sort(aCodes.begin(), aCodes.end());
+    EXPECT_EQ(aCodes, (std::vector<int>{5, 7}));
     for (const wchar_t* psz : {L"exit 5", L"exit 7", L"Error:\tProcess finished with exit code 5", L"Error:\tProcess finished with exit code 7"})
         EXPECT_TRUE(HasLine(m_nFirstLine, psz)) << Win::ToUtf8(psz);
 }
