@@ -796,4 +796,14 @@ SProcessResult RunProcess(SProcessOptions options, std::string_view sInput, unsi
     return result;
 }
 
+int CurrentProcessId()
+{
+    return static_cast<int>(::getpid());
+}
+
+bool ProcessExists(int nPid)
+{
+    return nPid > 0 && (::kill(nPid, 0) == 0 || errno == EPERM);
+}
+
 } // namespace Win

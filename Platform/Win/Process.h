@@ -155,4 +155,9 @@ unsigned UsableProcessorCount();
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);
 
+// This process's identifier.
+int CurrentProcessId();
+// Whether a process of that identifier runs (another user's counts).
+bool ProcessExists(int nPid);
+
 } // namespace Win
