@@ -17,6 +17,7 @@
 #include "Win/CharType.h"
 #include "Win/Gui/Image.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string_view>
 #include <tuple>
@@ -284,6 +285,36 @@ std::pair<std::wstring, std::wstring> CBXFuncArgsParser::FindCallAt(const TArgPo
     return {};
 }
 
+std::pair<std::wstring, std::wstring> CBXFuncArgsParser::FindCallIn(QM::SyntaxParser::IReader& reader,
+                                                                   const TArgPoint& pt) const
+{
+    STemplateCall call;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::find_if(m_calls.rbegin(), m_calls.rend(), [&](const STemplateCall& c) { return !(pt < c.start); });
+        if (it == m_calls.rend())
+            return {};
+        call.name = it->name;
+        call.start = it->start;
+    }
+    if (call.start.x < 1)
+        return {};
+    const std::wstring sQuote = reader.GetTextRange(call.start.x - 1, call.start.y, call.start.x, call.start.y);
+    if (sQuote != L"'" && sQuote != L"\"")
+        return {};
+    const std::wstring sText = reader.GetTextRange(call.start.x, call.start.y, pt.x, pt.y);
+    for (std::size_t n = 0; n < sText.size(); ++n)
+    {
+        if (sText[n] == L'\\')
+            ++n;
+        else if (sText[n] == sQuote[0])
+            return {};
+    }
+    CQueryArgsReader args;
+    args.Read(sText, call.start);
+    return {call.name, args.State() == 2 ? args.Args().back().name : std::wstring()};
+}
+
 std::shared_ptr<CBXFuncArgsParser> MakeFuncArgsParser(QM::SyntaxParser::ISynxDocument& document,
                                                       const QM::SyntaxParser::CDefRegions* pRegions,
                                                       const CBXACDataLoader& table)
@@ -332,7 +363,8 @@ bool CBXFuncArgsACHandler::IsInContext(int x, int y)
     }
     if (!m_pParser)
         return false;
-    std::tie(m_FuncName, m_ParamName) = m_pParser->FindCallAt(pt);
+    const auto pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(m_pDocument->GetComponent(L"IReader"));
+    std::tie(m_FuncName, m_ParamName) = pReader ? m_pParser->FindCallIn(*pReader, pt) : m_pParser->FindCallAt(pt);
     return !m_FuncName.empty();
 }
 

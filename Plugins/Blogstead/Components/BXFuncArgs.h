@@ -80,6 +80,8 @@ public:
     void Reset();
     void Read(const std::wstring& sText, TArgPoint origin);
     const std::vector<SQueryArg>& Args() const { return m_args; }
+    // 2 inside the last argument's value (after its "=", no "&" since), else 0 or 1.
+    int State() const { return m_nState; }
 
 private:
     void OnToken(const std::wstring& sToken, TArgPoint start, TArgPoint end);
@@ -122,6 +124,12 @@ public:
     // ends included) and the first of its arguments whose value range holds it; empty strings
     // for none.
     std::pair<std::wstring, std::wstring> FindCallAt(const TArgPoint& pt) const;
+    // The same for the text as it is now, read through the reader: typing runs ahead of the
+    // passes, so the string of the last recorded call that starts before the position is read
+    // again up to it. The call still counts while its opening quote stands just before its start
+    // and its string has not closed before the position; the text up to the position, read as a
+    // query string, tells whether the position is in an option's value.
+    std::pair<std::wstring, std::wstring> FindCallIn(QM::SyntaxParser::IReader& reader, const TArgPoint& pt) const;
 
 private:
     using R = const QM::SyntaxParser::ISynRegion*;
@@ -160,7 +168,9 @@ public:
     bool IsTriggerChar(wchar_t& ch) override { return ch == L'&'; }
     // After a name (and its "=") is chosen, its values follow.
     bool AcceptsItem(QM::SyntaxParser::TACItem pItem) override;
-    int GetPriority() override { return 0; }
+    // Above the PHP handlers (0, PHPDoc 5): inside a template function's string its list is the
+    // function's options or words alone, not the PHP names that would bury them.
+    int GetPriority() override { return 10; }
     bool IsInContext(int x, int y) override;
     void CollectItemsOnChar(QM::SyntaxParser::TACItems& aOut, int x, int y, wchar_t) override { CollectItems(aOut, x, y); }
     void CollectItems(QM::SyntaxParser::TACItems& aOut, int x, int y) override;

@@ -781,6 +781,18 @@ public:
     }
     CTextPoint CaretAt() const { return Edit()->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos(); }
     const std::shared_ptr<Blogstead::CBXFuncArgsParser>& ArgsParser() const { return m_pParser; }
+    // Typed at the place: one edit of the view, as a key press makes it.
+    void Insert(const CTextPoint& at, const std::wstring& sText) const
+    {
+        QM::Editor::IViewEdit* pEdit = Edit();
+        QM::Editor::CTextIterator it = pEdit->GetDocBuffer()->Begin();
+        it.SetPos(at);
+        QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+        pGroup->Begin(pEdit, 0);
+        pGroup->Add(pEdit->CreateURInsert(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(it, it)),
+                                          sText, false));
+        pGroup->End(true);
+    }
 
 private:
     std::shared_ptr<Blogstead::CBXFuncArgsParser> m_pParser;
@@ -874,6 +886,8 @@ TEST_F(BlogsteadArgs, EachPlaceOfATemplateCallOffersItsList)
     EXPECT_EQ(aEntries.front()->GetTypeText2(), L"ParamName");
     EXPECT_NE(aEntries.front()->GetImage(), nullptr) << "the plug-in's entry picture";
     EXPECT_EQ(view.Entries(aCarets[2]).front()->GetTypeText2(), L"ParamValue");
+    // The list is the option's values alone: the PHP names would bury them.
+    EXPECT_EQ(view.Completion()->GetItems(aCarets[2]).size(), aSortValues.size());
     EXPECT_EQ(view.Entries(aCarets[3]).front()->GetTypeText2(), L"Base");
     const auto pHandler = view.Completion()->FindHandler(L"CBXFuncArgsACHandler");
     ASSERT_NE(pHandler, nullptr);
@@ -922,6 +936,33 @@ TEST_F(BlogsteadArgs, ChoosingAnEntryReplacesTheWordAtTheCaretInOneUndoStep)
     Host().Get().GetDocManager()->CloseAll()->Close();
     Pump();
     EXPECT_NO_THROW(std::make_shared<Blogstead::CBXFuncParamName>(L"depth", nullptr, &Host().Get())->Apply());
+}
+
+// What is typed counts at once, before a pass has recorded it: an "&" typed after a value asks for
+// the names (it is the trigger), "=" typed after a name gets that option's values, a closing quote
+// typed ends the string.
+TEST_F(BlogsteadArgs, WhatIsTypedCountsBeforeThePassRecordsIt)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    const CArgsView view(site, "wp-content/themes/t1/typed.php", "<?php wp_list_pages('depth=1'); ?>\n", 1);
+    const auto& query = Docs().GetACData().GetQueryFunctions();
+    ASSERT_TRUE(query.count(L"wp_list_pages"));
+    const VS aNames = NamesOf(query.at(L"wp_list_pages"));
+    const VS aSortValues = ValuesOf(query.at(L"wp_list_pages"), L"sort_column");
+    view.Insert(CTextPoint(27, 0), L"&");
+    wchar_t ch = L'&';
+    EXPECT_TRUE(view.Completion()->IsTriggerChar(ch));
+    VS aOnChar;
+    for (const QM::SyntaxParser::TACItem& pItem : view.Completion()->GetItemsOnChar(ch, CTextPoint(28, 0)))
+        if (pItem->GetTypeText() == L"BX")
+            aOnChar.push_back(pItem->GetText());
+    EXPECT_EQ(SortedUnique(aOnChar), aNames) << "after the typed \"&\"";
+    view.Insert(CTextPoint(28, 0), L"sort_column=");
+    EXPECT_EQ(SortedUnique(view.Texts(CTextPoint(40, 0))), aSortValues) << "after the typed \"sort_column=\"";
+    view.Insert(CTextPoint(40, 0), L"x'");
+    EXPECT_TRUE(view.Texts(CTextPoint(42, 0)).empty()) << "after a typed closing quote";
+    view.Doc()->Save();
 }
 
 // Two entries are one when their picture and exact text are; a name's key is its lower case.
