@@ -162,9 +162,10 @@ std::wstring CCmsPreviewPage::PageFolder(const std::wstring& sPlugin)
     return sRun;
 }
 
-CCmsPreviewPage::CCmsPreviewPage(ICmsPreviewBuilder& builder, QM::SyntaxParser::ISynxDocumentManager* pDocuments,
-                                 std::wstring sDocumentPath, SCmsPreviewStyle style)
-    : m_builder(builder), m_sDocumentPath(std::move(sDocumentPath)), m_style(std::move(style)),
+CCmsPreviewPage::CCmsPreviewPage(std::shared_ptr<ICmsPreviewBuilder> pBuilder,
+                                 QM::SyntaxParser::ISynxDocumentManager* pDocuments, std::wstring sDocumentPath,
+                                 SCmsPreviewStyle style)
+    : m_pBuilder(std::move(pBuilder)), m_sDocumentPath(std::move(sDocumentPath)), m_style(std::move(style)),
       m_pReader(std::make_shared<QM::SyntaxParser::CSimpleReader>())
 {
     // The name: the template's without its extension, the stem, a number when taken. The file is
@@ -219,14 +220,18 @@ CCmsPreviewPage::~CCmsPreviewPage()
 std::wstring CCmsPreviewPage::Render()
 {
     std::wstring sText;
-    m_builder.Build(sText, m_sDocumentPath);
-    std::vector<SPreviewMapEntry> aEntries = m_builder.GetMapEntries();
+    std::vector<SPreviewMapEntry> aEntries;
+    if (m_pBuilder)
+    {
+        m_pBuilder->Build(sText, m_sDocumentPath);
+        aEntries = m_pBuilder->GetMapEntries();
+    }
     std::wstring sFront = L"<base href=\"" + QM::Base::EscapeHtml(Win::Path::FileUrlOfPath(Win::Path::Folder(m_sDocumentPath)) + L"/") +
                           L"\">\n";
     int nLines = 1;
     if (!Holds(sText, L"<html", L"<HTML"))
     {
-        sFront += L"<html>\n<link rel=\"stylesheet\" href=\"" + QM::Base::EscapeHtml(m_builder.GetTemplateUrl() + m_style.sStylesheet) +
+        sFront += L"<html>\n<link rel=\"stylesheet\" href=\"" + QM::Base::EscapeHtml((m_pBuilder ? m_pBuilder->GetTemplateUrl() : std::wstring()) + m_style.sStylesheet) +
                   L"\" type=\"text/css\" />\n";
         nLines += 2;
         if (!Holds(sText, L"<body", L"<BODY"))
@@ -272,6 +277,7 @@ std::wstring CCmsPreviewPage::GetPreviewUrl()
     m_pReader->SetText(sPage);
     if (m_pDocument)
         m_pDocument->Parse(true);
+    ++m_nParses;
     if (m_sTempPath.empty() || !m_sWriteError.empty())
         return DataUrl(L"<html><body><h3>The preview page could not be written</h3><p>" +
                        QM::Base::EscapeHtml(m_sTempPath.empty() ? m_style.sPlugin + L" preview folder" : m_sTempPath) + L"</p><p>" +
@@ -365,6 +371,21 @@ void CCmsInspectorHandler::TakeTree()
     const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pParser = m_pPage->GetHtmlSemanticParser();
     const TTree* pSource = pParser->GetSemanticTree();
     m_pTree = pSource ? NormalisedPageTree(*pSource) : std::make_unique<TTree>();
+    m_nTreeOf = m_pPage->GetParseCount();
+}
+
+TTree* CCmsInspectorHandler::GetTextSource()
+{
+    if (m_nTreeOf != m_pPage->GetParseCount())
+        try
+        {
+            TakeTree();
+        }
+        catch (const QM::Base::CException&)
+        {
+            // The copy before stays.
+        }
+    return m_pTree.get();
 }
 
 std::wstring CCmsInspectorHandler::GetText(QM::SyntaxParser::CIterator from, QM::SyntaxParser::CIterator to)
@@ -395,7 +416,7 @@ void CCmsInspectorHandler::MapToSourcePosition(QM::SyntaxParser::CIterator& posi
     // The element starting at the place names itself; the place alone stands for a nameless one.
     SSemanticTreeNode node;
     node.m_ptStart = TPreviewPoint(x, y);
-    for (TNode* p = m_pTree->begin(); p; p = TTree::next(p))
+    for (TNode* p = GetTextSource()->begin(); p; p = TTree::next(p))
         if (p->data.m_ptStart == node.m_ptStart && IsElementKind(p->data.m_Data))
         {
             node = p->data;
@@ -404,9 +425,9 @@ void CCmsInspectorHandler::MapToSourcePosition(QM::SyntaxParser::CIterator& posi
     position = SourceForElement(node);
 }
 
-TNode* CCmsInspectorHandler::ElementForSource(const TPreviewPoint& pt) const
+TNode* CCmsInspectorHandler::ElementForSource(const TPreviewPoint& pt)
 {
-    TNode* pRoot = m_pTree->begin();
+    TNode* pRoot = GetTextSource()->begin();
     if (!pRoot)
         return nullptr;
     const SPreviewMapEntry entry = m_pPage->FindEntryBySourcePos(pt);

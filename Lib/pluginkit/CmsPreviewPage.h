@@ -59,9 +59,10 @@ struct SCmsPreviewStyle
 class CCmsPreviewPage
 {
 public:
-    // The page of the template sDocumentPath; nothing is written before the first rendering.
-    // pDocuments makes the page's HTML parser document (none: the page has no tree).
-    CCmsPreviewPage(ICmsPreviewBuilder& builder, QM::SyntaxParser::ISynxDocumentManager* pDocuments,
+    // The page of the template sDocumentPath; its file is made empty at once and written by each
+    // rendering. pDocuments makes the page's HTML parser document (none: the page has no tree).
+    // The page keeps the builder: the preview keeps pages as long as their documents stay open.
+    CCmsPreviewPage(std::shared_ptr<ICmsPreviewBuilder> pBuilder, QM::SyntaxParser::ISynxDocumentManager* pDocuments,
                     std::wstring sDocumentPath, SCmsPreviewStyle style);
     // Removes the page file.
     ~CCmsPreviewPage();
@@ -79,6 +80,8 @@ public:
     // error text when there is none.
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> GetHtmlSemanticParser();
 
+    // How many times the page was put into its document (GetPreviewUrl).
+    int GetParseCount() const { return m_nParses; }
     const std::wstring& GetTempPath() const { return m_sTempPath; }
     const std::wstring& GetDocumentPath() const { return m_sDocumentPath; }
     const std::wstring& GetWriteError() const { return m_sWriteError; }
@@ -99,7 +102,7 @@ public:
 private:
     void Write(const std::wstring& sPage);
 
-    ICmsPreviewBuilder& m_builder;
+    const std::shared_ptr<ICmsPreviewBuilder> m_pBuilder;
     const std::wstring m_sDocumentPath;
     const SCmsPreviewStyle m_style;
     std::wstring m_sTempPath;
@@ -107,6 +110,7 @@ private:
     std::shared_ptr<QM::SyntaxParser::CSimpleReader> m_pReader;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> m_pDocument;
     CPreviewMap m_map;
+    int m_nParses = 0;
 };
 
 // Gives the preview the page's address, rendered afresh each time the preview mode is shown.
@@ -127,14 +131,17 @@ class CCmsInspectorHandler final : public QM::PagePeek::IHTMLInspectorHandlerWra
 public:
     using TTree = QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>;
     using TNode = QM::SyntaxParser::tree_node_<QM::SyntaxParser::SSemanticTreeNode>;
-    // Throws what GetHtmlSemanticParser throws.
+    // Takes the tree the page has (empty before its first rendering); throws what
+    // GetHtmlSemanticParser throws.
     explicit CCmsInspectorHandler(std::shared_ptr<CCmsPreviewPage> pPage);
     ~CCmsInspectorHandler() override;
 
     bool IsEnabled() override { return true; }
     std::wstring GetText(QM::SyntaxParser::CIterator from, QM::SyntaxParser::CIterator to) override;
     std::wstring GetAllText() override;
-    TTree* GetTextSource() override { return m_pTree.get(); }
+    // The tree of the page as last shown: a rendering of the preview since the copy was taken
+    // (the preview mode shown again) gives a new copy.
+    TTree* GetTextSource() override;
     // (x, y): the start of a page element whose name is the node's at that place; position: the
     // template source place it comes from ((0, 0) outside every entry).
     void MapToSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
@@ -145,7 +152,7 @@ public:
     void ApplyChanges() override;
 
     // The page element node for a source place (the tree's end, null, when none).
-    TNode* ElementForSource(const TPreviewPoint& pt) const;
+    TNode* ElementForSource(const TPreviewPoint& pt);
     // The source place for a page element node.
     TPreviewPoint SourceForElement(const QM::SyntaxParser::SSemanticTreeNode& node) const;
     bool IsChanged() const { return m_bChanged; }
@@ -155,6 +162,8 @@ private:
 
     std::shared_ptr<CCmsPreviewPage> m_pPage;
     std::unique_ptr<TTree> m_pTree;
+    // The page's parse the copy was taken from.
+    int m_nTreeOf = -1;
     bool m_bChanged = false;
 };
 

@@ -2,8 +2,11 @@
 
 #include "Interface/DbDesk/IProjectDBConnectionManager.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
+#include "Interface/PagePeek/IInspectorManager.h"
+#include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Plugins/Vellum/Components/Generators/VellumGenerators.h"
+#include "Plugins/Vellum/Components/Theme/VellumWebBrowserHandlers.h"
 #include "Plugins/Vellum/Components/VellumDBConnectionHandler.h"
 #include "Plugins/Vellum/Components/VellumDynHelp.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
@@ -131,6 +134,11 @@ void SVellumTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 void CVellumComponent::Stop()
 {
     m_projectOpened.disconnect();
+    // The inspector manager keeps the preview manager, and the preview its pages: none reaches
+    // the builder that goes with the document manager.
+    if (m_pWBManager)
+        m_pWBManager->Detach();
+    m_pWBManager.reset();
     m_csManager.Disconnect();
     if (m_pDocManager)
         m_pDocManager->Disconnect();
@@ -151,6 +159,25 @@ CVellumComponent::CVellumComponent()
     : m_ModuleCreator(std::make_unique<CVellumModuleCreator>()),
       m_ComponentWizard(std::make_unique<CVellumComponentWizard>())
 {
+    // A program without the preview has no preview to give the templates to.
+    m_parts.fnRegisterPreviewManager = [](CVellumComponent& component)
+    {
+        QM::SDK::IApplication* pApp = component.GetApplication();
+        std::shared_ptr<QM::PagePeek::IWebBrowserComponent> pWeb;
+        try
+        {
+            pWeb = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(pApp->GetComponent(L"IWebBrowserComponent"));
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+        QM::PagePeek::IInspectorManager* pInspectors = pWeb ? pWeb->GetInspectorManager() : nullptr;
+        if (!pInspectors)
+            return;
+        component.m_pWBManager =
+            std::make_shared<CVellumThemeWBManager>(pApp, component.GetDocManager()->GetPreviewBuilder());
+        pInspectors->AddHandler(component.m_pWBManager);
+    };
     m_parts.fnCreateProjectType = [](CVellumComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
     {
         auto pType = std::make_shared<CVellumProjectType>();

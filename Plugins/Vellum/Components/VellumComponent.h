@@ -35,6 +35,7 @@ class CVellumComponent;
 class CVellumComponentWizard;
 class CVellumDBConnectionHandler;
 class CVellumModuleCreator;
+class CVellumThemeWBManager;
 
 struct SVellumTraits
 {
@@ -75,6 +76,8 @@ public:
     SVellumParts& Parts() { return m_parts; }
     // Null before InitPlugin.
     CVellumDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    // The templates' preview manager; null without the web-browser preview.
+    CVellumThemeWBManager* GetWBManager() const { return m_pWBManager.get(); }
     CVellumCSManager& GetCSManager() { return m_csManager; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     // The connection handler given to "MySQL Plugin"; null without one.
@@ -96,6 +99,8 @@ private:
     SVellumParts m_parts;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::unique_ptr<CVellumDocManager> m_pDocManager;
+    // Given to the preview's inspector manager, which keeps it.
+    std::shared_ptr<CVellumThemeWBManager> m_pWBManager;
     CVellumCSManager m_csManager;
     std::shared_ptr<CVellumDBConnectionHandler> m_pDbHandler;
     std::weak_ptr<QM::SDK::IComponent1<QM::SDK::IPlugin>> m_wDbManager;

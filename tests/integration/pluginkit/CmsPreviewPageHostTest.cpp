@@ -100,6 +100,9 @@ protected:
         m_sTemplate = m_site.W() + L"/templates/t1/index.php";
     }
 
+    // The fixture's builder, which the test keeps.
+    std::shared_ptr<QM::PluginKit::ICmsPreviewBuilder> Builder() { return {std::shared_ptr<void>(), &m_builder}; }
+
     QM::Testing::CTempFolder m_site{"qm_cms_site"};
     std::wstring m_sTemplate;
     CFixtureBuilder m_builder;
@@ -131,7 +134,7 @@ TEST_F(CmsPreviewPage, TheWrapperAndTheBaseLineMoveEveryEntryDown)
         m_builder.sPage = c.szPage;
         m_builder.aEntries = {Entry(SPreviewMapEntry::Copied, {0, 0}, {3, 0}, {0, 0}, {0, 0}, {3, 0}),
                               Entry(SPreviewMapEntry::Generated, {3, 0}, {9, 1}, {5, 0}, {3, 0}, {2, 2})};
-        CCmsPreviewPage page(m_builder, Documents(), m_sTemplate, Style());
+        CCmsPreviewPage page(Builder(), Documents(), m_sTemplate, Style());
         const std::wstring sPage = page.Render();
         EXPECT_EQ(sPage, sBase + c.sFront + c.szPage + c.szEnd) << Win::ToUtf8(c.szPage);
         ASSERT_EQ(page.GetMap().Entries().size(), 2u);
@@ -150,9 +153,9 @@ TEST_F(CmsPreviewPage, PagesAreWrittenPrivatelyOutsideTheSiteAndGoWithThePage)
     m_builder.sPage = L"<html><body><p>Grüße ἀ</p></body></html>";
     std::wstring sFirstPath;
     {
-        CCmsPreviewPage first(m_builder, Documents(), m_sTemplate, Style());
+        CCmsPreviewPage first(Builder(), Documents(), m_sTemplate, Style());
         // A template of the same name in the same folder (index.phtml) and one elsewhere.
-        CCmsPreviewPage second(m_builder, Documents(), m_site.W() + L"/templates/t1/index.phtml", Style());
+        CCmsPreviewPage second(Builder(), Documents(), m_site.W() + L"/templates/t1/index.phtml", Style());
         const std::wstring sUrl = first.GetPreviewUrl();
         second.Render();
         sFirstPath = first.GetTempPath();
@@ -175,7 +178,7 @@ TEST_F(CmsPreviewPage, PagesAreWrittenPrivatelyOutsideTheSiteAndGoWithThePage)
 TEST_F(CmsPreviewPage, AFailedWriteShowsAnErrorPageNamingTheFile)
 {
     m_builder.sPage = L"<html><body>new</body></html>";
-    CCmsPreviewPage page(m_builder, Documents(), m_sTemplate, Style());
+    CCmsPreviewPage page(Builder(), Documents(), m_sTemplate, Style());
     ASSERT_EQ(page.GetPreviewUrl().rfind(L"file://", 0), 0u);
     // A folder where the page file was: neither made private nor replaced.
     Win::RemoveFile(page.GetTempPath());
@@ -211,7 +214,7 @@ class CmsInspector : public CmsPreviewPage
 TEST_F(CmsInspector, TheTreeCopyClosesEachElementAtItsEnd)
 {
     m_builder.sPage = L"<html><body>\n<div class=\"a\"><p>x</p></div>\n<ul><li>one<li>two</ul><img src=\"a.png\">\n</body></html>";
-    auto pPage = std::make_shared<CCmsPreviewPage>(m_builder, Documents(), m_sTemplate, Style());
+    auto pPage = std::make_shared<CCmsPreviewPage>(Builder(), Documents(), m_sTemplate, Style());
     pPage->GetPreviewUrl();
     CCmsInspectorHandler handler(pPage);
     CCmsInspectorHandler::TTree* pTree = handler.GetTextSource();
@@ -257,7 +260,7 @@ TEST_F(CmsInspector, PositionsMapBetweenThePageAndTheTemplate)
         Entry(SPreviewMapEntry::Generated, {0, 2}, {20, 2}, {6, 2}, {0, 2}, {28, 2}),
         Entry(SPreviewMapEntry::Copied, {20, 2}, {14, 3}, {20, 2}, {28, 2}, {14, 3}),
     };
-    auto pPage = std::make_shared<CCmsPreviewPage>(m_builder, Documents(), m_sTemplate, Style());
+    auto pPage = std::make_shared<CCmsPreviewPage>(Builder(), Documents(), m_sTemplate, Style());
     pPage->GetPreviewUrl();
     CCmsInspectorHandler handler(pPage);
     // The page's lines are one further down (the base line).
@@ -278,11 +281,25 @@ TEST_F(CmsInspector, PositionsMapBetweenThePageAndTheTemplate)
     EXPECT_EQ(pFirst->data.m_sName, L"html") << "outside every entry: the page's first element";
 }
 
+// A handler made before the page was first shown takes the page's tree once it is.
+TEST_F(CmsInspector, AHandlerMadeBeforeTheFirstRenderingReadsThePageShownAfter)
+{
+    m_builder.sPage = L"<html><body><p>a</p></body></html>";
+    auto pPage = std::make_shared<CCmsPreviewPage>(Builder(), Documents(), m_sTemplate, Style());
+    CCmsInspectorHandler handler(pPage);
+    EXPECT_EQ(m_builder.nBuilds, 0) << "nothing rendered for the handler";
+    pPage->GetPreviewUrl();
+    bool bP = false;
+    for (auto* p = handler.GetTextSource()->begin(); p; p = CCmsInspectorHandler::TTree::next(p))
+        bP = bP || p->data.m_sName == L"p";
+    EXPECT_TRUE(bP);
+}
+
 // ApplyChanges renders again only after a change was reported, and takes the new tree.
 TEST_F(CmsInspector, ApplyChangesRendersOnlyAfterAChange)
 {
     m_builder.sPage = L"<html><body><p>a</p></body></html>";
-    auto pPage = std::make_shared<CCmsPreviewPage>(m_builder, Documents(), m_sTemplate, Style());
+    auto pPage = std::make_shared<CCmsPreviewPage>(Builder(), Documents(), m_sTemplate, Style());
     pPage->GetPreviewUrl();
     CCmsInspectorHandler handler(pPage);
     const int nBuilds = m_builder.nBuilds;

@@ -14,11 +14,13 @@
 #include "Plugins/Vellum/Components/Theme/VellumPreviewConvertors.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 #include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
+#include "Plugins/Vellum/Components/Theme/VellumWebBrowserHandlers.h"
 #include "Plugins/Vellum/Components/VellumComponent.h"
 #include "Plugins/Vellum/Components/VellumDocManager.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
+#include "Win/File.h"
 #include "Win/Path.h"
 
 #include <gtest/gtest.h>
@@ -772,6 +774,95 @@ TEST_F(VellumPreview, RandomEditsKeepThePageAndItsMapTrueToTheEditorsText)
         EXPECT_EQ(map.FindByPage(map.Entries().back().m_pageEnd), -1);
         EXPECT_EQ(map.FindBySource(CTextPoint(0, static_cast<int>(std::count(sSource.begin(), sSource.end(), L'\n')) + 1)), -1);
     }
+}
+
+// ---- The templates in the preview ----------------------------------------------------------------
+
+using VellumWB = VellumPreviewTest;
+
+Vellum::CVellumThemeWBManager* WBManager()
+{
+    auto* pPlugin = dynamic_cast<Vellum::CVellumComponent*>(Host().Get().GetPlugin(L"Vellum Plugin"));
+    return pPlugin ? pPlugin->GetWBManager() : nullptr;
+}
+
+// Which files of the open site are templates the preview takes over.
+TEST_F(VellumWB, TheSitesTemplatesAndComponentViewsAreTaken)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr) << "registered with the preview's inspector manager";
+    EXPECT_TRUE(pManager->IsVellumSite());
+    const std::wstring sSite = m_site.Folder();
+    const struct
+    {
+        std::wstring sPath;
+        bool bTaken;
+    } aCases[] = {
+        {sSite + L"/templates/t1/index.php", true},
+        {sSite + L"/administrator/templates/a/index.php", true},
+        {sSite + L"/components/com_content/views/article/tmpl/default.php", true},
+        {sSite + L"/templates/t1/index.php.bak", false},
+        {sSite + L"/templates/old.php/index.php", false},
+        {sSite + L"/templates/t1/index.html", false},
+        {sSite + L"/configuration.php", false},
+        {m_site.Outside(), false},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(pManager->IsTemplateFile(c.sPath), c.bTaken) << Narrow(c.sPath);
+}
+
+// The template open in the editor is attached: its preview page is the builder's page in a
+// private file, and the inspector maps the module box to its statement and the copied div back
+// to the page; a PHP file that is no template is not taken.
+TEST_F(VellumWB, ATemplateShowsItsPageAndTheInspectorMapsItsElements)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    OpenTheSite();
+    const CTemplateView& index = Open(m_site.Path("templates/t1/index.php"));
+    const CTemplateView& outside = *m_aViews[m_aViews.size() - 2];
+    ASSERT_EQ(outside.Path(), m_site.Outside());
+    EXPECT_FALSE(pManager->AttachDocument(outside.Doc()));
+    EXPECT_EQ(pManager->GetPage(), nullptr);
+    ASSERT_TRUE(pManager->AttachDocument(index.Doc()));
+    std::unique_ptr<QM::PagePeek::IHTMLPreviewHandlerWraper> pPreview(pManager->CreatePreviewHandler(index.Doc()));
+    std::unique_ptr<QM::PagePeek::IHTMLInspectorHandlerWraper> pInspector(pManager->CreateInspectorHandler(index.Doc()));
+    ASSERT_NE(pPreview, nullptr);
+    ASSERT_NE(pInspector, nullptr);
+    std::wstring sUrl;
+    pPreview->GetPreviewUrl(sUrl);
+    const std::wstring sPagePath = pManager->GetPage()->GetTempPath();
+    EXPECT_EQ(sUrl, Win::Path::FileUrlOfPath(sPagePath));
+    EXPECT_NE(sPagePath.find(L"/Plugins/Vellum/preview/"), std::wstring::npos) << Narrow(sPagePath);
+    EXPECT_EQ(sPagePath.find(m_site.Folder()), std::wstring::npos) << "not in the site";
+    const std::wstring sPage = pInspector->GetAllText();
+    const std::size_t nBox = sPage.find(L"<div><h3>Module at Pos left");
+    ASSERT_NE(nBox, std::wstring::npos) << Narrow(sPage);
+    std::ifstream in(Narrow(sPagePath), std::ios::binary);
+    const std::string sFile((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(sFile, "\xEF\xBB\xBF" + Narrow(sPage));
+
+    // The box's place in the page: its line and column.
+    const CTextPoint box(static_cast<int>(nBox - sPage.rfind(L'\n', nBox) - 1),
+                         static_cast<int>(std::count(sPage.begin(), sPage.begin() + static_cast<std::ptrdiff_t>(nBox), L'\n')));
+    QM::SyntaxParser::CIterator position(-1, -1);
+    pInspector->MapToSourcePosition(position, box.x, box.y);
+    const std::wstring sLine4 = L"<jdoc:include type=\"modules\" name=\"left\" style=\"xhtml\" />";
+    ASSERT_EQ(index.Text().substr(index.Text().find(sLine4), 5), L"<jdoc");
+    EXPECT_EQ(position, CTextPoint(13, 4)) << "the statement's anchor: after \"jdoc:include\"";
+    pInspector->MapFromSourcePosition(position, 15, 4);
+    EXPECT_EQ(position, box) << "the statement's place gives the box";
+    // "<div id=\"main\">" on line 6 of the template is copied: a place inside it gives the div.
+    pInspector->MapFromSourcePosition(position, 3, 6);
+    const std::size_t nMain = sPage.find(L"<div id=\"main\">");
+    ASSERT_NE(nMain, std::wstring::npos);
+    EXPECT_EQ(position, CTextPoint(static_cast<int>(nMain - sPage.rfind(L'\n', nMain) - 1),
+                                   static_cast<int>(std::count(sPage.begin(), sPage.begin() + static_cast<std::ptrdiff_t>(nMain), L'\n'))));
+    pInspector.reset();
+    pPreview.reset();
+    EXPECT_TRUE(Win::EntryExists(sPagePath)) << "the manager still holds the page";
+    EXPECT_FALSE(pManager->AttachDocument(outside.Doc()));
+    EXPECT_FALSE(Win::EntryExists(sPagePath)) << "the page goes with the last holder";
 }
 
 } // namespace
