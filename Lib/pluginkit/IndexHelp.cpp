@@ -63,7 +63,7 @@ CIndexHelpProvider::CIndexHelpProvider(QM::SDK::IApplication* pApp, SIndexHelpDe
     // The site's root ("https://api.drupal.org/"), built once: the paths follow it as they stand.
     m_sRoot = ReadHostSetting(pApp, m_description.sSettingsSection, m_description.sSiteSetting,
                               m_description.sSiteDefault, m_description.sPluginName)
-                  .Url(L"/");
+                  .Url(m_description.sSitePath);
 }
 
 std::wstring CIndexHelpProvider::GetIndexFile()
@@ -155,7 +155,33 @@ void CQuietIndexHelpProvider::Init(QM::SDK::IApplication* pApp)
 {
     if (m_bInitialised.exchange(true))
         return;
+    // Published whether the reading ends or breaks: a broken index keeps what came before.
+    struct SPublish
+    {
+        std::atomic<bool>& b;
+        ~SPublish() { b.store(true, std::memory_order_release); }
+    } publish{m_bPublished};
     CIndexHelpProvider::Init(pApp);
+}
+
+void CQuietIndexHelpProvider::FindTopics(const std::wstring& sWord, std::vector<QM::DynHelp::SHelpPage>& pages,
+                                         const std::wstring& sContext)
+{
+    if (m_bPublished.load(std::memory_order_acquire))
+        CIndexHelpProvider::FindTopics(sWord, pages, sContext);
+}
+
+std::wstring CQuietIndexHelpProvider::GetTopicUrl(std::wstring sWord, std::wstring sCaption)
+{
+    if (!m_bPublished.load(std::memory_order_acquire))
+        return {};
+    return CIndexHelpProvider::GetTopicUrl(std::move(sWord), std::move(sCaption));
+}
+
+const QM::DynHelp::THelpTopics* CQuietIndexHelpProvider::GetIndex()
+{
+    static const QM::DynHelp::THelpTopics s_empty;
+    return m_bPublished.load(std::memory_order_acquire) ? CIndexHelpProvider::GetIndex() : &s_empty;
 }
 
 bool CQuietIndexHelpProvider::IsCurrentLanguage()

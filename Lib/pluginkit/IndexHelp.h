@@ -35,6 +35,9 @@ struct SIndexHelpDescription
     std::wstring sSettingsSection;
     std::wstring sSiteSetting;
     std::wstring sSiteDefault;
+    // The path on that host below which the index's page paths lie ("/en/latest/api/"), with a
+    // "/" at both ends.
+    std::wstring sSitePath = L"/";
     std::wstring sPluginName;
     // The language the caret must be in.
     std::wstring sLanguage = L"PHP";
@@ -95,7 +98,8 @@ private:
 
 // A provider that reads its index once and answers the language test with false where the host
 // has no active edit view or parser document to ask, so that the pane goes on to its other
-// providers.
+// providers. Its index is published when the reading is over: until then (the loader's thread
+// still filling it) every lookup finds nothing and the index is empty.
 class CQuietIndexHelpProvider : public CIndexHelpProvider
 {
 public:
@@ -107,15 +111,22 @@ public:
     void Init(QM::SDK::IApplication* pApp) override;
     // False, not an error, without an active edit view or its parser document.
     bool IsCurrentLanguage() override;
+    void FindTopics(const std::wstring& sWord, std::vector<QM::DynHelp::SHelpPage>& pages,
+                    const std::wstring& sContext) override;
+    std::wstring GetTopicUrl(std::wstring sWord, std::wstring sCaption) override;
+    const QM::DynHelp::THelpTopics* GetIndex() override;
 
 private:
     std::atomic<bool> m_bInitialised{false};
+    std::atomic<bool> m_bPublished{false};
 };
 
 // An index of "class" and "topic" elements alone, their names as written and at any depth (every
 // other element is passed over): a class's entry is its name and " class", and it heads the topics
 // after it; a topic's entry is the class last read, "::", its name, a blank and its "dispname" (a
 // topic before any class begins with "::"), except a kind IsFunctionKind names, which stands alone.
+// Where ReadsInterfaces says so, an "interface" element is read as a class is, its entry its name
+// and " interface".
 template <class TProvider> class CClassTopicIndex : public TProvider
 {
 public:
@@ -134,12 +145,14 @@ public:
     }
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
     {
-        if (element.m_sName == L"class")
+        const bool bInterface = element.m_sName == L"interface" && ReadsInterfaces();
+        if (element.m_sName == L"class" || bInterface)
         {
             const std::string_view sName = element.GetUtf8Attribute(L"name");
             m_sCurrentClass.clear();
             QM::XML::AppendAttributeValue(sName, m_sCurrentClass);
-            this->AddTopic(sName, m_sCurrentClass + L" class", element.GetUtf8Attribute(L"location"));
+            this->AddTopic(sName, m_sCurrentClass + (bInterface ? L" interface" : L" class"),
+                           element.GetUtf8Attribute(L"location"));
         }
         else if (element.m_sName == L"topic")
         {
@@ -159,6 +172,8 @@ public:
 protected:
     // Whether a topic of this kind is a function of its own, no member of the class before it.
     virtual bool IsFunctionKind(std::string_view) const { return false; }
+    // Whether the index's "interface" elements are read (as classes are).
+    virtual bool ReadsInterfaces() const { return false; }
 
 private:
     std::wstring m_sCurrentClass;

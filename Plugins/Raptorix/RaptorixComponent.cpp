@@ -7,6 +7,7 @@
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/template/TemplateKeywords.h"
 #include "Lib/pluginkit/template/TemplateWordsProvider.h"
+#include "Plugins/Raptorix/Components/Help/RaptorixDynHelpHandler.h"
 #include "Plugins/Raptorix/Components/Synx/VoltSynxDocFactory.h"
 
 namespace
@@ -39,6 +40,11 @@ QM::PluginKit::SPluginDescription SRaptorixTraits::Describe()
     d.aLibraries = {{CRaptorixComponent::kLibraryName, L"Raptorix", CRaptorixComponent::kToggleCommandName,
                      L"RaptorixData/raptorix_ac.xml"}};
     return d;
+}
+
+void SRaptorixTraits::RegisterHelpProviders(QM::PluginKit::CPluginSpineBase& spine)
+{
+    RegisterRaptorixHelp(spine.GetApplication());
 }
 
 void SRaptorixTraits::OnInitPlugin(QM::PluginKit::CPluginSpineBase& spine)

@@ -3,8 +3,8 @@
 // "Raptorix" submenu (the go-to-site command and a separator), the "View" > "Autocomplete for
 // ..." toggle of the framework's library "Raptorix", the Volt templates (their document factory,
 // colours and fonts, the Volt sample of the colours page) and the document and project hook-up
-// (Volt completion, the library while a Raptorix project is open), and "Go To Corresponding File"
-// between a controller's action and its view.
+// (Volt completion, the library while a Raptorix project is open), "Go To Corresponding File"
+// between a controller's action and its view, and the framework's topics in the help pane.
 
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Lib/pluginkit/template/GuestStyleBinder.h"
@@ -24,6 +24,7 @@ class CVoltSynxDocFactory;
 struct SRaptorixTraits
 {
     static QM::PluginKit::SPluginDescription Describe();
+    static void RegisterHelpProviders(QM::PluginKit::CPluginSpineBase& spine);
     static void OnInitPlugin(QM::PluginKit::CPluginSpineBase& spine);
     static void SwitchLibrary(QM::PluginKit::CPluginSpineBase& spine, const QM::PluginKit::SPreparsedLibrary& library,
                               bool bOn);

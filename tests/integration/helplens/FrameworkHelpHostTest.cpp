@@ -73,7 +73,7 @@ const std::vector<QM::DynHelp::IHelpLensHandler*>& Providers()
         std::vector<QM::DynHelp::IHelpLensHandler*> aFound;
         for (const auto& pProvider : HelpManager().GetProviders())
             if (dynamic_cast<CStrata2DynHelpHandler*>(pProvider.get()) || dynamic_cast<CStrata3DynHelpHandler*>(pProvider.get()) ||
-                dynamic_cast<CBriskDynHelpHandler*>(pProvider.get()))
+                dynamic_cast<CBriskDynHelpHandler1*>(pProvider.get()) || dynamic_cast<CBriskDynHelpHandler2*>(pProvider.get()))
                 aFound.push_back(pProvider.get());
         QM::Testing::CTempFolder folder("qm_framework_help_first");
         WriteFile(folder.Path() + "/first.php", "<?php\n");
