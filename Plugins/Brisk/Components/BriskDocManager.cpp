@@ -9,7 +9,9 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Plugins/Brisk/Components/BriskPathACHandler.h"
+#include "Plugins/Brisk/Semantic/BriskSemanticParser.h"
 #include "Win/CodePage.h"
 
 namespace Brisk
@@ -34,9 +36,23 @@ void Run(const SBriskDocParts::Step& fnStep, CBriskDocManager& manager)
 
 } // namespace
 
+CBriskDocManager::CBriskDocManager() : m_parts(StandardParts()) {}
+
 CBriskDocManager::~CBriskDocManager()
 {
     Disconnect();
+}
+
+SBriskDocParts CBriskDocManager::StandardParts()
+{
+    SBriskDocParts parts;
+    parts.fnInitDataLoader = [](CBriskDocManager& m)
+    { m.m_loader.Init(m.m_pApp, &m.m_behaviors, &m.m_views, &m.m_aliases, &m); };
+    parts.fnInitThisInView = [](CBriskDocManager& m) { m.m_thisInView.Init(m.m_pApp, &m); };
+    parts.fnCreateSemanticParser = [](CBriskDocManager& m, QM::SyntaxParser::CDefRegions* pRegions)
+        -> std::shared_ptr<QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>>
+    { return std::make_shared<CBriskSemanticParser>(pRegions, &m.m_behaviors, &m.m_views); };
+    return parts;
 }
 
 void CBriskDocManager::Init(QM::SDK::IApplication* pApp, Win::HICON hIcon, CBriskSettings* pSettings)
@@ -75,6 +91,17 @@ void CBriskDocManager::Init(QM::SDK::IApplication* pApp, Win::HICON hIcon, CBris
     // parse that the opening starts asks.
     m_aConnections.emplace_back(pProject->sigProjectOpened.connect(
         [this](QM::Projectory::IProjectory* p) { OnProjectOpened(p); }, boost::signals2::at_front));
+    m_pDefRegions = BriskParserOf(pApp)->GetDefRegions();
+    if (!m_pWorkerHook)
+    {
+        // The files of a project parse are told to the listeners only after their parse: their
+        // semantic parsers join on the worker, before it, so that the parse fills the keepers.
+        m_pWorkerHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+            [this](QM::SyntaxParser::ISynxDocument& document) { EquipWorkerDocument(document); },
+            L"BriskWorkerDocumentsHook");
+        pDocuments->AddFactory(m_pWorkerHook);
+    }
+    m_pWorkerHook->Enable();
     m_aConnections.emplace_back(
         pProject->sigProjectClosed.connect([this](QM::Projectory::IProjectory* p) { OnProjectClosed(p); }));
     Run(m_parts.fnInitNavigator, *this);
@@ -91,6 +118,10 @@ void CBriskDocManager::Disconnect()
     m_aConnections.clear();
     m_aliases.Disconnect();
     m_classCollector.Disconnect();
+    m_loader.Disconnect();
+    m_thisInView.Disconnect();
+    if (m_pWorkerHook)
+        m_pWorkerHook->Disable();
     m_bBriskProject = false;
 }
 
@@ -99,7 +130,8 @@ bool CBriskDocManager::IsConnected() const
     for (const auto& connection : m_aConnections)
         if (connection.connected())
             return true;
-    return m_aliases.IsConnected() || m_classCollector.IsListening();
+    return m_aliases.IsConnected() || m_classCollector.IsListening() || m_loader.IsConnected() ||
+           m_thisInView.IsConnected();
 }
 
 void CBriskDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
@@ -123,6 +155,19 @@ void CBriskDocManager::Equip(const std::shared_ptr<QM::SyntaxParser::ISynxDocume
     auto pBehaviors = std::make_shared<CBriskBehaviorsAC>(&m_behaviors, &document, m_pApp, m_hIcon);
     CompletionOf(document)->AddHandler(pBehaviors);
     if (pSemantic)
+        document.AddComponent(pSemantic);
+}
+
+void CBriskDocManager::EquipWorkerDocument(QM::SyntaxParser::ISynxDocument& document)
+{
+    if ((!m_bBriskProject.load() && !m_bCompletionEnabled.load()) || !m_parts.fnCreateSemanticParser)
+        return;
+    if (!document.GetComponents(L"CBriskSemanticParser").empty())
+        return;
+    // Only a document with a PHP semantic parser reads PHP regions (the look-up raises otherwise,
+    // and the hook passes the file over).
+    document.GetSemanticParser(L"PHP");
+    if (auto pSemantic = m_parts.fnCreateSemanticParser(*this, m_pDefRegions))
         document.AddComponent(pSemantic);
 }
 

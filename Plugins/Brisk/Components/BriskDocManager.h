@@ -10,6 +10,8 @@
 
 #include "Plugins/Brisk/Components/BriskBehaviors.h"
 #include "Plugins/Brisk/Components/BriskPathAliasResolver.h"
+#include "Plugins/Brisk/Components/BriskProjectData.h"
+#include "Plugins/Brisk/Semantic/BriskThisInViewHandler.h"
 #include "Win/Gui/Image.h"
 
 #include <boost/signals2/connection.hpp>
@@ -27,6 +29,10 @@ template <class I> class IComponent1;
 namespace QM::Projectory
 {
 class IProjectory;
+}
+namespace QM::PluginKit
+{
+class CWorkerDocumentsHook;
 }
 namespace QM::SyntaxParser
 {
@@ -59,7 +65,7 @@ struct SBriskDocParts
 class CBriskDocManager
 {
 public:
-    CBriskDocManager() = default;
+    CBriskDocManager();
     ~CBriskDocManager();
     CBriskDocManager(const CBriskDocManager&) = delete;
     CBriskDocManager& operator=(const CBriskDocManager&) = delete;
@@ -85,9 +91,17 @@ public:
     CBriskBehaviorsKeeper& GetBehaviorsKeeper() { return m_behaviors; }
     CBriskPathAliasResolver& GetAliasResolver() { return m_aliases; }
     CBriskACClassCollectorHandler& GetClassCollector() { return m_classCollector; }
+    CBriskViewsKeeper& GetViewsKeeper() { return m_views; }
+    CBriskProjectDataLoader& GetDataLoader() { return m_loader; }
+    CBriskThisInViewHandler& GetThisInView() { return m_thisInView; }
     SBriskDocParts& Parts() { return m_parts; }
+    // The parts the plug-in starts with: the semantic parser, the data loader and the
+    // this-in-view handler.
+    static SBriskDocParts StandardParts();
 
 private:
+    // The semantic parser alone, for a file the project parse reads on its worker.
+    void EquipWorkerDocument(QM::SyntaxParser::ISynxDocument& document);
     void Equip(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
 
     QM::SDK::IApplication* m_pApp = nullptr;
@@ -98,6 +112,12 @@ private:
     CBriskBehaviorsKeeper m_behaviors;
     CBriskPathAliasResolver m_aliases;
     CBriskACClassCollectorHandler m_classCollector;
+    CBriskViewsKeeper m_views;
+    CBriskProjectDataLoader m_loader;
+    CBriskThisInViewHandler m_thisInView;
+    std::shared_ptr<QM::PluginKit::CWorkerDocumentsHook> m_pWorkerHook;
+    // Taken at Init: the worker hook runs off the user-interface thread.
+    QM::SyntaxParser::CDefRegions* m_pDefRegions = nullptr;
     CBriskSettings* m_pSettings = nullptr;
     SBriskDocParts m_parts;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
