@@ -11,6 +11,8 @@
 #include "Plugins/Brisk/Semantic/BriskThisInViewHandler.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -363,3 +365,208 @@ TEST_F(BriskThisInView, ThisInAViewListsTheControllersMembersInThePhpCompletion)
 }
 
 } // namespace
+
+// ---- The briskdata element of the project file -----------------------------------------------
+
+namespace
+{
+
+using Brisk::CBriskProjectDataLoader;
+
+std::string ReadBytes(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A controller of a Brisk site whose behaviours() and render() name it by n.
+std::string Controller(int n, const std::string& sBehavior = "")
+{
+    const std::string s = std::to_string(n);
+    const std::string sKey = sBehavior.empty() ? "b" + s : sBehavior;
+    return "<?php\nclass C" + s + "Controller\n{\n    public function behaviors()\n    {\n        return array('" + sKey +
+           "' => array('class' => 'ext.B" + s + "'));\n    }\n    public function actionIndex()\n    {\n        $this->render('view" +
+           s + "');\n    }\n}\n";
+}
+
+class BriskCache : public BriskDocsTest
+{
+protected:
+    // Which of the site's controllers the project's last parse read: those whose render name
+    // reached the views keeper (emptied as the parse starts).
+    std::vector<int> Parsed(const CSite& site, int nFiles)
+    {
+        std::vector<int> aParsed;
+        for (int n = 1; n <= nFiles; ++n)
+            if (!Wiring().GetViewsKeeper().GetNameByFile(Lower(site.Path(ControllerFile(n)))).empty())
+                aParsed.push_back(n);
+        return aParsed;
+    }
+    static std::string ControllerFile(int n) { return "protected/controllers/C" + std::to_string(n) + "Controller.php"; }
+    void Close()
+    {
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Project().CloseProject(false);
+    }
+};
+
+} // namespace
+
+TEST_F(BriskCache, TheElementListsClassesThenAliasesInCodePointOrderWithItsOwnLayout)
+{
+    const Brisk::TBriskBehaviorMap byClass = {
+        {L"alpha", {}},
+        {L"Zed", {{L"ts", L"TimestampBehavior"}, {L"soft", L"SoftDelete"}}},
+    };
+    const std::map<std::wstring, std::wstring> aliases = {{L"shop", L"/srv/shop"}, {L"Admin", L"/srv/admin"}};
+    EXPECT_EQ(CBriskProjectDataLoader::FormatElement(byClass, aliases),
+              L"<briskdata>\n"
+              L"\t<briskclass name=\"Zed\">\n"
+              L"\t\t<behavior name=\"ts\" class=\"TimestampBehavior\"/>\n"
+              L"\t\t<behavior name=\"soft\" class=\"SoftDelete\"/>\n"
+              L"\t</briskclass>\n"
+              L"\t<briskclass name=\"alpha\">\n"
+              L"\t</briskclass>\n"
+              L"\t<briskpath aliace=\"Admin\" path=\"/srv/admin\"/>\n"
+              L"\t<briskpath aliace=\"shop\" path=\"/srv/shop\"/>\n"
+              L"\t</briskdata>\n");
+}
+
+// What the element is read back into, and what a text the reader cannot take leaves.
+TEST_F(BriskCache, ReadingTheElementBackGivesTheSameMapsAndABrokenOneLeavesNothing)
+{
+    CBriskProjectDataLoader& loader = Wiring().GetDataLoader();
+    const Brisk::TBriskBehaviorMap byClass = {
+        {L"Plain", {{L"one", L"One"}, {L"two", L"Two"}}},
+        {L"Empty", {}},
+        {L"A<b>&\"c'", {{L"x&y", L"Q\"R<"}, {L"\U0001F600", L"caf\u00e9"}}},
+    };
+    const std::map<std::wstring, std::wstring> aliases = {{L"shop", L"/srv/a&b \"c\" <d>"}, {L"\U0001F600", L"/x'y"}};
+    ASSERT_TRUE(loader.LoadMarkup(CBriskProjectDataLoader::FormatElement(byClass, aliases)));
+    EXPECT_EQ(Describe(ClassMap()), Describe(byClass));
+    Brisk::CBriskPathAliasResolver::TAliases restored;
+    Wiring().GetAliasResolver().CopyAliases(restored);
+    EXPECT_EQ(restored, aliases);
+
+    // A class named twice keeps its first entry with the behaviours of both; a behaviour before
+    // any class is passed over; missing attributes read as empty.
+    ASSERT_TRUE(loader.LoadMarkup(L"<briskdata><behavior name=\"stray\" class=\"S\"/>"
+                                  L"<briskclass name=\"A\"><behavior name=\"x\" class=\"X\"/></briskclass>"
+                                  L"<briskclass><behavior name=\"n\"/></briskclass>"
+                                  L"<briskclass name=\"A\"><behavior name=\"y\" class=\"Y\"/></briskclass>"
+                                  L"<briskpath path=\"/p\"/></briskdata>"));
+    EXPECT_EQ(Describe(ClassMap()), Describe({{L"", {{L"n", L""}}}, {L"A", {{L"x", L"X"}, {L"y", L"Y"}}}}));
+    Wiring().GetAliasResolver().CopyAliases(restored);
+    EXPECT_EQ(restored, (Brisk::CBriskPathAliasResolver::TAliases{{L"", L"/p"}}));
+
+    for (const wchar_t* szBroken : {L"", L"<briskdata><briskclass name=\"A\"><behavior name=\"x\" class=\"X\"/></briskdata>",
+                                    L"<briskdata><briskclass name=\"A&\"/></briskdata>"})
+    {
+        Wiring().GetBehaviorsKeeper().Merge({{L"Old", {{L"o", L"O"}}}}, {});
+        EXPECT_FALSE(loader.LoadMarkup(szBroken)) << Win::ToUtf8(szBroken);
+        EXPECT_TRUE(ClassMap().empty()) << Win::ToUtf8(szBroken) << ": the stores were emptied first";
+    }
+}
+
+// Closing a Brisk project writes the element; opening it again restores the behaviours before
+// any file is parsed and the code model parses only the files changed meanwhile. Without the
+// element it parses every file, those with a current cache entry too.
+TEST_F(BriskCache, AReopenedProjectParsesOnlyChangedFilesWhileItsElementHoldsAndEveryFileWithout)
+{
+    CSite site;
+    site.Write("protected/briskc.php", "<?php\n");
+    for (int n = 1; n <= 3; ++n)
+        site.Write(ControllerFile(n), Controller(n));
+    site.Open();
+    EXPECT_EQ(Parsed(site, 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Wiring().GetDataLoader().IsDataMissing(L""), 1) << "a new project file has no element";
+    Close();
+    const std::string sProjectFile = site.File("site.qmpprj");
+    ASSERT_NE(ReadBytes(sProjectFile).find("<briskclass name=\"C2Controller\">"), std::string::npos) << ReadBytes(sProjectFile);
+    EXPECT_TRUE(ClassMap().empty()) << "closing empties the stores";
+
+    // The second controller changes while the project is closed.
+    const auto written = std::filesystem::last_write_time(site.File(ControllerFile(2)));
+    site.Write(ControllerFile(2), Controller(2, "changed"));
+    // Later by more than any file system's time step.
+    std::filesystem::last_write_time(site.File(ControllerFile(2)), written + std::chrono::seconds(5));
+    std::vector<TBriskBehaviors> aAtStart;
+    const boost::signals2::scoped_connection started = Parser().GetCodeStructure()->sigProjectParseStarted.connect(
+        [&] { aAtStart.push_back(Wiring().GetBehaviorsKeeper().Find(L"C1Controller", true)); });
+    site.Open(false);
+    EXPECT_EQ(Wiring().GetDataLoader().IsDataMissing(L""), 0);
+    EXPECT_EQ(Parsed(site, 3), (std::vector<int>{2})) << "only the changed file is parsed";
+    ASSERT_EQ(aAtStart.size(), 1u);
+    EXPECT_EQ(aAtStart[0], (TBriskBehaviors{{L"b1", L"B1"}})) << "restored as the parse starts";
+    EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C3Controller", true), (TBriskBehaviors{{L"b3", L"B3"}}));
+    EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C2Controller", true), (TBriskBehaviors{{L"changed", L"B2"}}));
+    Close();
+
+    // The element taken out of the file: every file again, though none changed.
+    std::string sText = ReadBytes(sProjectFile);
+    const std::size_t nFrom = sText.find("<briskdata>"), nTo = sText.find("</briskdata>");
+    ASSERT_TRUE(nFrom != std::string::npos && nTo != std::string::npos);
+    sText.erase(nFrom, nTo + std::strlen("</briskdata>") - nFrom);
+    site.Write("site.qmpprj", sText);
+    site.Open(false);
+    EXPECT_EQ(Wiring().GetDataLoader().IsDataMissing(L""), 1);
+    EXPECT_EQ(Parsed(site, 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C1Controller", true), (TBriskBehaviors{{L"b1", L"B1"}}));
+}
+
+// Behaviour names holding markup characters are saved and restored as they are (written as
+// they stood, the element would not be taken and the project file would keep a stale one).
+TEST_F(BriskCache, NamesHoldingMarkupCharactersSurviveClosingAndReopening)
+{
+    CSite site;
+    site.Write("protected/briskc.php", "<?php\n");
+    site.Write(ControllerFile(1), Controller(1, "a<b & \"c\""));
+    site.Open();
+    EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C1Controller", true), (TBriskBehaviors{{L"a<b & \"c\"", L"B1"}}));
+    Close();
+    site.Open(false);
+    EXPECT_TRUE(Parsed(site, 1).empty()) << "the file is unchanged";
+    EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C1Controller", true), (TBriskBehaviors{{L"a<b & \"c\"", L"B1"}}));
+}
+
+// A project of another kind gets no element; one its file holds already stays as it is.
+TEST_F(BriskCache, AProjectOfAnotherKindKeepsItsFileAsItWas)
+{
+    CSite site("qm_brisk_other");
+    site.Write("index.php", Controller(1));
+    site.Open();
+    EXPECT_FALSE(Wiring().IsBriskProject());
+    EXPECT_EQ(Wiring().GetDataLoader().IsDataMissing(L""), 0) << "nothing read, nothing asked of the code model";
+    Close();
+    EXPECT_EQ(ReadBytes(site.File("site.qmpprj")).find("briskdata"), std::string::npos);
+
+    const std::string sElement = "<briskdata><briskclass name=\"Kept\"/></briskdata>";
+    std::string sText = ReadBytes(site.File("site.qmpprj"));
+    sText.insert(sText.rfind("</project>"), sElement);
+    site.Write("site.qmpprj", sText);
+    site.Open(false);
+    EXPECT_TRUE(ClassMap().empty()) << "not read in a project of another kind";
+    Close();
+    EXPECT_NE(ReadBytes(site.File("site.qmpprj")).find(sElement), std::string::npos) << ReadBytes(site.File("site.qmpprj"));
+}
+
+TEST(BriskViewsKeeper, AFileParsedAgainReplacesItsClassesLayoutsAndItsName)
+{
+    Brisk::CBriskViewsKeeper keeper;
+    keeper.SetFileClasses({L"Post", L"Page"}, {{L"Post", L"column1"}, {L"Page", L"column2"}});
+    keeper.SetFileClasses({L"Other"}, {{L"Other", L"main"}});
+    keeper.SetFileClasses({L"Post", L"Page"}, {{L"Page", L"wide"}});
+    EXPECT_EQ(keeper.GetClassLayout(L"Post"), L"") << "a class without a layout now loses it";
+    EXPECT_EQ(keeper.GetClassLayout(L"Page"), L"wide");
+    EXPECT_EQ(keeper.GetClassLayout(L"Other"), L"main") << "another file's class keeps its own";
+
+    keeper.SetFileRenderName(L"/Site/Views/A.php", L"Index");
+    keeper.SetFileRenderName(L"/Site/Views/A.php", L"About");
+    EXPECT_EQ(keeper.GetNameByFile(L"/site/views/a.php"), L"About");
+    EXPECT_EQ(keeper.GetFileByName(L"index"), L"/Site/Views/A.php") << "the first name still leads to the file";
+    EXPECT_EQ(keeper.GetFileByName(L"about"), L"/Site/Views/A.php");
+    EXPECT_EQ(keeper.GetFileByName(L"About"), L"") << "the keys are lower-cased";
+    keeper.Clear();
+    EXPECT_EQ(keeper.GetFileByName(L"index"), L"");
+    EXPECT_EQ(keeper.GetClassLayout(L"Page"), L"");
+}
