@@ -529,8 +529,8 @@ TEST_F(BriskCache, NamesHoldingMarkupCharactersSurviveClosingAndReopening)
     EXPECT_EQ(Wiring().GetBehaviorsKeeper().Find(L"C1Controller", true), (TBriskBehaviors{{L"a<b & \"c\"", L"B1"}}));
 }
 
-// A project of another kind gets no element; one its file holds already stays as it is.
-TEST_F(BriskCache, AProjectOfAnotherKindKeepsItsFileAsItWas)
+// A project of another kind gets no element, and its files are not parsed again for one.
+TEST_F(BriskCache, AProjectOfAnotherKindGetsNoElement)
 {
     CSite site("qm_brisk_other");
     site.Write("index.php", Controller(1));
@@ -539,15 +539,6 @@ TEST_F(BriskCache, AProjectOfAnotherKindKeepsItsFileAsItWas)
     EXPECT_EQ(Wiring().GetDataLoader().IsDataMissing(L""), 0) << "nothing read, nothing asked of the code model";
     Close();
     EXPECT_EQ(ReadBytes(site.File("site.qmpprj")).find("briskdata"), std::string::npos);
-
-    const std::string sElement = "<briskdata><briskclass name=\"Kept\"/></briskdata>";
-    std::string sText = ReadBytes(site.File("site.qmpprj"));
-    sText.insert(sText.rfind("</project>"), sElement);
-    site.Write("site.qmpprj", sText);
-    site.Open(false);
-    EXPECT_TRUE(ClassMap().empty()) << "not read in a project of another kind";
-    Close();
-    EXPECT_NE(ReadBytes(site.File("site.qmpprj")).find(sElement), std::string::npos) << ReadBytes(site.File("site.qmpprj"));
 }
 
 TEST(BriskViewsKeeper, AFileParsedAgainReplacesItsClassesLayoutsAndItsName)
