@@ -79,7 +79,11 @@ class CQueryArgsReader
 public:
     void Reset();
     void Read(const std::wstring& sText, TArgPoint origin);
-    const std::vector<SQueryArg>& Args() const { return m_args; }
+    // The options read so far; a name still waiting for its "=" is none (the text may end there).
+    std::vector<SQueryArg> Args() const
+    {
+        return m_nState == 1 ? std::vector<SQueryArg>(m_args.begin(), m_args.end() - 1) : m_args;
+    }
     // 2 inside the last argument's value (after its "=", no "&" since), else 0 or 1.
     int State() const { return m_nState; }
 

@@ -60,6 +60,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -781,6 +782,19 @@ public:
     }
     CTextPoint CaretAt() const { return Edit()->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().end.GetPos(); }
     const std::shared_ptr<Blogstead::CBXFuncArgsParser>& ArgsParser() const { return m_pParser; }
+    // The lines from..to (to exclusive) taken out in one edit.
+    void DeleteLines(int nFrom, int nTo) const
+    {
+        QM::Editor::IViewEdit* pEdit = Edit();
+        QM::Editor::CTextIterator a = pEdit->GetDocBuffer()->Begin();
+        a.SetPos(CTextPoint(0, nFrom));
+        QM::Editor::CTextIterator b = pEdit->GetDocBuffer()->Begin();
+        b.SetPos(CTextPoint(0, nTo));
+        QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+        pGroup->Begin(pEdit, 0);
+        pGroup->Add(pEdit->CreateURDelete(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(a, b))));
+        pGroup->End(true);
+    }
     // Typed at the place: one edit of the view, as a key press makes it.
     void Insert(const CTextPoint& at, const std::wstring& sText) const
     {
@@ -797,6 +811,11 @@ public:
 private:
     std::shared_ptr<Blogstead::CBXFuncArgsParser> m_pParser;
 };
+
+std::string Point(const CTextPoint& pt)
+{
+    return "(" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+}
 
 VS SortedUnique(VS a)
 {
@@ -962,6 +981,140 @@ TEST_F(BlogsteadArgs, WhatIsTypedCountsBeforeThePassRecordsIt)
     EXPECT_EQ(SortedUnique(view.Texts(CTextPoint(40, 0))), aSortValues) << "after the typed \"sort_column=\"";
     view.Insert(CTextPoint(40, 0), L"x'");
     EXPECT_TRUE(view.Texts(CTextPoint(42, 0)).empty()) << "after a typed closing quote";
+    view.Doc()->Save();
+}
+
+// A seeded run of edits to a theme file (lines of template-tag calls put in, taken out and
+// replaced), after each the calls the parser's pass recorded against a model that reads the
+// lines' calls as the table knows them: a call of a table function whose first argument is a
+// quoted string, its string's range and each name=value option's ranges; other functions, a
+// variable argument and a name without "=" give nothing.
+TEST_F(BlogsteadArgs, ARandomRunOfEditsRecordsTheCallsAModelReads)
+{
+    CBlogSite site;
+    OpenAndWaitForTheRun(site.Path("site.qmpprj"));
+    std::mt19937 random(192);
+    const auto Pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::vector<std::string> aFunctions = {"wp_list_pages", "bloginfo", "WP_List_Categories", "my_pages"};
+    const std::vector<std::string> aNames = {"depth", "sort_column", "title_li", "exclude"};
+    const std::vector<std::string> aValues = {"", "1", "menu_order", "post-title", "a_b"};
+    struct SLine
+    {
+        std::string sText;
+        std::vector<Blogstead::STemplateCall> calls;
+    };
+    // A line and the calls the model reads in it at line y.
+    const auto MakeLine = [&](int y) -> SLine
+    {
+        if (Pick(4) == 0)
+            return {"<p>text " + std::to_string(Pick(100)) + "</p>", {}};
+        const std::string sFunction = aFunctions[Pick(aFunctions.size())];
+        if (Pick(6) == 0)
+            return {"<?php " + sFunction + "($args); ?>", {}};
+        const char chQuote = Pick(2) ? '\'' : '"';
+        const std::string sHead = "<?php " + sFunction + "(" + std::string(Pick(2), ' ') + chQuote;
+        std::string sString;
+        Blogstead::STemplateCall call;
+        call.name = Win::FromUtf8(sFunction);
+        for (wchar_t& ch : call.name)
+            ch = static_cast<wchar_t>(std::towlower(ch));
+        const int x0 = static_cast<int>(sHead.size());
+        for (std::size_t n = Pick(4); n > 0; --n)
+        {
+            if (!sString.empty())
+                sString += "&";
+            const std::string sName = aNames[Pick(aNames.size())];
+            const int xName = x0 + static_cast<int>(sString.size());
+            if (Pick(5) == 0)
+            {
+                sString += sName; // no "=": no option
+                continue;
+            }
+            const std::string sValue = aValues[Pick(aValues.size())];
+            sString += sName + "=" + sValue;
+            const int xEnd = x0 + static_cast<int>(sString.size());
+            call.args.push_back({Win::FromUtf8(sName), CTextPoint(xName, y), CTextPoint(xName + int(sName.size()), y),
+                                 CTextPoint(xEnd - int(sValue.size()), y), CTextPoint(xEnd, y)});
+        }
+        call.start = CTextPoint(x0, y);
+        call.end = CTextPoint(x0 + static_cast<int>(sString.size()), y);
+        SLine line{sHead + sString + chQuote + "); ?>", {}};
+        if (call.name != L"my_pages")
+            line.calls.push_back(call);
+        return line;
+    };
+    std::vector<SLine> aLines;
+    for (int y = 0; y < 12; ++y)
+        aLines.push_back(MakeLine(y));
+    const auto Text = [&]
+    {
+        std::string sText;
+        for (const SLine& line : aLines)
+            sText += line.sText + "\n";
+        return sText;
+    };
+    const auto Expected = [&]
+    {
+        std::vector<Blogstead::STemplateCall> aCalls;
+        for (std::size_t y = 0; y < aLines.size(); ++y)
+        {
+            // The model's lines keep the places they were made at: move them to where they stand.
+            for (Blogstead::STemplateCall call : aLines[y].calls)
+            {
+                const int nDelta = static_cast<int>(y) - call.start.y;
+                call.start.y += nDelta;
+                call.end.y += nDelta;
+                for (Blogstead::SQueryArg& arg : call.args)
+                    for (CTextPoint* pt : {&arg.nameStart, &arg.nameEnd, &arg.valueStart, &arg.valueEnd})
+                        pt->y += nDelta;
+                aCalls.push_back(call);
+            }
+        }
+        return aCalls;
+    };
+    const auto Describe = [](const std::vector<Blogstead::STemplateCall>& aCalls)
+    {
+        std::string s;
+        for (const Blogstead::STemplateCall& call : aCalls)
+        {
+            s += Win::ToUtf8(call.name) + Point(call.start) + "-" + Point(call.end);
+            for (const Blogstead::SQueryArg& arg : call.args)
+                s += " " + Win::ToUtf8(arg.name) + Point(arg.valueStart) + "-" + Point(arg.valueEnd);
+            s += "; ";
+        }
+        return s;
+    };
+    const CArgsView view(site, "wp-content/themes/t1/random.php", Text(), Expected().size());
+    ASSERT_EQ(Describe(view.ArgsParser()->GetCalls()), Describe(Expected()));
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const std::size_t nKind = aLines.size() < 4 ? 0 : Pick(3);
+        const int y = static_cast<int>(Pick(aLines.size() + (nKind == 0 ? 1 : 0)));
+        if (nKind == 0)
+        {
+            SLine line = MakeLine(y);
+            view.Insert(CTextPoint(0, y), Win::FromUtf8(line.sText + "\n"));
+            aLines.insert(aLines.begin() + y, std::move(line));
+        }
+        else if (nKind == 1)
+        {
+            view.DeleteLines(y, y + 1);
+            aLines.erase(aLines.begin() + y);
+        }
+        else
+        {
+            SLine line = MakeLine(y);
+            view.DeleteLines(y, y + 1);
+            view.Insert(CTextPoint(0, y), Win::FromUtf8(line.sText + "\n"));
+            aLines[y] = std::move(line);
+        }
+        ASSERT_EQ(Win::ToUtf8(view.Edit()->GetDocBuffer()->GetText(L"\n")), Text()) << "step " << nStep;
+        const std::string sWanted = Describe(Expected());
+        EXPECT_TRUE(PumpUntil([&] { return Describe(view.ArgsParser()->GetCalls()) == sWanted; }, 20000))
+            << "step " << nStep << ": wanted " << sWanted << "\nrecorded " << Describe(view.ArgsParser()->GetCalls());
+        // Every recorded option the model has, name ranges included.
+        EXPECT_EQ(view.ArgsParser()->GetCalls(), Expected()) << "step " << nStep;
+    }
     view.Doc()->Save();
 }
 
