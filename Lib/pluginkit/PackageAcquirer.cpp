@@ -238,7 +238,7 @@ std::wstring CPackageAcquirer::KeptArchive(const std::string& sSha256, const std
     const std::wstring sKept = Win::Path::Join(StateFolder(m_sPluginName), L"kept");
     Win::CreateFolder(sKept, false, 0700);
     return Win::Path::Join(sKept, m_sPackage + L"-" + (sVersion.empty() ? m_sVersion : sVersion) + L"-" +
-                                      Win::FromUtf8(sSha256) + L".zip");
+                                      Win::FromUtf8(sSha256) + m_sSuffix);
 }
 
 SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSources, const SUnpackPlan& plan,
@@ -303,6 +303,42 @@ SAcquireResult CPackageAcquirer::Acquire(const std::vector<FArchiveSource>& aSou
                 continue;
             }
             Win::MakePrivateFile(sKept);
+        }
+        if (plan.fnUnpack)
+        {
+            SUnpackResult unpack;
+            std::wstring sWhy;
+            const EUnpackVerdict verdict = plan.fnUnpack(sKept, unpack, sWhy);
+            if (unpack.bStopped || stopped())
+            {
+                result.bStopped = true;
+                result.unpack = std::move(unpack);
+                return result;
+            }
+            if (verdict == EUnpackVerdict::Done)
+            {
+                result.bOk = true;
+                result.nSource = static_cast<int>(n);
+                result.bFromKept = bFromKept;
+                result.unpack = std::move(unpack);
+                return result;
+            }
+            if (!sWhy.empty())
+                result.aWarnings.push_back(sWhy);
+            if (verdict == EUnpackVerdict::Failed)
+            {
+                result.unpack = std::move(unpack);
+                return result;
+            }
+            if (verdict == EUnpackVerdict::NotARelease)
+                try
+                {
+                    Win::RemoveFile(sKept);
+                }
+                catch (const std::exception&)
+                {
+                }
+            continue;
         }
         // Unpacked aside and checked there: a release that fails, or lacks its layout, leaves
         // nothing in the site, and what the site held stays as it was.

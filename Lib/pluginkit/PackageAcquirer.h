@@ -47,6 +47,19 @@ struct SArchiveOffer
 // A source: its archive now, or nothing (with the reason in sWhy, which may stay empty).
 using FArchiveSource = std::function<std::optional<SArchiveOffer>(std::wstring& sWhy)>;
 
+// What a caller's own unpacking (SUnpackPlan::fnUnpack) made of a verified archive.
+enum class EUnpackVerdict
+{
+    Done,        // the release is in place
+    Damaged,     // it could not be unpacked: the next source is tried
+    NotARelease, // it is no release of the package: it is not kept, and the next source is tried
+    Failed       // the target could not take it: the acquisition ends
+};
+// sArchive: the verified archive; result: what the unpacking did (bStopped for a stop); sWhy: why
+// it is not Done.
+using FUnpackArchive =
+    std::function<EUnpackVerdict(const std::wstring& sArchive, SUnpackResult& result, std::wstring& sWhy)>;
+
 // Where and how a release is unpacked.
 struct SUnpackPlan
 {
@@ -62,6 +75,10 @@ struct SUnpackPlan
     // The caller has asked the user already (ConfirmUnpackInto) whether a folder that holds files
     // may take the release.
     bool bConfirmed = false;
+    // When set, it takes each verified archive instead of the unpacking below the target and the
+    // layout check there (a release of another format, or one whose parts go elsewhere than the
+    // target); the target is still the folder that must be empty.
+    FUnpackArchive fnUnpack;
 };
 
 // For a caller already on a worker under a progress window of its own (a site creation): the
@@ -101,6 +118,8 @@ public:
     CPackageAcquirer(QM::SDK::IApplication* pApp, std::wstring sPluginName, std::wstring sPackage,
                      std::wstring sVersion, KnownReleases known = {});
 
+    // How the kept archives' names end: ".zip" unless set (".tar.gz" for a caller's own unpacking).
+    void SetArchiveSuffix(std::wstring sSuffix) { m_sSuffix = std::move(sSuffix); }
     // The kept archive of this package and version (empty: the acquirer's) with that hash.
     std::wstring KeptArchive(const std::string& sSha256, const std::wstring& sVersion = {}) const;
 
@@ -116,6 +135,7 @@ private:
     std::wstring m_sPackage;
     std::wstring m_sVersion;
     KnownReleases m_known;
+    std::wstring m_sSuffix = L".zip";
 };
 
 // The download index's entry of the package (the root's child element sElement) as a source: the

@@ -345,9 +345,14 @@ TEST_F(BriskWizardChecks, ACreatorsFailureIsShownTheWizardStaysOpenAndAFurtherFi
               std::string::npos)
         << "the key proposed reaches the basic template's configuration";
 
+    // The creator's own framework step asks before it brings a release into a folder that holds
+    // files already, and refused it fetches nothing.
     type.GetCreator().SetFrameworkStep(nullptr);
-    EXPECT_EQ(wizard().Validate(sResult),
-              L"Cannot create Brisk project because error:\nCritical error: Cannot create Brisk project\n");
+    windows.m_nAnswer = Win::IDNO;
+    windows.m_aQuestions.clear();
+    EXPECT_EQ(wizard().Validate(sResult), L"Cannot create Brisk project because error:\nCritical error: The folder " +
+                                              folder.W() + L" is not empty; nothing was made\n");
+    EXPECT_EQ(windows.m_aQuestions.size(), 1u);
     EXPECT_EQ(wizard().Validate(L"<root><page><control name=\"dbname\""), L"Cannot create Brisk project\n")
         << "a result that cannot be read";
 }

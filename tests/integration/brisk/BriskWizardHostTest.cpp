@@ -197,13 +197,24 @@ TEST_F(BriskWizardHost, FailuresKeepTheWizardOpenAndASoundFinishMakesTheSite)
             bEnded = wizard.IsEnded();
             return Win::IDOK;
         },
-        {Win::IDOK, Win::IDOK});
-    // The creation's progress window shows for real and ends with the creation.
-    m_responder.PushHandler([](const Win::SDialogRequest&) -> std::optional<Win::SDialogAnswer> { return std::nullopt; });
+        {Win::IDOK});
+    // Each creation's progress window shows for real and ends with the creation: the one that
+    // finds nothing to download, whose failure the message then shows, and the sound one.
+    const auto shown = [](const Win::SDialogRequest&) -> std::optional<Win::SDialogAnswer> { return std::nullopt; };
+    m_responder.PushHandler(shown);
+    m_responder.Push(Win::IDOK);
+    m_responder.PushHandler(shown);
     CreateProjectCommand();
     EXPECT_EQ(sDbName, L"shop");
-    EXPECT_EQ(aShown, (VW{L"You must define database name\nYou must define user name\n",
-                          L"Cannot create Brisk project because error:\nCritical error: Cannot create Brisk project\n"}));
+    ASSERT_EQ(aShown.size(), 2u);
+    EXPECT_EQ(aShown[0], L"You must define database name\nYou must define user name\n");
+    // Nothing to download from (the placeholder hosts, no index): the creator's own step says so
+    // with each source's reason.
+    EXPECT_EQ(aShown[1].rfind(L"Cannot create Brisk project because error:\nCritical error: Cannot download Brisk\n", 0),
+              0u)
+        << Win::ToUtf8(aShown[1]);
+    EXPECT_NE(aShown[1].find(L"No verified download index to take brisk2b from"), std::wstring::npos)
+        << Win::ToUtf8(aShown[1]);
     EXPECT_TRUE(bOpenAfter);
     EXPECT_TRUE(bEnded) << "the wizard closes once the site is made: " << Win::ToUtf8(LastMessage());
     EXPECT_TRUE(Project().IsOpened()) << "the project manager writes and opens the project";

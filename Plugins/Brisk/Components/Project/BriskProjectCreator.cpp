@@ -2,7 +2,10 @@
 
 #include "Lib/pluginkit/FrameworkSiteCreator.h"
 #include "Lib/pluginkit/Texts.h"
+#include "Plugins/Brisk/Components/BriskSettings.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectWizard.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Win/Gui/Wnd.h"
 
 #include <exception>
@@ -19,6 +22,19 @@ std::wstring Joined(const std::wstring& sFolder, const wchar_t* pszRelative)
     if (!s.empty() && s.back() != L'/')
         s += L'/';
     return s + pszRelative;
+}
+
+QM::SDK::IOutputBar* OutputBarOf(QM::SDK::IApplication* pApp)
+{
+    try
+    {
+        QM::SDK::IMainFrame* pMain = pApp ? pApp->GetMainFrame() : nullptr;
+        return pMain ? pMain->GetOutputBar() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr; // a host without a main frame
+    }
 }
 
 } // namespace
@@ -48,8 +64,24 @@ std::wstring CBriskProjectCreator::Brisk1DbFile(const std::wstring& sFolder)
 
 int CBriskProjectCreator::Create(const std::wstring& sFolder)
 {
-    if (!m_pWizard || !m_fnFramework)
+    if (!m_pWizard)
         throw CBriskProjectExeption(L"Cannot create Brisk project", __LINE__, __FILE__);
+    const std::wstring sVersionCode = m_pWizard->GetVersion();
+    m_sTarget.clear();
+    if (!m_fnFramework)
+    {
+        // The worker cannot ask: a folder that holds files takes the release only when the user
+        // says so, asked before anything is fetched.
+        QM::PluginKit::SUnpackPlan plan;
+        plan.sTarget = sFolder;
+        if (!QM::PluginKit::ConfirmUnpackInto(plan, L"Brisk", nullptr))
+            throw CBriskProjectExeption(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__,
+                                        __FILE__);
+        m_pOutput = OutputBarOf(m_pApp);
+        m_sInterpreter = (sVersionCode == kBrisk1 || sVersionCode == kBrisk2Advanced) && m_pSettings
+                             ? m_pSettings->GetPhpExePath()
+                             : std::wstring();
+    }
     const std::wstring sWriting = QM::PluginKit::Tr("Writing configuration");
     std::exception_ptr error;
     Win::CWaitCursor wait;
@@ -64,7 +96,18 @@ int CBriskProjectCreator::Create(const std::wstring& sFolder)
             };
             try
             {
-                m_fnFramework(sFolder, stop, reports);
+                if (m_fnFramework)
+                    m_fnFramework(sFolder, stop, reports);
+                else
+                {
+                    ObtainFramework(sFolder, stop, reports);
+                    checkStop();
+                    if (sVersionCode == kBrisk1 || sVersionCode == kBrisk2Advanced)
+                    {
+                        reports.fnStep(QM::PluginKit::Tr("Running generator"), 0);
+                        GenerateApplication(sFolder, m_sInterpreter, stop);
+                    }
+                }
                 checkStop();
                 const std::wstring sVersion = m_pWizard->GetVersion();
                 if (sVersion == kBrisk2Basic || sVersion == kBrisk2Advanced)
@@ -92,6 +135,9 @@ int CBriskProjectCreator::Create(const std::wstring& sFolder)
                 error = std::current_exception();
             }
         });
+    // The framework's folder is known from the unpacking on, whatever failed after it.
+    if (!m_sTarget.empty() && m_pSettings)
+        m_pSettings->SetFrameworkPath(m_sTarget);
     if (!bRan)
         throw CBriskProjectExeption(L"The project creation has no worker to run on", __LINE__, __FILE__);
     if (error)

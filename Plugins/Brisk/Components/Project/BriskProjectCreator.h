@@ -13,15 +13,19 @@
 // database statements go through the kit's provisioner: literals escaped by the client library,
 // names in backticks, a refused grant reported and never widened to any host.
 
+#include "Lib/pluginkit/PackageAcquirer.h"
 #include "Lib/pluginkit/PluginException.h"
 #include "Lib/pluginkit/ProgressWindow.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace QM::SDK
 {
 class IApplication;
+class IOutputBar;
 }
 
 namespace Brisk
@@ -42,7 +46,8 @@ class CBriskProjectCreator
 {
 public:
     // On the worker: the framework's or the template's files in the project folder, ready for the
-    // configuration steps; raises CBriskProjectExeption.
+    // configuration steps; raises CBriskProjectExeption. Unset, the creator's own: ObtainFramework,
+    // then GenerateApplication for "1" and "2a".
     using FFrameworkStep =
         std::function<void(const std::wstring& sFolder, const Win::CStopFlag& stop, const QM::PluginKit::SWorkReports&)>;
 
@@ -52,8 +57,46 @@ public:
     void SetFrameworkStep(FFrameworkStep fnStep) { m_fnFramework = std::move(fnStep); }
 
     // User-interface thread: the whole creation in the folder; 0 when it was made, raises
-    // CBriskProjectExeption otherwise ("Cannot create Brisk project" without a framework step).
+    // CBriskProjectExeption otherwise. A folder that holds files is used only when the user says so.
     int Create(const std::wstring& sFolder);
+
+    // The chosen template's release in the project folder, from the first source that gives an
+    // archive of a known SHA-256 whose layout is right: the archive this run of the program kept
+    // for the template, the download page's link (its hash from the table of known releases), the
+    // signed download index's entry. Each download is checked before it is kept, unpacked or run;
+    // nothing reaches the project folder before the layout check has passed. Raises "Cannot
+    // download Brisk" with each source's reason, "Cancelled" at a stop, or the copy's failures.
+    void ObtainFramework(const std::wstring& sFolder, const Win::CStopFlag& stop,
+                         const QM::PluginKit::SWorkReports& reports);
+    // The download page's link for the version code (the last link after the page's first "<a"
+    // that fits the code's pattern), accepted over https to the file host only; empty (the reason
+    // in *pWhy) when the page cannot be read or has none.
+    std::wstring FindReleaseLink(const Win::CStopFlag* pStop = nullptr, std::wstring* pWhy = nullptr) const;
+    std::wstring FindReleaseLinkIn(const std::string& sPage, std::wstring* pWhy = nullptr) const;
+    // The signed download index's entry of the template; nothing (the reason in sWhy) without one.
+    std::optional<QM::PluginKit::SArchiveOffer> ReadIndexEntry(std::wstring& sWhy) const;
+    // A verified archive unpacked into a private folder of the plug-in's, its layout checked there,
+    // and the template (2.0) or the framework (1.1) copied into the project folder (1.1: its
+    // "framework" folder, unless the path holds "/framework" already); the private folder is gone
+    // on every way out. Failed lists every path the copy could not make.
+    QM::PluginKit::EUnpackVerdict UnpackFramework(const std::wstring& sArchive, const std::wstring& sFolder,
+                                                  const Win::CStopFlag* pStop, const QM::PluginKit::FProgress& fnProgress,
+                                                  QM::PluginKit::SUnpackResult& result, std::wstring& sWhy);
+    // The framework's generator run with the interpreter from an argument vector in the project
+    // folder, standard input from /dev/null, its lines in the Output bar, 15 minutes at most;
+    // raises the three lines "Cannot generate application", "Cannot find php.exe", "You must type
+    // it in Tools/Preferences/Brisk" without an interpreter, and the generator's end otherwise
+    // unless it exited with 0. The stop flag ends it with its whole process group.
+    void GenerateApplication(const std::wstring& sFolder, const std::wstring& sInterpreter,
+                             const Win::CStopFlag& stop) const;
+    // The folder the framework went into in the last run ("" before one got that far).
+    const std::wstring& GetTargetFolder() const { return m_sTarget; }
+
+    // The package the index and the kept archives know the version code by.
+    static std::wstring PackageOf(const std::wstring& sVersion);
+    // The release's version an archive address names for the code ("brisk-basic-2.0.49.tgz":
+    // "2.0.49"); empty for a name of another pattern.
+    static std::wstring ReleaseOfArchive(const std::wstring& sUrl, const std::wstring& sVersion);
 
     // The configuration steps; each raises "Can't correct <file>: ..." for a file it cannot read
     // or replace. The key goes into "config/web.php" ("2b") or "frontend/config/main-local.php"
@@ -83,6 +126,13 @@ private:
     const CBriskProjectWizard* m_pWizard = nullptr;
     CBriskSettings* m_pSettings = nullptr;
     FFrameworkStep m_fnFramework;
+    // Read on the user-interface thread for the run's worker.
+    std::wstring m_sInterpreter;
+    QM::SDK::IOutputBar* m_pOutput = nullptr;
+    std::wstring m_sTarget;
+    // The archive kept in this run of the program for each package (its hash and release): a
+    // later site of the same template takes it without a request.
+    std::map<std::wstring, QM::PluginKit::SArchiveOffer> m_kept;
 };
 
 } // namespace Brisk
