@@ -100,12 +100,17 @@ int CBriskProjectCreator::Create(const std::wstring& sFolder)
                     m_fnFramework(sFolder, stop, reports);
                 else
                 {
-                    ObtainFramework(sFolder, stop, reports);
+                    // The project manager names the folder with a final "/"; the generator and the
+                    // framework path get it without.
+                    std::wstring sSite = sFolder;
+                    while (sSite.size() > 1 && sSite.back() == L'/')
+                        sSite.pop_back();
+                    ObtainFramework(sSite, stop, reports);
                     checkStop();
                     if (sVersionCode == kBrisk1 || sVersionCode == kBrisk2Advanced)
                     {
                         reports.fnStep(QM::PluginKit::Tr("Running generator"), 0);
-                        GenerateApplication(sFolder, m_sInterpreter, stop);
+                        GenerateApplication(sSite, m_sInterpreter, stop);
                     }
                 }
                 checkStop();
