@@ -46,6 +46,16 @@ VS PaneCaptions()
     return a;
 }
 
+// The captions PHP's provider gave.
+VS OfPhp(const VS& aCaptions)
+{
+    VS a;
+    for (const std::wstring& s : aCaptions)
+        if (s.ends_with(L" : PHP"))
+            a.push_back(s);
+    return a;
+}
+
 class CIndexBarProbe : public IHelpIndexBar
 {
 public:
@@ -188,9 +198,13 @@ TEST_F(HelpLensManagerHost, TypingRunsOneSearchHalfASecondAfterTheLastKeyAndClos
     ASSERT_TRUE(PumpUntil([&] { return Manager().GetSearchCount() > nBefore; }, 3000));
     Pump(700);
     EXPECT_EQ(Manager().GetSearchCount(), nBefore + 1);
-    EXPECT_EQ(PaneCaptions(), VS{L"strlen (string $string): int : PHP"});
-    ASSERT_EQ(Component()->GetPane().GetPages().size(), 1u);
-    EXPECT_EQ(Component()->GetPane().GetPages()[0].m_sAddress, L"https://www.php.net/manual/en/function.strlen.php");
+    // PHP's own topic of the word; a plug-in's index may add a class's method of that name.
+    EXPECT_EQ(OfPhp(PaneCaptions()), VS{L"strlen (string $string): int : PHP"});
+    VS aPhpAddresses;
+    for (const SHelpPage& page : Component()->GetPane().GetPages())
+        if (page.m_sCaption.ends_with(L" : PHP"))
+            aPhpAddresses.push_back(page.m_sAddress);
+    EXPECT_EQ(aPhpAddresses, VS{L"https://www.php.net/manual/en/function.strlen.php"});
 
     // A key, then the document closes before the pause is over: no search follows.
     QTest::keyClick(pView->GetWidget(), Qt::Key_Semicolon);
@@ -264,8 +278,20 @@ TEST_F(HelpLensManagerHost, F1OpensTheOnePageOrOffersTheChoiceSortedByCaption)
     QM::SDK::IDocument* pDocument = Open(L"f1.php", "<?php\n$n = strlen($s) + count($a);\n");
     ASSERT_NE(pDocument, nullptr);
 
+    // A manager holding the built-in providers alone, so that the word has one page whatever a
+    // plug-in's index also answers for it.
     CaretAt(pDocument, L"strlen", 0, 3);
-    Manager().ShowContextHelp();
+    {
+        CHelpLensManager builtIn(&Host().Get());
+        builtIn.Start(&Host().Get(), nullptr, nullptr);
+        builtIn.WantIndexes();
+        const auto& aAll = builtIn.GetProviders();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return std::all_of(aAll.begin(), aAll.end(), [&](const auto& p) { return builtIn.IsSearchable(p.get()); }); },
+            20000)) << "the built-in indexes were not read";
+        ASSERT_TRUE(PumpUntil([&] { return !builtIn.IsLoading(); }, 10000)) << "the loader did not end";
+        builtIn.ShowContextHelp();
+    }
     EXPECT_EQ(shell.aOpened, VS{L"https://www.php.net/manual/en/function.strlen.php"});
     EXPECT_TRUE(responder.GetRequests().empty()) << "one page opens without a dialog";
 
