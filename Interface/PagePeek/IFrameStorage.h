@@ -22,6 +22,8 @@ public:
     virtual CGroupViewStorage* GetGroupViewStorage() = 0;
     // Every mode adds its items to a newly created frame toolbar.
     virtual void FillToolBar(IFrameToolBar* pBar) = 0;
+    // When the frame shows its preview: shows it anew, its handler asked for the page again.
+    virtual void ShowPreviewAgain() {}
 
 protected:
     virtual ~IFrameStorage() = default;

@@ -317,6 +317,12 @@ void CFrameStorage::SwitchGroup(bool bForward)
     }
 }
 
+void CFrameStorage::ShowPreviewAgain()
+{
+    if (m_pCurrentGroup && m_pCurrentGroup == m_pPreviewGroup)
+        ReactivateCurrentGroup();
+}
+
 void CFrameStorage::ReactivateCurrentGroup()
 {
     if (!m_pCurrentGroup)

@@ -53,6 +53,7 @@ public:
     // IFrameStorage
     IFrameToolBar* GetModeToolBar() override;
     CGroupViewStorage* GetGroupViewStorage() override { return m_pCurrentGroup; }
+    void ShowPreviewAgain() override;
     void FillToolBar(IFrameToolBar* pBar) override;
 
     // Takes the group over; it goes to the place of its key when the list is that long.

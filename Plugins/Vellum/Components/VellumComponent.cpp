@@ -174,8 +174,8 @@ CVellumComponent::CVellumComponent()
         QM::PagePeek::IInspectorManager* pInspectors = pWeb ? pWeb->GetInspectorManager() : nullptr;
         if (!pInspectors)
             return;
-        component.m_pWBManager =
-            std::make_shared<CVellumThemeWBManager>(pApp, component.GetDocManager()->GetPreviewBuilder());
+        component.m_pWBManager = std::make_shared<CVellumThemeWBManager>(
+            pApp, component.GetDocManager()->GetPreviewBuilder(), pWeb->GetUIManager());
         pInspectors->AddHandler(component.m_pWBManager);
     };
     m_parts.fnCreateProjectType = [](CVellumComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>

@@ -8,6 +8,7 @@
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/IBCG/IBCGControls.h"
 #include "Lib/pluginkit/PreviewMap.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
@@ -863,6 +864,53 @@ TEST_F(VellumWB, ATemplateShowsItsPageAndTheInspectorMapsItsElements)
     EXPECT_TRUE(Win::EntryExists(sPagePath)) << "the manager still holds the page";
     EXPECT_FALSE(pManager->AttachDocument(outside.Doc()));
     EXPECT_FALSE(Win::EntryExists(sPagePath)) << "the page goes with the last holder";
+}
+
+// The "Preview" box of a template's frame: the five layouts, the one chosen last at the start;
+// a confirmed choice renders the content area with that view, and a template opened after starts
+// at it; the box goes with its document.
+TEST_F(VellumWB, TheLayoutBoxChoosesTheViewOfTheContentArea)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    // The fixture's own layout source stands aside: the box is the builder's.
+    Builder().SetLayoutSource(&pManager->GetButtons());
+    OpenTheSite();
+    const CTemplateView& index = Open(m_site.Path("templates/t1/index.php"));
+    QM::IBCG::IBCGComboBoxHL* pCombo = pManager->GetButtons().ComboOf(index.Doc());
+    ASSERT_NE(pCombo, nullptr) << "the box in the template frame's mode toolbar";
+    EXPECT_EQ(pCombo->GetText(), L"frontpage");
+    for (const wchar_t* szLayout : {L"frontpage", L"archive", L"article", L"category", L"section"})
+        EXPECT_GE(pCombo->FindItem(szLayout), 0) << Narrow(szLayout);
+    const CTemplateView& outside = *m_aViews[m_aViews.size() - 2];
+    ASSERT_EQ(outside.Path(), m_site.Outside());
+    EXPECT_EQ(pManager->GetButtons().ComboOf(outside.Doc()), nullptr) << "a file outside the site has no box";
+    ASSERT_TRUE(pManager->AttachDocument(index.Doc()));
+    EXPECT_NE(pManager->GetPage()->Render().find(L"<h2>ITEM TITLE</h2>"), std::wstring::npos) << "the frontpage view";
+
+    int nChanged = 0;
+    const boost::signals2::scoped_connection changed =
+        pManager->GetButtons().sigLayoutChanged.connect([&] { ++nChanged; });
+    ASSERT_TRUE(pCombo->SelectItem(L"article"));
+    pCombo->NotifySelection();
+    EXPECT_EQ(nChanged, 1);
+    EXPECT_EQ(pManager->GetButtons().GetLayout(), L"article");
+    EXPECT_EQ(pManager->GetButtons().GetLayoutOf(index.Doc()), L"article");
+    const std::wstring sPage = pManager->GetPage()->Render();
+    EXPECT_NE(sPage.find(L"<div class=\"article\">"), std::wstring::npos) << Narrow(sPage);
+
+    // A template opened now starts at the layout chosen last.
+    m_site.Write("templates/t1/other.php", "<p><jdoc:include type=\"component\" /></p>\n");
+    const CTemplateView& other = Open(m_site.Path("templates/t1/other.php"));
+    QM::IBCG::IBCGComboBoxHL* pOther = pManager->GetButtons().ComboOf(other.Doc());
+    ASSERT_NE(pOther, nullptr);
+    EXPECT_EQ(pOther->GetText(), L"article");
+    QM::SDK::IDocument* pOtherDoc = other.Doc();
+    m_aViews.pop_back();
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    Pump();
+    EXPECT_EQ(pManager->GetButtons().ComboOf(pOtherDoc), nullptr) << "the box goes with its document";
+    Builder().SetLayoutSource(&m_layout);
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 #include "Plugins/Vellum/Components/Theme/VellumWebBrowserHandlers.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/IBCG/IBCGControls.h"
+#include "Interface/PagePeek/IFrameStorage.h"
+#include "Interface/PagePeek/IFrameToolBar.h"
+#include "Interface/PagePeek/IUIManager.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
-#include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+
+#include <boost/bind/bind.hpp>
 
 #include <fstream>
 
@@ -45,9 +50,107 @@ private:
     CVellumThemePreviewBuilder* m_pBuilder;
 };
 
-CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder)
-    : m_pApp(pApp), m_pBuilder(std::make_shared<CBuilder>(builder))
+// ---- CVellumWBButtonManager ----------------------------------------------------------------------
+
+CVellumWBButtonManager::CVellumWBButtonManager() = default;
+
+CVellumWBButtonManager::~CVellumWBButtonManager()
 {
+    for (auto& [pDocument, frame] : m_frames)
+        if (frame.pCombo)
+            frame.pCombo->Release();
+}
+
+void CVellumWBButtonManager::OnFrameStorage(QM::PagePeek::IFrameStorage* pStorage, QM::SDK::IDocument* pDocument)
+{
+    if (!pStorage || !pDocument)
+        return;
+    SFrame& frame = m_frames[pDocument];
+    frame.aConnections.emplace_back(pStorage->sigModeToolBarCreated.connect(
+        [this, pDocument](QM::PagePeek::IFrameToolBar* pBar) { OnToolBar(pBar, pDocument); }));
+    frame.aConnections.emplace_back(
+        pDocument->sigDestroying.connect([this](QM::SDK::IDocument* pGone) { OnDocumentClosing(pGone); }));
+}
+
+void CVellumWBButtonManager::OnToolBar(QM::PagePeek::IFrameToolBar* pBar, QM::SDK::IDocument* pDocument)
+{
+    if (!pBar || !pDocument)
+        return;
+    SFrame& frame = m_frames[pDocument];
+    if (frame.pCombo)
+        return;
+    // Right-aligned, a drop-down list, without a picture.
+    frame.pCombo = pBar->AddComboBox(kComboId, 200, 20, 1, 3, -1);
+    if (!frame.pCombo)
+        return;
+    for (const wchar_t* szLayout : {L"frontpage", L"archive", L"article", L"category", L"section"})
+        frame.pCombo->AddItem(szLayout, 0);
+    frame.pCombo->SelectItem(m_sLayout.c_str());
+    frame.aConnections.emplace_back(
+        frame.pCombo->sigControlNotify.connect([this, pDocument](int nCode) { OnComboNotify(nCode, pDocument); }));
+}
+
+void CVellumWBButtonManager::OnDocumentClosing(QM::SDK::IDocument* pDocument)
+{
+    const auto it = m_frames.find(pDocument);
+    if (it == m_frames.end())
+        return;
+    if (it->second.pCombo)
+        it->second.pCombo->Release();
+    m_frames.erase(it);
+}
+
+void CVellumWBButtonManager::OnComboNotify(int nCode, QM::SDK::IDocument* pDocument)
+{
+    if (nCode != QM::IBCG::kComboSelEndOk)
+        return;
+    try
+    {
+        if (const std::wstring sLayout = GetLayoutOf(pDocument); !sLayout.empty())
+            m_sLayout = sLayout;
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The layout stays; the listeners still hear of the choice.
+    }
+    sigLayoutChanged();
+}
+
+std::wstring CVellumWBButtonManager::GetLayoutOf(QM::SDK::IDocument* pDocument)
+{
+    const auto it = m_frames.find(pDocument);
+    return it != m_frames.end() && it->second.pCombo ? it->second.pCombo->GetText() : std::wstring();
+}
+
+QM::IBCG::IBCGComboBoxHL* CVellumWBButtonManager::ComboOf(QM::SDK::IDocument* pDocument) const
+{
+    const auto it = m_frames.find(pDocument);
+    return it != m_frames.end() ? it->second.pCombo : nullptr;
+}
+
+// ---- CVellumThemeWBManager -----------------------------------------------------------------------
+
+CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
+                                             QM::PagePeek::IUIManager* pUI)
+    : m_pApp(pApp), m_pVellumBuilder(&builder), m_pUI(pUI), m_pBuilder(std::make_shared<CBuilder>(builder)),
+      m_pButtons(std::make_unique<CVellumWBButtonManager>())
+{
+    builder.SetLayoutSource(m_pButtons.get());
+    m_aConnections.emplace_back(m_pButtons->sigLayoutChanged.connect([this] { OnLayoutChanged(); }));
+    if (m_pUI)
+        m_aConnections.emplace_back(m_pUI->sigFrameStorageCreated.connect(
+            [this](QM::PagePeek::IFrameStorage* pStorage)
+            {
+                // The frame announced right before is a template's: its toolbar gets the box.
+                if (QM::SDK::IDocument* pDocument = std::exchange(m_pAnnounced, nullptr))
+                    m_pButtons->OnFrameStorage(pStorage, pDocument);
+            }));
+}
+
+void CVellumThemeWBManager::OnLayoutChanged()
+{
+    if (QM::PagePeek::IFrameStorage* pStorage = m_pUI ? m_pUI->GetCurrentFrameStorage() : nullptr)
+        pStorage->ShowPreviewAgain();
 }
 
 CVellumThemeWBManager::~CVellumThemeWBManager() = default;
@@ -57,9 +160,14 @@ void CVellumThemeWBManager::Detach()
     // The handlers the preview keeps hold their pages, which keep the adapter: it no longer
     // reaches the plug-in's builder.
     m_pPage.reset();
+    m_aConnections.clear();
+    if (m_pVellumBuilder)
+        m_pVellumBuilder->SetLayoutSource(nullptr);
+    m_pVellumBuilder = nullptr;
     if (m_pBuilder)
         m_pBuilder->Forget();
     m_pBuilder.reset();
+    m_pButtons = std::make_unique<CVellumWBButtonManager>();
 }
 
 std::wstring CVellumThemeWBManager::ProjectFolder() const
@@ -102,6 +210,7 @@ bool CVellumThemeWBManager::IsTemplateFile(const std::wstring& sPath) const
 bool CVellumThemeWBManager::AttachDocument(QM::SDK::IDocument* pDocument)
 {
     m_pPage.reset();
+    m_pAnnounced = nullptr;
     if (!pDocument || !m_pBuilder)
         return false;
     const std::wstring sPath = pDocument->GetPathName();
@@ -116,6 +225,7 @@ bool CVellumThemeWBManager::AttachDocument(QM::SDK::IDocument* pDocument)
     {
     }
     m_pPage = std::make_shared<QM::PluginKit::CCmsPreviewPage>(m_pBuilder, pDocuments, sPath, VellumPreviewStyle());
+    m_pAnnounced = pDocument;
     return true;
 }
 

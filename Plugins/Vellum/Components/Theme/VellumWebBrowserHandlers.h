@@ -6,9 +6,27 @@
 
 #include "Interface/PagePeek/IHTMLManager.h"
 #include "Lib/pluginkit/CmsPreviewPage.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
 
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace QM::IBCG
+{
+class IBCGComboBoxHL;
+}
+
+namespace QM::PagePeek
+{
+class IFrameStorage;
+class IFrameToolBar;
+class IUIManager;
+} // namespace QM::PagePeek
 
 namespace QM::SDK
 {
@@ -19,15 +37,51 @@ class IDocument;
 namespace Vellum
 {
 
-class CVellumThemePreviewBuilder;
-
 // What the Vellum pages are called and carry.
 QM::PluginKit::SCmsPreviewStyle VellumPreviewStyle();
+
+// The "Preview" box of a template's preview frame: the CMS view the template's content area
+// shows, chosen per document; a new box starts at the layout chosen last.
+class CVellumWBButtonManager final : public IVellumLayoutSource
+{
+public:
+    static constexpr int kComboId = 29998;
+    CVellumWBButtonManager();
+    // Releases the boxes.
+    ~CVellumWBButtonManager();
+    CVellumWBButtonManager(const CVellumWBButtonManager&) = delete;
+    CVellumWBButtonManager& operator=(const CVellumWBButtonManager&) = delete;
+
+    // The frame of a template document: its mode toolbar gets the box when it is made.
+    void OnFrameStorage(QM::PagePeek::IFrameStorage* pStorage, QM::SDK::IDocument* pDocument);
+    void OnToolBar(QM::PagePeek::IFrameToolBar* pBar, QM::SDK::IDocument* pDocument);
+    void OnDocumentClosing(QM::SDK::IDocument* pDocument);
+    // A confirmed choice (kComboSelEndOk) in the document's box: the layout chosen last becomes
+    // that; sigLayoutChanged fires for every notification.
+    void OnComboNotify(int nCode, QM::SDK::IDocument* pDocument);
+    // The text of the document's box; empty when it has none.
+    std::wstring GetLayoutOf(QM::SDK::IDocument* pDocument) override;
+    const std::wstring& GetLayout() const { return m_sLayout; }
+    QM::IBCG::IBCGComboBoxHL* ComboOf(QM::SDK::IDocument* pDocument) const;
+
+    boost::signals2::signal<void()> sigLayoutChanged;
+
+private:
+    struct SFrame
+    {
+        QM::IBCG::IBCGComboBoxHL* pCombo = nullptr;
+        std::vector<boost::signals2::scoped_connection> aConnections;
+    };
+    std::wstring m_sLayout = L"frontpage";
+    std::map<QM::SDK::IDocument*, SFrame> m_frames;
+};
 
 class CVellumThemeWBManager final : public QM::PagePeek::IHTMLManager
 {
 public:
-    CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder);
+    // pUI: the preview's frames, whose template frames get the layout box (none: no box).
+    CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
+                          QM::PagePeek::IUIManager* pUI = nullptr);
     ~CVellumThemeWBManager() override;
 
     // True, with a new page for it, for a template file of the open Vellum site.
@@ -43,6 +97,9 @@ public:
     // templates or components folder.
     bool IsTemplateFile(const std::wstring& sPath) const;
     const std::shared_ptr<QM::PluginKit::CCmsPreviewPage>& GetPage() const { return m_pPage; }
+    CVellumWBButtonManager& GetButtons() { return *m_pButtons; }
+    // A layout was chosen: the current frame's preview, when shown, is rendered anew.
+    void OnLayoutChanged();
     // The plug-in stops: the builder goes, nothing is attached any more.
     void Detach();
 
@@ -51,8 +108,14 @@ private:
     std::wstring ProjectFolder() const;
 
     QM::SDK::IApplication* m_pApp;
+    CVellumThemePreviewBuilder* m_pVellumBuilder;
+    QM::PagePeek::IUIManager* m_pUI;
     std::shared_ptr<CBuilder> m_pBuilder;
     std::shared_ptr<QM::PluginKit::CCmsPreviewPage> m_pPage;
+    std::unique_ptr<CVellumWBButtonManager> m_pButtons;
+    // The template document of the frame being announced, until its frame storage comes.
+    QM::SDK::IDocument* m_pAnnounced = nullptr;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 
 } // namespace Vellum
