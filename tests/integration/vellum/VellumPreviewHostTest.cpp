@@ -913,4 +913,33 @@ TEST_F(VellumWB, TheLayoutBoxChoosesTheViewOfTheContentArea)
     Builder().SetLayoutSource(&m_layout);
 }
 
+// The template files popup's lines: a template never previewed has the empty top line and "There
+// is no files"; a file pulled in twice at one level shows once there, and again where a file
+// below pulls it in.
+TEST_F(VellumWB, TheFilesListShowsWhatTheLastRenderingPulledIn)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    Vellum::CVellumThemeFilesKeeper* pFiles = pManager->GetFilesKeeper();
+    ASSERT_NE(pFiles, nullptr);
+    using Row = Vellum::CVellumThemeFilesKeeper::SRow;
+    const std::wstring sTwice = m_site.Path("templates/t1/twice.php");
+    EXPECT_EQ(pFiles->RowsOf(sTwice), (std::vector<Row>{{L"", L"", 0}, {L"There is no files", L"", 1}}));
+    m_site.Write("templates/t1/twice.php", "<?php echo $this->loadTemplate('nest_item'); ?>\n"
+                                           "<?php echo $this->loadTemplate('nest_item'); ?>\n"
+                                           "<?php echo $this->loadTemplate('nest'); ?>\n");
+    m_site.Write("templates/t1/twice_nest.php", "<div><?php echo $this->loadTemplate('item'); ?></div>\n");
+    m_site.Write("templates/t1/twice_nest_item.php", "<p><?php echo $this->item->text; ?></p>\n");
+    const CTemplateView& twice = Open(sTwice);
+    ASSERT_TRUE(pManager->AttachDocument(twice.Doc()));
+    pManager->GetPage()->Render();
+    const std::wstring sItem = m_site.Path("templates/t1/twice_nest_item.php");
+    const std::wstring sNest = m_site.Path("templates/t1/twice_nest.php");
+    EXPECT_EQ(pFiles->RowsOf(sTwice), (std::vector<Row>{{L"", L"", 0},
+                                                        {L"twice_nest_item.php", sItem, 1},
+                                                        {L"twice_nest.php", sNest, 1},
+                                                        {L"twice_nest_item.php", sItem, 2}}));
+    EXPECT_EQ(pFiles->TreeOf(sTwice), Builder().GetIncludeTree()) << "the tree of the last rendering";
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace Vellum
@@ -49,6 +50,55 @@ public:
 private:
     CVellumThemePreviewBuilder* m_pBuilder;
 };
+
+// ---- CVellumThemeFilesKeeper ---------------------------------------------------------------------
+
+CVellumThemeFilesKeeper::CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder)
+    : m_builder(builder), m_built(builder.sigBuilt.connect([this] { OnFilesChanged(); }))
+{
+}
+
+void CVellumThemeFilesKeeper::OnFilesChanged()
+{
+    // A build without a file to render (no parser document) names none.
+    const std::wstring sPath = m_builder.GetCurrentFile();
+    if (!sPath.empty())
+        m_files[sPath] = m_builder.GetIncludeTree();
+}
+
+SPreviewFileNode CVellumThemeFilesKeeper::TreeOf(const std::wstring& sPath) const
+{
+    const auto it = m_files.find(sPath);
+    return it != m_files.end() ? it->second : SPreviewFileNode();
+}
+
+namespace
+{
+
+void AddRows(std::vector<CVellumThemeFilesKeeper::SRow>& aRows, const SPreviewFileNode& node, int nDepth)
+{
+    std::vector<const std::wstring*> aSeen;
+    for (const SPreviewFileNode& child : node.m_aChildren)
+    {
+        if (std::any_of(aSeen.begin(), aSeen.end(), [&](const std::wstring* p) { return *p == child.m_sPath; }))
+            continue;
+        aSeen.push_back(&child.m_sPath);
+        aRows.push_back({child.m_sName, child.m_sPath, nDepth});
+        AddRows(aRows, child, nDepth + 1);
+    }
+}
+
+} // namespace
+
+std::vector<CVellumThemeFilesKeeper::SRow> CVellumThemeFilesKeeper::RowsOf(const std::wstring& sPath) const
+{
+    const SPreviewFileNode tree = TreeOf(sPath);
+    std::vector<SRow> aRows{{tree.m_sName, tree.m_sPath, 0}};
+    AddRows(aRows, tree, 1);
+    if (aRows.size() == 1)
+        aRows.push_back({L"There is no files", L"", 1});
+    return aRows;
+}
 
 // ---- CVellumWBButtonManager ----------------------------------------------------------------------
 
@@ -133,7 +183,7 @@ QM::IBCG::IBCGComboBoxHL* CVellumWBButtonManager::ComboOf(QM::SDK::IDocument* pD
 CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
                                              QM::PagePeek::IUIManager* pUI)
     : m_pApp(pApp), m_pVellumBuilder(&builder), m_pUI(pUI), m_pBuilder(std::make_shared<CBuilder>(builder)),
-      m_pButtons(std::make_unique<CVellumWBButtonManager>())
+      m_pButtons(std::make_unique<CVellumWBButtonManager>()), m_pFiles(std::make_unique<CVellumThemeFilesKeeper>(builder))
 {
     builder.SetLayoutSource(m_pButtons.get());
     m_aConnections.emplace_back(m_pButtons->sigLayoutChanged.connect([this] { OnLayoutChanged(); }));
@@ -168,6 +218,7 @@ void CVellumThemeWBManager::Detach()
         m_pBuilder->Forget();
     m_pBuilder.reset();
     m_pButtons = std::make_unique<CVellumWBButtonManager>();
+    m_pFiles.reset();
 }
 
 std::wstring CVellumThemeWBManager::ProjectFolder() const

@@ -37,6 +37,36 @@ class IDocument;
 namespace Vellum
 {
 
+// The files each previewed template pulled in at its last rendering, for the template files
+// popup: the builder's include tree kept per template path.
+class CVellumThemeFilesKeeper
+{
+public:
+    // One line of the popup: its text, the file it opens (empty: none) and its depth from 0.
+    struct SRow
+    {
+        std::wstring sCaption;
+        std::wstring sPath;
+        int nDepth = 0;
+        bool operator==(const SRow&) const = default;
+    };
+
+    explicit CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder);
+    // The builder rendered its current file: its tree replaces the one kept for that path.
+    void OnFilesChanged();
+    // The tree kept for the path; the root alone when none.
+    SPreviewFileNode TreeOf(const std::wstring& sPath) const;
+    // The lines the popup shows for the path: the tree's nodes in order, a node skipped (with
+    // what it pulled in) where an earlier one of the same level names the same file, and "There
+    // is no files" under the root when the template pulled in nothing.
+    std::vector<SRow> RowsOf(const std::wstring& sPath) const;
+
+private:
+    CVellumThemePreviewBuilder& m_builder;
+    std::map<std::wstring, SPreviewFileNode> m_files;
+    boost::signals2::scoped_connection m_built;
+};
+
 // What the Vellum pages are called and carry.
 QM::PluginKit::SCmsPreviewStyle VellumPreviewStyle();
 
@@ -98,6 +128,8 @@ public:
     bool IsTemplateFile(const std::wstring& sPath) const;
     const std::shared_ptr<QM::PluginKit::CCmsPreviewPage>& GetPage() const { return m_pPage; }
     CVellumWBButtonManager& GetButtons() { return *m_pButtons; }
+    // Null once detached.
+    CVellumThemeFilesKeeper* GetFilesKeeper() { return m_pFiles.get(); }
     // A layout was chosen: the current frame's preview, when shown, is rendered anew.
     void OnLayoutChanged();
     // The plug-in stops: the builder goes, nothing is attached any more.
@@ -113,6 +145,7 @@ private:
     std::shared_ptr<CBuilder> m_pBuilder;
     std::shared_ptr<QM::PluginKit::CCmsPreviewPage> m_pPage;
     std::unique_ptr<CVellumWBButtonManager> m_pButtons;
+    std::unique_ptr<CVellumThemeFilesKeeper> m_pFiles;
     // The template document of the frame being announced, until its frame storage comes.
     QM::SDK::IDocument* m_pAnnounced = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
