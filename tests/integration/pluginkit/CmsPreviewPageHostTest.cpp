@@ -2,6 +2,7 @@
 // the page text and the map a plug-in's builder would, the program's parser component makes the
 // page's HTML document, and the page file goes to the program's user data folder.
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -279,6 +280,24 @@ TEST_F(CmsInspector, PositionsMapBetweenThePageAndTheTemplate)
     const auto* pFirst = handler.ElementForSource(CTextPoint(0, 30));
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->data.m_sName, L"html") << "outside every entry: the page's first element";
+}
+
+// A page without an HTML document (no parser component) still renders and is written, but has
+// no tree: the handler cannot be made, with the style's error text.
+TEST_F(CmsInspector, APageWithoutAnHtmlDocumentRendersButHasNoInspector)
+{
+    m_builder.sPage = L"<html><body><p>a</p></body></html>";
+    auto pPage = std::make_shared<CCmsPreviewPage>(Builder(), nullptr, m_sTemplate, Style());
+    EXPECT_EQ(pPage->GetPreviewUrl(), Win::Path::FileUrlOfPath(pPage->GetTempPath()));
+    try
+    {
+        CCmsInspectorHandler handler(pPage);
+        ADD_FAILURE() << "a handler without a tree";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"VellumTheme Synx Error!"), std::wstring::npos) << Win::ToUtf8(e.GetMessage());
+    }
 }
 
 // A handler made before the page was first shown takes the page's tree once it is.
