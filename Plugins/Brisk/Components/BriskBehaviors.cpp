@@ -75,6 +75,17 @@ void CBriskBehaviorsKeeper::SetClassBehaviors(const TBriskBehaviorMap& byClass)
     m_byClass = byClass;
 }
 
+void CBriskBehaviorsKeeper::SetClassBehaviors(TBriskBehaviorMap&& byClass)
+{
+    TBriskBehaviorMap old;
+    {
+        std::lock_guard lock(m_lock);
+        old.swap(m_byClass);
+        m_byClass = std::move(byClass);
+    }
+    // The lists that were there are freed outside the lock.
+}
+
 void CBriskBehaviorsKeeper::Clear()
 {
     std::lock_guard lock(m_lock);

@@ -61,6 +61,8 @@ public:
     void GetClassBehaviors(TBriskBehaviorMap& byClass);
     // Replaces the class map; the expressions are left as they are.
     void SetClassBehaviors(const TBriskBehaviorMap& byClass);
+    // The same, taking the map over (a restore of a large project's element hands it in whole).
+    void SetClassBehaviors(TBriskBehaviorMap&& byClass);
     void Clear();
     // The list under the key in the class map (bByClass) or the expression map; empty when none.
     TBriskBehaviors Find(const std::wstring& sKey, bool bByClass);

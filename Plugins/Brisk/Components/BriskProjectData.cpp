@@ -11,6 +11,8 @@
 #include "Plugins/Brisk/Components/BriskPathAliasResolver.h"
 #include "Win/CharType.h"
 
+#include <utility>
+
 namespace Brisk
 {
 
@@ -81,9 +83,7 @@ void CBriskProjectDataLoader::Init(QM::SDK::IApplication* pApp, CBriskBehaviorsK
 {
     Disconnect();
     m_pApp = pApp;
-    m_pBehaviors = pBehaviors;
-    m_pViews = pViews;
-    m_pAliases = pAliases;
+    Bind(pBehaviors, pViews, pAliases);
     m_pManager = pManager;
     QM::SyntaxParser::ICodeStructure* pModel = BriskParserOf(pApp)->GetCodeStructure();
     QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(pApp);
@@ -100,6 +100,14 @@ void CBriskProjectDataLoader::Init(QM::SDK::IApplication* pApp, CBriskBehaviorsK
     m_aConnections.emplace_back(pModel->sigProjectParseAbandoned.connect([this] { OnProjectParseAbandoned(); }));
     m_aConnections.emplace_back(
         pModel->MustReparse.connect([this](const std::wstring& sPath) { return IsDataMissing(sPath); }));
+}
+
+void CBriskProjectDataLoader::Bind(CBriskBehaviorsKeeper* pBehaviors, CBriskViewsKeeper* pViews,
+                                   CBriskPathAliasResolver* pAliases)
+{
+    m_pBehaviors = pBehaviors;
+    m_pViews = pViews;
+    m_pAliases = pAliases;
 }
 
 void CBriskProjectDataLoader::Disconnect()
@@ -166,9 +174,9 @@ bool CBriskProjectDataLoader::LoadMarkup(const std::wstring& sMarkup)
     }
     if (m_pAliases)
         m_pAliases->SetAliases(m_loadedAliases);
-    if (m_pBehaviors)
-        m_pBehaviors->SetClassBehaviors(m_loadedClasses);
     m_pCurrentClass = nullptr;
+    if (m_pBehaviors)
+        m_pBehaviors->SetClassBehaviors(std::exchange(m_loadedClasses, {}));
     return true;
 }
 
@@ -187,7 +195,8 @@ QM::XML::IXmlElementHandler* CBriskProjectDataLoader::OnElementStart(const QM::X
     const std::wstring& sName = element.m_sName;
     if (sName == L"briskclass")
         // A class named twice keeps its first entry, which takes the behaviours of both.
-        m_pCurrentClass = &m_loadedClasses.try_emplace(element.GetAttribute(L"name")).first->second;
+        // The element lists them in the order of their names: each goes in at the end, unsearched.
+        m_pCurrentClass = &m_loadedClasses.try_emplace(m_loadedClasses.end(), element.GetAttribute(L"name"))->second;
     else if (sName == L"behavior")
     {
         // One before any class has no class to join.

@@ -86,6 +86,8 @@ public:
     // signals (the storage's error for a missing component).
     void Init(QM::SDK::IApplication* pApp, CBriskBehaviorsKeeper* pBehaviors, CBriskViewsKeeper* pViews,
               CBriskPathAliasResolver* pAliases, CBriskDocManager* pManager);
+    // The stores alone, for a reader or writer of the element without a host.
+    void Bind(CBriskBehaviorsKeeper* pBehaviors, CBriskViewsKeeper* pViews, CBriskPathAliasResolver* pAliases);
     void Disconnect();
     bool IsConnected() const;
 

@@ -4,12 +4,14 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/pluginkit/SemanticTreeSearch.h"
 #include "Win/CharType.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Brisk
 {
@@ -95,9 +97,27 @@ CBriskSemanticParser::CBriskSemanticParser(QM::SyntaxParser::CDefRegions* pDefRe
         {base.m_pAssign, Assignment},
         {base.m_pNew, New},
     };
+    const QM::SyntaxParser::SPhpCommentSet& comments = *php.m_pComment;
+    m_aComments.assign(std::begin(comments.m_aComment), std::end(comments.m_aComment));
+    for (const QM::SyntaxParser::ISynRegion* p :
+         {comments.m_pDocContent, comments.m_pDocCommand, comments.m_pDocParamType, comments.m_pDocParamName,
+          comments.m_pDocReturn, comments.m_pDocVarType, comments.m_pDocParamType2, comments.m_pDocParamName2})
+        m_aComments.push_back(p);
     for (const auto& [pKind, kind] : aKinds)
-        if (pKind)
-            m_kinds.emplace(pKind, kind);
+    {
+        if (!pKind)
+            continue;
+        std::size_t n = SlotOf(pKind);
+        while (m_kinds[n].first && m_kinds[n].first != pKind)
+            n = (n + 1) & (kKindSlots - 1);
+        m_kinds[n] = {pKind, kind};
+    }
+}
+
+std::size_t CBriskSemanticParser::SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
+{
+    // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
 CBriskSemanticParser::~CBriskSemanticParser()
@@ -164,8 +184,15 @@ void CBriskSemanticParser::ResetPass()
 
 CBriskSemanticParser::EKind CBriskSemanticParser::KindOf(const QM::SyntaxParser::ISynRegion* pRegion) const
 {
-    const auto it = m_kinds.find(pRegion);
-    return it == m_kinds.end() ? Other : it->second;
+    if (!pRegion)
+        return Other;
+    for (std::size_t n = SlotOf(pRegion);; n = (n + 1) & (kKindSlots - 1))
+    {
+        if (m_kinds[n].first == pRegion)
+            return m_kinds[n].second;
+        if (!m_kinds[n].first)
+            return Other;
+    }
 }
 
 bool CBriskSemanticParser::IsFunctionNode(const QM::SyntaxParser::ISynRegion* pRegion) const
@@ -188,6 +215,24 @@ std::wstring CBriskSemanticParser::Trimmed(const SStateRegion& region) const
     return Trim(RawText(region));
 }
 
+bool CBriskSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
+{
+    if (!pRegion || std::find(m_aComments.begin(), m_aComments.end(), pRegion) != m_aComments.end())
+        return false;
+    return const_cast<QM::SyntaxParser::ISynRegion*>(pRegion)->GetLanguage() == L"PHP";
+}
+
+bool CBriskSemanticParser::MayHold(const SStateRegion& region, std::size_t nChars) const
+{
+    return region.m_ptStart.y != region.m_ptEnd.y ||
+           region.m_ptEnd.x - region.m_ptStart.x >= static_cast<int>(nChars);
+}
+
+bool CBriskSemanticParser::TrimmedIs(const SStateRegion& region, std::wstring_view sWord) const
+{
+    return MayHold(region, sWord.size()) && Trimmed(region) == sWord;
+}
+
 wchar_t CBriskSemanticParser::LastChar(const SStateRegion& region) const
 {
     const int x = region.m_ptEnd.x;
@@ -208,7 +253,7 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
             m_aClasses.push_back(m_sClass);
             break;
         case VarName:
-            if (RawText(region) == L"layout")
+            if (MayHold(region, 6) && RawText(region) == L"layout")
                 m_nState = LayoutName;
             else
             {
@@ -217,7 +262,7 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
             }
             break;
         case Word:
-            if (RawText(region) == L"layout")
+            if (MayHold(region, 6) && RawText(region) == L"layout")
                 m_nState = LayoutName;
             break;
         case Semicolon:
@@ -225,7 +270,8 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
             break;
         case FunctionCall:
         {
-            const std::wstring sName = Trimmed(region);
+            // The shortest of the names looked for has six letters.
+            const std::wstring sName = MayHold(region, 6) ? Trimmed(region) : std::wstring();
             if (sName == L"attachBehavior")
             {
                 m_sAttachTarget =
@@ -240,7 +286,7 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
             break;
         }
         case FunctionName:
-            if (Trimmed(region) == L"behaviors")
+            if (TrimmedIs(region, L"behaviors"))
                 m_nState = BehaviorsMethod;
             break;
         default:
@@ -295,7 +341,7 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
             m_nState = Idle;
         break;
     case BehaviorsMethod:
-        if (kind == Keyword && Trimmed(region) == L"array")
+        if (kind == Keyword && TrimmedIs(region, L"array"))
             m_nState = BehaviorsArray;
         else if (kind == CloseBracket && LastChar(region) == L'}')
             m_nState = Idle;
@@ -311,7 +357,7 @@ bool CBriskSemanticParser::OnRegion(const SStateRegion& region)
     case BehaviorValue:
         if (kind == Keyword)
         {
-            if (Trimmed(region) == L"array")
+            if (TrimmedIs(region, L"array"))
                 m_nState = BehaviorOptions;
         }
         else if (kind == Comma)

@@ -58,6 +58,9 @@ public:
     void OnParseDone() override {}
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
     std::wstring GetHandlerName() override { return L"CBriskSemanticParser"; }
+    // PHP code only: the pass skips the regions of comments and of the file's other languages
+    // without a call each. A comment inside a statement thus leaves the statement as it was read.
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
 
     // IComponent1: keeps the document, its PHP semantic parser and reader, and joins its
     // parser's background consumers (the storage's error for a missing part).
@@ -116,6 +119,10 @@ private:
 
     std::wstring RawText(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Trimmed(const QM::SyntaxParser::SStateRegion& region) const;
+    // The trimmed text is sWord; a region on one line too narrow to hold it is not read at all (a
+    // pass meets many names, few of them one looked for).
+    bool TrimmedIs(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sWord) const;
+    bool MayHold(const QM::SyntaxParser::SStateRegion& region, std::size_t nChars) const;
     wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
     void ResetPass();
     void AddClassBehavior(const std::wstring& sName, const std::wstring& sClass);
@@ -143,8 +150,12 @@ private:
     CBriskViewsKeeper* m_pViewsKeeper = nullptr;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
 
-    // The region kinds, taken once from the definitions (compared by identity).
-    std::map<const QM::SyntaxParser::ISynRegion*, EKind> m_kinds;
+    // The region kinds, taken once from the definitions (compared by identity): an open-addressed
+    // table, as every region of a pass is looked up in it.
+    static constexpr std::size_t kKindSlots = 64;
+    static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind);
+    std::array<std::pair<const QM::SyntaxParser::ISynRegion*, EKind>, kKindSlots> m_kinds{};
+    std::vector<const QM::SyntaxParser::ISynRegion*> m_aComments;
     const QM::SyntaxParser::ISynRegion* m_pFunctionNameKind = nullptr;
     const QM::SyntaxParser::ISynRegion* m_pGlobalFunctionNameKind = nullptr;
     const QM::SyntaxParser::ISynRegion* m_pVarNameKind = nullptr;

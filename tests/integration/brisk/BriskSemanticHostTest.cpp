@@ -116,6 +116,13 @@ TEST_F(BriskSemantic, AFilesClassesBehavioursLayoutsAndRenderNameReachTheKeepers
          {},
          {},
          L""},
+        {"comments and markup between the words are passed over",
+         "<?php\nclass Noted\n{\n    public $layout /* the site's */ = 'noted';\n    function init()\n    {\n"
+         "        $this->attachBehavior( // the stamp\n            'stamp', new Stamp);\n    }\n}\n?>\n<p>$this->layout = 'html';</p>\n",
+         {{L"Noted", {{L"stamp", L"Stamp"}}}},
+         {},
+         {{L"Noted", L"noted"}},
+         L""},
         {"the short array syntax is not read",
          "<?php\nclass Short\n{\n    public function behaviors()\n    {\n        return ['s' => ['class' => 'S']];\n    }\n}\n",
          {},
