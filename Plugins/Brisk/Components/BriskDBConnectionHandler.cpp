@@ -39,9 +39,16 @@ bool CBriskDBConnectionHandler::ExtractMainConfig(const std::vector<std::wstring
                                            boost::regex::ECMAScript);
     static const boost::wregex kHost(L"host=([^;'\"]*)", boost::regex::ECMAScript);
     static const boost::wregex kDatabase(L"dbname=([^;'\"]*)", boost::regex::ECMAScript);
-    static const boost::wregex kUser(L"('|\")username('|\")\\s*=>\\s*('|\")([^'\"]*)('|\")", boost::regex::ECMAScript);
-    static const boost::wregex kPassword(L"('|\")password('|\")\\s*=>\\s*('|\")([^'\"]*)('|\")",
-                                         boost::regex::ECMAScript);
+    // Up to the value's opening quote: the value is read as PHP reads the literal, so that a
+    // quote or backslash the creator escaped comes back as typed.
+    static const boost::wregex kUser(L"('|\")username('|\")\\s*=>\\s*('|\")", boost::regex::ECMAScript);
+    static const boost::wregex kPassword(L"('|\")password('|\")\\s*=>\\s*('|\")", boost::regex::ECMAScript);
+    const auto literalAfter = [](const std::wstring& sText, const boost::wsmatch& found, std::wstring& sValue)
+    {
+        const auto nQuote = static_cast<std::size_t>(found[3].first - sText.cbegin());
+        if (!QM::PluginKit::ReadPhpStringLiteral(sText, nQuote, sValue))
+            sValue.clear();
+    };
     info.Clear();
     std::wstring sText = ReadStripped(aLines);
     boost::wsmatch match;
@@ -59,9 +66,9 @@ bool CBriskDBConnectionHandler::ExtractMainConfig(const std::vector<std::wstring
     if (boost::regex_search(sConnection, match, kDatabase))
         found.Database = match[1].str();
     if (boost::regex_search(sConnection, match, kUser))
-        found.UserName = match[4].str();
+        literalAfter(sConnection, match, found.UserName);
     if (boost::regex_search(sConnection, match, kPassword))
-        found.Password = match[4].str();
+        literalAfter(sConnection, match, found.Password);
     QM::PluginKit::WipeString(sConnection);
     if (!QM::PluginKit::KeepConnection(std::move(sHost), found))
         return false;

@@ -78,6 +78,10 @@ TEST(BriskDBConnectionHandler, TheConnectionStringAndTheEntriesAfterItGiveTheCon
          "\"connectionString\" => \"mysql:host=dq;port=1;dbname=dqdb\",\n\"username\" => \"dquser\",\n"
          "\"password\" => \"dqpass\",",
          true, {L"dquser", L"dqpass", L"dq", L"", L"", L"dqdb"}},
+        {"a quote and a backslash escaped in the literals come back as typed",
+         "'connectionString' => 'mysql:host=h;dbname=d',\n'username' => 'o\\'brien',\n"
+         "'password' => 'it\\'s\\\\pw',\n\"charset\" => 'utf8mb4',",
+         true, {L"o'brien", L"it's\\pw", L"h", L"", L"", L"d"}},
         {"another driver is no connection",
          "'connectionString' => 'pgsql:host=pg;dbname=other',\n'username' => 'u',", false, {}},
         {"the first entry of each counts",

@@ -129,7 +129,9 @@ TEST_F(BriskSite, TheWizardMakesABrisk1SiteWhoseDatabaseOpensAndWhosePageAnswers
             Next();
             Type(L"dbname", Win::FromUtf8(sDatabase));
             Type(L"dbusname", Win::FromUtf8(sUser));
-            Type(L"dbpass", L"s3cret-pw");
+            // A quote and a backslash: the configuration holds them escaped in a PHP literal,
+            // which the SQL bar's connection has to read back as PHP does.
+            Type(L"dbpass", LR"(it's\pw)");
             Type(L"rootname", L"qm_admin");
             Type(L"rootpass", Win::FromUtf8(Server().AdminPassword()));
             Next();
