@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the Strata plug-in's icon: res/Strata/bitmap/37101.png, 16 by 16 on the mask colour
-white, three stacked layers of rock (strata) in slate, teal and ochre, each a flat band with a
-darker edge below."""
+"""Draws the Strata plug-in's icon, res/Strata/bitmap/37101.png, and the project type's
+picture, 37102.png. The icon: 16 by 16 on the mask colour white, three stacked layers of rock
+(strata) in slate, teal and ochre, each a flat band with a darker edge below."""
 import os
 import struct
 import zlib
@@ -35,3 +35,21 @@ def png(path, width, height, pixel):
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res/Strata/bitmap")
 os.makedirs(here, exist_ok=True)
 png(os.path.join(here, "37101.png"), 16, 16, icon)
+
+
+def picture(x, y):
+    """The New Project dialog's picture, 225 by 89: the icon's three layers as wide bands across
+    a pale sky, each band's top edge waving gently so they read as rock strata."""
+    import math
+    base = 30
+    for i, (face, edge) in enumerate(LAYERS):
+        top = base + i * 18 + 3 * math.sin((x + i * 40) / 23.0)
+        if top <= y < top + 18:
+            return edge if y >= top + 15 else face
+    if y >= base + 3 * 18:
+        return LAYERS[-1][1]
+    shade = int(235 - y * 0.6)
+    return (shade - 20, shade - 5, 250)
+
+
+png(os.path.join(here, "37102.png"), 225, 89, picture)

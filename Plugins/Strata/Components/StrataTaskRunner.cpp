@@ -6,6 +6,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Logger/Logger.h"
 #include "Plugins/Strata/Components/StrataCommandDlg.h"
 #include "Plugins/Strata/Components/StrataSettings.h"
@@ -16,8 +17,10 @@
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Thread.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Strata
 {
@@ -25,10 +28,7 @@ namespace Strata
 namespace
 {
 
-std::wstring Tr(const char* pszEnglish)
-{
-    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszEnglish));
-}
+using QM::PluginKit::Tr;
 
 bool GeneratesCode(const std::vector<std::wstring>& aWords)
 {
@@ -242,7 +242,8 @@ void CStrataTaskRunner::Forget(const std::shared_ptr<SRun>& pRun)
 }
 
 bool CStrataTaskRunner::RunTask(const std::vector<std::wstring>& aArguments, const std::wstring& sFolder,
-                                QM::PluginKit::SConsoleResult* pResult)
+                                QM::PluginKit::SConsoleResult* pResult, const Win::CStopFlag* pStop,
+                                unsigned nTimeoutMs)
 {
     const std::wstring sPhp = FindInterpreter();
     if (sPhp.empty())
@@ -254,6 +255,7 @@ bool CStrataTaskRunner::RunTask(const std::vector<std::wstring>& aArguments, con
     options.aArgs = {sPhp};
     options.aArgs.insert(options.aArgs.end(), aArguments.begin(), aArguments.end());
     options.sWorkingFolder = sFolder;
+    options.nTimeoutMs = nTimeoutMs;
     ShowOutputBar();
 
     auto pRun = std::make_shared<SRun>();
@@ -265,7 +267,13 @@ bool CStrataTaskRunner::RunTask(const std::vector<std::wstring>& aArguments, con
     QM::PluginKit::SConsoleResult result;
     try
     {
-        result = pRun->process.Run(std::move(options), OutputSink());
+        std::optional<Win::CStopFlag::CWake> wake;
+        if (pStop)
+            wake.emplace(*pStop, [pRun] { pRun->process.RequestStop(); });
+        if (pStop && pStop->IsSet())
+            result.bStopped = true; // stopped before it began: nothing is started
+        else
+            result = pRun->process.Run(std::move(options), OutputSink());
         int nKind = -1;
         const std::wstring sLine = FinishedLine(result, &nKind);
         if (QM::SDK::IOutputBar* pBar = OutputBar())

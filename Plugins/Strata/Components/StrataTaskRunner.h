@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace Win
+{
+class CStopFlag;
+}
+
 namespace QM::SDK
 {
 class IApplication;
@@ -51,8 +56,11 @@ public:
     // added) in the folder (empty: the program's current one) on the calling thread, and returns
     // at its end. False when the interpreter cannot be found (nothing was attempted); true when a
     // start was attempted, with its result in *pResult (exit code -1 when it could not start).
+    // A stop flag that is set ends the run as Stop Task does; the run also ends so after
+    // nTimeoutMs.
     bool RunTask(const std::vector<std::wstring>& aArguments, const std::wstring& sFolder,
-                 QM::PluginKit::SConsoleResult* pResult = nullptr);
+                 QM::PluginKit::SConsoleResult* pResult = nullptr, const Win::CStopFlag* pStop = nullptr,
+                 unsigned nTimeoutMs = 0xFFFFFFFFu);
     // The console script: "strata" in the project's folder when it is a regular file, else the
     // setting's path when anything is there. False, after telling the user, when the interpreter
     // or the script cannot be found.

@@ -4,6 +4,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Strata/Components/Project/StProjectType.h"
 #include "Plugins/Strata/Components/StrataComponent.h"
 #include "Plugins/Strata/Components/StrataDynHelp.h"
 #include "Plugins/Strata/Yaml/YamlFileType.h"
@@ -20,6 +21,12 @@ CStrataComponent::CStrataComponent()
     { c.m_taskRunner.Init(c.GetApplication(), &c.m_tasks, &c.m_applications, &c.m_settings); };
     m_parts.fnCreateTaskCmds = [](CStrataComponent& c) -> std::vector<QM::SDK::ICommand*>
     { return {new Strata::CExecuteTaskCmd(&c.m_taskRunner), new Strata::CStopTaskCmd(&c.m_taskRunner)}; };
+    m_parts.fnCreateProjectType = [](CStrataComponent& c) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<Strata::CStProjectType>();
+        pType->Init(c.GetApplication(), &c.m_taskRunner);
+        return pType;
+    };
     m_parts.fnRegisterStrata3Help = &RegisterStrata3Help;
     m_parts.fnRegisterStrata2Help = &RegisterStrata2Help;
 }
