@@ -21,6 +21,14 @@ namespace
 
 constexpr const wchar_t* kElement = L"briskdata";
 
+// The attribute's value (empty when missing), as the reader hands it over in UTF-8.
+std::wstring Attribute(const QM::XML::SXmlElement& element, std::wstring_view sName)
+{
+    std::wstring sValue;
+    QM::XML::AppendAttributeValue(element.GetUtf8Attribute(sName), sValue);
+    return sValue;
+}
+
 } // namespace
 
 // ---- CBriskViewsKeeper ----------------------------------------------------------------------
@@ -196,15 +204,15 @@ QM::XML::IXmlElementHandler* CBriskProjectDataLoader::OnElementStart(const QM::X
     if (sName == L"briskclass")
         // A class named twice keeps its first entry, which takes the behaviours of both.
         // The element lists them in the order of their names: each goes in at the end, unsearched.
-        m_pCurrentClass = &m_loadedClasses.try_emplace(m_loadedClasses.end(), element.GetAttribute(L"name"))->second;
+        m_pCurrentClass = &m_loadedClasses.try_emplace(m_loadedClasses.end(), Attribute(element, L"name"))->second;
     else if (sName == L"behavior")
     {
         // One before any class has no class to join.
         if (m_pCurrentClass)
-            m_pCurrentClass->push_back(SBriskBehavior{element.GetAttribute(L"name"), element.GetAttribute(L"class")});
+            m_pCurrentClass->push_back(SBriskBehavior{Attribute(element, L"name"), Attribute(element, L"class")});
     }
     else if (sName == L"briskpath")
-        m_loadedAliases.insert_or_assign(element.GetAttribute(L"aliace"), element.GetAttribute(L"path"));
+        m_loadedAliases.insert_or_assign(Attribute(element, L"aliace"), Attribute(element, L"path"));
     return this;
 }
 

@@ -110,6 +110,9 @@ public:
 
     IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    // The values are decoded straight into the records (a large project's element has hundreds
+    // of thousands).
+    bool TakesUtf8Values() const override { return true; }
     // Held by value: never deleted by a reader.
     void Release() override {}
 
