@@ -1,8 +1,11 @@
 #include "Lib/pluginkit/WizardPages.h"
 
 #include "Lib/helpers/HtmlText.h"
+#include "Lib/pluginkit/PluginException.h"
+#include "Lib/pluginkit/Texts.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 
 #include <cerrno>
@@ -65,6 +68,24 @@ bool IsAsciiPhpIdentifier(const std::wstring& sName)
 std::wstring CWizardPages::PictureUrl(const std::wstring& sFile) const
 {
     return Win::Path::FileUrlOfPath(m_sFolder + sFile);
+}
+
+std::wstring RunWizardCreation(const std::function<void()>& fnCreate, const char* pszBecause, const char* pszFailed)
+{
+    try
+    {
+        Win::CWaitCursor wait;
+        fnCreate();
+    }
+    catch (const CPluginException& error)
+    {
+        return Tr(pszBecause) + L":\n" + error.GetMessage() + L"\n";
+    }
+    catch (...)
+    {
+        return Tr(pszFailed) + L"\n";
+    }
+    return {};
 }
 
 std::wstring CWizardPages::FormTable(const std::vector<SWizardFormRow>& aRows)

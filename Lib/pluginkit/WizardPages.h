@@ -6,6 +6,7 @@
 // where it lands: XML-escaped in attributes, HTML-escaped in the body, and a "]]>" in the body
 // split over two CDATA sections, so that every text shows and comes back as it was given.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,11 @@ bool IsAsciiPhpIdentifier(const std::wstring& sName);
 // The decimal value of a control's text as the wizards read it back: leading blanks skipped, the
 // digits after an optional sign; 0 for a text without a number or with one out of range.
 int ControlNumber(const std::wstring& sValue);
+
+// Runs a wizard's site creation behind the wait cursor and answers what Finish shows: empty when it
+// went through, else the translation of pszBecause, ":\n" and the kit error's message, or of
+// pszFailed for any other error, each ending with a line break. Nothing the creation did is undone.
+std::wstring RunWizardCreation(const std::function<void()>& fnCreate, const char* pszBecause, const char* pszFailed);
 
 class CWizardPages
 {

@@ -44,3 +44,22 @@ if [ $# -ge 2 ]; then
     -stroke '#2A1E5A' -fill '#FFFFFF' -strokewidth 1 -draw 'polygon 262,62 292,10 286,8 256,60' \
     "$vellum/vellum_head.gif"
 fi
+
+# With a third folder, the Blogstead site wizard's header pictures go there
+# (Plugins/Blogstead/BlogsteadData), under the pages' white header and pale cyan subheader:
+#   tools/data/gen_wizard_pictures.sh Data/Wizard Plugins/Vellum/VellumData Plugins/Blogstead/BlogsteadData
+# the strip a deep navy (8 x 90) and the picture (302 x 90) the navy fading into a slate blue,
+# with an open notebook, its ruled lines and a pen at the right end.
+if [ $# -ge 3 ]; then
+  blog=$3
+  mkdir -p "$blog"
+  convert -size 8x90 gradient:'#0B2447-#12345F' "$blog/blogstead_b.gif"
+  convert -size 90x302 gradient:'#12345F-#5B7DB1' -rotate -90 \
+    -stroke '#0B2447' -strokewidth 2 \
+    -fill '#FFFFFF' -draw 'polygon 180,20 226,14 226,78 180,84' -draw 'polygon 226,14 272,20 272,84 226,78' \
+    -stroke '#8FB4E3' -strokewidth 1 \
+    -draw 'line 188,34 220,30' -draw 'line 188,46 220,42' -draw 'line 188,58 220,54' \
+    -draw 'line 232,30 264,34' -draw 'line 232,42 264,46' -draw 'line 232,54 250,56' \
+    -stroke '#0B2447' -fill '#F2B134' -strokewidth 1 -draw 'polygon 262,70 290,16 284,13 256,67' \
+    "$blog/blogstead_head.gif"
+fi

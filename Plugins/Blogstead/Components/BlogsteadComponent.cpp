@@ -10,6 +10,7 @@
 #include "Logger/Logger.h"
 #include "Plugins/Blogstead/Components/BXDBConnectionHandler.h"
 #include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
+#include "Plugins/Blogstead/Components/Project/BXProjectWizard.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -150,6 +151,16 @@ void CBlogsteadComponent::Stop()
         std::exchange(m_fnTakeBackDbHandler, {})();
     m_pDbHandler.reset();
     m_pProjectType.reset();
+}
+
+CBlogsteadComponent::CBlogsteadComponent()
+{
+    m_parts.fnCreateProjectType = [](CBlogsteadComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
+    {
+        auto pType = std::make_shared<CBXProjectType>();
+        pType->Init(component.GetApplication());
+        return pType;
+    };
 }
 
 CBlogsteadComponent::~CBlogsteadComponent()

@@ -62,7 +62,8 @@ struct SBlogsteadParts
 class CBlogsteadComponent : public QM::PluginKit::CPluginSpine<SBlogsteadTraits>
 {
 public:
-    CBlogsteadComponent() = default;
+    // Fills the project type's slot.
+    CBlogsteadComponent();
     ~CBlogsteadComponent() override;
 
     SBlogsteadParts& Parts() { return m_parts; }

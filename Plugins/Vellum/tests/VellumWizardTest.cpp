@@ -4,8 +4,7 @@
 
 #include "Lib/pluginkit/PluginException.h"
 #include "Lib/pluginkit/tests/LetterChiSquare.h"
-#include "Lib/xml/XmlEscape.h"
-#include "Lib/xml/XmlParser.h"
+#include "Lib/pluginkit/tests/WizardDocuments.h"
 #include "Plugins/Vellum/Components/Project/VellumProjectWizard.h"
 #include "Win/CodePage.h"
 
@@ -27,6 +26,10 @@ namespace
 using Vellum::CVellumProjectWizard;
 using Vellum::SVellumSiteValues;
 using VS = std::vector<std::wstring>;
+using WizardTest::Changed;
+using WizardTest::PagesOf;
+using WizardTest::Result;
+using WizardTest::SPage;
 
 constexpr wchar_t kLetters[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -45,27 +48,6 @@ public:
     std::vector<SVellumSiteValues> aValues;
     std::function<void()> fnThen;
 };
-
-// A result document as the host's wizard gives it: one page, every control's name and value.
-std::wstring Result(const std::vector<std::pair<std::wstring, std::wstring>>& aValues)
-{
-    std::wstring s = L"<root>\n<page>\n";
-    for (const auto& [sName, sValue] : aValues)
-        s += L"<control name=\"" + QM::XML::EscapeXmlAttribute(sName) + L"\" value=\"" +
-             QM::XML::EscapeXmlAttribute(sValue) + L"\" type=\"text\"/>\n";
-    return s + L"</page>\n</root>\n";
-}
-
-// The (name, value) of the pages' controls as they start, with the changes given.
-std::vector<std::pair<std::wstring, std::wstring>> Changed(const std::wstring& sPages,
-                                                           const std::map<std::wstring, std::wstring>& mChanges)
-{
-    auto aValues = QM::PluginKit::CWizardPages::ReadAnswers(sPages);
-    for (auto& [sName, sValue] : aValues)
-        if (const auto it = mChanges.find(sName); it != mChanges.end())
-            sValue = it->second;
-    return aValues;
-}
 
 // The secret the Site page proposes.
 std::wstring SecretOf(const std::wstring& sPages)
@@ -91,38 +73,6 @@ struct WizardFixture : ::testing::Test
 using VellumWizardPages = WizardFixture;
 using VellumWizardChecks = WizardFixture;
 using VellumSiteSecret = WizardFixture;
-
-// The page elements of a pages document: its attributes, its controls and its body.
-struct SPage
-{
-    std::map<std::wstring, std::wstring> mAttributes;
-    std::vector<std::array<std::wstring, 3>> aControls; // name, type, value
-    std::wstring sBody;
-};
-
-std::vector<SPage> PagesOf(const std::wstring& sPages)
-{
-    QM::XML::CXmlParser doc;
-    doc.Load(sPages, false);
-    std::vector<std::wstring> aXml;
-    doc.GetNodeStrings(aXml, L"/root/page", false);
-    std::vector<SPage> aPages;
-    for (const std::wstring& sXml : aXml)
-    {
-        QM::XML::CXmlParser page;
-        page.Load(sXml, false);
-        SPage one;
-        for (const wchar_t* psz : {L"name", L"header", L"headercolor", L"subheadercolor", L"subheader"})
-            one.mAttributes[psz] = page.GetNodeText(L"/page/@" + std::wstring(psz));
-        std::vector<std::vector<std::wstring>> aRows;
-        page.GetNodeFields(aRows, L"/page/control", {L"@name", L"@type", L"@value"});
-        for (const auto& aRow : aRows)
-            one.aControls.push_back({aRow[0], aRow[1], aRow[2]});
-        one.sBody = page.GetNodeText(L"/page/content");
-        aPages.push_back(std::move(one));
-    }
-    return aPages;
-}
 
 TEST_F(VellumWizardPages, TheSixPagesComeInOrderWithTheirHeadersControlsAndInitialValues)
 {

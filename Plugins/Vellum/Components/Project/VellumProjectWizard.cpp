@@ -319,22 +319,14 @@ std::wstring CVellumProjectWizard::Validate(const std::wstring& sResult)
     if (!sErrors.empty())
         return sErrors;
 
-    try
-    {
-        Win::CWaitCursor wait;
-        if (!m_pCreator)
-            throw CVellumProjectExeption(L"No Vellum site creator is installed", __LINE__, __FILE__);
-        m_pCreator->Run(m_sFolder, m_values);
-    }
-    catch (const QM::PluginKit::CPluginException& error)
-    {
-        return Tr("Cannot create Vellum project because error") + L":\n" + error.GetMessage() + L"\n";
-    }
-    catch (...)
-    {
-        return Tr("Cannot create Vellum project") + L"\n";
-    }
-    return {};
+    return QM::PluginKit::RunWizardCreation(
+        [this]
+        {
+            if (!m_pCreator)
+                throw CVellumProjectExeption(L"No Vellum site creator is installed", __LINE__, __FILE__);
+            m_pCreator->Run(m_sFolder, m_values);
+        },
+        "Cannot create Vellum project because error", "Cannot create Vellum project");
 }
 
 void CVellumProjectWizard::Finish(const std::wstring& sResult)
