@@ -467,6 +467,19 @@ bool CTreeCtrl::SetItemText(HTREEITEM hItem, const std::wstring& sText)
     return true;
 }
 
+bool CTreeCtrl::SetItemToolTip(HTREEITEM hItem, const std::wstring& sTip)
+{
+    if (!hItem)
+        return false;
+    Q(hItem)->setToolTip(0, ToQString(sTip));
+    return true;
+}
+
+std::wstring CTreeCtrl::GetItemToolTip(HTREEITEM hItem) const
+{
+    return hItem ? FromQString(Q(hItem)->toolTip(0)) : std::wstring();
+}
+
 bool CTreeCtrl::SetItemData(HTREEITEM hItem, UINT_PTR nData)
 {
     if (!hItem)

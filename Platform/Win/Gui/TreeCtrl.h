@@ -84,6 +84,9 @@ public:
 
     std::wstring GetItemText(HTREEITEM hItem) const;
     bool SetItemText(HTREEITEM hItem, const std::wstring& sText);
+    // The text shown while the pointer rests on the item; empty for none.
+    bool SetItemToolTip(HTREEITEM hItem, const std::wstring& sTip);
+    std::wstring GetItemToolTip(HTREEITEM hItem) const;
     bool SetItemData(HTREEITEM hItem, UINT_PTR nData);
     UINT_PTR GetItemData(HTREEITEM hItem) const;
     int GetItemImage(HTREEITEM hItem) const;

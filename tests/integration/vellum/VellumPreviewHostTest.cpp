@@ -15,7 +15,10 @@
 #include "Plugins/Vellum/Components/Theme/VellumPreviewConvertors.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 #include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemeFilesWnd.h"
 #include "Plugins/Vellum/Components/Theme/VellumWebBrowserHandlers.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Messages.h"
 #include "Plugins/Vellum/Components/VellumComponent.h"
 #include "Plugins/Vellum/Components/VellumDocManager.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -780,6 +783,7 @@ TEST_F(VellumPreview, RandomEditsKeepThePageAndItsMapTrueToTheEditorsText)
 // ---- The templates in the preview ----------------------------------------------------------------
 
 using VellumWB = VellumPreviewTest;
+using VellumTplFiles = VellumPreviewTest;
 
 Vellum::CVellumThemeWBManager* WBManager()
 {
@@ -940,6 +944,86 @@ TEST_F(VellumWB, TheFilesListShowsWhatTheLastRenderingPulledIn)
                                                         {L"twice_nest.php", sNest, 1},
                                                         {L"twice_nest_item.php", sItem, 2}}));
     EXPECT_EQ(pFiles->TreeOf(sTwice), Builder().GetIncludeTree()) << "the tree of the last rendering";
+}
+
+// The popup over the list: above the point it is given, moved left at the main window's right
+// edge, each file's tip its path; a double-click's action opens a file and does nothing on "There
+// is no files"; the popup hides when it loses the activation.
+TEST_F(VellumTplFiles, ThePopupShowsTheFilesAboveThePointAndOpensOne)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    Vellum::CVellumThemeFilesKeeper* pFiles = pManager->GetFilesKeeper();
+    m_site.Write("templates/t1/one.php", "<?php echo $this->loadTemplate('part'); ?>\n");
+    m_site.Write("templates/t1/one_part.php", "<p><?php echo $this->item->text; ?></p>\n");
+    const CTemplateView& one = Open(m_site.Path("templates/t1/one.php"));
+    ASSERT_TRUE(pManager->AttachDocument(one.Doc()));
+    pManager->GetPage()->Render();
+    ASSERT_EQ(Host().Get().GetDocManager()->GetActiveDocument(), one.Doc());
+    Win::CWnd* pMain = Win::CApp::Get()->GetMainWnd();
+    ASSERT_NE(pMain, nullptr);
+    Win::RECT rcFrame = pMain->GetClientRect();
+    pMain->ClientToScreen(&rcFrame);
+
+    pFiles->ShowFiles(rcFrame.left + 10, rcFrame.top + 300);
+    Vellum::CVellumThemeFilesWndCtr* pPopup = pFiles->GetPopup();
+    ASSERT_NE(pPopup, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pPopup->IsWindowVisible(); }, 5000)) << "the popup shown";
+    Vellum::CVellumThemeFilesWnd& tree = pPopup->Tree();
+    EXPECT_EQ(tree.GetCount(), 2) << "the top line and the file";
+    const Win::HTREEITEM hTop = tree.GetRootItem();
+    const Win::HTREEITEM hPart = tree.GetChildItem(hTop);
+    ASSERT_NE(hPart, nullptr);
+    EXPECT_EQ(tree.GetItemText(hPart), L"one_part.php");
+    EXPECT_EQ(tree.GetItemToolTip(hPart), m_site.Path("templates/t1/one_part.php")) << "the whole path";
+    EXPECT_EQ(tree.GetItemToolTip(hTop), L"");
+    // Placed as asked, then moved left to the main window's right edge.
+    ASSERT_TRUE(PumpUntil([&] { return pPopup->GetWindowRect().left == rcFrame.left + 10; }, 5000))
+        << pPopup->GetWindowRect().left << " for " << rcFrame.left + 10;
+    pFiles->ShowFiles(rcFrame.right - 50, rcFrame.top + 300);
+    EXPECT_TRUE(PumpUntil([&] { return pPopup->GetWindowRect().right == rcFrame.right; }, 5000))
+        << pPopup->GetWindowRect().right << " for " << rcFrame.right;
+
+    // The activation lost: hidden.
+    pPopup->SendMessage(Win::WM_ACTIVATE, Win::WA_INACTIVE, 0);
+    EXPECT_FALSE(pPopup->IsWindowVisible());
+
+    // A file a template never pulled in: "There is no files", whose double-click does nothing.
+    const CTemplateView& plain = Open(m_site.Path("templates/t1/index_item.php"));
+    ASSERT_EQ(Host().Get().GetDocManager()->GetActiveDocument(), plain.Doc());
+    pFiles->ShowFiles(rcFrame.left + 10, rcFrame.top + 300);
+    ASSERT_EQ(tree.GetCount(), 2);
+    const Win::HTREEITEM hNone = tree.GetChildItem(tree.GetRootItem());
+    EXPECT_EQ(tree.GetItemText(hNone), L"There is no files");
+    const int nOpen = Host().Get().GetDocManager()->GetOpenDocumentCount();
+    tree.OpenItem(hNone);
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), nOpen);
+    EXPECT_TRUE(pPopup->IsWindowVisible());
+    // The file of the first list opens.
+    pFiles->ShowFiles(rcFrame.left + 10, rcFrame.top + 300);
+    const std::wstring sPart = m_site.Path("templates/t1/one_part.php");
+    // The manager answers an exception for a path it does not hold.
+    const auto IsOpen = [&](const std::wstring& sPath)
+    {
+        try
+        {
+            return Host().Get().GetDocManager()->FindDocument(sPath) != nullptr;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    };
+    EXPECT_FALSE(IsOpen(sPart));
+    m_aViews.clear();
+    Host().Get().GetDocManager()->CloseAll()->Close();
+    Pump();
+    const CTemplateView& again = Open(m_site.Path("templates/t1/one.php"));
+    ASSERT_EQ(Host().Get().GetDocManager()->GetActiveDocument(), again.Doc());
+    pFiles->ShowFiles(rcFrame.left + 10, rcFrame.top + 300);
+    tree.OpenItem(tree.GetChildItem(tree.GetRootItem()));
+    EXPECT_TRUE(IsOpen(sPart)) << "opened in the editor";
+    EXPECT_FALSE(pPopup->IsWindowVisible()) << "hidden after opening";
 }
 
 } // namespace

@@ -7,11 +7,16 @@
 #include "Interface/PagePeek/IUIManager.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
+#include "Plugins/Vellum/Components/Theme/VellumThemeFilesWnd.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -53,10 +58,64 @@ private:
 
 // ---- CVellumThemeFilesKeeper ---------------------------------------------------------------------
 
-CVellumThemeFilesKeeper::CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder)
-    : m_builder(builder), m_built(builder.sigBuilt.connect([this] { OnFilesChanged(); }))
+CVellumThemeFilesKeeper::CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder, QM::SDK::IApplication* pApp)
+    : m_builder(builder), m_pApp(pApp), m_built(builder.sigBuilt.connect([this] { OnFilesChanged(); }))
 {
 }
+
+CVellumThemeFilesKeeper::~CVellumThemeFilesKeeper() = default;
+
+void CVellumThemeFilesKeeper::ShowFiles(int x, int y)
+{
+    try
+    {
+        QM::SDK::IDocManager* pDocs = m_pApp ? m_pApp->GetDocManager() : nullptr;
+        QM::SDK::IDocument* pDocument = pDocs ? pDocs->GetActiveDocument() : nullptr;
+        const std::wstring sPath = pDocument ? pDocument->GetPathName() : std::wstring();
+        if (!m_pPopup)
+            m_pPopup = std::make_unique<CVellumThemeFilesWndCtr>(m_pApp);
+        m_pPopup->ShowAt(RowsOf(sPath), x, y);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The popup stays hidden.
+    }
+}
+
+// "Temlate Files" of a template frame's mode toolbar: the popup above the button.
+class CVellumThemeFilesButton final : public QM::SDK::CEmptyCmd
+{
+public:
+    static constexpr const wchar_t* kCaption = L"Temlate Files";
+    CVellumThemeFilesButton(QM::PagePeek::IFrameToolBar* pBar, std::weak_ptr<CVellumThemeFilesKeeper> pFiles)
+        : CEmptyCmd(kCaption), m_pBar(pBar), m_pFiles(std::move(pFiles))
+    {
+    }
+    std::wstring GetCommandName() override { return L"CVellumThemeFilesButton"; }
+    void Execute(int) override
+    {
+        const std::shared_ptr<CVellumThemeFilesKeeper> pFiles = m_pFiles.lock();
+        if (!pFiles)
+            return;
+        // The button's top-left corner on the screen; the toolbar's own when it is not found.
+        Win::POINT pt{0, 0};
+        QM::SDK::IToolBar* pToolBar = m_pBar ? m_pBar->GetToolBar() : nullptr;
+        if (pToolBar)
+        {
+            Win::RECT rc{};
+            if (const int n = m_pBar->FindButton(kCaption); n > 0)
+                pToolBar->GetButtonRect(&rc, n);
+            pt = Win::POINT{rc.left, rc.top};
+            if (auto* pWnd = dynamic_cast<Win::CWnd*>(pToolBar))
+                pWnd->ClientToScreen(&pt);
+        }
+        pFiles->ShowFiles(pt.x, pt.y);
+    }
+
+private:
+    QM::PagePeek::IFrameToolBar* m_pBar;
+    std::weak_ptr<CVellumThemeFilesKeeper> m_pFiles;
+};
 
 void CVellumThemeFilesKeeper::OnFilesChanged()
 {
@@ -129,6 +188,7 @@ void CVellumWBButtonManager::OnToolBar(QM::PagePeek::IFrameToolBar* pBar, QM::SD
     SFrame& frame = m_frames[pDocument];
     if (frame.pCombo)
         return;
+    pBar->AddButton(new CVellumThemeFilesButton(pBar, m_pFiles), nullptr, 1);
     // Right-aligned, a drop-down list, without a picture.
     frame.pCombo = pBar->AddComboBox(kComboId, 200, 20, 1, 3, -1);
     if (!frame.pCombo)
@@ -183,8 +243,9 @@ QM::IBCG::IBCGComboBoxHL* CVellumWBButtonManager::ComboOf(QM::SDK::IDocument* pD
 CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
                                              QM::PagePeek::IUIManager* pUI)
     : m_pApp(pApp), m_pVellumBuilder(&builder), m_pUI(pUI), m_pBuilder(std::make_shared<CBuilder>(builder)),
-      m_pButtons(std::make_unique<CVellumWBButtonManager>()), m_pFiles(std::make_unique<CVellumThemeFilesKeeper>(builder))
+      m_pButtons(std::make_unique<CVellumWBButtonManager>()), m_pFiles(std::make_shared<CVellumThemeFilesKeeper>(builder, pApp))
 {
+    m_pButtons->SetFilesKeeper(m_pFiles);
     builder.SetLayoutSource(m_pButtons.get());
     m_aConnections.emplace_back(m_pButtons->sigLayoutChanged.connect([this] { OnLayoutChanged(); }));
     if (m_pUI)

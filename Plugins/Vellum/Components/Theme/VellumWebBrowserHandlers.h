@@ -39,6 +39,8 @@ namespace Vellum
 
 // The files each previewed template pulled in at its last rendering, for the template files
 // popup: the builder's include tree kept per template path.
+class CVellumThemeFilesWndCtr;
+
 class CVellumThemeFilesKeeper
 {
 public:
@@ -51,7 +53,12 @@ public:
         bool operator==(const SRow&) const = default;
     };
 
-    explicit CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder);
+    CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder, QM::SDK::IApplication* pApp);
+    ~CVellumThemeFilesKeeper();
+    // Shows the popup for the active document with its bottom-left corner at the screen point.
+    void ShowFiles(int x, int y);
+    // Null before the first ShowFiles.
+    CVellumThemeFilesWndCtr* GetPopup() const { return m_pPopup.get(); }
     // The builder rendered its current file: its tree replaces the one kept for that path.
     void OnFilesChanged();
     // The tree kept for the path; the root alone when none.
@@ -63,7 +70,9 @@ public:
 
 private:
     CVellumThemePreviewBuilder& m_builder;
+    QM::SDK::IApplication* m_pApp;
     std::map<std::wstring, SPreviewFileNode> m_files;
+    std::unique_ptr<CVellumThemeFilesWndCtr> m_pPopup;
     boost::signals2::scoped_connection m_built;
 };
 
@@ -82,6 +91,8 @@ public:
     CVellumWBButtonManager(const CVellumWBButtonManager&) = delete;
     CVellumWBButtonManager& operator=(const CVellumWBButtonManager&) = delete;
 
+    // The keeper the frames' "Temlate Files" buttons show.
+    void SetFilesKeeper(std::weak_ptr<CVellumThemeFilesKeeper> pFiles) { m_pFiles = std::move(pFiles); }
     // The frame of a template document: its mode toolbar gets the box when it is made.
     void OnFrameStorage(QM::PagePeek::IFrameStorage* pStorage, QM::SDK::IDocument* pDocument);
     void OnToolBar(QM::PagePeek::IFrameToolBar* pBar, QM::SDK::IDocument* pDocument);
@@ -104,6 +115,7 @@ private:
     };
     std::wstring m_sLayout = L"frontpage";
     std::map<QM::SDK::IDocument*, SFrame> m_frames;
+    std::weak_ptr<CVellumThemeFilesKeeper> m_pFiles;
 };
 
 class CVellumThemeWBManager final : public QM::PagePeek::IHTMLManager
@@ -145,7 +157,7 @@ private:
     std::shared_ptr<CBuilder> m_pBuilder;
     std::shared_ptr<QM::PluginKit::CCmsPreviewPage> m_pPage;
     std::unique_ptr<CVellumWBButtonManager> m_pButtons;
-    std::unique_ptr<CVellumThemeFilesKeeper> m_pFiles;
+    std::shared_ptr<CVellumThemeFilesKeeper> m_pFiles;
     // The template document of the frame being announced, until its frame storage comes.
     QM::SDK::IDocument* m_pAnnounced = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
