@@ -27,8 +27,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -181,7 +183,7 @@ TEST_F(BriskCreator, ThePagesLinkServesAndAKeptArchiveServesTheSameTemplateOnly)
     EXPECT_EQ(Kept(), (VS{"brisk2b-9-" + HashOf(m_basic) + ".tar.gz"}));
     EXPECT_EQ(Leftovers(), VS{}) << "the private folder is gone";
     EXPECT_EQ(Win::ToUtf8(m_creator.GetTargetFolder()), Site("shop"));
-    EXPECT_EQ(m_aSteps, (VS{"Downloading Brisk", "Unpacking files"}));
+    EXPECT_EQ(m_aSteps, (VS{"Downloading Brisk", "Unpacking files", "Copying files"}));
 
     Choose(L"0");
     EXPECT_EQ(Obtain(Site("second")), L"(no error)");
@@ -313,6 +315,66 @@ TEST_F(BriskCreator, CancelDuringTheDownloadLeavesNothing)
     EXPECT_EQ(Tree(Site("cancelled")), VS{});
     EXPECT_EQ(Leftovers(), VS{});
     EXPECT_EQ(Kept(), VS{});
+}
+
+// Seeded sequences of creations of random templates, the download page and the index each up or
+// down, in one run of the program, against a model: a template obtained before in the run comes
+// from its kept archive without a request; else the page's link serves when the page is up, else
+// the index's entry; with both down nothing reaches the project. What served decides the files.
+TEST_F(BriskCreator, RandomSequencesOfCreationsServeFromTheSourceTheModelPredicts)
+{
+    m_pServer->ServeFile("/index/brisk-advanced-9.tgz", m_advanced);
+    m_pServer->ServeFile("/index/brisk-1.1.99.tar.gz", m_brisk1);
+    const std::wstring sIndexUrl = m_pServer->Url("/index/frameworks.xml");
+    const std::wstring sNoIndex = m_pServer->Url("/gone/frameworks.xml");
+    for (const unsigned nSeed : {209u, 7u, 31337u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        m_creator = CBriskProjectCreator();
+        m_creator.Init(&m_app, &m_wizard, nullptr);
+        fs::remove_all(StateFolder() + "/kept");
+        // The model: what each package's kept archive holds ("" none yet), by the marker it leaves.
+        std::map<std::string, std::string> kept;
+        for (int nStep = 0; nStep < 12; ++nStep)
+        {
+            const int nTemplate = static_cast<int>(random() % 3);
+            const bool bPage = random() % 2 == 0, bIndex = random() % 2 == 0;
+            SCOPED_TRACE("step " + std::to_string(nStep) + ": template " + std::to_string(nTemplate) +
+                         (bPage ? ", page up" : ", page down") + (bIndex ? ", index up" : ", index down"));
+            if (bPage)
+                ServePage();
+            else
+                m_pServer->AddStatus("/download/", 404, "<h1>Not Found</h1>");
+            m_app.m_store.Put(L"Plugins\\Frameworks", L"IndexUrl", bIndex ? sIndexUrl : sNoIndex);
+            const char* pszPackage = nTemplate == 0 ? "brisk2b" : nTemplate == 1 ? "brisk2a" : "brisk";
+            std::string& sKept = kept[pszPackage];
+            const char* pszPageMarker = nTemplate == 0 ? "page basic 9" : nTemplate == 1 ? "advanced" : "page 1.1.99";
+            const char* pszIndexMarker = nTemplate == 0 ? "index basic 9" : pszPageMarker;
+            const std::string sExpected = !sKept.empty() ? sKept : bPage ? pszPageMarker : bIndex ? pszIndexMarker : "";
+            const std::size_t nBefore = Requested().size();
+            Choose(nTemplate == 0 ? L"0" : nTemplate == 1 ? L"1" : L"2");
+            const std::string sSite = Site("seq" + std::to_string(nSeed) + "-" + std::to_string(nStep));
+            const std::wstring sResult = Obtain(sSite);
+            const VS aAll = Requested();
+            const VS aNew(aAll.begin() + static_cast<std::ptrdiff_t>(nBefore), aAll.end());
+            const std::string sMarker = nTemplate == 0   ? Read(sSite + "/VERSION")
+                                        : nTemplate == 2 ? Read(sSite + "/framework/VERSION")
+                                        : fs::exists(sSite + "/init") ? "advanced"
+                                                                      : "";
+            EXPECT_EQ(sMarker, sExpected);
+            EXPECT_EQ(sResult == L"(no error)", !sExpected.empty()) << Win::ToUtf8(sResult);
+            if (!sKept.empty())
+                EXPECT_EQ(aNew, VS{}) << "the kept archive serves without a request";
+            else if (sExpected.empty())
+                EXPECT_EQ(Tree(sSite), VS{});
+            else
+                EXPECT_EQ(aNew.back().rfind(bPage ? "/files/" : "/index/brisk", 0), 0u) << aNew.back();
+            EXPECT_EQ(Leftovers(), VS{});
+            if (sKept.empty())
+                sKept = sExpected;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -191,7 +191,7 @@ std::optional<SArchiveOffer> CBriskProjectCreator::ReadIndexEntry(std::wstring& 
 
 EUnpackVerdict CBriskProjectCreator::UnpackFramework(const std::wstring& sArchive, const std::wstring& sFolder,
                                                      const Win::CStopFlag* pStop,
-                                                     const QM::PluginKit::FProgress& fnProgress,
+                                                     const QM::PluginKit::SWorkReports& reports,
                                                      QM::PluginKit::SUnpackResult& result, std::wstring& sWhy)
 {
     const std::wstring sVersion = m_pWizard ? m_pWizard->GetVersion() : std::wstring(kBrisk2Basic);
@@ -228,7 +228,9 @@ EUnpackVerdict CBriskProjectCreator::UnpackFramework(const std::wstring& sArchiv
     } remove{sState, sPrivate};
 
     const std::wstring sUnpacked = Win::Path::Join(sState, sPrivate);
-    result = UnpackTarArchive(sArchive, sUnpacked, L"brisk", pStop, fnProgress);
+    if (reports.fnStep)
+        reports.fnStep(QM::PluginKit::Tr("Unpacking files"), 0);
+    result = UnpackTarArchive(sArchive, sUnpacked, L"brisk", pStop, reports.fnProgress);
     if (result.bStopped)
         return EUnpackVerdict::Damaged;
     if (!result.bOk)
@@ -247,6 +249,8 @@ EUnpackVerdict CBriskProjectCreator::UnpackFramework(const std::wstring& sArchiv
     const std::wstring sSource = sVersion == kBrisk1 ? Win::Path::Join(sRelease, L"framework") : sRelease;
     if (sVersion == kBrisk1 && sFolder.find(L"/framework") == std::wstring::npos)
         sTarget = Win::Path::Join(sFolder, L"framework");
+    if (reports.fnStep)
+        reports.fnStep(QM::PluginKit::Tr("Copying files"), 0);
     std::vector<Win::STreeFailure> aFailures;
     bool bCopied = false;
     try
@@ -323,11 +327,7 @@ void CBriskProjectCreator::ObtainFramework(const std::wstring& sFolder, const Wi
     plan.sTarget = sFolder;
     plan.bConfirmed = true;
     plan.fnUnpack = [&](const std::wstring& sArchive, QM::PluginKit::SUnpackResult& result, std::wstring& sWhy)
-    {
-        reports.fnStep(QM::PluginKit::Tr("Unpacking files"), 0);
-        const EUnpackVerdict verdict = UnpackFramework(sArchive, sFolder, &stop, reports.fnProgress, result, sWhy);
-        return verdict;
-    };
+    { return UnpackFramework(sArchive, sFolder, &stop, reports, result, sWhy); };
     const QM::PluginKit::KnownReleases known =
         QM::PluginKit::ReadKnownReleases(QM::PluginKit::DataFile(m_pApp, L"BriskData/releases.xml"), L"Brisk");
     QM::PluginKit::CPackageAcquirer acquirer(m_pApp, L"Brisk", sPackage, sVersion, known);

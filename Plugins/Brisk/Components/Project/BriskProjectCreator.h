@@ -79,8 +79,9 @@ public:
     // and the template (2.0) or the framework (1.1) copied into the project folder (1.1: its
     // "framework" folder, unless the path holds "/framework" already); the private folder is gone
     // on every way out. Failed lists every path the copy could not make.
+    // The steps "Unpacking files" and "Copying files" begin in reports.
     QM::PluginKit::EUnpackVerdict UnpackFramework(const std::wstring& sArchive, const std::wstring& sFolder,
-                                                  const Win::CStopFlag* pStop, const QM::PluginKit::FProgress& fnProgress,
+                                                  const Win::CStopFlag* pStop, const QM::PluginKit::SWorkReports& reports,
                                                   QM::PluginKit::SUnpackResult& result, std::wstring& sWhy);
     // The framework's generator run with the interpreter from an argument vector in the project
     // folder, standard input from /dev/null, its lines in the Output bar, 15 minutes at most;
