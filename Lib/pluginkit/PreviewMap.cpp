@@ -26,6 +26,20 @@ TPreviewPoint AdvancedBy(const TPreviewPoint& pt, const TPreviewPoint& shape)
     return TPreviewPoint(pt.x + shape.x, pt.y);
 }
 
+void AppendMapped(std::wstring& sPage, TPreviewPoint* pPosition, std::vector<SPreviewMapEntry>& aMap,
+                  const std::wstring& sText, int nKind, const TPreviewPoint& sourceStart,
+                  const TPreviewPoint& sourceEnd, const TPreviewPoint& anchor)
+{
+    if (sText.empty())
+        return;
+    sPage += sText;
+    if (!pPosition)
+        return;
+    const TPreviewPoint end = AdvancedBy(*pPosition, MeasureText(sText.data(), sText.size()));
+    aMap.push_back(SPreviewMapEntry{sourceStart, sourceEnd, anchor, nKind, *pPosition, end});
+    *pPosition = end;
+}
+
 void CPreviewMap::Assign(std::vector<SPreviewMapEntry> aEntries)
 {
     m_aEntries = std::move(aEntries);

@@ -8,6 +8,7 @@
 #include "Lib/buffer/TextPoint.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace QM::PluginKit
@@ -42,6 +43,12 @@ TPreviewPoint MeasureText(const wchar_t* pText, std::size_t nLength);
 
 // The end of a stretch of that shape put at pt.
 TPreviewPoint AdvancedBy(const TPreviewPoint& pt, const TPreviewPoint& shape);
+
+// Appends a non-empty text to the page; with a position (a build that records its map) also its
+// entry, from the position to the text's end, and moves the position there.
+void AppendMapped(std::wstring& sPage, TPreviewPoint* pPosition, std::vector<SPreviewMapEntry>& aMap,
+                  const std::wstring& sText, int nKind, const TPreviewPoint& sourceStart,
+                  const TPreviewPoint& sourceEnd, const TPreviewPoint& anchor);
 
 // A build's entries in page order (each starting where the one before ended or later, none
 // overlapping), with an index of them in source order for the other lookup.

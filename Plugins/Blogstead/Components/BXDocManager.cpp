@@ -6,6 +6,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemePreviewBuilder.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
@@ -29,6 +30,7 @@ CBXDocManager::CBXDocManager(QM::SDK::IApplication* pApp) : m_pApp(pApp)
     QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(pApp);
     if (!pProject)
         throw QM::Base::CCriticalError(L"Can't find component IPMComponent", __LINE__, __FILE__);
+    m_pPreviewBuilder = std::make_unique<CBXThemePreviewBuilder>(pApp, m_pBlocks, [this] { return m_sSiteFolder; });
     m_aConnections.emplace_back(pDocuments->sigDocumentCreated.connect(boost::bind(&CBXDocManager::OnDocument, this, _1)));
     m_aConnections.emplace_back(pProject->sigProjectOpened.connect(boost::bind(&CBXDocManager::OnProjectOpened, this, _1)));
     m_aConnections.emplace_back(pProject->sigProjectClosed.connect(boost::bind(&CBXDocManager::OnProjectClosed, this, _1)));

@@ -40,6 +40,7 @@ namespace Blogstead
 {
 
 class CBXDocManager;
+class CBXThemePreviewBuilder;
 
 // What the steps for one new PHP document share.
 struct SBXDocContext
@@ -93,6 +94,8 @@ public:
     // The open site's folder; empty while none is open.
     const std::wstring& GetSiteFolder() const { return m_sSiteFolder; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    // The theme preview's builder, over the blocks store and the open site.
+    CBXThemePreviewBuilder& GetPreviewBuilder() { return *m_pPreviewBuilder; }
 
 private:
     QM::SDK::IApplication* m_pApp;
@@ -102,6 +105,7 @@ private:
     std::shared_ptr<CBXPhpBlocksKeeper> m_pBlocks = std::make_shared<CBXPhpBlocksKeeper>();
     bool m_bCompletion = false;
     SBXDocSlots m_slots;
+    std::unique_ptr<CBXThemePreviewBuilder> m_pPreviewBuilder;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

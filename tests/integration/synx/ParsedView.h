@@ -69,6 +69,18 @@ public:
         Edit()->GetTextProcessor()->GetSelection()->SetSel(
             QM::Editor::SViewRange(*Edit()->GetViewBuffer(), QM::Editor::SDocRange(at, at)), true);
     }
+    // The text between the places replaced by sText straight in the buffer (no undo step).
+    void Replace(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, const std::wstring& sText) const
+    {
+        QM::Editor::IDocBuffer& buffer = *Edit()->GetDocBuffer();
+        QM::Editor::CTextIterator a = buffer.Begin(), b = buffer.Begin();
+        a.SetPos(from);
+        b.SetPos(to);
+        if (from != to)
+            buffer.DeleteText(a, b);
+        if (!sText.empty())
+            buffer.InsertText(a, sText);
+    }
 
 protected:
     QM::SDK::IDocument* m_pHost = nullptr;

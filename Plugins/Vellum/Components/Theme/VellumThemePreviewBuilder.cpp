@@ -7,6 +7,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/pluginkit/PreviewSourceText.h"
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
 #include "Plugins/Vellum/Components/Theme/VellumPreviewConvertors.h"
@@ -21,93 +22,9 @@
 namespace Vellum
 {
 
-using QM::PluginKit::AdvancedBy;
-using QM::PluginKit::MeasureText;
-
-// The text a page is rendered from: the editor's buffer or a file's text. Positions outside the
-// text are brought to its nearest place, so records of an older text never read past it.
-class CVellumThemePreviewBuilder::CSourceText
-{
-public:
-    virtual ~CSourceText() = default;
-    virtual TPoint Clamp(const TPoint& pt) const = 0;
-    virtual TPoint End() const = 0;
-    // Lines joined by "\n"; both ends clamped, empty unless from lies before to.
-    virtual std::wstring Between(const TPoint& from, const TPoint& to) const = 0;
-};
-
-class CVellumThemePreviewBuilder::CBufferText : public CSourceText
-{
-public:
-    explicit CBufferText(QM::Editor::IDocBuffer& buffer) : m_buffer(buffer) {}
-    TPoint Clamp(const TPoint& pt) const override
-    {
-        const QM::Editor::CTextIterator it = m_buffer.Begin();
-        const int nLines = it.GetLinesCount();
-        if (nLines == 0)
-            return TPoint(0, 0);
-        const int y = std::clamp(pt.y, 0, nLines - 1);
-        return TPoint(std::clamp(pt.x, 0, it.GetLineLength(y)), y);
-    }
-    TPoint End() const override
-    {
-        const QM::Editor::CTextIterator it = m_buffer.Begin();
-        const int nLines = it.GetLinesCount();
-        return nLines == 0 ? TPoint(0, 0) : TPoint(it.GetLineLength(nLines - 1), nLines - 1);
-    }
-    std::wstring Between(const TPoint& from, const TPoint& to) const override
-    {
-        const TPoint start = Clamp(from), end = Clamp(to);
-        if (!(start < end))
-            return {};
-        QM::Editor::CTextIterator itFrom = m_buffer.Begin(), itTo = m_buffer.Begin();
-        itFrom.SetPos(start);
-        itTo.SetPos(end);
-        return m_buffer.GetText(itFrom, itTo, L"\n");
-    }
-
-private:
-    QM::Editor::IDocBuffer& m_buffer;
-};
-
-class CVellumThemePreviewBuilder::CStringText : public CSourceText
-{
-public:
-    explicit CStringText(std::wstring sText) : m_sText(std::move(sText))
-    {
-        m_aLineStarts.push_back(0);
-        for (std::size_t n = m_sText.find(L'\n'); n != std::wstring::npos; n = m_sText.find(L'\n', n + 1))
-            m_aLineStarts.push_back(n + 1);
-    }
-    TPoint Clamp(const TPoint& pt) const override
-    {
-        const int y = std::clamp(pt.y, 0, static_cast<int>(m_aLineStarts.size()) - 1);
-        return TPoint(std::clamp(pt.x, 0, LineLength(y)), y);
-    }
-    TPoint End() const override
-    {
-        const int y = static_cast<int>(m_aLineStarts.size()) - 1;
-        return TPoint(LineLength(y), y);
-    }
-    std::wstring Between(const TPoint& from, const TPoint& to) const override
-    {
-        const TPoint start = Clamp(from), end = Clamp(to);
-        if (!(start < end))
-            return {};
-        const std::size_t nStart = m_aLineStarts[start.y] + start.x;
-        return m_sText.substr(nStart, m_aLineStarts[end.y] + end.x - nStart);
-    }
-
-private:
-    int LineLength(int y) const
-    {
-        const std::size_t nEnd = y + 1 < static_cast<int>(m_aLineStarts.size()) ? m_aLineStarts[y + 1] - 1 : m_sText.size();
-        return static_cast<int>(nEnd - m_aLineStarts[y]);
-    }
-
-    std::wstring m_sText;
-    std::vector<std::size_t> m_aLineStarts;
-};
+using QM::PluginKit::CPreviewBufferText;
+using QM::PluginKit::CPreviewSourceText;
+using QM::PluginKit::CPreviewStringText;
 
 std::vector<SPreviewRecord> MergeBlocksAndStatements(const std::vector<SPhpBlock>& aBlocks,
                                                      const std::vector<SJDocStatement>& aStatements)
@@ -260,7 +177,7 @@ void CVellumThemePreviewBuilder::Build(std::wstring& sOut, const std::wstring& s
     SetTemplateOf(sPath);
     if (!records.aOrder.empty())
     {
-        CBufferText text(*pBuffer);
+        const CPreviewBufferText text(*pBuffer);
         TPoint position(0, 0);
         RenderText(sOut, text, records.aOrder, &position);
     }
@@ -284,10 +201,10 @@ void CVellumThemePreviewBuilder::RenderFile(std::wstring& sOut, const std::wstri
     }
     // The text the records were made from: an open document's, with its unsaved changes, else
     // the file's on disk, parsed here when no consumer has read it yet.
-    std::unique_ptr<CSourceText> pText;
+    std::unique_ptr<CPreviewSourceText> pText;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsedHere;
     if (QM::Editor::IDocBuffer* pBuffer = OpenBufferOf(sPath, nullptr))
-        pText = std::make_unique<CBufferText>(*pBuffer);
+        pText = std::make_unique<CPreviewBufferText>(*pBuffer);
     else
     {
         int nCodePage = QM::TextFile::kUtf8NoBOM;
@@ -297,7 +214,7 @@ void CVellumThemePreviewBuilder::RenderFile(std::wstring& sOut, const std::wstri
             if (!reader.IsOpen() || !reader.Read(sText, L"\n"))
                 return;
         }
-        pText = std::make_unique<CStringText>(std::move(sText));
+        pText = std::make_unique<CPreviewStringText>(std::move(sText));
         if (!m_pBlocks->Has(sPath) && !m_pStatements->Has(sPath))
             pParsedHere = ParseFromDisk(sPath);
     }
@@ -341,7 +258,7 @@ std::shared_ptr<QM::SyntaxParser::ISynxDocument> CVellumThemePreviewBuilder::Par
     }
 }
 
-void CVellumThemePreviewBuilder::RenderText(std::wstring& sOut, CSourceText& text,
+void CVellumThemePreviewBuilder::RenderText(std::wstring& sOut, const CPreviewSourceText& text,
                                             const std::vector<SPreviewRecord>& aRecords, TPoint* pPosition)
 {
     TPoint from(0, 0);
@@ -402,14 +319,7 @@ void CVellumThemePreviewBuilder::RenderRecord(std::wstring& sOut, const SPreview
 void CVellumThemePreviewBuilder::Append(std::wstring& sOut, TPoint* pPosition, const std::wstring& sText, int nKind,
                                         const TPoint& sourceStart, const TPoint& sourceEnd, const TPoint& anchor)
 {
-    if (sText.empty())
-        return;
-    sOut += sText;
-    if (!pPosition)
-        return;
-    const TPoint end = AdvancedBy(*pPosition, MeasureText(sText.data(), sText.size()));
-    m_aMapEntries.push_back(SPreviewMapEntry{sourceStart, sourceEnd, anchor, nKind, *pPosition, end});
-    *pPosition = end;
+    QM::PluginKit::AppendMapped(sOut, pPosition, m_aMapEntries, sText, nKind, sourceStart, sourceEnd, anchor);
 }
 
 } // namespace Vellum

@@ -33,6 +33,10 @@ namespace QM::Editor
 {
 class IDocBuffer;
 }
+namespace QM::PluginKit
+{
+class CPreviewSourceText;
+}
 
 namespace Vellum
 {
@@ -121,10 +125,6 @@ public:
     boost::signals2::signal<void()> sigBuilt;
 
 private:
-    class CSourceText;
-    class CBufferText;
-    class CStringText;
-
     // The records of the path, copied out of the keepers and put in source order.
     struct SRecords
     {
@@ -135,7 +135,7 @@ private:
     SRecords RecordsOf(const std::wstring& sPath) const;
     // Copies the text around the records and renders each; with pPosition the stretches are
     // recorded as the page is written.
-    void RenderText(std::wstring& sOut, CSourceText& text, const std::vector<SPreviewRecord>& aRecords,
+    void RenderText(std::wstring& sOut, const QM::PluginKit::CPreviewSourceText& text, const std::vector<SPreviewRecord>& aRecords,
                     TPoint* pPosition);
     void RenderRecord(std::wstring& sOut, const SPreviewRecord& record, TPoint* pPosition);
     void Append(std::wstring& sOut, TPoint* pPosition, const std::wstring& sText, int nKind, const TPoint& sourceStart,

@@ -1,0 +1,341 @@
+// The Blogstead theme preview's builder in the running program: Blogstead.so as the program loads
+// it, a classic fixture theme in a site opened as a project, its files open in the editor and
+// parsed by the real lexer and parsers, and the page and map the plug-in's own builder makes of
+// them, edits typed after opening included.
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Lib/pluginkit/PreviewMap.h"
+#include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
+#include "Plugins/Blogstead/Components/BXDocManager.h"
+#include "Plugins/Blogstead/Components/BlogsteadComponent.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemePreviewBuilder.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/synx/ParsedView.h"
+#include "Win/CodePage.h"
+#include "Win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using QM::Base::CTextPoint;
+using QM::PluginKit::SPreviewMapEntry;
+using QM::Testing::Pump;
+using QM::Testing::PumpUntil;
+
+QM_RUNNING_HOST("qm_blogstead_preview");
+
+Blogstead::CBXDocManager& Docs()
+{
+    auto* pPlugin = dynamic_cast<Blogstead::CBlogsteadComponent*>(Host().Get().GetPlugin(L"Blogstead Plugin"));
+    return *pPlugin->GetDocManager();
+}
+
+Blogstead::CBXThemePreviewBuilder& Builder()
+{
+    return Docs().GetPreviewBuilder();
+}
+
+QM::Projectory::IProjectory& Project()
+{
+    return *QM::Projectory::FindProjectory(&Host().Get());
+}
+
+std::string Narrow(const std::wstring& s)
+{
+    return Win::ToUtf8(s);
+}
+
+const char* const kIndex = "<?php include( 'header.php' ); ?>\n"
+                           "<div id=\"content\">\n"
+                           "<?php while ( have_posts() ) : the_post(); ?>\n"
+                           "<h2><a href=\"#\" title=\"<?php my_attr(); ?>\"><?php the_title(); ?></a></h2>\n"
+                           "<?php my_loop(); ?>\n"
+                           "<?php endwhile; ?>\n"
+                           "</div>\n"
+                           "<?php include 'sidebar.php'; ?>\n"
+                           "<?php include( 'footer.php' ); ?>\n";
+
+// A site with a classic theme: index, header, sidebar and footer (which includes itself and the
+// index), a stylesheet, an image, and a PHP file outside every theme folder.
+class CPreviewSite
+{
+public:
+    CPreviewSite()
+    {
+        Write("site.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\"><settings></settings></project>");
+        Write("wp-content/themes/classic/index.php", kIndex);
+        Write("wp-content/themes/classic/header.php",
+              "<html>\n<head><title><?php the_title(); ?></title></head>\n<body>\n");
+        Write("wp-content/themes/classic/sidebar.php", "<ul id=\"side\"><?php unknown_widget(); ?></ul>\n");
+        Write("wp-content/themes/classic/footer.php",
+              "<p>footer</p><?php include 'footer.php'; ?><?php include 'index.php'; ?>\n</body>\n</html>\n");
+        Write("wp-content/themes/classic/style.css", "body { color: #333; }\n");
+        Write("wp-content/themes/classic/images/logo.png", "png");
+        Write("loose.php", "<b><?php the_title(); ?></b>\n");
+    }
+    void Write(const std::string& sRelative, const std::string& sText) const
+    {
+        const std::filesystem::path path(File(sRelative));
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << sText;
+    }
+    std::string File(const std::string& sRelative) const { return m_folder.Path() + "/site/" + sRelative; }
+    std::wstring Path(const std::string& sRelative) const { return Win::FromUtf8(File(sRelative)); }
+
+private:
+    QM::Testing::CTempFolder m_folder{"qm_blogstead_preview"};
+};
+
+class CThemeView : public HostTest::CParsedView
+{
+public:
+    explicit CThemeView(const std::wstring& sPath) : CParsedView(::Host(), sPath), m_sPath(sPath)
+    {
+        EXPECT_TRUE(PumpUntil([&] { return Docs().GetBlocksKeeper()->Has(m_sPath); }, 20000))
+            << "a complete pass over " << Narrow(m_sPath);
+    }
+    const std::wstring& Path() const { return m_sPath; }
+    std::wstring Text() const { return Edit()->GetDocBuffer()->GetText(L"\n"); }
+
+private:
+    std::wstring m_sPath;
+};
+
+// The text of a stretch given by (column, line) places in a text whose lines end at "\n".
+std::wstring Stretch(const std::wstring& sText, const CTextPoint& from, const CTextPoint& to)
+{
+    auto offset = [&](const CTextPoint& pt)
+    {
+        std::size_t n = 0;
+        for (int y = 0; y < pt.y; ++y)
+            n = sText.find(L'\n', n) + 1;
+        return n + pt.x;
+    };
+    const std::size_t nFrom = offset(from), nTo = offset(to);
+    return nTo > nFrom ? sText.substr(nFrom, nTo - nFrom) : std::wstring();
+}
+
+// Whether the place lies in the text (a column up to its line's end).
+bool InText(const std::wstring& sText, const CTextPoint& pt)
+{
+    std::size_t nLine = 0;
+    for (int y = 0; y < pt.y; ++y)
+    {
+        nLine = sText.find(L'\n', nLine);
+        if (nLine == std::wstring::npos)
+            return false;
+        ++nLine;
+    }
+    const std::size_t nEnd = sText.find(L'\n', nLine);
+    return pt.x >= 0 && nLine + pt.x <= (nEnd == std::wstring::npos ? sText.size() : nEnd);
+}
+
+// What holds for every build: the entries follow each other through the whole page, and each
+// copied stretch is the source text of its range, in source order.
+void ExpectAWholeMap(const std::wstring& sPage, const std::wstring& sSource, const std::vector<SPreviewMapEntry>& aMap)
+{
+    CTextPoint page(0, 0), source(0, 0);
+    for (const SPreviewMapEntry& entry : aMap)
+    {
+        EXPECT_EQ(entry.m_pageStart, page) << "entries follow each other";
+        page = entry.m_pageEnd;
+        if (entry.m_nKind != SPreviewMapEntry::Copied)
+            continue;
+        EXPECT_FALSE(entry.m_sourceStart < source) << "copied stretches in source order";
+        EXPECT_TRUE(InText(sSource, entry.m_sourceStart) && InText(sSource, entry.m_sourceEnd))
+            << "a copied stretch of the text as it is, at (" << entry.m_sourceEnd.x << ", " << entry.m_sourceEnd.y << ")";
+        source = entry.m_sourceEnd;
+        EXPECT_EQ(Narrow(Stretch(sPage, entry.m_pageStart, entry.m_pageEnd)),
+                  Narrow(Stretch(sSource, entry.m_sourceStart, entry.m_sourceEnd)));
+    }
+    EXPECT_EQ(Narrow(Stretch(sPage, page, CTextPoint(1 << 20, 1 << 20))), "") << "the map reaches the page's end";
+}
+
+class BlogsteadPreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Host().Get().GetPlugin(L"Blogstead Plugin"), nullptr) << "Blogstead.so from the program's Plugins/";
+        Project().OpenProject(m_site.Path("site.qmpprj"));
+        ASSERT_TRUE(Docs().IsSiteOpen());
+    }
+    void TearDown() override
+    {
+        Host().Get().GetDocManager()->CloseAll()->Close();
+        Pump();
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        Pump();
+    }
+    std::wstring BuildOf(const std::wstring& sPath)
+    {
+        std::wstring sPage;
+        Builder().Build(sPage, sPath);
+        return sPage;
+    }
+    CPreviewSite m_site;
+};
+
+using BlogsteadPreview = BlogsteadPreviewTest;
+
+TEST_F(BlogsteadPreview, TheClassicIndexBuildsWithSamplesPlaceholdersAndItsIncludesOnce)
+{
+    const CThemeView view(m_site.Path("wp-content/themes/classic/index.php"));
+    int nBuilt = 0;
+    boost::signals2::scoped_connection c = Builder().sigBuilt.connect([&] { ++nBuilt; });
+    const std::wstring sPage = BuildOf(view.Path());
+    EXPECT_EQ(nBuilt, 1);
+    const std::string s = Narrow(sPage);
+    // The header, the sidebar and the footer are not open: read from disk and parsed for the
+    // build. The footer's include of itself and of the index print nothing, so each of those
+    // blocks shows its placeholder.
+    const std::string sExpected = "<html>\n<head><title>Current Post Title</title></head>\n<body>\n\n"
+                                  "<div id=\"content\">\n"
+                                  "<div>PHP Block</div>\n"
+                                  "<h2><a href=\"#\" title=\" PHP Block \">Current Post Title</a></h2>\n"
+                                  "<div>PHP Block</div>\n"
+                                  "\n"
+                                  "</div>\n"
+                                  "<ul id=\"side\"><div>PHP Block</div></ul>\n\n"
+                                  "<p>footer</p><div>PHP Block</div><div>PHP Block</div>\n</body>\n</html>\n\n";
+    EXPECT_EQ(s, sExpected);
+    EXPECT_EQ(Narrow(Builder().GetThemeFolder()), m_site.File("wp-content/themes/classic"));
+    EXPECT_EQ(Narrow(Builder().GetThemeUrl()), "file://" + m_site.File("wp-content/themes/classic"));
+
+    const std::vector<SPreviewMapEntry> aMap = Builder().GetMapEntries();
+    ExpectAWholeMap(sPage, view.Text(), aMap);
+    // The title's output stands for its call: the call's range, the anchor after its "(".
+    const std::size_t nTitle = sExpected.find("\">Current") + 2;
+    const CTextPoint title(static_cast<int>(nTitle - sExpected.rfind('\n', nTitle) - 1), 6);
+    const std::string sLine = "<h2><a href=\"#\" title=\"<?php my_attr(); ?>\"><?php the_title(); ?></a></h2>";
+    const int nCall = static_cast<int>(sLine.find("the_title"));
+    bool bFound = false;
+    for (const SPreviewMapEntry& entry : aMap)
+        if (entry.m_nKind == SPreviewMapEntry::Generated && entry.m_pageStart == title)
+        {
+            bFound = true;
+            // The parser's name region may hold the blank before the name.
+            std::wstring sCall = Stretch(view.Text(), entry.m_sourceStart, entry.m_sourceEnd);
+            sCall.erase(0, sCall.find_first_not_of(L' '));
+            EXPECT_EQ(Narrow(sCall), "the_title()");
+            EXPECT_EQ(entry.m_anchor, CTextPoint(nCall + 10, 3));
+            EXPECT_EQ(Narrow(Stretch(sPage, entry.m_pageStart, entry.m_pageEnd)), "Current Post Title");
+        }
+    EXPECT_TRUE(bFound) << "an entry for the title's output";
+    // The whole include is one generated entry of the include's call.
+    EXPECT_EQ(aMap.front().m_nKind, SPreviewMapEntry::Generated);
+    EXPECT_EQ(aMap.front().m_pageEnd, CTextPoint(0, 3));
+}
+
+TEST_F(BlogsteadPreview, PathsWithoutADocumentOrAStoreEntryBuildEmptyAndFillInAfterTheParse)
+{
+    const CThemeView view(m_site.Path("loose.php"));
+    EXPECT_EQ(Narrow(BuildOf(view.Path())), "<b>Current Post Title</b>\n");
+    // Outside every theme folder the folder is the file's own path.
+    EXPECT_EQ(Narrow(Builder().GetThemeFolder()), m_site.File("loose.php"));
+    EXPECT_EQ(Builder().GetMapEntries().size(), 3u);
+
+    // No open document: nothing, and no map of the build before.
+    EXPECT_EQ(BuildOf(m_site.Path("wp-content/themes/classic/sidebar.php")), L"");
+    EXPECT_TRUE(Builder().GetMapEntries().empty());
+
+    // The store has nothing of the file until its next complete pass.
+    Docs().GetBlocksKeeper()->Erase(view.Path());
+    EXPECT_EQ(BuildOf(view.Path()), L"");
+    EXPECT_TRUE(Builder().GetMapEntries().empty());
+    view.WaitForTheParse();
+    EXPECT_TRUE(PumpUntil([&] { return BuildOf(view.Path()) == L"<b>Current Post Title</b>\n"; }, 20000))
+        << "the page after the next pass; now " << Narrow(BuildOf(view.Path()));
+}
+
+TEST_F(BlogsteadPreview, AnEditSinceTheLastPassShiftsThePageAndTheNextPassPutsItRight)
+{
+    const CThemeView view(m_site.Path("loose.php"));
+    // Typed text that moves the block and a deletion that makes the stored block end past the
+    // text: the build takes the stored places, clamped, and loses no text.
+    view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<i>new</i>\n<p>");
+    std::wstring sPage = BuildOf(view.Path());
+    ExpectAWholeMap(sPage, view.Text(), Builder().GetMapEntries());
+    view.WaitForTheParse();
+    EXPECT_TRUE(PumpUntil([&] { return BuildOf(view.Path()) == L"<i>new</i>\n<p><b>Current Post Title</b>\n"; }, 20000))
+        << "the page after the next pass; now " << Narrow(BuildOf(view.Path()));
+
+    view.Replace(CTextPoint(0, 1), CTextPoint(0, 2), L"");
+    sPage = BuildOf(view.Path());
+    ExpectAWholeMap(sPage, view.Text(), Builder().GetMapEntries());
+    EXPECT_NE(sPage.find(L"<i>new</i>"), std::wstring::npos) << Narrow(sPage);
+}
+
+// A seeded run of edits to a theme file made of pieces, each with what the page shows of it:
+// after each edit a build keeps the map whole, and after the next pass the page is the model's.
+TEST_F(BlogsteadPreview, ARandomRunOfEditsBuildsThePagesAModelGives)
+{
+    struct SPiece
+    {
+        const wchar_t* szSource;
+        const wchar_t* szPage;
+    };
+    const std::vector<SPiece> aPieces = {
+        {L"<p>text</p>", L"<p>text</p>"},
+        {L"\n", L"\n"},
+        {L"<?php the_title(); ?>", L"Current Post Title"},
+        {L"<?php the_title( '<h1>', '</h1>' ); my_loop(); ?>", L"<h1>Current Post Title</h1>"},
+        {L"<?php my_loop(); ?>", L"<div>PHP Block</div>"},
+        {L"<?php endif; ?>", L""},
+        {L"<a title=\"<?php my_attr(); ?>\">", L"<a title=\" PHP Block \">"},
+    };
+    m_site.Write("wp-content/themes/classic/random.php", "<p>start</p>\n");
+    const CThemeView view(m_site.Path("wp-content/themes/classic/random.php"));
+    std::vector<std::size_t> aModel;
+    std::mt19937 random(195);
+    auto source = [&]
+    {
+        std::wstring s;
+        for (std::size_t n : aModel)
+            s += aPieces[n].szSource;
+        return s;
+    };
+    auto page = [&]
+    {
+        std::wstring s;
+        for (std::size_t n : aModel)
+            s += aPieces[n].szPage;
+        return s;
+    };
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        // Replace the whole text by the model's after one piece is put in or taken out.
+        if (aModel.empty() || random() % 3 != 0)
+            aModel.insert(aModel.begin() + random() % (aModel.size() + 1), random() % aPieces.size());
+        else
+            aModel.erase(aModel.begin() + random() % aModel.size());
+        QM::Editor::IDocBuffer& buffer = *view.Edit()->GetDocBuffer();
+        const QM::Editor::CTextIterator begin = buffer.Begin();
+        const int nLast = begin.GetLinesCount() - 1;
+        view.Replace(CTextPoint(0, 0), CTextPoint(begin.GetLineLength(nLast), nLast), source());
+        const std::wstring sAhead = BuildOf(view.Path());
+        ExpectAWholeMap(sAhead, view.Text(), Builder().GetMapEntries());
+        view.WaitForTheParse();
+        ASSERT_TRUE(PumpUntil([&] { return BuildOf(view.Path()) == page(); }, 20000))
+            << "step " << nStep << ": the page of " << Narrow(source()) << "\nis " << Narrow(BuildOf(view.Path()))
+            << "\nnot " << Narrow(page());
+        ExpectAWholeMap(BuildOf(view.Path()), view.Text(), Builder().GetMapEntries());
+    }
+}
+
+} // namespace
