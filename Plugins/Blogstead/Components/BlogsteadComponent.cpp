@@ -1,10 +1,13 @@
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
 #include "Plugins/Blogstead/Components/BXFuncArgs.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
+#include "Plugins/Blogstead/Components/Theme/BXWebBrowserHandlers.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/DynHelp/IHelpLensComponent.h"
 #include "Interface/Projectory/IPMComponent.h"
+#include "Interface/PagePeek/IInspectorManager.h"
+#include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Lib/pluginkit/CreateProjectCmd.h"
 #include "Logger/Logger.h"
@@ -143,6 +146,11 @@ void SBlogsteadTraits::OnShutdown(QM::PluginKit::CPluginSpineBase& spine)
 void CBlogsteadComponent::Stop()
 {
     m_projectOpened.disconnect();
+    // The inspector manager keeps the preview manager, and the preview its pages: none reaches
+    // the builder that goes with the document manager.
+    if (m_pWBManager)
+        m_pWBManager->Detach();
+    m_pWBManager.reset();
     m_csManager.Disconnect();
     if (m_pDocManager)
         m_pDocManager->Disconnect();
@@ -155,6 +163,24 @@ void CBlogsteadComponent::Stop()
 
 CBlogsteadComponent::CBlogsteadComponent()
 {
+    // A program without the preview has no preview to give the theme files to.
+    m_parts.fnRegisterPreviewManager = [](CBlogsteadComponent& component)
+    {
+        std::shared_ptr<QM::PagePeek::IWebBrowserComponent> pWeb;
+        try
+        {
+            pWeb = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
+                component.GetApplication()->GetComponent(L"IWebBrowserComponent"));
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+        QM::PagePeek::IInspectorManager* pInspectors = pWeb ? pWeb->GetInspectorManager() : nullptr;
+        if (!pInspectors)
+            return;
+        component.m_pWBManager = std::make_shared<CBXThemeWBManager>(*component.m_pDocManager);
+        pInspectors->AddHandler(component.m_pWBManager);
+    };
     m_parts.fnCreateProjectType = [](CBlogsteadComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
     {
         auto pType = std::make_shared<CBXProjectType>();

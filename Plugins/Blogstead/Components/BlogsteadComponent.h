@@ -33,6 +33,7 @@ namespace Blogstead
 
 class CBlogsteadComponent;
 class CBXDBConnectionHandler;
+class CBXThemeWBManager;
 
 struct SBlogsteadTraits
 {
@@ -69,6 +70,8 @@ public:
     SBlogsteadParts& Parts() { return m_parts; }
     // Null before InitPlugin.
     CBXDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    // The theme files' preview manager; null without the web-browser preview.
+    CBXThemeWBManager* GetWBManager() const { return m_pWBManager.get(); }
     CBlogsteadCSManager& GetCSManager() { return m_csManager; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     // The connection handler given to "MySQL Plugin"; null without one.
@@ -84,6 +87,7 @@ private:
     SBlogsteadParts m_parts;
     std::shared_ptr<QM::Projectory::IProjectType> m_pProjectType;
     std::unique_ptr<CBXDocManager> m_pDocManager;
+    std::shared_ptr<CBXThemeWBManager> m_pWBManager;
     CBlogsteadCSManager m_csManager;
     std::shared_ptr<CBXDBConnectionHandler> m_pDbHandler;
     std::function<void()> m_fnTakeBackDbHandler;

@@ -14,13 +14,16 @@
 #include "Plugins/Blogstead/Components/BXDocManager.h"
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePreviewBuilder.h"
+#include "Plugins/Blogstead/Components/Theme/BXWebBrowserHandlers.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
+#include "Win/File.h"
 #include "Win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +88,7 @@ public:
               "<p>footer</p><?php include 'footer.php'; ?><?php include 'index.php'; ?>\n</body>\n</html>\n");
         Write("wp-content/themes/classic/style.css", "body { color: #333; }\n");
         Write("wp-content/themes/classic/images/logo.png", "png");
+        Write("wp-content/themes/classic/single.php", "<p><?php the_title(); ?></p>\n");
         Write("loose.php", "<b><?php the_title(); ?></b>\n");
     }
     void Write(const std::string& sRelative, const std::string& sText) const
@@ -336,6 +340,126 @@ TEST_F(BlogsteadPreview, ARandomRunOfEditsBuildsThePagesAModelGives)
             << "\nnot " << Narrow(page());
         ExpectAWholeMap(BuildOf(view.Path()), view.Text(), Builder().GetMapEntries());
     }
+}
+
+// ---- Theme files in the preview and the inspector ---------------------------------------------
+
+using BlogsteadWB = BlogsteadPreviewTest;
+
+Blogstead::CBXThemeWBManager* WBManager()
+{
+    auto* pPlugin = dynamic_cast<Blogstead::CBlogsteadComponent*>(Host().Get().GetPlugin(L"Blogstead Plugin"));
+    return pPlugin ? pPlugin->GetWBManager() : nullptr;
+}
+
+// The files below the site's folder, each with its size: what the preview may not change.
+std::vector<std::string> Listing(const std::string& sFolder)
+{
+    std::vector<std::string> a;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sFolder))
+        a.push_back(entry.path().string() + (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : ""));
+    std::sort(a.begin(), a.end());
+    return a;
+}
+
+CTextPoint PlaceOf(const std::wstring& sPage, const std::wstring& sWhat)
+{
+    const std::size_t n = sPage.find(sWhat);
+    EXPECT_NE(n, std::wstring::npos) << Narrow(sWhat) << " in " << Narrow(sPage);
+    if (n == std::wstring::npos)
+        return CTextPoint(-1, -1);
+    const std::size_t nLine = sPage.rfind(L'\n', n);
+    return CTextPoint(static_cast<int>(nLine == std::wstring::npos ? n : n - nLine - 1),
+                      static_cast<int>(std::count(sPage.begin(), sPage.begin() + static_cast<std::ptrdiff_t>(n), L'\n')));
+}
+
+TEST_F(BlogsteadWB, ThemeFilesOfTheOpenSiteAreTaken)
+{
+    Blogstead::CBXThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr) << "registered with the preview's inspector manager";
+    const std::wstring sThemes = m_site.Path("wp-content/themes/");
+    const struct
+    {
+        std::wstring sPath;
+        bool bTaken;
+    } aCases[] = {
+        {sThemes + L"t1/index.php", true},
+        {sThemes + L"t1/parts/loop.php", true},
+        {sThemes + L"t1/index.PHP", false},
+        {sThemes + L"t1/a.php.bak", false},
+        {sThemes + L"old.php/index.php", false},
+        {m_site.Path("wp-content/plugins/p/a.php"), false},
+        {m_site.Path("loose.php"), false},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(pManager->IsTemplateFile(c.sPath), c.bTaken) << Narrow(c.sPath);
+    Project().CloseProject(false);
+    EXPECT_FALSE(pManager->IsTemplateFile(sThemes + L"t1/index.php")) << "no site open";
+}
+
+// A theme file open in the editor: its page lies in the plug-in's private folder (nothing is
+// written into the site), is wrapped with the theme's stylesheet, and the inspector maps the
+// page's elements to the source and back; a wrapper's element maps to (0, 0); an edit reaches
+// the page at the next ApplyChanges after a change was told.
+TEST_F(BlogsteadWB, AThemeFileShowsItsPageAndTheInspectorMapsItsElements)
+{
+    Blogstead::CBXThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    const CThemeView loose(m_site.Path("loose.php"));
+    const CThemeView view(m_site.Path("wp-content/themes/classic/single.php"));
+    const std::vector<std::string> aBefore = Listing(m_site.File(""));
+    EXPECT_FALSE(pManager->AttachDocument(loose.Doc()));
+    EXPECT_EQ(pManager->GetPage(), nullptr);
+    ASSERT_TRUE(pManager->AttachDocument(view.Doc()));
+    std::unique_ptr<QM::PagePeek::IHTMLPreviewHandlerWraper> pPreview(pManager->CreatePreviewHandler(view.Doc()));
+    std::unique_ptr<QM::PagePeek::IHTMLInspectorHandlerWraper> pInspector(pManager->CreateInspectorHandler(view.Doc()));
+    ASSERT_NE(pPreview, nullptr);
+    ASSERT_NE(pInspector, nullptr);
+    std::wstring sUrl;
+    pPreview->GetPreviewUrl(sUrl);
+    const std::wstring sPagePath = pManager->GetPage()->GetTempPath();
+    EXPECT_EQ(sUrl, Win::Path::FileUrlOfPath(sPagePath));
+    EXPECT_NE(sPagePath.find(L"/Plugins/Blogstead/preview/"), std::wstring::npos) << Narrow(sPagePath);
+    EXPECT_NE(sPagePath.find(L"single_qmwptetmp"), std::wstring::npos) << Narrow(sPagePath);
+    EXPECT_EQ(Listing(m_site.File("")), aBefore) << "nothing written into the site";
+
+    const std::wstring sPage = pInspector->GetAllText();
+    const std::string sTheme = "file://" + m_site.File("wp-content/themes/classic");
+    EXPECT_NE(Narrow(sPage).find("<link rel=\"stylesheet\" href=\"" + sTheme + "/style.css\""), std::string::npos)
+        << Narrow(sPage);
+    const CTextPoint p = PlaceOf(sPage, L"<p>Current Post Title</p>");
+    QM::SyntaxParser::CIterator position(-1, -1);
+    pInspector->MapToSourcePosition(position, p.x, p.y);
+    EXPECT_EQ(position, CTextPoint(2, 0)) << "just after \"<p\" in the source";
+    // The wrapper's html element stands in no entry.
+    const CTextPoint html = PlaceOf(sPage, L"<html>");
+    pInspector->MapToSourcePosition(position, html.x, html.y);
+    EXPECT_EQ(position, CTextPoint(0, 0));
+    // The caret in the copied "<p>" and in the call both give the paragraph: the call's output
+    // holds no element, so the element around its start.
+    pInspector->MapFromSourcePosition(position, 1, 0);
+    EXPECT_EQ(position, p);
+    pInspector->MapFromSourcePosition(position, 12, 0);
+    EXPECT_EQ(position, p);
+
+    // An edit, told to the inspector, shows after ApplyChanges (and the next pass's blocks).
+    view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<h1>Blog</h1>\n");
+    view.WaitForTheParse();
+    pInspector->ApplyChanges();
+    EXPECT_EQ(pInspector->GetAllText(), sPage) << "no change told: nothing rebuilt";
+    pInspector->OnTextChanged(0, nullptr);
+    pInspector->ApplyChanges();
+    const std::wstring sEdited = pInspector->GetAllText();
+    const CTextPoint h1 = PlaceOf(sEdited, L"<h1>Blog</h1>");
+    pInspector->MapToSourcePosition(position, h1.x, h1.y);
+    EXPECT_EQ(position, CTextPoint(3, 0)) << "just after \"<h1\"";
+    EXPECT_EQ(Listing(m_site.File("")), aBefore) << "nothing written into the site";
+
+    pInspector.reset();
+    pPreview.reset();
+    EXPECT_TRUE(Win::EntryExists(sPagePath)) << "the manager still holds the page";
+    EXPECT_FALSE(pManager->AttachDocument(loose.Doc()));
+    EXPECT_FALSE(Win::EntryExists(sPagePath)) << "the page goes with the last holder";
 }
 
 } // namespace

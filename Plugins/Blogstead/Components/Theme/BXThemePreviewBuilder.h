@@ -9,6 +9,7 @@
 // One builder per plug-in, owned by its document manager; builds run on the user-interface
 // thread, the blocks store is read through its own lock.
 
+#include "Lib/pluginkit/CmsPreviewPage.h"
 #include "Lib/pluginkit/PreviewMap.h"
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
 
@@ -41,7 +42,7 @@ namespace Blogstead
 
 using QM::PluginKit::SPreviewMapEntry;
 
-class CBXThemePreviewBuilder final : public IBXIncludeRenderer
+class CBXThemePreviewBuilder final : public IBXIncludeRenderer, public QM::PluginKit::ICmsPreviewBuilder
 {
 public:
     using FSiteFolder = std::function<std::wstring()>;
@@ -57,20 +58,21 @@ public:
     // map; fires sigBuilt. A file the last complete parse has not reached yet gives an empty
     // page. A path without an open document, or a view that is not the text editor, gives an
     // empty page and leaves the folder, address and map of the last build as they were.
-    void Build(std::wstring& sOut, const std::wstring& sPath);
+    void Build(std::wstring& sOut, const std::wstring& sPath) override;
 
     // The theme's folder (".../wp-content/themes/<theme>"), or the whole path of a file outside
     // every theme folder; set by the last build.
     std::wstring GetThemeFolder() const override { return m_sThemeFolder; }
     // The folder's file address.
     std::wstring GetThemeUrl() const { return m_sThemeUrl; }
+    std::wstring GetTemplateUrl() const override { return m_sThemeUrl; }
     std::wstring GetSiteFolder() const override { return m_fnSiteFolder ? m_fnSiteFolder() : std::wstring(); }
     // Another theme file, without map entries (its stretch belongs to the call that pulled it
     // in): the text of its open document, else of the file on disk, parsed then when the store
     // has nothing of it. Nothing for a file being rendered already, one that cannot be read or
     // one without blocks.
     void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) override;
-    std::vector<SPreviewMapEntry> GetMapEntries() const { return m_aMap; }
+    std::vector<SPreviewMapEntry> GetMapEntries() const override { return m_aMap; }
     const CBXConvertorsRegistry& GetRegistry() const { return m_registry; }
 
     boost::signals2::signal<void()> sigBuilt;
