@@ -83,7 +83,10 @@ public:
         Write("wp-content/themes/classic/index.php", kIndex);
         Write("wp-content/themes/classic/header.php",
               "<html>\n<head><title><?php the_title(); ?></title></head>\n<body>\n");
-        Write("wp-content/themes/classic/sidebar.php", "<ul id=\"side\"><?php unknown_widget(); ?></ul>\n");
+        Write("wp-content/themes/classic/sidebar.php",
+              "<ul id=\"side\"><?php unknown_widget(); ?></ul>\n<?php include 'plain.php'; ?>\n");
+        // Markup only: no PHP block at all.
+        Write("wp-content/themes/classic/plain.php", "<p>plain</p>\n");
         Write("wp-content/themes/classic/footer.php",
               "<p>footer</p><?php include 'footer.php'; ?><?php include 'index.php'; ?>\n</body>\n</html>\n");
         Write("wp-content/themes/classic/style.css", "body { color: #333; }\n");
@@ -215,7 +218,7 @@ TEST_F(BlogsteadPreview, TheClassicIndexBuildsWithSamplesPlaceholdersAndItsInclu
                                   "<div>PHP Block</div>\n"
                                   "\n"
                                   "</div>\n"
-                                  "<ul id=\"side\"><div>PHP Block</div></ul>\n\n"
+                                  "<ul id=\"side\"><div>PHP Block</div></ul>\n<p>plain</p>\n\n\n"
                                   "<p>footer</p><div>PHP Block</div><div>PHP Block</div>\n</body>\n</html>\n\n";
     EXPECT_EQ(s, sExpected);
     EXPECT_EQ(Narrow(Builder().GetThemeFolder()), m_site.File("wp-content/themes/classic"));
@@ -254,6 +257,11 @@ TEST_F(BlogsteadPreview, PathsWithoutADocumentOrAStoreEntryBuildEmptyAndFillInAf
     EXPECT_EQ(Narrow(Builder().GetThemeFolder()), m_site.File("loose.php"));
     EXPECT_EQ(Builder().GetMapEntries().size(), 3u);
 
+    // A file without PHP is its own text.
+    {
+        const CThemeView plain(m_site.Path("wp-content/themes/classic/plain.php"));
+        EXPECT_EQ(Narrow(BuildOf(plain.Path())), "<p>plain</p>\n");
+    }
     // No open document: nothing, and no map of the build before.
     EXPECT_EQ(BuildOf(m_site.Path("wp-content/themes/classic/sidebar.php")), L"");
     EXPECT_TRUE(Builder().GetMapEntries().empty());

@@ -95,8 +95,9 @@ void CBXThemePreviewBuilder::Build(std::wstring& sOut, const std::wstring& sPath
     }
     m_aIncludeStack.assign(1, sPath);
     SetThemeOf(sPath);
+    // A file its last complete pass found no block in is plain markup: copied whole.
     const std::vector<SBXPhpBlock> aBlocks = m_pBlocks ? m_pBlocks->Get(sPath) : std::vector<SBXPhpBlock>();
-    if (!aBlocks.empty())
+    if (!aBlocks.empty() || (m_pBlocks && m_pBlocks->Has(sPath)))
     {
         const CPreviewBufferText text(*pBuffer);
         TPoint position(0, 0);
@@ -116,11 +117,12 @@ void CBXThemePreviewBuilder::RenderInclude(std::wstring& sHtml, const std::wstri
     // is held until its blocks are copied: its parser's entry goes with it.
     std::unique_ptr<CPreviewSourceText> pText;
     std::vector<SBXPhpBlock> aBlocks;
-    bool bOpen = false;
+    bool bOpen = false, bParsed = false;
     if (QM::Editor::IDocBuffer* pBuffer = OpenBufferOf(sPath, &bOpen))
     {
         pText = std::make_unique<CPreviewBufferText>(*pBuffer);
         aBlocks = m_pBlocks->Get(sPath);
+        bParsed = m_pBlocks->Has(sPath);
     }
     else
     {
@@ -144,8 +146,10 @@ void CBXThemePreviewBuilder::RenderInclude(std::wstring& sHtml, const std::wstri
                                         L"Blogstead preview: cannot parse " + sPath + L": " + Win::FromUtf8(e.what()));
             }
         aBlocks = m_pBlocks->Get(sPath);
+        bParsed = m_pBlocks->Has(sPath);
     }
-    if (aBlocks.empty())
+    // Only a parsed file is rendered; one without blocks is plain markup and copied whole.
+    if (!bParsed && aBlocks.empty())
         return;
     m_aIncludeStack.push_back(sPath);
     struct SPop

@@ -56,7 +56,7 @@ public:
 
     // The page of the theme file open in the editor under sPath, from the editor's text, and its
     // map; fires sigBuilt. A file the last complete parse has not reached yet gives an empty
-    // page. A path without an open document, or a view that is not the text editor, gives an
+    // page, one it found no PHP block in its whole text. A path without an open document, or a view that is not the text editor, gives an
     // empty page and leaves the folder, address and map of the last build as they were.
     void Build(std::wstring& sOut, const std::wstring& sPath) override;
 
@@ -70,7 +70,7 @@ public:
     // Another theme file, without map entries (its stretch belongs to the call that pulled it
     // in): the text of its open document, else of the file on disk, parsed then when the store
     // has nothing of it. Nothing for a file being rendered already, one that cannot be read or
-    // one without blocks.
+    // one no parse reached; a file without blocks is copied whole.
     void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) override;
     std::vector<SPreviewMapEntry> GetMapEntries() const override { return m_aMap; }
     const CBXConvertorsRegistry& GetRegistry() const { return m_registry; }
