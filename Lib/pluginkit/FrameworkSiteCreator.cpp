@@ -117,6 +117,25 @@ void SFrameworkSiteAnswers::ClearPasswords()
     WipeString(sRootPassword);
 }
 
+void CreateDbUserAsRoot(const SMySqlTarget& target, const SFrameworkSiteAnswers& answers, const SMySqlTexts& texts)
+{
+    if (answers.sRootName.empty())
+        return;
+    CMySqlProvisioner admin(texts);
+    admin.Connect(target.sHost, target.nPort, answers.sRootName, answers.sRootPassword, target.sSocket);
+    admin.CreateUser(answers.sDbUser, answers.sDbHost, answers.sDbPassword);
+    admin.Grant(answers.sDbName, answers.sDbUser, answers.sDbHost);
+    admin.Close();
+}
+
+void CreateDatabaseAsUser(const SMySqlTarget& target, const SFrameworkSiteAnswers& answers, const SMySqlTexts& texts)
+{
+    CMySqlProvisioner user(texts);
+    user.Connect(target.sHost, target.nPort, answers.sDbUser, answers.sDbPassword, target.sSocket);
+    user.CreateDatabase(answers.sDbName);
+    user.Close();
+}
+
 void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe& recipe, const std::wstring& sFolder,
                          SFrameworkSiteAnswers answers, Win::CWnd* pParent)
 {
@@ -186,11 +205,7 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
                 if (!answers.sRootName.empty())
                 {
                     reports.fnStep(kCreatingUserStep, 0);
-                    CMySqlProvisioner admin(recipe.mysql);
-                    admin.Connect(target.sHost, target.nPort, answers.sRootName, answers.sRootPassword,
-                                  target.sSocket);
-                    admin.CreateUser(answers.sDbUser, answers.sDbHost, answers.sDbPassword);
-                    admin.Grant(answers.sDbName, answers.sDbUser, answers.sDbHost);
+                    CreateDbUserAsRoot(target, answers, recipe.mysql);
                     checkStop();
                 }
                 reports.fnStep(kCreatingDatabaseStep, 0);

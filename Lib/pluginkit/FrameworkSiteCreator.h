@@ -72,6 +72,39 @@ struct SMySqlTarget
 };
 SMySqlTarget MySqlTargetOf(QM::SDK::IApplication* pApp, const std::wstring& sHost, unsigned nPort);
 
+// The database answers of a wizard that has the usual getters (GetDbHost, GetDbPortNumber, ...),
+// and the server's address for them. Copies: the caller clears the passwords when done.
+template <class TWizard>
+SFrameworkSiteAnswers DbAnswersOf(QM::SDK::IApplication* pApp, const TWizard& wizard, SMySqlTarget* pTarget)
+{
+    SFrameworkSiteAnswers answers;
+    answers.sDbHost = wizard.GetDbHost();
+    answers.sDbPort = wizard.GetDbPort();
+    answers.sDbName = wizard.GetDbName();
+    answers.sDbUser = wizard.GetDbUserName();
+    answers.sDbPassword = wizard.GetDbPassword();
+    answers.sRootName = wizard.GetRootName();
+    answers.sRootPassword = wizard.GetRootPassword();
+    answers.bUseDb = wizard.IsUseDb();
+    const int nPort = wizard.GetDbPortNumber();
+    *pTarget = MySqlTargetOf(pApp, answers.sDbHost, nPort > 0 ? unsigned(nPort) : 0u);
+    return answers;
+}
+
+// Clears the answers' passwords however the scope is left.
+struct SPasswordsWiped
+{
+    SFrameworkSiteAnswers& answers;
+    ~SPasswordsWiped() { answers.ClearPasswords(); }
+};
+
+// With a root login: the answers' database user at the database host, with its password, and
+// every right on the answers' database alone, over a connection of the root login's own. Nothing
+// without a root login (the user is then taken to exist). Raises through the texts.
+void CreateDbUserAsRoot(const SMySqlTarget& target, const SFrameworkSiteAnswers& answers, const SMySqlTexts& texts);
+// Over the database user's own login: the answers' database (an existing one is used as it is).
+void CreateDatabaseAsUser(const SMySqlTarget& target, const SFrameworkSiteAnswers& answers, const SMySqlTexts& texts);
+
 // Where a creator reads the answers of the run (the framework's wizard).
 class IFrameworkSiteAnswers
 {

@@ -185,33 +185,18 @@ void CStrataProjectCreator::RunInstaller(const std::wstring& sInstaller, const s
 
 void CStrataProjectCreator::CreateDbUser() const
 {
-    if (m_pWizard->GetRootName().empty())
-        return;
-    const int nPort = m_pWizard->GetDbPortNumber();
-    const QM::PluginKit::SMySqlTarget target =
-        QM::PluginKit::MySqlTargetOf(m_pApp, m_pWizard->GetDbHost(), nPort > 0 ? unsigned(nPort) : 0u);
-    QM::PluginKit::CMySqlProvisioner admin(MySqlTexts(L"MySQL connection failed:: "));
-    std::wstring sPassword = m_pWizard->GetRootPassword();
-    admin.Connect(target.sHost, target.nPort, m_pWizard->GetRootName(), sPassword, target.sSocket);
-    QM::PluginKit::WipeString(sPassword);
-    sPassword = m_pWizard->GetDbPassword();
-    admin.CreateUser(m_pWizard->GetDbUserName(), m_pWizard->GetDbHost(), sPassword);
-    QM::PluginKit::WipeString(sPassword);
-    admin.Grant(m_pWizard->GetDbName(), m_pWizard->GetDbUserName(), m_pWizard->GetDbHost());
-    admin.Close();
+    QM::PluginKit::SMySqlTarget target;
+    QM::PluginKit::SFrameworkSiteAnswers answers = QM::PluginKit::DbAnswersOf(m_pApp, *m_pWizard, &target);
+    const QM::PluginKit::SPasswordsWiped wiped{answers};
+    QM::PluginKit::CreateDbUserAsRoot(target, answers, MySqlTexts(L"MySQL connection failed:: "));
 }
 
 void CStrataProjectCreator::CreateDatabase() const
 {
-    const int nPort = m_pWizard->GetDbPortNumber();
-    const QM::PluginKit::SMySqlTarget target =
-        QM::PluginKit::MySqlTargetOf(m_pApp, m_pWizard->GetDbHost(), nPort > 0 ? unsigned(nPort) : 0u);
-    QM::PluginKit::CMySqlProvisioner user(MySqlTexts(L"MyCQL connection failed:: "));
-    std::wstring sPassword = m_pWizard->GetDbPassword();
-    user.Connect(target.sHost, target.nPort, m_pWizard->GetDbUserName(), sPassword, target.sSocket);
-    QM::PluginKit::WipeString(sPassword);
-    user.CreateDatabase(m_pWizard->GetDbName());
-    user.Close();
+    QM::PluginKit::SMySqlTarget target;
+    QM::PluginKit::SFrameworkSiteAnswers answers = QM::PluginKit::DbAnswersOf(m_pApp, *m_pWizard, &target);
+    const QM::PluginKit::SPasswordsWiped wiped{answers};
+    QM::PluginKit::CreateDatabaseAsUser(target, answers, MySqlTexts(L"MyCQL connection failed:: "));
 }
 
 void CStrataProjectCreator::WriteParameters(const std::wstring& sFolder) const
