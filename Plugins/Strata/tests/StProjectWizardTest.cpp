@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -295,6 +296,56 @@ TEST_F(StrataWizardChecks, AUserWithoutAPasswordIsMadeOnlyAfterTheQuestion)
     // Nothing of the run's values outlives it.
     wizard().EndRun();
     EXPECT_TRUE(wizard().GetDbUserName().empty());
+}
+
+// Seeded random answers against a model of the checks: the messages in their order, the
+// question for a user without a password, and whether the creator ran.
+TEST_F(StrataWizardChecks, RandomAnswersGetTheMessagesTheModelExpects)
+{
+    std::mt19937 random(20270101);
+    const std::vector<std::wstring> aTexts = {L"", L"", L"x", L"a b", L"o'brien", L" "};
+    const auto pick = [&] { return aTexts[std::uniform_int_distribution<std::size_t>(0, aTexts.size() - 1)(random)]; };
+    const std::wstring sPages = Begin();
+    std::size_t nCreations = 0, nQuestions = 0;
+    for (int nRound = 0; nRound < 300; ++nRound)
+    {
+        const bool bUseDb = random() % 2 != 0;
+        const std::map<std::wstring, std::wstring> mChanges = {
+            {L"usedb", bUseDb ? L"1" : L"0"}, {L"dbname", pick()},   {L"dbhost", pick()},
+            {L"dbusname", pick()},             {L"dbpass", pick()},   {L"rootname", pick()},
+            {L"stver", random() % 2 ? L"0" : L"1"}};
+        const bool bYes = random() % 2 != 0;
+        windows.m_nAnswer = bYes ? Win::IDYES : Win::IDNO;
+        // The model.
+        std::wstring sExpected;
+        bool bAsks = false;
+        if (bUseDb)
+        {
+            if (mChanges.at(L"dbname").empty())
+                sExpected += L"You must define database name\n";
+            if (mChanges.at(L"dbhost").empty())
+                sExpected += L"You must define database host\n";
+            if (mChanges.at(L"dbusname").empty())
+                sExpected += L"You must define user name\n";
+        }
+        if (sExpected.empty())
+        {
+            bAsks = bUseDb && !mChanges.at(L"rootname").empty() && mChanges.at(L"dbpass").empty();
+            sExpected = bAsks && !bYes ? L"Enter a password for the database user\n" : kCreatorFailure;
+        }
+        // Each round is a run of its own, so the question comes again.
+        Begin();
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        EXPECT_EQ(wizard().Validate(Result(Changed(sPages, mChanges))), sExpected);
+        nQuestions += bAsks ? 1 : 0;
+        nCreations += sExpected == kCreatorFailure ? 1 : 0;
+        EXPECT_EQ(windows.m_aQuestions.size(), nQuestions);
+        EXPECT_EQ(Creations(), nCreations);
+        EXPECT_EQ(wizard().GetVersion(), mChanges.at(L"stver") == L"0" ? 3 : 2);
+        wizard().EndRun();
+    }
+    EXPECT_GT(nCreations, 30u);
+    EXPECT_GT(nQuestions, 5u);
 }
 
 TEST_F(StrataWizardChecks, AResultThatIsNoXmlCreatesNothing)
