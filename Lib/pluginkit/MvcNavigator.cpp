@@ -186,21 +186,49 @@ void CMvcNavigator::Connect(QM::SyntaxParser::IParserComponent* pParser, std::ve
 {
     Disconnect();
     m_aSteps = std::move(aSteps);
-    if (pParser)
-        m_connection = pParser->sigGoToCorrespondingFile.connect([this] { return Run(m_aSteps); });
+    if (!pParser)
+        return;
+    // Every plug-in's navigator hears the command, in the plug-ins' order: once one has opened
+    // the counterpart, the ones after it would see that file active and navigate away from it
+    // (a view straight back to its controller). So each notes the active document before any of
+    // them runs (each plug-in has its own copy of this code: nothing else is shared), and does
+    // nothing once another document has come to the front.
+    m_reset = pParser->sigGoToCorrespondingFile.connect(
+        [this]
+        {
+            m_pCommandDocument = ActiveDocument();
+            return 0;
+        },
+        boost::signals2::at_front);
+    m_connection = pParser->sigGoToCorrespondingFile.connect(
+        [this] { return ActiveDocument() == m_pCommandDocument ? Run(m_aSteps) : 0; });
 }
 
 void CMvcNavigator::Disconnect()
 {
+    m_reset.disconnect();
     m_connection.disconnect();
+}
+
+QM::SDK::IDocument* CMvcNavigator::ActiveDocument() const
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    try
+    {
+        return pManager ? pManager->GetActiveDocument() : nullptr;
+    }
+    catch (const QM::SDK::CNoSuchDocumentException&)
+    {
+        // No document open.
+        return nullptr;
+    }
 }
 
 int CMvcNavigator::Run(const std::vector<TMvcStep>& aSteps)
 {
     try
     {
-        QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
-        QM::SDK::IDocument* pDocument = pManager ? pManager->GetActiveDocument() : nullptr;
+        QM::SDK::IDocument* pDocument = ActiveDocument();
         if (!pDocument)
             return 0;
         SMvcContext context(m_pApp, pDocument);
@@ -374,10 +402,27 @@ std::optional<std::wstring> ResolveNoCase(const std::wstring& sPath)
 
 std::optional<std::wstring> FindFileUpwards(const std::wstring& sFolder, const std::wstring& sName)
 {
+    // A name with folders ("//layouts/main.php") is looked for below each folder, its empty
+    // components dropped.
+    std::wstring sRelative;
+    for (std::size_t nStart = 0; nStart <= sName.size();)
+    {
+        const std::size_t nEnd = std::min(sName.find(L'/', nStart), sName.size());
+        if (nEnd > nStart)
+            sRelative += (sRelative.empty() ? L"" : L"/") + sName.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+    }
+    if (sRelative.empty())
+        return std::nullopt;
+    const bool bNested = sRelative.find(L'/') != std::wstring::npos;
     std::wstring sAt = sFolder;
+    while (sAt.size() > 1 && sAt.back() == L'/')
+        sAt.pop_back();
     for (;;)
     {
-        const std::wstring sFound = FindNoCase(sAt, sName);
+        const std::wstring sFound =
+            bNested ? ResolveNoCase(sAt + (sAt.ends_with(L'/') ? L"" : L"/") + sRelative).value_or(std::wstring())
+                    : FindNoCase(sAt, sRelative);
         if (!sFound.empty() && Win::IsFile(sFound))
             return sFound;
         const std::wstring sParent = Win::Path::Folder(sAt);

@@ -105,7 +105,9 @@ public:
     CMvcNavigator& operator=(const CMvcNavigator&) = delete;
 
     // Binds one handler to the parser component's corresponding-file signal; it runs the steps in
-    // order for the active document until one answers 1. A second call replaces the first.
+    // order for the active document until one answers 1. A navigator that runs after another
+    // plug-in's has opened a file in the same command does nothing. A second call replaces the
+    // first.
     void Connect(QM::SyntaxParser::IParserComponent* pParser, std::vector<TMvcStep> aSteps);
     void Disconnect();
 
@@ -129,9 +131,14 @@ public:
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:
+    QM::SDK::IDocument* ActiveDocument() const;
+
     QM::SDK::IApplication* m_pApp = nullptr;
     std::wstring m_sPluginName;
     boost::signals2::connection m_connection;
+    boost::signals2::connection m_reset;
+    // The active document when the command started.
+    QM::SDK::IDocument* m_pCommandDocument = nullptr;
     std::vector<TMvcStep> m_aSteps;
     bool m_bFailureLogged = false;
 };
@@ -143,7 +150,8 @@ private:
 std::optional<std::wstring> ResolveNoCase(const std::wstring& sPath);
 
 // The first file called sName (found ignoring case) in sFolder or one of the folders above it, up
-// to the root; none when no folder holds one.
+// to the root; none when no folder holds one. sName may go down through folders
+// ("layouts/main.php", leading and doubled slashes ignored), each found ignoring case too.
 std::optional<std::wstring> FindFileUpwards(const std::wstring& sFolder, const std::wstring& sName);
 
 // sText with every character that means something in an ECMAScript regular expression escaped,

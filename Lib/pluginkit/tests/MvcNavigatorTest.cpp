@@ -89,6 +89,13 @@ TEST(MvcNavigator, FindFileUpwardsTakesTheNearestFolderUpToTheRoot)
     EXPECT_FALSE(FindFileUpwards(W(r + "/a/b/c/d"), L"no-such-file-anywhere.qm"));
     tree.Write("top.qmtest", "");
     EXPECT_EQ(FindFileUpwards(W(r + "/a/b/c/d"), L"TOP.qmtest").value_or(L"(none)"), W(r + "/top.qmtest"));
+    // A name going down through folders, written in another case, with leading and doubled
+    // slashes; a folder given with its trailing slash.
+    tree.Write("a/Layouts/Main.php", "");
+    tree.Write("a/b/c/layouts/main.php/keep", "");
+    EXPECT_EQ(FindFileUpwards(W(r + "/a/b/c/d/"), L"//layouts//main.php").value_or(L"(none)"), W(r + "/a/Layouts/Main.php"));
+    EXPECT_FALSE(FindFileUpwards(W(r + "/a/b"), L"layouts/column2.php"));
+    EXPECT_FALSE(FindFileUpwards(W(r + "/a/b"), L"//"));
 }
 
 TEST(MvcNavigator, TheDeclarationLineIsFoundWithTheNameTakenLiterally)

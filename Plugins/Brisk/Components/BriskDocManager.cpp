@@ -46,6 +46,11 @@ CBriskDocManager::~CBriskDocManager()
 SBriskDocParts CBriskDocManager::StandardParts()
 {
     SBriskDocParts parts;
+    parts.fnInitNavigator = [](CBriskDocManager& m)
+    {
+        m.m_correspondingFile.Init(m.m_pApp, &m.m_views,
+                                   [&m] { return m.IsBriskProject() || m.IsCompletionEnabled(); });
+    };
     parts.fnInitDataLoader = [](CBriskDocManager& m)
     { m.m_loader.Init(m.m_pApp, &m.m_behaviors, &m.m_views, &m.m_aliases, &m); };
     parts.fnInitThisInView = [](CBriskDocManager& m) { m.m_thisInView.Init(m.m_pApp, &m); };
@@ -120,6 +125,7 @@ void CBriskDocManager::Disconnect()
     m_classCollector.Disconnect();
     m_loader.Disconnect();
     m_thisInView.Disconnect();
+    m_correspondingFile.Disconnect();
     if (m_pWorkerHook)
         m_pWorkerHook->Disable();
     m_bBriskProject = false;

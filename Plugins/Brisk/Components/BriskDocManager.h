@@ -9,6 +9,7 @@
 // their companions once, at the plug-in's start.
 
 #include "Plugins/Brisk/Components/BriskBehaviors.h"
+#include "Plugins/Brisk/Components/BriskCorrespondingFileHandler.h"
 #include "Plugins/Brisk/Components/BriskPathAliasResolver.h"
 #include "Plugins/Brisk/Components/BriskProjectData.h"
 #include "Plugins/Brisk/Semantic/BriskThisInViewHandler.h"
@@ -94,9 +95,10 @@ public:
     CBriskViewsKeeper& GetViewsKeeper() { return m_views; }
     CBriskProjectDataLoader& GetDataLoader() { return m_loader; }
     CBriskThisInViewHandler& GetThisInView() { return m_thisInView; }
+    CBriskCorrespondingFileHandler& GetCorrespondingFileHandler() { return m_correspondingFile; }
     SBriskDocParts& Parts() { return m_parts; }
-    // The parts the plug-in starts with: the semantic parser, the data loader and the
-    // this-in-view handler.
+    // The parts the plug-in starts with: the corresponding-file handler, the semantic parser, the
+    // data loader and the this-in-view handler.
     static SBriskDocParts StandardParts();
 
 private:
@@ -115,6 +117,7 @@ private:
     CBriskViewsKeeper m_views;
     CBriskProjectDataLoader m_loader;
     CBriskThisInViewHandler m_thisInView;
+    CBriskCorrespondingFileHandler m_correspondingFile;
     std::shared_ptr<QM::PluginKit::CWorkerDocumentsHook> m_pWorkerHook;
     // Taken at Init: the worker hook runs off the user-interface thread.
     QM::SyntaxParser::CDefRegions* m_pDefRegions = nullptr;

@@ -216,4 +216,34 @@ TEST_F(MvcNavigatorHost, StepsRunInOrderUntilOneAnswersAndAThrowingStepGivesNoth
     EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
 }
 
+// Two plug-ins' navigators on the one signal: the later one, seeing the file the first opened
+// active, would navigate straight back; it leaves the command to the first. Each runs again at
+// the next command.
+TEST_F(MvcNavigatorHost, ANavigatorAfterOneThatOpenedAFileLeavesTheCommandToIt)
+{
+    QM::Testing::CTempFolder site("qm_mvcnav");
+    const std::wstring sFrom = Win::FromUtf8(site.Write("from.php", "<?php\necho 1;\n"));
+    const std::wstring sTo = Win::FromUtf8(site.Write("to.php", "<?php\necho 2;\n"));
+    CMvcNavigator first(&Host().Get(), L"First");
+    CMvcNavigator second(&Host().Get(), L"Second");
+    // Each opens the other file of the two.
+    const auto Switch = [](CMvcNavigator& navigator, const std::wstring& sA, const std::wstring& sB)
+    {
+        return [&navigator, sA, sB](SMvcContext& context)
+        { return navigator.OpenFile(context.sPath == sA ? sB : sA) ? 1 : 0; };
+    };
+    first.Connect(&Parser(), {Switch(first, sFrom, sTo)});
+    second.Connect(&Parser(), {Switch(second, sFrom, sTo)});
+    ASSERT_TRUE(first.OpenFile(sFrom));
+    auto ActivePath = [] { return Host().Get().GetDocManager()->GetActiveDocument()->GetPathName(); };
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), sTo);
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), sFrom);
+    // The first answering nothing, the second navigates.
+    first.Connect(&Parser(), {[](SMvcContext&) { return 0; }});
+    EXPECT_EQ(Parser().sigGoToCorrespondingFile(), 1);
+    EXPECT_EQ(ActivePath(), sTo);
+}
+
 } // namespace
