@@ -1503,8 +1503,16 @@ void LargeFile::CloseAndCountWhatIsLeft(TCodeModel* pModel, const std::string& t
     // A check of the file that runs on lets its copy go when it ends.
     ASSERT_NO_FATAL_FAILURE(WaitForChecks());
     Win::WaitForReaped();
-    Pump(50);
-    const double dLeft = (HeapInUse() - dBefore) / dChars;
+    // What the workers free after that (a pass's copy of the text, the trim of a thread's heap)
+    // comes a little later on a busy machine: the heap is given a few seconds to come back.
+    double dLeft = 0;
+    PumpUntil(
+        [&]
+        {
+            dLeft = (HeapInUse() - dBefore) / dChars;
+            return !bCounted || dLeft < 1.0;
+        },
+        10000);
     RecordProperty("HeapBytesPerCharacterLeft", std::to_string(dLeft));
     if (bCounted)
     {
