@@ -75,8 +75,22 @@ class CFixtureSetUp : public ::testing::Environment
 public:
     void SetUp() override
     {
-        setenv("QM_PLUGIN_FOLDER", QM_FIXTURE_PLUGIN_FOLDER, 1);
-        const std::string sData = std::string(QM_FIXTURE_PLUGIN_FOLDER) + "/FixtureData";
+        // Each test runs in a process of its own, several at once: a plug-in folder shared by
+        // them would have one process rewrite the data files another is reading. The library is
+        // linked in, its data copied.
+        const std::filesystem::path built(QM_FIXTURE_PLUGIN_FOLDER);
+        const std::filesystem::path plugins = std::filesystem::path(m_data.Path()) / "plugins";
+        std::filesystem::create_directories(plugins);
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(built))
+        {
+            if (entry.is_directory())
+                std::filesystem::copy(entry.path(), plugins / entry.path().filename(),
+                                      std::filesystem::copy_options::recursive);
+            else
+                std::filesystem::create_symlink(entry.path(), plugins / entry.path().filename());
+        }
+        setenv("QM_PLUGIN_FOLDER", plugins.c_str(), 1);
+        const std::string sData = (plugins / "FixtureData").string();
         std::ofstream(sData + "/fixture1_ac.xml") << R"(<l><class name="FixtureOneModel"><function name="save"/></class></l>)";
         std::ofstream(sData + "/fixture2_ac.xml") << R"(<l><function name="fixture_two_helper"/></l>)";
         ASSERT_TRUE(Site().IsUp());
