@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,6 +113,34 @@ pid_t Spawn(const std::vector<std::string>& aArgs, int nIn, int nOut)
     const int nError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return nError == 0 ? pid : -1;
+}
+
+// Starts the server so that it ends with the test process: a test stopped by its time limit or
+// by a crash runs no destructor, and a server left behind holds memory and a port for the rest of
+// the run. The starting thread is the test's own for the server's whole life.
+pid_t SpawnServer(const std::vector<std::string>& aArgs)
+{
+    std::vector<char*> argv;
+    for (const std::string& s : aArgs)
+        argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Only calls that are safe between fork and exec from here on.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127);
+    const int nNull = open("/dev/null", O_RDWR);
+    if (nNull >= 0)
+    {
+        dup2(nNull, 0);
+        dup2(nNull, 1);
+        dup2(nNull, 2);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
 }
 
 } // namespace
@@ -223,64 +252,81 @@ bool CMariaDbServer::Start()
             return false;
         }
     }
-    m_nPort = FreePort(m_sAddress);
-    if (m_nPort == 0)
-    {
-        ADD_FAILURE() << "no free port";
-        return false;
-    }
-    std::vector<std::string> aServer = {ServerProgram(),
-                                        "--no-defaults",
-                                        "--datadir=" + sData,
-                                        "--tmpdir=" + sTmp,
-                                        "--socket=" + m_sFolder + "/s",
-                                        "--port=" + std::to_string(m_nPort),
-                                        "--bind-address=" + m_sAddress,
-                                        "--pid-file=" + m_sFolder + "/server.pid",
-                                        "--log-error=" + m_sFolder + "/server.log",
-                                        "--skip-name-resolve",
-                                        "--innodb-buffer-pool-size=16M",
-                                        "--innodb-log-file-size=16M",
-                                        "--performance-schema=OFF"};
-    if (RunningAsRoot())
-        aServer.push_back("--user=root");
-    if (m_bTls)
-    {
-        aServer.push_back("--ssl-ca=" + CaFile());
-        aServer.push_back("--ssl-cert=" + CaFile());
-        aServer.push_back("--ssl-key=" + m_sFolder + "/tls/key.pem");
-    }
-    m_nPid = Spawn(aServer, -1, -1);
-    if (m_nPid <= 0)
-    {
-        m_nPid = 0;
-        ADD_FAILURE() << "cannot start mariadbd";
-        return false;
-    }
-    // Ready once root answers over the socket.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The port is chosen free, but another program may bind it before the server does: the
+    // server then ends at once saying so, and starts again on another.
     bool bUp = false;
-    while (std::chrono::steady_clock::now() < deadline)
+    for (int nTry = 0; nTry < 5 && !bUp; ++nTry)
     {
-        int nStatus = 0;
-        if (waitpid(m_nPid, &nStatus, WNOHANG) == m_nPid)
+        m_nPort = FreePort(m_sAddress);
+        if (m_nPort == 0)
+        {
+            ADD_FAILURE() << "no free port";
+            return false;
+        }
+        std::vector<std::string> aServer = {ServerProgram(),
+                                            "--no-defaults",
+                                            "--datadir=" + sData,
+                                            "--tmpdir=" + sTmp,
+                                            "--socket=" + m_sFolder + "/s",
+                                            "--port=" + std::to_string(m_nPort),
+                                            "--bind-address=" + m_sAddress,
+                                            "--pid-file=" + m_sFolder + "/server.pid",
+                                            "--log-error=" + m_sFolder + "/server.log",
+                                            "--skip-name-resolve",
+                                            "--innodb-buffer-pool-size=16M",
+                                            "--innodb-log-file-size=16M",
+                                            "--performance-schema=OFF"};
+        if (RunningAsRoot())
+            aServer.push_back("--user=root");
+        if (m_bTls)
+        {
+            aServer.push_back("--ssl-ca=" + CaFile());
+            aServer.push_back("--ssl-cert=" + CaFile());
+            aServer.push_back("--ssl-key=" + m_sFolder + "/tls/key.pem");
+        }
+        std::error_code error;
+        std::filesystem::remove(m_sFolder + "/server.log", error);
+        m_nPid = SpawnServer(aServer);
+        if (m_nPid <= 0)
         {
             m_nPid = 0;
-            break;
+            ADD_FAILURE() << "cannot start mariadbd";
+            return false;
         }
-        struct stat st;
-        if (stat((m_sFolder + "/s").c_str(), &st) == 0 &&
-            RunTool({"mariadb", "--no-defaults", "--socket=" + m_sFolder + "/s", "-uroot", "-e", "SELECT 1"}, {},
-                    sOutput))
+        // Ready once root answers over the socket.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool bEnded = false;
+        while (std::chrono::steady_clock::now() < deadline)
         {
-            bUp = true;
-            break;
+            int nStatus = 0;
+            if (waitpid(m_nPid, &nStatus, WNOHANG) == m_nPid)
+            {
+                m_nPid = 0;
+                bEnded = true;
+                break;
+            }
+            struct stat st;
+            if (stat((m_sFolder + "/s").c_str(), &st) == 0 &&
+                RunTool({"mariadb", "--no-defaults", "--socket=" + m_sFolder + "/s", "-uroot", "-e", "SELECT 1"}, {},
+                        sOutput))
+            {
+                bUp = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (bUp)
+            break;
+        const std::string sLog = ReadWhole(m_sFolder + "/server.log");
+        if (!bEnded || sLog.find("Address already in use") == std::string::npos)
+        {
+            ADD_FAILURE() << "mariadbd did not come up:\n" << sLog;
+            return false;
+        }
     }
     if (!bUp)
     {
-        ADD_FAILURE() << "mariadbd did not come up:\n" << ReadWhole(m_sFolder + "/server.log");
+        ADD_FAILURE() << "mariadbd found no free port in five tries";
         return false;
     }
     bool bOk = false;

@@ -49,7 +49,9 @@ protected:
     {
         m_pDoc = Open(sName, sText);
         ASSERT_NE(m_pDoc, nullptr);
-        DocTest::Pump(100);
+        // The formatter reads the parser's regions: on a busy machine the first parse takes longer
+        // than any fixed pause.
+        ASSERT_TRUE(DocTest::WaitUntilColoured(m_pDoc, 100));
     }
     void Select(const CTextPoint& a, const CTextPoint& b)
     {
