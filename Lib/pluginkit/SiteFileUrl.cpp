@@ -19,6 +19,20 @@ bool IsValueBlank(wchar_t ch)
 
 } // namespace
 
+ESiteFile SiteFileAt(const std::wstring& sPath, const std::wstring& sResolvedSite, std::wstring& sResolved)
+{
+    sResolved.clear();
+    if (!Win::IsFile(sPath))
+        return ESiteFile::Missing;
+    // Links followed and ".." resolved before the comparison: a value cannot reach out of the
+    // site.
+    std::wstring s = Win::ResolvedPath(sPath);
+    if (s.empty() || sResolvedSite.empty() || !Win::PathIsInFolder(s, sResolvedSite))
+        return ESiteFile::Outside;
+    sResolved = std::move(s);
+    return ESiteFile::Inside;
+}
+
 std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSiteFolder, std::wstring sValue)
 {
     if (sDocument.empty())
@@ -47,15 +61,12 @@ std::wstring SiteFileUpFrom(const std::wstring& sStartFolder, const std::wstring
     std::wstring sFolder = sStartFolder;
     for (;;)
     {
-        const std::wstring sCandidate = Win::Path::Join(sFolder, sValue);
-        if (Win::IsFile(sCandidate))
+        std::wstring sResolved;
+        switch (SiteFileAt(Win::Path::Join(sFolder, sValue), sSite, sResolved))
         {
-            // Links followed and ".." resolved before the comparison: a value cannot reach out of
-            // the site.
-            const std::wstring sResolved = Win::ResolvedPath(sCandidate);
-            if (sResolved.empty() || !Win::PathIsInFolder(sResolved, sSite))
-                return {};
-            return sResolved;
+        case ESiteFile::Inside: return sResolved;
+        case ESiteFile::Outside: return {};
+        case ESiteFile::Missing: break;
         }
         const std::wstring sParent = Win::Path::Folder(sFolder);
         if (sParent.empty() || sParent == sFolder)

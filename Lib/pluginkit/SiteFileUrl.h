@@ -19,4 +19,14 @@ std::wstring SiteFileUrl(const std::wstring& sDocument, const std::wstring& sSit
 // resolved path: what a template's include names.
 std::wstring SiteFileUpFrom(const std::wstring& sFolder, const std::wstring& sSiteFolder, std::wstring sValue);
 
+// What lies at a path, for a site whose folder is already resolved: no file, a file inside the
+// site (sResolved its path with links followed and ".." gone), or a file outside it.
+enum class ESiteFile
+{
+    Missing,
+    Inside,
+    Outside,
+};
+ESiteFile SiteFileAt(const std::wstring& sPath, const std::wstring& sResolvedSite, std::wstring& sResolved);
+
 } // namespace QM::PluginKit

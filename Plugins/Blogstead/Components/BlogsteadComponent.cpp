@@ -152,6 +152,7 @@ void CBlogsteadComponent::Stop()
         m_pWBManager->Detach();
     m_pWBManager.reset();
     m_csManager.Disconnect();
+    m_goToInclude.Disconnect();
     if (m_pDocManager)
         m_pDocManager->Disconnect();
     // The manager keeps a plain pointer: the handler leaves it before it goes.
@@ -180,6 +181,15 @@ CBlogsteadComponent::CBlogsteadComponent()
             return;
         component.m_pWBManager = std::make_shared<CBXThemeWBManager>(*component.m_pDocManager);
         pInspectors->AddHandler(component.m_pWBManager);
+    };
+    m_parts.fnInitGoToInclude = [](CBlogsteadComponent& component)
+    {
+        component.m_goToInclude.Init(component.GetApplication(),
+                                     [&component]
+                                     {
+                                         CBXDocManager* pDocs = component.GetDocManager();
+                                         return pDocs ? pDocs->GetSiteFolder() : std::wstring();
+                                     });
     };
     m_parts.fnCreateProjectType = [](CBlogsteadComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>
     {

@@ -15,6 +15,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Lib/pluginkit/PluginSpine.h"
 #include "Plugins/Blogstead/Components/BXDocManager.h"
+#include "Plugins/Blogstead/Components/Theme/BXThemeGoToInclude.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -73,6 +74,7 @@ public:
     // The theme files' preview manager; null without the web-browser preview.
     CBXThemeWBManager* GetWBManager() const { return m_pWBManager.get(); }
     CBlogsteadCSManager& GetCSManager() { return m_csManager; }
+    CBXThemeGoToInclude& GetGoToInclude() { return m_goToInclude; }
     const std::shared_ptr<QM::Projectory::IProjectType>& GetProjectType() const { return m_pProjectType; }
     // The connection handler given to "MySQL Plugin"; null without one.
     CBXDBConnectionHandler* GetDbConnectionHandler() const { return m_pDbHandler.get(); }
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<CBXDocManager> m_pDocManager;
     std::shared_ptr<CBXThemeWBManager> m_pWBManager;
     CBlogsteadCSManager m_csManager;
+    CBXThemeGoToInclude m_goToInclude;
     std::shared_ptr<CBXDBConnectionHandler> m_pDbHandler;
     std::function<void()> m_fnTakeBackDbHandler;
     boost::signals2::scoped_connection m_projectOpened;

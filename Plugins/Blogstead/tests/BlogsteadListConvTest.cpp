@@ -2,6 +2,7 @@
 
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
 #include "Plugins/Blogstead/Components/Theme/BXListConvertors.h"
+#include "Plugins/Blogstead/Components/Theme/BXSiteConvertors.h"
 
 #include "Win/CodePage.h"
 
@@ -97,6 +98,12 @@ TEST(BlogsteadListConv, ARandomRunOfCallsPrintsWhatEachCallAlonePrints)
         [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListDropdownPagesConvertor>()); },
         [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListCategoriesConvertor>()); },
         [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXDropdownCategoriesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListAuthorsConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXListBookmarksConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXLinkPagesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBXGetArchivesConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBxTagCloudConvertor>()); },
+        [] { return std::shared_ptr<CBXFuncConvertor>(std::make_shared<CBxListCommentsConvertor>()); },
     };
     std::vector<std::shared_ptr<CBXFuncConvertor>> aLiving;
     for (Make fnMake : aMakers)
@@ -104,7 +111,10 @@ TEST(BlogsteadListConv, ARandomRunOfCallsPrintsWhatEachCallAlonePrints)
     const std::vector<std::wstring> aPairs = {
         L"depth=1", L"depth=2", L"depth=-1", L"hierarchical=0", L"title_li=", L"title_li=Menu", L"show_date=modified", L"show_date=1",
         L"link_before=<b>", L"name=p", L"show_option_none=None", L"menu_class=nav", L"show_home=1", L"echo=0", L"style=none",
-        L"show_count=1", L"feed=RSS", L"feed_image=f.png", L"DEPTH=3", L"x=y"};
+        L"show_count=1", L"feed=RSS", L"feed_image=f.png", L"DEPTH=3", L"x=y", L"optioncount=1", L"exclude_admin=0",
+        L"show_fullname=1", L"hide_empty=0", L"categorize=0", L"before=<p>", L"after=</p>", L"next_or_number=next",
+        L"pagelink=P%", L"type=yearly", L"type=pings", L"limit=2", L"format=option", L"format=list", L"show_post_count=1",
+        L"smallest=10", L"largest=30", L"unit=em", L"number=2", L"orderby=count", L"order=desc", L"order=rand"};
     std::mt19937 random(20090105);
     for (int nStep = 0; nStep < 2000; ++nStep)
     {

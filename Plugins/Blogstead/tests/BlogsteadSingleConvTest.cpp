@@ -5,6 +5,7 @@
 #include "Plugins/Blogstead/Components/Theme/BXSingleConvertors.h"
 
 #include "Lib/testing/TempFolder.h"
+#include "Plugins/Blogstead/tests/NamingRenderer.h"
 #include "Win/CodePage.h"
 
 #include <filesystem>
@@ -235,18 +236,6 @@ TEST_F(BlogsteadSingleConv, EveryConvertorOfTheListIsFoundByEachOfItsNamesOnly)
     EXPECT_EQ(Print(L"get_the_title", {}), L"<none>");
 }
 
-// The builder as the include converter sees it: the theme's folder, the site's, and a rendering
-// that names the file it was given.
-class CRecordingRenderer : public IBXIncludeRenderer
-{
-public:
-    std::wstring GetThemeFolder() const override { return m_sTheme; }
-    std::wstring GetSiteFolder() const override { return m_sSite; }
-    void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) override { sHtml += L"[" + sPath + L"]"; }
-
-    std::wstring m_sTheme, m_sSite;
-};
-
 TEST_F(BlogsteadSingleConv, IncludesRenderTheThemeFileTheyNameInsideTheSite)
 {
     const QM::Testing::CTempFolder root("qm_bxinc");
@@ -255,7 +244,7 @@ TEST_F(BlogsteadSingleConv, IncludesRenderTheThemeFileTheyNameInsideTheSite)
     root.Write("site/wp-content/themes/inc/shared.php", "s");
     root.Write("secret.php", "<?php echo 'outside'; ?>");
     std::filesystem::create_symlink(root.Path() + "/secret.php", root.Path() + "/site/wp-content/themes/t/linked.php");
-    CRecordingRenderer renderer;
+    BlogsteadTest::CNamingRenderer renderer;
     renderer.m_sSite = root.W() + L"/site";
     renderer.m_sTheme = renderer.m_sSite + L"/wp-content/themes/t";
 

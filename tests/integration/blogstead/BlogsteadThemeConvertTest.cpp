@@ -30,6 +30,7 @@ public:
     }
     std::wstring GetThemeFolder() const override { return m_sTheme; }
     std::wstring GetSiteFolder() const override { return m_sSite; }
+    std::wstring GetThemeUrl() const override { return L"file://" + m_sTheme; }
     void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) override
     {
         for (const std::wstring& sOpen : m_aOpen)
@@ -92,6 +93,8 @@ comment_date( 'd.m.Y' );
     for (const auto& [sName, sOutput] : renderer.Calls(Win::FromUtf8(sIndex)))
         aPrinted.push_back(Win::ToUtf8(sName + L" => " + sOutput));
     const std::vector<std::string> aExpected = {
+        // The theme has no header, nor is there a default theme beside it.
+        "get_header => ",
         "the_ID => 111",
         "sticky_class => sticky_post_class",
         "the_title => <h2 class=\"entry-title\">Current Post Title</h2>",

@@ -2,7 +2,9 @@
 
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
 #include "Plugins/Blogstead/Components/Theme/BXListConvertors.h"
+#include "Plugins/Blogstead/Components/Theme/BXIncludeConvertors.h"
 #include "Plugins/Blogstead/Components/Theme/BXSingleConvertors.h"
+#include "Plugins/Blogstead/Components/Theme/BXSiteConvertors.h"
 
 namespace Blogstead
 {
@@ -43,15 +45,27 @@ FMakeConvertor PrefixedTitle(const wchar_t* szName, std::vector<std::wstring> aW
     return MakeWith<CBXPrefixedTitleConvertor>(std::wstring(szName), std::move(aWords), eDisplay);
 }
 
+// A converter that prints through the builder, or reads its theme's folder.
+template <class TConvertor>
+FMakeConvertor WithBuilder()
+{
+    return [](const SBXConvertorContext& context) { return std::make_shared<TConvertor>(context.pBuilder); };
+}
+
 } // namespace
 
 const std::vector<FMakeConvertor>& ConvertorMakers()
 {
     using P = CBXPrefixedTitleConvertor;
     static const std::vector<FMakeConvertor> kMakers = {
+        WithBuilder<CBXBloginfoConvertor>(),
+        Make<CBXTitleConvertor>(),
+        Make<CBXGetArchivesConvertor>(),
         Make<CBXListPagesConvertor>(),
         Make<CBXListPagesMenuConvertor>(),
         Make<CBXListDropdownPagesConvertor>(),
+        Make<CBXLoginoutConvertor>(),
+        Make<CBXRegisterConvertor>(),
         Fixed(L"the_author", L"Author's 'Public' Name"),
         Fixed(L"the_author_description", L"Author Description"),
         Fixed(L"the_author_login", L"Author's Login"),
@@ -67,6 +81,7 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
         Fixed(L"the_author_posts", L"20"),
         Fixed(L"the_author_posts_link", L"<a href=\"\">Author's Posts</a>"),
         Fixed(L"the_modified_author", L"Last Modified Author's 'Public' Name"),
+        Make<CBXListAuthorsConvertor>(),
         Fixed(L"the_category", L"<a href=\"\" title=\"View all posts in Root_Category1\" rel=\"category\">Root_Category1</a>"),
         Fixed(L"the_category_rss", L"<category><![CDATA[TheCategoryRss]]></category>"),
         PrefixedTitle(L"single_cat_title", {L"TheCategory"}, P::Always),
@@ -79,13 +94,16 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
         PrefixedTitle(L"single_month_title", {L"January", L"2009"}, P::UnlessFalseText),
         Make<CTheTagsConvertor>(),
         PrefixedTitle(L"single_tag_title", {L"Tag1"}, P::UnlessFalseText),
+        Make<CBxTagCloudConvertor>(),
         WrappedLink({L"edit_post_link", L"edit_comment_link"}, L"Edit This"),
+        Make<CBXLinkPagesConvertor>(),
         ArgText(L"previous_posts_link", L"\u00AB Previous Page", true),
         ArgText(L"next_posts_link", L"Next Page \u00BB", true),
         ArgText(L"previous_comments_link", L"\u00AB Older Comments", true),
         ArgText(L"next_comments_link", L"Newer Comments \u00BB", true),
         Fixed(L"paginate_comments_links",
               L"<a href=\"\">1</a><a href=\"\">2</a><a href=\"\">3</a><a href=\"\">Next</a><a href=\"\">&raquo;</a>"),
+        Make<CBXListBookmarksConvertor>(),
         Fixed(L"the_ID", L"111"),
         Make<CTheTitleConvertor>(),
         Make<CTheTitleAttributeConvertor>(),
@@ -124,13 +142,16 @@ const std::vector<FMakeConvertor>& ConvertorMakers()
         Fixed(L"comment_text_rss", L"The text of a comment formatted for RSS"),
         Fixed(L"comment_link_rss", L"The URL to an entry's comments formatted for RSS"),
         Fixed(L"permalink_comments_rss", L"The permalink to the post to which a comment belongs"),
+        Make<CBxListCommentsConvertor>(),
         Fixed(L"the_permalink", L"The permalink to the current post"),
         Fixed(L"permalink_single_rss", L"The permalink to the current post(RSS)"),
         Make<CTrackbackUrlConvertor>(),
         Fixed(L"comment_reply_link", L"<a href=\"\">Reply</a>"),
         ArgText(L"cancel_comment_reply_link", L"Click here to cancel reply", true),
         ArgText(L"comment_form_title", L"Leave a Reply", false),
-        [](const SBXConvertorContext& context) { return std::make_shared<CPhpIncludesConvertor>(context.pBuilder); },
+        WithBuilder<CBXIncludesConvertor>(),
+        WithBuilder<CBXSearchFormConvertor>(),
+        WithBuilder<CPhpIncludesConvertor>(),
     };
     return kMakers;
 }

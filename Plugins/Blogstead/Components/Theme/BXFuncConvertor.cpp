@@ -1,6 +1,7 @@
 #include "Plugins/Blogstead/Components/Theme/BXFuncConvertor.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 namespace Blogstead
@@ -163,6 +164,40 @@ void CBXFuncConvertor::ParseArgString(const std::wstring& sArgument, TArgMap& ma
 std::wstring CBXFuncConvertor::ArgValueOr(const SBXFuncCall& call, std::size_t n, const std::wstring& sDefault)
 {
     return n < call.m_args.size() ? GetArgValue(call.m_args[n]) : sDefault;
+}
+
+CBXQueryArgs::CBXQueryArgs(const SBXFuncCall& call)
+{
+    if (!call.m_args.empty())
+        CBXFuncConvertor::ParseArgString(call.m_args.front(), m_map);
+}
+
+void CBXQueryArgs::ReadText(const wchar_t* szKey, std::wstring& sOption) const
+{
+    if (const auto it = m_map.find(szKey); it != m_map.end())
+        sOption = it->second;
+}
+
+void CBXQueryArgs::ReadLower(const wchar_t* szKey, std::wstring& sOption) const
+{
+    if (const auto it = m_map.find(szKey); it != m_map.end())
+    {
+        sOption = it->second;
+        for (wchar_t& ch : sOption)
+            ch = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(ch)));
+    }
+}
+
+void CBXQueryArgs::ReadFlag(const wchar_t* szKey, bool& bOption) const
+{
+    if (const auto it = m_map.find(szKey); it != m_map.end())
+        bOption = CBXFuncConvertor::IsTrueValue(it->second);
+}
+
+void CBXQueryArgs::ReadNumber(const wchar_t* szKey, long& nOption) const
+{
+    if (const auto it = m_map.find(szKey); it != m_map.end())
+        nOption = std::wcstol(it->second.c_str(), nullptr, 10);
 }
 
 void CBXConvertorsRegistry::Register(std::shared_ptr<CBXFuncConvertor> pConvertor)

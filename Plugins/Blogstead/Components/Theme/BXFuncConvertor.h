@@ -50,6 +50,24 @@ protected:
     static std::wstring ArgValueOr(const SBXFuncCall& call, std::size_t n, const std::wstring& sDefault);
 };
 
+// A list converter's options as its call's first argument gives them in the query-string form.
+// Each reader overwrites its option only when the key is there, so options start from their
+// defaults at every call.
+class CBXQueryArgs
+{
+public:
+    explicit CBXQueryArgs(const SBXFuncCall& call);
+    void ReadText(const wchar_t* szKey, std::wstring& sOption) const;
+    // Stored lower-cased.
+    void ReadLower(const wchar_t* szKey, std::wstring& sOption) const;
+    void ReadFlag(const wchar_t* szKey, bool& bOption) const;
+    // As the C library reads a decimal: leading digits, anything else 0.
+    void ReadNumber(const wchar_t* szKey, long& nOption) const;
+
+private:
+    CBXFuncConvertor::TArgMap m_map;
+};
+
 // Every converter by each name it answers. Names are compared exactly (letter case, no blanks
 // taken off); a name answered by two converters stays with the first registered.
 class CBXConvertorsRegistry
@@ -73,6 +91,8 @@ public:
     virtual std::wstring GetThemeFolder() const = 0;
     // The open site's folder: no include is taken from outside it.
     virtual std::wstring GetSiteFolder() const = 0;
+    // The theme folder's file address; empty before a build.
+    virtual std::wstring GetThemeUrl() const = 0;
     // Appends the rendering of another theme file (nothing for one already being rendered).
     virtual void RenderInclude(std::wstring& sHtml, const std::wstring& sPath) = 0;
 };

@@ -11,16 +11,6 @@ namespace Blogstead
 namespace
 {
 
-using TArgMap = CBXFuncConvertor::TArgMap;
-
-TArgMap QueryOf(const SBXFuncCall& call)
-{
-    TArgMap map;
-    if (!call.m_args.empty())
-        CBXFuncConvertor::ParseArgString(call.m_args.front(), map);
-    return map;
-}
-
 std::wstring Lower(std::wstring s)
 {
     for (wchar_t& ch : s)
@@ -28,39 +18,28 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
-// Each reader overwrites its option only when the key is there.
-void ReadText(const TArgMap& map, const wchar_t* szKey, std::wstring& sOption)
+void ReadLevels(const CBXQueryArgs& args, SBXLevels& levels)
 {
-    if (const auto it = map.find(szKey); it != map.end())
-        sOption = it->second;
-}
-
-void ReadLower(const TArgMap& map, const wchar_t* szKey, std::wstring& sOption)
-{
-    if (const auto it = map.find(szKey); it != map.end())
-        sOption = Lower(it->second);
-}
-
-void ReadFlag(const TArgMap& map, const wchar_t* szKey, bool& bOption)
-{
-    if (const auto it = map.find(szKey); it != map.end())
-        bOption = CBXFuncConvertor::IsTrueValue(it->second);
-}
-
-// As the C library reads a decimal: leading digits, anything else 0.
-void ReadNumber(const TArgMap& map, const wchar_t* szKey, long& nOption)
-{
-    if (const auto it = map.find(szKey); it != map.end())
-        nOption = std::wcstol(it->second.c_str(), nullptr, 10);
-}
-
-void ReadLevels(const TArgMap& map, SBXLevels& levels)
-{
-    ReadFlag(map, L"hierarchical", levels.m_bHierarchical);
-    ReadNumber(map, L"depth", levels.m_nDepth);
+    args.ReadFlag(L"hierarchical", levels.m_bHierarchical);
+    args.ReadNumber(L"depth", levels.m_nDepth);
 }
 
 } // namespace
+
+std::wstring FeedLink(const std::wstring& sFeed, const std::wstring& sImage)
+{
+    // The feed's name and image stand in attribute values: escaped there, printed as given in
+    // the link's text.
+    const std::wstring sFeedAttr = QM::Base::EscapeHtml(sFeed), sImageAttr = QM::Base::EscapeHtml(sImage);
+    if (!sFeed.empty() && !sImage.empty())
+        return L"<a href=\"\" title=\"" + sFeedAttr + L"\"><img src=\"" + sImageAttr + L"\" alt=\"" + sFeedAttr + L"\" title=\"" + sFeedAttr +
+               L"\" /></a>";
+    if (!sFeed.empty())
+        return L"(<a href=\"\" title=\"" + sFeedAttr + L"\">" + sFeed + L"</a>)";
+    if (!sImage.empty())
+        return L"<a href=\"\"><img src=\"" + sImageAttr + L"\" /></a>";
+    return {};
+}
 
 std::wstring SBXLevels::Indent(int nLevel) const
 {
@@ -73,17 +52,17 @@ std::wstring SBXLevels::Indent(int nLevel) const
 
 CBXListPagesConvertor::SOptions CBXListPagesConvertor::ReadOptions(const SBXFuncCall& call)
 {
-    const TArgMap map = QueryOf(call);
+    const CBXQueryArgs args(call);
     SOptions o;
-    ReadText(map, L"link_before", o.m_sLinkBefore);
-    ReadText(map, L"link_after", o.m_sLinkAfter);
-    ReadLevels(map, o);
-    ReadText(map, L"title_li", o.m_sTitleLi);
-    ReadLower(map, L"show_date", o.m_sShowDate);
-    ReadText(map, L"name", o.m_sName);
-    ReadText(map, L"show_option_none", o.m_sShowOptionNone);
-    ReadText(map, L"menu_class", o.m_sMenuClass);
-    ReadFlag(map, L"show_home", o.m_bShowHome);
+    args.ReadText(L"link_before", o.m_sLinkBefore);
+    args.ReadText(L"link_after", o.m_sLinkAfter);
+    ReadLevels(args, o);
+    args.ReadText(L"title_li", o.m_sTitleLi);
+    args.ReadLower(L"show_date", o.m_sShowDate);
+    args.ReadText(L"name", o.m_sName);
+    args.ReadText(L"show_option_none", o.m_sShowOptionNone);
+    args.ReadText(L"menu_class", o.m_sMenuClass);
+    args.ReadFlag(L"show_home", o.m_bShowHome);
     return o;
 }
 
@@ -159,25 +138,17 @@ std::wstring CBXListDropdownPagesConvertor::Convert(const SBXFuncCall& call) con
 
 CBXListCategoriesConvertor::SOptions CBXListCategoriesConvertor::ReadOptions(const SBXFuncCall& call)
 {
-    const TArgMap map = QueryOf(call);
+    const CBXQueryArgs args(call);
     SOptions o;
-    ReadFlag(map, L"echo", o.m_bEcho);
-    ReadLower(map, L"style", o.m_sStyle);
-    ReadFlag(map, L"show_count", o.m_bShowCount);
-    ReadText(map, L"feed", o.m_sFeed);
-    ReadText(map, L"feed_image", o.m_sFeedImage);
-    ReadLevels(map, o);
-    ReadText(map, L"title_li", o.m_sTitleLi);
-    ReadText(map, L"depth", o.m_sLeading);
-    // The feed's name and image stand in attribute values: escaped there, printed as given in
-    // the link's text.
-    const std::wstring sFeed = QM::Base::EscapeHtml(o.m_sFeed), sImage = QM::Base::EscapeHtml(o.m_sFeedImage);
-    if (!o.m_sFeed.empty() && !o.m_sFeedImage.empty())
-        o.m_sFeedLink = L"<a href=\"\" title=\"" + sFeed + L"\"><img src=\"" + sImage + L"\" alt=\"" + sFeed + L"\" title=\"" + sFeed + L"\" /></a>";
-    else if (!o.m_sFeed.empty())
-        o.m_sFeedLink = L"(<a href=\"\" title=\"" + sFeed + L"\">" + o.m_sFeed + L"</a>)";
-    else if (!o.m_sFeedImage.empty())
-        o.m_sFeedLink = L"<a href=\"\"><img src=\"" + sImage + L"\" /></a>";
+    args.ReadFlag(L"echo", o.m_bEcho);
+    args.ReadLower(L"style", o.m_sStyle);
+    args.ReadFlag(L"show_count", o.m_bShowCount);
+    args.ReadText(L"feed", o.m_sFeed);
+    args.ReadText(L"feed_image", o.m_sFeedImage);
+    ReadLevels(args, o);
+    args.ReadText(L"title_li", o.m_sTitleLi);
+    args.ReadText(L"depth", o.m_sLeading);
+    o.m_sFeedLink = FeedLink(o.m_sFeed, o.m_sFeedImage);
     return o;
 }
 

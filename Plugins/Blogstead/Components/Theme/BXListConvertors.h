@@ -13,6 +13,10 @@
 namespace Blogstead
 {
 
+// The feed link printed after each category or author: from the feed's name and its image, each
+// escaped where it stands in an attribute; empty when both are.
+std::wstring FeedLink(const std::wstring& sFeed, const std::wstring& sImage);
+
 // What decides which levels a list walk prints and whether children nest.
 struct SBXLevels
 {

@@ -64,7 +64,7 @@ public:
     // every theme folder; set by the last build.
     std::wstring GetThemeFolder() const override { return m_sThemeFolder; }
     // The folder's file address.
-    std::wstring GetThemeUrl() const { return m_sThemeUrl; }
+    std::wstring GetThemeUrl() const override { return m_sThemeUrl; }
     std::wstring GetTemplateUrl() const override { return m_sThemeUrl; }
     std::wstring GetSiteFolder() const override { return m_fnSiteFolder ? m_fnSiteFolder() : std::wstring(); }
     // Another theme file, without map entries (its stretch belongs to the call that pulled it
