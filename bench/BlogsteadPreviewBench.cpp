@@ -1,7 +1,8 @@
 // The Blogstead theme preview's build in the running program (offscreen): a Blogstead site opened
 // through the program's project manager, a classic theme's files opened in the editor and parsed
 // by the real lexer and parser with the plug-in's theme parser, then the plug-in's own preview
-// builder turning index.php (which pulls in its header and footer) and a large theme file (a
+// builder turning index.php (which pulls in its header, its sidebar of lists and its footer with
+// the theme's include tags) and a large theme file (a
 // theme body repeated to 5,000 lines with 1,200 PHP blocks) into their pages. Each build is timed
 // in turns with php-cli rendering the same file (`php -n -d auto_prepend_file=stubs.php <file>`,
 // the stub prelude defining the template tags the theme calls to print fixed texts; the process
@@ -91,7 +92,17 @@ const char* const kStubs = "<?php\n"
                            "function the_post() {}\n"
                            "function the_title($b = '', $a = '') { echo $b, 'Current Post Title', $a; }\n"
                            "function the_time($f = '') { echo date($f, 1231147815); }\n"
-                           "function my_loop() {}\n";
+                           "function my_loop() {}\n"
+                           // The theme's parts from the theme's folder, as the CMS takes them.
+                           "function bx_part($f) { include dirname($_SERVER['SCRIPT_FILENAME']) . '/' . $f; }\n"
+                           "function get_header() { bx_part('header.php'); }\n"
+                           "function get_sidebar() { bx_part('sidebar.php'); }\n"
+                           "function get_footer() { bx_part('footer.php'); }\n"
+                           "function wp_list_pages($a = '') { echo str_repeat('<li><a href=\"\" title=\"Page\">Page</a></li>', 8); }\n"
+                           "function wp_list_categories($a = '') { echo str_repeat('<li><a href=\"\">Category</a>(1)</li>', 8); }\n"
+                           "function wp_get_archives($a = '') { echo str_repeat('<li><a href=\"\">January 2009</a></li>', 4); }\n"
+                           "function wp_tag_cloud($a = '') { echo str_repeat('<a href=\"\" style=\"font-size: 8pt\">Tag</a>', 5); }\n"
+                           "function get_search_form() { echo '<form method=\"get\" id=\"searchform\" action=\"\"></form>'; }\n";
 
 } // namespace
 
@@ -112,7 +123,10 @@ int main(int argc, char** argv)
     WriteFile(theme / "header.php", "<html>\n<head><title><?php the_title(); ?></title></head>\n<body>\n");
     WriteFile(theme / "footer.php", "<p class=\"footer\">footer</p>\n</body>\n</html>\n");
     WriteFile(theme / "style.css", "body { color: #333; }\n");
-    WriteFile(theme / "index.php", std::string("<?php include( 'header.php' ); ?>\n") + kBody + "<?php include( 'footer.php' ); ?>\n");
+    WriteFile(theme / "sidebar.php", "<div id=\"sidebar\">\n<ul><?php wp_list_pages( 'title_li=' ); ?></ul>\n"
+                                     "<?php wp_list_categories( 'show_count=1' ); ?>\n<ul><?php wp_get_archives( 'type=monthly' ); ?></ul>\n"
+                                     "<?php wp_tag_cloud(); ?>\n<?php get_search_form(); ?>\n</div>\n");
+    WriteFile(theme / "index.php", std::string("<?php get_header(); ?>\n") + kBody + "<?php get_sidebar(); ?>\n<?php get_footer(); ?>\n");
     std::string sLarge = "<html>\n<body>\n";
     int nLargeLines = 2;
     for (int n = 0; n < 200; ++n)
@@ -136,7 +150,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the site did not open as a Blogstead site\n");
         return 1;
     }
-    // The header and footer stay closed: the builder reads them from disk at each build.
+    // The header, sidebar and footer stay closed: the builder reads them from disk at each build.
     for (const char* szFile : {"index.php", "large.php"})
     {
         const std::wstring sPath = Win::FromUtf8((theme / szFile).string());
@@ -177,7 +191,9 @@ int main(int argc, char** argv)
     }
     builder.Build(sPage, sIndex);
     const bool bIndexRight = sPage.find(L"<title>Current Post Title</title>") != std::wstring::npos &&
-                             sPage.find(L"<p class=\"footer\">footer</p>") != std::wstring::npos;
+                             sPage.find(L"<p class=\"footer\">footer</p>") != std::wstring::npos &&
+                             sPage.find(L"title=\"Root_Page1\"") != std::wstring::npos &&
+                             sPage.find(L"id=\"searchform\"") != std::wstring::npos;
     program.GetDocManager()->CloseAll()->Close();
     pProject->CloseProject(false);
     Win::CApp::PumpMessages();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Blogstead theme preview's build in the running program (offscreen, the program's own project
 # manager, editor and parser with Blogstead.so): bench_bx_preview opens a classic fixture theme's
-# index.php (pulling in its header and footer from disk) and a large theme file (a loop body
+# index.php (pulling in its header, a sidebar of page, category, archive and tag lists and its
+# footer from disk through get_header, get_sidebar and get_footer) and a large theme file (a loop body
 # repeated to 5,000 lines with 1,200 PHP blocks) in the editor and has the plug-in's preview
 # builder turn them into their pages, each build timed in turns with php-cli rendering the same
 # file under a stub prelude that defines the template tags it calls to print fixed texts
