@@ -101,11 +101,28 @@ void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
 
 void COutputWindow::AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind)
 {
+    if (aLines.empty())
+        return;
+    // The copies are made before the lock: a console task hands over tens of thousands of lines
+    // at a time, and the user-interface thread that empties the queue would wait for them all.
+    const std::wstring sDecoration = COutputFormatter::Decoration(nKind);
+    std::vector<SQueuedLine> aQueued;
+    aQueued.reserve(aLines.size());
+    for (const std::wstring& sLine : aLines)
+        aQueued.push_back(SQueuedLine{{}, SRtfLine{sDecoration, sLine}});
     bool bPost = false;
     {
         CSingleLock lock(m_cs);
-        for (const std::wstring& sLine : aLines)
-            bPost = QueueLine(sLine, nKind) || bPost;
+        auto it = aQueued.begin();
+        // The first line of an empty window goes as its own RTF, as QueueLine puts it.
+        if (m_bEmpty)
+        {
+            bPost = QueueLine(std::move(it->line.sText), nKind);
+            ++it;
+        }
+        m_aQueue.insert(m_aQueue.end(), std::make_move_iterator(it), std::make_move_iterator(aQueued.end()));
+        if (!m_bAddPosted)
+            bPost = m_bAddPosted = true;
     }
     if (bPost)
         PostQueuedLines();

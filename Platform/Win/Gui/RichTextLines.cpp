@@ -252,7 +252,12 @@ void CRichTextLines::InsertText(const QString& sText, const QTextCharFormat& fmt
         para.aRuns[i - 1].nLength += int(sText.size());
     else
         para.aRuns.insert(para.aRuns.begin() + std::ptrdiff_t(i), SRun{int(sText.size()), m_lastChar});
-    para.sText.insert(m_nOffset, sText);
+    // A new line's text is shared with the reader's run (which lets go of it next) rather than
+    // copied: streamed output lines are each the first text of their line.
+    if (para.sText.isEmpty())
+        para.sText = sText;
+    else
+        para.sText.insert(m_nOffset, sText);
     para.nBreaks += CountBreaks(sText);
     m_nOffset += int(sText.size());
     Changed(m_nLine);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Win
@@ -101,7 +102,27 @@ private:
         std::vector<SRun> aRuns;
         QTextBlockFormat block;
         int nBreaks = 0; // \line breaks: the line has nBreaks + 1 rows
+
+        SPara() = default;
+        SPara(const SPara&) = default;
+        SPara& operator=(const SPara&) = default;
+        // The text formats declare no move of their own, so the implicit one would not be
+        // noexcept, and each growth of the list would copy every line with its runs.
+        SPara(SPara&& other) noexcept
+            : sText(std::move(other.sText)), aRuns(std::move(other.aRuns)), nBreaks(other.nBreaks)
+        {
+            block.swap(other.block);
+        }
+        SPara& operator=(SPara&& other) noexcept
+        {
+            sText = std::move(other.sText);
+            aRuns = std::move(other.aRuns);
+            block.swap(other.block);
+            nBreaks = other.nBreaks;
+            return *this;
+        }
     };
+    static_assert(std::is_nothrow_move_constructible_v<SPara>, "the list grows by moving its lines");
 
     // Hands a mouse event to the window (a CRichEditCtrl::EMouse); true when the list's own
     // handling is to run.
