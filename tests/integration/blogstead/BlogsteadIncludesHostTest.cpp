@@ -34,7 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -336,6 +340,101 @@ TEST_F(BlogsteadIncludes, PartsComeFromTheDefaultThemeTheSearchFormFromTheThemeA
 TEST_F(BlogsteadIncludes, APartLyingOutsideTheSiteRendersNothing)
 {
     EXPECT_EQ(PageOf(m_site.Theme("escape/index.php")), std::string(kPlaceholder) + "\n" + kPlaceholder + "\n" + kPlaceholder + "\n");
+}
+
+// A seeded run of theme parts that pull each other in: at each step the header, sidebar and
+// footer (plain and named) exist or not and each holds a few include tags; the index's page is,
+// build after build, what a model of the lookup and of the once-per-chain rule gives.
+TEST_F(BlogsteadIncludes, ARandomRunOfPartsPullingEachOtherInBuildsThePagesAModelGives)
+{
+    struct STag
+    {
+        const char* szCall;
+        std::vector<std::string> aNames;
+    };
+    const std::vector<STag> aTags = {
+        {"get_header()", {"header.php"}},
+        {"get_header( 'a' )", {"header-a.php", "header.php"}},
+        {"get_sidebar()", {"sidebar.php"}},
+        {"get_footer()", {"footer.php"}},
+        {"get_footer( \"b\" )", {"footer-b.php", "footer.php"}},
+    };
+    const std::vector<std::string> aParts = {"header.php", "header-a.php", "sidebar.php", "footer.php", "footer-b.php"};
+    // The theme named default beside it has a header and no other part.
+    const std::map<std::string, std::string> kDefault = {{"header.php", "<h1>default header</h1>\n"}};
+    const std::string sIndex = "<?php get_header(); ?><?php get_header( 'a' ); ?><?php get_sidebar(); ?><?php get_footer( \"b\" ); ?>";
+    m_site.Write("site/wp-content/themes/rand/index.php", sIndex);
+    const CThemeView view(m_site.Theme("rand/index.php"));
+    std::mt19937 random(196);
+    for (int nStep = 0; nStep < 30; ++nStep)
+    {
+        // Each part: present or not, its marker and its tags (by index into aTags).
+        std::map<std::string, std::vector<std::size_t>> parts;
+        for (const std::string& sPart : aParts)
+        {
+            const std::filesystem::path path = m_site.File("site/wp-content/themes/rand/" + sPart);
+            std::filesystem::remove(path);
+            if (random() % 4 == 0)
+                continue;
+            std::vector<std::size_t>& aCalls = parts[sPart];
+            std::string sText = "<i>" + sPart + "</i>";
+            for (std::size_t n = random() % 3; n > 0; --n)
+            {
+                aCalls.push_back(random() % aTags.size());
+                sText += std::string("<?php ") + aTags[aCalls.back()].szCall + "; ?>";
+            }
+            m_site.Write("site/wp-content/themes/rand/" + sPart, sText);
+        }
+        // The model: the first name the theme has, else the default theme's; a file already on
+        // the chain prints nothing, and a block that prints nothing shows the placeholder.
+        std::function<std::string(const std::string&, std::vector<std::string>&)> render;
+        const auto tag = [&](std::size_t nTag, std::vector<std::string>& aChain) -> std::string
+        {
+            std::string sOut;
+            for (const std::string& sName : aTags[nTag].aNames)
+                if (parts.count(sName))
+                {
+                    sOut = render("rand/" + sName, aChain);
+                    break;
+                }
+                else if (kDefault.count(sName))
+                {
+                    sOut = std::find(aChain.begin(), aChain.end(), "default/" + sName) == aChain.end() ? kDefault.at(sName) : "";
+                    break;
+                }
+            return sOut.empty() ? kPlaceholder : sOut;
+        };
+        render = [&](const std::string& sFile, std::vector<std::string>& aChain) -> std::string
+        {
+            if (std::find(aChain.begin(), aChain.end(), sFile) != aChain.end())
+                return {};
+            aChain.push_back(sFile);
+            std::string sOut;
+            if (sFile == "rand/index.php")
+                for (std::size_t n : {0, 1, 2, 4})
+                    sOut += tag(n, aChain);
+            else
+            {
+                sOut = "<i>" + sFile.substr(5) + "</i>";
+                for (std::size_t n : parts.at(sFile.substr(5)))
+                    sOut += tag(n, aChain);
+            }
+            aChain.pop_back();
+            return sOut;
+        };
+        std::vector<std::string> aChain;
+        const std::string sModel = render("rand/index.php", aChain);
+        std::wstring sPage;
+        Builder().Build(sPage, view.Path());
+        std::string sParts;
+        for (const auto& [sPart, aCalls] : parts)
+        {
+            sParts += " " + sPart + ":";
+            for (std::size_t n : aCalls)
+                sParts += std::string(" ") + aTags[n].szCall;
+        }
+        ASSERT_EQ(Narrow(sPage), sModel) << "step " << nStep << ", parts" << sParts;
+    }
 }
 
 // WordPress's own classic theme files (its theme-compat folder) as a theme: the index pulls in
