@@ -17,13 +17,49 @@ CBriskDBConnectionHandler::CBriskDBConnectionHandler(QM::SDK::IApplication* pApp
 {
 }
 
+namespace
+{
+
+// Where the line's "//" comment starts, if it has one: not inside a quoted literal (a password
+// may hold "//") nor inside a block comment on the line.
+std::size_t LineCommentStart(const std::wstring& sLine)
+{
+    wchar_t chQuote = 0;
+    for (std::size_t i = 0; i < sLine.size(); ++i)
+    {
+        const wchar_t ch = sLine[i];
+        if (chQuote)
+        {
+            if (ch == L'\\')
+                ++i;
+            else if (ch == chQuote)
+                chQuote = 0;
+            continue;
+        }
+        if (ch == L'\'' || ch == L'"')
+            chQuote = ch;
+        else if (ch == L'/' && i + 1 < sLine.size() && sLine[i + 1] == L'*')
+        {
+            const std::size_t nClose = sLine.find(L"*/", i + 2);
+            if (nClose == std::wstring::npos)
+                return std::wstring::npos;
+            i = nClose + 1;
+        }
+        else if (ch == L'/' && i + 1 < sLine.size() && sLine[i + 1] == L'/')
+            return i;
+    }
+    return std::wstring::npos;
+}
+
+} // namespace
+
 std::wstring CBriskDBConnectionHandler::ReadStripped(const std::vector<std::wstring>& aLines)
 {
     static const boost::wregex kComment(L"/\\*([^\\*]*)\\*/", boost::regex::ECMAScript);
     std::wstring sText;
     for (const std::wstring& sLine : aLines)
     {
-        sText.append(sLine, 0, sLine.find(L"//"));
+        sText.append(sLine, 0, LineCommentStart(sLine));
         sText += L' ';
     }
     boost::wsmatch match;

@@ -82,6 +82,10 @@ TEST(BriskDBConnectionHandler, TheConnectionStringAndTheEntriesAfterItGiveTheCon
          "'connectionString' => 'mysql:host=h;dbname=d',\n'username' => 'o\\'brien',\n"
          "'password' => 'it\\'s\\\\pw',\n\"charset\" => 'utf8mb4',",
          true, {L"o'brien", L"it's\\pw", L"h", L"", L"", L"d"}},
+        {"a // inside a literal is part of it, the comment after the entry is not",
+         "'connectionString' => 'mysql:host=h;dbname=d', // the shop's\n'username' => 'u', /* it's */ // old: 'x'\n"
+         "'password' => 'pa//ss\\'//', // changed in May",
+         true, {L"u", L"pa//ss'//", L"h", L"", L"", L"d"}},
         {"another driver is no connection",
          "'connectionString' => 'pgsql:host=pg;dbname=other',\n'username' => 'u',", false, {}},
         {"the first entry of each counts",
