@@ -23,6 +23,52 @@ bool EndsWith(const std::wstring& s, std::wstring_view sEnd)
     return s.size() >= sEnd.size() && s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) == 0;
 }
 
+// The text a heredoc or nowdoc gives, from its region (the opening marker's line, the body and
+// the closing marker): without the two marker lines, and without the closing marker's
+// indentation on each body line, as PHP reads it since 7.3. A text of any other shape is kept.
+std::wstring HeredocBody(const std::wstring& sRaw)
+{
+    const std::size_t nFirstEnd = sRaw.find(L'\n');
+    const std::size_t nLastStart = sRaw.rfind(L'\n');
+    if (nFirstEnd == std::wstring::npos)
+        return sRaw;
+    std::wstring sMarker = sRaw.substr(0, nFirstEnd);
+    if (!sMarker.empty() && sMarker.back() == L'\r')
+        sMarker.pop_back();
+    if (sMarker.rfind(L"<<<", 0) == 0)
+        sMarker.erase(0, 3);
+    sMarker = Unquoted(sMarker);
+    std::wstring sLast = sRaw.substr(nLastStart + 1);
+    const std::size_t nIndent = sLast.find_first_not_of(L" \t");
+    if (sMarker.empty() || nIndent == std::wstring::npos || sLast.compare(nIndent, std::wstring::npos, sMarker) != 0)
+        return sRaw;
+    const std::wstring sIndent = sLast.substr(0, nIndent);
+    // The body: what lies between the two marker lines, the break before the closing marker
+    // not part of it.
+    std::wstring sBody;
+    if (nLastStart > nFirstEnd)
+        sBody = sRaw.substr(nFirstEnd + 1, nLastStart - nFirstEnd - 1);
+    if (!sBody.empty() && sBody.back() == L'\r')
+        sBody.pop_back();
+    if (sIndent.empty())
+        return sBody;
+    std::wstring sOut;
+    std::size_t nAt = 0;
+    while (nAt <= sBody.size())
+    {
+        const std::size_t nEnd = std::min(sBody.find(L'\n', nAt), sBody.size());
+        std::wstring_view line(sBody.data() + nAt, nEnd - nAt);
+        if (line.substr(0, sIndent.size()) == sIndent)
+            line.remove_prefix(sIndent.size());
+        sOut.append(line);
+        if (nEnd == sBody.size())
+            break;
+        sOut += L'\n';
+        nAt = nEnd + 1;
+    }
+    return sOut;
+}
+
 } // namespace
 
 void CStrataTaskStore::SetFileTasks(const std::wstring& sPath, const std::vector<SStConsoleTask>& aTasks)
@@ -178,7 +224,7 @@ void CStrataTasksSynx::OnRegionIn(int nState, const SStateRegion& region)
     case 6:
         if (pKind == k.pString || pKind == k.pStream)
         {
-            m_task.sDetailedDescription = RawText(region);
+            m_task.sDetailedDescription = pKind == k.pStream ? HeredocBody(RawText(region)) : RawText(region);
             m_nState = 2;
         }
         else if (pKind == k.pSemicolon)

@@ -615,10 +615,8 @@ TEST_F(StrataTasks, TheTaskClassesOfRealFilesGiveTheirTasks)
                            {L"env", L"e", L"REQUIRED", L"The environment", L"dev"}};
     const std::vector<SStConsoleTask> aCacheClear = TasksOf(site, "lib/task/CacheClearTask.class.php", kCacheClearTask);
     ASSERT_EQ(aCacheClear.size(), 1u);
-    // The heredoc's text as the lexer bounds it.
-    EXPECT_NE(aCacheClear[0].sDetailedDescription.find(L"The [cache:clear|INFO] task empties the cache."),
-              std::wstring::npos);
-    cacheClear.sDetailedDescription = aCacheClear[0].sDetailedDescription;
+    // The heredoc's text as PHP gives it: no marker lines, no break before the closing marker.
+    cacheClear.sDetailedDescription = L"The [cache:clear|INFO] task empties the cache.";
     EXPECT_EQ(aCacheClear[0], cacheClear);
 
     const auto Task = [](std::wstring sNamespace, std::wstring sName, std::vector<SStTaskArgument> aArguments,
@@ -674,6 +672,19 @@ TEST_F(StrataTasks, TheTaskClassesOfRealFilesGiveTheirTasks)
          "class SecondTask extends stBaseTask {\n  protected function configure() {\n"
          "    if (true) { $this->namespace = 'two'; }\n    $this->name = 'b';\n  }\n}\n",
          {Task(L"one", L"a", {}, {}), Task(L"two", L"b", {}, {})}},
+        {"a nowdoc whose closing marker is indented, and an empty heredoc",
+         "<?php\nclass DocTask extends stBaseTask {\n  protected function configure() {\n"
+         "    $this->namespace = 'doc';\n    $this->name = 'one';\n"
+         "    $this->detailedDescription = <<<'TXT'\n      Runs [one|INFO].\n        Indented $kept.\n      TXT;\n"
+         "  }\n}\nclass EmptyTask extends stBaseTask {\n  protected function configure() {\n"
+         "    $this->namespace = 'doc';\n    $this->name = 'two';\n    $this->detailedDescription = <<<EOT\nEOT;\n"
+         "  }\n}\n",
+         {[&] {
+              SStConsoleTask t = Task(L"doc", L"one", {}, {});
+              t.sDetailedDescription = L"Runs [one|INFO].\n  Indented $kept.";
+              return t;
+          }(),
+          Task(L"doc", L"two", {}, {})}},
         {"a task class without configure", "<?php\nclass LoneTask { public function run() { $this->name = 'x'; } }\n",
          {}},
     };
