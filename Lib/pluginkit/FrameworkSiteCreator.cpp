@@ -157,7 +157,9 @@ void CreateFrameworkSite(QM::SDK::IApplication* pApp, const SFrameworkSiteRecipe
         recipe.fnRaise(L"The folder " + sFolder + L" is not empty; nothing was made", __LINE__);
     plan.bConfirmed = true;
 
-    const KnownReleases known = ReadKnownReleases(DataFile(pApp, recipe.sReleasesFile), recipe.sPluginName);
+    const KnownReleases known = recipe.sReleasesFile.empty()
+                                    ? KnownReleases{}
+                                    : ReadKnownReleases(DataFile(pApp, recipe.sReleasesFile), recipe.sPluginName);
     const SMySqlTarget target = MySqlTargetOf(pApp, answers.sDbHost, answers.PortNumber());
     Win::CWaitCursor wait;
     std::exception_ptr error;

@@ -91,6 +91,25 @@ SFrameworkSiteAnswers DbAnswersOf(QM::SDK::IApplication* pApp, const TWizard& wi
     return answers;
 }
 
+// The database answers of a CMS wizard's values record (members sDbHost, sDbPort, sDbName, sDbUser,
+// sDbPassword, sRootName, sRootPassword, sTablePrefix), with a database. Copies: the caller
+// clears the passwords when done.
+template <class TValues>
+SFrameworkSiteAnswers DbAnswersOfValues(const TValues& values)
+{
+    SFrameworkSiteAnswers answers;
+    answers.sDbHost = values.sDbHost;
+    answers.sDbPort = values.sDbPort;
+    answers.sDbName = values.sDbName;
+    answers.sDbUser = values.sDbUser;
+    answers.sDbPassword = values.sDbPassword;
+    answers.sRootName = values.sRootName;
+    answers.sRootPassword = values.sRootPassword;
+    answers.sTablePrefix = values.sTablePrefix;
+    answers.bUseDb = true;
+    return answers;
+}
+
 // Clears the answers' passwords however the scope is left.
 struct SPasswordsWiped
 {
@@ -121,7 +140,8 @@ struct SFrameworkSiteRecipe
     // The release's package name and version (the table of known releases, the kept archive).
     std::wstring sPackage;
     std::wstring sVersion;
-    // The table of known releases, below the program's plug-in data.
+    // The table of known releases, below the program's plug-in data; none when empty (a package
+    // whose every source publishes its hash).
     std::wstring sReleasesFile;
     // The setting (key, name) of the fixed release's address, and its value when it is unset.
     std::wstring sReleaseUrlKey;

@@ -1,6 +1,8 @@
 #include "Lib/pluginkit/HtmlErrorDlg.h"
 
+#include "Lib/pluginkit/RandomToken.h"
 #include "Web/WebView.h"
+#include "Win/File.h"
 #include "Win/Gui/DialogUnits.h"
 #include "Win/Path.h"
 
@@ -54,6 +56,36 @@ bool CHtmlErrorDlg::OnInitDialog()
         m_pView->Navigate(m_sPageUrl, false);
     }
     return true;
+}
+
+void ShowAnswerPage(const std::string& sBody, const std::wstring& sPageFolder, const std::wstring& sPrefix,
+                    const FShowErrorPage& fnShow, Win::CWnd* pParent)
+{
+    // The server's page may echo credentials: a file of the user's own, gone once it was seen.
+    const std::wstring sPage = sPageFolder + sPrefix + RandomToken(L"abcdefghijklmnopqrstuvwxyz", 12) + L".html";
+    try
+    {
+        Win::MakePrivateFile(sPage);
+        Win::WriteFileAtomic(sPage, "<html><body>" + sBody + "</body></html>");
+        if (fnShow)
+            fnShow(sPage);
+        else
+        {
+            CHtmlErrorDlg dialog(sPage, pParent);
+            dialog.DoModal();
+        }
+    }
+    catch (const Win::CFileError&)
+    {
+    }
+    try
+    {
+        if (Win::EntryExists(sPage))
+            Win::RemoveFile(sPage);
+    }
+    catch (const Win::CFileError&)
+    {
+    }
 }
 
 } // namespace QM::PluginKit

@@ -7,6 +7,7 @@
 
 #include "Win/Gui/Dialog.h"
 
+#include <functional>
 #include <string>
 
 namespace Web
@@ -37,5 +38,13 @@ private:
     std::wstring m_sPageUrl;
     Web::CWebView* m_pView = nullptr;
 };
+
+// Shows an error page (the page's file) and returns when it is closed.
+using FShowErrorPage = std::function<void(const std::wstring& sPage)>;
+// An installer's answer as a page: written 0600 into sPageFolder (the plug-in's private state
+// folder, ending with "/") as sPrefix + 12 random letters + ".html", shown by fnShow (the dialog
+// when unset) and removed once it is closed. A page that cannot be written is not shown.
+void ShowAnswerPage(const std::string& sBody, const std::wstring& sPageFolder, const std::wstring& sPrefix,
+                    const FShowErrorPage& fnShow = {}, Win::CWnd* pParent = nullptr);
 
 } // namespace QM::PluginKit

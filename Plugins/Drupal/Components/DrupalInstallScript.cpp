@@ -224,32 +224,7 @@ void CheckInstallAnswer(const QM::PluginKit::SInstallerAnswer& answer, const std
                                   Win::FromUtf8(answer.sBody.substr(kMemory.size())) +
                                   Tr(", restart Apache and push 'FINISH' button again."),
                               __LINE__, __FILE__);
-    // The server's page may echo credentials: a file of the user's own, gone once it was seen.
-    const std::wstring sPage =
-        sPageFolder + L"dplinsterr-" + QM::PluginKit::RandomToken(L"abcdefghijklmnopqrstuvwxyz", 12) + L".html";
-    try
-    {
-        Win::MakePrivateFile(sPage);
-        Win::WriteFileAtomic(sPage, "<html><body>" + answer.sBody + "</body></html>");
-        if (fnShow)
-            fnShow(sPage);
-        else
-        {
-            QM::PluginKit::CHtmlErrorDlg dialog(sPage);
-            dialog.DoModal();
-        }
-    }
-    catch (const Win::CFileError&)
-    {
-    }
-    try
-    {
-        if (Win::EntryExists(sPage))
-            Win::RemoveFile(sPage);
-    }
-    catch (const Win::CFileError&)
-    {
-    }
+    QM::PluginKit::ShowAnswerPage(answer.sBody, sPageFolder, L"dplinsterr-", fnShow);
     throw CDrupalExeption(Tr(kCannotExecute) + L"\n", __LINE__, __FILE__);
 }
 

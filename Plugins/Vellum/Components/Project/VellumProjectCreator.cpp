@@ -373,17 +373,7 @@ void CVellumProjectCreator::Run(const std::wstring& sFolder, const SVellumSiteVa
     { Fill(m_pApp, sSite, values, bRelease25, user, stop, reports); };
     recipe.fnFinish = &DeleteInstallation;
 
-    QM::PluginKit::SFrameworkSiteAnswers answers;
-    answers.sDbHost = values.sDbHost;
-    answers.sDbPort = values.sDbPort;
-    answers.sDbName = values.sDbName;
-    answers.sDbUser = values.sDbUser;
-    answers.sDbPassword = values.sDbPassword;
-    answers.sRootName = values.sRootName;
-    answers.sRootPassword = values.sRootPassword;
-    answers.sTablePrefix = values.sTablePrefix;
-    answers.bUseDb = true;
-    QM::PluginKit::CreateFrameworkSite(m_pApp, recipe, sFolder, std::move(answers), m_pParent);
+    QM::PluginKit::CreateFrameworkSite(m_pApp, recipe, sFolder, QM::PluginKit::DbAnswersOfValues(values), m_pParent);
 }
 
 } // namespace Vellum
