@@ -14,6 +14,7 @@
 #include "Plugins/Blogstead/Components/BXDBConnectionHandler.h"
 #include "Plugins/Blogstead/Components/BlogsteadDynHelp.h"
 #include "Plugins/Blogstead/Components/Project/BXProjectWizard.h"
+#include "Plugins/Blogstead/Components/Project/BXProjectCreator.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -195,6 +196,9 @@ CBlogsteadComponent::CBlogsteadComponent()
     {
         auto pType = std::make_shared<CBXProjectType>();
         pType->Init(component.GetApplication());
+        auto pCreator = std::make_shared<CBXProjectCreator>();
+        pCreator->Init(component.GetApplication());
+        pType->SetCreator(std::move(pCreator));
         return pType;
     };
 }

@@ -46,6 +46,7 @@ void MakeSite(const std::string& sSite, const std::string& sLog)
                                 "define('WP_CONTENT_DIR', __DIR__ . '/wp-content');\n"
                                 "class WP_Error { function get_error_message() { return 'Invalid user name.'; } }\n"
                                 "function is_wp_error($x) { return $x instanceof WP_Error; }\n"
+                                "function wp_slash($x) { return addslashes($x); }\n"
                                 "function wp_install($title, $user, $mail, $public, $deprecated, $password) {\n"
                                 "  file_put_contents('" + sLog + "', json_encode([$title, $user, $mail, $public, $deprecated, $password], JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES));\n"
                                 "  return $user === 'refused' ? new WP_Error() : ['user_id' => 1, 'password' => ''];\n"
@@ -99,8 +100,9 @@ TEST(BlogsteadInstallScript, TheInstallerGetsExactlyTheTypedValuesAndOnlyAnAdmin
             EXPECT_EQ(answer.sBody, "Invalid user name.");
         }
         const auto j = [](const std::wstring& s) { return CInstallerRunner::JsonString(s); };
+        // The password slashed, as the CMS's own installer hands it over and its login compares it.
         EXPECT_EQ(LogText(sLog), "[" + j(values.sBlogTitle) + "," + j(values.sAdminLogin) + "," + j(values.sAdminMail) +
-                                  "," + (c.bPublic ? "1" : "0") + ",\"\"," + j(values.sAdminPassword) + "]");
+                                  "," + (c.bPublic ? "1" : "0") + ",\"\"," + j(L"p\\'ass\\\\\nline") + "]");
         EXPECT_FALSE(AnyScriptLeft(sSite)) << "the script is gone";
     }
     // Nothing serves the address: no answer, no script left.

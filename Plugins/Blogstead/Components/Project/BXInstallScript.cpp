@@ -23,7 +23,7 @@ $admin_password = (string) $qm['adminpass'];
 $admin_password_check = (string) $qm['adminpass'];
 $admin_email = (string) $qm['adminmail'];
 $public = (int) $qm['public'];
-$result = wp_install($weblog_title, $user_name, $admin_email, $public, '', $admin_password);
+$result = wp_install($weblog_title, $user_name, $admin_email, $public, '', wp_slash($admin_password));
 if (is_array($result) && !empty($result['user_id'])) {
   qm_done();
 } else {

@@ -4,7 +4,9 @@
 // ($qm), never written into the script. The script prints the kit's success text only when
 // wp_install gave the new administrator's id; otherwise it prints the installer's error. Run
 // through the kit's installer runner, so the script has a name nobody can guess, answers this
-// machine with the one-time key alone and is gone on every way out.
+// machine with the one-time key alone and is gone on every way out. The password reaches wp_install
+// slashed, as the CMS's own installer hands it over and as its login form compares it, so that a
+// password holding a quote or a backslash logs in.
 
 #include "Lib/pluginkit/InstallerRunner.h"
 #include "Plugins/Blogstead/Components/Project/BXSiteCreator.h"
