@@ -1,5 +1,7 @@
 #include "Plugins/Blogstead/Components/BXDBConnectionHandler.h"
 
+#include "Lib/pluginkit/ConfigDbConnector.h"
+
 namespace Blogstead
 {
 
@@ -49,6 +51,16 @@ bool FindDefine(std::wstring_view text, std::wstring_view sConstant, std::wstrin
         i = SkipBlanks(text, i + 1);
         if (i >= text.size() || !IsQuote(text[i]))
             continue;
+        // A value written as the PHP literal of a whole define call is read as PHP reads it, so
+        // that a password holding an escaped quote or backslash (as a site creator writes it)
+        // reaches the server as it is; anything else ends at its first quote.
+        std::size_t nLiteralEnd = 0;
+        if (QM::PluginKit::ReadPhpStringLiteral(text, i, sValue, &nLiteralEnd))
+        {
+            const std::size_t nAfter = SkipBlanks(text, nLiteralEnd);
+            if (nAfter < text.size() && text[nAfter] == L')')
+                return true;
+        }
         ++i;
         const std::size_t nEnd = text.find_first_of(L"'\"", i);
         sValue.assign(text.substr(i, nEnd == std::wstring_view::npos ? std::wstring_view::npos : nEnd - i));

@@ -49,7 +49,11 @@ TEST(BlogsteadDbConn, ConfigurationsAndTheConnectionTheyGive)
         {"a non-ASCII password", Config("h", "pässwörd€"), true, Info(L"site", L"p\u00e4ssw\u00f6rd\u20ac", L"h", L"", L"blog")},
         {"double quotes, and quote kinds that do not agree",
          "<?php define(\"DB_NAME\", \"d\"); define('DB_USER\", 'u\"); define(\"DB_PASSWORD', \"it's\"); define('DB_HOST','h');",
-         true, Info(L"u", L"it", L"h", L"", L"d")},
+         true, Info(L"u", L"it's", L"h", L"", L"d")},
+        // As the site creator writes them: PHP literals with their escapes.
+        {"escaped quotes and backslashes",
+         "<?php define('DB_NAME', 'd\\\\b'); define( 'DB_USER', \"u\\\"s\" ); define('DB_PASSWORD', 'it\\'s\\\\pw');",
+         true, Info(L"u\"s", L"it's\\pw", L"", L"", L"d\\b")},
         {"no blanks at all", "<?php define('DB_NAME','d');define('DB_HOST','h');", true, Info(L"", L"", L"h", L"", L"d")},
         {"blanks and line breaks inside the parentheses",
          "<?php\ndefine\n(\n  'DB_NAME'\n  ,\n  'd'\n);\ndefine (\t'DB_USER' ,\t'u' ) ;\n", true, Info(L"u", L"", L"", L"", L"d")},
