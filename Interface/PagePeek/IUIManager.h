@@ -8,6 +8,15 @@ namespace QM::PagePeek
 {
 
 class IFrameStorage;
+}
+
+namespace QM::SDK
+{
+class IDocument;
+}
+
+namespace QM::PagePeek
+{
 
 class IUIManager
 {
@@ -17,6 +26,8 @@ public:
 
     // Null before the first activation and after the current frame was destroyed.
     virtual IFrameStorage* GetCurrentFrameStorage() = 0;
+    // The frame storage of the document's frame; null while its frame has none.
+    virtual IFrameStorage* FindFrameStorageOf(QM::SDK::IDocument* pDocument) = 0;
 
 protected:
     virtual ~IUIManager() = default;

@@ -194,9 +194,10 @@ CCmsPreviewPage::CCmsPreviewPage(std::shared_ptr<ICmsPreviewBuilder> pBuilder,
     try
     {
         m_pDocument = pDocuments->CreateLanguageDocument(m_pReader, L"HTML");
-        // The page is HTML, not XML: the parser's one switch stays as it is for HTML.
+        // Read as the inspector reads a page it shows: attributes as nodes of their own, which
+        // its page builder gives the page's elements.
         if (auto pParser = m_pDocument ? m_pDocument->GetSemanticParser(L"HTML") : nullptr)
-            pParser->SetXmlMode(false);
+            pParser->SetXmlMode(true);
     }
     catch (...)
     {
@@ -458,8 +459,10 @@ TNode* CCmsInspectorHandler::ElementForSource(const TPreviewPoint& pt)
 
 void CCmsInspectorHandler::MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y)
 {
+    // On the element's name, one column after its "<": the inspector's tree finds the element
+    // there, where its start would find the element holding it.
     if (const TNode* pElement = ElementForSource(TPreviewPoint(x, y)))
-        position = pElement->data.m_ptStart;
+        position = TPreviewPoint(pElement->data.m_ptStart.x + 1, pElement->data.m_ptStart.y);
 }
 
 void CCmsInspectorHandler::OnTextChanged(int, std::shared_ptr<QM::PagePeek::IContentNode>)

@@ -145,7 +145,8 @@ public:
     // (x, y): the start of a page element whose name is the node's at that place; position: the
     // template source place it comes from ((0, 0) outside every entry).
     void MapToSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
-    // (x, y): a template source place; position: the start of the page element that shows it.
+    // (x, y): a template source place; position: the place one column into the page element that
+    // shows it (on its name), where the inspector finds that element.
     void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
     void OnTextChanged(int nReason, std::shared_ptr<QM::PagePeek::IContentNode> pRoot) override;
     // After OnTextChanged: renders the page again and takes the new tree.

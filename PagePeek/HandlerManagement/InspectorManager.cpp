@@ -1,13 +1,21 @@
 #include "PagePeek/HandlerManagement/InspectorManager.h"
 
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
 #include "Lib/handlers/ModeViewHandlerStorage.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/PaneHighLighters.h"
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
 #include "PagePeek/components/Inspector/Inspector.h"
@@ -16,6 +24,8 @@
 #include "PagePeek/components/WebBrowserComponent.h"
 
 #include <boost/bind/bind.hpp>
+
+#include <algorithm>
 
 namespace QM::PagePeek
 {
@@ -58,15 +68,49 @@ void CHTMLCodeInspectingHandler::OnInspectorStarted(CInspector* pInspector)
     if (!pStorage)
         return;
     if (CHTMLCodeViewContentManager* pCode = pStorage->GetHTMLCodeManager())
+    {
+        m_pCodeManager = pCode;
         AttachCodeNavigator(pCode->GetCodeNavigator());
-    CHandlerStorage<IContentFillerManagerHandler>* pHandlers = pInspector->GetMainFillerManager()->GetHandlerStorage();
+        // Ahead of the content's own source (the template's text), which a later Init of the
+        // content puts back behind it.
+        if (m_pWrapper && pCode->GetHTMLContent())
+        {
+            CHandlerStorage<ICodeContentHandler>* pSources = pCode->GetHTMLContent()->GetHandlerStorage();
+            std::vector<ICodeContentHandler*>& vSources = pSources->GetHandlers();
+            if (std::find(vSources.begin(), vSources.end(), m_pWrapper) == vSources.end())
+                vSources.insert(vSources.begin(), m_pWrapper);
+        }
+        if (CContentHighLighter* pHighLighter = pCode->GetHighLighter())
+            if (CHandlerStorage<IContentHighLighterHandler>* pHandlers = pHighLighter->GetHandlerStorage())
+                pHandlers->AddHandler(this);
+    }
+    CContentFillerManager* pManager = pInspector->GetMainFillerManager();
+    CHandlerStorage<IContentFillerManagerHandler>* pHandlers = pManager->GetHandlerStorage();
     if (pHandlers)
         pHandlers->AddHandlerTo(m_pFilling.get(), pHandlers->GetBroadcastHandlers());
+    // The page is made anew as a change is announced, before the refresh that the announcement
+    // starts reads it.
+    m_changes = pManager->sigChangeNotificationBegins.connect([this] { m_pFilling->ApplyChanges(); });
+    // The page is made when the inspector fills its panes, not only when the preview was shown.
+    if (m_pWrapper)
+        m_pWrapper->OnTextChanged(0, nullptr);
+    if (pInspector->IsStarted())
+        pInspector->Refresh();
 }
 
 void CHTMLCodeInspectingHandler::DetachInspector()
 {
     DetachCodeNavigator();
+    m_changes.disconnect();
+    if (m_pCodeManager)
+    {
+        if (m_pWrapper && m_pCodeManager->GetHTMLContent())
+            m_pCodeManager->GetHTMLContent()->GetHandlerStorage()->RemoveHandler(m_pWrapper);
+        if (CContentHighLighter* pHighLighter = m_pCodeManager->GetHighLighter())
+            if (CHandlerStorage<IContentHighLighterHandler>* pHandlers = pHighLighter->GetHandlerStorage())
+                pHandlers->RemoveHandler(this);
+        m_pCodeManager = nullptr;
+    }
     if (!m_pInspector)
         return;
     if (CContentFillerManager* pManager = m_pInspector->GetMainFillerManager())
@@ -93,9 +137,40 @@ void CHTMLCodeInspectingHandler::MapFromSourcePosition(QM::SyntaxParser::CIterat
         m_pWrapper->MapFromSourcePosition(position, x, y);
 }
 
-bool CHTMLCodeInspectingHandler::OnHighLight(std::shared_ptr<IContentNode>, std::wstring)
+bool CHTMLCodeInspectingHandler::OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring)
 {
-    return false;
+    if (!m_pWrapper || !m_pCodeManager)
+        return false;
+    CContentNavigator* pOwn = m_pCodeManager->GetNavigator();
+    if (pOwn && pOwn->GetCollection() && pOwn->GetCollection()->GetInProgress() == pOwn)
+        return true;
+    try
+    {
+        auto* pCode = dynamic_cast<CHTMLCodeContentNode*>(pNode.get());
+        const CodePosition element = pCode ? pCode->GetCodeIterator() : nullptr;
+        CHTMLCodeViewController* pController = m_pCodeManager->GetHTMLController();
+        QM::SDK::IStandartView* pView = pController ? pController->GetView() : nullptr;
+        QM::Editor::IViewEdit* pEdit = pView ? pView->GetViewEdit() : nullptr;
+        auto* pHighLighter = dynamic_cast<ICodeContentHighLighter*>(m_pCodeManager->GetHighLighter());
+        if (!element || !pEdit || !pHighLighter)
+            return false;
+        QM::SyntaxParser::CIterator source(0, 0);
+        m_pWrapper->MapToSourcePosition(source, element->data.m_ptStart.x, element->data.m_ptStart.y);
+        QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+        if (pBuffer->GetLinesCount() <= 0)
+            return false;
+        // A place past the text (the template changed since the page was made) stays inside it.
+        const int nLine = std::clamp(source.y, 0, pBuffer->GetLinesCount() - 1);
+        QM::Editor::CTextIterator at = pBuffer->Begin();
+        at.SetPos(0, nLine);
+        at.SetPos(std::clamp(source.x, 0, at.GetCurLineLength()), nLine);
+        pHighLighter->SelectRange(QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(at, at)));
+        return true;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return false;
+    }
 }
 
 // ---- CContentFillingHandler ----------------------------------------------------------------------
@@ -168,6 +243,8 @@ CInspectorManager::CInspectorManager(CWebBrowserComponent* pComponent) : m_pComp
 {
     m_pComponent->sigFrameAttached.connect(
         boost::bind(&CInspectorManager::OnFrameAttached, this, boost::placeholders::_1));
+    m_pComponent->sigFrameDetached.connect(
+        boost::bind(&CInspectorManager::OnFrameDetached, this, boost::placeholders::_1));
 }
 
 CInspectorManager::~CInspectorManager() = default;
@@ -184,12 +261,42 @@ void CInspectorManager::OnFrameAttached(QM::SDK::IDocument* pDocument)
     if (!pDocument)
         return;
     CUIManager* pUIManager = m_pComponent->GetUIManagerImpl();
-    CFrameStorage* pFrameStorage = pUIManager ? pUIManager->GetCurrentFrameStorageImpl() : nullptr;
+    if (!Attach(pDocument, pUIManager ? pUIManager->GetCurrentFrameStorageImpl() : nullptr) &&
+        std::find(m_vUntaken.begin(), m_vUntaken.end(), pDocument) == m_vUntaken.end())
+    {
+        m_vUntaken.push_back(pDocument);
+        pDocument->sigDestroying.connect(
+            boost::bind(&CInspectorManager::OnDocumentClosing, this, boost::placeholders::_1));
+    }
+}
+
+void CInspectorManager::OnFrameDetached(QM::SDK::IDocument* pDocument)
+{
+    std::erase(m_vUntaken, pDocument);
+}
+
+void CInspectorManager::OfferDocumentsAgain()
+{
+    CUIManager* pUIManager = m_pComponent->GetUIManagerImpl();
+    if (!pUIManager)
+        return;
+    for (QM::SDK::IDocument* pDocument : std::vector<QM::SDK::IDocument*>(m_vUntaken))
+    {
+        auto* pFrameStorage = dynamic_cast<CFrameStorage*>(pUIManager->FindFrameStorageOf(pDocument));
+        if (pFrameStorage && Attach(pDocument, pFrameStorage))
+            std::erase(m_vUntaken, pDocument);
+    }
+}
+
+bool CInspectorManager::Attach(QM::SDK::IDocument* pDocument, CFrameStorage* pFrameStorage)
+{
+    bool bTaken = false;
     const std::vector<std::shared_ptr<IHTMLManager>> vManagers = m_vManagers;
     for (const std::shared_ptr<IHTMLManager>& pManager : vManagers)
     {
         if (!pManager || !pManager->AttachDocument(pDocument))
             continue;
+        bTaken = true;
         IHTMLInspectorHandlerWraper* pInspectorWrapper = pManager->CreateInspectorHandler(pDocument);
         IHTMLPreviewHandlerWraper* pPreviewWrapper = pManager->CreatePreviewHandler(pDocument);
 
@@ -207,10 +314,12 @@ void CInspectorManager::OnFrameAttached(QM::SDK::IDocument* pDocument)
         pDocument->sigDestroying.connect(
             boost::bind(&CInspectorManager::OnDocumentClosing, this, boost::placeholders::_1));
     }
+    return bTaken;
 }
 
 void CInspectorManager::OnDocumentClosing(QM::SDK::IDocument* pDocument)
 {
+    std::erase(m_vUntaken, pDocument);
     m_mapInspectorHandlers.erase(pDocument);
     m_mapPreviewHandlers.erase(pDocument);
 }

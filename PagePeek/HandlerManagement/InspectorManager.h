@@ -7,6 +7,7 @@
 #include "Interface/PagePeek/IInspectorManager.h"
 #include "Interface/PagePeek/IModeViewHandler.h"
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include <map>
@@ -21,9 +22,11 @@ class IDocument;
 namespace QM::PagePeek
 {
 
+class CFrameStorage;
 class CWebBrowserComponent;
 class CContentFillingHandler;
 class CCodeContentNavigator;
+class CHTMLCodeViewContentManager;
 class CInspector;
 
 // The inspector wrapper of a plug-in as the inspector's navigator and highlighter handler.
@@ -42,16 +45,22 @@ public:
     // caret move in plain HTML selects its element. Nothing before a navigator was attached.
     void OnSourcePosition(int x, int y) override;
     void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
+    // An element of the page was picked (or reached from another pane): the template's caret
+    // goes to the place the wrapper maps the element's start to, an empty selection brought into
+    // sight. The source pane's own navigation leaves the caret where the user put it. Taken in
+    // place of the pane's own highlight, which would put the caret at the page's position.
     bool OnHighLight(std::shared_ptr<IContentNode> pNode, std::wstring sReason) override;
 
     // Joins the source pane's navigator: first among the plug-in handlers it asks at every caret
     // move. Not owned; the pane's owner detaches before the navigator goes.
     void AttachCodeNavigator(CCodeContentNavigator* pNavigator);
     void DetachCodeNavigator();
-    // The inspector is ready: the adapter joins its source pane's navigator and hears its main
-    // filler manager.
+    // The inspector is ready: the wrapper becomes the first text source of the page's HTML code
+    // (the inspector reads and builds the page the plug-in makes, not the template's own text),
+    // and the adapter joins the source pane's navigator and highlighter and hears the main
+    // filler manager. The page is made afresh at the next fill.
     void OnInspectorStarted(CInspector* pInspector);
-    // Out of the inspector's navigator and manager, before they go.
+    // Out of the inspector's contents, navigator, highlighter and manager, before they go.
     void DetachInspector();
 
     IHTMLInspectorHandlerWraper* GetWrapper() const { return m_pWrapper; }
@@ -63,6 +72,8 @@ private:
     std::unique_ptr<CContentFillingHandler> m_pFilling;
     CCodeContentNavigator* m_pNavigator = nullptr;
     CInspector* m_pInspector = nullptr;
+    CHTMLCodeViewContentManager* m_pCodeManager = nullptr;
+    boost::signals2::scoped_connection m_changes;
 };
 
 // The same wrapper as a handler of the inspector's content filler manager.
@@ -115,17 +126,26 @@ public:
     CInspectorManager& operator=(const CInspectorManager&) = delete;
 
     void AddHandler(std::shared_ptr<IHTMLManager> pManager) override;
+    void OfferDocumentsAgain() override;
 
     // A frame storage was built for the document.
     void OnFrameAttached(QM::SDK::IDocument* pDocument);
     // Both adapters of the document go.
     void OnDocumentClosing(QM::SDK::IDocument* pDocument);
+    // A frame no manager took went: its document is offered no more.
+    void OnFrameDetached(QM::SDK::IDocument* pDocument);
 
     std::shared_ptr<CHTMLCodeInspectingHandler> GetInspectorHandler(QM::SDK::IDocument* pDocument) const;
     std::shared_ptr<CPreviewHandler> GetPreviewHandler(QM::SDK::IDocument* pDocument) const;
 
 private:
+    // The managers that take the document give their adapters, held by the frame's inspector;
+    // false when none takes it.
+    bool Attach(QM::SDK::IDocument* pDocument, CFrameStorage* pFrameStorage);
+
     CWebBrowserComponent* m_pComponent;
+    // The documents of frames no manager took, until their frames go.
+    std::vector<QM::SDK::IDocument*> m_vUntaken;
     std::map<QM::SDK::IDocument*, std::shared_ptr<CHTMLCodeInspectingHandler>> m_mapInspectorHandlers;
     std::map<QM::SDK::IDocument*, std::shared_ptr<CPreviewHandler>> m_mapPreviewHandlers;
     std::vector<std::shared_ptr<IHTMLManager>> m_vManagers;

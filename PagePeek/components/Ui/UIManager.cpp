@@ -46,6 +46,16 @@ CPreviewDocument* CUIManager::GetCurrentPreviewDocument()
     return m_pCurrentFrameStorage->GetPreviewDocument();
 }
 
+IFrameStorage* CUIManager::FindFrameStorageOf(QM::SDK::IDocument* pDocument)
+{
+    if (!pDocument)
+        return nullptr;
+    for (const auto& [pFrame, pStorage] : m_mapFrames)
+        if (pStorage && pStorage->GetDocument() == pDocument)
+            return pStorage.get();
+    return nullptr;
+}
+
 CFrameStorage* CUIManager::FindFrameStorage(QM::SDK::IChildFrame* pFrame) const
 {
     const auto it = m_mapFrames.find(pFrame);

@@ -57,6 +57,7 @@ public:
     CUIManager& operator=(const CUIManager&) = delete;
 
     IFrameStorage* GetCurrentFrameStorage() override;
+    IFrameStorage* FindFrameStorageOf(QM::SDK::IDocument* pDocument) override;
     CFrameStorage* GetCurrentFrameStorageImpl() const { return m_pCurrentFrameStorage; }
     // CCriticalError "Empty  Current Frame Storage!" without a current frame storage.
     CPreviewDocument* GetCurrentPreviewDocument();

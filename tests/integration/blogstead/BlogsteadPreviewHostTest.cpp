@@ -446,9 +446,9 @@ TEST_F(BlogsteadWB, AThemeFileShowsItsPageAndTheInspectorMapsItsElements)
     // The caret in the copied "<p>" and in the call both give the paragraph: the call's output
     // holds no element, so the element around its start.
     pInspector->MapFromSourcePosition(position, 1, 0);
-    EXPECT_EQ(position, p);
+    EXPECT_EQ(position, CTextPoint(p.x + 1, p.y)) << "on the paragraph's name";
     pInspector->MapFromSourcePosition(position, 12, 0);
-    EXPECT_EQ(position, p);
+    EXPECT_EQ(position, CTextPoint(p.x + 1, p.y));
 
     // An edit, told to the inspector, shows after ApplyChanges (and the next pass's blocks).
     view.Replace(CTextPoint(0, 0), CTextPoint(0, 0), L"<h1>Blog</h1>\n");

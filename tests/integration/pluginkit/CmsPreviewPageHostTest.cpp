@@ -274,9 +274,9 @@ TEST_F(CmsInspector, PositionsMapBetweenThePageAndTheTemplate)
     EXPECT_EQ(position, CTextPoint(0, 0)) << "outside every entry";
 
     handler.MapFromSourcePosition(position, 6, 1);
-    EXPECT_EQ(position, CTextPoint(4, 2)) << "the div";
+    EXPECT_EQ(position, CTextPoint(5, 2)) << "the div's name";
     handler.MapFromSourcePosition(position, 10, 2);
-    EXPECT_EQ(position, CTextPoint(0, 3)) << "the box's first element";
+    EXPECT_EQ(position, CTextPoint(1, 3)) << "the box's first element's name";
     const auto* pFirst = handler.ElementForSource(CTextPoint(0, 30));
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->data.m_sName, L"html") << "outside every entry: the page's first element";

@@ -9,7 +9,22 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/IBCG/IBCGControls.h"
+#include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Lib/pluginkit/PreviewMap.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/PaneHighLighters.h"
+#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/Inspector.h"
+#include "PagePeek/components/Ui/FrameStorage.h"
+#include "PagePeek/components/Ui/UIManager.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
+#include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Plugins/Vellum/Components/Theme/VellumPreviewConvertors.h"
@@ -26,6 +41,11 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -856,18 +876,186 @@ TEST_F(VellumWB, ATemplateShowsItsPageAndTheInspectorMapsItsElements)
     ASSERT_EQ(index.Text().substr(index.Text().find(sLine4), 5), L"<jdoc");
     EXPECT_EQ(position, CTextPoint(13, 4)) << "the statement's anchor: after \"jdoc:include\"";
     pInspector->MapFromSourcePosition(position, 15, 4);
-    EXPECT_EQ(position, box) << "the statement's place gives the box";
+    EXPECT_EQ(position, CTextPoint(box.x + 1, box.y)) << "the statement's place gives the box (its name)";
     // "<div id=\"main\">" on line 6 of the template is copied: a place inside it gives the div.
     pInspector->MapFromSourcePosition(position, 3, 6);
     const std::size_t nMain = sPage.find(L"<div id=\"main\">");
     ASSERT_NE(nMain, std::wstring::npos);
-    EXPECT_EQ(position, CTextPoint(static_cast<int>(nMain - sPage.rfind(L'\n', nMain) - 1),
+    EXPECT_EQ(position, CTextPoint(static_cast<int>(nMain - sPage.rfind(L'\n', nMain)),
                                    static_cast<int>(std::count(sPage.begin(), sPage.begin() + static_cast<std::ptrdiff_t>(nMain), L'\n'))));
     pInspector.reset();
     pPreview.reset();
     EXPECT_TRUE(Win::EntryExists(sPagePath)) << "the manager still holds the page";
     EXPECT_FALSE(pManager->AttachDocument(outside.Doc()));
     EXPECT_FALSE(Win::EntryExists(sPagePath)) << "the page goes with the last holder";
+}
+
+// ---- The template in the inspector --------------------------------------------------------------
+
+// The inspector of a template's frame as the program builds it, shown straight from the code
+// (the preview never asked for the page): its panes and its page are the page the builder makes,
+// a real click on an element of it puts the template's caret where that element comes from, the
+// caret moved into copied markup frames that element, and text typed into the template reaches
+// the inspector's page after its parse.
+class VellumInspect : public VellumPreviewTest
+{
+protected:
+    static QM::PagePeek::CUIManager* UI()
+    {
+        auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
+            Host().Get().GetComponent(L"IWebBrowserComponent"));
+        return pBrowser ? dynamic_cast<QM::PagePeek::CUIManager*>(pBrowser->GetUIManager()) : nullptr;
+    }
+    // The template's frame in the inspector mode, its page built there with the text.
+    bool Inspect(const CTemplateView& view, const std::wstring& sText)
+    {
+        view.Doc()->Activate();
+        if (!PumpUntil([&] { return UI() && UI()->GetCurrentFrameStorageImpl() &&
+                                    UI()->GetCurrentFrameStorageImpl()->GetDocument() == view.Doc(); }, 10000))
+        {
+            ADD_FAILURE() << "the template's frame never became the current one";
+            return false;
+        }
+        m_pFrame = UI()->GetCurrentFrameStorageImpl();
+        m_pFrame->SwitchToGroup(2);
+        m_pBrowser = dynamic_cast<QM::PagePeek::CWebBrowserView*>(m_pFrame->GetBrowserViewStorage()->GetBrowser());
+        if (!m_pBrowser || !Inspector() || !Inspector()->IsStarted())
+        {
+            ADD_FAILURE() << "the inspector was not started";
+            return false;
+        }
+        return PageShows(sText);
+    }
+    bool PageShows(const std::wstring& sText)
+    {
+        const bool bShown = PumpUntil([&] { return Script(L"document.body ? document.body.innerText : ''").find(sText) != std::wstring::npos; },
+                                      20000);
+        EXPECT_TRUE(bShown) << "the inspector's page with \"" << Narrow(sText) << "\": "
+                            << Narrow(Script(L"document.documentElement ? document.documentElement.outerHTML : ''"))
+                            << "\nthe code pane: " << Narrow(Storage()->GetHTMLCodeManager()->GetHTMLContent()->GetAllText());
+        return bShown;
+    }
+    std::wstring Script(const std::wstring& sScript)
+    {
+        std::wstring sResult;
+        bool bDone = false;
+        m_pBrowser->RunAgentScript(sScript, [&](const std::wstring& s) { sResult = s; bDone = true; });
+        EXPECT_TRUE(PumpUntil([&] { return bDone; }, 10000)) << "no answer from the page";
+        return sResult;
+    }
+    QM::PagePeek::CInspector* Inspector() const { return m_pFrame->GetPreviewDocument()->GetInspectorImpl(); }
+    QM::PagePeek::CViewContentManagerStorageWithCSS* Storage() const { return Inspector()->GetViewContentManagerStorage(); }
+    // The page's element whose text starts so, the innermost one; null for none.
+    std::shared_ptr<QM::PagePeek::CHtmlElementWraped> ElementStarting(const std::wstring& sTag, const std::wstring& sText)
+    {
+        QM::PagePeek::CHTMLDOMContent* pDom = Storage()->GetHTMLDOMManager()->GetDOMContent();
+        for (auto p = pDom->GetContentNodeTree()->begin(); p; p = QM::PagePeek::CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement()->GetTagName() == sTag &&
+                p->data->GetElement()->GetInnerHTML().rfind(sText, 0) == 0)
+                return p->data->GetElement();
+        return nullptr;
+    }
+    // A real click of the left button in the middle of the element.
+    void Click(const QM::PagePeek::CHtmlElementWraped& element)
+    {
+        const Win::RECT r = const_cast<QM::PagePeek::CHtmlElementWraped&>(element).GetBoundingRect();
+        QWidget* pWidget = m_pBrowser->GetWidget();
+        QApplication::setActiveWindow(pWidget->window());
+        // The page listens before the input comes.
+        Script(L"1");
+        QTest::mouseClick(pWidget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          pWidget->mapTo(pWidget->window(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+    }
+    // The id of the element the page's frame is drawn round; "?" for none.
+    std::wstring FramedId()
+    {
+        auto* pHighLighter =
+            dynamic_cast<QM::PagePeek::CHTMLDOMContentHighLighter*>(Storage()->GetHTMLDOMManager()->GetHighLighter());
+        auto* pNode = pHighLighter ? dynamic_cast<QM::PagePeek::CHTMLDOMContentNode*>(pHighLighter->GetLastNode().get()) : nullptr;
+        return pNode && pNode->GetElement() ? pNode->GetElement()->GetAttribute(L"id") : L"?";
+    }
+
+    QM::PagePeek::CFrameStorage* m_pFrame = nullptr;
+    QM::PagePeek::CWebBrowserView* m_pBrowser = nullptr;
+};
+
+TEST_F(VellumInspect, TheInspectorShowsTheBuiltPageAndMapsPicksAndTheCaretThroughTheTemplate)
+{
+    OpenTheSite();
+    const CTemplateView& index = Open(m_site.Path("templates/t1/index.php"));
+    ASSERT_TRUE(Inspect(index, L"Module at Pos left"));
+    // The page's source pane reads the builder's page, not the template.
+    QM::PagePeek::CHTMLCodeContent* pCode = Storage()->GetHTMLCodeManager()->GetHTMLContent();
+    const std::wstring sPage = pCode->GetAllText();
+    EXPECT_NE(sPage.find(L"<div><h3>Module at Pos left"), std::wstring::npos) << Narrow(sPage);
+    EXPECT_EQ(sPage.find(L"<?php"), std::wstring::npos) << "no template code in the page";
+    EXPECT_EQ(Script(L"document.getElementById('main') ? 'y' : 'n'"), L"y") << "the copied div is in the page";
+
+    // A click on the module box: the caret goes to its statement (after "jdoc:include").
+    const std::shared_ptr<QM::PagePeek::CHtmlElementWraped> pBox = ElementStarting(L"H3", L"Module at Pos left");
+    ASSERT_NE(pBox, nullptr) << Narrow(Script(L"document.body.innerHTML"));
+    index.Caret(CTextPoint(0, 0));
+    Click(*pBox);
+    EXPECT_TRUE(PumpUntil([&] { return HostTest::CaretOf(index.Doc()) == CTextPoint(13, 4); }, 10000))
+        << "the caret at " << HostTest::CaretOf(index.Doc()).x << "," << HostTest::CaretOf(index.Doc()).y;
+
+    // The caret put into the copied <div id="main"> (line 6): the page frames that div.
+    index.Caret(CTextPoint(3, 6));
+    EXPECT_TRUE(PumpUntil([&] { return FramedId() == L"main"; }, 10000)) << "framed: " << Narrow(FramedId());
+
+    // Text typed into the template after it was opened reaches the inspector's page.
+    index.Caret(CTextPoint(0, 11));
+    auto* pView = dynamic_cast<CQuillmereView*>(index.Doc()->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    pView->GetWidget()->activateWindow();
+    pView->SetFocus();
+    QTest::keyClicks(pView->GetWidget(), QStringLiteral("<p id=\"typed\">Typed after opening</p>"));
+    ASSERT_NE(index.Text().find(L"<p id=\"typed\">Typed after opening</p>"), std::wstring::npos) << Narrow(index.Text());
+    EXPECT_TRUE(PageShows(L"Typed after opening"));
+    // The page follows the last parse of what was typed (the editor closed the tag as it was
+    // typed): the line as the template has it now is the page's.
+    const std::wstring sText = index.Text();
+    const std::size_t nLine = sText.find(L"<p id=\"typed\">");
+    const std::wstring sLine = sText.substr(nLine, sText.find(L'\n', nLine) - nLine);
+    EXPECT_TRUE(PumpUntil([&] { return pCode->GetAllText().find(sLine) != std::wstring::npos; }, 20000))
+        << Narrow(sLine) << " in " << Narrow(pCode->GetAllText());
+    // And a click on it finds the place it was typed at.
+    const std::shared_ptr<QM::PagePeek::CHtmlElementWraped> pTyped = ElementStarting(L"P", L"Typed after opening");
+    ASSERT_NE(pTyped, nullptr);
+    Click(*pTyped);
+    EXPECT_TRUE(PumpUntil([&] { return HostTest::CaretOf(index.Doc()).y == 11; }, 10000))
+        << "the caret at " << HostTest::CaretOf(index.Doc()).x << "," << HostTest::CaretOf(index.Doc()).y;
+    m_pFrame->SwitchToGroup(0);
+}
+
+// A layout chosen in the "Preview" box while the inspector is shown: the inspector's page shows the
+// content area of that view at once.
+TEST_F(VellumInspect, ALayoutChosenWhileInspectingShowsItsViewInTheInspectorsPage)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    Builder().SetLayoutSource(&pManager->GetButtons());
+    OpenTheSite();
+    const CTemplateView& index = Open(m_site.Path("templates/t1/index.php"));
+    QM::IBCG::IBCGComboBoxHL* pCombo = pManager->GetButtons().ComboOf(index.Doc());
+    ASSERT_NE(pCombo, nullptr);
+    const auto Choose = [&](const wchar_t* szLayout)
+    {
+        ASSERT_TRUE(pCombo->SelectItem(szLayout));
+        pCombo->NotifySelection();
+    };
+    Choose(L"frontpage");
+    ASSERT_TRUE(Inspect(index, L"ITEM TITLE"));
+    EXPECT_EQ(Script(L"document.querySelector('div.article') ? 'y' : 'n'"), L"n");
+    Choose(L"article");
+    EXPECT_TRUE(PumpUntil([&] { return Script(L"document.querySelector('div.article') ? 'y' : 'n'") == L"y"; }, 20000))
+        << Narrow(Script(L"document.body.innerHTML"));
+    EXPECT_NE(Storage()->GetHTMLCodeManager()->GetHTMLContent()->GetAllText().find(L"<div class=\"article\">"),
+              std::wstring::npos);
+    // The layout chosen last is where the next template's box starts: the first one again.
+    Choose(L"frontpage");
+    m_pFrame->SwitchToGroup(0);
+    Builder().SetLayoutSource(&m_layout);
 }
 
 // The "Preview" box of a template's frame: the five layouts, the one chosen last at the start;

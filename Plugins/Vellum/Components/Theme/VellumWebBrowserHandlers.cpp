@@ -4,7 +4,9 @@
 #include "Interface/IBCG/IBCGControls.h"
 #include "Interface/PagePeek/IFrameStorage.h"
 #include "Interface/PagePeek/IFrameToolBar.h"
+#include "Interface/PagePeek/IInspectorManager.h"
 #include "Interface/PagePeek/IUIManager.h"
+#include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
@@ -256,12 +258,49 @@ CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellu
                 if (QM::SDK::IDocument* pDocument = std::exchange(m_pAnnounced, nullptr))
                     m_pButtons->OnFrameStorage(pStorage, pDocument);
             }));
+    // Templates opened before their site's project are taken once it opens.
+    try
+    {
+        if (QM::Projectory::IProjectory* pProject = ProjectOf(m_pApp))
+            m_aConnections.emplace_back(pProject->sigProjectOpened.connect(
+                [this](QM::Projectory::IProjectory*)
+                {
+                    try
+                    {
+                        const auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
+                            m_pApp->GetComponent(L"IWebBrowserComponent"));
+                        if (QM::PagePeek::IInspectorManager* pInspectors = pBrowser ? pBrowser->GetInspectorManager() : nullptr)
+                            pInspectors->OfferDocumentsAgain();
+                    }
+                    catch (const QM::Base::CException&)
+                    {
+                        // No preview: nothing shows the templates.
+                    }
+                }));
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A program without projects opens no site later.
+    }
 }
 
 void CVellumThemeWBManager::OnLayoutChanged()
 {
     if (QM::PagePeek::IFrameStorage* pStorage = m_pUI ? m_pUI->GetCurrentFrameStorage() : nullptr)
         pStorage->ShowPreviewAgain();
+    // A started inspector fills its panes again: its handler makes the page of the new layout.
+    try
+    {
+        const auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
+            m_pApp ? m_pApp->GetComponent(L"IWebBrowserComponent") : nullptr);
+        QM::PagePeek::IInspector* pInspector = pBrowser ? pBrowser->GetCurrentInspector() : nullptr;
+        if (pInspector && pInspector->IsStarted())
+            pInspector->Refresh();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No current frame: nothing shows the page.
+    }
 }
 
 CVellumThemeWBManager::~CVellumThemeWBManager() = default;
@@ -337,7 +376,17 @@ bool CVellumThemeWBManager::AttachDocument(QM::SDK::IDocument* pDocument)
     {
     }
     m_pPage = std::make_shared<QM::PluginKit::CCmsPreviewPage>(m_pBuilder, pDocuments, sPath, VellumPreviewStyle());
-    m_pAnnounced = pDocument;
+    // A frame built before the site opened is decorated now; a frame being built is when its
+    // storage is announced.
+    QM::PagePeek::IFrameStorage* pBuilt = m_pUI ? m_pUI->FindFrameStorageOf(pDocument) : nullptr;
+    if (!pBuilt)
+    {
+        m_pAnnounced = pDocument;
+        return true;
+    }
+    m_pButtons->OnFrameStorage(pBuilt, pDocument);
+    if (QM::PagePeek::IFrameToolBar* pBar = pBuilt->GetModeToolBar())
+        m_pButtons->OnToolBar(pBar, pDocument);
     return true;
 }
 

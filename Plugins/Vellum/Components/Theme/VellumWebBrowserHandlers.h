@@ -142,7 +142,8 @@ public:
     CVellumWBButtonManager& GetButtons() { return *m_pButtons; }
     // Null once detached.
     CVellumThemeFilesKeeper* GetFilesKeeper() { return m_pFiles.get(); }
-    // A layout was chosen: the current frame's preview, when shown, is rendered anew.
+    // A layout was chosen: the current frame's preview, when shown, is rendered anew, and so is
+    // the page of its inspector when that is started.
     void OnLayoutChanged();
     // The plug-in stops: the builder goes, nothing is attached any more.
     void Detach();

@@ -128,13 +128,19 @@ std::wstring CCSSDocOpener::PagePath() const
 std::wstring CCSSDocOpener::TextBetween(QM::Base::CTextPoint from, QM::Base::CTextPoint to) const
 {
     QM::Editor::IDocBuffer* pBuffer = m_pHTMLCode ? m_pHTMLCode->GetDocBuffer() : nullptr;
-    if (!pBuffer || !(from < to) || to.y >= pBuffer->GetLinesCount())
+    if (!pBuffer || !(from < to))
         return {};
-    QM::Editor::CTextIterator start = pBuffer->Begin();
-    start.SetPos(from.x, from.y);
-    QM::Editor::CTextIterator end = pBuffer->Begin();
-    end.SetPos(to.x, to.y);
-    return pBuffer->GetText(start, end, L"\n");
+    // The text the code content reads, the tree's positions being its: the page a plug-in makes
+    // of a template stands in for the template's own text. A position past that text (a tree
+    // older than the text) reads nothing.
+    try
+    {
+        return m_pHTMLCode->GetText(from, to);
+    }
+    catch (const QM::Base::CException&)
+    {
+        return {};
+    }
 }
 
 QM::SDK::IStandartView* CCSSDocOpener::PageView() const

@@ -19,7 +19,12 @@
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 
+#include "Win/Gui/App.h"
+#include "Win/Gui/BoundedWait.h"
+
 #include <boost/bind/bind.hpp>
+
+#include <utility>
 
 namespace QM::PagePeek
 {
@@ -182,6 +187,8 @@ CHTMLCodeViewController::CHTMLCodeViewController(QM::SDK::IStandartView* pView,
 
 CHTMLCodeViewController::~CHTMLCodeViewController()
 {
+    if (m_nDeferredParse && Win::CApp::Get())
+        Win::CApp::Get()->RemoveIdleHandler(m_nDeferredParse);
     if (CHandlerStorage<IContentFillerManagerHandler>* pStorage =
             m_pManager ? m_pManager->GetHandlerStorage() : nullptr)
     {
@@ -211,6 +218,21 @@ void CHTMLCodeViewController::OnNavigatorStarted()
 
 void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
 {
+    if (Win::CBoundedWait::IsWaiting() && Win::CApp::Get())
+    {
+        m_parser.disconnect();
+        if (!m_nDeferredParse)
+            m_nDeferredParse = Win::CApp::Get()->AddIdleHandler(
+                [this](long)
+                {
+                    if (Win::CBoundedWait::IsWaiting())
+                        return false;
+                    Win::CApp::Get()->RemoveIdleHandler(std::exchange(m_nDeferredParse, 0));
+                    OnParsed(nullptr);
+                    return false;
+                });
+        return;
+    }
     if (m_pEmbeddedCSS)
         Rebuild(m_pEmbeddedCSS, L"CSS");
     if (!m_pFrame || m_pFrame->IsInspectorActive())

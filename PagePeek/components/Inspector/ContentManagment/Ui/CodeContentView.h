@@ -173,6 +173,8 @@ public:
     void OnNavigatorStarted() override;
     // The page's embedded CSS from the same parse; while the inspector is not the frame's
     // current group the HTML content is rebuilt without a refill, which the frame keeps pending.
+    // A parse heard while the program waits for the page (a highlight asking where an element
+    // is) is taken once the wait is over: the refill asks the page, which cannot be asked then.
     void OnParsed(QM::SyntaxParser::ISynxDocument* pDocument) override;
     // Unless suspended, the caret's element to the other panes.
     virtual void OnCaretMoved();
@@ -186,6 +188,8 @@ private:
     CFrameStorage* m_pFrame;
     CCodeContentNavigator* m_pNavigator;
     boost::signals2::scoped_connection m_caret;
+    // The idle handler that takes a parse heard during a wait; 0 for none.
+    int m_nDeferredParse = 0;
 };
 
 // A CSS document's pane.
