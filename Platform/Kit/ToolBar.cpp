@@ -5,6 +5,7 @@
 #include "Kit/VisualManager.h"
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/BoundedWait.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Mnemonic.h"
 #include "Win/Gui/QtConvert.h"
@@ -171,6 +172,11 @@ void CToolBarButton::SetShownText(const std::wstring& sText)
         Change(m_sShownText, sText);
 }
 
+void CToolBarButton::SetStopsWaits(bool bStops)
+{
+    Change(m_bStopsWaits, bStops);
+}
+
 void CToolBarButton::SetStyle(UINT nStyle)
 {
     Change(m_nStyle, nStyle);
@@ -296,6 +302,7 @@ void CToolBarButton::UpdateButtonWidget()
     pButton->setChecked((m_nStyle & TBBS_CHECKED) != 0);
     pButton->setEnabled(!(m_nStyle & TBBS_DISABLED));
     pButton->setToolTip(ToolTipFor(GetShownText()));
+    CBoundedWait::SetStopControl(pButton, m_bStopsWaits);
 }
 
 QString CToolBarButton::ToolTipFor(const std::wstring& sText) const

@@ -120,6 +120,11 @@ public:
     void SetTransparentColor(Win::COLORREF cr);
     bool IsUserButton() const { return m_bUserButton; }
     bool IsLocked() const { return m_bLocked; }
+    // A click on the button during a bounded wait stops the work waited for, as Escape does
+    // (Win/Gui/BoundedWait.h), instead of being held until the wait is over: a Run button that
+    // reads "Cancel" while its work runs.
+    bool StopsWaits() const { return m_bStopsWaits; }
+    void SetStopsWaits(bool bStops);
 
     // The rectangle placed by hand (SetButtonRect); the bar's layout keeps its size.
     bool IsPlacedByUser() const { return m_bPlacedByUser; }
@@ -183,6 +188,7 @@ private:
     Win::COLORREF m_crTransparent = Win::CLR_NONE;
     bool m_bUserButton = false;
     bool m_bLocked = false;
+    bool m_bStopsWaits = false;
     bool m_bPlacedByUser = false;
     Win::RECT m_rcUser;
     mutable IToolBarControlHandler* m_pHandler = nullptr;

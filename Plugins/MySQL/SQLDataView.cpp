@@ -10,6 +10,8 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/ToolBar.h"
+#include "Kit/ToolBarImages.h"
 #include "Lib/helpers/LeadingNumber.h"
 #include "Plugins/MySQL/Components/MyDbDesk.h"
 #include "Plugins/MySQL/Components/SQLBase.h"
@@ -151,6 +153,7 @@ void CSQLDataView::BuildCommands()
     }
     else if (m_pToolbar)
     {
+        m_nExecuteButton = m_pToolbar->GetButtonCount();
         grid(MakeGrid<CExecuteButtom>(pApp, pQuery, m_pGrid, pFrame, pDocument, L"Execute", kExecute));
         m_pToolbar->InsertSeparator(-1);
         m_pConnectionSelector = m_pToolbar->AddComboBox(kConnectionSelectorId, Win::RECT{30, 1, 250, 23}, -1, -1,
@@ -194,6 +197,26 @@ void CSQLDataView::BuildCommands()
             pKeys->RebuildAccelerators();
     pRoot->AddSeparator(-1);
     item(MakeGrid<CCopyDataButtom>(pApp, pQuery, m_pGrid, pFrame, pDocument, L"Copy Data", kCopy));
+}
+
+void CSQLDataView::ShowRunning(bool bRunning)
+{
+    auto* pBar = dynamic_cast<Kit::CToolBar*>(m_pToolbar);
+    Kit::CToolBarButton* pButton =
+        pBar && m_nExecuteButton >= 0 ? pBar->GetButton(m_nExecuteButton) : nullptr;
+    if (!pButton)
+        return;
+    if (bRunning && m_nStopImage < 0)
+    {
+        m_nExecuteImage = pButton->GetImage();
+        Win::CBitmap stop;
+        if (stop.LoadBitmap(Win::UINT(ButtomBitmap::kStop), L"MySQL"))
+            m_nStopImage = Kit::CToolBarImages::Get().AddBitmap(&stop);
+    }
+    pButton->SetStopsWaits(bRunning);
+    pButton->SetShownText(QM::Polyglot::CPolyglot::LoadStr(bRunning ? L"Cancel" : L"Execute"));
+    if (m_nStopImage >= 0)
+        pButton->SetImage(bRunning ? m_nStopImage : m_nExecuteImage);
 }
 
 // Rows and the records text ----------------------------------------------------------------------

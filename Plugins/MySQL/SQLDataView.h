@@ -83,6 +83,12 @@ public:
 
     // The query window's controller lets go of the view when its frame goes.
     void ForgetSqlController() { m_pSqlController = nullptr; }
+    // While the query window's statement runs its Execute button reads "Cancel", shows the stop
+    // picture, and a click on it stops the statement (the running wait lets that click through,
+    // as it does Escape); afterwards it is Execute again.
+    void ShowRunning(bool bRunning);
+    // The index of Execute on the toolbar (-1 outside a query window).
+    int GetExecuteButton() const { return m_nExecuteButton; }
 
     bool PreTranslateMessage(Win::MSG* pMsg) override;
 
@@ -114,6 +120,11 @@ private:
     int m_bLoaded = 0;
     int m_bLimitEventSuppressed = 0;
     bool m_bCountTimer = false;
+    int m_nExecuteButton = -1;
+    // Execute's own picture, and the stop picture once a statement has run (shared toolbar
+    // images).
+    int m_nExecuteImage = -1;
+    int m_nStopImage = -1;
     std::vector<boost::signals2::scoped_connection> m_aLinks;
 };
 

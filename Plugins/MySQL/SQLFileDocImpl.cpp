@@ -12,6 +12,7 @@
 #include "Interface/SDK/IGridControl.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/helpers/ScopeExit.h"
 #include "Plugins/MySQL/Components/MySQLConnection.h"
 #include "Plugins/MySQL/Components/MySQLDatabase.h"
 #include "Plugins/MySQL/Components/SQLBase.h"
@@ -331,7 +332,18 @@ void CSQLFileDocImpl::Execute()
     if (pHandle)
         pHandle->ClearCancelled();
     std::wstring sError;
-    const bool bOk = pTable->SetQuery(sQuery, &sError);
+    bool bOk = false;
+    {
+        m_pDataView->ShowRunning(true);
+        // Execute again on every way out; a window closed meanwhile has no button left.
+        const QM::Base::CScopeExit done(
+            [this]
+            {
+                if (m_pDataView)
+                    m_pDataView->ShowRunning(false);
+            });
+        bOk = pTable->SetQuery(sQuery, &sError);
+    }
     // The wait kept the program running: the window may have closed meanwhile.
     if (IsDetached())
         return;

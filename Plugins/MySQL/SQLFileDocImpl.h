@@ -5,7 +5,8 @@
 // editor's whole text, as typed, as one statement through the chosen connection; the rows show
 // in the grid a page at a time and the status line ("N rows fetched.", "Query OK, N rows
 // affected.", the server's error) in the "Output" bar. The statement runs in the connection's
-// bounded wait: the windows paint and Escape asks the server to stop it.
+// bounded wait: the windows paint, the status bar tells how long it has run, and Escape or the
+// Execute button, which reads "Cancel" meanwhile, asks the server to stop it.
 //
 // The connection chosen last in any query window is kept as "MySQL"/"DefConnection", the
 // default of every window opened later. A controller lets go of its frame and of the tree's

@@ -44,9 +44,9 @@ namespace ButtomBitmap
 inline constexpr int kNone = -1, kNewField = 1004, kCompile = 1005, kRemove = 1015, kFirstRecord = 1020,
                      kPriorPage = 1021, kPriorRecord = 1022, kLastRecord = 1023, kNextRecord = 1024,
                      kNextPage = 1025, kInsertRecord = 1026, kDeleteRecord = 1027, kEditRecord = 1028,
-                     kPostEdit = 1029, kCancelEdit = 1030, kExecute = 1032, kFields = 1041, kData = 1042,
-                     kStartLimit = 1049, kPriorLimit = 1050, kNextLimit = 1051, kEndLimit = 1052, kCopy = 1054,
-                     kRefresh = 11050;
+                     kPostEdit = 1029, kCancelEdit = 1030, kExecute = 1032, kStop = 1033, kFields = 1041,
+                     kData = 1042, kStartLimit = 1049, kPriorLimit = 1050, kNextLimit = 1051,
+                     kEndLimit = 1052, kCopy = 1054, kRefresh = 11050;
 } // namespace ButtomBitmap
 // RGB(200, 208, 212): the colour the bitmaps are drawn transparent in.
 inline constexpr int kButtomMaskColor = 0x00D4D0C8;

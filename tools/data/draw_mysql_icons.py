@@ -13,8 +13,8 @@ check is on); 1039, the export wizard's banner picture (a drum with an arrow, 32
 The table views' commands are drawn on RGB(200, 208, 212), their
 toolbars' mask colour: 1004 new field, 1005 compile, 1015 remove, 1020-1025 the record moves
 (first, prior page, prior, last, next, next page), 1026-1030 insert, delete, edit, post and
-cancel a record, 1032 execute, 1041 fields, 1042 data, 1049-1052 the limit moves (start,
-prior, next, end), 1054 copy, 11050 refresh; 11047, the three pictures of SQL completion's
+cancel a record, 1032 execute, 1033 stop (Execute while a statement runs), 1041 fields, 1042
+data, 1049-1052 the limit moves (start, prior, next, end), 1054 copy, 11050 refresh; 11047, the three pictures of SQL completion's
 entries side by side on white: a keyword (a blue "K" on a page), a table (a grid) and a field (a
 grid with a highlighted column).
 
@@ -190,6 +190,8 @@ def table_commands():
     p = Pic(GRID_MASK); p.cross(RED); pics[1030] = p
     # Running and the faces.
     p = Pic(GRID_MASK); triangle(p, 12, 7, 7, False, GREEN); pics[1032] = p
+    # Execute while a statement runs: a red stop square.
+    p = Pic(GRID_MASK); p.rect(3, 3, 12, 12, RED, (120, 16, 16)); pics[1033] = p
     p = Pic(GRID_MASK); p.grid(1, 1, 14, 13, column=5); pics[1041] = p
     p = Pic(GRID_MASK); p.grid(1, 1, 14, 13); pics[1042] = p
     # The limit moves: a page with an arrow head.

@@ -1,12 +1,17 @@
 #include "Win/Gui/BoundedWait.h"
 #include "Win/Gui/Wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <mutex>
@@ -20,6 +25,33 @@ namespace
 {
 
 bool g_bWaiting = false;
+
+// The dynamic property that marks a stop control.
+constexpr char kStopControl[] = "qmStopsWaits";
+
+// The stop control a pointer event is for: the widget it goes to, or, for an event the window
+// system hands to a window first, the widget under the pointer there; a control's own parts (a
+// button's label) count as the control. Null when it is for none.
+QWidget* StopControlOf(QObject* pTarget, const QMouseEvent& event)
+{
+    auto* pWidget = qobject_cast<QWidget*>(pTarget);
+    if (auto* pWindow = qobject_cast<QWindow*>(pTarget))
+        for (QWidget* pTop : QApplication::topLevelWidgets())
+            if (pTop->windowHandle() == pWindow)
+            {
+                QWidget* pAt = pTop->childAt(event.position().toPoint());
+                pWidget = pAt ? pAt : pTop;
+                break;
+            }
+    for (QWidget* p = pWidget; p; p = p->parentWidget())
+    {
+        if (p->property(kStopControl).toBool())
+            return p;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
 
 // Holds the user's input while a wait runs; Escape goes to the wait's handler instead.
 class CInputHolder : public QObject
@@ -39,6 +71,9 @@ public:
 protected:
     bool eventFilter(QObject* pTarget, QEvent* pEvent) override
     {
+        if (m_fnEscape && pEvent->spontaneous() && IsPointerEvent(pEvent->type()))
+            if (QWidget* pStop = StopControlOf(pTarget, *static_cast<QMouseEvent*>(pEvent)))
+                return OnStopControlEvent(pStop, *static_cast<QMouseEvent*>(pEvent));
         switch (pEvent->type())
         {
         case QEvent::ShortcutOverride:
@@ -77,8 +112,42 @@ protected:
     }
 
 private:
+    // A click on a stop control stops the work, as a button's click does: released over the
+    // control it was pressed on. The control itself gets neither half, so nothing of the click
+    // is left to reach it after the wait.
+    bool OnStopControlEvent(QWidget* pStop, const QMouseEvent& event)
+    {
+        switch (event.type())
+        {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (event.button() == Qt::LeftButton)
+                m_pPressedStop = pStop;
+            return true;
+        case QEvent::MouseButtonRelease:
+        {
+            const bool bOver = pStop->rect().contains(pStop->mapFromGlobal(event.globalPosition().toPoint()));
+            const bool bClicked = event.button() == Qt::LeftButton && m_pPressedStop == pStop && bOver;
+            if (event.button() == Qt::LeftButton)
+                m_pPressedStop = nullptr;
+            if (bClicked)
+                m_fnEscape();
+            return true;
+        }
+        default:
+            return false; // a move: the control shows the pointer over it
+        }
+    }
+
+    static bool IsPointerEvent(QEvent::Type eType)
+    {
+        return eType == QEvent::MouseButtonPress || eType == QEvent::MouseButtonDblClick ||
+               eType == QEvent::MouseButtonRelease || eType == QEvent::MouseMove;
+    }
+
     std::function<void()> m_fnEscape;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_aHeld;
+    QPointer<QWidget> m_pPressedStop;
 };
 
 } // namespace
@@ -90,6 +159,7 @@ struct CBoundedWait::SState
     QEventLoop* pLoop = nullptr;
     std::function<void()> fnEscape;
     unsigned nSlowMs = 0;
+    unsigned nRepeatMs = 0;
     std::function<void()> fnSlow;
     std::function<void()> fnOver;
 };
@@ -118,9 +188,11 @@ void CBoundedWait::OnEscape(std::function<void()> fn)
     m_pState->fnEscape = std::move(fn);
 }
 
-void CBoundedWait::OnSlow(unsigned nMs, std::function<void()> fnSlow, std::function<void()> fnOver)
+void CBoundedWait::OnSlow(unsigned nMs, std::function<void()> fnSlow, std::function<void()> fnOver,
+                          unsigned nRepeatMs)
 {
     m_pState->nSlowMs = nMs;
+    m_pState->nRepeatMs = nRepeatMs;
     m_pState->fnSlow = std::move(fnSlow);
     m_pState->fnOver = std::move(fnOver);
 }
@@ -128,6 +200,12 @@ void CBoundedWait::OnSlow(unsigned nMs, std::function<void()> fnSlow, std::funct
 bool CBoundedWait::IsWaiting()
 {
     return g_bWaiting;
+}
+
+void CBoundedWait::SetStopControl(QObject* pWidget, bool bStops)
+{
+    if (pWidget)
+        pWidget->setProperty(kStopControl, bStops ? QVariant(true) : QVariant());
 }
 
 CBoundedWait::EEnd CBoundedWait::Wait(unsigned nTimeoutMs)
@@ -159,11 +237,18 @@ CBoundedWait::EEnd CBoundedWait::Wait(unsigned nTimeoutMs)
     bool bSlowShown = false;
     QTimer slow;
     slow.setSingleShot(true);
+    // Never early: a running time read off the clock then shows the second it has reached.
+    slow.setTimerType(Qt::PreciseTimer);
     if (state.fnSlow)
     {
         QObject::connect(&slow, &QTimer::timeout, &loop,
                          [&]
                          {
+                             if (!bSlowShown && state.nRepeatMs != 0)
+                             {
+                                 slow.setSingleShot(false);
+                                 slow.start(std::chrono::milliseconds(state.nRepeatMs));
+                             }
                              bSlowShown = true;
                              state.fnSlow();
                          });

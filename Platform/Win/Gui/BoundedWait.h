@@ -4,11 +4,16 @@
 // and posted calls run. What the user does meanwhile (keys, clicks, the wheel, close requests)
 // is held and delivered to its window once the wait is over, so nothing the user does can reach
 // what the waiting caller holds; Escape may be given a handler of its own (to cancel the work)
-// and is then not delivered. Waits do not nest: a wait begun while one runs is refused.
+// and is then not delivered. A widget marked as a stop control (the button that reads "Cancel"
+// while its work runs) takes the same handler: a click on it stops the work at once and is not
+// delivered afterwards, where it could start the work again. Waits do not nest: a wait begun
+// while one runs is refused.
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+class QObject;
 
 namespace Win
 {
@@ -38,11 +43,14 @@ public:
     void Finish();
     bool IsFinished() const;
 
-    // Called on the user-interface thread when the user presses Escape during the wait.
+    // Called on the user-interface thread when the user presses Escape during the wait, or
+    // clicks a stop control.
     void OnEscape(std::function<void()> fn);
-    // Called once on the user-interface thread when the wait has lasted nMs, and fnOver once the
-    // wait is over after that (to take back what fnSlow showed).
-    void OnSlow(unsigned nMs, std::function<void()> fnSlow, std::function<void()> fnOver = {});
+    // Called on the user-interface thread when the wait has lasted nMs (again every nRepeatMs
+    // after that when it is not 0: a running time kept up to date), and fnOver once the wait is
+    // over after that (to take back what fnSlow showed).
+    void OnSlow(unsigned nMs, std::function<void()> fnSlow, std::function<void()> fnOver = {},
+                unsigned nRepeatMs = 0);
 
     // Waits on the user-interface thread until Finish, nTimeoutMs (0xFFFFFFFF: no bound) or a
     // quit of the application. Throws CBoundedWaitError while another wait runs, and off the
@@ -51,6 +59,11 @@ public:
 
     // True while a wait runs on the user-interface thread.
     static bool IsWaiting();
+
+    // Layer code: marks a widget (or takes the mark back) whose clicks, during a wait with an
+    // Escape handler, go to that handler instead of being held; its pointer moves reach it
+    // too, so it shows the pointer over it. During a wait without one it is held as any other.
+    static void SetStopControl(QObject* pWidget, bool bStops);
 
 private:
     struct SState;

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cwchar>
 #include <cwctype>
 #include <deque>
 #include <exception>
@@ -74,6 +75,16 @@ void ShowSQLError(Win::HWND hOwnerWnd, const std::wstring& sText)
         show();
     else
         Win::PostToUIThread(show);
+}
+
+std::wstring RunningQueryText(unsigned nSeconds)
+{
+    wchar_t szTime[32];
+    if (nSeconds >= 3600)
+        std::swprintf(szTime, 32, L"%u:%02u:%02u", nSeconds / 3600, nSeconds / 60 % 60, nSeconds % 60);
+    else
+        std::swprintf(szTime, 32, L"%u:%02u", nSeconds / 60, nSeconds % 60);
+    return std::wstring(L"Running query... ") + szTime + L" (Esc cancels)";
 }
 
 CStatusText::CStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText, int nLevel)
@@ -380,10 +391,26 @@ void CSQLConnectionThread::Run(const std::function<void(st_mysql*)>& fn)
     if (bUIWait)
     {
         std::unique_ptr<CStatusText> pStatus;
+        std::wstring sShown;
+        const auto start = std::chrono::steady_clock::now();
         pJob->wait.OnEscape([this] { Cancel(); });
+        // After a second, and every second after it, the status bar tells how long the
+        // statement has run.
         pJob->wait.OnSlow(
-            1000, [&] { pStatus = std::make_unique<CStatusText>(m_pApplication, L"Running query... (Esc cancels)"); },
-            [&] { pStatus.reset(); });
+            1000,
+            [&]
+            {
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                std::wstring sText = RunningQueryText(
+                    unsigned(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
+                if (sText == sShown)
+                    return;
+                sShown = sText;
+                // The new message is up before the old one goes: the bar never shows "Ready"
+                // in between.
+                pStatus = std::make_unique<CStatusText>(m_pApplication, sText);
+            },
+            [&] { pStatus.reset(); }, 1000);
         try
         {
             // The program is closing: a statement that does not end soon is stopped by the server.

@@ -195,6 +195,10 @@ private:
 // The text of a value between single quotes, escaped for utf8mb4 as the connection escapes it.
 std::wstring QuoteText(const CSQLConnectionThread& connection, const std::wstring& sText);
 
+// What the status bar says while a statement has run that many seconds: "Running query... 0:05
+// (Esc cancels)" (hours too from the first hour on).
+std::wstring RunningQueryText(unsigned nSeconds);
+
 // A text pushed onto the main frame's status bar while the object lives (in the bar's layer of
 // that level); nothing without a main frame.
 class CStatusText

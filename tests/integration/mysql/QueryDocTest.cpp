@@ -3,14 +3,18 @@
 // editor, the connection box (the tree's labels, refilled as the list changes, only a listed
 // label kept as the default), Execute of a typed SELECT, an UPDATE and a statement the server
 // refuses with their lines in the "Output" bar, an empty default running nothing, Escape
-// stopping a long statement while the program keeps running, New SQL File on a database node,
-// and a closed window's controller hearing nothing more.
+// stopping a long statement while the program keeps running, Execute reading "Cancel" while the
+// statement runs and a click on it stopping it, the running time on the status bar, New SQL
+// File on a database node, and a closed window's controller hearing nothing more.
 #include "tests/integration/mysql/DataViewSupport.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/IBCG/IBCGControls.h"
+#include "Kit/ToolBar.h"
 #include "Lib/testing/TempFolder.h"
+#include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Win/Gui/Splitter.h"
 
 #include <QApplication>
@@ -18,6 +22,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <fstream>
 
@@ -97,6 +103,16 @@ protected:
         const std::size_t nBefore = OutputLines().size();
         Run(pQuery->GetFrame(), L"Execute");
         return OutputLines(nBefore);
+    }
+
+    // A click as the window system delivers it: at the widget's middle in its window, and to
+    // whatever widget is there.
+    static void ClickAsTheUser(QWidget* pWidget)
+    {
+        QWindow* pWindow = pWidget->window()->windowHandle();
+        ASSERT_NE(pWindow, nullptr);
+        const QPoint at = pWindow->mapFromGlobal(pWidget->mapToGlobal(pWidget->rect().center()));
+        QTest::mouseClick(pWindow, Qt::LeftButton, {}, at);
     }
 
     QM::Testing::CTempFolder m_folder{"qm_querydoc"};
@@ -287,6 +303,83 @@ TEST_F(QueryDoc, EscapeStopsALongStatementWhileTheProgramKeepsRunning)
     // A 50 ms timer over the 0.8 s before Escape: a loaded machine delays some of its turns.
     EXPECT_GE(nTicks, 3) << "the program kept running during the wait";
     EXPECT_EQ(aLines, (VS{L"Error:\tQuery cancelled."}));
+}
+
+TEST_F(QueryDoc, ExecuteReadsCancelWhileTheStatementRunsAndAClickOnItStopsIt)
+{
+    MakeDatabase("", L"Slow");
+    CSQLFileDocImpl* pQuery = OpenQuery(L"Slow:" + Win::FromUtf8(m_sDb));
+    ASSERT_NE(pQuery, nullptr);
+    CSQLDataView* pView = pQuery->GetDataView();
+    QM::SDK::IToolBar* pToolbar = pView->GetToolbar();
+    auto* pBar = dynamic_cast<Kit::CToolBar*>(pToolbar);
+    ASSERT_NE(pBar, nullptr);
+    const int nExecute = pView->GetExecuteButton();
+    ASSERT_GE(nExecute, 0);
+    Kit::CToolBarButton* pButton = pBar->GetButton(nExecute);
+    ASSERT_NE(pButton, nullptr);
+    auto* pWidget = qobject_cast<QToolButton*>(pButton->GetButtonWidget());
+    ASSERT_NE(pWidget, nullptr);
+    ASSERT_EQ(pToolbar->GetButtonText(nExecute), L"Execute");
+    const QImage executeImage = pWidget->icon().pixmap(16, 16).toImage();
+    auto* pMain = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
+    ASSERT_NE(pMain, nullptr);
+    const auto statusText = [&] { return pMain->GetQMStatusBar()->GetPaneText(0); };
+
+    SetText(pQuery, L"SELECT SLEEP(60)");
+    // What the user sees while it runs, looked at every 20 ms; at the second running second
+    // the user clicks the button.
+    std::vector<std::wstring> aStatus;
+    std::wstring sButtonWhileRunning, sTipWhileRunning;
+    bool bOtherPicture = false;
+    QElapsedTimer sinceClick;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout,
+                     [&]
+                     {
+                         const std::wstring sStatus = statusText();
+                         if (sStatus.rfind(L"Running query", 0) == 0 &&
+                             (aStatus.empty() || aStatus.back() != sStatus))
+                             aStatus.push_back(sStatus);
+                         if (sinceClick.isValid() || aStatus.size() < 2)
+                             return;
+                         sButtonWhileRunning = pButton->GetShownText();
+                         sTipWhileRunning = pWidget->toolTip().toStdWString();
+                         bOtherPicture = pWidget->icon().pixmap(16, 16).toImage() != executeImage;
+                         sinceClick.start();
+                         ClickAsTheUser(pWidget);
+                     });
+    watcher.start(20);
+    const std::size_t nBefore = OutputLines().size();
+    Run(pQuery->GetFrame(), L"Execute");
+    const qint64 nMs = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+    watcher.stop();
+    ASSERT_GE(nMs, 0) << "the statement ended before the second running second was shown";
+    EXPECT_LT(nMs, 2000) << "the click asked the server to stop the statement";
+    EXPECT_EQ(OutputLines(nBefore), (VS{L"Error:\tQuery cancelled."}));
+    EXPECT_EQ(sButtonWhileRunning, L"Cancel");
+    EXPECT_EQ(sTipWhileRunning, L"Cancel");
+    EXPECT_TRUE(bOtherPicture) << "the running button shows the stop picture";
+    // The running time, a message a second; the first after the first second.
+    ASSERT_GE(aStatus.size(), 2u);
+    EXPECT_EQ(aStatus[0], L"Running query... 0:01 (Esc cancels)");
+    EXPECT_EQ(aStatus[1], L"Running query... 0:02 (Esc cancels)");
+
+    // Afterwards: Execute again, the time gone from the status bar, and the click was not kept
+    // for later, where it would have run the statement again.
+    EXPECT_EQ(pButton->GetShownText(), L"Execute");
+    EXPECT_EQ(pWidget->icon().pixmap(16, 16).toImage(), executeImage);
+    EXPECT_TRUE(PumpUntil([&] { return statusText().rfind(L"Running query", 0) != 0; }, 5000))
+        << "awaited the end of the time";
+    for (int i = 0; i < 5; ++i)
+        Pump();
+    EXPECT_EQ(OutputLines(nBefore), (VS{L"Error:\tQuery cancelled."}));
+    // A click now runs the text again.
+    SetText(pQuery, L"SELECT 1");
+    ClickAsTheUser(pWidget);
+    EXPECT_TRUE(PumpUntil([&] { return OutputLines(nBefore).size() == 2; }, 10000))
+        << "awaited the second run";
+    EXPECT_EQ(OutputLines(nBefore), (VS{L"Error:\tQuery cancelled.", L"1 rows fetched."}));
 }
 
 TEST_F(QueryDoc, NewSqlFileOnADatabaseNodeWorksWithItAndConnectsIt)

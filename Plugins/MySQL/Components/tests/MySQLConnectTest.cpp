@@ -13,11 +13,14 @@
 #include "Plugins/MySQL/Components/tests/MySQLTestSupport.h"
 #include "Web/PageBridge.h"
 #include "Web/WebView.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/BoundedWait.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -481,16 +484,40 @@ TEST_F(MySQLConnect, StatusBarSaysConnectingAndThatAStatementRuns)
     EXPECT_EQ(frame.m_aShown, (std::vector<std::wstring>{L"Connecting...", L"Connecting..."}));
     EXPECT_EQ(frame.m_aReleased, frame.m_aShown);
 
-    // A statement that has run for a second says so until it ends; a quick one says nothing.
+    // A statement that has run for a second says so, with its running time every second, until
+    // it ends; a quick one says nothing.
     frame.m_aShown.clear();
     frame.m_aReleased.clear();
     CSQLBase base(m_aOut[0]->GetHandle(), L"mysql");
     EXPECT_EQ(SessionValue(m_aOut[0]->GetHandle(), L"SELECT 1"), "1");
     EXPECT_TRUE(frame.m_aShown.empty());
-    EXPECT_TRUE(base.Execute(L"DO SLEEP(1.5)", nullptr, nullptr, nullptr));
-    EXPECT_EQ(frame.m_aShown, std::vector<std::wstring>{L"Running query... (Esc cancels)"});
+    EXPECT_TRUE(base.Execute(L"DO SLEEP(2.5)", nullptr, nullptr, nullptr));
+    EXPECT_EQ(frame.m_aShown, (std::vector<std::wstring>{L"Running query... 0:01 (Esc cancels)",
+                                                         L"Running query... 0:02 (Esc cancels)"}));
     EXPECT_EQ(frame.m_aReleased, frame.m_aShown);
     m_app.m_pMainFrame = nullptr;
+
+    const std::vector<std::pair<unsigned, std::wstring>> aTimes{
+        {0, L"0:00"}, {59, L"0:59"}, {61, L"1:01"}, {3599, L"59:59"}, {3600, L"1:00:00"}, {3725, L"1:02:05"}};
+    for (const auto& [nSeconds, sTime] : aTimes)
+        EXPECT_EQ(RunningQueryText(nSeconds), L"Running query... " + sTime + L" (Esc cancels)") << nSeconds;
+}
+
+// Runs SELECT SLEEP(30); whether the server stopped it (an interrupted SLEEP answers 1 where
+// the server sends its row, else its error says it was interrupted).
+bool SleepIsStopped(CSQLBase& base, std::wstring& sError)
+{
+    std::unique_ptr<CSQLResult> pResult;
+    if (!base.Execute(L"SELECT SLEEP(30)", &pResult, &sError, nullptr) || !pResult)
+        return sError.find(L"interrupted") != std::wstring::npos;
+    try
+    {
+        return pResult->Fetch() && pResult->GetValue(0) == "1";
+    }
+    catch (const CSQLException& e)
+    {
+        return e.GetMessage().find(L"interrupted") != std::wstring::npos;
+    }
 }
 
 TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
@@ -508,25 +535,8 @@ TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
     QTimer::singleShot(300, [&] { QTest::keyClick(&edit, Qt::Key_A); });
     QTimer::singleShot(600, [&] { QTest::keyClick(&edit, Qt::Key_Escape); });
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<CSQLResult> pResult;
     std::wstring sError;
-    bool bKilled = false;
-    if (base.Execute(L"SELECT SLEEP(30)", &pResult, &sError, nullptr) && pResult)
-    {
-        try
-        {
-            // An interrupted SLEEP answers 1 where the server sends its row.
-            if (pResult->Fetch())
-                bKilled = pResult->GetValue(0) == "1";
-        }
-        catch (const CSQLException& e)
-        {
-            bKilled = e.GetMessage().find(L"interrupted") != std::wstring::npos;
-        }
-    }
-    else
-        bKilled = sError.find(L"interrupted") != std::wstring::npos;
-    pResult.reset();
+    const bool bKilled = SleepIsStopped(base, sError);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(bKilled) << Win::ToUtf8(sError);
     EXPECT_LT(elapsed, std::chrono::seconds(10));
@@ -535,6 +545,57 @@ TEST_F(MySQLConnect, EscapeCancelsALongStatementWhileWindowsPaint)
     EXPECT_TRUE(QM::Testing::PumpUntil([&] { return edit.text() == QStringLiteral("a"); }, 2000));
     // The connection goes on.
     EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT 7"), "7");
+}
+
+TEST_F(MySQLConnect, AClickOnAStopControlCancelsTheStatementAndReachesNothingLater)
+{
+    auto pHandle = OpenAdmin("mysql");
+    CSQLBase base(pHandle.get(), L"mysql");
+    QToolButton stop, other;
+    stop.setGeometry(0, 0, 30, 30);
+    other.setGeometry(40, 0, 30, 30);
+    stop.show();
+    other.show();
+    int nStopClicks = 0, nOtherClicks = 0;
+    QObject::connect(&stop, &QToolButton::clicked, [&] { ++nStopClicks; });
+    QObject::connect(&other, &QToolButton::clicked, [&] { ++nOtherClicks; });
+    Win::CBoundedWait::SetStopControl(&stop, true);
+    // During the statement: a click elsewhere (held), a press on the stop control let go
+    // beside it (no click), then a click on it.
+    QElapsedTimer sinceStart, sinceClick;
+    sinceStart.start();
+    QTimer::singleShot(300, [&] { QTest::mouseClick(&other, Qt::LeftButton); });
+    QTimer::singleShot(500,
+                       [&]
+                       {
+                           QTest::mousePress(&stop, Qt::LeftButton);
+                           QTest::mouseRelease(&stop, Qt::LeftButton, {}, QPoint(-10, 50));
+                       });
+    QTimer::singleShot(900,
+                       [&]
+                       {
+                           sinceClick.start();
+                           QTest::mouseClick(&stop, Qt::LeftButton);
+                       });
+    std::wstring sError;
+    const bool bKilled = SleepIsStopped(base, sError);
+    EXPECT_TRUE(bKilled) << Win::ToUtf8(sError);
+    ASSERT_TRUE(sinceClick.isValid())
+        << "the statement ended before the click, after " << sinceStart.elapsed() << " ms";
+    EXPECT_LT(sinceClick.elapsed(), 5000) << "the click asked the server to stop the statement";
+    EXPECT_TRUE(pHandle->WasCancelled());
+    // The click elsewhere reaches its button afterwards; nothing of the stop control's does.
+    EXPECT_TRUE(QM::Testing::PumpUntil([&] { return nOtherClicks == 1; }, 2000));
+    Win::CApp::PumpMessages(50);
+    EXPECT_EQ(nStopClicks, 0);
+
+    // Without its mark the control's click is held as any other.
+    Win::CBoundedWait::SetStopControl(&stop, false);
+    pHandle->ClearCancelled();
+    QTimer::singleShot(200, [&] { QTest::mouseClick(&stop, Qt::LeftButton); });
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT SLEEP(0.6)"), "0");
+    EXPECT_FALSE(pHandle->WasCancelled());
+    EXPECT_TRUE(QM::Testing::PumpUntil([&] { return nStopClicks == 1; }, 2000));
 }
 
 class CLoadCountingView : public Web::CWebView
