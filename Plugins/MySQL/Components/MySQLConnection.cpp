@@ -6,6 +6,7 @@
 
 #include "Plugins/MySQL/Components/ClientLibrary.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace DbDesk
@@ -36,6 +37,9 @@ void CSQLConnection::ClearDatabases()
     for (CSQLDatabase* pDatabase : m_aDatabases)
         delete pDatabase;
     m_aDatabases.clear();
+    for (CSQLDatabase* pDatabase : m_aRetired)
+        delete pDatabase;
+    m_aRetired.clear();
     m_bDatabasesFetched = 0;
 }
 
@@ -57,22 +61,15 @@ bool CSQLConnection::FetchDatabases()
 {
     if (m_bDatabasesFetched)
         return false;
-    // Pending tables follow their database by name across the reload.
-    std::vector<std::pair<CSQLTable*, std::wstring>> aCarried;
-    for (CSQLDatabase* pDatabase : m_aDatabases)
-        for (CSQLTable* pTable : pDatabase->GetPendingTables())
-            if (pTable)
-            {
-                pTable->SetKept(true);
-                aCarried.emplace_back(pTable, pDatabase->GetName());
-            }
-    ClearDatabases();
     if (!m_pMySQL)
     {
-        for (auto& [pTable, sName] : aCarried)
-            delete pTable;
+        ClearDatabases();
         return false;
     }
+    // The objects of the old list stay alive: open documents, grids and query windows point at
+    // their tables. A database listed again takes its object back.
+    m_aRetired.insert(m_aRetired.end(), m_aDatabases.begin(), m_aDatabases.end());
+    m_aDatabases.clear();
     std::vector<std::wstring> aNames;
     try
     {
@@ -92,14 +89,18 @@ bool CSQLConnection::FetchDatabases()
         ShowSQLError(m_hOwnerWnd, e.GetMessage());
     }
     for (const std::wstring& sName : aNames)
-        m_aDatabases.push_back(new CSQLDatabase(sName, m_pMySQL.get()));
-    for (auto& [pTable, sName] : aCarried)
     {
-        pTable->SetKept(false);
-        if (CSQLDatabase* pDatabase = FindDatabase(sName))
-            pDatabase->AttachTable(pTable);
-        else
-            delete pTable;
+        const auto it = std::find_if(m_aRetired.begin(), m_aRetired.end(),
+                                     [&](const CSQLDatabase* p) { return p->GetName() == sName; });
+        if (it == m_aRetired.end())
+        {
+            m_aDatabases.push_back(new CSQLDatabase(sName, m_pMySQL.get()));
+            continue;
+        }
+        // Its tables may have changed on the server meanwhile.
+        (*it)->ForgetTableList();
+        m_aDatabases.push_back(*it);
+        m_aRetired.erase(it);
     }
     m_bDatabasesFetched = 1;
     return true;

@@ -28,8 +28,12 @@ public:
     void Disconnect();
     // Reads the database list once (false, doing nothing, while it is read; false after
     // emptying it without a handle). A server error shows the "SQL Error" box, posted to the
-    // user-interface thread from another thread, and keeps what was read.
+    // user-interface thread from another thread, and keeps what was read. A database listed
+    // again keeps its object (its tables are listed again at their next use); the objects of
+    // those not listed stay alive, out of the list, until the connection object goes, as open
+    // documents and grids may hold their tables.
     bool FetchDatabases();
+    // Destroys every database object, those out of the list too.
     void ClearDatabases();
     // The first database named exactly sName; null when none.
     CSQLDatabase* FindDatabase(const std::wstring& sName) const;
@@ -52,6 +56,9 @@ public:
     int m_bDatabasesFetched = 0;
     Win::HWND m_hOwnerWnd;
     std::vector<CSQLDatabase*> m_aDatabases;
+    // Databases of an earlier list that the last one lacked, kept alive for whoever holds their
+    // tables; a later list that names one takes it back.
+    std::vector<CSQLDatabase*> m_aRetired;
     bool m_bConnected;
     // Brought by the open project (a framework plug-in's): shown while the project is open,
     // never written to the stored list.

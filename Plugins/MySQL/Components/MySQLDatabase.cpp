@@ -43,6 +43,8 @@ CSQLDatabase::~CSQLDatabase()
 {
     ClearTables();
     ClearQueryTables();
+    for (CSQLTable* pTable : m_aRetiredTables)
+        delete pTable;
     for (CSQLTable* pTable : m_aPendingTables)
         if (!pTable->IsKept())
             delete pTable;
@@ -69,7 +71,12 @@ bool CSQLDatabase::FetchTables()
 {
     if (m_bTablesFetched)
         return false;
-    ClearTables();
+    // The objects of the old list stay alive: open documents and grids point at them. A table
+    // listed again takes its object back; the pending tables are the client's and follow.
+    for (CSQLTable* pTable : m_aTables)
+        if (!pTable->IsKept() && !IsPending(pTable))
+            m_aRetiredTables.push_back(pTable);
+    m_aTables.clear();
     if (!m_pMySQL)
         throw CSQLException("the connection is not open", kUnitMySQLDatabase, __LINE__);
     std::vector<std::wstring> aNames;
@@ -88,10 +95,25 @@ bool CSQLDatabase::FetchTables()
     if (error.Failed())
         throw CSQLException(error.sText, kUnitMySQLDatabase, __LINE__);
     for (const std::wstring& sName : aNames)
-        m_aTables.push_back(new CSQLTable(sName, m_sName, m_pMySQL, 0));
+    {
+        const auto it = std::find_if(m_aRetiredTables.begin(), m_aRetiredTables.end(),
+                                     [&](const CSQLTable* p) { return p->GetName() == sName; });
+        if (it == m_aRetiredTables.end())
+        {
+            m_aTables.push_back(new CSQLTable(sName, m_sName, m_pMySQL, 0));
+            continue;
+        }
+        m_aTables.push_back(*it);
+        m_aRetiredTables.erase(it);
+    }
     m_aTables.insert(m_aTables.end(), m_aPendingTables.begin(), m_aPendingTables.end());
     m_bTablesFetched = 1;
     return true;
+}
+
+bool CSQLDatabase::IsPending(const CSQLTable* pTable) const
+{
+    return std::find(m_aPendingTables.begin(), m_aPendingTables.end(), pTable) != m_aPendingTables.end();
 }
 
 CSQLTable* CSQLDatabase::FindTable(const std::wstring& sName) const

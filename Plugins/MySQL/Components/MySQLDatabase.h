@@ -25,8 +25,12 @@ public:
     std::wstring GetName() const { return m_sName; }
 
     // Reads the table list once (false, doing nothing, while it is read); the pending tables
-    // follow at its end. Raises CSQLException on a server error.
+    // follow at its end. A table listed again keeps its object; the objects of those not listed
+    // (all of them after an error) stay alive, out of the list, until the database object goes,
+    // as open documents and grids may point at them. Raises CSQLException on a server error.
     bool FetchTables();
+    // The table list is read again at its next use; nothing is freed now.
+    void ForgetTableList() { m_bTablesFetched = 0; }
     // Destroys the tables read from the server (pending and kept tables stay alive).
     void ClearTables();
     // The table named exactly sName, else the first whose name equals it ignoring case; null
@@ -56,10 +60,15 @@ public:
     const std::vector<CSQLTable*>& GetPendingTables() const { return m_aPendingTables; }
 
 private:
+    bool IsPending(const CSQLTable* pTable) const;
+
     std::wstring m_sName;
     int m_bTablesFetched = 0;
     std::vector<CSQLTable*> m_aTables;
     std::vector<CSQLTable*> m_aPendingTables;
+    // Tables of an earlier list that the last one lacked; a later list that names one takes it
+    // back.
+    std::vector<CSQLTable*> m_aRetiredTables;
     std::map<int, CSQLTable*> m_mapQueryTables;
 };
 

@@ -382,6 +382,29 @@ TEST_F(QueryDoc, ExecuteReadsCancelWhileTheStatementRunsAndAClickOnItStopsIt)
     EXPECT_EQ(OutputLines(nBefore), (VS{L"Error:\tQuery cancelled.", L"1 rows fetched."}));
 }
 
+TEST_F(QueryDoc, ARefreshOfTheDatabaseInTheTreeKeepsTheWindowsResultAndItsPages)
+{
+    const Win::HTREEITEM hDb = MakeDatabase("CREATE TABLE `%`.items (id INT PRIMARY KEY);"
+                                            "INSERT INTO `%`.items SELECT seq FROM `%`.seq_1_to_250;",
+                                            L"Kept");
+    CSQLFileDocImpl* pQuery = OpenQuery(L"Kept:" + Win::FromUtf8(m_sDb));
+    ASSERT_NE(pQuery, nullptr);
+    SetText(pQuery, L"SELECT id FROM items ORDER BY id");
+    EXPECT_EQ(Execute(pQuery), (VS{L"100 rows fetched."}));
+    // The tree reads the server's databases and tables again; the window's rows stay its own.
+    Select(hDb);
+    Bar().OnRefresh();
+    Pump();
+    ASSERT_NE(pQuery->ResultTable(), nullptr);
+    EXPECT_EQ(pQuery->ResultTable()->FindCell(0, 0)->value.lVal, 1);
+    Run(pQuery->GetFrame(), L"Next Limit");
+    ASSERT_NE(pQuery->ResultTable(), nullptr);
+    EXPECT_EQ(pQuery->ResultTable()->FindCell(0, 0)->value.lVal, 101);
+    EXPECT_EQ(pQuery->GetDataView()->GetGrid()->GetRowCount(), 100);
+    SetText(pQuery, L"SELECT COUNT(*) FROM items");
+    EXPECT_EQ(Execute(pQuery), (VS{L"1 rows fetched."}));
+}
+
 TEST_F(QueryDoc, NewSqlFileOnADatabaseNodeWorksWithItAndConnectsIt)
 {
     Win::HTREEITEM hDb = MakeDatabase("", L"Fresh");

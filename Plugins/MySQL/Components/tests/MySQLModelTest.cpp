@@ -71,8 +71,8 @@ TEST_F(MySQLModel, DatabasesAreReadOnceUntilDisconnected)
     Connect();
     ASSERT_TRUE(m_pConnection->FetchDatabases());
     EXPECT_EQ(DatabaseNames(), (std::vector<std::wstring>{Win::FromUtf8(sFirst), Win::FromUtf8(sSecond)}));
-    EXPECT_NE(m_pConnection->FindDatabase(Win::FromUtf8(sFirst)), nullptr);
-    (void)pOld;
+    // Listed again, a database keeps its object: open documents and grids hold its tables.
+    EXPECT_EQ(m_pConnection->FindDatabase(Win::FromUtf8(sFirst)), pOld);
 }
 
 TEST_F(MySQLModel, DatabaseNamesExactTableNamesIgnoringCase)
