@@ -11,11 +11,13 @@
 #include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
 #include "Win/File.h"
+#include "Win/Path.h"
 
 #include <boost/bind/bind.hpp>
 
 #include <mutex>
 #include <regex>
+#include <utility>
 
 namespace Vellum
 {
@@ -121,6 +123,29 @@ void CVellumDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
     m_bSite = pProject && IsVellumSiteFolder(pProject->GetProjectFolder());
     m_sSiteFolder = m_bSite ? pProject->GetProjectFolder() : std::wstring();
+    if (!m_bSite)
+        return;
+    // The site's own files among them; a file elsewhere keeps what it got when it was made.
+    const std::wstring sInside = Win::Path::Normalize(m_sSiteFolder) + L"/";
+    std::vector<std::shared_ptr<QM::SyntaxParser::ISynxDocument>> aTaken;
+    std::erase_if(m_vPassedOver,
+                  [&](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& pWeak)
+                  {
+                      const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = pWeak.lock();
+                      if (!pDocument)
+                          return true;
+                      if (Win::Path::Normalize(pDocument->GetPathName()).rfind(sInside, 0) != 0)
+                          return false;
+                      aTaken.push_back(pDocument);
+                      return true;
+                  });
+    for (const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument : aTaken)
+        {
+            // Set up already: the parsers added now are initialised here.
+            for (const SVellumDocSlots::ComponentPtr& pPart : AddParsers(pDocument))
+                pPart->InitComponent(pDocument.get());
+            pDocument->Parse(true);
+        }
 }
 
 void CVellumDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
@@ -131,8 +156,23 @@ void CVellumDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
 
 void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
 {
-    if (!pDocument || (!m_bSite && !m_bVellum3))
+    if (!pDocument)
         return;
+    if (!m_bSite && !m_bVellum3)
+    {
+        std::erase_if(m_vPassedOver, [](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& p) { return p.expired(); });
+        m_vPassedOver.push_back(pDocument);
+        return;
+    }
+    std::erase_if(m_vPassedOver, [&](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& p)
+                  { return p.expired() || p.lock() == pDocument; });
+    AddParsers(pDocument);
+}
+
+std::vector<SVellumDocSlots::ComponentPtr>
+CVellumDocManager::AddParsers(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument)
+{
+    std::vector<SVellumDocSlots::ComponentPtr> aAdded;
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp;
     for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pSemantic : pDocument->GetSemanticParsers())
         if (pSemantic && pSemantic->GetLanguage() == L"PHP")
@@ -141,7 +181,7 @@ void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
             break;
         }
     if (!pPhp)
-        return;
+        return aAdded;
     if (m_slots.removeBlocks)
         m_slots.removeBlocks(*this, pDocument->GetPathName());
     SVellumDocContext context;
@@ -156,7 +196,11 @@ void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
         m_slots.completionHandler(context);
     for (const SVellumDocSlots::ComponentPtr& pPart : {pSemantic, pBlocks, pJDoc})
         if (pPart)
+        {
             pDocument->AddComponent(pPart);
+            aAdded.push_back(pPart);
+        }
+    return aAdded;
 }
 
 CVellumCSManager::CVellumCSManager()

@@ -96,6 +96,8 @@ public:
     void Disconnect();
 
     void OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument);
+    // A Vellum site opened: the documents of its files open since before it get the plug-in's
+    // parsers and are parsed again, so that templates opened first are read as the site's.
     void OnProjectOpened(QM::Projectory::IProjectory* pProject);
     void OnProjectClosed(QM::Projectory::IProjectory* pProject);
     void SetVellum3Completion(bool bOn) { m_bVellum3 = bOn; }
@@ -118,6 +120,9 @@ public:
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
 private:
+    // The plug-in's parsers of a PHP document, added to it; those added.
+    std::vector<SVellumDocSlots::ComponentPtr> AddParsers(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
+
     QM::SDK::IApplication* m_pApp;
     // Shared with the documents' consumers, which may end after the plug-in.
     std::shared_ptr<CVellumFuncTypesLoader> m_pFuncTypes = std::make_shared<CVellumFuncTypesLoader>();
@@ -129,6 +134,8 @@ private:
     bool m_bSite = false;
     std::wstring m_sSiteFolder;
     bool m_bVellum3 = false;
+    // The documents made while no site was open: the site opened later takes them.
+    std::vector<std::weak_ptr<QM::SyntaxParser::ISynxDocument>> m_vPassedOver;
     SVellumDocSlots m_slots;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

@@ -1058,6 +1058,33 @@ TEST_F(VellumInspect, ALayoutChosenWhileInspectingShowsItsViewInTheInspectorsPag
     Builder().SetLayoutSource(&m_layout);
 }
 
+// A template opened while its site's project was closed: its frame is built and no manager takes
+// it; once the project opens, the frame gets the layout box and its inspector the built page.
+TEST_F(VellumInspect, ATemplateOpenedBeforeItsSiteIsTakenOnceTheSiteOpens)
+{
+    Vellum::CVellumThemeWBManager* pManager = WBManager();
+    ASSERT_NE(pManager, nullptr);
+    Project().CloseProject(false);
+    Pump();
+    const HostTest::CParsedView early(::Host(), m_site.Path("templates/t1/index.php"));
+    early.Doc()->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return UI() && UI()->FindFrameStorageOf(early.Doc()) != nullptr; }, 10000))
+        << "the template's frame was built";
+    EXPECT_EQ(pManager->GetButtons().ComboOf(early.Doc()), nullptr) << "no site: not taken";
+
+    Project().OpenProject(m_site.Path("site.qmpprj"));
+    ASSERT_TRUE(Docs().IsSite());
+    EXPECT_TRUE(PumpUntil([&] { return pManager->GetButtons().ComboOf(early.Doc()) != nullptr; }, 10000))
+        << "the frame's toolbar got the layout box";
+    early.WaitForTheParse();
+    ASSERT_TRUE(PumpUntil([&] { return Docs().GetJDocKeeper()->Has(early.Doc()->GetPathName()); }, 20000));
+    OpenTheSite();
+    const CTemplateView index(m_site.Path("templates/t1/index.php"));
+    ASSERT_EQ(index.Doc(), early.Doc());
+    ASSERT_TRUE(Inspect(index, L"Module at Pos left"));
+    m_pFrame->SwitchToGroup(0);
+}
+
 // The "Preview" box of a template's frame: the five layouts, the one chosen last at the start;
 // a confirmed choice renders the content area with that view, and a template opened after starts
 // at it; the box goes with its document.
