@@ -46,7 +46,7 @@ QWidget* StopControlOf(QObject* pTarget, const QMouseEvent& event)
     for (QWidget* p = pWidget; p; p = p->parentWidget())
     {
         if (p->property(kStopControl).toBool())
-            return p;
+            return p->isEnabled() ? p : nullptr; // a disabled button takes no click
         if (p->isWindow())
             break;
     }

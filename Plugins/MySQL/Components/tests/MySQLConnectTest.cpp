@@ -589,9 +589,16 @@ TEST_F(MySQLConnect, AClickOnAStopControlCancelsTheStatementAndReachesNothingLat
     Win::CApp::PumpMessages(50);
     EXPECT_EQ(nStopClicks, 0);
 
+    // Disabled, the control stops nothing.
+    stop.setEnabled(false);
+    pHandle->ClearCancelled();
+    QTimer::singleShot(200, [&] { QTest::mouseClick(&stop, Qt::LeftButton); });
+    EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT SLEEP(0.6)"), "0");
+    EXPECT_FALSE(pHandle->WasCancelled());
+    stop.setEnabled(true);
+
     // Without its mark the control's click is held as any other.
     Win::CBoundedWait::SetStopControl(&stop, false);
-    pHandle->ClearCancelled();
     QTimer::singleShot(200, [&] { QTest::mouseClick(&stop, Qt::LeftButton); });
     EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT SLEEP(0.6)"), "0");
     EXPECT_FALSE(pHandle->WasCancelled());
