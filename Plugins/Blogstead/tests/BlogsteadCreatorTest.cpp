@@ -7,7 +7,7 @@
 
 #include "Plugins/Blogstead/Components/Project/BXProjectCreator.h"
 
-#include "Lib/dbgchannel/Hmac.h"
+#include "Lib/pluginkit/tests/IndexKey.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
 #include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Lib/pluginkit/tests/SiteFiles.h"
@@ -17,8 +17,6 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
-
-#include <sodium.h>
 
 #include <sys/stat.h>
 
@@ -137,14 +135,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server().IsRunning());
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(m_public, m_secret);
+        ASSERT_TRUE(m_key.IsReady());
         unsetenv("QM_PLUGIN_FOLDER");
         QM::Testing::UseUserDataFolder(m_data.Path());
         m_app.m_sProgramFolder = Win::FromUtf8(m_program.Path());
-        Put(m_program.Path() + "/Plugins/trusted-keys",
-            "# the fixture index's key\n" +
-                QM::DbgChannel::ToHex(std::string(reinterpret_cast<char*>(m_public), sizeof m_public)) + "\n");
+        m_key.TrustIn(m_program.Path());
         m_latest = MakePackage(m_work.Path(), "latest", "latest");
         m_indexed = MakePackage(m_work.Path(), "indexed", "index");
         StartServer();
@@ -187,11 +182,7 @@ protected:
         const std::string sIndex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <blogstead link=\"blogstead.zip\" size=\"" +
                                    std::to_string(m_indexed.size()) + "\" sha256=\"" + HashOf(m_indexed) +
                                    "\"/>\n</root>\n";
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(sIndex.data()), sIndex.size(),
-                             m_secret);
-        m_pServer->ServeFile("/index/frameworks.xml", sIndex);
-        m_pServer->ServeFile("/index/frameworks.xml.sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+        m_key.Serve(*m_pServer, "/index/frameworks.xml", sIndex);
     }
     VS Requested() const
     {
@@ -247,8 +238,7 @@ protected:
     PluginKitTests::CSiteApplication m_app;
     PluginKitTests::CProgressWindows m_windows;
     std::unique_ptr<QM::Testing::CFixtureHttpServer> m_pServer;
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES]{};
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES]{};
+    PluginKitTests::CIndexKey m_key;
     std::string m_latest, m_indexed;
     std::vector<std::string> m_aPages;
     std::string m_sPagePath;

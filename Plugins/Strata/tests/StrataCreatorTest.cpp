@@ -5,6 +5,7 @@
 // the creator's worker and progress window, offscreen.
 
 #include "Lib/dbgchannel/Hmac.h"
+#include "Lib/pluginkit/tests/IndexKey.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
 #include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Lib/pluginkit/tests/SiteFiles.h"
@@ -19,7 +20,6 @@
 #include "Plugins/Strata/Components/StrataTaskRunner.h"
 #include "Win/CodePage.h"
 
-#include <sodium.h>
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server().IsRunning());
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(m_public, m_secret);
+        ASSERT_TRUE(m_key.IsReady());
         unsetenv("QM_PLUGIN_FOLDER");
         QM::Testing::UseUserDataFolder(m_data.Path());
         m_app.m_sProgramFolder = Win::FromUtf8(m_program.Path());
-        Put(m_program.Path() + "/Plugins/trusted-keys",
-            "# the fixture index's key\n" +
-                QM::DbgChannel::ToHex(std::string(reinterpret_cast<char*>(m_public), sizeof m_public)) + "\n");
+        m_key.TrustIn(m_program.Path());
         m_installer = Read(QM_STRATA_FIXTURES "/stratainstall.php");
         m_sLog = m_work.Path() + "/installer.log";
         setenv("QM_STRATA_FIXTURE_LOG", m_sLog.c_str(), 1);
@@ -102,11 +99,7 @@ protected:
     {
         const std::string sIndex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <strata3" + sAttributes +
                                    "/>\n</root>\n";
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(sIndex.data()), sIndex.size(),
-                             m_secret);
-        m_pServer->ServeFile("/index/frameworks.xml", sIndex);
-        m_pServer->ServeFile("/index/frameworks.xml.sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+        m_key.Serve(*m_pServer, "/index/frameworks.xml", sIndex);
     }
 
     // The wizard's values as its pages give them back, with the changes.
@@ -164,8 +157,7 @@ protected:
     }
     std::string Parameters() const { return Read(m_sFolder + "/app/config/parameters.yml"); }
 
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
+    PluginKitTests::CIndexKey m_key;
     QM::Testing::CTempFolder m_data{"qm_st_data"}, m_program{"qm_st_program"}, m_work{"qm_st_work"};
     PluginKitTests::CSiteApplication m_app;
     PluginKitTests::CProgressWindows m_windows;

@@ -9,6 +9,7 @@
 
 #include "Lib/pluginkit/MySqlProvisioner.h"
 #include "Lib/pluginkit/tests/FrameworkCreatorTest.h"
+#include "Lib/pluginkit/tests/IndexKey.h"
 #include "Lib/pluginkit/tests/ProgressWindows.h"
 #include "Lib/pluginkit/tests/SiteApplication.h"
 #include "Lib/pluginkit/tests/SiteFiles.h"
@@ -20,8 +21,6 @@
 #include "Lib/testing/TempUserData.h"
 #include "Plugins/Vellum/tests/VellumStubPackage.h"
 #include "Win/CodePage.h"
-
-#include <sodium.h>
 
 #include <gtest/gtest.h>
 
@@ -59,15 +58,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server().IsRunning());
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(m_public, m_secret);
+        ASSERT_TRUE(m_key.IsReady());
         unsetenv("QM_PLUGIN_FOLDER");
         QM::Testing::UseUserDataFolder(m_data.Path());
         m_app.m_sProgramFolder = Win::FromUtf8(m_program.Path());
-        Put(m_program.Path() + "/Plugins/trusted-keys",
-            "# the fixture index's key\n" +
-                QM::DbgChannel::ToHex(std::string(reinterpret_cast<char*>(m_public), sizeof m_public)) +
-                "\n");
+        m_key.TrustIn(m_program.Path());
         Put(m_program.Path() + "/Plugins/VellumData/releases.xml",
             Read(QM_VELLUM_DATA_FOLDER "/releases.xml"));
         m_package3 = MakePackage(m_work.Path(), "v3", false, "page 3.x");
@@ -108,12 +103,7 @@ protected:
                                    std::to_string(m_package25.size()) + "\" sha256=\"" + sHash25 +
                                    "\"/>\n  <vellum30 link=\"vellum30.zip\" sha256=\"" + sHash30 +
                                    "\"/>\n</root>\n";
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(sIndex.data()),
-                             sIndex.size(), m_secret);
-        m_pServer->ServeFile("/index/frameworks.xml", sIndex);
-        m_pServer->ServeFile("/index/frameworks.xml.sig",
-                             std::string(reinterpret_cast<char*>(sig), sizeof sig));
+        m_key.Serve(*m_pServer, "/index/frameworks.xml", sIndex);
     }
     VS Requested() const
     {
@@ -184,8 +174,7 @@ protected:
     QM::Testing::CTempFolder m_work{"qm_vlcwork"};
     PluginKitTests::CSiteApplication m_app;
     std::unique_ptr<QM::Testing::CFixtureHttpServer> m_pServer;
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES]{};
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES]{};
+    PluginKitTests::CIndexKey m_key;
     std::string m_package3, m_package25;
     Vellum::CVellumProjectCreator m_creator;
 };
