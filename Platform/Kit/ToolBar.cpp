@@ -305,6 +305,14 @@ void CToolBarButton::UpdateButtonWidget()
     CBoundedWait::SetStopControl(pButton, m_bStopsWaits);
 }
 
+Win::SIZE CToolBarButton::GetNeededSize() const
+{
+    if (!m_pWidget)
+        return Win::SIZE{0, 0};
+    const QSize size = m_pWidget->sizeHint();
+    return Win::SIZE{size.width(), size.height()};
+}
+
 QString CToolBarButton::ToolTipFor(const std::wstring& sText) const
 {
     // Tool tips show a caption without its mnemonic marks ("&&" stays one '&').

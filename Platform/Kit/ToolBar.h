@@ -137,6 +137,9 @@ public:
     CToolBar* GetToolBar() const { return m_pBar; }
     // Layer code: the button's widget in its bar; null when it is not shown in a bar.
     QWidget* GetButtonWidget() const { return m_pWidget; }
+    // The size the button needs to show its picture and caption whole; (0, 0) while it is not
+    // shown in a bar.
+    Win::SIZE GetNeededSize() const;
 
 protected:
     // A new, empty button of the same kind; CopyFrom then brings the state over.

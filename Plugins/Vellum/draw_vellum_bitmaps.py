@@ -2,7 +2,8 @@
 """Draws the Vellum plug-in's pictures: res/Vellum/bitmap/21001.png, the 16 by 16 icon on the mask
 colour grey (192, 192, 192), a scroll of parchment with a quill stroke; vellum_strip.png, the 67 by
 16 strip of the wizard header; vellum_project.png, the 225 by 89 picture of the project type, the
-scroll beside ruled lines on white."""
+scroll beside ruled lines on white; 21002.png, the 16 by 16 picture of the preview's "Temlate Files"
+button on the mask grey, two sheets of ruled text, one over the other."""
 import os
 import struct
 import zlib
@@ -45,6 +46,18 @@ def picture(x, y):
     return WHITE
 
 
+def files(x, y):
+    # The back sheet up and right of the front one; each a white page with an ink edge and rules.
+    for left, top in ((6, 1), (2, 5)):
+        if left <= x < left + 9 and top <= y < top + 10:
+            if x in (left, left + 8) or y in (top, top + 9):
+                return EDGE
+            if (y - top) % 2 == 0 and left + 2 <= x < left + 7:
+                return TEAL
+            return WHITE
+    return GREY
+
+
 def write_png(path, width, height, pixel):
     rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
 
@@ -62,5 +75,6 @@ if __name__ == "__main__":
     here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "res", "Vellum", "bitmap")
     os.makedirs(here, exist_ok=True)
     write_png(os.path.join(here, "21001.png"), 16, 16, icon)
+    write_png(os.path.join(here, "21002.png"), 16, 16, files)
     write_png(os.path.join(here, "vellum_strip.png"), 67, 16, strip)
     write_png(os.path.join(here, "vellum_project.png"), 225, 89, picture)

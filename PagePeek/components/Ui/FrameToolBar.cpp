@@ -208,16 +208,23 @@ int CFrameToolBar::AddButton(QM::SDK::ICommand* pCmd, std::shared_ptr<void> pOwn
     auto* pButton =
         new CCustomButton(m_pUIManager, pCmd, std::move(pOwner), nRightAligned != 0, m_pFrameStorage->GetFrame());
     QM::SDK::ICommand* pFace = pButton;
-    m_pToolBar->AddButton(pFace, -1, Win::RECT{}, 0);
+    const Win::HICON hIcon = pCmd->GetImageResourceId();
+    // A picture and its caption beside it; a caption alone without one.
+    m_pToolBar->AddButton(pFace, -1, Win::RECT{}, hIcon ? 1 : 0);
     const std::wstring sCaption = pCmd->GetCaption();
     for (int i = 0; i < m_pToolBar->GetButtonCount(); ++i)
         if (m_pToolBar->GetButtonText(i) == sCaption)
         {
-            if (Win::HICON hIcon = pCmd->GetImageResourceId())
+            if (hIcon)
                 m_pToolBar->SetButtonImage(i, hIcon);
             SButtonInfo record;
             record.m_pCommand = pButton;
+            // As wide as a mode button, or as its picture and caption need: a narrower place
+            // showed the caption cut at both ends.
             record.m_nWidth = 67;
+            if (auto* pKit = dynamic_cast<Kit::CToolBar*>(m_pToolBar))
+                if (const Kit::CToolBarButton* pShown = pKit->GetButton(i))
+                    record.m_nWidth = std::max(record.m_nWidth, int(pShown->GetNeededSize().cx));
             record.m_nHeight = 18;
             record.m_nIndex = i;
             m_vButtonsInfo.push_back(record);

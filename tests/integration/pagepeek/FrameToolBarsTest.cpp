@@ -20,9 +20,14 @@
 #include "Win/TcpSocket.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
+#include "Win/Gui/Image.h"
+
+#include <QToolButton>
+
 #include <boost/signals2/connection.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -395,6 +400,62 @@ TEST_F(FrameToolBarsHost, PluginButtonGoesOnEveryFramesModeToolbar)
     Activate(m_pDocument);
     click(pSecondBar);
     EXPECT_EQ(s_cmd.m_nRuns, 2);
+}
+
+// A plug-in's button with a picture and a caption longer than a mode button: both are shown, the
+// caption beside the picture, in a place as wide as the button needs (a mode button's width cut
+// the caption at both ends).
+class CPictureCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    explicit CPictureCmd(Win::HICON hIcon) : CEmptyCmd(L"Template Files Here", hIcon) {}
+};
+
+TEST_F(FrameToolBarsHost, APluginButtonShowsItsPictureAndItsWholeCaption)
+{
+    Win::CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1));
+    Win::CBitmap bitmap;
+    const std::vector<std::uint32_t> aPixels(16 * 16, 0xFF2060A0u);
+    ASSERT_TRUE(bitmap.CreateBitmap32(16, 16, aPixels.data())) << "a 16x16 picture";
+    ASSERT_GE(images.Add(&bitmap, Win::RGB(192, 192, 192)), 0);
+    static CPictureCmd s_picture(images.ExtractIcon(0));
+    static CPluginCmd s_plain;
+    std::vector<boost::signals2::scoped_connection> vBars;
+    boost::signals2::scoped_connection frames = UI()->sigFrameStorageCreated.connect(
+        [&](QM::PagePeek::IFrameStorage* pStorage)
+        {
+            vBars.emplace_back(pStorage->sigModeToolBarCreated.connect(
+                [&](QM::PagePeek::IFrameToolBar* pBar)
+                {
+                    pBar->AddButton(&s_picture, nullptr, 1);
+                    pBar->AddButton(&s_plain, nullptr, 1);
+                }));
+        });
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"pictured.tpl");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
+    auto* pKit = dynamic_cast<Kit::CToolBar*>(pBar->GetToolBar());
+    ASSERT_NE(pKit, nullptr);
+    pBar->FitToWindow();
+    DocTest::Pump(50);
+    const auto Button = [&](const wchar_t* szCaption) -> QToolButton*
+    {
+        const int n = pBar->FindButton(szCaption);
+        return n > 0 ? qobject_cast<QToolButton*>(pKit->GetButton(n)->GetButtonWidget()) : nullptr;
+    };
+    QToolButton* pPictured = Button(L"Template Files Here");
+    QToolButton* pPlain = Button(L"Smarty");
+    ASSERT_NE(pPictured, nullptr);
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_EQ(pPictured->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_FALSE(pPictured->icon().isNull());
+    EXPECT_EQ(pPictured->text(), QStringLiteral("Template Files Here"));
+    EXPECT_GE(pPictured->width(), pPictured->sizeHint().width()) << "the caption is not cut";
+    EXPECT_GT(pPictured->width(), 67);
+    // A short caption without a picture keeps the mode button's width, its text alone.
+    EXPECT_EQ(pPlain->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    EXPECT_EQ(pBar->GetButtonsInfo().back().m_nWidth, 67);
 }
 
 // The preview's view storage as the browser sees it: the way to its frame.

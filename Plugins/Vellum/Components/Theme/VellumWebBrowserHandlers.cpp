@@ -18,6 +18,8 @@
 #include "Logger/Logger.h"
 #include "Plugins/Vellum/Components/Theme/VellumThemeFilesWnd.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Win/Color.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -89,8 +91,9 @@ class CVellumThemeFilesButton final : public QM::SDK::CEmptyCmd
 {
 public:
     static constexpr const wchar_t* kCaption = L"Temlate Files";
-    CVellumThemeFilesButton(QM::PagePeek::IFrameToolBar* pBar, std::weak_ptr<CVellumThemeFilesKeeper> pFiles)
-        : CEmptyCmd(kCaption), m_pBar(pBar), m_pFiles(std::move(pFiles))
+    CVellumThemeFilesButton(QM::PagePeek::IFrameToolBar* pBar, std::weak_ptr<CVellumThemeFilesKeeper> pFiles,
+                            Win::HICON hIcon)
+        : CEmptyCmd(kCaption, hIcon), m_pBar(pBar), m_pFiles(std::move(pFiles))
     {
     }
     std::wstring GetCommandName() override { return L"CVellumThemeFilesButton"; }
@@ -163,6 +166,29 @@ std::vector<CVellumThemeFilesKeeper::SRow> CVellumThemeFilesKeeper::RowsOf(const
 
 // ---- CVellumWBButtonManager ----------------------------------------------------------------------
 
+// The "Temlate Files" button's picture (bitmap 21002, drawn on grey, which stands for transparent);
+// every button holds it while it shows it.
+struct CVellumWBButtonManager::SFilesPicture
+{
+    static constexpr unsigned kBitmap = 21002;
+    SFilesPicture()
+    {
+        Win::CBitmap bitmap;
+        if (images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1) && bitmap.LoadBitmap(kBitmap, L"Vellum") &&
+            images.Add(&bitmap, Win::RGB(192, 192, 192)) >= 0)
+            hIcon = images.ExtractIcon(0);
+    }
+    ~SFilesPicture()
+    {
+        if (hIcon)
+            Win::DestroyIcon(hIcon);
+    }
+    SFilesPicture(const SFilesPicture&) = delete;
+    SFilesPicture& operator=(const SFilesPicture&) = delete;
+    Win::CImageList images;
+    Win::HICON hIcon = nullptr;
+};
+
 CVellumWBButtonManager::CVellumWBButtonManager() = default;
 
 CVellumWBButtonManager::~CVellumWBButtonManager()
@@ -190,7 +216,9 @@ void CVellumWBButtonManager::OnToolBar(QM::PagePeek::IFrameToolBar* pBar, QM::SD
     SFrame& frame = m_frames[pDocument];
     if (frame.pCombo)
         return;
-    pBar->AddButton(new CVellumThemeFilesButton(pBar, m_pFiles), nullptr, 1);
+    if (!m_pPicture)
+        m_pPicture = std::make_shared<SFilesPicture>();
+    pBar->AddButton(new CVellumThemeFilesButton(pBar, m_pFiles, m_pPicture->hIcon), m_pPicture, 1);
     // Right-aligned, a drop-down list, without a picture.
     frame.pCombo = pBar->AddComboBox(kComboId, 200, 20, 1, 3, -1);
     if (!frame.pCombo)

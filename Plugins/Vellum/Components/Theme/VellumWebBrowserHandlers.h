@@ -108,6 +108,7 @@ public:
     boost::signals2::signal<void()> sigLayoutChanged;
 
 private:
+    struct SFilesPicture;
     struct SFrame
     {
         QM::IBCG::IBCGComboBoxHL* pCombo = nullptr;
@@ -116,6 +117,7 @@ private:
     std::wstring m_sLayout = L"frontpage";
     std::map<QM::SDK::IDocument*, SFrame> m_frames;
     std::weak_ptr<CVellumThemeFilesKeeper> m_pFiles;
+    std::shared_ptr<SFilesPicture> m_pPicture;
 };
 
 class CVellumThemeWBManager final : public QM::PagePeek::IHTMLManager
