@@ -15,7 +15,12 @@
 #include "Plugins/Blogstead/Components/BlogsteadComponent.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemePreviewBuilder.h"
 #include "Plugins/Blogstead/Components/Theme/BXWebBrowserHandlers.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/pluginkit/CmsInspectorHost.h"
 #include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -468,6 +473,65 @@ TEST_F(BlogsteadWB, AThemeFileShowsItsPageAndTheInspectorMapsItsElements)
     EXPECT_TRUE(Win::EntryExists(sPagePath)) << "the manager still holds the page";
     EXPECT_FALSE(pManager->AttachDocument(loose.Doc()));
     EXPECT_FALSE(Win::EntryExists(sPagePath)) << "the page goes with the last holder";
+}
+
+// ---- The theme file in the inspector -------------------------------------------------------------
+
+class BlogsteadInspect : public BlogsteadPreviewTest, protected CmsInspectorTest::CCmsInspection
+{
+protected:
+    BlogsteadInspect() : CCmsInspection(Host().Get()) {}
+};
+
+// A theme file with a call that prints an element, copied markup and a copied inline style, in
+// the inspector as the program builds it: the page in the web engine holds the call's sample
+// title; a click on the title's element puts the caret just after the call's "("; the caret in
+// the copied paragraph frames it; an inline style edited through the inspector's rule changer
+// is written into the theme file at the style's own place there, and the page shows it.
+TEST_F(BlogsteadInspect, TheThemeFileInTheInspectorShowsItsPageAndMapsPicksTheCaretAndStyleEdits)
+{
+    const char* const kTitled = "<div id=\"wrap\" style=\"color: red\">\n"
+                                "<?php the_title('<h1 id=\"t\">', '</h1>'); ?>\n"
+                                "<p id=\"copied\">copied text</p>\n"
+                                "</div>\n";
+    m_site.Write("wp-content/themes/classic/titled.php", kTitled);
+    const std::vector<std::string> aBefore = Listing(m_site.File(""));
+    const CThemeView view(m_site.Path("wp-content/themes/classic/titled.php"));
+    ASSERT_TRUE(Inspect(view.Doc(), L"Current Post Title"));
+    EXPECT_EQ(Script(L"document.getElementById('t') ? document.getElementById('t').innerText : ''"), L"Current Post Title")
+        << "the sample title in the page's DOM";
+    EXPECT_EQ(Code()->GetAllText().find(L"<?php"), std::wstring::npos) << "no theme code in the page";
+
+    // The title's element: the caret just after "the_title(".
+    const std::shared_ptr<QM::PagePeek::CHtmlElementWraped> pTitle = ElementWithId(L"t");
+    ASSERT_NE(pTitle, nullptr);
+    view.Caret(CTextPoint(0, 3));
+    Click(*pTitle);
+    const CTextPoint call(static_cast<int>(std::string(kTitled).find("the_title(") - std::string(kTitled).find('\n') - 1 + 10), 1);
+    EXPECT_TRUE(PumpUntil([&] { return HostTest::CaretOf(view.Doc()) == call; }, 10000))
+        << "the caret at " << HostTest::CaretOf(view.Doc()).x << "," << HostTest::CaretOf(view.Doc()).y << " for "
+        << call.x << "," << call.y;
+    // The caret in the copied paragraph: the page frames it.
+    view.Caret(CTextPoint(4, 2));
+    EXPECT_TRUE(PumpUntil([&] { return FramedId() == L"copied"; }, 10000)) << "framed: " << Narrow(FramedId());
+
+    // The wrapper's inline style, copied from the theme: its place is the theme's line 0.
+    const std::shared_ptr<QM::PagePeek::CHtmlElementWraped> pWrap = ElementWithId(L"wrap");
+    ASSERT_NE(pWrap, nullptr);
+    ASSERT_NE(pWrap->GetStylePosition(), nullptr) << "a copied style is written back";
+    EXPECT_EQ(pWrap->GetStylePosition()->data.m_ptStart.y, 0) << "the theme's line, not the page's";
+    QM::PagePeek::CCSSRuleCodeChanger changer(Storage()->GetHTMLCodeManager()->GetHTMLController(), view.Edit());
+    changer.ChangeElementStyle(pWrap.get(), L"{ color: blue }");
+    EXPECT_EQ(view.Text().substr(0, view.Text().find(L'\n')), L"<div id=\"wrap\" style=\" color: blue \">") << Narrow(view.Text());
+    EXPECT_EQ(view.Text().substr(view.Text().find(L'\n')), std::wstring(Win::FromUtf8(kTitled)).substr(std::string(kTitled).find('\n')))
+        << "the rest of the theme file as it was";
+    EXPECT_TRUE(PumpUntil([&] { return Script(L"getComputedStyle(document.getElementById('copied')).color") == L"rgb(0, 0, 255)"; },
+                          20000))
+        << "the page follows the edited theme file: " << Narrow(Code()->GetAllText());
+    view.Edit()->GetUndoRedo()->Undo(view.Edit());
+    EXPECT_EQ(view.Text(), Win::FromUtf8(kTitled)) << "one undo brings the style back";
+    EXPECT_EQ(Listing(m_site.File("")), aBefore) << "nothing written into the site";
+    m_pFrame->SwitchToGroup(0);
 }
 
 } // namespace

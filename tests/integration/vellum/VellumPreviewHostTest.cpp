@@ -9,21 +9,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/IBCG/IBCGControls.h"
-#include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Lib/pluginkit/PreviewMap.h"
-#include "PagePeek/HandlerManagement/PreviewDocument.h"
-#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
-#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
-#include "PagePeek/components/Inspector/ContentManagment/HighLighting/PaneHighLighters.h"
-#include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
-#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
-#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
-#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
-#include "PagePeek/components/Inspector/Inspector.h"
-#include "PagePeek/components/Ui/FrameStorage.h"
-#include "PagePeek/components/Ui/UIManager.h"
-#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
-#include "PagePeek/components/Ui/WebBrowserView.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
@@ -37,15 +23,13 @@
 #include "Plugins/Vellum/Components/VellumComponent.h"
 #include "Plugins/Vellum/Components/VellumDocManager.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/pluginkit/CmsInspectorHost.h"
 #include "tests/integration/synx/ParsedView.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
-#include <QApplication>
 #include <QTest>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -897,86 +881,11 @@ TEST_F(VellumWB, ATemplateShowsItsPageAndTheInspectorMapsItsElements)
 // a real click on an element of it puts the template's caret where that element comes from, the
 // caret moved into copied markup frames that element, and text typed into the template reaches
 // the inspector's page after its parse.
-class VellumInspect : public VellumPreviewTest
+class VellumInspect : public VellumPreviewTest, protected CmsInspectorTest::CCmsInspection
 {
 protected:
-    static QM::PagePeek::CUIManager* UI()
-    {
-        auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
-            Host().Get().GetComponent(L"IWebBrowserComponent"));
-        return pBrowser ? dynamic_cast<QM::PagePeek::CUIManager*>(pBrowser->GetUIManager()) : nullptr;
-    }
-    // The template's frame in the inspector mode, its page built there with the text.
-    bool Inspect(const CTemplateView& view, const std::wstring& sText)
-    {
-        view.Doc()->Activate();
-        if (!PumpUntil([&] { return UI() && UI()->GetCurrentFrameStorageImpl() &&
-                                    UI()->GetCurrentFrameStorageImpl()->GetDocument() == view.Doc(); }, 10000))
-        {
-            ADD_FAILURE() << "the template's frame never became the current one";
-            return false;
-        }
-        m_pFrame = UI()->GetCurrentFrameStorageImpl();
-        m_pFrame->SwitchToGroup(2);
-        m_pBrowser = dynamic_cast<QM::PagePeek::CWebBrowserView*>(m_pFrame->GetBrowserViewStorage()->GetBrowser());
-        if (!m_pBrowser || !Inspector() || !Inspector()->IsStarted())
-        {
-            ADD_FAILURE() << "the inspector was not started";
-            return false;
-        }
-        return PageShows(sText);
-    }
-    bool PageShows(const std::wstring& sText)
-    {
-        const bool bShown = PumpUntil([&] { return Script(L"document.body ? document.body.innerText : ''").find(sText) != std::wstring::npos; },
-                                      20000);
-        EXPECT_TRUE(bShown) << "the inspector's page with \"" << Narrow(sText) << "\": "
-                            << Narrow(Script(L"document.documentElement ? document.documentElement.outerHTML : ''"))
-                            << "\nthe code pane: " << Narrow(Storage()->GetHTMLCodeManager()->GetHTMLContent()->GetAllText());
-        return bShown;
-    }
-    std::wstring Script(const std::wstring& sScript)
-    {
-        std::wstring sResult;
-        bool bDone = false;
-        m_pBrowser->RunAgentScript(sScript, [&](const std::wstring& s) { sResult = s; bDone = true; });
-        EXPECT_TRUE(PumpUntil([&] { return bDone; }, 10000)) << "no answer from the page";
-        return sResult;
-    }
-    QM::PagePeek::CInspector* Inspector() const { return m_pFrame->GetPreviewDocument()->GetInspectorImpl(); }
-    QM::PagePeek::CViewContentManagerStorageWithCSS* Storage() const { return Inspector()->GetViewContentManagerStorage(); }
-    // The page's element whose text starts so, the innermost one; null for none.
-    std::shared_ptr<QM::PagePeek::CHtmlElementWraped> ElementStarting(const std::wstring& sTag, const std::wstring& sText)
-    {
-        QM::PagePeek::CHTMLDOMContent* pDom = Storage()->GetHTMLDOMManager()->GetDOMContent();
-        for (auto p = pDom->GetContentNodeTree()->begin(); p; p = QM::PagePeek::CHTMLDOMContent::NodeTree::next(p))
-            if (!p->data->IsRoot() && p->data->GetElement()->GetTagName() == sTag &&
-                p->data->GetElement()->GetInnerHTML().rfind(sText, 0) == 0)
-                return p->data->GetElement();
-        return nullptr;
-    }
-    // A real click of the left button in the middle of the element.
-    void Click(const QM::PagePeek::CHtmlElementWraped& element)
-    {
-        const Win::RECT r = const_cast<QM::PagePeek::CHtmlElementWraped&>(element).GetBoundingRect();
-        QWidget* pWidget = m_pBrowser->GetWidget();
-        QApplication::setActiveWindow(pWidget->window());
-        // The page listens before the input comes.
-        Script(L"1");
-        QTest::mouseClick(pWidget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          pWidget->mapTo(pWidget->window(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
-    }
-    // The id of the element the page's frame is drawn round; "?" for none.
-    std::wstring FramedId()
-    {
-        auto* pHighLighter =
-            dynamic_cast<QM::PagePeek::CHTMLDOMContentHighLighter*>(Storage()->GetHTMLDOMManager()->GetHighLighter());
-        auto* pNode = pHighLighter ? dynamic_cast<QM::PagePeek::CHTMLDOMContentNode*>(pHighLighter->GetLastNode().get()) : nullptr;
-        return pNode && pNode->GetElement() ? pNode->GetElement()->GetAttribute(L"id") : L"?";
-    }
-
-    QM::PagePeek::CFrameStorage* m_pFrame = nullptr;
-    QM::PagePeek::CWebBrowserView* m_pBrowser = nullptr;
+    VellumInspect() : CCmsInspection(Host().Get()) {}
+    bool Inspect(const CTemplateView& view, const std::wstring& sText) { return CCmsInspection::Inspect(view.Doc(), sText); }
 };
 
 TEST_F(VellumInspect, TheInspectorShowsTheBuiltPageAndMapsPicksAndTheCaretThroughTheTemplate)

@@ -1,5 +1,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
 
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/PagePeek/IHTMLManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/IObjectInterpreter.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
@@ -401,6 +404,9 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     Web::CPageBridge* pBridge = pDocument->GetLink().Live();
     const std::uint64_t nTripsBefore = pBridge->GetRoundTrips();
     m_aReapplied.clear();
+    // The last build's places stay while the panes filled from it may still hold its elements.
+    m_styleSourcesBefore.swap_nodes(m_styleSources);
+    m_styleSources.clear();
     m_pCode->InvalidateText();
 
     const SrcPosition first = srcRoot ? srcRoot->first_child : nullptr;
@@ -825,12 +831,70 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
         if (CompareNoCase(sName, L"style") == 0)
         {
             build.Op(SPageOp::EKind::Style, nElement, -1, sPageValue);
-            source.SetStyleCode(value, m_pViewEdit, sValue);
+            source.SetStyleCode(StyleSource(code, value), m_pViewEdit, sValue);
         }
         else
             build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sPageValue);
         source.AddSourceAttribute(sName, sValue);
     }
+}
+
+CodePosition CHTMLCodeToHTMLDOMContentFiller::StyleSource(CodePosition element, CodePosition value)
+{
+    IHTMLInspectorHandlerWraper* pTemplate = nullptr;
+    for (ICodeContentHandler* pHandler : m_pCode->GetHandlerStorage()->GetHandlers())
+        if (pHandler->IsEnabled())
+        {
+            pTemplate = dynamic_cast<IHTMLInspectorHandlerWraper*>(pHandler);
+            break;
+        }
+    if (!pTemplate)
+        return value;
+    const QM::Base::CTextPoint& start = element->data.m_ptStart;
+    const QM::Base::CTextPoint from = value->data.m_ptStart;
+    const QM::Base::CTextPoint to = value->data.m_ptEnd;
+    if (from.y != to.y || !m_pViewEdit)
+        return nullptr;
+    // The element's place in the template is right after its "<" and name; the copied text
+    // keeps the value's distance from there on the element's line, its column below it.
+    QM::SyntaxParser::CIterator mapped(-1, -1);
+    try
+    {
+        pTemplate->MapToSourcePosition(mapped, start.x, start.y);
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+    const int nAfterName = start.x + 1 + int(element->data.m_sName.size());
+    const QM::Base::CTextPoint at = from.y == start.y ? QM::Base::CTextPoint(mapped.x + from.x - nAfterName, mapped.y)
+                                                      : QM::Base::CTextPoint(from.x, mapped.y + from.y - start.y);
+    QM::Editor::IDocBuffer* pBuffer = m_pViewEdit->GetDocBuffer();
+    if (at.x < 0 || at.y < 0 || at.y >= pBuffer->GetLinesCount())
+        return nullptr;
+    QM::Editor::CTextIterator a = pBuffer->Begin();
+    a.SetPos(0, at.y);
+    const int nLength = to.x - from.x;
+    if (at.x + nLength > a.GetCurLineLength())
+        return nullptr;
+    a.SetPos(at.x, at.y);
+    QM::Editor::CTextIterator b = a;
+    b.SetPos(at.x + nLength, at.y);
+    std::wstring sPage;
+    try
+    {
+        sPage = m_pCode->GetText(from, to);
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+    if (sPage.empty() || pBuffer->GetText(a, b, L"\n") != sPage)
+        return nullptr;
+    QM::SyntaxParser::SSemanticTreeNode node = value->data;
+    node.m_ptStart = at;
+    node.m_ptEnd = QM::Base::CTextPoint(at.x + nLength, at.y);
+    return m_styleSources.append_top(node);
 }
 
 void CHTMLCodeToHTMLDOMContentFiller::InsertBase(SBuild& build, int nHead)

@@ -149,6 +149,11 @@ private:
     std::wstring RecordsJson() const;
     void TakeReapplied(Web::CPageBridge& bridge, const Web::SPageValue& answer, long long nSerial);
     QM::SyntaxParser::IObjectInterpreter* Interpreter();
+    // Where an inline style's value is written back: the value's node of the code itself; for
+    // the page a plug-in makes of a template, a node of the value's place in the template (the
+    // plug-in maps the element there), made only where the template holds the value's very
+    // text, else none: a value a template does not hold as written is edited in the page alone.
+    CodePosition StyleSource(CodePosition element, CodePosition value);
 
     CHTMLCodeContent* m_pCode;
     CHTMLDOMContent* m_pDom;
@@ -160,6 +165,9 @@ private:
     std::uint64_t m_nLastRoundTrips = 0;
     std::vector<bool> m_aReapplied;
     std::unique_ptr<SLastPage> m_pLast;
+    // The template places of this build's inline styles (StyleSource), and the build's before.
+    SemanticTree m_styleSources;
+    SemanticTree m_styleSourcesBefore;
 };
 
 } // namespace QM::PagePeek
