@@ -174,8 +174,17 @@ CVellumComponent::CVellumComponent()
         QM::PagePeek::IInspectorManager* pInspectors = pWeb ? pWeb->GetInspectorManager() : nullptr;
         if (!pInspectors)
             return;
+        QM::SyntaxParser::ISynxDocumentManager* pDocuments = nullptr;
+        try
+        {
+            pDocuments = ParserOf(pApp)->GetSynxDocManager();
+        }
+        catch (const QM::Base::CException&)
+        {
+            // The pages are shown without the inspector's tree then.
+        }
         component.m_pWBManager = std::make_shared<CVellumThemeWBManager>(
-            pApp, component.GetDocManager()->GetPreviewBuilder(), pWeb->GetUIManager());
+            pApp, pDocuments, component.GetDocManager()->GetPreviewBuilder(), pWeb->GetUIManager());
         pInspectors->AddHandler(component.m_pWBManager);
     };
     m_parts.fnCreateProjectType = [](CVellumComponent& component) -> std::shared_ptr<QM::Projectory::IProjectType>

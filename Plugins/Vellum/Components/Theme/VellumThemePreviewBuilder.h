@@ -10,6 +10,7 @@
 // Builds run on the user-interface thread only. The keepers are locked only while one document's
 // records are copied.
 
+#include "Lib/pluginkit/CmsPreviewPage.h"
 #include "Lib/pluginkit/PreviewMap.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
@@ -84,13 +85,13 @@ struct SPreviewRecord
 std::vector<SPreviewRecord> MergeBlocksAndStatements(const std::vector<SPhpBlock>& aBlocks,
                                                      const std::vector<SJDocStatement>& aStatements);
 
-class CVellumThemePreviewBuilder
+class CVellumThemePreviewBuilder final : public QM::PluginKit::ICmsPreviewBuilder
 {
 public:
     // Raises the storage's "Can't find component" without the parser component.
     CVellumThemePreviewBuilder(QM::SDK::IApplication* pApp, std::shared_ptr<CVellumPhpBlocksKeeper> pBlocks,
                                std::shared_ptr<CVellumJDocKeeper> pStatements);
-    ~CVellumThemePreviewBuilder();
+    ~CVellumThemePreviewBuilder() override;
     CVellumThemePreviewBuilder(const CVellumThemePreviewBuilder&) = delete;
     CVellumThemePreviewBuilder& operator=(const CVellumThemePreviewBuilder&) = delete;
 
@@ -100,7 +101,7 @@ public:
     // changes included). Replaces the map, the include tree, the template's folder, address and
     // name and the layout; fires sigBuilt. A path no open parser document has gives an empty
     // page, an empty map and tree and no template.
-    void Build(std::wstring& sOut, const std::wstring& sPath);
+    void Build(std::wstring& sOut, const std::wstring& sPath) override;
     // A file of the site, without map entries, its node added to the include tree: the text of
     // its open document (unsaved changes included), else of the file on disk, parsed then when
     // the template consumers have not read it. Nothing for a file being rendered already, one
@@ -110,14 +111,14 @@ public:
     // The template's folder ("/site/templates/t1"), or the whole path when it lies in none.
     std::wstring GetTemplateFolder() const { return m_sTemplateFolder; }
     // The folder's file address.
-    std::wstring GetTemplateUrl() const { return m_sTemplateUrl; }
+    std::wstring GetTemplateUrl() const override { return m_sTemplateUrl; }
     std::wstring GetTemplateName() const { return m_sTemplateName; }
     std::wstring GetLayout() const { return m_sLayout; }
     // The project folder's file address, without a slash at its end.
     std::wstring GetBaseUrl() const;
     // The file being rendered, the built file after a build; empty before the first.
     std::wstring GetCurrentFile() const { return m_aFileStack.empty() ? std::wstring() : m_aFileStack.back(); }
-    std::vector<SPreviewMapEntry> GetMapEntries() const { return m_aMapEntries; }
+    std::vector<SPreviewMapEntry> GetMapEntries() const override { return m_aMapEntries; }
     SPreviewFileNode GetIncludeTree() const { return m_tree; }
     // The open project's folder; empty without a project.
     std::wstring GetProjectFolder() const;

@@ -37,29 +37,6 @@ QM::PluginKit::SCmsPreviewStyle VellumPreviewStyle()
     return {L"Vellum", L"/css/tempalte.css", L"_qmveltetmp", L"VellumTheme Synx Error!"};
 }
 
-// The plug-in's builder as the kit's page asks for it.
-class CVellumThemeWBManager::CBuilder final : public QM::PluginKit::ICmsPreviewBuilder
-{
-public:
-    explicit CBuilder(CVellumThemePreviewBuilder& builder) : m_pBuilder(&builder) {}
-    void Build(std::wstring& sOut, const std::wstring& sPath) override
-    {
-        sOut.clear();
-        if (m_pBuilder)
-            m_pBuilder->Build(sOut, sPath);
-    }
-    std::vector<QM::PluginKit::SPreviewMapEntry> GetMapEntries() const override
-    {
-        return m_pBuilder ? m_pBuilder->GetMapEntries() : std::vector<QM::PluginKit::SPreviewMapEntry>();
-    }
-    std::wstring GetTemplateUrl() const override { return m_pBuilder ? m_pBuilder->GetTemplateUrl() : std::wstring(); }
-    // The plug-in's builder goes: pages still shown render nothing.
-    void Forget() { m_pBuilder = nullptr; }
-
-private:
-    CVellumThemePreviewBuilder* m_pBuilder;
-};
-
 // ---- CVellumThemeFilesKeeper ---------------------------------------------------------------------
 
 CVellumThemeFilesKeeper::CVellumThemeFilesKeeper(CVellumThemePreviewBuilder& builder, QM::SDK::IApplication* pApp)
@@ -270,9 +247,9 @@ QM::IBCG::IBCGComboBoxHL* CVellumWBButtonManager::ComboOf(QM::SDK::IDocument* pD
 
 // ---- CVellumThemeWBManager -----------------------------------------------------------------------
 
-CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
-                                             QM::PagePeek::IUIManager* pUI)
-    : m_pApp(pApp), m_pVellumBuilder(&builder), m_pUI(pUI), m_pBuilder(std::make_shared<CBuilder>(builder)),
+CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, QM::SyntaxParser::ISynxDocumentManager* pDocuments,
+                                             CVellumThemePreviewBuilder& builder, QM::PagePeek::IUIManager* pUI)
+    : CCmsPreviewManager(pDocuments, builder, VellumPreviewStyle()), m_pApp(pApp), m_pVellumBuilder(&builder), m_pUI(pUI),
       m_pButtons(std::make_unique<CVellumWBButtonManager>()), m_pFiles(std::make_shared<CVellumThemeFilesKeeper>(builder, pApp))
 {
     m_pButtons->SetFilesKeeper(m_pFiles);
@@ -335,16 +312,13 @@ CVellumThemeWBManager::~CVellumThemeWBManager() = default;
 
 void CVellumThemeWBManager::Detach()
 {
-    // The handlers the preview keeps hold their pages, which keep the adapter: it no longer
-    // reaches the plug-in's builder.
-    m_pPage.reset();
+    // The handlers the preview keeps hold their pages, which no longer reach the plug-in's
+    // builder.
+    CCmsPreviewManager::Detach();
     m_aConnections.clear();
     if (m_pVellumBuilder)
         m_pVellumBuilder->SetLayoutSource(nullptr);
     m_pVellumBuilder = nullptr;
-    if (m_pBuilder)
-        m_pBuilder->Forget();
-    m_pBuilder.reset();
     m_pButtons = std::make_unique<CVellumWBButtonManager>();
     m_pFiles.reset();
 }
@@ -388,22 +362,9 @@ bool CVellumThemeWBManager::IsTemplateFile(const std::wstring& sPath) const
 
 bool CVellumThemeWBManager::AttachDocument(QM::SDK::IDocument* pDocument)
 {
-    m_pPage.reset();
     m_pAnnounced = nullptr;
-    if (!pDocument || !m_pBuilder)
+    if (!CCmsPreviewManager::AttachDocument(pDocument))
         return false;
-    const std::wstring sPath = pDocument->GetPathName();
-    if (!IsTemplateFile(sPath))
-        return false;
-    QM::SyntaxParser::ISynxDocumentManager* pDocuments = nullptr;
-    try
-    {
-        pDocuments = ParserOf(m_pApp)->GetSynxDocManager();
-    }
-    catch (const QM::Base::CException&)
-    {
-    }
-    m_pPage = std::make_shared<QM::PluginKit::CCmsPreviewPage>(m_pBuilder, pDocuments, sPath, VellumPreviewStyle());
     // A frame built before the site opened is decorated now; a frame being built is when its
     // storage is announced.
     QM::PagePeek::IFrameStorage* pBuilt = m_pUI ? m_pUI->FindFrameStorageOf(pDocument) : nullptr;
@@ -416,33 +377,6 @@ bool CVellumThemeWBManager::AttachDocument(QM::SDK::IDocument* pDocument)
     if (QM::PagePeek::IFrameToolBar* pBar = pBuilt->GetModeToolBar())
         m_pButtons->OnToolBar(pBar, pDocument);
     return true;
-}
-
-QM::PagePeek::IHTMLInspectorHandlerWraper* CVellumThemeWBManager::CreateInspectorHandler(QM::SDK::IDocument*)
-{
-    if (!m_pPage)
-        return nullptr;
-    try
-    {
-        // Nothing is rendered before the preview is shown: the handler takes the page's tree
-        // when the inspector first reads it after a rendering.
-        return new QM::PluginKit::CCmsInspectorHandler(m_pPage);
-    }
-    catch (const QM::Base::CException& e)
-    {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, e.GetMessage() + L" " + m_pPage->GetDocumentPath());
-    }
-    catch (const std::exception& e)
-    {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, VellumPreviewStyle().sError + L" " + m_pPage->GetDocumentPath() + L": " +
-                                                         Win::FromUtf8(e.what()));
-    }
-    return nullptr;
-}
-
-QM::PagePeek::IHTMLPreviewHandlerWraper* CVellumThemeWBManager::CreatePreviewHandler(QM::SDK::IDocument*)
-{
-    return m_pPage ? new QM::PluginKit::CCmsPreviewHandler(m_pPage) : nullptr;
 }
 
 } // namespace Vellum

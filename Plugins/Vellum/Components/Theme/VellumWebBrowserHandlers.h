@@ -5,7 +5,7 @@
 // plug-in's builder). Registered with the preview's inspector manager when the plug-in starts.
 
 #include "Interface/PagePeek/IHTMLManager.h"
-#include "Lib/pluginkit/CmsPreviewPage.h"
+#include "Lib/pluginkit/CmsPreviewManager.h"
 #include "Plugins/Vellum/Components/Theme/VellumThemePreviewBuilder.h"
 
 #include <boost/signals2/connection.hpp>
@@ -120,27 +120,23 @@ private:
     std::shared_ptr<SFilesPicture> m_pPicture;
 };
 
-class CVellumThemeWBManager final : public QM::PagePeek::IHTMLManager
+class CVellumThemeWBManager final : public QM::PluginKit::CCmsPreviewManager
 {
 public:
     // pUI: the preview's frames, whose template frames get the layout box (none: no box).
-    CVellumThemeWBManager(QM::SDK::IApplication* pApp, CVellumThemePreviewBuilder& builder,
-                          QM::PagePeek::IUIManager* pUI = nullptr);
+    CVellumThemeWBManager(QM::SDK::IApplication* pApp, QM::SyntaxParser::ISynxDocumentManager* pDocuments,
+                          CVellumThemePreviewBuilder& builder, QM::PagePeek::IUIManager* pUI = nullptr);
     ~CVellumThemeWBManager() override;
 
-    // True, with a new page for it, for a template file of the open Vellum site.
+    // True, with a new page for it, for a template file of the open Vellum site; its frame gets
+    // the layout box.
     bool AttachDocument(QM::SDK::IDocument* pDocument) override;
-    // Over the page of the last AttachDocument; null (and a log line) when the page has no HTML
-    // tree, so that the preview still shows the page.
-    QM::PagePeek::IHTMLInspectorHandlerWraper* CreateInspectorHandler(QM::SDK::IDocument* pDocument) override;
-    QM::PagePeek::IHTMLPreviewHandlerWraper* CreatePreviewHandler(QM::SDK::IDocument* pDocument) override;
 
     // The project folder holds "configuration.php" with a line naming " VEzoder".
     bool IsVellumSite() const;
     // A PHP file (".php" its only and last such part) below the site's templates, administrator
     // templates or components folder.
-    bool IsTemplateFile(const std::wstring& sPath) const;
-    const std::shared_ptr<QM::PluginKit::CCmsPreviewPage>& GetPage() const { return m_pPage; }
+    bool IsTemplateFile(const std::wstring& sPath) const override;
     CVellumWBButtonManager& GetButtons() { return *m_pButtons; }
     // Null once detached.
     CVellumThemeFilesKeeper* GetFilesKeeper() { return m_pFiles.get(); }
@@ -151,14 +147,11 @@ public:
     void Detach();
 
 private:
-    class CBuilder;
     std::wstring ProjectFolder() const;
 
     QM::SDK::IApplication* m_pApp;
     CVellumThemePreviewBuilder* m_pVellumBuilder;
     QM::PagePeek::IUIManager* m_pUI;
-    std::shared_ptr<CBuilder> m_pBuilder;
-    std::shared_ptr<QM::PluginKit::CCmsPreviewPage> m_pPage;
     std::unique_ptr<CVellumWBButtonManager> m_pButtons;
     std::shared_ptr<CVellumThemeFilesKeeper> m_pFiles;
     // The template document of the frame being announced, until its frame storage comes.
