@@ -223,7 +223,9 @@ void AppendLibraryCache(SCacheOut& out, const CTree& tree, const std::vector<SLi
     {
         out << "<file name=\"";
         QM::XML::AppendEscapedXmlAttribute(out.sBytes, file.sPath);
-        out << "\" crc=\"" << std::to_string(file.record.nChecksum) << "\"";
+        out << "\"";
+        if (const auto& nChecksum = file.record.nChecksum)
+            out << " crc=\"" << std::to_string(*nChecksum) << "\"";
         // Readers that know only the name and the checksum pass over the stamp.
         if (const auto& stamp = file.record.stamp)
             out << " size=\"" << std::to_string(stamp->nSize) << "\" modified=\"" << std::to_string(stamp->nModified)
@@ -358,6 +360,13 @@ std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath, const SFile
 SFileRecord RecordOfBytes(const SFileStamp& listed, std::string_view bytes)
 {
     return RecordOf(listed, QM::Base::Crc32(bytes));
+}
+
+SFileRecord RecordOfListing(const SFileStamp& listed)
+{
+    SFileRecord record;
+    record.stamp = listed;
+    return record;
 }
 
 std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads,

@@ -11,7 +11,8 @@
 //
 // (the library cache inside a "root" element, with one "file" element per
 // file of the folder: its checksum, and its size and modification time when
-// they can stand for the checksum; see SFileRecord).
+// they can stand for the checksum; a file the parse leaves out has its size
+// and time only; see SFileRecord).
 
 #include <cstdint>
 #include <optional>
@@ -61,9 +62,14 @@ std::optional<SFileStamp> StampOfFile(const std::wstring& sPath);
 // without being read; any other is read and judged by its checksum. The stamp is left out for a
 // file changed within kRecentChange of its reading: a file system keeps times to a tick of its
 // own (up to two seconds), so a second change in that tick could leave the stamp as it was.
+// A file whose bytes nothing reads (one the parse leaves out: pages, style sheets, scripts,
+// images) is recorded by its stamp alone, with no checksum: it gives the cache no members, so
+// its record only tells the next run that it is no new file, and a stamp that moved makes it a
+// changed file without a reading.
 struct SFileRecord
 {
-    std::int32_t nChecksum = 0;
+    // Nothing for a file recorded from its listing alone.
+    std::optional<std::int32_t> nChecksum;
     std::optional<SFileStamp> stamp;
     bool operator==(const SFileRecord&) const = default;
 };
@@ -76,6 +82,9 @@ std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath, const SFile
 // The record of the file's bytes, read after its listing gave the stamp: the bytes a parse read
 // are its checksum, with no second reading.
 SFileRecord RecordOfBytes(const SFileStamp& listed, std::string_view bytes);
+// The record of a file whose bytes nothing reads: the listing's stamp, however recent (what
+// the file holds does not count), and no checksum.
+SFileRecord RecordOfListing(const SFileStamp& listed);
 // The records of the files, in their order, taken on up to nThreads threads at once; with
 // pListed (beside aPaths) the stamps are the listing's.
 std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads,

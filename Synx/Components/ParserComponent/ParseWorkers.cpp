@@ -494,15 +494,14 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
 
     // The records of the files not taken from the cache (aNewRecords follows aToParse). A file
     // to parse has its record taken on its worker right before its parse: a change while the
-    // parse reads it gives it another stamp and checksum than the ones kept. The files left out
-    // of the parse have theirs taken on a thread of their own meanwhile.
+    // parse reads it gives it another stamp and checksum than the ones kept. A file left out of
+    // the parse is recorded from the listing alone: its bytes give the cache nothing (over
+    // WordPress 1,600 images, scripts and style sheets, two and a half times the bytes of its
+    // PHP files, were read for checksums no run compared with anything that mattered).
     const bool bRecords = !run.sCacheFile.empty();
     std::vector<std::optional<SFileRecord>> aNewRecords(bRecords ? aToParse.size() : 0);
     std::vector<std::wstring> aParsed;
     std::unordered_map<std::wstring_view, std::size_t> recordOf;
-    std::vector<std::wstring> aLeftOut;
-    std::vector<SFileStamp> aLeftOutStamps;
-    std::vector<std::size_t> aLeftOutAt;
     for (std::size_t i = 0; i < aToParse.size(); ++i)
         if (!IsLeftOutOfProjectRun(aToParse[i]))
         {
@@ -511,15 +510,7 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
                 recordOf.emplace(aToParse[i], i);
         }
         else if (bRecords)
-        {
-            aLeftOut.push_back(aToParse[i]);
-            aLeftOutStamps.push_back(aToParseStamps[i]);
-            aLeftOutAt.push_back(i);
-        }
-    std::vector<std::optional<SFileRecord>> aLeftOutRecords;
-    std::thread leftOut;
-    if (!aLeftOut.empty())
-        leftOut = std::thread([&] { aLeftOutRecords = TakeFileRecords(aLeftOut, 1, &aLeftOutStamps); });
+            aNewRecords[i] = RecordOfListing(aToParseStamps[i]);
     const FParseFile fnRecordAndParse = [&](const std::wstring& sPath, ICodeStructureTrees& trees)
     {
         // Each file has a slot of its own: the workers never write the same one.
@@ -538,21 +529,8 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
         aNewRecords[it->second] = RecordOfBytes(aToParseStamps[it->second], bytes);
         return run.fnParseBytes(sPath, std::move(bytes), trees);
     };
-    SParseOutcome outcome;
-    try
-    {
-        outcome = ParseFilesInto(keeper, aParsed, run.nWorkers, bRecords ? fnRecordAndParse : fnParse, run.fnStop);
-    }
-    catch (...)
-    {
-        if (leftOut.joinable())
-            leftOut.join();
-        throw;
-    }
-    if (leftOut.joinable())
-        leftOut.join();
-    for (std::size_t i = 0; i < aLeftOutRecords.size(); ++i)
-        aNewRecords[aLeftOutAt[i]] = std::move(aLeftOutRecords[i]);
+    const SParseOutcome outcome =
+        ParseFilesInto(keeper, aParsed, run.nWorkers, bRecords ? fnRecordAndParse : fnParse, run.fnStop);
     result.nParsed = outcome.nParsed;
     if (outcome.bStopped)
     {

@@ -120,7 +120,8 @@ struct SFolderRunResult
 // those the cache recorded, or else its checksum is: see SFileRecord); the cache's members of every other file (a
 // changed file, one gone from the folder) are removed before the files to parse are parsed, so
 // nothing of an old version survives. Pages, style sheets, scripts and SQL are left out of the
-// parse, as in the project's own run. The cache is written again unless a stop came, and only
+// parse, as in the project's own run, and are never read: the cache records them by the
+// listing's size and time alone. The cache is written again unless a stop came, and only
 // when something differs from what it held.
 SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FParseFile& fnParse,
                            CLocalCSKeeper& keeper);

@@ -702,7 +702,9 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
         m_sLastFile = Value(element, L"name", m_bRawValues);
         SLibraryFile& file = m_aListed.emplace_back();
         file.sPath = m_sLastFile;
-        file.record.nChecksum = ReadInt32(Value(element, L"crc", m_bRawValues));
+        // A file recorded from its listing alone has no checksum.
+        if (const std::wstring sCrc = Value(element, L"crc", m_bRawValues); !sCrc.empty())
+            file.record.nChecksum = ReadInt32(sCrc);
         const auto nSize = ReadWholeNumber(Value(element, L"size", m_bRawValues), false);
         const auto nModified = ReadWholeNumber(Value(element, L"modified", m_bRawValues), true);
         if (nSize && nModified)
@@ -732,7 +734,8 @@ void CProjectCSLoader::UseFileStamps(const std::unordered_map<std::wstring_view,
 
 void CProjectCSLoader::JudgeFiles()
 {
-    // A file whose stamp is the recorded one is taken as it is; the others are read.
+    // A file whose stamp is the recorded one is taken as it is; the others are read, except a
+    // file recorded without a checksum (nothing to compare its bytes with: it changed).
     std::vector<std::wstring> aToRead;
     std::vector<const SLibraryFile*> aRead;
     for (const SLibraryFile& file : m_aListed)
@@ -749,7 +752,7 @@ void CProjectCSLoader::JudgeFiles()
             m_unchanged.insert(file.sPath);
             m_records[file.sPath] = file.record;
         }
-        else
+        else if (file.record.nChecksum)
         {
             aToRead.push_back(file.sPath);
             aRead.push_back(&file);

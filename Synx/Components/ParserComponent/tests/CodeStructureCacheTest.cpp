@@ -375,7 +375,7 @@ TEST_F(CodeStructureCacheTest, OnlyAWholeStampStandsForTheChecksum)
     Win::WriteFileAtomic(sFile, "<?php // two");
     ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sFile).c_str(), aTimes, 0), 0);
 
-    const std::wstring sCrc = L" crc=\"" + std::to_wstring(record->nChecksum) + L"\"";
+    const std::wstring sCrc = L" crc=\"" + std::to_wstring(*record->nChecksum) + L"\"";
     const struct
     {
         const wchar_t* szStamp;
@@ -439,7 +439,7 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     const std::string sBytes = Win::ReadWholeFile(sPath);
     EXPECT_GT(sBytes.size(), std::size_t(4) << 16) << "more than a few pieces";
     EXPECT_TRUE(sBytes == Win::ToUtf8(MakeLibraryCacheText(tree, aFiles)));
-    EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(aListed.back().record.nChecksum) +
+    EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(*aListed.back().record.nChecksum) +
                           "\" size=\"12\" modified=\"1600000399000000000\"/>\n</codestructure>\n</root>"),
               std::string::npos);
     // Made on several threads, the members come out in the same order, byte for byte.

@@ -405,7 +405,7 @@ TEST_F(ParseWorkersTest, AFolderRunThatReadsEachFileOnceWritesTheSameCache)
     EXPECT_NE(sCache.find("fresh.php\" crc=\"" + std::to_string(std::int32_t(QM::Base::Crc32("fn fresh\n"))) + "\"/>"),
               std::string::npos)
         << sCache;
-    EXPECT_NE(sCache.find("page.html\" crc=\""), std::string::npos) << sCache;
+    EXPECT_NE(sCache.find("page.html\" size=\"8\" modified=\"1600000100000000000\"/>"), std::string::npos) << sCache;
     for (const unsigned nWorkers : {1u, 4u})
     {
         SCOPED_TRACE(nWorkers);
@@ -422,6 +422,78 @@ TEST_F(ParseWorkersTest, AFolderRunThatReadsEachFileOnceWritesTheSameCache)
     const SFolderRunResult result = RunFolder(run, m_regions, ParseOrEmpty(), keeper);
     EXPECT_EQ(m_nParses + m_nByteParses, 0);
     EXPECT_EQ(result.nFromCache, 14u);
+}
+
+// A file the parse leaves out by its name (a style sheet, a script, a page) gives the cache no
+// members: its record is its listing's size and time, with no checksum, even when it changed a
+// moment ago, so that the run never reads it. The next run takes it as unchanged while its stamp
+// holds and as changed (without reading it) once the stamp moved, and a cache of the older form,
+// where such files have checksums, still reads as current.
+TEST_F(ParseWorkersTest, FilesLeftOutOfTheParseAreRecordedByTheirListingAlone)
+{
+    const std::wstring sCode = Write(L"lib/a.php", "fn a\n");
+    const std::wstring sStyle = Write(L"lib/style.css", "fn style\n");
+    const std::wstring sPage = Write(L"lib/tpl/page.html", std::string("<p>\0\xff</p>\n", 12));
+    const std::wstring sScript = Write(L"lib/fresh.js", "fn script\n");
+    for (const std::wstring& sPath : {sCode, sStyle, sPage})
+        SetTime(sPath, 1600000000, 7);
+    // Changed a moment before the run: a file that is read would get no stamp.
+    const std::int64_t nNow =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    SetTime(sScript, nNow + 60);
+    SFolderRun run;
+    run.sFolder = m_folder.W() + L"/lib";
+    run.sCacheFile = GetLibraryCachePath(run.sFolder);
+    run.fnParseBytes = ParseBytes();
+    CLocalCSKeeper keeper;
+    SFolderRunResult result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(result.nParsed, 1u);
+    std::string sCache = Win::ReadWholeFile(run.sCacheFile);
+    const std::string sCodeCrc = std::to_string(std::int32_t(QM::Base::Crc32("fn a\n")));
+    for (const std::string& sRecord :
+         {"a.php\" crc=\"" + sCodeCrc + "\" size=\"5\" modified=\"1600000000000000007\"/>",
+          std::string("style.css\" size=\"9\" modified=\"1600000000000000007\"/>"),
+          std::string("page.html\" size=\"12\" modified=\"1600000000000000007\"/>"),
+          "fresh.js\" size=\"10\" modified=\"" + std::to_string(nNow + 60) + "000000000\"/>"})
+        EXPECT_NE(sCache.find(sRecord), std::string::npos) << sRecord << "\n" << sCache;
+
+    // Nothing moved: every file from the cache, nothing parsed, the cache left as it was.
+    const std::wstring sTrees = Dump(*keeper.GetPhpTree());
+    m_nParses = 0;
+    m_nByteParses = 0;
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(m_nParses + m_nByteParses, 0);
+    EXPECT_EQ(result.nFromCache, 4u);
+    EXPECT_FALSE(result.bCacheWritten);
+    EXPECT_EQ(Win::ReadWholeFile(run.sCacheFile), sCache);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sTrees);
+
+    // The style sheet's stamp moved: recorded anew, the PHP file's members still from the cache.
+    Write(L"lib/style.css", "fn style sheet\n");
+    SetTime(sStyle, 1600000050);
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(m_nParses + m_nByteParses, 0);
+    EXPECT_EQ(result.nFromCache, 3u);
+    EXPECT_TRUE(result.bCacheWritten);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sTrees);
+    sCache = Win::ReadWholeFile(run.sCacheFile);
+    EXPECT_NE(sCache.find("style.css\" size=\"15\" modified=\"1600000050000000000\"/>"), std::string::npos) << sCache;
+
+    // The older form, the left-out files with checksums and no stamps: still current.
+    std::string sOld = sCache;
+    for (const auto& [szName, bytes] : {std::pair<const char*, std::string>{"style.css", "fn style sheet\n"},
+                                        {"page.html", std::string("<p>\0\xff</p>\n", 12)},
+                                        {"fresh.js", "fn script\n"}})
+        sOld = std::regex_replace(sOld, std::regex(std::string(szName) + "\" size=\"[0-9]+\" modified=\"[0-9]+\""),
+                                  std::string(szName) + "\" crc=\"" +
+                                      std::to_string(std::int32_t(QM::Base::Crc32(bytes))) + "\"");
+    ASSERT_EQ(sOld.find("html\" size"), std::string::npos) << sOld;
+    Win::WriteFileAtomic(run.sCacheFile, sOld);
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_TRUE(result.bCacheRead);
+    EXPECT_EQ(m_nParses + m_nByteParses, 0);
+    EXPECT_EQ(result.nFromCache, 4u);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sTrees);
 }
 
 // A cache file that is broken in any way counts as none: the folder is parsed whole into the
