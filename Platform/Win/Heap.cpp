@@ -26,6 +26,25 @@ void PrepareHeap() noexcept
     // touch, which cost every start 1.7 MB of memory.
 }
 
+void ReserveThreadHeap(std::size_t nBytes) noexcept
+{
+    // Below the large-block threshold of PrepareHeap and of the indexer (1 MiB), so that each
+    // block comes from the thread's own heap rather than a mapping of its own.
+    constexpr std::size_t kBlock = (std::size_t(1) << 20) - (std::size_t(64) << 10);
+    constexpr std::size_t kMostBlocks = 64;
+    void* aBlocks[kMostBlocks];
+    std::size_t n = 0;
+    if (nBytes < kBlock)
+        return;
+    for (; n < kMostBlocks && n * kBlock < nBytes; ++n)
+        if (!(aBlocks[n] = std::malloc(kBlock)))
+            break;
+    // The last first: each joins the free top of the heap, which the heap may give back to the
+    // system (pages it never touched) while it keeps the room to grow into again.
+    while (n > 0)
+        std::free(aBlocks[--n]);
+}
+
 void ReturnFreedMemory() noexcept
 {
     ::malloc_trim(0);

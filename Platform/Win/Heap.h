@@ -18,6 +18,16 @@ namespace Win
 // as it was for that step.
 void PrepareHeap() noexcept;
 
+// Lets the calling thread's heap grow by up to nBytes more without asking the system for room
+// page by page: for a thread about to build a large structure a small piece at a time (the code
+// model's trees merged from many files). A thread's heap of the C library takes each further
+// page from the system as it needs it, one change of the process's memory map each (over
+// WordPress some 1,900 of 4 KiB on the merge of the parse, a tenth of its processor time in
+// the kernel); taken here in blocks of up to 1 MiB and freed at once, the room stays the heap's
+// to grow into, its pages still untouched. A hint: where the system refuses, the heap grows as
+// before; less than a block asks for nothing.
+void ReserveThreadHeap(std::size_t nBytes) noexcept;
+
 // Hands the pages of freed memory back to the kernel, wherever in the heap they lie: for the end
 // of a phase that freed much at once (start-up, with its pictures and parsed data files), whose
 // memory the heap otherwise keeps as the program's own (see PrepareHeap).

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -50,6 +54,15 @@ SMapping MappingOf(const void* p)
     return found;
 }
 
+// The process's resident pages (/proc/self/statm).
+long ResidentPages()
+{
+    std::ifstream statm("/proc/self/statm");
+    long nSize = 0, nResident = 0;
+    statm >> nSize >> nResident;
+    return nResident * (::sysconf(_SC_PAGESIZE) / 4096);
+}
+
 } // namespace
 
 TEST(HeapTest, LargeBlocksStayInTheHeap)
@@ -80,6 +93,44 @@ TEST(HeapTest, LargeBlocksStayInTheHeap)
                 nFailed |= 4;
             std::free(q);
             std::free(pFirst);
+            std::exit(nFailed);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A thread's heap given room grows into it without asking the system again: the writable part
+// of its heap covers the room at once, its pages still untouched, and blocks of a few KiB adding
+// up to less than the room leave that part as it was.
+TEST(HeapTest, AThreadsReservedRoomIsTakenWithoutTouchingItsPages)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Win::PrepareHeap();
+            int nFailed = 0;
+            std::thread([&]
+                        {
+                            constexpr std::size_t kRoom = std::size_t(16) << 20;
+                            void* pFirst = std::malloc(64);
+                            const SMapping before = MappingOf(pFirst);
+                            const long nResidentBefore = ResidentPages();
+                            Win::ReserveThreadHeap(kRoom);
+                            const SMapping reserved = MappingOf(pFirst);
+                            if (reserved.nEnd - reserved.nStart < kRoom || before.nEnd - before.nStart >= kRoom)
+                                nFailed |= 1;
+                            if ((ResidentPages() - nResidentBefore) * 4096 > (2L << 20))
+                                nFailed |= 2;
+                            std::vector<void*> aBlocks;
+                            for (std::size_t nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
+                                aBlocks.push_back(std::malloc(3000));
+                            const SMapping after = MappingOf(pFirst);
+                            if (after.nStart != reserved.nStart || after.nEnd != reserved.nEnd)
+                                nFailed |= 4;
+                            for (void* p : aBlocks)
+                                std::free(p);
+                            std::free(pFirst);
+                        })
+                .join();
             std::exit(nFailed);
         },
         testing::ExitedWithCode(0), "");

@@ -8,6 +8,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Heap.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 #include "Win/Process.h"
@@ -44,6 +45,13 @@ constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kLookAheadPerWorker = 16;
 // How many files the merge waits for at once (see ParseFilesInto).
 constexpr std::size_t kMergeBatch = 8;
+// About what a file takes of the heap of the thread that merges the run (over WordPress 21 KiB
+// for the merged trees) and of the worker that parses it (12 KiB beyond what the next file
+// takes up again): the room each thread's heap is given at once for its share of the run.
+constexpr std::size_t kMergedBytesPerFile = std::size_t(24) << 10;
+constexpr std::size_t kParsedBytesPerFile = std::size_t(12) << 10;
+// The room for a folder's listing (see RunFolder).
+constexpr std::size_t kListingBytes = std::size_t(4) << 20;
 
 using FIsWanted = std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)>;
 
@@ -263,6 +271,8 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         target.m_aFiles.push_back(sPath);
         ++outcome.nParsed;
     };
+    // The trees grow here by a few members at a time, each file's merged in turn.
+    Win::ReserveThreadHeap(aFiles.size() * kMergedBytesPerFile);
     nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(aFiles.size())));
     if (nWorkers <= 1)
     {
@@ -321,6 +331,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         // thread hand theirs to.
         const Win::CReapHere reapHere;
         const Win::CGatherPosts gatherNotices;
+        Win::ReserveThreadHeap(aFiles.size() / nWorkers * kParsedBytesPerFile);
         for (;;)
         {
             std::size_t i = 0;
@@ -428,6 +439,9 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
 {
     SFolderRunResult result;
     keeper.Clear();
+    // The listing's paths and stamps, and the sets made of them, come a few bytes at a time
+    // (over WordPress 2,568 paths, 3 MiB).
+    Win::ReserveThreadHeap(kListingBytes);
     std::vector<std::wstring> aFiles;
     std::vector<SFileStamp> aStamps;
     Collect(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder, aFiles, &aStamps);
