@@ -1,6 +1,11 @@
 #include "Lib/pluginkit/CmsPreviewManager.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/PagePeek/IInspectorManager.h"
+#include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
@@ -83,6 +88,35 @@ QM::PagePeek::IHTMLInspectorHandlerWraper* CCmsPreviewManager::CreateInspectorHa
 QM::PagePeek::IHTMLPreviewHandlerWraper* CCmsPreviewManager::CreatePreviewHandler(QM::SDK::IDocument*)
 {
     return m_pPage ? new CCmsPreviewHandler(m_pPage) : nullptr;
+}
+
+boost::signals2::connection OfferDocumentsAgainWhenProjectsOpen(QM::SDK::IApplication* pApp)
+{
+    QM::Projectory::IProjectory* pProject = nullptr;
+    try
+    {
+        pProject = pApp ? QM::Projectory::FindProjectory(pApp) : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    if (!pProject)
+        return {};
+    return pProject->sigProjectOpened.connect(
+        [pApp](QM::Projectory::IProjectory*)
+        {
+            try
+            {
+                const auto pBrowser =
+                    std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(pApp->GetComponent(L"IWebBrowserComponent"));
+                if (QM::PagePeek::IInspectorManager* pInspectors = pBrowser ? pBrowser->GetInspectorManager() : nullptr)
+                    pInspectors->OfferDocumentsAgain();
+            }
+            catch (const QM::Base::CException&)
+            {
+                // No preview: nothing shows the templates.
+            }
+        });
 }
 
 } // namespace QM::PluginKit

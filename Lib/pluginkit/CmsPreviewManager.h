@@ -7,8 +7,15 @@
 #include "Interface/PagePeek/IHTMLManager.h"
 #include "Lib/pluginkit/CmsPreviewPage.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+}
 
 namespace QM::SyntaxParser
 {
@@ -47,5 +54,10 @@ private:
     const SCmsPreviewStyle m_style;
     std::shared_ptr<CCmsPreviewPage> m_pPage;
 };
+
+// Each project opened has the preview offer the documents whose frames no manager took to the
+// managers again: a site opened after its templates were takes them then. An empty connection in
+// a program without projects or without the preview.
+boost::signals2::connection OfferDocumentsAgainWhenProjectsOpen(QM::SDK::IApplication* pApp);
 
 } // namespace QM::PluginKit

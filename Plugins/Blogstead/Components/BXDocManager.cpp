@@ -50,6 +50,17 @@ void CBXDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
     m_bSiteOpen = pProject && IsBlogsteadSiteFolder(pProject->GetProjectFolder());
     m_sSiteFolder = m_bSiteOpen ? pProject->GetProjectFolder() : std::wstring();
+    if (!m_bSiteOpen)
+        return;
+    // The site's own files among the documents made before it; a file elsewhere keeps what it
+    // got when it was made.
+    for (const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument : m_passedOver.TakeInside(m_sSiteFolder))
+    {
+        // Set up already: the parsers added now are initialised here.
+        for (const SBXDocSlots::ComponentPtr& pPart : AddParsers(pDocument))
+            pPart->InitComponent(pDocument.get());
+        pDocument->Parse(true);
+    }
 }
 
 void CBXDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
@@ -60,11 +71,23 @@ void CBXDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
 
 void CBXDocManager::OnDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
 {
-    if (!pDocument || (!m_bSiteOpen && !m_bCompletion))
+    if (!pDocument)
         return;
+    if (!m_bSiteOpen && !m_bCompletion)
+    {
+        m_passedOver.Add(pDocument);
+        return;
+    }
+    m_passedOver.Forget(pDocument);
+    AddParsers(pDocument);
+}
+
+std::vector<SBXDocSlots::ComponentPtr> CBXDocManager::AddParsers(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument)
+{
+    std::vector<SBXDocSlots::ComponentPtr> aAdded;
     const std::wstring sPath = pDocument->GetPathName();
     if (!sPath.ends_with(L"php"))
-        return;
+        return aAdded;
     if (m_slots.eraseBlocks)
         m_slots.eraseBlocks(*this, sPath);
     SBXDocContext context;
@@ -73,11 +96,18 @@ void CBXDocManager::OnDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> 
     context.pDocument = pDocument;
     const SBXDocSlots::ComponentPtr pArguments = m_slots.argumentsParser ? m_slots.argumentsParser(context) : nullptr;
     if (pArguments)
+    {
         pDocument->AddComponent(pArguments);
+        aAdded.push_back(pArguments);
+    }
     if (m_slots.argumentsCompletion)
         m_slots.argumentsCompletion(context, pArguments);
     if (const SBXDocSlots::ComponentPtr pTheme = m_slots.themeParser ? m_slots.themeParser(context) : nullptr)
+    {
         pDocument->AddComponent(pTheme);
+        aAdded.push_back(pTheme);
+    }
+    return aAdded;
 }
 
 CBlogsteadCSManager::CBlogsteadCSManager() : CSiteReparseRule(&IsBlogsteadSiteFolder, L"/wp-content/themes/")

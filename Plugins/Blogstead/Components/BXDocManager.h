@@ -11,6 +11,7 @@
 // ("wp-content/themes/...") again at every project parse; what it decides on is read on the
 // user-interface thread when the project opens, the code model's worker only reads an atomic flag.
 
+#include "Lib/pluginkit/PassedOverDocuments.h"
 #include "Lib/pluginkit/SiteReparseRule.h"
 #include "Plugins/Blogstead/Components/BXACDataLoader.h"
 #include "Plugins/Blogstead/Components/Theme/BXThemeRecords.h"
@@ -79,6 +80,8 @@ public:
     void Disconnect();
 
     void OnDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument);
+    // A Blogstead site opened: the documents of its files open since before it get the plug-in's
+    // parsers and are parsed again, so that theme files opened first are read as the site's.
     void OnProjectOpened(QM::Projectory::IProjectory* pProject);
     void OnProjectClosed(QM::Projectory::IProjectory* pProject);
     void SetBlogsteadCompletion(bool bOn) { m_bCompletion = bOn; }
@@ -98,6 +101,9 @@ public:
     CBXThemePreviewBuilder& GetPreviewBuilder() { return *m_pPreviewBuilder; }
 
 private:
+    // The plug-in's parsers of a PHP document, added to it; those added.
+    std::vector<SBXDocSlots::ComponentPtr> AddParsers(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
+
     QM::SDK::IApplication* m_pApp;
     CBXACDataLoader m_ACData;
     bool m_bSiteOpen = false;
@@ -105,6 +111,8 @@ private:
     std::shared_ptr<CBXPhpBlocksKeeper> m_pBlocks = std::make_shared<CBXPhpBlocksKeeper>();
     bool m_bCompletion = false;
     SBXDocSlots m_slots;
+    // The documents made while no site was open: the site opened later takes them.
+    QM::PluginKit::CPassedOverDocuments m_passedOver;
     std::unique_ptr<CBXThemePreviewBuilder> m_pPreviewBuilder;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

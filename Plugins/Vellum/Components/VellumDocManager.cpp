@@ -125,27 +125,15 @@ void CVellumDocManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
     m_sSiteFolder = m_bSite ? pProject->GetProjectFolder() : std::wstring();
     if (!m_bSite)
         return;
-    // The site's own files among them; a file elsewhere keeps what it got when it was made.
-    const std::wstring sInside = Win::Path::Normalize(m_sSiteFolder) + L"/";
-    std::vector<std::shared_ptr<QM::SyntaxParser::ISynxDocument>> aTaken;
-    std::erase_if(m_vPassedOver,
-                  [&](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& pWeak)
-                  {
-                      const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = pWeak.lock();
-                      if (!pDocument)
-                          return true;
-                      if (Win::Path::Normalize(pDocument->GetPathName()).rfind(sInside, 0) != 0)
-                          return false;
-                      aTaken.push_back(pDocument);
-                      return true;
-                  });
-    for (const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument : aTaken)
-        {
-            // Set up already: the parsers added now are initialised here.
-            for (const SVellumDocSlots::ComponentPtr& pPart : AddParsers(pDocument))
-                pPart->InitComponent(pDocument.get());
-            pDocument->Parse(true);
-        }
+    // The site's own files among the documents made before it; a file elsewhere keeps what it
+    // got when it was made.
+    for (const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument : m_passedOver.TakeInside(m_sSiteFolder))
+    {
+        // Set up already: the parsers added now are initialised here.
+        for (const SVellumDocSlots::ComponentPtr& pPart : AddParsers(pDocument))
+            pPart->InitComponent(pDocument.get());
+        pDocument->Parse(true);
+    }
 }
 
 void CVellumDocManager::OnProjectClosed(QM::Projectory::IProjectory*)
@@ -160,12 +148,10 @@ void CVellumDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISyn
         return;
     if (!m_bSite && !m_bVellum3)
     {
-        std::erase_if(m_vPassedOver, [](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& p) { return p.expired(); });
-        m_vPassedOver.push_back(pDocument);
+        m_passedOver.Add(pDocument);
         return;
     }
-    std::erase_if(m_vPassedOver, [&](const std::weak_ptr<QM::SyntaxParser::ISynxDocument>& p)
-                  { return p.expired() || p.lock() == pDocument; });
+    m_passedOver.Forget(pDocument);
     AddParsers(pDocument);
 }
 

@@ -19,6 +19,7 @@
 // project opens, stays cached for the generators until the next project opens.
 
 #include "Interface/SDK/Component.h"
+#include "Lib/pluginkit/PassedOverDocuments.h"
 #include "Lib/pluginkit/SiteReparseRule.h"
 #include "Plugins/Vellum/Components/VellumFuncTypesLoader.h"
 
@@ -135,7 +136,7 @@ private:
     std::wstring m_sSiteFolder;
     bool m_bVellum3 = false;
     // The documents made while no site was open: the site opened later takes them.
-    std::vector<std::weak_ptr<QM::SyntaxParser::ISynxDocument>> m_vPassedOver;
+    QM::PluginKit::CPassedOverDocuments m_passedOver;
     SVellumDocSlots m_slots;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

@@ -534,4 +534,26 @@ TEST_F(BlogsteadInspect, TheThemeFileInTheInspectorShowsItsPageAndMapsPicksTheCa
     m_pFrame->SwitchToGroup(0);
 }
 
+// A theme file opened while its site's project was closed: once the project opens, it gets the
+// theme parser and its frame's inspector the built page.
+TEST_F(BlogsteadInspect, AThemeFileOpenedBeforeItsSiteIsTakenOnceTheSiteOpens)
+{
+    Project().CloseProject(false);
+    Pump();
+    m_site.Write("wp-content/themes/classic/early.php", "<p id=\"early\"><?php the_title(); ?></p>\n");
+    const std::wstring sPath = m_site.Path("wp-content/themes/classic/early.php");
+    const HostTest::CParsedView early(::Host(), sPath);
+    early.Doc()->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return UI() && UI()->FindFrameStorageOf(early.Doc()) != nullptr; }, 10000))
+        << "the theme file's frame was built";
+    EXPECT_FALSE(Docs().GetBlocksKeeper()->Has(sPath)) << "no site: not read";
+
+    Project().OpenProject(m_site.Path("site.qmpprj"));
+    ASSERT_TRUE(Docs().IsSiteOpen());
+    EXPECT_TRUE(PumpUntil([&] { return Docs().GetBlocksKeeper()->Has(sPath); }, 20000)) << "read as the site's";
+    ASSERT_TRUE(Inspect(early.Doc(), L"Current Post Title"));
+    EXPECT_EQ(Script(L"document.getElementById('early') ? document.getElementById('early').innerText : ''"), L"Current Post Title");
+    m_pFrame->SwitchToGroup(0);
+}
+
 } // namespace

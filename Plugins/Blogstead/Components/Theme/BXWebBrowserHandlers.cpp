@@ -30,8 +30,15 @@ bool IsThemeFilePath(const std::wstring& sPath)
 }
 
 CBXThemeWBManager::CBXThemeWBManager(CBXDocManager& docs)
-    : CCmsPreviewManager(PageDocumentsOf(docs.GetApplication()), docs.GetPreviewBuilder(), BlogsteadPreviewStyle()), m_docs(docs)
+    : CCmsPreviewManager(PageDocumentsOf(docs.GetApplication()), docs.GetPreviewBuilder(), BlogsteadPreviewStyle()), m_docs(docs),
+      m_offer(QM::PluginKit::OfferDocumentsAgainWhenProjectsOpen(docs.GetApplication()))
 {
+}
+
+void CBXThemeWBManager::Detach()
+{
+    m_offer.disconnect();
+    CCmsPreviewManager::Detach();
 }
 
 bool CBXThemeWBManager::IsTemplateFile(const std::wstring& sPath) const

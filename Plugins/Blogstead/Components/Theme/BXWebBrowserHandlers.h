@@ -28,9 +28,13 @@ public:
 
     // A theme file of the open Blogstead site.
     bool IsTemplateFile(const std::wstring& sPath) const override;
+    // The plug-in stops: nothing is attached or offered any more.
+    void Detach();
 
 private:
     const CBXDocManager& m_docs;
+    // Theme files opened before their site's project are taken once it opens.
+    boost::signals2::scoped_connection m_offer;
 };
 
 } // namespace Blogstead

@@ -264,29 +264,7 @@ CVellumThemeWBManager::CVellumThemeWBManager(QM::SDK::IApplication* pApp, QM::Sy
                     m_pButtons->OnFrameStorage(pStorage, pDocument);
             }));
     // Templates opened before their site's project are taken once it opens.
-    try
-    {
-        if (QM::Projectory::IProjectory* pProject = ProjectOf(m_pApp))
-            m_aConnections.emplace_back(pProject->sigProjectOpened.connect(
-                [this](QM::Projectory::IProjectory*)
-                {
-                    try
-                    {
-                        const auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
-                            m_pApp->GetComponent(L"IWebBrowserComponent"));
-                        if (QM::PagePeek::IInspectorManager* pInspectors = pBrowser ? pBrowser->GetInspectorManager() : nullptr)
-                            pInspectors->OfferDocumentsAgain();
-                    }
-                    catch (const QM::Base::CException&)
-                    {
-                        // No preview: nothing shows the templates.
-                    }
-                }));
-    }
-    catch (const QM::Base::CException&)
-    {
-        // A program without projects opens no site later.
-    }
+    m_aConnections.emplace_back(QM::PluginKit::OfferDocumentsAgainWhenProjectsOpen(m_pApp));
 }
 
 void CVellumThemeWBManager::OnLayoutChanged()
