@@ -287,7 +287,8 @@ void CPhpDocSemanticParser::AttachToTree()
     if (!pTree || pTree->empty())
         return;
     CDocumentedNodes documented(*pTree);
-    for (const SPhpDocBlock& block : m_aBlocks)
+    // The blocks go once written (OnParseEnd): their texts move into the nodes.
+    for (SPhpDocBlock& block : m_aBlocks)
     {
         const TNode node = documented.Of(block.m_ptEnd);
         if (!node)
@@ -297,7 +298,7 @@ void CPhpDocSemanticParser::AttachToTree()
         {
             // A comment without @return leaves the type the declaration gives ("): Foo").
             if (!block.m_sReturnType.empty())
-                n.m_Info.m_sReturnType = block.m_sReturnType;
+                n.m_Info.m_sReturnType = std::move(block.m_sReturnType);
             std::wstring sDefinition;
             if (n.m_ptStart < n.m_Info.m_ptBody && m_spReader)
             {
@@ -310,10 +311,10 @@ void CPhpDocSemanticParser::AttachToTree()
             }
             n.m_Info.m_sValue = sDefinition + Help(block);
             if (n.m_Info.m_aParams.size() == block.m_aParamTexts.size())
-                n.m_Info.m_aParams = block.m_aParamTexts;
+                n.m_Info.m_aParams = std::move(block.m_aParamTexts);
         }
         else if (block.m_pOwner == m_php.m_pVar->m_pName)
-            n.m_Info.m_sType = block.m_sVarType;
+            n.m_Info.m_sType = std::move(block.m_sVarType);
     }
     for (const SPhpDocProperty& property : m_aProperties)
     {
