@@ -12,7 +12,7 @@ QM_PACKAGES=(
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libsqlite3-dev libboost-dev libboost-regex-dev libxml2-dev zlib1g-dev libpng-dev libsecret-1-dev libxcb1-dev libfontconfig-dev libbenchmark-dev libxml2-utils
   poppler-utils php8.2-cli php8.2-dev php8.2-opcache php8.2-mysql python3
-  xvfb openbox patchelf pkexec
+  xvfb openbox xdotool patchelf pkexec
   apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme xdg-utils
   libcurl4-openssl-dev libssl-dev libsodium-dev libarchive-dev zip unzip libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl

@@ -10,6 +10,7 @@
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "Win/Gui/Messages.h"
+#include "Win/Gui/Wnd.h"
 
 namespace QM::PagePeek
 {
@@ -152,15 +153,31 @@ QM::Base::ILocalPhpServers* CUIManager::GetLocalServers()
 
 // ---- CHotKeyCmd ------------------------------------------------------------------------------------
 
+void CUIManager::SwitchModeAfterTheKey(QM::SDK::IChildFrame* pFrame, bool bNext)
+{
+    // A mode's first showing can make the page's engine put its first texture-drawn widget into
+    // the main window, which has the window's native window made again; inside the key's own
+    // handling the window system would then go on delivering the key to the native window it
+    // had, now deleted (an access violation on Alt+Right). So the switch waits for the loop.
+    Win::PostToUIThread(
+        [this, pFrame, bNext, pAlive = std::weak_ptr<int>(m_pAlive)]
+        {
+            if (pAlive.expired())
+                return;
+            if (CFrameStorage* pStorage = FindFrameStorage(pFrame))
+                pStorage->SwitchGroup(bNext);
+        });
+}
+
 void CHotKeyCmd::Execute(int nFlag)
 {
     CFrameStorage* pStorage = m_pUIManager ? m_pUIManager->GetCurrentFrameStorageImpl() : nullptr;
     if (nFlag == 0 || !pStorage)
         return;
     if (m_sCaption == kNext)
-        pStorage->SwitchGroup(true);
+        m_pUIManager->SwitchModeAfterTheKey(pStorage->GetFrame(), true);
     else if (m_sCaption == kPrev)
-        pStorage->SwitchGroup(false);
+        m_pUIManager->SwitchModeAfterTheKey(pStorage->GetFrame(), false);
 }
 
 } // namespace QM::PagePeek

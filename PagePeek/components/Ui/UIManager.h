@@ -83,6 +83,8 @@ public:
     bool BuildsInspector() const { return m_bBuildsInspector; }
     QM::SDK::IChildFrame* GetCurrentChildFrame() const { return m_pCurrentFrame; }
     CWebBrowserComponent* GetComponent() const { return m_pComponent; }
+    // The frame's next or previous mode, once the key that asked for it has been handled.
+    void SwitchModeAfterTheKey(QM::SDK::IChildFrame* pFrame, bool bNext);
 
     // The multi-command of the identifier, made by the host's command storage the first time
     // and shared by every frame after. ICommandsStorage::CIdAlreadyExistsException for an
@@ -112,6 +114,8 @@ private:
     // built (thousands when thousands of files are opened at once), and the handlers of
     // closed frames stayed connected to storages that were gone.
     boost::signals2::scoped_connection m_documentOpened;
+    // Calls queued for later ask it whether the manager still lives.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 
     void ListenForOpenedDocuments();
     void OnDocumentOpened(QM::SDK::IDocument* pDocument);
