@@ -168,13 +168,15 @@ protected:
         m_log.clear();
         return pStorage;
     }
-    // A key as the frame's window gets it with Alt held.
+    // A key as the frame's window gets it with Alt held; the mode it asks for comes once the
+    // key has been handled.
     void AltKey(unsigned nKey)
     {
         Win::MSG msg{};
         msg.message = Win::WM_SYSKEYDOWN;
         msg.wParam = nKey;
         FrameOf(m_pDocument)->PreTranslateMessage(&msg);
+        DocTest::Pump(20);
     }
 
     QM::SDK::IDocument* m_pDocument = nullptr;

@@ -61,6 +61,9 @@ TEST_F(PreviewModeHost, AnHtmlFrameOffersCodeAndPreviewAndAnEditShowsInThePrevie
     msg.message = Win::WM_SYSKEYDOWN;
     msg.wParam = Win::VK_RIGHT;
     FrameOf(m_pDocument)->PreTranslateMessage(&msg);
+    // The switch comes once the key has been handled.
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 0);
+    DocTest::Pump(20);
     EXPECT_EQ(pStorage->GetCurrentIndex(), 1);
     QM::PagePeek::CWebBrowserView* pBrowser = BrowserOf(pStorage);
     ASSERT_NE(pBrowser, nullptr);
