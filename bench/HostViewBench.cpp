@@ -2,7 +2,7 @@
 // 100,000 lines (WordPress's PHP files one after another) in its offscreen main window, with the
 // parser document and the folding manager attached and the default settings (word wrap and
 // line numbers on). Reported: what the open file costs in heap per character (document, view,
-// colours, parser and folding together), and the 50th and 99th percentile of the time from a
+// colours, parser and folding together) once coloured and once the memory has settled, and the 50th and 99th percentile of the time from a
 // key sent to the view to the end of its next paint, each against its target.
 // With "enter" after the count of lines only line breaks and their removal are typed (the letters
 // before them leave the parse's trees indexed for edits within a line, which a line break then
@@ -156,6 +156,10 @@ int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
     DocTest::Pump(200);
     const double dHeapAfter = HeapInUse();
     const double dRssAfter = DocTest::ResidentBytes();
+    // The figure above may fall inside a background pass (its copy of the text, its trees being
+    // built); once the memory has stood still for a second the passes are over, and the figure
+    // compares one build with another.
+    const DocTest::SMemory settled = DocTest::SettledMemory();
 
     // The caret in the middle of the file, on a line with text, shown on the screen.
     QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
@@ -220,6 +224,9 @@ int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
                 (dHeapAfter - dHeapBefore) / 1e6, dBytesPerChar, dBytesPerChar / 48.0);
     std::printf("RSS for the open file: %.1f MB, %.1f bytes per character\n", (dRssAfter - dRssBefore) / 1e6,
                 (dRssAfter - dRssBefore) / dChars);
+    std::printf("once settled: heap %.1f MB, %.1f bytes per character; RSS %.1f MB, %.1f bytes per character\n",
+                (settled.dHeap - dHeapBefore) / 1e6, (settled.dHeap - dHeapBefore) / dChars,
+                (settled.dResident - dRssBefore) / 1e6, (settled.dResident - dRssBefore) / dChars);
     std::printf("key to paint over %zu keys: p50 %.2f ms, p99 %.2f ms (target 8, ratio %.2f)%s\n", aKeys.size(),
                 dP50, dP99, dP99 / 8.0, nMissed ? " (some keys were not painted)" : "");
     if (!aHandled.empty())
