@@ -67,7 +67,7 @@ std::vector<SSemanticTreeNode> RandomFunctions(const CDefRegions& regions)
     for (int i = 0; i < kMembers; ++i)
     {
         SSemanticTreeNode node(FunctionName(i), regions.m_pPhp->m_pFunction->m_pName, 0, i, 1, i + 3);
-        node.m_Info.m_aParams = {L"$post", L"$args = array()"};
+        node.m_Info.Edit().m_aParams = {L"$post", L"$args = array()"};
         aNodes.push_back(std::move(node));
     }
     std::shuffle(aNodes.begin(), aNodes.end(), std::mt19937(42));

@@ -4,6 +4,8 @@
 
 #include "Lib/buffer/TextPoint.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,88 @@ struct SPhpMemberInfo
     bool operator==(const SPhpMemberInfo&) const = default;
 };
 
+// A node's member details, kept in a block of their own that the first write makes: most nodes
+// of a file (variables, tags, selectors, calls' names) never get any, and details held in every
+// node made each node of a large file's tree more than twice its size. A node without a block
+// reads as default details; writing default values makes none, and a copy of default details
+// takes none.
+class CMemberDetails
+{
+public:
+    CMemberDetails() = default;
+    CMemberDetails(const CMemberDetails& other) : m_p(Copy(other.m_p.get())) {}
+    CMemberDetails(CMemberDetails&&) noexcept = default;
+    CMemberDetails& operator=(const CMemberDetails& other)
+    {
+        if (this != &other)
+            m_p = Copy(other.m_p.get());
+        return *this;
+    }
+    CMemberDetails& operator=(CMemberDetails&&) noexcept = default;
+    // Default details given whole free the block.
+    CMemberDetails& operator=(const SPhpMemberInfo& info)
+    {
+        if (info == Default())
+            m_p.reset();
+        else if (m_p)
+            *m_p = info;
+        else
+            m_p = std::make_unique<SPhpMemberInfo>(info);
+        return *this;
+    }
+    CMemberDetails& operator=(SPhpMemberInfo&& info)
+    {
+        if (info == Default())
+            m_p.reset();
+        else if (m_p)
+            *m_p = std::move(info);
+        else
+            m_p = std::make_unique<SPhpMemberInfo>(std::move(info));
+        return *this;
+    }
+
+    const SPhpMemberInfo& operator*() const { return m_p ? *m_p : Default(); }
+    const SPhpMemberInfo* operator->() const { return &**this; }
+    operator const SPhpMemberInfo&() const { return **this; }
+
+    // The details to change, made default on the first call.
+    SPhpMemberInfo& Edit()
+    {
+        if (!m_p)
+            m_p = std::make_unique<SPhpMemberInfo>();
+        return *m_p;
+    }
+    // Sets one field; a default value written where there is no block makes none.
+    template <class TField, class TValue> void Set(TField SPhpMemberInfo::*pField, TValue&& value)
+    {
+        if (m_p)
+            (*m_p).*pField = std::forward<TValue>(value);
+        else if (!(Default().*pField == value))
+            Edit().*pField = std::forward<TValue>(value);
+    }
+    // Whether the node holds a block (details written and not reset).
+    bool HasBlock() const { return m_p != nullptr; }
+
+    bool operator==(const CMemberDetails& other) const { return **this == *other; }
+    bool operator==(const SPhpMemberInfo& info) const { return **this == info; }
+
+    static const SPhpMemberInfo& Default()
+    {
+        static const SPhpMemberInfo info;
+        return info;
+    }
+
+private:
+    static std::unique_ptr<SPhpMemberInfo> Copy(const SPhpMemberInfo* pInfo)
+    {
+        if (!pInfo || *pInfo == Default())
+            return nullptr;
+        return std::make_unique<SPhpMemberInfo>(*pInfo);
+    }
+
+    std::unique_ptr<SPhpMemberInfo> m_p;
+};
+
 struct SSemanticTreeNode
 {
     SSemanticTreeNode() = default;
@@ -96,11 +180,14 @@ struct SSemanticTreeNode
     QM::Base::CTextPoint m_ptStart{-1, -1};
     QM::Base::CTextPoint m_ptEnd{-1, -1};
     int m_Data = GENERIC_NODE;
-    SPhpMemberInfo m_Info;
-    int m_nExtra = 0;
-    int m_bSortByPos = 0;
-    int m_bUsed = 1;
+    std::int16_t m_nExtra = 0;
+    std::uint8_t m_bSortByPos = 0;
+    std::uint8_t m_bUsed = 1;
+    CMemberDetails m_Info;
 };
+// A tree keeps a node with five links and two line numbers beside it: 120 bytes, one 128-byte
+// heap block, where each of a large file's hundreds of thousands of nodes took 288.
+static_assert(sizeof(SSemanticTreeNode) <= 9 * sizeof(void*));
 
 // A pair of brackets (or a start and an end tag). A missing bracket has its
 // positions at (0, 0).

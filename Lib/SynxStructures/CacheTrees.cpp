@@ -67,17 +67,17 @@ void CSemanticTree::ShiftNode(iterator node, const CTextPoint& pos)
     else
         MoveIfAfter(e, pos);
     // The brace that opens a body moves with the text like any position in it.
-    CTextPoint& body = node->data.m_Info.m_ptBody;
-    if (body != CTextPoint(-1, -1))
-        MoveIfAtOrAfter(body, pos);
+    // Only a node with details has a body (and its details' block).
+    if (node->data.m_Info->m_ptBody != CTextPoint(-1, -1))
+        MoveIfAtOrAfter(node->data.m_Info.Edit().m_ptBody, pos);
 }
 
 void CSemanticTree::AddLines(const SSemanticTreeNode& value, int& nFirst, int& nLast) const
 {
     AddLine(value.m_ptStart, nFirst, nLast);
     AddLine(value.m_ptEnd, nFirst, nLast);
-    if (value.m_Info.m_ptBody != CTextPoint(-1, -1))
-        AddLine(value.m_Info.m_ptBody, nFirst, nLast);
+    if (value.m_Info->m_ptBody != CTextPoint(-1, -1))
+        AddLine(value.m_Info->m_ptBody, nFirst, nLast);
 }
 
 void CSemanticTree::RemoveUnused()

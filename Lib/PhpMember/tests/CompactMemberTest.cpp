@@ -170,7 +170,7 @@ TEST(PackedMemberInfoTest, AFilesMembersShareOnePathThatGoesWithTheFile)
     for (int i = 0; i < 200; ++i)
     {
         SSemanticTreeNode node(L"f" + std::to_wstring(i), pFunction, 0, i, 9, i);
-        node.m_Info.m_sValue = L"Does thing " + std::to_wstring(i);
+        node.m_Info.Edit().m_sValue = L"Does thing " + std::to_wstring(i);
         source.append_child(pTop, node);
     }
     model.UpdateFile(source, sFile);

@@ -274,7 +274,7 @@ TEST_F(UpdateFileTest, AnUpdatePlansOnlyTheMembersItChanges)
     CTree tree;
     tree.UpdateFile(Source(Decls(0, 0)), sFile);
     CSource source = Source(Decls(0, 0));
-    source.begin()->first_child->next_sibling->data.m_Info.m_sReturnType = L"int";
+    source.begin()->first_child->next_sibling->data.m_Info.Edit().m_sReturnType = L"int";
     const auto pUpdate = tree.PlanFileUpdate(source, sFile);
     EXPECT_EQ(pUpdate->Left(), 1u);
     ASSERT_EQ(tree.ContinueFileUpdate(*pUpdate, std::chrono::hours(1)), CTree::EFileStep::Done);

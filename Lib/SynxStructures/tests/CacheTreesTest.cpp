@@ -169,22 +169,22 @@ TEST(SemanticTree, TheBodyStartFollowsEditsAsThePositionsAroundIt)
     CIdRegion function(L"PHP:Function Name", 1);
     CSemanticTree tree = WithRoot();
     SSemanticTreeNode node(L"f", &function, 0, 4, 2, 9);
-    node.m_Info.m_ptBody = CTextPoint(20, 4);
+    node.m_Info.Edit().m_ptBody = CTextPoint(20, 4);
     const auto f = tree.AddChild(tree.begin(), node);
     // A line typed above moves the brace down with the function.
     tree.OnTextInserted(CTextPoint(0, 1), CTextPoint(0, 2));
-    EXPECT_EQ(f->data.m_Info.m_ptBody, CTextPoint(20, 5));
+    EXPECT_EQ(f->data.m_Info->m_ptBody, CTextPoint(20, 5));
     // Text typed in the header before the brace moves it along its line; text after it does not.
     tree.OnTextInserted(CTextPoint(10, 5), CTextPoint(13, 5));
-    EXPECT_EQ(f->data.m_Info.m_ptBody, CTextPoint(23, 5));
+    EXPECT_EQ(f->data.m_Info->m_ptBody, CTextPoint(23, 5));
     tree.OnTextInserted(CTextPoint(24, 5), CTextPoint(25, 5));
-    EXPECT_EQ(f->data.m_Info.m_ptBody, CTextPoint(23, 5));
+    EXPECT_EQ(f->data.m_Info->m_ptBody, CTextPoint(23, 5));
     tree.OnTextDeleted(CTextPoint(10, 5), CTextPoint(13, 5));
-    EXPECT_EQ(f->data.m_Info.m_ptBody, CTextPoint(20, 5));
+    EXPECT_EQ(f->data.m_Info->m_ptBody, CTextPoint(20, 5));
     // A node without a body keeps none.
     const auto v = tree.AddChild(tree.begin(), SSemanticTreeNode(L"v", &function, 0, 7, 2, 7));
     tree.OnTextInserted(CTextPoint(0, 7), CTextPoint(0, 8));
-    EXPECT_EQ(v->data.m_Info.m_ptBody, CTextPoint(-1, -1));
+    EXPECT_EQ(v->data.m_Info->m_ptBody, CTextPoint(-1, -1));
 }
 
 TEST(SemanticTree, DeletionErasesSubtreesAndKeepsWalking)
@@ -421,7 +421,7 @@ SSemanticTreeNode AnyDeclaration(std::mt19937& random, const CTextPoint& start, 
 {
     SSemanticTreeNode node(L"n", nullptr, start.x, start.y, end.x, end.y);
     if (random() % 2)
-        node.m_Info.m_ptBody = end;
+        node.m_Info.Edit().m_ptBody = end;
     return node;
 }
 
@@ -496,7 +496,7 @@ TEST(CacheTrees, ADeletionInOneWalkLeavesWhatErasingThenShiftingLeft)
                             [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                             {
                                 return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
-                                       a.m_Info.m_ptBody == b.m_Info.m_ptBody;
+                                       a.m_Info->m_ptBody == b.m_Info->m_ptBody;
                             },
                             sWhat + " (declarations)");
             if (::testing::Test::HasFatalFailure())
@@ -600,7 +600,7 @@ bool SamePair(const SBracketKeeper& a, const SBracketKeeper& b)
 }
 bool SameDeclaration(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
 {
-    return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd && a.m_Info.m_ptBody == b.m_Info.m_ptBody;
+    return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd && a.m_Info->m_ptBody == b.m_Info->m_ptBody;
 }
 bool SameCall(const SFunctionCall& a, const SFunctionCall& b)
 {

@@ -163,7 +163,7 @@ std::wstring CBriskCorrespondingFileHandler::ClassLayout(const QM::SyntaxParser:
     if (!m_pViews)
         return L"main";
     std::wstring sLayout = m_pViews->GetClassLayout(classNode.m_sName);
-    for (auto it = classNode.m_Info.m_aBases.begin(); sLayout.empty() && it != classNode.m_Info.m_aBases.end(); ++it)
+    for (auto it = classNode.m_Info->m_aBases.begin(); sLayout.empty() && it != classNode.m_Info->m_aBases.end(); ++it)
         sLayout = m_pViews->GetClassLayout(*it);
     return sLayout.empty() ? L"main" : sLayout;
 }

@@ -485,8 +485,8 @@ void CBriskSemanticParser::AddVariableBehavior(const SStateRegion& region)
     for (Tree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
         if (IsVarNode(child->data.m_pRegion) && child->data.m_sName == sName)
         {
-            if (!child->data.m_Info.m_sType.empty())
-                AddBehavior(child->data.m_Info.m_sType);
+            if (!child->data.m_Info->m_sType.empty())
+                AddBehavior(child->data.m_Info->m_sType);
             return;
         }
 }
@@ -507,7 +507,7 @@ void CBriskSemanticParser::SetWidgetClass(const SStateRegion& region)
     for (Tree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
         if (IsVarNode(child->data.m_pRegion) && child->data.m_sName == m_sAssignedVar)
         {
-            child->data.m_Info.m_sType = sClass;
+            child->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, sClass);
             return;
         }
 }

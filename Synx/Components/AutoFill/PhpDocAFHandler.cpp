@@ -69,7 +69,7 @@ CPhpDocAFHandler::SDescribed CPhpDocAFHandler::Describe(const std::wstring& sFol
     if (pFirst->m_pRegion == m_pRegions->m_pPhp->m_pFunction->m_pName)
     {
         described.nKind = SDescribed::Function;
-        described.aParams = pFirst->m_Info.m_aParams;
+        described.aParams = pFirst->m_Info->m_aParams;
     }
     else if (pFirst->m_pRegion == m_pRegions->m_pPhp->m_pVar->m_pName)
         described.nKind = SDescribed::Variable;

@@ -494,7 +494,7 @@ void CCSSSemanticParser::StartBody(const SStateRegion& r)
     const CTextPoint e = r.m_ptEnd;
     const CTextPoint brace(std::max(e.x - 1, 0), e.y);
     const std::wstring sSelector = SemanticText::Trimmed(TextOf(m_itBlock->data.m_ptStart, brace));
-    m_itBlock->data.m_Info.m_sValue = sSelector;
+    m_itBlock->data.m_Info.Set(&SPhpMemberInfo::m_sValue, sSelector);
     const int nState = m_nState;
     CloseAt(r.m_ptStart);
     UnwindToSelector();

@@ -406,9 +406,9 @@ void CJSSemanticParser::Made()
             switch (u.nWhat)
             {
             case SUndo::Added: break;
-            case SUndo::Type: bSame = d.m_Info.m_sType == redo.sType; break;
-            case SUndo::Params: bSame = d.m_Info.m_aParams == redo.aParams; break;
-            case SUndo::Body: bSame = d.m_Info.m_ptBody == redo.pt; break;
+            case SUndo::Type: bSame = d.m_Info->m_sType == redo.sType; break;
+            case SUndo::Params: bSame = d.m_Info->m_aParams == redo.aParams; break;
+            case SUndo::Body: bSame = d.m_Info->m_ptBody == redo.pt; break;
             case SUndo::End: bSame = d.m_ptEnd == redo.pt; break;
             case SUndo::Region: bSame = d.m_pRegion == redo.pRegion; break;
             }
@@ -547,9 +547,9 @@ void CJSSemanticParser::Flip(SUndo& u)
     switch (u.nWhat)
     {
     case SUndo::Added: break;
-    case SUndo::Type: std::swap(d.m_Info.m_sType, u.sType); break;
-    case SUndo::Params: std::swap(d.m_Info.m_aParams, u.aParams); break;
-    case SUndo::Body: std::swap(d.m_Info.m_ptBody, u.pt); break;
+    case SUndo::Type: std::swap(d.m_Info.Edit().m_sType, u.sType); break;
+    case SUndo::Params: std::swap(d.m_Info.Edit().m_aParams, u.aParams); break;
+    case SUndo::Body: std::swap(d.m_Info.Edit().m_ptBody, u.pt); break;
     case SUndo::End: std::swap(d.m_ptEnd, u.pt); break;
     case SUndo::Region:
     {
@@ -625,9 +625,9 @@ CJSSemanticParser::SUndo* CJSSemanticParser::Log(SUndo::EWhat nWhat, iterator no
     const SSemanticTreeNode& d = node->data;
     switch (nWhat)
     {
-    case SUndo::Type: u.sType = d.m_Info.m_sType; break;
-    case SUndo::Params: u.aParams = d.m_Info.m_aParams; break;
-    case SUndo::Body: u.pt = d.m_Info.m_ptBody; break;
+    case SUndo::Type: u.sType = d.m_Info->m_sType; break;
+    case SUndo::Params: u.aParams = d.m_Info->m_aParams; break;
+    case SUndo::Body: u.pt = d.m_Info->m_ptBody; break;
     case SUndo::End: u.pt = d.m_ptEnd; break;
     case SUndo::Region: u.pRegion = d.m_pRegion; break;
     case SUndo::Added: break;
@@ -638,28 +638,28 @@ CJSSemanticParser::SUndo* CJSSemanticParser::Log(SUndo::EWhat nWhat, iterator no
 
 void CJSSemanticParser::SetType(iterator node, const std::wstring& sType)
 {
-    if (node->data.m_Info.m_sType == sType)
+    if (node->data.m_Info->m_sType == sType)
         return;
     Log(SUndo::Type, node);
-    node->data.m_Info.m_sType = sType;
+    node->data.m_Info.Set(&SPhpMemberInfo::m_sType, sType);
     Made();
 }
 
 void CJSSemanticParser::SetParams(iterator node, std::vector<std::wstring> aParams)
 {
-    if (node->data.m_Info.m_aParams == aParams)
+    if (node->data.m_Info->m_aParams == aParams)
         return;
     Log(SUndo::Params, node);
-    node->data.m_Info.m_aParams = std::move(aParams);
+    node->data.m_Info.Set(&SPhpMemberInfo::m_aParams, std::move(aParams));
     Made();
 }
 
 void CJSSemanticParser::SetBody(iterator node, const CTextPoint& pt)
 {
-    if (node->data.m_Info.m_ptBody == pt)
+    if (node->data.m_Info->m_ptBody == pt)
         return;
     Log(SUndo::Body, node);
-    node->data.m_Info.m_ptBody = pt;
+    node->data.m_Info.Set(&SPhpMemberInfo::m_ptBody, pt);
     Made();
 }
 
@@ -982,7 +982,7 @@ void CJSSemanticParser::AddParameter(const SStateRegion& r)
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator function = m_aScopes.back().node;
     FindOrAdd(function, record, true, FindChild(function, pVar, sName), kFunctionLine);
-    std::vector<std::wstring> aParams = function->data.m_Info.m_aParams;
+    std::vector<std::wstring> aParams = function->data.m_Info->m_aParams;
     aParams.push_back(sName);
     SetParams(function, std::move(aParams));
 }

@@ -298,23 +298,23 @@ void CPhpDocSemanticParser::AttachToTree()
         {
             // A comment without @return leaves the type the declaration gives ("): Foo").
             if (!block.m_sReturnType.empty())
-                n.m_Info.m_sReturnType = std::move(block.m_sReturnType);
+                n.m_Info.Set(&SPhpMemberInfo::m_sReturnType, std::move(block.m_sReturnType));
             std::wstring sDefinition;
-            if (n.m_ptStart < n.m_Info.m_ptBody && m_spReader)
+            if (n.m_ptStart < n.m_Info->m_ptBody && m_spReader)
             {
-                std::wstring sHead = m_spReader->GetTextRange(n.m_ptStart.x, n.m_ptStart.y, n.m_Info.m_ptBody.x,
-                                                              n.m_Info.m_ptBody.y);
+                std::wstring sHead = m_spReader->GetTextRange(n.m_ptStart.x, n.m_ptStart.y, n.m_Info->m_ptBody.x,
+                                                              n.m_Info->m_ptBody.y);
                 const std::size_t nAt = sHead.find(L"function");
                 if (nAt != std::wstring::npos)
                     sHead.erase(nAt, 8);
                 sDefinition = L"\nDefinition\n    " + Trimmed(sHead) + L"\n";
             }
-            n.m_Info.m_sValue = sDefinition + Help(block);
-            if (n.m_Info.m_aParams.size() == block.m_aParamTexts.size())
-                n.m_Info.m_aParams = std::move(block.m_aParamTexts);
+            n.m_Info.Set(&SPhpMemberInfo::m_sValue, sDefinition + Help(block));
+            if (n.m_Info->m_aParams.size() == block.m_aParamTexts.size())
+                n.m_Info.Set(&SPhpMemberInfo::m_aParams, std::move(block.m_aParamTexts));
         }
         else if (block.m_pOwner == m_php.m_pVar->m_pName)
-            n.m_Info.m_sType = std::move(block.m_sVarType);
+            n.m_Info.Set(&SPhpMemberInfo::m_sType, std::move(block.m_sVarType));
     }
     for (const SPhpDocProperty& property : m_aProperties)
     {
@@ -323,7 +323,7 @@ void CPhpDocSemanticParser::AttachToTree()
             continue;
         SSemanticTreeNode member(property.m_sName, m_php.m_pVar->m_pName, property.m_ptStart.x,
                                  property.m_ptStart.y, property.m_ptEnd.x, property.m_ptEnd.y, GENERIC_NODE);
-        member.m_Info.m_sType = property.m_sType;
+        member.m_Info.Set(&SPhpMemberInfo::m_sType, property.m_sType);
         pTree->append_child(node, member);
         documented.Forget(node);
     }

@@ -167,8 +167,8 @@ void CPhpSemanticParser::FillPending(const SStateRegion& r, const ISynRegion* pR
                                   r.m_ptEnd.y, GENERIC_NODE);
     if (pRegion == m_php.m_pFunction->m_pName || pRegion == m_php.m_pVar->m_pName)
     {
-        m_pending.m_Info.m_nStatic = m_bStatic ? 5 : 0;
-        m_pending.m_Info.m_nVisibility = m_nVisibility;
+        m_pending.m_Info.Set(&SPhpMemberInfo::m_nStatic, m_bStatic ? 5 : 0);
+        m_pending.m_Info.Set(&SPhpMemberInfo::m_nVisibility, m_nVisibility);
     }
     m_bStatic = false;
     m_nVisibility = 0;
@@ -215,9 +215,9 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
             // What the parser writes is written again from this text; what the doc comments
             // wrote (return type, a function's help) stays until they are read again.
             SPhpMemberInfo info = m_pending.m_Info;
-            info.m_sReturnType = c->data.m_Info.m_sReturnType;
+            info.m_sReturnType = c->data.m_Info->m_sReturnType;
             if (c->data.m_pRegion == m_php.m_pFunction->m_pName)
-                info.m_sValue = c->data.m_Info.m_sValue;
+                info.m_sValue = c->data.m_Info->m_sValue;
             c->data.m_Info = std::move(info);
             c->data.m_ptEnd = m_pending.m_ptEnd;
             m_bFoundStored = true;
@@ -713,7 +713,7 @@ bool CPhpSemanticParser::HandleVarNew(const SStateRegion& r)
         return false;
     if (m_aStack.size() > 1)
     {
-        Top()->data.m_Info.m_sType = m_sNewType;
+        Top()->data.m_Info.Set(&SPhpMemberInfo::m_sType, m_sNewType);
         Pop();
     }
     m_nState = m_aStack.back().nReturn;
@@ -739,7 +739,7 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
     }
     if (R == base.m_pWord)
     {
-        Top()->data.m_Info.m_aBases.push_back(PlainWord(r));
+        Top()->data.m_Info.Edit().m_aBases.push_back(PlainWord(r));
         return false;
     }
     if (R == m_php.m_pClass->m_pExtends || R == base.m_pComma || IsSkippable(r))
@@ -755,7 +755,7 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
         SScope& top = m_aStack.back();
         top.nReturn = ClassBody;
         top.nBraceDepth = m_nBraceDepth - 1;
-        top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+        top.node->data.m_Info.Set(&SPhpMemberInfo::m_ptBody, Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y));
         return false;
     }
     if (R == base.m_pBase && chLast == L'\\')
@@ -774,7 +774,7 @@ bool CPhpSemanticParser::HandleFunctionHeader(const SStateRegion& r)
     const auto TakeReturnType = [&]
     {
         if (m_bInReturnType && !m_sDeclaredReturn.empty())
-            Top()->data.m_Info.m_sReturnType = m_sDeclaredReturn;
+            Top()->data.m_Info.Set(&SPhpMemberInfo::m_sReturnType, m_sDeclaredReturn);
         m_bInReturnType = false;
         m_sDeclaredReturn.clear();
     };
@@ -785,7 +785,7 @@ bool CPhpSemanticParser::HandleFunctionHeader(const SStateRegion& r)
         SScope& top = m_aStack.back();
         top.nReturn = m_nState;
         top.nBraceDepth = m_nBraceDepth - 1;
-        top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+        top.node->data.m_Info.Set(&SPhpMemberInfo::m_ptBody, Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y));
         return false;
     }
     // ": Foo", ": ?Foo", ": A|B|null", ": \NS\Foo", ": static", ": array" between the ")" of the
@@ -825,9 +825,9 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
         // A closure's parameters belong to the scope it stands in.
         const iterator param = AddChild(r);
         if (!m_sPendingType.empty())
-            param->data.m_Info.m_sType = m_sPendingType;
+            param->data.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);
         if (!bClosure)
-            Top()->data.m_Info.m_aParams.push_back(m_pending.m_sName);
+            Top()->data.m_Info.Edit().m_aParams.push_back(m_pending.m_sName);
         // A type word types only the parameter it stands before.
         m_sPendingType.clear();
     }
@@ -880,7 +880,7 @@ void CPhpSemanticParser::EndConstant(const SStateRegion& r, EState nKind, bool b
     if (!m_aStack.empty() && m_aStack.back().nReturn == nKind)
     {
         if (m_ptValueStart != CTextPoint(0, 0) && bTakeValue)
-            Top()->data.m_Info.m_sValue = Trimmed(Text(m_ptValueStart, r.m_ptStart));
+            Top()->data.m_Info.Set(&SPhpMemberInfo::m_sValue, Trimmed(Text(m_ptValueStart, r.m_ptStart)));
         Pop();
     }
     m_ptValueStart = CTextPoint(0, 0);
@@ -1083,7 +1083,7 @@ bool CPhpSemanticParser::FindResumePoint(const CTextPoint& q, CTextPoint& r, std
         for (iterator c = node->first_child; c; c = c->next_sibling)
         {
             const SSemanticTreeNode& d = c->data;
-            if (IsScopeNode(d) && d.m_Info.m_ptBody != CTextPoint(-1, -1) && d.m_Info.m_ptBody < q &&
+            if (IsScopeNode(d) && d.m_Info->m_ptBody != CTextPoint(-1, -1) && d.m_Info->m_ptBody < q &&
                 d.m_ptStart < q && q < d.m_ptEnd && (!inner || d.m_ptStart < inner->data.m_ptStart))
                 inner = c;
         }
@@ -1147,7 +1147,7 @@ bool CPhpSemanticParser::ResumeStored()
     const auto BodyPair = [&](const SSemanticTreeNode& d)
     {
         return std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
-                            { return p.m_ptOpenStart == d.m_Info.m_ptBody; });
+                            { return p.m_ptOpenStart == d.m_Info->m_ptBody; });
     };
     m_aStack.assign(1, {root, Scope, 0, 0});
     for (const iterator scope : aScopes)
@@ -1159,7 +1159,7 @@ bool CPhpSemanticParser::ResumeStored()
         // The innermost scope is read again from its start, in the one around it.
         if (scope != aScopes.back())
             m_aStack.push_back({scope, d.m_pRegion == m_php.m_pFunction->m_pName ? FunctionBody : ClassBody,
-                                OpenBefore(d.m_Info.m_ptBody), 0});
+                                OpenBefore(d.m_Info->m_ptBody), 0});
     }
     // Where the stored tree ends the scope read again is a place to stop only when its body's
     // pair ends there too (an edit that took the brace away leaves the node's end behind).
@@ -1175,8 +1175,8 @@ bool CPhpSemanticParser::ResumeStored()
     // The modifiers in front of a function are those it was declared with.
     if (resumed.m_pRegion == m_php.m_pFunction->m_pName)
     {
-        m_nVisibility = resumed.m_Info.m_nVisibility;
-        m_bStatic = resumed.m_Info.m_nStatic == 5;
+        m_nVisibility = resumed.m_Info->m_nVisibility;
+        m_bStatic = resumed.m_Info->m_nStatic == 5;
     }
 
     // The areas up to the one r lies in stay; from r they are found again, and those after the

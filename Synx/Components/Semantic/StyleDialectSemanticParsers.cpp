@@ -279,7 +279,7 @@ void CSCSSSemanticParser::OnState(const SStateRegion& r)
         if (R == pOpen)
         {
             m_nDepth = 1;
-            m_itCurrent->data.m_Info.m_ptBody = r.m_ptEnd;
+            m_itCurrent->data.m_Info.Set(&SPhpMemberInfo::m_ptBody, r.m_ptEnd);
             m_itCurrent->data.m_ptEnd = r.m_ptEnd;
             m_nState = kFunctionBody;
         }

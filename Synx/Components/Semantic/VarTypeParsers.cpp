@@ -230,7 +230,7 @@ void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document, SRecord& last)
                     if (c->data.m_pRegion != pFunction)
                         continue;
                     const std::wstring& sName = c->data.m_sName;
-                    const std::wstring& sType = c->data.m_Info.m_sReturnType;
+                    const std::wstring& sType = c->data.m_Info->m_sReturnType;
                     if (bSame)
                     {
                         if (nSame < last.aFunctions.size() && last.aFunctions[nSame].first == sName &&
@@ -530,8 +530,8 @@ void CVarTypeParserBase::RecordType(const ISynRegion* pVarName, const std::wstri
     if (!pTree || sType.empty())
         return;
     CNode* pVariable = Variable(Scope(*pTree, ptAssign), pVarName, sName);
-    if (pVariable && pVariable->data.m_Info.m_sType.empty())
-        pVariable->data.m_Info.m_sType = sType;
+    if (pVariable && pVariable->data.m_Info->m_sType.empty())
+        pVariable->data.m_Info.Set(&SPhpMemberInfo::m_sType, sType);
 }
 
 std::wstring CVarTypeParserBase::VariableType(const ISynRegion* pVarName, const std::wstring& sName,
@@ -541,7 +541,7 @@ std::wstring CVarTypeParserBase::VariableType(const ISynRegion* pVarName, const 
     if (!pTree)
         return {};
     const CNode* pVariable = Variable(Scope(*pTree, pt), pVarName, sName);
-    return pVariable ? pVariable->data.m_Info.m_sType : std::wstring();
+    return pVariable ? pVariable->data.m_Info->m_sType : std::wstring();
 }
 
 // ---- PHP ---------------------------------------------------------------------------------------
@@ -713,8 +713,8 @@ std::wstring CPhpVarTypeParser::FunctionReturnType(const std::wstring& sName)
         if (tree<SSemanticTreeNode>* pTree = SemanticTree())
             for (CNode* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
                 for (CNode* c = pRoot->first_child; c; c = c->next_sibling)
-                    if (c->data.m_pRegion == m_php.m_pFunction->m_pName && !c->data.m_Info.m_sReturnType.empty())
-                        m_ownFunctions.emplace(c->data.m_sName, c->data.m_Info.m_sReturnType);
+                    if (c->data.m_pRegion == m_php.m_pFunction->m_pName && !c->data.m_Info->m_sReturnType.empty())
+                        m_ownFunctions.emplace(c->data.m_sName, c->data.m_Info->m_sReturnType);
     }
     if (const auto it = m_ownFunctions.find(sName); it != m_ownFunctions.end())
         return it->second;

@@ -99,7 +99,7 @@ void CXmlSemanticParser::SetKind(iterator node, int nKind)
 void CXmlSemanticParser::Push(iterator node, const SSemanticTreeNode& record)
 {
     SetKind(node, record.m_Data);
-    node->data.m_Info.m_sValue = record.m_Info.m_sValue;
+    node->data.m_Info.Set(&SPhpMemberInfo::m_sValue, record.m_Info->m_sValue);
     m_Stack.push_back(node);
 }
 
@@ -168,7 +168,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
         const std::wstring sName = SemanticText::Lower(sText);
         SSemanticTreeNode record =
             Record(sName, R, m_ptTagStart, e, m_setVoidElements.count(sName) ? XML_VOID_ELEMENT : XML_ELEMENT);
-        record.m_Info.m_sValue = sText;
+        record.m_Info.Set(&SPhpMemberInfo::m_sValue, sText);
         Push(Add(record), record);
         record.m_Data = XML_START_TAG;
         Push(Add(record), record);
@@ -302,7 +302,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
             Push(Add(record), record);
         }
         SSemanticTreeNode closing = Record(L"/" + sName, R, m_ptTagStart, e, XML_CLOSE_TAG);
-        closing.m_Info.m_sValue = L"/" + sName;
+        closing.m_Info.Set(&SPhpMemberInfo::m_sValue, L"/" + sName);
         Push(Add(closing), closing);
         return false;
     }

@@ -72,7 +72,7 @@ std::optional<std::wstring> TypeOf(QM::SyntaxParser::ISynxDocument& document, co
         sLanguage == L"PHP" ? regions.m_pPhp->m_pVar->m_pName : regions.m_pJs->m_pVar->m_pName;
     for (auto* n = copy.begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
         if (n->data.m_pRegion == pVar && (n->data.m_sName == sName || n->data.m_sName == L"$" + sName))
-            return n->data.m_Info.m_sType;
+            return n->data.m_Info->m_sType;
     return std::nullopt;
 }
 

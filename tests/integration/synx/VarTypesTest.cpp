@@ -133,7 +133,7 @@ protected:
         for (auto* n = copy.begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
             if (n->data.m_pRegion == pVar && (n->data.m_sName == sName || n->data.m_sName == L"$" + sName) &&
                 sType.value_or(L"").empty())
-                sType = n->data.m_Info.m_sType;
+                sType = n->data.m_Info->m_sType;
         return sType;
     }
 
@@ -287,7 +287,7 @@ TEST_F(VarTypes, EachRecordOfADocumentLeavesItsFunctionsOnTopWhetherOrNotTheyCha
         for (auto* pRoot = copy.begin(); pRoot; pRoot = pRoot->next_sibling)
             for (auto* c = pRoot->first_child; c; c = c->next_sibling)
                 if (c->data.m_pRegion == pFunction && c->data.m_sName == sName)
-                    sType = c->data.m_Info.m_sReturnType;
+                    sType = c->data.m_Info->m_sReturnType;
         return sType;
     };
     CQuillmereDoc* pA = Open(L"records_a.php", "<?php\n/**\n * @return Ay\n */\nfunction kt_shared() {}\n"
@@ -378,7 +378,7 @@ TEST_F(VarTypes, ARecordAfterSeededTypingHoldsTheTopLevelFunctionsTheStoredTreeH
             for (auto* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
                 for (auto* c = pRoot->first_child; c; c = c->next_sibling)
                     if (c->data.m_pRegion == pFunction)
-                        aFunctions.emplace_back(c->data.m_sName, c->data.m_Info.m_sReturnType);
+                        aFunctions.emplace_back(c->data.m_sName, c->data.m_Info->m_sReturnType);
         return aFunctions;
     };
     ASSERT_TRUE(RunUntil(

@@ -486,7 +486,7 @@ VS KeeperTypesOf(const CTemplateView& view, const std::wstring& sVariable)
     if (const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(L"PHP"))
         for (auto* n = pTree->begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
             if ((n->data.m_pRegion == pVarName || n->data.m_pRegion == pGlobalName) && n->data.m_sName == sVariable)
-                aTypes.push_back(n->data.m_Info.m_sType);
+                aTypes.push_back(n->data.m_Info->m_sType);
     pKeeper->Unlock();
     return aTypes;
 }

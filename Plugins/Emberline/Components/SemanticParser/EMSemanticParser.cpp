@@ -328,12 +328,12 @@ void CEMSemanticParser::ApplyResultTypes()
             continue;
         if (IsVarName(node->data.m_pRegion))
         {
-            node->data.m_Info.m_sType = record.sClass;
+            node->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, record.sClass);
             continue;
         }
         for (QM::PluginKit::SemanticTree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
             if (IsVarName(child->data.m_pRegion) && child->data.m_sName == record.sVariable)
-                child->data.m_Info.m_sType = record.sClass;
+                child->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, record.sClass);
     }
 }
 

@@ -173,12 +173,12 @@ void CVellumSemanticParser::ApplyTypes()
             continue;
         if (m_kinds.IsVarName(node->data.m_pRegion))
         {
-            node->data.m_Info.m_sType = record.m_type;
+            node->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, record.m_type);
             continue;
         }
         for (Tree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
             if (m_kinds.IsVarName(child->data.m_pRegion) && child->data.m_sName == record.m_name)
-                child->data.m_Info.m_sType = record.m_type;
+                child->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, record.m_type);
     }
 }
 

@@ -358,7 +358,7 @@ bool CSCSSFunctionACHandler::IsInContext(const CScopePath& aPath, int x, int y)
 {
     if (!IsInnermost(aPath, m_pRegions->m_pCss->m_pScss->m_pFunction))
         return false;
-    const QM::Base::CTextPoint body = aPath.back().m_Info.m_ptBody;
+    const QM::Base::CTextPoint body = aPath.back().m_Info->m_ptBody;
     return body.x >= 0 && !(QM::Base::CTextPoint(x, y) < body);
 }
 

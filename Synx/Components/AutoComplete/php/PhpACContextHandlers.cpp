@@ -138,8 +138,8 @@ std::wstring CPhpACActualStringHandlerImplBase::VariableType(const CScopePath& a
     {
         const QM::Base::CTextPoint pt = aPath.empty() ? QM::Base::CTextPoint(0, 0) : aPath.back().m_ptStart;
         for (const SSemanticTreeNode& variable : ScopeVariableNodes(*pKeeper, L"PHP", aPath, pt, pVarName))
-            if (variable.m_sName == sName && !variable.m_Info.m_sType.empty())
-                return variable.m_Info.m_sType;
+            if (variable.m_sName == sName && !variable.m_Info->m_sType.empty())
+                return variable.m_Info->m_sType;
     }
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
     if (!pTree)
@@ -518,7 +518,7 @@ bool CPhpACAfterClassHandler::IsInContext(const CScopePath& aPath, int x, int y)
     {
         m_bStaticOnly = false;
         if (pClass)
-            m_aParents = pClass->m_Info.m_aBases;
+            m_aParents = pClass->m_Info->m_aBases;
     }
     else if (m_sWord == L"self")
     {

@@ -62,8 +62,8 @@ protected:
                const std::wstring& sDescription = L"")
     {
         SSemanticTreeNode node(sName, pRegion, 1, 2, 3, 4);
-        node.m_Info.m_sValue = sDescription;
-        node.m_Info.m_aParams = {L"$sep = \";;\"", L"$b = '<&>'"};
+        node.m_Info.Edit().m_sValue = sDescription;
+        node.m_Info.Edit().m_aParams = {L"$sep = \";;\"", L"$b = '<&>'"};
         return tree.InsertFromNode(pParent, node, sFile);
     }
 

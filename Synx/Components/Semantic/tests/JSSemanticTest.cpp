@@ -90,12 +90,12 @@ protected:
             const SSemanticTreeNode& d = n->data;
             s += std::to_wstring(CSemanticTree::depth(n)) + L" " + Label(d.m_pRegion) + L" " + d.m_sName + L" " +
                  Pt(d.m_ptStart) + L"-" + Pt(d.m_ptEnd);
-            if (!d.m_Info.m_sType.empty())
-                s += L" type=" + d.m_Info.m_sType;
-            if (!d.m_Info.m_aParams.empty())
-                s += L" params=" + Joined(d.m_Info.m_aParams);
-            if (d.m_Info.m_ptBody != CTextPoint(-1, -1))
-                s += L" body=" + Pt(d.m_Info.m_ptBody);
+            if (!d.m_Info->m_sType.empty())
+                s += L" type=" + d.m_Info->m_sType;
+            if (!d.m_Info->m_aParams.empty())
+                s += L" params=" + Joined(d.m_Info->m_aParams);
+            if (d.m_Info->m_ptBody != CTextPoint(-1, -1))
+                s += L" body=" + Pt(d.m_Info->m_ptBody);
             s += L"\n";
         }
         return s;

@@ -180,10 +180,10 @@ TEST_F(Php8SemanticTest, ADocCommentDocumentsTheFunctionDeclaredInAFunctionsBody
             (c->data.m_sName == L"inner_doc" ? inner : outer) = c;
         ASSERT_TRUE(inner && outer);
         EXPECT_EQ(outer->data.m_sName, L"outer");
-        EXPECT_EQ(inner->data.m_Info.m_sReturnType, L"WP_Post");
-        EXPECT_NE(inner->data.m_Info.m_sValue.find(L"Says who."), std::wstring::npos) << inner->data.m_Info.m_sValue;
+        EXPECT_EQ(inner->data.m_Info->m_sReturnType, L"WP_Post");
+        EXPECT_NE(inner->data.m_Info->m_sValue.find(L"Says who."), std::wstring::npos) << inner->data.m_Info->m_sValue;
         for (auto c = outer->first_child; c; c = c->next_sibling)
-            EXPECT_TRUE(c->data.m_Info.m_sType.empty()) << Win::ToUtf8(c->data.m_sName);
+            EXPECT_TRUE(c->data.m_Info->m_sType.empty()) << Win::ToUtf8(c->data.m_sName);
     }
 }
 

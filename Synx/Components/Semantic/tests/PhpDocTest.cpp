@@ -55,9 +55,9 @@ TEST_F(PhpDocTest, AFunctionGetsItsReturnTypeHelpAndParameterTexts)
                           L"function add($a, $b) { return $a + $b; }\n",
                           false, {m_pDoc});
     const SSemanticTreeNode add = Node(document, L"add");
-    EXPECT_EQ(add.m_Info.m_sReturnType, L"int");
-    EXPECT_EQ(add.m_Info.m_aParams, (std::vector<std::wstring>{L"int $a", L"int $b"}));
-    EXPECT_EQ(add.m_Info.m_sValue, L"\nDefinition\n    add($a, $b)\n"
+    EXPECT_EQ(add.m_Info->m_sReturnType, L"int");
+    EXPECT_EQ(add.m_Info->m_aParams, (std::vector<std::wstring>{L"int $a", L"int $b"}));
+    EXPECT_EQ(add.m_Info->m_sValue, L"\nDefinition\n    add($a, $b)\n"
                                    L"\nDescription\n     Adds two numbers."
                                    L"\n\nParameters:\n    int $a - First value\n    int $b - Second"
                                    L"\n\nReturn:\n   The sum");
@@ -95,15 +95,15 @@ TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->data.m_sName, L"bar");
     EXPECT_EQ(last->data.m_pRegion, m_regions.m_pPhp->m_pVar->m_pName);
-    EXPECT_EQ(last->data.m_Info.m_sType, L"Foo");
+    EXPECT_EQ(last->data.m_Info->m_sType, L"Foo");
 
     const SSemanticTreeNode x = Node(document, L"x");
-    EXPECT_EQ(x.m_Info.m_sType, L"Foo");
-    EXPECT_EQ(x.m_Info.m_sValue, L"");
+    EXPECT_EQ(x.m_Info->m_sType, L"Foo");
+    EXPECT_EQ(x.m_Info->m_sValue, L"");
 
     const SSemanticTreeNode two = Node(document, L"two");
-    EXPECT_EQ(two.m_Info.m_aParams, (std::vector<std::wstring>{L"a", L"b"}));
-    EXPECT_EQ(two.m_Info.m_sValue, L"\nDefinition\n    two($a, $b)\n\nDescription\n     Two in, three told."
+    EXPECT_EQ(two.m_Info->m_aParams, (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(two.m_Info->m_sValue, L"\nDefinition\n    two($a, $b)\n\nDescription\n     Two in, three told."
                                    L"\n\nParameters:\n    int $a\n    int $b\n    int $c");
 }
 
@@ -130,10 +130,10 @@ TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
         if (n->data.m_sName == L"f")
             aDeclared.push_back(n->data);
     ASSERT_EQ(aDeclared.size(), 2u);
-    EXPECT_EQ(aDeclared[0].m_Info.m_sReturnType, L"");
-    EXPECT_EQ(aDeclared[0].m_Info.m_sValue, L"\nDefinition\n    f()\n\nDescription\n     Stands in.");
-    EXPECT_EQ(aDeclared[1].m_Info.m_sReturnType, L"int");
-    EXPECT_EQ(aDeclared[1].m_Info.m_sValue,
+    EXPECT_EQ(aDeclared[0].m_Info->m_sReturnType, L"");
+    EXPECT_EQ(aDeclared[0].m_Info->m_sValue, L"\nDefinition\n    f()\n\nDescription\n     Stands in.");
+    EXPECT_EQ(aDeclared[1].m_Info->m_sReturnType, L"int");
+    EXPECT_EQ(aDeclared[1].m_Info->m_sValue,
               L"\nDefinition\n    f($x)\n\nDescription\n     The real one.\n\nReturn:\n   The count");
 }
 

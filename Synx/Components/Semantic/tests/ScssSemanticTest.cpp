@@ -76,7 +76,7 @@ TEST_F(ScssSemanticTest, AFunctionsBodyStartsAfterItsBrace)
     const CSemanticTree tree = Sheet(L"@function double($n) { @return $n * 2; }")->StoredTree();
     const auto function = tree.begin()->first_child;
     ASSERT_NE(function, nullptr);
-    EXPECT_EQ(Pt(function->data.m_Info.m_ptBody), L"0:22");
+    EXPECT_EQ(Pt(function->data.m_Info->m_ptBody), L"0:22");
     EXPECT_EQ(function->data.m_pRegion, m_regions.m_pCss->m_pScss->m_pFunction);
 }
 

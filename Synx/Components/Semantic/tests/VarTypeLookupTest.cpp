@@ -182,7 +182,7 @@ std::vector<SNodeRecord> Records(SPhpDocument& document)
     std::vector<SNodeRecord> aRecords;
     for (auto* n = tree.begin(); n; n = CSemanticTree::next(n))
         aRecords.push_back({CSemanticTree::depth(n), n->data.m_pRegion, n->data.m_sName, n->data.m_ptStart,
-                            n->data.m_ptEnd, n->data.m_Info.m_sType});
+                            n->data.m_ptEnd, n->data.m_Info->m_sType});
     return aRecords;
 }
 
