@@ -112,6 +112,13 @@ public:
     virtual void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX,
                                   int nFromY, int nToX, int nToY,
                                   TTextVersion nVersion = kLatestTextVersion) = 0;
+    // SetBracketTree for a bracket parser that starts its tree afresh once it is stored: the
+    // keeper may take the nodes instead of copying them (the tree is then left as a new one is).
+    virtual void TakeBracketTree(const std::wstring& sLanguage, CBracketTree& tree,
+                                 TTextVersion nVersion = kLatestTextVersion)
+    {
+        SetBracketTree(sLanguage, tree, nVersion);
+    }
 
     // Replace the target's nodes by a copy of the saved tree; for a language
     // without an entry an empty root is put in front of the target's nodes.

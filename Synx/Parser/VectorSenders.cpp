@@ -476,18 +476,24 @@ bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 bool CVectorSenders::Replay(int nLine, const std::vector<char>& aKinds, IStateRegionHandler& consumer)
 {
     // Every stored record passes here once for each consumer of a parse: the records are read
-    // in place, not through a checked position each. (The bucket is looked up again for each
-    // one, as a consumer's call might change the store.)
+    // in place, not through a checked position each. The records of kinds the consumer does not
+    // read (most of them, for a consumer of one language) pass by in a tight run over the bucket,
+    // which no call changes meanwhile; after each call the bucket is looked up again, as the
+    // consumer might have changed the store.
     QM_CHECK(nLine >= 0 && nLine < GetLineCount());
-    for (int x = 0; x < GetLineSize(nLine); ++x)
+    const std::size_t nKinds = aKinds.size();
+    const char* pKinds = aKinds.data();
+    for (int x = 0;; ++x)
     {
-        const SPacked& packed = m_aLines[nLine][x];
-        if (packed.m_nKind < aKinds.size() && !aKinds[packed.m_nKind])
-            continue;
-        if (consumer.OnRegion(RegionOf(packed, nLine)))
+        const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
+        const int nSize = bucket.size();
+        while (x < nSize && bucket[x].m_nKind < nKinds && !pKinds[bucket[x].m_nKind])
+            ++x;
+        if (x >= nSize)
+            return false;
+        if (consumer.OnRegion(RegionOf(bucket[x], nLine)))
             return true;
     }
-    return false;
 }
 
 bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)

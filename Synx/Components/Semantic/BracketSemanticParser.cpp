@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +63,7 @@ void CBracketSemanticParser::InitComponent(ISynxDocument* pDocument)
         if (auto pReader = std::dynamic_pointer_cast<IReader>(pComponent))
         {
             m_pOwnReader = pReader;
-            m_pReader = pReader;
+            UseReader(pReader);
             break;
         }
     for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
@@ -127,7 +128,7 @@ bool CBracketSemanticParser::MayAccept(const SChangedRange& change)
 
 bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
-    m_pReader = std::move(pReader);
+    UseReader(std::move(pReader));
     m_bAccepted = false;
     SPendingChanges pending;
     if (m_pKeeper)
@@ -137,7 +138,7 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
     // stopped, or one that came while the worker was busy).
     if (LeavesPairs(change) && (FollowsStoredPairs(change) || OnlyThisChange(pending, change)))
     {
-        m_pReader = m_pOwnReader;
+        UseReader(m_pOwnReader);
         return false;
     }
 
@@ -223,28 +224,45 @@ void CBracketSemanticParser::OnParseEnd()
 
 void CBracketSemanticParser::OnParseDone()
 {
-    m_pReader = m_pOwnReader;
+    UseReader(m_pOwnReader);
     if (!m_bAccepted)
         return;
     m_bAccepted = false;
     if (!m_pKeeper)
         return;
     if (m_bFullPass)
-        m_pKeeper->SetBracketTree(m_sLanguage, m_Tree, m_nVersion);
+        m_pKeeper->TakeBracketTree(m_sLanguage, m_Tree, m_nVersion);
     else
         m_pKeeper->MergeBracketTree(m_sLanguage, m_Tree, m_ptNeededStart.x, m_ptNeededStart.y, m_ptNeededEnd.x,
                                     m_ptNeededEnd.y, m_nVersion);
     if (m_nVersion != kLatestTextVersion)
         m_nPairsThrough.store(m_nVersion);
-    // The keeper has its own copy now and the next pass starts from an empty tree: a large
-    // file's pairs are kept once, not here as well.
+    // The keeper has the pairs now (a whole pass's nodes themselves, a partial pass's as a copy)
+    // and the next pass starts from an empty tree: a large file's pairs are kept once.
     Reset();
+}
+
+void CBracketSemanticParser::UseReader(std::shared_ptr<IReader> pReader)
+{
+    m_pReader = std::move(pReader);
+    m_pPlainReader = dynamic_cast<const CSimpleReader*>(m_pReader.get());
+}
+
+std::wstring_view CBracketSemanticParser::ViewText(const CTextPoint& from, const CTextPoint& to,
+                                                   std::wstring& sRoom) const
+{
+    // A pass's reader holds the text in lines: a bracket's few characters are read where they
+    // stand, not copied out for every bracket of a large file.
+    if (m_pPlainReader)
+        return m_pPlainReader->ViewRange(from.x, from.y, to.x, to.y);
+    sRoom = m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+    return sRoom;
 }
 
 std::wstring CBracketSemanticParser::TextOf(const SStateRegion& region)
 {
-    const CTextPoint b = BracketStart(region);
-    return m_pReader ? m_pReader->GetTextRange(b.x, b.y, region.m_ptEnd.x, region.m_ptEnd.y) : std::wstring();
+    std::wstring sRoom;
+    return std::wstring(ViewText(BracketStart(region), region.m_ptEnd, sRoom));
 }
 
 wchar_t CBracketSemanticParser::BracketChar(const SStateRegion& region)
@@ -397,19 +415,17 @@ bool CXmlBracketSemanticParser::IsOrphan(const SBracketKeeper& pair) const
 
 std::wstring CXmlBracketSemanticParser::NameOf(const SStateRegion& region)
 {
-    std::wstring sName = m_pReader ? m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y,
-                                                              region.m_ptEnd.x, region.m_ptEnd.y)
-                                   : std::wstring();
+    std::wstring sRoom;
+    std::wstring_view sName = ViewText(region.m_ptStart, region.m_ptEnd, sRoom);
     const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
     while (!sName.empty() && IsBlank(sName.back()))
-        sName.pop_back();
-    std::size_t nLead = 0;
-    while (nLead < sName.size() && IsBlank(sName[nLead]))
-        ++nLead;
-    sName.erase(0, nLead);
-    for (wchar_t& ch : sName)
+        sName.remove_suffix(1);
+    while (!sName.empty() && IsBlank(sName.front()))
+        sName.remove_prefix(1);
+    std::wstring sLower(sName);
+    for (wchar_t& ch : sLower)
         ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    return sName;
+    return sLower;
 }
 
 void CXmlBracketSemanticParser::Dissolve(CBracketTree::iterator node)
@@ -515,13 +531,27 @@ wchar_t CommonSemanticBracketParser::ReadSingleBracket(const SStateRegion& regio
 {
     if (!m_pReader || region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x <= region.m_ptStart.x)
         return L'\0';
-    const std::wstring sText =
-        m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
-    const std::size_t nFirst = sText.find_first_not_of(L" \t");
-    if (nFirst == std::wstring::npos || nFirst + 1 != sText.size())
+    std::wstring sRoom;
+    const std::wstring_view sText = ViewText(region.m_ptStart, region.m_ptEnd, sRoom);
+    // Asked for every bracket of a pass: plain loops, not the library's searches (a call of
+    // the C library for each character).
+    std::size_t nFirst = 0;
+    while (nFirst < sText.size() && (sText[nFirst] == L' ' || sText[nFirst] == L'\t'))
+        ++nFirst;
+    if (nFirst + 1 != sText.size())
         return L'\0';
-    const wchar_t ch = sText[nFirst];
-    return std::wstring_view(L"()[]{}").find(ch) == std::wstring_view::npos ? L'\0' : ch;
+    switch (const wchar_t ch = sText[nFirst])
+    {
+    case L'(':
+    case L')':
+    case L'[':
+    case L']':
+    case L'{':
+    case L'}':
+        return ch;
+    default:
+        return L'\0';
+    }
 }
 
 wchar_t CommonSemanticBracketParser::BracketChar(const SStateRegion& region)
@@ -536,14 +566,73 @@ CTextPoint CommonSemanticBracketParser::BracketStart(const SStateRegion& region)
     return SingleBracket(region) ? CTextPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y) : region.m_ptStart;
 }
 
+void CommonSemanticBracketParser::Reset()
+{
+    CBracketSemanticParser::Reset();
+    m_aDeferred.clear();
+}
+
+bool CommonSemanticBracketParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
+{
+    const bool bAccepted = CBracketSemanticParser::OnParseBegin(change, std::move(pReader));
+    m_bDeferring = bAccepted && m_bFullPass;
+    return bAccepted;
+}
+
+void CommonSemanticBracketParser::OnParseEnd()
+{
+    if (m_bDeferring)
+    {
+        m_bDeferring = false;
+        HandleDeferred();
+    }
+    CBracketSemanticParser::OnParseEnd();
+}
+
+void CommonSemanticBracketParser::HandleDeferred()
+{
+    // Each character is asked for some regions before it is read, so that several are on their
+    // way at once.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t nCount = m_aDeferred.size();
+    std::vector<wchar_t> aChars(nCount);
+    for (std::size_t n = 0; n < nCount; ++n)
+    {
+        if (m_pPlainReader && n + kAhead < nCount)
+        {
+            const SStateRegion& ahead = m_aDeferred[n + kAhead];
+            if (ahead.m_ptStart.y == ahead.m_ptEnd.y && ahead.m_ptStart.x < ahead.m_ptEnd.x)
+                __builtin_prefetch(m_pPlainReader->ViewRange(ahead.m_ptStart.x, ahead.m_ptStart.y, ahead.m_ptEnd.x,
+                                                             ahead.m_ptEnd.y)
+                                       .data());
+        }
+        aChars[n] = ReadSingleBracket(m_aDeferred[n]);
+    }
+    for (std::size_t n = 0; n < nCount; ++n)
+        Handle(m_aDeferred[n], aChars[n]);
+    // A large file's regions: let them go, not only empty them.
+    m_aDeferred = std::vector<SStateRegion>();
+}
+
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)
+{
+    if (m_bDeferring)
+    {
+        // Only pair regions come here (OnRegion); Handle passes over any other.
+        m_aDeferred.push_back(region);
+        return;
+    }
+    Handle(region, ReadSingleBracket(region));
+}
+
+void CommonSemanticBracketParser::Handle(const SStateRegion& region, wchar_t chSingle)
 {
     const bool bOpens = Among(region.m_pRegion, m_aOpenRegions);
     const bool bCloses = Among(region.m_pRegion, m_aCloseRegions);
     if (!bOpens && !bCloses)
         return;
-    // Its start, its character and its text are asked several times over: read it once.
-    m_chHandled = ReadSingleBracket(region);
+    // Its start, its character and its text are asked several times over: read once.
+    m_chHandled = chSingle;
     m_pHandled = &region;
     struct SForget
     {

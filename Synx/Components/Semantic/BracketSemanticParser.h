@@ -21,12 +21,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class CSimpleReader;
 class IParser;
 class IReader;
 class ISynRegion;
@@ -94,11 +96,18 @@ protected:
     void OpenBracket(const SStateRegion& region);
     void CloseBracket(const SStateRegion& region);
     std::wstring TextOf(const SStateRegion& region);
+    // The text from..to of the reader in use: a view of it where it stands, or of sRoom, which
+    // takes a copy when the reader keeps its text otherwise. Valid while the text is.
+    std::wstring_view ViewText(const CTextPoint& from, const CTextPoint& to, std::wstring& sRoom) const;
+    // Every change of m_pReader goes through here.
+    void UseReader(std::shared_ptr<IReader> pReader);
 
     ISynxStructuresKeeper* m_pKeeper = nullptr;
     // A pass's reader while the pass runs (it holds the whole text as the pass began), the
     // document's between passes.
     std::shared_ptr<IReader> m_pReader;
+    // m_pReader, when it is a plain reader of lines (a pass's copy of the text is).
+    const CSimpleReader* m_pPlainReader = nullptr;
     std::shared_ptr<IReader> m_pOwnReader;
     CBracketTree m_Tree;
     std::vector<wchar_t> m_aBracketStack;
@@ -218,6 +227,10 @@ public:
 
     std::wstring GetComponentName() override { return m_sName; }
     void HandleRegion(const SStateRegion& region) override;
+    void Reset() override;
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // Handles the regions a whole pass put off, then ends the pass as every bracket parser does.
+    void OnParseEnd() override;
 
 protected:
     bool IsPairRegion(const ISynRegion* pRegion) const override;
@@ -231,6 +244,18 @@ private:
     // Read once for the region being handled.
     wchar_t SingleBracket(const SStateRegion& region) const;
     wchar_t ReadSingleBracket(const SStateRegion& region) const;
+    // HandleRegion for a region whose single bracket character (or 0) is known.
+    void Handle(const SStateRegion& region, wchar_t chSingle);
+    // The regions put off, in their order, their characters read ahead of their use.
+    void HandleDeferred();
+
+    // A whole pass puts its regions off to its end: a large file's brackets lie far apart in its
+    // text, and reading the character of each as it comes waits for memory every time, where
+    // reading them in a run lets the waits overlap (asked ahead from a plain reader of lines, as
+    // the parser's worker reads its copy of the text). The pairs come out the same, made in the
+    // same order.
+    bool m_bDeferring = false;
+    std::vector<SStateRegion> m_aDeferred;
 
     // The region HandleRegion is at and its bracket character, while it handles it.
     const SStateRegion* m_pHandled = nullptr;

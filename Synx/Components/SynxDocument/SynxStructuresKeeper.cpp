@@ -404,6 +404,11 @@ void CSynxStructuresKeeper::SetBracketTree(const std::wstring& sLanguage, const 
     Store(sLanguage, tree, nVersion, nullptr, nullptr);
 }
 
+void CSynxStructuresKeeper::TakeBracketTree(const std::wstring& sLanguage, CBracketTree& tree, TTextVersion nVersion)
+{
+    StoreTaken(sLanguage, tree, nVersion);
+}
+
 void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                                              int nFromX, int nFromY, int nToX, int nToY,
                                              TTextVersion nVersion)

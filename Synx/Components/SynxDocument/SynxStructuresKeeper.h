@@ -99,6 +99,8 @@ public:
                         TTextVersion nVersion = kLatestTextVersion) override;
     void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX, int nFromY,
                           int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
+    void TakeBracketTree(const std::wstring& sLanguage, CBracketTree& tree,
+                         TTextVersion nVersion = kLatestTextVersion) override;
     void GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target) override;
     void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) override;
     std::vector<SBracketKeeper> GetUnclosedBrackets(const std::wstring& sLanguage) override;
