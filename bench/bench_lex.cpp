@@ -6,7 +6,8 @@
 // typed, then deleted again), each followed by the range re-parse the editor runs, and prints
 // the median and the 99th percentile of those re-parses. With --components the parse also
 // feeds the parts of the language's document that read every full parse (Volt: its bracket
-// parser and its code-area parser, over a structures keeper), as a document's background
+// parser and its code-area parser, over a structures keeper, sharing one walk of each pass's
+// regions as in the document), as a document's background
 // consumers are fed when the parse runs on the document's own thread. bench/volt_lex.sh runs
 // it beside pygments, and with and without --components.
 //
@@ -19,6 +20,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/pluginkit/template/GuestPartsJoin.h"
 #include "Lib/pluginkit/template/TemplateKeywords.h"
 #include "Plugins/Raptorix/Components/Synx/VoltSemanticParser.h"
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
@@ -86,7 +88,9 @@ const std::vector<SLanguage>& Languages()
              return TParts{std::make_shared<CommonSemanticBracketParser>(std::vector<ISynRegion*>{r.m_pOpenBracket},
                                                                          std::vector<ISynRegion*>{r.m_pCloseBracket},
                                                                          L"Volt", L"VoltBracketParser"),
-                           std::make_shared<CVoltSemanticParser>(VoltRegions())};
+                           std::make_shared<CVoltSemanticParser>(VoltRegions()),
+                           std::make_shared<QM::PluginKit::CGuestPartsJoin>(
+                               L"CVoltPartsJoin", std::vector<std::wstring>{L"VoltBracketParser", L"CVoltSemanticParser"})};
          }},
     };
     return languages;
@@ -137,11 +141,11 @@ struct SDocument
         parser.SetBackgroundDelivery(false);
         document.AddComponent(pReader);
         document.AddComponent(pParser);
-        for (const auto& pPart : language.fnParts())
+        // Initialised in their order, as the document initialises its components.
+        const TParts aParts = language.fnParts();
+        for (const auto& pPart : aParts)
             document.AddComponent(pPart);
-        for (const auto& pPart : document.GetComponents(L"VoltBracketParser"))
-            pPart->InitComponent(&document);
-        for (const auto& pPart : document.GetComponents(L"CVoltSemanticParser"))
+        for (const auto& pPart : aParts)
             pPart->InitComponent(&document);
     }
     std::shared_ptr<CSimpleReader> pReader;
@@ -298,7 +302,7 @@ int main(int argc, char** argv)
             if (sFirst.empty())
                 sFirst = std::move(sText);
         }
-        std::printf("%zu files, %zu bytes, lexed in %.3f s%s\n", aFiles.size(), nBytes, fSeconds,
+        std::printf("%zu files, %zu bytes, lexed in %.4f s%s\n", aFiles.size(), nBytes, fSeconds,
                     bParts ? " with the document's parts" : "");
         if (nEdits > 0)
         {

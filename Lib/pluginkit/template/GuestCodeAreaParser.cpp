@@ -78,10 +78,17 @@ bool CGuestCodeAreaParser::OnRegion(const SStateRegion& region)
 
 bool CGuestCodeAreaParser::ReadsRegion(const ISynRegion* pRegion)
 {
-    if (!m_kinds.pRegions)
-        return true;
-    const auto& aOwn = m_kinds.pRegions->GetAll();
-    return std::find(aOwn.begin(), aOwn.end(), pRegion) != aOwn.end();
+    // With the language's regions known, the openers and closers alone: an open area's end
+    // moves over every region that follows, but an area left open is the last of the pass and
+    // its lexer reads on to the end of the text (OnParseEnd). A page's Volt is mostly other
+    // regions, which then pass by without a call.
+    return !m_kinds.pRegions || pRegion == m_kinds.pStart || pRegion == m_kinds.pEnd;
+}
+
+void CGuestCodeAreaParser::OnParseEnd()
+{
+    if (m_bAccepted && m_bAreaOpen && m_kinds.pRegions && m_pReader)
+        m_area.m_aRanges.back().end = m_pReader->GetEndPos();
 }
 
 void CGuestCodeAreaParser::OnParseDone()

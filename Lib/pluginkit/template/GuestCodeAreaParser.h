@@ -4,8 +4,8 @@
 // document's structures keeper under the language's name, where completion asks whether the
 // caret stands in the language's code. Partial passes leave the areas to the keeper, which moves
 // them along with the edits until the next full pass (the parse after a pause in typing). An
-// opener without a closer has its area run to the end of the language's last region of the pass
-// (the construct's lexer goes on to the end of the text).
+// opener without a closer has its area run to the end of the language's last region of the pass,
+// which is the end of the text (the construct's lexer goes on to the end).
 //
 // The passes come on the parser's background worker; the keeper copies the area under its lock.
 
@@ -39,8 +39,9 @@ struct SGuestAreaKinds
     // The style of the published area.
     QM::SyntaxParser::ISynRegion* pArea = nullptr;
     int nCloserWidth = 2;
-    // The language's regions: the only ones a pass hands the parser (the markup between the
-    // constructs, most of a page, passes by without a call).
+    // The language's regions, whose lexer reads on to the end of the text once an opener is
+    // left open: then only openers and closers are handed to the parser, and an area left open
+    // ends at the text's end. Without them every region is, and moves an open area's end.
     const CGuestRegionSet* pRegions = nullptr;
 };
 
@@ -68,7 +69,8 @@ public:
     {
         return change.m_nMode == QM::SyntaxParser::SChangedRange::Full;
     }
-    void OnParseEnd() override {}
+    // An area still open runs to the end of the text.
+    void OnParseEnd() override;
     // The pass reached every consumer and was not stopped: the areas go to the keeper.
     void OnParseDone() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;

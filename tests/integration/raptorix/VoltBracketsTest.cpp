@@ -3,6 +3,10 @@
 
 #include "tests/integration/raptorix/VoltDocsFixture.h"
 
+#include <random>
+#include <set>
+#include <tuple>
+
 using namespace VoltTest;
 
 namespace
@@ -11,6 +15,127 @@ namespace
 class VoltBrackets : public VoltDocFixture
 {
 };
+
+// What the document's parts should make of a full pass, worked out from every Volt region in
+// text order: the code areas (an open area runs to the end of each region that follows) and the
+// bracket pairs (a closer takes the innermost opener of its own character, passing over others,
+// never past an open "{"), as (opener start, closer start) with (-1,-1) for a missing side.
+class CPartsModel : public IStateRegionHandler
+{
+public:
+    explicit CPartsModel(const SVoltRegionSet& regions) : m_regions(regions) {}
+
+    bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
+    {
+        if (range.m_nMode != SChangedRange::Full)
+            return false;
+        m_pReader = std::move(pReader);
+        m_aAreas.clear();
+        m_setPairs.clear();
+        m_aOpen.clear();
+        m_bAreaOpen = false;
+        return true;
+    }
+    void OnParseEnd() override
+    {
+        for (const auto& [ch, pt] : m_aOpen)
+            m_setPairs.insert({pt, CTextPoint(-1, -1)});
+        m_aOpen.clear();
+    }
+    void OnParseDone() override { m_pReader.reset(); }
+    bool ReadsRegion(const ISynRegion* pRegion) override
+    {
+        const auto& aOwn = m_regions.GetAll();
+        return std::find(aOwn.begin(), aOwn.end(), pRegion) != aOwn.end();
+    }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        const SVoltRegions& r = m_regions.m_regions;
+        if (m_bAreaOpen)
+            m_aAreas.back().end = region.m_ptEnd;
+        if (region.m_pRegion == r.m_pStart)
+        {
+            m_aAreas.push_back(SAreaRange{region.m_ptEnd, region.m_ptEnd});
+            m_bAreaOpen = true;
+        }
+        else if (region.m_pRegion == r.m_pEnd && m_bAreaOpen)
+        {
+            m_aAreas.back().end = CTextPoint(std::max(region.m_ptEnd.x - 2, 0), region.m_ptEnd.y);
+            m_bAreaOpen = false;
+        }
+        else if (region.m_pRegion == r.m_pOpenBracket || region.m_pRegion == r.m_pCloseBracket)
+        {
+            const wchar_t ch = m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x,
+                                                       region.m_ptEnd.y)
+                                   .back();
+            // The bracket is the region's last character (blanks before it join its region).
+            const CTextPoint pt(region.m_ptEnd.x - 1, region.m_ptEnd.y);
+            if (region.m_pRegion == r.m_pOpenBracket)
+                m_aOpen.emplace_back(ch, pt);
+            else
+                Close(ch == L'}' ? L'{' : ch == L']' ? L'[' : L'(', pt);
+        }
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"CPartsModel"; }
+    CTextPoint GetNeededStart() override { return CTextPoint(0, 0); }
+
+    std::vector<SAreaRange> m_aAreas;
+    std::set<std::pair<CTextPoint, CTextPoint>> m_setPairs;
+
+private:
+    void Close(wchar_t chOpener, const CTextPoint& pt)
+    {
+        for (std::size_t n = m_aOpen.size(); n-- > 0;)
+        {
+            if (m_aOpen[n].first == chOpener)
+            {
+                m_setPairs.insert({m_aOpen[n].second, pt});
+                for (std::size_t k = n + 1; k < m_aOpen.size(); ++k)
+                    m_setPairs.insert({m_aOpen[k].second, CTextPoint(-1, -1)});
+                m_aOpen.resize(n);
+                return;
+            }
+            if (m_aOpen[n].first == L'{')
+                break;
+        }
+        m_setPairs.insert({CTextPoint(-1, -1), pt});
+    }
+
+    const SVoltRegionSet& m_regions;
+    std::shared_ptr<IReader> m_pReader;
+    bool m_bAreaOpen = false;
+    std::vector<std::pair<wchar_t, CTextPoint>> m_aOpen;
+};
+
+std::string FormatPairs(const std::set<std::pair<CTextPoint, CTextPoint>>& setPairs)
+{
+    std::string s;
+    for (const auto& [open, close] : setPairs)
+        s += "(" + std::to_string(open.x) + "," + std::to_string(open.y) + ")-(" + std::to_string(close.x) + "," +
+             std::to_string(close.y) + ") ";
+    return s;
+}
+
+std::set<std::pair<CTextPoint, CTextPoint>> StoredPairs(ISynxStructuresKeeper& keeper)
+{
+    CBracketTree tree;
+    keeper.GetBracketTree(L"Volt", tree);
+    std::set<std::pair<CTextPoint, CTextPoint>> setPairs;
+    const CTextPoint none(-1, -1);
+    for (CBracketTree::iterator n = tree.begin(); n; n = CBracketTree::next(n))
+    {
+        const SBracketKeeper& pair = n->data;
+        if (pair.m_bClosed)
+            setPairs.insert({pair.m_ptOpenStart, pair.m_ptCloseStart});
+        else if (pair.HasClosing())
+            // A closer alone (one stopped at an open "{" is kept as both of its own sides).
+            setPairs.insert({none, pair.m_ptCloseStart});
+        else if (pair.HasOpening())
+            setPairs.insert({pair.m_ptOpenStart, none});
+    }
+    return setPairs;
+}
 
 TEST_F(VoltBrackets, CodeAreasRunFromAnOpenersEndToItsClosersStartAndFollowFullPasses)
 {
@@ -52,6 +177,43 @@ TEST_F(VoltBrackets, CodeAreasRunFromAnOpenersEndToItsClosersStartAndFollowFullP
     pBuffer->DeleteText(from, to);
     EXPECT_TRUE(Settle(pHost));
     EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
+}
+
+// Pages made of random pieces of markup and Volt, unclosed tags and brackets among them: the
+// areas and the pairs the document's parts publish are the model's, worked out from all of the
+// pass's Volt regions.
+TEST_F(VoltBrackets, ARandomRunOfPagesGivesTheAreasAndPairsOfAModelOfAllVoltRegionsSeed212)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    const char* const aPieces[] = {"{{ a.b }}", "{% if x %}", "{% endif %}", "{{ f(1, [2], {'k': 3}) }}", "{{ (a[1) }}",
+                                   "{{ {a: (1} }}", "{#c#}", "{# open", "<p>", "</p>", "<script>", "</script>",
+                                   "<style>", "</style>", "x = 1;", "\n", "  ", "\t", "'s'", "\"q", "{{", "{%", "}}",
+                                   "%}", "(", ")", "[", "]", "{", "}", "<!--", "-->", "{{ 'str", "{{ a |", "<a href=\"{{ u }}\">"};
+    std::mt19937 random(212);
+    CPartsModel model(Raptorix()->GetVoltRegions());
+    for (int nPage = 0; nPage < 40; ++nPage)
+    {
+        std::string sText;
+        const int nPieces = std::uniform_int_distribution<int>(1, 30)(random);
+        for (int n = 0; n < nPieces; ++n)
+            sText += aPieces[std::uniform_int_distribution<std::size_t>(0, std::size(aPieces) - 1)(random)];
+        if (random() % 2)
+            sText += "\n";
+        SCOPED_TRACE(sText);
+        CQuillmereDoc* pHost = OpenVolt(L"random" + std::to_wstring(nPage) + L".volt", "\n");
+        ASSERT_NE(pHost, nullptr);
+        const std::shared_ptr<ISynxDocument> pDoc = SynxOf(pHost);
+        auto pParser = std::dynamic_pointer_cast<IParser>(pDoc->GetComponent(L"IParser"));
+        pParser->AddBackgroundConsumer(&model);
+        QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+        pBuffer->InsertText(pBuffer->Begin(), Win::FromUtf8(sText));
+        // A full parse serves its background consumers at once.
+        pDoc->Parse(true);
+        EXPECT_EQ(Format(VoltAreas(pHost)), Format(model.m_aAreas));
+        const auto setStored = StoredPairs(*pDoc->GetStructuresKeeper());
+        EXPECT_TRUE(setStored == model.m_setPairs) << FormatPairs(setStored) << "\nmodel: " << FormatPairs(model.m_setPairs);
+        pParser->RemoveBackgroundConsumer(&model);
+    }
 }
 
 TEST_F(VoltBrackets, PartialAndStoppedPassesPublishNoArea)

@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/IHighlightManager.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/pluginkit/template/GuestPartsJoin.h"
 #include "Plugins/Raptorix/Components/Synx/VoltCodeValidator.h"
 #include "Plugins/Raptorix/Components/Synx/VoltSemanticParser.h"
 #include "Plugins/Raptorix/Components/Synx/parser/VoltStates.h"
@@ -44,4 +45,8 @@ void CVoltSynxDocFactory::AddGuestComponents(const std::shared_ptr<QM::SyntaxPar
     auto pSemantic = std::make_shared<CVoltSemanticParser>(m_regions);
     pDocument->AddComponent(pValidator);
     pDocument->AddComponent(pSemantic);
+    // Last: the bracket and code-area parsers, once they have joined the parser, share one walk
+    // over each pass's regions.
+    pDocument->AddComponent(std::make_shared<QM::PluginKit::CGuestPartsJoin>(
+        L"CVoltPartsJoin", std::vector<std::wstring>{L"VoltBracketParser", L"CVoltSemanticParser"}));
 }
