@@ -242,8 +242,15 @@ void CParserImpl::SetTokenizer(CTokenizer* pTokenizer)
 
 void CParserImpl::AddStatesSystem(CStatesSystemBase* pSystem)
 {
-    if (!pSystem || !m_pSystem)
+    if (!pSystem)
         return;
+    // The parser takes the system over either way: without a main one to attach it to, it is
+    // kept unused and goes with the parser.
+    if (!m_pSystem)
+    {
+        m_aExtraSystems.emplace_back(pSystem);
+        return;
+    }
     if (m_pTokenizer)
         pSystem->SetActiveObject(m_pTokenizer);
     m_pSystem->AddStatesSystem(pSystem);

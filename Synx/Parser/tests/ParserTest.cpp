@@ -362,6 +362,30 @@ TEST(ParserTest, ListsAddTwiceAndRemoveOneEntry)
     doc.parser.RemoveBackgroundConsumer(&other);
 }
 
+// A states system added to a parser is the parser's from then on, whether or not it has a main
+// system to attach it to: it goes when the parser goes.
+TEST(ParserTest, AnAddedStatesSystemGoesWithTheParserWithOrWithoutAMainOne)
+{
+    class CCountedSystem : public CToySystem
+    {
+    public:
+        CCountedSystem(CRegionMaker* pMaker, int& nGone) : CToySystem(pMaker), m_nGone(nGone) {}
+        ~CCountedSystem() override { ++m_nGone; }
+
+    private:
+        int& m_nGone;
+    };
+    int nGone = 0;
+    {
+        CParserImpl bare(false);
+        bare.AddStatesSystem(new CCountedSystem(bare.GetRegionMaker(), nGone));
+        CToyParser hosted(false);
+        hosted.AddStatesSystem(new CCountedSystem(hosted.GetRegionMaker(), nGone));
+        EXPECT_EQ(nGone, 0);
+    }
+    EXPECT_EQ(nGone, 2);
+}
+
 // A full parse of a long text hands its stored regions to the end consumers a slice of lines a
 // turn. Seeded random runs of edits, parses and turns between the slices: at each "done" a
 // consumer holds exactly what the store holds then, whether it takes full parses only (as the
