@@ -15,6 +15,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/StatusBar/QMStatusBar.h"
+#include "Win/Gui/BoundedWait.h"
 #include "Win/Gui/Splitter.h"
 
 #include <QApplication>
@@ -289,18 +290,30 @@ TEST_F(QueryDoc, EscapeStopsALongStatementWhileTheProgramKeepsRunning)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
     ticker.start(50);
     QElapsedTimer sinceEscape;
-    QTimer::singleShot(800,
-                       [&]
-                       {
-                           sinceEscape.start();
-                           QTest::keyClick(&edit, Qt::Key_Escape);
-                       });
+    // Escape half a second into the statement's wait: a fixed moment from the start could come
+    // before the statement is sent on a busy machine, and the key would reach the editor.
+    QElapsedTimer waiting;
+    QTimer escaper;
+    QObject::connect(&escaper, &QTimer::timeout,
+                     [&]
+                     {
+                         if (sinceEscape.isValid() || !Win::CBoundedWait::IsWaiting())
+                             return;
+                         if (!waiting.isValid())
+                             waiting.start();
+                         if (waiting.elapsed() < 500)
+                             return;
+                         sinceEscape.start();
+                         QTest::keyClick(&edit, Qt::Key_Escape);
+                     });
+    escaper.start(20);
     const VS aLines = Execute(pQuery);
+    escaper.stop();
     const qint64 nMs = sinceEscape.isValid() ? sinceEscape.elapsed() : -1;
     ticker.stop();
     ASSERT_GE(nMs, 0) << "the statement ended before Escape";
     EXPECT_LT(nMs, 2000) << "the server was asked to stop the statement";
-    // A 50 ms timer over the 0.8 s before Escape: a loaded machine delays some of its turns.
+    // A 50 ms timer over the half second before Escape: a loaded machine delays some of its turns.
     EXPECT_GE(nTicks, 3) << "the program kept running during the wait";
     EXPECT_EQ(aLines, (VS{L"Error:\tQuery cancelled."}));
 }

@@ -72,6 +72,10 @@ protected:
     }
 };
 
+// A key the page leaves goes to the engine's own process and back: on a machine busy with other
+// work that trip has taken over ten seconds.
+constexpr int kEngineTrip = 30000;
+
 TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
 {
     CFrameStorage* pStorage = OpenPage(L"focus.html", "<html><body><p>Page</p></body></html>\n");
@@ -95,7 +99,7 @@ TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
     // Alt+Left from the page: the code, with the keyboard and the caret where it was.
     // The page hands the keys it leaves back to the frame from the engine's own process.
     Press(Qt::Key_Left, Qt::AltModifier);
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }))
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }, kEngineTrip))
         << "Alt+Left went nowhere from the page";
     EXPECT_TRUE(DocTest::PumpUntil([&] { return TextViewHasFocus(pTextView); }));
     EXPECT_EQ(DocTest::CaretOf(m_pDocument).x, 6);
@@ -121,7 +125,7 @@ TEST_F(PreviewFocusHost, TheViewASwitchShowsTakesTheKeyboardByKeyAndByButton)
     EXPECT_EQ(pStorage->GetCurrentIndex(), 1);
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasPageFocus(); }));
     Press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pStorage->GetCurrentIndex() == 0; }, kEngineTrip));
     EXPECT_TRUE(DocTest::PumpUntil([&] { return TextViewHasFocus(pTextView); }));
 }
 
