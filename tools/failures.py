@@ -1,9 +1,10 @@
 """What failed tests printed, cut to why they failed.
 
 failed_blocks(output): each failed GoogleTest case's lines from its start to its verdict.
-As a program, `failures.py LOG...` prints, for each test a ctest log (Testing/Temporary/
-LastTest*.log) records as failed, the failed cases' blocks of its output: ctest's own
---output-on-failure prints them among thousands of lines, and a run's reader sees its tail.
+As a program, `failures.py LOG...` prints, for each test a ctest log records as failed (ctest's
+console output as --output-log keeps it, or a Testing/Temporary/LastTest.log), the failed cases'
+blocks of its output: ctest's own --output-on-failure prints them among thousands of lines, and a
+run's reader sees its tail.
 """
 
 import re
@@ -42,6 +43,29 @@ def ctest_failures(log_text):
     return found
 
 
+STATUS = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.*\s*(.*)$")
+START = re.compile(r"^\s+Start\s+\d+: ")
+SUMMARY = re.compile(r"^\d+% tests passed")
+
+
+def console_failures(log_text):
+    """(name, output) of each test that ctest's console output (its --output-log) shows as
+    failed: with --output-on-failure a failed test's output follows its status line."""
+    found = []
+    lines = log_text.splitlines()
+    i = 0
+    while i < len(lines):
+        match = STATUS.match(lines[i])
+        i += 1
+        if not match or match.group(2).lstrip().startswith("Passed"):
+            continue
+        start = i
+        while i < len(lines) and not (STATUS.match(lines[i]) or START.match(lines[i]) or SUMMARY.match(lines[i])):
+            i += 1
+        found.append((match.group(1), "\n".join(lines[start:i])))
+    return found
+
+
 def main(paths):
     for path in paths:
         try:
@@ -49,7 +73,9 @@ def main(paths):
                 text = f.read()
         except OSError:
             continue
-        for name, output in ctest_failures(text):
+        # A ctest log of records, or ctest's console output.
+        failures = ctest_failures(text) if "<end of output>" in text else console_failures(text)
+        for name, output in failures:
             block = failed_blocks(output, limit=80) or "\n".join(output.splitlines()[-40:])
             print("---- why %s failed" % name)
             print(block)
