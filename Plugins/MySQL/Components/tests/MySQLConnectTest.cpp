@@ -595,6 +595,9 @@ TEST_F(MySQLConnect, AClickOnAStopControlCancelsTheStatementAndReachesNothingLat
     QTimer::singleShot(200, [&] { QTest::mouseClick(&stop, Qt::LeftButton); });
     EXPECT_EQ(SessionValue(pHandle.get(), L"SELECT SLEEP(0.6)"), "0");
     EXPECT_FALSE(pHandle->WasCancelled());
+    // What the wait held reaches the control while it is still disabled, and does nothing.
+    Win::CApp::PumpMessages(50);
+    EXPECT_EQ(nStopClicks, 0);
     stop.setEnabled(true);
 
     // Without its mark the control's click is held as any other.
