@@ -4,6 +4,7 @@
 // next start shows the layout the user left.
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
+#include "Platform/tests/gui/ProgramOnDisplay.h"
 #include "Platform/tests/gui/XDisplay.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -73,89 +74,20 @@ SLayout ParseLayout(const std::string& sState)
     return layout;
 }
 
-int RunTool(const std::vector<std::wstring>& aArgs, std::string* pOut = nullptr)
-{
-    Win::SProcessOptions options;
-    options.aArgs = aArgs;
-    options.bPipeStdout = true;
-    Win::CProcess tool;
-    tool.Start(options);
-    std::string sOut, sErr;
-    while (tool.IsRunning())
-        tool.ReadOutput(&sOut, &sErr, 50);
-    tool.Wait(10000);
-    tool.ReadOutput(&sOut, &sErr, 0);
-    if (pOut)
-        *pOut = sOut;
-    return tool.GetExitCode();
-}
+using QM::Testing::RunXTool;
 
-class CProgram
+// The program with the test's data folder, its update check kept on this machine.
+class CProgram : public QM::Testing::CProgramOnDisplay
 {
 public:
-    explicit CProgram(const std::wstring& sData) : m_sReady(sData + L"/ready")
+    explicit CProgram(const std::wstring& sData)
+        : CProgramOnDisplay((QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(sData + L"/registry.db")),
+                             Win::FromUtf8(QM_PROGRAM_PATH)),
+                            sData)
     {
-        if (Win::FileExists(m_sReady))
-            Win::RemoveFile(m_sReady);
-        QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(sData + L"/registry.db"));
-        Win::SProcessOptions options;
-        options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-        options.aEnvironment = {{L"QT_QPA_PLATFORM", L"xcb"},
-                                {L"QM_USER_DATA", sData},
-                                {L"QM_REGISTRY_FILE", sData + L"/registry.db"},
-                                {L"XDG_DATA_HOME", sData + L"/xdg-data"},
-                                {L"XDG_CONFIG_HOME", sData + L"/xdg-config"},
-                                {L"QM_TEST_READY_FILE", m_sReady}};
-        options.bPipeStdout = true;
-        options.bPipeStderr = true;
-        m_program.Start(options);
     }
-    ~CProgram()
-    {
-        if (m_program.IsRunning())
-            Kill(SIGKILL);
-    }
-    // The ready report, once the main window is up and painted.
-    std::string WaitUntilReady()
-    {
-        const auto start = Win::GetTickCount64();
-        while (!Win::FileExists(m_sReady) && Win::GetTickCount64() - start < 60000 && m_program.IsRunning())
-            m_program.ReadOutput(&m_sOut, &m_sErr, 50);
-        return Win::FileExists(m_sReady) ? Win::ReadWholeFile(m_sReady) : std::string();
-    }
-    void Wait(int nMs)
-    {
-        const auto start = Win::GetTickCount64();
-        while (Win::GetTickCount64() - start < std::uint64_t(nMs))
-            m_program.ReadOutput(&m_sOut, &m_sErr, 50);
-    }
-    void Kill(int nSignal)
-    {
-        ::kill(m_program.GetPid(), nSignal);
-        EXPECT_TRUE(m_program.Wait(60000)) << m_sErr;
-        m_program.ReadOutput(&m_sOut, &m_sErr, 0);
-    }
-    // The X window of the main frame, found by its title and process.
-    std::wstring Window()
-    {
-        std::string sOut;
-        RunTool({L"xdotool", L"search", L"--sync", L"--pid", std::to_wstring(m_program.GetPid()), L"--name",
-                 L"Quillmere"},
-                &sOut);
-        std::istringstream in(sOut);
-        std::string sLast;
-        for (std::string sLine; std::getline(in, sLine);)
-            if (!sLine.empty())
-                sLast = sLine;
-        return Win::FromUtf8(sLast);
-    }
-    const std::string& Errors() const { return m_sErr; }
-    int ExitCode() const { return m_program.GetExitCode(); }
-
-private:
-    std::wstring m_sReady;
-    Win::CProcess m_program;
-    std::string m_sOut, m_sErr;
+    void Wait(int nMs) { WaitForEnd(nMs); }
+    void Kill(int nSignal) { EXPECT_TRUE(CProgramOnDisplay::Kill(nSignal)) << Errors(); }
 };
 
 } // namespace
@@ -183,11 +115,11 @@ TEST(LayoutProgram, TheLayoutTheUserLeftSurvivesAKill)
         // The close button sits at the right end of the bar's caption, just above the bar.
         const SRect bar = before.bars[sClosed].rect;
         const std::wstring sX = std::to_wstring(bar.r - 10), sY = std::to_wstring(bar.t - 12);
-        EXPECT_EQ(RunTool({L"xdotool", L"mousemove", L"--sync", sX, sY, L"click", L"1"}), 0);
+        EXPECT_EQ(RunXTool({L"xdotool", L"mousemove", L"--sync", sX, sY, L"click", L"1"}), 0);
         const std::wstring sWindow = first.Window();
         ASSERT_FALSE(sWindow.empty()) << first.Errors();
-        EXPECT_EQ(RunTool({L"xdotool", L"windowsize", L"--sync", sWindow, L"900", L"600"}), 0);
-        EXPECT_EQ(RunTool({L"xdotool", L"windowmove", L"--sync", sWindow, L"40", L"50"}), 0);
+        EXPECT_EQ(RunXTool({L"xdotool", L"windowsize", L"--sync", sWindow, L"900", L"600"}), 0);
+        EXPECT_EQ(RunXTool({L"xdotool", L"windowmove", L"--sync", sWindow, L"40", L"50"}), 0);
         // Well past the write's delay, then a kill that leaves the program no last word.
         first.Wait(2500);
         first.Kill(SIGKILL);
