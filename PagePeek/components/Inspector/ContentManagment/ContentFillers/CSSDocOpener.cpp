@@ -130,8 +130,8 @@ std::wstring CCSSDocOpener::TextBetween(QM::Base::CTextPoint from, QM::Base::CTe
     QM::Editor::IDocBuffer* pBuffer = m_pHTMLCode ? m_pHTMLCode->GetDocBuffer() : nullptr;
     if (!pBuffer || !(from < to))
         return {};
-    // The text the code content reads, the tree's positions being its: the page a plug-in makes
-    // of a template stands in for the template's own text. A position past that text (a tree
+    // The text the code content reads, the tree's positions being its: the page a plug-in builds
+    // from a document stands in for the document's own text. A position past that text (a tree
     // older than the text) reads nothing.
     try
     {

@@ -855,8 +855,8 @@ CodePosition CHTMLCodeToHTMLDOMContentFiller::StyleSource(CodePosition element, 
     const QM::Base::CTextPoint to = value->data.m_ptEnd;
     if (from.y != to.y || !m_pViewEdit)
         return nullptr;
-    // The element's place in the template is right after its "<" and name; the copied text
-    // keeps the value's distance from there on the element's line, its column below it.
+    // The element's place in the source document is right after its "<" and name; the copied
+    // text keeps the value's distance from there on the element's line, its column below it.
     QM::SyntaxParser::CIterator mapped(-1, -1);
     try
     {
