@@ -110,6 +110,29 @@ std::wstring CWizardPages::FormTable(const std::vector<SWizardFormRow>& aRows)
     return s + L"</table>\n";
 }
 
+std::wstring CWizardPages::DatabaseFormTable(const std::wstring& sNameHelp)
+{
+    const std::wstring sMysql = Tr("Used for connection with MySQL server");
+    const std::wstring sRoot = Tr("Used to create a MySQL user");
+    std::wstring sTable = FormTable({{L"dbname", Tr("Database name:"), true, sNameHelp},
+                                     {L"dbusname", Tr("User name:"), true, sMysql},
+                                     {L"dbpass", Tr("User password:"), false, sMysql, 0, L"password"},
+                                     {L"rootname", Tr("Root login:"), false, sRoot},
+                                     {L"rootpass", Tr("Root password:"), false, sRoot, 0, L"password"}});
+    sTable.insert(sTable.find(L'\n') + 1, L"\t<tr>\t<td colspan=\"2\"><label><input type=\"checkbox\" name=\"usedb\" "
+                                          L"id=\"usedb\"><font size=\"4\">" +
+                                              EscapeHtml(Tr("Use Database")) + L"</font></label></td>\t</tr>\n");
+    return sTable;
+}
+
+std::wstring CWizardPages::DatabaseHostFormTable()
+{
+    return FormTable({{L"dbhost", Tr("Database host:"), true,
+                       Tr("If your database is located on a different server, specify host name here")},
+                      {L"dbport", Tr("Database port:"), false,
+                       Tr("If database server runs on a non-standard port, specify its number")}});
+}
+
 std::wstring CWizardPages::PasswordCheckScript(const SPasswordCheck& check)
 {
     // A JavaScript string of the text that no markup of the page can end or change.

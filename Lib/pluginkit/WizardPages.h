@@ -94,6 +94,12 @@ public:
 
     // A left-aligned table without border, one row per entry (tabs between cells and rows).
     static std::wstring FormTable(const std::vector<SWizardFormRow>& aRows);
+    // The form of a framework site's database page: the "Use Database" box ("usedb") above the
+    // database's name ("dbname", sNameHelp beside it), user ("dbusname") and password ("dbpass")
+    // and the root login that makes the user ("rootname", "rootpass").
+    static std::wstring DatabaseFormTable(const std::wstring& sNameHelp);
+    // The form of its advanced page: the database's host ("dbhost") and port ("dbport").
+    static std::wstring DatabaseHostFormTable();
     // The script element of the check, its texts written as JavaScript strings.
     static std::wstring PasswordCheckScript(const SPasswordCheck& check);
     // One page element and a line break.

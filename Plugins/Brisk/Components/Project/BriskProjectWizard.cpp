@@ -160,18 +160,8 @@ std::wstring CBriskProjectWizard::BuildBasicPage(const std::wstring& sName) cons
                       {L"dbpass", L"", L"password"},
                       {L"rootname", L""},
                       {L"rootpass", L"", L"password"}};
-    const std::wstring sMysql = Tr("Used for connection with MySQL server");
-    const std::wstring sRoot = Tr("Used to create a MySQL user");
-    std::wstring sTable = CWizardPages::FormTable(
-        {{L"dbname", Tr("Database name:"), true, Tr("The name of the MySQL database where your Brisk data will be stored")},
-         {L"dbusname", Tr("User name:"), true, sMysql},
-         {L"dbpass", Tr("User password:"), false, sMysql, 0, L"password"},
-         {L"rootname", Tr("Root login:"), false, sRoot},
-         {L"rootpass", Tr("Root password:"), false, sRoot, 0, L"password"}});
-    sTable.insert(sTable.find(L'\n') + 1, L"\t<tr>\t<td colspan=\"2\"><label><input type=\"checkbox\" name=\"usedb\" "
-                                          L"id=\"usedb\"><font size=\"4\">" +
-                                              EscapeHtml(Tr("Use Database")) + L"</font></label></td>\t</tr>\n");
-    page.sContent = m_pPages->Framed(sTable);
+    page.sContent = m_pPages->Framed(
+        CWizardPages::DatabaseFormTable(Tr("The name of the MySQL database where your Brisk data will be stored")));
     return CWizardPages::BuildPage(page);
 }
 
@@ -179,11 +169,7 @@ std::wstring CBriskProjectWizard::BuildAdvancedPage() const
 {
     SWizardPage page = Page("Advanced", "Advanced options", "These options are necessary only for some sites");
     page.aControls = {{L"dbhost", L"localhost"}, {L"dbport", L""}};
-    page.sContent = m_pPages->Framed(CWizardPages::FormTable(
-        {{L"dbhost", Tr("Database host:"), true,
-          Tr("If your database is located on a different server, specify host name here")},
-         {L"dbport", Tr("Database port:"), false,
-          Tr("If database server runs on a non-standard port, specify its number")}}));
+    page.sContent = m_pPages->Framed(CWizardPages::DatabaseHostFormTable());
     return CWizardPages::BuildPage(page);
 }
 

@@ -98,18 +98,8 @@ std::wstring CStProjectWizard::BuildDatabasePage(const std::wstring& sName) cons
     // The password inputs are masked on the page; their controls stay plain text values.
     page.aControls = {{L"usedb", L"1", L"checkbox"}, {L"dbname", sName},  {L"dbusname", L""},
                       {L"dbpass", L""},              {L"rootname", L""}, {L"rootpass", L""}};
-    const std::wstring sMysql = Tr("Used for connection with MySQL server");
-    const std::wstring sRoot = Tr("Used to create a MySQL user");
-    std::wstring sTable = CWizardPages::FormTable(
-        {{L"dbname", Tr("Database name:"), true, Tr("The name of the MySQL database where your proect data will be stored")},
-         {L"dbusname", Tr("User name:"), true, sMysql},
-         {L"dbpass", Tr("User password:"), false, sMysql, 0, L"password"},
-         {L"rootname", Tr("Root login:"), false, sRoot},
-         {L"rootpass", Tr("Root password:"), false, sRoot, 0, L"password"}});
-    sTable.insert(sTable.find(L'\n') + 1, L"\t<tr>\t<td colspan=\"2\"><label><input type=\"checkbox\" name=\"usedb\" "
-                                          L"id=\"usedb\"><font size=\"4\">" +
-                                              EscapeHtml(Tr("Use Database")) + L"</font></label></td>\t</tr>\n");
-    page.sContent = m_pPages->Framed(sTable);
+    page.sContent = m_pPages->Framed(
+        CWizardPages::DatabaseFormTable(Tr("The name of the MySQL database where your proect data will be stored")));
     return CWizardPages::BuildPage(page);
 }
 
@@ -117,11 +107,7 @@ std::wstring CStProjectWizard::BuildAdvancedPage() const
 {
     SWizardPage page = Page("Advanced", "Advanced options", "These options are necessary only for some sites");
     page.aControls = {{L"dbhost", L"localhost"}, {L"dbport", L""}};
-    page.sContent = m_pPages->Framed(CWizardPages::FormTable(
-        {{L"dbhost", Tr("Database host:"), true,
-          Tr("If your database is located on a different server, specify host name here")},
-         {L"dbport", Tr("Database port:"), false,
-          Tr("If database server runs on a non-standard port, specify its number")}}));
+    page.sContent = m_pPages->Framed(CWizardPages::DatabaseHostFormTable());
     return CWizardPages::BuildPage(page);
 }
 
