@@ -57,7 +57,10 @@ def console_failures(log_text):
     while i < len(lines):
         match = STATUS.match(lines[i])
         i += 1
-        if not match or match.group(2).lstrip().startswith("Passed"):
+        # A failure is marked "***Failed", "***Exception", "***Timeout" or "***Not Run"; a
+        # parameterised test's name is followed by its parameter, before the verdict.
+        verdict = match.group(2) if match else ""
+        if "***" not in verdict or "***Skipped" in verdict:
             continue
         start = i
         while i < len(lines) and not (STATUS.match(lines[i]) or START.match(lines[i]) or SUMMARY.match(lines[i])):
