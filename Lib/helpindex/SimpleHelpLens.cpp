@@ -1,6 +1,12 @@
 #include "Lib/helpindex/SimpleHelpLens.h"
 
+#include "Lib/xml/XmlStrictReader.h"
 #include "Win/CharType.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
 
 namespace QM::DynHelp
 {
@@ -14,7 +20,68 @@ void CSimpleHelpLens::Init(QM::SDK::IApplication* pApp)
 
 void CSimpleHelpLens::LoadIndex()
 {
-    QM::XML::CXmlSaxParser::Parse(GetIndexFile(), false, this);
+    m_bReading = true;
+    try
+    {
+        // Our indexes are written in the plain form the strict reader takes; anything else
+        // goes to libxml2 just the same.
+        QM::XML::ParseWrittenXmlFile(GetIndexFile(), this);
+    }
+    catch (...)
+    {
+        // The topics read before the fault stay.
+        MoveReadTopicsToTable();
+        throw;
+    }
+    MoveReadTopicsToTable();
+}
+
+void CSimpleHelpLens::MoveReadTopicsToTable()
+{
+    m_bReading = false;
+    std::vector<std::pair<std::wstring, SHelpTopic>> aRead;
+    aRead.swap(m_aRead);
+    const std::size_t nRead = aRead.size();
+    if (nRead == 0)
+        return;
+    // Each key's topics in file order, chained from its first; then the keys in order. Names
+    // repeat (a method of many classes): the keys sorted are fewer than the topics.
+    constexpr std::uint32_t kEnd = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> aNext(nRead, kEnd);
+    std::vector<std::uint32_t> aFirst;
+    std::vector<std::uint32_t> aLast;
+    {
+        std::unordered_map<std::wstring_view, std::uint32_t> groups;
+        groups.reserve(nRead);
+        for (std::uint32_t i = 0; i < nRead; ++i)
+        {
+            const auto [it, bNew] = groups.try_emplace(aRead[i].first, static_cast<std::uint32_t>(aFirst.size()));
+            if (bNew)
+            {
+                aFirst.push_back(i);
+                aLast.push_back(i);
+            }
+            else
+            {
+                aNext[aLast[it->second]] = i;
+                aLast[it->second] = i;
+            }
+        }
+    }
+    auto KeyLess = [&aRead](std::uint32_t a, std::uint32_t b) { return aRead[a].first < aRead[b].first; };
+    // Most indexes list their names mostly in order already.
+    if (!std::is_sorted(aFirst.begin(), aFirst.end(), KeyLess))
+        std::sort(aFirst.begin(), aFirst.end(), KeyLess);
+    // In key order, each after all the table holds of its key: the end is the place whenever
+    // the table held no greater key, found without a search.
+    for (const std::uint32_t nFirst : aFirst)
+        for (std::uint32_t i = nFirst; i != kEnd; i = aNext[i])
+        {
+            const auto it = m_topics.emplace_hint(m_topics.end(), std::move(aRead[i].first), std::move(aRead[i].second));
+            if (i == nRead - 1)
+                m_current = it;
+        }
+    m_bHasCurrent = true;
 }
 
 namespace
@@ -52,16 +119,31 @@ void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, st
     topic.m_sDisplay = std::move(sDisplay);
     if (!sLocation.empty())
         topic.m_links.emplace(std::wstring(), Decode(sLocation));
-    // An index lists most of its names in order: the end is then the place, found without a
-    // search; a name that sorts before goes where a plain insertion puts it, after its equals.
+    if (m_bReading)
+    {
+        m_aRead.emplace_back(LowerKey(sName), std::move(topic));
+        return;
+    }
+    // After its equals.
     m_current = m_topics.emplace_hint(m_topics.end(), LowerKey(sName), std::move(topic));
     m_bHasCurrent = true;
+}
+
+SHelpTopic* CSimpleHelpLens::CurrentTopic()
+{
+    if (!m_aRead.empty())
+        return &m_aRead.back().second;
+    return m_bHasCurrent ? &m_current->second : nullptr;
 }
 
 std::wstring CSimpleHelpLens::ClassTopicDisplay(const std::wstring& sClass, std::string_view,
                                                 std::string_view sDispNameUtf8)
 {
-    std::wstring sDisplay = sClass + L"::";
+    // Made as large as it gets at once (no byte gives more than one character).
+    std::wstring sDisplay;
+    sDisplay.reserve(sClass.size() + 2 + sDispNameUtf8.size());
+    sDisplay += sClass;
+    sDisplay += L"::";
     QM::XML::AppendAttributeValue(sDispNameUtf8, sDisplay);
     return sDisplay;
 }
@@ -82,8 +164,8 @@ QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXml
     else if (sElement == L"link")
     {
         // A link before any topic has nothing to belong to.
-        if (m_bHasCurrent)
-            m_current->second.m_links.emplace(Decode(element.GetUtf8Attribute(L"name")),
+        if (SHelpTopic* pCurrent = CurrentTopic())
+            pCurrent->m_links.emplace(Decode(element.GetUtf8Attribute(L"name")),
                                               Decode(element.GetUtf8Attribute(L"location")));
     }
     else if (sElement == L"class" || sElement == L"interface")

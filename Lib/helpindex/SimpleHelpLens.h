@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace QM::DynHelp
 {
@@ -59,11 +61,21 @@ protected:
     void AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation);
 
 private:
+    // The topics of the index being read go to the table when the reading ends, in key order:
+    // an index lists its names in no order a table can use (a class's members after all the
+    // functions, a framework's methods class by class), and inserting each where it belongs
+    // searched the table at every topic.
+    void MoveReadTopicsToTable();
+    // The topic a link belongs to: the last one read; null before any.
+    SHelpTopic* CurrentTopic();
 
     std::wstring m_sCurrentClass;
     QM::SDK::IApplication* m_pApp;
     THelpTopics m_topics;
     std::map<std::wstring, std::wstring> m_sources;
+    // While an index is read: its topics (key, topic) in file order, the last one the current.
+    std::vector<std::pair<std::wstring, SHelpTopic>> m_aRead;
+    bool m_bReading = false;
     THelpTopics::iterator m_current = m_topics.end();
     bool m_bHasCurrent = false;
 };

@@ -81,7 +81,11 @@ QM::XML::IXmlElementHandler* CIndexHelpProvider::OnElementStart(const QM::XML::S
 std::wstring CIndexHelpProvider::ClassTopicDisplay(const std::wstring& sClass, std::string_view sNameUtf8,
                                                    std::string_view sDispNameUtf8)
 {
-    std::wstring sDisplay = sClass + L"::";
+    // Made as large as it gets at once (no byte gives more than one character).
+    std::wstring sDisplay;
+    sDisplay.reserve(sClass.size() + 3 + sNameUtf8.size() + sDispNameUtf8.size());
+    sDisplay += sClass;
+    sDisplay += L"::";
     QM::XML::AppendAttributeValue(sNameUtf8, sDisplay);
     sDisplay += L' ';
     QM::XML::AppendAttributeValue(sDispNameUtf8, sDisplay);

@@ -158,9 +158,14 @@ public:
         {
             const std::string_view sName = element.GetUtf8Attribute(L"name");
             const std::string_view sKind = element.GetUtf8Attribute(L"dispname");
+            // Made as large as it gets at once (no byte gives more than one character).
             std::wstring sDisplay;
+            sDisplay.reserve(m_sCurrentClass.size() + 3 + sName.size() + sKind.size());
             if (!IsFunctionKind(sKind))
-                sDisplay = m_sCurrentClass + L"::";
+            {
+                sDisplay += m_sCurrentClass;
+                sDisplay += L"::";
+            }
             QM::XML::AppendAttributeValue(sName, sDisplay);
             sDisplay += L' ';
             QM::XML::AppendAttributeValue(sKind, sDisplay);

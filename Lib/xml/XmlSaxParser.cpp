@@ -224,11 +224,8 @@ void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut)
         DecodeAmpersands(sOut, nFrom);
 }
 
-namespace
-{
-
 // XML 1.0's Char production.
-bool IsXmlCodePoint(std::uint32_t c)
+bool Detail::IsXmlCodePoint(std::uint32_t c)
 {
     if (c < 0x20)
         return c == 0x9 || c == 0xA || c == 0xD;
@@ -237,7 +234,7 @@ bool IsXmlCodePoint(std::uint32_t c)
 
 // The character of the UTF-8 sequence at sBytes[nAt] (a lead byte of 0x80 or more), moving nAt
 // past it; 0 for a sequence that is no shortest form of a character.
-std::uint32_t ReadUtf8(std::string_view sBytes, std::size_t& nAt)
+std::uint32_t Detail::ReadXmlUtf8(std::string_view sBytes, std::size_t& nAt)
 {
     const auto b0 = static_cast<unsigned char>(sBytes[nAt]);
     const std::size_t nLength = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
@@ -260,7 +257,7 @@ std::uint32_t ReadUtf8(std::string_view sBytes, std::size_t& nAt)
 
 // The character of the reference that starts at sRaw[nAt] ("&"), moving nAt past its ";"; 0
 // for anything that is no predefined entity or character reference of a character XML carries.
-std::uint32_t ReadReference(std::string_view sRaw, std::size_t& nAt)
+std::uint32_t Detail::ReadXmlReference(std::string_view sRaw, std::size_t& nAt)
 {
     const std::size_t nEnd = sRaw.find(';', nAt);
     if (nEnd == std::string_view::npos || nEnd - nAt > 12)
@@ -298,7 +295,7 @@ std::uint32_t ReadReference(std::string_view sRaw, std::size_t& nAt)
             if (c > 0x10FFFF)
                 return 0;
         }
-        if (!IsXmlCodePoint(c))
+        if (!Detail::IsXmlCodePoint(c))
             return 0;
     }
     else
@@ -306,8 +303,6 @@ std::uint32_t ReadReference(std::string_view sRaw, std::size_t& nAt)
     nAt = nEnd + 1;
     return c;
 }
-
-} // namespace
 
 bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
 {
@@ -330,7 +325,7 @@ bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
         }
         else if (b == '&')
         {
-            const std::uint32_t c = ReadReference(sRaw, nAt);
+            const std::uint32_t c = Detail::ReadXmlReference(sRaw, nAt);
             if (c == 0)
             {
                 bWellFormed = false;
@@ -351,8 +346,8 @@ bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
         }
         else if (b >= 0x80)
         {
-            const std::uint32_t c = ReadUtf8(sRaw, nAt);
-            if (c == 0 || !IsXmlCodePoint(c))
+            const std::uint32_t c = Detail::ReadXmlUtf8(sRaw, nAt);
+            if (c == 0 || !Detail::IsXmlCodePoint(c))
             {
                 bWellFormed = false;
                 break;

@@ -10,6 +10,8 @@
 
 #include "Interface/Base/IBase.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +103,15 @@ struct SNameCache
 // bUtf8Values: the values go to m_aUtf8Values, the wide ones stay empty.
 void FillElement(const unsigned char* pName, int nAttributes, const unsigned char** aAttributes,
                  SXmlElement& element, SNameCache* pNames = nullptr, bool bUtf8Values = false);
+
+// XML 1.0's Char production.
+bool IsXmlCodePoint(std::uint32_t c);
+// The character of the UTF-8 sequence at sBytes[nAt] (a lead byte of 0x80 or more), moving nAt
+// past it; 0 for a sequence that is no shortest form of a character.
+std::uint32_t ReadXmlUtf8(std::string_view sBytes, std::size_t& nAt);
+// The character of the reference that starts at sRaw[nAt] ("&"), moving nAt past its ";"; 0
+// for anything that is no predefined entity or character reference of a character XML carries.
+std::uint32_t ReadXmlReference(std::string_view sRaw, std::size_t& nAt);
 } // namespace Detail
 
 class CXmlSaxParser

@@ -1,0 +1,535 @@
+#include "Lib/xml/XmlStrictReader.h"
+
+#include "Interface/Base/Check.h"
+#include "Win/File.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace QM::XML
+{
+
+namespace
+{
+
+constexpr std::size_t kMaxNameLength = 199;
+// Deeper documents and longer values are left to libxml2, whose limits (a depth of 256, values
+// of 10 MB) then speak for them.
+constexpr std::size_t kMaxDepth = 200;
+constexpr std::size_t kMaxValue = std::size_t(1) << 20;
+
+inline bool IsSpace(unsigned char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+inline bool IsNameStart(unsigned char c)
+{
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+}
+
+inline bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// What a value's byte asks of its reader: nothing (most), the end of the value, or a closer look.
+enum EValueByte : unsigned char
+{
+    kPlain,
+    kQuote,
+    kSpecial,
+};
+
+struct SValueTable
+{
+    EValueByte a[256];
+    constexpr SValueTable() : a{}
+    {
+        for (int c = 0; c < 256; ++c)
+            a[c] = c < 0x20 || c >= 0x80 || c == '&' || c == '<' ? kSpecial : kPlain;
+        a[static_cast<unsigned char>('"')] = kQuote;
+        a[static_cast<unsigned char>('\'')] = kQuote;
+    }
+};
+constexpr SValueTable kValueBytes;
+
+// The value as libxml2's SAX reader hands it on without entity substitution, which the handlers
+// read (AppendAttributeValue): references decoded except an "&", which stays "&#38;", and each
+// white-space character written as a blank, CR LF as one. The value is known to be well-formed.
+void AppendLibxmlForm(std::string_view sRaw, std::string& sOut)
+{
+    for (std::size_t nAt = 0; nAt < sRaw.size();)
+    {
+        const char ch = sRaw[nAt];
+        if (ch == '&')
+        {
+            const std::uint32_t c = Detail::ReadXmlReference(sRaw, nAt);
+            if (c == '&')
+                sOut += "&#38;";
+            else if (c < 0x80)
+                sOut += static_cast<char>(c);
+            else if (c < 0x800)
+            {
+                sOut += static_cast<char>(0xC0 | (c >> 6));
+                sOut += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else if (c < 0x10000)
+            {
+                sOut += static_cast<char>(0xE0 | (c >> 12));
+                sOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                sOut += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                sOut += static_cast<char>(0xF0 | (c >> 18));
+                sOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                sOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                sOut += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            continue;
+        }
+        if (ch == '\r')
+        {
+            nAt += nAt + 1 < sRaw.size() && sRaw[nAt + 1] == '\n' ? 2 : 1;
+            sOut += ' ';
+            continue;
+        }
+        sOut += ch == '\n' || ch == '\t' ? ' ' : ch;
+        ++nAt;
+    }
+}
+
+void AppendAsciiName(std::string_view sName, std::wstring& sOut)
+{
+    sOut.assign(sName.begin(), sName.begin() + static_cast<std::ptrdiff_t>(std::min(sName.size(), kMaxNameLength)));
+}
+
+// One reading of a document. Read first without a handler, to learn whether the whole text is
+// of the strict form, and then again handing on its elements; between the two nothing changes,
+// so the second reading meets no fault.
+class CStrictScanner
+{
+public:
+    explicit CStrictScanner(std::string_view sBytes) : m_p(sBytes.data()), m_pEnd(sBytes.data() + sBytes.size()) {}
+
+    template <bool bHand> bool Read(CXmlSaxDispatcher* pDispatcher);
+
+private:
+    bool At(std::string_view s) const
+    {
+        return static_cast<std::size_t>(m_pEnd - m_p) >= s.size() && std::memcmp(m_p, s.data(), s.size()) == 0;
+    }
+    void SkipSpace()
+    {
+        while (m_p < m_pEnd && IsSpace(static_cast<unsigned char>(*m_p)))
+            ++m_p;
+    }
+    bool Name(std::string_view& sName);
+    bool Equals();
+    bool Declaration();
+    bool Comment();
+    bool Value(std::string_view& sValue, bool& bPlain);
+    // The characters of [p, pEnd) are all characters XML carries (comments).
+    static bool AreXmlChars(const char* p, const char* pEnd);
+    template <bool bHand> bool StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName);
+    void Hand(CXmlSaxDispatcher* pDispatcher, std::string_view sName);
+    void HandEnd(CXmlSaxDispatcher* pDispatcher, std::string_view sName);
+
+    const char* m_p;
+    const char* m_pEnd;
+
+    // The start tag being read: its attributes' names and values.
+    struct SAttribute
+    {
+        std::string_view sName;
+        std::string_view sValue;
+        bool bPlain = true;
+    };
+    std::vector<SAttribute> m_aAttributes;
+    std::vector<std::string_view> m_aOpen;
+
+    // The records handed on, kept from element to element with their room, and the names last
+    // widened into them.
+    SXmlElement m_element;
+    SXmlElement m_endElement;
+    std::string_view m_sLastName;
+    std::string_view m_sLastEndName;
+    std::vector<std::string_view> m_aLastAttributeNames;
+    // Values that had to be rewritten, one per attribute place.
+    std::vector<std::string> m_aForms;
+};
+
+bool CStrictScanner::Name(std::string_view& sName)
+{
+    const char* const pStart = m_p;
+    if (m_p == m_pEnd || !IsNameStart(static_cast<unsigned char>(*m_p)))
+        return false;
+    ++m_p;
+    while (m_p < m_pEnd && IsNameChar(static_cast<unsigned char>(*m_p)))
+        ++m_p;
+    // A prefix or a character beyond ASCII is no longer the plain form.
+    if (m_p < m_pEnd && (*m_p == ':' || static_cast<unsigned char>(*m_p) >= 0x80))
+        return false;
+    sName = std::string_view(pStart, static_cast<std::size_t>(m_p - pStart));
+    return true;
+}
+
+bool CStrictScanner::Equals()
+{
+    SkipSpace();
+    if (m_p == m_pEnd || *m_p != '=')
+        return false;
+    ++m_p;
+    SkipSpace();
+    return true;
+}
+
+bool CStrictScanner::AreXmlChars(const char* p, const char* pEnd)
+{
+    const std::string_view sText(p, static_cast<std::size_t>(pEnd - p));
+    for (std::size_t nAt = 0; nAt < sText.size();)
+    {
+        const auto b = static_cast<unsigned char>(sText[nAt]);
+        if (b >= 0x20 && b < 0x80)
+            ++nAt;
+        else if (b == '\t' || b == '\n' || b == '\r')
+            ++nAt;
+        else if (b < 0x80)
+            return false;
+        else
+        {
+            const std::uint32_t c = Detail::ReadXmlUtf8(sText, nAt);
+            if (c == 0 || !Detail::IsXmlCodePoint(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CStrictScanner::Value(std::string_view& sValue, bool& bPlain)
+{
+    if (m_p == m_pEnd || (*m_p != '"' && *m_p != '\''))
+        return false;
+    const char chQuote = *m_p++;
+    const char* const pStart = m_p;
+    bPlain = true;
+    for (;;)
+    {
+        while (m_p < m_pEnd && kValueBytes.a[static_cast<unsigned char>(*m_p)] == kPlain)
+            ++m_p;
+        if (m_p == m_pEnd)
+            return false;
+        const auto b = static_cast<unsigned char>(*m_p);
+        if (b == static_cast<unsigned char>(chQuote))
+            break;
+        if (b == '"' || b == '\'')
+            ++m_p;
+        else if (b == '&')
+        {
+            std::size_t nAt = static_cast<std::size_t>(m_p - pStart);
+            const std::string_view sRest(pStart, static_cast<std::size_t>(m_pEnd - pStart));
+            if (Detail::ReadXmlReference(sRest, nAt) == 0)
+                return false;
+            m_p = pStart + nAt;
+            bPlain = false;
+        }
+        else if (b == '\t' || b == '\n' || b == '\r')
+        {
+            ++m_p;
+            bPlain = false;
+        }
+        else if (b >= 0x80)
+        {
+            std::size_t nAt = static_cast<std::size_t>(m_p - pStart);
+            const std::string_view sRest(pStart, static_cast<std::size_t>(m_pEnd - pStart));
+            const std::uint32_t c = Detail::ReadXmlUtf8(sRest, nAt);
+            if (c == 0 || !Detail::IsXmlCodePoint(c))
+                return false;
+            m_p = pStart + nAt;
+        }
+        else
+            return false; // "<" or a control character
+    }
+    sValue = std::string_view(pStart, static_cast<std::size_t>(m_p - pStart));
+    ++m_p;
+    return sValue.size() <= kMaxValue;
+}
+
+bool CStrictScanner::Declaration()
+{
+    // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?>, as a writer puts it.
+    m_p += 5;
+    const char* pBefore = m_p;
+    SkipSpace();
+    std::string_view sName;
+    std::string_view sValue;
+    bool bPlain = true;
+    if (m_p == pBefore || !Name(sName) || sName != "version" || !Equals() || !Value(sValue, bPlain) || sValue != "1.0")
+        return false;
+    bool bEncoding = false;
+    bool bStandalone = false;
+    for (;;)
+    {
+        pBefore = m_p;
+        SkipSpace();
+        if (At("?>"))
+        {
+            m_p += 2;
+            return true;
+        }
+        if (m_p == pBefore || !Name(sName) || !Equals() || !Value(sValue, bPlain))
+            return false;
+        if (sName == "encoding" && !bEncoding && !bStandalone)
+        {
+            bEncoding = true;
+            if (sValue.size() != 5 || (sValue[0] | 0x20) != 'u' || (sValue[1] | 0x20) != 't' ||
+                (sValue[2] | 0x20) != 'f' || sValue[3] != '-' || sValue[4] != '8')
+                return false;
+        }
+        else if (sName == "standalone" && !bStandalone)
+        {
+            bStandalone = true;
+            if (sValue != "yes" && sValue != "no")
+                return false;
+        }
+        else
+            return false;
+    }
+}
+
+bool CStrictScanner::Comment()
+{
+    // "<!--" and the text up to the first "--", which must end it.
+    const char* const pText = m_p + 4;
+    const char* pDashes = pText;
+    for (;;)
+    {
+        pDashes = static_cast<const char*>(std::memchr(pDashes, '-', static_cast<std::size_t>(m_pEnd - pDashes)));
+        if (!pDashes || m_pEnd - pDashes < 3)
+            return false;
+        if (pDashes[1] == '-')
+            break;
+        ++pDashes;
+    }
+    if (pDashes[2] != '>' || !AreXmlChars(pText, pDashes))
+        return false;
+    m_p = pDashes + 3;
+    return true;
+}
+
+template <bool bHand> bool CStrictScanner::StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName)
+{
+    ++m_p; // "<"
+    if (!Name(sName))
+        return false;
+    m_aAttributes.clear();
+    for (;;)
+    {
+        const char* const pBefore = m_p;
+        SkipSpace();
+        if (m_p == m_pEnd)
+            return false;
+        if (*m_p == '>' || *m_p == '/')
+        {
+            bEmpty = *m_p == '/';
+            if (bEmpty && (m_pEnd - m_p < 2 || m_p[1] != '>'))
+                return false;
+            m_p += bEmpty ? 2 : 1;
+            break;
+        }
+        // Attributes stand apart from the name and from one another.
+        SAttribute attribute;
+        if (m_p == pBefore || !Name(attribute.sName) || !Equals() || !Value(attribute.sValue, attribute.bPlain))
+            return false;
+        if constexpr (!bHand)
+        {
+            // A namespace declaration is no attribute to a namespace reader; a repeated name is
+            // a fault.
+            if (attribute.sName == "xmlns")
+                return false;
+            for (const SAttribute& other : m_aAttributes)
+                if (other.sName == attribute.sName)
+                    return false;
+        }
+        m_aAttributes.push_back(attribute);
+    }
+    if constexpr (bHand)
+        Hand(pDispatcher, sName);
+    return true;
+}
+
+void CStrictScanner::Hand(CXmlSaxDispatcher* pDispatcher, std::string_view sName)
+{
+    SXmlElement& element = m_element;
+    // The names of one document repeat: a name as it was last time at its place is widened
+    // already.
+    if (sName != m_sLastName)
+    {
+        AppendAsciiName(sName, element.m_sName);
+        m_sLastName = sName;
+    }
+    const bool bUtf8Values = pDispatcher->GetCurrent()->TakesUtf8Values();
+    const std::size_t nAttributes = m_aAttributes.size();
+    // A place dropped loses its name: one made again is widened again.
+    element.m_aAttributes.resize(nAttributes);
+    m_aLastAttributeNames.resize(nAttributes);
+    if (m_aForms.size() < nAttributes)
+        m_aForms.resize(nAttributes);
+    element.m_aUtf8Values.clear();
+    for (std::size_t i = 0; i < nAttributes; ++i)
+    {
+        const SAttribute& attribute = m_aAttributes[i];
+        auto& [sKey, sValue] = element.m_aAttributes[i];
+        if (attribute.sName != m_aLastAttributeNames[i])
+        {
+            AppendAsciiName(attribute.sName, sKey);
+            m_aLastAttributeNames[i] = attribute.sName;
+        }
+        sValue.clear();
+        if (!bUtf8Values)
+            AppendRawAttributeValue(attribute.sValue, sValue);
+        else if (attribute.bPlain)
+            element.m_aUtf8Values.push_back(attribute.sValue);
+        else
+        {
+            m_aForms[i].clear();
+            AppendLibxmlForm(attribute.sValue, m_aForms[i]);
+            element.m_aUtf8Values.push_back(m_aForms[i]);
+        }
+    }
+    pDispatcher->StartElement(element);
+}
+
+void CStrictScanner::HandEnd(CXmlSaxDispatcher* pDispatcher, std::string_view sName)
+{
+    if (sName != m_sLastEndName)
+    {
+        AppendAsciiName(sName, m_endElement.m_sName);
+        m_sLastEndName = sName;
+    }
+    pDispatcher->EndElement(m_endElement);
+}
+
+template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
+{
+    if (At("\xEF\xBB\xBF"))
+        m_p += 3;
+    if (At("<?xml") && !Declaration())
+        return false;
+    // Before the document element: white space and comments.
+    for (;;)
+    {
+        SkipSpace();
+        if (At("<!--"))
+        {
+            if (!Comment())
+                return false;
+        }
+        else if (m_p < m_pEnd && *m_p == '<')
+            break;
+        else
+            return false;
+    }
+    m_aOpen.clear();
+    for (;;)
+    {
+        // Between tags only white space: text, CDATA and the rest are libxml2's to read.
+        SkipSpace();
+        if (m_pEnd - m_p < 2 || *m_p != '<')
+            return false;
+        if (m_p[1] == '/')
+        {
+            m_p += 2;
+            std::string_view sName;
+            if (!Name(sName))
+                return false;
+            SkipSpace();
+            if (m_p == m_pEnd || *m_p != '>')
+                return false;
+            ++m_p;
+            if constexpr (!bHand)
+            {
+                if (m_aOpen.empty() || m_aOpen.back() != sName)
+                    return false;
+            }
+            m_aOpen.pop_back();
+            if constexpr (bHand)
+            {
+                HandEnd(pDispatcher, sName);
+            }
+            if (m_aOpen.empty())
+                break;
+        }
+        else if (m_p[1] == '!')
+        {
+            if (!At("<!--") || !Comment())
+                return false;
+        }
+        else
+        {
+            bool bEmpty = false;
+            std::string_view sName;
+            if (!StartTag<bHand>(pDispatcher, bEmpty, sName))
+                return false;
+            if (bEmpty)
+            {
+                if constexpr (bHand)
+                {
+                    HandEnd(pDispatcher, sName);
+                }
+                if (m_aOpen.empty())
+                    break;
+            }
+            else
+            {
+                if (m_aOpen.size() == kMaxDepth)
+                    return false;
+                m_aOpen.push_back(sName);
+            }
+        }
+    }
+    // After it: white space and comments.
+    for (;;)
+    {
+        SkipSpace();
+        if (m_p == m_pEnd)
+            return true;
+        if (!At("<!--") || !Comment())
+            return false;
+    }
+}
+
+} // namespace
+
+bool Detail::ParseStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler)
+{
+    QM_CHECK_ALIVE(pHandler);
+    if (!CStrictScanner(sBytes).Read<false>(nullptr))
+        return false;
+    CXmlSaxDispatcher dispatcher(pHandler);
+    CStrictScanner(sBytes).Read<true>(&dispatcher);
+    return true;
+}
+
+void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)
+{
+    std::string sBytes;
+    try
+    {
+        sBytes = Win::ReadWholeFile(sFile);
+    }
+    catch (const std::exception&)
+    {
+        // libxml2's reader names the fault as callers know it.
+        sBytes.clear();
+        CXmlSaxParser::Parse(sFile, false, pHandler);
+        return;
+    }
+    if (!Detail::ParseStrictXml(sBytes, pHandler))
+        CXmlSaxParser::Parse(sFile, false, pHandler);
+}
+
+} // namespace QM::XML

@@ -1,0 +1,33 @@
+#pragma once
+// A reader for the XML files the program writes itself (help indexes and data tables generated
+// by its own tools): the elements go to a handler exactly as CXmlSaxParser hands them on, but
+// the bytes are read here, without libxml2, because such a file only ever holds the plain form
+// its writer makes. That form is read strictly: UTF-8, an optional declaration of version 1.0
+// and encoding UTF-8, comments, white space between elements, elements whose names and
+// attribute names are ASCII without a prefix, attribute values with the five predefined
+// entities and character references. A file with anything else (a DOCTYPE, text, CDATA, a
+// processing instruction, a namespace, another encoding) or with a fault of any kind goes to
+// CXmlSaxParser whole, so that it is read, or its fault reported, exactly as there; the check
+// comes before the first element is handed on, so no element is heard twice.
+
+#include "Lib/xml/XmlSaxParser.h"
+
+#include <string>
+#include <string_view>
+
+namespace QM::XML
+{
+
+// Reads the file as CXmlSaxParser::Parse(sFile, false, pHandler) does: the same elements in the
+// same order with the same names and values, and the same CXmlError for a file that cannot be
+// read or is not well-formed.
+void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler);
+
+namespace Detail
+{
+// Hands on the elements of a document in the strict form and answers true; answers false, having
+// handed on nothing, for any other text.
+bool ParseStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler);
+} // namespace Detail
+
+} // namespace QM::XML
