@@ -66,5 +66,10 @@ int main(int argc, char** argv)
     const double dAll = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%d files, %zu topics; first file searchable after %.4f s; all %.4f s\n", argc - 1, nTopics, dFirst,
                 dAll);
+    std::fflush(stdout);
+    // The program keeps its indexes for as long as it runs: their freeing is no part of reading
+    // them, and the system takes the memory back at once.
+    for (auto& pLens : lenses)
+        (void)pLens.release();
     return 0;
 }

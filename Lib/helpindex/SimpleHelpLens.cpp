@@ -2,6 +2,7 @@
 
 #include "Lib/xml/XmlStrictReader.h"
 #include "Win/CharType.h"
+#include "Win/File.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,16 @@ void CSimpleHelpLens::LoadIndex()
     m_bReading = true;
     try
     {
+        // Room for more topics than the file can hold (none of ours is under 32 bytes): the
+        // list never moves, and the room it does not fill is never touched.
+        try
+        {
+            m_aRead.reserve(static_cast<std::size_t>(Win::GetFileSize(GetIndexFile()) / 32));
+        }
+        catch (const std::exception&)
+        {
+            // The reading names the fault.
+        }
         // Our indexes are written in the plain form the strict reader takes; anything else
         // goes to libxml2 just the same.
         QM::XML::ParseWrittenXmlFile(GetIndexFile(), this);
