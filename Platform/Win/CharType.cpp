@@ -133,25 +133,12 @@ bool GetStringTypeEx(DWORD dwInfoType, std::wstring_view text, WORD* pTypes)
     return true;
 }
 
-std::wstring ToLowerCase(std::wstring_view text)
-{
-    std::wstring lower(text);
-    for (wchar_t& wc : lower)
-        wc = static_cast<wchar_t>(QChar::toLower(static_cast<char32_t>(wc)));
-    return lower;
-}
-
 std::wstring ToUpperCase(std::wstring_view text)
 {
     std::wstring upper(text);
     for (wchar_t& wc : upper)
         wc = static_cast<wchar_t>(QChar::toUpper(static_cast<char32_t>(wc)));
     return upper;
-}
-
-wchar_t ToLowerChar(wchar_t ch)
-{
-    return static_cast<wchar_t>(QChar::toLower(static_cast<char32_t>(ch)));
 }
 
 wchar_t ToUpperChar(wchar_t ch)

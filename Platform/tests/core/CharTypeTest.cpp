@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <QChar>
+
 using namespace Win;
 
 namespace
@@ -98,4 +100,27 @@ TEST(CodePageList, OemPageFollowsTheAnsiPage)
     if (GetACP() != CP_UTF8)
         GTEST_SKIP() << "QM_ANSI_CODEPAGE is set for this run";
     EXPECT_EQ(GetOEMCP(), 1252u);
+}
+
+// The lower-casing table is the toolkit's mapping, code point for code point (the table is ours so
+// that headless tools lower as the program does): every code point, surrogates and values past
+// U+10FFFF kept as they are.
+TEST(CharType, LowerCasingIsTheToolkitsMappingForEveryCodePoint)
+{
+    std::wstring all;
+    for (char32_t c = 0; c <= 0x110010; ++c)
+    {
+        const auto expected = static_cast<wchar_t>(QChar::toLower(c));
+        ASSERT_EQ(ToLowerChar(static_cast<wchar_t>(c)), expected) << "U+" << std::hex << unsigned(c);
+        all += static_cast<wchar_t>(c);
+    }
+    const std::wstring lower = ToLowerCase(all);
+    ASSERT_EQ(lower.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(lower[i], ToLowerChar(all[i]));
+    // One code point for one: the dotted capital I, whose small form takes two, stays; a titlecase
+    // digraph becomes its small form, a capital beyond the BMP its small letter.
+    EXPECT_EQ(ToLowerCase(L"\u0130STANBUL \u01C5 \u03A3\u039F\u03A6\u0399\u0391 \U00010400"),
+              L"\u0130stanbul \u01C6 \u03C3\u03BF\u03C6\u03B9\u03B1 \U00010428");
+    EXPECT_EQ(ToLowerChar(static_cast<wchar_t>(-1)), static_cast<wchar_t>(-1));
 }
