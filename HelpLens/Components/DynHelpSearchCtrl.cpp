@@ -152,27 +152,38 @@ void CDynHelpSearchCtrl::AddIndexEntries(const std::shared_ptr<IHelpLensHandler>
     if (!pIndex)
         return;
     const std::wstring sTitle = pProvider->GetTitle();
-    // Topics sharing a caption make one row holding each topic's key.
-    std::map<std::wstring, std::shared_ptr<SHelpIndexEntry>> byCaption;
+    // Topics sharing a caption make one row holding each topic's key, in table order: the
+    // captions are listed in table order, sorted keeping that order among equals, and equal
+    // neighbours joined (a table of captions searched at every topic cost the user-interface
+    // thread a search and two more copies of each caption).
+    std::vector<std::pair<std::wstring, const std::wstring*>> aCaptions;
+    aCaptions.reserve(pIndex->size());
     for (const auto& [sKey, topic] : *pIndex)
     {
-        std::wstring sCaption = topic.m_sDisplay + sTitle;
-        auto it = byCaption.find(sCaption);
-        if (it == byCaption.end())
-        {
-            auto pEntry = std::make_shared<SHelpIndexEntry>();
-            pEntry->m_sCaption = sCaption;
-            pEntry->m_pProvider = pProvider;
-            it = byCaption.emplace(std::move(sCaption), std::move(pEntry)).first;
-        }
-        it->second->m_aKeys.push_back(sKey);
+        std::wstring sCaption;
+        sCaption.reserve(topic.m_sDisplay.size() + sTitle.size());
+        sCaption += topic.m_sDisplay;
+        sCaption += sTitle;
+        aCaptions.emplace_back(std::move(sCaption), &sKey);
     }
+    const auto ByCaption = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(aCaptions.begin(), aCaptions.end(), ByCaption))
+        std::stable_sort(aCaptions.begin(), aCaptions.end(), ByCaption);
     // The provider's rows come sorted already: one merge, not a sort of every row per topic;
     // equal captions of earlier providers stay first.
     const std::size_t nOld = m_aEntries.size();
-    m_aEntries.reserve(nOld + byCaption.size());
-    for (auto& [sCaption, pEntry] : byCaption)
+    m_aEntries.reserve(nOld + aCaptions.size());
+    for (std::size_t i = 0; i < aCaptions.size();)
+    {
+        auto pEntry = std::make_shared<SHelpIndexEntry>();
+        pEntry->m_pProvider = pProvider;
+        std::size_t nNext = i;
+        for (; nNext < aCaptions.size() && aCaptions[nNext].first == aCaptions[i].first; ++nNext)
+            pEntry->m_aKeys.push_back(*aCaptions[nNext].second);
+        pEntry->m_sCaption = std::move(aCaptions[i].first);
         m_aEntries.push_back(std::move(pEntry));
+        i = nNext;
+    }
     std::inplace_merge(m_aEntries.begin(), m_aEntries.begin() + std::ptrdiff_t(nOld), m_aEntries.end(), CaptionLess);
     AfterEntriesChanged();
 }
