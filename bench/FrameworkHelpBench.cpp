@@ -7,6 +7,7 @@
 #include "Lib/pluginkit/IndexHelp.h"
 
 #include "Win/CodePage.h"
+#include "Win/Heap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_frameworkhelp FILE...\n");
         return 2;
     }
+    // The heap as the program's start sets it up.
+    Win::PrepareHeap();
     const auto tStart = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<CFileProvider>> aProviders;
     std::size_t nTopics = 0;

@@ -10,6 +10,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Win/CodePage.h"
+#include "Win/Heap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_helpindex FILE...\n");
         return 2;
     }
+    // The heap as the program's start sets it up.
+    Win::PrepareHeap();
     using Clock = std::chrono::steady_clock;
     std::vector<std::unique_ptr<CFileLens>> lenses;
     const auto start = Clock::now();

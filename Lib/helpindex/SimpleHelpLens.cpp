@@ -2,12 +2,14 @@
 
 #include "Lib/xml/XmlStrictReader.h"
 #include "Win/CharType.h"
+#include "Win/CodePage.h"
 #include "Win/File.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <functional>
+#include <string>
 
 namespace QM::DynHelp
 {
@@ -52,47 +54,75 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
     m_bReading = false;
     std::vector<std::pair<std::wstring, SHelpTopic>> aRead;
     aRead.swap(m_aRead);
+    std::string sKeys;
+    sKeys.swap(m_sReadKeys);
+    std::vector<std::uint32_t> aKeyEnds;
+    aKeyEnds.swap(m_aReadKeyEnds);
     const std::size_t nRead = aRead.size();
     if (nRead == 0)
         return;
-    // Each key's topics in file order, chained from its first; then the keys in order. Names
-    // repeat (a method of many classes): the keys sorted are fewer than the topics.
+    // The keys are compared in UTF-8, one after another in one string (the order of their
+    // bytes is the order of their characters): looking at keys each in memory of its own was
+    // most of the time a sort took.
+    const auto Key = [&sKeys, &aKeyEnds](std::uint32_t i) {
+        const std::uint32_t nFrom = i == 0 ? 0 : aKeyEnds[i - 1];
+        return std::string_view(sKeys.data() + nFrom, aKeyEnds[i] - nFrom);
+    };
+    const auto Insert = [&](std::uint32_t i) {
+        // In key order, each after all the table holds of its key: the end is the place
+        // whenever the table held no greater key, found without a search.
+        const auto it = m_topics.emplace_hint(m_topics.end(), std::move(aRead[i].first), std::move(aRead[i].second));
+        if (i == nRead - 1)
+            m_current = it;
+    };
+    m_bHasCurrent = true;
+    // An index in name order goes in as it stands.
+    std::uint32_t nAt = 1;
+    while (nAt < nRead && !(Key(nAt) < Key(nAt - 1)))
+        ++nAt;
+    if (nAt == nRead)
+    {
+        for (std::uint32_t i = 0; i < nRead; ++i)
+            Insert(i);
+        return;
+    }
+    // Each key's topics in file order, chained from its first (an open-addressed table of the
+    // keys' first topics finds it); then the keys in order. Names repeat (a method of many
+    // classes): the keys sorted are fewer than the topics.
     constexpr std::uint32_t kEnd = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> aNext(nRead, kEnd);
     std::vector<std::uint32_t> aFirst;
     std::vector<std::uint32_t> aLast;
     {
-        std::unordered_map<std::wstring_view, std::uint32_t> groups;
-        groups.reserve(nRead);
+        std::size_t nSlots = 16;
+        while (nSlots < 2 * nRead)
+            nSlots *= 2;
+        std::vector<std::uint32_t> aSlots(nSlots, kEnd); // a group's number
+        const std::hash<std::string_view> hash;
         for (std::uint32_t i = 0; i < nRead; ++i)
         {
-            const auto [it, bNew] = groups.try_emplace(aRead[i].first, static_cast<std::uint32_t>(aFirst.size()));
-            if (bNew)
+            const std::string_view sKey = Key(i);
+            std::size_t nSlot = hash(sKey) & (nSlots - 1);
+            while (aSlots[nSlot] != kEnd && Key(aFirst[aSlots[nSlot]]) != sKey)
+                nSlot = (nSlot + 1) & (nSlots - 1);
+            if (aSlots[nSlot] == kEnd)
             {
+                aSlots[nSlot] = static_cast<std::uint32_t>(aFirst.size());
                 aFirst.push_back(i);
                 aLast.push_back(i);
             }
             else
             {
-                aNext[aLast[it->second]] = i;
-                aLast[it->second] = i;
+                std::uint32_t& nLast = aLast[aSlots[nSlot]];
+                aNext[nLast] = i;
+                nLast = i;
             }
         }
     }
-    auto KeyLess = [&aRead](std::uint32_t a, std::uint32_t b) { return aRead[a].first < aRead[b].first; };
-    // Most indexes list their names mostly in order already.
-    if (!std::is_sorted(aFirst.begin(), aFirst.end(), KeyLess))
-        std::sort(aFirst.begin(), aFirst.end(), KeyLess);
-    // In key order, each after all the table holds of its key: the end is the place whenever
-    // the table held no greater key, found without a search.
+    std::sort(aFirst.begin(), aFirst.end(), [&Key](std::uint32_t a, std::uint32_t b) { return Key(a) < Key(b); });
     for (const std::uint32_t nFirst : aFirst)
         for (std::uint32_t i = nFirst; i != kEnd; i = aNext[i])
-        {
-            const auto it = m_topics.emplace_hint(m_topics.end(), std::move(aRead[i].first), std::move(aRead[i].second));
-            if (i == nRead - 1)
-                m_current = it;
-        }
-    m_bHasCurrent = true;
+            Insert(i);
 }
 
 namespace
@@ -132,7 +162,14 @@ void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, st
         topic.m_links.emplace(std::wstring(), Decode(sLocation));
     if (m_bReading)
     {
-        m_aRead.emplace_back(LowerKey(sName), std::move(topic));
+        std::wstring sKey = LowerKey(sName);
+        // Its UTF-8 for the sort at the end (an ASCII key byte for byte).
+        if (std::all_of(sKey.begin(), sKey.end(), [](wchar_t ch) { return ch >= 0 && ch < 0x80; }))
+            m_sReadKeys.append(sKey.begin(), sKey.end());
+        else
+            m_sReadKeys += Win::ToUtf8(sKey);
+        m_aReadKeyEnds.push_back(static_cast<std::uint32_t>(m_sReadKeys.size()));
+        m_aRead.emplace_back(std::move(sKey), std::move(topic));
         return;
     }
     // After its equals.
@@ -161,8 +198,10 @@ std::wstring CSimpleHelpLens::ClassTopicDisplay(const std::wstring& sClass, std:
 
 QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXmlElement& element)
 {
+    // Compared as views: their sizes first, no length of a literal counted at every element.
+    using namespace std::string_view_literals;
     const std::wstring& sElement = element.m_sName;
-    if (sElement == L"topic")
+    if (sElement == L"topic"sv)
     {
         std::wstring sDisplay;
         if (!m_sCurrentClass.empty())
@@ -172,21 +211,21 @@ QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXml
             QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"), sDisplay);
         AddTopic(element.GetUtf8Attribute(L"name"), std::move(sDisplay), element.GetUtf8Attribute(L"location"));
     }
-    else if (sElement == L"link")
+    else if (sElement == L"link"sv)
     {
         // A link before any topic has nothing to belong to.
         if (SHelpTopic* pCurrent = CurrentTopic())
             pCurrent->m_links.emplace(Decode(element.GetUtf8Attribute(L"name")),
                                               Decode(element.GetUtf8Attribute(L"location")));
     }
-    else if (sElement == L"class" || sElement == L"interface")
+    else if (sElement == L"class"sv || sElement == L"interface"sv)
     {
         // An end tag does not reset the class: topics after it keep its prefix.
         const std::string_view sName = element.GetUtf8Attribute(L"name");
         m_sCurrentClass = Decode(sName);
         AddTopic(sName, m_sCurrentClass + L" " + sElement, element.GetUtf8Attribute(L"location"));
     }
-    else if (sElement == L"root")
+    else if (sElement == L"root"sv)
     {
         m_sources.emplace(Decode(element.GetUtf8Attribute(L"dispname")), Decode(element.GetUtf8Attribute(L"name")));
     }

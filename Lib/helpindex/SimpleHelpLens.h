@@ -8,6 +8,7 @@
 #include "Interface/DynHelp/IHelpLensHandler.h"
 #include "Lib/xml/XmlSaxParser.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ private:
     std::map<std::wstring, std::wstring> m_sources;
     // While an index is read: its topics (key, topic) in file order, the last one the current.
     std::vector<std::pair<std::wstring, SHelpTopic>> m_aRead;
+    // Their keys in UTF-8, one after another, and where each ends.
+    std::string m_sReadKeys;
+    std::vector<std::uint32_t> m_aReadKeyEnds;
     bool m_bReading = false;
     THelpTopics::iterator m_current = m_topics.end();
     bool m_bHasCurrent = false;

@@ -73,7 +73,8 @@ std::wstring CIndexHelpProvider::GetIndexFile()
 
 QM::XML::IXmlElementHandler* CIndexHelpProvider::OnElementStart(const QM::XML::SXmlElement& element)
 {
-    if (!m_description.bClasses && (element.m_sName == L"class" || element.m_sName == L"interface"))
+    using namespace std::string_view_literals;
+    if (!m_description.bClasses && (element.m_sName == L"class"sv || element.m_sName == L"interface"sv))
         return this;
     return CSimpleHelpLens::OnElementStart(element);
 }

@@ -145,8 +145,9 @@ public:
     }
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
     {
-        const bool bInterface = element.m_sName == L"interface" && ReadsInterfaces();
-        if (element.m_sName == L"class" || bInterface)
+        using namespace std::string_view_literals;
+        const bool bInterface = element.m_sName == L"interface"sv && ReadsInterfaces();
+        if (element.m_sName == L"class"sv || bInterface)
         {
             const std::string_view sName = element.GetUtf8Attribute(L"name");
             m_sCurrentClass.clear();
@@ -154,7 +155,7 @@ public:
             this->AddTopic(sName, m_sCurrentClass + (bInterface ? L" interface" : L" class"),
                            element.GetUtf8Attribute(L"location"));
         }
-        else if (element.m_sName == L"topic")
+        else if (element.m_sName == L"topic"sv)
         {
             const std::string_view sName = element.GetUtf8Attribute(L"name");
             const std::string_view sKind = element.GetUtf8Attribute(L"dispname");

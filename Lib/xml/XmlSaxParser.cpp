@@ -365,12 +365,28 @@ bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
     return bWellFormed;
 }
 
+namespace
+{
+
+// Attribute names are short: compared in place, without a call per name.
+bool IsName(const std::wstring& sKey, std::wstring_view sName)
+{
+    if (sKey.size() != sName.size())
+        return false;
+    for (std::size_t i = 0; i < sName.size(); ++i)
+        if (sKey[i] != sName[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string_view SXmlElement::GetUtf8Attribute(std::wstring_view sName) const
 {
     if (sName.empty())
         return {};
     for (std::size_t i = 0; i < m_aAttributes.size() && i < m_aUtf8Values.size(); ++i)
-        if (m_aAttributes[i].first == sName)
+        if (IsName(m_aAttributes[i].first, sName))
             return m_aUtf8Values[i];
     return {};
 }
