@@ -368,5 +368,43 @@ TEST_F(StrictXmlReaderRandom, OtherEncodingsAndDeclarationsGoToLibxml)
     EXPECT_NE(Record(EReader::Written, sMissing, true).m_sError.find(L"missing.xml"), std::wstring::npos);
 }
 
+// A broken index: the reader's error names the file and the place, and the table holds the
+// topics before the fault and nothing of the topic whose tag it breaks.
+TEST_F(StrictXmlReaderRandom, ABrokenIndexKeepsTheWholeTopicsBeforeItsFault)
+{
+    const std::string sHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<help>\n"
+                              "  <topic name=\"one\" dispname=\"one ()\" location=\"one.html\"><link name=\"a\" location=\"x\"/></topic>\n"
+                              "  <topic name=\"two\" dispname=\"two ()\" location=\"two.html\"/>\n";
+    const struct
+    {
+        const char* pszWhat;
+        std::string sTail;
+    } aCases[] = {
+        {"an unknown entity", "  <topic name=\"three\" dispname=\"&nbsp;\" location=\"three.html\"/>\n</help>\n"},
+        {"a tag broken off", "  <topic name=\"three\" location=\"three.html\" <link/>\n</help>\n"},
+        {"a value cut off", "  <topic name=\"three\" dispname=\"thr"},
+        {"bytes that are no UTF-8", "  <topic name=\"thr\xFF\" location=\"three.html\"/>\n</help>\n"},
+        {"a repeated attribute", "  <topic name=\"three\" name=\"four\"/>\n</help>\n"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const std::wstring sFile = Write(sHead + c.sTail);
+        CTableLens lens(sFile);
+        std::wstring sError;
+        try
+        {
+            lens.Init(nullptr);
+        }
+        catch (const QM::XML::CXmlError& error)
+        {
+            sError = error.GetMessage();
+        }
+        EXPECT_NE(sError.find(L"line"), std::wstring::npos) << sError;
+        EXPECT_NE(sError.find(sFile), std::wstring::npos) << sError;
+        EXPECT_EQ(Dump(*lens.GetIndex()), L"one\tone ()\t=one.html\ta=x\ntwo\ttwo ()\t=two.html\n");
+    }
+}
+
 } // namespace
 } // namespace QM::DynHelp
