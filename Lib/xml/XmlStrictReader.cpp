@@ -516,20 +516,29 @@ bool Detail::ParseStrictXml(std::string_view sBytes, IXmlElementHandler* pHandle
 
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)
 {
+    // A file larger than any we write is left to libxml2's reader, which takes it a piece at a
+    // time rather than all at once.
+    constexpr std::uint64_t kMostAtOnce = std::uint64_t(64) << 20;
     std::string sBytes;
+    bool bRead = false;
     try
     {
-        sBytes = Win::ReadWholeFile(sFile);
+        Win::CFile file(sFile, Win::CFile::EMode::Read);
+        if (file.GetLength() <= kMostAtOnce)
+        {
+            sBytes = Win::ReadWholeFile(file);
+            bRead = true;
+        }
     }
     catch (const std::exception&)
     {
         // libxml2's reader names the fault as callers know it.
-        sBytes.clear();
-        CXmlSaxParser::Parse(sFile, false, pHandler);
-        return;
     }
-    if (!Detail::ParseStrictXml(sBytes, pHandler))
+    if (!bRead || !Detail::ParseStrictXml(sBytes, pHandler))
+    {
+        std::string().swap(sBytes);
         CXmlSaxParser::Parse(sFile, false, pHandler);
+    }
 }
 
 } // namespace QM::XML
