@@ -1,9 +1,9 @@
 #include "Editor/DocBufferNew.h"
 
 #include "Editor/ChangeContext.h"
+#include "Editor/DocTextSnapshot.h"
 #include "Editor/LoggedStep.h"
 #include "Logger/Logger.h"
-#include "Win/Heap.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,9 +24,6 @@ namespace
 {
 
 constexpr const char* kDocBufferSource = "Components/Module/DocBufferNew";
-
-// From about a megabyte of text on, a copy's pages are made present at once.
-constexpr std::size_t kPresentFromChars = std::size_t(1) << 18;
 
 // Runs one labelled step of a deletion.
 template <class TStep> void RunDeleteStep(int nLabel, TStep&& fnStep)
@@ -53,6 +50,23 @@ CDocBufferNew::CDocBufferNew(CDocLines&& lines) : CDocTextBuffer(std::move(lines
 
 CDocBufferNew::~CDocBufferNew()
 {
+    // The lines an unread snapshot may still read go to it; the others go as ever.
+    if (LiveSnapshot())
+    {
+        try
+        {
+            ReserveForDeleted(m_Text.size());
+            for (CDocLine*& pLine : m_Text)
+                HandOverDeleted(pLine);
+        }
+        catch (const std::exception&)
+        {
+            // No room to hand them over: they are left to the process rather than freed under the
+            // reader.
+            for (CDocLine*& pLine : m_Text)
+                pLine = nullptr;
+        }
+    }
     m_nValid = QM::Base::kValidDestroyed;
     IDocBuffer::m_nValid = QM::Base::kValidDestroyed;
 }
@@ -107,12 +121,7 @@ template <class TBreakOf> std::wstring CDocBufferNew::JoinLines(TBreakOf&& fnBre
     size_t nSize = 0;
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
         nSize += m_Text[nLine]->m_Chars.size() + (nLine + 1 < m_Text.size() ? fnBreakAfter(m_Text[nLine]).size() : 0);
-    std::wstring sResult;
-    sResult.reserve(nSize);
-    // A text of megabytes lands in fresh pages; made present in one call, not trap by trap.
-    if (nSize >= kPresentFromChars)
-        Win::MakePresent(sResult.data(), nSize * sizeof(wchar_t));
-    sResult.resize(nSize);
+    std::wstring sResult = PresizedText(nSize);
     wchar_t* p = sResult.data();
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
     {
@@ -130,6 +139,41 @@ template <class TBreakOf> std::wstring CDocBufferNew::JoinLines(TBreakOf&& fnBre
 std::wstring CDocBufferNew::GetText(const std::wstring& sLineBreak)
 {
     return JoinLines([&](const CDocLine*) { return std::wstring_view(sLineBreak); });
+}
+
+std::shared_ptr<ITextSnapshot> CDocBufferNew::TakeSnapshot(const std::wstring& sLineBreak)
+{
+    // A line carries the mark of one snapshot at a time.
+    if (LiveSnapshot())
+        return IDocBuffer::TakeSnapshot(sLineBreak);
+    auto pLines = std::make_shared<CDocSnapshotLines>(m_Text, sLineBreak);
+    m_pSnapshot = pLines;
+    return std::make_shared<CDocTextSnapshot>(std::move(pLines));
+}
+
+CDocSnapshotLines* CDocBufferNew::LiveSnapshot()
+{
+    if (m_pSnapshot && m_pSnapshot->IsDone())
+        m_pSnapshot.reset();
+    return m_pSnapshot.get();
+}
+
+void CDocBufferNew::KeepForSnapshot(CDocLine& line)
+{
+    if (CDocSnapshotLines* pSnapshot = LiveSnapshot())
+        pSnapshot->KeepBeforeChange(line);
+}
+
+void CDocBufferNew::ReserveForDeleted(std::size_t nLines)
+{
+    if (CDocSnapshotLines* pSnapshot = LiveSnapshot())
+        pSnapshot->ReserveDeleted(nLines);
+}
+
+void CDocBufferNew::HandOverDeleted(CDocLine*& pLine) noexcept
+{
+    if (m_pSnapshot && m_pSnapshot->TakeDeleted(pLine))
+        pLine = nullptr;
 }
 
 int CDocBufferNew::GetLinesCount()
@@ -220,6 +264,7 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
     RequireEditPosition(at, m_Text);
 
     CDocLine& line = *m_Text[pt.y];
+    KeepForSnapshot(line);
     CTextIterator end(at);
     if (sText.find_first_of(L"\r\n") == std::wstring::npos)
     {
@@ -331,11 +376,13 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
     const int nCount = itStop.Distance(itStart);
 
     CDocLine& line = *m_Text[start.y];
+    KeepForSnapshot(line);
     if (start.y == stop.y)
     {
         line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
         return nCount;
     }
+    ReserveForDeleted(static_cast<std::size_t>(stop.y - start.y));
     // The rest of the end line joins the start line; the lines after the start go.
     const auto& tail = m_Text[stop.y]->m_Chars;
     line.m_Chars.reserve(start.x + (tail.size() - stop.x));
@@ -345,6 +392,8 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
     for (int y = start.y; y < stop.y; ++y)
         CountBreak(m_Text[y]->m_eLineBreak, -1);
     line.m_eLineBreak = m_Text[stop.y]->m_eLineBreak;
+    for (int y = start.y + 1; y <= stop.y; ++y)
+        HandOverDeleted(m_Text[y]);
     DeleteLines(start.y + 1, stop.y + 1);
     ShiftRecoloured(start.y, start.y - stop.y);
     return nCount;
@@ -354,10 +403,14 @@ void CDocBufferNew::SetText(const std::wstring& sText)
 {
     // The new lines are made first, so the buffer is never left without one.
     std::vector<CDocLine*> lines = QM::Base::SplitTextIntoLines<CDocLine>(sText);
+    ReserveForDeleted(m_Text.size());
     std::swap(m_Text, lines);
     for (CDocLine* pLine : lines)
+    {
+        HandOverDeleted(pLine);
         if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
             delete pLine;
+    }
     RecountLineBreaks();
     // None of the cells written before is left: the views lay the new text out whole.
     m_nRecolouredFirst = INT_MAX;
@@ -387,6 +440,7 @@ void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& f
     // changes nothing.
     for (int y = y1; y <= y2; ++y)
     {
+        KeepForSnapshot(*m_Text[y]);
         auto& chars = m_Text[y]->m_Chars;
         const size_t nFirst = y == y1 ? static_cast<size_t>(x1) : 0;
         const size_t nEnd = y == y2 ? static_cast<size_t>(x2) : chars.size();

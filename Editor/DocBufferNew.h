@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace QM::Editor
 {
+
+class CDocSnapshotLines;
 
 class CDocBufferNew : public CDocTextBuffer, public IDocBuffer, public IFontColorBuffer
 {
@@ -38,6 +41,9 @@ public:
     void Reserved(const CTextIterator& from, const CTextIterator& to, const std::wstring& sText) override;
     CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) override;
     int GetLinesCount() override;
+    // Notes the lines and leaves the copy to the reader (Editor/DocTextSnapshot.h); while one
+    // snapshot is unread, the next is a copy made here.
+    std::shared_ptr<ITextSnapshot> TakeSnapshot(const std::wstring& sLineBreak) override;
     std::wstring GetFileText(const std::wstring& sDefault) override;
     std::vector<QM::Base::ELineBreak> GetLineBreaks(int nFirst, int nCount) override;
     void SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks) override;
@@ -57,6 +63,16 @@ public:
     int m_nValid = QM::Base::kValidAlive;
 
 private:
+    // The snapshot whose reader may still read lines of this buffer; null once it is done.
+    CDocSnapshotLines* LiveSnapshot();
+    // Before a line's cells change: what an unread snapshot needs of it is kept first.
+    void KeepForSnapshot(CDocLine& line);
+    // Before lines are deleted: those an unread snapshot may still read are handed to it (their
+    // entries in the list become null), within the room ReserveForDeleted made before the text
+    // was touched.
+    void ReserveForDeleted(std::size_t nLines);
+    void HandOverDeleted(CDocLine*& pLine) noexcept;
+
     // One insertion or deletion with its signals, inside RunChange.
     CTextIterator Insert(const CTextIterator& pos, const std::wstring& sText);
     void Delete(CTextIterator& from, CTextIterator& to);
@@ -101,6 +117,7 @@ private:
     // TakeRecolouredLines; none while the last is before the first.
     int m_nRecolouredFirst = INT_MAX;
     int m_nRecolouredLast = -1;
+    std::shared_ptr<CDocSnapshotLines> m_pSnapshot;
 };
 
 } // namespace QM::Editor

@@ -8,8 +8,9 @@
 //       read, nothing checked): the median time from the code model's parse to the end of the
 //       check of each.
 //   bench_phpcheck large FILE [RUNS]             the check of FILE open in the editor, from the end
-//       of its countdown until its findings are in the errors manager, and the longest stretch
-//       the user-interface thread was held meanwhile.
+//       of its countdown until its last batch of findings is in the errors manager (and until the
+//       check's end, which empties its private document after that), and the longest stretch the
+//       user-interface thread was held meanwhile.
 
 #include "Common/TimerController.h"
 #include "Inspecta/Components/CAComponent.h"
@@ -195,9 +196,17 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         return 1;
     }
     QM::Bench::CUiHoldMeter hold;
-    // The countdown's end itself (the text copied on this thread) apart from what follows.
+    // The countdown's end itself (the lines noted on this thread) apart from what follows.
     double dExpiry = 0;
-    std::vector<double> aSeconds;
+    std::vector<double> aSeconds, aToEnd;
+    Clock::time_point lastBatch;
+    const std::wstring sPath = pDriver->GetFilePath();
+    boost::signals2::scoped_connection added = component.ErrorsManager().sigErrorsAdded.connect(
+        [&](const std::wstring& sFile, const std::vector<QM::Inspecta::SCAError>&)
+        {
+            if (sFile == sPath)
+                lastBatch = Clock::now();
+        });
     for (int i = 0; i < nRuns; ++i)
     {
         const int nBefore = pDriver->GetCheckCount();
@@ -205,6 +214,7 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         if (nId == 0)
             pTimers->AddTimer(pDriver.get());
         const auto start = Clock::now();
+        lastBatch = start;
         hold.Start();
         QElapsedTimer expiry;
         expiry.start();
@@ -217,11 +227,14 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
             return 1;
         }
         hold.Stop();
-        aSeconds.push_back(SecondsSince(start));
+        aToEnd.push_back(SecondsSince(start));
+        aSeconds.push_back(std::chrono::duration<double>(lastBatch - start).count());
     }
-    std::printf("check of the open document: %.3f s (median of %d)\n", Median(aSeconds), nRuns);
+    std::printf("check of the open document: %.3f s until its findings are listed, %.3f s until its end (median of "
+                "%d)\n",
+                Median(aSeconds), Median(aToEnd), nRuns);
     std::printf("longest user-interface hold: %.1f ms (target under 50); the countdown's end alone (the text "
-                "copied): %.1f ms\n",
+                "taken): %.1f ms\n",
                 std::max(dExpiry, hold.Longest()), dExpiry);
     return 0;
 }

@@ -42,7 +42,10 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
     {
         try
         {
-            m_pPrivate = pDocuments->CreateReaderDocumentWith(m_pReader, m_sFilePath, pDocument->GetFactoryName());
+            // Only what the checks read: the lexer and the trees of the markup and style sheets.
+            m_pPrivate = pDocuments->CreateReaderCheckDocument(m_pReader, m_sFilePath, pDocument->GetFactoryName());
+            if (!m_pPrivate)
+                m_pPrivate = pDocuments->CreateReaderDocumentWith(m_pReader, m_sFilePath, pDocument->GetFactoryName());
         }
         catch (const std::exception& e)
         {
@@ -216,8 +219,9 @@ void CCADocParser::OnTimer()
     if (m_pThread)
         m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    // Only the copy is made here; the reader splits it into lines on the check's thread.
-    std::wstring sText = pBuffer->GetText(L"\n");
+    // Only the lines are noted here: the check's thread copies the text as it is now, whatever is
+    // typed meanwhile, and its reader splits the copy into lines there.
+    std::shared_ptr<QM::Editor::ITextSnapshot> pText = pBuffer->TakeSnapshot(L"\n");
     m_sFilePath = sPath;
     if (m_pPhpChecker)
         m_pPhpChecker->SetFileName(sPath);
@@ -230,9 +234,9 @@ void CCADocParser::OnTimer()
     try
     {
         m_pThread = std::make_unique<Win::CThread>(
-            [this, pCounts = m_pCounts, sText = std::move(sText)](const Win::CStopFlag&) mutable
+            [this, pCounts = m_pCounts, pText = std::move(pText)](const Win::CStopFlag&) mutable
             {
-                RunCheck(std::move(sText));
+                RunCheck(std::move(pText));
                 --pCounts->nRunning;
                 return 0u;
             },
@@ -250,11 +254,15 @@ void CCADocParser::OnTimer()
     }
 }
 
-void CCADocParser::RunCheck(std::wstring&& sText)
+void CCADocParser::RunCheck(std::shared_ptr<QM::Editor::ITextSnapshot> pText)
 {
     try
     {
-        m_pReader->SetText(std::move(sText));
+        if (m_fnBeforeRead)
+            m_fnBeforeRead();
+        m_pReader->SetText(pText->Read());
+        // Read: the snapshot needs nothing of the document any more.
+        pText.reset();
         // The checkers post their findings at the parse's end, while the document fires its
         // parsed signal.
         m_pPrivate->Parse(true);

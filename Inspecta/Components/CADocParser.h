@@ -1,9 +1,10 @@
 #pragma once
 // The check of one open PHP, HTML or CSS document: three seconds after the last change to its
-// text the driver copies the text into a private reader, lets the errors manager drop the file's
-// old findings, and parses the copy on a thread of its own in a private parser document of the
-// same kind, to which the checkers are attached; they post what they find. The editor's own
-// parser document is never touched by a check.
+// text the driver takes a snapshot of the text, lets the errors manager drop the file's old
+// findings, and on a thread of its own copies the snapshot into a private reader and parses it in
+// a private parser document of the same kind, which holds only what the checkers read (the lexer
+// and the markup and style sheet trees); they post what they find. The editor's own parser
+// document is never touched by a check.
 //
 // Everything here runs on the user-interface thread but the check itself. A check keeps the
 // driver alive (a reference of its own) until its end has been handed back to the
@@ -16,6 +17,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,14 +102,17 @@ public:
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
     // Checks whose end has been handed back to the user-interface thread.
     int GetCheckCount() const { return m_nChecks; }
+    // Called on the check's thread before it reads the text it took (a test holds the check
+    // there while the user goes on typing). User-interface thread, while no check runs.
+    void SetBeforeRead(std::function<void()> fnBeforeRead) { m_fnBeforeRead = std::move(fnBeforeRead); }
 
 
 private:
     QM::Base::ITimerController* Timers() const;
     QM::Editor::IDocBuffer* HostBuffer() const;
-    // The check thread's body: the reader takes sText (split into lines there, off the
-    // user-interface thread) and the private document parses it.
-    void RunCheck(std::wstring&& sText);
+    // The check thread's body: the reader takes the snapshot's text (copied and split into lines
+    // there, off the user-interface thread) and the private document parses it.
+    void RunCheck(std::shared_ptr<QM::Editor::ITextSnapshot> pText);
     // On the user-interface thread after a check's end: the thread is joined and, unless a newer
     // check runs, the check's reference to the driver is let go.
     void OnCheckEnded();
@@ -133,6 +138,7 @@ private:
     std::unique_ptr<Win::CThread> m_pThread;
     // Written on the user-interface thread while no check runs; read by the check.
     std::wstring m_sFilePath;
+    std::function<void()> m_fnBeforeRead;
     int m_nChecks = 0;
 };
 

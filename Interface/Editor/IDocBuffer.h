@@ -12,11 +12,35 @@
 #include <boost/signals2/signal.hpp>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::Editor
 {
+
+// The whole text of a buffer as it was when the snapshot was taken, read once, on any thread,
+// while the buffer goes on changing on its own thread.
+class ITextSnapshot
+{
+public:
+    virtual ~ITextSnapshot() = default;
+    // The text, lines joined by the break the snapshot was taken with. Once: a second read gives
+    // nothing.
+    virtual std::wstring Read() = 0;
+};
+
+// A snapshot that holds its copy of the text already.
+class CCopiedTextSnapshot final : public ITextSnapshot
+{
+public:
+    explicit CCopiedTextSnapshot(std::wstring sText) : m_sText(std::move(sText)) {}
+    std::wstring Read() override { return std::move(m_sText); }
+
+private:
+    std::wstring m_sText;
+};
 
 class IDocBuffer
 {
@@ -92,6 +116,12 @@ public:
     // Returns the iterator at the end of the inserted text.
     virtual CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) = 0;
     virtual int GetLinesCount() = 0;
+    // The whole text as it is now, lines joined by sLineBreak, for a reader on another thread:
+    // edits after this do not reach it. A buffer that cannot do better copies the text here.
+    virtual std::shared_ptr<ITextSnapshot> TakeSnapshot(const std::wstring& sLineBreak)
+    {
+        return std::make_shared<CCopiedTextSnapshot>(GetText(sLineBreak));
+    }
 
     // Line breaks, kept line by line (Lib/buffer/LineBreak.h). The text given at construction
     // and to SetText gives each line the break that ends it there. A line broken by an

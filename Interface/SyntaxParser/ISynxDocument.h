@@ -172,6 +172,17 @@ public:
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
+    // A document for the code analyzer's check of an open document's text, given in a reader,
+    // through the factory of that name: the lexer and the semantic parsers of the markup and
+    // style sheets in it (which the markup and style checks walk), no PHP or script semantic
+    // parser, nothing fed to the code model; not parsed, not kept. Null when that factory makes
+    // none: the caller may take CreateReaderDocumentWith.
+    virtual std::shared_ptr<ISynxDocument> CreateReaderCheckDocument(std::shared_ptr<IReader> /*pReader*/,
+                                                                     const std::wstring& /*sName*/,
+                                                                     const std::wstring& /*sFactoryName*/)
+    {
+        return nullptr;
+    }
     // A document for a text of the language ("PHP", "HTML", "CSS", "JS", "LESS", "SCSS", "XML").
     virtual std::shared_ptr<ISynxDocument> CreateLanguageDocument(std::shared_ptr<IReader> /*pReader*/,
                                                                   const std::wstring& /*sLanguage*/)

@@ -50,6 +50,14 @@ public:
     {
         return false;
     }
+    // A text given as a reader and a path that only the code analyzer's check of an open document
+    // reads: the lexer and the semantic parsers of the markup and style sheets in it, which its
+    // markup and style checks walk. A factory whose texts no such check reads takes none.
+    virtual bool SetupReaderCheckDocument(std::shared_ptr<ISynxDocument> /*pDocument*/,
+                                          std::shared_ptr<IReader> /*pReader*/, const std::wstring& /*sPath*/)
+    {
+        return false;
+    }
     // A text given as a reader and a path.
     virtual bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
                                      std::shared_ptr<IReader> pReader, const std::wstring& sPath,

@@ -56,6 +56,18 @@ public:
     int m_nValid = kValidAlive;
 };
 
+// Where a snapshot of a document's text stands with one of its lines (Editor/DocTextSnapshot.h).
+// Read and written through std::atomic_ref alone, by the buffer's thread and the snapshot's
+// reader; a copy of a line is in no snapshot.
+struct SSnapshotMark
+{
+    SSnapshotMark() = default;
+    SSnapshotMark(const SSnapshotMark&) noexcept {}
+    SSnapshotMark& operator=(const SSnapshotMark&) noexcept { return *this; }
+
+    std::uint8_t nState = 0;
+};
+
 // A document line: its cells, the break that ends it and what the changed-lines margin keeps.
 // Its text is read from the cells (GetText, AppendText): a copy of it beside them would cost
 // every character of a document four bytes more and had to be kept in step with every edit.
@@ -71,6 +83,8 @@ public:
     // The break that ends the line in its file (see ELineBreak); the document buffer keeps it
     // through edits. First, so that it takes a byte of the base's tail padding.
     ELineBreak m_eLineBreak = ELineBreak::Default;
+    // In the byte after the break, in the same padding: it costs a line nothing.
+    SSnapshotMark m_snapshot;
 
     // The characters of the cells from nFirst up to nEnd (the line's end when beyond it),
     // appended to sText.

@@ -24,9 +24,15 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -340,27 +346,21 @@ TEST_F(DocCheck, ADocumentWithoutAPrivateDocumentGetsADriverThatNeverChecks)
     EXPECT_EQ(pDriver->GetCheckCount(), 0);
 }
 
-// Seeded random typing while checks run on their copies: each check's rows are those of the text
-// it copied, and once the typing stops the file's rows are those a fresh check of the same text
-// gives. QM_FUZZ_SEED repeats a run, QM_FUZZ_STEPS sets its length.
-TEST_F(DocCheck, SeededTypingWhileChecksRunEndsWithTheRowsOfTheLastText)
+// Seeded random typing into a document: a piece of text inserted at a random place, or a few
+// characters deleted there. QM_FUZZ_SEED repeats a run, QM_FUZZ_STEPS sets its length.
+class CSeededTypist
 {
-    const char* pszSeed = std::getenv("QM_FUZZ_SEED");
-    const unsigned nSeed = pszSeed ? static_cast<unsigned>(std::strtoul(pszSeed, nullptr, 10)) : 150u;
-    const char* pszSteps = std::getenv("QM_FUZZ_STEPS");
-    const int nSteps = pszSteps ? std::atoi(pszSteps) : 300;
-    SCOPED_TRACE("QM_FUZZ_SEED=" + std::to_string(nSeed));
-    std::mt19937 random(nSeed);
-    const auto Pick = [&](int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(random); };
-    QM::SDK::IDocument* pDoc = nullptr;
-    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"typing.html", LargePage(3000), &pDoc);
-    ASSERT_NE(pDriver, nullptr);
-    const std::wstring sPath = PathOf(L"typing.html");
-    const int nOffBefore = Checks().GetDestroyedOffUIThread();
-    const std::wstring aPieces[] = {L"<dvi>", L"</dvi>", L"<p>", L" class=\"x\"", L" role2=\"y\"", L"<foo>",
-                                    L"\n",    L"x",      L"<",   L">",            L"<style>b{colr:0}</style>"};
-    int nExpired = 0;
-    for (int i = 0; i < nSteps; ++i)
+public:
+    CSeededTypist(unsigned nDefaultSeed, int nDefaultSteps, std::vector<std::wstring> aPieces)
+        : m_nSeed(FromEnvironment("QM_FUZZ_SEED", nDefaultSeed)),
+          m_nSteps(static_cast<int>(FromEnvironment("QM_FUZZ_STEPS", static_cast<unsigned>(nDefaultSteps)))),
+          m_random(m_nSeed), m_aPieces(std::move(aPieces))
+    {
+    }
+    std::string Trace() const { return "QM_FUZZ_SEED=" + std::to_string(m_nSeed); }
+    int Steps() const { return m_nSteps; }
+    int Pick(int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(m_random); }
+    void Type(QM::SDK::IDocument* pDoc)
     {
         QM::Editor::IDocBuffer& buffer = Buffer(pDoc);
         const int nLine = Pick(0, buffer.GetLinesCount() - 1);
@@ -371,7 +371,41 @@ TEST_F(DocCheck, SeededTypingWhileChecksRunEndsWithTheRowsOfTheLastText)
         if (Pick(0, 3) == 0 && nColumn < nLength)
             DeleteAt(pDoc, nLine, nColumn, Pick(1, std::min(8, nLength - nColumn)));
         else
-            InsertAt(pDoc, nLine, nColumn, aPieces[Pick(0, static_cast<int>(std::size(aPieces)) - 1)]);
+            InsertAt(pDoc, nLine, nColumn, m_aPieces[static_cast<std::size_t>(Pick(0, int(m_aPieces.size()) - 1))]);
+    }
+
+private:
+    static unsigned FromEnvironment(const char* pszName, unsigned nDefault)
+    {
+        const char* psz = std::getenv(pszName);
+        return psz ? static_cast<unsigned>(std::strtoul(psz, nullptr, 10)) : nDefault;
+    }
+
+    unsigned m_nSeed;
+    int m_nSteps;
+    std::mt19937 m_random;
+    std::vector<std::wstring> m_aPieces;
+};
+
+// Seeded random typing while checks run on their copies: each check's rows are those of the text
+// it copied, and once the typing stops the file's rows are those a fresh check of the same text
+// gives. QM_FUZZ_SEED repeats a run, QM_FUZZ_STEPS sets its length.
+TEST_F(DocCheck, SeededTypingWhileChecksRunEndsWithTheRowsOfTheLastText)
+{
+    CSeededTypist typist(150u, 300,
+                         {L"<dvi>", L"</dvi>", L"<p>", L" class=\"x\"", L" role2=\"y\"", L"<foo>", L"\n", L"x", L"<",
+                          L">", L"<style>b{colr:0}</style>"});
+    SCOPED_TRACE(typist.Trace());
+    const auto Pick = [&](int nFrom, int nTo) { return typist.Pick(nFrom, nTo); };
+    QM::SDK::IDocument* pDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"typing.html", LargePage(3000), &pDoc);
+    ASSERT_NE(pDriver, nullptr);
+    const std::wstring sPath = PathOf(L"typing.html");
+    const int nOffBefore = Checks().GetDestroyedOffUIThread();
+    int nExpired = 0;
+    for (int i = 0; i < typist.Steps(); ++i)
+    {
+        typist.Type(pDoc);
         // Now and then the pause is over: a check starts (or, while one runs, waits for it).
         if (Pick(0, 9) == 0 && CountsDown(*pDriver))
         {
@@ -393,6 +427,120 @@ TEST_F(DocCheck, SeededTypingWhileChecksRunEndsWithTheRowsOfTheLastText)
     const std::shared_ptr<CCADocParser> pFresh = OpenChecked(L"fresh.html", sText);
     ASSERT_NE(pFresh, nullptr);
     EXPECT_EQ(CheckNow(*pFresh, PathOf(L"fresh.html")), aLast);
+}
+
+// A page of PHP functions, markup and style blocks, nBlocks of each.
+std::string MixedPage(int nBlocks)
+{
+    std::string s = "<?php\n$a = 1;\n?>\n<html><body>\n";
+    for (int i = 0; i < nBlocks; ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "<?php function f" + n + "($x) { if ($x) { return $x + " + n + "; } return 0; } ?>\n";
+        s += "<div class=\"c\"><p id=\"p" + n + "\">item <b>" + n + "</b></p></div>\n";
+        s += "<style>p.c" + n + " { color: red; margin: 0; }</style>\n";
+    }
+    return s + "</body></html>\n";
+}
+
+// A check reads the text as it was when its countdown ended, whatever is typed before it has
+// copied it: each check is held on its thread before it reads while seeded typing goes on, and
+// its rows are those a fresh check of the text at its start gives. QM_FUZZ_SEED repeats a run,
+// QM_FUZZ_STEPS sets the number of checks.
+TEST_F(DocCheck, SeededTypingBeforeACheckHasReadItsTextLeavesItTheTextItStartedWith)
+{
+    CSeededTypist typist(153u, 24,
+                         {L"<dvi>", L"</dvi>", L"<p>", L" role2=\"y\"", L"\n", L"x", L";", L"}", L"<?php $b = ; ?>",
+                          L"<?php if ($a) { ?>", L"<style>b{colr:0}</style>"});
+    SCOPED_TRACE(typist.Trace());
+    const auto Pick = [&](int nFrom, int nTo) { return typist.Pick(nFrom, nTo); };
+    const int nRounds = typist.Steps();
+    QM::SDK::IDocument* pDoc = nullptr;
+    const auto Type = [&] { typist.Type(pDoc); };
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"copying.php", MixedPage(600), &pDoc);
+    QM::SDK::IDocument* pFreshDoc = nullptr;
+    const std::shared_ptr<CCADocParser> pFresh = OpenChecked(L"fresh.php", "<?php\n", &pFreshDoc);
+    ASSERT_NE(pDriver, nullptr);
+    ASSERT_NE(pFresh, nullptr);
+    const std::wstring sPath = PathOf(L"copying.php"), sFreshPath = PathOf(L"fresh.php");
+    // The batches of each file's last check, as they reach the errors manager.
+    std::map<std::wstring, VS> batches;
+    boost::signals2::scoped_connection added = Manager().sigErrorsAdded.connect(
+        [&](const std::wstring& sFile, const std::vector<SCAError>& a)
+        {
+            const VS aTexts = Texts(a);
+            batches[sFile].insert(batches[sFile].end(), aTexts.begin(), aTexts.end());
+        });
+    struct SGate
+    {
+        std::mutex mutex;
+        std::condition_variable cond;
+        bool bOpen = true;
+        bool bWaiting = false;
+    };
+    const auto pGate = std::make_shared<SGate>();
+    ASSERT_TRUE(PumpUntil([&] { return !pDriver->IsBusy(); }, 60000));
+    pDriver->SetBeforeRead(
+        [pGate]
+        {
+            std::unique_lock lock(pGate->mutex);
+            pGate->bWaiting = true;
+            pGate->cond.wait_for(lock, std::chrono::seconds(60), [&] { return pGate->bOpen; });
+            pGate->bWaiting = false;
+        });
+    const auto Waiting = [&]
+    {
+        std::lock_guard lock(pGate->mutex);
+        return pGate->bWaiting;
+    };
+    const auto Open = [&](bool bOpen)
+    {
+        std::lock_guard lock(pGate->mutex);
+        pGate->bOpen = bOpen;
+        pGate->cond.notify_all();
+    };
+    std::vector<std::pair<std::wstring, VS>> aChecked;
+    for (int nRound = 0; nRound < nRounds; ++nRound)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return !pDriver->IsBusy(); }, 60000));
+        // Typed, and at once the pause is over: no timer of the window's comes between.
+        Type();
+        const std::wstring sStart = Buffer(pDoc).GetText(L"\n");
+        Open(false);
+        batches.erase(sPath);
+        const int nBefore = pDriver->GetCheckCount();
+        Expire(*pDriver);
+        ASSERT_TRUE(PumpUntil(Waiting, 60000)) << "the check did not reach its read";
+        for (int i = Pick(1, 40); i > 0; --i)
+        {
+            Type();
+            if (Pick(0, 5) == 0)
+                Pump(Pick(0, 2));
+        }
+        EXPECT_NE(Buffer(pDoc).GetText(L"\n"), sStart);
+        Open(true);
+        ASSERT_TRUE(AwaitCheck(*pDriver, nBefore));
+        aChecked.emplace_back(sStart, batches[sPath]);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !pDriver->IsBusy(); }, 60000));
+    pDriver->SetBeforeRead(nullptr);
+
+    // Each text again, alone in a document no one types into.
+    std::set<VS> distinct;
+    for (std::size_t i = 0; i < aChecked.size(); ++i)
+    {
+        QM::Editor::IDocBuffer& fresh = Buffer(pFreshDoc);
+        QM::Editor::CTextIterator from = fresh.Begin(), to = fresh.End();
+        fresh.DeleteText(from, to);
+        fresh.InsertText(fresh.Begin(), aChecked[i].first);
+        batches.erase(sFreshPath);
+        const int nBefore = pFresh->GetCheckCount();
+        Expire(*pFresh);
+        ASSERT_TRUE(AwaitCheck(*pFresh, nBefore));
+        EXPECT_EQ(batches[sFreshPath], aChecked[i].second) << "check " << i;
+        distinct.insert(aChecked[i].second);
+    }
+    EXPECT_GT(distinct.size(), 3u) << "the typing hardly changed what the checks found";
 }
 
 // The one test that waits the real time: keys typed into the view a second apart, then the pause.

@@ -98,10 +98,10 @@ void CHtmlSynxDocFactory::AddBracketParsers(ISynxDocument& document) const
 
 TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                             const std::shared_ptr<IReader>& pReader,
-                                            const std::shared_ptr<IParser>& pParser)
+                                            const std::shared_ptr<IParser>& pParser, bool bScripts)
 {
     auto pCss = m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
-    auto pJs = m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
+    TPart pJs = bScripts ? m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser) : nullptr;
     auto pSemantic = HtmlParser(pCss, pJs);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
@@ -141,6 +141,14 @@ void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDo
     AddAll(*pDocument, {pReader, pParser, HtmlParser(pCss, pJs)});
     if (use == ETextUse::Language)
         AddBracketParsers(*pDocument);
+}
+
+bool CHtmlSynxDocFactory::AddCheckParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
+{
+    // The markup and style checks walk these two trees; nothing reads a script's.
+    TPart pCss = m_pCSSFactory->SetupCssParsers(pDocument, text.pReader, text.pParser);
+    AddAll(*pDocument, {text.pReader, text.pParser, HtmlParser(pCss, nullptr)});
+    return true;
 }
 
 } // namespace QM::SyntaxParser

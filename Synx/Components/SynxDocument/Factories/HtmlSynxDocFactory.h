@@ -22,9 +22,11 @@ public:
     TPart SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
                         const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
                         bool bFileMode, ICodeStructureTrees* pCodeStructure);
-    // The HTML semantic parser over the CSS and JavaScript semantic parsers, nothing else.
+    // The HTML semantic parser over the CSS and JavaScript semantic parsers (bScripts false: no
+    // JavaScript parser), nothing else.
     TPart SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
-                           const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);
+                           const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
+                           bool bScripts = true);
     // The pairs of a page's style sheets, scripts and tags, for a text no view shows that is
     // parsed for them (a language document).
     void AddBracketParsers(ISynxDocument& document) const;
@@ -34,6 +36,7 @@ protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
+    bool AddCheckParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text) override;
 
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.

@@ -107,6 +107,15 @@ bool CLanguageSynxDocFactory::SetupCheckDocument(std::shared_ptr<ISynxDocument> 
     return true;
 }
 
+bool CLanguageSynxDocFactory::SetupReaderCheckDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                                       std::shared_ptr<IReader> pReader, const std::wstring& sPath)
+{
+    if (!AddCheckParts(pDocument, {pReader, TextParser(pReader), sPath, nullptr}))
+        return false;
+    pDocument->SetFactoryName(GetFactoryName());
+    return true;
+}
+
 std::shared_ptr<CParserBase>
 CLanguageSynxDocFactory::TextParser(const std::shared_ptr<IReader>& pReader) const
 {

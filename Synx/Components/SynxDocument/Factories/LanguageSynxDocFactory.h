@@ -67,6 +67,8 @@ public:
                              const std::wstring& sPath, bool bForced) final;
     bool SetupCheckDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                             std::shared_ptr<IReader> pReader) final;
+    bool SetupReaderCheckDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                                  const std::wstring& sPath) final;
     std::wstring GetFactoryName() override { return m_language.szFactoryName; }
 
 protected:
@@ -81,6 +83,12 @@ protected:
     // The factory's own parts of a text no view shows, the reader and the parser among them.
     virtual void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                               const SText& text) = 0;
+    // The parts of a text an open document's check parses (SetupReaderCheckDocument), the reader
+    // and the parser among them; false, adding nothing, for a language that check does not read.
+    virtual bool AddCheckParts(const std::shared_ptr<ISynxDocument>& /*pDocument*/, const SText& /*text*/)
+    {
+        return false;
+    }
     // The parts of a text that is only formatted; by default those of a language's text.
     virtual void AddFormatParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
     {

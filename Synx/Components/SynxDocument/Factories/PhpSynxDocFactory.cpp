@@ -130,6 +130,15 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
                       pPhpDoc, pBracket, pVarType, pValidator, pTodo});
 }
 
+bool CPhpSynxDocFactory::AddCheckParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
+{
+    // The statement check reads the lexer's regions; the markup and style checks the trees of the
+    // page around the code. Nothing reads a PHP or script tree.
+    m_pHtmlFactory->SetupHtmlParsers(pDocument, text.pReader, text.pParser, false);
+    AddAll(*pDocument, {text.pReader, text.pParser});
+    return true;
+}
+
 void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                                       const SText& text)
 {

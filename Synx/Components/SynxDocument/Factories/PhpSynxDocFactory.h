@@ -24,6 +24,7 @@ public:
 
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    bool AddCheckParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
 

@@ -222,6 +222,12 @@ void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
         pDocument->AddComponent(BracketParser(m_pComponent, L"CSS"));
 }
 
+bool CCSSSynxDocFactory::AddCheckParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
+{
+    AddAll(*pDocument, {text.pReader, text.pParser, CssParser(true)});
+    return true;
+}
+
 // --- JavaScript -------------------------------------------------------------------------------
 
 CJSSynxDocFactory::CJSSynxDocFactory(CParserComponent* pComponent)

@@ -397,19 +397,34 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocument(std::s
     return nullptr;
 }
 
-std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocumentWith(std::shared_ptr<IReader> pReader,
-                                                                              const std::wstring& sName,
-                                                                              const std::wstring& sFactoryName)
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateThrough(const std::wstring& sFactoryName,
+                                                                   const TFactorySetup& fnSetup)
 {
     std::shared_ptr<ISynxDocumentFactory> pFactory = FindFactory(sFactoryName);
     if (!pFactory)
         return nullptr;
     auto pDocument = NewDocument();
     // A factory may refuse even a forced text (a plug-in's): the caller hears of it.
-    if (!pFactory->SetupReaderDocument(pDocument, pReader, sName, true))
+    if (!fnSetup(*pFactory, pDocument))
         return nullptr;
     pDocument->InitComponents();
     return pDocument;
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocumentWith(std::shared_ptr<IReader> pReader,
+                                                                              const std::wstring& sName,
+                                                                              const std::wstring& sFactoryName)
+{
+    return CreateThrough(sFactoryName, [&](ISynxDocumentFactory& factory, const std::shared_ptr<ISynxDocument>& p)
+                         { return factory.SetupReaderDocument(p, pReader, sName, true); });
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderCheckDocument(std::shared_ptr<IReader> pReader,
+                                                                               const std::wstring& sName,
+                                                                               const std::wstring& sFactoryName)
+{
+    return CreateThrough(sFactoryName, [&](ISynxDocumentFactory& factory, const std::shared_ptr<ISynxDocument>& p)
+                         { return factory.SetupReaderCheckDocument(p, pReader, sName); });
 }
 
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateLanguageDocument(std::shared_ptr<IReader> pReader,

@@ -68,6 +68,9 @@ public:
     std::shared_ptr<ISynxDocument> CreateFormatDocument(std::shared_ptr<IReader> pReader,
                                                         const std::wstring& sLanguage) override;
     std::shared_ptr<ISynxDocument> CreateCheckDocument(const std::wstring& sPath) override;
+    std::shared_ptr<ISynxDocument> CreateReaderCheckDocument(std::shared_ptr<IReader> pReader,
+                                                             const std::wstring& sName,
+                                                             const std::wstring& sFactoryName) override;
     void OpenDocumentWith(QM::SDK::IDocument* pHost, std::shared_ptr<ISynxDocumentFactory> pFactory) override;
     std::shared_ptr<ISynxDocumentFactory> FindFactory(const std::wstring& sName) override;
     const std::vector<std::shared_ptr<ISynxDocumentFactory>>& GetFactories() override { return m_aFactories; }
@@ -106,6 +109,9 @@ private:
                                                     ICodeStructureTrees* pCodeStructure);
     using TTextSetup = bool (ISynxDocumentFactory::*)(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
                                                       const std::wstring&);
+    using TFactorySetup = std::function<bool(ISynxDocumentFactory&, const std::shared_ptr<ISynxDocument>&)>;
+    // A document equipped by the factory of that name (null: no such factory, or it refused).
+    std::shared_ptr<ISynxDocument> CreateThrough(const std::wstring& sFactoryName, const TFactorySetup& fnSetup);
     // A document of a language's text, equipped by the first factory whose set-up takes it.
     std::shared_ptr<ISynxDocument> CreateTextDocument(const std::shared_ptr<IReader>& pReader,
                                                       const std::wstring& sLanguage, TTextSetup fnSetup);
