@@ -86,8 +86,9 @@ set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 # the region store and the semantic parsers, and made for size their small calls stay calls (a
 # point's comparison, a string's append); so are the code model's members and the markup escaping
 # that write its caches. Over WordPress, qmindex on one worker took about an eighth less
-# processor time so; those libraries' code is some 250 KB larger.
-set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml)
+# processor time so; those libraries' code is some 250 KB larger. The trees the semantic parsers
+# build at every pass go with them (a bracket pair's comparisons and line reads were calls).
+set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml qm_synx_structures)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts

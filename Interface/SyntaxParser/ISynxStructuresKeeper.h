@@ -107,6 +107,14 @@ public:
     // area made from an older text version is moved along by the changes made since.
     virtual void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
                              TTextVersion nVersion = kLatestTextVersion) = 0;
+    // SetCodeArea for a parser that starts its area afresh once it is stored: the keeper may
+    // take the ranges instead of copying them (the area is then left with none, and with room
+    // for the next pass's).
+    virtual void TakeCodeArea(const std::wstring& sLanguage, ICodeArea& area,
+                              TTextVersion nVersion = kLatestTextVersion)
+    {
+        SetCodeArea(sLanguage, area, nVersion);
+    }
     virtual void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                                 TTextVersion nVersion = kLatestTextVersion) = 0;
     virtual void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX,

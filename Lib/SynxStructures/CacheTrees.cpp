@@ -261,11 +261,17 @@ void CBracketTree::AddLines(const SBracketKeeper& value, int& nFirst, int& nLast
 {
     // Absent brackets stand at (0, 0): no edit reads or moves them.
     if (value.HasOpening())
-        for (const CTextPoint& pt : {value.m_ptOpenStart, value.m_ptOpenEnd, value.m_ptContentStart})
-            AddLine(pt, nFirst, nLast);
+    {
+        AddLine(value.m_ptOpenStart, nFirst, nLast);
+        AddLine(value.m_ptOpenEnd, nFirst, nLast);
+        AddLine(value.m_ptContentStart, nFirst, nLast);
+    }
     if (value.HasClosing())
-        for (const CTextPoint& pt : {value.m_ptCloseStart, value.m_ptCloseEnd, value.m_ptContentEnd})
-            AddLine(pt, nFirst, nLast);
+    {
+        AddLine(value.m_ptCloseStart, nFirst, nLast);
+        AddLine(value.m_ptCloseEnd, nFirst, nLast);
+        AddLine(value.m_ptContentEnd, nFirst, nLast);
+    }
 }
 
 void CBracketTree::RemoveUnused()

@@ -22,6 +22,8 @@
 // each span keeps the lines its child (with all it holds) still owes, which the tree hands to
 // the child when it reads it. The marked children never owe: a lookup hands them out unread.
 
+#include "Lib/SynxStructures/NodeNumbers.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -166,13 +168,13 @@ public:
         std::uint64_t nFirst = 0;
         for (Node* c : aChildren)
         {
-            const auto it = t->order.find(c);
-            if (it == t->order.end())
+            const std::uint64_t* pNumber = t->order.Find(c);
+            if (!pNumber)
                 return nullptr;
-            if (!first || it->second < nFirst)
+            if (!first || *pNumber < nFirst)
             {
                 first = c;
-                nFirst = it->second;
+                nFirst = *pNumber;
             }
         }
         return first;
@@ -189,10 +191,10 @@ public:
         aNumbered.reserve(t->aMarked.size());
         for (Node* c : t->aMarked)
         {
-            const auto it = t->order.find(c);
-            if (it == t->order.end())
+            const std::uint64_t* pNumber = t->order.Find(c);
+            if (!pNumber)
                 return false;
-            aNumbered.emplace_back(it->second, c);
+            aNumbered.emplace_back(*pNumber, c);
         }
         std::sort(aNumbered.begin(), aNumbered.end());
         for (const auto& numbered : aNumbered)
@@ -206,7 +208,7 @@ public:
         {
             Forget(*t, child, nFirst);
             std::erase(t->aMarked, child);
-            t->order.erase(child);
+            t->order.Erase(child);
         }
     }
     // A child of top came, with its subtree indexed.
@@ -343,7 +345,7 @@ private:
         // The children whose subtrees are marked, in no particular order, each once.
         std::vector<Node*> aMarked;
         // The children's numbers in sibling order, where the order is kept.
-        std::unordered_map<const Node*, std::uint64_t> order;
+        CNodeNumbers<Node> order;
         std::size_t nEmpty = 0;
         // The reach is that of the spans before this one.
         std::size_t nReachFrom = 0;
@@ -391,10 +393,12 @@ private:
     static constexpr int kOrderBits = 32;
     static void Renumber(STop& t)
     {
-        t.order.clear();
+        t.order.Clear();
+        // The spans stand for the children (and those that went): room enough.
+        t.order.Reserve(t.aSpans.size() + t.aAdded.size());
         std::uint64_t n = 0;
         for (const Node* c = t.top->first_child; c; c = c->next_sibling)
-            t.order[c] = ++n << kOrderBits;
+            t.order.Set(c, ++n << kOrderBits);
     }
     // A number between the new child's neighbours'.
     static void Number(STop& t, const Node* child)
@@ -402,22 +406,22 @@ private:
         std::uint64_t nLow = 0;
         if (child->prev_sibling)
         {
-            const auto it = t.order.find(child->prev_sibling);
-            if (it == t.order.end())
+            const std::uint64_t* pLow = t.order.Find(child->prev_sibling);
+            if (!pLow)
                 return Renumber(t);
-            nLow = it->second;
+            nLow = *pLow;
         }
         std::uint64_t nHigh = nLow + (std::uint64_t(2) << kOrderBits);
         if (child->next_sibling)
         {
-            const auto it = t.order.find(child->next_sibling);
-            if (it == t.order.end())
+            const std::uint64_t* pHigh = t.order.Find(child->next_sibling);
+            if (!pHigh)
                 return Renumber(t);
-            nHigh = it->second;
+            nHigh = *pHigh;
         }
         if (nHigh - nLow < 2)
             return Renumber(t);
-        t.order[child] = nLow + (nHigh - nLow) / 2;
+        t.order.Set(child, nLow + (nHigh - nLow) / 2);
     }
     static void Marked(STop& t, Node* child)
     {

@@ -63,14 +63,14 @@ bool CGuestCodeAreaParser::OnRegion(const SStateRegion& region)
     if (region.m_pRegion == m_kinds.pStart)
     {
         m_area.m_aRanges.push_back(SAreaRange{region.m_ptEnd, region.m_ptEnd});
-        m_aClosed.push_back(false);
+        m_aClosed.push_back(0);
         m_bAreaOpen = true;
     }
     else if (region.m_pRegion == m_kinds.pEnd && m_bAreaOpen)
     {
         SAreaRange& area = m_area.m_aRanges.back();
         area.end = QM::Base::CTextPoint(std::max(region.m_ptEnd.x - m_kinds.nCloserWidth, 0), region.m_ptEnd.y);
-        m_aClosed.back() = true;
+        m_aClosed.back() = 1;
         m_bAreaOpen = false;
     }
     return false;
@@ -97,7 +97,8 @@ void CGuestCodeAreaParser::OnParseDone()
         return;
     m_bAccepted = false;
     if (m_pKeeper)
-        m_pKeeper->SetCodeArea(m_sLanguage, m_area, m_nVersion);
+        // The next pass starts from an empty list: the keeper takes the ranges, uncopied.
+        m_pKeeper->TakeCodeArea(m_sLanguage, m_area, m_nVersion);
 }
 
 } // namespace QM::PluginKit

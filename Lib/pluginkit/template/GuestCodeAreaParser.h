@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -77,10 +78,10 @@ public:
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     std::wstring GetHandlerName() override { return m_sName; }
 
-    // The areas of the last pass, published or not.
+    // The areas of the last pass that the keeper has not taken (one stopped, or still going on).
     const QM::SyntaxParser::CCodeArea& GetArea() const { return m_area; }
-    // Whether each area of the last pass saw its closer, in the areas' order.
-    const std::vector<bool>& GetClosed() const { return m_aClosed; }
+    // Whether each area of the last pass saw its closer (1) or not (0), in the areas' order.
+    const std::vector<char>& GetClosed() const { return m_aClosed; }
 
     using IStateRegionHandler::m_nValid;
 
@@ -93,7 +94,8 @@ private:
     std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     QM::SyntaxParser::CCodeArea m_area;
-    std::vector<bool> m_aClosed;
+    // Bytes, not bits: a mark is set for every opener and closer of a pass.
+    std::vector<char> m_aClosed;
     QM::SyntaxParser::TTextVersion m_nVersion = QM::SyntaxParser::kLatestTextVersion;
     bool m_bAreaOpen = false;
     bool m_bAccepted = false;

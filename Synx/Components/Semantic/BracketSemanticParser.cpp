@@ -21,7 +21,37 @@ namespace
 
 bool Among(const ISynRegion* pRegion, const std::vector<ISynRegion*>& aRegions)
 {
-    return std::find(aRegions.begin(), aRegions.end(), pRegion) != aRegions.end();
+    // A plain loop, in line: asked several times for each bracket of a pass, over lists of a
+    // kind or two.
+    for (const ISynRegion* pListed : aRegions)
+        if (pListed == pRegion)
+            return true;
+    return false;
+}
+
+// The bracket character a region's text holds alone after its leading blanks; 0 when it holds
+// other text.
+wchar_t SingleBracketOf(std::wstring_view sText)
+{
+    // Asked for every bracket of a pass: plain loops, not the library's searches (a call of
+    // the C library for each character).
+    std::size_t nFirst = 0;
+    while (nFirst < sText.size() && (sText[nFirst] == L' ' || sText[nFirst] == L'\t'))
+        ++nFirst;
+    if (nFirst + 1 != sText.size())
+        return L'\0';
+    switch (const wchar_t ch = sText[nFirst])
+    {
+    case L'(':
+    case L')':
+    case L'[':
+    case L']':
+    case L'{':
+    case L'}':
+        return ch;
+    default:
+        return L'\0';
+    }
 }
 
 // Whether the keeper's changes since the last store all lie within the edit of this pass.
@@ -532,26 +562,7 @@ wchar_t CommonSemanticBracketParser::ReadSingleBracket(const SStateRegion& regio
     if (!m_pReader || region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x <= region.m_ptStart.x)
         return L'\0';
     std::wstring sRoom;
-    const std::wstring_view sText = ViewText(region.m_ptStart, region.m_ptEnd, sRoom);
-    // Asked for every bracket of a pass: plain loops, not the library's searches (a call of
-    // the C library for each character).
-    std::size_t nFirst = 0;
-    while (nFirst < sText.size() && (sText[nFirst] == L' ' || sText[nFirst] == L'\t'))
-        ++nFirst;
-    if (nFirst + 1 != sText.size())
-        return L'\0';
-    switch (const wchar_t ch = sText[nFirst])
-    {
-    case L'(':
-    case L')':
-    case L'[':
-    case L']':
-    case L'{':
-    case L'}':
-        return ch;
-    default:
-        return L'\0';
-    }
+    return SingleBracketOf(ViewText(region.m_ptStart, region.m_ptEnd, sRoom));
 }
 
 wchar_t CommonSemanticBracketParser::BracketChar(const SStateRegion& region)
@@ -569,57 +580,84 @@ CTextPoint CommonSemanticBracketParser::BracketStart(const SStateRegion& region)
 void CommonSemanticBracketParser::Reset()
 {
     CBracketSemanticParser::Reset();
-    m_aDeferred.clear();
+    m_nQueueFirst = 0;
+    m_nQueued = 0;
 }
 
 bool CommonSemanticBracketParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
     const bool bAccepted = CBracketSemanticParser::OnParseBegin(change, std::move(pReader));
-    m_bDeferring = bAccepted && m_bFullPass;
+    m_bQueueing = bAccepted && m_bFullPass;
     return bAccepted;
 }
 
 void CommonSemanticBracketParser::OnParseEnd()
 {
-    if (m_bDeferring)
+    if (m_bQueueing)
     {
-        m_bDeferring = false;
-        HandleDeferred();
+        m_bQueueing = false;
+        while (m_nQueued > 0)
+            HandleFirstQueued();
     }
     CBracketSemanticParser::OnParseEnd();
 }
 
-void CommonSemanticBracketParser::HandleDeferred()
+bool CommonSemanticBracketParser::OnRegion(const SStateRegion& region)
 {
-    // Each character is asked for some regions before it is read, so that several are on their
-    // way at once.
-    constexpr std::size_t kAhead = 16;
-    const std::size_t nCount = m_aDeferred.size();
-    std::vector<wchar_t> aChars(nCount);
-    for (std::size_t n = 0; n < nCount; ++n)
-    {
-        if (m_pPlainReader && n + kAhead < nCount)
-        {
-            const SStateRegion& ahead = m_aDeferred[n + kAhead];
-            if (ahead.m_ptStart.y == ahead.m_ptEnd.y && ahead.m_ptStart.x < ahead.m_ptEnd.x)
-                __builtin_prefetch(m_pPlainReader->ViewRange(ahead.m_ptStart.x, ahead.m_ptStart.y, ahead.m_ptEnd.x,
-                                                             ahead.m_ptEnd.y)
-                                       .data());
-        }
-        aChars[n] = ReadSingleBracket(m_aDeferred[n]);
-    }
-    for (std::size_t n = 0; n < nCount; ++n)
-        Handle(m_aDeferred[n], aChars[n]);
-    // A large file's regions: let them go, not only empty them.
-    m_aDeferred = std::vector<SStateRegion>();
+    // A whole pass queues its pair regions: what the common part does with each, in line.
+    if (!m_bQueueing)
+        return CBracketSemanticParser::OnRegion(region);
+    if (CommonSemanticBracketParser::IsPairRegion(region.m_pRegion) && !(region.m_ptEnd <= m_ptNeededStart))
+        Queue(region);
+    return false;
+}
+
+bool CommonSemanticBracketParser::ViewInLine(const SStateRegion& region, std::wstring_view& sText) const
+{
+    // As ReadSingleBracket reads a region of one line through the reader (columns past the
+    // line's end read as its end), from the line where it stands.
+    const int y = region.m_ptStart.y;
+    if (!m_pPlainReader || y != region.m_ptEnd.y || region.m_ptStart.x < 0 || region.m_ptEnd.x <= region.m_ptStart.x ||
+        y < 0)
+        return false;
+    const std::vector<std::wstring_view>& aLines = m_pPlainReader->GetLines();
+    if (y >= static_cast<int>(aLines.size()))
+        return false;
+    const std::wstring_view sLine = aLines[static_cast<std::size_t>(y)];
+    const std::size_t nFrom = std::min<std::size_t>(static_cast<std::size_t>(region.m_ptStart.x), sLine.size());
+    const std::size_t nTo = std::min<std::size_t>(static_cast<std::size_t>(region.m_ptEnd.x), sLine.size());
+    sText = sLine.substr(nFrom, nTo - nFrom);
+    return true;
+}
+
+void CommonSemanticBracketParser::Queue(const SStateRegion& region)
+{
+    if (m_nQueued == kQueued)
+        HandleFirstQueued();
+    // Its character is on its way while the regions before it are handled.
+    std::wstring_view sText;
+    if (ViewInLine(region, sText))
+        __builtin_prefetch(sText.data());
+    m_aQueue[(m_nQueueFirst + m_nQueued) % kQueued] = region;
+    ++m_nQueued;
+}
+
+void CommonSemanticBracketParser::HandleFirstQueued()
+{
+    // Handle queues nothing: the slot stays as it is while it is handled.
+    const SStateRegion& region = m_aQueue[m_nQueueFirst];
+    m_nQueueFirst = (m_nQueueFirst + 1) % kQueued;
+    --m_nQueued;
+    std::wstring_view sText;
+    Handle(region, ViewInLine(region, sText) ? SingleBracketOf(sText) : ReadSingleBracket(region));
 }
 
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)
 {
-    if (m_bDeferring)
+    if (m_bQueueing)
     {
         // Only pair regions come here (OnRegion); Handle passes over any other.
-        m_aDeferred.push_back(region);
+        Queue(region);
         return;
     }
     Handle(region, ReadSingleBracket(region));

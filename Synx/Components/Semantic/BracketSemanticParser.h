@@ -17,6 +17,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Synx/Components/Semantic/VoidElements.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -231,6 +232,7 @@ public:
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     // Handles the regions a whole pass put off, then ends the pass as every bracket parser does.
     void OnParseEnd() override;
+    bool OnRegion(const SStateRegion& region) override;
 
 protected:
     bool IsPairRegion(const ISynRegion* pRegion) const override;
@@ -246,16 +248,24 @@ private:
     wchar_t ReadSingleBracket(const SStateRegion& region) const;
     // HandleRegion for a region whose single bracket character (or 0) is known.
     void Handle(const SStateRegion& region, wchar_t chSingle);
-    // The regions put off, in their order, their characters read ahead of their use.
-    void HandleDeferred();
+    // The text of a region of one line where it stands in the lines of a plain reader; false
+    // for any other region or reader.
+    bool ViewInLine(const SStateRegion& region, std::wstring_view& sText) const;
+    // Puts a region of a whole pass at the end of the queue, handling the first when it is full.
+    void Queue(const SStateRegion& region);
+    void HandleFirstQueued();
 
-    // A whole pass puts its regions off to its end: a large file's brackets lie far apart in its
-    // text, and reading the character of each as it comes waits for memory every time, where
-    // reading them in a run lets the waits overlap (asked ahead from a plain reader of lines, as
-    // the parser's worker reads its copy of the text). The pairs come out the same, made in the
-    // same order.
-    bool m_bDeferring = false;
-    std::vector<SStateRegion> m_aDeferred;
+    // A whole pass hands its pair regions on through a short queue: a large file's brackets lie
+    // far apart in its text, and reading the character of each as it comes waits for memory
+    // every time. Each one's character is asked for as it is queued and read when the regions
+    // queued before it are handled, so that several are on their way at once (from a plain
+    // reader of lines, as the parser's worker reads its copy of the text). The pairs come out the
+    // same, made in the same order, and the pass keeps no list of its regions.
+    static constexpr std::size_t kQueued = 16;
+    bool m_bQueueing = false;
+    std::array<SStateRegion, kQueued> m_aQueue{};
+    std::size_t m_nQueueFirst = 0;
+    std::size_t m_nQueued = 0;
 
     // The region HandleRegion is at and its bracket character, while it handles it.
     const SStateRegion* m_pHandled = nullptr;

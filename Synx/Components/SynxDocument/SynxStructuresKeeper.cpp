@@ -419,13 +419,34 @@ void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, cons
 
 void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion)
 {
+    StoreCodeArea(sLanguage, area, nVersion, false);
+}
+
+void CSynxStructuresKeeper::TakeCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion)
+{
+    StoreCodeArea(sLanguage, area, nVersion, true);
+}
+
+void CSynxStructuresKeeper::StoreCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion,
+                                          bool bTake)
+{
     std::lock_guard lock(m_lock);
     SEntry* pEntry = Find(sLanguage);
-    const CCodeArea* pArea = dynamic_cast<const CCodeArea*>(&area);
+    CCodeArea* pArea = dynamic_cast<CCodeArea*>(&area);
     if (!pEntry || !pArea)
         return;
-    const std::vector<SAreaRange> aOld = std::move(pEntry->s.m_CodeArea.m_aRanges);
-    pEntry->s.m_CodeArea = *pArea;
+    std::vector<SAreaRange> aOld = std::move(pEntry->s.m_CodeArea.m_aRanges);
+    if (bTake)
+    {
+        // A large page's thousands of ranges move in; the ones they replace go back, emptied
+        // below, as the room for the parser's next pass.
+        std::vector<SAreaRange> aTaken = std::move(pArea->m_aRanges);
+        pArea->m_aRanges.clear();
+        pEntry->s.m_CodeArea = *pArea;
+        pEntry->s.m_CodeArea.m_aRanges = std::move(aTaken);
+    }
+    else
+        pEntry->s.m_CodeArea = *pArea;
     // A pass reads the text while it is edited: the edits it did not see move its area as they
     // moved the one it replaces. (A command that replaces lines deletes and then inserts; an
     // area read between the two would end where the lines were taken out.)
@@ -445,12 +466,17 @@ void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea
         ++nTail;
     int nFirst = INT_MAX;
     int nLast = -1;
-    for (const std::vector<SAreaRange>* pRanges : {&aOld, &aNew})
+    for (const std::vector<SAreaRange>* pRanges : {static_cast<const std::vector<SAreaRange>*>(&aOld), &aNew})
         for (size_t i = nHead; i < pRanges->size() - nTail; ++i)
         {
             nFirst = std::min(nFirst, (*pRanges)[i].start.y);
             nLast = std::max(nLast, (*pRanges)[i].end.y);
         }
+    if (bTake)
+    {
+        aOld.clear();
+        pArea->m_aRanges.swap(aOld);
+    }
     if (nLast < nFirst)
         return;
     if (m_nAreaEnd > m_nAreaFirst)

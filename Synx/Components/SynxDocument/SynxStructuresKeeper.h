@@ -90,6 +90,8 @@ public:
                            TTextVersion nVersion = kLatestTextVersion) override;
     void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
                      TTextVersion nVersion = kLatestTextVersion) override;
+    void TakeCodeArea(const std::wstring& sLanguage, ICodeArea& area,
+                      TTextVersion nVersion = kLatestTextVersion) override;
     // The lines from *pnFirst up to *pnEnd (one past the last) where a stored code area's
     // ranges began or ended otherwise than the ones they replaced, since the last call; false
     // when none did. The views paint an area's background from the keeper, not from the text's
@@ -193,6 +195,9 @@ private:
     template <class TTree>
     void StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
                    const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
+    // SetCodeArea's work; with bTake the area's ranges are taken and it gets the ones they replace,
+    // emptied, for their room.
+    void StoreCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion, bool bTake);
     void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
     // Replaces target's nodes by a copy of a stored tree; false, and target untouched, when the
     // language has no entry.

@@ -212,4 +212,79 @@ TEST_F(BracketParserTest, AddBracketParserPairsAPluginLanguagesKinds)
     EXPECT_EQ(DumpBrackets(tree), L"0:3..0:8 0:34..0:42 closed\n  0:14..0:16 0:23..0:28 closed\n");
 }
 
+// A reader of the same text that is not a plain reader of lines: the pass reads each bracket's
+// text through GetTextRange.
+class CCopyingReader : public IReader
+{
+public:
+    explicit CCopyingReader(std::shared_ptr<CSimpleReader> pText) : m_pText(std::move(pText)) {}
+    void Reset() override { m_pText->Reset(); }
+    bool MoveNext() override { return m_pText->MoveNext(); }
+    bool MovePrev() override { return m_pText->MovePrev(); }
+    wchar_t GetChar() override { return m_pText->GetChar(); }
+    CTextPoint GetPos() override { return m_pText->GetPos(); }
+    void SetPos(int x, int y) override { m_pText->SetPos(x, y); }
+    std::wstring GetText() override { return m_pText->GetText(); }
+    std::wstring GetTextRange(int x1, int y1, int x2, int y2) override { return m_pText->GetTextRange(x1, y1, x2, y2); }
+    void SetText(const std::wstring& sText) override { m_pText->SetText(sText); }
+    std::wstring GetFirstLine() override { return m_pText->GetFirstLine(); }
+    void Release() override {}
+    CTextPoint GetEndPos() override { return m_pText->GetEndPos(); }
+
+private:
+    std::shared_ptr<CSimpleReader> m_pText;
+};
+
+// A whole pass of a plug-in language with many more brackets than it reads ahead of handling
+// them: 40 nested pairs over several lines, the closers with blanks before them, closers that
+// find no opener of their kind and a delimiter of several characters; the pairs are the same read
+// from the pass's lines where they stand and through a reader that copies the text out.
+TEST_F(BracketParserTest, AWholePassPairsManyBracketsAlikeFromAnyReader)
+{
+    ISynRegion* pOpen = m_regions.m_pJs->m_pBase->m_a[0];
+    ISynRegion* pClose = m_regions.m_pJs->m_pBase->m_a[1];
+    std::wstring sMarked = L"[b:{%]";
+    std::wstring sExpected = L"0:0..0:2 2:5..2:7 closed\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        sMarked += L"[b:(]";
+        sExpected += std::wstring(2 * (i + 1), L' ') + L"0:" + std::to_wstring(2 + i) + L"..0:" + std::to_wstring(3 + i) +
+                     L" 1:" + std::to_wstring(3 * (39 - i) + 3) + L"..1:" + std::to_wstring(3 * (39 - i) + 4) +
+                     L" closed\n";
+    }
+    // A "]" stays unpaired inside the "(" it meets: the next ")" still closes that one.
+    sMarked += L"\n[e:\\]]";
+    for (int i = 0; i < 40; ++i)
+        sMarked += L"[e:  )]";
+    sMarked += L"\nxx[e:}]%}[e:%}]";
+    const SMarked marked = Mark(sMarked, {{L"b", pOpen}, {L"e", pClose}});
+    std::vector<std::wstring> aDumps;
+    for (bool bPlain : {true, false})
+    {
+        CSemanticHarness h;
+        h.Document().AddBracketParser({pOpen}, {pClose}, L"Twig", L"TwigBracketParser");
+        h.Init();
+        auto pParser = std::dynamic_pointer_cast<CBracketSemanticParser>(h.Document().GetComponent(L"TwigBracketParser"));
+        ASSERT_NE(pParser, nullptr);
+        h.Reader()->SetText(marked.sText);
+        std::shared_ptr<IReader> pReader = h.Reader();
+        if (!bPlain)
+            pReader = std::make_shared<CCopyingReader>(h.Reader());
+        ASSERT_TRUE(pParser->OnParseBegin(SChangedRange(), pReader));
+        for (const SStateRegion& region : marked.aRegions)
+            pParser->OnRegion(region);
+        pParser->OnParseEnd();
+        pParser->OnParseDone();
+        CBracketTree tree;
+        h.Keeper().GetBracketTree(L"Twig", tree);
+        aDumps.push_back(DumpBrackets(tree));
+    }
+    const std::wstring sDump = aDumps[0];
+    EXPECT_EQ(aDumps[1], sDump);
+    // The "{%" pair holds the 40 round ones, each the one before it, and the "]" alone.
+    EXPECT_EQ(sDump.substr(0, sExpected.size()), sExpected);
+    EXPECT_NE(sDump.find(L"- 1:0..1:1 open"), std::wstring::npos) << sDump;
+    EXPECT_NE(sDump.find(L"- 2:2..2:3 open"), std::wstring::npos) << sDump;
+}
+
 } // namespace

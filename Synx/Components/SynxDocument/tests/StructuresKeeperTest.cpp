@@ -273,6 +273,67 @@ TEST(StructuresKeeper, MergeKeepsEditsMadeDuringThePass)
     EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
 }
 
+// A parser that starts its area afresh at each pass hands its ranges over uncopied: the keeper
+// stores what a copy would give (moved by the edits the pass did not see, the changed lines noted
+// alike) and hands back the ranges it replaced, emptied, as the room for the next pass.
+TEST(StructuresKeeper, ATakenAreaIsStoredAsACopyWouldBeAndLeavesThePartsAreaEmpty)
+{
+    struct SStep
+    {
+        std::vector<std::pair<CTextPoint, CTextPoint>> aRanges;
+        // An edit made after the pass began: a line broken at (0, nBrokenLine), if any.
+        int nBrokenLine;
+    };
+    const std::vector<SStep> aSteps{
+        {{{{2, 0}, {5, 0}}, {{1, 3}, {4, 6}}}, -1},
+        {{{{2, 0}, {5, 0}}, {{1, 3}, {4, 6}}, {{0, 8}, {3, 8}}}, 2},
+        {{}, -1},
+        {{{{4, 1}, {7, 1}}}, 0},
+    };
+    CSynxStructuresKeeper copied, taken;
+    for (CSynxStructuresKeeper* pKeeper : {&copied, &taken})
+        pKeeper->AddLanguage(L"Volt");
+    CCodeArea area;
+    for (const SStep& step : aSteps)
+    {
+        std::vector<int> aLines;
+        for (CSynxStructuresKeeper* pKeeper : {&copied, &taken})
+        {
+            const TTextVersion nVersion = pKeeper->GetTextVersion();
+            if (step.nBrokenLine >= 0)
+                pKeeper->OnTextInserted({0, step.nBrokenLine}, {0, step.nBrokenLine + 1});
+            area.m_aRanges.clear();
+            for (const auto& [b, e] : step.aRanges)
+                area.AddRange(b.x, b.y, e.x, e.y);
+            if (pKeeper == &copied)
+            {
+                pKeeper->SetCodeArea(L"Volt", area, nVersion);
+                EXPECT_EQ(area.m_aRanges.size(), step.aRanges.size());
+            }
+            else
+            {
+                pKeeper->TakeCodeArea(L"Volt", area, nVersion);
+                EXPECT_TRUE(area.m_aRanges.empty());
+            }
+            int nFirst = -1, nEnd = -1;
+            aLines.push_back(pKeeper->TakeAreaChangedLines(&nFirst, &nEnd) ? nFirst * 1000 + nEnd : -1);
+        }
+        const std::vector<SAreaRange> aCopied = copied.GetCodeArea(L"Volt")->GetRanges();
+        const std::vector<SAreaRange> aTaken = taken.GetCodeArea(L"Volt")->GetRanges();
+        ASSERT_EQ(aTaken.size(), aCopied.size());
+        for (std::size_t i = 0; i < aCopied.size(); ++i)
+        {
+            EXPECT_EQ(aTaken[i].start, aCopied[i].start);
+            EXPECT_EQ(aTaken[i].end, aCopied[i].end);
+        }
+        EXPECT_EQ(aLines[1], aLines[0]);
+    }
+    // A language without an entry takes nothing.
+    area.AddRange(0, 0, 1, 0);
+    taken.TakeCodeArea(L"JS", area);
+    EXPECT_EQ(area.m_aRanges.size(), 1u);
+}
+
 TEST(StructuresKeeper, AWholeResultOfAnOlderTextMovesWithTheEditsItDidNotSee)
 {
     CSynxStructuresKeeper keeper;
