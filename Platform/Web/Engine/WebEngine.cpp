@@ -3,6 +3,7 @@
 
 #include "Web/Engine.h"
 #include "Win/QtString.h"
+#include "Win/Gui/Internal.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -499,6 +500,7 @@ public:
         pLayout->setContentsMargins(0, 0, 0, 0);
         pLayout->addWidget(m_pView);
         pParent->setFocusProxy(m_pView);
+        pParent->setProperty(Win::Detail::kKeysHandedBackProperty, true);
         m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
 
         QObject::connect(m_pPage, &QWebEnginePage::loadStarted, m_pView, [this] { m_pEvents->OnLoadStarted(); });

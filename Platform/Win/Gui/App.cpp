@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -108,6 +109,36 @@ bool IsPainting(const QEvent* pEvent)
     return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
 }
 
+// The page engine hands the keys its page did not use back to the widget it sits in, as presses
+// of their own, after a trip to its own process. A bare modifier key coming back that way is
+// stale: the user has often pressed the next key meanwhile, and the menu bar, which watches for
+// Alt pressed and released alone, takes a late Alt release for a tap of Alt and takes the
+// keyboard, so the next key (Alt+Left back to the code) went to the menu. The real presses and
+// releases of the modifiers reach the application as they happen, before the engine has them.
+bool IsModifierHandedBack(QObject* pReceiver, QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::KeyRelease)
+        return false;
+    if (pEvent->spontaneous() || !pReceiver || !pReceiver->isWidgetType())
+        return false;
+    switch (static_cast<QKeyEvent*>(pEvent)->key())
+    {
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        break;
+    default:
+        return false;
+    }
+    return pReceiver->property(Detail::kKeysHandedBackProperty).toBool();
+}
+
 // Every event of the toolkit reaches our handlers through notify: window messages, timers,
 // posted messages and calls. An exception must not travel on through the toolkit's frames.
 class CGuardedApplication : public QApplication
@@ -122,6 +153,8 @@ public:
         // event loop) send events through here too.
         if (pEvent && std::this_thread::get_id() == g_uiThread && !g_bIdleDue && !IsPainting(pEvent))
             g_bIdleDue = true;
+        if (pEvent && IsModifierHandedBack(pReceiver, pEvent))
+            return true;
         try
         {
             return QApplication::notify(pReceiver, pEvent);

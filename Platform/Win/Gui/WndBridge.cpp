@@ -410,6 +410,17 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
     // The window and its parents see the key before the application's shortcuts, as a
     // Windows window's PreTranslateMessage does before accelerators are looked up.
     NoteInputModifiers(ke->modifiers());
+    // A child the toolkit does not own (the page engine's view) may hand a press it did not use
+    // back to its parent after a trip to its own process, and the toolkit then asks for the
+    // shortcut step of that same press again. Its first shortcut step was consumed and the press
+    // has reached none of our windows since (that would have ended the record): running its
+    // command twice would, say, switch a view and at once switch it back.
+    if (s_swallowedKey.bSet && ke->timestamp() != 0 && s_swallowedKey.nKey == ke->key() &&
+        s_swallowedKey.nTimestamp == ke->timestamp() && s_swallowedKey.modifiers == ke->modifiers())
+    {
+        ke->accept();
+        return true;
+    }
     const UINT vk = VkOf(ke);
     const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
     MSG msg{m_pWnd->GetSafeHwnd(),
@@ -421,7 +432,7 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
     m_nPreTranslatedKey = ke->key();
     if (RunPreTranslate(&msg))
     {
-        s_swallowedKey = {ke->key(), ke->timestamp(), true};
+        s_swallowedKey = {ke->key(), ke->timestamp(), true, ke->modifiers()};
         ke->accept();
         return true;
     }

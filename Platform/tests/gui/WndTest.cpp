@@ -1,12 +1,16 @@
 #include "Win/Gui/Wnd.h"
 #include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Internal.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -21,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -311,6 +316,137 @@ TEST(WndTest, TheWindowSeesAKeyBeforeAnApplicationShortcut)
     QTest::keyClick(f.view.GetWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(order, std::vector<UINT>{'S'});
     EXPECT_EQ(nShortcut, 1);
+}
+
+// A widget of another toolkit layer inside a window (the page engine's view) that keeps every
+// press it is given, as the engine does while its own process decides whether the page uses it.
+class CForeignKeyTaker : public QWidget
+{
+public:
+    explicit CForeignKeyTaker(QWidget* pParent) : QWidget(pParent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<std::unique_ptr<QKeyEvent>> taken;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        taken.emplace_back(static_cast<QKeyEvent*>(e->clone()));
+        e->accept();
+    }
+};
+
+TEST(WndTest, AConsumedKeyThatAChildHandsBackDoesNotRunAgain)
+{
+    SFrame f;
+    auto* pForeign = new CForeignKeyTaker(f.view.GetWidget());
+    pForeign->setGeometry(0, 0, 100, 100);
+    pForeign->show();
+    pForeign->setFocus();
+    CApp::PumpMessages();
+    ASSERT_EQ(QApplication::focusWidget(), pForeign);
+    int nRan = 0;
+    f.view.preTranslate = [&](MSG* m)
+    {
+        if (m->message != WM_SYSKEYDOWN || m->wParam != VK_LEFT)
+            return false;
+        ++nRan;
+        return true;
+    };
+    // As the desktop delivers it: to the window, whose focus is the foreign child.
+    QWindow* pWindow = f.frame.GetWidget()->windowHandle();
+    QTest::keyClick(pWindow, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(nRan, 1);
+    ASSERT_FALSE(pForeign->taken.empty());
+    const std::size_t nTaken = pForeign->taken.size();
+
+    // The child hands the press back to its parent, unused, as a press of its own.
+    std::unique_ptr<QKeyEvent> pBack;
+    for (auto& p : pForeign->taken)
+        if (p->key() == Qt::Key_Left)
+            pBack.reset(static_cast<QKeyEvent*>(p->clone()));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->timestamp(), 0u);
+    QApplication::sendEvent(f.view.GetWidget(), pBack.get());
+    CApp::PumpMessages();
+    EXPECT_EQ(nRan, 1) << "the press handed back ran its command again";
+    for (const auto& m : f.view.Of(WM_SYSKEYDOWN))
+        EXPECT_NE(m.wParam, WPARAM(VK_LEFT)) << "the consumed press reached the window";
+
+    // The next press is a press of its own.
+    QTest::keyClick(pWindow, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(nRan, 2);
+    EXPECT_GT(pForeign->taken.size(), nTaken);
+    // Presses made without a time (synthesised ones) are each new too.
+    QTest::keyClick(pForeign, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(pForeign, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(nRan, 4);
+}
+
+// The page engine hands an unused Alt back late, after the user's next press has begun: the menu
+// bar, which takes the keyboard on Alt pressed and released alone, must not take that stale
+// release for a tap of Alt.
+TEST(WndTest, AModifierThePageEngineHandsBackLeavesTheMenuBarAlone)
+{
+    QMainWindow window;
+    QMenuBar* pBar = window.menuBar();
+    pBar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Open"));
+    auto* pHost = new QWidget;
+    pHost->setProperty(Detail::kKeysHandedBackProperty, true);
+    window.setCentralWidget(pHost);
+    auto* pPage = new CForeignKeyTaker(pHost);
+    pPage->setGeometry(0, 0, 100, 100);
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    pPage->setFocus();
+    CApp::PumpMessages();
+    ASSERT_EQ(QApplication::focusWidget(), pPage);
+
+    // A tap of Alt itself still gives the menu bar the keyboard (if the style has it so).
+    QTest::keyClick(window.windowHandle(), Qt::Key_Alt);
+    CApp::PumpMessages();
+    const bool bTapTakes = QApplication::focusWidget() == pBar;
+    if (bTapTakes)
+    {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        pPage->setFocus();
+        CApp::PumpMessages();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), pPage);
+
+    // Alt goes down for Alt+Left; the release of an earlier Alt comes back from the engine.
+    QTest::keyPress(window.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent stale(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(pHost, &stale);
+    CApp::PumpMessages();
+    EXPECT_EQ(QApplication::focusWidget(), pPage) << "the menu bar took the keyboard on a stale Alt";
+    const std::size_t nBefore = pPage->taken.size();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Left, Qt::AltModifier);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Alt);
+    CApp::PumpMessages();
+    ASSERT_GT(pPage->taken.size(), nBefore);
+    bool bLeft = false;
+    for (std::size_t i = nBefore; i < pPage->taken.size(); ++i)
+        bLeft = bLeft || pPage->taken[i]->key() == Qt::Key_Left;
+    EXPECT_TRUE(bLeft) << "Alt+Left did not reach the page";
+
+    // Keys other than modifiers still come back to the window the engine sits in.
+    int nHostKeys = 0;
+    struct CCounter : QObject
+    {
+        int* pCount;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ++*pCount;
+            return false;
+        }
+    } counter;
+    counter.pCount = &nHostKeys;
+    pHost->installEventFilter(&counter);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(pHost, &back);
+    EXPECT_EQ(nHostKeys, 1);
+    pHost->removeEventFilter(&counter);
 }
 
 TEST(WndTest, InputMethodTextArrivesAsCharacters)

@@ -27,6 +27,9 @@ void DeliverPosted(const MSG& msg);
 std::vector<MSG> TakeQueued(HWND hWnd, UINT nFirst, UINT nLast);
 // Windows with a live handle, for application-wide notices (Wnd.cpp).
 void ForEachTopLevel(const std::function<void(CWnd*)>& fn);
+// The property a widget holding the page engine's view carries (a bool, true): the engine hands
+// the keys its page did not use back to that widget as presses of its own (App.cpp).
+inline constexpr char kKeysHandedBackProperty[] = "qmKeysHandedBack";
 
 // The cursor of a handle, and a handle for a cursor the layer loads.
 const QCursor* CursorOf(HCURSOR__* hCursor);

@@ -377,6 +377,7 @@ public:
         int nKey = 0;
         unsigned long long nTimestamp = 0;
         bool bSet = false;
+        Qt::KeyboardModifiers modifiers;
     };
     static SSwallowedKey s_swallowedKey;
     std::map<UINT_PTR, int> m_timers;
