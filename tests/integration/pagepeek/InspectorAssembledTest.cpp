@@ -37,6 +37,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -71,11 +74,11 @@ protected:
     bool WiresItsOwnInspector() const override { return false; }
 
     // The site written, the page opened as the user opens it; the frame still shows its code.
-    bool OpenSite()
+    bool OpenSite(const std::wstring& sName = L"page.html", const std::string& sPage = kPage)
     {
         Write(L"css/site.css", kSheet);
-        Write(L"page.html", kPage);
-        m_pDoc = Open(L"page.html", kPage);
+        Write(sName, sPage);
+        m_pDoc = Open(sName, sPage);
         m_pDocument = dynamic_cast<QM::SDK::IDocument*>(m_pDoc);
         if (!m_pDocument)
             return false;
@@ -402,6 +405,119 @@ TEST_F(AssembledHost, TheInspectorGoingTakesItsModeHandlerOutOfTheGroupAndAFrame
     ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
     DocTest::CloseAllDocuments();
     DocTest::Pump(0);
+}
+
+// The paragraphs of the source as a browser reads them: one a line, "<p id=... style="color:
+// rgb(...)">text</p>", each as "id|text|colour". What a fresh fill of the source shows.
+std::wstring ParagraphsOf(const std::wstring& sSource)
+{
+    static const std::wregex kParagraph(LR"re(<p id="(q[0-9]+)" style="color: rgb\(([0-9]+), ([0-9]+), ([0-9]+)\)">([^<]*)</p>)re");
+    std::wstring sOut;
+    for (std::wsregex_iterator it(sSource.begin(), sSource.end(), kParagraph), end; it != end; ++it)
+        sOut += (*it)[1].str() + L"|" + (*it)[5].str() + L"|rgb(" + (*it)[2].str() + L", " + (*it)[3].str() + L", " +
+                (*it)[4].str() + L")\n";
+    return sOut;
+}
+
+TEST_F(AssembledHost, EditsMadeWhileTheInspectorIsAwayAreAllShownWhenItComesBackThroughSeededSwitches)
+{
+    std::string sPage = "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"css/site.css\">\n</head><body>\n";
+    for (int i = 0; i < 6; ++i)
+        sPage += "<p id=\"q" + std::to_string(i) + "\" style=\"color: rgb(" + std::to_string(10 + i) +
+                 ", 20, 30)\">text " + std::to_string(i) + "</p>\n";
+    sPage += "<p id=\"last\">end</p>\n</body></html>\n";
+    ASSERT_TRUE(OpenSite(L"many.html", sPage));
+    ASSERT_TRUE(ToInspector());
+
+    const auto shown = [&]
+    {
+        m_pBrowser->GetPageBridge().Flush();
+        return Agent(m_pBrowser, L"Array.from(document.querySelectorAll('p[id^=q]')).map(function (p) { return p.id "
+                                 L"+ '|' + p.textContent + '|' + p.style.color + '\\n'; }).join('')");
+    };
+    // The page and the inspector's own record of it: every paragraph has its element in the
+    // page's content, at the place the page has it.
+    const auto check = [&](const std::string& sStep)
+    {
+        const std::wstring sExpected = ParagraphsOf(TextOf(m_pDocument));
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return m_pFrame->GetRefreshFlag() == 0 && shown() == sExpected; },
+                                       kPageWaitMs))
+            << sStep << ": the page shows\n" << Narrow(shown()) << "for the source's\n" << Narrow(sExpected);
+        std::wistringstream lines(sExpected);
+        for (std::wstring sLine; std::getline(lines, sLine);)
+        {
+            const std::wstring sId = sLine.substr(0, sLine.find(L'|'));
+            const std::shared_ptr<CHTMLDOMContentNode> pNode = Element(sId);
+            ASSERT_NE(pNode, nullptr) << sStep << ": #" << Narrow(sId) << " is not in the inspector's content";
+            EXPECT_EQ(std::to_wstring(pNode->GetElement()->GetSourceIndex()),
+                      Agent(m_pBrowser, L"String(Array.prototype.indexOf.call(document.getElementsByTagName('*'), "
+                                        L"document.getElementById('" + sId + L"')))"))
+                << sStep << ": #" << Narrow(sId);
+        }
+    };
+    check("the first switch");
+
+    std::mt19937 random(147);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // An edit by keys in the source: a letter typed into a paragraph's text, or a digit of its
+    // colour changed; both change the built page in place, where a fill that was skipped
+    // would leave the page as it was.
+    const auto edit = [&]
+    {
+        const std::wstring sText = TextOf(m_pDocument);
+        std::vector<std::wstring> aLines;
+        std::wistringstream in(sText);
+        for (std::wstring s; std::getline(in, s);)
+            aLines.push_back(s);
+        std::vector<int> aParagraphs;
+        for (int y = 0; y < int(aLines.size()); ++y)
+            if (aLines[std::size_t(y)].rfind(L"<p id=\"q", 0) == 0)
+                aParagraphs.push_back(y);
+        const int y = aParagraphs[std::size_t(pick(int(aParagraphs.size())))];
+        const std::wstring& sLine = aLines[std::size_t(y)];
+        const int nTextStart = int(sLine.find(L"\">")) + 2;
+        const int nTextEnd = int(sLine.find(L"</p>"));
+        auto* pView = dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView());
+        if (pick(2) == 0)
+        {
+            DocTest::PutCaret(m_pDocument, nTextStart + pick(nTextEnd - nTextStart + 1), y);
+            DocTest::Type(pView, std::string(1, char('a' + pick(26))));
+        }
+        else
+        {
+            // The last digit of the red part.
+            DocTest::PutCaret(m_pDocument, int(sLine.find(L", ", sLine.find(L"rgb("))), y);
+            DocTest::Type(pView, "\b" + std::to_string(pick(10)));
+        }
+    };
+    int nMode = 2;
+    for (int nStep = 0; nStep < 30; ++nStep)
+    {
+        const int nTo = pick(3);
+        if (nTo == nMode)
+            continue;
+        m_pFrame->SwitchToGroup(nTo);
+        nMode = nTo;
+        // Edits while the code shows (the inspector waits for its return) and, now and then,
+        // in the inspector's own source pane (filled at once).
+        if (nMode == 0 || (nMode == 2 && pick(3) == 0))
+            for (int n = pick(3) + 1; n > 0; --n)
+            {
+                edit();
+                DocTest::Pump(0);
+            }
+        if (nMode == 2)
+            check("step " + std::to_string(nStep));
+    }
+    if (nMode != 2)
+    {
+        m_pFrame->SwitchToGroup(2);
+        check("the last return");
+    }
+    // A click on the page after all of it still finds its source.
+    ASSERT_TRUE(ClickElement(L"q2"));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == LineOf(TextOf(m_pDocument), L"<p id=\"q2\""); }, 15000))
+        << "the caret is on line " << DocTest::CaretOf(m_pDocument).y;
 }
 
 } // namespace InspectorAssembledTest

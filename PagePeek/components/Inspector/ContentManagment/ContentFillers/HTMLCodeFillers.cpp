@@ -235,6 +235,10 @@ struct CHTMLCodeToHTMLDOMContentFiller::SLastPage
         std::chrono::system_clock::time_point tModified;
     };
     std::vector<SSheetFile> aSheetFiles;
+    // The rule edits the page's sheets had been given, as the build's answer put them back: a
+    // list changed since (an undo in the sheet's editor drops or restates an edit) is put onto
+    // sheets loaded anew, as the page was built with it.
+    std::wstring sRecords;
 };
 
 // An element the build made or reused.
@@ -315,6 +319,11 @@ CHTMLCodeToHTMLDOMContentFiller::CHTMLCodeToHTMLDOMContentFiller(CNodeBindStorag
 }
 
 CHTMLCodeToHTMLDOMContentFiller::~CHTMLCodeToHTMLDOMContentFiller() = default;
+
+void CHTMLCodeToHTMLDOMContentFiller::LoadSheetsAnew()
+{
+    m_pLast.reset();
+}
 
 void CHTMLCodeToHTMLDOMContentFiller::AddNodeBind(const SrcNodePtr& pSource, const DestNodePtr& pDestination)
 {
@@ -532,6 +541,7 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     pLast->aOps = std::move(build.aOps);
     pLast->aElements = std::move(aElements);
     pLast->aTexts = std::move(aTexts);
+    pLast->sRecords = sRecords;
     m_pLast = std::move(pLast);
 
     TakeReapplied(*pBridge, answer, nSerial);
@@ -585,7 +595,8 @@ void CHTMLCodeToHTMLDOMContentFiller::Send(SBuild& build, const SPageOp& op, con
 
 // The last build's page can become this one's in place when it is still the page shown (no
 // navigation or write since), its document type is this one's, its sheet files are as they were
-// read, and this build does what the last did in the same order, only with other texts,
+// read, the rule edits they were given are the ones kept now, and this build does what the last
+// did in the same order, only with other texts,
 // attribute values or inline styles (never those of a LINK, STYLE or BASE, which would load or
 // make another sheet).
 bool CHTMLCodeToHTMLDOMContentFiller::ChangesInPlace(const SBuild& build, const SLastPage& last,
@@ -619,6 +630,8 @@ bool CHTMLCodeToHTMLDOMContentFiller::ChangesInPlace(const SBuild& build, const 
             break;
         }
     }
+    if (RecordsJson() != last.sRecords)
+        return false;
     for (const SLastPage::SSheetFile& file : last.aSheetFiles)
     {
         std::uint64_t nSize = 0;
@@ -808,11 +821,29 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
     if (!open)
         return;
     CHTMLElementStyleCode& source = build.aBuilt[std::size_t(nElement)].source;
-    for (int n = 0;; ++n)
+    std::vector<CodePosition> aAttributes;
+    for (CodePosition c = open->first_child; c; c = c->next_sibling)
+        if (c->data.m_Data == QM::SyntaxParser::XML_ATTRIBUTE)
+            aAttributes.push_back(c);
+    // The parser leaves a name or value as it was when a letter or digit is typed into it (it
+    // moves the places along and reads the structure again only for other edits): the text
+    // itself, from each attribute to the next one in the text, says what the page is to get.
+    // The texts are read in text order (the content's reads go forward), the attributes then
+    // taken in the order of the code as before.
+    std::vector<CodePosition> aInText = aAttributes;
+    std::stable_sort(aInText.begin(), aInText.end(),
+                     [](CodePosition x, CodePosition y) { return Before(x->data.m_ptStart, y->data.m_ptStart); });
+    std::vector<std::wstring> aTexts(aInText.size());
+    for (std::size_t k = 0; k < aInText.size(); ++k)
     {
-        const CodePosition attribute = GetChildOfKinds(nullptr, open, {QM::SyntaxParser::XML_ATTRIBUTE}, n);
-        if (!attribute)
-            break;
+        const QM::Base::CTextPoint& from = aInText[k]->data.m_ptStart;
+        const QM::Base::CTextPoint& to = k + 1 < aInText.size() ? aInText[k + 1]->data.m_ptStart : open->data.m_ptEnd;
+        int nLength = 0;
+        if (const wchar_t* p = m_pCode->GetTextRange(from.x, from.y, to.x, to.y, nLength))
+            aTexts[k].assign(p, std::size_t(nLength));
+    }
+    for (const CodePosition attribute : aAttributes)
+    {
         const CodePosition name = GetChildOfKinds(nullptr, attribute, {QM::SyntaxParser::XML_ATTRIBUTE_NAME}, 0);
         if (!name)
             break;
@@ -820,8 +851,10 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
             nullptr, attribute, {QM::SyntaxParser::XML_ATTRIBUTE_VALUE_OPEN, QM::SyntaxParser::XML_ATTRIBUTE_VALUE}, 0);
         if (!value)
             continue;
-        const std::wstring sName = Trimmed(name->data.m_sName);
-        const std::wstring sValue = Unquoted(value->data.m_sName);
+        std::wstring sName = Trimmed(name->data.m_sName);
+        std::wstring sValue = Unquoted(value->data.m_sName);
+        const std::size_t nAt = std::size_t(std::find(aInText.begin(), aInText.end(), attribute) - aInText.begin());
+        ReadAttribute(aTexts[nAt], sName, sValue);
         // The page gets the value as a browser reads it: its character references replaced (a
         // style's "&quot;" is a quote to its CSS); the source record keeps it as written.
         std::wstring sPageValue = sValue;
@@ -837,6 +870,32 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
             build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sPageValue);
         source.AddSourceAttribute(sName, sValue);
     }
+}
+
+void CHTMLCodeToHTMLDOMContentFiller::ReadAttribute(std::wstring_view sText, std::wstring& sName, std::wstring& sValue)
+{
+    // A value with server code in it is the parser's to read: its quotes need not pair.
+    if (sText.find(L"<?") != std::wstring_view::npos || sText.find(L"<%") != std::wstring_view::npos)
+        return;
+    // The attribute's place starts at the blank before its name.
+    const std::size_t nName = sText.find_first_not_of(L" \t\r\n");
+    if (nName == std::wstring_view::npos)
+        return;
+    sText.remove_prefix(nName);
+    const std::size_t nNameEnd = sText.find_first_of(L"= \t\r\n/>");
+    if (nNameEnd == 0 || nNameEnd == std::wstring_view::npos)
+        return;
+    std::size_t i = sText.find_first_not_of(L" \t\r\n", nNameEnd);
+    if (i == std::wstring_view::npos || sText[i] != L'=')
+        return;
+    i = sText.find_first_not_of(L" \t\r\n", i + 1);
+    if (i == std::wstring_view::npos || (sText[i] != L'"' && sText[i] != L'\''))
+        return;
+    const std::size_t nClose = sText.find(sText[i], i + 1);
+    if (nClose == std::wstring_view::npos)
+        return;
+    sName = std::wstring(sText.substr(0, nNameEnd));
+    sValue = std::wstring(sText.substr(i + 1, nClose - i - 1));
 }
 
 CodePosition CHTMLCodeToHTMLDOMContentFiller::StyleSource(CodePosition element, CodePosition value)

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::Editor
@@ -111,6 +112,9 @@ public:
     // The build. CContentFillerException when the page has no document or does not answer.
     std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, DestPosition destRoot) override;
 
+    // The next build makes a new document, whose sheets load their files anew: a style sheet's
+    // text changed in its editor (an undo there) is not what the page's live sheet holds.
+    void LoadSheetsAnew();
     void SetChangeList(CCSSChangeList* pChangeList) { m_pChangeList = pChangeList; }
     CCSSChangeList* GetChangeList() const { return m_pChangeList; }
     const std::wstring& GetBaseReference() const { return m_sBaseReference; }
@@ -136,6 +140,10 @@ private:
     void Insert(SBuild& build, int nParent, int nElement);
     void PlaceText(SBuild& build, const std::wstring& sText, int nParent);
     void SetAttributes(SBuild& build, CodePosition code, int nElement);
+    // The name and the quoted value of an attribute's text as the source has it now (from its
+    // name to the next attribute or the tag's end); both left as they are for a text of another
+    // form (a value without quotes, one whose closing quote is missing).
+    static void ReadAttribute(std::wstring_view sText, std::wstring& sName, std::wstring& sValue);
     void InsertBase(SBuild& build, int nHead);
     // The element's wrapper, made with what its source says at the first need.
     static CHtmlElementIE& Wrapper(SBuild& build, int n, const CPageLink& document,

@@ -3,6 +3,7 @@
 #include "PagePeek/components/Checks.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
 #include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
@@ -70,8 +71,17 @@ CHTMLDOMContentViewController::~CHTMLDOMContentViewController()
 
 void CHTMLDOMContentViewController::Attach()
 {
-    if (m_pContent)
-        m_pContent->SetDocument(std::shared_ptr<CHtmlDomDocumentWrap>(m_pView->GetDomDocument()));
+    if (!m_pContent)
+        return;
+    std::shared_ptr<CHtmlDomDocumentWrap> pNow(m_pView->GetDomDocument());
+    // The wrapper of the document the page still shows stays: the page builder changes that
+    // document in place only while it is the one it built, and the wrapper keeps what it has
+    // read of the document's style sheets.
+    const auto* pHeld = dynamic_cast<const CHtmlDomDocumentWrapIE*>(m_pContent->GetDocument().get());
+    const auto* pFresh = dynamic_cast<const CHtmlDomDocumentWrapIE*>(pNow.get());
+    if (pHeld && pFresh && pHeld->GetLink().Live() && pHeld->GetLink().Live() == pFresh->GetLink().Live())
+        return;
+    m_pContent->SetDocument(std::move(pNow));
 }
 
 void CHTMLDOMContentViewController::OnContentFilled(IContent*, std::shared_ptr<IContentNode>)

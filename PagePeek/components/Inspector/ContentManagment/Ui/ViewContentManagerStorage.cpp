@@ -279,6 +279,8 @@ void CViewContentManagerStorageWithCSS::OnSourceViewSignal()
     if (bChanged)
         try
         {
+            if (m_pPageBuilder)
+                m_pPageBuilder->LoadSheetsAnew();
             RefreshAll();
         }
         catch (const QM::Base::CException&)
