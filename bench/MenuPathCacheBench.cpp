@@ -12,6 +12,7 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Heap.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_menupath_cache write|read FILE\n");
         return 2;
     }
+    // The heap as the program's start sets it up.
+    Win::PrepareHeap();
     const bool bWrite = std::strcmp(argv[1], "write") == 0;
     CElementProject project(Win::FromUtf8(argv[2]));
     Drupal::CDrupalMenuDataKeeper store;

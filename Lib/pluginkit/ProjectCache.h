@@ -89,6 +89,9 @@ inline void AppendCacheAttribute(std::wstring& sOut, std::wstring_view sName, st
 // Reads a project-file element's markup (as ReadProjectNode gave it, on the user-interface
 // thread) into the handler, on whatever thread. False when it is empty (the project has no such
 // element) or cannot be read whole (the handler has then heard what came before the fault).
+// The markup we wrote is read without libxml2 (QM::XML::ParseWrittenXmlText); markup taken whole
+// is freed before the handler hears an element.
 bool ReadProjectCache(const std::wstring& sMarkup, QM::XML::IXmlElementHandler* pHandler);
+bool ReadProjectCache(std::wstring&& sMarkup, QM::XML::IXmlElementHandler* pHandler);
 
 } // namespace QM::PluginKit

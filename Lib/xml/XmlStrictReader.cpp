@@ -1,9 +1,11 @@
 #include "Lib/xml/XmlStrictReader.h"
 
 #include "Interface/Base/Check.h"
+#include "Win/CodePage.h"
 #include "Win/File.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -502,16 +504,52 @@ template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
     }
 }
 
-} // namespace
-
-bool Detail::ParseStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler)
+// The check of the whole text, then, with fnChecked called between the two, the elements handed
+// on; false, nothing handed on, for a text outside the strict form.
+template <class FnChecked> bool ReadStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler, FnChecked fnChecked)
 {
     QM_CHECK_ALIVE(pHandler);
     if (!CStrictScanner(sBytes).Read<false>(nullptr))
         return false;
+    fnChecked();
     CXmlSaxDispatcher dispatcher(pHandler);
     CStrictScanner(sBytes).Read<true>(&dispatcher);
     return true;
+}
+
+void ParseText(const std::wstring& sText, std::wstring* pTaken, IXmlElementHandler* pHandler)
+{
+    std::string sBytes = Win::ToUtf8(sText);
+    // libxml2's reader refuses a text past INT_MAX bytes: it says so for such a text here too.
+    const bool bStrict = sBytes.size() <= static_cast<std::size_t>(INT_MAX) &&
+                         ReadStrictXml(sBytes, pHandler,
+                                       [pTaken]
+                                       {
+                                           if (pTaken)
+                                               std::wstring().swap(*pTaken);
+                                       });
+    if (!bStrict)
+    {
+        std::string().swap(sBytes);
+        CXmlSaxParser::Parse(sText, true, pHandler);
+    }
+}
+
+} // namespace
+
+bool Detail::ParseStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler)
+{
+    return ReadStrictXml(sBytes, pHandler, [] {});
+}
+
+void ParseWrittenXmlText(const std::wstring& sText, IXmlElementHandler* pHandler)
+{
+    ParseText(sText, nullptr, pHandler);
+}
+
+void ParseWrittenXmlText(std::wstring&& sText, IXmlElementHandler* pHandler)
+{
+    ParseText(sText, &sText, pHandler);
 }
 
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)

@@ -23,6 +23,13 @@ namespace QM::XML
 // read or is not well-formed.
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler);
 
+// Reads the text as CXmlSaxParser::Parse(sText, true, pHandler) does (a project file's element
+// our own caches wrote): the same elements and the same CXmlError. The text taken whole is freed
+// once it is known to be of the strict form, before an element is handed on, so that what the
+// handler builds of a large one can have its memory.
+void ParseWrittenXmlText(const std::wstring& sText, IXmlElementHandler* pHandler);
+void ParseWrittenXmlText(std::wstring&& sText, IXmlElementHandler* pHandler);
+
 namespace Detail
 {
 // Hands on the elements of a document in the strict form and answers true; answers false, having

@@ -763,28 +763,68 @@ void AppendFromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* 
     }
 }
 
+namespace
+{
+
+// The characters of [p, p + n) before the first that is not ASCII.
+std::size_t AsciiRunLength(const wchar_t* p, std::size_t n)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i notAscii = _mm_set1_epi32(~0x7F);
+    for (; k + 16 <= n; k += 16)
+    {
+        const auto* q = reinterpret_cast<const __m128i*>(p + k);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, notAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+    }
+#endif
+    while (k < n && char32_t(p[k]) < 0x80)
+        ++k;
+    return k;
+}
+
+// Narrows n ASCII characters.
+void NarrowAscii(const wchar_t* p, std::size_t n, char* pOut)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= n; k += 16)
+    {
+        const auto* q = reinterpret_cast<const __m128i*>(p + k);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(q), _mm_loadu_si128(q + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + k), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; k < n; ++k)
+        pOut[k] = char(p[k]);
+}
+
+} // namespace
+
 std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo)
 {
     std::string out;
     out.reserve(text.size());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i)
+    // Text is mostly ASCII: a run of it is narrowed at once, sixteen characters at a time, a
+    // block at a time so that what is read to find the run is still at hand to narrow.
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t i = 0; i < n;)
     {
-        // Text is mostly ASCII: a run of it is narrowed at once.
-        std::size_t nRun = i;
-        while (nRun < n && char32_t(text[nRun]) < 0x80)
-            ++nRun;
-        if (nRun > i)
+        if (const std::size_t nRun = AsciiRunLength(text.data() + i, std::min(n - i, kBlock)))
         {
             const std::size_t nAt = out.size();
-            out.resize(nAt + (nRun - i));
-            for (std::size_t k = i; k < nRun; ++k)
-                out[nAt + (k - i)] = char(text[k]);
-            i = nRun;
-            if (i == n)
-                break;
+            out.resize(nAt + nRun);
+            NarrowAscii(text.data() + i, nRun, out.data() + nAt);
+            i += nRun;
+            continue;
         }
-        const auto c = char32_t(text[i]);
+        const auto c = char32_t(text[i++]);
         if (c < 0x800)
         {
             out.push_back(char(0xC0 | (c >> 6)));

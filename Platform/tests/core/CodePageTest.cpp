@@ -251,7 +251,13 @@ TEST(CodePageTest, Utf8SequencesStraddlingTheDecodingBlocksStayWhole)
     };
     // Also appended to a buffer kept from text to text, after what it holds.
     std::wstring kept;
+    std::vector<std::size_t> aBefore;
     for (std::size_t nBefore = 2030; nBefore <= 2060; ++nBefore)
+        aBefore.push_back(nBefore);
+    // Encoding narrows ASCII a block of 4096 characters at a time.
+    for (std::size_t nBefore = 4080; nBefore <= 4100; ++nBefore)
+        aBefore.push_back(nBefore);
+    for (const std::size_t nBefore : aBefore)
         for (const auto& [middle, expectedMiddle] : aMiddles)
         {
             SCOPED_TRACE(testing::Message() << nBefore << " bytes before");
@@ -266,6 +272,7 @@ TEST(CodePageTest, Utf8SequencesStraddlingTheDecodingBlocksStayWhole)
             AppendFromUtf8(bytes, kept, &appendInfo);
             EXPECT_EQ(kept, L"<" + expected);
             EXPECT_EQ(appendInfo.nEscapedBytes, info.nEscapedBytes);
+            EXPECT_EQ(ToUtf8(expected), bytes);
         }
 }
 
@@ -445,6 +452,12 @@ TEST(CodePageTest, UnrepresentableCharactersBecomeDefault)
         {932, L"\u0E01x", '?', "?x", 1},
         {CP_UTF8, std::wstring{L'a', wchar_t(0xD800), wchar_t(0x110000)}, '#', "a##", 2},
         {CP_UTF8, std::wstring{wchar_t(0xDFFF)}, '?', "?", 1},
+        // Beyond Unicode at any place of a run of ASCII narrowed sixteen characters at once,
+        // the sign bit set too.
+        {CP_UTF8, std::wstring(17, L'a') + wchar_t(0x80000041) + std::wstring(14, L'b'), '?',
+         std::string(17, 'a') + '?' + std::string(14, 'b'), 1},
+        {CP_UTF8, std::wstring(3, L'a') + wchar_t(0x7FFFFF41) + std::wstring(28, L'b'), '?',
+         std::string(3, 'a') + '?' + std::string(28, 'b'), 1},
     };
     for (const SCase& c : aCases)
     {

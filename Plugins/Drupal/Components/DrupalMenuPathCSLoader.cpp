@@ -57,7 +57,9 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
         bHasModules = m_bOpenedWithModules;
     }
     ResetEntries();
-    if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
+    // The markup goes with the read: its memory, four bytes a character, is what the entries
+    // are built in.
+    if (!QM::PluginKit::ReadProjectCache(std::move(sMarkup), this))
     {
         // Nothing to trust: every file of a site with modules is parsed again, and its parser
         // fills the store.

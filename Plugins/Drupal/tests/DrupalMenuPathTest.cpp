@@ -7,6 +7,8 @@
 #include "Plugins/Drupal/Components/DrupalMenuPathCSLoader.h"
 
 #include "Lib/testing/FakeProjectory.h"
+#include "Lib/xml/XmlStrictReader.h"
+#include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -118,38 +120,82 @@ TEST(DrupalMenuPath, TheProjectsEntriesAreStoredAndReadBackAndChangedFilesLoseTh
     EXPECT_THROW(store.Find(L"gone/away"), Drupal::CDrupalExeption);
 }
 
-TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
+// Random indexes: files and paths drawn from pieces that the element escapes or the data string
+// splits on, other scripts among them, with files sharing entries in and out of path order.
+class CRandomIndex
 {
-    // Files and paths drawn from pieces that the element escapes or the data string splits on,
-    // other scripts among them, with files sharing entries in and out of path order: what the
-    // loader reads back is what was stored, whatever the order and the texts.
-    const std::wstring aPieces[] = {L"a", L"mod", L";", L"&", L"&amp;", L"<", L"\"", L"'", L"\u00e9", L"\u4e2d",
-                                    L"\U0001F600", L"/", L" ", L"1;2;3;", L"&#38;", L"\t"};
-    std::mt19937 random(180);
-    auto Text = [&](int nMin, int nMax)
+public:
+    explicit CRandomIndex(unsigned nSeed) : m_random(nSeed) {}
+
+    int Number(int nMin, int nMax) { return std::uniform_int_distribution<int>(nMin, nMax)(m_random); }
+    std::wstring Text(int nMin, int nMax)
     {
         std::wstring s;
-        const int nPieces = std::uniform_int_distribution<int>(nMin, nMax)(random);
+        const int nPieces = Number(nMin, nMax);
         for (int i = 0; i < nPieces; ++i)
-            s += aPieces[std::uniform_int_distribution<std::size_t>(0, std::size(aPieces) - 1)(random)];
+            s += m_aPieces[std::uniform_int_distribution<std::size_t>(0, std::size(m_aPieces) - 1)(m_random)];
         return s;
-    };
-    // A function is a PHP name, which holds no ";".
-    const std::wstring aNames[] = {L"mod_page", L"f\u00e9", L"\u4e2d_form", L"_"};
-    auto Function = [&] { return aNames[std::uniform_int_distribution<std::size_t>(0, std::size(aNames) - 1)(random)]; };
-    for (int nRound = 0; nRound < 30; ++nRound)
+    }
+    // Fills aFiles with the index's files.
+    MenuPathMap Entries(std::vector<std::wstring>& aFiles)
     {
-        std::vector<std::wstring> aFiles;
-        const int nFiles = std::uniform_int_distribution<int>(1, 6)(random);
+        aFiles.clear();
+        const int nFiles = Number(1, 6);
         for (int i = 0; i < nFiles; ++i)
             aFiles.push_back(L"/site/" + Text(0, 4) + L"/m" + std::to_wstring(i) + L".module");
         MenuPathMap entries;
-        const int nEntries = std::uniform_int_distribution<int>(0, 40)(random);
+        const int nEntries = Number(0, 40);
         std::uniform_int_distribution<std::int32_t> number(-5, 2000000000);
         for (int i = 0; i < nEntries; ++i)
             entries.insert_or_assign(Text(1, 5),
-                                     SMenuPathRecord{aFiles[std::uniform_int_distribution<std::size_t>(0, aFiles.size() - 1)(random)],
-                                                     Function(), number(random), number(random), number(random), number(random)});
+                                     SMenuPathRecord{aFiles[std::uniform_int_distribution<std::size_t>(0, aFiles.size() - 1)(m_random)],
+                                                     Function(), number(m_random), number(m_random), number(m_random),
+                                                     number(m_random)});
+        return entries;
+    }
+
+private:
+    // A function is a PHP name, which holds no ";".
+    std::wstring Function()
+    {
+        return m_aNames[std::uniform_int_distribution<std::size_t>(0, std::size(m_aNames) - 1)(m_random)];
+    }
+
+    std::mt19937 m_random;
+    const std::wstring m_aPieces[16] = {L"a", L"mod", L";", L"&", L"&amp;", L"<", L"\"", L"'", L"\u00e9", L"\u4e2d",
+                                        L"\U0001F600", L"/", L" ", L"1;2;3;", L"&#38;", L"\t"};
+    const std::wstring m_aNames[4] = {L"mod_page", L"f\u00e9", L"\u4e2d_form", L"_"};
+};
+
+class CNoHandler final : public QM::XML::IXmlElementHandler
+{
+public:
+    IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement&) override { return this; }
+    void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    void Release() override {}
+};
+
+// The element the loader writes for the entries, in a project of those files.
+std::wstring WrittenElement(const MenuPathMap& entries, const std::vector<std::wstring>& aFiles)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    Drupal::CDrupalMenuPathCSLoader loader(store);
+    CKeepingProject project;
+    project.m_aFiles = aFiles;
+    project.m_nodes[L"dplmenupath"] = L"<dplmenupath>\n</dplmenupath>\n";
+    store.Merge(entries);
+    loader.OnProjectDataCleared(&project);
+    return project.m_nodes[L"dplmenupath"];
+}
+
+TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
+{
+    // What the loader reads back is what was stored, whatever the order and the texts.
+    CRandomIndex random(180);
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        std::vector<std::wstring> aFiles;
+        const MenuPathMap entries = random.Entries(aFiles);
         Drupal::CDrupalMenuDataKeeper store;
         Drupal::CDrupalMenuPathCSLoader loader(store);
         CKeepingProject project;
@@ -171,6 +217,104 @@ TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
         }
         ASSERT_EQ(back.size(), entries.size()) << "round " << nRound;
     }
+}
+
+TEST(DrupalMenuPath, OurOwnReaderAndLibxmlReadEveryElementAlike)
+{
+    // The element we write is read without libxml2; a DOCTYPE puts the same element outside
+    // that plain form, so that libxml2 reads it. Written elements, ones reformatted as another
+    // writer might (a declaration, comments, CR LF, references for plain characters, single
+    // quotes, white space unescaped in values) and broken ones (cut short, a stray "<" or "&", a control character, text between
+    // elements) give the same entries, or the same reparse, both ways.
+    CRandomIndex random(1802);
+    struct SOutcome
+    {
+        MenuPathMap entries;
+        bool bReparse = false;
+    };
+    auto Read = [](const std::wstring& sElement, const std::vector<std::wstring>& aFiles)
+    {
+        Drupal::CDrupalMenuDataKeeper store;
+        Drupal::CDrupalMenuPathCSLoader loader(store);
+        CKeepingProject project;
+        project.m_aFiles = aFiles;
+        project.m_nodes[L"dplmenupath"] = sElement;
+        loader.OnProjectOpened(&project);
+        loader.OnProjectDataLoaded();
+        return SOutcome{store.Copy(), loader.NeedsReparse(aFiles[0])};
+    };
+    auto ReplaceAll = [](std::wstring s, std::wstring_view sFrom, std::wstring_view sTo)
+    {
+        for (std::size_t nAt = 0; (nAt = s.find(sFrom, nAt)) != std::wstring::npos; nAt += sTo.size())
+            s.replace(nAt, sFrom.size(), sTo);
+        return s;
+    };
+    int nRead = 0;
+    int nBroken = 0;
+    for (int nRound = 0; nRound < 60; ++nRound)
+    {
+        std::vector<std::wstring> aFiles;
+        const MenuPathMap entries = random.Entries(aFiles);
+        std::wstring sElement = WrittenElement(entries, aFiles);
+        std::wstring sDeclaration;
+        switch (random.Number(0, 9))
+        {
+        case 0:
+            sDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+            break;
+        case 1:
+            sElement = ReplaceAll(sElement, L"\n", L"\r\n");
+            break;
+        case 2:
+            sElement = ReplaceAll(sElement, L"<pathfunc ", L"<!-- \u00e9 - -->\n  <pathfunc\t");
+            break;
+        case 3:
+            sElement = ReplaceAll(ReplaceAll(sElement, L"a", L"&#97;"), L"/", L"&#x2F;");
+            break;
+        case 4:
+            sElement = ReplaceAll(ReplaceAll(sElement, L"=\"", L"='"), L"\"/>", L"'/>");
+            break;
+        case 5:
+        {
+            const std::wstring_view aStrays[] = {L"<", L"&", L"\x01", L"x", L"&#0;", L"\"", L"\uFFFE"};
+            const std::wstring_view sStray = aStrays[random.Number(0, static_cast<int>(std::size(aStrays)) - 1)];
+            sElement.insert(static_cast<std::size_t>(random.Number(0, static_cast<int>(sElement.size()))), sStray);
+            break;
+        }
+        case 6:
+            sElement.resize(static_cast<std::size_t>(random.Number(0, static_cast<int>(sElement.size()) - 1)));
+            break;
+        case 7:
+            // White space in a value as another writer leaves it, read as blanks.
+            sElement = ReplaceAll(sElement, L"&#9;", random.Number(0, 1) ? L"\t" : L"\r\n");
+            break;
+        default:
+            break;
+        }
+        const std::wstring sPlain = sDeclaration + sElement;
+        const SOutcome ours = Read(sPlain, aFiles);
+        const SOutcome theirs = Read(sDeclaration + L"<!DOCTYPE dplmenupath>" + sElement, aFiles);
+        SCOPED_TRACE(testing::Message() << "round " << nRound);
+        // Each reading was the one meant.
+        CNoHandler none;
+        EXPECT_FALSE(QM::XML::Detail::ParseStrictXml(Win::ToUtf8(L"<!DOCTYPE dplmenupath>" + sElement), &none));
+        if (!ours.bReparse)
+        {
+            EXPECT_TRUE(QM::XML::Detail::ParseStrictXml(Win::ToUtf8(sPlain), &none));
+        }
+        EXPECT_EQ(ours.bReparse, theirs.bReparse);
+        EXPECT_EQ(ours.entries, theirs.entries);
+        if (ours.bReparse)
+        {
+            ++nBroken;
+            EXPECT_TRUE(ours.entries.empty()) << "a broken element keeps nothing of what came before its fault";
+        }
+        else
+            ++nRead;
+    }
+    // Both kinds were met.
+    EXPECT_GT(nRead, 20);
+    EXPECT_GT(nBroken, 5);
 }
 
 TEST(DrupalMenuPath, AProjectFileThatNeverHeldTheIndexIsLeftAsItWasWhenThereIsNothingToKeep)
