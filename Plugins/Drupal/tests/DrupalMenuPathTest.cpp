@@ -188,6 +188,24 @@ std::wstring WrittenElement(const MenuPathMap& entries, const std::vector<std::w
     return project.m_nodes[L"dplmenupath"];
 }
 
+// What a project of those files holding the element reads as it opens.
+struct SReadBack
+{
+    MenuPathMap entries;
+    bool bReparse = false;
+};
+SReadBack ReadBack(const std::wstring& sElement, const std::vector<std::wstring>& aFiles)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    Drupal::CDrupalMenuPathCSLoader loader(store);
+    CKeepingProject project;
+    project.m_aFiles = aFiles;
+    project.m_nodes[L"dplmenupath"] = sElement;
+    loader.OnProjectOpened(&project);
+    loader.OnProjectDataLoaded();
+    return SReadBack{store.Copy(), loader.NeedsReparse(aFiles[0])};
+}
+
 TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
 {
     // What the loader reads back is what was stored, whatever the order and the texts.
@@ -196,17 +214,9 @@ TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
     {
         std::vector<std::wstring> aFiles;
         const MenuPathMap entries = random.Entries(aFiles);
-        Drupal::CDrupalMenuDataKeeper store;
-        Drupal::CDrupalMenuPathCSLoader loader(store);
-        CKeepingProject project;
-        project.m_aFiles = aFiles;
-        project.m_nodes[L"dplmenupath"] = L"<dplmenupath>\n</dplmenupath>\n";
-        store.Merge(entries);
-        loader.OnProjectDataCleared(&project);
-        loader.OnProjectOpened(&project);
-        loader.OnProjectDataLoaded();
-        ASSERT_FALSE(loader.NeedsReparse(aFiles[0])) << "round " << nRound;
-        const MenuPathMap back = store.Copy();
+        const SReadBack read = ReadBack(WrittenElement(entries, aFiles), aFiles);
+        ASSERT_FALSE(read.bReparse) << "round " << nRound;
+        const MenuPathMap& back = read.entries;
         for (const auto& [sPath, record] : entries)
         {
             const auto it = back.find(sPath);
@@ -227,22 +237,6 @@ TEST(DrupalMenuPath, OurOwnReaderAndLibxmlReadEveryElementAlike)
     // quotes, white space unescaped in values) and broken ones (cut short, a stray "<" or "&", a control character, text between
     // elements) give the same entries, or the same reparse, both ways.
     CRandomIndex random(1802);
-    struct SOutcome
-    {
-        MenuPathMap entries;
-        bool bReparse = false;
-    };
-    auto Read = [](const std::wstring& sElement, const std::vector<std::wstring>& aFiles)
-    {
-        Drupal::CDrupalMenuDataKeeper store;
-        Drupal::CDrupalMenuPathCSLoader loader(store);
-        CKeepingProject project;
-        project.m_aFiles = aFiles;
-        project.m_nodes[L"dplmenupath"] = sElement;
-        loader.OnProjectOpened(&project);
-        loader.OnProjectDataLoaded();
-        return SOutcome{store.Copy(), loader.NeedsReparse(aFiles[0])};
-    };
     auto ReplaceAll = [](std::wstring s, std::wstring_view sFrom, std::wstring_view sTo)
     {
         for (std::size_t nAt = 0; (nAt = s.find(sFrom, nAt)) != std::wstring::npos; nAt += sTo.size())
@@ -292,8 +286,8 @@ TEST(DrupalMenuPath, OurOwnReaderAndLibxmlReadEveryElementAlike)
             break;
         }
         const std::wstring sPlain = sDeclaration + sElement;
-        const SOutcome ours = Read(sPlain, aFiles);
-        const SOutcome theirs = Read(sDeclaration + L"<!DOCTYPE dplmenupath>" + sElement, aFiles);
+        const SReadBack ours = ReadBack(sPlain, aFiles);
+        const SReadBack theirs = ReadBack(sDeclaration + L"<!DOCTYPE dplmenupath>" + sElement, aFiles);
         SCOPED_TRACE(testing::Message() << "round " << nRound);
         // Each reading was the one meant.
         CNoHandler none;
