@@ -10,6 +10,10 @@
 #include <exception>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace QM::XML
 {
 
@@ -57,6 +61,33 @@ struct SValueTable
     }
 };
 constexpr SValueTable kValueBytes;
+
+// The first byte from p on that a value's reader must look at (a quote, "&", "<", a control
+// character or a byte past ASCII); pEnd when there is none. Sixteen bytes at a time: most of a
+// value we write is plain, a cache's file names above all.
+inline const char* SkipPlainValueBytes(const char* p, const char* pEnd)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; pEnd - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed, the bytes past ASCII fall below " " with the control characters.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(bytes, less)));
+        if (const int nMask = _mm_movemask_epi8(special))
+            return p + __builtin_ctz(static_cast<unsigned>(nMask));
+    }
+#endif
+    while (p < pEnd && kValueBytes.a[static_cast<unsigned char>(*p)] == kPlain)
+        ++p;
+    return p;
+}
 
 // The value as libxml2's SAX reader hands it on without entity substitution, which the handlers
 // read (AppendAttributeValue): references decoded except an "&", which stays "&#38;", and each
@@ -220,8 +251,7 @@ bool CStrictScanner::Value(std::string_view& sValue, bool& bPlain)
     bPlain = true;
     for (;;)
     {
-        while (m_p < m_pEnd && kValueBytes.a[static_cast<unsigned char>(*m_p)] == kPlain)
-            ++m_p;
+        m_p = SkipPlainValueBytes(m_p, m_pEnd);
         if (m_p == m_pEnd)
             return false;
         const auto b = static_cast<unsigned char>(*m_p);

@@ -97,25 +97,25 @@ template <class Char> std::int32_t ReadNumberField(std::basic_string_view<Char> 
 template <class Char, class FnText>
 std::optional<SMenuPathRecord> ParseData(std::basic_string_view<Char> sData, FnText&& fnText)
 {
+    if (sData.size() < 6 || sData.back() != ';')
+        return std::nullopt;
+    // The five ";" before the last, from the right, in one pass: before y2, x2, y1, x1 and
+    // between the file and the function.
+    std::size_t aSemis[5] = {};
+    std::size_t nFound = 0;
+    for (std::size_t i = sData.size() - 1; nFound < 5 && i-- > 0;)
+        if (sData[i] == Char(';'))
+            aSemis[nFound++] = i;
+    if (nFound < 5)
+        return std::nullopt;
     using View = std::basic_string_view<Char>;
-    if (sData.empty() || sData.back() != ';')
-        return std::nullopt;
-    View rest = sData.substr(0, sData.size() - 1);
-    std::int32_t aNumbers[4] = {0, 0, 0, 0};
-    for (int i = 3; i >= 0; --i)
-    {
-        const std::size_t nSemi = rest.rfind(Char(';'));
-        if (nSemi == View::npos)
-            return std::nullopt;
-        aNumbers[i] = ReadNumberField(rest.substr(nSemi + 1));
-        rest = rest.substr(0, nSemi);
-    }
-    const std::size_t nSemi = rest.rfind(Char(';'));
-    if (nSemi == View::npos)
-        return std::nullopt;
+    auto Field = [&](std::size_t nAfter, std::size_t nEnd) { return View(sData.data() + nAfter + 1, nEnd - nAfter - 1); };
+    const std::int32_t aNumbers[4] = {ReadNumberField(Field(aSemis[3], aSemis[2])), ReadNumberField(Field(aSemis[2], aSemis[1])),
+                                      ReadNumberField(Field(aSemis[1], aSemis[0])),
+                                      ReadNumberField(Field(aSemis[0], sData.size() - 1))};
     SMenuPathRecord record;
-    fnText(rest.substr(0, nSemi), record.sFile);
-    fnText(rest.substr(nSemi + 1), record.sFunction);
+    fnText(View(sData.data(), aSemis[4]), record.sFile);
+    fnText(Field(aSemis[4], aSemis[3]), record.sFunction);
     record.x1 = aNumbers[0];
     record.y1 = aNumbers[1];
     record.x2 = aNumbers[2];
