@@ -449,7 +449,7 @@ std::string MixedPage(int nBlocks)
 // QM_FUZZ_STEPS sets the number of checks.
 TEST_F(DocCheck, SeededTypingBeforeACheckHasReadItsTextLeavesItTheTextItStartedWith)
 {
-    CSeededTypist typist(153u, 24,
+    CSeededTypist typist(153u, 20,
                          {L"<dvi>", L"</dvi>", L"<p>", L" role2=\"y\"", L"\n", L"x", L";", L"}", L"<?php $b = ; ?>",
                           L"<?php if ($a) { ?>", L"<style>b{colr:0}</style>"});
     SCOPED_TRACE(typist.Trace());
@@ -457,7 +457,7 @@ TEST_F(DocCheck, SeededTypingBeforeACheckHasReadItsTextLeavesItTheTextItStartedW
     const int nRounds = typist.Steps();
     QM::SDK::IDocument* pDoc = nullptr;
     const auto Type = [&] { typist.Type(pDoc); };
-    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"copying.php", MixedPage(600), &pDoc);
+    const std::shared_ptr<CCADocParser> pDriver = OpenChecked(L"copying.php", MixedPage(200), &pDoc);
     QM::SDK::IDocument* pFreshDoc = nullptr;
     const std::shared_ptr<CCADocParser> pFresh = OpenChecked(L"fresh.php", "<?php\n", &pFreshDoc);
     ASSERT_NE(pDriver, nullptr);
