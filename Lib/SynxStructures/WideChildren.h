@@ -86,6 +86,11 @@ public:
             return false;
         STop& t = m_aTops[top];
         t.top = top;
+        // The spans go in at once: a large file's root holds thousands.
+        std::size_t nAll = 0;
+        for (const Node* c = top->first_child; c; c = c->next_sibling)
+            ++nAll;
+        t.aSpans.reserve(nAll);
         for (Node* c = top->first_child; c; c = c->next_sibling)
         {
             t.aSpans.push_back({c->first_line, c->last_line, 0, c, 0, c->marked});

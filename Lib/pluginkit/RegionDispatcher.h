@@ -84,7 +84,7 @@ private:
     using TMask = std::uint32_t;
     // The consumers of the pass that read the kind, a bit each, asked once per kind (in line:
     // it runs for every region).
-    TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
+    [[gnu::always_inline]] TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
         {
@@ -95,7 +95,7 @@ private:
                 return AskReaders(pKind, n);
         }
     }
-    static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
+    [[gnu::always_inline]] static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);

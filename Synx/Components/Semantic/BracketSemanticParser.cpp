@@ -635,21 +635,21 @@ void CommonSemanticBracketParser::Queue(const SStateRegion& region)
     if (m_nQueued == kQueued)
         HandleFirstQueued();
     // Its character is on its way while the regions before it are handled.
-    std::wstring_view sText;
-    if (ViewInLine(region, sText))
-        __builtin_prefetch(sText.data());
-    m_aQueue[(m_nQueueFirst + m_nQueued) % kQueued] = region;
+    SQueued& queued = m_aQueue[(m_nQueueFirst + m_nQueued) % kQueued];
+    queued.region = region;
+    queued.bInLine = ViewInLine(region, queued.sText);
+    if (queued.bInLine)
+        __builtin_prefetch(queued.sText.data());
     ++m_nQueued;
 }
 
 void CommonSemanticBracketParser::HandleFirstQueued()
 {
     // Handle queues nothing: the slot stays as it is while it is handled.
-    const SStateRegion& region = m_aQueue[m_nQueueFirst];
+    const SQueued& queued = m_aQueue[m_nQueueFirst];
     m_nQueueFirst = (m_nQueueFirst + 1) % kQueued;
     --m_nQueued;
-    std::wstring_view sText;
-    Handle(region, ViewInLine(region, sText) ? SingleBracketOf(sText) : ReadSingleBracket(region));
+    Handle(queued.region, queued.bInLine ? SingleBracketOf(queued.sText) : ReadSingleBracket(queued.region));
 }
 
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)

@@ -262,8 +262,15 @@ private:
     // reader of lines, as the parser's worker reads its copy of the text). The pairs come out the
     // same, made in the same order, and the pass keeps no list of its regions.
     static constexpr std::size_t kQueued = 16;
+    struct SQueued
+    {
+        SStateRegion region;
+        // The region's text where it stands, when bInLine (see ViewInLine).
+        std::wstring_view sText;
+        bool bInLine = false;
+    };
     bool m_bQueueing = false;
-    std::array<SStateRegion, kQueued> m_aQueue{};
+    std::array<SQueued, kQueued> m_aQueue{};
     std::size_t m_nQueueFirst = 0;
     std::size_t m_nQueued = 0;
 
