@@ -76,19 +76,29 @@ std::wstring CCSSSemanticParser::TextOf(const CTextPoint& from, const CTextPoint
     return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
 }
 
+const std::wstring& CCSSSemanticParser::RegionText() const
+{
+    if (!m_bTextRead)
+    {
+        m_sText = TextOf(m_ptTextFrom, m_ptTextTo);
+        m_bTextRead = true;
+    }
+    return m_sText;
+}
+
 CTextPoint CCSSSemanticParser::TokenStart(const SStateRegion& r) const
 {
-    return SemanticText::TokenStart(r, m_sText);
+    return SemanticText::TokenStart(r, RegionText());
 }
 
 bool CCSSSemanticParser::EndsWithLineFeed() const
 {
-    return !m_sText.empty() && m_sText.back() == L'\n';
+    return !RegionText().empty() && RegionText().back() == L'\n';
 }
 
 wchar_t CCSSSemanticParser::LastChar() const
 {
-    return m_sText.empty() ? 0 : m_sText.back();
+    return RegionText().empty() ? 0 : RegionText().back();
 }
 
 void CCSSSemanticParser::Reset(bool bFull)
@@ -180,8 +190,10 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     if (r.m_ptStart > m_ptNeededEnd)
         return true;
     m_ptLastProcessed = r.m_ptEnd;
-    // Read once: most steps look at the region's text.
-    m_sText = TextOf(r.m_ptStart, r.m_ptEnd);
+    // Read once, when a step first looks at it.
+    m_bTextRead = false;
+    m_ptTextFrom = r.m_ptStart;
+    m_ptTextTo = r.m_ptEnd;
     UpdateArea(r);
     switch (m_nState)
     {
@@ -237,7 +249,7 @@ void CCSSSemanticParser::UpdateArea(const SStateRegion& r)
 CCSSSemanticParser::iterator CCSSSemanticParser::PushPart(const SStateRegion& r, int nKind)
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
-    std::wstring sName = SemanticText::Trimmed(m_sText);
+    std::wstring sName = SemanticText::Trimmed(RegionText());
     // The lexer's class and ID regions hold their "." or "#": the node is named without it.
     if ((nKind == CSS_CLASS && sName.starts_with(L'.')) || (nKind == CSS_ID && sName.starts_with(L'#')))
         sName.erase(0, 1);
@@ -250,7 +262,7 @@ CCSSSemanticParser::iterator CCSSSemanticParser::PushCompound(const SStateRegion
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
     const ISynRegion* pStar = m_pSel->m_a[1];
-    const std::wstring sName = r.m_pRegion == pStar ? SemanticText::Trimmed(m_sText) : std::wstring();
+    const std::wstring sName = r.m_pRegion == pStar ? SemanticText::Trimmed(RegionText()) : std::wstring();
     const iterator node = Add(Top(), SSemanticTreeNode(sName, pStar, s.x, s.y, e.x, e.y, CSS_COMPOUND));
     m_aStack.push_back({node, m_nState});
     return node;
@@ -261,7 +273,7 @@ void CCSSSemanticParser::PartAfterCombinator(const SStateRegion& r, int nKind)
     bool bOpen = m_nCombinator != CSS_DESCENDANT;
     if (!bOpen)
     {
-        bOpen = !m_sText.empty() && (m_sText[0] == L' ' || m_sText[0] == L'\t');
+        bOpen = !RegionText().empty() && (RegionText()[0] == L' ' || RegionText()[0] == L'\t');
     }
     if (bOpen)
         PushCompound(r)->data.m_Data = m_nCombinator;
@@ -317,7 +329,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     case kSelectorStart:
         if (R == pAt)
         {
-            m_nState = SemanticText::Lower(SemanticText::Trimmed(m_sText)) == L"@import" ? kImport : kInSelector;
+            m_nState = SemanticText::Lower(SemanticText::Trimmed(RegionText())) == L"@import" ? kImport : kInSelector;
         }
         else if (R == pClass || R == pId)
         {
@@ -408,7 +420,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     case kAttribute:
         if (R == pOperator)
         {
-            const std::wstring sOp = SemanticText::Trimmed(m_sText);
+            const std::wstring sOp = SemanticText::Trimmed(RegionText());
             const wchar_t c = sOp.empty() ? 0 : sOp[0];
             m_nOperator = c == L'^'   ? CSS_ATTR_PREFIX
                           : c == L'*' ? CSS_ATTR_SUBSTRING
@@ -418,7 +430,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
                                       : CSS_ATTR_EQUAL;
         }
         else if (R == pAttrValue)
-            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(SemanticText::Trimmed(m_sText)), R, s.x, s.y, e.x, e.y, m_nOperator));
+            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(SemanticText::Trimmed(RegionText())), R, s.x, s.y, e.x, e.y, m_nOperator));
         else if (R == pClose && LastChar() == L']')
         {
             m_nState = m_aStack.back().nReturnState;
@@ -545,7 +557,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
     if (m_nState != kInValue && R == m_pBody->m_pParamName)
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(m_sText), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
+        m_property = SSemanticTreeNode(SemanticText::Trimmed(RegionText()), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
         m_itProperty = Add(m_itDeclarations, m_property);
         m_itValue = nullptr;
         m_nState = kAfterProperty;
@@ -579,7 +591,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
         if (m_itValue)
         {
             m_itValue->data.m_ptEnd = e;
-            m_itValue->data.m_sName += m_sText;
+            m_itValue->data.m_sName += RegionText();
         }
         if (m_itProperty)
             m_itProperty->data.m_ptEnd = e;
@@ -594,7 +606,7 @@ void CCSSSemanticParser::OnImportState(const SStateRegion& r)
     {
         if (R != m_pBase->m_a[6])
         {
-            m_sUrl += m_sText;
+            m_sUrl += RegionText();
             return;
         }
         const CTextPoint end(std::max(e.x - 1, 0), e.y);
@@ -613,7 +625,7 @@ void CCSSSemanticParser::OnImportState(const SStateRegion& r)
     else if (R == m_pBase->m_a[8])
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(m_sText), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
+        m_property = SSemanticTreeNode(SemanticText::Trimmed(RegionText()), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
                                        CSS_IMPORT);
         Add(m_itBlock, m_property);
     }

@@ -59,6 +59,7 @@ private:
     void OnImportState(const SStateRegion& r);
 
     std::wstring TextOf(const CTextPoint& from, const CTextPoint& to) const;
+    const std::wstring& RegionText() const;
     CTextPoint TokenStart(const SStateRegion& r) const;
     bool EndsWithLineFeed() const;
     wchar_t LastChar() const;
@@ -107,8 +108,12 @@ private:
     CTextPoint m_ptArgument;
     CTextPoint m_ptLastEnd;
     CTextPoint m_ptLastProcessed;
-    // The text of the region being handled.
-    std::wstring m_sText;
+    // The text of the region being handled (RegionText), read at its first use: most regions of
+    // a page's PHP and markup are handled without it.
+    mutable std::wstring m_sText;
+    mutable bool m_bTextRead = true;
+    CTextPoint m_ptTextFrom;
+    CTextPoint m_ptTextTo;
     std::wstring m_sUrl;
     CTextPoint m_ptUrl;
     bool m_bInArea = false;
