@@ -4,7 +4,8 @@
 #       core: the reader waits in poll, it does not ask in a loop);
 #   (b) a PHP task printing 100 MB of lines, every line through a counting sink into the real
 #       output window (offscreen), against php writing the same to /dev/null, side by side with
-#       hyperfine in one run (target: at most 2.0 times the raw run).
+#       hyperfine in one run (target: at most 2.0 times the raw run); and, for where the time goes,
+#       the output window's own processor time for as many lines handed over without PHP.
 # Prints the build type, the load, the figures and the ratio; exits 1 when a target is missed.
 #
 #   bench/consoletask.sh [RUNS]        (default 5)
@@ -53,5 +54,8 @@ print('  the runner with the counting sink alone %.0f ms (ratio %.2f), php | cat
       % (count * 1000, count / raw, cat * 1000, cat / raw))
 sys.exit(0 if ours <= 2.0 * raw else 1)
 PY
+# The window's own share, without PHP and the runner beside it: the same number of lines handed
+# over from another thread in the runner's pieces.
+"$bench" window 1100000 2>/dev/null
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status

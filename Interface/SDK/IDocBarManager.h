@@ -68,8 +68,9 @@ public:
     virtual void AddLineWithTime(const std::wstring& sText, int nKind) = 0;
     // Queues the line in the output window; any thread.
     virtual void AddLine(const std::wstring& sText, int nKind) = 0;
-    // Queues the lines in the output window in one go, in their order; any thread.
-    virtual void AddLines(const std::vector<std::wstring>& aLines, int nKind) = 0;
+    // Queues the lines in the output window in one go, in their order; any thread. Lines moved
+    // in reach the window without a copy.
+    virtual void AddLines(std::vector<std::wstring> aLines, int nKind) = 0;
     virtual IBar* GetBar() = 0;
     virtual ~IOutputBar() = default;
 };

@@ -63,8 +63,9 @@ public:
     // Queues a line from any thread; lines arrive in the order queued.
     virtual void AddLineAsync(std::wstring sText, int nKind) = 0;
     // Queues the lines from any thread, as AddLineAsync would one after the other, in one go: a
-    // tool's output read in large pieces reaches the window in large pieces.
-    virtual void AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind) = 0;
+    // tool's output read in large pieces reaches the window in large pieces (moved in, it is
+    // not copied).
+    virtual void AddLinesAsync(std::vector<std::wstring> aLines, int nKind) = 0;
     // Removes every line. Status messages still waiting for this window are dropped (neither
     // shown nor released); lines queued by AddLineAsync still arrive afterwards.
     virtual void Clear() = 0;

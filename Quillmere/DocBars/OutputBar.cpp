@@ -69,8 +69,8 @@ void COutputBar::AddLine(const std::wstring& sText, int nKind)
         m_pOutput->AddLineAsync(sText, nKind);
 }
 
-void COutputBar::AddLines(const std::vector<std::wstring>& aLines, int nKind)
+void COutputBar::AddLines(std::vector<std::wstring> aLines, int nKind)
 {
     if (QM::Base::IsAlive(m_pOutput))
-        m_pOutput->AddLinesAsync(aLines, nKind);
+        m_pOutput->AddLinesAsync(std::move(aLines), nKind);
 }

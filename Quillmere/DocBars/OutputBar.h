@@ -46,7 +46,7 @@ public:
 
     void AddLineWithTime(const std::wstring& sText, int nKind) override;
     void AddLine(const std::wstring& sText, int nKind) override;
-    void AddLines(const std::vector<std::wstring>& aLines, int nKind) override;
+    void AddLines(std::vector<std::wstring> aLines, int nKind) override;
     QM::SDK::IBar* GetBar() override { return m_pBar; }
 
     QM::SDK::IOutputWnd* GetOutputWnd() const { return m_pOutput; }

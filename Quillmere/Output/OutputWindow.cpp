@@ -62,23 +62,42 @@ void COutputWindow::AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aSta
         AddStatus(*it++);
     if (it == aStatuses.end())
         return;
-    std::vector<SRtfLine> aLines;
-    aLines.reserve(static_cast<std::size_t>(aStatuses.end() - it));
+    std::vector<std::wstring> aTexts;
+    std::vector<std::pair<int, std::size_t>> aKinds;
+    aTexts.reserve(static_cast<std::size_t>(aStatuses.end() - it));
     for (; it != aStatuses.end(); ++it)
-        aLines.push_back(SRtfLine{COutputFormatter::Decoration((*it)->GetKind()), (*it)->GetText()});
+    {
+        const int nKind = (*it)->GetKind();
+        if (aKinds.empty() || aKinds.back().first != nKind)
+            aKinds.emplace_back(nKind, 0);
+        ++aKinds.back().second;
+        aTexts.push_back((*it)->GetText());
+    }
+    AppendLines(aTexts, aKinds);
+}
+
+void COutputWindow::AppendLines(const std::vector<std::wstring>& aTexts,
+                                const std::vector<std::pair<int, std::size_t>>& aKinds)
+{
+    // One decoration for each run of lines of a kind, not one for each line.
+    std::vector<std::wstring> aDecorations;
+    std::vector<SRtfLines> aGroups;
+    aDecorations.reserve(aKinds.size());
+    aGroups.reserve(aKinds.size());
+    std::size_t nAt = 0;
+    for (const auto& [nKind, nCount] : aKinds)
+    {
+        aDecorations.push_back(COutputFormatter::Decoration(nKind));
+        aGroups.push_back(SRtfLines{aDecorations.back(), std::span(aTexts).subspan(nAt, nCount)});
+        nAt += nCount;
+    }
     // Each line as it shows when added alone.
-    AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
+    AppendWith([&] { StreamInRtfLines(m_sHeader, aGroups, true); });
     m_bEmpty = false;
 }
 
-bool COutputWindow::QueueLine(std::wstring sText, int nKind)
+bool COutputWindow::NoteQueued()
 {
-    // Formatting and queueing under one lock keeps the empty flag and the queue order in step
-    // when several threads add at once.
-    if (m_bEmpty)
-        m_aQueue.push_back(SQueuedLine{m_formatter.Format(sText, nKind), {}});
-    else
-        m_aQueue.push_back(SQueuedLine{{}, SRtfLine{COutputFormatter::Decoration(nKind), std::move(sText)}});
     m_bEmpty = false;
     // Lines that find a message on its way go with it: a message per line would keep the
     // user-interface thread handling messages that find nothing left to append.
@@ -86,6 +105,23 @@ bool COutputWindow::QueueLine(std::wstring sText, int nKind)
         return false;
     m_bAddPosted = true;
     return true;
+}
+
+bool COutputWindow::QueueLine(std::wstring sText, int nKind)
+{
+    // Formatting and queueing under one lock keeps the empty flag and the queue order in step
+    // when several threads add at once.
+    if (m_bEmpty)
+        m_aQueue.push_back(SQueuedPiece{m_formatter.Format(sText, nKind), nKind, {}, 0});
+    else if (!m_aQueue.empty() && m_aQueue.back().sRtf.empty() && m_aQueue.back().nKind == nKind)
+        m_aQueue.back().aLines.push_back(std::move(sText));
+    else
+    {
+        m_aQueue.push_back(SQueuedPiece{{}, nKind, {}, 0});
+        m_aQueue.back().aLines.push_back(std::move(sText));
+    }
+    ++m_nQueued;
+    return NoteQueued();
 }
 
 void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
@@ -99,30 +135,28 @@ void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
         PostQueuedLines();
 }
 
-void COutputWindow::AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind)
+void COutputWindow::AddLinesAsync(std::vector<std::wstring> aLines, int nKind)
 {
     if (aLines.empty())
         return;
-    // The copies are made before the lock: a console task hands over tens of thousands of lines
-    // at a time, and the user-interface thread that empties the queue would wait for them all.
-    const std::wstring sDecoration = COutputFormatter::Decoration(nKind);
-    std::vector<SQueuedLine> aQueued;
-    aQueued.reserve(aLines.size());
-    for (const std::wstring& sLine : aLines)
-        aQueued.push_back(SQueuedLine{{}, SRtfLine{sDecoration, sLine}});
     bool bPost = false;
     {
+        // The lines move in whole: the user-interface thread that empties the queue never waits
+        // while tens of thousands of lines are copied.
         CSingleLock lock(m_cs);
-        auto it = aQueued.begin();
+        std::size_t nFirst = 0;
         // The first line of an empty window goes as its own RTF, as QueueLine puts it.
         if (m_bEmpty)
         {
-            bPost = QueueLine(std::move(it->line.sText), nKind);
-            ++it;
+            bPost = QueueLine(std::move(aLines.front()), nKind);
+            nFirst = 1;
         }
-        m_aQueue.insert(m_aQueue.end(), std::make_move_iterator(it), std::make_move_iterator(aQueued.end()));
-        if (!m_bAddPosted)
-            bPost = m_bAddPosted = true;
+        if (nFirst < aLines.size())
+        {
+            m_nQueued += aLines.size() - nFirst;
+            m_aQueue.push_back(SQueuedPiece{{}, nKind, std::move(aLines), nFirst});
+            bPost = NoteQueued() || bPost;
+        }
     }
     if (bPost)
         PostQueuedLines();
@@ -140,7 +174,7 @@ void COutputWindow::PostQueuedLines()
 std::size_t COutputWindow::GetQueuedCount()
 {
     CSingleLock lock(m_cs);
-    return m_aQueue.size();
+    return m_nQueued;
 }
 
 void COutputWindow::Clear()
@@ -286,7 +320,8 @@ LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         for (;;)
         {
             std::wstring sAlone;
-            std::vector<SRtfLine> aLines;
+            std::vector<std::wstring> aTexts;
+            std::vector<std::pair<int, std::size_t>> aKinds;
             {
                 CSingleLock lock(m_cs);
                 if (m_aQueue.empty())
@@ -298,17 +333,29 @@ LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 {
                     sAlone = std::move(m_aQueue.front().sRtf);
                     m_aQueue.pop_front();
+                    --m_nQueued;
                 }
-                while (!m_aQueue.empty() && m_aQueue.front().sRtf.empty() && aLines.size() < kBatch)
+                aTexts.reserve(std::min(kBatch, m_nQueued));
+                while (!m_aQueue.empty() && m_aQueue.front().sRtf.empty() && aTexts.size() < kBatch)
                 {
-                    aLines.push_back(std::move(m_aQueue.front().line));
-                    m_aQueue.pop_front();
+                    SQueuedPiece& piece = m_aQueue.front();
+                    const std::size_t nTake = std::min(kBatch - aTexts.size(), piece.aLines.size() - piece.nTaken);
+                    const auto itFrom = piece.aLines.begin() + std::ptrdiff_t(piece.nTaken);
+                    aTexts.insert(aTexts.end(), std::make_move_iterator(itFrom),
+                                  std::make_move_iterator(itFrom + std::ptrdiff_t(nTake)));
+                    if (aKinds.empty() || aKinds.back().first != piece.nKind)
+                        aKinds.emplace_back(piece.nKind, 0);
+                    aKinds.back().second += nTake;
+                    piece.nTaken += nTake;
+                    m_nQueued -= nTake;
+                    if (piece.nTaken == piece.aLines.size())
+                        m_aQueue.pop_front();
                 }
             }
             if (!sAlone.empty())
                 Append(sAlone);
-            if (!aLines.empty())
-                AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
+            if (!aTexts.empty())
+                AppendLines(aTexts, aKinds);
             m_bEmpty = false;
             if (std::chrono::steady_clock::now() - start < kBudget)
                 continue;

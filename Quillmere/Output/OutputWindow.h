@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class COutputWindow : public Win::CRichEditCtrl, public QM::SDK::IOutputWnd
@@ -44,7 +45,7 @@ public:
     void AddStatus(QM::SDK::IOutputStatus* pStatus) override;
     void AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aStatuses) override;
     void AddLineAsync(std::wstring sText, int nKind) override;
-    void AddLinesAsync(const std::vector<std::wstring>& aLines, int nKind) override;
+    void AddLinesAsync(std::vector<std::wstring> aLines, int nKind) override;
     void Clear() override;
     void SetCurrentLine(int nLine) override;
     int GetLineCount() override;
@@ -77,20 +78,30 @@ private:
     // The same for what fnStream streams.
     void AppendWith(const std::function<void()>& fnStream);
 
+    // Appends the lines in one change of the control, each as AddLine would show it: aKinds
+    // gives, in order, a kind and how many of the lines that follow have it.
+    void AppendLines(const std::vector<std::wstring>& aTexts, const std::vector<std::pair<int, std::size_t>>& aKinds);
+
     COutputFormatter m_formatter;
     Win::CCriticalSection m_cs;
-    // A line queued from any thread: the first line of an empty window is streamed alone, as
-    // its RTF (sRtf); any other is streamed with the lines queued after it (line).
-    struct SQueuedLine
+    // Lines queued from any thread, each call's lines kept together as they were handed over (a
+    // console task's tens of thousands at a time move in and out of the queue without a copy).
+    // The first line of an empty window is streamed alone, as its RTF (sRtf, and no lines).
+    struct SQueuedPiece
     {
         std::wstring sRtf;
-        Win::SRtfLine line;
+        int nKind = QM::SDK::IOutputWnd::kindPlain;
+        std::vector<std::wstring> aLines;
+        std::size_t nTaken = 0; // lines of aLines already appended
     };
-    std::deque<SQueuedLine> m_aQueue; // in arrival order, under m_cs
+    std::deque<SQueuedPiece> m_aQueue; // in arrival order, under m_cs
+    std::size_t m_nQueued = 0;         // lines waiting, under m_cs
     // A message 26545 is on its way for the lines waiting, under m_cs.
     bool m_bAddPosted = false;
     // Queues one line, under m_cs; true when a message must be posted for it.
     bool QueueLine(std::wstring sText, int nKind);
+    // Notes that lines were queued, under m_cs; true when a message must be posted for them.
+    bool NoteQueued();
     // Posts the message for the waiting lines.
     void PostQueuedLines();
     std::wstring m_sHeader;

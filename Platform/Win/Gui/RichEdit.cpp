@@ -396,9 +396,9 @@ int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
     return StreamIn([&](Detail::IRtfSink& sink) { return Detail::ReadRtf(sink, sRtf); }, bSelection);
 }
 
-int CRichEditCtrl::StreamInRtfLines(const std::wstring& sHeader, const std::vector<SRtfLine>& aLines, bool bSelection)
+int CRichEditCtrl::StreamInRtfLines(const std::wstring& sHeader, std::span<const SRtfLines> aGroups, bool bSelection)
 {
-    return StreamIn([&](Detail::IRtfSink& sink) { return Detail::ReadRtfLines(sink, sHeader, aLines); }, bSelection);
+    return StreamIn([&](Detail::IRtfSink& sink) { return Detail::ReadRtfLines(sink, sHeader, aGroups); }, bSelection);
 }
 
 int CRichEditCtrl::StreamIn(const std::function<int(Detail::IRtfSink&)>& fnRead, bool bSelection)

@@ -12,7 +12,9 @@
 #include "Win/Gui/Wnd.h"
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QContextMenuEvent;
@@ -29,12 +31,12 @@ class CRichTextLines;
 class IRtfSink;
 } // namespace Detail
 
-// A line for CRichEditCtrl::StreamInRtfLines: its decoration (RTF control words such as
-// "\cf2 ") and its plain text.
-struct SRtfLine
+// Lines for CRichEditCtrl::StreamInRtfLines that share a decoration (RTF control words such as
+// "\cf2 "): their plain texts. Both are the caller's, for the call.
+struct SRtfLines
 {
-    std::wstring sDecoration;
-    std::wstring sText;
+    std::wstring_view sDecoration;
+    std::span<const std::wstring> aTexts;
 };
 
 class CRichEditCtrl : public CWnd
@@ -56,10 +58,11 @@ public:
     // Reads the RTF and puts it in place of the selection (bSelection) or of the whole text.
     // Returns the number of characters put in.
     int StreamInRtf(const std::wstring& sRtf, bool bSelection);
-    // The same for the RTF of the header followed, for each line, by "\par {", its decoration,
-    // its text escaped and "}", and then by "\par} ", without that RTF being made and read
-    // again: a list of output lines, each shown as if streamed alone.
-    int StreamInRtfLines(const std::wstring& sHeader, const std::vector<SRtfLine>& aLines, bool bSelection);
+    // The same for the RTF of the header followed, for each line of the groups in their order,
+    // by "\par {", its group's decoration, its text escaped and "}", and then by "\par} ",
+    // without that RTF being made and read again: a list of output lines, each shown as if
+    // streamed alone.
+    int StreamInRtfLines(const std::wstring& sHeader, std::span<const SRtfLines> aGroups, bool bSelection);
 
     int GetTextLength() const;
     std::wstring GetText() const; // paragraph marks as "\r"

@@ -30,7 +30,8 @@ constexpr std::size_t kLayoutsKept = 400;
 
 int CountBreaks(const QString& s)
 {
-    return int(s.count(QChar(QChar::LineSeparator)));
+    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+    return int(std::count(p, p + s.size(), char16_t(QChar::LineSeparator)));
 }
 
 } // namespace
@@ -67,7 +68,9 @@ void CRichTextLines::Changed(int nLine)
     m_nKnown = std::max(1, std::min(m_nKnown, nLine + 1));
     m_aStart.resize(m_aParas.size());
     m_aRow.resize(m_aParas.size());
-    m_layouts.erase(m_layouts.lower_bound(nLine), m_layouts.end());
+    // Lines streamed at the end have no layout yet: nothing to look up for each of them.
+    if (!m_layouts.empty() && m_layouts.rbegin()->first >= nLine)
+        m_layouts.erase(m_layouts.lower_bound(nLine), m_layouts.end());
 }
 
 int CRichTextLines::Length() const
@@ -148,7 +151,8 @@ QString CRichTextLines::Text(int nStart, int nEnd, const QString& sParagraph) co
 std::size_t CRichTextLines::SplitRuns(SPara& para, int nOffset)
 {
     int nAt = 0;
-    for (std::size_t i = 0; i < para.aRuns.size(); ++i)
+    const auto nRuns = std::size_t(para.aRuns.size());
+    for (std::size_t i = 0; i < nRuns; ++i)
     {
         if (nAt == nOffset)
             return i;
@@ -162,7 +166,7 @@ std::size_t CRichTextLines::SplitRuns(SPara& para, int nOffset)
         }
         nAt += run.nLength;
     }
-    return para.aRuns.size();
+    return nRuns;
 }
 
 void CRichTextLines::RemoveFrom(SPara& para, int nFrom, int nTo)
@@ -205,10 +209,42 @@ void CRichTextLines::Remove(int nStart, int nEnd)
     Changed(nFirst);
 }
 
+QString CRichTextLines::CTextBlocks::Keep(const QString& sText)
+{
+    // Blocks grow from 16 KB to 2 MB: a few lines take little, a long output few blocks.
+    constexpr qsizetype kFirst = 8 * 1024, kLargest = 1024 * 1024;
+    const qsizetype n = sText.size();
+    if (m_nSize - m_nUsed < n)
+    {
+        m_nSize = std::max(n, std::clamp(2 * m_nSize, kFirst, kLargest));
+        m_aBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_nSize)));
+        m_nUsed = 0;
+    }
+    char16_t* pAt = m_aBlocks.back().get() + m_nUsed;
+    std::copy_n(reinterpret_cast<const char16_t*>(sText.constData()), n, pAt);
+    m_nUsed += n;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(pAt), n);
+}
+
+void CRichTextLines::CTextBlocks::Clear()
+{
+    m_aBlocks.clear();
+    m_nUsed = m_nSize = 0;
+}
+
+void CRichTextLines::ReleaseTexts()
+{
+    m_aParas.front().sText = QString();
+    m_layouts.clear();
+    m_texts.Clear();
+}
+
 int CRichTextLines::StreamIn(const std::function<int(IRtfSink&)>& fnRead, bool bSelection)
 {
     const int nStart = bSelection ? SelectionStart() : 0;
     Remove(nStart, bSelection ? SelectionEnd() : Length());
+    if (Length() == 0)
+        ReleaseTexts();
     Locate(nStart, m_nLine, m_nOffset);
     const int n = fnRead(*this);
     m_nAnchor = m_nCaret = Position();
@@ -220,6 +256,7 @@ int CRichTextLines::StreamIn(const std::function<int(IRtfSink&)>& fnRead, bool b
 void CRichTextLines::SetPlain(const QString& sText)
 {
     Remove(0, Length());
+    ReleaseTexts();
     m_nLine = m_nOffset = 0;
     const QStringList aLines = sText.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < aLines.size(); ++i)
@@ -244,18 +281,16 @@ void CRichTextLines::InsertText(const QString& sText, const QTextCharFormat& fmt
 {
     if (sText.isEmpty())
         return;
-    if (!(fmt == m_lastChar))
-        m_lastChar = fmt;
+    const QTextCharFormat& shared = m_lastChar.Share(fmt);
     SPara& para = m_aParas[std::size_t(m_nLine)];
     const std::size_t i = SplitRuns(para, m_nOffset);
-    if (i > 0 && para.aRuns[i - 1].fmt == m_lastChar)
+    if (i > 0 && para.aRuns[i - 1].fmt == shared)
         para.aRuns[i - 1].nLength += int(sText.size());
     else
-        para.aRuns.insert(para.aRuns.begin() + std::ptrdiff_t(i), SRun{int(sText.size()), m_lastChar});
-    // A new line's text is shared with the reader's run (which lets go of it next) rather than
-    // copied: streamed output lines are each the first text of their line.
+        para.aRuns.insert(para.aRuns.begin() + std::ptrdiff_t(i), SRun{int(sText.size()), shared});
+    // Streamed output lines are each the first text of their line: kept in the blocks.
     if (para.sText.isEmpty())
-        para.sText = sText;
+        para.sText = m_texts.Keep(sText);
     else
         para.sText.insert(m_nOffset, sText);
     para.nBreaks += CountBreaks(sText);
@@ -265,17 +300,15 @@ void CRichTextLines::InsertText(const QString& sText, const QTextCharFormat& fmt
 
 void CRichTextLines::InsertBlock(const QTextBlockFormat& fmt)
 {
-    if (!(fmt == m_lastBlock))
-        m_lastBlock = fmt;
     SPara& para = m_aParas[std::size_t(m_nLine)];
     SPara tail;
-    tail.block = m_lastBlock;
+    tail.block = m_lastBlock.Share(fmt);
     if (m_nOffset < int(para.sText.size()))
     {
         const std::size_t i = SplitRuns(para, m_nOffset);
         tail.sText = para.sText.mid(m_nOffset);
-        tail.aRuns.assign(std::make_move_iterator(para.aRuns.begin() + std::ptrdiff_t(i)),
-                          std::make_move_iterator(para.aRuns.end()));
+        for (auto it = para.aRuns.begin() + std::ptrdiff_t(i); it != para.aRuns.end(); ++it)
+            tail.aRuns.push_back(std::move(*it));
         para.aRuns.erase(para.aRuns.begin() + std::ptrdiff_t(i), para.aRuns.end());
         para.sText.truncate(m_nOffset);
         para.nBreaks = CountBreaks(para.sText);
@@ -289,9 +322,7 @@ void CRichTextLines::InsertBlock(const QTextBlockFormat& fmt)
 
 void CRichTextLines::SetBlockFormat(const QTextBlockFormat& fmt)
 {
-    if (!(fmt == m_lastBlock))
-        m_lastBlock = fmt;
-    m_aParas[std::size_t(m_nLine)].block = m_lastBlock;
+    m_aParas[std::size_t(m_nLine)].block = m_lastBlock.Share(fmt);
     Changed(m_nLine);
 }
 

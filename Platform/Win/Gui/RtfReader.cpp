@@ -9,13 +9,14 @@
 #include <QScreen>
 #include <QTextCursor>
 
-#include <cwctype>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace Win::Detail
 {
+
+using namespace std::string_view_literals;
 
 // Twips (1/1440 inch) to pixels of the screen.
 qreal TwipsToPixels(int nTwips)
@@ -28,7 +29,7 @@ qreal TwipsToPixels(int nTwips)
 namespace
 {
 
-QChar StandInFor(char32_t c)
+constexpr QChar StandInFor(char32_t c)
 {
     switch (c)
     {
@@ -67,25 +68,16 @@ public:
     }
 
     // The next piece of the RTF; nothing once the document's own group is closed.
-    void Feed(const std::wstring& s)
+    void Feed(std::wstring_view s)
     {
         m_pos = 0;
         while (!m_bClosed && m_pos < s.size())
         {
             const wchar_t c = s[m_pos++];
             if (c == L'{')
-            {
-                m_states.push_back(m_states.back());
-                m_bInGroup = true;
-            }
+                OpenGroup();
             else if (c == L'}')
-            {
-                Flush();
-                if (m_states.size() > 1)
-                    m_states.pop_back();
-                if (m_states.size() == 1 && m_bInGroup)
-                    m_bClosed = true; // the document's own group is closed: what follows is not part of it
-            }
+                CloseGroup();
             else if (c == L'\\')
                 ReadControl(s);
             else if (c == L'\r' || c == L'\n')
@@ -93,6 +85,20 @@ public:
             else
                 Text(c);
         }
+    }
+
+    // What "\par {", the decoration, the text escaped and "}" read as: one output line in a group
+    // of its own, read without that RTF being made and parsed.
+    void FeedLine(std::wstring_view sDecoration, std::wstring_view sText)
+    {
+        if (m_bClosed)
+            return;
+        Paragraph();
+        OpenGroup();
+        Feed(sDecoration);
+        FeedText(sText);
+        if (!m_bClosed)
+            CloseGroup();
     }
 
     // Plain text, read as its RTF escaped as the output windows escape it would be read:
@@ -106,16 +112,17 @@ public:
             if (State().eDest == EDest::Text && IsPlainUnit(s[i]))
             {
                 // A run of characters that each go into the run as their one UTF-16 unit, as
-                // Text and Unit would put them, one by one: put in at once.
-                std::size_t j = i + 1;
-                while (j < s.size() && IsPlainUnit(s[j]))
-                    ++j;
+                // Text and Unit would put them, one by one: put in at once, in one pass with
+                // room for the rest of the text.
                 EndSurrogate();
                 const qsizetype nOld = m_run.size();
-                m_run.resize(nOld + qsizetype(j - i));
-                QChar* pTo = m_run.data() + nOld;
-                for (std::size_t k = i; k < j; ++k)
-                    *pTo++ = QChar(char16_t(s[k]));
+                m_run.resize(nOld + qsizetype(s.size() - i));
+                QChar* const pFrom = m_run.data() + nOld;
+                QChar* pTo = pFrom;
+                std::size_t j = i;
+                for (; j < s.size() && IsPlainUnit(s[j]); ++j)
+                    *pTo++ = QChar(char16_t(s[j]));
+                m_run.truncate(nOld + qsizetype(pTo - pFrom));
                 i = j - 1;
                 continue;
             }
@@ -142,10 +149,14 @@ public:
 
     // A character of the basic plane that is no line break, no surrogate half and no character
     // that takes a stand-in.
-    static bool IsPlainUnit(wchar_t c)
+    static constexpr bool IsPlainUnit(wchar_t c)
     {
         const auto n = static_cast<unsigned>(c);
-        return n <= 0xFFFF && c != L'\r' && c != L'\n' && (n < 0xD800 || n > 0xDFFF) && StandInFor(n).isNull();
+        // Below the first other character StandInFor replaces, only the line breaks are not
+        // plain: the common characters need no more than these two comparisons.
+        if (n < 0x2028)
+            return c != L'\r' && c != L'\n';
+        return n <= 0xFFFF && (n < 0xD800 || n > 0xDFFF) && StandInFor(n).isNull();
     }
 
     int End()
@@ -176,12 +187,29 @@ private:
 
     SState& State() { return m_states.back(); }
 
-    void ReadControl(const std::wstring& s)
+    void OpenGroup()
+    {
+        m_states.push_back(m_states.back());
+        m_bInGroup = true;
+    }
+
+    void CloseGroup()
+    {
+        Flush();
+        if (m_states.size() > 1)
+            m_states.pop_back();
+        if (m_states.size() == 1 && m_bInGroup)
+            m_bClosed = true; // the document's own group is closed: what follows is not part of it
+    }
+
+    static bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
+    void ReadControl(std::wstring_view s)
     {
         if (m_pos >= s.size())
             return;
         const wchar_t c = s[m_pos];
-        if (!std::iswalpha(wint_t(c)) || c > 0x7F)
+        if (!IsAsciiLetter(c))
         {
             ++m_pos;
             switch (c)
@@ -204,11 +232,11 @@ private:
             {
                 if (m_pos + 2 <= s.size())
                 {
-                    const std::wstring hex = s.substr(m_pos, 2);
+                    const wchar_t hex[3] = {s[m_pos], s[m_pos + 1], 0};
                     m_pos += 2;
                     wchar_t* pEnd = nullptr;
-                    const long n = std::wcstol(hex.c_str(), &pEnd, 16);
-                    if (pEnd == hex.c_str() + 2)
+                    const long n = std::wcstol(hex, &pEnd, 16);
+                    if (pEnd == hex + 2)
                     {
                         const std::string byte(1, char(n));
                         for (const wchar_t w : MultiByteToWide(1252, byte))
@@ -226,9 +254,10 @@ private:
             }
             return;
         }
-        std::wstring word;
-        while (m_pos < s.size() && s[m_pos] < 0x80 && std::iswalpha(wint_t(s[m_pos])))
-            word += s[m_pos++];
+        const std::size_t nWord = m_pos;
+        while (m_pos < s.size() && IsAsciiLetter(s[m_pos]))
+            ++m_pos;
+        const std::wstring_view word = s.substr(nWord, m_pos - nWord);
         bool bHasParam = false;
         long nParam = 0;
         bool bNegative = false;
@@ -251,29 +280,31 @@ private:
         Word(word, bHasParam, int(nParam), s);
     }
 
-    void Word(const std::wstring& w, bool bHasParam, int n, const std::wstring& s)
+    // The word's name is compared as a view, its length first: every output line reads several
+    // words, and most names are told apart by their length alone.
+    void Word(std::wstring_view w, bool bHasParam, int n, std::wstring_view s)
     {
         SState& st = State();
         if (st.eDest == EDest::ColorTable)
         {
             m_bAutoColor = false;
-            if (w == L"red")
+            if (w == L"red"sv)
                 m_color.setRed(n);
-            else if (w == L"green")
+            else if (w == L"green"sv)
                 m_color.setGreen(n);
-            else if (w == L"blue")
+            else if (w == L"blue"sv)
                 m_color.setBlue(n);
             return;
         }
         if (st.eDest == EDest::Skip)
             return;
-        if (w == L"fonttbl" || w == L"stylesheet" || w == L"info" || w == L"pict" || w == L"header" ||
-            w == L"footer" || w == L"object")
+        if (w == L"fonttbl"sv || w == L"stylesheet"sv || w == L"info"sv || w == L"pict"sv || w == L"header"sv ||
+            w == L"footer"sv || w == L"object"sv)
         {
             Flush();
             st.eDest = EDest::Skip;
         }
-        else if (w == L"colortbl")
+        else if (w == L"colortbl"sv)
         {
             Flush();
             st.eDest = EDest::ColorTable;
@@ -282,61 +313,61 @@ private:
             m_color = QColor(0, 0, 0);
             m_bAutoColor = true;
         }
-        else if (w == L"par")
+        else if (w == L"par"sv)
             Paragraph();
-        else if (w == L"line")
+        else if (w == L"line"sv)
             LineBreak();
-        else if (w == L"tab")
+        else if (w == L"tab"sv)
             Text(L'\t');
-        else if (w == L"pard")
+        else if (w == L"pard"sv)
         {
             ApplyBlock(); // text already read keeps the format it was read with
             m_block = QTextBlockFormat();
             m_bBlockDirty = true;
         }
-        else if (w == L"fi")
+        else if (w == L"fi"sv)
         {
             m_block.setTextIndent(TwipsToPixels(n));
             m_bBlockDirty = true;
         }
-        else if (w == L"li")
+        else if (w == L"li"sv)
         {
             m_block.setLeftMargin(TwipsToPixels(n));
             m_bBlockDirty = true;
         }
-        else if (w == L"tx")
+        else if (w == L"tx"sv)
         {
             QList<QTextOption::Tab> tabs = m_block.tabPositions();
             tabs.append(QTextOption::Tab(TwipsToPixels(n), QTextOption::LeftTab));
             m_block.setTabPositions(tabs);
             m_bBlockDirty = true;
         }
-        else if (w == L"plain")
+        else if (w == L"plain"sv)
         {
             Flush();
             const int nUc = st.nUc;
             st = SState{};
             st.nUc = nUc;
         }
-        else if (w == L"cf")
+        else if (w == L"cf"sv)
         {
             Flush();
             st.nColor = n;
         }
-        else if (w == L"fs")
+        else if (w == L"fs"sv)
         {
             Flush();
             st.nHalfPoints = n;
         }
-        else if (w == L"b" || w == L"i" || w == L"ul" || w == L"ulnone")
+        else if (w == L"b"sv || w == L"i"sv || w == L"ul"sv || w == L"ulnone"sv)
         {
             Flush();
-            const bool bOn = w != L"ulnone" && (!bHasParam || n != 0);
-            (w == L"b" ? st.bBold : w == L"i" ? st.bItalic : st.bUnderline) = bOn;
+            const bool bOn = w != L"ulnone"sv && (!bHasParam || n != 0);
+            (w == L"b"sv ? st.bBold : w == L"i"sv ? st.bItalic : st.bUnderline) = bOn;
         }
-        else if (w == L"uc")
+        else if (w == L"uc"sv)
             st.nUc = std::max(0, n);
-        else if (w == L"u")
+        else if (w == L"u"sv)
         {
             // A signed 16-bit unit, then as many fallback characters as \uc says.
             const char16_t unit = char16_t(n < 0 ? n + 65536 : n);
@@ -349,11 +380,11 @@ private:
     }
 
     // The character a symbol's control word stands for; 0 for other words.
-    static wchar_t SymbolOf(const std::wstring& w)
+    static wchar_t SymbolOf(std::wstring_view w)
     {
-        static const std::pair<const wchar_t*, wchar_t> kSymbols[] = {
-            {L"emdash", 0x2014}, {L"endash", 0x2013},    {L"bullet", 0x2022},   {L"lquote", 0x2018},
-            {L"rquote", 0x2019}, {L"ldblquote", 0x201C}, {L"rdblquote", 0x201D}};
+        static constexpr std::pair<std::wstring_view, wchar_t> kSymbols[] = {
+            {L"emdash"sv, 0x2014}, {L"endash"sv, 0x2013},    {L"bullet"sv, 0x2022},   {L"lquote"sv, 0x2018},
+            {L"rquote"sv, 0x2019}, {L"ldblquote"sv, 0x201C}, {L"rdblquote"sv, 0x201D}};
         for (const auto& [pWord, c] : kSymbols)
             if (w == pWord)
                 return c;
@@ -361,7 +392,7 @@ private:
     }
 
     // Skips the fallback characters after \u: plain characters, or a whole \'hh each.
-    void SkipFallback(const std::wstring& s, int nCount)
+    void SkipFallback(std::wstring_view s, int nCount)
     {
         for (int i = 0; i < nCount && m_pos < s.size(); ++i)
         {
@@ -468,10 +499,11 @@ private:
             return;
         ApplyBlock();
         m_sink.InsertText(m_run, RunFormat());
-        m_run.clear();
+        // Emptied, not let go of: the next run of text reuses its room (a sink copies the text).
+        m_run.truncate(0);
     }
 
-    QTextCharFormat RunFormat() const
+    const QTextCharFormat& RunFormat() const
     {
         const SState& st = m_states.back();
         // Runs of one format follow each other (every line of an output list): the format made
@@ -490,7 +522,7 @@ private:
         m_runFormatState = st;
         m_nRunFormatColors = m_nColorChanges;
         m_bRunFormatKnown = true;
-        return fmt;
+        return m_runFormat;
     }
 
     static bool SameRunState(const SState& a, const SState& b)
@@ -521,6 +553,16 @@ private:
     mutable bool m_bRunFormatKnown = false;
 };
 
+// The short way IsPlainUnit takes below U+2028 agrees with StandInFor.
+constexpr bool PlainUnitsAgreeWithStandIns()
+{
+    for (unsigned n = 0; n < 0x2028; ++n)
+        if (CRtfReader::IsPlainUnit(wchar_t(n)) != (n != L'\r' && n != L'\n' && StandInFor(n).isNull()))
+            return false;
+    return true;
+}
+static_assert(PlainUnitsAgreeWithStandIns());
+
 
 } // namespace
 
@@ -529,22 +571,16 @@ int ReadRtf(IRtfSink& sink, const std::wstring& sRtf)
     return CRtfReader(sink).Read(sRtf);
 }
 
-int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, const std::vector<Win::SRtfLine>& aLines)
+int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, std::span<const Win::SRtfLines> aGroups)
 {
     CRtfReader reader(sink);
     reader.Begin();
     reader.Feed(sHeader);
     // Each line in a group of its own: it starts from the header's formats, as a line streamed
     // alone does, not from those the line before it left.
-    const std::wstring sOpen = L"\\par {";
-    const std::wstring sClose = L"}";
-    for (const Win::SRtfLine& line : aLines)
-    {
-        reader.Feed(sOpen);
-        reader.Feed(line.sDecoration);
-        reader.FeedText(line.sText);
-        reader.Feed(sClose);
-    }
+    for (const Win::SRtfLines& group : aGroups)
+        for (const std::wstring& sText : group.aTexts)
+            reader.FeedLine(group.sDecoration, sText);
     reader.Feed(L"\\par} ");
     return reader.End();
 }

@@ -158,7 +158,7 @@ QM::PluginKit::ConsoleLineSink CStrataTaskRunner::OutputSink()
     return [pBar](std::vector<std::wstring>&& aLines)
     {
         if (pBar)
-            pBar->AddLines(aLines, -1);
+            pBar->AddLines(std::move(aLines), -1);
     };
 }
 

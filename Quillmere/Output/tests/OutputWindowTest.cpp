@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <thread>
@@ -353,6 +354,73 @@ TEST_F(SOutputFixture, LinesQueuedInPiecesArriveWholeBesideSingleLines)
     EXPECT_EQ(nNextSingle, kSingles);
     EXPECT_EQ(nNextPiece, kPieces);
     EXPECT_EQ(pOut->GetQueuedCount(), 0u);
+}
+
+// A console task's output as its reader hands it over: a seeded random stream of lines of random
+// lengths (empty, short, long, some with a break or characters outside the basic plane) cut into
+// pieces at random points, each piece of one kind, a piece of one line queued alone, while the
+// window takes them: every line arrives once, in its order, with its kind's prefix, however the
+// pieces fall across the window's batches and messages.
+TEST_F(SOutputFixture, ARandomStreamCutIntoRandomPiecesArrivesLineForLine)
+{
+    const wchar_t aChars[] = {L'a', L'z', L'0', L' ', L'\t', L'{', L'\\', L'}', L'\u00e9', L'\u20ac', L'\U0001F600', L'\n'};
+    const std::pair<int, std::wstring> aKinds[] = {{-1, L""}, {-1, L""}, {1, L"Error:\t"}, {3, L"Response:\t"}, {9, L""}};
+    for (const unsigned nSeed : {11u, 12u, 13u})
+    {
+        SCOPED_TRACE(nSeed);
+        pOut->Clear();
+        std::mt19937 rng(nSeed);
+        std::vector<std::vector<std::wstring>> aPieces;
+        std::vector<int> aPieceKinds;
+        std::vector<std::wstring> aExpected;
+        std::uniform_int_distribution<int> pieceShape(0, 9), kindOf(0, int(std::size(aKinds)) - 1);
+        std::uniform_int_distribution<int> charOf(0, int(std::size(aChars)) - 1), lengthShape(0, 9);
+        while (aExpected.size() < 8000)
+        {
+            const int nShape = pieceShape(rng);
+            const int nLines = nShape < 3 ? 1 : nShape < 7 ? std::uniform_int_distribution<int>(2, 60)(rng)
+                                                           : std::uniform_int_distribution<int>(400, 2500)(rng);
+            const auto& [nKind, sPrefix] = aKinds[std::size_t(kindOf(rng))];
+            aPieces.emplace_back();
+            aPieceKinds.push_back(nKind);
+            for (int i = 0; i < nLines; ++i)
+            {
+                const int nLengthShape = lengthShape(rng);
+                const int nLength = nLengthShape == 0 ? 0 : nLengthShape < 8 ? std::uniform_int_distribution<int>(1, 40)(rng)
+                                                                              : std::uniform_int_distribution<int>(100, 900)(rng);
+                std::wstring sLine;
+                for (int k = 0; k < nLength; ++k)
+                    sLine += aChars[std::size_t(charOf(rng))];
+                aPieces.back().push_back(sLine);
+                aExpected.push_back(sPrefix + sLine + L"\r");
+            }
+        }
+        std::thread worker(
+            [&]
+            {
+                for (std::size_t p = 0; p < aPieces.size(); ++p)
+                {
+                    if (aPieces[p].size() == 1)
+                        pOut->AddLineAsync(std::move(aPieces[p].front()), aPieceKinds[p]);
+                    else
+                        pOut->AddLinesAsync(std::move(aPieces[p]), aPieceKinds[p]);
+                    if (p % 16 == 0)
+                        std::this_thread::yield();
+                }
+            });
+        // The window takes the lines while they come.
+        const int nWanted = int(aExpected.size()) + 1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while ((pOut->GetLineCount() < nWanted || pOut->GetQueuedCount() > 0) && std::chrono::steady_clock::now() < deadline)
+            CApp::PumpMessages(5);
+        worker.join();
+        CApp::PumpMessages(0);
+        ASSERT_EQ(pOut->GetLineCount(), nWanted) << "waited 120 s for every line queued to be shown";
+        for (std::size_t i = 0; i < aExpected.size(); ++i)
+            ASSERT_EQ(pOut->GetLine(int(i)), aExpected[i]) << "line " << i;
+        EXPECT_EQ(pOut->GetLine(nWanted - 1), L"");
+        EXPECT_EQ(pOut->GetQueuedCount(), 0u);
+    }
 }
 
 TEST_F(SOutputFixture, ClearDropsPendingStatusesButNotQueuedLines)

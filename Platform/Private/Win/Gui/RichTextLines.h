@@ -17,7 +17,9 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +30,24 @@ namespace Win
 {
 class CRichEditCtrl;
 
+namespace Detail
+{
+
+// A run of characters of one format in a line of the list.
+struct SRichTextRun
+{
+    int nLength = 0;
+    QTextCharFormat fmt;
+};
+
+} // namespace Detail
+} // namespace Win
+
+// The format is a pointer to shared data: a run moves as its bytes, without touching the count.
+Q_DECLARE_TYPEINFO(Win::Detail::SRichTextRun, Q_RELOCATABLE_TYPE);
+
+namespace Win
+{
 namespace Detail
 {
 
@@ -91,15 +111,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    struct SRun
-    {
-        int nLength = 0;
-        QTextCharFormat fmt;
-    };
+    using SRun = SRichTextRun;
     struct SPara
     {
         QString sText;
-        std::vector<SRun> aRuns;
+        // Room for one run in the line itself: an output line has one, and a million lines then
+        // cost no allocation of runs each.
+        QVarLengthArray<SRun, 1> aRuns;
         QTextBlockFormat block;
         int nBreaks = 0; // \line breaks: the line has nBreaks + 1 rows
 
@@ -107,7 +125,8 @@ private:
         SPara(const SPara&) = default;
         SPara& operator=(const SPara&) = default;
         // The text formats declare no move of their own, so the implicit one would not be
-        // noexcept, and each growth of the list would copy every line with its runs.
+        // noexcept, and each line inserted or removed would copy the lines after it with their
+        // runs.
         SPara(SPara&& other) noexcept
             : sText(std::move(other.sText)), aRuns(std::move(other.aRuns)), nBreaks(other.nBreaks)
         {
@@ -122,7 +141,7 @@ private:
             return *this;
         }
     };
-    static_assert(std::is_nothrow_move_constructible_v<SPara>, "the list grows by moving its lines");
+    static_assert(std::is_nothrow_move_constructible_v<SPara>, "the list moves its lines");
 
     // Hands a mouse event to the window (a CRichEditCtrl::EMouse); true when the list's own
     // handling is to run.
@@ -147,8 +166,31 @@ private:
     // Where the caret goes for a key; -1 for a key that moves nothing.
     int CaretForKey(const QKeyEvent* e) const;
 
+    // The texts of lines as they were streamed in, kept in large blocks: a line's text is a view
+    // of its block (QString::fromRawData) until it is edited, which copies it. A million output
+    // lines then cost no allocation each and are let go of at once. The blocks go when every
+    // line has gone (ReleaseTexts), or with the list; they are declared before the lines and
+    // the layouts, which view them.
+    class CTextBlocks
+    {
+    public:
+        // A view of a copy of the text.
+        QString Keep(const QString& sText);
+        void Clear();
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> m_aBlocks;
+        qsizetype m_nUsed = 0; // of the last block
+        qsizetype m_nSize = 0; // of the last block
+    };
+    // Every line has gone: the blocks go too, and what might still view them.
+    void ReleaseTexts();
+
     CRichEditCtrl* m_pOwner;
-    std::vector<SPara> m_aParas{1};
+    CTextBlocks m_texts;
+    // A deque: a list that grows to a million lines adds to its end without moving (and without
+    // the memory of twice as many lines that a vector's growth takes on the way).
+    std::deque<SPara> m_aParas = std::deque<SPara>(1);
     mutable std::vector<int> m_aStart{0}; // first character of each line, known up to m_nKnown
     mutable std::vector<int> m_aRow{0};   // first row of each line, known up to m_nKnown
     mutable int m_nKnown = 1;
@@ -160,9 +202,26 @@ private:
     // The sink's position while RTF is read.
     int m_nLine = 0;
     int m_nOffset = 0;
-    // The formats put in last: the same format again shares their data.
-    QTextCharFormat m_lastChar;
-    QTextBlockFormat m_lastBlock;
+    // The formats put in last: the same format again shares their data (kept). The format given
+    // last is remembered beside it, so that the same format given again (every line streamed in
+    // one go) is known equal by the address of its data, without its properties being compared.
+    template <class TFormat>
+    struct SLastFormat
+    {
+        TFormat kept;
+        TFormat given;
+        const TFormat& Share(const TFormat& fmt)
+        {
+            // Given anew even when equal: a reader's format for its lines that equals, but does
+            // not share, the one given before would be compared property by property each time.
+            if (!(fmt == given) && !(fmt == kept))
+                kept = fmt;
+            given = fmt;
+            return kept;
+        }
+    };
+    SLastFormat<QTextCharFormat> m_lastChar;
+    SLastFormat<QTextBlockFormat> m_lastBlock;
     bool m_bSelecting = false;
     bool m_bCursorSet = false;
 };

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextFormat>
 
+#include <span>
 #include <string>
 
 class QTextCursor;
@@ -48,7 +49,7 @@ int ReadRtf(IRtfSink& sink, const std::wstring& sRtf);
 
 // Reads what ReadRtf reads of the header, then for each line of "\par {", its decoration, its
 // text escaped and "}", then of "\par} ": the text is never escaped and read again.
-int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, const std::vector<Win::SRtfLine>& aLines);
+int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, std::span<const Win::SRtfLines> aGroups);
 
 // A sink over a cursor of a text document.
 class CCursorSink final : public IRtfSink

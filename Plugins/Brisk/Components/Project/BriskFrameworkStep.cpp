@@ -380,7 +380,7 @@ void CBriskProjectCreator::GenerateApplication(const std::wstring& sFolder, cons
                       [pBar](std::vector<std::wstring>&& aLines)
                       {
                           if (pBar)
-                              pBar->AddLines(aLines, -1);
+                              pBar->AddLines(std::move(aLines), -1);
                       });
     }
     catch (const std::exception& error)
