@@ -86,8 +86,8 @@ int Lines(int argc, char** argv)
     while (!bDone || pOut->GetQueuedCount() > 0 || pOut->GetLineCount() < nLines.load())
         Win::CApp::PumpMessages(5);
     const auto result = process.Wait();
-    std::fprintf(stderr, "%ld lines, %lld characters, exit code %d\n", nLines.load(), nChars.load(),
-                 result ? result->nExitCode : -1);
+    std::fprintf(stderr, "%ld lines, %lld characters, exit code %d; the window's thread %.0f ms of processor time\n",
+                 nLines.load(), nChars.load(), result ? result->nExitCode : -1, ProcessorMs(RUSAGE_THREAD));
     pOut->Release();
     parent.DestroyWindow();
     return result && result->nExitCode == 0 ? 0 : 1;

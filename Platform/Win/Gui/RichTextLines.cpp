@@ -30,8 +30,10 @@ constexpr std::size_t kLayoutsKept = 400;
 
 int CountBreaks(const QString& s)
 {
-    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
-    return int(std::count(p, p + s.size(), char16_t(QChar::LineSeparator)));
+    // Most texts have no break: the toolkit's search for a character, which takes many at a
+    // time, tells so before they are counted one by one.
+    const qsizetype nFirst = s.indexOf(QChar(QChar::LineSeparator));
+    return nFirst < 0 ? 0 : int(QStringView(s).sliced(nFirst).count(QChar(QChar::LineSeparator)));
 }
 
 } // namespace
