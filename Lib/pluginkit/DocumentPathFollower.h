@@ -26,6 +26,10 @@ public:
         if (!pDocument)
             return;
         Set(pDocument->GetPathName());
+        // A document without a host (a file of a project's run) is never saved under another
+        // name: its path stays, and thousands of them need no connection each.
+        if (!pDocument->GetDocument())
+            return;
         m_changed = pDocument->sigHostPathChanged.connect(
             [this, pDocument, fnChanged = std::move(fnChanged)](QM::SDK::IDocument*, const std::wstring&)
             {

@@ -62,6 +62,7 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
         pParser->StopBackground();
     // The next pass starts from the list as it stands, and its kinds afresh.
     m_aPass.clear();
+    m_aResting.clear();
     m_taking = 0;
 }
 
@@ -77,20 +78,25 @@ void CRegionDispatcher::ForgetKinds()
     m_nKinds = 0;
 }
 
-CRegionDispatcher::TMask CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
 {
-    TMask readers = 0;
+    SSlot slot{pKind, 0, 0, true};
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_aPass[i]->ReadsRegion(pKind))
-            readers |= TMask(1) << i;
+        {
+            const TMask bit = TMask(1) << i;
+            slot.readers |= bit;
+            if (!m_aResting[i] || m_aResting[i]->ReadsAtRest(pKind))
+                slot.restReaders |= bit;
+        }
     // A free slot is always left, so that a look for a kind not kept ends; past the room a
     // kind is asked at each of its regions.
     if (m_nKinds + 1 < kSlots)
     {
-        m_aKinds[n] = SSlot{pKind, readers, true};
         ++m_nKinds;
+        return m_aKinds[n] = slot;
     }
-    return readers;
+    return m_spare = slot;
 }
 
 template <class F> void CRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
@@ -116,7 +122,10 @@ template <class F> void CRegionDispatcher::ForEachTaking(F&& fn)
 {
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_taking & (TMask(1) << i))
+        {
             Guard(i, [&](IStateRegionHandler& consumer) { fn(consumer, TMask(1) << i); });
+            NoteRest(i);
+        }
 }
 
 void CRegionDispatcher::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
@@ -139,10 +148,15 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         if (m_aPass != m_aConsumers)
         {
             m_aPass = m_aConsumers;
+            m_aResting.clear();
+            for (IStateRegionHandler* pConsumer : m_aPass)
+                m_aResting.push_back(dynamic_cast<IRestingRegionConsumer*>(pConsumer));
             ForgetKinds();
         }
     }
     m_taking = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
+    // Until a consumer that may rest has begun, it counts as busy; NoteRest tells after its begin.
+    m_busy = m_taking;
     ForEachTaking(
         [&](IStateRegionHandler& consumer, TMask bit)
         {
@@ -154,13 +168,15 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
 
 bool CRegionDispatcher::OnRegion(const SStateRegion& region)
 {
-    // The kind once for all of them; many regions are of a kind none of them reads.
-    TMask heard = ReadersOf(region.m_pRegion) & m_taking;
+    // The kind once for all of them; many regions are of a kind none of them reads, or of one
+    // that a consumer at rest passes over.
+    TMask heard = HearersOf(region.m_pRegion);
     while (heard != 0)
     {
         const auto i = static_cast<std::size_t>(std::countr_zero(heard));
         heard &= heard - 1;
         Guard(i, [&](IStateRegionHandler& consumer) { consumer.OnRegion(region); });
+        NoteRest(i);
     }
     return false;
 }

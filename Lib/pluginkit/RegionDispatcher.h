@@ -28,6 +28,22 @@
 namespace QM::PluginKit
 {
 
+// A consumer of a dispatcher whose state machine rests in one state for most of a file's regions
+// and reads only a few kinds there (a variable's name, say): while it stands at rest it is called
+// only for those, and a region of any other kind it reads would have left it where it was. A
+// project's run makes millions of regions that such a consumer only looks at and lets go.
+class IRestingRegionConsumer
+{
+public:
+    // Whether it stands in its resting state: asked after each of its calls in a pass.
+    virtual bool IsAtRest() const = 0;
+    // Whether it reads regions of the kind while at rest; asked once per kind it reads.
+    virtual bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pKind) = 0;
+
+protected:
+    ~IRestingRegionConsumer() = default;
+};
+
 class CRegionDispatcher : public QM::SyntaxParser::IStateRegionHandler,
                                   public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
@@ -84,13 +100,22 @@ private:
     using TMask = std::uint32_t;
     // The consumers of the pass that read the kind, a bit each, asked once per kind (in line:
     // it runs for every region).
-    [[gnu::always_inline]] TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
+    [[gnu::always_inline]] TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind) { return KindOf(pKind).readers; }
+    // Those that hear a region of the kind now: the readers of it that are not at rest, and those
+    // at rest that read it there.
+    [[gnu::always_inline]] TMask HearersOf(const QM::SyntaxParser::ISynRegion* pKind)
+    {
+        const SSlot& slot = KindOf(pKind);
+        return ((slot.readers & m_busy) | slot.restReaders) & m_taking;
+    }
+    struct SSlot;
+    [[gnu::always_inline]] const SSlot& KindOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
         {
             const SSlot& slot = m_aKinds[n];
             if (slot.pKind == pKind && slot.bUsed)
-                return slot.readers;
+                return slot;
             if (!slot.bUsed)
                 return AskReaders(pKind, n);
         }
@@ -100,8 +125,17 @@ private:
         // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);
     }
-    // A kind not asked yet, to be kept in the free slot n.
-    TMask AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
+    // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
+    const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
+    // After a call of consumer nConsumer: whether it left its resting state.
+    void NoteRest(std::size_t nConsumer)
+    {
+        if (const IRestingRegionConsumer* pResting = m_aResting[nConsumer])
+        {
+            const TMask bit = TMask(1) << nConsumer;
+            m_busy = pResting->IsAtRest() ? m_busy & ~bit : m_busy | bit;
+        }
+    }
     void ForgetKinds();
     // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
     // hears no more of it, as the parser treats a consumer of its own.
@@ -120,7 +154,11 @@ private:
     // The pass under way (on the thread that runs it): its consumers, as they stood at its
     // start, those taking it, and the kinds they read.
     std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aPass;
+    // Those of them that may rest (null for the others), and those not at rest now (the others
+    // always count as such).
+    std::vector<IRestingRegionConsumer*> m_aResting;
     TMask m_taking = 0;
+    TMask m_busy = 0;
 
     // A file's parse makes a few dozen kinds.
     static constexpr std::size_t kSlots = 64;
@@ -128,9 +166,12 @@ private:
     {
         const QM::SyntaxParser::ISynRegion* pKind = nullptr;
         TMask readers = 0;
+        // Those of the readers that read it at rest too (every reader that never rests).
+        TMask restReaders = 0;
         bool bUsed = false;
     };
     std::array<SSlot, kSlots> m_aKinds{};
+    SSlot m_spare;
     std::size_t m_nKinds = 0;
 };
 

@@ -20,61 +20,6 @@ std::wstring Trimmed(const std::wstring& s)
     return std::wstring(TrimmedView(s));
 }
 
-std::wstring_view CRegionText::Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
-                                  const QM::Base::CTextPoint& to)
-{
-    if (!pReader)
-        return {};
-    See(pReader);
-    if (m_pWhole)
-        return m_pWhole->ViewRange(from.x, from.y, to.x, to.y);
-    m_sCopy = pReader->GetTextRange(from.x, from.y, to.x, to.y);
-    return m_sCopy;
-}
-
-void CRegionText::See(const std::shared_ptr<IReader>& pReader)
-{
-    if (pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen))
-        return;
-    m_pSeen = pReader;
-    m_pSeenAt = pReader.get();
-    // Its own type only: a kind of reader made from it may read its text otherwise.
-    m_pWhole =
-        typeid(*m_pSeenAt) == typeid(CSimpleReader) ? static_cast<const CSimpleReader*>(m_pSeenAt) : nullptr;
-}
-
-wchar_t CRegionText::CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
-{
-    if (!pReader)
-        return 0;
-    See(pReader);
-    if (m_pWhole)
-    {
-        // As ViewRange reads it: a column past the line's end reads as its end.
-        const std::vector<std::wstring_view>& aLines = m_pWhole->GetLines();
-        if (end.y >= 0 && end.y < static_cast<int>(aLines.size()) && end.x >= 0)
-        {
-            const std::wstring_view line = aLines[static_cast<std::size_t>(end.y)];
-            return end.x > 0 && end.x <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(end.x - 1)]
-                                                                        : 0;
-        }
-    }
-    // Anything else as the view reads it (a position outside the text is an error there).
-    const std::wstring_view s = Of(pReader, QM::Base::CTextPoint(std::max(end.x - 1, 0), end.y), end);
-    return s.empty() ? 0 : s.back();
-}
-
-std::wstring_view TrimmedView(std::wstring_view s)
-{
-    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::wstring Squeezed(const std::wstring& s)
 {
     std::wstring out;

@@ -83,7 +83,8 @@ void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 
 void CEMLoadClassSP::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
 {
-    if (pDocument)
+    // Joined to the document's dispatcher, it has the document's reader already.
+    if (pDocument && !m_pReader)
         m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
 }
 
@@ -124,16 +125,16 @@ bool CEMLoadClassSP::IsThis(const SStateRegion& region) const
     if (!m_pReader || from.y != to.y || to.x - from.x < 4)
         return false;
     // "this", "$this", with the blanks before it that the region may hold.
-    const std::wstring sTail = m_pReader->GetTextRange(std::max(from.x, to.x - 5), to.y, to.x, to.y);
-    if (sTail.size() < 4 || sTail.compare(sTail.size() - 4, 4, L"this") != 0)
+    const std::wstring_view sTail = m_text.Of(m_pReader, CTextPoint(std::max(from.x, to.x - 5), to.y), to);
+    if (sTail.size() < 4 || sTail.substr(sTail.size() - 4) != L"this")
         return false;
     if (sTail.size() == 4)
-        return to.x - from.x == 4 || Trim(TextAt(from, to)) == L"this";
+        return to.x - from.x == 4 || QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to)) == L"this";
     const wchar_t chBefore = sTail.front();
     if (chBefore != L'$' && !std::iswspace(static_cast<std::wint_t>(chBefore)))
         return false;
     // Only blanks before the name's start.
-    return Trim(TextAt(from, CTextPoint(to.x - 5, to.y))).empty();
+    return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, CTextPoint(to.x - 5, to.y))).empty();
 }
 
 bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
@@ -174,7 +175,7 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
         break;
     case 5:
         if (pKind == php.pCall)
-            m_nState = Text(region) == L"load_class" ? 6 : 0;
+            m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class" ? 6 : 0;
         else if (pKind != php.pBase)
             m_nState = 0;
         break;

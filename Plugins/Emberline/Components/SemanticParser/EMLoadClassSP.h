@@ -8,6 +8,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/RegionText.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 
@@ -28,7 +29,8 @@ class ISynxDocument;
 class CEMClassPropertiesTable;
 
 class CEMLoadClassSP : public QM::SyntaxParser::IStateRegionHandler,
-                       public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+                       public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>,
+                       public QM::PluginKit::IRestingRegionConsumer
 {
 public:
     struct SRecord
@@ -68,6 +70,9 @@ public:
     // would still wait for its "=" there. Comments, keywords, numbers, closing quotes and the
     // other languages of the file never reach it: a project's parse holds millions of them.
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    // Between statements that may match it waits for a variable alone.
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return IsVarName(pRegion); }
     std::wstring GetHandlerName() override { return L"CEMLoadClassSP"; }
 
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
@@ -109,6 +114,9 @@ private:
     } m_kinds;
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    // The short texts the state machine compares (a variable's last characters, a call's name),
+    // read where the reader keeps them: nearly every variable of a project's files is asked.
+    mutable QM::SyntaxParser::CRegionText m_text;
     CEMParserLink m_parser;
     int m_nState = 0;
     std::wstring m_sName;

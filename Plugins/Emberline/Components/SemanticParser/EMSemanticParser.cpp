@@ -32,9 +32,17 @@ enum EState
 
 // The last character of the region's text: the bracket itself ("(" or "["), whatever blanks
 // the region holds before it.
-wchar_t LastChar(const std::wstring& s)
+wchar_t LastChar(std::wstring_view s)
 {
     return s.empty() ? 0 : s.back();
+}
+
+// The database methods whose result class the loader parser gives the variable they assign.
+const std::map<std::wstring, std::wstring>& ResultTypes()
+{
+    static const std::map<std::wstring, std::wstring> types = {
+        {L"query", L"EM_DB_result"}, {L"get", L"EM_DB_result"}, {L"get_where", L"EM_DB_result"}, {L"getwhere", L"EM_DB_result"}};
+    return types;
 }
 
 std::wstring WithoutBlanks(std::wstring s)
@@ -48,10 +56,8 @@ std::wstring WithoutBlanks(std::wstring s)
 CEMSemanticParser::CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
                                      std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser,
                                      std::shared_ptr<CEMObjectPropertiesTable> pObjects)
-    : m_pPhpParser(std::move(pPhpParser)), m_pObjects(std::move(pObjects))
+    : m_resultTypes(ResultTypes()), m_pPhpParser(std::move(pPhpParser)), m_pObjects(std::move(pObjects))
 {
-    for (const wchar_t* szMethod : {L"query", L"get", L"get_where", L"getwhere"})
-        m_resultTypes.emplace(szMethod, L"EM_DB_result");
     if (!pRegions || !pRegions->m_pPhp)
         return;
     const QM::SyntaxParser::SPhpRegions& php = *pRegions->m_pPhp;
@@ -94,7 +100,9 @@ void CEMSemanticParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument
     m_pDocument = pDocument;
     if (!pDocument)
         return;
-    m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
+    // Joined to the document's dispatcher, it has the document's reader already.
+    if (!m_pReader)
+        m_pReader = std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader"));
     m_path.Follow(pDocument);
 }
 
@@ -123,7 +131,6 @@ bool CEMSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr
     // would type whatever variable stands there now. A statement is not carried over either.
     m_aRecords.clear();
     m_bAssigned = 0;
-    m_sAssigned.clear();
     return true;
 }
 
@@ -142,11 +149,15 @@ bool CEMSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 
 std::wstring CEMSemanticParser::Text(const SStateRegion& region, bool bTrim) const
 {
+    return std::wstring(View(region, bTrim));
+}
+
+std::wstring_view CEMSemanticParser::View(const SStateRegion& region, bool bTrim) const
+{
     if (!m_pReader)
         return {};
-    std::wstring s =
-        m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
-    return bTrim ? QM::Base::TrimSpaces(s) : s;
+    const std::wstring_view s = m_text.Of(m_pReader, region);
+    return bTrim ? QM::SyntaxParser::TrimmedView(s) : s;
 }
 
 void CEMSemanticParser::ClearLoad()
@@ -188,10 +199,9 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         }
         else if (pKind == k.pAssign)
         {
-            m_sAssigned = m_pReader ? m_pReader->GetTextRange(m_ptVariable.x, m_ptVariable.y, m_ptVariableEnd.x,
-                                                              m_ptVariableEnd.y)
-                                    : std::wstring();
+            // The name is read only when a database call's result is assigned (rarely).
             m_ptAssigned = m_ptVariable;
+            m_ptAssignedEnd = m_ptVariableEnd;
             m_bAssigned = 1;
         }
         else
@@ -200,7 +210,7 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     case AfterArrow:
         if (pKind == k.pWord)
         {
-            const std::wstring sWord = Text(region, true);
+            const std::wstring_view sWord = View(region, true);
             if (sWord == L"load")
                 m_nState = AfterLoad;
             else if (m_bAssigned && sWord == L"db")
@@ -221,7 +231,7 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         }
         else if (pKind == k.pOpenBracket)
         {
-            m_chOpen = LastChar(Text(region, false));
+            m_chOpen = LastChar(View(region, false));
             m_nDepth = 1;
             m_nState = InBrackets;
         }
@@ -231,12 +241,12 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     case InBrackets:
         if (pKind == k.pOpenBracket)
         {
-            if (LastChar(Text(region, false)) == m_chOpen)
+            if (LastChar(View(region, false)) == m_chOpen)
                 ++m_nDepth;
         }
         else if (pKind == k.pCloseBracket)
         {
-            const wchar_t chClose = LastChar(Text(region, false));
+            const wchar_t chClose = LastChar(View(region, false));
             if ((m_chOpen == L'[' && chClose == L']') || (m_chOpen == L'(' && chClose == L')'))
                 --m_nDepth;
             if (m_nDepth == 0)
@@ -252,7 +262,7 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     case AfterLoadArrow:
         if (pKind == k.pCall)
         {
-            const std::wstring sMethod = Text(region, true);
+            const std::wstring_view sMethod = View(region, true);
             m_nState = sMethod == L"library" || sMethod == L"model" ? InLoadCall : Start;
         }
         else
@@ -285,9 +295,14 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     case AfterDb:
         if (pKind == k.pCall)
         {
-            m_sAssigned = QM::Base::TrimSpaces(m_sAssigned);
             if (const auto it = m_resultTypes.find(Text(region, true)); it != m_resultTypes.end())
-                m_aRecords.push_back(SResultRecord{m_sAssigned, m_ptAssigned, it->second});
+            {
+                const std::wstring sAssigned =
+                    m_pReader ? QM::Base::TrimSpaces(m_pReader->GetTextRange(m_ptAssigned.x, m_ptAssigned.y,
+                                                                             m_ptAssignedEnd.x, m_ptAssignedEnd.y))
+                              : std::wstring();
+                m_aRecords.push_back(SResultRecord{sAssigned, m_ptAssigned, it->second});
+            }
             m_nState = Start;
         }
         else if (pKind != k.pArrow)

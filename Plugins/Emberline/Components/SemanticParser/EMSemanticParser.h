@@ -15,6 +15,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/RegionText.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
@@ -39,7 +40,8 @@ class ISynxDocument;
 } // namespace QM::SyntaxParser
 
 class CEMSemanticParser : public QM::SyntaxParser::IStateRegionHandler,
-                          public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+                          public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>,
+                          public QM::PluginKit::IRestingRegionConsumer
 {
 public:
     // A variable that receives a database call's result.
@@ -75,6 +77,12 @@ public:
     // statement (a number, a concatenation, a keyword): comments, blanks, operators and the other
     // languages of the file never reach it.
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    // Outside a statement it waits for a variable, or for the semicolon that ends an assignment.
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override
+    {
+        return IsVarName(pRegion) || pRegion == m_kinds.pSemicolon;
+    }
     std::wstring GetHandlerName() override { return L"CEMSemanticParser"; }
 
     // Keeps the document, its reader and its path (followed when the host's path changes).
@@ -89,6 +97,8 @@ public:
 
 private:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
+    // The same where the reader keeps it: valid until the next read.
+    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
         // A variable's name in a function and at the top level are regions of two sets.
@@ -123,6 +133,8 @@ private:
     } m_kinds;
 
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    // The words the state machine compares, read where the reader keeps them.
+    mutable QM::SyntaxParser::CRegionText m_text;
     CEMParserLink m_parser;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
     // The document's path, the key of its entry.
@@ -139,12 +151,14 @@ private:
     QM::Base::CTextPoint m_ptArrow;
     QM::Base::CTextPoint m_ptVariable;
     QM::Base::CTextPoint m_ptVariableEnd;
-    std::wstring m_sAssigned;
+    // The variable a statement assigns to, from its start to its end.
     QM::Base::CTextPoint m_ptAssigned;
+    QM::Base::CTextPoint m_ptAssignedEnd;
     int m_bFullPass = 0;
     TEMVariablesMap m_variables;
     std::vector<SResultRecord> m_aRecords;
-    std::map<std::wstring, std::wstring> m_resultTypes;
+    // The same table for every parser.
+    const std::map<std::wstring, std::wstring>& m_resultTypes;
 
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;
     std::shared_ptr<CEMObjectPropertiesTable> m_pObjects;
