@@ -335,9 +335,11 @@ option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # empty source (0.3 s without them); a sample of library batches compiled in a fifth less time
 # with each batch reading the interfaces it includes, test batches in a fourteenth less. Their
 # headers are outside the precompiled header's system-header pragma too, so their warnings count.
+# Lib/signals/SignalInstances.h declares the signal types most sources use as made once for the
+# build, in qm_signal_instances, which every target that takes one of these headers links.
 set(QM_PCH_CODE_HEADERS
   <string> <string_view> <vector> <map> <set> <memory> <functional> <algorithm> <stdexcept> <mutex>
-  <boost/signals2/signal.hpp> <boost/bind/bind.hpp>)
+  <boost/signals2/signal.hpp> <boost/bind/bind.hpp> ${PROJECT_SOURCE_DIR}/Lib/signals/SignalInstances.h)
 set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
   <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
 
@@ -371,7 +373,10 @@ function(qm_target_defaults target)
   # so that all share the precompiled headers.
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII BOOST_ALL_NO_LIB)
   set(_pch qm_pch_code)
+  # The signal types made once for the build are instrumented as the sources that made their own
+  # copies were.
   if(QM_SANITIZE_ADDRESS AND (_qm_test_program OR target MATCHES "^qm_pch_(tests|code_asan)$"
+                              OR target STREQUAL "qm_signal_instances"
                               OR CMAKE_CURRENT_SOURCE_DIR MATCHES "${_qm_asan_regex}"))
     target_compile_options(${target} PRIVATE -fsanitize=address)
     # A precompiled header serves only sources compiled with the same sanitizer.
@@ -432,6 +437,10 @@ function(_qm_reuse_pch target donor)
     _qm_make_pch_donor(${donor})
   endif()
   set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+  # The signal types the header declares as made elsewhere are made there.
+  if(NOT target STREQUAL "qm_signal_instances")
+    target_link_libraries(${target} PRIVATE qm_signal_instances)
+  endif()
   # Once the folder has set the target's properties (a deferred call's arguments are read when it
   # runs): a target that hides its symbols by default cannot take a header made without that.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_pch_fits [[${target}]])")
