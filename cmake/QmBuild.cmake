@@ -336,10 +336,15 @@ option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # with each batch reading the interfaces it includes, test batches in a fourteenth less. Their
 # headers are outside the precompiled header's system-header pragma too, so their warnings count.
 # Lib/signals/SignalInstances.h declares the signal types most sources use as made once for the
-# build, in qm_signal_instances, which every target that takes one of these headers links.
+# build, in qm_signal_instances, which every target that takes one of these headers links. The
+# sanitizer builds leave it out: at their -O1 GCC takes a group key's optional inlined from the
+# declared types for one that may be read uninitialised, a warning that fails their build.
 set(QM_PCH_CODE_HEADERS
   <string> <string_view> <vector> <map> <set> <memory> <functional> <algorithm> <stdexcept> <mutex>
-  <boost/signals2/signal.hpp> <boost/bind/bind.hpp> ${PROJECT_SOURCE_DIR}/Lib/signals/SignalInstances.h)
+  <boost/signals2/signal.hpp> <boost/bind/bind.hpp>)
+if(NOT (QM_SANITIZE_THREAD OR QM_SANITIZE_ADDRESS))
+  list(APPEND QM_PCH_CODE_HEADERS ${PROJECT_SOURCE_DIR}/Lib/signals/SignalInstances.h)
+endif()
 set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
   <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
 
