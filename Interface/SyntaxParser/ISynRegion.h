@@ -31,6 +31,14 @@ public:
     virtual std::wstring GetName() = 0;
     // The part of the display name before the first ":" ("PHP").
     virtual std::wstring GetLanguage() = 0;
+    // Appends the language, ":" and the name ("PHP:Var Name"), as a cache writes a member's
+    // region for every member it holds.
+    virtual void AppendLanguageAndName(std::wstring& sOut)
+    {
+        sOut += GetLanguage();
+        sOut += L':';
+        sOut += GetName();
+    }
     // The display name, or a distinct key given at construction ("PHP:StringBegin").
     virtual std::wstring GetKey() = 0;
     virtual void SetFontStyle(int nStyle) = 0;

@@ -1133,17 +1133,18 @@ private:
         std::vector<std::pair<node*, const SourceNode*>> aAdditions;
     };
 
+    // The name is the node's own (a member's or a source node's), which outlives the match.
     struct SMemberKey
     {
         const ISynRegion* pRegion;
-        std::wstring sName;
+        std::wstring_view sName;
         bool operator==(const SMemberKey&) const = default;
     };
     struct SMemberKeyHash
     {
         std::size_t operator()(const SMemberKey& key) const
         {
-            return std::hash<std::wstring>()(key.sName) ^ (std::hash<const void*>()(key.pRegion) << 1);
+            return std::hash<std::wstring_view>()(key.sName) ^ (std::hash<const void*>()(key.pRegion) << 1);
         }
     };
 
@@ -1162,7 +1163,7 @@ private:
         std::unordered_map<SMemberKey, std::size_t, SMemberKeyHash> groupOf;
         for (const SourceNode* pNode : aNodes)
         {
-            SMemberKey key{pNode->data.m_pRegion, TrimMemberName(pNode->data.m_sName)};
+            SMemberKey key{pNode->data.m_pRegion, TrimMemberNameView(pNode->data.m_sName)};
             auto [it, bNew] = groupOf.try_emplace(key, aGroups.size());
             if (bNew)
                 aGroups.emplace_back(std::move(key), std::vector<const SourceNode*>());

@@ -737,6 +737,11 @@ std::wstring TrimMemberName(std::wstring_view sName)
     return QM::Base::TrimSpaces(sName);
 }
 
+std::wstring_view TrimMemberNameView(std::wstring_view sName)
+{
+    return QM::Base::TrimSpacesView(sName);
+}
+
 SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion)
 {
     return SSemanticTreeNode(TrimMemberName(sName), pRegion, 0, 0, 0, 0, GENERIC_NODE);
@@ -785,10 +790,7 @@ void AppendRegionText(std::wstring& sOut, const ISynRegion* pRegion)
     if (!pRegion)
         return;
     // Regions answer their names through non-const calls; asking changes nothing.
-    auto* p = const_cast<ISynRegion*>(pRegion);
-    sOut += p->GetLanguage();
-    sOut += L':';
-    sOut += p->GetName();
+    const_cast<ISynRegion*>(pRegion)->AppendLanguageAndName(sOut);
 }
 } // namespace
 

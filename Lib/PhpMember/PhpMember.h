@@ -91,6 +91,8 @@ private:
 // A member or probe name as the code model keeps it: without white space at
 // either end.
 std::wstring TrimMemberName(std::wstring_view sName);
+// The same name as a part of the text given.
+std::wstring_view TrimMemberNameView(std::wstring_view sName);
 // A node to look a member up with (FindMember, FindPath).
 SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion);
 

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/helpers/Trim.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -13,13 +14,7 @@ namespace QM::SyntaxParser
 
 std::wstring_view TrimmedView(std::wstring_view s)
 {
-    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return QM::Base::TrimSpacesView(s);
 }
 
 std::wstring_view CRegionText::Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,

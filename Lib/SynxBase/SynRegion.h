@@ -23,6 +23,12 @@ public:
     void SetTextColor(Win::COLORREF crText) override { m_color.m_crFore = crText; }
     std::wstring GetName() override { return m_sName; }
     std::wstring GetLanguage() override { return m_sLanguage; }
+    void AppendLanguageAndName(std::wstring& sOut) override
+    {
+        sOut += m_sLanguage;
+        sOut += L':';
+        sOut += m_sName;
+    }
     std::wstring GetKey() override { return m_sKey; }
     void SetFontStyle(int nStyle) override { m_nFontStyle = nStyle; }
     int GetFontStyle() override { return m_nFontStyle; }

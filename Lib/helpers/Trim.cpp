@@ -5,15 +5,25 @@
 namespace QM::Base
 {
 
-std::wstring TrimSpaces(std::wstring_view sText)
+bool IsSpaceCharSlow(wchar_t ch)
+{
+    return std::iswspace(static_cast<wint_t>(ch)) != 0;
+}
+
+std::wstring_view TrimSpacesView(std::wstring_view sText)
 {
     std::size_t nBegin = 0;
     std::size_t nEnd = sText.size();
-    while (nBegin < nEnd && std::iswspace(static_cast<wint_t>(sText[nBegin])))
+    while (nBegin < nEnd && IsSpaceChar(sText[nBegin]))
         ++nBegin;
-    while (nEnd > nBegin && std::iswspace(static_cast<wint_t>(sText[nEnd - 1])))
+    while (nEnd > nBegin && IsSpaceChar(sText[nEnd - 1]))
         --nEnd;
-    return std::wstring(sText.substr(nBegin, nEnd - nBegin));
+    return sText.substr(nBegin, nEnd - nBegin);
+}
+
+std::wstring TrimSpaces(std::wstring_view sText)
+{
+    return std::wstring(TrimSpacesView(sText));
 }
 
 std::wstring TrimChars(std::wstring_view sText, std::wstring_view sChars)

@@ -8,6 +8,20 @@
 namespace QM::Base
 {
 
+// The library's answer (for what IsSpaceChar cannot tell at once).
+bool IsSpaceCharSlow(wchar_t ch);
+
+// Whether iswspace counts the character as space. Printable ASCII other than the space itself is
+// never space in any locale, and is most of what is trimmed: it is told without the library call.
+inline bool IsSpaceChar(wchar_t ch)
+{
+    if (ch > L' ' && ch < 0x7f)
+        return false;
+    return IsSpaceCharSlow(ch);
+}
+
+// The part of the text between its leading and trailing space.
+std::wstring_view TrimSpacesView(std::wstring_view sText);
 std::wstring TrimSpaces(std::wstring_view sText);
 // Text without any of the characters of sChars at its ends; empty when it holds nothing else.
 std::wstring TrimChars(std::wstring_view sText, std::wstring_view sChars);

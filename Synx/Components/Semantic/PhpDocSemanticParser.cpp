@@ -10,6 +10,7 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace QM::SyntaxParser
 {
@@ -28,6 +29,19 @@ std::wstring_view Cleaned(std::wstring_view s)
     return t;
 }
 
+// The parts one after the other, in a string of their size.
+std::wstring Joined(std::initializer_list<std::wstring_view> aParts)
+{
+    std::size_t nSize = 0;
+    for (const std::wstring_view sPart : aParts)
+        nSize += sPart.size();
+    std::wstring s;
+    s.reserve(nSize);
+    for (const std::wstring_view sPart : aParts)
+        s += sPart;
+    return s;
+}
+
 // The first sentence: up to the first full stop, unless the text begins with one.
 std::wstring_view FirstSentence(std::wstring_view s)
 {
@@ -36,6 +50,9 @@ std::wstring_view FirstSentence(std::wstring_view s)
 }
 
 using TNode = tree<SSemanticTreeNode>::iterator;
+
+// What a parameter's name takes after its type, as most names are.
+constexpr std::size_t kNameRoom = 24;
 
 } // namespace
 
@@ -138,6 +155,9 @@ void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
         if (!m_bRangesOnly)
         {
             m_block = SPhpDocBlock();
+            m_sDescription.clear();
+            m_sParamLines.clear();
+            m_sReturnText.clear();
             m_bSummaryDone = m_bInParam = m_bInReturn = 0;
         }
         m_aParsedRanges.emplace_back(r.m_ptEnd, r.m_ptEnd);
@@ -151,7 +171,11 @@ void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
         if (!m_bRangesOnly)
         {
             m_block.m_ptEnd = r.m_ptStart;
-            m_aBlocks.push_back(m_block);
+            if (!m_block.m_pOwner || m_block.m_pOwner == m_php.m_pFunction->m_pName)
+                m_block.m_sHelp = Help();
+            // The block's texts go with it; the next opener starts a new one.
+            m_aBlocks.push_back(std::move(m_block));
+            m_block = SPhpDocBlock();
             m_bSummaryDone = m_bInParam = m_bInReturn = 0;
         }
         m_aParsedRanges.back().second = r.m_ptStart;
@@ -172,20 +196,20 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         if (!m_bSummaryDone)
         {
             if (!t.empty())
-                (m_block.m_sDescription += L' ') += t;
-            else if (m_block.m_sDescription.empty())
-                m_block.m_sDescription += L" ";
+                (m_sDescription += L' ') += t;
+            else if (m_sDescription.empty())
+                m_sDescription += L" ";
             else
                 m_bSummaryDone = 1;
         }
         if (m_bInParam && !t.empty())
         {
-            (m_block.m_sParamLines += L" - ") += FirstSentence(t);
+            (m_sParamLines += L" - ") += FirstSentence(t);
             m_bInParam = 0;
         }
         if (m_bInReturn && !t.empty())
         {
-            m_block.m_sReturnText = FirstSentence(t);
+            m_sReturnText = FirstSentence(t);
             m_bInReturn = 0;
         }
     }
@@ -195,7 +219,7 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         if (TrimmedView(TextOf(r)) == L"@param")
         {
             m_block.m_aParamTexts.emplace_back();
-            m_block.m_sParamLines += L"\n    ";
+            m_sParamLines += L"\n    ";
         }
     }
     else if (R == c.m_pDocParamType)
@@ -203,10 +227,14 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         const std::wstring_view t = TrimmedView(TextOf(r));
         if (m_block.m_aParamTexts.empty())
             m_block.m_aParamTexts.emplace_back();
-        m_block.m_aParamTexts.back() += t;
+        std::wstring& sParam = m_block.m_aParamTexts.back();
+        // Room for the name that follows the type, in the same block.
+        if (sParam.empty())
+            sParam.reserve(t.size() + kNameRoom);
+        sParam += t;
         m_block.m_pOwner = pFunction;
         m_bInParam = 1;
-        m_block.m_sParamLines += t;
+        m_sParamLines += t;
     }
     else if (R == c.m_pDocParamName)
     {
@@ -214,12 +242,12 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         if (!m_block.m_aParamTexts.empty())
         {
             (m_block.m_aParamTexts.back() += L' ') += t;
-            (m_block.m_sParamLines += L' ') += t;
+            (m_sParamLines += L' ') += t;
         }
         else
         {
             m_block.m_aParamTexts.emplace_back(t);
-            (m_block.m_sParamLines += L"\n    ") += t;
+            (m_sParamLines += L"\n    ") += t;
         }
         m_block.m_pOwner = pFunction;
         m_bInParam = 1;
@@ -269,16 +297,12 @@ void CPhpDocSemanticParser::OnParseEnd()
     m_aProperties.clear();
 }
 
-std::wstring CPhpDocSemanticParser::Help(const SPhpDocBlock& block) const
+std::wstring CPhpDocSemanticParser::Help() const
 {
-    std::wstring s;
-    if (!block.m_sDescription.empty())
-        s += L"\nDescription\n    " + block.m_sDescription;
-    if (!block.m_sParamLines.empty())
-        s += L"\n\nParameters:" + block.m_sParamLines;
-    if (!block.m_sReturnText.empty())
-        s += L"\n\nReturn:\n   " + block.m_sReturnText;
-    return s;
+    // Each part labelled, and left out when it says nothing.
+    return Joined({m_sDescription.empty() ? L"" : L"\nDescription\n    ", m_sDescription,
+                   m_sParamLines.empty() ? L"" : L"\n\nParameters:", m_sParamLines,
+                   m_sReturnText.empty() ? L"" : L"\n\nReturn:\n   ", m_sReturnText});
 }
 
 void CPhpDocSemanticParser::AttachToTree()
@@ -299,7 +323,6 @@ void CPhpDocSemanticParser::AttachToTree()
             // A comment without @return leaves the type the declaration gives ("): Foo").
             if (!block.m_sReturnType.empty())
                 n.m_Info.Set(&SPhpMemberInfo::m_sReturnType, std::move(block.m_sReturnType));
-            std::wstring sDefinition;
             if (n.m_ptStart < n.m_Info->m_ptBody && m_spReader)
             {
                 std::wstring sHead = m_spReader->GetTextRange(n.m_ptStart.x, n.m_ptStart.y, n.m_Info->m_ptBody.x,
@@ -307,9 +330,11 @@ void CPhpDocSemanticParser::AttachToTree()
                 const std::size_t nAt = sHead.find(L"function");
                 if (nAt != std::wstring::npos)
                     sHead.erase(nAt, 8);
-                sDefinition = L"\nDefinition\n    " + Trimmed(sHead) + L"\n";
+                n.m_Info.Set(&SPhpMemberInfo::m_sValue,
+                             Joined({L"\nDefinition\n    ", TrimmedView(sHead), L"\n", block.m_sHelp}));
             }
-            n.m_Info.Set(&SPhpMemberInfo::m_sValue, sDefinition + Help(block));
+            else
+                n.m_Info.Set(&SPhpMemberInfo::m_sValue, std::move(block.m_sHelp));
             if (n.m_Info->m_aParams.size() == block.m_aParamTexts.size())
                 n.m_Info.Set(&SPhpMemberInfo::m_aParams, std::move(block.m_aParamTexts));
         }

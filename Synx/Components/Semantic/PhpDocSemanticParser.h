@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,10 @@ struct SPhpDocBlock
 {
     QM::Base::CTextPoint m_ptEnd;
     std::wstring m_sReturnType;
-    std::wstring m_sDescription;
     std::wstring m_sVarType;
-    std::wstring m_sParamLines;
-    std::wstring m_sReturnText;
+    // What a function's help shows of the block (description, parameter lines, return text),
+    // made when the block ends.
+    std::wstring m_sHelp;
     std::vector<std::wstring> m_aParamTexts;
     // What the tags describe: null, the function name or the variable name region.
     const ISynRegion* m_pOwner = nullptr;
@@ -121,13 +122,18 @@ private:
     void ReadTag(const SStateRegion& r);
     // Writes the blocks read into the nodes of the declarations they document.
     void AttachToTree();
-    std::wstring Help(const SPhpDocBlock& block) const;
+    // What the block being read says for a function's help.
+    std::wstring Help() const;
     // Moves the ranges by one edit; the lock is held.
     void Shift(std::vector<TDocRange>& aRanges, const SChangedRange& change) const;
 
     const SPhpRegions& m_php;
     int m_bSummaryDone = 0;
     SPhpDocBlock m_block;
+    // The help parts of the block being read, kept from block to block for their room.
+    std::wstring m_sDescription;
+    std::wstring m_sParamLines;
+    std::wstring m_sReturnText;
     std::vector<SPhpDocBlock> m_aBlocks;
     std::wstring m_sPropertyType;
     std::vector<SPhpDocProperty> m_aProperties;

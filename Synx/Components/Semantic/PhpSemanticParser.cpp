@@ -186,8 +186,8 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
     // A partial pass looks among the stored children too, each parent's indexed when first asked.
     if (!m_bFullPass && m_indexed.insert(parent).second)
         for (iterator c = parent->first_child; c; c = c->next_sibling)
-            m_index.emplace(SChildKey{parent, c->data.m_pRegion, c->data.m_sName}, c);
-    const auto [first, last] = m_index.equal_range(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
+            m_index.emplace(SChildKeyInPlace{parent, c->data.m_pRegion, c->data.m_sName}, c);
+    const auto [first, last] = m_index.equal_range(SChildKeyInPlace{parent, m_pending.m_pRegion, m_pending.m_sName});
     if (first == last)
         return nullptr;
     // The declaration at this very place, else the latest this pass made, else the first stored.
@@ -243,7 +243,7 @@ CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
     // A pass builds its tree afresh: a new child goes last, and each node's children are put in
     // the tree's order once, when the pass ends (one at a time would cost a walk per node).
     const iterator node = m_tree.append_child(parent, m_pending);
-    m_index.emplace(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    m_index.emplace(SChildKeyInPlace{parent, node->data.m_pRegion, node->data.m_sName}, node);
     if (!m_bFullPass)
         m_addedTo.insert(parent);
     return node;

@@ -216,8 +216,9 @@ private:
     int m_nAnonymousBrace = -1;
     std::vector<SScope> m_aStack;
     // A name declared more than once in a scope (a function in each branch of an if, the same
-    // file twice) has a node per declaration of a function, class or interface.
-    std::multimap<SChildKey, iterator> m_index;
+    // file twice) has a node per declaration of a function, class or interface. The pass lets
+    // it go before it clears the tree or copies another over it.
+    std::multimap<SChildKeyInPlace, iterator> m_index;
     int m_nBraceDepth = 0;
     int m_nParenDepth = 0;
     SSemanticTreeNode m_pending;
