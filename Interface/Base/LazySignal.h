@@ -3,11 +3,12 @@
 // (every preference variable has two signals) mostly never get a slot, and making a
 // boost::signals2::signal allocates its slot list and a mutex. The calls are the signal's own:
 // connect (every overload), firing with operator(), num_slots, empty, disconnect_all_slots.
-// Firing a signal nothing ever connected to does nothing. Making it is not guarded: connect on
-// the thread the owner lives on, as its signals are used anyway.
+// Firing a signal nothing ever connected to does nothing. It may be made on any thread, while
+// another fires it or connects too (the first one made is kept), as a boost signal may be used.
 
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -28,6 +29,7 @@ public:
     CLazySignal() = default;
     CLazySignal(const CLazySignal&) = delete;
     CLazySignal& operator=(const CLazySignal&) = delete;
+    ~CLazySignal() { delete m_pSignal.load(std::memory_order_acquire); }
 
     template <typename... T>
     boost::signals2::connection connect(T&&... args)
@@ -37,27 +39,41 @@ public:
 
     void operator()(Args... args)
     {
-        if (m_pSignal)
-            (*m_pSignal)(std::forward<Args>(args)...);
+        if (signal_type* pSignal = Made())
+            (*pSignal)(std::forward<Args>(args)...);
     }
 
-    std::size_t num_slots() const { return m_pSignal ? m_pSignal->num_slots() : 0; }
-    bool empty() const { return !m_pSignal || m_pSignal->empty(); }
+    std::size_t num_slots() const
+    {
+        const signal_type* pSignal = Made();
+        return pSignal ? pSignal->num_slots() : 0;
+    }
+    bool empty() const
+    {
+        const signal_type* pSignal = Made();
+        return !pSignal || pSignal->empty();
+    }
     void disconnect_all_slots()
     {
-        if (m_pSignal)
-            m_pSignal->disconnect_all_slots();
+        if (signal_type* pSignal = Made())
+            pSignal->disconnect_all_slots();
     }
 
 private:
+    signal_type* Made() const { return m_pSignal.load(std::memory_order_acquire); }
     signal_type& Get()
     {
-        if (!m_pSignal)
-            m_pSignal = std::make_unique<signal_type>();
-        return *m_pSignal;
+        if (signal_type* pSignal = Made())
+            return *pSignal;
+        auto pNew = std::make_unique<signal_type>();
+        signal_type* pExpected = nullptr;
+        if (m_pSignal.compare_exchange_strong(pExpected, pNew.get(), std::memory_order_acq_rel))
+            return *pNew.release();
+        // Another thread made it first.
+        return *pExpected;
     }
 
-    std::unique_ptr<signal_type> m_pSignal;
+    std::atomic<signal_type*> m_pSignal{nullptr};
 };
 
 } // namespace QM::Base

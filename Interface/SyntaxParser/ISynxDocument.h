@@ -7,6 +7,7 @@
 // implementation answers them.
 
 #include "Interface/Base/Exception.h"
+#include "Interface/Base/LazySignal.h"
 #include "Interface/SDK/Component.h"
 #include "Lib/buffer/TextPoint.h"
 
@@ -36,19 +37,22 @@ class ISynxStructuresKeeper;
 class ISynxDocument : public QM::SDK::IComponentsStorage1<ISynxDocument>
 {
 public:
+    // Each made when first connected: a document parsed for the code model (one a file) gets
+    // slots on one or two of them.
+
     // The host document is being destroyed; the document has already detached from it.
-    boost::signals2::signal<void(ISynxDocument*)> sigClosing;
+    QM::Base::CLazySignal<void(ISynxDocument*)> sigClosing;
     // The host document is being destroyed (before the document detaches), or Close ran.
-    boost::signals2::signal<void(QM::SDK::IDocument*)> sigHostClosing;
-    boost::signals2::signal<void(QM::SDK::IDocument*)> sigHostSaved;
+    QM::Base::CLazySignal<void(QM::SDK::IDocument*)> sigHostClosing;
+    QM::Base::CLazySignal<void(QM::SDK::IDocument*)> sigHostSaved;
     // A parse finished: at the end of Parse, and when the background pass of the parser ended.
-    boost::signals2::signal<void(ISynxDocument*)> sigParsed;
+    QM::Base::CLazySignal<void(ISynxDocument*)> sigParsed;
     // The host's path changed (the argument is the old path); the document has already taken the
     // host's new path as its file name.
-    boost::signals2::signal<void(QM::SDK::IDocument*, const std::wstring&)> sigHostPathChanged;
+    QM::Base::CLazySignal<void(QM::SDK::IDocument*, const std::wstring&)> sigHostPathChanged;
     // The host document reports a new view of itself.
-    boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewAttached;
-    boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewEvent;
+    QM::Base::CLazySignal<void(QM::SDK::IView*)> sigHostViewAttached;
+    QM::Base::CLazySignal<void(QM::SDK::IView*)> sigHostViewEvent;
 
     virtual ~ISynxDocument() = default;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -169,6 +170,21 @@ struct SSemanticTreeNode
         m_ptEnd = node.m_ptEnd;
         m_Data = node.m_Data;
         m_Info = node.m_Info;
+        m_nExtra = node.m_nExtra;
+        m_bSortByPos = node.m_bSortByPos;
+        m_bUsed = 1;
+        return *this;
+    }
+    // So is a record moved (its texts and details taken over, not copied).
+    SSemanticTreeNode(SSemanticTreeNode&& node) noexcept { *this = std::move(node); }
+    SSemanticTreeNode& operator=(SSemanticTreeNode&& node) noexcept
+    {
+        m_sName = std::move(node.m_sName);
+        m_pRegion = node.m_pRegion;
+        m_ptStart = node.m_ptStart;
+        m_ptEnd = node.m_ptEnd;
+        m_Data = node.m_Data;
+        m_Info = std::move(node.m_Info);
         m_nExtra = node.m_nExtra;
         m_bSortByPos = node.m_bSortByPos;
         m_bUsed = 1;

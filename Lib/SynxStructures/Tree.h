@@ -112,6 +112,7 @@ public:
     // Adds a value before the first top-level node.
     iterator prepend_top(const T& value) { return insert(nullptr, m_pFirst, value); }
     iterator append_child(iterator parent, const T& value) { return insert(parent, nullptr, value); }
+    iterator append_child(iterator parent, T&& value) { return insert(parent, nullptr, std::move(value)); }
     // Inserts among parent's children before `before` (null: at the end).
     iterator insert(iterator parent, iterator before, const T& value)
     {

@@ -10,17 +10,6 @@ bool IsSpaceCharSlow(wchar_t ch)
     return std::iswspace(static_cast<wint_t>(ch)) != 0;
 }
 
-std::wstring_view TrimSpacesView(std::wstring_view sText)
-{
-    std::size_t nBegin = 0;
-    std::size_t nEnd = sText.size();
-    while (nBegin < nEnd && IsSpaceChar(sText[nBegin]))
-        ++nBegin;
-    while (nEnd > nBegin && IsSpaceChar(sText[nEnd - 1]))
-        --nEnd;
-    return sText.substr(nBegin, nEnd - nBegin);
-}
-
 std::wstring TrimSpaces(std::wstring_view sText)
 {
     return std::wstring(TrimSpacesView(sText));

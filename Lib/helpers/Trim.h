@@ -21,7 +21,16 @@ inline bool IsSpaceChar(wchar_t ch)
 }
 
 // The part of the text between its leading and trailing space.
-std::wstring_view TrimSpacesView(std::wstring_view sText);
+inline std::wstring_view TrimSpacesView(std::wstring_view sText)
+{
+    std::size_t nBegin = 0;
+    std::size_t nEnd = sText.size();
+    while (nBegin < nEnd && IsSpaceChar(sText[nBegin]))
+        ++nBegin;
+    while (nEnd > nBegin && IsSpaceChar(sText[nEnd - 1]))
+        --nEnd;
+    return sText.substr(nBegin, nEnd - nBegin);
+}
 std::wstring TrimSpaces(std::wstring_view sText);
 // Text without any of the characters of sChars at its ends; empty when it holds nothing else.
 std::wstring TrimChars(std::wstring_view sText, std::wstring_view sChars);

@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace QM::XML
 {
 
@@ -94,6 +98,58 @@ constexpr std::array<unsigned char, 0x80> kPlainAscii = []
 // The plain characters copied at a time (a member of a code model's cache is some 300).
 constexpr std::size_t kPlainStretch = 256;
 
+// Copies the plain characters at the start of [pFrom, pEnd) eight at a time, as far as eight in a
+// row are plain (the caller's character loop takes the rest); returns how many it copied. The
+// test is kPlainAscii's: 0x20 to 0x7f without the markup characters, the apostrophe by bApostrophe.
+template <class TChar> std::size_t CopyPlainBlocks(const wchar_t* pFrom, const wchar_t* pEnd, TChar* pTo, bool bApostrophe)
+{
+    std::size_t nCopied = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i sign = _mm_set1_epi32(INT32_MIN);
+    const __m128i first = _mm_set1_epi32(0x20);
+    // Below this (signed, after the sign flip) lies 0x20 to 0x7f.
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(0x80000060u));
+    const __m128i amp = _mm_set1_epi32('&'), lt = _mm_set1_epi32('<'), gt = _mm_set1_epi32('>');
+    const __m128i quot = _mm_set1_epi32('"');
+    // Where the apostrophe stays, its test compares with a value no character has.
+    const __m128i apos = _mm_set1_epi32(bApostrophe ? '\'' : -1);
+    const auto Plain = [&](__m128i v)
+    {
+        const __m128i inRange = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(v, first), sign), limit);
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, amp), _mm_cmpeq_epi32(v, lt)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, gt), _mm_cmpeq_epi32(v, quot)),
+                                      _mm_cmpeq_epi32(v, apos)));
+        return _mm_andnot_si128(markup, inRange);
+    };
+    while (pEnd - pFrom >= 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 4));
+        if (_mm_movemask_epi8(_mm_and_si128(Plain(a), Plain(b))) != 0xFFFF)
+            break;
+        if constexpr (sizeof(TChar) == 1)
+        {
+            // Every value is below 0x80: both narrowings keep it.
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo), bytes);
+        }
+        else
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 4), b);
+        }
+        pFrom += 8;
+        pTo += 8;
+        nCopied += 8;
+    }
+#else
+    (void)pFrom, (void)pEnd, (void)pTo, (void)bApostrophe;
+#endif
+    return nCopied;
+}
+
 template <class TString> void AppendAttribute(TString& sOut, std::wstring_view sText, bool bApostrophe)
 {
     using TChar = typename TString::value_type;
@@ -101,17 +157,19 @@ template <class TString> void AppendAttribute(TString& sOut, std::wstring_view s
     for (std::size_t nAt = 0; nAt < sText.size(); ++nAt)
     {
         // A run of plain characters (most of a text: a name, a path) is copied as it is scanned,
-        // in one pass: a cache of the code model writes a path into every member's location. Room
-        // is made a stretch at a time and what the run leaves of it dropped, so that a text of
-        // many entities does not clear the room for its whole rest at each of them.
+        // in one pass: a cache of the code model writes a path into every member's location. It
+        // goes a stretch at a time through a buffer of its own and is appended from there (room
+        // made in the string would be cleared first, at every entity of the text).
         for (;;)
         {
             const std::size_t nRoom = std::min(sText.size() - nAt, kPlainStretch);
-            const std::size_t nOld = sOut.size();
-            sOut.resize(nOld + nRoom);
-            TChar* pTo = sOut.data() + nOld;
+            TChar aRun[kPlainStretch];
+            TChar* pTo = aRun;
             const std::size_t nStop = nAt + nRoom;
             std::size_t nPlain = nAt;
+            const std::size_t nBlocks = CopyPlainBlocks(sText.data() + nAt, sText.data() + nStop, pTo, bApostrophe);
+            nPlain += nBlocks;
+            pTo += nBlocks;
             for (; nPlain < nStop; ++nPlain)
             {
                 const auto c = static_cast<std::uint32_t>(sText[nPlain]);
@@ -119,7 +177,7 @@ template <class TString> void AppendAttribute(TString& sOut, std::wstring_view s
                     break;
                 *pTo++ = TChar(c);
             }
-            sOut.resize(nOld + (nPlain - nAt));
+            sOut.append(aRun, nPlain - nAt);
             nAt = nPlain;
             if (nPlain < nStop || nAt == sText.size())
                 break;

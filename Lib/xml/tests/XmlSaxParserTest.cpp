@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace QM::XML
 {
@@ -252,6 +255,63 @@ TEST(XmlEscapeAttributeTest, EscapesWhatAReaderWouldChangeAndDropsWhatXmlCannotC
     CRecorder handler;
     CXmlSaxParser::Parse(L"<a v=\"" + EscapeXmlAttribute(sValue) + L"\"/>", true, &handler);
     EXPECT_EQ(handler.m_aLines.front(), L"+1 a v=[" + sValue + L"]");
+}
+
+// The escaper copies plain characters several at a time: random texts, mostly plain runs with
+// every kind of character the escaper treats otherwise at every place within them, escape as a
+// character-at-a-time escaper written here escapes them, in both string kinds and both apostrophe
+// modes.
+TEST(XmlEscapeAttributeTest, RandomTextsEscapeAsOneCharacterAtATime)
+{
+    const auto Reference = [](std::wstring_view sText, bool bApostrophe)
+    {
+        std::wstring sOut;
+        for (const wchar_t ch : sText)
+        {
+            const auto c = static_cast<std::uint32_t>(ch);
+            if (ch == L'&')
+                sOut += L"&amp;";
+            else if (ch == L'<')
+                sOut += L"&lt;";
+            else if (ch == L'>')
+                sOut += L"&gt;";
+            else if (ch == L'"')
+                sOut += L"&quot;";
+            else if (ch == L'\'' && bApostrophe)
+                sOut += L"&apos;";
+            else if (ch == L'\t' || ch == L'\n' || ch == L'\r')
+                sOut += L"&#" + std::to_wstring(c) + L";";
+            else if (c < 0x20 || (c >= 0xD800 && c < 0xE000) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
+                continue;
+            else
+                sOut += ch;
+        }
+        return sOut;
+    };
+    const wchar_t aOther[] = {L'&', L'<', L'>', L'"', L'\'', L'\t', L'\n', L'\r', 0x01, 0x1F, 0x7F, 0x80,
+                              0xE9, 0xD800, 0xDC80, 0xFFFE, 0x4E2D, 0x1F600, 0x110000, static_cast<wchar_t>(-1),
+                              L' ', L'~', L'\0'};
+    std::mt19937 random(1341);
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        std::wstring sText;
+        const int nLength = std::uniform_int_distribution<int>(0, nRound % 10 == 0 ? 700 : 40)(random);
+        const int nOtherPercent = std::uniform_int_distribution<int>(0, 30)(random);
+        for (int i = 0; i < nLength; ++i)
+            sText += std::uniform_int_distribution<int>(0, 99)(random) < nOtherPercent
+                         ? aOther[std::uniform_int_distribution<std::size_t>(0, std::size(aOther) - 1)(random)]
+                         : static_cast<wchar_t>(std::uniform_int_distribution<int>(0x20, 0x7E)(random));
+        for (const bool bApostrophe : {true, false})
+        {
+            const std::wstring sExpected = Reference(sText, bApostrophe);
+            std::wstring sWide = L"v=";
+            AppendEscapedXmlAttribute(sWide, sText, bApostrophe);
+            ASSERT_EQ(sWide, L"v=" + sExpected) << "round " << nRound;
+            std::string sUtf8 = "v=";
+            AppendEscapedXmlAttribute(sUtf8, sText, bApostrophe);
+            ASSERT_EQ(sUtf8, "v=" + Win::ToUtf8(sExpected)) << "round " << nRound;
+        }
+    }
 }
 
 // A value read as the document holds it gives what libxml2 gives of the same value in a

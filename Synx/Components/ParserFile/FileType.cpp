@@ -9,7 +9,10 @@
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include "Lib/pcre2/Pcre2Api.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <string>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -28,6 +31,60 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
+// A pattern compiled once for the thread that runs it, with its match data: a file type's test
+// runs for every file a parse thread reads, and compiling a pattern costs many times matching
+// a first line with it. Null where the pattern does not compile.
+struct SCompiledPattern
+{
+    pcre2_code* pCode = nullptr;
+    pcre2_match_data* pData = nullptr;
+};
+
+class CCompiledPatterns
+{
+public:
+    CCompiledPatterns() : m_pContext(pcre2_match_context_create(nullptr))
+    {
+        if (m_pContext)
+            pcre2_set_match_limit(m_pContext, 1000000);
+    }
+    ~CCompiledPatterns()
+    {
+        for (auto* pMap : {&m_whole, &m_anywhere})
+            for (auto& [sPattern, compiled] : *pMap)
+            {
+                pcre2_match_data_free(compiled.pData);
+                pcre2_code_free(compiled.pCode);
+            }
+        pcre2_match_context_free(m_pContext);
+    }
+    CCompiledPatterns(const CCompiledPatterns&) = delete;
+    CCompiledPatterns& operator=(const CCompiledPatterns&) = delete;
+
+    const SCompiledPattern& Of(const std::wstring& sPattern, bool bWhole)
+    {
+        auto& map = bWhole ? m_whole : m_anywhere;
+        auto it = map.find(sPattern);
+        if (it != map.end())
+            return it->second;
+        SCompiledPattern compiled;
+        int nError = 0;
+        PCRE2_SIZE nErrorOffset = 0;
+        compiled.pCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sPattern.c_str()), sPattern.size(),
+                                       bWhole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0, &nError, &nErrorOffset,
+                                       nullptr);
+        if (compiled.pCode)
+            compiled.pData = pcre2_match_data_create_from_pattern(compiled.pCode, nullptr);
+        return map.emplace(sPattern, compiled).first->second;
+    }
+    pcre2_match_context* Context() const { return m_pContext; }
+
+private:
+    std::unordered_map<std::wstring, SCompiledPattern> m_whole;
+    std::unordered_map<std::wstring, SCompiledPattern> m_anywhere;
+    pcre2_match_context* m_pContext;
+};
+
 // One run of PCRE2 over wide text (32-bit code units, as wchar_t is here). PCRE2 keeps its
 // backtracking state on the heap and stops at its match limit, so no line can exhaust the stack
 // or run for long. Whole: the pattern must cover the whole subject. The first group's text goes
@@ -35,35 +92,27 @@ std::wstring Lower(std::wstring s)
 bool RunPattern(const std::wstring& sPattern, const std::wstring& sSubject, bool bWhole,
                 std::wstring* pGroup = nullptr)
 {
-    int nError = 0;
-    PCRE2_SIZE nErrorOffset = 0;
-    pcre2_code* pCode =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sPattern.c_str()), sPattern.size(),
-                      bWhole ? PCRE2_ANCHORED | PCRE2_ENDANCHORED : 0, &nError, &nErrorOffset, nullptr);
-    if (!pCode)
+    thread_local CCompiledPatterns patterns;
+    const SCompiledPattern& compiled = patterns.Of(sPattern, bWhole);
+    if (!compiled.pCode || !compiled.pData || !patterns.Context())
         return false;
-    pcre2_match_data* pData = pcre2_match_data_create_from_pattern(pCode, nullptr);
-    pcre2_match_context* pContext = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(pContext, 1000000);
-    const int nResult = pcre2_match(pCode, reinterpret_cast<PCRE2_SPTR>(sSubject.c_str()), sSubject.size(), 0,
-                                    0, pData, pContext);
+    const int nResult = pcre2_match(compiled.pCode, reinterpret_cast<PCRE2_SPTR>(sSubject.c_str()), sSubject.size(),
+                                    0, 0, compiled.pData, patterns.Context());
     if (nResult > 1 && pGroup)
     {
-        const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(pData);
+        const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(compiled.pData);
         *pGroup = sSubject.substr(pOffsets[2], pOffsets[3] - pOffsets[2]);
     }
     if (nResult < 0 && nResult != PCRE2_ERROR_NOMATCH)
         QM::Log::CMessageWriter(__FILE__, __LINE__,
                                 "First-line test given up, PCRE2 error " + std::to_string(nResult));
-    pcre2_match_context_free(pContext);
-    pcre2_match_data_free(pData);
-    pcre2_code_free(pCode);
     return nResult > 0;
 }
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b)
 {
-    return a.size() == b.size() && Lower(a) == Lower(b);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y)
+                                              { return std::towlower(x) == std::towlower(y); });
 }
 
 } // namespace

@@ -242,7 +242,8 @@ CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
 {
     // A pass builds its tree afresh: a new child goes last, and each node's children are put in
     // the tree's order once, when the pass ends (one at a time would cost a walk per node).
-    const iterator node = m_tree.append_child(parent, m_pending);
+    // The pending record goes into the tree; nothing reads it again before the next is filled.
+    const iterator node = m_tree.append_child(parent, std::move(m_pending));
     m_index.emplace(SChildKeyInPlace{parent, node->data.m_pRegion, node->data.m_sName}, node);
     if (!m_bFullPass)
         m_addedTo.insert(parent);
@@ -827,7 +828,7 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
         if (!m_sPendingType.empty())
             param->data.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);
         if (!bClosure)
-            Top()->data.m_Info.Edit().m_aParams.push_back(m_pending.m_sName);
+            Top()->data.m_Info.Edit().m_aParams.push_back(param->data.m_sName);
         // A type word types only the parameter it stands before.
         m_sPendingType.clear();
     }
