@@ -38,9 +38,8 @@ CDocSnapshotLines::CDocSnapshotLines(const std::vector<CDocLine*>& aLines, std::
     }
     if (!m_aLines.empty())
         m_nChars += (m_aLines.size() - 1) * m_sLineBreak.size();
-    // The reader's thread is started, or handed the snapshot, after this: that orders the marks
-    // before its reads.
-    std::atomic_thread_fence(std::memory_order_release);
+    // No fence: the reader's thread is started, or handed the snapshot through a lock, after
+    // this, and either orders the marks before its reads.
 }
 
 CDocSnapshotLines::~CDocSnapshotLines()
