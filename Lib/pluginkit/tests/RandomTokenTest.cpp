@@ -29,8 +29,9 @@ TEST(RandomToken, SixtyTwoLettersPassAChiSquareTestOnAMillionLetters)
     double dChi = 0;
     for (const auto& [c, n] : counts)
         dChi += (double(n) - dExpected) * (double(n) - dExpected) / dExpected;
-    // 61 degrees of freedom: the 0.1 % point of the distribution is 100.9.
-    EXPECT_LT(dChi, 100.9);
+    // 61 degrees of freedom: the 0.00001 % point of the distribution is 136.7 (at the 0.1 % point
+    // a sound source failed once in a thousand runs; a biased one still gives far more).
+    EXPECT_LT(dChi, 136.7);
 }
 
 TEST(RandomToken, EveryByteValueThatIsKeptStandsForOneLetterEqually)

@@ -497,11 +497,12 @@ TEST_F(BriskWizardKey, AFailingRandomSourceProposesNoKeyWhichBrisk2RefusesAndBri
 }
 
 // Every letter equally likely: the counts of the letters of 10^5 keys against the chi-square bound
-// of 61 degrees of freedom at the 0.1 % level (the folding of bytes onto letters the old mapping
+// of 61 degrees of freedom at the 0.00001 % level, so that sound keys fail it once in ten million
+// runs (the folding of bytes onto letters the old mapping
 // made gives a value in the hundred thousands).
 TEST_F(BriskWizardKey, TheLettersOfAHundredThousandKeysPassAChiSquareTest)
 {
-    EXPECT_LT(PluginKitTests::LetterChiSquare([] { return Brisk::GenerateSecretKey(); }, kLetters, 16, 100000), 100.9)
+    EXPECT_LT(PluginKitTests::LetterChiSquare([] { return Brisk::GenerateSecretKey(); }, kLetters, 16, 100000), 136.7)
         << "the letters are not drawn uniformly";
 }
 

@@ -99,8 +99,10 @@ TEST_F(TortelProjectWizard, ShowsThreePagesWithTheProposedSecurityValues)
 }
 
 // 10,000 values of each kind: the right length and alphabet, no repeat, and the letters' counts
-// pass a chi-square test at the 0.1 % level (61 and 9 degrees of freedom: 100.9 and 27.9); each
-// opening proposes new values.
+// pass a chi-square test at the 0.00001 % level (61 and 9 degrees of freedom: 136.7 and 50.2), so
+// that a sound generator fails it about once in ten million runs, not once in a thousand; a byte
+// taken modulo the alphabet's size (a bias of 4 % or more for some letters) still gives hundreds.
+// Each opening proposes new values.
 TEST_F(TortelProjectWizard, GeneratedValuesAreUniformAndNeverRepeat)
 {
     struct SKind
@@ -112,8 +114,8 @@ TEST_F(TortelProjectWizard, GeneratedValuesAreUniformAndNeverRepeat)
     };
     const std::wstring sDigits = L"0123456789";
     for (const SKind& kind : {SKind{&Tortel::CTortelProjectWizard::GenerateSalt, 40,
-                                    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz" + sDigits, 100.9},
-                              SKind{&Tortel::CTortelProjectWizard::GenerateCipherSeed, 29, sDigits, 27.9}})
+                                    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz" + sDigits, 136.7},
+                              SKind{&Tortel::CTortelProjectWizard::GenerateCipherSeed, 29, sDigits, 50.2}})
     {
         std::set<std::wstring> seen;
         std::map<wchar_t, long> counts;

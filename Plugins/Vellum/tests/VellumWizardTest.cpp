@@ -467,11 +467,12 @@ TEST_F(VellumSiteSecret, AFailingRandomSourceProposesNoSecretAndFinishSaysSo)
 }
 
 // Every letter of the alphabet equally likely: the counts of the letters of 10^5 secrets against
-// the chi-square bound of 61 degrees of freedom at the 0.1 % level.
+// the chi-square bound of 61 degrees of freedom at the 0.00001 % level (a sound source fails it
+// once in ten million runs).
 TEST_F(VellumSiteSecret, TheLettersOfAHundredThousandSecretsPassAChiSquareTest)
 {
-    // The 99.9 % quantile of chi-square with 61 degrees of freedom.
-    EXPECT_LT(PluginKitTests::LetterChiSquare([] { return Vellum::GenerateSiteSecret(); }, kLetters, 16, 100000), 100.9)
+    // The 99.99999 % quantile of chi-square with 61 degrees of freedom.
+    EXPECT_LT(PluginKitTests::LetterChiSquare([] { return Vellum::GenerateSiteSecret(); }, kLetters, 16, 100000), 136.7)
         << "the letters are not drawn uniformly";
 }
 
