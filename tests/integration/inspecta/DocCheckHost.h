@@ -208,7 +208,11 @@ protected:
     VS CheckNow(CCADocParser& driver, const std::wstring& sPath)
     {
         const int nBefore = driver.GetCheckCount();
-        Expire(driver);
+        if (!CountsDown(driver) && !driver.IsBusy() && nBefore > 0)
+            return FindingsOf(sPath); // the countdown ran out while the test waited: checked already
+        if (CountsDown(driver))
+            Expire(driver);
+        // Else its check runs now (a slow build let the countdown run out by itself).
         EXPECT_TRUE(AwaitCheck(driver, nBefore));
         return FindingsOf(sPath);
     }
