@@ -42,7 +42,8 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
     {
         try
         {
-            // Only what the checks read: the lexer and the trees of the markup and style sheets.
+            // The lexer and the markup and style sheet trees are all the checkers read; a kind of
+            // file that cannot be parsed so lean gets the whole document.
             m_pPrivate = pDocuments->CreateReaderCheckDocument(m_pReader, m_sFilePath, pDocument->GetFactoryName());
             if (!m_pPrivate)
                 m_pPrivate = pDocuments->CreateReaderDocumentWith(m_pReader, m_sFilePath, pDocument->GetFactoryName());
@@ -219,8 +220,9 @@ void CCADocParser::OnTimer()
     if (m_pThread)
         m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    // Only the lines are noted here: the check's thread copies the text as it is now, whatever is
-    // typed meanwhile, and its reader splits the copy into lines there.
+    // The window's thread only notes the lines, so that a large file does not hold it: the
+    // check's thread copies the text as it stands now, whatever is typed meanwhile, and splits it
+    // into lines there.
     std::shared_ptr<QM::Editor::ITextSnapshot> pText = pBuffer->TakeSnapshot(L"\n");
     m_sFilePath = sPath;
     if (m_pPhpChecker)
@@ -261,7 +263,7 @@ void CCADocParser::RunCheck(std::shared_ptr<QM::Editor::ITextSnapshot> pText)
         if (m_fnBeforeRead)
             m_fnBeforeRead();
         m_pReader->SetText(pText->Read());
-        // Read: the snapshot needs nothing of the document any more.
+        // Copied: let the noted lines go, so that the buffer keeps no old text for this check.
         pText.reset();
         // The checkers post their findings at the parse's end, while the document fires its
         // parsed signal.

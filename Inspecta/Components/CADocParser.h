@@ -1,10 +1,10 @@
 #pragma once
-// The check of one open PHP, HTML or CSS document: three seconds after the last change to its
-// text the driver takes a snapshot of the text, lets the errors manager drop the file's old
-// findings, and on a thread of its own copies the snapshot into a private reader and parses it in
-// a private parser document of the same kind, which holds only what the checkers read (the lexer
-// and the markup and style sheet trees); they post what they find. The editor's own parser
-// document is never touched by a check.
+// Checking one open PHP, HTML or CSS document while the user edits it. Three seconds after the
+// last change, the window's thread notes the document's lines and clears the file's old rows from
+// the "Errors" bar; a thread of its own then copies the noted text and parses it in a parser
+// document of its own, made with only the lexer and the markup and style sheet trees, since that
+// is all the checkers read. The checkers post what they find. The editor's parser document is
+// never touched by a check.
 //
 // Everything here runs on the user-interface thread but the check itself. A check keeps the
 // driver alive (a reference of its own) until its end has been handed back to the

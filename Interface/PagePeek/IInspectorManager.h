@@ -13,9 +13,10 @@ class IInspectorManager
 public:
     // Appended to the plug-in managers (a manager added twice is asked twice).
     virtual void AddHandler(std::shared_ptr<IHTMLManager> pManager) = 0;
-    // Offers the managers again the documents whose frames none took when they were built (a
-    // plug-in learns its site only when the project opens, after the site's files were); a
-    // document taken now gets its handlers, which join its frame's inspector.
+    // Asks the plug-in managers again about the documents none of them wanted when their frames
+    // were made: a plug-in knows its site only once the project opens, which can come after the
+    // site's files were opened. A document one takes now gets that plug-in's page and handlers in
+    // its frame's inspector.
     virtual void OfferDocumentsAgain() = 0;
 
 protected:

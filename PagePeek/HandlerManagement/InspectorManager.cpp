@@ -71,8 +71,8 @@ void CHTMLCodeInspectingHandler::OnInspectorStarted(CInspector* pInspector)
     {
         m_pCodeManager = pCode;
         AttachCodeNavigator(pCode->GetCodeNavigator());
-        // Ahead of the content's own source (the document's own text), which a later Init of
-        // the content puts back behind it.
+        // The plug-in's page is read before the document's own text; setting the pane's content
+        // up again puts the document's text back behind it.
         if (m_pWrapper && pCode->GetHTMLContent())
         {
             CHandlerStorage<ICodeContentHandler>* pSources = pCode->GetHTMLContent()->GetHandlerStorage();
@@ -159,7 +159,8 @@ bool CHTMLCodeInspectingHandler::OnHighLight(std::shared_ptr<IContentNode> pNode
         QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
         if (pBuffer->GetLinesCount() <= 0)
             return false;
-        // A place past the text (the document changed since the page was made) stays inside it.
+        // The page may be older than the text (lines deleted since): a place past the end is
+        // held to the last line.
         const int nLine = std::clamp(source.y, 0, pBuffer->GetLinesCount() - 1);
         QM::Editor::CTextIterator at = pBuffer->Begin();
         at.SetPos(0, nLine);

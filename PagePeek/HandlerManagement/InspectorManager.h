@@ -45,7 +45,7 @@ public:
     // caret move in plain HTML selects its element. Nothing before a navigator was attached.
     void OnSourcePosition(int x, int y) override;
     void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
-    // An element of the page was picked (or reached from another pane): the document's caret
+    // An element of the page was picked (or reached from another pane): the source's caret
     // goes to the place the wrapper maps the element's start to, an empty selection brought into
     // sight. The source pane's own navigation leaves the caret where the user put it. Taken in
     // place of the pane's own highlight, which would put the caret at the page's position.
@@ -56,7 +56,7 @@ public:
     void AttachCodeNavigator(CCodeContentNavigator* pNavigator);
     void DetachCodeNavigator();
     // The inspector is ready: the wrapper becomes the first text source of the page's HTML code
-    // (the inspector reads and builds the page the plug-in makes, not the document's own text),
+    // (what the inspector shows is the page the plug-in builds, not the document's own text),
     // and the adapter joins the source pane's navigator and highlighter and hears the main
     // filler manager. The page is made afresh at the next fill.
     void OnInspectorStarted(CInspector* pInspector);
@@ -139,8 +139,8 @@ public:
     std::shared_ptr<CPreviewHandler> GetPreviewHandler(QM::SDK::IDocument* pDocument) const;
 
 private:
-    // The managers that take the document give their handlers, held by the frame's inspector;
-    // false when none takes it.
+    // Each plug-in manager that wants the document hands over its handlers, which the frame's
+    // inspector holds; false when none wants it.
     bool Attach(QM::SDK::IDocument* pDocument, CFrameStorage* pFrameStorage);
 
     CWebBrowserComponent* m_pComponent;
