@@ -1,7 +1,5 @@
 #include "Lib/xml/XmlSaxParser.h"
 
-#include "Interface/Base/Exception.h"
-#include "Interface/Base/IBase.h"
 #include "Lib/xml/LibxmlSetup.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -420,10 +418,7 @@ void CXmlSaxDispatcher::EndElement(SXmlElement& element)
 
 void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler, bool bLargeText)
 {
-    // Not the checked-call macro: that counts through the logger, and the language library, whose
-    // files come through the strict reader's hand-over beside this parser, links no deliverable.
-    if (!QM::Base::IsAlive(pHandler))
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    Detail::CheckHandler(pHandler, __LINE__, __FILE__);
     InitLibxml();
     auto Fail = [&](const std::wstring& sWhy) { throw CXmlError(sWhy + L" \r\nFILE: " + sSource, __LINE__, __FILE__); };
 

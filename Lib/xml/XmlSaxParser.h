@@ -8,6 +8,7 @@
 // The same rules as the document reader hold for outside input: no network,
 // no external DTD or entities, libxml2's own limits.
 
+#include "Interface/Base/Exception.h"
 #include "Interface/Base/IBase.h"
 
 #include <cstddef>
@@ -88,6 +89,14 @@ private:
 
 namespace Detail
 {
+// Both readers' check of the handler they are given. Not the checked-call macro: that counts
+// through the logger, and the language library, which reads its files through these readers,
+// links no deliverable.
+inline void CheckHandler(IXmlElementHandler* pHandler, int nLine, const char* szFile)
+{
+    if (!QM::Base::IsAlive(pHandler))
+        throw QM::Base::CAccessViolation(nLine, szFile);
+}
 // The names last decoded into a record, as the reader handed them on (the
 // element's and each attribute place's), while the reader keeps them.
 struct SNameCache

@@ -1,7 +1,5 @@
 #include "Lib/xml/XmlStrictReader.h"
 
-#include "Interface/Base/Exception.h"
-#include "Interface/Base/IBase.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -539,10 +537,7 @@ template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
 // on; false, nothing handed on, for a text outside the strict form.
 template <class FnChecked> bool ReadStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler, FnChecked fnChecked)
 {
-    // Not the checked-call macro: that counts through the logger, and the language library, which
-    // reads its files through this reader, links no deliverable.
-    if (!QM::Base::IsAlive(pHandler))
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    Detail::CheckHandler(pHandler, __LINE__, __FILE__);
     if (!CStrictScanner(sBytes).Read<false>(nullptr))
         return false;
     fnChecked();
