@@ -64,6 +64,7 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     m_aPass.clear();
     m_aResting.clear();
     m_taking = 0;
+    m_mayRest = 0;
 }
 
 std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
@@ -101,11 +102,22 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxPa
 
 template <class F> void CRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
 {
+    try
+    {
+        fn(*m_aPass[nConsumer]);
+    }
+    catch (...)
+    {
+        Failed(nConsumer);
+    }
+}
+
+void CRegionDispatcher::Failed(std::size_t nConsumer)
+{
     IStateRegionHandler& consumer = *m_aPass[nConsumer];
     try
     {
-        fn(consumer);
-        return;
+        throw;
     }
     catch (const QM::Base::CException& e)
     {
@@ -149,8 +161,14 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         {
             m_aPass = m_aConsumers;
             m_aResting.clear();
+            m_mayRest = 0;
             for (IStateRegionHandler* pConsumer : m_aPass)
-                m_aResting.push_back(dynamic_cast<IRestingRegionConsumer*>(pConsumer));
+            {
+                IRestingRegionConsumer* pResting = dynamic_cast<IRestingRegionConsumer*>(pConsumer);
+                if (pResting)
+                    m_mayRest |= TMask(1) << m_aResting.size();
+                m_aResting.push_back(pResting);
+            }
             ForgetKinds();
         }
     }

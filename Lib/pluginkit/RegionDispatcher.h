@@ -128,19 +128,21 @@ private:
     // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
     const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
     // After a call of consumer nConsumer: whether it left its resting state.
-    void NoteRest(std::size_t nConsumer)
+    [[gnu::always_inline]] void NoteRest(std::size_t nConsumer)
     {
-        if (const IRestingRegionConsumer* pResting = m_aResting[nConsumer])
-        {
-            const TMask bit = TMask(1) << nConsumer;
-            m_busy = pResting->IsAtRest() ? m_busy & ~bit : m_busy | bit;
-        }
+        const TMask bit = TMask(1) << nConsumer;
+        if (!(m_mayRest & bit))
+            return;
+        m_busy = m_aResting[nConsumer]->IsAtRest() ? m_busy & ~bit : m_busy | bit;
     }
     void ForgetKinds();
     // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
     // hears no more of it, as the parser treats a consumer of its own.
     template <class F> void ForEachTaking(F&& fn);
     template <class F> void Guard(std::size_t nConsumer, F&& fn);
+    // Guard's handler, out of the way of the calls that raise nothing: logs the exception being
+    // handled and takes the consumer off the pass (any other kind goes on up).
+    [[gnu::noinline]] void Failed(std::size_t nConsumer);
 
     const std::wstring m_sName;
     // Plain ASCII.
@@ -159,6 +161,8 @@ private:
     std::vector<IRestingRegionConsumer*> m_aResting;
     TMask m_taking = 0;
     TMask m_busy = 0;
+    // Those of them that may rest (a bit each): the others are never asked.
+    TMask m_mayRest = 0;
 
     // A file's parse makes a few dozen kinds.
     static constexpr std::size_t kSlots = 64;

@@ -422,8 +422,8 @@ void CCacher::ReplayStored(IStateRegionHandler& consumer, const std::vector<char
 {
     if (!m_bOnce)
     {
-        for (int y = 0; y < m_store.GetLineCount() && !IsStopAsked(); ++y)
-            m_store.Replay(y, aKinds, consumer); // true skips the rest of that line only
+        // True skips the rest of that line only.
+        m_store.ReplayLines(0, aKinds, consumer, m_pStop, true);
         return;
     }
     // A copy each, as the store hands out: the list is read again after every call.

@@ -475,14 +475,17 @@ bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 
 bool CVectorSenders::Replay(int nLine, const std::vector<char>& aKinds, IStateRegionHandler& consumer)
 {
+    QM_CHECK(nLine >= 0 && nLine < GetLineCount());
+    return ReplayLine(nLine, aKinds.size(), aKinds.data(), consumer);
+}
+
+inline bool CVectorSenders::ReplayLine(int nLine, std::size_t nKinds, const char* pKinds, IStateRegionHandler& consumer)
+{
     // Every stored record passes here once for each consumer of a parse: the records are read
     // in place, not through a checked position each. The records of kinds the consumer does not
     // read (most of them, for a consumer of one language) pass by in a tight run over the bucket,
     // which no call changes meanwhile; after each call the bucket is looked up again, as the
     // consumer might have changed the store.
-    QM_CHECK(nLine >= 0 && nLine < GetLineCount());
-    const std::size_t nKinds = aKinds.size();
-    const char* pKinds = aKinds.data();
     for (int x = 0;; ++x)
     {
         const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
@@ -496,6 +499,23 @@ bool CVectorSenders::Replay(int nLine, const std::vector<char>& aKinds, IStateRe
     }
 }
 
+bool CVectorSenders::ReplayLines(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
+                                 const std::atomic<bool>* pStop, bool bLineOnly)
+{
+    // One run over the lines, not a call for each: a large file's lines hold a few regions of
+    // the kinds a consumer reads each.
+    const std::size_t nKinds = aKinds.size();
+    const char* pKinds = aKinds.data();
+    for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
+    {
+        if (pStop && pStop->load(std::memory_order_acquire))
+            return false;
+        if (ReplayLine(y, nKinds, pKinds, consumer) && !bLineOnly)
+            return true;
+    }
+    return false;
+}
+
 bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
 {
     return ReplayFrom(nFirst, {}, consumer, nullptr);
@@ -504,14 +524,7 @@ bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
 bool CVectorSenders::ReplayFrom(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
                                 const std::atomic<bool>* pStop)
 {
-    for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
-    {
-        if (pStop && pStop->load(std::memory_order_acquire))
-            return false;
-        if (Replay(y, aKinds, consumer))
-            return true;
-    }
-    return false;
+    return ReplayLines(nFirst, aKinds, consumer, pStop, false);
 }
 
 CVectorSenders::Pos CVectorSenders::FirstEndingAfter(const CTextPoint& pt)

@@ -119,6 +119,10 @@ public:
     // *pStop (when given) before each line.
     bool ReplayFrom(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
                     const std::atomic<bool>* pStop);
+    // The same with bLineOnly false; with it true, an OnRegion that answers true skips the rest
+    // of its line only (as Replay line after line), and the answer is false.
+    bool ReplayLines(int nFirst, const std::vector<char>& aKinds, IStateRegionHandler& consumer,
+                     const std::atomic<bool>* pStop, bool bLineOnly);
 
     class CRegionCopy;
     // The stored regions as they stand, for a worker that reads them while the store goes on
@@ -218,6 +222,8 @@ private:
     SStoreRecord Unpack(const SPacked& packed, int nLine) const;
     // The region alone of a record of the line (what replays hand to consumers).
     SStateRegion RegionOf(const SPacked& packed, int nLine) const;
+    // Replay of a line that exists, for kinds pKinds[0..nKinds) (none: every kind).
+    bool ReplayLine(int nLine, std::size_t nKinds, const char* pKinds, IStateRegionHandler& consumer);
     static SStoreRecord Unpack(const SPacked& packed, const SKind& kind, int nLine);
     template <class F> static std::vector<char> KindsWhere(const std::vector<SKind>& aKinds, F& fn)
     {

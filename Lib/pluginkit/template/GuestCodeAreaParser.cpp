@@ -45,6 +45,15 @@ bool CGuestCodeAreaParser::OnParseBegin(const SChangedRange& change, std::shared
     m_pReader = std::move(pReader);
     m_area.m_aRanges.clear();
     m_aClosed.clear();
+    // Room for the areas at once: a page of templates has about one area a line, and growing
+    // the list a doubling at a time copies it and touches fresh memory at each step. The room
+    // the pass leaves unused is never written, and OnParseDone gives back a wasteful amount.
+    if (m_pReader)
+    {
+        const std::size_t nRoom = static_cast<std::size_t>(std::max(m_pReader->GetEndPos().y, 0)) + 1;
+        m_area.m_aRanges.reserve(nRoom);
+        m_aClosed.reserve(nRoom);
+    }
     m_bAreaOpen = false;
     // The text version the pass reads: edits made since move the published areas along.
     m_nVersion = kLatestTextVersion;
@@ -96,6 +105,12 @@ void CGuestCodeAreaParser::OnParseDone()
     if (!m_bAccepted)
         return;
     m_bAccepted = false;
+    // A long page with few areas keeps no room for an area a line.
+    if (m_area.m_aRanges.capacity() > kKeptRoom && m_area.m_aRanges.capacity() / 4 > m_area.m_aRanges.size())
+    {
+        m_area.m_aRanges.shrink_to_fit();
+        m_aClosed.shrink_to_fit();
+    }
     if (m_pKeeper)
         // The next pass starts from an empty list: the keeper takes the ranges, uncopied.
         m_pKeeper->TakeCodeArea(m_sLanguage, m_area, m_nVersion);

@@ -96,6 +96,8 @@ private:
     QM::SyntaxParser::CCodeArea m_area;
     // Bytes, not bits: a mark is set for every opener and closer of a pass.
     std::vector<char> m_aClosed;
+    // Room under this many areas is kept whatever a pass used of it.
+    static constexpr std::size_t kKeptRoom = 1024;
     QM::SyntaxParser::TTextVersion m_nVersion = QM::SyntaxParser::kLatestTextVersion;
     bool m_bAreaOpen = false;
     bool m_bAccepted = false;

@@ -3,11 +3,14 @@
 
 #include "Lib/pluginkit/RegionDispatcher.h"
 
+#include "Interface/Base/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,91 @@ TEST(RegionDispatcher, ARestingConsumerFindsWhatItsTwinHearingEveryKindFindsInRa
     EXPECT_GT(model.m_nCalls, 0);
     EXPECT_EQ(after.m_nCalls, model.m_nCalls);
     EXPECT_LT(resting.m_nCalls, model.m_nCalls * 2 / 3) << nRegions << " regions";
+}
+
+// Counts what it hears and raises at the region of its column: the library's error, a standard
+// one, or something else.
+class CRaisingConsumer final : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    enum ERaise
+    {
+        Library,
+        Standard,
+        Other,
+    };
+    CRaisingConsumer(int nRaiseAt, ERaise raise) : m_nRaiseAt(nRaiseAt), m_raise(raise) {}
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        ++m_nBegins;
+        return true;
+    }
+    void OnParseEnd() override { ++m_nEnds; }
+    void OnParseDone() override { ++m_nDones; }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        ++m_nCalls;
+        if (region.m_ptStart.x != m_nRaiseAt)
+            return false;
+        if (m_raise == Library)
+            throw QM::Base::CWorkError(L"raised", __LINE__, __FILE__);
+        if (m_raise == Standard)
+            throw std::runtime_error("raised");
+        throw 7;
+    }
+    bool ReadsRegion(const ISynRegion*) override { return true; }
+    std::wstring GetHandlerName() override { return L"CRaisingConsumer"; }
+
+    int m_nRaiseAt;
+    ERaise m_raise;
+    int m_nBegins = 0, m_nEnds = 0, m_nDones = 0, m_nCalls = 0;
+};
+
+// A consumer that raises the library's error or a standard one hears no more of that pass (its
+// end neither) and the others hear all of it; it takes the next pass again. Anything else raised
+// goes on up to the parser, as from a consumer of the parser's own.
+TEST(RegionDispatcher, AConsumerThatRaisesHearsNoMoreOfThePassAndTheOthersHearAllOfIt)
+{
+    for (const CRaisingConsumer::ERaise raise : {CRaisingConsumer::Library, CRaisingConsumer::Standard})
+    {
+        CTestDispatcher dispatcher;
+        CRaisingConsumer raising(3, raise);
+        CStatementConsumer after;
+        ASSERT_TRUE(dispatcher.Add(&raising));
+        ASSERT_TRUE(dispatcher.Add(&after));
+        for (int nPass = 1; nPass <= 2; ++nPass)
+        {
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            for (int x = 0; x < 10; ++x)
+            {
+                SStateRegion region;
+                region.m_ptStart = QM::Base::CTextPoint(x, 0);
+                region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
+                region.m_pRegion = const_cast<ISynRegion*>(Kind(Name));
+                EXPECT_FALSE(dispatcher.OnRegion(region));
+            }
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            EXPECT_EQ(raising.m_nBegins, nPass) << raise;
+            EXPECT_EQ(raising.m_nCalls, 4 * nPass) << raise;
+            EXPECT_EQ(raising.m_nEnds, 0) << raise;
+            EXPECT_EQ(raising.m_nDones, 0) << raise;
+            EXPECT_EQ(after.m_nCalls, 10 * nPass) << raise;
+        }
+    }
+
+    CTestDispatcher dispatcher;
+    CRaisingConsumer raising(0, CRaisingConsumer::Other);
+    ASSERT_TRUE(dispatcher.Add(&raising));
+    SChangedRange full;
+    full.m_nMode = SChangedRange::Full;
+    ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+    SStateRegion region;
+    region.m_ptEnd = QM::Base::CTextPoint(1, 0);
+    region.m_pRegion = const_cast<ISynRegion*>(Kind(Name));
+    EXPECT_THROW(dispatcher.OnRegion(region), int);
 }
 
 } // namespace

@@ -399,6 +399,85 @@ TEST_F(VectorSendersTest, ReplaysHandOverEveryRecordAsStoredAndStopWhereTheConsu
 namespace
 {
 
+// Keeps what it is handed and answers true at random (seeded), the same answers in the same
+// order whichever replay hands the regions over.
+class CRandomStop : public IStateRegionHandler
+{
+public:
+    CRandomStop(unsigned nSeed, int nPercent) : m_random(nSeed), m_nPercent(nPercent) {}
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        m_aSeen.push_back(region.m_ptStart);
+        return std::uniform_int_distribution<int>(0, 99)(m_random) < m_nPercent;
+    }
+    std::wstring GetHandlerName() override { return L"CRandomStop"; }
+
+    std::mt19937 m_random;
+    int m_nPercent;
+    std::vector<CTextPoint> m_aSeen;
+};
+
+} // namespace
+
+// The run over the lines hands over what a replay line after line hands over: the kinds the
+// filter takes (all when it names none), a true answer ending its line only or the run, from the
+// first line asked for, and nothing once the stop is asked for.
+TEST_F(VectorSendersTest, ARunOverTheLinesHandsOverWhatReplaysLineAfterLineDo)
+{
+    CTestRegion other(L"T:Other");
+    CTestRegion third(L"T:Third");
+    ISynRegion* aKinds[] = {&m_region, &other, &third};
+    std::mt19937 random(212);
+    for (int nRound = 0; nRound < 200; ++nRound)
+    {
+        // Up to 40 lines, some empty, of one-line regions of three kinds.
+        std::vector<SStoreRecord> records;
+        const int nLines = std::uniform_int_distribution<int>(1, 40)(random);
+        for (int y = 0; y < nLines; ++y)
+            for (int x = 0, n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n, x += 2)
+            {
+                records.push_back(R(x, y, x + 1, y));
+                records.back().m_region.m_pRegion = aKinds[std::uniform_int_distribution<int>(0, 2)(random)];
+            }
+        m_store.Clear();
+        Fill(records);
+        // A filter over the kinds numbered now, or none.
+        std::vector<char> aFilter;
+        if (random() % 4 != 0)
+        {
+            const ISynRegion* pTaken = aKinds[random() % 3];
+            aFilter = m_store.KindsWhere([&](const ISynRegion* pKind) { return pKind == pTaken || random() % 3 == 0; });
+        }
+        const int nFirst = std::uniform_int_distribution<int>(-2, nLines + 1)(random);
+        const bool bLineOnly = random() % 2 == 0;
+        const int nPercent = std::uniform_int_distribution<int>(0, 30)(random);
+        const unsigned nSeed = random();
+
+        CRandomStop model(nSeed, nPercent);
+        bool bModelEnded = false;
+        for (int y = std::max(nFirst, 0); y < m_store.GetLineCount() && !bModelEnded; ++y)
+            bModelEnded = m_store.Replay(y, aFilter, model) && !bLineOnly;
+        CRandomStop run(nSeed, nPercent);
+        const bool bEnded = m_store.ReplayLines(nFirst, aFilter, run, nullptr, bLineOnly);
+        ASSERT_EQ(bEnded, bModelEnded) << "round " << nRound;
+        ASSERT_EQ(run.m_aSeen, model.m_aSeen) << "round " << nRound;
+    }
+
+    // A stop asked for before the run: nothing is handed over.
+    m_store.Clear();
+    Fill({R(0, 0, 1, 0), R(0, 1, 1, 1)});
+    const std::atomic<bool> stop{true};
+    CRandomStop stopped(1, 0);
+    EXPECT_FALSE(m_store.ReplayLines(0, {}, stopped, &stop, true));
+    EXPECT_TRUE(stopped.m_aSeen.empty());
+}
+
+namespace
+{
+
 // A region as a copy or the store reads it back, comparable.
 struct SReadRegion
 {
