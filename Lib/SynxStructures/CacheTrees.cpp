@@ -324,7 +324,8 @@ CBracketTree::iterator CBracketTree::FindOrAddPair(iterator parent, const SBrack
         return c;
     }
     m_bResynced = false;
-    return AddChild(parent, value);
+    // After every sibling (a pass adding the pairs in text order): where AddChild puts it.
+    return bAfterAll ? insert(parent, nullptr, value) : AddChild(parent, value);
 }
 
 } // namespace QM::SyntaxParser

@@ -320,10 +320,10 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
 {
     const CTextPoint b = BracketStart(region);
     const CTextPoint e = region.m_ptEnd;
-    const SBracketKeeper orphan({}, {}, b, e, {}, {});
+    const auto orphan = [&] { return SBracketKeeper({}, {}, b, e, {}, {}); };
     if (m_aBracketStack.empty())
     {
-        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan);
+        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan());
         return;
     }
     const wchar_t c = BracketChar(region);
@@ -333,7 +333,7 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
     {
         if (!node->parent || i < 0)
         {
-            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan);
+            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan());
             return;
         }
         if (m_aBracketStack[i] == expected)
@@ -607,8 +607,11 @@ bool CommonSemanticBracketParser::OnRegion(const SStateRegion& region)
     // A whole pass queues its pair regions: what the common part does with each, in line.
     if (!m_bQueueing)
         return CBracketSemanticParser::OnRegion(region);
-    if (CommonSemanticBracketParser::IsPairRegion(region.m_pRegion) && !(region.m_ptEnd <= m_ptNeededStart))
-        Queue(region);
+    // Its kind is looked up once, here.
+    const bool bOpens = Among(region.m_pRegion, m_aOpenRegions);
+    const bool bCloses = Among(region.m_pRegion, m_aCloseRegions);
+    if ((bOpens || bCloses) && !(region.m_ptEnd <= m_ptNeededStart))
+        Queue(region, bOpens, bCloses);
     return false;
 }
 
@@ -630,13 +633,15 @@ bool CommonSemanticBracketParser::ViewInLine(const SStateRegion& region, std::ws
     return true;
 }
 
-void CommonSemanticBracketParser::Queue(const SStateRegion& region)
+void CommonSemanticBracketParser::Queue(const SStateRegion& region, bool bOpens, bool bCloses)
 {
     if (m_nQueued == kQueued)
         HandleFirstQueued();
     // Its character is on its way while the regions before it are handled.
     SQueued& queued = m_aQueue[(m_nQueueFirst + m_nQueued) % kQueued];
     queued.region = region;
+    queued.bOpens = bOpens;
+    queued.bCloses = bCloses;
     queued.bInLine = ViewInLine(region, queued.sText);
     if (queued.bInLine)
         __builtin_prefetch(queued.sText.data());
@@ -649,26 +654,26 @@ void CommonSemanticBracketParser::HandleFirstQueued()
     const SQueued& queued = m_aQueue[m_nQueueFirst];
     m_nQueueFirst = (m_nQueueFirst + 1) % kQueued;
     --m_nQueued;
-    Handle(queued.region, queued.bInLine ? SingleBracketOf(queued.sText) : ReadSingleBracket(queued.region));
+    Handle(queued.region, queued.bInLine ? SingleBracketOf(queued.sText) : ReadSingleBracket(queued.region),
+           queued.bOpens, queued.bCloses);
 }
 
 void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)
-{
-    if (m_bQueueing)
-    {
-        // Only pair regions come here (OnRegion); Handle passes over any other.
-        Queue(region);
-        return;
-    }
-    Handle(region, ReadSingleBracket(region));
-}
-
-void CommonSemanticBracketParser::Handle(const SStateRegion& region, wchar_t chSingle)
 {
     const bool bOpens = Among(region.m_pRegion, m_aOpenRegions);
     const bool bCloses = Among(region.m_pRegion, m_aCloseRegions);
     if (!bOpens && !bCloses)
         return;
+    if (m_bQueueing)
+    {
+        Queue(region, bOpens, bCloses);
+        return;
+    }
+    Handle(region, ReadSingleBracket(region), bOpens, bCloses);
+}
+
+void CommonSemanticBracketParser::Handle(const SStateRegion& region, wchar_t chSingle, bool bOpens, bool bCloses)
+{
     // Its start, its character and its text are asked several times over: read once.
     m_chHandled = chSingle;
     m_pHandled = &region;

@@ -246,13 +246,14 @@ private:
     // Read once for the region being handled.
     wchar_t SingleBracket(const SStateRegion& region) const;
     wchar_t ReadSingleBracket(const SStateRegion& region) const;
-    // HandleRegion for a region whose single bracket character (or 0) is known.
-    void Handle(const SStateRegion& region, wchar_t chSingle);
+    // HandleRegion for a region whose single bracket character (or 0) is known, and whether its
+    // kind opens or closes a pair (or both).
+    void Handle(const SStateRegion& region, wchar_t chSingle, bool bOpens, bool bCloses);
     // The text of a region of one line where it stands in the lines of a plain reader; false
     // for any other region or reader.
     bool ViewInLine(const SStateRegion& region, std::wstring_view& sText) const;
     // Puts a region of a whole pass at the end of the queue, handling the first when it is full.
-    void Queue(const SStateRegion& region);
+    void Queue(const SStateRegion& region, bool bOpens, bool bCloses);
     void HandleFirstQueued();
 
     // A whole pass hands its pair regions on through a short queue: a large file's brackets lie
@@ -268,6 +269,8 @@ private:
         // The region's text where it stands, when bInLine (see ViewInLine).
         std::wstring_view sText;
         bool bInLine = false;
+        bool bOpens = false;
+        bool bCloses = false;
     };
     bool m_bQueueing = false;
     std::array<SQueued, kQueued> m_aQueue{};

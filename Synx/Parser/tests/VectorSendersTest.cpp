@@ -401,30 +401,49 @@ namespace
 
 // Keeps what it is handed and answers true at random (seeded), the same answers in the same
 // order whichever replay hands the regions over.
+// With a store, at its call nGrowAt it adds a record of a kind not numbered before at the end
+// of the line it is on.
 class CRandomStop : public IStateRegionHandler
 {
 public:
-    CRandomStop(unsigned nSeed, int nPercent) : m_random(nSeed), m_nPercent(nPercent) {}
+    CRandomStop(unsigned nSeed, int nPercent, CVectorSenders* pStore = nullptr, int nGrowAt = -1)
+        : m_random(nSeed), m_nPercent(nPercent), m_pStore(pStore), m_nGrowAt(nGrowAt)
+    {
+    }
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
     void OnParseEnd() override {}
     void OnParseDone() override {}
     bool OnRegion(const SStateRegion& region) override
     {
         m_aSeen.push_back(region.m_ptStart);
+        if (m_pStore && static_cast<int>(m_aSeen.size()) == m_nGrowAt + 1)
+        {
+            const int y = region.m_ptStart.y;
+            Pos end(m_pStore->GetLineSize(y), y);
+            const int x = m_pStore->Get(Pos(end.x - 1, y)).m_region.m_ptEnd.x + 1;
+            SStoreRecord record = m_pStore->Get(Pos(end.x - 1, y));
+            record.m_region.m_ptStart = CTextPoint(x, y);
+            record.m_region.m_ptEnd = CTextPoint(x + 1, y);
+            record.m_region.m_nContext = 99;
+            m_pStore->Insert(end, record);
+        }
         return std::uniform_int_distribution<int>(0, 99)(m_random) < m_nPercent;
     }
     std::wstring GetHandlerName() override { return L"CRandomStop"; }
 
     std::mt19937 m_random;
     int m_nPercent;
+    CVectorSenders* m_pStore;
+    int m_nGrowAt;
     std::vector<CTextPoint> m_aSeen;
 };
 
 } // namespace
 
 // The run over the lines hands over what a replay line after line hands over: the kinds the
-// filter takes (all when it names none), a true answer ending its line only or the run, from the
-// first line asked for, and nothing once the stop is asked for.
+// filter takes (all when it names none, and those numbered since, by a consumer that changed the
+// store while it was told), a true answer ending its line only or the run, from the first line
+// asked for, and nothing once the stop is asked for.
 TEST_F(VectorSendersTest, ARunOverTheLinesHandsOverWhatReplaysLineAfterLineDo)
 {
     CTestRegion other(L"T:Other");
@@ -442,26 +461,34 @@ TEST_F(VectorSendersTest, ARunOverTheLinesHandsOverWhatReplaysLineAfterLineDo)
                 records.push_back(R(x, y, x + 1, y));
                 records.back().m_region.m_pRegion = aKinds[std::uniform_int_distribution<int>(0, 2)(random)];
             }
-        m_store.Clear();
-        Fill(records);
+        // Two stores of the records, their kinds numbered alike: one for each replay.
+        CVectorSenders stores[2];
+        for (CVectorSenders& store : stores)
+        {
+            CSendersKeeper keeper(store);
+            keeper.Reset();
+            for (const SStoreRecord& r : records)
+                keeper.Add(r);
+        }
+        const int nGrowAt = random() % 3 == 0 ? std::uniform_int_distribution<int>(0, 20)(random) : -1;
         // A filter over the kinds numbered now, or none.
         std::vector<char> aFilter;
         if (random() % 4 != 0)
         {
             const ISynRegion* pTaken = aKinds[random() % 3];
-            aFilter = m_store.KindsWhere([&](const ISynRegion* pKind) { return pKind == pTaken || random() % 3 == 0; });
+            aFilter = stores[0].KindsWhere([&](const ISynRegion* pKind) { return pKind == pTaken || random() % 3 == 0; });
         }
         const int nFirst = std::uniform_int_distribution<int>(-2, nLines + 1)(random);
         const bool bLineOnly = random() % 2 == 0;
         const int nPercent = std::uniform_int_distribution<int>(0, 30)(random);
         const unsigned nSeed = random();
 
-        CRandomStop model(nSeed, nPercent);
+        CRandomStop model(nSeed, nPercent, &stores[0], nGrowAt);
         bool bModelEnded = false;
-        for (int y = std::max(nFirst, 0); y < m_store.GetLineCount() && !bModelEnded; ++y)
-            bModelEnded = m_store.Replay(y, aFilter, model) && !bLineOnly;
-        CRandomStop run(nSeed, nPercent);
-        const bool bEnded = m_store.ReplayLines(nFirst, aFilter, run, nullptr, bLineOnly);
+        for (int y = std::max(nFirst, 0); y < stores[0].GetLineCount() && !bModelEnded; ++y)
+            bModelEnded = stores[0].Replay(y, aFilter, model) && !bLineOnly;
+        CRandomStop run(nSeed, nPercent, &stores[1], nGrowAt);
+        const bool bEnded = stores[1].ReplayLines(nFirst, aFilter, run, nullptr, bLineOnly);
         ASSERT_EQ(bEnded, bModelEnded) << "round " << nRound;
         ASSERT_EQ(run.m_aSeen, model.m_aSeen) << "round " << nRound;
     }
