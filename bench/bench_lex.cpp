@@ -302,7 +302,7 @@ int main(int argc, char** argv)
             if (sFirst.empty())
                 sFirst = std::move(sText);
         }
-        std::printf("%zu files, %zu bytes, lexed in %.4f s%s\n", aFiles.size(), nBytes, fSeconds,
+        std::printf("%zu files, %zu bytes, lexed in %.6f s%s\n", aFiles.size(), nBytes, fSeconds,
                     bParts ? " with the document's parts" : "");
         if (nEdits > 0)
         {

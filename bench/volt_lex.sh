@@ -59,7 +59,7 @@ done
 parts_ratio=$(python3 - "$work/bare.txt" "$work/parts.txt" <<'PY'
 import statistics, sys
 bare, parts = (statistics.median(float(x) for x in open(p)) for p in sys.argv[1:3])
-print('full parse of the 20,000-line template: bare %.4f s, with the bracket and code-area parsers %.4f s (medians of 9)' % (bare, parts), file=sys.stderr)
+print('full parse of the 20,000-line template: bare %.5f s, with the bracket and code-area parsers %.5f s (medians of 9)' % (bare, parts), file=sys.stderr)
 print('%.3f' % (parts / bare))
 PY
 )

@@ -15,7 +15,11 @@
 // pair left open or missing a bracket): such a child may hold a position far from its own
 // lines, and a lookup by line must not miss it. A tree that asks which of several children
 // comes first (KeepOrder) has each child of a wide node numbered in sibling order, with room
-// between the numbers for the children a merge puts between them.
+// between the numbers for the children a merge puts between them. The numbers are taken when
+// first compared, not with the spans: a store of a large file's tree seldom asks for them (a
+// caret between two pairs, several open pairs in sibling order), and numbering the root's
+// thousands of children was a fifth of what indexing the tree cost. (The tree's owner, or the
+// keeper's lock, keeps one thread at a time on a tree, its reading calls included.)
 //
 // A tree that defers the moves of an edit across lines (see CCacheTree::DeferLineMoves) moves a
 // wide node's later children here, in the array, instead of node by node: their spans move, and
@@ -98,8 +102,6 @@ public:
                 t.aMarked.push_back(c);
         }
         Sort(t);
-        if (m_bOrder)
-            Renumber(t);
         return true;
     }
     // The children of top whose spans meet the line, in no particular order. (Reading, it may
@@ -169,6 +171,7 @@ public:
         const STop* t = m_bOrder ? Find(top) : nullptr;
         if (!t)
             return nullptr;
+        Numbered(*t);
         Node* first = nullptr;
         std::uint64_t nFirst = 0;
         for (Node* c : aChildren)
@@ -192,6 +195,13 @@ public:
         const STop* t = m_bOrder ? Find(top) : nullptr;
         if (!t)
             return false;
+        // One marked child, or none, stands in order as it is.
+        if (t->aMarked.size() < 2)
+        {
+            aMarked = t->aMarked;
+            return true;
+        }
+        Numbered(*t);
         std::vector<std::pair<std::uint64_t, Node*>> aNumbered;
         aNumbered.reserve(t->aMarked.size());
         for (Node* c : t->aMarked)
@@ -349,8 +359,9 @@ private:
         std::vector<SSpan> aAdded;
         // The children whose subtrees are marked, in no particular order, each once.
         std::vector<Node*> aMarked;
-        // The children's numbers in sibling order, where the order is kept.
+        // The children's numbers in sibling order, where the order is kept, once bNumbered.
         CNodeNumbers<Node> order;
+        bool bNumbered = false;
         std::size_t nEmpty = 0;
         // The reach is that of the spans before this one.
         std::size_t nReachFrom = 0;
@@ -398,6 +409,7 @@ private:
     static constexpr int kOrderBits = 32;
     static void Renumber(STop& t)
     {
+        t.bNumbered = true;
         t.order.Clear();
         // The spans stand for the children (and those that went): room enough.
         t.order.Reserve(t.aSpans.size() + t.aAdded.size());
@@ -405,9 +417,18 @@ private:
         for (const Node* c = t.top->first_child; c; c = c->next_sibling)
             t.order.Set(c, ++n << kOrderBits);
     }
-    // A number between the new child's neighbours'.
+    // The children's numbers, taken now if they were not yet.
+    static void Numbered(const STop& t)
+    {
+        if (!t.bNumbered)
+            Renumber(const_cast<STop&>(t));
+    }
+    // A number between the new child's neighbours' (none while the children are not numbered:
+    // the numbering to come takes it in its place).
     static void Number(STop& t, const Node* child)
     {
+        if (!t.bNumbered)
+            return;
         std::uint64_t nLow = 0;
         if (child->prev_sibling)
         {
