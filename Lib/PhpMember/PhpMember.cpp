@@ -686,14 +686,24 @@ std::wstring LocationToText(const SMemberLocation& location)
 
 SMemberLocation LocationFromText(std::wstring_view sText)
 {
+    CSharedPath lastFile;
+    return LocationFromText(sText, lastFile);
+}
+
+SMemberLocation LocationFromText(std::wstring_view sText, CSharedPath& lastFile)
+{
     SMemberLocation location;
     const std::size_t nSplit = FindAfterSemicolon(sText, L"f", 0);
-    // Most paths hold no ";": the pool is asked with the text as it stands.
+    // Most paths hold no ";": the pool is asked with the text as it stands, unless the path is
+    // the last one (a comparison costs less than the pool's hash and lock).
     const std::wstring_view sPath = sText.substr(0, nSplit);
-    if (FindChar(sPath, L';') == std::wstring_view::npos)
-        location.file = CSharedPath(sPath);
-    else
+    if (FindChar(sPath, L';') != std::wstring_view::npos)
         location.file = CSharedPath(Unescaped(sPath));
+    else if (!lastFile.empty() && lastFile == sPath)
+        location.file = lastFile;
+    else
+        location.file = CSharedPath(sPath);
+    lastFile = location.file;
     if (nSplit == std::wstring_view::npos)
         return location;
     std::size_t nAt = nSplit + 2;
@@ -842,6 +852,12 @@ std::wstring CPhpMember::FromText(std::wstring_view sText)
 
 std::wstring_view CPhpMember::ReadText(std::wstring_view sText)
 {
+    CSharedPath lastFile;
+    return ReadText(sText, lastFile);
+}
+
+std::wstring_view CPhpMember::ReadText(std::wstring_view sText, CSharedPath& lastFile)
+{
     const std::size_t nNameEnd = FindChar(sText, L';');
     m_sName.assign(sText.substr(0, nNameEnd));
     std::wstring_view sRegion;
@@ -865,7 +881,7 @@ std::wstring_view CPhpMember::ReadText(std::wstring_view sText)
         const std::size_t nEnd = FindAfterSemicolon(sText, L";", nFrom);
         if (nEnd == std::wstring_view::npos || nEnd > nPositions)
             break;
-        m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom)));
+        m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom), lastFile));
         nFrom = nEnd + 2;
     }
     m_Info = CPackedMemberInfo::FromText(sText.substr(nPositions + kPositions.size()));

@@ -31,6 +31,10 @@ bool operator==(const SMemberLocation& a, const SMemberLocation& b);
 // "path;f" then x1, y1, x2, y2 each followed by ";", then ";".
 std::wstring LocationToText(const SMemberLocation& location);
 SMemberLocation LocationFromText(std::wstring_view sText);
+// The same for a reader of many locations, most of them in the file of the one before: a path
+// that is the text of lastFile is that path, with no look-up in the pool; lastFile then holds
+// the location's file.
+SMemberLocation LocationFromText(std::wstring_view sText, CSharedPath& lastFile);
 
 // The text form of a member's details: type ";;v", each parent ";;c", return
 // type ";;r", description ";;d", "b1,b2;;b", "visibility,static;;m", each
@@ -139,6 +143,9 @@ public:
     // The same, answering the region's name as the part of sText that holds
     // it, for readers that resolve many members without a string each.
     std::wstring_view ReadText(std::wstring_view sText);
+    // The same for a reader of many members in a row, which keeps the last file read in lastFile
+    // (see LocationFromText).
+    std::wstring_view ReadText(std::wstring_view sText, CSharedPath& lastFile);
 
     bool HasLocationIn(const std::wstring& sFile) const;
     // The same for a pooled path (one comparison of the pool's entries a location).

@@ -123,6 +123,55 @@ TEST_F(MemberTextTest, RandomFieldsSurviveWritingAndReading)
     }
 }
 
+// A reader of many members keeps the last file read, so that a location in the same file takes
+// that path without asking the pool: in a seeded run of members whose locations come from a few
+// paths (in runs, escaped ones and the empty one among them), every member reads as a member read
+// alone does, each location holds the pool's own entry of its path, and the kept file is the
+// last location's.
+TEST_F(MemberTextTest, MembersReadInARowAreTheMembersReadAlone)
+{
+    const std::wstring aPaths[] = {L"/w/a.php", L"/w/b.php", L"/w/a;b.php", L"/w/a;sb.php", L"", L"/w/a.ph",
+                                   L"/w/a.phq"};
+    std::mt19937 random(20270101);
+    ISynRegion* pClass = m_regions.m_pPhp->m_pClass->m_pName;
+    CSharedPath lastFile;
+    std::size_t nPath = 0;
+    std::size_t nReused = 0;
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        CPhpMember member(L"m" + std::to_wstring(nRound), pClass);
+        for (std::size_t i = random() % 4; i > 0; --i)
+        {
+            // Mostly the path of the location before, as a class's members are in its file.
+            if (random() % 4 == 0)
+                nPath = random() % std::size(aPaths);
+            member.m_aLocations.push_back({aPaths[nPath], static_cast<int>(random() % 80), static_cast<int>(random()),
+                                           1, 2});
+        }
+        const std::wstring sText = member.ToText();
+        const CSharedPath before = lastFile;
+        CPhpMember alone;
+        CPhpMember inARow;
+        ASSERT_EQ(alone.ReadText(sText), inARow.ReadText(sText, lastFile)) << Win::ToUtf8(sText);
+        ASSERT_EQ(inARow.m_sName, alone.m_sName);
+        ASSERT_EQ(inARow.m_aLocations, member.m_aLocations) << Win::ToUtf8(sText);
+        ASSERT_EQ(inARow.m_aLocations, alone.m_aLocations) << Win::ToUtf8(sText);
+        ASSERT_EQ(inARow.m_Info, alone.m_Info);
+        for (std::size_t i = 0; i < inARow.m_aLocations.size(); ++i)
+        {
+            const CSharedPath& file = inARow.m_aLocations[i].file;
+            ASSERT_EQ(&file.str(), &alone.m_aLocations[i].file.str()) << "not the pool's entry: " << Win::ToUtf8(file.str());
+            nReused += i == 0 && !file.empty() && &file.str() == &before.str() ? 1 : 0;
+        }
+        if (inARow.m_aLocations.empty())
+            ASSERT_EQ(&lastFile.str(), &before.str());
+        else
+            ASSERT_EQ(&lastFile.str(), &inARow.m_aLocations.back().file.str());
+    }
+    // The run did take the kept path, and often.
+    EXPECT_GT(nReused, 1000u);
+}
+
 TEST_F(MemberTextTest, WrittenFormsAreTheDocumentedOnes)
 {
     CPhpMember foo(L"Foo", m_regions.m_pPhp->m_pClass->m_pName);

@@ -5,6 +5,7 @@
 #include "Interface/Base/Exception.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Heap.h"
 #include "Win/Process.h"
 
 #include <algorithm>
@@ -33,6 +34,14 @@ constexpr std::size_t kBatchMembers = 1024;
 // Batches that may wait for the building thread: the reading thread waits
 // rather than hold the text of a whole large cache.
 constexpr std::size_t kMaxWaitingBatches = 16;
+
+// Room a thread's heap is given to grow into before it makes or appends a batch's members, per
+// byte of their texts: the members with their locations, details and tree nodes take about 2
+// (over WordPress's cache).
+constexpr std::size_t kHeapPerTextByte = 4;
+
+// Room for what judging the files keeps of each (its path twice, in a set and a map).
+constexpr std::size_t kJudgedBytesPerFile = 1024;
 
 // Ends the reading of the XML once a member's text has turned out broken.
 struct SMemberTextBroken : std::exception
@@ -418,8 +427,8 @@ public:
     // A broken text throws CCriticalError.
     void Append(std::string_view sText, std::int64_t nParent)
     {
-        SRegionCache cache;
-        AppendMade(Make(sText, cache), nParent);
+        SLast last;
+        AppendMade(Make(sText, last), nParent);
     }
     // The same for every member of the batch, on this thread.
     void Build(SBatch& batch)
@@ -447,6 +456,12 @@ public:
         std::unique_ptr<SBatch> pNext;
         {
             std::unique_lock lock(m_mutex);
+            // While more batches wait than the makers take next, the reading thread makes the
+            // oldest itself instead of reading ahead: the XML takes it less than half the time
+            // the members take, and on two processors it would otherwise leave the second one
+            // to make them all while it waits at the end.
+            while (m_toMake.size() >= m_aThreads.size())
+                MakeNext(lock);
             m_cvRoom.wait(lock, [&] { return m_inOrder.size() < kMaxWaitingBatches; });
             m_toMake.push_back(pBatch.get());
             m_inOrder.push_back(std::move(pBatch));
@@ -469,10 +484,14 @@ public:
         if (!m_aThreads.empty())
         {
             {
-                std::lock_guard lock(m_mutex);
+                std::unique_lock lock(m_mutex);
                 m_bClosed = true;
+                m_cvWork.notify_all();
+                // The calling thread makes its share of what is left instead of only waiting.
+                while (MakeNext(lock))
+                {
+                }
             }
-            m_cvWork.notify_all();
             for (std::thread& thread : m_aThreads)
                 thread.join();
             m_aThreads.clear();
@@ -514,25 +533,32 @@ public:
     }
 
 private:
-    // The region the last member named, per making thread (members come in
-    // runs of one region, the methods of a class).
+    // The region the last member named (members come in runs of one region, the methods of a
+    // class).
     using SRegionCache = const std::pair<const std::wstring, const ISynRegion*>*;
+    // What a making thread keeps from one member to the next of a run: the last region and the
+    // last file named (a class's members are in its file).
+    struct SLast
+    {
+        SRegionCache region = nullptr;
+        CSharedPath file;
+    };
 
-    CPhpMember Make(std::string_view sUtf8, SRegionCache& cache) const
+    CPhpMember Make(std::string_view sUtf8, SLast& last) const
     {
         thread_local std::wstring s_sText;
         s_sText.clear();
         AppendValue(sUtf8, m_bRaw, s_sText);
         CPhpMember member;
-        member.m_pRegion = Resolve(member.ReadText(s_sText), cache);
+        member.m_pRegion = Resolve(member.ReadText(s_sText, last.file), last.region);
         return member;
     }
     void MakeAll(SBatch& batch) const
     {
-        SRegionCache cache = nullptr;
+        SLast last;
         batch.aMembers.reserve(batch.size());
         for (std::size_t i = 0; i < batch.size(); ++i)
-            batch.aMembers.push_back(Make(batch.Text(i), cache));
+            batch.aMembers.push_back(Make(batch.Text(i), last));
     }
     void AppendMade(CPhpMember&& member, std::int64_t nParent)
     {
@@ -548,38 +574,54 @@ private:
             AppendMade(std::move(batch.aMembers[i]), batch.aParents[i]);
     }
 
+    // Members and their nodes are made a few bytes at a time: the thread's heap is given room
+    // for a batch of them at once instead of a change of the memory map every page or two (over
+    // WordPress's cache some 2,400 of them on the threads of a read, a tenth of its time).
+    static void ReserveRoomFor(const SBatch& batch)
+    {
+        Win::ReserveThreadHeap(kHeapPerTextByte * batch.sTexts.size());
+    }
+
     void Run()
     {
+        std::unique_lock lock(m_mutex);
         for (;;)
         {
-            SBatch* pBatch = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_cvWork.wait(lock, [&] { return !m_toMake.empty() || m_bClosed; });
-                if (m_toMake.empty())
-                    return;
-                pBatch = m_toMake.front();
-                m_toMake.pop_front();
-            }
-            // After a broken member the rest is only passed through.
-            std::exception_ptr pError;
-            if (!HasFailed())
-            {
-                try
-                {
-                    MakeAll(*pBatch);
-                }
-                catch (...)
-                {
-                    pError = std::current_exception();
-                    m_bFailed.store(true, std::memory_order_relaxed);
-                }
-            }
-            std::unique_lock lock(m_mutex);
-            pBatch->pError = pError;
-            pBatch->bMade = true;
-            AppendReady(lock);
+            m_cvWork.wait(lock, [&] { return !m_toMake.empty() || m_bClosed; });
+            if (!MakeNext(lock))
+                return;
         }
+    }
+
+    // Makes the oldest batch still to be made, then appends what is ready; false when none is
+    // left to make. The lock is held on entry and exit, not while making.
+    bool MakeNext(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_toMake.empty())
+            return false;
+        SBatch* pBatch = m_toMake.front();
+        m_toMake.pop_front();
+        lock.unlock();
+        // After a broken member the rest is only passed through.
+        std::exception_ptr pError;
+        if (!HasFailed())
+        {
+            ReserveRoomFor(*pBatch);
+            try
+            {
+                MakeAll(*pBatch);
+            }
+            catch (...)
+            {
+                pError = std::current_exception();
+                m_bFailed.store(true, std::memory_order_relaxed);
+            }
+        }
+        lock.lock();
+        pBatch->pError = pError;
+        pBatch->bMade = true;
+        AppendReady(lock);
+        return true;
     }
 
     // Appends the batches at the front of the order that are made, unless
@@ -599,7 +641,10 @@ private:
             {
                 m_pError = pBatch->pError;
                 if (!m_pError)
+                {
+                    ReserveRoomFor(*pBatch);
                     AppendAll(*pBatch);
+                }
             }
             pBatch->Clear();
             lock.lock();
@@ -738,6 +783,10 @@ void CProjectCSLoader::JudgeFiles()
     // file recorded without a checksum (nothing to compare its bytes with: it changed).
     std::vector<std::wstring> aToRead;
     std::vector<const SLibraryFile*> aRead;
+    // Two copies of each path, in the set and the map, made one after the other.
+    Win::ReserveThreadHeap(m_aListed.size() * kJudgedBytesPerFile);
+    m_unchanged.reserve(m_aListed.size());
+    m_records.reserve(m_aListed.size());
     for (const SLibraryFile& file : m_aListed)
     {
         std::optional<SFileStamp> now;

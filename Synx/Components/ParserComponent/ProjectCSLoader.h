@@ -17,10 +17,11 @@
 // counts as no cache at all: the members read before the fault are taken out
 // again, so that the caller parses every file instead of keeping a cut model.
 //
-// A large cache is read by two threads: the calling one reads the XML and
-// collects the member texts, and a thread of the read's own makes members of
-// them and appends them, batch by batch in the order of the file, while the
-// XML is read on. Neither waits for the other but at the end.
+// A large cache is read by two threads or more: the calling one reads the XML
+// and collects the member texts, and threads of the read's own make members of
+// them and append them, batch by batch in the order of the file, while the
+// XML is read on. Making takes longer than reading: while batches wait that
+// no maker has taken, and at the end, the calling thread makes them too.
 
 #include "Lib/xml/XmlSaxParser.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"

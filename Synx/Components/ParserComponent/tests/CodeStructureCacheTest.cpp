@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <thread>
 
 namespace QM::SyntaxParser
 {
@@ -245,26 +248,24 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
 // file's order and below their own parents whatever batch they fall in, and
 // a fault anywhere, in the first members or far behind the point where the
 // building thread took over, must take out everything the read appended.
-TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
+// A random tree of many members: each member goes below one of the last few made, or to the
+// top, so that nesting runs deep and back out across the reader's batches; names, paths and
+// details hold the characters the text forms and the XML escape.
+void FillRandomly(CTree& tree, std::mt19937& random, const std::wstring& sFolder, const std::vector<ISynRegion*>& aRegions,
+                  int nMembers)
 {
-    const std::wstring sFolder = m_folder.W();
-    ISynRegion* const aRegions[] = {m_pClass, m_pFunction, m_pGlobalFunction, nullptr};
     // Names are PHP's and never hold ";" (the alphabet from its fourth letter on).
     const std::wstring sAlphabet = L";;b<&>'\"\n\t\u00e9\u4e2d/";
-    std::mt19937 random(20261220);
     auto Text = [&](std::size_t nMax, std::size_t nSkip = 0) {
         std::wstring sText;
         for (std::size_t i = random() % nMax; i > 0; --i)
             sText += sAlphabet[nSkip + random() % (sAlphabet.size() - nSkip)];
         return sText;
     };
-    // A random tree: each member goes below one of the last few made, or to
-    // the top, so that nesting runs deep and back out across batches.
-    CTree tree;
     std::vector<CNode*> aRecent{tree.GetRoot()};
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < nMembers; ++i)
     {
-        CPhpMember member(L"m" + std::to_wstring(i) + Text(4, 3), aRegions[random() % 4]);
+        CPhpMember member(L"m" + std::to_wstring(i) + Text(4, 3), aRegions[random() % aRegions.size()]);
         for (std::size_t n = random() % 3; n > 0; --n)
             member.m_aLocations.push_back({sFolder + L"/f" + Text(6) + L".php", static_cast<int>(random() % 80),
                                            static_cast<int>(random() % 5000), 1, 2});
@@ -278,6 +279,14 @@ TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
         if (aRecent.size() > 6)
             aRecent.erase(aRecent.begin() + 1);
     }
+}
+
+TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
+{
+    const std::wstring sFolder = m_folder.W();
+    std::mt19937 random(20261220);
+    CTree tree;
+    FillRandomly(tree, random, sFolder, {m_pClass, m_pFunction, m_pGlobalFunction, nullptr}, 6000);
     const std::wstring sCache = MakeProjectCacheText(tree);
     const std::wstring sPath = sFolder + L"/big_qmcs.csprj";
     ASSERT_TRUE(WriteCodeStructureCache(sPath, sCache));
@@ -331,6 +340,63 @@ TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
         // The loader is whole again for the next read.
         EXPECT_TRUE(loader.Read(sCache, true));
         EXPECT_EQ(keeper.GetPhpTree()->size(), 6002u);
+    }
+}
+
+// The reading thread makes members beside the read's own makers whenever batches wait (on two
+// processors there is one maker, and the reader makes about half): on one processor, on two and
+// on all the test may use, a large cache reads as the tree it was written from, and one with a
+// broken member far behind counts as none and leaves nothing of itself behind.
+TEST_F(CodeStructureCacheTest, LargeCachesReadTheSameOnOneTwoAndAllProcessors)
+{
+    const std::wstring sFolder = m_folder.W();
+    std::mt19937 random(20270101);
+    CTree tree;
+    FillRandomly(tree, random, sFolder, {m_pClass, m_pFunction, m_pGlobalFunction, m_pClassVar}, 9000);
+    const std::wstring sPath = sFolder + L"/big_qmcs.csprj";
+    ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheBytes(tree)));
+    std::wstring sBroken = MakeProjectCacheText(tree);
+    std::size_t nAt = 0;
+    for (int i = 0; i < 7000; ++i)
+        nAt = sBroken.find(L"<treenode node=", nAt + 1);
+    sBroken.replace(sBroken.find(L";;vpos", nAt), 6, L";;vpox");
+    const std::vector<std::wstring> aExpected = Dump(tree);
+
+    // One of the processors the test may use, two of them, and all.
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(all), &all));
+    std::vector<cpu_set_t> aSets;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int n = 0; n < CPU_SETSIZE && aSets.size() < 2; ++n)
+        if (CPU_ISSET(n, &all))
+        {
+            CPU_SET(n, &some);
+            aSets.push_back(some);
+        }
+    aSets.push_back(all);
+    for (const cpu_set_t& set : aSets)
+    {
+        SCOPED_TRACE(std::to_string(CPU_COUNT(&set)) + " processors");
+        // The loader counts the processors of the thread that reads.
+        std::thread reader(
+            [&]
+            {
+                ASSERT_EQ(0, pthread_setaffinity_np(pthread_self(), sizeof(set), &set));
+                for (int nRead = 0; nRead < 3; ++nRead)
+                {
+                    CKeeper keeper;
+                    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+                    ASSERT_TRUE(loader.Read(sPath, false));
+                    EXPECT_EQ(Dump(*keeper.GetPhpTree()), aExpected);
+                    EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 9000u);
+                    CKeeper other;
+                    CProjectCSLoader otherLoader(&other, m_regions.GetRegions());
+                    ExpectCountsAsNone(other, otherLoader, sBroken);
+                }
+            });
+        reader.join();
     }
 }
 
