@@ -445,6 +445,14 @@ function(_qm_reuse_pch target donor)
   # The signal types the header declares as made elsewhere are made there.
   if(NOT target STREQUAL "qm_signal_instances")
     target_link_libraries(${target} PRIVATE qm_signal_instances)
+    # A shared library keeps the instances it takes to itself, as the modules and the program (their
+    # export maps) do: every library that uses a signal type links its own copy. Exported, they
+    # were libPolyglot's 4,500 of its 4,600 names, whose 900 KB of text every start held resident
+    # (the loader reads them), and the link kept their code as well (module_exports checks it).
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "SHARED_LIBRARY")
+      target_link_options(${target} PRIVATE "LINKER:--exclude-libs,libqm_signal_instances.a")
+    endif()
   endif()
   # Once the folder has set the target's properties (a deferred call's arguments are read when it
   # runs): a target that hides its symbols by default cannot take a header made without that.

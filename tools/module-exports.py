@@ -5,7 +5,8 @@ process.
     module-exports.py BUILD_DIR MODULE...       (a MODULE without bin/MODULE.so is the program
                                                  bin/MODULE, which has no entry; a MODULE
                                                  "Plugins/Name" is a plug-in library, whose entry
-                                                 is GetPluginComponent)
+                                                 is GetPluginComponent; a MODULE "libName.so"
+                                                 is a shared library others link)
 
 A component module exports only what cmake/component-module.map names. An object that GCC marks
 unique (a local static of an inline function, a static member of a template, an inline variable:
@@ -15,12 +16,19 @@ line in BUILD_DIR/build.ninja, collects the unique objects of its objects and st
 fails on every one the module defines but no longer exports as unique, unless it is a constant. It
 also fails when the module exports more than its entry and what the map's patterns keep (the map
 went missing from the link), and when it does not export its entry.
+
+A shared library exports its own interface, but none of what it takes from the static libraries
+whose objects every library of ours links a copy of (SHARED_COPIES): each library binds its own,
+and an exported copy only gives the loader thousands of long names to map and search at start.
 """
 import os
 import re
 import shlex
 import subprocess
 import sys
+
+# Static libraries that every target using their headers links: a shared library keeps their names.
+SHARED_COPIES = ("libqm_signal_instances.a",)
 
 KEPT = re.compile(r"^(GetModuleComponent$|GetPluginComponent$|_ZZ|_ZGV|_ZN.*E$)")
 
@@ -68,14 +76,22 @@ def main():
     build = sys.argv[1]
     faults = []
     for module in sys.argv[2:]:
-        file_name = module + ".so"
-        program = not os.path.exists(os.path.join(build, "bin", file_name))
+        library = module.startswith("lib") and module.endswith(".so")
+        file_name = module if library else module + ".so"
+        program = not library and not os.path.exists(os.path.join(build, "bin", file_name))
         if program:
             file_name = module
         path = os.path.join(build, "bin", file_name)
         unique = set()
+        own = set()
+        copied = set()
         for source in link_inputs(build, file_name):
-            unique.update(name for name, kind in symbols(source).items() if kind == "u")
+            found = symbols(source)
+            unique.update(name for name, kind in found.items() if kind == "u")
+            if os.path.basename(source) in SHARED_COPIES:
+                copied.update(name for name, kind in found.items() if kind not in "tdbr")
+            elif source.endswith(".o"):
+                own.update(found)
         defined = symbols(path)
         exported = symbols(path, dynamic=True)
         for name in sorted(unique):
@@ -83,6 +99,14 @@ def main():
             # every copy: only an object that can change must be shared.
             if name in defined and exported.get(name) != "u" and defined[name] not in "rR":
                 faults.append("%s: %s is one per process but the file keeps a copy of its own" % (file_name, name))
+        if library:
+            leaked = sorted(name for name in copied - own if name in exported)
+            if leaked:
+                faults.append("%s: exports %d names of the copies every library links, such as %s"
+                              % (file_name, len(leaked), leaked[0]))
+            print("%s: %d names exported, %d of the %d it took from %s"
+                  % (file_name, len(exported), len(leaked), len(copied & set(defined)), ", ".join(SHARED_COPIES)))
+            continue
         entry = "GetPluginComponent" if module.startswith("Plugins/") else "GetModuleComponent"
         if not program and entry not in exported:
             faults.append("%s: does not export %s" % (file_name, entry))
