@@ -316,6 +316,20 @@ std::wstring AskPhpExtensionDir(const std::wstring& sPhp)
 
 std::wstring DeriveExtensionDir(const std::wstring& sIni, const std::wstring& sPhp)
 {
+    if (std::optional<std::wstring> sDir = FindExtensionDirOf(sIni, sPhp))
+        return *sDir;
+    ThrowNoExtensionDir();
+}
+
+void ThrowNoExtensionDir()
+{
+    throw CStepperPreparativeExeption(T(L"Php extension dir not found") + L"\r\n\r\n" +
+                                          T(L"Chek if there is uncommited parameter extension_dir in php.ini"),
+                                      __LINE__, __FILE__);
+}
+
+std::optional<std::wstring> FindExtensionDirOf(const std::wstring& sIni, const std::wstring& sPhp)
+{
     std::string sText;
     try
     {
@@ -329,9 +343,7 @@ std::wstring DeriveExtensionDir(const std::wstring& sIni, const std::wstring& sP
     // No active line: PHP then loads from the folder it was built with.
     if (const std::wstring sDir = AskPhpExtensionDir(sPhp); !sDir.empty() && sDir.front() == L'/' && Win::IsDirectory(sDir))
         return sDir;
-    throw CStepperPreparativeExeption(T(L"Php extension dir not found") + L"\r\n\r\n" +
-                                          T(L"Chek if there is uncommited parameter extension_dir in php.ini"),
-                                      __LINE__, __FILE__);
+    return std::nullopt;
 }
 
 SEngineVersion GetFileVersion(const std::wstring& sPath)

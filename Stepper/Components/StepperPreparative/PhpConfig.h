@@ -91,6 +91,11 @@ std::wstring AskPhpExtensionDir(const std::wstring& sPhp);
 // Step 7 as a whole: php.ini's line, else the folder the interpreter reports (none: empty sPhp).
 // Raises CStepperPreparativeExeption with the messages of a missing or invalid folder.
 std::wstring DeriveExtensionDir(const std::wstring& sIni, const std::wstring& sPhp);
+// The same, with nothing where php.ini has no line and no interpreter tells a folder (an invalid
+// line still raises): the question the settings ask at every start while they look for their PHP.
+std::optional<std::wstring> FindExtensionDirOf(const std::wstring& sIni, const std::wstring& sPhp);
+// Raises the error of an extension folder that neither php.ini nor the interpreter tells.
+[[noreturn]] void ThrowNoExtensionDir();
 
 // The version an engine file's mark gives ("QMStepperVersion=5.4.0"); 0.0.0 without a mark.
 struct SEngineVersion

@@ -411,6 +411,13 @@ std::wstring CStepperPreparative::GetEngineFileName()
 
 std::wstring CStepperPreparative::GetExtensionDir()
 {
+    if (std::optional<std::wstring> sDir = FindExtensionDir())
+        return *sDir;
+    ThrowNoExtensionDir();
+}
+
+std::optional<std::wstring> CStepperPreparative::FindExtensionDir()
+{
     QM_CHECK(m_pSettings != nullptr);
     const std::wstring sIni = GetPhpIniPath();
     std::wstring sPhp;
@@ -429,7 +436,7 @@ std::wstring CStepperPreparative::GetExtensionDir()
         }
         m_bAskingPhp = false;
     }
-    return DeriveExtensionDir(sIni, sPhp);
+    return FindExtensionDirOf(sIni, sPhp);
 }
 
 std::wstring CStepperPreparative::GetEngineTargetPath()

@@ -35,6 +35,7 @@ public:
     // The backup, the section and the engine in this order. Raises CStepperPreparativeExeption.
     void Prepare(QM::SDK::IApplication* pApp) override;
     std::wstring GetExtensionDir() override;
+    std::optional<std::wstring> FindExtensionDir() override;
     // php.ini when it holds the section or has no scan folder, else the engine's own file in
     // that folder.
     std::wstring GetSectionFile() override;

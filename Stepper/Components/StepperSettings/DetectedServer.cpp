@@ -563,15 +563,15 @@ std::wstring SDetectedServer::DetectPhpExePath(IStepperPreparative* pPreparative
             return sFound;
     if (pPreparative)
     {
+        // No extension folder to start from (nothing, or an invalid line): PATH is still asked.
         try
         {
-            if (std::wstring sFound = FromFolder(NormalizePath(pPreparative->GetExtensionDir()), PhpLineOf(sConfigured));
-                !sFound.empty())
-                return sFound;
+            if (const std::optional<std::wstring> sDir = pPreparative->FindExtensionDir())
+                if (std::wstring sFound = FromFolder(NormalizePath(*sDir), PhpLineOf(sConfigured)); !sFound.empty())
+                    return sFound;
         }
         catch (const CStepperPreparativeExeption&)
         {
-            // No extension folder to start from: PATH is still asked.
         }
     }
     // PATH, read inside the folder that stands for the root.

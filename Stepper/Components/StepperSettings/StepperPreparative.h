@@ -5,6 +5,7 @@
 
 #include "Interface/Base/Exception.h"
 
+#include <optional>
 #include <string>
 
 namespace QM::SDK
@@ -34,6 +35,19 @@ public:
     virtual void Prepare(QM::SDK::IApplication* pApp) = 0;
     // PHP's extension folder; raises CStepperPreparativeExeption when it cannot be told.
     virtual std::wstring GetExtensionDir() = 0;
+    // The same, with nothing where no folder can be told, as every start finds on a machine whose
+    // php.ini names none while the settings look for their PHP; other failures still raise.
+    virtual std::optional<std::wstring> FindExtensionDir()
+    {
+        try
+        {
+            return GetExtensionDir();
+        }
+        catch (const CStepperPreparativeExeption&)
+        {
+            return std::nullopt;
+        }
+    }
     // The file that holds (or will hold) the engine's section; raises
     // CStepperPreparativeExeption when it cannot be told.
     virtual std::wstring GetSectionFile() = 0;

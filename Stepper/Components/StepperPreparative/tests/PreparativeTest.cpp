@@ -58,7 +58,7 @@ public:
         if (pPreparative)
             try
             {
-                pPreparative->GetExtensionDir();
+                pPreparative->FindExtensionDir();
             }
             catch (const CStepperPreparativeExeption&)
             {
@@ -493,11 +493,22 @@ TEST(PreparativeExtensionDir, LinesOfPhpIni)
         {
             sResult = e.GetMessage();
         }
+        // The question the settings ask at every start: a folder nobody tells is no error there.
+        std::wstring sFound;
+        try
+        {
+            sFound = install.preparative.FindExtensionDir().value_or(L"nothing");
+        }
+        catch (const CStepperPreparativeExeption& e)
+        {
+            sFound = e.GetMessage();
+        }
         const std::string sExpected = c.szExpected;
         const std::wstring sWanted = sExpected == "not valid"     ? kNotValid
                                      : sExpected == "uncommitted" ? kUncommitted
                                                                   : Win::FromUtf8(install.sRoot + sExpected);
         EXPECT_EQ(sResult, sWanted) << c.szLine;
+        EXPECT_EQ(sFound, sExpected == "uncommitted" ? L"nothing" : sWanted) << c.szLine;
     }
 }
 
