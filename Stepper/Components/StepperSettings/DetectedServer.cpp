@@ -8,6 +8,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Process.h"
+#include "Win/RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -470,16 +471,14 @@ std::vector<std::wstring> SDetectedServer::ApacheProcessIds() const
     {
         if (entry.sName.empty() || entry.sName.find_first_not_of(L"0123456789") != std::wstring::npos)
             continue;
-        try
-        {
-            const std::wstring sComm = TrimBlanks(Win::FromUtf8(Win::ReadWholeFile(OnDisk(L"/proc/" + entry.sName + L"/comm"))));
-            if (sComm == L"apache2" || sComm == L"httpd")
-                aIds.push_back(entry.sName);
-        }
-        catch (const Win::CFileError&)
-        {
-            // The process ended meanwhile.
-        }
+        // A process that ended meanwhile has no name to read: on a busy machine several do
+        // while the list is read, and a failed read here raises no error.
+        std::string sBytes;
+        if (!Win::ReadRegularFile(OnDisk(L"/proc/" + entry.sName + L"/comm"), sBytes))
+            continue;
+        const std::wstring sComm = TrimBlanks(Win::FromUtf8(sBytes));
+        if (sComm == L"apache2" || sComm == L"httpd")
+            aIds.push_back(entry.sName);
     }
     return aIds;
 }
