@@ -10,12 +10,15 @@
 //   bench_phpcheck large FILE [RUNS]             the check of FILE open in the editor, from the end
 //       of its countdown until its last batch of findings is in the errors manager (and until the
 //       check's end, which empties its private document after that), and the longest stretch the
-//       user-interface thread was held meanwhile.
+//       user-interface thread was held meanwhile; then the findings listed (their number and a
+//       digest of their places, codes and texts, the same in every run, so that builds can be
+//       compared), written one a line to the file QM_BENCH_FINDINGS names, if set.
 
 #include "Common/TimerController.h"
 #include "Inspecta/Components/CAComponent.h"
 #include "Inspecta/Components/CADocManager.h"
 #include "Inspecta/Components/CADocParser.h"
+#include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/Components/CAProjectHandler.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -37,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,6 +203,7 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
     // The countdown's end itself (the lines noted on this thread) apart from what follows.
     double dExpiry = 0;
     std::vector<double> aSeconds, aToEnd;
+    std::vector<QM::Inspecta::SCAError> aFirstFound;
     Clock::time_point lastBatch;
     const std::wstring sPath = pDriver->GetFilePath();
     boost::signals2::scoped_connection added = component.ErrorsManager().sigErrorsAdded.connect(
@@ -229,13 +234,43 @@ int Large(CQuillmereApp& program, QM::Inspecta::CCAComponent& component, const s
         hold.Stop();
         aToEnd.push_back(SecondsSince(start));
         aSeconds.push_back(std::chrono::duration<double>(lastBatch - start).count());
+        std::vector<QM::Inspecta::SCAError> aFound;
+        component.ErrorsManager().GetFileErrors(sPath, aFound);
+        if (i == 0)
+            aFirstFound = aFound;
+        else if (aFound != aFirstFound)
+        {
+            std::fprintf(stderr, "run %d listed other findings than the first run\n", i + 1);
+            return 1;
+        }
     }
+    // FNV-1a over each finding's numbers and text, in the order listed.
+    std::uint64_t nDigest = 14695981039346656037ull;
+    const auto Mix = [&](const std::string& s)
+    {
+        for (const unsigned char c : s)
+            nDigest = (nDigest ^ c) * 1099511628211ull;
+    };
+    std::string sLines;
+    for (const QM::Inspecta::SCAError& e : aFirstFound)
+    {
+        const std::string sLine = std::to_string(e.nStartLine + 1) + ":" + std::to_string(e.nStartColumn + 1) + "-" +
+                                  std::to_string(e.nEndLine + 1) + ":" + std::to_string(e.nEndColumn + 1) + " " +
+                                  std::to_string(e.nCode) + " " + std::to_string(e.nKind) + " " +
+                                  Win::ToUtf8(QM::Inspecta::CCAErrorsManager::GetErrorText(e)) + "\n";
+        Mix(sLine);
+        sLines += sLine;
+    }
+    if (const char* szOut = std::getenv("QM_BENCH_FINDINGS"))
+        std::ofstream(szOut, std::ios::binary) << sLines;
     std::printf("check of the open document: %.3f s until its findings are listed, %.3f s until its end (median of "
                 "%d)\n",
                 Median(aSeconds), Median(aToEnd), nRuns);
     std::printf("longest user-interface hold: %.1f ms (target under 50); the countdown's end alone (the text "
                 "taken): %.1f ms\n",
                 std::max(dExpiry, hold.Longest()), dExpiry);
+    std::printf("findings listed: %zu, digest %016llx (the same in every run)\n", aFirstFound.size(),
+                static_cast<unsigned long long>(nDigest));
     return 0;
 }
 

@@ -38,6 +38,7 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
     // The text comes with each check: a copy kept between checks would only double the memory of
     // every open document.
     m_pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    bool bLean = false;
     if (QM::SyntaxParser::ISynxDocumentManager* pDocuments = manager.GetDocuments())
     {
         try
@@ -45,6 +46,7 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
             // The lexer and the markup and style sheet trees are all the checkers read; a kind of
             // file that cannot be parsed so lean gets the whole document.
             m_pPrivate = pDocuments->CreateReaderCheckDocument(m_pReader, m_sFilePath, pDocument->GetFactoryName());
+            bLean = m_pPrivate != nullptr;
             if (!m_pPrivate)
                 m_pPrivate = pDocuments->CreateReaderDocumentWith(m_pReader, m_sFilePath, pDocument->GetFactoryName());
         }
@@ -79,6 +81,8 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
                                                           manager.GetKeeper());
     m_pCssChecker = std::make_unique<CCssSyntaxChecker>(this, m_pPrivate.get(), manager.GetErrorsManager(),
                                                         manager.GetDefRegions());
+    m_pHtmlChecker->SetTreesInParsers(bLean);
+    m_pCssChecker->SetTreesInParsers(bLean);
     try
     {
         m_pPrivateParser =

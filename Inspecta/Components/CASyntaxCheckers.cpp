@@ -3,6 +3,7 @@
 #include "Inspecta/Components/CADocParser.h"
 #include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/Components/HtmlCustomItemsKeeper.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
@@ -21,7 +22,8 @@ namespace QM::Inspecta
 {
 
 using QM::SyntaxParser::CSemanticTree;
-using TNode = CSemanticTree::iterator;
+using TTree = QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>;
+using TNode = TTree::iterator;
 
 namespace
 {
@@ -138,11 +140,27 @@ void CCATreeChecker::OnDocumentParsed(QM::SyntaxParser::ISynxDocument* pDocument
         // name would be reported, and gone again at the next check.
         if (!pKeeper || !m_pNames || !m_pNames->bComplete)
             return;
-        // A copy made under the keeper's own lock: nothing is held while the tree is walked.
-        CSemanticTree tree;
-        pKeeper->GetSemanticTree(m_sLanguage, tree);
-        if (tree.begin())
-            Walk(tree);
+        if (m_bTreesInParsers)
+        {
+            // Made on this thread by the parse that just ended, and read by nothing else. A
+            // document without a parser of the language (a style sheet's has no markup) has
+            // nothing to find.
+            for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pParser : pDocument->GetSemanticParsers())
+                if (pParser->GetLanguage() == m_sLanguage)
+                {
+                    if (const TTree* pTree = pParser->GetSemanticTree(); pTree && pTree->begin())
+                        Walk(*pTree);
+                    break;
+                }
+        }
+        else
+        {
+            // A copy made under the keeper's own lock: nothing is held while the tree is walked.
+            CSemanticTree tree;
+            pKeeper->GetSemanticTree(m_sLanguage, tree);
+            if (tree.begin())
+                Walk(tree);
+        }
         // The tree keeps siblings in an order of its own: the batch is in text order.
         std::stable_sort(m_aFindings.begin(), m_aFindings.end(), [](const SCAError& a, const SCAError& b)
                          { return std::tie(a.nStartLine, a.nStartColumn) < std::tie(b.nStartLine, b.nStartColumn); });
@@ -183,7 +201,7 @@ bool CHtmlSyntaxChecker::IsCustomElementName(const std::wstring& sName)
     return true;
 }
 
-void CHtmlSyntaxChecker::Walk(const CSemanticTree& tree)
+void CHtmlSyntaxChecker::Walk(const TTree& tree)
 {
     using namespace QM::SyntaxParser;
     const SCACheckNames& names = *m_pNames;
@@ -227,7 +245,7 @@ void CHtmlSyntaxChecker::Walk(const CSemanticTree& tree)
             if (!bAllowed)
                 AddOnName(data, kHtmlUnknownAttribute);
         }
-        node = bSkipChildren ? CSemanticTree::next_skip_children(node) : CSemanticTree::next(node);
+        node = bSkipChildren ? TTree::next_skip_children(node) : TTree::next(node);
     }
 }
 
@@ -243,7 +261,7 @@ CCssSyntaxChecker::CCssSyntaxChecker(CCADocParser* pDriver, QM::SyntaxParser::IS
     }
 }
 
-void CCssSyntaxChecker::Walk(const CSemanticTree& tree)
+void CCssSyntaxChecker::Walk(const TTree& tree)
 {
     const SCACheckNames& names = *m_pNames;
     // Post-order: a node's children before the node, siblings in order.

@@ -17,10 +17,10 @@
 namespace QM::SyntaxParser
 {
 class CDefRegions;
-class CSemanticTree;
 class ISynRegion;
 class ISynxDocument;
 struct SSemanticTreeNode;
+template <class T> class tree;
 } // namespace QM::SyntaxParser
 
 namespace QM::Inspecta
@@ -30,8 +30,9 @@ class CCADocParser;
 class CCAErrorsManager;
 class CHtmlCustomItemsKeeper;
 
-// What both checkers share: the subscription to the private document's end of parse, the copy of
-// their language's tree, the walk below its root and the one batch they post.
+// What both checkers share: the subscription to the private document's end of parse, their
+// language's tree (the parser's own in a document made for the check, else a copy of the one its
+// keeper stores), the walk below its root and the one batch they post.
 class CCATreeChecker
 {
 public:
@@ -42,6 +43,10 @@ public:
     // User-interface thread, between checks: the names the next walks look up (none: the walks
     // find nothing).
     void SetNames(std::shared_ptr<const SCACheckNames> pNames) { m_pNames = std::move(pNames); }
+    // Whether the document's semantic parsers keep their trees themselves, as those of a document
+    // made for the check do (ISynxDocumentManager::CreateReaderCheckDocument): the walk reads the
+    // parser's tree, on the check thread that made it. Set once, before the first check.
+    void SetTreesInParsers(bool bInParsers) { m_bTreesInParsers = bInParsers; }
     // The private document's end of parse, on the check thread. An error ends this check quietly.
     void OnDocumentParsed(QM::SyntaxParser::ISynxDocument* pDocument);
 
@@ -49,7 +54,7 @@ protected:
     CCATreeChecker(CCADocParser* pDriver, QM::SyntaxParser::ISynxDocument* pDocument, CCAErrorsManager* pErrors,
                    std::wstring sLanguage);
     // Appends the findings of the tree, whose first top-level node is the root walked below.
-    virtual void Walk(const QM::SyntaxParser::CSemanticTree& tree) = 0;
+    virtual void Walk(const QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>& tree) = 0;
     // Throws CParseStopped once the driver's check was asked to stop: a walk looks between nodes.
     void LookAtStop() const;
     // A finding of that code on the node's name.
@@ -61,6 +66,7 @@ private:
     CCADocParser* m_pDriver;
     CCAErrorsManager* m_pErrors;
     std::wstring m_sLanguage;
+    bool m_bTreesInParsers = false;
     std::vector<SCAError> m_aFindings;
     boost::signals2::scoped_connection m_parsed;
 };
@@ -76,7 +82,7 @@ public:
     static bool IsCustomElementName(const std::wstring& sLowerName);
 
 protected:
-    void Walk(const QM::SyntaxParser::CSemanticTree& tree) override;
+    void Walk(const QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>& tree) override;
 
 private:
     const CHtmlCustomItemsKeeper* m_pKeeper;
@@ -90,7 +96,7 @@ public:
                       QM::SyntaxParser::CDefRegions* pRegions);
 
 protected:
-    void Walk(const QM::SyntaxParser::CSemanticTree& tree) override;
+    void Walk(const QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>& tree) override;
 
 private:
     const QM::SyntaxParser::ISynRegion* m_pPropertyName = nullptr;

@@ -6,6 +6,7 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -76,14 +77,19 @@ std::wstring CCSSSemanticParser::TextOf(const CTextPoint& from, const CTextPoint
     return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
 }
 
-const std::wstring& CCSSSemanticParser::RegionText() const
+std::wstring_view CCSSSemanticParser::RegionText() const
 {
     if (!m_bTextRead)
     {
-        m_sText = TextOf(m_ptTextFrom, m_ptTextTo);
+        m_sText = m_text.Of(m_pReader, m_ptTextFrom, m_ptTextTo);
         m_bTextRead = true;
     }
     return m_sText;
+}
+
+std::wstring CCSSSemanticParser::TrimmedText() const
+{
+    return std::wstring(TrimmedView(RegionText()));
 }
 
 CTextPoint CCSSSemanticParser::TokenStart(const SStateRegion& r) const
@@ -108,6 +114,9 @@ void CCSSSemanticParser::Reset(bool bFull)
     m_itStoredFirst = m_itStoredNext = nullptr;
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    // A pass stopped before its end may leave a move the index did not hear of: the tree is
+    // replaced here, and its index with it.
+    m_bRuleMoved = false;
     m_bPartial = !bFull && StartPartial();
     if (!m_bPartial)
     {
@@ -195,6 +204,9 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     m_ptTextFrom = r.m_ptStart;
     m_ptTextTo = r.m_ptEnd;
     UpdateArea(r);
+    // Such a region moves the empty rule along again and does nothing else with the tree.
+    if (!(m_nState == kSelectorStart && !HasSelectorStartStep(r.m_pRegion) && IsRuleEmpty()))
+        SettleMovedRule();
     switch (m_nState)
     {
     case kExpectProperty:
@@ -249,7 +261,7 @@ void CCSSSemanticParser::UpdateArea(const SStateRegion& r)
 CCSSSemanticParser::iterator CCSSSemanticParser::PushPart(const SStateRegion& r, int nKind)
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
-    std::wstring sName = SemanticText::Trimmed(RegionText());
+    std::wstring sName = TrimmedText();
     // The lexer's class and ID regions hold their "." or "#": the node is named without it.
     if ((nKind == CSS_CLASS && sName.starts_with(L'.')) || (nKind == CSS_ID && sName.starts_with(L'#')))
         sName.erase(0, 1);
@@ -262,7 +274,7 @@ CCSSSemanticParser::iterator CCSSSemanticParser::PushCompound(const SStateRegion
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
     const ISynRegion* pStar = m_pSel->m_a[1];
-    const std::wstring sName = r.m_pRegion == pStar ? SemanticText::Trimmed(RegionText()) : std::wstring();
+    const std::wstring sName = r.m_pRegion == pStar ? TrimmedText() : std::wstring();
     const iterator node = Add(Top(), SSemanticTreeNode(sName, pStar, s.x, s.y, e.x, e.y, CSS_COMPOUND));
     m_aStack.push_back({node, m_nState});
     return node;
@@ -327,9 +339,17 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     switch (m_nState)
     {
     case kSelectorStart:
-        if (R == pAt)
+        if (!m_bPlainSteps && !HasSelectorStartStep(R))
         {
-            m_nState = SemanticText::Lower(SemanticText::Trimmed(RegionText())) == L"@import" ? kImport : kInSelector;
+            if (!EndsWithLineFeed())
+            {
+                CloseAt(s);
+                Unexpected(r);
+            }
+        }
+        else if (R == pAt)
+        {
+            m_nState = SemanticText::Lower(TrimmedText()) == L"@import" ? kImport : kInSelector;
         }
         else if (R == pClass || R == pId)
         {
@@ -420,7 +440,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     case kAttribute:
         if (R == pOperator)
         {
-            const std::wstring sOp = SemanticText::Trimmed(RegionText());
+            const std::wstring sOp = TrimmedText();
             const wchar_t c = sOp.empty() ? 0 : sOp[0];
             m_nOperator = c == L'^'   ? CSS_ATTR_PREFIX
                           : c == L'*' ? CSS_ATTR_SUBSTRING
@@ -430,7 +450,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
                                       : CSS_ATTR_EQUAL;
         }
         else if (R == pAttrValue)
-            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(SemanticText::Trimmed(RegionText())), R, s.x, s.y, e.x, e.y, m_nOperator));
+            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(TrimmedText()), R, s.x, s.y, e.x, e.y, m_nOperator));
         else if (R == pClose && LastChar() == L']')
         {
             m_nState = m_aStack.back().nReturnState;
@@ -557,7 +577,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
     if (m_nState != kInValue && R == m_pBody->m_pParamName)
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(RegionText()), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
+        m_property = SSemanticTreeNode(TrimmedText(), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
         m_itProperty = Add(m_itDeclarations, m_property);
         m_itValue = nullptr;
         m_nState = kAfterProperty;
@@ -625,7 +645,7 @@ void CCSSSemanticParser::OnImportState(const SStateRegion& r)
     else if (R == m_pBase->m_a[8])
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(RegionText()), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
+        m_property = SSemanticTreeNode(TrimmedText(), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
                                        CSS_IMPORT);
         Add(m_itBlock, m_property);
     }
@@ -649,13 +669,43 @@ void CCSSSemanticParser::Unexpected(const SStateRegion& r)
         NewRuleBlock(e);
     }
     else
-    {
-        m_itBlock->data.m_ptStart = m_itBlock->data.m_ptEnd = e;
-        m_itSelector->data.m_ptStart = m_itSelector->data.m_ptEnd = e;
-        m_tree.OnStartMoved(m_itBlock);
-        m_tree.OnStartMoved(m_itSelector);
-    }
+        MoveEmptyRule(e);
     m_nState = kSelectorStart;
+}
+
+bool CCSSSemanticParser::HasSelectorStartStep(const ISynRegion* R) const
+{
+    const ISynRegion* const* aSel = m_pSel->m_a;
+    const ISynRegion* const* aBase = m_pBase->m_a;
+    // At-rule, star, element, ID, class, pseudo-class and pseudo-element, attribute; the rule's
+    // brace; comma, dot and "(" or "[".
+    return R == aSel[0] || R == aSel[1] || R == aSel[2] || R == aSel[4] || R == aSel[5] || R == aSel[6] ||
+           R == aSel[7] || R == aSel[8] || R == m_pBody->m_pOpenBracket || R == aBase[2] || R == aBase[1] ||
+           R == aBase[5];
+}
+
+bool CCSSSemanticParser::IsRuleEmpty() const
+{
+    return m_aStack.size() == 1 && m_aStack.front().node == m_itSelector && m_itSelector && !m_itSelector->first_child;
+}
+
+void CCSSSemanticParser::MoveEmptyRule(const CTextPoint& pt)
+{
+    m_itBlock->data.m_ptStart = m_itBlock->data.m_ptEnd = pt;
+    m_itSelector->data.m_ptStart = m_itSelector->data.m_ptEnd = pt;
+    // The index keeps each node under its latest start: one move to the last place is what the
+    // moves to every place before it and then to the last give.
+    m_bRuleMoved = true;
+    if (m_bPlainSteps)
+        SettleMovedRule();
+}
+
+void CCSSSemanticParser::SettleMovedRule()
+{
+    if (!std::exchange(m_bRuleMoved, false))
+        return;
+    m_tree.OnStartMoved(m_itBlock);
+    m_tree.OnStartMoved(m_itSelector);
 }
 
 namespace
@@ -701,6 +751,7 @@ void CCSSSemanticParser::DropReplacedRules()
 
 void CCSSSemanticParser::OnParseEnd()
 {
+    SettleMovedRule();
     const auto IsEmptyBlock = [this]
     {
         const iterator child = m_itBlock->first_child;

@@ -9,9 +9,11 @@
 // rule after the change comes out as the stored one: the rules from there on are the stored ones,
 // and the stored rules in between give way to the ones read again.
 
+#include "Lib/SynxBase/RegionText.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -42,6 +44,10 @@ public:
     void OnParseFinished() override;
 
     bool WasFullPass() const { return !m_bPartial; }
+    // Every region at a rule's start goes through each of its steps in turn, and the index hears
+    // of each move of the empty rule block at once: the steps read plainly, which the shortcut
+    // for the regions of a page's markup and PHP is held to.
+    void SetPlainSteps(bool bPlain) { m_bPlainSteps = bPlain; }
 
 private:
     using iterator = CSemanticTree::iterator;
@@ -59,7 +65,10 @@ private:
     void OnImportState(const SStateRegion& r);
 
     std::wstring TextOf(const CTextPoint& from, const CTextPoint& to) const;
-    const std::wstring& RegionText() const;
+    // Valid while the region is handled.
+    std::wstring_view RegionText() const;
+    // RegionText without the white space at both ends.
+    std::wstring TrimmedText() const;
     CTextPoint TokenStart(const SStateRegion& r) const;
     bool EndsWithLineFeed() const;
     wchar_t LastChar() const;
@@ -78,6 +87,16 @@ private:
     void StartBody(const SStateRegion& r);
     void EndRule(const CTextPoint& pt);
     void Unexpected(const SStateRegion& r);
+    // Whether the rule's start has a step of its own for regions of this kind; any other region
+    // there is not part of a rule (a page's markup and PHP between its style elements).
+    bool HasSelectorStartStep(const ISynRegion* pRegion) const;
+    // The rule block begun last holds nothing yet: its selector has no part.
+    bool IsRuleEmpty() const;
+    // Moves the empty rule block and its selector to pt. The tree's index of starts hears of it
+    // once something else is done with the tree (SettleMovedRule): a page moves its empty rule
+    // along every region of markup and PHP, and only where it stands at the end counts.
+    void MoveEmptyRule(const CTextPoint& pt);
+    void SettleMovedRule();
     void NewRuleBlock(const CTextPoint& pt);
     bool IsNot(iterator node) const;
     void MoveBlockEnds(const CTextPoint& pt);
@@ -108,10 +127,15 @@ private:
     CTextPoint m_ptArgument;
     CTextPoint m_ptLastEnd;
     CTextPoint m_ptLastProcessed;
-    // The text of the region being handled (RegionText), read at its first use: most regions of
-    // a page's PHP and markup are handled without it.
-    mutable std::wstring m_sText;
+    // The text of the region being handled (RegionText), read at its first use, where the
+    // reader holds it when it can: most regions of a page's PHP and markup are handled without
+    // it, or only look at its last character.
+    mutable CRegionText m_text;
+    mutable std::wstring_view m_sText;
     mutable bool m_bTextRead = true;
+    // The empty rule block moved without the index hearing of it yet.
+    bool m_bRuleMoved = false;
+    bool m_bPlainSteps = false;
     CTextPoint m_ptTextFrom;
     CTextPoint m_ptTextTo;
     std::wstring m_sUrl;

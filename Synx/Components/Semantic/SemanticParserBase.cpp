@@ -141,7 +141,7 @@ void CSemanticParserBase::FinishTree(const QM::Base::CTextPoint& ptRangeEnd)
 
 void CSemanticParserBase::StoreResults(bool bFunctions, bool bLetGo)
 {
-    if (!m_pKeeper)
+    if (!m_pKeeper || !m_bStoresResults)
         return;
     const std::wstring sLanguage = GetLanguage();
     const TTextVersion nVersion = m_pending.m_nVersion;

@@ -77,6 +77,10 @@ public:
     // (an opening or closing tag): the areas change wherever the edit lies, whatever it typed.
     virtual bool MovesAreaBounds(const SChangedRange&) const { return false; }
     ICodeArea* GetCodeArea() { return &m_area; }
+    // False: the passes leave their trees and code area with this parser, not in the keeper (a
+    // check's document, whose checks read them here on the pass's thread, and which nothing
+    // else reads).
+    void SetStoresResults(bool bStores) { m_bStoresResults = bStores; }
 
     // Keeps the document and its structures keeper, and registers the language there.
     void InitComponent(ISynxDocument* pDocument) override;
@@ -115,6 +119,7 @@ protected:
     // The language's pending changes as the pass found them (read before Reset).
     SPendingChanges m_pending;
     int m_bFullPass = 0;
+    bool m_bStoresResults = true;
     QM::Base::CTextPoint m_ptNeededStart{-1, -1};
     QM::Base::CTextPoint m_ptNeededEnd{INT_MAX, INT_MAX};
 };

@@ -58,7 +58,7 @@ std::wstring Unquoted(std::wstring s)
     return s;
 }
 
-QM::Base::CTextPoint TokenStart(const SStateRegion& region, const std::wstring& sText)
+QM::Base::CTextPoint TokenStart(const SStateRegion& region, std::wstring_view sText)
 {
     int n = 0;
     while (n < static_cast<int>(sText.size()) && (sText[n] == L' ' || sText[n] == L'\t'))

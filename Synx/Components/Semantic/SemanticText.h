@@ -43,7 +43,7 @@ std::wstring Lower(std::wstring s);
 // Without one leading and one trailing quote (apostrophe or double quote).
 std::wstring Unquoted(std::wstring s);
 // Where the region's token begins: after the spaces and tabs its text starts with.
-QM::Base::CTextPoint TokenStart(const SStateRegion& region, const std::wstring& sText);
+QM::Base::CTextPoint TokenStart(const SStateRegion& region, std::wstring_view sText);
 // Whether a one-character change in the area may change the rules: a bracket, brace, comma,
 // blank, ":" or ";" typed or deleted where the area lies.
 bool IsSignificantStyleChar(CCodeArea& area, const SChangedRange& change);

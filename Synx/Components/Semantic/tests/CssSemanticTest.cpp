@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace SemanticHarness;
 
 namespace
@@ -42,8 +46,12 @@ CParserImpl* LexerFor(CDefRegions* pRegions, EText text)
 struct SCssDocument : SStyleDocument
 {
     SCssDocument(CDefRegions* pRegions, const std::wstring& sText, EText text)
-        : SStyleDocument(LexerFor(pRegions, text),
-                         std::make_shared<CCSSSemanticParser>(pRegions, text == EText::Sheet), sText)
+        : SCssDocument(pRegions, sText, text, std::make_shared<CCSSSemanticParser>(pRegions, text == EText::Sheet))
+    {
+    }
+    SCssDocument(CDefRegions* pRegions, const std::wstring& sText, EText text,
+                 std::shared_ptr<CCSSSemanticParser> pCss)
+        : SStyleDocument(LexerFor(pRegions, text), std::move(pCss), sText)
     {
     }
     bool WasPartial() const { return !static_cast<CCSSSemanticParser&>(*pSemantic).WasFullPass(); }
@@ -370,6 +378,85 @@ TEST_F(CssSemanticTest, RandomEditsOfRealSheetsAndPagesLeaveTheTreeOfAWholeParse
                                     L"[a^='b']", L"/*", L"*/", L"@import 'x';", L"(2n)"},
                                    nSeed++, 60, file.nCheckEvery, 2);
     }
+}
+
+// A region of a page's markup or PHP at a rule's start goes past the rule's steps and moves the
+// empty rule block along; the index of the tree's starts hears of the moves once, before the next
+// step that uses the tree. Seeded pages with PHP blocks everywhere CSS can be (between rules, in
+// selectors, declarations and values, in style attributes), and seeded edits of them, against the
+// same parser reading every region through every step and telling the index of each move at once:
+// the same stored tree and areas after every pass, partial ones among them. (Such edits
+// can leave a PHP page's partial pass apart from a whole parse either way: typed quotes and "<?php"
+// re-lex far beyond what the pass reads again; that is not what is held here.)
+TEST_F(CssSemanticTest, PhpPagesMoveTheEmptyRuleAsWhenTheIndexHearsOfEveryMove)
+{
+    const std::vector<std::wstring> aPieces = {
+        L"<p class=\"a\">x</p>\n", L"<?php echo $a; ?>", L"<?= $b ?>\n", L"<style>\n", L"</style>\n",
+        L"a { color: red; }\n", L".c <?= $x ?> { b: c; }\n", L"d { e: <?php echo 1; ?>; }\n",
+        L"<i style=\"g: h; <?= $s ?>\">y</i>\n", L"@import 'x.css';\n", L"<?php if ($a) { ?>\n",
+        L"<?php } ?>", L"f:hover, g > h {", L"}", L" \n", L"[a^='b'] {}", L"/* c */", L":not(.x) { y: z }",
+        L"<div>\n", L"</div>", L"#i <?php ?> .k", L"<?php\n$q = '<style>';\n?>\n", L"{ m: n }",
+        L"<script>var v = 1;</script>\n"};
+    const std::vector<std::wstring> aTyped = {L"{", L"}", L" ", L".c", L";", L"<?php ", L" ?>", L"<style>",
+                                             L"</style>", L":", L"\n", L"xy", L"\"", L"<p>"};
+    int nPartial = 0;
+    for (unsigned nSeed = 1530; nSeed < 1570; ++nSeed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        std::wstring sText;
+        for (int n = 20 + static_cast<int>(random() % 40); n > 0; --n)
+            sText += aPieces[random() % aPieces.size()];
+        const auto Make = [&](bool bPlain)
+        {
+            auto pCss = std::make_shared<CCSSSemanticParser>(&m_regions, false);
+            pCss->SetPlainSteps(bPlain);
+            return std::make_unique<SCssDocument>(&m_regions, sText, EText::PhpPage, pCss);
+        };
+        const auto pShortcut = Make(false);
+        const auto pPlain = Make(true);
+        ASSERT_EQ(pShortcut->Stored(), pPlain->Stored());
+        std::string sEdits;
+        for (int i = 0; i < 12; ++i)
+        {
+            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
+            const CTextPoint from = OffsetPoint(sText, nAt);
+            const bool bDelete = random() % 3 == 0 && nAt < sText.size();
+            const std::wstring sEdit =
+                bDelete ? sText.substr(nAt, std::min<std::size_t>(2 + random() % 3, sText.size() - nAt))
+                        : aTyped[random() % aTyped.size()];
+            sEdits += (bDelete ? "delete " : "type ") + std::to_string(sEdit.size()) + " at " +
+                      std::to_string(from.y) + ":" + std::to_string(from.x) + "; ";
+            if (bDelete)
+            {
+                const CTextPoint to = OffsetPoint(sText, nAt + sEdit.size());
+                sText.erase(nAt, sEdit.size());
+                for (SCssDocument* p : {pShortcut.get(), pPlain.get()})
+                {
+                    static_cast<CSynxStructuresKeeper&>(*p->pDocument->GetStructuresKeeper()).OnTextDeleting(from, to);
+                    p->pReader->SetText(sText);
+                    p->pParser->ParseRange(sEdit, from, to, false);
+                }
+            }
+            else
+            {
+                sText.insert(nAt, sEdit);
+                const CTextPoint to = OffsetPoint(sText, nAt + sEdit.size());
+                for (SCssDocument* p : {pShortcut.get(), pPlain.get()})
+                {
+                    p->pReader->SetText(sText);
+                    static_cast<CSynxStructuresKeeper&>(*p->pDocument->GetStructuresKeeper()).OnTextInserted(from, to);
+                    p->pParser->ParseRange(sEdit, from, to, true);
+                }
+            }
+            nPartial += pShortcut->WasPartial() ? 1 : 0;
+            SCOPED_TRACE(sEdits);
+            ASSERT_EQ(pShortcut->WasPartial(), pPlain->WasPartial());
+            ASSERT_EQ(pShortcut->Stored(), pPlain->Stored());
+        }
+    }
+    // The partial passes, which use the index, are what the moves matter for.
+    EXPECT_GT(nPartial, 40);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/SemanticParserBase.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Parser/ParserBase.h"
@@ -112,6 +113,12 @@ bool CLanguageSynxDocFactory::SetupReaderCheckDocument(std::shared_ptr<ISynxDocu
 {
     if (!AddCheckParts(pDocument, {pReader, TextParser(pReader), sPath, nullptr}))
         return false;
+    // The checks walk each parser's own trees at the parse's end, on its thread: copies stored in
+    // the keeper would only be made to be copied out again, and a large page's take as long as a
+    // good part of its parse.
+    for (const std::shared_ptr<ISemanticParserBase>& pSemantic : pDocument->GetSemanticParsers())
+        if (auto* pBase = dynamic_cast<CSemanticParserBase*>(pSemantic.get()))
+            pBase->SetStoresResults(false);
     pDocument->SetFactoryName(GetFactoryName());
     return true;
 }

@@ -85,6 +85,7 @@ protected:
                               const SText& text) = 0;
     // The parts of a text an open document's check parses (SetupReaderCheckDocument), the reader
     // and the parser among them; false, adding nothing, for a language that check does not read.
+    // Their semantic parsers then keep their trees to themselves: none is stored in the keeper.
     virtual bool AddCheckParts(const std::shared_ptr<ISynxDocument>& /*pDocument*/, const SText& /*text*/)
     {
         return false;
