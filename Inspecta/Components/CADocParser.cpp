@@ -70,6 +70,8 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
         {
             auto pPhp = std::make_unique<CPhpSyntaxParser>(manager.GetDefRegions(), manager.GetErrorsManager());
             pPhp->Init(m_pPrivate.get());
+            // A long document's statements are checked while the lexer reads on.
+            pPhp->SetConcurrent(true);
             m_pPhpChecker = std::move(pPhp);
         }
         catch (const std::exception& e)

@@ -365,8 +365,11 @@ bool CExpressionStatementParser::IsCastType(const SStateRegion& region)
     if (region.m_pRegion != m_k.pWord && region.m_pRegion != m_k.pKeyword)
         return false;
     const std::wstring_view s = Text(region);
-    for (const std::wstring_view t : {L"int", L"integer", L"float", L"double", L"real", L"string", L"object", L"array",
-                                      L"bool", L"boolean", L"binary", L"unset"})
+    using namespace std::string_view_literals;
+    static constexpr std::wstring_view aTypes[] = {L"int"sv,    L"integer"sv, L"float"sv,   L"double"sv,
+                                                   L"real"sv,   L"string"sv,  L"object"sv,  L"array"sv,
+                                                   L"bool"sv,   L"boolean"sv, L"binary"sv,  L"unset"sv};
+    for (const std::wstring_view t : aTypes)
         if (EqualsLower(s, t))
             return true;
     return false;

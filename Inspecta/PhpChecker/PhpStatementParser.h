@@ -56,6 +56,8 @@ public:
 
     void SetReader(std::shared_ptr<QM::SyntaxParser::IReader> pReader);
     const std::shared_ptr<QM::SyntaxParser::IReader>& GetReader() const { return m_pReader; }
+    // Whether texts are read where they stand in the reader (no buffer of this object's own).
+    bool KeepsTextWhole() const { return m_pSimple != nullptr; }
 
     // The region's text with white space removed at both ends; valid until the next call.
     std::wstring_view Trimmed(const SStateRegion& region);
@@ -117,6 +119,12 @@ public:
     static bool IsReservedWord(std::wstring_view sWord);
     // Whether sText equals sLower (given in lower case) without regard to ASCII letter case.
     static bool EqualsLower(std::wstring_view sText, std::wstring_view sLower);
+    // The same for a word written out: its length is known without counting (the checker asks
+    // words of most of a file's regions).
+    template <std::size_t N> static bool EqualsLower(std::wstring_view sText, const wchar_t (&szLower)[N])
+    {
+        return EqualsLower(sText, Word(szLower));
+    }
 
 protected:
     // The region is of that kind and its trimmed text (lower-cased when bLower) is sText.
@@ -124,9 +132,25 @@ protected:
     std::wstring_view Text(const SStateRegion& region) { return m_text.Trimmed(region); }
     bool IsOpen(const SStateRegion& region, wchar_t c) { return region.m_pRegion == m_k.pOpen && m_text.LastChar(region) == c; }
     bool IsClose(const SStateRegion& region, wchar_t c) { return region.m_pRegion == m_k.pClose && m_text.LastChar(region) == c; }
+    template <std::size_t N>
+    bool IsRegionText(const SStateRegion& region, TKind kind, const wchar_t (&szText)[N], bool bLower)
+    {
+        return IsRegionText(region, kind, Word(szText), bLower);
+    }
     // A keyword region whose trimmed text is sLower in any letter case.
-    bool IsKeyword(const SStateRegion& region, std::wstring_view sLower) { return IsRegionText(region, m_k.pKeyword, sLower, true); }
-    bool IsBaseText(const SStateRegion& region, std::wstring_view sText) { return IsRegionText(region, m_k.pBase, sText, false); }
+    template <std::size_t N> bool IsKeyword(const SStateRegion& region, const wchar_t (&szLower)[N])
+    {
+        return IsRegionText(region, m_k.pKeyword, Word(szLower), true);
+    }
+    template <std::size_t N> bool IsBaseText(const SStateRegion& region, const wchar_t (&szText)[N])
+    {
+        return IsRegionText(region, m_k.pBase, Word(szText), false);
+    }
+    // A word written out, without its terminating zero.
+    template <std::size_t N> static constexpr std::wstring_view Word(const wchar_t (&sz)[N])
+    {
+        return std::wstring_view(sz, N - 1);
+    }
 
     void Report(int nCode, const SStateRegion& region) { m_pParent->ReportError(nCode, region, 1); }
     void Finish(const SStateRegion& region) { m_pParent->OnChildFinished(region, 0); }

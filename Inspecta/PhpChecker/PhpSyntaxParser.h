@@ -44,6 +44,11 @@ public:
     void SetFileName(const std::wstring& sName) { m_sFileName = sName; }
     // The last pass's findings, in the order raised.
     const std::vector<SCAError>& GetErrors() const { return m_aErrors; }
+    // Whether a pass whose reader keeps its text in one piece runs the statement parsers on a
+    // thread of their own while the lexer goes on: the regions reach them in batches, in the
+    // order made, and the pass's end waits for them, so the findings and their batch are those
+    // of a pass on one thread. Set between passes.
+    void SetConcurrent(bool bConcurrent) { m_bConcurrent = bConcurrent; }
 
     // IStateRegionHandler.
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
@@ -65,7 +70,21 @@ public:
     void AddErrors(const std::vector<SCAError>& aErrors) override;
 
 private:
+    struct SRelay;
+
     void Attach(QM::SyntaxParser::ISynxDocument* pDocument);
+    // What one region does to the statement parsers.
+    void Consume(const SStateRegion& region);
+    // The relay's thread: the batches in turn, until the last or until it is let go.
+    void RunRelay(SRelay& relay);
+    // The batch being filled goes to the relay's thread (with bLast, as the pass's last); waits
+    // while enough are waiting. Raises what the statement parsers raised there.
+    void HandOver(bool bLast);
+    // The pass's end: waits until the relay's thread has consumed every region and ended.
+    void EndRelay();
+    // A pass that ended early (stopped, or raising) leaves the relay's thread waiting: it ends
+    // now, without the regions still waiting.
+    void DropRelay() noexcept;
     void Dispatch(const SStateRegion& region);
     // The first parser of the order of trial that a statement begins with at the region.
     CStatementParser* FindStart(const SStateRegion& region);
@@ -86,6 +105,9 @@ private:
     CStatementParser* m_pCurrent = nullptr;
     // In the order of trial: the first whose IsStart accepts a region takes it.
     std::vector<std::unique_ptr<CStatementParser>> m_aParsers;
+    bool m_bConcurrent = false;
+    // The running pass's hand-over to the statement parsers' thread; null for a pass on one thread.
+    std::unique_ptr<SRelay> m_pRelay;
 };
 
 } // namespace QM::Inspecta

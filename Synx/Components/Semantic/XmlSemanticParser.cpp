@@ -7,6 +7,7 @@
 #include "Synx/Components/Semantic/VoidElements.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -70,6 +71,7 @@ void CXmlSemanticParser::Reset(bool)
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
     m_tree.clear();
     m_aSaved.clear();
+    m_bEndsMoved = false;
     m_Stack.clear();
     m_Stack.push_back(m_tree.append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE)));
     m_ptTagStart = m_ptLastProcessed = m_ptLastEnd = m_ptLastTagEnd = m_ptStyleStart = CTextPoint(0, 0);
@@ -92,7 +94,7 @@ void CXmlSemanticParser::SetKind(iterator node, int nKind)
 {
     if (node->data.m_Data == nKind)
         return;
-    m_aSaved.emplace_back(node, node->data);
+    m_aSaved.emplace_back(node, node->data.m_Data);
     node->data.m_Data = nKind;
 }
 
@@ -119,6 +121,27 @@ void CXmlSemanticParser::SetAllEnds(const CTextPoint& pt)
         m_Stack[i]->data.m_ptEnd = pt;
 }
 
+bool CXmlSemanticParser::HasStep(const ISynRegion* R) const
+{
+    const SXmlRegions& xml = *m_pRegions->m_pXml;
+    const SXmlElementSet& element = *xml.m_pElement;
+    const SXmlAttributeSet& attribute = *element.m_pAttribute;
+    const SXmlTagSet& tag = *xml.m_pTag;
+    const SCssBodySet& css = *m_pRegions->m_pCss->m_pBody;
+    return R == xml.m_pDoctype->m_pBegin || R == xml.m_pDoctype->m_pEnd || R == element.m_pOpen ||
+           R == element.m_pName || R == element.m_pAttrName || R == element.m_pAttrEq || R == attribute.m_pValue ||
+           R == attribute.m_pLinkValue || R == css.m_pInlineStart || R == css.m_pInlineEnd ||
+           R == attribute.m_pCloseQuote || R == element.m_pClose || R == element.m_pSelfClose || R == tag.m_pOpen ||
+           R == tag.m_pName || R == tag.m_pClose;
+}
+
+void CXmlSemanticParser::SettleEnds()
+{
+    // The stack is as it was when the ends were noted: only regions without a step came since.
+    if (std::exchange(m_bEndsMoved, false))
+        SetAllEnds(m_ptEndsTo);
+}
+
 std::wstring CXmlSemanticParser::TextOf(const CTextPoint& from, const CTextPoint& to)
 {
     return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
@@ -134,6 +157,13 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
     if (s > m_ptNeededEnd)
         return true;
     m_ptLastProcessed = e;
+    if (!m_bPlainSteps && !HasStep(R))
+    {
+        m_ptEndsTo = e;
+        m_bEndsMoved = true;
+        return false;
+    }
+    SettleEnds();
 
     const SXmlRegions& xml = *m_pRegions->m_pXml;
     const SXmlElementSet& element = *xml.m_pElement;
@@ -320,6 +350,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
 
 void CXmlSemanticParser::OnParseEnd()
 {
+    SettleEnds();
     ExtendEnds(m_ptLastProcessed);
     CTextPoint rangeEnd(INT_MAX, INT_MAX);
     if (m_ptLastEnd == m_ptLastProcessed)
@@ -337,7 +368,7 @@ void CXmlSemanticParser::OnParseEnd()
         // The pass stopped early: nodes still open get back the kinds they had.
         for (auto it = m_aSaved.rbegin(); it != m_aSaved.rend(); ++it)
             if (std::find(m_Stack.begin(), m_Stack.end(), it->first) != m_Stack.end())
-                it->first->data.m_Data = it->second.m_Data;
+                it->first->data.m_Data = it->second;
         rangeEnd = m_ptLastProcessed;
     }
     FinishTree(rangeEnd);

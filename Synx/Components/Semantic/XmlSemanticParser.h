@@ -37,6 +37,9 @@ public:
     void OnParseFinished() override { StoreResults(false); }
 
     bool IsXmlMode() const { return m_bXmlMode; }
+    // Every region goes through each step in turn and moves the open elements' ends at once: the
+    // steps read plainly, which the shortcut for regions without a step of their own is held to.
+    void SetPlainSteps(bool bPlain) { m_bPlainSteps = bPlain; }
 
 protected:
     // The edit's re-lex made or replaced a link's value: its record (the bar's entry, the style
@@ -57,11 +60,22 @@ private:
     // Every entry above the root that ends before pt (void elements aside) ends at pt.
     void ExtendEnds(const QM::Base::CTextPoint& pt);
     void SetAllEnds(const QM::Base::CTextPoint& pt);
+    // Whether a step of OnRegion is for regions of this kind; any other region (text, a page's
+    // PHP and scripts) only moves the ends of the open elements to its own (SetAllEnds), which
+    // is noted and done once something else is done with the elements: a page's PHP block moves
+    // them along every one of its regions, and only where the last one ends counts.
+    bool HasStep(const ISynRegion* pRegion) const;
+    void SettleEnds();
     void SetKind(iterator node, int nKind);
     std::wstring TextOf(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
 
     std::vector<iterator> m_Stack;
-    std::vector<std::pair<iterator, SSemanticTreeNode>> m_aSaved;
+    // The kinds that nodes had before the pass gave them others, for a pass stopped early.
+    std::vector<std::pair<iterator, int>> m_aSaved;
+    // Where the open elements end once SettleEnds moves them.
+    QM::Base::CTextPoint m_ptEndsTo;
+    bool m_bEndsMoved = false;
+    bool m_bPlainSteps = false;
     std::set<std::wstring> m_setVoidElements;
     bool m_bXmlMode;
     QM::Base::CTextPoint m_ptTagStart;

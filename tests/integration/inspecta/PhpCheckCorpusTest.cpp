@@ -6,7 +6,10 @@
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/testing/WordPressKit.h"
+
+#include <atomic>
 
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,85 @@ TEST_F(PhpCheckCorpus, AMissingSemicolonIsFoundInMostFiles)
     const double dShare = double(nFound) / nTried;
     std::cout << nFound << " of " << nTried << " missing ';' found (" << int(dShare * 100) << "%)\n";
     EXPECT_GE(dShare, 0.90);
+}
+
+// The statement parsers on a thread of their own, fed in batches while the lexer reads on, find
+// what they find on the lexer's thread, in the same order: every file, and seeded breakages of
+// them (characters taken out or put in, so that statements break anywhere, across batches too),
+// one checker checking text after text; now and then a pass stopped part way (the batches still
+// waiting are dropped) before the next one.
+TEST_F(PhpCheckCorpus, StatementsCheckedBesideTheLexerFindWhatOneThreadFinds)
+{
+    QM_NEED_WORDPRESS(folder);
+    const std::vector<SFile> aFiles = ReadCorpus(folder);
+    ASSERT_GT(aFiles.size(), 500u);
+    SPrivatePhp alone;
+    SPrivatePhp beside(nullptr, true);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(beside.pDocument->GetComponent(L"IParser"));
+    // Stops the pass it is armed for after that many regions.
+    struct CStopper : QM::SyntaxParser::IStateRegionHandler
+    {
+        bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+        {
+            return true;
+        }
+        void OnParseEnd() override {}
+        void OnParseDone() override {}
+        bool OnRegion(const SStateRegion&) override
+        {
+            if (nLeft > 0 && --nLeft == 0)
+                bStop.store(true);
+            return false;
+        }
+        std::wstring GetHandlerName() override { return L"stopper"; }
+        std::atomic<bool> bStop{false};
+        int nLeft = 0;
+    } stopper;
+    pParser->AddLiveConsumer(&stopper);
+    pParser->SetStopFlag(&stopper.bStop);
+    const std::string aPut[] = {";", "{", "}", "(", ")", "?>", "<?php ", "'", "$", "if (", " else ", "\n"};
+    std::mt19937 random(1531);
+    std::size_t nFindings = 0;
+    int nStopped = 0;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        std::string sText = aFiles[i].sText;
+        if (i % 3 != 0 && !sText.empty())
+            for (int n = 2 + int(random() % 6); n > 0; --n)
+            {
+                const std::size_t nAt = random() % sText.size();
+                if (random() % 2)
+                    sText.erase(nAt, 1 + random() % 3);
+                else
+                    sText.insert(nAt, aPut[random() % std::size(aPut)]);
+            }
+        if (i % 25 == 7)
+        {
+            // A pass stopped part way: its regions still waiting go, the next pass is whole.
+            stopper.nLeft = 1 + int(random() % 6000);
+            stopper.bStop.store(false);
+            try
+            {
+                beside.Check(sText);
+            }
+            catch (const QM::SyntaxParser::CParseStopped&)
+            {
+                ++nStopped;
+            }
+            stopper.nLeft = 0;
+            stopper.bStop.store(false);
+        }
+        SCOPED_TRACE(aFiles[i].sName);
+        const VS aAlone = alone.Check(sText);
+        ASSERT_EQ(beside.Check(sText), aAlone);
+        ASSERT_EQ(beside.pChecker->GetErrors(), alone.pChecker->GetErrors());
+        nFindings += aAlone.size();
+    }
+    pParser->SetStopFlag(nullptr);
+    pParser->RemoveLiveConsumer(&stopper);
+    std::cout << nFindings << " findings in " << aFiles.size() << " texts, " << nStopped << " passes stopped\n";
+    EXPECT_GT(nFindings, 400u);
+    EXPECT_GT(nStopped, 8);
 }
 
 } // namespace

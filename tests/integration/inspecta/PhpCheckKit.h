@@ -38,12 +38,14 @@ inline bool PhpAccepts(const std::string& sText)
 // document's check has them.
 struct SPrivatePhp
 {
-    explicit SPrivatePhp(QM::Inspecta::CCAErrorsManager* pErrors = nullptr)
+    // bConcurrent: the statement parsers run on a thread of their own, as in a document's check.
+    explicit SPrivatePhp(QM::Inspecta::CCAErrorsManager* pErrors = nullptr, bool bConcurrent = false)
     {
         pDocument = Checks().GetDocuments()->CreateReaderDocumentWith(pReader, L"/tmp/qm-check.php",
                                                                        L"PHPSynxDocFactory");
         EXPECT_NE(pDocument, nullptr);
         pChecker = std::make_unique<CPhpSyntaxParser>(Checks().GetDefRegions(), pErrors);
+        pChecker->SetConcurrent(bConcurrent);
         if (pDocument)
             pChecker->Init(pDocument.get());
     }

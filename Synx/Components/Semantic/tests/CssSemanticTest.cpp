@@ -404,9 +404,7 @@ TEST_F(CssSemanticTest, PhpPagesMoveTheEmptyRuleAsWhenTheIndexHearsOfEveryMove)
     {
         SCOPED_TRACE("seed " + std::to_string(nSeed));
         std::mt19937 random(nSeed);
-        std::wstring sText;
-        for (int n = 20 + static_cast<int>(random() % 40); n > 0; --n)
-            sText += aPieces[random() % aPieces.size()];
+        std::wstring sText = JoinedAtRandom(random, aPieces, 20, 40);
         const auto Make = [&](bool bPlain)
         {
             auto pCss = std::make_shared<CCSSSemanticParser>(&m_regions, false);

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace SemanticHarness;
 
 namespace
@@ -159,6 +164,42 @@ TEST_F(HtmlSemanticTest, APageReadByTheRealLexer)
     EXPECT_FALSE(pArea->IsInArea(14, 1));
     EXPECT_TRUE(pArea->IsInArea(2, 2));
     EXPECT_FALSE(pArea->IsInArea(18, 2));
+}
+
+// Text, PHP and script regions without a step of their own move the open elements' ends once,
+// before the next step that uses the elements. Seeded pages of nested elements with attributes,
+// PHP blocks in text, tags and attribute values, scripts, style elements and stray or missing end
+// tags, read by the real PHP page lexer in both of the parser's modes: the same stored tree,
+// values and areas as the parser moving every end at every region.
+TEST_F(HtmlSemanticTest, RegionsWithoutAStepMoveTheEndsAsWhenEveryRegionMovesThem)
+{
+    const std::vector<std::wstring> aPieces = {
+        L"<div class=\"a\">", L"</div>", L"<p>", L"</p>\n", L"text ", L"<?php echo $a; ?>", L"<?= $b ?>",
+        L"<a href=\"<?= $u ?>\">", L"</a>", L"<br>", L"<img src=\"x.png\" alt=\"<?php e($t); ?>\"/>",
+        L"<script>if (a < b) { c(); }</script>\n", L"<style>p { color: red; }</style>", L"<!-- note -->",
+        L"<?php if ($x) { ?>", L"<?php } ?>\n", L"<ul><li>", L"</li>", L"</ul>", L"<i style=\"g: h\">",
+        L"</i>", L"<input type=\"text\" <?php echo $d; ?>>", L"</b>", L"<span>\n", L"&amp; ",
+        L"<?php\nforeach ($a as $b) {\n  echo '<td>' . $b . '</td>';\n}\n?>\n", L"<table><tr><td>"};
+    int nNodes = 0;
+    for (unsigned nSeed = 1530; nSeed < 1590; ++nSeed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        std::wstring sText = JoinedAtRandom(random, aPieces, 20, 60);
+        const bool bXml = nSeed % 2 == 0;
+        const auto Stored = [&](bool bPlain)
+        {
+            auto pHtml = std::make_shared<CHtmlSemanticParser>(&m_regions, nullptr, nullptr);
+            pHtml->SetXmlMode(bXml);
+            pHtml->SetPlainSteps(bPlain);
+            SStyleDocument page(new CXmlPhpParser(&m_regions, false), pHtml, sText);
+            return page.Stored() + L"areas: " + Areas(*page.pDocument->GetStructuresKeeper()->GetCodeArea(L"HTML"));
+        };
+        const std::wstring sShortcut = Stored(false);
+        ASSERT_EQ(sShortcut, Stored(true));
+        nNodes += static_cast<int>(std::count(sShortcut.begin(), sShortcut.end(), L'\n'));
+    }
+    EXPECT_GT(nNodes, 3000);
 }
 
 } // namespace

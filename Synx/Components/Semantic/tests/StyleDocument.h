@@ -8,6 +8,7 @@
 #include "Synx/Parser/ParserBase.h"
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct SStyleDocument
     }
     std::wstring Stored() { return DumpSemantic(StoredTree()); }
 };
+
+// nMin to nMin + nSpread - 1 pieces, each drawn at random: a seeded text made of parts that
+// matter to the parser under test.
+inline std::wstring JoinedAtRandom(std::mt19937& random, const std::vector<std::wstring>& aPieces, int nMin,
+                                   int nSpread)
+{
+    std::wstring sText;
+    for (int n = nMin + static_cast<int>(random() % static_cast<unsigned>(nSpread)); n > 0; --n)
+        sText += aPieces[random() % aPieces.size()];
+    return sText;
+}
 
 // One node a line: depth, kind, name in quotes, start-end (the root left out).
 inline std::wstring Brief(const CSemanticTree& tree)
