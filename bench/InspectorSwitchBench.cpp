@@ -4,8 +4,10 @@
 // - the first switch to the inspector (the engine started for the inspector's browser, the page
 //   built, the panes filled) until the page has laid out, against the preview's first switch to
 //   the same page (the engine started too) until its page has laid out. Each first switch runs
-//   in a process of its own (this program started again), the two kinds taking turns; target:
-//   at most 1.5 s and at most 1.3 times the preview's;
+//   in a process of its own (this program started again), the two kinds taking turns, once the
+//   program's start-up work is done (QM_INSPECTOR_SWITCH_AT_ONCE=1: 20 ms after the page
+//   opened, as earlier figures were taken); target: at most 1.5 s and at most 1.3 times the
+//   preview's;
 // - back to code (Alt+Left), one character typed, Alt+Right to the inspector (the refill that
 //   waited while it was hidden done now) until the rebuilt page has laid out, against the same
 //   edit followed by the preview's round of bench_preview_refresh in the same run; target: a
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,30 @@ CWebBrowserView* InspectorBrowser(CFrameStorage* pFrame)
     return dynamic_cast<CWebBrowserView*>(pFrame->GetBrowserViewStorage()->GetBrowser());
 }
 
+// The window thread's processor time so far, in milliseconds.
+double ThreadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A user switches some time after the page opened, when the program's start-up work is done:
+// its workers' (the help index, the parser's caches) and the work that waits for the loop to be
+// idle (the code model's tables), which the test pump never runs but the inspector's first
+// waits for its page did, so that the inspector's figure carried it and the preview's did not.
+// The program's own loop runs until a turn of 100 ms costs the window's thread under 3 ms.
+void SettleHost()
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        const double dBefore = ThreadMs();
+        Win::CApp::PumpMessages(100);
+        if (ThreadMs() - dBefore < 3)
+            return;
+    }
+}
+
 // In a process of its own: the first switch of one kind, printed for the parent.
 int FirstSwitchChild(const std::string& sKind)
 {
@@ -68,6 +95,8 @@ int FirstSwitchChild(const std::string& sKind)
     QM::SDK::IDocument* pDocument = DocTest::Manager().OpenDocument(Site().sHtml, nullptr, true);
     pDocument->Activate();
     DocTest::Pump(20);
+    if (!std::getenv("QM_INSPECTOR_SWITCH_AT_ONCE"))
+        SettleHost();
     CFrameStorage* pFrame = CurrentStorage();
     double dMs = -1;
     if (sKind == "inspector")
@@ -192,8 +221,10 @@ void Report()
     {
         const double dInspector = QM::Bench::Percentile(g_firstInspector, 0.5);
         const double dPreview = QM::Bench::Percentile(g_firstPreview, 0.5);
-        std::printf("first switch to the inspector: median %.1f ms over %zu processes (target <= 1500 ms)\n", dInspector,
-                    g_firstInspector.size());
+        std::printf("first switch to the inspector (%s): median %.1f ms over %zu processes (target <= 1500 ms)\n",
+                    std::getenv("QM_INSPECTOR_SWITCH_AT_ONCE") ? "20 ms after the page opened"
+                                                                : "once the start-up work is done",
+                    dInspector, g_firstInspector.size());
         std::printf("first switch to the preview: median %.1f ms over %zu processes; ratio %.2f (target <= 1.3)\n",
                     dPreview, g_firstPreview.size(), dInspector / dPreview);
     }

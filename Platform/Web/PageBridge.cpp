@@ -393,31 +393,69 @@ void CPageBridge::Write(const std::wstring& sHtml)
     ++m_nGeneration;
 }
 
+void CPageBridge::PrepareBase()
+{
+    if (m_sSourceUrl.empty() || m_sBaseUrl == m_sSourceUrl || !m_view.HasEngine() ||
+        (m_pBaseAnswer && !m_bBaseCut && m_sLoadingBaseUrl == m_sSourceUrl))
+        return;
+    StartBase();
+}
+
+void CPageBridge::StartBase()
+{
+    m_pBaseAnswer = std::make_shared<SAnswer>();
+    m_sLoadingBaseUrl = m_sSourceUrl;
+    m_bBaseCut = false;
+    m_bLoadingBase = true;
+    // The page stops being any earlier document's as the load begins.
+    m_sBaseUrl.clear();
+    // The load starts a new document: what was queued for the old one goes with it.
+    m_view.LoadHtml(L"<!DOCTYPE html><html><head></head><body></body></html>", m_sSourceUrl);
+}
+
 void CPageBridge::LoadBase()
 {
     RefuseNestedWait();
     if (!m_view.HasEngine())
         throw CPageBridgeError("the web view has no engine");
-    SAnswer answer;
-    m_pBaseAnswer = &answer;
-    m_bLoadingBase = true;
-    // The load starts a new document: what was queued for the old one goes with it.
-    m_view.LoadHtml(L"<!DOCTYPE html><html><head></head><body></body></html>", m_sSourceUrl);
-    Wait(answer);
-    m_bLoadingBase = false;
-    m_pBaseAnswer = nullptr;
-    if (!answer.bDone)
+    // A load begun ahead goes on, unless it was for another document or another page came since.
+    if (!m_pBaseAnswer || m_bBaseCut || m_sLoadingBaseUrl != m_sSourceUrl)
+        StartBase();
+    const std::shared_ptr<SAnswer> pAnswer = m_pBaseAnswer;
+    Wait(*pAnswer);
+    if (!pAnswer->bDone)
+    {
+        if (m_pBaseAnswer == pAnswer)
+        {
+            m_pBaseAnswer.reset();
+            m_bLoadingBase = false;
+        }
         throw CPageBridgeError("the empty page of " + Win::ToOsPath(m_sSourceUrl) + " did not load within " +
                                std::to_string(m_nTimeoutMs) + " ms");
-    m_sBaseUrl = m_sSourceUrl;
+    }
 }
 
 void CPageBridge::OnLoadFinished(bool bOk)
 {
-    // A load the empty page cut short may finish first: only the empty page itself counts.
-    if (!m_pBaseAnswer || !bOk || m_view.GetLocationUrl() != Win::FromQString(QUrl(Win::ToQString(m_sSourceUrl)).toString()))
+    if (!m_pBaseAnswer)
         return;
-    m_pBaseAnswer->Done();
+    // A load the empty page cut short may finish first: only the empty page itself counts. A
+    // page that loaded after the empty page's load began took its place.
+    if (m_view.GetLocationUrl() != Win::FromQString(QUrl(Win::ToQString(m_sLoadingBaseUrl)).toString()))
+    {
+        if (bOk)
+        {
+            m_bBaseCut = true;
+            m_bLoadingBase = false;
+        }
+        return;
+    }
+    if (!bOk)
+        return;
+    m_bLoadingBase = false;
+    m_sBaseUrl = m_sLoadingBaseUrl;
+    const std::shared_ptr<SAnswer> pAnswer = std::move(m_pBaseAnswer);
+    pAnswer->Done();
 }
 
 std::wstring CPageBridge::TakeBatchScript()

@@ -132,6 +132,11 @@ public:
     // none: the next Write loads its empty page first, unless the page is that already.
     void SetSourceUrl(const std::wstring& sUrl);
     const std::wstring& GetSourceUrl() const { return m_sSourceUrl; }
+    // Starts loading the source document's empty page now, without waiting, unless the page is
+    // that already or is loading it: the engine's start and that load then go on while the caller
+    // does other work, and the next Write waits only for what is left of it (or loads it anew
+    // when another page came in between). Nothing without a source address or an engine.
+    void PrepareBase();
     // The engine is loading the empty page of the source document: the view lets that
     // navigation through whatever it locks.
     bool IsLoadingBase() const { return m_bLoadingBase; }
@@ -211,6 +216,7 @@ private:
     // Throws when a wait runs, the bridge's own or another part's (waits never nest).
     void RefuseNestedWait() const;
     void LoadBase();
+    void StartBase();
     void AfterWait();
     void Deliver();
 
@@ -234,7 +240,11 @@ private:
     std::wstring m_sSourceUrl;
     std::wstring m_sBaseUrl; // the source document whose empty page the page is now
     bool m_bLoadingBase = false;
-    SAnswer* m_pBaseAnswer = nullptr;
+    // The empty page's load under way (started by PrepareBase or a Write), for its address.
+    std::shared_ptr<SAnswer> m_pBaseAnswer;
+    std::wstring m_sLoadingBaseUrl;
+    // Another page finished loading after the empty page's load began: that load was cut short.
+    bool m_bBaseCut = false;
     long long m_nSettleSerial = 0;
     long long m_nSettledSerial = 0;
     SPageValue m_settled; // the last report's data

@@ -12,11 +12,8 @@
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
-#include "PagePeek/components/Ui/BrowserBase.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "Interface/SDK/IDocument.h"
-#include "Web/PageBridge.h"
-#include "Web/WebView.h"
 
 namespace QM::PagePeek
 {
@@ -120,14 +117,8 @@ void CInspector::Start()
 {
     if (!m_pStateSystem)
         return;
-    // The inspector's page stands for the page's file: only a page of the file's origin may read
-    // the rules of the style sheets it links from files. The file may have been saved elsewhere
-    // since the last start.
-    CViewStorageBrowserIE* pBrowserStorage = m_pFrame ? m_pFrame->GetBrowserViewStorage() : nullptr;
-    QM::SDK::IDocument* pDocument = m_pFrame ? m_pFrame->GetDocument() : nullptr;
-    if (auto* pView = pBrowserStorage ? dynamic_cast<Web::CWebView*>(pBrowserStorage->GetBrowser()) : nullptr)
-        if (pDocument && !pDocument->GetPathName().empty())
-            pView->GetPageBridge().SetSourceUrl(pDocument->GetPathName());
+    if (CViewStorageBrowserIE* pBrowserStorage = m_pFrame ? m_pFrame->GetBrowserViewStorage() : nullptr)
+        pBrowserStorage->PointPageAtSource();
     try
     {
         NotifyHandlers(true);

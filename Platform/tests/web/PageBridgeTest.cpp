@@ -359,6 +359,76 @@ TEST_F(PageBridge, BeforeTheFirstWriteForASourceDocumentItsEmptyPageIsLoadedAndI
     EXPECT_EQ(InnerHtml(bridge.Read(L"byId", {std::wstring(L"kept")}).AsInt()), L"kept");
 }
 
+// The empty page loaded ahead of the first write: the write waits for what is left of that load
+// (or for nothing once it is done), and a page that came in between, or another source
+// document, has the write load the right empty page after all.
+TEST_F(PageBridge, AnEmptyPageLoadedAheadServesTheNextWriteUnlessAnotherPageOrDocumentCameBetween)
+{
+    const std::wstring sSheet = Web::WriteUniqueTempFile(L"ahead-", L".css", "p { color: red } div { margin: 2px }");
+    const std::wstring sSheetName = sSheet.substr(sSheet.rfind(L'/') + 1);
+    const std::wstring sSource = Web::WriteUniqueTempFile(L"ahead-", L".html", "<p>the source</p>");
+    const std::wstring sOther = Web::WriteUniqueTempFile(L"ahead-", L".html", "<p>another source</p>");
+    const std::wstring sPage = L"<html><head><link rel='stylesheet' href='" + sSheetName + L"'></head><body><p id='w'>"
+                               L"written</p></body></html>";
+    CPageBridge& bridge = Bridge();
+    // What a write left: the page's address, its paragraph and the linked sheet's rules (readable
+    // only from a page of the file's origin).
+    auto expectWritten = [&](const std::wstring& sUrl, const char* szStep)
+    {
+        SCOPED_TRACE(szStep);
+        EXPECT_EQ(s_pView->GetLocationUrl(), L"file://" + sUrl);
+        EXPECT_EQ(InnerHtml(bridge.Read(L"byId", {std::wstring(L"w")}).AsInt()), L"written");
+        EXPECT_TRUE(bridge.SettleSheets());
+        const auto aSheets = bridge.Read(L"sheets", {}).a;
+        ASSERT_EQ(aSheets.size(), 1u);
+        EXPECT_EQ(bridge.Read(L"rules", {aSheets[0].AsInt()}).a.size(), 2u);
+    };
+
+    // Without a source address, or with the page already the source's, nothing is loaded.
+    bridge.PrepareBase();
+    EXPECT_FALSE(bridge.IsLoadingBase());
+
+    // Written at once: the write waits for the load begun ahead, which is the only one.
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    bridge.SetSourceUrl(sSource);
+    int nBefore = s_pView->nFinished;
+    bridge.PrepareBase();
+    EXPECT_TRUE(bridge.IsLoadingBase());
+    bridge.PrepareBase();
+    bridge.Write(sPage);
+    EXPECT_FALSE(bridge.IsLoadingBase());
+    EXPECT_EQ(s_pView->nFinished, nBefore + 1) << "one empty page, loaded once";
+    expectWritten(sSource, "written at once");
+    bridge.PrepareBase();
+    EXPECT_FALSE(bridge.IsLoadingBase()) << "the page is the source's already";
+
+    // The load done before the write: the write loads nothing more.
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    nBefore = s_pView->nFinished;
+    bridge.PrepareBase();
+    ASSERT_TRUE(WaitFor([&] { return s_pView->nFinished > nBefore; }));
+    EXPECT_FALSE(bridge.IsLoadingBase());
+    bridge.Write(sPage);
+    EXPECT_EQ(s_pView->nFinished, nBefore + 1);
+    expectWritten(sSource, "loaded before the write");
+
+    // Another page loaded after the load began: the write loads the empty page anew.
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    bridge.PrepareBase();
+    ASSERT_TRUE(LoadHtml("<html><body><p>in between</p></body></html>"));
+    nBefore = s_pView->nFinished;
+    bridge.Write(sPage);
+    EXPECT_EQ(s_pView->nFinished, nBefore + 1);
+    expectWritten(sSource, "another page in between");
+
+    // Another source document named after the load began: its own empty page.
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    bridge.PrepareBase();
+    bridge.SetSourceUrl(sOther);
+    bridge.Write(sPage);
+    expectWritten(sOther, "another source document");
+}
+
 // Replacing the document drops its listeners: the bridge's listen binds once again, and the
 // agent's own scroll reports go on.
 TEST_F(PageBridge, AfterAWriteTheDocumentIsListenedToAgainOnceAndTheScrollReportsGoOn)

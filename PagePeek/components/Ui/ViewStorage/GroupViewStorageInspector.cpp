@@ -98,9 +98,10 @@ void CGroupViewStorageInspector::OnFillToolBar(IFrameToolBar* pBar)
 bool CGroupViewStorageInspector::Activate(IViewStorage* pPrevious, bool)
 {
     m_pFrameStorage->SetInspectorFlag(1);
-    OnFirstShow();
     if (m_pBrowserStorage)
         m_pBrowserStorage->Activate(pPrevious, true);
+    // After the browser: the engine starts its page while the document is parsed.
+    OnFirstShow();
     const bool bHandled = CGroupViewStorage::Activate(pPrevious, true);
     m_pFrameStorage->ShowUrlBox(false);
     if (CModeSelectToolBar* pBar = m_pFrameStorage->GetModeSelectToolBar())

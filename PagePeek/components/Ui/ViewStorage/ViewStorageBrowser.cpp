@@ -1,6 +1,8 @@
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Checks.h"
 #include "PagePeek/components/Strings.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
@@ -8,6 +10,7 @@
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Web/PageBridge.h"
 #include "Win/Gui/DocView.h"
 
 namespace QM::PagePeek
@@ -66,7 +69,22 @@ void CViewStorageBrowser::CreateView()
         m_pBrowser->SetLockNavigation(true);
         if (auto* pCode = dynamic_cast<CViewStorageCode*>(m_pFrameStorage->GetTextViewStorage()))
             m_pBrowser->SetLinkedView(pCode->GetStandartView());
+        // The frame's inspector will write its page there: the engine's page process starts with
+        // that page's load, while the panes are made.
+        if (CPreviewDocument* pPreview = m_pFrameStorage->GetPreviewDocument(); pPreview && pPreview->GetInspectorImpl())
+            PointPageAtSource();
     }
+}
+
+void CViewStorageBrowser::PointPageAtSource()
+{
+    QM::SDK::IDocument* pDocument = m_pFrameStorage ? m_pFrameStorage->GetDocument() : nullptr;
+    auto* pView = dynamic_cast<Web::CWebView*>(m_pBrowser);
+    if (!pView || !pDocument || pDocument->GetPathName().empty() || !IsWindowAlive())
+        return;
+    Web::CPageBridge& bridge = pView->GetPageBridge();
+    bridge.SetSourceUrl(pDocument->GetPathName());
+    bridge.PrepareBase();
 }
 
 bool CViewStorageBrowser::Activate(IViewStorage* pPrevious, bool bSetActiveView)

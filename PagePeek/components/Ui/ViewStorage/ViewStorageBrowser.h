@@ -30,6 +30,11 @@ public:
     void OnFillToolBar(IFrameToolBar*) override {}
 
     CBrowserBase* GetBrowser() const { return m_pBrowser; }
+    // The inspector's page stands for the frame's file: only a page of the file's origin may read
+    // the rules of the style sheets it links from files. Points the page at the file's address
+    // (it may have been saved elsewhere since) and starts loading its empty page unless the page
+    // is that already, so that the next fill finds it loaded or loading.
+    void PointPageAtSource();
 
 protected:
     // Makes the browser view object (no window yet).
