@@ -162,3 +162,37 @@ TEST(OverriddenDeclarations, OnlyTheNodesOwnLineAndColumnsOfTheTargetDocumentAre
 }
 
 } // namespace
+
+namespace
+{
+
+// The pane's parse makes its tree anew at each edit, and the pane may be drawn before the next
+// feed: the marks stay where the fed declarations stood, whatever became of their nodes (the
+// marker read the nodes when asked, and a paint after the tree's rebuild read freed ones).
+TEST(OverriddenDeclarations, TheMarksStayWhereTheFedDeclarationsStoodAfterTheirTreeIsGone)
+{
+    static int nPane = 0;
+    const auto* pPane = reinterpret_cast<const QM::Editor::IDocBuffer*>(&nPane);
+    COverridenMng marker;
+    marker.SetTarget(pPane);
+    {
+        InspectorTest::CSemanticTreeMaker tree;
+        marker.AddDeclaration(tree.Add(nullptr, 0, L"color", 2, 1, 6, 1), L"", L" red");
+        const auto loser = tree.Add(nullptr, 0, L"color", 2, 3, 6, 3);
+        tree.Add(loser, 0, L" blue", 9, 3, 13, 3);
+        marker.AddDeclaration(loser, L"", L" blue");
+        // The nodes moved after the feed, as a rebuilt tree's would stand elsewhere.
+        loser->data.m_ptStart.y = loser->data.m_ptEnd.y = 7;
+    }
+    // Another tree made where the old one lay, its nodes elsewhere.
+    InspectorTest::CSemanticTreeMaker other;
+    for (int n = 0; n < 4; ++n)
+        other.Add(nullptr, 0, L"margin", 20, 10 + n, 25, 10 + n);
+    EXPECT_TRUE(marker.IsCharStruck(pPane, CTextPoint(4, 3)));
+    EXPECT_TRUE(marker.IsCharStruck(pPane, CTextPoint(11, 3)));
+    EXPECT_FALSE(marker.IsCharStruck(pPane, CTextPoint(4, 7)));
+    EXPECT_FALSE(marker.IsCharStruck(pPane, CTextPoint(22, 10)));
+    EXPECT_FALSE(marker.IsCharStruck(pPane, CTextPoint(4, 1)));
+}
+
+} // namespace

@@ -351,6 +351,50 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
         << Narrow(Computed(L"head", L"color"));
 }
 
+// A rule of the page's own style block lives in the page's source: a value typed into it in the
+// CSS pane is written there, which has the page's contents, the pane's among them, made anew
+// while the edit is still being handed on, and the pane is drawn again after it. Both went on
+// with the pane's old nodes (the program crashed at the first character).
+TEST_F(AssembledHost, AValueTypedIntoTheStyleBlocksRuleGoesIntoThePagesSourceAndThePaneDrawsOn)
+{
+    // The block after the link: its rule stands between the sheet's two in the pane, so that
+    // the pane's rules after it are handed on once the edit is written.
+    std::string sPage = kPage;
+    const std::string sBlock = "<style>h1 { font-size: 40px; color: rgb(1, 2, 3) }</style>\n";
+    const std::string sLink = "<link rel=\"stylesheet\" href=\"css/site.css\">\n";
+    sPage.erase(sPage.find(sBlock), sBlock.size());
+    sPage.insert(sPage.find(sLink) + sLink.size(), sBlock);
+    ASSERT_TRUE(OpenSite(L"page.html", sPage));
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"40px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    // The value's digits selected with the keyboard and typed over, as a user changes a value.
+    ASSERT_TRUE(CaretAfter(L"font-size : ")) << Narrow(PaneText());
+    QWidget* pPaneWidget = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView())->GetWidget();
+    PaneEdit()->GetWnd()->sigSetFocus(nullptr);
+    QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
+    TypeInPane("9");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(m_pDocument).find(L"font-size : 9px") != std::wstring::npos; },
+                                   kPageWaitMs))
+        << Narrow(TextOf(m_pDocument));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"9px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    // The pane drawn again with whatever it shows after the page's contents were made anew.
+    EXPECT_FALSE(pPaneWidget->grab().isNull());
+    // And once the pane's content has taken its next parse.
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0; },
+                                   kPageWaitMs));
+    EXPECT_FALSE(pPaneWidget->grab().isNull());
+    // One undo step of the page's source takes it back.
+    QM::Editor::IViewEdit* pSource = m_pDocument->GetActiveView()->GetViewEdit();
+    ASSERT_TRUE(pSource->GetUndoRedo()->CanUndo());
+    pSource->GetUndoRedo()->Undo(pSource);
+    EXPECT_NE(TextOf(m_pDocument).find(L"font-size: 40px"), std::wstring::npos) << Narrow(TextOf(m_pDocument));
+}
+
 TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)
 {
     ASSERT_TRUE(OpenSite());

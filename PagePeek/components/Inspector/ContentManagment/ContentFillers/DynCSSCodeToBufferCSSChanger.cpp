@@ -3,6 +3,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 
+#include <vector>
+
 namespace QM::PagePeek
 {
 
@@ -39,8 +41,14 @@ std::shared_ptr<IContentNode> CDynCSSCodeToBufferCSSContentChanger::Bind(SrcPosi
         return pDestRoot;
     const CNodeBindStorage::BindPtr pBind = m_pBindStorage->FindBind(srcRoot->first_child->data.get(), m_pDynContent);
     const auto pSection = std::dynamic_pointer_cast<CBufferCSSSectionNode>(pBind->GetNode(m_pBufferContent));
+    // An edit written into the page's own source (a rule of its style block, an inline style)
+    // has the page's contents, the CSS pane's among them, made anew before it returns: the walk
+    // goes over its own hold of the pane's nodes, not over a tree that may be gone.
+    std::vector<std::shared_ptr<CDynCSSCodeContentNode>> aRoots;
     for (SrcPosition child = srcRoot->first_child; child; child = child->next_sibling)
-        ApplyRuleEdits(child->data, pSection);
+        aRoots.push_back(child->data);
+    for (const std::shared_ptr<CDynCSSCodeContentNode>& pRoot : aRoots)
+        ApplyRuleEdits(pRoot, pSection);
     return pDestRoot;
 }
 
@@ -50,7 +58,7 @@ CDynCSSCodeToBufferCSSContentChanger::ApplyRuleEdits(const std::shared_ptr<CDynC
 {
     if (!pDynRoot || !pDynRoot->GetRules() || !pSection)
         return pSection;
-    const std::vector<std::shared_ptr<CDynCSSCodeRule>>& aDyn = pDynRoot->GetRules()->GetRules();
+    const std::vector<std::shared_ptr<CDynCSSCodeRule>> aDyn = pDynRoot->GetRules()->GetRules();
     const std::vector<std::shared_ptr<CBufferCSSRule>> aBuffer = pSection->GetRules();
     if (aDyn.size() != aBuffer.size())
         return pSection;

@@ -34,17 +34,13 @@ bool HasWord(const std::wstring& sValue, const std::wstring& sWord)
     return nEnd >= s.size() || IsWordSeparator(s[nEnd]);
 }
 
-bool ContainsPosition(CodePosition node, const QM::Base::CTextPoint& position)
+void CollectSpans(CodePosition node, std::vector<COverridenMng::SSpan>& aSpans)
 {
     if (!node)
-        return false;
-    if (node->data.m_ptStart.y == position.y && node->data.m_ptStart.x <= position.x &&
-        position.x <= node->data.m_ptEnd.x)
-        return true;
+        return;
+    aSpans.push_back({node->data.m_ptStart.y, node->data.m_ptStart.x, node->data.m_ptEnd.x});
     for (CodePosition child = node->first_child; child; child = child->next_sibling)
-        if (ContainsPosition(child, position))
-            return true;
-    return false;
+        CollectSpans(child, aSpans);
 }
 
 } // namespace
@@ -56,29 +52,32 @@ void COverridenMng::Clear()
     m_nCount = 0;
 }
 
-bool COverridenMng::SameKey(const SItem& item, CodePosition name, const std::wstring& sPseudoClass)
+bool COverridenMng::SameKey(const SItem& item, const std::wstring& sName, const std::wstring& sPseudoClass)
 {
-    return item.name && name && UpperText(item.name->data.m_sName) == UpperText(name->data.m_sName) &&
-           UpperText(item.sPseudoClass) == UpperText(sPseudoClass);
+    return UpperText(item.sName) == UpperText(sName) && UpperText(item.sPseudoClass) == UpperText(sPseudoClass);
 }
 
-bool COverridenMng::HasKey(const Items& items, CodePosition name, const std::wstring& sPseudoClass)
+bool COverridenMng::HasKey(const Items& items, const std::wstring& sName, const std::wstring& sPseudoClass)
 {
     return std::any_of(items.begin(), items.end(),
-                       [&](const std::unique_ptr<SItem>& p) { return SameKey(*p, name, sPseudoClass); });
+                       [&](const std::unique_ptr<SItem>& p) { return SameKey(*p, sName, sPseudoClass); });
 }
 
 void COverridenMng::AddDeclaration(CodePosition name, const std::wstring& sPseudoClass,
                                    const std::wstring& sValue)
 {
+    if (!name)
+        return;
     ++m_nCount;
-    const bool bActive = HasKey(m_aActive, name, sPseudoClass);
-    auto pItem = std::make_unique<SItem>(SItem{name, sPseudoClass, sValue});
+    const std::wstring& sName = name->data.m_sName;
+    const bool bActive = HasKey(m_aActive, sName, sPseudoClass);
+    auto pItem = std::make_unique<SItem>(SItem{sName, {}, sPseudoClass, sValue});
+    CollectSpans(name, pItem->aSpans);
     if (IsImportant(sValue) && m_nCount - 1 < m_nImportantLimit)
     {
         // The important one takes the place of every active declaration of its property.
         for (auto it = m_aActive.begin(); it != m_aActive.end();)
-            if (SameKey(**it, name, sPseudoClass))
+            if (SameKey(**it, sName, sPseudoClass))
             {
                 m_aOverridden.insert(m_aOverridden.begin(), std::move(*it));
                 it = m_aActive.erase(it);
@@ -91,7 +90,7 @@ void COverridenMng::AddDeclaration(CodePosition name, const std::wstring& sPseud
     if (IsInherit(sValue))
     {
         // An inherited value matters only where something of its property was overridden.
-        if (!HasKey(m_aOverridden, name, sPseudoClass))
+        if (!HasKey(m_aOverridden, sName, sPseudoClass))
             return;
     }
     (bActive ? m_aOverridden : m_aActive).push_back(std::move(pItem));
@@ -113,7 +112,15 @@ bool COverridenMng::IsCharStruck(const QM::Editor::IDocBuffer* pDocument,
     if (!pDocument || pDocument != m_pTarget)
         return false;
     return std::any_of(m_aOverridden.begin(), m_aOverridden.end(),
-                       [&](const std::unique_ptr<SItem>& p) { return ContainsPosition(p->name, position); });
+                       [&](const std::unique_ptr<SItem>& p)
+                       {
+                           return std::any_of(p->aSpans.begin(), p->aSpans.end(),
+                                              [&](const SSpan& span)
+                                              {
+                                                  return span.nLine == position.y && span.nFrom <= position.x &&
+                                                         position.x <= span.nTo;
+                                              });
+                       });
 }
 
 } // namespace QM::PagePeek

@@ -45,17 +45,30 @@ public:
     int GetOverriddenCount() const { return int(m_aOverridden.size()); }
     int GetActiveCount() const { return int(m_aActive.size()); }
 
+    // Where a fed node stood: a line and the columns from its start to its end on that line.
+    // Copied, not the node: the pane's parse makes its tree anew at every edit, and a paint
+    // between that and the next feed must not reach the old tree.
+    struct SSpan
+    {
+        int nLine = 0;
+        int nFrom = 0;
+        int nTo = 0;
+    };
+
 private:
+    // A declaration as it was fed: its property's name and the places of its name node and the
+    // nodes below it (see SSpan).
     struct SItem
     {
-        CodePosition name;
+        std::wstring sName;
+        std::vector<SSpan> aSpans;
         std::wstring sPseudoClass;
         std::wstring sValue;
     };
     using Items = std::vector<std::unique_ptr<SItem>>;
 
-    static bool SameKey(const SItem& item, CodePosition name, const std::wstring& sPseudoClass);
-    static bool HasKey(const Items& items, CodePosition name, const std::wstring& sPseudoClass);
+    static bool SameKey(const SItem& item, const std::wstring& sName, const std::wstring& sPseudoClass);
+    static bool HasKey(const Items& items, const std::wstring& sName, const std::wstring& sPseudoClass);
 
     Items m_aOverridden;
     Items m_aActive;
