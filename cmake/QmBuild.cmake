@@ -236,6 +236,10 @@ function(qm_component_module_exports target)
 endfunction()
 
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
+if(QM_SANITIZE_THREAD OR QM_SANITIZE_ADDRESS)
+  # See QM_PCH_CODE_HEADERS: the main build holds this warning as an error.
+  list(APPEND QM_WARNINGS -Wno-maybe-uninitialized)
+endif()
 if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)
 endif()
@@ -336,15 +340,14 @@ option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # with each batch reading the interfaces it includes, test batches in a fourteenth less. Their
 # headers are outside the precompiled header's system-header pragma too, so their warnings count.
 # Lib/signals/SignalInstances.h declares the signal types most sources use as made once for the
-# build, in qm_signal_instances, which every target that takes one of these headers links. The
-# sanitizer builds leave it out: at their -O1 GCC takes a group key's optional inlined from the
-# declared types for one that may be read uninitialised, a warning that fails their build.
+# build, in qm_signal_instances, which every target that takes one of these headers links; in the
+# sanitizer builds that library is instrumented as its users are. At the sanitizer builds' -O1 GCC
+# takes a group key's optional, inlined from the declared types, for one that may be read
+# uninitialised: those builds leave that warning to the main build, which compiles the same
+# sources at -O2 with every warning an error.
 set(QM_PCH_CODE_HEADERS
   <string> <string_view> <vector> <map> <set> <memory> <functional> <algorithm> <stdexcept> <mutex>
-  <boost/signals2/signal.hpp> <boost/bind/bind.hpp>)
-if(NOT (QM_SANITIZE_THREAD OR QM_SANITIZE_ADDRESS))
-  list(APPEND QM_PCH_CODE_HEADERS ${PROJECT_SOURCE_DIR}/Lib/signals/SignalInstances.h)
-endif()
+  <boost/signals2/signal.hpp> <boost/bind/bind.hpp> ${PROJECT_SOURCE_DIR}/Lib/signals/SignalInstances.h)
 set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
   <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
 

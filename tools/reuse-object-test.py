@@ -66,7 +66,8 @@ class ReuseObject(unittest.TestCase):
             return f.read()
 
     def test_same_compile_takes_the_main_build_object_and_its_dependencies(self):
-        here = self.build("here", "-DONE=1 -O1 -g1 -fno-omit-frame-pointer", launcher=True)
+        # A warning this build leaves to the main build makes no other code.
+        here = self.build("here", "-DONE=1 -O1 -g1 -fno-omit-frame-pointer -Wno-maybe-uninitialized", launcher=True)
         self.assertFalse(self.compiled_in(here))
         self.assertEqual(self.object_of(here), self.object_of(self.main))
         # Ninja here knows what the object was made from: a change to the header compiles again.
