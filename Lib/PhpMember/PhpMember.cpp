@@ -6,10 +6,15 @@
 #include "Lib/helpers/Trim.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <cwctype>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QM::SyntaxParser
 {
@@ -20,11 +25,23 @@ namespace
 constexpr std::wstring_view kPositions = L";;vpos";
 
 // A cache holds a hundred thousand member texts of short fields: the searches
-// below are plain loops, where a library search pays its set-up on every
-// few characters.
+// below are loops of their own, where a library search pays its set-up on
+// every few characters. A path in a location is some 80 characters without
+// a ";", read four at a time.
 std::size_t FindChar(std::wstring_view sText, wchar_t ch, std::size_t nFrom = 0)
 {
-    for (std::size_t i = nFrom; i < sText.size(); ++i)
+    std::size_t i = nFrom;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(ch));
+    for (; i + 4 <= sText.size(); i += 4)
+    {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sText.data() + i));
+        if (const int nFound = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(chars, wanted))))
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(nFound)));
+    }
+#endif
+    for (; i < sText.size(); ++i)
         if (sText[i] == ch)
             return i;
     return std::wstring_view::npos;
@@ -33,10 +50,9 @@ std::size_t FindChar(std::wstring_view sText, wchar_t ch, std::size_t nFrom = 0)
 // The first place from nFrom where the text holds ";" followed by sAfter.
 std::size_t FindAfterSemicolon(std::wstring_view sText, std::wstring_view sAfter, std::size_t nFrom)
 {
-    for (std::size_t i = nFrom; i + sAfter.size() < sText.size(); ++i)
+    for (std::size_t i = FindChar(sText, L';', nFrom); i != std::wstring_view::npos && i + sAfter.size() < sText.size();
+         i = FindChar(sText, L';', i + 1))
     {
-        if (sText[i] != L';')
-            continue;
         std::size_t k = 0;
         while (k < sAfter.size() && sText[i + 1 + k] == sAfter[k])
             ++k;
@@ -77,23 +93,20 @@ public:
     // unescaping), found on the same pass that looks for its end.
     bool Next(std::wstring_view& sValue, wchar_t& chTag, bool& bSemicolon)
     {
-        const wchar_t* const pBegin = m_sText.data() + m_nAt;
-        const wchar_t* const pEnd = m_sText.data() + m_sText.size();
         bSemicolon = false;
-        for (const wchar_t* p = pBegin; p + 1 < pEnd; ++p)
+        for (std::size_t i = FindChar(m_sText, L';', m_nAt); i != std::wstring_view::npos && i + 1 < m_sText.size();
+             i = FindChar(m_sText, L';', i + 1))
         {
-            if (*p != L';')
-                continue;
-            if (p[1] != L';')
+            if (m_sText[i + 1] != L';')
             {
                 bSemicolon = true;
                 continue;
             }
-            if (p + 2 >= pEnd)
+            if (i + 2 >= m_sText.size())
                 return false;
-            sValue = std::wstring_view(pBegin, static_cast<std::size_t>(p - pBegin));
-            chTag = p[2];
-            m_nAt = static_cast<std::size_t>(p + 3 - m_sText.data());
+            sValue = m_sText.substr(m_nAt, i - m_nAt);
+            chTag = m_sText[i + 2];
+            m_nAt = i + 3;
             return true;
         }
         return false;

@@ -9,6 +9,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -302,6 +306,46 @@ std::uint32_t Detail::ReadXmlReference(std::string_view sRaw, std::size_t& nAt)
     return c;
 }
 
+namespace
+{
+
+// Widens the plain characters at the start of [pFrom, pEnd) sixteen at a time, as far as sixteen
+// in a row are plain (the caller's byte loop takes the rest); returns how many it widened. Plain
+// are the bytes a value holds as they are: 0x20 to 0x7f without "&" and "<".
+std::size_t WidenPlainBlocks(const char* pFrom, const char* pEnd, wchar_t* pTo)
+{
+    std::size_t nWidened = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    // Compared as signed bytes, 0x20 to 0x7f are those above 0x1f (0x80 and more are negative).
+    const __m128i belowBlank = _mm_set1_epi8(0x1f);
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<');
+    const __m128i zero = _mm_setzero_si128();
+    while (pEnd - pFrom >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom));
+        const __m128i plain =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)), _mm_cmpgt_epi8(v, belowBlank));
+        if (_mm_movemask_epi8(plain) != 0xFFFF)
+            break;
+        const __m128i low = _mm_unpacklo_epi8(v, zero);
+        const __m128i high = _mm_unpackhi_epi8(v, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo), _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 4), _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 8), _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 12), _mm_unpackhi_epi16(high, zero));
+        pFrom += 16;
+        pTo += 16;
+        nWidened += 16;
+    }
+#else
+    (void)pFrom, (void)pEnd, (void)pTo;
+#endif
+    return nWidened;
+}
+
+} // namespace
+
 bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
 {
     // No byte gives more than one character: room is made for all of them at once and the
@@ -315,6 +359,12 @@ bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
     bool bWellFormed = true;
     for (std::size_t nAt = 0; nAt < sRaw.size();)
     {
+        // Plain characters, most of a value, a block at a time.
+        const std::size_t nBlocks = WidenPlainBlocks(sRaw.data() + nAt, sRaw.data() + sRaw.size(), pTo);
+        nAt += nBlocks;
+        pTo += nBlocks;
+        if (nAt == sRaw.size())
+            break;
         const auto b = static_cast<unsigned char>(sRaw[nAt]);
         if (b >= 0x20 && b < 0x80 && b != '&' && b != '<')
         {

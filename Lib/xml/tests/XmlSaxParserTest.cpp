@@ -380,5 +380,49 @@ TEST(XmlRawAttributeTest, AppendsAfterTheTextAndKeepsWhatCameBeforeAFault)
     }
 }
 
+// Plain characters are widened a block at a time and everything else a byte at a time: a seeded
+// run of values made of pieces (plain runs shorter than a block, so that alone each is read byte
+// by byte, references, breaks, characters beyond ASCII, and now and then one that is not
+// well-formed) reads as its pieces read one after the other, up to and with the first fault.
+TEST(XmlRawAttributeTest, AValueReadsAsItsPiecesReadOneByOne)
+{
+    const std::string aOthers[] = {"&amp;", "&lt;", "&quot;", "&#10;", "&#x4e2d;", "\n", "\r\n", "\t",
+                                   "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\x7f", " "};
+    const std::string aFaults[] = {"<", "\x01", "&bad;", "\xff", "&", "\xc3"};
+    std::mt19937 random(20270101);
+    int nWellFormed = 0;
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        std::string sValue;
+        std::wstring sExpected = L"pre:";
+        bool bExpected = true;
+        for (int nPieces = static_cast<int>(random() % 24); nPieces > 0; --nPieces)
+        {
+            std::string sPiece;
+            const unsigned nKind = random() % 100;
+            if (nKind < 70)
+                for (unsigned n = 1 + random() % 15; n > 0; --n)
+                {
+                    char c = static_cast<char>(0x20 + random() % 0x60);
+                    sPiece += c == '&' || c == '<' ? 'x' : c;
+                }
+            else if (nKind < 99)
+                sPiece = aOthers[random() % std::size(aOthers)];
+            else
+                sPiece = aFaults[random() % std::size(aFaults)];
+            sValue += sPiece;
+            if (bExpected)
+                bExpected = AppendRawAttributeValue(sPiece, sExpected);
+        }
+        std::wstring sText = L"pre:";
+        ASSERT_EQ(AppendRawAttributeValue(sValue, sText), bExpected) << "round " << nRound << ": " << sValue;
+        ASSERT_EQ(sText, sExpected) << "round " << nRound << ": " << sValue;
+        nWellFormed += bExpected ? 1 : 0;
+    }
+    // Both kinds came up often.
+    EXPECT_GT(nWellFormed, 1000);
+    EXPECT_LT(nWellFormed, 2900);
+}
+
 } // namespace
 } // namespace QM::XML

@@ -126,10 +126,16 @@ std::unordered_set<std::wstring> FilesIn(CTree& tree)
 {
     std::unordered_set<std::wstring> files;
     std::lock_guard lock(tree.m_cs);
+    // A class's members are in its file: a location in the pooled path of the one before is
+    // passed over without hashing the path again (over WordPress 5,000 paths in 26,000 places).
+    const std::wstring* pLast = nullptr;
     for (CNode* n = tree.GetRoot(); n; n = tree.next(n))
         for (const SMemberLocation& location : n->data.m_aLocations)
-            if (!location.file.empty())
+            if (!location.file.empty() && &location.file.str() != pLast)
+            {
+                pLast = &location.file.str();
                 files.insert(location.file);
+            }
     return files;
 }
 // The file documents this thread parsed that the user-interface thread has still to hear of.
