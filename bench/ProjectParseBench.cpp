@@ -49,6 +49,6 @@ int main(int argc, char** argv)
         {
             std::printf("%s: %zu files in %.3f s, %zu classes in the class table, %zu files' loads\n",
                         bWith ? "with the Emberline parsers" : "bare", result.nParsed, result.dSeconds,
-                        pClasses->GetClasses().size(), pObjects->GetFileCount());
+                        pClasses->GetClassCount(), pObjects->GetFileCount());
         });
 }

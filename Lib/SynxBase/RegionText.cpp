@@ -12,12 +12,7 @@
 namespace QM::SyntaxParser
 {
 
-std::wstring_view TrimmedView(std::wstring_view s)
-{
-    return QM::Base::TrimSpacesView(s);
-}
-
-std::wstring_view CRegionText::Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
+std::wstring_view CRegionText::OfAny(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
                                   const QM::Base::CTextPoint& to)
 {
     if (!pReader)
@@ -38,6 +33,7 @@ void CRegionText::See(const std::shared_ptr<IReader>& pReader)
     // Its own type only: a kind of reader made from it may read its text otherwise.
     m_pWhole =
         typeid(*m_pSeenAt) == typeid(CSimpleReader) ? static_cast<const CSimpleReader*>(m_pSeenAt) : nullptr;
+    m_pLines = m_pWhole ? &m_pWhole->GetLines() : nullptr;
 }
 
 wchar_t CRegionText::CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)

@@ -7,10 +7,13 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Lib/helpers/Trim.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -20,15 +23,38 @@ class IReader;
 
 // The part of s without the white space (the space class of the process locale, as iswspace
 // answers it) at both ends, in place.
-std::wstring_view TrimmedView(std::wstring_view s);
+inline std::wstring_view TrimmedView(std::wstring_view s)
+{
+    return QM::Base::TrimSpacesView(s);
+}
 
 class CRegionText
 {
 public:
-    // The text from..to; valid until the next call, or until the reader's text changes.
-    std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
-                         const QM::Base::CTextPoint& to);
-    std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const SStateRegion& region)
+    // The text from..to; valid until the next call, or until the reader's text changes. (In
+    // line for the reader last seen when it keeps its text whole: a consumer reads the regions
+    // of one pass through one reader, hundreds of thousands of them over a project.)
+    [[gnu::always_inline]] std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
+                                                const QM::Base::CTextPoint& to)
+    {
+        if (m_pLines && pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen))
+        {
+            // As the reader's own view reads a range inside its text: columns past a line's end
+            // read as its end. Anything else (a range outside, or backwards) goes to it.
+            const std::vector<std::wstring_view>& aLines = *m_pLines;
+            if (from.y >= 0 && from.x >= 0 && to.x >= 0 && (from.y < to.y || (from.y == to.y && from.x <= to.x)) &&
+                to.y < static_cast<int>(aLines.size()))
+            {
+                const std::wstring_view first = aLines[static_cast<std::size_t>(from.y)];
+                const std::wstring_view last = aLines[static_cast<std::size_t>(to.y)];
+                const wchar_t* const pFrom = first.data() + std::min<std::size_t>(static_cast<std::size_t>(from.x), first.size());
+                const wchar_t* const pTo = last.data() + std::min<std::size_t>(static_cast<std::size_t>(to.x), last.size());
+                return pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
+            }
+        }
+        return OfAny(pReader, from, to);
+    }
+    [[gnu::always_inline]] std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const SStateRegion& region)
     {
         return Of(pReader, region.m_ptStart, region.m_ptEnd);
     }
@@ -38,6 +64,8 @@ public:
     wchar_t CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end);
 
 private:
+    std::wstring_view OfAny(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
+                            const QM::Base::CTextPoint& to);
     // Notes whether the reader is the one last seen, and whether it keeps its text whole.
     void See(const std::shared_ptr<IReader>& pReader);
 
@@ -47,6 +75,8 @@ private:
     std::weak_ptr<IReader> m_pSeen;
     IReader* m_pSeenAt = nullptr;
     const CSimpleReader* m_pWhole = nullptr;
+    // Its lines (m_pWhole's), for the reads in line.
+    const std::vector<std::wstring_view>* m_pLines = nullptr;
     std::wstring m_sCopy;
 };
 

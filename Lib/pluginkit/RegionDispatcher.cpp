@@ -75,13 +75,84 @@ std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
 
 void CRegionDispatcher::ForgetKinds()
 {
-    m_aKinds.fill(SSlot{});
+    // A dispatcher's first pass finds the room empty already.
+    if (m_nKinds > 0)
+        m_aKinds.fill(SSlot{});
     m_nKinds = 0;
+    m_bListed = false;
+    m_bNoKindAsked = false;
+    m_bRestKinds = false;
 }
 
-const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
 {
-    SSlot slot{pKind, 0, 0, true};
+    if (!m_bNoKindAsked)
+    {
+        m_noKind = Ask(nullptr);
+        m_bNoKindAsked = true;
+    }
+    return m_noKind;
+}
+
+void CRegionDispatcher::ListKinds()
+{
+    for (const IRestingRegionConsumer* pResting : m_aResting)
+        if (!pResting || pResting->ListedKinds().empty())
+            return;
+    // The few kinds any of them reads at rest, when they are few.
+    std::size_t nRest = 0;
+    bool bFew = true;
+    const auto NoteRestKind = [&](const QM::SyntaxParser::ISynRegion* pKind)
+    {
+        if (std::find(m_aRestKinds.begin(), m_aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest), pKind) !=
+            m_aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest))
+            return;
+        if (nRest == kRestKinds)
+            bFew = false;
+        else
+            m_aRestKinds[nRest++] = pKind;
+    };
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+        for (const QM::SyntaxParser::ISynRegion* pKind : m_aResting[i]->ListedKinds())
+        {
+            if (!pKind)
+                continue;
+            std::size_t n = SlotOf(pKind);
+            while (m_aKinds[n].pKind && m_aKinds[n].pKind != pKind)
+                n = (n + 1) & (kSlots - 1);
+            SSlot& slot = m_aKinds[n];
+            if (!slot.pKind)
+            {
+                // Past a quarter of the room the kinds are asked one by one after all.
+                if (++m_nKinds > kSlots / 4)
+                {
+                    ForgetKinds();
+                    return;
+                }
+                slot = SSlot{pKind, 0, 0};
+            }
+            const TMask bit = TMask(1) << i;
+            slot.readers |= bit;
+            if (m_aResting[i]->ReadsAtRest(pKind))
+            {
+                slot.restReaders |= bit;
+                NoteRestKind(pKind);
+            }
+        }
+    m_bListed = true;
+    if (NoKind().restReaders != 0)
+        NoteRestKind(nullptr);
+    if (!bFew)
+        return;
+    // The rest of the room holds a kind no region has.
+    for (; nRest < kRestKinds; ++nRest)
+        m_aRestKinds[nRest] = reinterpret_cast<const QM::SyntaxParser::ISynRegion*>(&m_nobody);
+    m_bRestKinds = true;
+}
+
+CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
+{
+    SSlot slot{pKind, 0, 0};
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_aPass[i]->ReadsRegion(pKind))
         {
@@ -90,6 +161,12 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxPa
             if (!m_aResting[i] || m_aResting[i]->ReadsAtRest(pKind))
                 slot.restReaders |= bit;
         }
+    return slot;
+}
+
+const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+{
+    const SSlot slot = Ask(pKind);
     // A free slot is always left, so that a look for a kind not kept ends; past the room a
     // kind is asked at each of its regions.
     if (m_nKinds + 1 < kSlots)
@@ -170,6 +247,7 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
                 m_aResting.push_back(pResting);
             }
             ForgetKinds();
+            ListKinds();
         }
     }
     m_taking = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
@@ -184,7 +262,7 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     return m_taking != 0;
 }
 
-bool CRegionDispatcher::OnRegion(const SStateRegion& region)
+[[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
 {
     // The kind once for all of them; many regions are of a kind none of them reads, or of one
     // that a consumer at rest passes over.
@@ -196,7 +274,42 @@ bool CRegionDispatcher::OnRegion(const SStateRegion& region)
         Guard(i, [&](IStateRegionHandler& consumer) { consumer.OnRegion(region); });
         NoteRest(i);
     }
+}
+
+bool CRegionDispatcher::OnRegion(const SStateRegion& region)
+{
+    Hear(region);
     return false;
+}
+
+void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
+{
+    const SStateRegion* const pEnd = pFirst + nCount;
+    if (!m_bRestKinds)
+    {
+        for (; pFirst != pEnd; ++pFirst)
+            Hear(*pFirst);
+        return;
+    }
+    // While every consumer rests, a region of a kind none reads at rest reaches none of them:
+    // passed over by four comparisons, without a look in the table.
+    const QM::SyntaxParser::ISynRegion* const p0 = m_aRestKinds[0];
+    const QM::SyntaxParser::ISynRegion* const p1 = m_aRestKinds[1];
+    const QM::SyntaxParser::ISynRegion* const p2 = m_aRestKinds[2];
+    const QM::SyntaxParser::ISynRegion* const p3 = m_aRestKinds[3];
+    while (pFirst != pEnd)
+    {
+        if (m_busy == 0)
+        {
+            // Nothing is called here, so every consumer stays at rest.
+            while (pFirst->m_pRegion != p0 && pFirst->m_pRegion != p1 && pFirst->m_pRegion != p2 &&
+                   pFirst->m_pRegion != p3)
+                if (++pFirst == pEnd)
+                    return;
+        }
+        Hear(*pFirst);
+        ++pFirst;
+    }
 }
 
 void CRegionDispatcher::OnParseEnd()

@@ -12,12 +12,14 @@
 // under its own name.
 
 #include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,19 @@ public:
     virtual bool IsAtRest() const = 0;
     // Whether it reads regions of the kind while at rest; asked once per kind it reads.
     virtual bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pKind) = 0;
+    // Every kind it reads (those ReadsRegion answers true for, and no other), when it can name
+    // them: a dispatcher whose consumers all name theirs fills its table from the lists once
+    // instead of asking about each kind a file's parse meets (a project's run makes a
+    // dispatcher for each of thousands of files). Empty: asked kind by kind.
+    virtual std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const { return {}; }
 
 protected:
     ~IRestingRegionConsumer() = default;
 };
 
 class CRegionDispatcher : public QM::SyntaxParser::IStateRegionHandler,
-                                  public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
+                          public QM::SyntaxParser::IRegionRunConsumer,
+                          public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
 public:
     // The document's dispatcher T (its component sName), made at the first call over the
@@ -89,6 +97,8 @@ public:
     bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
     // The parsers answer false to every region: so does the dispatcher.
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // A parse made once hands over every region of the file: a run of them costs one call.
+    void OnRegionRun(const QM::SyntaxParser::SStateRegion* pFirst, std::size_t nCount) override;
     void OnParseEnd() override;
     void OnParseDone() override;
     // Those any consumer of the pass reads.
@@ -108,25 +118,37 @@ private:
         const SSlot& slot = KindOf(pKind);
         return ((slot.readers & m_busy) | slot.restReaders) & m_taking;
     }
+    // The consumers that hear the region now, each called.
+    void Hear(const QM::SyntaxParser::SStateRegion& region);
     struct SSlot;
     [[gnu::always_inline]] const SSlot& KindOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
+        // (A free slot holds no kind: regions without one are kept aside.)
+        if (!pKind) [[unlikely]]
+            return NoKind();
         for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
         {
             const SSlot& slot = m_aKinds[n];
-            if (slot.pKind == pKind && slot.bUsed)
+            if (slot.pKind == pKind)
                 return slot;
-            if (!slot.bUsed)
-                return AskReaders(pKind, n);
+            if (!slot.pKind)
+                return m_bListed ? m_nobody : AskReaders(pKind, n);
         }
     }
+    // Those reading regions without a kind (asked once a pass's consumers change).
+    const SSlot& NoKind();
     [[gnu::always_inline]] static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >> 58);
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - kSlotBits));
     }
+    // Which consumers of the pass read the kind, and which of them at rest.
+    SSlot Ask(const QM::SyntaxParser::ISynRegion* pKind);
     // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
     const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
+    // The table from the kinds the pass's consumers list, when each lists them (m_bListed).
+    void ListKinds();
     // After a call of consumer nConsumer: whether it left its resting state.
     [[gnu::always_inline]] void NoteRest(std::size_t nConsumer)
     {
@@ -164,19 +186,30 @@ private:
     // Those of them that may rest (a bit each): the others are never asked.
     TMask m_mayRest = 0;
 
-    // A file's parse makes a few dozen kinds.
-    static constexpr std::size_t kSlots = 64;
+    // A file's parse makes a few dozen kinds. Listed kinds fill a quarter of the room at most,
+    // so that a look for a kind none of the consumers reads ends at the first or second slot.
+    static constexpr unsigned kSlotBits = 7;
+    static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
     struct SSlot
     {
         const QM::SyntaxParser::ISynRegion* pKind = nullptr;
         TMask readers = 0;
         // Those of the readers that read it at rest too (every reader that never rests).
         TMask restReaders = 0;
-        bool bUsed = false;
     };
     std::array<SSlot, kSlots> m_aKinds{};
     SSlot m_spare;
     std::size_t m_nKinds = 0;
+    // The table holds every kind a consumer of the pass reads: one it lacks is read by none.
+    bool m_bListed = false;
+    const SSlot m_nobody{};
+    SSlot m_noKind;
+    bool m_bNoKindAsked = false;
+    // Listed, with every kind any consumer reads at rest among these (the room left holds no
+    // kind): a run passes the others over while all rest.
+    static constexpr std::size_t kRestKinds = 4;
+    std::array<const QM::SyntaxParser::ISynRegion*, kRestKinds> m_aRestKinds{};
+    bool m_bRestKinds = false;
 };
 
 // A consumer's place among those of its document's dispatcher: joined after those already there,

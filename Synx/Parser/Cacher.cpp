@@ -1,6 +1,7 @@
 #include "Synx/Parser/Cacher.h"
 
 #include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/IStatesSystem.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -400,11 +401,37 @@ void CCacher::ReplayStoredFrom(int nFirst, IStateRegionHandler& consumer)
         m_store.ReplayFrom(nFirst, KindsReadBy(consumer), consumer, m_pStop);
         return;
     }
+    if (auto* pRuns = dynamic_cast<IRegionRunConsumer*>(&consumer))
+    {
+        ReplayOnceInRuns(nFirst, *pRuns);
+        return;
+    }
     for (std::size_t i = 0; i < m_aOnce.size() && !IsStopAsked(); ++i)
     {
         const SStateRegion region = m_aOnce[i];
         if (region.m_ptStart.y >= nFirst && consumer.OnRegion(region))
             return;
+    }
+}
+
+void CCacher::ReplayOnceInRuns(int nFirst, IRegionRunConsumer& consumer)
+{
+    // A look at the stop between runs, as between lines of a stored parse.
+    constexpr std::size_t kRun = 4096;
+    std::size_t i = 0;
+    while (i < m_aOnce.size() && !IsStopAsked())
+    {
+        if (m_aOnce[i].m_ptStart.y < nFirst)
+        {
+            ++i;
+            continue;
+        }
+        const std::size_t nEnd = std::min(m_aOnce.size(), i + kRun);
+        std::size_t j = nFirst <= 0 ? nEnd : i + 1;
+        while (j < nEnd && m_aOnce[j].m_ptStart.y >= nFirst)
+            ++j;
+        consumer.OnRegionRun(m_aOnce.data() + i, j - i);
+        i = j;
     }
 }
 
@@ -424,6 +451,11 @@ void CCacher::ReplayStored(IStateRegionHandler& consumer, const std::vector<char
     {
         // True skips the rest of that line only.
         m_store.ReplayLines(0, aKinds, consumer, m_pStop, true);
+        return;
+    }
+    if (auto* pRuns = dynamic_cast<IRegionRunConsumer*>(&consumer))
+    {
+        ReplayOnceInRuns(0, *pRuns);
         return;
     }
     // A copy each, as the store hands out: the list is read again after every call.

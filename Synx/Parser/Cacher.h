@@ -35,6 +35,7 @@ namespace QM::SyntaxParser
 class CState;
 class CStatesSystemBase;
 class IReader;
+class IRegionRunConsumer;
 class IStateRegionHandler;
 class ISynxDocument;
 
@@ -186,6 +187,8 @@ protected:
     // reads, on this thread as on the worker (a large file holds millions of regions, and one
     // that reads brackets a few kinds of them).
     std::vector<char> KindsReadBy(IStateRegionHandler& consumer) const;
+    // ReplayStoredFrom's delivery of a parse made once to a consumer that takes runs of regions.
+    void ReplayOnceInRuns(int nFirst, IRegionRunConsumer& consumer);
     // ReplayStored for the records of the kinds aKinds (from KindsReadBy; empty: every kind) accepts.
     void ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds);
     // The stored regions, line by line, to each consumer of the list that accepts

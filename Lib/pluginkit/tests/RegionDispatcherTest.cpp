@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,6 +93,30 @@ class CRestingStatementConsumer final : public CStatementConsumer, public QM::Pl
 public:
     bool IsAtRest() const override { return m_nState == 0; }
     bool ReadsAtRest(const ISynRegion* pKind) override { return pKind == Kind(Name); }
+};
+
+// The same, naming the kinds it reads (or not), and counting the kinds it is asked about.
+class CListingStatementConsumer final : public CStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    explicit CListingStatementConsumer(bool bLists) : m_bLists(bLists) {}
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override { return pKind == Kind(Name); }
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        ++m_nAsked;
+        return CStatementConsumer::ReadsRegion(pKind);
+    }
+    std::span<const ISynRegion* const> ListedKinds() const override
+    {
+        static const std::array<const ISynRegion*, 4> aKinds = {Kind(Name), Kind(Assign), Kind(Call), Kind(Comma)};
+        return m_bLists ? std::span<const ISynRegion* const>(aKinds) : std::span<const ISynRegion* const>();
+    }
+
+    int m_nAsked = 0;
+
+private:
+    bool m_bLists;
 };
 
 class CTestDispatcher final : public QM::PluginKit::CRegionDispatcher
@@ -221,6 +247,84 @@ TEST(RegionDispatcher, AConsumerThatRaisesHearsNoMoreOfThePassAndTheOthersHearAl
     region.m_ptEnd = QM::Base::CTextPoint(1, 0);
     region.m_pRegion = const_cast<ISynRegion*>(Kind(Name));
     EXPECT_THROW(dispatcher.OnRegion(region), int);
+}
+
+// Consumers that name the kinds they read are never asked about a kind, and runs of regions
+// (as a parse made once hands them over, split anywhere) reach them as single regions do: each
+// pass ends with what a twin hearing every region one by one finds. Regions without a kind are
+// among them (the consumers read those, but not at rest).
+TEST(RegionDispatcher, ListedKindsAndRunsOfRegionsFindWhatTheTwinsFindRegionByRegionSeed215)
+{
+    struct SCase
+    {
+        bool bListed;
+        bool bRuns;
+    };
+    for (const SCase c : {SCase{false, false}, SCase{false, true}, SCase{true, false}, SCase{true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << (c.bListed ? "listed" : "asked") << (c.bRuns ? ", runs" : ", one by one"));
+        CTestDispatcher dispatcher;
+        CListingStatementConsumer first(c.bListed), second(c.bListed);
+        CStatementConsumer firstTwin, secondTwin;
+        ASSERT_TRUE(dispatcher.Add(&first));
+        ASSERT_TRUE(dispatcher.Add(&second));
+        std::mt19937 random(215);
+        std::discrete_distribution<int> kinds({2, 1, 1, 1, 6, 1});
+        std::vector<SStateRegion> aRegions;
+        std::size_t nFound = 0;
+        for (int nPass = 0; nPass < 300; ++nPass)
+        {
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            for (CStatementConsumer* pTwin : {&firstTwin, &secondTwin})
+                pTwin->OnParseBegin(full, nullptr);
+            aRegions.clear();
+            const int nLength = static_cast<int>(random() % 200);
+            for (int x = 0; x < nLength; ++x)
+            {
+                SStateRegion region;
+                region.m_ptStart = QM::Base::CTextPoint(x, 0);
+                region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
+                const int nKind = kinds(random);
+                region.m_pRegion = nKind == Kinds ? nullptr : const_cast<ISynRegion*>(Kind(nKind));
+                aRegions.push_back(region);
+                for (CStatementConsumer* pTwin : {&firstTwin, &secondTwin})
+                    if (pTwin->ReadsRegion(region.m_pRegion))
+                        pTwin->OnRegion(region);
+            }
+            for (std::size_t i = 0; i < aRegions.size();)
+            {
+                const std::size_t n = c.bRuns ? std::min<std::size_t>(aRegions.size() - i, 1 + random() % 40) : 1;
+                if (c.bRuns)
+                {
+                    dispatcher.OnRegionRun(aRegions.data() + i, n);
+                }
+                else
+                {
+                    EXPECT_FALSE(dispatcher.OnRegion(aRegions[i]));
+                }
+                i += n;
+            }
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            ASSERT_EQ(first.m_aFound, firstTwin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(second.m_aFound, secondTwin.m_aFound) << "pass " << nPass;
+            nFound += firstTwin.m_aFound.size();
+        }
+        EXPECT_GT(nFound, 100u);
+        EXPECT_LT(first.m_nCalls, firstTwin.m_nCalls);
+        // What the lists are for: in listed mode a kind is asked of no consumer (regions
+        // without a kind aside, asked once).
+        if (c.bListed)
+        {
+            EXPECT_LE(first.m_nAsked + second.m_nAsked, 2);
+        }
+        else
+        {
+            EXPECT_GT(first.m_nAsked, 2);
+        }
+    }
 }
 
 } // namespace

@@ -95,7 +95,69 @@ CSynxDocument::~CSynxDocument()
     catch (...)
     {
     }
-    ReleaseComponents();
+    ReleaseAll(false);
+}
+
+void CSynxDocument::ReleaseAll(bool bLastFirst) noexcept
+{
+    // The name goes first: a component that looks others up while it goes finds the two lists
+    // alike, itself in neither.
+    while (!m_aComponents.empty())
+        if (bLastFirst)
+        {
+            m_aComponentNames.pop_back();
+            m_aComponents.pop_back();
+        }
+        else
+        {
+            m_aComponentNames.pop_front();
+            m_aComponents.pop_front();
+        }
+}
+
+void CSynxDocument::AddComponent(ComponentPtr pComponent)
+{
+    m_aComponentNames.push_back(pComponent ? pComponent->GetComponentName() : std::wstring());
+    try
+    {
+        m_aComponents.push_back(std::move(pComponent));
+    }
+    catch (...)
+    {
+        m_aComponentNames.pop_back();
+        throw;
+    }
+}
+
+void CSynxDocument::RemoveComponent(const std::wstring& sName)
+{
+    auto itName = m_aComponentNames.begin();
+    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
+        if (*it && *itName == sName)
+        {
+            m_aComponentNames.erase(itName);
+            m_aComponents.erase(it);
+            return;
+        }
+}
+
+CSynxDocument::ComponentPtr CSynxDocument::GetComponent(const std::wstring& sName)
+{
+    auto itName = m_aComponentNames.begin();
+    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
+        if (*it && *itName == sName)
+            return *it;
+    throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
+}
+
+std::vector<CSynxDocument::ComponentPtr> CSynxDocument::GetComponents(const std::wstring& sName)
+{
+    std::vector<ComponentPtr> found;
+    auto itName = m_aComponentNames.begin();
+    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
+        if (*it && *itName == sName)
+            found.push_back(*it);
+    return found;
 }
 
 void CSynxDocument::StopTimer() noexcept
@@ -294,8 +356,7 @@ void CSynxDocument::Close()
     }
     sigHostClosing(m_pHost);
     Detach();
-    while (!m_aComponents.empty())
-        m_aComponents.pop_back();
+    ReleaseAll(true);
 }
 
 void CSynxDocument::InitComponents()

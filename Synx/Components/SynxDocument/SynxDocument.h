@@ -15,6 +15,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ public:
     ~CSynxDocument() override;
     CSynxDocument(const CSynxDocument&) = delete;
     CSynxDocument& operator=(const CSynxDocument&) = delete;
+
+    // The component storage. A component's name is fixed: it is asked once, when the component
+    // is added, and not again at every look-up (the parsers of a project's run look up the
+    // reader, the parser and the semantic parsers of each of thousands of files by name).
+    void AddComponent(ComponentPtr pComponent) override;
+    void RemoveComponent(const std::wstring& sName) override;
+    ComponentPtr GetComponent(const std::wstring& sName) override;
+    std::vector<ComponentPtr> GetComponents(const std::wstring& sName) override;
 
     // ISynxDocument.
     std::wstring GetFactoryName() override { return m_sFactoryName; }
@@ -93,6 +102,9 @@ public:
     bool IsFullParsePending() const { return m_bFullParse; }
 
 private:
+    // Lets the components go one by one, the first added first (bLastFirst: the last first),
+    // each name with its component.
+    void ReleaseAll(bool bLastFirst) noexcept;
     // The "IParser" component as a parser; null when that component is no parser.
     // CCriticalError when there is no such component.
     std::shared_ptr<IParser> FindParser();
@@ -117,6 +129,8 @@ private:
     // to the code that changed the text or to the timer loop.
     template <class F> void Guarded(const char* sWhere, F&& fn) noexcept;
 
+    // The name of each component, in the order of m_aComponents (empty for a null one).
+    std::list<std::wstring> m_aComponentNames;
     QM::SDK::IDocument* m_pHost = nullptr;
     std::wstring m_sFileName;
     std::wstring m_sFactoryName;

@@ -2,6 +2,7 @@
 // give exactly what a fresh full parse gives, the three consumer lists, edit
 // brackets, and the re-parse worker.
 
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Synx/Parser/ParserImplPool.h"
 #include "Synx/Parser/tests/ParserKit.h"
@@ -634,20 +635,44 @@ TEST(ParserTest, APooledLanguageParserLetsGoOfTheRoomALargeTextTook)
     EXPECT_EQ(StoredBy(parser), fresh.Stored());
 }
 
+namespace
+{
+
+// A consumer that takes a parse made once a run of regions at a time, and counts the runs.
+class CRunLogConsumer final : public CLogConsumer, public IRegionRunConsumer
+{
+public:
+    using CLogConsumer::CLogConsumer;
+    void OnRegionRun(const SStateRegion* pFirst, std::size_t nCount) override
+    {
+        ++m_nRuns;
+        for (std::size_t i = 0; i < nCount; ++i)
+            OnRegion(pFirst[i]);
+    }
+    int m_nRuns = 0;
+};
+
+} // namespace
+
 // A parse made once keeps no store: its consumers hear from its plain list what they hear from
 // the store of a parse that keeps one, in the store's order (the "$" marks of a template, handed
 // over before the template around them, after it), a stop skipping the rest of that line, a
-// background consumer's needed start honoured; an edit then parses in full and keeps a store again.
+// background consumer's needed start honoured, a consumer that takes runs of regions given the
+// same (a long text in several runs); an edit then parses in full and keeps a store again.
 TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
 {
+    std::wstring sLong;
+    for (int i = 0; i < 3000; ++i)
+        sLong += L"if x(#c\n{'a'} `t $ u $\nv` w ";
     const std::vector<std::wstring> aTexts = {
         L"if x(#c\n{'a'}", L"`t $ u $\nv` w\n`$`$", L"a `b\n$\nc $ d` e\nif y", L"<a <b -\n-->x",
-        L"@x {\n'q' ; } while\n\n(z", L"",
+        L"@x {\n'q' ; } while\n\n(z", L"", sLong,
     };
     struct SConsumers
     {
         CLogConsumer live{true, L"live"}, end{true, L"end"}, background{true, L"background"};
         CLogConsumer stopper{true, L"stopper"}, needing{true, L"needing"};
+        CRunLogConsumer runs{true, L"runs"}, runsNeeding{true, L"runs needing"};
         void AddTo(CParserBase& parser)
         {
             parser.AddLiveConsumer(&live);
@@ -658,15 +683,18 @@ TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
             needing.m_ptNeeded = CTextPoint(0, 1);
             needing.m_bStopAtRegion = true;
             parser.AddBackgroundConsumer(&needing);
+            parser.AddBackgroundConsumer(&runs);
+            runsNeeding.m_ptNeeded = CTextPoint(0, 2);
+            parser.AddBackgroundConsumer(&runsNeeding);
         }
         std::vector<std::vector<SSeen>> Seen()
         {
-            return {live.Seen(), end.Seen(), background.Seen(), stopper.Seen(), needing.Seen()};
+            return {live.Seen(), end.Seen(), background.Seen(), stopper.Seen(), needing.Seen(), runs.Seen(), runsNeeding.Seen()};
         }
     };
     for (const std::wstring& sText : aTexts)
     {
-        SCOPED_TRACE(std::string(sText.begin(), sText.end()));
+        SCOPED_TRACE(std::string(sText.begin(), sText.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(sText.size(), 40))));
         SToyDocument stored(sText), once(sText);
         SConsumers storedSide, onceSide;
         storedSide.AddTo(stored.parser);
@@ -677,6 +705,13 @@ TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
         EXPECT_EQ(once.Stored(), stored.Stored());
         EXPECT_EQ(onceSide.Seen(), storedSide.Seen());
         EXPECT_EQ(once.pImpl->GetCache().GetStore().GetCount(), 0u);
+        // Runs from the parse made once only, the long text in more than one.
+        EXPECT_EQ(storedSide.runs.m_nRuns, 0);
+        EXPECT_EQ(onceSide.runs.m_nRuns > 0, !onceSide.runs.Seen().empty());
+        if (sText.size() > 10000)
+        {
+            EXPECT_GT(onceSide.runs.m_nRuns, 1);
+        }
         // An edit bracket hands the background consumers the regions again, from their needed start.
         for (SToyDocument* pDoc : {&stored, &once})
         {

@@ -41,19 +41,14 @@ CEMLoadClassSP::CEMLoadClassSP(QM::SyntaxParser::CDefRegions* pRegions, QM::Synt
                      php.m_pBase->m_pBase,        php.m_pBase->m_pString,       php.m_pBase->m_pOpenBracket,
                      php.m_pBase->m_pStringBegin, php.m_pClass->m_pName,  php.m_pBase->m_pCloseBracket,
                      php.m_pBase->m_pComma,       php.m_pBase->m_pSemicolon,    php.m_pBase->m_pDot};
+    const SKinds& k = m_kinds;
+    m_aRead = {k.pVarName,     k.pGlobalVarName, k.pAssign,       k.pArrow, k.pWord,      k.pCall, k.pBase,
+               k.pString,      k.pOpenBracket,   k.pStringBegin,  k.pCloseBracket, k.pComma, k.pSemicolon, k.pDot};
 }
 
 bool CEMLoadClassSP::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    const SKinds& k = m_kinds;
-    if (!pRegion)
-        return false;
-    for (const QM::SyntaxParser::ISynRegion* pKind :
-         {k.pVarName, k.pGlobalVarName, k.pAssign, k.pArrow, k.pWord, k.pCall, k.pBase, k.pString, k.pOpenBracket,
-          k.pStringBegin, k.pCloseBracket, k.pComma, k.pSemicolon, k.pDot})
-        if (pKind == pRegion)
-            return true;
-    return false;
+    return pRegion && std::find(m_aRead.begin(), m_aRead.end(), pRegion) != m_aRead.end();
 }
 
 CEMLoadClassSP::~CEMLoadClassSP()
@@ -126,7 +121,9 @@ bool CEMLoadClassSP::IsThis(const SStateRegion& region) const
         return false;
     // "this", "$this", with the blanks before it that the region may hold.
     const std::wstring_view sTail = m_text.Of(m_pReader, CTextPoint(std::max(from.x, to.x - 5), to.y), to);
-    if (sTail.size() < 4 || sTail.substr(sTail.size() - 4) != L"this")
+    // Told by its last letter for nearly every name.
+    const std::size_t n = sTail.size();
+    if (n < 4 || sTail[n - 1] != L's' || sTail[n - 2] != L'i' || sTail[n - 3] != L'h' || sTail[n - 4] != L't')
         return false;
     if (sTail.size() == 4)
         return to.x - from.x == 4 || QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to)) == L"this";

@@ -12,7 +12,9 @@
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,7 @@ public:
     // Between statements that may match it waits for a variable alone.
     bool IsAtRest() const override { return m_nState == 0; }
     bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return IsVarName(pRegion); }
+    std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
     std::wstring GetHandlerName() override { return L"CEMLoadClassSP"; }
 
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;
@@ -112,6 +115,8 @@ private:
         const QM::SyntaxParser::ISynRegion* pSemicolon = nullptr;
         const QM::SyntaxParser::ISynRegion* pDot = nullptr;
     } m_kinds;
+    // Those ReadsRegion answers true for.
+    std::array<const QM::SyntaxParser::ISynRegion*, 14> m_aRead{};
     QM::SyntaxParser::ISemanticParserBase* m_pPhpParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // The short texts the state machine compares (a variable's last characters, a call's name),

@@ -90,7 +90,13 @@ void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
 std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() const
 {
     std::lock_guard lock(m_lock);
-    return m_classes;
+    return {m_classes.begin(), m_classes.end()};
+}
+
+std::size_t CEMClassPropertiesTable::GetClassCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_classes.size();
 }
 
 CEMObjectPropertiesTable::CEMObjectPropertiesTable()

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 // property name -> class name, in ordinary case-sensitive order.
 using TEMPropertyMap = std::map<std::wstring, std::wstring>;
@@ -36,10 +37,13 @@ public:
     // Runs fn over the class's properties (the empty map for an unknown class) under the lock.
     void WithProperties(const std::wstring& sClass, const std::function<void(const TEMPropertyMap&)>& fn) const;
     std::map<std::wstring, TEMPropertyMap> GetClasses() const;
+    std::size_t GetClassCount() const;
 
 private:
     mutable std::recursive_mutex m_lock;
-    std::map<std::wstring, TEMPropertyMap> m_classes;
+    // Hashed: a project's run adds to it for every class that loads a library (thousands), and
+    // the order is only the copy's.
+    std::unordered_map<std::wstring, TEMPropertyMap> m_classes;
     const TEMPropertyMap m_fallback;
 };
 
@@ -68,6 +72,8 @@ public:
 
 private:
     mutable std::recursive_mutex m_lock;
-    std::map<std::wstring, TEMVariablesMap> m_files;
+    // Hashed by path: a project's run sets an entry for each of its files, paths that share long
+    // beginnings.
+    std::unordered_map<std::wstring, TEMVariablesMap> m_files;
     TEMVariablesMap m_defaults;
 };

@@ -66,6 +66,9 @@ CEMSemanticParser::CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
                      base.m_pAssign,      base.m_pWord,              php.m_pFunction->m_pCall, base.m_pOpenBracket,
                      base.m_pCloseBracket, base.m_pString,           base.m_pStringBegin, base.m_pStringEnd,
                      base.m_pComma,       base.m_pKeyword,           base.m_pNumber,      base.m_pDot};
+    const SKinds& k = m_kinds;
+    m_aRead = {k.pVarName, k.pGlobalVarName, k.pSemicolon, k.pArrow,  k.pAssign, k.pWord,    k.pCall,   k.pOpenBracket,
+               k.pCloseBracket, k.pString, k.pStringBegin, k.pStringEnd, k.pComma, k.pKeyword, k.pNumber, k.pDot};
 }
 
 CEMSemanticParser::~CEMSemanticParser()
@@ -136,15 +139,7 @@ bool CEMSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr
 
 bool CEMSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    if (!pRegion)
-        return false;
-    const SKinds& k = m_kinds;
-    for (const QM::SyntaxParser::ISynRegion* pKind :
-         {k.pVarName, k.pGlobalVarName, k.pSemicolon, k.pArrow, k.pAssign, k.pWord, k.pCall, k.pOpenBracket,
-          k.pCloseBracket, k.pString, k.pStringBegin, k.pStringEnd, k.pComma, k.pKeyword, k.pNumber, k.pDot})
-        if (pKind == pRegion)
-            return true;
-    return false;
+    return pRegion && std::find(m_aRead.begin(), m_aRead.end(), pRegion) != m_aRead.end();
 }
 
 std::wstring CEMSemanticParser::Text(const SStateRegion& region, bool bTrim) const
@@ -297,11 +292,11 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         {
             if (const auto it = m_resultTypes.find(Text(region, true)); it != m_resultTypes.end())
             {
-                const std::wstring sAssigned =
+                std::wstring sAssigned =
                     m_pReader ? QM::Base::TrimSpaces(m_pReader->GetTextRange(m_ptAssigned.x, m_ptAssigned.y,
                                                                              m_ptAssignedEnd.x, m_ptAssignedEnd.y))
                               : std::wstring();
-                m_aRecords.push_back(SResultRecord{sAssigned, m_ptAssigned, it->second});
+                m_aRecords.push_back(SResultRecord{std::move(sAssigned), m_ptAssigned, it->second});
             }
             m_nState = Start;
         }

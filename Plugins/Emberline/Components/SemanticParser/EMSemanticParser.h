@@ -23,9 +23,11 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,7 @@ public:
     {
         return IsVarName(pRegion) || pRegion == m_kinds.pSemicolon;
     }
+    std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
     std::wstring GetHandlerName() override { return L"CEMSemanticParser"; }
 
     // Keeps the document, its reader and its path (followed when the host's path changes).
@@ -131,6 +134,8 @@ private:
         const QM::SyntaxParser::ISynRegion* pNumber = nullptr;
         const QM::SyntaxParser::ISynRegion* pDot = nullptr;
     } m_kinds;
+    // Those ReadsRegion answers true for.
+    std::array<const QM::SyntaxParser::ISynRegion*, 16> m_aRead{};
 
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // The words the state machine compares, read where the reader keeps them.

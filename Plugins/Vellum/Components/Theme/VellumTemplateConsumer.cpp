@@ -155,11 +155,21 @@ std::wstring CVellumTemplateConsumer::Path() const
     return m_path.Get();
 }
 
-std::wstring CVellumTemplateConsumer::Text(const TPoint& from, const TPoint& to) const
+std::wstring_view CVellumTemplateConsumer::View(const TPoint& from, const TPoint& to) const
 {
     if (!m_pReader || !(from < to))
         return {};
-    return m_pReader->GetTextRange(from.x, from.y, to.x, to.y);
+    return m_text.Of(m_pReader, from, to);
+}
+
+std::wstring_view CVellumTemplateConsumer::View(const SStateRegion& region) const
+{
+    return View(region.m_ptStart, region.m_ptEnd);
+}
+
+std::wstring CVellumTemplateConsumer::Text(const TPoint& from, const TPoint& to) const
+{
+    return std::wstring(View(from, to));
 }
 
 std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
@@ -180,16 +190,23 @@ bool IsSpace(wchar_t ch)
 
 } // namespace
 
-std::wstring TrimmedInPlace(std::wstring s)
+std::wstring_view TrimmedOf(std::wstring_view s)
 {
-    // In place: a parse trims the text of every call and argument it records.
     std::size_t nEnd = s.size();
     while (nEnd > 0 && IsSpace(s[nEnd - 1]))
         --nEnd;
     std::size_t nBegin = 0;
     while (nBegin < nEnd && IsSpace(s[nBegin]))
         ++nBegin;
-    s.erase(nEnd);
+    return s.substr(nBegin, nEnd - nBegin);
+}
+
+std::wstring TrimmedInPlace(std::wstring s)
+{
+    // In place: a parse trims the text of every call and argument it records.
+    const std::wstring_view trimmed = TrimmedOf(s);
+    const std::size_t nBegin = static_cast<std::size_t>(trimmed.data() - s.data());
+    s.erase(nBegin + trimmed.size());
     s.erase(0, nBegin);
     return s;
 }
@@ -220,9 +237,14 @@ bool OnlyPhpComments(std::wstring_view sText)
     return true;
 }
 
+std::wstring_view CVellumTemplateConsumer::TrimmedView(const SStateRegion& region) const
+{
+    return TrimmedOf(View(region));
+}
+
 std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const
 {
-    return TrimmedInPlace(Text(region));
+    return std::wstring(TrimmedView(region));
 }
 
 wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
@@ -232,7 +254,7 @@ wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
     // A region that ends at a line's start ends with the line's break.
     if (region.m_ptEnd.x < 1)
         return L'\n';
-    const std::wstring sLast = Text(TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y), region.m_ptEnd);
+    const std::wstring_view sLast = View(TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y), region.m_ptEnd);
     return sLast.size() == 1 ? sLast[0] : 0;
 }
 
@@ -241,7 +263,7 @@ bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, const 
     // Most tag names are shorter: their text is not read at all.
     if (region.m_ptStart.y == region.m_ptEnd.y && region.m_ptEnd.x - region.m_ptStart.x < static_cast<int>(sLower.size()))
         return false;
-    const std::wstring sText = Trimmed(region);
+    const std::wstring_view sText = TrimmedView(region);
     if (sText.size() != sLower.size())
         return false;
     for (std::size_t i = 0; i < sText.size(); ++i)

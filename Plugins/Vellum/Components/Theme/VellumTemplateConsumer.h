@@ -14,6 +14,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/pluginkit/RegionDispatcher.h"
 #include "Lib/pluginkit/DocumentPathFollower.h"
+#include "Lib/SynxBase/RegionText.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
 #include <array>
@@ -138,7 +139,11 @@ protected:
 
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Text(const TPoint& from, const TPoint& to) const;
+    // The same where the reader keeps it: valid until the next read of the consumer's text.
+    std::wstring_view View(const TPoint& from, const TPoint& to) const;
+    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Trimmed(const QM::SyntaxParser::SStateRegion& region) const;
+    std::wstring_view TrimmedView(const QM::SyntaxParser::SStateRegion& region) const;
     // The region's last character (a bracket region holds the blanks before its bracket); 0 for
     // an empty region.
     wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
@@ -150,12 +155,15 @@ protected:
 
 private:
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    // The regions' texts, read where the reader keeps them: a parse reads millions.
+    mutable QM::SyntaxParser::CRegionText m_text;
     QM::PluginKit::CRegionDispatcherLink m_parser;
     QM::PluginKit::CDocumentPathFollower m_path;
 };
 
 // The text without the white space at its ends (the space class of the locale).
 std::wstring TrimmedInPlace(std::wstring s);
+std::wstring_view TrimmedOf(std::wstring_view s);
 
 // The text is white space and PHP comments only ("/* */", "//" and "#" to the line's end or to a
 // "?>", which ends such a comment; "#[" opens an attribute, not a comment).

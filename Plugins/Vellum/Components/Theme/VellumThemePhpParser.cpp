@@ -195,9 +195,9 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
             p.aChain.assign(1, Trimmed(region));
             // A chain without a member word stands at its variable: its "$", or the name where the
             // dollar's region holds the blanks before it.
-            const std::wstring sDollar = Text(p.ptMember, region.m_ptStart);
+            const std::wstring_view sDollar = View(p.ptMember, region.m_ptStart);
             const std::size_t nDollar = sDollar.rfind(L'$');
-            if (nDollar != std::wstring::npos && p.ptMember.y == region.m_ptStart.y)
+            if (nDollar != std::wstring_view::npos && p.ptMember.y == region.m_ptStart.y)
                 p.ptMember.x += static_cast<int>(nDollar);
             else
                 p.ptMember = region.m_ptStart;
@@ -388,7 +388,7 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
         p.bInTag = false;
     else if (pKind == k.pPhpBegin)
     {
-        const std::wstring sText = Text(region);
+        const std::wstring_view sText = View(region);
         const std::size_t nBlanks = std::min(sText.find_first_not_of(L" \t"), sText.size());
         SPhpBlock block;
         block.m_start = TPoint(region.m_ptStart.x + static_cast<int>(nBlanks), region.m_ptStart.y);
@@ -420,19 +420,19 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     {
         // Most keywords are shorter or end otherwise: their text is not read.
         const bool bWide = region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x - region.m_ptStart.x >= 4;
-        if (bWide && LastChar(region) == L'o' && Trimmed(region) == L"echo")
+        if (bWide && LastChar(region) == L'o' && TrimmedView(region) == L"echo")
             p.eState = Echo;
     }
     else if (pKind == k.pAttrName)
     {
-        if (LastChar(region) == L'c' && Trimmed(region) == L"src")
+        if (LastChar(region) == L'c' && TrimmedView(region) == L"src")
             p.bSrc = true;
     }
     else if (pKind == k.pOpenQuote)
         p.ptValueStart = region.m_ptEnd;
     else if (pKind == k.pLinkValue)
     {
-        if (Text(region).find(L"template_rtl.css") != std::wstring::npos)
+        if (View(region).find(L"template_rtl.css") != std::wstring_view::npos)
         {
             SPhpBlock block;
             block.m_start = region.m_ptStart;
