@@ -215,12 +215,37 @@ public:
     void IndexLines()
     {
         SettleLines();
-        for (iterator n = this->begin(); n; n = n->next_sibling)
-            IndexSubtree(n);
+        if (m_built.nEdits == this->edit_count())
+        {
+            // The builder indexed every node as it went (see IndexBuilt): only the wide nodes'
+            // spans are taken, from the nodes it found wide.
+            m_wide.Clear();
+            for (const iterator n : m_built.aWide)
+                m_wide.Take(n);
+        }
+        else
+        {
+            for (iterator n = this->begin(); n; n = n->next_sibling)
+                IndexSubtree(n);
+            m_wide.Build(this->begin());
+        }
+        m_built = SBuiltIndex();
         m_linesIndexed.nEdits = this->edit_count();
-        m_wide.Build(this->begin());
         m_wideMark.nEdits = this->edit_count();
     }
+    // The line index made as the tree is built, while its nodes are fresh in the cache, instead
+    // of by a walk over every node at the next IndexLines (a large file's thousands of bracket
+    // pairs): the builder hands each node here once its children are all handed here and
+    // nothing of it changes any more (and again after any later change), then calls Built. The
+    // index is trusted while the tree links and unlinks nothing after Built; a builder that
+    // drops or moves nodes before it forgets it (ForgetBuilt).
+    void IndexBuilt(iterator n)
+    {
+        if (IndexNode(n) >= CWideChildren<tree_node_<T>>::kWide)
+            m_built.aWide.push_back(n);
+    }
+    void Built() { m_built.nEdits = this->edit_count(); }
+    void ForgetBuilt() { m_built = SBuiltIndex(); }
     bool LinesIndexed() const { return m_linesIndexed.nEdits == this->edit_count(); }
     // The children of a node that may hold a position on the line, by the index: those whose
     // lines meet it and those whose subtrees are marked, in no particular order and perhaps more
@@ -468,6 +493,8 @@ public:
         std::swap(m_linesIndexed.nEdits, other.m_linesIndexed.nEdits);
         m_wide.Swap(other.m_wide);
         std::swap(m_wideMark.nEdits, other.m_wideMark.nEdits);
+        std::swap(m_built.nEdits, other.m_built.nEdits);
+        m_built.aWide.swap(other.m_built.aWide);
         // The child index names nodes: each side builds its own again.
         m_index.Drop();
         other.m_index.Drop();
@@ -601,8 +628,9 @@ private:
             d = d->next_sibling;
         }
     }
-    // A node's lines from its own positions and its children's (indexed already).
-    void IndexNode(iterator n) const
+    // A node's lines from its own positions and its children's (indexed already); answers how
+    // many children it has.
+    int IndexNode(iterator n) const
     {
         // The children's lines are read.
         if (n->first_child && m_wide.Owes())
@@ -612,15 +640,18 @@ private:
         int nLast = -1;
         bool bMarked = Marked(n->data);
         AddLines(n->data, nFirst, nLast);
+        int nChildren = 0;
         for (iterator c = n->first_child; c; c = c->next_sibling)
         {
             nFirst = std::min(nFirst, c->first_line);
             nLast = std::max<int>(nLast, c->last_line);
             bMarked = bMarked || c->marked;
+            ++nChildren;
         }
         n->first_line = nFirst;
         n->last_line = nLast;
         n->marked = bMarked;
+        return nChildren;
     }
     // Indexes top's subtree, children before their parent, without recursion: a file's
     // brackets may nest deeper than a stack would like.
@@ -891,8 +922,25 @@ private:
         }
     };
 
+    // What a builder indexed (see IndexBuilt): the edit count at its Built and the nodes it
+    // found wide. A copy builds its own.
+    struct SBuiltIndex
+    {
+        std::size_t nEdits = SIndexMark::kNone;
+        std::vector<iterator> aWide;
+        SBuiltIndex() = default;
+        SBuiltIndex(const SBuiltIndex&) {}
+        SBuiltIndex& operator=(const SBuiltIndex&)
+        {
+            nEdits = SIndexMark::kNone;
+            aWide = std::vector<iterator>();
+            return *this;
+        }
+    };
+
     CChildIndex<tree_node_<T>> m_index;
     SIndexMark m_linesIndexed;
+    SBuiltIndex m_built;
     CWideChildren<tree_node_<T>> m_wide;
     // The tree's edit count when the wide nodes' spans were last whole.
     SIndexMark m_wideMark;

@@ -107,6 +107,7 @@ void CBracketSemanticParser::InitComponent(ISynxDocument* pDocument)
 
 void CBracketSemanticParser::Reset()
 {
+    m_Tree.ForgetBuilt();
     m_Tree.clear();
     m_Tree.m_itCurrent = m_Tree.append_top(SBracketKeeper());
     m_aBracketStack.clear();
@@ -261,7 +262,16 @@ void CBracketSemanticParser::OnParseDone()
     if (!m_pKeeper)
         return;
     if (m_bFullPass)
+    {
+        if (IndexesAsItPairs())
+        {
+            // The pairs left open are done with now, innermost first.
+            for (CBracketTree::iterator n = m_Tree.m_itCurrent; n; n = n->parent)
+                m_Tree.IndexBuilt(n);
+            m_Tree.Built();
+        }
         m_pKeeper->TakeBracketTree(m_sLanguage, m_Tree, m_nVersion);
+    }
     else
         m_pKeeper->MergeBracketTree(m_sLanguage, m_Tree, m_ptNeededStart.x, m_ptNeededStart.y, m_ptNeededEnd.x,
                                     m_ptNeededEnd.y, m_nVersion);
@@ -321,9 +331,11 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
     const CTextPoint b = BracketStart(region);
     const CTextPoint e = region.m_ptEnd;
     const auto orphan = [&] { return SBracketKeeper({}, {}, b, e, {}, {}); };
+    // Each pair is indexed once nothing of it changes any more: a closer that pairs with nothing
+    // at once, a pair when it closes, after the pairs left open inside it.
     if (m_aBracketStack.empty())
     {
-        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan());
+        m_Tree.IndexBuilt(m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan()));
         return;
     }
     const wchar_t c = BracketChar(region);
@@ -333,7 +345,7 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
     {
         if (!node->parent || i < 0)
         {
-            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan());
+            m_Tree.IndexBuilt(m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan()));
             return;
         }
         if (m_aBracketStack[i] == expected)
@@ -343,13 +355,16 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
             pair.m_ptCloseStart = b;
             pair.m_ptCloseEnd = e;
             pair.m_ptContentEnd = b;
+            for (CBracketTree::iterator open = m_Tree.m_itCurrent; open != node; open = open->parent)
+                m_Tree.IndexBuilt(open);
+            m_Tree.IndexBuilt(node);
             m_Tree.m_itCurrent = node->parent;
             m_aBracketStack.resize(static_cast<std::size_t>(i));
             return;
         }
         if (m_aBracketStack[i] == L'{')
         {
-            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, e, b, e, {}, {}));
+            m_Tree.IndexBuilt(m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, e, b, e, {}, {})));
             return;
         }
     }

@@ -93,6 +93,10 @@ protected:
     virtual CTextPoint BracketStart(const SStateRegion& region) const;
     // Whether a record stands for a closer that found no opener.
     virtual bool IsOrphan(const SBracketKeeper& pair) const;
+    // Whether the tree is made by OpenBracket and CloseBracket alone, which index each pair's
+    // lines as it is done with (see CCacheTree::IndexBuilt): the keeper then takes a whole pass's
+    // index as it is.
+    virtual bool IndexesAsItPairs() const { return true; }
 
     void OpenBracket(const SStateRegion& region);
     void CloseBracket(const SStateRegion& region);
@@ -194,6 +198,8 @@ protected:
     // Any letter may be part of a tag name: every edit is looked at.
     bool IsSignificantChar(wchar_t) const override { return true; }
     bool IsOrphan(const SBracketKeeper& pair) const override;
+    // Tags move and go while their end tags are looked for: the keeper indexes the tree.
+    bool IndexesAsItPairs() const override { return false; }
 
 private:
     struct STag

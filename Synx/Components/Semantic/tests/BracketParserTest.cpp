@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace SemanticHarness;
 
 namespace
@@ -285,6 +287,174 @@ TEST_F(BracketParserTest, AWholePassPairsManyBracketsAlikeFromAnyReader)
     EXPECT_EQ(sDump.substr(0, sExpected.size()), sExpected);
     EXPECT_NE(sDump.find(L"- 1:0..1:1 open"), std::wstring::npos) << sDump;
     EXPECT_NE(sDump.find(L"- 2:2..2:3 open"), std::wstring::npos) << sDump;
+}
+
+// The line index a whole pass hands the keeper, made as the pairs close, against the one the
+// keeper makes by walking a copy of the same pairs: seeded random texts of a plug-in language
+// (nested and stray brackets of the three kinds, delimiters of several characters, pairs across
+// lines, hundreds of siblings so that the root and some pairs hold many children), every node's
+// lines and mark compared, then the same random edits made in both keepers (which walk only the
+// subtrees the index names) and the pairs, the pair at points and the open pairs compared after
+// each.
+TEST_F(BracketParserTest, AWholePassIndexesItsPairsAsTheKeeperWouldAcrossEdits)
+{
+    ISynRegion* pOpen = m_regions.m_pJs->m_pBase->m_a[0];
+    ISynRegion* pClose = m_regions.m_pJs->m_pBase->m_a[1];
+    std::mt19937 random(212);
+    const auto Pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        // The text and its regions, a token at a time.
+        SMarked marked;
+        CTextPoint pt(0, 0);
+        const auto Put = [&](const std::wstring& sText, ISynRegion* pKind)
+        {
+            const CTextPoint start = pt;
+            for (const wchar_t ch : sText)
+            {
+                marked.sText += ch;
+                pt = ch == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+            }
+            if (pKind)
+            {
+                SStateRegion region;
+                region.m_pRegion = pKind;
+                region.m_ptStart = start;
+                region.m_ptEnd = pt;
+                marked.aRegions.push_back(region);
+            }
+        };
+        const int nTokens = 200 + Pick(1800);
+        // Mostly pairs closed soon after they open, so that levels hold many siblings.
+        int nDepth = 0;
+        for (int n = 0; n < nTokens; ++n)
+        {
+            const int nWhat = Pick(20);
+            static const wchar_t* const aOpeners[] = {L"(", L"[", L"{", L" (", L"{%"};
+            static const wchar_t* const aClosers[] = {L")", L"]", L"}", L"  )", L"%}"};
+            if (nWhat < 6 && nDepth < 6)
+            {
+                Put(aOpeners[Pick(5)], pOpen);
+                ++nDepth;
+            }
+            else if (nWhat < 13)
+            {
+                Put(aClosers[nDepth > 0 ? Pick(5) : Pick(3)], pClose);
+                nDepth = std::max(0, nDepth - 1);
+            }
+            else if (nWhat < 16)
+                Put(L"\n", nullptr);
+            else
+                Put(L"xy", nullptr);
+        }
+        CSemanticHarness h;
+        h.Document().AddBracketParser({pOpen}, {pClose}, L"Twig", L"TwigBracketParser");
+        h.Init();
+        auto pParser = std::dynamic_pointer_cast<CBracketSemanticParser>(h.Document().GetComponent(L"TwigBracketParser"));
+        ASSERT_NE(pParser, nullptr);
+        h.SetText(marked);
+        h.Pass(SChangedRange(), {pParser.get()});
+        CSynxStructuresKeeper& built = h.Keeper();
+        // The model: the same pairs stored by copy, which the keeper indexes by a walk.
+        CSynxStructuresKeeper walked;
+        walked.AddLanguage(L"Twig");
+        {
+            CBracketTree copy;
+            built.GetBracketTree(L"Twig", copy);
+            walked.SetBracketTree(L"Twig", copy, walked.GetTextVersion());
+        }
+        {
+            const CBracketTree* pBuilt = built.GetBracketTreeUnlocked(L"Twig");
+            const CBracketTree* pWalked = walked.GetBracketTreeUnlocked(L"Twig");
+            ASSERT_TRUE(pBuilt && pWalked);
+            std::size_t nNodes = 0;
+            CBracketTree::iterator a = pBuilt->begin();
+            CBracketTree::iterator b = pWalked->begin();
+            for (; a && b; a = CBracketTree::next(a), b = CBracketTree::next(b), ++nNodes)
+            {
+                ASSERT_EQ(a->data, b->data) << "round " << nRound << ", node " << nNodes;
+                ASSERT_EQ(a->first_line, b->first_line) << "round " << nRound << ", node " << nNodes;
+                ASSERT_EQ(a->last_line, b->last_line) << "round " << nRound << ", node " << nNodes;
+                ASSERT_EQ(a->marked, b->marked) << "round " << nRound << ", node " << nNodes;
+            }
+            ASSERT_TRUE(!a && !b) << "round " << nRound << ": the trees differ in size";
+        }
+        std::wstring sText = marked.sText;
+        const auto Lines = [&]
+        {
+            std::vector<std::wstring> aLines{std::wstring()};
+            for (const wchar_t ch : sText)
+                if (ch == L'\n')
+                    aLines.emplace_back();
+                else
+                    aLines.back() += ch;
+            return aLines;
+        };
+        for (int nEdit = 0; nEdit < 12; ++nEdit)
+        {
+            const std::vector<std::wstring> aLines = Lines();
+            const auto RandomPoint = [&]
+            {
+                const int y = Pick(static_cast<int>(aLines.size()));
+                return CTextPoint(Pick(static_cast<int>(aLines[static_cast<std::size_t>(y)].size()) + 1), y);
+            };
+            CTextPoint from = RandomPoint();
+            if (Pick(2) == 0)
+            {
+                // A character or a line break typed.
+                const CTextPoint to = Pick(3) == 0 ? CTextPoint(0, from.y + 1) : CTextPoint(from.x + 1, from.y);
+                built.OnTextInserted(from, to);
+                walked.OnTextInserted(from, to);
+                std::vector<std::wstring> aAfter = aLines;
+                std::wstring& sLine = aAfter[static_cast<std::size_t>(from.y)];
+                if (to.y > from.y)
+                {
+                    aAfter.insert(aAfter.begin() + from.y + 1, sLine.substr(static_cast<std::size_t>(from.x)));
+                    aAfter[static_cast<std::size_t>(from.y)].resize(static_cast<std::size_t>(from.x));
+                }
+                else
+                    sLine.insert(static_cast<std::size_t>(from.x), 1, L'x');
+                sText.clear();
+                for (std::size_t y = 0; y < aAfter.size(); ++y)
+                    sText += (y ? L"\n" : L"") + aAfter[y];
+            }
+            else
+            {
+                // A stretch deleted, within a line or across a few.
+                CTextPoint to = RandomPoint();
+                if (to < from)
+                    std::swap(from, to);
+                if (to.y > from.y + 3)
+                    to = CTextPoint(0, from.y + 3);
+                if (from == to)
+                    continue;
+                built.OnTextDeleting(from, to);
+                walked.OnTextDeleting(from, to);
+                std::vector<std::wstring> aAfter(aLines.begin(), aLines.begin() + from.y);
+                aAfter.push_back(aLines[static_cast<std::size_t>(from.y)].substr(0, static_cast<std::size_t>(from.x)) +
+                                 aLines[static_cast<std::size_t>(to.y)].substr(static_cast<std::size_t>(to.x)));
+                aAfter.insert(aAfter.end(), aLines.begin() + to.y + 1, aLines.end());
+                sText.clear();
+                for (std::size_t y = 0; y < aAfter.size(); ++y)
+                    sText += (y ? L"\n" : L"") + aAfter[y];
+            }
+            CBracketTree afterBuilt;
+            CBracketTree afterWalked;
+            built.GetBracketTree(L"Twig", afterBuilt);
+            walked.GetBracketTree(L"Twig", afterWalked);
+            ASSERT_EQ(DumpBracketTree(afterBuilt), DumpBracketTree(afterWalked)) << "round " << nRound << ", edit " << nEdit;
+            ASSERT_EQ(built.GetUnclosedBrackets(L"Twig"), walked.GetUnclosedBrackets(L"Twig"))
+                << "round " << nRound << ", edit " << nEdit;
+            const std::vector<std::wstring> aNow = Lines();
+            for (int nAsk = 0; nAsk < 20; ++nAsk)
+            {
+                const int y = Pick(static_cast<int>(aNow.size()));
+                const CTextPoint at(Pick(static_cast<int>(aNow[static_cast<std::size_t>(y)].size()) + 1), y);
+                ASSERT_EQ(built.GetBracketAt(L"Twig", at), walked.GetBracketAt(L"Twig", at))
+                    << "round " << nRound << ", edit " << nEdit << " at " << at.y << ":" << at.x;
+            }
+        }
+    }
 }
 
 } // namespace
