@@ -144,6 +144,44 @@ bool IsWide(wchar_t ch)
     return static_cast<std::uint32_t>(ch) > 0xFF;
 }
 
+// Whether any character of the text needs four bytes in a packed text; a description (a doc
+// comment's text) is hundreds of characters, tested four at a time.
+bool HasWide(std::wstring_view sText)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i above = _mm_set1_epi32(static_cast<int>(~0xFFu));
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 4 <= sText.size(); i += 4)
+        wide = _mm_or_si128(wide, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sText.data() + i)), above));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF)
+        return true;
+#endif
+    for (; i < sText.size(); ++i)
+        if (IsWide(sText[i]))
+            return true;
+    return false;
+}
+
+// Puts the characters of a text without wide ones out a byte each, eight at a time; answers the
+// place after them.
+std::byte* Narrow(std::wstring_view sText, std::byte* p)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= sText.size(); i += 8, p += 8)
+    {
+        // Every character is below 0x100: both narrowings keep it.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sText.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sText.data() + i + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()));
+    }
+#endif
+    for (; i < sText.size(); ++i)
+        *p++ = static_cast<std::byte>(sText[i]);
+    return p;
+}
+
 // A text as the packer reads it: its characters, and whether they may hold
 // ";s" for ";" (a field of a text form). Measure gives the length the text
 // stands for and whether any character is wide; Write puts the characters
@@ -170,8 +208,7 @@ struct SField
         if (!bEscaped)
         {
             nLength = sText.size();
-            for (const wchar_t ch : sText)
-                bWide |= IsWide(ch);
+            bWide = HasWide(sText);
             return;
         }
         nLength = 0;
@@ -190,10 +227,7 @@ struct SField
             p += sText.size() * sizeof(wchar_t);
         }
         else if (!bEscaped)
-        {
-            for (const wchar_t ch : sText)
-                *p++ = static_cast<std::byte>(ch);
-        }
+            p = Narrow(sText, p);
         else
             ForEachEscaped(
                 [&](wchar_t ch)

@@ -371,6 +371,13 @@ bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
             *pTo++ = wchar_t(b);
             ++nAt;
         }
+        else if (b == '&' && sRaw.compare(nAt, 5, "&#10;") == 0)
+        {
+            // A line break of a text, nearly every reference of a code model's cache (over
+            // WordPress's 84,000 of 92,000: the lines of the doc comments' texts).
+            *pTo++ = L'\n';
+            nAt += 5;
+        }
         else if (b == '&')
         {
             const std::uint32_t c = Detail::ReadXmlReference(sRaw, nAt);
