@@ -271,14 +271,23 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     {
         const auto i = static_cast<std::size_t>(std::countr_zero(heard));
         heard &= heard - 1;
-        Guard(i, [&](IStateRegionHandler& consumer) { consumer.OnRegion(region); });
+        // Guarded here rather than through Guard, which the compiler would not put in line.
+        try
+        {
+            m_aPass[i]->OnRegion(region);
+        }
+        catch (...)
+        {
+            Failed(i);
+        }
         NoteRest(i);
     }
 }
 
 bool CRegionDispatcher::OnRegion(const SStateRegion& region)
 {
-    Hear(region);
+    // A run of one: the calls to the consumers stand in one place, in line with their guard.
+    OnRegionRun(&region, 1);
     return false;
 }
 

@@ -147,13 +147,6 @@ std::wstring CEMSemanticParser::Text(const SStateRegion& region, bool bTrim) con
     return std::wstring(View(region, bTrim));
 }
 
-std::wstring_view CEMSemanticParser::View(const SStateRegion& region, bool bTrim) const
-{
-    if (!m_pReader)
-        return {};
-    const std::wstring_view s = m_text.Of(m_pReader, region);
-    return bTrim ? QM::SyntaxParser::TrimmedView(s) : s;
-}
 
 void CEMSemanticParser::ClearLoad()
 {

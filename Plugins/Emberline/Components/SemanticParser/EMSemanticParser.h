@@ -100,8 +100,18 @@ public:
 
 private:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
-    // The same where the reader keeps it: valid until the next read.
-    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
+    // The same where the reader keeps it: valid until the next read. (In line: every member
+    // name after an arrow is read.)
+    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const
+    {
+        if (!m_pReader)
+            return {};
+        const std::wstring_view s = m_text.Of(m_pReader, region);
+        // A word with printable ASCII at both ends (nearly every one) has nothing to trim.
+        if (!bTrim || (!s.empty() && s.front() > L' ' && s.front() < 0x7f && s.back() > L' ' && s.back() < 0x7f))
+            return s;
+        return QM::SyntaxParser::TrimmedView(s);
+    }
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
         // A variable's name in a function and at the top level are regions of two sets.

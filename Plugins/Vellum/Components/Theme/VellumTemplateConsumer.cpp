@@ -155,18 +155,6 @@ std::wstring CVellumTemplateConsumer::Path() const
     return m_path.Get();
 }
 
-std::wstring_view CVellumTemplateConsumer::View(const TPoint& from, const TPoint& to) const
-{
-    if (!m_pReader || !(from < to))
-        return {};
-    return m_text.Of(m_pReader, from, to);
-}
-
-std::wstring_view CVellumTemplateConsumer::View(const SStateRegion& region) const
-{
-    return View(region.m_ptStart, region.m_ptEnd);
-}
-
 std::wstring CVellumTemplateConsumer::Text(const TPoint& from, const TPoint& to) const
 {
     return std::wstring(View(from, to));

@@ -139,9 +139,18 @@ protected:
 
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Text(const TPoint& from, const TPoint& to) const;
-    // The same where the reader keeps it: valid until the next read of the consumer's text.
-    std::wstring_view View(const TPoint& from, const TPoint& to) const;
-    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const;
+    // The same where the reader keeps it: valid until the next read of the consumer's text (in
+    // line: the block parser reads most regions of a template).
+    std::wstring_view View(const TPoint& from, const TPoint& to) const
+    {
+        if (!m_pReader || !(from < to))
+            return {};
+        return m_text.Of(m_pReader, from, to);
+    }
+    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const
+    {
+        return View(region.m_ptStart, region.m_ptEnd);
+    }
     std::wstring Trimmed(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring_view TrimmedView(const QM::SyntaxParser::SStateRegion& region) const;
     // The region's last character (a bracket region holds the blanks before its bracket); 0 for
