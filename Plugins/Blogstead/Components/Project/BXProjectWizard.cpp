@@ -250,7 +250,7 @@ void CBXProjectWizard::Finish(const std::wstring& sResult)
 
 void CBXProjectType::Init(QM::SDK::IApplication* pApp)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Blogstead");
+    m_picture.Name(kTypePicture, L"Blogstead");
     m_hIcon = Win::LoadIcon(kTypeIcon, L"Blogstead");
     m_wizard.Init(pApp);
 }

@@ -13,6 +13,7 @@
 #include "Interface/SDK/IWizardHandler.h"
 #include "Lib/pluginkit/WizardPages.h"
 #include "Plugins/Blogstead/Components/Project/BXSiteCreator.h"
+#include "Lib/pluginkit/ProjectTypePicture.h"
 #include "Win/Gui/Image.h"
 
 #include <memory>
@@ -95,7 +96,7 @@ public:
     int CreateProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sUrl) override;
     std::wstring GetResultPath() override { return m_sResultPath; }
     Win::HICON GetIcon() override { return m_hIcon; }
-    Win::CBitmap* GetBitmap() override { return &m_picture; }
+    Win::CBitmap* GetBitmap() override { return m_picture.Get(); }
     std::wstring GetDescription() override { return L"Empty project based on Blogstead CMS"; }
     std::wstring GetName() override { return L"Empty Blogstead Site"; }
 
@@ -105,7 +106,7 @@ public:
 
 private:
     std::wstring m_sResultPath;
-    Win::CBitmap m_picture;
+    QM::PluginKit::CProjectTypePicture m_picture;
     Win::HICON m_hIcon = nullptr;
     CBXProjectWizard m_wizard;
 };

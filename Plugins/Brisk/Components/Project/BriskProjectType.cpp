@@ -13,7 +13,7 @@ constexpr Win::UINT kTypePicture = 1002;
 
 void CBriskProjectType::Init(QM::SDK::IApplication* pApp, CBriskSettings* pSettings)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Brisk");
+    m_picture.Name(kTypePicture, L"Brisk");
     // The icon is drawn on grey (192, 192, 192), the colour that stands for transparent, as the
     // plug-in's menu icon from the same picture.
     Win::CBitmap icon;

@@ -5,6 +5,7 @@
 #include "Interface/Projectory/IProjectType.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectCreator.h"
 #include "Plugins/Brisk/Components/Project/BriskProjectWizard.h"
+#include "Lib/pluginkit/ProjectTypePicture.h"
 #include "Win/Gui/Image.h"
 
 #include <string>
@@ -34,7 +35,7 @@ public:
     int CreateProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sUrl) override;
     std::wstring GetResultPath() override { return m_sResultPath; }
     Win::HICON GetIcon() override { return m_hIcon; }
-    Win::CBitmap* GetBitmap() override { return &m_picture; }
+    Win::CBitmap* GetBitmap() override { return m_picture.Get(); }
     std::wstring GetDescription() override { return L"Empty project based on Brisk Framework"; }
     std::wstring GetName() override { return L"Empty Brisk Site"; }
 
@@ -43,7 +44,7 @@ public:
 
 private:
     std::wstring m_sResultPath;
-    Win::CBitmap m_picture;
+    QM::PluginKit::CProjectTypePicture m_picture;
     Win::CImageList m_icons;
     Win::HICON m_hIcon = nullptr;
     CBriskProjectWizard m_wizard;

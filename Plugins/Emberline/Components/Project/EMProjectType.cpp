@@ -13,7 +13,7 @@ constexpr Win::UINT kTypePicture = 24004;
 
 void CEMProjectType::Init(QM::SDK::IApplication* pApp)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Emberline");
+    m_picture.Name(kTypePicture, L"Emberline");
     // The icon is drawn on grey (192, 192, 192), the colour that stands for transparent.
     Win::CBitmap icon;
     if (m_icons.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1) && icon.LoadBitmap(kIconBitmap, L"Emberline") &&

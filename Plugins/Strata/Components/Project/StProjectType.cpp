@@ -14,7 +14,7 @@ constexpr Win::UINT kTypePicture = 37102;
 
 void CStProjectType::Init(QM::SDK::IApplication* pApp, CStrataTaskRunner* pRunner)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Strata");
+    m_picture.Name(kTypePicture, L"Strata");
     Win::CBitmap icon;
     if (m_icons.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1) && icon.LoadBitmap(kIconBitmap, L"Strata") &&
         m_icons.Add(&icon, Win::RGB(255, 255, 255)) >= 0)

@@ -5,6 +5,7 @@
 #include "Interface/Projectory/IProjectType.h"
 #include "Plugins/Strata/Components/Project/StProjectWizard.h"
 #include "Plugins/Strata/Components/Project/StrataProjectCreator.h"
+#include "Lib/pluginkit/ProjectTypePicture.h"
 #include "Win/Gui/Image.h"
 
 #include <string>
@@ -35,7 +36,7 @@ public:
     int CreateProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sUrl) override;
     std::wstring GetResultPath() override { return m_sResultPath; }
     Win::HICON GetIcon() override { return m_hIcon; }
-    Win::CBitmap* GetBitmap() override { return &m_picture; }
+    Win::CBitmap* GetBitmap() override { return m_picture.Get(); }
     std::wstring GetDescription() override { return L"Empty project based on Strata Framework"; }
     std::wstring GetName() override { return L"Empty Strata Site"; }
 
@@ -44,7 +45,7 @@ public:
 
 private:
     std::wstring m_sResultPath;
-    Win::CBitmap m_picture;
+    QM::PluginKit::CProjectTypePicture m_picture;
     Win::CImageList m_icons;
     Win::HICON m_hIcon = nullptr;
     CStProjectWizard m_wizard;

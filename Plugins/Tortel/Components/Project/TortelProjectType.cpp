@@ -13,7 +13,7 @@ constexpr Win::UINT kTypePicture = 2001;
 
 void CTortelProjectType::Init(QM::SDK::IApplication* pApp)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Tortel");
+    m_picture.Name(kTypePicture, L"Tortel");
     // The icon is drawn on grey (192, 192, 192), the colour that stands for transparent.
     Win::CBitmap icon;
     if (m_icons.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1) && icon.LoadBitmap(kIconBitmap, L"Tortel") &&

@@ -6,6 +6,7 @@
 #include "Interface/Projectory/IProjectType.h"
 #include "Plugins/Tortel/Components/Project/TortelProjectCreator.h"
 #include "Plugins/Tortel/Components/Project/TortelProjectWizard.h"
+#include "Lib/pluginkit/ProjectTypePicture.h"
 #include "Win/Gui/Image.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ public:
     int CreateProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sUrl) override;
     std::wstring GetResultPath() override { return m_sResultPath; }
     Win::HICON GetIcon() override { return m_hIcon; }
-    Win::CBitmap* GetBitmap() override { return &m_picture; }
+    Win::CBitmap* GetBitmap() override { return m_picture.Get(); }
     std::wstring GetDescription() override { return L"Empty project based on Tortel 2.6.5 Framework"; }
     std::wstring GetName() override { return L"Empty Tortel Site"; }
 
@@ -38,7 +39,7 @@ public:
 
 private:
     std::wstring m_sResultPath;
-    Win::CBitmap m_picture;
+    QM::PluginKit::CProjectTypePicture m_picture;
     Win::CImageList m_icons;
     Win::HICON m_hIcon = nullptr;
     CTortelProjectWizard m_wizard;

@@ -338,7 +338,7 @@ void CVellumProjectWizard::Finish(const std::wstring& sResult)
 
 void CVellumProjectType::Init(QM::SDK::IApplication* pApp)
 {
-    m_picture.LoadBitmap(kTypePicture, L"Vellum");
+    m_picture.Name(kTypePicture, L"Vellum");
     // The icon is drawn on grey (192, 192, 192), the colour that stands for transparent.
     Win::CBitmap icon;
     if (m_icons.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1) && icon.LoadBitmap(kIconBitmap, L"Vellum") &&

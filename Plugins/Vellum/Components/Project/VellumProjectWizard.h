@@ -14,6 +14,7 @@
 #include "Lib/pluginkit/RandomToken.h"
 #include "Lib/pluginkit/WizardPages.h"
 #include "Plugins/Vellum/Components/Project/VellumSiteCreator.h"
+#include "Lib/pluginkit/ProjectTypePicture.h"
 #include "Win/Gui/Image.h"
 
 #include <memory>
@@ -107,7 +108,7 @@ public:
     int CreateProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sUrl) override;
     std::wstring GetResultPath() override { return m_sResultPath; }
     Win::HICON GetIcon() override { return m_hIcon; }
-    Win::CBitmap* GetBitmap() override { return &m_picture; }
+    Win::CBitmap* GetBitmap() override { return m_picture.Get(); }
     std::wstring GetDescription() override { return L"Empty project based on Vellum CMS"; }
     std::wstring GetName() override { return L"Empty Vellum Site"; }
 
@@ -117,7 +118,7 @@ public:
 
 private:
     std::wstring m_sResultPath;
-    Win::CBitmap m_picture;
+    QM::PluginKit::CProjectTypePicture m_picture;
     Win::CImageList m_icons;
     Win::HICON m_hIcon = nullptr;
     CVellumProjectWizard m_wizard;
