@@ -419,6 +419,7 @@ public:
         m_aNodes.clear();
         m_aTop.clear();
         m_pError = nullptr;
+        m_pFailure = nullptr;
         m_bFailed.store(false, std::memory_order_relaxed);
     }
 
@@ -602,7 +603,10 @@ private:
         SBatch* pBatch = m_toMake.front();
         m_toMake.pop_front();
         lock.unlock();
-        // After a broken member the rest is only passed through.
+        // After a broken member the rest is only passed through. A batch passed through carries
+        // the fault that stopped the making: it may stand before the broken one in the order (the
+        // makers take batches side by side), and its members were never made, so the appending
+        // must stop at it rather than append what is not there.
         std::exception_ptr pError;
         if (!HasFailed())
         {
@@ -614,8 +618,16 @@ private:
             catch (...)
             {
                 pError = std::current_exception();
-                m_bFailed.store(true, std::memory_order_relaxed);
+                std::lock_guard failure(m_failureMutex);
+                if (!m_pFailure)
+                    m_pFailure = pError;
+                m_bFailed.store(true, std::memory_order_release);
             }
+        }
+        else
+        {
+            std::lock_guard failure(m_failureMutex);
+            pError = m_pFailure;
         }
         lock.lock();
         pBatch->pError = pError;
@@ -686,6 +698,9 @@ private:
     std::exception_ptr m_pError;
 
     std::atomic<bool> m_bFailed = false;
+    // The first fault a making thread met, handed to the batches passed through after it.
+    std::mutex m_failureMutex;
+    std::exception_ptr m_pFailure;
     std::vector<std::thread> m_aThreads;
     std::mutex m_mutex;
     std::condition_variable m_cvWork;
