@@ -23,6 +23,13 @@ SSemanticTreeNode Record(std::wstring sName, const ISynRegion* pRegion, const CT
     return SSemanticTreeNode(std::move(sName), pRegion, s.x, s.y, e.x, e.y, nKind);
 }
 
+// Whether the edit's re-lex made or took away a region of that kind.
+bool Relexed(const SChangedRange& change, const ISynRegion* pKind)
+{
+    return pKind && std::find(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(), pKind) !=
+                        change.m_aRelexedKinds.end();
+}
+
 } // namespace
 
 CXmlSemanticParser::CXmlSemanticParser(CDefRegions* pRegions, bool bHtml)
@@ -46,19 +53,38 @@ CXmlSemanticParser::~CXmlSemanticParser()
 bool CXmlSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
     return (!change.m_sText.empty() && std::wstring_view(L" \t>=").find(change.m_sText[0]) != std::wstring_view::npos) ||
-           ChangesLink(change);
+           ChangesMarkup(change);
 }
 
 bool CXmlSemanticParser::MayAccept(const SChangedRange& change)
 {
-    return ChangesLink(change) || CSemanticParserBase::MayAccept(change);
+    return ChangesMarkup(change) || CSemanticParserBase::MayAccept(change);
 }
 
 bool CXmlSemanticParser::ChangesLink(const SChangedRange& change) const
 {
-    const ISynRegion* pLink = m_pRegions ? m_pRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
-    return pLink && std::find(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(), pLink) !=
-                        change.m_aRelexedKinds.end();
+    return m_pRegions && Relexed(change, m_pRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue);
+}
+
+bool CXmlSemanticParser::ChangesMarkup(const SChangedRange& change) const
+{
+    if (!m_pRegions)
+        return false;
+    const SXmlRegions& xml = *m_pRegions->m_pXml;
+    const SXmlElementSet& element = *xml.m_pElement;
+    const SXmlAttributeSet& attribute = *element.m_pAttribute;
+    const SCssBodySet& css = *m_pRegions->m_pCss->m_pBody;
+    const ISynRegion* const aTree[] = {xml.m_pDoctype->m_pBegin, xml.m_pDoctype->m_pBody, xml.m_pDoctype->m_pEnd,
+                                       element.m_pOpen, element.m_pClose, element.m_pSelfClose, element.m_pName,
+                                       attribute.m_pLinkValue, xml.m_pTag->m_pOpen, xml.m_pTag->m_pName,
+                                       xml.m_pTag->m_pClose};
+    // In XML mode the attributes are kept as well, with their names and values.
+    const ISynRegion* const aAttributes[] = {element.m_pAttrName, element.m_pAttrEq, attribute.m_pOpenQuote,
+                                             attribute.m_pCloseQuote, attribute.m_pValue, css.m_pInlineStart,
+                                             css.m_pInlineEnd};
+    return std::any_of(std::begin(aTree), std::end(aTree), [&](const ISynRegion* p) { return Relexed(change, p); }) ||
+           (m_bXmlMode && std::any_of(std::begin(aAttributes), std::end(aAttributes),
+                                      [&](const ISynRegion* p) { return Relexed(change, p); }));
 }
 
 void CXmlSemanticParser::Reset(bool)

@@ -26,8 +26,8 @@ public:
     std::wstring GetLanguage() override { return L"XML"; }
     void SetXmlMode(bool bXml) override { m_bXmlMode = bXml; }
     std::wstring GetHandlerName() override { return L"CXmlSemanticParser"; }
-    // A blank, ">" or "=" changes tags; other single characters only move what is there, but
-    // in a link (a page's "href" or "src") they change the file it names.
+    // A blank, ">" or "=" changes tags; other single characters only move what is there, unless
+    // their re-lex changed the markup (see ChangesMarkup).
     bool IsSignificantChar(const SChangedRange& change) override;
     bool MayAccept(const SChangedRange& change) override;
     bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
@@ -45,6 +45,11 @@ protected:
     // The edit's re-lex made or replaced a link's value: its record (the bar's entry, the style
     // sheet the page links) is named by the text.
     bool ChangesLink(const SChangedRange& change) const;
+    // The edit's re-lex made or took away a region the tree is read from (a tag's bracket or
+    // name, the declaration's text; in XML mode an attribute's parts too): a letter typed into a
+    // tag's name makes another element, a quote typed into a tag moves where it ends, and no
+    // shifting of the tree shows either. Text between tags only moves what is there.
+    bool ChangesMarkup(const SChangedRange& change) const;
 
 private:
     using iterator = CSemanticTree::iterator;

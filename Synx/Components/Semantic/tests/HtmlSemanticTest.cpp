@@ -2,9 +2,11 @@
 // elements, style elements and attributes, PHP blocks and regions of other languages; which
 // changes make it take part in a pass; its element tree through the real page lexer.
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
+#include "Synx/Components/Semantic/tests/RandomEdits.h"
 #include "Synx/Components/Semantic/tests/StyleDocument.h"
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Lib/SynxBase/SynRegion.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/Semantic/HtmlSemanticParser.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +204,77 @@ TEST_F(HtmlSemanticTest, RegionsWithoutAStepMoveTheEndsAsWhenEveryRegionMovesThe
         nNodes += static_cast<int>(std::count(sShortcut.begin(), sShortcut.end(), L'\n'));
     }
     EXPECT_GT(nNodes, 3000);
+}
+
+// A page with the HTML parser alone, as the page's parser document holds it.
+struct SHtmlPage : SStyleDocument
+{
+    SHtmlPage(CDefRegions* pRegions, const std::wstring& sText)
+        : SStyleDocument(new CHtmlParser(pRegions, false),
+                         std::make_shared<CHtmlSemanticParser>(pRegions, nullptr, nullptr), sText)
+    {
+    }
+    // The parser rebuilds its tree in every pass it takes.
+    bool WasPartial() const { return false; }
+};
+
+TEST_F(HtmlSemanticTest, SingleKeysLeaveTheTreeOfAWholeParse)
+{
+    const std::wstring sPage =
+        L"<html>\n<body>\n<div class=\"a\"><p>Hello world</p>\n<span>x</span></div>\n</body>\n</html>\n";
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szNear; // the edit's place: the first occurrence of this text, then nOffset on
+        std::size_t nOffset;
+        std::size_t nDelete;
+        const wchar_t* szTyped;
+    } aCases[] = {
+        {"Backspace in a paragraph's text", L"d</p>", 0, 1, L""},
+        {"Backspace in a text's middle", L"Hello", 2, 1, L""},
+        {"a letter typed into a text", L"d</p>", 1, 0, L"x"},
+        {"a letter typed into a tag's name", L"span>x", 2, 0, L"x"},
+        {"a letter typed into a close tag's name", L"/div>", 2, 0, L"x"},
+        {"a letter deleted from a tag's name", L"span>x", 1, 1, L""},
+        {"a letter deleted from a close tag's name", L"/span", 2, 1, L""},
+        {"a line typed into a text", L" world", 0, 0, L"\n"},
+        {"a line break deleted between elements", L"\n<span>", 0, 1, L""},
+        {"a digit typed into an attribute's value", L"a\">", 1, 0, L"1"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        std::wstring sText = sPage;
+        SHtmlPage page(&m_regions, sText);
+        const std::size_t nNear = sText.find(c.szNear);
+        ASSERT_NE(nNear, std::wstring::npos);
+        EditAt(page, sText, nNear + c.nOffset, c.szTyped, c.nDelete);
+        EXPECT_EQ(page.Stored(), SHtmlPage(&m_regions, sText).Stored()) << Win::ToUtf8(sText);
+    }
+}
+
+// Single keys among them: a letter or a one-character deletion takes no pass unless it changes
+// what the tree holds (a tag's name), and the keeper's shifting must give what a pass would.
+TEST_F(HtmlSemanticTest, RandomKeysOnRealPagesLeaveTheTreeOfAWholeParse)
+{
+    std::vector<std::filesystem::path> aFiles = {QM_STATE_DATA "/underscore-excerpt.html"};
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (!wordpress.empty() && std::filesystem::exists(wordpress / "readme.html"))
+        aFiles.push_back(wordpress / "readme.html");
+    // QM_FUZZ_SEED repeats another run.
+    const char* szSeed = std::getenv("QM_FUZZ_SEED");
+    const unsigned nSeed = szSeed ? unsigned(std::strtoul(szSeed, nullptr, 10)) : 145u;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        SCOPED_TRACE(aFiles[i].string() + ", seed " + std::to_string(nSeed + i));
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(aFiles[i]);
+        ASSERT_FALSE(sText.empty());
+        EditRandomly<SHtmlPage>([&](const std::wstring& s) { return std::make_unique<SHtmlPage>(&m_regions, s); },
+                                sText,
+                                {L"a", L"x", L"7", L"_", L"<", L">", L"/", L" ", L"\n", L"=", L"\"", L"</p>",
+                                 L"<b>", L"<br>", L"<li>", L"</div>", L"<!-- ", L" -->", L"<p class=\"q\">"},
+                                nSeed + unsigned(i), 150, 1, 1, false);
+    }
 }
 
 } // namespace

@@ -78,9 +78,11 @@ inline CTextPoint PointIn(const std::wstring& s, std::size_t nOffset)
 }
 
 // Inserts sNew (or, with nDelete, deletes that many characters) at the offset as the editor's
-// buffer does: the keeper follows the edit, then the parser lexes it.
-inline void EditAt(SPhpDocument& document, std::wstring& sText, std::size_t nAt, const std::wstring& sNew,
-                   std::size_t nDelete = 0)
+// buffer does: the keeper follows the edit, then the parser lexes it. TDocument: any document of
+// these tests with pDocument, pReader and pParser.
+template <class TDocument>
+void EditAt(TDocument& document, std::wstring& sText, std::size_t nAt, const std::wstring& sNew,
+            std::size_t nDelete = 0)
 {
     auto& keeper = static_cast<CSynxStructuresKeeper&>(*document.pDocument->GetStructuresKeeper());
     const CTextPoint from = PointIn(sText, nAt);
