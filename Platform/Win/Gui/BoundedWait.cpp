@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -53,6 +54,54 @@ QWidget* StopControlOf(QObject* pTarget, const QMouseEvent& event)
     return nullptr;
 }
 
+// Input held by a wait, on its way to its window once the wait is over. It goes through the event
+// queue, and another wait may have begun by the time it comes out of it: a copy of the user's key
+// is no event of the window system any more, and that wait must hold it as it holds the user's
+// own, or it would reach what that wait's caller holds.
+class CHeldInput : public QEvent
+{
+public:
+    CHeldInput(QPointer<QObject> pTarget, std::unique_ptr<QEvent> pEvent)
+        : QEvent(Type()), m_pTarget(std::move(pTarget)), m_pEvent(std::move(pEvent))
+    {
+    }
+    static QEvent::Type Type()
+    {
+        static const QEvent::Type eType = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return eType;
+    }
+    QObject* Target() const { return m_pTarget; }
+    QEvent& Event() const { return *m_pEvent; }
+
+private:
+    QPointer<QObject> m_pTarget;
+    std::unique_ptr<QEvent> m_pEvent;
+};
+
+// Hands held input, out of the queue with no wait running, to its window.
+class CHeldInputPost : public QObject
+{
+public:
+    using QObject::QObject;
+    static CHeldInputPost& Get()
+    {
+        // Goes with the application; the held input still queued for it with it.
+        static QPointer<CHeldInputPost> p;
+        if (!p)
+            p = new CHeldInputPost(QCoreApplication::instance());
+        return *p;
+    }
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != CHeldInput::Type())
+            return QObject::event(pEvent);
+        const auto& held = *static_cast<CHeldInput*>(pEvent);
+        if (QObject* pTarget = held.Target())
+            QCoreApplication::sendEvent(pTarget, &held.Event());
+        return true;
+    }
+};
+
 // Holds the user's input while a wait runs; Escape goes to the wait's handler instead.
 class CInputHolder : public QObject
 {
@@ -64,7 +113,7 @@ public:
     {
         for (auto& [pTarget, pEvent] : m_aHeld)
             if (pTarget)
-                QCoreApplication::postEvent(pTarget, pEvent.release());
+                QCoreApplication::postEvent(&CHeldInputPost::Get(), new CHeldInput(pTarget, std::move(pEvent)));
         m_aHeld.clear();
     }
 
@@ -74,6 +123,13 @@ protected:
         if (m_fnEscape && pEvent->spontaneous() && IsPointerEvent(pEvent->type()))
             if (QWidget* pStop = StopControlOf(pTarget, *static_cast<QMouseEvent*>(pEvent)))
                 return OnStopControlEvent(pStop, *static_cast<QMouseEvent*>(pEvent));
+        if (pEvent->type() == CHeldInput::Type())
+        {
+            // Held by an earlier wait: held again, in the order it came.
+            const auto& held = *static_cast<CHeldInput*>(pEvent);
+            m_aHeld.emplace_back(QPointer<QObject>(held.Target()), std::unique_ptr<QEvent>(held.Event().clone()));
+            return true;
+        }
         switch (pEvent->type())
         {
         case QEvent::ShortcutOverride:
