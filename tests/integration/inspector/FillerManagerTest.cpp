@@ -23,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -323,6 +324,61 @@ TEST_F(FillerManagerHost, ChangingThenChangedRefreshesOnceAndTheMachineIsReadyAg
     m_manager.NotifyContentChanged(&m_y, m_y.GetRootNode());
     EXPECT_EQ(Runs(), "B state 2, C state 2, A state 2, filled CStaticCSSCodeContent, changed CStaticCSSCodeContent");
     EXPECT_EQ(Current(), L"Ready");
+}
+
+// The panes follow a fill (a navigation after it) while the user goes on typing: a change begun
+// then is refreshed when it is complete. A filler that gives up leaves the machine ready, so the
+// next change refreshes again.
+TEST_F(FillerManagerHost, AChangeBegunWhileAFillIsFollowedAndAFillerGivingUpRefreshAgainAtTheNextChange)
+{
+    AddFillers();
+    Start();
+    class CTypesOnFill : public CContentFillerManagerHandlerImpl
+    {
+    public:
+        CTypesOnFill(CContentFillerManager& manager, IContent& content) : m_manager(manager), m_content(content)
+        {
+            m_nEnabled = 1;
+        }
+        void OnContentFilled(IContent*, std::shared_ptr<IContentNode>) override
+        {
+            if (std::exchange(m_bOnce, false))
+                m_manager.NotifyContentChanging(&m_content, m_content.GetRootNode());
+        }
+        bool m_bOnce = true;
+
+    private:
+        CContentFillerManager& m_manager;
+        IContent& m_content;
+    } typing(m_manager, m_x);
+    CHandlerStorage<IContentFillerManagerHandler>* pStorage = m_manager.GetHandlerStorage();
+    pStorage->AddHandlerTo(&typing, pStorage->GetBroadcastHandlers());
+
+    m_manager.NotifyContentChanging(&m_x, m_x.GetRootNode());
+    m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+    EXPECT_EQ(Current(), L"IsChanging");
+    EXPECT_TRUE(State(L"IsChanging")->IsEnabled());
+    m_log.clear();
+    m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+    EXPECT_EQ(Runs(), "A state 2, B state 2, C state 2, filled CHTMLCodeContent, changed CHTMLCodeContent");
+    EXPECT_EQ(Current(), L"Ready");
+
+    // A whole change: the fillers' runs and the notices it brings.
+    const auto change = [&]
+    {
+        m_log.clear();
+        m_manager.NotifyContentChanging(&m_x, m_x.GetRootNode());
+        m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+        return Runs();
+    };
+    m_pB->m_eThrow = CLogFiller::EThrow::Filler;
+    EXPECT_EQ(change(), "changing CHTMLCodeContent, A state 2, B state 2, changed CHTMLCodeContent");
+    EXPECT_EQ(Current(), L"Ready");
+    m_pB->m_eThrow = CLogFiller::EThrow::None;
+    EXPECT_EQ(change(), "changing CHTMLCodeContent, A state 2, B state 2, C state 2, filled CHTMLCodeContent, "
+                        "changed CHTMLCodeContent");
+    EXPECT_EQ(Current(), L"Ready");
+    pStorage->RemoveHandlerFrom(&typing, pStorage->GetBroadcastHandlers());
 }
 
 TEST_F(FillerManagerHost, AnEmptyContentLeavesTheMachineFilledUntilAFilledNoticeComes)

@@ -27,11 +27,13 @@
 #include "PagePeek/components/WebBrowserComponent.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
+#include "Win/Gui/BoundedWait.h"
 #include "tests/integration/pagepeek/InspectorWiringHost.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -562,6 +564,84 @@ TEST_F(AssembledHost, EditsMadeWhileTheInspectorIsAwayAreAllShownWhenItComesBack
     ASSERT_TRUE(ClickElement(L"q2"));
     EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == LineOf(TextOf(m_pDocument), L"<p id=\"q2\""); }, 15000))
         << "the caret is on line " << DocTest::CaretOf(m_pDocument).y;
+}
+
+
+// Keys that change a paragraph's text, typed in the inspector's own source pane one by one, several
+// at once and while the page is being rebuilt: after each the page holds what the source says.
+TEST_F(AssembledHost, KeysTypedOneByOneAtOnceAndWhileThePageIsRebuiltAllReachThePage)
+{
+    const std::string sPage = "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"css/site.css\">\n"
+                              "</head><body>\n<h1 id=\"t\">Title</h1>\n<p id=\"q0\">Hello world</p>\n"
+                              "<p id=\"last\">end</p>\n</body></html>\n";
+    ASSERT_TRUE(OpenSite(L"keys.html", sPage));
+    ASSERT_TRUE(ToInspector());
+    auto* pView = dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView());
+    ASSERT_NE(pView, nullptr);
+    const auto page = [&]
+    {
+        m_pBrowser->GetPageBridge().Flush();
+        return Agent(m_pBrowser, L"Array.from(document.body.children).filter(function (e) { return e.id; })"
+                                 L".map(function (e) { return e.tagName + '#' + e.id + '|' + e.textContent; })"
+                                 L".join('\\n')");
+    };
+    const auto expect = [&](const std::string& sStep, const std::wstring& sShown)
+    {
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return m_pFrame->GetRefreshFlag() == 0 && page() == sShown; },
+                                       kPageWaitMs))
+            << sStep << ": the page shows\n" << Narrow(page()) << "\nfor\n" << Narrow(sShown) << "\nof the source\n"
+            << Narrow(TextOf(m_pDocument));
+    };
+    const auto caretAfter = [&](const std::wstring& sText)
+    {
+        const std::wstring sSource = TextOf(m_pDocument);
+        const std::size_t n = sSource.find(sText);
+        ASSERT_NE(n, std::wstring::npos) << Narrow(sText);
+        const int y = int(std::count(sSource.begin(), sSource.begin() + std::ptrdiff_t(n), L'\n'));
+        const std::size_t nLineStart = sSource.rfind(L'\n', n);
+        const int x = int(n + sText.size() - (nLineStart == std::wstring::npos ? 0 : nLineStart + 1));
+        DocTest::PutCaret(m_pDocument, x, y);
+    };
+
+    // In the inspector's source pane: Backspace at the end of a paragraph's text, then a letter.
+    caretAfter(L"Hello world");
+    DocTest::Type(pView, "\b");
+    expect("Backspace in the text", L"H1#t|Title\nP#q0|Hello worl\nP#last|end");
+    DocTest::Type(pView, "D");
+    expect("a letter typed at the text's end", L"H1#t|Title\nP#q0|Hello worlD\nP#last|end");
+    // Keys faster than the parse: each one a change of its own, the page follows the last.
+    caretAfter(L"Hello w");
+    DocTest::Type(pView, "\b\b\b");
+    expect("three Backspaces at once", L"H1#t|Title\nP#q0|HellorlD\nP#last|end");
+    DocTest::Type(pView, "o w");
+    expect("three letters at once", L"H1#t|Title\nP#q0|Hello worlD\nP#last|end");
+    // Keys of the window system that come while the page is being rebuilt: held until the page
+    // has answered, then each a change of its own, and the page follows them all.
+    {
+        caretAfter(L"Hello worlD");
+        QWidget* pWindow = pView->GetWidget()->window();
+        QApplication::setActiveWindow(pWindow);
+        pView->GetWidget()->setFocus();
+        int nTyped = 0;
+        QTimer typer;
+        typer.setInterval(1);
+        QObject::connect(&typer, &QTimer::timeout,
+                         [&]
+                         {
+                             if (nTyped < 4 && Win::CBoundedWait::IsWaiting())
+                             {
+                                 QTest::keyClick(pWindow->windowHandle(), Qt::Key_Backspace);
+                                 ++nTyped;
+                             }
+                         });
+        typer.start();
+        DocTest::Type(pView, "\b");
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return nTyped == 4; }, kPageWaitMs)) << nTyped << " keys typed";
+        typer.stop();
+        expect("keys typed while the page was rebuilt", L"H1#t|Title\nP#q0|Hello \nP#last|end");
+        DocTest::Type(pView, "worlD");
+        expect("the text typed again", L"H1#t|Title\nP#q0|Hello worlD\nP#last|end");
+    }
 }
 
 } // namespace InspectorAssembledTest

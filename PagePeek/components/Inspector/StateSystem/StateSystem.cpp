@@ -63,10 +63,13 @@ CContentState::~CContentState()
 void CContentState::Advance(IContent* pContent)
 {
     m_pContent = pContent;
+    // Before the next state is entered: the refresh that entering Filled runs may bring the
+    // machine round to this state again (a change announced while the panes follow the fill),
+    // and then this state, current again, takes its notice.
+    m_nEnabled = 0;
     m_pSystem->MoveArgument(pContent);
     m_pSystem->MoveNext();
     m_pSystem->Run();
-    m_nEnabled = 0;
 }
 
 CContentReadyState::CContentReadyState(CContentFillerManagerStateSystem* pSystem,
@@ -95,9 +98,11 @@ void CContentFilledState::OnEnter()
 {
     m_nEnabled = 1;
     // The refresh ends with the notice that the content was filled, which moves the machine on
-    // before this returns.
-    if (m_pContent && !m_pContent->IsEmpty() && m_pManager)
-        m_pManager->Refresh(m_pContent, m_pContent->GetRootNode(), false);
+    // before this returns. A filler that gave up sends no such notice: the machine is ready for
+    // the next change all the same, which refreshes again, rather than waiting here for good.
+    if (m_pContent && !m_pContent->IsEmpty() && m_pManager &&
+        !m_pManager->Refresh(m_pContent, m_pContent->GetRootNode(), false) && m_pSystem->GetCurrentState() == this)
+        Advance(m_pContent);
 }
 
 void CContentFillerManagerStateSystem::Build(CContentFillerManager* pManager,

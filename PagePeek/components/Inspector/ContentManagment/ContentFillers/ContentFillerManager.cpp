@@ -128,10 +128,10 @@ void CContentFillerManager::NotifyContentChanged(IContent* pContent, std::shared
     Deliver(boost::bind(&IContentFillerManagerHandler::OnContentChanged, boost::placeholders::_1, pContent, pRoot));
 }
 
-void CContentFillerManager::Refresh(IContent* pContent, std::shared_ptr<IContentNode> pRoot, bool bSilent)
+bool CContentFillerManager::Refresh(IContent* pContent, std::shared_ptr<IContentNode> pRoot, bool bSilent)
 {
     if (m_aFillers.empty())
-        return;
+        return true;
     const CRefreshStatus status(m_pApp);
     try
     {
@@ -161,11 +161,13 @@ void CContentFillerManager::Refresh(IContent* pContent, std::shared_ptr<IContent
             Deliver(boost::bind(&IContentFillerManagerHandler::OnContentFilled, boost::placeholders::_1, pContent,
                                 pRoot));
         Win::SetCursor(Win::LoadStandardCursor(Win::EStdCursor::Arrow));
+        return true;
     }
     catch (const CContentFillerException&)
     {
         // The filler gave up: the refresh ends here, its destination left as the filler left it.
     }
+    return false;
 }
 
 } // namespace QM::PagePeek

@@ -103,9 +103,9 @@ public:
     // filler's source) round to the one before it, with "Refreshing..." on the status bar; each
     // destination is in state 2 while its filler runs. Then every filler hears that the refresh
     // is done, and, unless silent, the handlers that the content was filled. A filler's
-    // CContentFillerException ends the refresh there quietly; any other exception goes to the
-    // caller. The status text goes either way.
-    void Refresh(IContent* pContent, std::shared_ptr<IContentNode> pRoot, bool bSilent);
+    // CContentFillerException ends the refresh there quietly (false); any other exception goes to
+    // the caller. The status text goes either way.
+    bool Refresh(IContent* pContent, std::shared_ptr<IContentNode> pRoot, bool bSilent);
 
     boost::signals2::signal<void()> sigStarted;
     boost::signals2::signal<void()> sigChangeNotificationBegins;
