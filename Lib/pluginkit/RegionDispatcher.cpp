@@ -44,6 +44,9 @@ bool CRegionDispatcher::Add(IStateRegionHandler* pConsumer)
         QM::Log::CMessageWriter(__FILE__, __LINE__, pConsumer->GetHandlerName() + L": too many " + std::wstring(m_sWho.begin(), m_sWho.end()) + L"s in one document");
         return false;
     }
+    // A document's few consumers, in one block.
+    if (m_aConsumers.empty())
+        m_aConsumers.reserve(4);
     m_aConsumers.push_back(pConsumer);
     return true;
 }
@@ -238,6 +241,7 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         {
             m_aPass = m_aConsumers;
             m_aResting.clear();
+            m_aResting.reserve(m_aPass.size());
             m_mayRest = 0;
             for (IStateRegionHandler* pConsumer : m_aPass)
             {

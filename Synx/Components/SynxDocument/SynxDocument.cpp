@@ -381,10 +381,14 @@ void CSynxDocument::AddBracketParser(const std::vector<ISynRegion*>& aOpenKinds,
 
 std::vector<std::shared_ptr<ISemanticParserBase>> CSynxDocument::GetSemanticParsers()
 {
+    // Straight from the lists (every plug-in's document hook asks, for each file of a run).
+    static const std::wstring sName = L"ISemanticParserBase";
     std::vector<std::shared_ptr<ISemanticParserBase>> aParsers;
-    for (const auto& pComponent : GetComponents(L"ISemanticParserBase"))
-        if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(pComponent))
-            aParsers.push_back(std::move(pParser));
+    auto itName = m_aComponentNames.begin();
+    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
+        if (*it && *itName == sName)
+            if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(*it))
+                aParsers.push_back(std::move(pParser));
     return aParsers;
 }
 
