@@ -97,7 +97,7 @@ public:
         t.aSpans.reserve(nAll);
         for (Node* c = top->first_child; c; c = c->next_sibling)
         {
-            t.aSpans.push_back({c->first_line, c->last_line, 0, c, 0, c->marked});
+            t.aSpans.push_back({c->first_line, c->last_line, 0, 0, c->marked, c});
             if (c->marked)
                 t.aMarked.push_back(c);
         }
@@ -338,19 +338,23 @@ private:
     // Added spans wait beside the array up to this many; empty ones up to a quarter of it.
     static constexpr std::size_t kMostAdded = 32;
 
+    // 24 bytes: a large file's root holds thousands of children, and each span is fresh memory
+    // at every store of its tree.
     struct SSpan
     {
         int nFirst;
         int nLast;
         // The last line any span up to this one reaches.
         int nReach;
+        // The lines the child and what it holds still owe (see MovedAcross): 31 bits hold any
+        // text's lines, as a node's own last line.
+        int nOwed : 31;
+        // Whether the child stands among the marked ones (see RefreshMarked).
+        bool bMarked : 1;
         // Null where a child went.
         Node* node;
-        // The lines the child and what it holds still owe (see MovedAcross).
-        int nOwed;
-        // Whether the child stands among the marked ones (see RefreshMarked).
-        bool bMarked;
     };
+    static_assert(sizeof(SSpan) == 4 * sizeof(int) + sizeof(Node*));
     struct STop
     {
         const Node* top = nullptr;
@@ -548,7 +552,7 @@ private:
     }
     static void Add(STop& t, Node* child)
     {
-        t.aAdded.push_back({child->first_line, child->last_line, 0, child, 0, false});
+        t.aAdded.push_back({child->first_line, child->last_line, 0, 0, false, child});
         t.bMarkedStale = t.bMarkedStale || child->marked;
         if (t.aAdded.size() <= kMostAdded)
             return;
