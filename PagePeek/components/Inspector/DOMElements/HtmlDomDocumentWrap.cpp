@@ -184,14 +184,27 @@ CHtmlDomNodeIE* CHtmlDomDocumentWrapIE::CreateTextNode(const std::wstring& sText
     return pBridge ? new CHtmlDomNodeIE(m_document.With(pBridge->CreateTextNode(sText))) : nullptr;
 }
 
+CPageLink::Handle CHtmlDomDocumentWrapIE::KnownRoot(CPageLink::Handle& hKnown, const wchar_t* pszWhich)
+{
+    if (m_nRootsGeneration != m_document.GetGeneration())
+    {
+        m_hRoot = m_hBody = 0;
+        m_nRootsGeneration = m_document.GetGeneration();
+    }
+    // A page without one yet (just written) is asked again next time.
+    if (!hKnown)
+        hKnown = m_document.Read(kSource, __LINE__, L"root", {std::wstring(pszWhich)}).AsInt();
+    return hKnown;
+}
+
 std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetDocumentElement()
 {
-    return Element(m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"html")}).AsInt());
+    return Element(KnownRoot(m_hRoot, L"html"));
 }
 
 std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetBody()
 {
-    return Element(m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"body")}).AsInt());
+    return Element(KnownRoot(m_hBody, L"body"));
 }
 
 CHtmlWindowWrap* CHtmlDomDocumentWrapIE::GetWindow()

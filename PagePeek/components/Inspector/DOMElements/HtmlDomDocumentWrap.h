@@ -179,8 +179,16 @@ public:
 private:
     std::wstring Attach(const std::wstring& sName, const wchar_t* pszDomType, CHtmlHandlerBase* pHandler);
     std::shared_ptr<CHtmlElementWraped> Element(CPageLink::Handle h) const;
+    // The root element's or the body's handle ("html", "body"), asked of the page once in each
+    // document generation: the inspector's page runs no script, and a new document is a new
+    // generation, so they stay the objects they are. Every frame drawn around an element asks
+    // for both.
+    CPageLink::Handle KnownRoot(CPageLink::Handle& hKnown, const wchar_t* pszWhich);
 
     CPageLink m_document;
+    CPageLink::Handle m_hRoot = 0;
+    CPageLink::Handle m_hBody = 0;
+    unsigned m_nRootsGeneration = 0;
     // The sheets' rule snapshots of the page's current generation, by the sheet's handle.
     std::map<CPageLink::Handle, std::shared_ptr<SSheetSnapshot>> m_sheetSnapshots;
     const Web::CPageBridge* m_pSnapshotBridge = nullptr;

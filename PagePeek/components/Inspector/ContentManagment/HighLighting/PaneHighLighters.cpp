@@ -96,7 +96,7 @@ void CHTMLDOMContentHighLighter::RemoveOverlay()
         return;
     const std::shared_ptr<CHtmlElementWraped> pOverlay = std::move(m_pOverlay);
     m_pOverlay.reset();
-    if (const std::shared_ptr<CHtmlElementWraped> pParent = pOverlay->GetParentElement())
+    if (const std::shared_ptr<CHtmlElementWraped> pParent = std::move(m_pOverlayParent))
         pParent->RemoveChild(pOverlay);
 }
 
@@ -195,7 +195,10 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
         m_pOverlay->SetPosition(frame.x, frame.y);
         m_pOverlay->SetSize(frame.nWidth, frame.nHeight);
         if (const std::shared_ptr<CHtmlElementWraped> pBody = pDocument ? pDocument->GetBody() : nullptr)
+        {
             pBody->AppendChild(m_pOverlay);
+            m_pOverlayParent = pBody;
+        }
     }
     m_pLastNode = std::move(pNode);
 }

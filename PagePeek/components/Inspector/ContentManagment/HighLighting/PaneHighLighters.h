@@ -138,6 +138,8 @@ private:
     CContentNavigator* m_pOwnNavigator;
     CNavigatorCollection* m_pNavigators;
     std::shared_ptr<CHtmlElementWraped> m_pOverlay;
+    // The element the overlay was appended to: taking the overlay out asks the page nothing.
+    std::shared_ptr<CHtmlElementWraped> m_pOverlayParent;
     CBrowserBase* m_pView = nullptr;
     std::shared_ptr<IContentNode> m_pLastNode;
     std::vector<boost::signals2::scoped_connection> m_aRefresh;
