@@ -153,6 +153,21 @@ protected:
             },
             15000);
     }
+    // The inspector shown, the heading clicked and the two digits of its style block's
+    // "font-size : 40px" selected in the CSS pane with the keyboard; the pane's widget.
+    void SelectTheHeadingsFontSizeDigits(QWidget*& pPaneWidget)
+    {
+        ASSERT_TRUE(ToInspector());
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"40px"; }, kPageWaitMs))
+            << Narrow(Computed(L"head", L"fontSize"));
+        ASSERT_TRUE(ClickElement(L"head"));
+        ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+        ASSERT_TRUE(CaretAfter(L"font-size : ")) << Narrow(PaneText());
+        pPaneWidget = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView())->GetWidget();
+        PaneEdit()->GetWnd()->sigSetFocus(nullptr);
+        QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
+    }
     int LineOf(const std::wstring& sText, const std::wstring& sPart)
     {
         const std::size_t n = sText.find(sPart);
@@ -367,17 +382,9 @@ TEST_F(AssembledHost, AValueTypedIntoTheStyleBlocksRuleGoesIntoThePagesSourceAnd
     sPage.erase(sPage.find(sBlock), sBlock.size());
     sPage.insert(sPage.find(sLink) + sLink.size(), sBlock);
     ASSERT_TRUE(OpenSite(L"page.html", sPage));
-    ASSERT_TRUE(ToInspector());
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"40px"; }, kPageWaitMs))
-        << Narrow(Computed(L"head", L"fontSize"));
-    ASSERT_TRUE(ClickElement(L"head"));
-    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
     // The value's digits selected with the keyboard and typed over, as a user changes a value.
-    ASSERT_TRUE(CaretAfter(L"font-size : ")) << Narrow(PaneText());
-    QWidget* pPaneWidget = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView())->GetWidget();
-    PaneEdit()->GetWnd()->sigSetFocus(nullptr);
-    QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClick(pPaneWidget, Qt::Key_Right, Qt::ShiftModifier);
+    QWidget* pPaneWidget = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectTheHeadingsFontSizeDigits(pPaneWidget));
     TypeInPane("9");
     EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(m_pDocument).find(L"font-size : 9px") != std::wstring::npos; },
                                    kPageWaitMs))
@@ -395,6 +402,48 @@ TEST_F(AssembledHost, AValueTypedIntoTheStyleBlocksRuleGoesIntoThePagesSourceAnd
     ASSERT_TRUE(pSource->GetUndoRedo()->CanUndo());
     pSource->GetUndoRedo()->Undo(pSource);
     EXPECT_NE(TextOf(m_pDocument).find(L"font-size: 40px"), std::wstring::npos) << Narrow(TextOf(m_pDocument));
+}
+
+// A value of the style block's rule typed over in the pane, several keys as a user types them:
+// the source, the page and the pane hold them all and the pane's caret stays after the last
+// (writing into the source moved the source's caret, and following it made the pane anew from
+// the rules as they were before the edit: the keys after the first were lost, the pane emptied),
+// and the element clicked again shows the rule as the source now has it.
+TEST_F(AssembledHost, AValueTypedIntoTheStyleBlocksRuleKeepsEveryKeyInTheSourceThePageAndThePane)
+{
+    ASSERT_TRUE(OpenSite());
+    // The value's digits selected with the keyboard and typed over, as a user changes a value.
+    QWidget* pPaneWidget = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectTheHeadingsFontSizeDigits(pPaneWidget));
+    TypeInPane("125");
+    const std::wstring sValue = L"font-size : 125px";
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(m_pDocument).find(sValue) != std::wstring::npos; }, kPageWaitMs))
+        << Narrow(TextOf(m_pDocument));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"125px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    // The pane at rest with the typed value, ready for the next key.
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            return PaneText().find(sValue) != std::wstring::npos &&
+                   Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
+        },
+        kPageWaitMs))
+        << Narrow(PaneText()) << "\nthe source:\n" << Narrow(TextOf(m_pDocument));
+    const std::wstring sPane = PaneText();
+    const int nLine = LineOf(sPane, sValue);
+    const std::wstring sLine = sPane.substr(sPane.rfind(L'\n', sPane.find(sValue)) + 1);
+    const QM::Base::CTextPoint caret =
+        PaneEdit()->GetTextProcessor()->GetSelection()->GetSel().begin.GetDocPos().GetPos();
+    EXPECT_EQ(caret.y, nLine) << Narrow(sPane);
+    EXPECT_EQ(caret.x, int(sLine.find(L"125") + 3)) << Narrow(sPane);
+    // Another element clicked, then the heading again: the rule as the source now has it.
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(PaneShows(sValue)) << Narrow(PaneText());
+    EXPECT_EQ(PaneText().find(L"40px"), std::wstring::npos) << Narrow(PaneText());
+    EXPECT_EQ(Computed(L"head", L"fontSize"), L"125px");
 }
 
 TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)

@@ -56,7 +56,11 @@ void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNod
     }
     if (m_pCodeContent)
         m_pCodeContent->SetState(3);
-    ShowText(sText, pSection->GetSourceIndex());
+    // A pane that already holds the text (the page's source took the pane's own edit and its
+    // rules were filled anew from it) gets no new parse to end the shown state: it is at rest,
+    // or the user's next key would not reach the rule's file.
+    if (!ShowText(sText, pSection->GetSourceIndex()) && m_pCodeContent)
+        m_pCodeContent->SetState(0);
     pSection->SetShownFlag(1);
 }
 
@@ -106,18 +110,18 @@ std::wstring CDynCSSCodeContentHighLighter::BuildRuleBody(const CBufferCSSRule& 
     return sBody + L"\r\n}";
 }
 
-void CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
+bool CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
 {
     QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
     if (!pView)
-        return;
+        return false;
     QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
     const std::wstring sNew = StrippedOfLineBreaks(sText);
     const std::wstring sOld = StrippedOfLineBreaks(pBuffer->GetText(L"\n"));
     QM::Editor::IUndoRedo* pUndo = pView->GetUndoRedo();
     pUndo->SwitchHistory(sNew, sOld, nId);
     if (sNew == sOld)
-        return;
+        return false;
     // The element's own history came back: it was made on the text now written, and a step on
     // top of it would undo to another element's text.
     const bool bOwnHistory = pUndo->CanUndo() || pUndo->CanRedo();
@@ -143,6 +147,7 @@ void CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     }
     if (bOwnHistory)
         dynamic_cast<QM::Editor::IUndoRedoRecord*>(pGroup)->Release();
+    return true;
 }
 
 } // namespace QM::PagePeek

@@ -50,7 +50,8 @@ public:
     static std::wstring BuildRuleBody(const CBufferCSSRule& rule);
     // The pane takes the element's undo history and the text, as one undo step, unless the two
     // differ only in line breaks.
-    void ShowText(const std::wstring& sText, int nId);
+    // Whether the text was written (false: the pane held it already, or has no view).
+    bool ShowText(const std::wstring& sText, int nId);
 
 private:
     CBufferCSSContent* m_pSourceContent = nullptr;

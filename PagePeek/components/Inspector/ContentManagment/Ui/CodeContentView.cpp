@@ -249,7 +249,10 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
 
 void CHTMLCodeViewController::OnCaretMoved()
 {
-    if (m_nCaretSyncSuspended == 0 && m_pNavigator)
+    // The inspector's own write into the source moves the caret there; the element the user
+    // edits stays the one shown (following the caret remade the CSS pane mid-edit from the
+    // rules as they were before it).
+    if (m_nCaretSyncSuspended == 0 && m_nInspectorEdit == 0 && m_pNavigator)
         m_pNavigator->SyncCaret(this, false);
 }
 
