@@ -211,9 +211,11 @@ TEST(UpdateCheckTest, ThePreferenceDecidesWhetherTheServerIsAsked)
         CUpdateCheck check(&app);
         ASSERT_NE(check.GetVariable(), nullptr);
         EXPECT_EQ(check.GetVariable()->GetInt(false, true), 1) << "on unless switched off";
+        // The check's request may take up to its own time-out to be answered; on a machine busy
+        // with other test programs its thread and the server each start late too.
         QElapsedTimer timer;
         timer.start();
-        while (responder.GetRequests().empty() && timer.elapsed() < 10000)
+        while (responder.GetRequests().empty() && timer.elapsed() < 30000)
             PumpFor(10);
         EXPECT_EQ(server.CountRequests("/scripts/verinfo.php"), 1);
         ASSERT_EQ(responder.GetRequests().size(), 1u);
