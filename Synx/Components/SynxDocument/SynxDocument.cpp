@@ -129,34 +129,48 @@ void CSynxDocument::AddComponent(ComponentPtr pComponent)
     }
 }
 
-void CSynxDocument::RemoveComponent(const std::wstring& sName)
+template <class F> void CSynxDocument::ForEachNamed(const std::wstring& sName, F&& fn)
 {
     auto itName = m_aComponentNames.begin();
     for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
-        if (*it && *itName == sName)
-        {
-            m_aComponentNames.erase(itName);
-            m_aComponents.erase(it);
+        if (*it && *itName == sName && fn(it, itName))
             return;
-        }
+}
+
+void CSynxDocument::RemoveComponent(const std::wstring& sName)
+{
+    ForEachNamed(sName,
+                 [&](auto it, auto itName)
+                 {
+                     m_aComponentNames.erase(itName);
+                     m_aComponents.erase(it);
+                     return true;
+                 });
 }
 
 CSynxDocument::ComponentPtr CSynxDocument::GetComponent(const std::wstring& sName)
 {
-    auto itName = m_aComponentNames.begin();
-    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
-        if (*it && *itName == sName)
-            return *it;
-    throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
+    ComponentPtr pFound;
+    ForEachNamed(sName,
+                 [&](auto it, auto)
+                 {
+                     pFound = *it;
+                     return true;
+                 });
+    if (!pFound)
+        throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
+    return pFound;
 }
 
 std::vector<CSynxDocument::ComponentPtr> CSynxDocument::GetComponents(const std::wstring& sName)
 {
     std::vector<ComponentPtr> found;
-    auto itName = m_aComponentNames.begin();
-    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
-        if (*it && *itName == sName)
-            found.push_back(*it);
+    ForEachNamed(sName,
+                 [&](auto it, auto)
+                 {
+                     found.push_back(*it);
+                     return false;
+                 });
     return found;
 }
 
@@ -384,11 +398,13 @@ std::vector<std::shared_ptr<ISemanticParserBase>> CSynxDocument::GetSemanticPars
     // Straight from the lists (every plug-in's document hook asks, for each file of a run).
     static const std::wstring sName = L"ISemanticParserBase";
     std::vector<std::shared_ptr<ISemanticParserBase>> aParsers;
-    auto itName = m_aComponentNames.begin();
-    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
-        if (*it && *itName == sName)
-            if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(*it))
-                aParsers.push_back(std::move(pParser));
+    ForEachNamed(sName,
+                 [&](auto it, auto)
+                 {
+                     if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(*it))
+                         aParsers.push_back(std::move(pParser));
+                     return false;
+                 });
     return aParsers;
 }
 

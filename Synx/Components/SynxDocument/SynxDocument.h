@@ -105,6 +105,9 @@ private:
     // Lets the components go one by one, the first added first (bLastFirst: the last first),
     // each name with its component.
     void ReleaseAll(bool bLastFirst) noexcept;
+    // Calls fn(itComponent, itName) for each component of that name, in order, until it answers
+    // true (the two lists are walked side by side).
+    template <class F> void ForEachNamed(const std::wstring& sName, F&& fn);
     // The "IParser" component as a parser; null when that component is no parser.
     // CCriticalError when there is no such component.
     std::shared_ptr<IParser> FindParser();
