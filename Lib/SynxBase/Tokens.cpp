@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -265,6 +266,11 @@ CBaseSyntaxSystem::~CBaseSyntaxSystem()
         delete pClass;
         pClass = nullptr;
     }
+    for (CToken*& pSpare : m_aSpare)
+    {
+        delete pSpare;
+        pSpare = nullptr;
+    }
     m_nValid = 100;
 }
 
@@ -274,12 +280,25 @@ void CBaseSyntaxSystem::SetIdentTokenClass(CToken* pToken)
     if (pInstalled && pToken && pInstalled->GetType() == pToken->GetType())
         delete pToken;
     else
-    {
-        delete pInstalled;
-        pInstalled = pToken;
-        LearnIdentClass();
-    }
+        Install(pToken, false);
     m_nStart = kIdentEntry;
+}
+
+void CBaseSyntaxSystem::Install(CToken* pToken, bool bMadeHere)
+{
+    CToken*& pInstalled = m_aClasses[kIdentEntry];
+    // A class this set made for a kind is kept for the next time that kind is armed: a page's
+    // states switch between markup names and PHP identifiers at every "<?php" and "?>", and
+    // each switch made one class and deleted another. A class handed in stays the caller's
+    // kind of object and goes when it is replaced.
+    const int nOld = m_nIdentKind;
+    if (pInstalled && m_bIdentMadeHere && nOld >= 0 && nOld < kKinds && !m_aSpare[nOld])
+        m_aSpare[nOld] = pInstalled;
+    else
+        delete pInstalled;
+    pInstalled = pToken;
+    m_bIdentMadeHere = pToken && bMadeHere;
+    LearnIdentClass();
 }
 
 void CBaseSyntaxSystem::LearnIdentClass()
@@ -308,9 +327,7 @@ void CBaseSyntaxSystem::LearnIdentClass()
 
 int CBaseSyntaxSystem::ClearIdentTokenClass()
 {
-    delete m_aClasses[kIdentEntry];
-    m_aClasses[kIdentEntry] = nullptr;
-    LearnIdentClass();
+    Install(nullptr, false);
     m_nStart = kDigitEntry;
     return m_nStart;
 }
@@ -324,8 +341,20 @@ void CBaseSyntaxSystem::SetIdentTokenKind(int nKind)
         m_nStart = kIdentEntry;
         return;
     }
-    if (CToken* pNew = CreateIdentToken(nKind))
-        SetIdentTokenClass(pNew);
+    CToken* pNew = nKind >= 0 && nKind < kKinds ? std::exchange(m_aSpare[nKind], nullptr) : nullptr;
+    if (!pNew)
+        pNew = CreateIdentToken(nKind);
+    if (!pNew)
+        return;
+    if (m_aClasses[kIdentEntry] && m_aClasses[kIdentEntry]->GetType() == pNew->GetType())
+    {
+        // A class handed in holds the kind already; it stays.
+        delete pNew;
+        m_nStart = kIdentEntry;
+        return;
+    }
+    Install(pNew, true);
+    m_nStart = kIdentEntry;
 }
 
 CToken* CBaseSyntaxSystem::StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)

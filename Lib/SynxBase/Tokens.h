@@ -368,6 +368,9 @@ private:
     // Fills m_aIdentFirst and m_bIdentServes for the installed class (a class
     // decides its first character by the character alone).
     void LearnIdentClass();
+    // Makes pToken (null: none) the identifier class in place of the installed one, which is
+    // kept as its kind's spare when this set made it (bMadeHere tells the same of pToken).
+    void Install(CToken* pToken, bool bMadeHere);
     // A character outside ASCII (Start takes the others): the classes are asked in turn.
     CToken* StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
     // The token just read: the identifier class, once it has served a token
@@ -393,6 +396,10 @@ private:
     static constexpr int kKinds = 9;
     bool m_aKindFirst[kKinds][kAscii] = {};
     bool m_abKindLearnt[kKinds] = {};
+    // Whether the installed identifier class was made here (SetIdentTokenKind), and one class of
+    // each kind made here and put aside, read again the next time its kind is armed.
+    bool m_bIdentMadeHere = false;
+    CToken* m_aSpare[kKinds] = {};
     int m_nStart = kDigitEntry;
 };
 

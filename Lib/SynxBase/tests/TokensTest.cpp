@@ -222,3 +222,44 @@ TEST(TokensTest, UnexpectedCharacterIsASystemException)
     const QM::Base::CException& base = error;
     EXPECT_EQ(base.GetMessage(), L"Critical error:\r\nUnexpected char: \x7f (127) in position: Line 3, Pos 9\r\n");
 }
+
+// A page's states switch between markup names and PHP identifiers at every PHP block: a class made
+// for a kind is kept aside and armed again, and one handed in never stands in for a kind later.
+TEST(TokensTest, KindsArmedInTurnReuseTheirClassesButAClassHandedInIsNotKeptForItsKind)
+{
+    class CHandedIdent final : public CIdentToken
+    {
+    };
+    CBaseSyntaxSystem classes;
+    classes.SetIdentTokenKind(TokenIdent);
+    CToken* pIdent = classes.GetIdentTokenClass();
+    classes.SetIdentTokenKind(TokenXmlName);
+    CToken* pName = classes.GetIdentTokenClass();
+    for (int i = 0; i < 3; ++i)
+    {
+        classes.ArmIdentKind(TokenIdent);
+        EXPECT_EQ(classes.GetIdentTokenClass(), pIdent);
+        EXPECT_EQ(CutText(classes, L"a-b"), (Cut{{TokenIdent, L"a"}, {TokenPunct, L"-"}, {TokenWord, L"b"}}));
+        classes.ArmIdentKind(TokenXmlName);
+        EXPECT_EQ(classes.GetIdentTokenClass(), pName);
+        EXPECT_EQ(CutText(classes, L"a-b"), (Cut{{TokenXmlName, L"a-b"}}));
+    }
+
+    auto* pHanded = new CHandedIdent;
+    classes.SetIdentTokenClass(pHanded);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pHanded);
+    // The kind is installed: arming it keeps the class handed in.
+    classes.ArmIdentKind(TokenIdent);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pHanded);
+    classes.ArmIdentKind(TokenXmlName);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pName);
+    // The class handed in went when it was replaced; the kind comes back with the class made here.
+    classes.ArmIdentKind(TokenIdent);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pIdent);
+    EXPECT_EQ(dynamic_cast<CHandedIdent*>(classes.GetIdentTokenClass()), nullptr);
+    EXPECT_EQ(CutText(classes, L"_x1 y"), (Cut{{TokenIdent, L"_x1"}, {TokenWord, L"y"}}));
+
+    EXPECT_EQ(classes.ClearIdentTokenClass(), CBaseSyntaxSystem::kDigitEntry);
+    classes.ArmIdentKind(TokenXmlName);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pName);
+}

@@ -132,12 +132,17 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     return true;
 }
 
+inline bool CPhpDocSemanticParser::MayRead(const SStateRegion& r) const
+{
+    return m_bInDoc || ((m_nDocKindBits >> KindBit(r.m_pRegion)) & 1) != 0;
+}
+
 bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
 {
     // Every region of the text comes here, most of them code outside any doc comment: there
     // only a doc comment's opener and the doc kinds have anything to tell (the kinds are
     // listed again at each pass).
-    if (!m_bInDoc && ((m_nDocKindBits >> KindBit(r.m_pRegion)) & 1) == 0)
+    if (!MayRead(r))
         return false;
     if (!m_bInDoc && std::find(m_aDocKinds.begin(), m_aDocKinds.end(), r.m_pRegion) == m_aDocKinds.end())
         return false;
@@ -145,6 +150,13 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
     if (!m_bRangesOnly)
         ReadTag(r);
     return false;
+}
+
+void CPhpDocSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
+{
+    for (std::size_t i = 0; i < nCount; ++i)
+        if (MayRead(pFirst[i]))
+            CPhpDocSemanticParser::OnRegion(pFirst[i]);
 }
 
 void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)

@@ -6,6 +6,7 @@
 // doc comments cover, which tell completion and auto-fill whether a position lies in one.
 
 #include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
@@ -53,7 +54,9 @@ struct SPhpDocProperty
 // From just after the opener to the start of the closer, both included.
 using TDocRange = std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>;
 
-class CPhpDocSemanticParser : public QM::SDK::IComponent1<ISynxDocument>, public IStateRegionHandler
+class CPhpDocSemanticParser : public QM::SDK::IComponent1<ISynxDocument>,
+                              public IStateRegionHandler,
+                              public IRegionRunConsumer
 {
 public:
     explicit CPhpDocSemanticParser(CDefRegions* pRegions);
@@ -79,6 +82,9 @@ public:
         return change.m_nMode == SChangedRange::Full || change.m_ptFrom.y != change.m_ptTo.y;
     }
     bool OnRegion(const SStateRegion& region) override;
+    // The regions of a parse made once, a run at a time, each as OnRegion has it (which never
+    // answers true): most of them code, passed over without a call each.
+    void OnRegionRun(const SStateRegion* pFirst, std::size_t nCount) override;
     void OnParseEnd() override;
     void OnParseDone() override { m_spReader = m_spOwnReader; }
 
@@ -94,6 +100,10 @@ public:
 
 private:
     using CTextPoint = QM::Base::CTextPoint;
+
+    // Whether the region may tell something: inside a doc comment every one, else only the
+    // opener's and the doc kinds' (tested by a bit of each kind; OnRegion then looks closer).
+    bool MayRead(const SStateRegion& r) const;
 
     // Hears every lexed edit on the user-interface thread and takes no regions.
     class CEditListener : public IStateRegionHandler

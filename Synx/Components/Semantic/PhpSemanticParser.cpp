@@ -377,6 +377,16 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
     return false;
 }
 
+void CPhpSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
+{
+    // As the plain replay reads them: a region answered true to (a partial pass that met its
+    // stored end, which a parse made once, being whole, never is) leaves the rest of its line.
+    for (std::size_t i = 0; i < nCount; ++i)
+        if (CPhpSemanticParser::OnRegion(pFirst[i]))
+            while (i + 1 < nCount && pFirst[i + 1].m_ptStart.y == pFirst[i].m_ptStart.y)
+                ++i;
+}
+
 bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r, wchar_t chBracket)
 {
     const ISynRegion* R = r.m_pRegion;

@@ -24,6 +24,7 @@
 // that stretch replaces the stored nodes there. Should the scope end elsewhere, or something
 // declared before it be met again, the pass reads the whole text after all.
 
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Synx/Components/Semantic/CallTracker.h"
 #include "Synx/Components/Semantic/ChildKey.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
@@ -39,7 +40,7 @@ namespace QM::SyntaxParser
 
 struct SPhpRegions;
 
-class CPhpSemanticParser : public CSemanticParserBase
+class CPhpSemanticParser : public CSemanticParserBase, public IRegionRunConsumer
 {
 public:
     enum EState : int
@@ -86,6 +87,9 @@ public:
     bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;
+    // The regions of a parse made once, a run at a time: each as OnRegion has it, without a call
+    // through the handler's table for every region of the file.
+    void OnRegionRun(const SStateRegion* pFirst, std::size_t nCount) override;
     void OnParseEnd() override;
     void OnParseFinished() override;
 

@@ -1,16 +1,20 @@
 // What doc comments write into the stored PHP tree, and the ranges they cover as the text is
 // edited the way the editor's buffer reports it.
+#include "Synx/Components/Semantic/tests/PhpDeclarations.h"
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Synx/Components/Semantic/DocumentedNodes.h"
 #include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 using namespace SemanticHarness;
+using namespace QM::SyntaxParser::Testing;
 
 namespace
 {
@@ -245,6 +249,56 @@ TEST_F(PhpDocTest, RangesFollowEditsAndGoWithTheirComment)
     EXPECT_EQ(sText, L"<?php\n$a = 1;\nfunction hi() {}\n");
     EXPECT_EQ(Ranges(), L"");
     EXPECT_FALSE(m_pDoc->IsInDocComment(3, 2));
+}
+
+// The code model's parse of a file is made once, and its regions reach the PHP and doc-comment
+// parsers a run of thousands at a time instead of one by one: the tree, what the comments wrote
+// into it and the comments' ranges are those of the region-by-region reading.
+TEST_F(PhpDocTest, RegionsHandedOverInRunsGiveTheTreeAndDocsOfRegionsHandedOverOneByOne)
+{
+    // The fixtures joined several times over, so that the runs' bounds fall inside the text.
+    std::wstring sText;
+    std::vector<std::filesystem::path> aFiles = FilesEndingWith(Php8Fixtures(), {".php"});
+    aFiles.push_back(Php8Fixtures().parent_path() / "declarations.php");
+    for (int i = 0; i < 8; ++i)
+    {
+        for (const std::filesystem::path& file : aFiles)
+            sText += ReadText(file) + L"\n";
+        // Documented declarations among them (the fixtures have none).
+        for (int j = 0; j < 40; ++j)
+        {
+            const std::wstring sN = std::to_wstring(i * 40 + j);
+            sText += L"<?php\n/**\n * Function " + sN + L".\n * @param int $a First.\n * @return Foo" + sN +
+                     L" The thing.\n */\nfunction f" + sN + L"($a) { return $a; }\n"
+                     L"class C" + sN + L" {\n    /** @var Bar" + sN + L" */\n    public $p;\n"
+                     L"    /**\n     * @param string $s\n     */\n    function m($s) {}\n}\n";
+        }
+    }
+    const auto read = [](SPhpDocument& document, CPhpDocSemanticParser& doc)
+    {
+        const CSemanticTree tree = document.Stored();
+        std::vector<SPhpMemberInfo> aInfo;
+        for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+            aInfo.push_back(*n->data.m_Info);
+        return std::make_tuple(DumpSemantic(tree), aInfo, doc.GetDocRanges());
+    };
+    for (const bool bFileMode : {false, true})
+    {
+        SCOPED_TRACE(bFileMode ? "file mode" : "document mode");
+        auto pAlone = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument alone(m_regions, sText, bFileMode, {pAlone});
+        auto pInRuns = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument inRuns(m_regions, L"", bFileMode, {pInRuns});
+        ASSERT_TRUE(inRuns.pParser->ParseOnce());
+        inRuns.Reparse(sText);
+        const auto expected = read(alone, *pAlone);
+        const auto got = read(inRuns, *pInRuns);
+        ASSERT_GT(std::get<0>(expected).size(), 10000u);
+        ASSERT_GT(std::get<2>(expected).size(), 300u);
+        EXPECT_EQ(std::get<0>(got), std::get<0>(expected));
+        EXPECT_TRUE(std::get<1>(got) == std::get<1>(expected));
+        EXPECT_EQ(std::get<2>(got), std::get<2>(expected));
+    }
 }
 
 TEST_F(PhpDocTest, WithoutAPhpParserTheDocumentCannotBeSetUp)
