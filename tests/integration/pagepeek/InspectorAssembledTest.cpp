@@ -9,6 +9,9 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/PagePeek/IInspectorHandler.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/handlers/ModeViewHandlerStorage.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
@@ -444,6 +447,75 @@ TEST_F(AssembledHost, AValueTypedIntoTheStyleBlocksRuleKeepsEveryKeyInTheSourceT
     EXPECT_TRUE(PaneShows(sValue)) << Narrow(PaneText());
     EXPECT_EQ(PaneText().find(L"40px"), std::wstring::npos) << Narrow(PaneText());
     EXPECT_EQ(Computed(L"head", L"fontSize"), L"125px");
+}
+
+// The page's style rules as its source's parser keeps them now, one line a node.
+std::string StoredStyleRules(QM::SDK::IDocument* pDocument)
+{
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = InspectorTest::SynxDocOf(pDocument);
+    if (!pParsed)
+        return "no parsed document";
+    QM::SyntaxParser::CSemanticTree tree;
+    pParsed->GetStructuresKeeper()->GetSemanticTree(L"CSS", tree);
+    return InspectorTest::Brief(&tree);
+}
+
+// A value of the style block's rule changed key by key in the pane, the next key typed as soon as
+// the source's parse has taken the last one, as a user who types at a steady pace meets it:
+// digits and Backspaces in a seeded order against the value they make. A pass's notice came after
+// the next key had been written into the source, and the inspector took the rules as the edit
+// had only moved them, the rewritten rule without its body: the rule dropped out of the pane and
+// the keys after it were lost. At the end the source, the inspector's copy of the page's rules
+// and the pane all hold the value, and the rules are what a whole parse gives.
+TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleKeepsTheRuleInThePaneAndEveryKeyInTheSource)
+{
+    ASSERT_TRUE(OpenSite());
+    QWidget* pPaneWidget = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectTheHeadingsFontSizeDigits(pPaneWidget));
+    std::mt19937 random(147);
+    std::string sValue = "40";
+    std::string sKeys;
+    const auto written = [&] { return L"font-size : " + std::wstring(sValue.begin(), sValue.end()) + L"px"; };
+    for (int nKey = 0; nKey < 10; ++nKey)
+    {
+        // The first key types over the selected digits; a Backspace only where a digit stays,
+        // and always at three digits (a size a page still draws).
+        const bool bBack = nKey > 0 && sValue.size() > 1 && (sValue.size() == 3 || random() % 3 == 0);
+        const std::string sKey = bBack ? "\b" : std::string(1, char('1' + random() % 9));
+        if (nKey == 0)
+            sValue.clear();
+        if (bBack)
+            sValue.pop_back();
+        else
+            sValue += sKey;
+        sKeys += bBack ? "<BS>" : sKey;
+        SCOPED_TRACE("keys " + sKeys + ", value " + sValue);
+        TypeInPane(sKey);
+        const std::string sValueNode = " " + sValue + "px ";
+        ASSERT_TRUE(DocTest::PumpUntil(
+            [&]
+            {
+                return TextOf(m_pDocument).find(written()) != std::wstring::npos &&
+                       StoredStyleRules(m_pDocument).find(sValueNode) != std::string::npos;
+            },
+            kPageWaitMs))
+            << "the source:\n"
+            << Narrow(TextOf(m_pDocument)) << "\nits rules:\n"
+            << StoredStyleRules(m_pDocument) << "the pane:\n"
+            << Narrow(PaneText());
+    }
+    EXPECT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            return PaneText().find(written()) != std::wstring::npos &&
+                   Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
+        },
+        kPageWaitMs))
+        << Narrow(PaneText());
+    const std::string sStored = StoredStyleRules(m_pDocument);
+    EXPECT_EQ(InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()), sStored);
+    ASSERT_NE(InspectorTest::ParseNow(m_pDocument, L"CSS"), nullptr);
+    EXPECT_EQ(StoredStyleRules(m_pDocument), sStored) << Narrow(TextOf(m_pDocument));
 }
 
 TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)

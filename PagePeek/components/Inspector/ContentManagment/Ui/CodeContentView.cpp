@@ -7,6 +7,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -143,8 +144,34 @@ void CCodeContentViewController::Rebuild(CCodeContentImpl* pContent, const std::
                                 : &empty);
 }
 
+bool CCodeContentViewController::AwaitsLaterPass(const std::wstring& sLanguage)
+{
+    try
+    {
+        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = GetParserDocument();
+        if (!pDocument)
+            return false;
+        const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
+        QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
+        return pParser && pKeeper && pParser->IsBackgroundPending() && pKeeper->GetStructures(sLanguage).AwaitsPass();
+    }
+    catch (const QM::Base::CException&)
+    {
+        return false;
+    }
+}
+
 void CCodeContentViewController::OnParsed(QM::SyntaxParser::ISynxDocument*)
 {
+    // A pass over an earlier text tells of itself after the next edit (the inspector's own
+    // write of a rule comes between a pass and its notice): the trees then hold that edit
+    // moved in without its parse, a rewritten rule without its body. The edit's own pass
+    // tells again.
+    if (AwaitsLaterPass(m_sLanguage))
+    {
+        ConnectParser();
+        return;
+    }
     m_nParsed = 1;
     m_parser.disconnect();
     Rebuild(m_pContent, m_sLanguage);
@@ -231,6 +258,11 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
                     OnParsed(nullptr);
                     return false;
                 });
+        return;
+    }
+    if (AwaitsLaterPass(m_sLanguage) || (m_pEmbeddedCSS && AwaitsLaterPass(L"CSS")))
+    {
+        ConnectParser();
         return;
     }
     if (m_pEmbeddedCSS)

@@ -143,6 +143,10 @@ public:
     void Rebuild(CCodeContentImpl* pContent, const std::wstring& sLanguage);
 
 protected:
+    // Whether the language's trees hold edits no pass has read yet while a pass of the
+    // document's parser is still to tell of itself: the keeper only moved them along, and the
+    // parse told now is an earlier text's (a whole parse made on the spot reads every edit).
+    bool AwaitsLaterPass(const std::wstring& sLanguage);
 
     boost::signals2::scoped_connection m_buffer;
     boost::signals2::scoped_connection m_saved;
