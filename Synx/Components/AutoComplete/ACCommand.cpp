@@ -262,6 +262,7 @@ void CACCommand::OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch)
         if (StepOverAcceptedParenthesis(pViewEdit, ch))
             return;
         m_chLast = ch;
+        m_pTypedView = pViewEdit;
         if (QM::Editor::IAutoFillManager* pAutoFill = pViewEdit->GetAutoFillManager())
             pAutoFill->OnChar(ch, sel.end);
         SActive active;
@@ -328,6 +329,14 @@ void CACCommand::OnTimer()
     {
         if (!GetActive(active))
             return;
+        // The character went to another view than the active one (a pane whose typing the
+        // inspector writes into the page's source, the source's view staying the active one):
+        // a list at the active view's caret would offer what nobody typed for.
+        if (active.pViewEdit != m_pTypedView)
+        {
+            m_bPending = false;
+            return;
+        }
         if (!IsWordChar(m_chLast))
         {
             pManager = GetACManager(active);

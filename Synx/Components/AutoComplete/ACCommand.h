@@ -59,7 +59,8 @@ public:
     std::wstring GetName() override { return L"Autocomplete"; }
 
     void OnViewCreated(QM::SDK::IView* pView);
-    // A character typed into the view (which, typed by the user, is the active one).
+    // A character typed into the view. Typed by the user into a view of the frame that is not
+    // the frame's active one (a pane of the inspector), it opens no list.
     void OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch);
     void OnItemApplied(std::shared_ptr<QM::Editor::IACItem> pItem);
     // A key that moves the caret or deletes ends the step over an accepted call's "(".
@@ -94,6 +95,8 @@ private:
     std::vector<QM::SDK::SHotKey> m_aHotKeys;
     bool m_bPending = false;
     wchar_t m_chLast = 0;
+    // The view the waiting character was typed into: the list is for it alone.
+    const QM::Editor::IViewEdit* m_pTypedView = nullptr;
     bool m_bTimerStarted = false;
     // The view, and the caret's line and column, right after an accepted entry that ended in
     // "(" (null when there is none); only compared, never used to reach the view.

@@ -224,6 +224,26 @@ TEST_F(ACCommandTest, ATriggerCharacterOpensTheListAndADelimiterNoHandlerDeclare
     EXPECT_EQ(m_log, TLog{L"char $ 3,1"});
 }
 
+// Keys reach a view of a frame that is not the frame's active view (a pane of the page inspector,
+// whose typing the inspector writes into the page's source, the source's view staying active):
+// the list came at the active view's caret, offering what nobody typed there.
+TEST_F(ACCommandTest, ACharacterTypedIntoAViewThatIsNotTheActiveOneOpensNoList)
+{
+    CQuillmereDoc* pOther = Open(L"other.php", "<?php\n\n");
+    ASSERT_NE(pOther, nullptr);
+    CQuillmereView* pOtherView = DocTest::ViewOf(pOther);
+    m_pHost->Activate();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return DocTest::Host().GetActiveView() == m_pView; }, 5000));
+    DocTest::Type(pOtherView, " a");
+    DocTest::Pump(300);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(m_log, TLog{});
+    // Typed where the user stands, it still opens.
+    Type(" a");
+    EXPECT_TRUE(ListComes());
+    EXPECT_EQ(m_log, TLog{L"char a 2,1"});
+}
+
 TEST_F(ACCommandTest, CtrlSpaceListsTheFullSetAtTheCaretButNothingForASelection)
 {
     Type("alx");
