@@ -44,8 +44,13 @@ private:
         // the search ignoring case asks it before comparing the rest.
         wchar_t m_chFolded;
     };
+    // A bit for a folded first character (its low six bits), set for the words of a length that
+    // begin with one: most identifiers looked up are no keyword and go at this test.
+    static std::uint64_t FirstBit(wchar_t chFolded) { return std::uint64_t(1) << (static_cast<unsigned>(chFolded) & 63); }
+
     // By length.
     std::vector<SEntry> m_aBuckets[kMaxLength];
+    std::uint64_t m_aFirstBits[kMaxLength] = {};
 };
 
 } // namespace QM::SyntaxParser

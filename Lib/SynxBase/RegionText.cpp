@@ -36,7 +36,7 @@ void CRegionText::See(const std::shared_ptr<IReader>& pReader)
     m_pLines = m_pWhole ? &m_pWhole->GetLines() : nullptr;
 }
 
-wchar_t CRegionText::CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
+wchar_t CRegionText::CharBeforeAny(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
 {
     if (!pReader)
         return 0;
@@ -46,11 +46,7 @@ wchar_t CRegionText::CharBefore(const std::shared_ptr<IReader>& pReader, const Q
         // As ViewRange reads it: a column past the line's end reads as its end.
         const std::vector<std::wstring_view>& aLines = m_pWhole->GetLines();
         if (end.y >= 0 && end.y < static_cast<int>(aLines.size()) && end.x >= 0)
-        {
-            const std::wstring_view line = aLines[static_cast<std::size_t>(end.y)];
-            return end.x > 0 && end.x <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(end.x - 1)]
-                                                                        : 0;
-        }
+            return LineCharBefore(aLines[static_cast<std::size_t>(end.y)], end.x);
     }
     // Anything else as the view reads it (a position outside the text is an error there).
     const std::wstring_view s = Of(pReader, QM::Base::CTextPoint(std::max(end.x - 1, 0), end.y), end);

@@ -60,10 +60,22 @@ public:
     }
     // The character before end on its line (the last of Of(end.x - 1 .. end)), 0 at a line's
     // start or past its end: read in place from a reader that keeps its text whole (the
-    // semantic parser asks it of every bracket).
-    wchar_t CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end);
+    // semantic parser asks it of every bracket; in line for the reader last seen, as Of).
+    [[gnu::always_inline]] wchar_t CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
+    {
+        if (m_pLines && pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen) &&
+            end.y >= 0 && end.y < static_cast<int>(m_pLines->size()) && end.x >= 0)
+            return LineCharBefore((*m_pLines)[static_cast<std::size_t>(end.y)], end.x);
+        return CharBeforeAny(pReader, end);
+    }
 
 private:
+    // The character before column x of the line, 0 at its start or past its end.
+    static wchar_t LineCharBefore(std::wstring_view line, int x)
+    {
+        return x > 0 && x <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(x - 1)] : 0;
+    }
+    wchar_t CharBeforeAny(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end);
     std::wstring_view OfAny(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
                             const QM::Base::CTextPoint& to);
     // Notes whether the reader is the one last seen, and whether it keeps its text whole.

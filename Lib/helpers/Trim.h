@@ -12,11 +12,15 @@ namespace QM::Base
 bool IsSpaceCharSlow(wchar_t ch);
 
 // Whether iswspace counts the character as space. Printable ASCII other than the space itself is
-// never space in any locale, and is most of what is trimmed: it is told without the library call.
+// never space in any locale, and is most of what is trimmed: it is told without the library call;
+// so are the space and the white-space controls (tab to carriage return), which every locale's
+// space class holds (a doc comment's text is trimmed of runs of blanks).
 inline bool IsSpaceChar(wchar_t ch)
 {
     if (ch > L' ' && ch < 0x7f)
         return false;
+    if (ch == L' ' || (ch >= L'\t' && ch <= L'\r'))
+        return true;
     return IsSpaceCharSlow(ch);
 }
 
