@@ -65,9 +65,11 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
         pParser->StopBackground();
     // The next pass starts from the list as it stands, and its kinds afresh.
     m_aPass.clear();
-    m_aResting.clear();
+    m_aInfo.clear();
     m_taking = 0;
-    m_mayRest = 0;
+    m_cur = 0;
+    m_busyBits = 0;
+    m_bPasses = false;
 }
 
 std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
@@ -97,11 +99,39 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
     return m_noKind;
 }
 
+[[gnu::always_inline]] inline void CRegionDispatcher::AddReader(SSlot& slot, std::size_t i,
+                                                                const QM::SyntaxParser::ISynRegion* pKind)
+{
+    const SConsumer& c = m_aInfo[i];
+    slot.hear |= c.aBits[0];
+    if (c.bOneState && c.nStates == 1)
+    {
+        if (c.pResting->ReadsAtRest(pKind))
+            slot.hear |= c.aBits[1];
+        else if (c.pPassedEnd)
+            slot.pass |= c.aBits[1];
+        return;
+    }
+    for (int n = 0; n < c.nStates; ++n)
+    {
+        const TBits bit = c.aBits[static_cast<std::size_t>(n) + 1];
+        if (c.bOneState ? c.pResting->ReadsAtRest(pKind) : c.pResting->ReadsInRestState(pKind, n))
+            slot.hear |= bit;
+        else if (c.pPassedEnd)
+            slot.pass |= bit;
+    }
+}
+
 void CRegionDispatcher::ListKinds()
 {
-    for (const IRestingRegionConsumer* pResting : m_aResting)
-        if (!pResting || pResting->ListedKinds().empty())
+    for (const SConsumer& c : m_aInfo)
+        if (!c.pResting || c.pResting->ListedKinds().empty())
             return;
+    // (Kinds passed over by four comparisons would reach no consumer that keeps their ends or
+    // rests in more than one state.)
+    bool bPassOver = !m_bPasses;
+    for (const SConsumer& c : m_aInfo)
+        bPassOver = bPassOver && c.bOneState && c.nStates == 1;
     // The few kinds any of them reads at rest, when they are few.
     std::size_t nRest = 0;
     bool bFew = true;
@@ -115,8 +145,9 @@ void CRegionDispatcher::ListKinds()
         else
             m_aRestKinds[nRest++] = pKind;
     };
+    const TBits restBits = ~m_busyBits;
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
-        for (const QM::SyntaxParser::ISynRegion* pKind : m_aResting[i]->ListedKinds())
+        for (const QM::SyntaxParser::ISynRegion* pKind : m_aInfo[i].pResting->ListedKinds())
         {
             if (!pKind)
                 continue;
@@ -134,19 +165,16 @@ void CRegionDispatcher::ListKinds()
                 }
                 slot = SSlot{pKind, 0, 0};
             }
-            const TMask bit = TMask(1) << i;
-            slot.readers |= bit;
-            if (m_aResting[i]->ReadsAtRest(pKind))
-            {
-                slot.restReaders |= bit;
+            AddReader(slot, i, pKind);
+            if (slot.hear & m_aInfo[i].all & restBits)
                 NoteRestKind(pKind);
-            }
         }
     m_bListed = true;
-    if (NoKind().restReaders != 0)
+    if (NoKind().hear & restBits)
         NoteRestKind(nullptr);
-    if (!bFew)
+    if (!bFew || !bPassOver)
         return;
+    m_nRestKinds = nRest;
     // The rest of the room holds a kind no region has.
     for (; nRest < kRestKinds; ++nRest)
         m_aRestKinds[nRest] = reinterpret_cast<const QM::SyntaxParser::ISynRegion*>(&m_nobody);
@@ -158,12 +186,7 @@ CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegi
     SSlot slot{pKind, 0, 0};
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_aPass[i]->ReadsRegion(pKind))
-        {
-            const TMask bit = TMask(1) << i;
-            slot.readers |= bit;
-            if (!m_aResting[i] || m_aResting[i]->ReadsAtRest(pKind))
-                slot.restReaders |= bit;
-        }
+            AddReader(slot, i, pKind);
     return slot;
 }
 
@@ -178,6 +201,46 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxPa
         return m_aKinds[n] = slot;
     }
     return m_spare = slot;
+}
+
+void CRegionDispatcher::TakeConsumers()
+{
+    m_aInfo.assign(m_aPass.size(), SConsumer{});
+    m_busyBits = 0;
+    m_bPasses = false;
+    // Every consumer has its busy state's bit; resting states take what is left of the 32, in
+    // order (beyond them a consumer's other states hear as its busy one).
+    std::size_t nBit = 0;
+    std::size_t nSpare = 32 - std::min<std::size_t>(m_aPass.size(), 32);
+    const auto TakeBit = [&](std::size_t i)
+    {
+        m_aOwner[nBit] = static_cast<std::uint8_t>(i);
+        return TBits(1) << nBit++;
+    };
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+    {
+        SConsumer& c = m_aInfo[i];
+        c.aBits[0] = TakeBit(i);
+        m_busyBits |= c.aBits[0];
+        c.pResting = dynamic_cast<IRestingRegionConsumer*>(m_aPass[i]);
+        if (c.pResting)
+        {
+            const int nStates = std::clamp(c.pResting->RestStates(), 1, kRestStates);
+            c.bOneState = c.pResting->RestStates() <= 1;
+            c.nStates = std::min(nStates, static_cast<int>(nSpare));
+            nSpare -= static_cast<std::size_t>(c.nStates);
+            for (int n = 0; n < c.nStates; ++n)
+                c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
+            c.pPassedEnd = c.pResting->PassedOverEnd();
+            c.pRestWord = c.pResting->RestWord();
+            c.aWordStates = c.pResting->RestStatesOfWord();
+            c.bRestsAtZero =
+                c.pRestWord && c.nStates == 1 && c.aWordStates.size() == 1 && c.aWordStates[0] == 0;
+            m_bPasses = m_bPasses || (c.pPassedEnd && c.nStates > 0);
+        }
+        for (const TBits bit : c.aBits)
+            c.all |= bit;
+    }
 }
 
 template <class F> void CRegionDispatcher::Guard(std::size_t nConsumer, F&& fn)
@@ -207,7 +270,7 @@ void CRegionDispatcher::Failed(std::size_t nConsumer)
     {
         QM::Log::CExceptionWriter(__FILE__, __LINE__, m_sWho + ": " + e.what());
     }
-    m_taking &= ~(TMask(1) << nConsumer);
+    Drop(nConsumer);
 }
 
 template <class F> void CRegionDispatcher::ForEachTaking(F&& fn)
@@ -240,40 +303,43 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         if (m_aPass != m_aConsumers)
         {
             m_aPass = m_aConsumers;
-            m_aResting.clear();
-            m_aResting.reserve(m_aPass.size());
-            m_mayRest = 0;
-            for (IStateRegionHandler* pConsumer : m_aPass)
-            {
-                IRestingRegionConsumer* pResting = dynamic_cast<IRestingRegionConsumer*>(pConsumer);
-                if (pResting)
-                    m_mayRest |= TMask(1) << m_aResting.size();
-                m_aResting.push_back(pResting);
-            }
+            TakeConsumers();
             ForgetKinds();
             ListKinds();
         }
     }
     m_taking = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
     // Until a consumer that may rest has begun, it counts as busy; NoteRest tells after its begin.
-    m_busy = m_taking;
+    m_cur = m_busyBits;
+    m_live = ~TBits(0);
+    for (SConsumer& c : m_aInfo)
+    {
+        c.pZeroWord = c.bRestsAtZero ? c.pRestWord : nullptr;
+        c.others = ~c.all;
+        c.busyBit = c.aBits[0];
+        c.restBit = c.aBits[1];
+    }
     ForEachTaking(
         [&](IStateRegionHandler& consumer, TMask bit)
         {
             if (!consumer.OnParseBegin(range, pReader))
-                m_taking &= ~bit;
+                Drop(static_cast<std::size_t>(std::countr_zero(bit)));
         });
     return m_taking != 0;
 }
 
-[[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
+template <bool bPasses> [[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
 {
     // The kind once for all of them; many regions are of a kind none of them reads, or of one
     // that a consumer at rest passes over.
-    TMask heard = HearersOf(region.m_pRegion);
+    const SSlot& slot = KindOf(region.m_pRegion);
+    if constexpr (bPasses)
+        if (const TBits passed = slot.pass & m_cur)
+            NotePassed(passed, region.m_ptEnd);
+    TBits heard = slot.hear & m_cur;
     while (heard != 0)
     {
-        const auto i = static_cast<std::size_t>(std::countr_zero(heard));
+        const std::size_t i = m_aOwner[static_cast<std::size_t>(std::countr_zero(heard))];
         heard &= heard - 1;
         // Guarded here rather than through Guard, which the compiler would not put in line.
         try
@@ -298,29 +364,44 @@ bool CRegionDispatcher::OnRegion(const SStateRegion& region)
 void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
 {
     const SStateRegion* const pEnd = pFirst + nCount;
+    if (m_bPasses)
+    {
+        for (; pFirst != pEnd; ++pFirst)
+            Hear<true>(*pFirst);
+        return;
+    }
     if (!m_bRestKinds)
     {
         for (; pFirst != pEnd; ++pFirst)
-            Hear(*pFirst);
+            Hear<false>(*pFirst);
         return;
     }
+    if (m_nRestKinds <= 3)
+        HearResting<3>(pFirst, pEnd);
+    else
+        HearResting<4>(pFirst, pEnd);
+}
+
+template <std::size_t N>
+void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegion* pEnd)
+{
     // While every consumer rests, a region of a kind none reads at rest reaches none of them:
-    // passed over by four comparisons, without a look in the table.
+    // passed over by N comparisons, without a look in the table.
     const QM::SyntaxParser::ISynRegion* const p0 = m_aRestKinds[0];
     const QM::SyntaxParser::ISynRegion* const p1 = m_aRestKinds[1];
     const QM::SyntaxParser::ISynRegion* const p2 = m_aRestKinds[2];
-    const QM::SyntaxParser::ISynRegion* const p3 = m_aRestKinds[3];
+    const QM::SyntaxParser::ISynRegion* const p3 = m_aRestKinds[N - 1];
     while (pFirst != pEnd)
     {
-        if (m_busy == 0)
+        if ((m_cur & m_busyBits) == 0)
         {
             // Nothing is called here, so every consumer stays at rest.
             while (pFirst->m_pRegion != p0 && pFirst->m_pRegion != p1 && pFirst->m_pRegion != p2 &&
-                   pFirst->m_pRegion != p3)
+                   (N == 3 || pFirst->m_pRegion != p3))
                 if (++pFirst == pEnd)
                     return;
         }
-        Hear(*pFirst);
+        Hear<false>(*pFirst);
         ++pFirst;
     }
 }

@@ -14,8 +14,10 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/buffer/TextPoint.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,10 +48,35 @@ public:
     // instead of asking about each kind a file's parse meets (a project's run makes a
     // dispatcher for each of thousands of files). Empty: asked kind by kind.
     virtual std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const { return {}; }
+    // Where it keeps the end of the last region passed over while it rested (one of a kind it
+    // reads, but not at rest), for a consumer to which such a region only tells how far the
+    // text has come: the dispatcher writes the region's end there instead of calling it, and the
+    // consumer takes it up at its next call or at the pass's end. Null (as by default): regions
+    // passed over at rest leave nothing.
+    virtual QM::Base::CTextPoint* PassedOverEnd() { return nullptr; }
+    // A consumer with more than one resting state, each reading kinds of its own (between
+    // statements, say, and inside a call's arguments): how many (at most the dispatcher's
+    // kRestStates), the one it stands in now (-1: none), and whether it reads regions of the kind
+    // in state nState (asked once per kind and state). By default the one state IsAtRest tells.
+    virtual int RestStates() const { return 1; }
+    virtual int RestState() const { return IsAtRest() ? 0 : -1; }
+    virtual bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pKind, int nState)
+    {
+        return ReadsAtRest(pKind);
+    }
+    // For a consumer whose state is one number: where it keeps it, and the resting state each
+    // value means (-1, or a value past the table: none). The dispatcher reads it after each call
+    // instead of asking. Null (as by default): asked.
+    virtual const int* RestWord() const { return nullptr; }
+    virtual std::span<const std::int8_t> RestStatesOfWord() const { return {}; }
 
 protected:
     ~IRestingRegionConsumer() = default;
 };
+
+// The RestStatesOfWord of a consumer whose rest word rests at 0 alone.
+inline constexpr std::int8_t kRestAtZeroStates[] = {0};
+inline constexpr std::span<const std::int8_t> kRestAtZero{kRestAtZeroStates};
 
 class CRegionDispatcher : public QM::SyntaxParser::IStateRegionHandler,
                           public QM::SyntaxParser::IRegionRunConsumer,
@@ -83,6 +110,8 @@ public:
     // The consumer hears the passes that begin from now on, after those already there; false
     // (not added) past kMaxConsumers (Emberline: two for each of 16 PHP semantic parsers).
     static constexpr std::size_t kMaxConsumers = 32;
+    // The resting states a consumer may name (IRestingRegionConsumer::RestStates).
+    static constexpr int kRestStates = 3;
     bool Add(QM::SyntaxParser::IStateRegionHandler* pConsumer);
     // Stops and waits for a pass that may be using the consumer, as the parser does for its own.
     void Remove(QM::SyntaxParser::IStateRegionHandler* pConsumer);
@@ -108,19 +137,24 @@ public:
 
 private:
     using TMask = std::uint32_t;
-    // The consumers of the pass that read the kind, a bit each, asked once per kind (in line:
-    // it runs for every region).
-    [[gnu::always_inline]] TMask ReadersOf(const QM::SyntaxParser::ISynRegion* pKind) { return KindOf(pKind).readers; }
-    // Those that hear a region of the kind now: the readers of it that are not at rest, and those
-    // at rest that read it there.
-    [[gnu::always_inline]] TMask HearersOf(const QM::SyntaxParser::ISynRegion* pKind)
-    {
-        const SSlot& slot = KindOf(pKind);
-        return ((slot.readers & m_busy) | slot.restReaders) & m_taking;
-    }
-    // The consumers that hear the region now, each called.
-    void Hear(const QM::SyntaxParser::SStateRegion& region);
+    // One bit for each state of each consumer of the pass: the state in which it hears every kind
+    // it reads ("busy"), and each resting state it has a bit for.
+    // (Past 32 bits a consumer's resting states hear as its busy one does.)
+    using TBits = std::uint32_t;
     struct SSlot;
+    // Whether any consumer of the pass reads the kind, asked once per kind (in line: it runs for
+    // every region).
+    [[gnu::always_inline]] TBits ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
+    {
+        return KindOf(pKind).hear & m_busyBits;
+    }
+    // The consumers that hear the region now, each called; with bPasses, those at rest that keep
+    // the end of what they pass over are told of it (without any, a region costs a test less).
+    template <bool bPasses> void Hear(const QM::SyntaxParser::SStateRegion& region);
+    // A run with every kind read at rest among the first N of m_aRestKinds (3 or 4).
+    template <std::size_t N>
+    void HearResting(const QM::SyntaxParser::SStateRegion* pFirst,
+                     const QM::SyntaxParser::SStateRegion* pEnd);
     [[gnu::always_inline]] const SSlot& KindOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         // (A free slot holds no kind: regions without one are kept aside.)
@@ -143,19 +177,63 @@ private:
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
                                         (64 - kSlotBits));
     }
-    // Which consumers of the pass read the kind, and which of them at rest.
+    // Which states of which consumers of the pass hear the kind, and which pass it over.
     SSlot Ask(const QM::SyntaxParser::ISynRegion* pKind);
+    // Consumer i of the pass reads the kind: its bits in the slot.
+    void AddReader(SSlot& slot, std::size_t i, const QM::SyntaxParser::ISynRegion* pKind);
     // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
     const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
     // The table from the kinds the pass's consumers list, when each lists them (m_bListed).
     void ListKinds();
-    // After a call of consumer nConsumer: whether it left its resting state.
+    // The consumers of a new pass list: their states' bits.
+    void TakeConsumers();
+    // After a call of consumer nConsumer: the state it stands in now.
     [[gnu::always_inline]] void NoteRest(std::size_t nConsumer)
     {
-        const TMask bit = TMask(1) << nConsumer;
-        if (!(m_mayRest & bit))
+        const SConsumer& c = m_aInfo[nConsumer];
+        if (c.pZeroWord)
+        {
+            // (Nearly every consumer: its word rests at 0 alone. A consumer off the pass has no
+            // bits here.)
+            m_cur = (m_cur & c.others) | (*c.pZeroWord == 0 ? c.restBit : c.busyBit);
             return;
-        m_busy = m_aResting[nConsumer]->IsAtRest() ? m_busy & ~bit : m_busy | bit;
+        }
+        if (c.nStates == 0)
+            return;
+        unsigned nBit;
+        {
+            int nState;
+            if (c.pRestWord)
+            {
+                const auto nWord = static_cast<unsigned>(*c.pRestWord);
+                nState = nWord < c.aWordStates.size() ? c.aWordStates[nWord] : -1;
+            }
+            else if (c.bOneState)
+                nState = c.pResting->IsAtRest() ? 0 : -1;
+            else
+                nState = c.pResting->RestState();
+            // A state without a bit hears as a busy one does.
+            nBit = nState >= 0 && nState < c.nStates ? static_cast<unsigned>(nState) + 1 : 0;
+        }
+        // (A consumer off the pass stays off it.)
+        m_cur = (m_cur & ~c.all) | (c.aBits[nBit] & m_live);
+    }
+    [[gnu::always_inline]] void NotePassed(TBits passed, const QM::Base::CTextPoint& ptEnd)
+    {
+        // (Nearly always one.)
+        do
+        {
+            *m_aInfo[m_aOwner[static_cast<std::size_t>(std::countr_zero(passed))]].pPassedEnd = ptEnd;
+            passed &= passed - 1;
+        } while (passed != 0);
+    }
+    // Consumer i stops taking the pass.
+    void Drop(std::size_t nConsumer)
+    {
+        m_taking &= ~(TMask(1) << nConsumer);
+        m_cur &= ~m_aInfo[nConsumer].all;
+        m_live &= ~m_aInfo[nConsumer].all;
+        m_aInfo[nConsumer].restBit = m_aInfo[nConsumer].busyBit = 0;
     }
     void ForgetKinds();
     // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
@@ -178,13 +256,43 @@ private:
     // The pass under way (on the thread that runs it): its consumers, as they stood at its
     // start, those taking it, and the kinds they read.
     std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aPass;
-    // Those of them that may rest (null for the others), and those not at rest now (the others
-    // always count as such).
-    std::vector<IRestingRegionConsumer*> m_aResting;
+    // What the dispatcher keeps of each of them.
+    struct SConsumer
+    {
+        // What NoteRest reads of one whose rest word rests at 0 alone (pZeroWord; null for the
+        // others): the bits of the other consumers, and its two states' bits while it takes the
+        // pass.
+        const int* pZeroWord = nullptr;
+        TBits others = 0;
+        TBits restBit = 0;
+        TBits busyBit = 0;
+        // Null for one that never rests.
+        IRestingRegionConsumer* pResting = nullptr;
+        // Where it keeps the end of the last region passed over at rest (null: nowhere).
+        QM::Base::CTextPoint* pPassedEnd = nullptr;
+        // Its rest word and what its values mean (null: asked).
+        const int* pRestWord = nullptr;
+        std::span<const std::int8_t> aWordStates;
+        // The resting states it has bits for, and whether it names only one (IsAtRest).
+        int nStates = 0;
+        bool bOneState = true;
+        // Its rest word rests at 0 alone (kRestAtZero).
+        bool bRestsAtZero = false;
+        // Its busy state's bit, then each resting state's; all of them.
+        std::array<TBits, kRestStates + 1> aBits{};
+        TBits all = 0;
+    };
+    std::vector<SConsumer> m_aInfo;
+    // The consumer of each bit.
+    std::array<std::uint8_t, 32> m_aOwner{};
+    // The bit of the state each consumer taking the pass stands in; every busy state's bit.
+    TBits m_cur = 0;
+    TBits m_busyBits = 0;
+    // The bits of the consumers taking the pass.
+    TBits m_live = 0;
     TMask m_taking = 0;
-    TMask m_busy = 0;
-    // Those of them that may rest (a bit each): the others are never asked.
-    TMask m_mayRest = 0;
+    // Some consumer keeps the ends of what it passes over (Hear<true>).
+    bool m_bPasses = false;
 
     // A file's parse makes a few dozen kinds. Listed kinds fill a quarter of the room at most,
     // so that a look for a kind none of the consumers reads ends at the first or second slot.
@@ -193,9 +301,11 @@ private:
     struct SSlot
     {
         const QM::SyntaxParser::ISynRegion* pKind = nullptr;
-        TMask readers = 0;
-        // Those of the readers that read it at rest too (every reader that never rests).
-        TMask restReaders = 0;
+        // The states that hear it (a reader's busy state, and each resting state that reads it).
+        TBits hear = 0;
+        // The resting states of readers that keep where a region they pass over ends and do not
+        // read it there.
+        TBits pass = 0;
     };
     std::array<SSlot, kSlots> m_aKinds{};
     SSlot m_spare;
@@ -209,6 +319,8 @@ private:
     // kind): a run passes the others over while all rest.
     static constexpr std::size_t kRestKinds = 4;
     std::array<const QM::SyntaxParser::ISynRegion*, kRestKinds> m_aRestKinds{};
+    // How many of them are kinds (the others hold none).
+    std::size_t m_nRestKinds = kRestKinds;
     bool m_bRestKinds = false;
 };
 

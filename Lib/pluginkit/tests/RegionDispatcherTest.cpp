@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -124,6 +126,38 @@ class CTestDispatcher final : public QM::PluginKit::CRegionDispatcher
 public:
     CTestDispatcher() : CRegionDispatcher(L"CTestDispatcher", "test consumer", nullptr, nullptr) {}
 };
+
+// A pass of up to 199 regions on one line, one a column, of the kinds drawn (Kinds: none).
+std::vector<SStateRegion> RandomPass(std::mt19937& random, std::discrete_distribution<int>& kinds)
+{
+    std::vector<SStateRegion> aRegions;
+    const int nLength = static_cast<int>(random() % 200);
+    for (int x = 0; x < nLength; ++x)
+    {
+        SStateRegion region;
+        region.m_ptStart = QM::Base::CTextPoint(x, 0);
+        region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
+        const int nKind = kinds(random);
+        region.m_pRegion = nKind == Kinds ? nullptr : const_cast<ISynRegion*>(Kind(nKind));
+        aRegions.push_back(region);
+    }
+    return aRegions;
+}
+
+// The pass's regions one by one, or in runs of random lengths as a parse made once hands them.
+void HandOver(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<SStateRegion>& aRegions,
+              bool bRuns, std::mt19937& random)
+{
+    for (std::size_t i = 0; i < aRegions.size();)
+    {
+        const std::size_t n = bRuns ? std::min<std::size_t>(aRegions.size() - i, 1 + random() % 40) : 1;
+        if (bRuns)
+            dispatcher.OnRegionRun(aRegions.data() + i, n);
+        else
+            EXPECT_FALSE(dispatcher.OnRegion(aRegions[i]));
+        i += n;
+    }
+}
 
 TEST(RegionDispatcher, ARestingConsumerFindsWhatItsTwinHearingEveryKindFindsInRandomPassesSeed215)
 {
@@ -279,33 +313,12 @@ TEST(RegionDispatcher, ListedKindsAndRunsOfRegionsFindWhatTheTwinsFindRegionByRe
             ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
             for (CStatementConsumer* pTwin : {&firstTwin, &secondTwin})
                 pTwin->OnParseBegin(full, nullptr);
-            aRegions.clear();
-            const int nLength = static_cast<int>(random() % 200);
-            for (int x = 0; x < nLength; ++x)
-            {
-                SStateRegion region;
-                region.m_ptStart = QM::Base::CTextPoint(x, 0);
-                region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
-                const int nKind = kinds(random);
-                region.m_pRegion = nKind == Kinds ? nullptr : const_cast<ISynRegion*>(Kind(nKind));
-                aRegions.push_back(region);
+            aRegions = RandomPass(random, kinds);
+            for (const SStateRegion& region : aRegions)
                 for (CStatementConsumer* pTwin : {&firstTwin, &secondTwin})
                     if (pTwin->ReadsRegion(region.m_pRegion))
                         pTwin->OnRegion(region);
-            }
-            for (std::size_t i = 0; i < aRegions.size();)
-            {
-                const std::size_t n = c.bRuns ? std::min<std::size_t>(aRegions.size() - i, 1 + random() % 40) : 1;
-                if (c.bRuns)
-                {
-                    dispatcher.OnRegionRun(aRegions.data() + i, n);
-                }
-                else
-                {
-                    EXPECT_FALSE(dispatcher.OnRegion(aRegions[i]));
-                }
-                i += n;
-            }
+            HandOver(dispatcher, aRegions, c.bRuns, random);
             dispatcher.OnParseEnd();
             dispatcher.OnParseDone();
             ASSERT_EQ(first.m_aFound, firstTwin.m_aFound) << "pass " << nPass;
@@ -324,6 +337,175 @@ TEST(RegionDispatcher, ListedKindsAndRunsOfRegionsFindWhatTheTwinsFindRegionByRe
         {
             EXPECT_GT(first.m_nAsked, 2);
         }
+    }
+}
+
+// A consumer with two resting states, as a block parser has: between statements it waits for a
+// Name and only notes how far the text has come (the end of every other region it reads there);
+// inside a call's arguments (after "Name Call") it counts Commas until an Assign closes them.
+// Heard one by one it is the model; resting, it is handed only Names between statements and
+// Commas and Assigns in the arguments, and takes the end of what it passed over at its next call
+// and at the pass's end.
+class CArgumentsConsumer : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        m_nState = 0;
+        m_nArguments = 0;
+        m_nLastEnd = -1;
+        m_ptPassed = QM::Base::CTextPoint(-1, -1);
+        m_aFound.clear();
+        return true;
+    }
+    void OnParseEnd() override
+    {
+        TakePassed();
+        m_aFound.push_back("end at " + std::to_string(m_nLastEnd));
+    }
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        ++m_nCalls;
+        TakePassed();
+        const ISynRegion* pKind = region.m_pRegion;
+        switch (m_nState)
+        {
+        case 0:
+            if (pKind == Kind(Name))
+            {
+                m_aFound.push_back("name at " + std::to_string(region.m_ptStart.x) + " after " +
+                                   std::to_string(m_nLastEnd));
+                m_nState = 1;
+            }
+            else
+                m_nLastEnd = region.m_ptEnd.x;
+            break;
+        case 1:
+            m_nState = pKind == Kind(Call) ? 2 : 0;
+            m_nArguments = 0;
+            break;
+        case 2:
+            if (pKind == Kind(Comma))
+                ++m_nArguments;
+            else if (pKind == Kind(Assign))
+            {
+                m_aFound.push_back(std::to_string(m_nArguments) + " commas to " +
+                                   std::to_string(region.m_ptEnd.x));
+                m_nState = 0;
+            }
+            break;
+        }
+        return false;
+    }
+    bool ReadsRegion(const ISynRegion* pKind) override { return pKind && pKind != Kind(Other); }
+    std::wstring GetHandlerName() override { return L"CArgumentsConsumer"; }
+
+    std::vector<std::string> m_aFound;
+    int m_nCalls = 0;
+
+protected:
+    void TakePassed()
+    {
+        if (m_ptPassed.x < 0)
+            return;
+        // Between statements a region passed over tells how far the text has come; in the
+        // arguments it changes nothing.
+        if (m_nState == 0)
+            m_nLastEnd = m_ptPassed.x;
+        m_ptPassed = QM::Base::CTextPoint(-1, -1);
+    }
+
+    int m_nState = 0;
+    int m_nArguments = 0;
+    int m_nLastEnd = -1;
+    QM::Base::CTextPoint m_ptPassed{-1, -1};
+};
+
+class CRestingArgumentsConsumer final : public CArgumentsConsumer,
+                                        public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    explicit CRestingArgumentsConsumer(bool bWord) : m_bWord(bWord) {}
+    bool IsAtRest() const override { return RestState() >= 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override { return ReadsInRestState(pKind, 0); }
+    int RestStates() const override { return 2; }
+    int RestState() const override { return m_nState == 0 ? 0 : m_nState == 2 ? 1 : -1; }
+    bool ReadsInRestState(const ISynRegion* pKind, int nState) override
+    {
+        return nState == 0 ? pKind == Kind(Name) : pKind == Kind(Comma) || pKind == Kind(Assign);
+    }
+    QM::Base::CTextPoint* PassedOverEnd() override { return &m_ptPassed; }
+    const int* RestWord() const override { return m_bWord ? &m_nState : nullptr; }
+    std::span<const std::int8_t> RestStatesOfWord() const override
+    {
+        static constexpr std::int8_t kStates[] = {0, -1, 1};
+        return kStates;
+    }
+
+private:
+    bool m_bWord;
+};
+
+// Consumers resting in several states and keeping the ends of what they pass over, beside one
+// resting in one state and one that never rests, end every pass as their twins hearing every
+// region one by one; their rest told by their word or asked, regions one by one or in runs.
+TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHearingEveryRegionSeed215)
+{
+    struct SCase
+    {
+        bool bWord;
+        bool bRuns;
+    };
+    for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.bWord ? "word" : "asked") << (c.bRuns ? ", runs" : ", one by one"));
+        CTestDispatcher dispatcher;
+        CRestingArgumentsConsumer first(c.bWord), second(!c.bWord);
+        CRestingStatementConsumer statements;
+        CStatementConsumer plain;
+        CArgumentsConsumer firstTwin, secondTwin;
+        CStatementConsumer statementsTwin, plainTwin;
+        ASSERT_TRUE(dispatcher.Add(&first));
+        ASSERT_TRUE(dispatcher.Add(&statements));
+        ASSERT_TRUE(dispatcher.Add(&second));
+        ASSERT_TRUE(dispatcher.Add(&plain));
+        const std::vector<
+            std::pair<QM::SyntaxParser::IStateRegionHandler*, QM::SyntaxParser::IStateRegionHandler*>>
+            aPairs = {{&first, &firstTwin},
+                      {&statements, &statementsTwin},
+                      {&second, &secondTwin},
+                      {&plain, &plainTwin}};
+        std::mt19937 random(215);
+        std::discrete_distribution<int> kinds({2, 1, 2, 2, 5, 1});
+        std::vector<SStateRegion> aRegions;
+        for (int nPass = 0; nPass < 300; ++nPass)
+        {
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            for (const auto& pair : aPairs)
+                pair.second->OnParseBegin(full, nullptr);
+            aRegions = RandomPass(random, kinds);
+            for (const SStateRegion& region : aRegions)
+                for (const auto& pair : aPairs)
+                    if (pair.second->ReadsRegion(region.m_pRegion))
+                        pair.second->OnRegion(region);
+            HandOver(dispatcher, aRegions, c.bRuns, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            for (const auto& pair : aPairs)
+                pair.second->OnParseEnd();
+            ASSERT_EQ(first.m_aFound, firstTwin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(second.m_aFound, secondTwin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(statements.m_aFound, statementsTwin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(plain.m_aFound, plainTwin.m_aFound) << "pass " << nPass;
+        }
+        EXPECT_GT(firstTwin.m_aFound.size(), 3u);
+        // Most regions it reads reached it only as an end to take.
+        EXPECT_LT(first.m_nCalls, firstTwin.m_nCalls / 2);
+        EXPECT_EQ(plain.m_nCalls, plainTwin.m_nCalls);
     }
 }
 

@@ -3,6 +3,9 @@
 // document as the plug-in joins them: each pass stored, and each place recorded inside its file's
 // text.
 
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Lib/testing/WordPressKit.h"
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -55,36 +60,56 @@ private:
     std::vector<int> m_aLengths;
 };
 
+// The function-types table of the plug-in's data.
+std::shared_ptr<Vellum::CVellumFuncTypesLoader> FuncTypes()
+{
+    auto pFuncTypes = std::make_shared<Vellum::CVellumFuncTypesLoader>();
+    pFuncTypes->SetSource(Win::FromUtf8(QM_VELLUM_DATA_FOLDER "/vellum_ac.xml"));
+    return pFuncTypes;
+}
+
+// Every file of the folder parsed on two workers as qmindex parses it, fnStep run on each file's
+// document before its parse (with the run's region set).
+QM::SyntaxParser::Index::SResult
+ParseFolder(const std::filesystem::path& folder,
+            std::function<void(QM::SyntaxParser::ISynxDocument&, QM::SyntaxParser::CDefRegions*)> fnStep)
+{
+    QM::SyntaxParser::Index::SOptions options;
+    options.nWorkers = 2;
+    options.aFolders = {Win::FromUtf8(folder.string())};
+    options.fnDocumentsStarted =
+        [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
+    {
+        manager.AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+            [&, pRegions = &regions](QM::SyntaxParser::ISynxDocument& document)
+            { fnStep(document, pRegions); },
+            L"VellumCorpusHook"));
+    };
+    QM::SyntaxParser::Index::PRunState pState;
+    return QM::SyntaxParser::Index::Run(options, &pState);
+}
+
 TEST(VellumCorpus, EveryWordPressFileParsesWithEachRecordedPlaceInsideItsFile)
 {
     QM_NEED_WORDPRESS(folder);
     // The run's documents tell the application object of the program's offscreen main.
-    auto pFuncTypes = std::make_shared<Vellum::CVellumFuncTypesLoader>();
-    pFuncTypes->SetSource(Win::FromUtf8(QM_VELLUM_DATA_FOLDER "/vellum_ac.xml"));
+    const auto pFuncTypes = FuncTypes();
     auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
     auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
     std::mutex lock;
     std::vector<SAttached> aAttached;
-    QM::SyntaxParser::Index::SOptions options;
-    options.nWorkers = 2;
-    options.aFolders = {Win::FromUtf8(folder.string())};
-    options.fnDocumentsStarted = [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
-    {
-        manager.AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
-            [&, pRegions = &regions](QM::SyntaxParser::ISynxDocument& document)
-            {
-                Vellum::STemplateConsumers consumers =
-                    Vellum::AttachTemplateConsumers(document, pRegions, pFuncTypes, pBlocks, pStatements);
-                if (!consumers.pBlocks)
-                    return;
-                SAttached attached{document.GetPathName(), std::move(consumers)};
-                std::lock_guard guard(lock);
-                aAttached.push_back(std::move(attached));
-            },
-            L"VellumCorpusHook"));
-    };
-    QM::SyntaxParser::Index::PRunState pState;
-    const QM::SyntaxParser::Index::SResult result = QM::SyntaxParser::Index::Run(options, &pState);
+    const QM::SyntaxParser::Index::SResult result =
+        ParseFolder(folder,
+                    [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+                    {
+                        Vellum::STemplateConsumers consumers = Vellum::AttachTemplateConsumers(
+                            document, pRegions, pFuncTypes, pBlocks, pStatements);
+                        if (!consumers.pBlocks)
+                            return;
+                        SAttached attached{document.GetPathName(), std::move(consumers)};
+                        std::lock_guard guard(lock);
+                        aAttached.push_back(std::move(attached));
+                    });
     const std::vector<std::filesystem::path> aPhp = QM::SyntaxParser::Testing::FilesEndingWith(folder, {".php"});
     ASSERT_GT(aPhp.size(), 500u);
     EXPECT_GE(aAttached.size(), aPhp.size() * 9 / 10) << "the PHP files' documents had the consumers";
@@ -139,6 +164,118 @@ TEST(VellumCorpus, EveryWordPressFileParsesWithEachRecordedPlaceInsideItsFile)
     EXPECT_GT(nItems, 10000u) << "the calls of the PHP code";
     std::printf("%zu files parsed, %zu documents, %zu blocks, %zu items, %zu typed variables\n", result.nParsed,
                 aAttached.size(), nBlocks, nItems, nRecords);
+}
+
+// Hands a consumer every region of a kind it reads, one by one, as the parser hands a consumer
+// of its own: the model of what the consumer finds when nothing is passed over.
+class CEveryRegionRelay final : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    explicit CEveryRegionRelay(QM::SyntaxParser::IStateRegionHandler& consumer) : m_consumer(consumer) {}
+    void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+    {
+        m_consumer.Attach(std::move(pReader));
+    }
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range,
+                      std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+    {
+        return m_consumer.OnParseBegin(range, std::move(pReader));
+    }
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override
+    {
+        return m_consumer.MayAccept(range);
+    }
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override
+    {
+        if (m_consumer.ReadsRegion(region.m_pRegion))
+            m_consumer.OnRegion(region);
+        return false;
+    }
+    void OnParseEnd() override { m_consumer.OnParseEnd(); }
+    void OnParseDone() override { m_consumer.OnParseDone(); }
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override
+    {
+        return m_consumer.ReadsRegion(pRegion);
+    }
+    std::wstring GetHandlerName() override { return L"CEveryRegionRelay"; }
+
+private:
+    QM::SyntaxParser::IStateRegionHandler& m_consumer;
+};
+
+// The consumers as the plug-in joins them (through its dispatcher, which passes over what each
+// lets go at rest) store for every WordPress file exactly what the same consumers store when
+// handed every region they read, one by one: blocks with every item, statements, typed variables.
+TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
+{
+    QM_NEED_WORDPRESS(folder);
+    const auto pFuncTypes = FuncTypes();
+    auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
+    auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
+    auto pModelStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
+    auto pModelBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
+    struct SPair
+    {
+        std::wstring sPath;
+        Vellum::STemplateConsumers joined;
+        Vellum::STemplateConsumers model;
+        std::vector<std::shared_ptr<CEveryRegionRelay>> aRelays;
+    };
+    std::mutex lock;
+    std::vector<std::shared_ptr<SPair>> aPairs;
+    ParseFolder(
+        folder,
+        [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+        {
+            auto pPair = std::make_shared<SPair>();
+            pPair->joined =
+                Vellum::AttachTemplateConsumers(document, pRegions, pFuncTypes, pBlocks, pStatements);
+            if (!pPair->joined.pBlocks)
+                return;
+            pPair->sPath = document.GetPathName();
+            const auto pParser =
+                std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
+            const auto pReader =
+                std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+            ASSERT_TRUE(pParser && pReader);
+            std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp;
+            for (const auto& pSemantic : document.GetSemanticParsers())
+                if (pSemantic && pSemantic->GetLanguage() == L"PHP" && !pPhp)
+                    pPhp = pSemantic;
+            Vellum::STemplateConsumers& model = pPair->model;
+            model.pTypes = std::make_shared<Vellum::CVellumSemanticParser>(pRegions, pFuncTypes, pPhp);
+            model.pBlocks =
+                std::make_shared<Vellum::CVellumThemePhpParser>(pRegions, pModelBlocks, std::wstring());
+            model.pStatements = std::make_shared<Vellum::CVellumJDocSynx>(pRegions, pModelStatements);
+            for (const std::shared_ptr<Vellum::CVellumTemplateConsumer>& pConsumer :
+                 {std::shared_ptr<Vellum::CVellumTemplateConsumer>(model.pTypes),
+                  std::shared_ptr<Vellum::CVellumTemplateConsumer>(model.pBlocks),
+                  std::shared_ptr<Vellum::CVellumTemplateConsumer>(model.pStatements)})
+            {
+                pConsumer->Join(nullptr, pReader);
+                pConsumer->InitComponent(&document);
+                pPair->aRelays.push_back(std::make_shared<CEveryRegionRelay>(*pConsumer));
+                pParser->AddBackgroundConsumer(pPair->aRelays.back().get());
+            }
+            std::lock_guard guard(lock);
+            aPairs.push_back(std::move(pPair));
+        });
+    ASSERT_GT(aPairs.size(), 500u);
+    std::size_t nItems = 0, nDiffering = 0;
+    for (const std::shared_ptr<SPair>& pPair : aPairs)
+    {
+        const std::vector<Vellum::SPhpBlock> aBlocks = pBlocks->GetBlocks(pPair->sPath);
+        for (const Vellum::SPhpBlock& block : aBlocks)
+            nItems += block.m_items.size();
+        const bool bSame =
+            aBlocks == pModelBlocks->GetBlocks(pPair->sPath) &&
+            pStatements->GetStatements(pPair->sPath) == pModelStatements->GetStatements(pPair->sPath) &&
+            pPair->joined.pTypes->GetRecords() == pPair->model.pTypes->GetRecords();
+        if (!bSame && ++nDiffering <= 5)
+            ADD_FAILURE() << Win::ToUtf8(pPair->sPath) << ": the joined consumers stored otherwise";
+    }
+    EXPECT_EQ(nDiffering, 0u);
+    EXPECT_GT(nItems, 10000u);
 }
 
 } // namespace

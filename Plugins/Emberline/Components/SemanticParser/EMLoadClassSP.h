@@ -76,6 +76,8 @@ public:
     bool IsAtRest() const override { return m_nState == 0; }
     bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return IsVarName(pRegion); }
     std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
     std::wstring GetHandlerName() override { return L"CEMLoadClassSP"; }
 
     void InitComponent(QM::SyntaxParser::ISynxDocument* pDocument) override;

@@ -155,7 +155,7 @@ void CEMSemanticParser::ClearLoad()
     m_sAlias.clear();
 }
 
-void CEMSemanticParser::Basic(const SStateRegion& region)
+[[gnu::always_inline]] inline void CEMSemanticParser::Basic(const SStateRegion& region)
 {
     if (IsVarName(region.m_pRegion))
     {
@@ -283,7 +283,11 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     case AfterDb:
         if (pKind == k.pCall)
         {
-            if (const auto it = m_resultTypes.find(Text(region, true)); it != m_resultTypes.end())
+            // Four methods: compared where the reader keeps the name, without a copy of it.
+            const std::wstring_view sMethod = View(region, true);
+            if (const auto it = std::find_if(m_resultTypes.begin(), m_resultTypes.end(),
+                                             [&](const auto& type) { return type.first == sMethod; });
+                it != m_resultTypes.end())
             {
                 std::wstring sAssigned =
                     m_pReader ? QM::Base::TrimSpaces(m_pReader->GetTextRange(m_ptAssigned.x, m_ptAssigned.y,

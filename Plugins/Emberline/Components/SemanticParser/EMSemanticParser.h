@@ -86,6 +86,8 @@ public:
         return IsVarName(pRegion) || pRegion == m_kinds.pSemicolon;
     }
     std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
     std::wstring GetHandlerName() override { return L"CEMSemanticParser"; }
 
     // Keeps the document, its reader and its path (followed when the host's path changes).
@@ -102,7 +104,8 @@ private:
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
     // The same where the reader keeps it: valid until the next read. (In line: every member
     // name after an arrow is read.)
-    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const
+    [[gnu::always_inline]] std::wstring_view View(const QM::SyntaxParser::SStateRegion& region,
+                                                  bool bTrim) const
     {
         if (!m_pReader)
             return {};

@@ -33,6 +33,11 @@ TPoint LastColumn(const SStateRegion& region)
 CVellumJDocSynx::CVellumJDocSynx(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumJDocKeeper> pKeeper)
     : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper))
 {
+    const SVellumRegions& k = m_kinds;
+    // A PHP block inside a statement ends the attribute it stands in.
+    m_aRead = {k.pTagOpen,  k.pTagClose,       k.pTagSelfClose,   k.pTagName, k.pAttrName,
+               k.pAttrEq,   k.pOpenQuote,      k.pCloseQuote,     k.pValue,   k.pLinkValue,
+               k.pPhpBegin, k.pStyleQuoteOpen, k.pStyleQuoteClose};
 }
 
 CVellumJDocSynx::~CVellumJDocSynx()
@@ -66,14 +71,7 @@ bool CVellumJDocSynx::MayAccept(const SChangedRange& range)
 
 bool CVellumJDocSynx::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    const SVellumRegions& k = m_kinds;
-    // A PHP block inside a statement ends the attribute it stands in.
-    for (const QM::SyntaxParser::ISynRegion* pKind : {k.pTagOpen, k.pTagClose, k.pTagSelfClose, k.pTagName, k.pAttrName,
-                                                      k.pAttrEq, k.pOpenQuote, k.pCloseQuote, k.pValue, k.pLinkValue,
-                                                      k.pPhpBegin, k.pStyleQuoteOpen, k.pStyleQuoteClose})
-        if (pKind && pKind == pRegion)
-            return true;
-    return false;
+    return pRegion && std::find(m_aRead.begin(), m_aRead.end(), pRegion) != m_aRead.end();
 }
 
 bool CVellumJDocSynx::OnRegion(const SStateRegion& region)

@@ -7,7 +7,9 @@
 
 #include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace Vellum
 
 class CVellumJDocKeeper;
 
-class CVellumJDocSynx final : public CVellumTemplateConsumer
+class CVellumJDocSynx final : public CVellumTemplateConsumer, public QM::PluginKit::IRestingRegionConsumer
 {
 public:
     CVellumJDocSynx(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumJDocKeeper> pKeeper);
@@ -31,6 +33,16 @@ public:
     void OnParseDone() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    // Outside a statement it waits for a tag's "<" and name: the rest of a page changes nothing
+    // there, and a PHP file holds neither.
+    bool IsAtRest() const override { return m_pass.nState == 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override
+    {
+        return pRegion && (pRegion == m_kinds.pTagOpen || pRegion == m_kinds.pTagName);
+    }
+    std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
+    const int* RestWord() const override { return &m_pass.nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
 
 private:
     void OnPathChanged(const std::wstring& sOld) override;
@@ -49,6 +61,8 @@ private:
         TPoint ptStyleValue{0, 0};
     } m_pass;
     std::shared_ptr<CVellumJDocKeeper> m_pKeeper;
+    // Those ReadsRegion answers true for.
+    std::array<const QM::SyntaxParser::ISynRegion*, 13> m_aRead{};
 };
 
 } // namespace Vellum

@@ -30,6 +30,8 @@ CVellumSemanticParser::CVellumSemanticParser(const QM::SyntaxParser::CDefRegions
                                              std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser)
     : CVellumTemplateConsumer(pRegions), m_pTypes(std::move(pTypes)), m_pPhpParser(std::move(pPhpParser))
 {
+    const SVellumRegions& k = m_kinds;
+    m_aRead = {k.pVarName, k.pGlobalVarName, k.pAssign, k.pSemicolon, k.pBase};
     if (m_pPhpParser)
         m_treeChanged = m_pPhpParser->m_sigTreeChanged.connect([this](QM::SyntaxParser::ISemanticParserBase*)
                                                                { m_bTreeOfThisPass = true; });

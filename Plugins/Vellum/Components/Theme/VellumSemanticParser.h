@@ -10,8 +10,10 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ namespace Vellum
 
 class CVellumFuncTypesLoader;
 
-class CVellumSemanticParser final : public CVellumTemplateConsumer
+class CVellumSemanticParser final : public CVellumTemplateConsumer,
+                                    public QM::PluginKit::IRestingRegionConsumer
 {
 public:
     CVellumSemanticParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumFuncTypesLoader> pTypes,
@@ -42,6 +45,15 @@ public:
     // follow one another without a gap, so one that does not start where the variable ended had
     // code of another kind before it, which ends the form as it would if read.
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    // Outside the form it waits for a variable alone: "=", "::" and ";" change nothing there.
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override
+    {
+        return m_kinds.IsVarName(pRegion);
+    }
+    std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
     void OnParseEnd() override;
     void OnParseDone() override {}
 
@@ -66,6 +78,8 @@ private:
     // A "PHP:PHP Base" region (where "::" is) came after the "=": only then is the text read.
     bool m_bBase = false;
     std::vector<SVarType> m_aRecords;
+    // Those ReadsRegion answers true for.
+    std::array<const QM::SyntaxParser::ISynRegion*, 5> m_aRead{};
 };
 
 } // namespace Vellum

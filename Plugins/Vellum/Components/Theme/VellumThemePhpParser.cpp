@@ -32,6 +32,18 @@ TPoint BeforeLast(const SStateRegion& region)
     return TPoint(std::max(region.m_ptEnd.x - 1, 0), region.m_ptEnd.y);
 }
 
+// The kinds the states of many regions do something with: other kinds only move the open
+// block's end (Idle) or are passed over (the arguments of a call or an include).
+using R = SVellumRegions;
+constexpr unsigned Bit(R::ERole eRole)
+{
+    return 1u << eRole;
+}
+constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::CallOrInclude) |
+                           Bit(R::Keyword) | Bit(R::AttributePart);
+constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
+constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
+
 } // namespace
 
 CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
@@ -57,7 +69,31 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
 {
     BeginPass(std::move(pReader));
     m_pass = SPass();
+    m_ptPassed = TPoint(-1, -1);
     return true;
+}
+
+bool CVellumThemePhpParser::ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState)
+{
+    static constexpr unsigned kRead[] = {kIdle, kArguments, kInclude};
+    return nState >= 0 && nState < 3 && (Bit(m_kinds.Role(pRegion)) & kRead[nState]) != 0;
+}
+
+std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
+{
+    // As RestState tells them, state by state.
+    static constexpr std::int8_t kStates[] = {0, 1, 2, -1, -1, -1, -1, 1};
+    static_assert(Idle == 0 && FunctionArgs == 1 && IncludeArg == 2 && MethodArgs == 7);
+    return kStates;
+}
+
+void CVellumThemePhpParser::TakePassed()
+{
+    SPass& p = m_pass;
+    // Every state at rest keeps what it was in until a region it reads there.
+    if (p.eState == Idle && p.bInPhp && !p.aBlocks.empty())
+        p.aBlocks.back().m_end = m_ptPassed;
+    m_ptPassed = TPoint(-1, -1);
 }
 
 bool CVellumThemePhpParser::MayAccept(const SChangedRange& range)
@@ -81,6 +117,8 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
 
 void CVellumThemePhpParser::OnParseDone()
 {
+    if (m_ptPassed.y >= 0)
+        TakePassed();
     if (m_pKeeper)
         m_pKeeper->SetBlocks(Path(), std::exchange(m_pass.aBlocks, {}), this);
     m_pass = SPass();
@@ -119,14 +157,8 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     SPass& p = m_pass;
-    // The kinds the states of many regions do nothing with but move the block's end (Idle) or
-    // pass over (the arguments of a call or an include).
-    using R = SVellumRegions;
-    constexpr auto Bit = [](R::ERole eRole) { return 1u << eRole; };
-    constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::CallOrInclude) | Bit(R::Keyword) |
-                               Bit(R::AttributePart);
-    constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
-    constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
+    if (m_ptPassed.y >= 0)
+        TakePassed();
     if (p.eState == Idle || p.eState == FunctionArgs || p.eState == MethodArgs || p.eState == IncludeArg)
     {
         const unsigned bit = Bit(k.Role(pKind));

@@ -10,7 +10,9 @@
 
 #include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ namespace Vellum
 
 class CVellumPhpBlocksKeeper;
 
-class CVellumThemePhpParser final : public CVellumTemplateConsumer
+class CVellumThemePhpParser final : public CVellumTemplateConsumer,
+                                    public QM::PluginKit::IRestingRegionConsumer
 {
 public:
     // sSiteFolder: only files inside it (links followed) become addresses; empty: none does.
@@ -34,8 +37,36 @@ public:
     void OnParseDone() override;
     bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
+    // Between constructs and inside a call's or an include's arguments most of a file's regions
+    // only move the open block's end (or nothing): those are passed over, their end kept.
+    // Three such states: between constructs, in a call's arguments, in an include's.
+    bool IsAtRest() const override { return RestState() >= 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override
+    {
+        return ReadsInRestState(pRegion, 0);
+    }
+    int RestStates() const override { return 3; }
+    int RestState() const override
+    {
+        switch (m_pass.eState)
+        {
+        case Idle:
+            return 0;
+        case FunctionArgs:
+        case MethodArgs:
+            return 1;
+        case IncludeArg:
+            return 2;
+        default:
+            return -1;
+        }
+    }
+    bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState) override;
+    QM::Base::CTextPoint* PassedOverEnd() override { return &m_ptPassed; }
+    const int* RestWord() const override { return &m_pass.eState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override;
 
-    enum EState
+    enum EState : int
     {
         Idle,
         FunctionArgs,
@@ -53,6 +84,9 @@ public:
 private:
     void OnPathChanged(const std::wstring& sOld) override;
     void OnIdle(const QM::SyntaxParser::SStateRegion& region);
+    // The end of the last region passed over, as its call would have left it: the open block's
+    // end between constructs, nothing inside arguments.
+    void TakePassed();
     // Idle, then the region handled there.
     void Rehandle(const QM::SyntaxParser::SStateRegion& region);
     void OnArguments(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
@@ -67,7 +101,8 @@ private:
     // What one pass builds, made afresh at its start.
     struct SPass
     {
-        EState eState = Idle;
+        // An EState.
+        int eState = Idle;
         bool bInPhp = false;
         bool bInTag = false;
         bool bSrc = false;
@@ -85,6 +120,8 @@ private:
         // The echoed string's item was added by this echo.
         bool bStringItem = false;
     } m_pass;
+    // The end of the last region passed over at rest since the last call (y < 0: none).
+    TPoint m_ptPassed{-1, -1};
     std::shared_ptr<CVellumPhpBlocksKeeper> m_pKeeper;
     const std::wstring m_sSiteFolder;
 };
