@@ -313,6 +313,33 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
     }
 }
 
+void CPageBridge::LearnAnswer(const SRead& read, const SPageValue& value)
+{
+    const Handle h = HandleArg(read.args, 0);
+    const std::wstring* pProperty = TextArg(read.args, 1);
+    if (!h || !pProperty)
+        return;
+    if (read.sCommand == L"get" && value.eType == SPageValue::EType::String)
+    {
+        // A null answer is an object the page no longer has under that handle.
+        if (*pProperty == L"tagName")
+        {
+            if (!value.s.empty())
+                m_facts[h].sTag = AsciiCase(value.s, true);
+        }
+        else if (*pProperty == L"className" || *pProperty == L"id")
+            // The properties reflect the attributes; an absent one reads as an empty text, as
+            // KnowsAttribute answers it.
+            m_facts[h].attributes[*pProperty == L"id" ? L"id" : L"class"] = value.s;
+    }
+    else if (read.sCommand == L"rel" && *pProperty == L"parentElement" && value.eType == SPageValue::EType::Number)
+    {
+        SFacts& facts = m_facts[h];
+        facts.bParentKnown = true;
+        facts.hParent = value.AsInt();
+    }
+}
+
 bool CPageBridge::KnowsTag(Handle h, std::wstring& sTag) const
 {
     const auto it = m_facts.find(h);
@@ -458,10 +485,11 @@ void CPageBridge::OnLoadFinished(bool bOk)
     pAnswer->Done();
 }
 
-std::wstring CPageBridge::TakeBatchScript()
+std::wstring CPageBridge::TakeBatchScript(std::size_t nFirstRead)
 {
-    std::wstring sScript = L"window.__qmDom ? window.__qmDom.exec([" + m_sBatch +
-                           L"]) : JSON.stringify({done: 0, value: null, error: 'no agent'})";
+    std::wstring sScript = L"window.__qmDom ? window.__qmDom.exec([" + m_sBatch + L"]" +
+                           (nFirstRead == std::wstring::npos ? std::wstring() : L"," + std::to_wstring(nFirstRead)) +
+                           L") : JSON.stringify({done: 0, value: null, error: 'no agent'})";
     m_nCommandsSent += m_nQueued;
     ++m_nRoundTrips;
     m_sBatch.clear();
@@ -469,7 +497,7 @@ std::wstring CPageBridge::TakeBatchScript()
     return sScript;
 }
 
-void CPageBridge::Send(const std::shared_ptr<SAnswer>& pAnswer)
+void CPageBridge::Send(const std::shared_ptr<SAnswer>& pAnswer, std::size_t nFirstRead)
 {
     // Replacing the document may move the keyboard focus into the page; it goes back to where
     // it was when the answer comes.
@@ -479,7 +507,7 @@ void CPageBridge::Send(const std::shared_ptr<SAnswer>& pAnswer)
         pFocus = QApplication::focusWidget();
     m_bBatchWrites = false;
     std::weak_ptr<std::wstring> pFlushError = m_pFlushError;
-    m_view.RunAgentScript(TakeBatchScript(),
+    m_view.RunAgentScript(TakeBatchScript(nFirstRead),
                           [pAnswer, pFlushError, pFocus, bWrites](const std::wstring& sText)
                           {
                               if (bWrites && pFocus && QApplication::focusWidget() != pFocus)
@@ -511,12 +539,21 @@ void CPageBridge::Flush()
 
 SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args)
 {
+    return ReadEach({SRead{sCommand, std::move(args)}}).front();
+}
+
+std::vector<SPageValue> CPageBridge::ReadEach(const std::vector<SRead>& reads)
+{
+    if (reads.empty())
+        return {};
     RefuseNestedWait();
     if (!m_view.HasEngine())
         throw CPageBridgeError("the web view has no engine");
-    Append(sCommand, args);
+    const std::size_t nFirstRead = m_nQueued;
+    for (const SRead& read : reads)
+        Append(read.sCommand, read.args);
     const auto pAnswer = std::make_shared<SAnswer>();
-    Send(pAnswer);
+    Send(pAnswer, nFirstRead);
     Wait(*pAnswer);
     if (!pAnswer->bDone)
         throw CPageBridgeError("the page did not answer within " + std::to_string(m_nTimeoutMs) + " ms");
@@ -534,7 +571,17 @@ SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args
         m_facts.clear();
         throw CPageBridgeError("the page's agent failed: " + Win::ToOsPath(sError));
     }
-    return FromJson(answer.value(QStringLiteral("value")));
+    const QJsonArray values = answer.value(QStringLiteral("values")).toArray();
+    if (std::size_t(values.size()) != reads.size())
+        throw CPageBridgeError("the page's agent gave no answer it can read");
+    std::vector<SPageValue> aValues;
+    aValues.reserve(reads.size());
+    for (std::size_t i = 0; i < reads.size(); ++i)
+    {
+        aValues.push_back(FromJson(values[qsizetype(i)]));
+        LearnAnswer(reads[i], aValues.back());
+    }
+    return aValues;
 }
 
 bool CPageBridge::SettleSheets()

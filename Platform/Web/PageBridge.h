@@ -16,7 +16,12 @@
 // caller holding a handle of an older generation must treat it as naming nothing (IsCurrent).
 //
 // The bridge answers some reads without asking the page: the facts its own commands made (the tag
-// of an element it created, the attributes it set, the parent it put a node into; see Knows*).
+// of an element it created, the attributes it set, the parent it put a node into; see Knows*),
+// and those the page answered before in the same document (an element's tag name, class and id,
+// its parent element), as long as no command of its own may have changed them.
+//
+// Reads that do not depend on each other's answers go in one script run (ReadEach): each round
+// trip holds the window's thread for the engine's answer.
 //
 // A page written for a source document gets that document's address as its own (SetSourceUrl):
 // before the first Write for it the bridge loads an empty page with that address, since only a
@@ -148,6 +153,16 @@ public:
     // CPageBridgeError on a time-out, an error of the agent in this batch or an earlier flushed
     // one, with no engine, and when any wait runs (there are no nested waits).
     SPageValue Read(const std::wstring& sCommand, std::vector<Arg> args = {});
+    // One read of a ReadEach.
+    struct SRead
+    {
+        std::wstring sCommand;
+        std::vector<Arg> args;
+    };
+    // Sends what is queued with the reads, run in order in one script run, and waits for their
+    // values, in the same order; one round trip however many. Throws as Read does (also when
+    // only one of them fails). Nothing is sent for no reads.
+    std::vector<SPageValue> ReadEach(const std::vector<SRead>& reads);
 
     // Waits, as a read waits, until the style sheets the page links have loaded or failed: a
     // linked sheet is among the document's sheets, with its rules, only then. False when some
@@ -173,11 +188,11 @@ public:
     std::uint64_t GetRoundTrips() const { return m_nRoundTrips; }
     std::uint64_t GetCommandsSent() const { return m_nCommandsSent; }
 
-    // What the bridge's own commands made of the current document, without asking the page.
-    // Each answers false when the bridge does not know: the page made the object, or a command
-    // changed it in a way the bridge does not follow (an agent error forgets everything). The
-    // page's own scripts are taken to leave alone what the bridge made; the inspector's page
-    // runs none.
+    // What the bridge's own commands made of the current document, and what the page answered
+    // of it ("get" of tagName, className and id, "rel" of parentElement), without asking the
+    // page. Each answers false when the bridge does not know: neither told, or a command changed
+    // it in a way the bridge does not follow (an agent error forgets everything). The page's own
+    // scripts are taken to leave these facts alone; the inspector's page runs none.
     // The tag name (upper case) of an element the bridge created.
     bool KnowsTag(Handle h, std::wstring& sTag) const;
     // The value of an attribute the bridge set, or of any attribute of an element it created
@@ -207,10 +222,14 @@ private:
         bool bParentKnown = false;
         Handle hParent = 0;
     };
-    std::wstring TakeBatchScript();
+    // nFirstRead: the index in the batch of the first command whose value is answered (each
+    // from there on), or npos for the last one's only.
+    std::wstring TakeBatchScript(std::size_t nFirstRead);
     void Append(const std::wstring& sCommand, const std::vector<Arg>& args);
     void Learn(const std::wstring& sCommand, const std::vector<Arg>& args);
-    void Send(const std::shared_ptr<SAnswer>& pAnswer);
+    // What the page's answer to a read tells of the document (see Knows*).
+    void LearnAnswer(const SRead& read, const SPageValue& value);
+    void Send(const std::shared_ptr<SAnswer>& pAnswer, std::size_t nFirstRead = std::wstring::npos);
     // Waits until the answer is done or the time is up.
     void Wait(SAnswer& answer);
     // Throws when a wait runs, the bridge's own or another part's (waits never nest).

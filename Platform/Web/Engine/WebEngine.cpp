@@ -77,7 +77,8 @@ const char* const kAgentScript = R"JS(
 
 // The agent's DOM commands, run by the page bridge (Web/PageBridge.h). A batch is a list of
 // commands [name, arguments...]; exec runs them in order and answers JSON text with the number
-// run, the value of the last command and the first error. Elements, nodes, style sheets and rules
+// run, the value of the last command (and, given the index of a first read, the values of the
+// commands from there on, in order) and the first error. Elements, nodes, style sheets and rules
 // are integer handles: handles the layer allocates are positive and announced in the batch that
 // creates the element, the agent's own are negative. A handle the table does not know (an older
 // document's) names nothing, and commands on nothing do nothing.
@@ -380,8 +381,8 @@ const char* const kDomScript = R"JS(
     hold: function (ms) { var end = Date.now() + ms; while (Date.now() < end) {} }
   };
   window.__qmDom = {
-    exec: function (batch) {
-      var last = null, error = '', done = 0;
+    exec: function (batch, firstRead) {
+      var last = null, error = '', done = 0, values = [];
       for (var i = 0; i < batch.length; ++i) {
         var cmd = batch[i], op = ops[cmd[0]];
         try {
@@ -392,9 +393,10 @@ const char* const kDomScript = R"JS(
           if (!error) error = cmd[0] + ': ' + e;
           last = null;
         }
+        if (typeof firstRead === 'number' && i >= firstRead) values.push(last);
         ++done;
       }
-      return JSON.stringify({ done: done, value: last, error: error });
+      return JSON.stringify({ done: done, value: last, values: values, error: error });
     },
     connect: function (fn) {
       send = fn;

@@ -41,12 +41,33 @@ int CHtmlElementIE::GetOffsetHeight() { return ReadInt(__LINE__, L"offsetHeight"
 int CHtmlElementIE::GetOffsetLeft() { return ReadInt(__LINE__, L"offsetLeft"); }
 int CHtmlElementIE::GetOffsetTop() { return ReadInt(__LINE__, L"offsetTop"); }
 
-Win::RECT CHtmlElementIE::GetBoundingRect()
+namespace
 {
-    const Web::SPageValue rect = m_element.Read(kSource, __LINE__, L"rect", {m_element.GetHandle()});
+
+Win::RECT RectOf(const Web::SPageValue& rect)
+{
     if (rect.a.size() != 4)
         return Win::RECT{0, 0, 0, 0};
     return Win::RECT{int(rect.a[0].n), int(rect.a[1].n), int(rect.a[2].n), int(rect.a[3].n)};
+}
+
+} // namespace
+
+Win::RECT CHtmlElementIE::GetBoundingRect()
+{
+    return RectOf(m_element.Read(kSource, __LINE__, L"rect", {m_element.GetHandle()}));
+}
+
+Win::RECT CHtmlElementIE::GetBoundingRect(CHtmlElementWraped& scroller, Win::POINT& scroll)
+{
+    const CPageLink::Handle hScroller = scroller.GetNative();
+    const std::vector<Web::SPageValue> aValues =
+        m_element.ReadEach(kSource, __LINE__,
+                           {{L"rect", {m_element.GetHandle()}},
+                            {L"get", {hScroller, std::wstring(L"scrollLeft")}},
+                            {L"get", {hScroller, std::wstring(L"scrollTop")}}});
+    scroll = Win::POINT{int(aValues[1].AsInt()), int(aValues[2].AsInt())};
+    return RectOf(aValues[0]);
 }
 
 CHtmlElementWraped::Element CHtmlElementIE::GetOffsetParent()

@@ -93,6 +93,9 @@ public:
     virtual int GetOffsetLeft() = 0;
     virtual int GetOffsetTop() = 0;
     virtual Win::RECT GetBoundingRect() = 0;
+    // The client rectangle with the scroll position of the scroller (the document element) in
+    // the same moment, asked together.
+    virtual Win::RECT GetBoundingRect(CHtmlElementWraped& scroller, Win::POINT& scroll) = 0;
     virtual Element GetOffsetParent() = 0;
     virtual bool SetPixelWidth(int n) = 0;
     virtual bool SetPixelHeight(int n) = 0;
@@ -175,6 +178,7 @@ public:
     int GetOffsetLeft() override;
     int GetOffsetTop() override;
     Win::RECT GetBoundingRect() override;
+    Win::RECT GetBoundingRect(CHtmlElementWraped& scroller, Win::POINT& scroll) override;
     Element GetOffsetParent() override;
     bool SetPixelWidth(int n) override;
     bool SetPixelHeight(int n) override;

@@ -27,12 +27,18 @@ void CPageLink::Queue(const std::wstring& sCommand, Args args) const
 
 Web::SPageValue CPageLink::Read(const char* pszSource, int nLine, const std::wstring& sCommand, Args args) const
 {
+    return ReadEach(pszSource, nLine, {Web::CPageBridge::SRead{sCommand, std::move(args)}}).front();
+}
+
+std::vector<Web::SPageValue> CPageLink::ReadEach(const char* pszSource, int nLine,
+                                                 const std::vector<Web::CPageBridge::SRead>& reads) const
+{
     Web::CPageBridge* pBridge = Live();
     if (!pBridge)
-        return {};
+        return std::vector<Web::SPageValue>(reads.size());
     try
     {
-        return pBridge->Read(sCommand, std::move(args));
+        return pBridge->ReadEach(reads);
     }
     catch (const Web::CPageBridgeError&)
     {

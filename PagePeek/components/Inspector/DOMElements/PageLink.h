@@ -38,6 +38,10 @@ public:
     void Queue(const std::wstring& sCommand, Args args) const;
     // The failed read raises CCriticalError "SUCCEEDED(hr)" with nLine and pszSource.
     Web::SPageValue Read(const char* pszSource, int nLine, const std::wstring& sCommand, Args args) const;
+    // Reads in one round trip (Web::CPageBridge::ReadEach); nulls for each when the link names
+    // nothing. A failure raises as Read does.
+    std::vector<Web::SPageValue> ReadEach(const char* pszSource, int nLine,
+                                          const std::vector<Web::CPageBridge::SRead>& reads) const;
     // Waits for the sheets the page links to load (Web::CPageBridge::SettleSheets); the failed
     // read raises as Read does.
     void SettleSheets(const char* pszSource, int nLine) const;

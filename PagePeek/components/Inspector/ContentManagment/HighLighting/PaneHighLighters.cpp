@@ -178,12 +178,11 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     const bool bBody = CompareNoCase(sTag, L"BODY") == 0;
     const std::shared_ptr<CHtmlDomDocumentWrap> pDocument =
         m_pDomContent ? m_pDomContent->GetDocument() : nullptr;
-    const Win::RECT rect = pElement->GetBoundingRect();
     // The view's scroll position comes with the page's paced reports and may be behind the
-    // page: the element's client rectangle is read now, so is the scroll it goes with.
-    if (const std::shared_ptr<CHtmlElementWraped> pRoot =
-            pDocument ? pDocument->GetDocumentElement() : nullptr)
-        scroll = Win::POINT{pRoot->GetScrollLeft(), pRoot->GetScrollTop()};
+    // page: the element's client rectangle is read now, so is the scroll it goes with, in the
+    // same question.
+    const std::shared_ptr<CHtmlElementWraped> pRoot = pDocument ? pDocument->GetDocumentElement() : nullptr;
+    const Win::RECT rect = pRoot ? pElement->GetBoundingRect(*pRoot, scroll) : pElement->GetBoundingRect();
     const SHighLightFrame frame = FrameOf(rect, scroll, extent, client, bLoose, bBody);
     // Pointing at the page needs no scroll; a navigation from the source brings the element in.
     if (bFromOtherPane && pDocument)

@@ -113,20 +113,50 @@ void CHTMLDOMContentViewController::OnNavigatorStarted()
         }
 }
 
+namespace
+{
+
+// The page content's own wrapper of the event's element, which knows the element's place in the
+// page without asking it; the event's wrapper itself when the content has none (an element the
+// page made, such as a table's TBODY), made to ask for its place once.
+std::shared_ptr<CHtmlElementWraped> ContentElementOf(CHTMLDOMContent* pContent,
+                                                     std::shared_ptr<CHtmlElementWraped> pElement)
+{
+    auto* pTarget = dynamic_cast<CHtmlElementIE*>(pElement.get());
+    if (!pTarget)
+        return pElement;
+    if (pContent && pContent->GetContentNodeTree())
+        for (auto n = pContent->GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
+            if (!n->data->IsRoot())
+                if (const auto* pOwn = dynamic_cast<const CHtmlElementIE*>(n->data->GetElement().get());
+                    pOwn && pOwn->GetLink().GetHandle() == pTarget->GetLink().GetHandle() &&
+                    pOwn->GetLink().GetGeneration() == pTarget->GetLink().GetGeneration())
+                    return n->data->GetElement();
+    pTarget->KeepSourceIndex(pTarget->GetSourceIndex());
+    return pElement;
+}
+
+} // namespace
+
 void CHTMLDOMContentViewController::OnEvent(CHTMLEventWrap* pEvent)
 {
     if (!pEvent || !m_pNavigator)
         return;
     const std::wstring sType = pEvent->GetName();
-    const std::shared_ptr<CHtmlElementWraped> pElement = pEvent->GetSourceElement();
     const bool bDouble = sType == L"onmousedoubleclick";
+    if (!bDouble && sType != L"onmouseclick" && (sType != L"onmouseover" || m_pNavigator->GetHoverTracking() == 0))
+    {
+        pEvent->SetResult(false);
+        return;
+    }
+    const std::shared_ptr<CHtmlElementWraped> pElement = ContentElementOf(m_pContent, pEvent->GetSourceElement());
     if (bDouble)
     {
         m_pNavigator->SetHoverTracking(0);
         if (m_pNavigator->IsStopped())
             m_pNavigator->Start();
     }
-    else if ((sType == L"onmouseover" && m_pNavigator->GetHoverTracking() != 0) || sType == L"onmouseclick")
+    else
     {
         if (sType == L"onmouseclick" && pElement)
         {
@@ -141,11 +171,6 @@ void CHTMLDOMContentViewController::OnEvent(CHTMLEventWrap* pEvent)
         }
         if (m_pNavigator->IsStopped())
             m_pNavigator->Start();
-    }
-    else
-    {
-        pEvent->SetResult(false);
-        return;
     }
     if (pElement)
         m_pNavigator->Navigate(std::make_shared<CHTMLDOMContentNode>(pElement, 0), sType);
