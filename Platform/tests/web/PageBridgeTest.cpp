@@ -154,6 +154,39 @@ TEST_F(PageBridge, QueuedWritesAreAppliedInOrderInOneRoundTripAndAReadSeesThem)
     EXPECT_EQ(bridge.Read(L"byId", {std::wstring(L"list")}).AsInt(), hList);
 }
 
+TEST_F(PageBridge, ReadsAskedTogetherGoInOneRoundTripAfterTheQueuedCommandsAndAnswerInOrder)
+{
+    ASSERT_TRUE(LoadHtml("<!DOCTYPE html><html><body style='margin:0'><div id='tall' style='height:5000px'></div></body></html>"));
+    CPageBridge& bridge = Bridge();
+    const CPageBridge::Handle hBody = Body();
+    const CPageBridge::Handle hTall = bridge.Read(L"byId", {std::wstring(L"tall")}).AsInt();
+    const CPageBridge::Handle hRoot = bridge.Read(L"root", {std::wstring(L"html")}).AsInt();
+    const auto hMade = bridge.Create(L"p");
+    bridge.Queue(L"attr", {hMade, std::wstring(L"title"), std::wstring(L"made")});
+    bridge.Queue(L"append", {hBody, hMade});
+    bridge.Queue(L"scroll", {0LL, 300LL});
+    const auto nTrips = bridge.GetRoundTrips();
+    const std::vector<Web::SPageValue> aValues =
+        bridge.ReadEach({{L"getattr", {hMade, std::wstring(L"title")}},
+                         {L"echo", {std::wstring(L"second")}},
+                         {L"get", {hRoot, std::wstring(L"scrollTop")}},
+                         {L"rect", {hTall}},
+                         {L"echo", {nullptr}}});
+    EXPECT_EQ(bridge.GetRoundTrips(), nTrips + 1);
+    ASSERT_EQ(aValues.size(), 5u);
+    EXPECT_EQ(aValues[0].AsString(), L"made");
+    EXPECT_EQ(aValues[1].AsString(), L"second");
+    EXPECT_EQ(aValues[2].AsInt(), 300);
+    ASSERT_EQ(aValues[3].a.size(), 4u);
+    EXPECT_EQ(aValues[3].a[1].AsInt(), -300); // read after the scroll queued before it
+    EXPECT_TRUE(aValues[4].IsNull());
+    EXPECT_TRUE(bridge.ReadEach({}).empty());
+    EXPECT_EQ(bridge.GetRoundTrips(), nTrips + 1);
+    // One read that fails fails them all; the next works.
+    EXPECT_THROW(bridge.ReadEach({{L"echo", {1LL}}, {L"no such read", {}}, {L"echo", {2LL}}}), CPageBridgeError);
+    EXPECT_EQ(bridge.ReadEach({{L"echo", {3LL}}}).front().AsInt(), 3);
+}
+
 TEST_F(PageBridge, AnAgentErrorIsReportedByTheReadAndTheNextReadWorks)
 {
     ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
@@ -525,7 +558,7 @@ TEST_F(PageBridge, WhatTheBridgeKnowsWithoutAskingAgreesWithThePageOverRandomCom
             aAll.insert(aAll.end(), aMade.begin(), aMade.end());
             const CPageBridge::Handle hAny = aAll[pick(aAll.size())];
             const std::wstring& sName = aNames[pick(aNames.size())];
-            switch (aMade.empty() ? 0 : pick(11))
+            switch (aMade.empty() ? 0 : pick(12))
             {
             case 0:
             case 9:
@@ -568,6 +601,16 @@ TEST_F(PageBridge, WhatTheBridgeKnowsWithoutAskingAgreesWithThePageOverRandomCom
             {
                 static const wchar_t* const s_apProperties[] = {L"className", L"id", L"title"};
                 bridge.Queue(L"setprop", {hAny, std::wstring(s_apProperties[pick(3)]), L"p" + std::to_wstring(nStep)});
+                break;
+            }
+            case 10:
+            {
+                // A read whose answer the bridge keeps: also of the elements the page made.
+                static const wchar_t* const s_apTaught[] = {L"tagName", L"className", L"id"};
+                if (pick(4) == 0)
+                    bridge.Read(L"rel", {hAny, std::wstring(L"parentElement")});
+                else
+                    bridge.Read(L"get", {hAny, std::wstring(s_apTaught[pick(3)])});
                 break;
             }
             case 8:

@@ -16,6 +16,8 @@ namespace
 constexpr int kTypeWeight = 1;
 constexpr int kClassWeight = 100;
 constexpr int kIdWeight = 10000;
+// Selector texts kept parsed, at most.
+constexpr std::size_t kMaxParsed = 20000;
 
 std::wstring Upper(std::wstring_view s)
 {
@@ -175,6 +177,12 @@ struct CCSSSelectorMatcher::SSelector
     std::vector<SCompound> aCompounds;
     std::vector<wchar_t> aCombinators;
     int nWeight = 0;
+};
+
+struct CCSSSelectorMatcher::SParsed
+{
+    std::wstring sUpper;
+    std::vector<SSelector> aMembers;
 };
 
 CCSSSelectorMatcher::CElementFacts::CElementFacts(std::shared_ptr<CHtmlElementWraped> pElement,
@@ -465,6 +473,25 @@ bool CCSSSelectorMatcher::MatchFrom(CElementFacts& element, const SSelector& sel
     return false;
 }
 
+const CCSSSelectorMatcher::SParsed& CCSSSelectorMatcher::ParsedOf(std::wstring_view sSelector) const
+{
+    if (const auto it = m_parsed.find(sSelector); it != m_parsed.end())
+        return *it->second;
+    // Edited rules bring new texts; the old ones are let go of now and then.
+    if (m_parsed.size() >= kMaxParsed)
+        m_parsed.clear();
+    auto pParsed = std::make_shared<SParsed>();
+    pParsed->sUpper = Upper(sSelector);
+    // The text stays where it is from here on: the members' views point into it.
+    for (std::wstring_view sMember : Members(pParsed->sUpper))
+    {
+        SSelector selector;
+        if (Parse(sMember, selector))
+            pParsed->aMembers.push_back(std::move(selector));
+    }
+    return *m_parsed.emplace(std::wstring(sSelector), std::move(pParsed)).first->second;
+}
+
 bool CCSSSelectorMatcher::MatchElement(const std::shared_ptr<CHtmlElementWraped>& pElement,
                                        const std::wstring& sSelector, int& nSpecificity) const
 {
@@ -479,15 +506,10 @@ bool CCSSSelectorMatcher::MatchElement(CElementFacts& element, std::wstring_view
     if (std::find(m_aExcludedTags.begin(), m_aExcludedTags.end(), element.Tag()) != m_aExcludedTags.end())
         return false;
     nSpecificity = 0;
-    const std::wstring sUpper = Upper(sSelector);
     int nBest = -1;
-    for (std::wstring_view sMember : Members(sUpper))
-    {
-        SSelector selector;
-        if (Parse(sMember, selector) && selector.nWeight > nBest &&
-            MatchFrom(element, selector, selector.aCompounds.size() - 1))
+    for (const SSelector& selector : ParsedOf(sSelector).aMembers)
+        if (selector.nWeight > nBest && MatchFrom(element, selector, selector.aCompounds.size() - 1))
             nBest = selector.nWeight;
-    }
     if (nBest < 0)
         return false;
     nSpecificity = nBest;

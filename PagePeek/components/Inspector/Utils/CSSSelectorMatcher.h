@@ -18,6 +18,7 @@
 // element's facts are read at their first need and kept, with those of the ancestors and
 // siblings a match walks to, for as long as the caller keeps them (one section of the pane).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,11 +90,23 @@ public:
 private:
     struct SCompound;
     struct SSelector;
+    // A selector text as matches use it: upper-cased once, its members parsed once (those that
+    // do not parse left out); the members' names are views into the text.
+    struct SParsed;
+    struct SViewHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+    };
+    const SParsed& ParsedOf(std::wstring_view sSelector) const;
     static bool Parse(std::wstring_view sText, SSelector& selector);
     static bool MatchCompound(CElementFacts& element, const SCompound& compound);
     static bool MatchFrom(CElementFacts& element, const SSelector& selector, std::size_t nCompound);
 
     std::vector<std::wstring> m_aExcludedTags;
+    // A pane's section matches every rule of the page's sheets against the element and each of
+    // its ancestors at every selection: the rules' selectors are parsed once, not at each match.
+    mutable std::unordered_map<std::wstring, std::shared_ptr<const SParsed>, SViewHash, std::equal_to<>> m_parsed;
 };
 
 } // namespace QM::PagePeek
