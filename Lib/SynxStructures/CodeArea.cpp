@@ -9,6 +9,12 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
+namespace
+{
+// The end the parsers give an area that runs on to the end of the text.
+const CTextPoint kToTheEnd(0x3FFFFFFF, 0x3FFFFFFF);
+} // namespace
+
 bool CCodeArea::IsInArea(int x, int y)
 {
     const CTextPoint pt(x, y);
@@ -63,7 +69,8 @@ void CCodeArea::ApplyTextChange(const SChangedRange& change)
                 break;
             Move(r.start);
         }
-        if (r.end >= q)
+        // An area open to the end of the text ends there whatever the edit.
+        if (r.end >= q && r.end != kToTheEnd)
             Move(r.end);
     }
 }

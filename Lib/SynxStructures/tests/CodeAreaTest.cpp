@@ -71,6 +71,14 @@ TEST(CodeArea, RangesFollowEdits)
          Change(1, {2, 1}, {6, 1}),
          {}},
         {"a full run changes nothing", {{{2, 1}, {6, 1}}}, Change(2, {}, {}), {{{2, 1}, {6, 1}}}},
+        {"an area open to the end of the text keeps that end through new lines",
+         {{{4, 3}, {0x3FFFFFFF, 0x3FFFFFFF}}},
+         Change(0, {0, 5}, {0, 7}),
+         {{{4, 3}, {0x3FFFFFFF, 0x3FFFFFFF}}}},
+        {"and through lines joined before it, its start pulled up",
+         {{{4, 3}, {0x3FFFFFFF, 0x3FFFFFFF}}},
+         Change(1, {2, 1}, {0, 2}),
+         {{{4, 2}, {0x3FFFFFFF, 0x3FFFFFFF}}}},
     };
     for (const SCase& c : aCases)
     {

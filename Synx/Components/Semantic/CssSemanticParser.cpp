@@ -6,6 +6,8 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <iterator>
 #include <utility>
 
 namespace QM::SyntaxParser
@@ -67,9 +69,47 @@ void CCSSSemanticParser::InitComponent(ISynxDocument* pDocument)
     JoinDocumentParser(pDocument);
 }
 
-bool CCSSSemanticParser::IsSignificantChar(const SChangedRange& change)
+bool CCSSSemanticParser::IsSignificantStyleKey(const SChangedRange& change)
 {
     return SemanticText::IsSignificantStyleChar(m_area, change);
+}
+
+bool CCSSSemanticParser::IsSignificantChar(const SChangedRange& change)
+{
+    if (!m_pRegions || change.m_sText.size() != 1)
+        return IsSignificantStyleKey(change);
+    // Where the rules are now: the keeper moves its areas with every edit, while this parser's
+    // own stay where its last pass found them. A rule open past its style element takes in
+    // every region after it, as its value does their text.
+    if (!m_bRuleOpenPastArea && !IsInStoredArea(change.m_ptFrom.x, change.m_ptFrom.y))
+        return false;
+    // A letter typed into a name leaves the rules to the keeper's moves until the next pass,
+    // unless it made or broke a PHP block's "<?php" or "?>": the rule around it then reads on
+    // or stops elsewhere.
+    const wchar_t ch = change.m_sText[0];
+    if (!std::iswalnum(static_cast<wint_t>(ch)) && ch != L'_')
+        return true;
+    const SPhpDelimiterSet& php = *m_pRegions->m_pPhp->m_pDelimiter;
+    return std::any_of(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(),
+                       [&](const ISynRegion* pKind) { return pKind == php.m_pBegin || pKind == php.m_pEnd; });
+}
+
+bool CCSSSemanticParser::MovesAreaBounds(const SChangedRange& change) const
+{
+    if (m_bInitialInArea || !m_pRegions)
+        return false;
+    const SXmlBlockSet& style = *m_pRegions->m_pXml->m_pStyle;
+    const ISynRegion* const aBounds[] = {style.m_pOpen,
+                                         style.m_pStart,
+                                         style.m_pClose,
+                                         style.m_pEnd,
+                                         m_pBody->m_pInlineStart,
+                                         m_pBody->m_pInlineEnd,
+                                         m_pRegions->m_pXml->m_pTag->m_pOpen};
+    return std::any_of(
+        change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(),
+        [&](const ISynRegion* pKind)
+        { return std::find(std::begin(aBounds), std::end(aBounds), pKind) != std::end(aBounds); });
 }
 
 std::wstring CCSSSemanticParser::TextOf(const CTextPoint& from, const CTextPoint& to) const
@@ -120,6 +160,7 @@ void CCSSSemanticParser::Reset(bool bFull)
     m_bPartial = !bFull && StartPartial();
     if (!m_bPartial)
     {
+        m_bRuleOpenPastArea = false;
         m_tree.clear();
         m_itRoot = m_tree.append_top(SSemanticTreeNode(L"--CSS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     }
@@ -145,6 +186,9 @@ bool CCSSSemanticParser::StartPartial()
         m_pKeeper->GetSemanticTree(GetLanguage(), m_tree);
     }
     m_itRoot = m_tree.begin();
+    // The keeper moves the root along with text typed at the very start; a whole pass has it there.
+    if (m_itRoot)
+        m_itRoot->data.m_ptStart = m_itRoot->data.m_ptEnd = CTextPoint(0, 0);
     if (m_pending.IsClear() || m_pending.ChangedTo < m_pending.ChangedFrom || !m_itRoot ||
         m_itRoot->data.m_sName != L"--CSS--")
         return false;
@@ -203,6 +247,7 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     m_bTextRead = false;
     m_ptTextFrom = r.m_ptStart;
     m_ptTextTo = r.m_ptEnd;
+    const bool bWasInArea = m_bInArea;
     UpdateArea(r);
     // Such a region moves the empty rule along again and does nothing else with the tree.
     if (!(m_nState == kSelectorStart && !HasSelectorStartStep(r.m_pRegion) && IsRuleEmpty()))
@@ -212,6 +257,8 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     case kExpectProperty:
     case kAfterProperty:
     case kInValue:
+        if (!bWasInArea && !m_bInitialInArea && !EndsDeclarations(r.m_pRegion))
+            m_bRuleOpenPastArea = true;
         OnDeclarationState(r);
         break;
     case kImport:
@@ -562,14 +609,18 @@ void CCSSSemanticParser::EndRule(const CTextPoint& pt)
     m_nState = kSelectorStart;
 }
 
+bool CCSSSemanticParser::EndsDeclarations(const ISynRegion* R) const
+{
+    return R == m_pBody->m_pCloseBracket || R == m_pBody->m_pInlineEnd ||
+           R == m_pRegions->m_pXml->m_pStyle->m_pEnd;
+}
+
 void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
     const CTextPoint e = r.m_ptEnd;
     MoveBlockEnds(e);
-    const bool bEnd = R == m_pBody->m_pCloseBracket || R == m_pBody->m_pInlineEnd ||
-                      R == m_pRegions->m_pXml->m_pStyle->m_pEnd;
-    if (bEnd)
+    if (EndsDeclarations(R))
     {
         EndRule(e);
         return;

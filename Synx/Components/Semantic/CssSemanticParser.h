@@ -34,10 +34,20 @@ public:
     std::wstring GetHandlerName() override { return L"CCSSSemanticParser"; }
     // Keeps the document and joins its parser's passes, unless SetParser gave it one.
     void InitComponent(ISynxDocument* pDocument) override;
-    // Whether a single character may change rules: a bracket, brace, comma, blank, ":" or ";"
-    // typed where this parser's code area lies.
+    // Whether a single character may change rules where CSS is written now: any but a letter,
+    // digit or "_" (a quote opens a string, "/" and "*" a comment, a PHP block's text goes into
+    // the value it stands in), and a letter that made or broke a PHP block's "<?php" or "?>".
     bool IsSignificantChar(const SChangedRange& change) override;
-    bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
+    // The keys a page's markup parser re-reads a style element for: a bracket, brace, comma,
+    // blank, ":" or ";" typed where this parser's last pass found CSS.
+    bool IsSignificantStyleKey(const SChangedRange& change);
+    // In a page, also anywhere once a pass has left a rule's declarations open past the end of
+    // its style element: every region after it moves that rule's end.
+    bool NeedsReparse(int x, int y) override { return m_bRuleOpenPastArea || IsInStoredArea(x, y); }
+    // In a page: the edit's re-lex made or took away a region that opens or closes a style
+    // element or a style attribute, or a closing tag's "</" (which ends CSS inside a style
+    // element), wherever the edit lies: the areas, and the rules in them, change.
+    bool MovesAreaBounds(const SChangedRange& change) const override;
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;
     void OnParseEnd() override;
@@ -62,6 +72,8 @@ private:
     void UpdateArea(const SStateRegion& r);
     void OnSelectorState(const SStateRegion& r);
     void OnDeclarationState(const SStateRegion& r);
+    // The rule's "}", a style attribute's end or a style element's end.
+    bool EndsDeclarations(const ISynRegion* pRegion) const;
     void OnImportState(const SStateRegion& r);
 
     std::wstring TextOf(const CTextPoint& from, const CTextPoint& to) const;
@@ -142,6 +154,9 @@ private:
     CTextPoint m_ptUrl;
     bool m_bInArea = false;
     bool m_bInitialInArea;
+    // A page's rule whose declarations went on past the end of its style element (its
+    // closing "}" missing): a whole pass clears it, a partial one only sets it.
+    bool m_bRuleOpenPastArea = false;
     struct SArea
     {
         int x1, y1, x2, y2, bClosed;

@@ -41,7 +41,7 @@ void CHtmlSemanticParser::ResetArea()
 
 bool CHtmlSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
-    if ((m_pJs && m_pJs->IsSignificantChar(change)) || (m_pCss && m_pCss->IsSignificantChar(change)))
+    if ((m_pJs && m_pJs->IsSignificantChar(change)) || (m_pCss && m_pCss->IsSignificantStyleKey(change)))
         return true;
     if (ChangesLink(change))
         return true;

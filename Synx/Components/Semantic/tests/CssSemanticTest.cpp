@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -380,23 +381,48 @@ TEST_F(CssSemanticTest, RandomEditsOfRealSheetsAndPagesLeaveTheTreeOfAWholeParse
     }
 }
 
+// Snippets of PHP pages with PHP blocks everywhere CSS can be (between rules, in selectors,
+// declarations and values, in style attributes), style elements opened and closed, a script.
+std::vector<std::wstring> PhpPageSnippets()
+{
+    const std::vector<std::wstring> aSnippets = {L"<p class=\"a\">x</p>\n",
+                                                 L"<?php echo $a; ?>",
+                                                 L"<?= $b ?>\n",
+                                                 L"<style>\n",
+                                                 L"</style>\n",
+                                                 L"a { color: red; }\n",
+                                                 L".c <?= $x ?> { b: c; }\n",
+                                                 L"d { e: <?php echo 1; ?>; }\n",
+                                                 L"<i style=\"g: h; <?= $s ?>\">y</i>\n",
+                                                 L"@import 'x.css';\n",
+                                                 L"<?php if ($a) { ?>\n",
+                                                 L"<?php } ?>",
+                                                 L"f:hover, g > h {",
+                                                 L"}",
+                                                 L" \n",
+                                                 L"[a^='b'] {}",
+                                                 L"/* c */",
+                                                 L":not(.x) { y: z }",
+                                                 L"<div>\n",
+                                                 L"</div>",
+                                                 L"#i <?php ?> .k",
+                                                 L"<?php\n$q = '<style>';\n?>\n",
+                                                 L"{ m: n }",
+                                                 L"<script>var v = 1;</script>\n"};
+    return aSnippets;
+}
+
 // A region of a page's markup or PHP at a rule's start goes past the rule's steps and moves the
 // empty rule block along; the index of the tree's starts hears of the moves once, before the next
 // step that uses the tree. Seeded pages with PHP blocks everywhere CSS can be (between rules, in
 // selectors, declarations and values, in style attributes), and seeded edits of them, against the
 // same parser reading every region through every step and telling the index of each move at once:
-// the same stored tree and areas after every pass, partial ones among them. (Such edits
-// can leave a PHP page's partial pass apart from a whole parse either way: typed quotes and "<?php"
-// re-lex far beyond what the pass reads again; that is not what is held here.)
+// the same stored tree and areas after every pass, partial ones among them. (Single letters and
+// line breaks among these edits leave the tree to the keeper's moves, so a whole parse is not
+// what is held here; the test after this one holds that.)
 TEST_F(CssSemanticTest, PhpPagesMoveTheEmptyRuleAsWhenTheIndexHearsOfEveryMove)
 {
-    const std::vector<std::wstring> aPieces = {
-        L"<p class=\"a\">x</p>\n", L"<?php echo $a; ?>", L"<?= $b ?>\n", L"<style>\n", L"</style>\n",
-        L"a { color: red; }\n", L".c <?= $x ?> { b: c; }\n", L"d { e: <?php echo 1; ?>; }\n",
-        L"<i style=\"g: h; <?= $s ?>\">y</i>\n", L"@import 'x.css';\n", L"<?php if ($a) { ?>\n",
-        L"<?php } ?>", L"f:hover, g > h {", L"}", L" \n", L"[a^='b'] {}", L"/* c */", L":not(.x) { y: z }",
-        L"<div>\n", L"</div>", L"#i <?php ?> .k", L"<?php\n$q = '<style>';\n?>\n", L"{ m: n }",
-        L"<script>var v = 1;</script>\n"};
+    const std::vector<std::wstring> aPieces = PhpPageSnippets();
     const std::vector<std::wstring> aTyped = {L"{", L"}", L" ", L".c", L";", L"<?php ", L" ?>", L"<style>",
                                              L"</style>", L":", L"\n", L"xy", L"\"", L"<p>"};
     int nPartial = 0;
@@ -455,6 +481,33 @@ TEST_F(CssSemanticTest, PhpPagesMoveTheEmptyRuleAsWhenTheIndexHearsOfEveryMove)
     }
     // The partial passes, which use the index, are what the moves matter for.
     EXPECT_GT(nPartial, 40);
+}
+
+// Keys and pastes that start a pass on PHP pages, against a whole parse of the text after each:
+// quotes that open strings in a rule or in PHP code before a style element, "<?php" and "?>"
+// made or broken inside a selector, style elements opened and closed, a closing tag broken so
+// that the page's later CSS becomes script, and rules left open past their style element's end.
+// QM_FUZZ_SEED repeats another run.
+TEST_F(CssSemanticTest, EditsOfPhpPagesLeaveTheTreeAndAreasOfAWholeParse)
+{
+    std::vector<std::wstring> aSnippets = PhpPageSnippets();
+    aSnippets.push_back(L"<?php echo \"s\"; ?>");
+    // Single characters only of the kinds that may start a pass; line breaks after a blank.
+    const std::vector<std::wstring> aTyped = {L"{",       L"}",        L" ", L".c",  L";",  L"<?php ", L" ?>",
+                                              L"<style>", L"</style>", L":", L" \n", L"xy", L"\"",     L"'",
+                                              L"<p>",     L"<",        L"/", L"/*",  L"*/", L"</",     L"?"};
+    const char* szSeed = std::getenv("QM_FUZZ_SEED");
+    const unsigned nFirst = szSeed ? unsigned(std::strtoul(szSeed, nullptr, 10)) : 1530u;
+    for (unsigned nSeed = nFirst; nSeed < nFirst + 40; ++nSeed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        const std::wstring sText = JoinedAtRandom(random, aSnippets, 20, 40);
+        EditRandomly<SCssDocument>([&](const std::wstring& s) { return Document(s, EText::PhpPage); }, sText,
+                                   aTyped, nSeed, 16, 1, 2, false);
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace
