@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
+#include "Win/CodePage.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,10 +20,10 @@ using QM::SyntaxParser::SStateRegion;
 namespace QM::PluginKit
 {
 
-CRegionDispatcher::CRegionDispatcher(std::wstring sName, std::string sWho,
+CRegionDispatcher::CRegionDispatcher(const wchar_t* szName, const char* szWho,
                                      const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
                                      std::shared_ptr<QM::SyntaxParser::IReader> pReader)
-    : m_sName(std::move(sName)), m_sWho(std::move(sWho)), m_pParser(pParser), m_pReader(std::move(pReader))
+    : m_szName(szName), m_szWho(szWho), m_pParser(pParser), m_pReader(std::move(pReader))
 {
     if (pParser)
         pParser->AddBackgroundConsumer(this);
@@ -41,7 +42,9 @@ bool CRegionDispatcher::Add(IStateRegionHandler* pConsumer)
         return pConsumer != nullptr;
     if (m_aConsumers.size() >= kMaxConsumers)
     {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, pConsumer->GetHandlerName() + L": too many " + std::wstring(m_sWho.begin(), m_sWho.end()) + L"s in one document");
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                pConsumer->GetHandlerName() + L": too many " + Win::FromUtf8(m_szWho) +
+                                    L"s in one document");
         return false;
     }
     // A document's few consumers, in one block.
@@ -268,7 +271,7 @@ void CRegionDispatcher::Failed(std::size_t nConsumer)
     }
     catch (const std::exception& e)
     {
-        QM::Log::CExceptionWriter(__FILE__, __LINE__, m_sWho + ": " + e.what());
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string(m_szWho) + ": " + e.what());
     }
     Drop(nConsumer);
 }
@@ -382,25 +385,41 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
         HearResting<4>(pFirst, pEnd);
 }
 
+namespace
+{
+
+// The first region from pFirst of one of the kinds (pEnd: none). Out of line, so that the kinds
+// stay in registers of its own: the loop that calls the consumers needs all of its caller's, and
+// in it each region passed over cost half as much again, reading the kinds from the stack.
+template <std::size_t N>
+[[gnu::noinline]] const SStateRegion*
+FirstOfKinds(const SStateRegion* pFirst, const SStateRegion* pEnd,
+             const std::array<const QM::SyntaxParser::ISynRegion*, N> aKinds)
+{
+    for (; pFirst != pEnd; ++pFirst)
+    {
+        const QM::SyntaxParser::ISynRegion* const pKind = pFirst->m_pRegion;
+        if (pKind == aKinds[0] || pKind == aKinds[1] || pKind == aKinds[2] ||
+            (N > 3 && pKind == aKinds[N - 1]))
+            break;
+    }
+    return pFirst;
+}
+
+} // namespace
+
 template <std::size_t N>
 void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegion* pEnd)
 {
     // While every consumer rests, a region of a kind none reads at rest reaches none of them:
     // passed over by N comparisons, without a look in the table.
-    const QM::SyntaxParser::ISynRegion* const p0 = m_aRestKinds[0];
-    const QM::SyntaxParser::ISynRegion* const p1 = m_aRestKinds[1];
-    const QM::SyntaxParser::ISynRegion* const p2 = m_aRestKinds[2];
-    const QM::SyntaxParser::ISynRegion* const p3 = m_aRestKinds[N - 1];
+    std::array<const QM::SyntaxParser::ISynRegion*, N> aKinds;
+    std::copy_n(m_aRestKinds.begin(), N, aKinds.begin());
     while (pFirst != pEnd)
     {
-        if ((m_cur & m_busyBits) == 0)
-        {
-            // Nothing is called here, so every consumer stays at rest.
-            while (pFirst->m_pRegion != p0 && pFirst->m_pRegion != p1 && pFirst->m_pRegion != p2 &&
-                   (N == 3 || pFirst->m_pRegion != p3))
-                if (++pFirst == pEnd)
-                    return;
-        }
+        // Nothing is called there, so every consumer stays at rest.
+        if ((m_cur & m_busyBits) == 0 && (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds)) == pEnd)
+            return;
         Hear<false>(*pFirst);
         ++pFirst;
     }

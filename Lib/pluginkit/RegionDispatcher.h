@@ -98,8 +98,10 @@ public:
     }
 
     // Joins the parser's background consumers; its consumers read the text through the reader.
-    // sName is its component name, sWho names its consumers in the log.
-    CRegionDispatcher(std::wstring sName, std::string sWho, const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
+    // szName is its component name, szWho (plain ASCII) names its consumers in the log: texts
+    // that live as long as the program (a project's run makes a dispatcher for each file).
+    CRegionDispatcher(const wchar_t* szName, const char* szWho,
+                      const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
                       std::shared_ptr<QM::SyntaxParser::IReader> pReader);
     const std::shared_ptr<QM::SyntaxParser::IReader>& GetReader() const { return m_pReader; }
     // Leaves the parser (which may outlive it when others still share it).
@@ -118,7 +120,7 @@ public:
     std::vector<QM::SyntaxParser::IStateRegionHandler*> GetConsumers() const;
 
     void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
-    std::wstring GetComponentName() override { return m_sName; }
+    std::wstring GetComponentName() override { return m_szName; }
     std::wstring GetHandlerName() override { return GetComponentName(); }
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     // True when any consumer takes the pass; the others hear nothing of it.
@@ -244,9 +246,8 @@ private:
     // handled and takes the consumer off the pass (any other kind goes on up).
     [[gnu::noinline]] void Failed(std::size_t nConsumer);
 
-    const std::wstring m_sName;
-    // Plain ASCII.
-    const std::string m_sWho;
+    const wchar_t* const m_szName;
+    const char* const m_szWho;
     std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // Changed on the user-interface thread (or the thread that makes and frees a file of a
