@@ -139,7 +139,9 @@ CTextPoint CCSSSemanticParser::TokenStart(const SStateRegion& r) const
 
 bool CCSSSemanticParser::EndsWithLineFeed() const
 {
-    return !RegionText().empty() && RegionText().back() == L'\n';
+    // Only a line feed ends a region at the start of a later line: decided without the text, as
+    // most regions of a page's markup and PHP are asked only this.
+    return m_ptTextTo.x == 0 && m_ptTextFrom.y < m_ptTextTo.y;
 }
 
 wchar_t CCSSSemanticParser::LastChar() const

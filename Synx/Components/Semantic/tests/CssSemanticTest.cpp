@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -507,6 +508,64 @@ TEST_F(CssSemanticTest, EditsOfPhpPagesLeaveTheTreeAndAreasOfAWholeParse)
                                    aTyped, nSeed, 16, 1, 2, false);
         if (HasFailure())
             return;
+    }
+}
+
+// The parser tells a region that ends with a line feed by its end alone, at the start of a later
+// line, without reading its text: every region the lexers make of real sheets and pages, PHP
+// ones among them, ends so exactly when its text ends with a line feed.
+TEST_F(CssSemanticTest, ARegionEndsWithALineFeedExactlyWhenItEndsAtALaterLinesStart)
+{
+    struct SFile
+    {
+        std::filesystem::path path;
+        EText text;
+    };
+    std::vector<SFile> aFiles = {{QM_STATE_DATA "/bootstrap-reboot.css", EText::Sheet},
+                                 {QM_STATE_DATA "/underscore-excerpt.html", EText::Page},
+                                 {QM_STATE_DATA "/mixed-page.php", EText::PhpPage}};
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (!wordpress.empty() && std::filesystem::exists(wordpress / "wp-activate.php"))
+        aFiles.push_back({wordpress / "wp-activate.php", EText::PhpPage});
+    struct SLineFeeds : IStateRegionHandler
+    {
+        std::shared_ptr<IReader> pReader;
+        std::size_t nRegions = 0;
+        std::size_t nEndingInLineFeed = 0;
+        std::vector<std::string> aWrong;
+        bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+        void OnParseEnd() override {}
+        void OnParseDone() override {}
+        bool OnRegion(const SStateRegion& r) override
+        {
+            const std::wstring sText =
+                pReader->GetTextRange(r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y);
+            const bool bLineFeed = !sText.empty() && sText.back() == L'\n';
+            const bool bAtLineStart = r.m_ptEnd.x == 0 && r.m_ptStart.y < r.m_ptEnd.y;
+            ++nRegions;
+            nEndingInLineFeed += bLineFeed ? 1 : 0;
+            if (bLineFeed != bAtLineStart && aWrong.size() < 5)
+                aWrong.push_back(Pt(r.m_ptStart) + "-" + Pt(r.m_ptEnd));
+            return false;
+        }
+        std::wstring GetHandlerName() override { return L"SLineFeeds"; }
+        static std::string Pt(const CTextPoint& pt)
+        {
+            return std::to_string(pt.y) + ":" + std::to_string(pt.x);
+        }
+    };
+    for (const SFile& file : aFiles)
+    {
+        SCOPED_TRACE(file.path.string());
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(file.path);
+        ASSERT_FALSE(sText.empty());
+        const auto pDocument = Document(sText, file.text);
+        SLineFeeds feeds;
+        feeds.pReader = pDocument->pReader;
+        ASSERT_TRUE(pDocument->pParser->ReplayCache(&feeds));
+        EXPECT_EQ(feeds.aWrong, std::vector<std::string>());
+        EXPECT_GT(feeds.nEndingInLineFeed, 10u);
+        EXPECT_GT(feeds.nRegions, 200u);
     }
 }
 
