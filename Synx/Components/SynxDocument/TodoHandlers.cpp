@@ -8,6 +8,7 @@
 #include "Synx/Parser/ParserBase.h"
 #include "Win/Reaper.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <string_view>
 #include <utility>
@@ -34,11 +35,17 @@ bool IsPrintableAscii(wchar_t ch)
     return ch >= 0x20 && ch < 0x7f;
 }
 
-bool IsBlank(wchar_t ch)
+bool IsBlankOutsideAscii(wchar_t ch)
+{
+    return std::iswspace(static_cast<wint_t>(ch)) || std::iswblank(static_cast<wint_t>(ch));
+}
+
+// In line where the trimming asks it of a comment's every end character: printable ASCII at once.
+inline bool IsBlank(wchar_t ch)
 {
     if (IsPrintableAscii(ch))
         return ch == L' ';
-    return std::iswspace(static_cast<wint_t>(ch)) || std::iswblank(static_cast<wint_t>(ch));
+    return IsBlankOutsideAscii(ch);
 }
 
 bool StartsTodo(std::wstring_view s)
@@ -57,11 +64,19 @@ bool StartsTodo(std::wstring_view s)
 
 std::size_t FindAtTodo(std::wstring_view s)
 {
-    static constexpr std::wstring_view kAtTodo = L"@todo";
-    for (std::size_t i = s.find(L'@'); i != std::wstring_view::npos && i + kAtTodo.size() <= s.size();
-         i = s.find(L'@', i + 1))
-        if (StartsTodo(s.substr(i + 1)))
-            return i;
+    static constexpr std::size_t kAtTodo = 5; // "@todo"
+    // Each '@' by the library's search itself, without the view's own find (a call of its own
+    // where this file is made for size) around it.
+    const wchar_t* const pBegin = s.data();
+    const wchar_t* const pEnd = pBegin + s.size();
+    for (const wchar_t* p = pBegin; p != pEnd; ++p)
+    {
+        p = std::wmemchr(p, L'@', static_cast<std::size_t>(pEnd - p));
+        if (!p || static_cast<std::size_t>(pEnd - p) < kAtTodo)
+            break;
+        if (StartsTodo(std::wstring_view(p + 1, static_cast<std::size_t>(pEnd - p) - 1)))
+            return static_cast<std::size_t>(p - pBegin);
+    }
     return std::wstring_view::npos;
 }
 
@@ -102,7 +117,7 @@ std::optional<STodoMark> FindTodoMark(std::wstring_view s, int nColumn, int nLin
         ++nFirst;
     while (nLast > nFirst && IsBlank(s[nLast - 1]))
         --nLast;
-    const std::wstring_view sTrimmed = s.substr(nFirst, nLast - nFirst);
+    const std::wstring_view sTrimmed(s.data() + nFirst, nLast - nFirst);
     if (sTrimmed.size() < 4)
         return std::nullopt;
     if (StartsTodo(sTrimmed))
