@@ -47,7 +47,8 @@ public:
     {
         Win::WriteWholeFile(m_sFile, Win::ToUtf8(sMarkup));
     }
-    std::wstring ReadProjectNode(const std::wstring&) override { return Win::FromUtf8(Win::ReadWholeFile(m_sFile)); }
+    std::wstring ReadProjectNode(const std::wstring& sName) override { return Win::FromUtf8(ReadUtf8ProjectNode(sName)); }
+    std::string ReadUtf8ProjectNode(const std::wstring&) override { return Win::ReadWholeFile(m_sFile); }
 
 private:
     std::wstring m_sFile;

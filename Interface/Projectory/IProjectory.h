@@ -4,6 +4,7 @@
 // project file. User-interface thread only.
 
 #include "Interface/Projectory/ProjectTree.h"
+#include "Win/CodePage.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -72,6 +73,9 @@ public:
     virtual void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) = 0;
     // The markup of the root's first child named sName; empty when there is none.
     virtual std::wstring ReadProjectNode(const std::wstring& sName) = 0;
+    // The same markup in UTF-8, as the project file holds it: a plug-in's large cache is read
+    // without a wide copy four bytes a character. By default the wide markup converted.
+    virtual std::string ReadUtf8ProjectNode(const std::wstring& sName) { return Win::ToUtf8(ReadProjectNode(sName)); }
     virtual void ShowNewProjectDialog(std::vector<std::shared_ptr<IProjectType>> aTypes) = 0;
     virtual bool IsProjectFileType(const std::wstring& sPath) = 0;
     virtual bool IsIgnoredFolder(const std::wstring& sName) = 0;

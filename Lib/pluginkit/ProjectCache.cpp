@@ -3,6 +3,7 @@
 #include "Lib/xml/XmlSaxParser.h"
 #include "Lib/xml/XmlStrictReader.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace QM::PluginKit
@@ -17,7 +18,10 @@ template <class Markup> bool ReadMarkup(Markup&& sMarkup, QM::XML::IXmlElementHa
         return false;
     try
     {
-        QM::XML::ParseWrittenXmlText(std::forward<Markup>(sMarkup), pHandler);
+        if constexpr (std::is_same_v<std::decay_t<Markup>, std::string_view>)
+            QM::XML::ParseWrittenUtf8Text(sMarkup, pHandler);
+        else
+            QM::XML::ParseWrittenXmlText(std::forward<Markup>(sMarkup), pHandler);
         return true;
     }
     catch (const QM::XML::CXmlError&)
@@ -36,6 +40,11 @@ bool ReadProjectCache(const std::wstring& sMarkup, QM::XML::IXmlElementHandler* 
 bool ReadProjectCache(std::wstring&& sMarkup, QM::XML::IXmlElementHandler* pHandler)
 {
     return ReadMarkup(std::move(sMarkup), pHandler);
+}
+
+bool ReadUtf8ProjectCache(std::string_view sUtf8Markup, QM::XML::IXmlElementHandler* pHandler)
+{
+    return ReadMarkup(sUtf8Markup, pHandler);
 }
 
 } // namespace QM::PluginKit

@@ -93,5 +93,7 @@ inline void AppendCacheAttribute(std::wstring& sOut, std::wstring_view sName, st
 // is freed before the handler hears an element.
 bool ReadProjectCache(const std::wstring& sMarkup, QM::XML::IXmlElementHandler* pHandler);
 bool ReadProjectCache(std::wstring&& sMarkup, QM::XML::IXmlElementHandler* pHandler);
+// The same for the element's UTF-8 markup (IProjectory::ReadUtf8ProjectNode), read where it stands.
+bool ReadUtf8ProjectCache(std::string_view sUtf8Markup, QM::XML::IXmlElementHandler* pHandler);
 
 } // namespace QM::PluginKit

@@ -391,7 +391,8 @@ std::wstring NodeText(xmlNodePtr pNode)
     return FromXmlChars(content.get());
 }
 
-std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
+// The node's markup in UTF-8, as libxml2 writes it.
+std::string NodeMarkupBytes(xmlDocPtr pDoc, xmlNodePtr pNode)
 {
     if (pNode->type == XML_NAMESPACE_DECL)
     {
@@ -402,7 +403,7 @@ std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
         sMarkup += "=\"";
         sMarkup += EscapeXml(NamespaceUri(pNs));
         sMarkup += '"';
-        return Win::FromUtf8(sMarkup);
+        return sMarkup;
     }
 
     std::unique_ptr<xmlBuffer, SBufferDeleter> buffer(Libxml().xmlBufferCreate());
@@ -417,7 +418,12 @@ std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
     // space; its markup is name="value" alone.
     if (pNode->type == XML_ATTRIBUTE_NODE && !sMarkup.empty() && sMarkup.front() == ' ')
         sMarkup.erase(0, 1);
-    return Win::FromUtf8(sMarkup);
+    return sMarkup;
+}
+
+std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
+{
+    return Win::FromUtf8(NodeMarkupBytes(pDoc, pNode));
 }
 
 void CollectXPathError(void* pUser, xmlErrorPtr pError)
@@ -488,6 +494,14 @@ XPathObjectPtr Select(xmlDocPtr pDoc, const std::wstring& xpath)
     std::wstring sError;
     XPathContextPtr ctxt = NewContext(pDoc, sError);
     return Evaluate(ctxt.get(), xpath, sError);
+}
+
+// The first node of a selection; null when it holds none. A namespace node is the selection's
+// own copy: it lives as long as the selection.
+xmlNodePtr FirstSelected(const XPathObjectPtr& result)
+{
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    return pNodes && pNodes->nodeNr > 0 ? pNodes->nodeTab[0] : nullptr;
 }
 
 } // namespace
@@ -573,12 +587,18 @@ void CXmlParser::LoadFile(const std::wstring& path)
 
 std::wstring CXmlParser::GetNodeString(const std::wstring& xpath, bool text) const
 {
-    auto result = Select(m_pDoc, xpath);
-    xmlNodeSetPtr pNodes = result->nodesetval;
-    if (!pNodes || pNodes->nodeNr <= 0 || !pNodes->nodeTab[0])
+    const auto result = Select(m_pDoc, xpath);
+    xmlNodePtr pNode = FirstSelected(result);
+    if (!pNode)
         return std::wstring();
-    xmlNodePtr pNode = pNodes->nodeTab[0];
     return text ? NodeText(pNode) : NodeMarkup(m_pDoc, pNode);
+}
+
+std::string CXmlParser::GetNodeXmlUtf8(const std::wstring& xpath) const
+{
+    const auto result = Select(m_pDoc, xpath);
+    xmlNodePtr pNode = FirstSelected(result);
+    return pNode ? NodeMarkupBytes(m_pDoc, pNode) : std::string();
 }
 
 std::wstring CXmlParser::GetNodeText(const std::wstring& xpath) const

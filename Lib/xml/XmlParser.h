@@ -48,6 +48,8 @@ public:
                        const std::vector<std::wstring>& aFields) const;
     // The markup form of GetNodeString.
     std::wstring GetNodeXml(const std::wstring& xpath) const { return GetNodeString(xpath, false); }
+    // The same markup in UTF-8, as libxml2 writes it (a large element without a wide copy).
+    std::string GetNodeXmlUtf8(const std::wstring& xpath) const;
 
     // Parses the markup as a document of its own; when it parses, a deep copy of its root
     // element becomes the last child of every node the expression selects. False, with the

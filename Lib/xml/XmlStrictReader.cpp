@@ -546,17 +546,22 @@ template <class FnChecked> bool ReadStrictXml(std::string_view sBytes, IXmlEleme
     return true;
 }
 
+// The strict read of a text's bytes; false, nothing handed on, where libxml2 must read it.
+template <class FnChecked> bool ReadStrictText(std::string_view sBytes, IXmlElementHandler* pHandler, FnChecked fnChecked)
+{
+    // libxml2's reader refuses a text past INT_MAX bytes: it says so for such a text here too.
+    return sBytes.size() <= static_cast<std::size_t>(INT_MAX) && ReadStrictXml(sBytes, pHandler, fnChecked);
+}
+
 void ParseText(const std::wstring& sText, std::wstring* pTaken, IXmlElementHandler* pHandler)
 {
     std::string sBytes = Win::ToUtf8(sText);
-    // libxml2's reader refuses a text past INT_MAX bytes: it says so for such a text here too.
-    const bool bStrict = sBytes.size() <= static_cast<std::size_t>(INT_MAX) &&
-                         ReadStrictXml(sBytes, pHandler,
-                                       [pTaken]
-                                       {
-                                           if (pTaken)
-                                               std::wstring().swap(*pTaken);
-                                       });
+    const bool bStrict = ReadStrictText(sBytes, pHandler,
+                                        [pTaken]
+                                        {
+                                            if (pTaken)
+                                                std::wstring().swap(*pTaken);
+                                        });
     if (!bStrict)
     {
         std::string().swap(sBytes);
@@ -579,6 +584,14 @@ void ParseWrittenXmlText(const std::wstring& sText, IXmlElementHandler* pHandler
 void ParseWrittenXmlText(std::wstring&& sText, IXmlElementHandler* pHandler)
 {
     ParseText(sText, &sText, pHandler);
+}
+
+void ParseWrittenUtf8Text(std::string_view sBytes, IXmlElementHandler* pHandler)
+{
+    // libxml2 hears the text as the wide form would have handed it on, so that its elements
+    // and its error texts are the wide form's.
+    if (!ReadStrictText(sBytes, pHandler, [] {}))
+        CXmlSaxParser::Parse(Win::FromUtf8(sBytes), true, pHandler);
 }
 
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)

@@ -29,6 +29,9 @@ void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler
 // handler builds of a large one can have its memory.
 void ParseWrittenXmlText(const std::wstring& sText, IXmlElementHandler* pHandler);
 void ParseWrittenXmlText(std::wstring&& sText, IXmlElementHandler* pHandler);
+// The same for the text's UTF-8 bytes (a project file's element as the project manager reads it),
+// without a wide copy: the same elements and the same CXmlError as the wide text gives.
+void ParseWrittenUtf8Text(std::string_view sBytes, IXmlElementHandler* pHandler);
 
 namespace Detail
 {

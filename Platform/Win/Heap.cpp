@@ -1,5 +1,6 @@
 #include "Win/Heap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Win
 {
@@ -26,23 +28,63 @@ void PrepareHeap() noexcept
     // touch, which cost every start 1.7 MB of memory.
 }
 
-void ReserveThreadHeap(std::size_t nBytes) noexcept
+namespace
 {
-    // Below the large-block threshold of PrepareHeap and of the indexer (1 MiB), so that each
-    // block comes from the thread's own heap rather than a mapping of its own.
-    constexpr std::size_t kBlock = (std::size_t(1) << 20) - (std::size_t(64) << 10);
+
+// Below the large-block threshold of PrepareHeap and of the indexer (1 MiB), so that each
+// block comes from the thread's own heap rather than a mapping of its own.
+constexpr std::size_t kRoomBlock = (std::size_t(1) << 20) - (std::size_t(64) << 10);
+
+// The room ReserveThreadHeap makes, in blocks of nBlock: [first, last) of the blocks taken,
+// empty when none was.
+std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock) noexcept
+{
     constexpr std::size_t kMostBlocks = 64;
     void* aBlocks[kMostBlocks];
     std::size_t n = 0;
-    if (nBytes < kBlock)
-        return;
-    for (; n < kMostBlocks && n * kBlock < nBytes; ++n)
-        if (!(aBlocks[n] = std::malloc(kBlock)))
+    if (nBytes < nBlock)
+        return {};
+    std::uintptr_t nFirst = UINTPTR_MAX;
+    std::uintptr_t nLast = 0;
+    for (; n < kMostBlocks && n * nBlock < nBytes; ++n)
+    {
+        if (!(aBlocks[n] = std::malloc(nBlock)))
             break;
+        const auto nAt = reinterpret_cast<std::uintptr_t>(aBlocks[n]);
+        nFirst = std::min(nFirst, nAt);
+        nLast = std::max(nLast, nAt + nBlock);
+    }
     // The last first: each joins the free top of the heap, which the heap may give back to the
     // system (pages it never touched) while it keeps the room to grow into again.
     while (n > 0)
         std::free(aBlocks[--n]);
+    return nLast > nFirst ? std::pair(nFirst, nLast) : std::pair<std::uintptr_t, std::uintptr_t>();
+}
+
+} // namespace
+
+void ReserveThreadHeap(std::size_t nBytes) noexcept
+{
+    ReserveRoom(nBytes, kRoomBlock);
+}
+
+void ReserveThreadHeapInLargePages(std::size_t nBytes) noexcept
+{
+    // A large page is given at a fault only where no page of its 2 MiB is present yet, and each
+    // block taken writes its header into its first page: the room is taken in as few blocks as
+    // may be, each below PrepareHeap's threshold (a block past it would be a mapping of its own)
+    // and well within a thread heap's 64 MiB.
+    constexpr std::size_t kLargestBlock = std::size_t(31) << 20;
+    constexpr std::size_t kLeast = std::size_t(8) << 20;
+    if (nBytes < kLeast)
+        return;
+    const std::size_t nBlocks = (nBytes + kLargestBlock - 1) / kLargestBlock;
+    const auto [nFirst, nLast] = ReserveRoom(nBytes, (nBytes + nBlocks - 1) / nBlocks);
+    const auto nPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t nStart = (nFirst + nPage - 1) / nPage * nPage;
+    const std::uintptr_t nEnd = nLast / nPage * nPage;
+    if (nEnd > nStart)
+        ::madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
 }
 
 void ReturnFreedMemory() noexcept

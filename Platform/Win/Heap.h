@@ -28,6 +28,15 @@ void PrepareHeap() noexcept;
 // before; less than a block asks for nothing.
 void ReserveThreadHeap(std::size_t nBytes) noexcept;
 
+// ReserveThreadHeap, with the room asked to be backed by large pages (2 MiB, where the system
+// gives them to memory that asks): for a structure of tens of megabytes built at once from small
+// allocations (an index read from the project file, some 30 MB of map nodes and texts), whose
+// pages, each faulted in alone as it is first written, cost more than the build itself. A large
+// page is present whole from its first touch, so the room should be about what the build fills;
+// less than 8 MiB asks for nothing. A hint: where the system refuses, the pages fault in as
+// before.
+void ReserveThreadHeapInLargePages(std::size_t nBytes) noexcept;
+
 // Hands the pages of freed memory back to the kernel, wherever in the heap they lie: for the end
 // of a phase that freed much at once (start-up, with its pictures and parsed data files), whose
 // memory the heap otherwise keeps as the program's own (see PrepareHeap).

@@ -280,12 +280,17 @@ void CProjectory::WriteUtf8ProjectNode(const std::string& sUtf8Markup, const std
 
 std::wstring CProjectory::ReadProjectNode(const std::wstring& sName)
 {
+    return Win::FromUtf8(ReadUtf8ProjectNode(sName));
+}
+
+std::string CProjectory::ReadUtf8ProjectNode(const std::wstring& sName)
+{
     std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
     if (!pFile)
         return {};
     try
     {
-        return pFile->GetNodeXml(L"/project/" + sName);
+        return pFile->GetNodeXmlUtf8(L"/project/" + sName);
     }
     catch (const QM::Base::CException&)
     {

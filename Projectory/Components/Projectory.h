@@ -106,6 +106,7 @@ public:
     void AddFile(const std::wstring& sPath) override;
     void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override;
     std::wstring ReadProjectNode(const std::wstring& sName) override;
+    std::string ReadUtf8ProjectNode(const std::wstring& sName) override;
     void ShowNewProjectDialog(std::vector<std::shared_ptr<IProjectType>> aTypes) override;
     bool IsProjectFileType(const std::wstring& sPath) override;
     bool IsIgnoredFolder(const std::wstring& sName) override;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@ struct SMapping
     std::uintptr_t nEnd = 0;
     std::string sName;
     std::string sFlags; // VmFlags of /proc/self/smaps
+    long nLargePagesKb = 0; // its AnonHugePages
 };
 
 // The mapping of this process that holds the address; an empty one when none does.
@@ -50,6 +52,8 @@ SMapping MappingOf(const void* p)
         }
         else if (bInside && sLine.rfind("VmFlags:", 0) == 0)
             found.sFlags = sLine.substr(8) + " ";
+        else if (bInside && sLine.rfind("AnonHugePages:", 0) == 0)
+            found.nLargePagesKb = std::stol(sLine.substr(14));
     }
     return found;
 }
@@ -134,4 +138,54 @@ TEST(HeapTest, AThreadsReservedRoomIsTakenWithoutTouchingItsPages)
             std::exit(nFailed);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Room asked in large pages for a large build, on the main thread's heap and on a thread's own
+// (the menu-path index is read on either): it is marked for them, and where the system gives them
+// to memory that asks, small blocks filling most of it lie in them. Room that is small asks for
+// nothing.
+TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string sSetting;
+    std::getline(setting, sSetting);
+    const bool bSystemGives = sSetting.find("[never]") == std::string::npos && !sSetting.empty();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool bOnThread : {false, true})
+    {
+        SCOPED_TRACE(bOnThread ? "a thread's heap" : "the main heap");
+        EXPECT_EXIT(
+            {
+                Win::PrepareHeap();
+                int nFailed = 0;
+                auto build = [&]
+                {
+                    void* pFirst = std::malloc(64);
+                    Win::ReserveThreadHeapInLargePages(std::size_t(4) << 20);
+                    void* pSmall = std::malloc(3000);
+                    if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
+                        nFailed |= 1;
+                    constexpr std::size_t kRoom = std::size_t(24) << 20;
+                    Win::ReserveThreadHeapInLargePages(kRoom);
+                    std::vector<void*> aBlocks;
+                    for (std::size_t nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
+                        aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
+                    const SMapping mapping = MappingOf(aBlocks[aBlocks.size() / 2]);
+                    if (mapping.sFlags.find(" hg ") == std::string::npos)
+                        nFailed |= 2;
+                    if (bSystemGives && mapping.nLargePagesKb < 8 * 1024)
+                        nFailed |= 4;
+                    for (void* p : aBlocks)
+                        std::free(p);
+                    std::free(pSmall);
+                    std::free(pFirst);
+                };
+                if (bOnThread)
+                    std::thread(build).join();
+                else
+                    build();
+                std::exit(nFailed);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }

@@ -3,6 +3,7 @@
 #include "Interface/Projectory/IProjectory.h"
 #include "Lib/helpers/PathSet.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
+#include "Win/Heap.h"
 #include "Win/Path.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ constexpr const wchar_t* kElement = L"dplmenupath";
 
 void CDrupalMenuPathCSLoader::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
-    std::wstring sMarkup = pProject ? pProject->ReadProjectNode(kElement) : std::wstring();
+    std::string sMarkup = pProject ? pProject->ReadUtf8ProjectNode(kElement) : std::string();
     QM::Projectory::SExternalChanges changes;
     if (pProject && !sMarkup.empty())
         changes = pProject->GetExternalChanges();
@@ -46,7 +47,7 @@ void CDrupalMenuPathCSLoader::OnProjectOpened(QM::Projectory::IProjectory* pProj
 
 void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
 {
-    std::wstring sMarkup;
+    std::string sMarkup;
     QM::Projectory::SExternalChanges changes;
     bool bHasModules = false;
     {
@@ -57,9 +58,13 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
         bHasModules = m_bOpenedWithModules;
     }
     ResetEntries();
-    // The markup goes with the read: its memory, four bytes a character, is what the entries
-    // are built in.
-    if (!QM::PluginKit::ReadProjectCache(std::move(sMarkup), this))
+    // The entries take about four bytes for each byte of their markup (a map node and three
+    // wide texts each): 30 MB for the 50,000 paths of a large site, built at once.
+    constexpr std::size_t kEntryBytesPerMarkupByte = 4;
+    Win::ReserveThreadHeapInLargePages(sMarkup.size() * kEntryBytesPerMarkupByte);
+    const bool bRead = QM::PluginKit::ReadUtf8ProjectCache(sMarkup, this);
+    std::string().swap(sMarkup);
+    if (!bRead)
     {
         // Nothing to trust: every file of a site with modules is parsed again, and its parser
         // fills the store.
@@ -164,7 +169,10 @@ QM::XML::IXmlElementHandler* CDrupalMenuPathCSLoader::OnElementStart(const QM::X
         return this;
     std::wstring sPath;
     QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"path"), sPath);
-    m_itNext = std::next(m_entries.emplace_hint(m_itNext, std::move(sPath), std::move(*record)));
+    const auto itAdded = m_entries.emplace_hint(m_itNext, std::move(sPath), std::move(*record));
+    // The element lists the paths in order, so the next one most likely goes at the end; the
+    // step past the last node would climb the whole tree each time.
+    m_itNext = itAdded == std::prev(m_entries.end()) ? m_entries.end() : std::next(itAdded);
     return this;
 }
 

@@ -45,7 +45,8 @@ private:
     // What the opening took for the worker: written on the user-interface thread, read on the
     // worker, under the lock.
     std::mutex m_openedLock;
-    std::wstring m_sOpenedMarkup;
+    // The element as the project file holds it, in UTF-8.
+    std::string m_sOpenedMarkup;
     QM::Projectory::SExternalChanges m_openedChanges;
     // Whether the project held a module (or the element) as it opened.
     bool m_bOpenedWithModules = false;

@@ -52,6 +52,25 @@ TEST_F(ProjectFile, ElementWrittenTwiceIsOneLastChildAndBadMarkupChangesNothing)
     EXPECT_EQ(Model().ReadProjectNode(L"nothing"), L"");
 }
 
+// A plug-in's cache read in UTF-8 is the element's markup as the wide read gives it, character
+// for character, whatever its values hold; a missing element or a closed project gives nothing.
+TEST_F(ProjectFile, AnElementReadInUtf8IsTheMarkupTheWideReadGives)
+{
+    const std::wstring sProject = WriteProject(L"site/site.qmpprj", "<settings></settings>");
+    Model().OpenProject(sProject);
+    ASSERT_TRUE(Model().IsOpened());
+    const std::wstring sMarkup = L"<cache><e path=\"caf\u00e9/\u4e2d &amp; &lt;x&gt; &quot;q&quot;\" "
+                                 L"data=\"a;b;\U0001F600;&#9;\"/><e path=\"\"/></cache>";
+    Model().WriteProjectNode(sMarkup, L"cache");
+    const std::wstring sWide = Model().ReadProjectNode(L"cache");
+    ASSERT_FALSE(sWide.empty());
+    EXPECT_EQ(Model().ReadUtf8ProjectNode(L"cache"), Win::ToUtf8(sWide));
+    EXPECT_NE(Model().ReadUtf8ProjectNode(L"cache").find("caf\xc3\xa9/\xe4\xb8\xad"), std::string::npos);
+    EXPECT_EQ(Model().ReadUtf8ProjectNode(L"nothing"), "");
+    Model().CloseProject(false);
+    EXPECT_EQ(Model().ReadUtf8ProjectNode(L"cache"), "");
+}
+
 TEST_F(ProjectFile, RemovedAndAddedValuesIgnoreTextAfterTheirLastSemicolon)
 {
     struct SCase
