@@ -251,9 +251,17 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     m_ptTextTo = r.m_ptEnd;
     const bool bWasInArea = m_bInArea;
     UpdateArea(r);
-    // Such a region moves the empty rule along again and does nothing else with the tree.
-    if (!(m_nState == kSelectorStart && !HasSelectorStartStep(r.m_pRegion) && IsRuleEmpty()))
-        SettleMovedRule();
+    // A region of a page's markup or PHP at the start of a rule that holds nothing yet moves
+    // the empty rule along (unless a line feed ends it) and does nothing else with the tree: it
+    // goes past the rule's steps, and the index hears of the move later.
+    if (m_nState == kSelectorStart && !m_bPlainSteps && IsRuleEmpty() && !HasSelectorStartStep(r.m_pRegion))
+    {
+        if (!EndsWithLineFeed())
+            MoveEmptyRule(r.m_ptEnd);
+        return false;
+    }
+    // (Plain steps settle each move at once.)
+    SettleMovedRule();
     switch (m_nState)
     {
     case kExpectProperty:
