@@ -135,12 +135,13 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
         for (std::size_t k = 0; k < sheet.aRules.size(); ++k)
         {
             const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pSheetRule = sheet.aRules[k];
-            CCSSStyleRuleWrap* pStyle = pSheetRule->GetStyle();
-            if (!pStyle)
-                continue;
+            // The match first: most rules do not apply, and a rule's style is made anew at each
+            // ask (a page rule without its snapshot asks the page for it).
             const std::wstring sSelector = pSheetRule->GetSelectorText();
             int nSpecificity = 0;
             if (!m_matcher.MatchElement(element, sSelector.empty() ? std::wstring(L"*") : sSelector, nSpecificity))
+                continue;
+            if (!pSheetRule->GetStyle())
                 continue;
             auto pRule = std::make_shared<CBufferCSSRule>(pSheetRule, 0);
             pRule->SetSelector(sSelector);
