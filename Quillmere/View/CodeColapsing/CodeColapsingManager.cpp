@@ -531,9 +531,13 @@ void CCodeColapsingManager::RebuildVisibility()
 {
     // The table is sized from the text as it is now on every change: blocks moved by an edit
     // may reach past the last line until the next parse, and their lines are left out.
+    RebuildVisibility(
+        std::any_of(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nCollapsed != 0; }));
+}
+
+void CCodeColapsingManager::RebuildVisibility(bool bAnyCollapsed)
+{
     const int nLines = m_pView ? m_pView->GetDocBuffer()->GetLinesCount() : 0;
-    const bool bAnyCollapsed =
-        std::any_of(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nCollapsed != 0; });
     if (!bAnyCollapsed && m_bAllShown)
     {
         // Nothing is folded (the usual case while typing): every line is shown as itself, and an
@@ -944,8 +948,10 @@ void CCodeColapsingManager::OnTextInserted(QM::Editor::CTextIterator start, QM::
     const int E = end.GetPos().x;
     const int nDelta = end.GetPos().y - L;
     const bool bSpans = L != end.GetPos().y;
+    bool bAnyCollapsed = false;
     for (CccBlock& b : m_aBlocks)
     {
+        bAnyCollapsed |= b.nCollapsed != 0;
         const int nStartY = b.nStartY;
         const int nEndY = b.nEndY;
         if (L < nStartY && bSpans)
@@ -982,7 +988,7 @@ void CCodeColapsingManager::OnTextInserted(QM::Editor::CTextIterator start, QM::
     if (nDelta > kLongEditLines ||
         AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnInsert(sText); }))
         m_bBlocksStale = 1;
-    RebuildVisibility();
+    RebuildVisibility(bAnyCollapsed);
 }
 
 void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
@@ -998,21 +1004,27 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     // Asked of the blocks where they stand before the deletion moves them.
     const bool bRecompute = bLong || AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler)
                                                 { return handler.NeedsRecomputeOnDeleteAt(sDeleted, F, T, m_aBlocks); });
-    for (CccBlock& b : m_aBlocks)
+    // Whether the deletion takes the block away, from where it stood before the deletion.
+    auto removed = [&](const CccBlock& b)
     {
         const CTextPoint start = StartOf(b);
         const CTextPoint end = EndOf(b);
         const CTextPoint foldStart(b.nFoldStartX, b.nFoldStartY);
-        b.nRemoved = ((!(start < F) && !(T < end)) || (!(start < F) && start < T) || (F < end && !(T < end)) ||
-                      (!(foldStart < F) && foldStart < T))
-                         ? 1
-                         : 0;
-    }
+        return (!(start < F) && !(T < end)) || (!(start < F) && start < T) || (F < end && !(T < end)) ||
+               (!(foldStart < F) && foldStart < T);
+    };
+    // One pass over the blocks, a large file's tens of thousands of them: each block's fate, its
+    // move, the list closed up over those that go and the collapsed ones counted. The blocks
+    // after the one at hand still stand where they stood before the deletion.
+    std::size_t nKept = 0;
+    int nCollapsed = 0;
+    bool bAnyCollapsed = false;
     for (size_t i = 0; i < m_aBlocks.size(); ++i)
     {
         CccBlock& b = m_aBlocks[i];
-        if (b.nRemoved)
+        if (removed(b))
             continue;
+        b.nRemoved = 0;
         if (b.nCollapsed && !(F < EndOf(b)) && b.nEndY == F.y)
         {
             // Joining the two lines would put the next collapsed block's first line inside this
@@ -1020,7 +1032,7 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
             for (size_t j = i + 1; j < m_aBlocks.size(); ++j)
             {
                 CccBlock& n = m_aBlocks[j];
-                if (n.nCollapsed && !n.nRemoved && !(StartOf(n) < T) && n.nStartY == T.y)
+                if (n.nCollapsed && !removed(n) && !(StartOf(n) < T) && n.nStartY == T.y)
                 {
                     n.nCollapsed = 0;
                     break;
@@ -1043,10 +1055,14 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
         };
         moveBack(b.nStartX, b.nStartY, b.nFoldStartX, b.nFoldStartY);
         moveBack(b.nEndX, b.nEndY, b.nFoldEndX, b.nFoldEndY);
+        nCollapsed += b.nCollapsed == 1 ? 1 : 0;
+        bAnyCollapsed |= b.nCollapsed != 0;
+        if (nKept != i)
+            m_aBlocks[nKept] = std::move(b);
+        ++nKept;
     }
-    m_aBlocks.erase(std::remove_if(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nRemoved != 0; }),
-                    m_aBlocks.end());
-    RecountCollapsed();
+    m_aBlocks.erase(m_aBlocks.begin() + static_cast<std::ptrdiff_t>(nKept), m_aBlocks.end());
+    m_nCollapsed = nCollapsed;
     if (m_pCollection)
     {
         *m_pCollection = SCollection();
@@ -1054,7 +1070,7 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     }
     if (bRecompute)
         m_bBlocksStale = 1;
-    RebuildVisibility();
+    RebuildVisibility(bAnyCollapsed);
 }
 
 // Lines on the screen --------------------------------------------------------------------------

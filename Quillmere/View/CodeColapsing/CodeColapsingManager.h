@@ -119,6 +119,9 @@ private:
     // The new blocks in place of the old, those still there collapsed as they were.
     void TakeBlocks(std::vector<QM::SDK::CccBlock> aBlocks);
     void RecountCollapsed();
+    // As RebuildVisibility, told whether any block is collapsed by an edit's pass that has just
+    // read every block: each pass over a large file's blocks streams all of them through the cache.
+    void RebuildVisibility(bool bAnyCollapsed);
     void RebuildLineMap();
     // Line height and the shown lines of a screen, from the edit view.
     void RefreshMetrics();

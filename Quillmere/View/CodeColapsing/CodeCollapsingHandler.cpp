@@ -358,10 +358,14 @@ bool CCCHTMLTagMngr::NeedsRecomputeOnDeleteAt(const std::wstring& sText, const C
         // deletion: where its placeholder's read ended, from the text it read. The read stopped at
         // the first character it did not take, which the deletion may take away too.
         const std::wstring& s = b.sPlaceholder;
-        if (s.size() < suffix.size() || std::wstring_view(s).substr(s.size() - suffix.size()) != suffix)
-            continue;
         const CTextPoint start(b.nStartX, b.nStartY);
         if (from < start)
+            continue;
+        // The read ends at most a line a character below the start: a block further up (most of
+        // a large file's) cannot reach the deletion, which is cheaper told than the read's end.
+        if (static_cast<std::size_t>(from.y - start.y) > s.size())
+            continue;
+        if (s.size() < suffix.size() || std::wstring_view(s).substr(s.size() - suffix.size()) != suffix)
             continue;
         CTextPoint end = start;
         for (std::size_t i = 0; i + suffix.size() < s.size(); ++i)
