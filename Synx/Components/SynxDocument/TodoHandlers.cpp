@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/Reaper.h"
@@ -35,17 +36,11 @@ bool IsPrintableAscii(wchar_t ch)
     return ch >= 0x20 && ch < 0x7f;
 }
 
-bool IsBlankOutsideAscii(wchar_t ch)
-{
-    return std::iswspace(static_cast<wint_t>(ch)) || std::iswblank(static_cast<wint_t>(ch));
-}
-
-// In line where the trimming asks it of a comment's every end character: printable ASCII at once.
+// In line where the trimming asks it of a comment's every end character: the space test tells
+// printable ASCII at once, and none of it is blank but the space.
 inline bool IsBlank(wchar_t ch)
 {
-    if (IsPrintableAscii(ch))
-        return ch == L' ';
-    return IsBlankOutsideAscii(ch);
+    return QM::Base::IsSpaceChar(ch) || (!IsPrintableAscii(ch) && std::iswblank(static_cast<wint_t>(ch)));
 }
 
 bool StartsTodo(std::wstring_view s)
