@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     if (bWrite)
         nEntries = Win::GetFileSize(Win::FromUtf8(argv[2]));
     else
-        store.Read([&](const Drupal::MenuPathMap& entries) { nEntries = entries.size(); });
+        nEntries = store.Size();
     std::printf("%s: %zu %s in %.4f s\n", argv[1], nEntries, bWrite ? "bytes" : "entries", dSeconds);
     std::fflush(stdout);
     // The program keeps the index while the project is open: freeing it is no part of a read or

@@ -87,8 +87,11 @@ set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 # point's comparison, a string's append); so are the code model's members and the markup escaping
 # that write its caches. Over WordPress, qmindex on one worker took about an eighth less
 # processor time so; those libraries' code is some 250 KB larger. The trees the semantic parsers
-# build at every pass go with them (a bracket pair's comparisons and line reads were calls).
-set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml qm_synx_structures)
+# build at every pass go with them (a bracket pair's comparisons and line reads were calls). So
+# does the reading of the project-file caches of the plug-ins (Drupal's menu paths: tens of
+# thousands of records split and stored at every opening of a large site).
+set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml qm_synx_structures
+  qm_pluginkit_cache qm_drupal_menuindex)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts

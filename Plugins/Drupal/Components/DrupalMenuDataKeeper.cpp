@@ -1,28 +1,102 @@
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 
+#include "Lib/pluginkit/ProjectCache.h"
 #include "Plugins/Drupal/Components/DrupalExeption.h"
+#include "Win/CodePage.h"
+#include "Win/Utf8.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 #include <limits>
 
 namespace Drupal
 {
 
+std::uint32_t CMenuPathIndex::FileNumber(const std::wstring& sFile)
+{
+    const auto [it, bNew] = m_fileNumbers.try_emplace(sFile, static_cast<std::uint32_t>(m_aFiles.size()));
+    if (bNew)
+        m_aFiles.push_back(sFile);
+    return it->second;
+}
+
+void CMenuPathIndex::Put(const std::wstring& sPath, const SMenuPathRecord& record)
+{
+    m_entries.insert_or_assign(Win::ToUtf8(sPath), SEntry{Win::ToUtf8(record.sFunction), FileNumber(record.sFile), record.x1,
+                                                          record.y1, record.x2, record.y2});
+}
+
+SMenuPathRecord CMenuPathIndex::Record(const SEntry& entry) const
+{
+    return {File(entry.nFile), Win::FromUtf8(entry.sFunction), entry.x1, entry.y1, entry.x2, entry.y2};
+}
+
+void CDrupalMenuDataKeeper::Merge(const MenuPathMap& entries)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [sPath, record] : entries)
+        m_index.Put(sPath, record);
+}
+
+void CDrupalMenuDataKeeper::Assign(const MenuPathMap& entries)
+{
+    CMenuPathIndex index;
+    for (const auto& [sPath, record] : entries)
+        index.Put(sPath, record);
+    Assign(std::move(index));
+}
+
+void CDrupalMenuDataKeeper::Assign(CMenuPathIndex index)
+{
+    std::lock_guard lock(m_mutex);
+    m_index = std::move(index);
+}
+
+void CDrupalMenuDataKeeper::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_index = {};
+}
+
+MenuPathMap CDrupalMenuDataKeeper::Copy() const
+{
+    std::lock_guard lock(m_mutex);
+    MenuPathMap entries;
+    for (const auto& [sPath, entry] : m_index.m_entries)
+        entries.emplace_hint(entries.end(), Win::FromUtf8(sPath), m_index.Record(entry));
+    return entries;
+}
+
+std::size_t CDrupalMenuDataKeeper::Size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_index.m_entries.size();
+}
+
 std::vector<std::pair<std::wstring, std::wstring>> CDrupalMenuDataKeeper::GetPathFunctions() const
 {
+    std::lock_guard lock(m_mutex);
     std::vector<std::pair<std::wstring, std::wstring>> aPairs;
-    for (const auto& [sPath, record] : Copy())
-        aPairs.emplace_back(sPath, record.sFunction);
+    aPairs.reserve(m_index.m_entries.size());
+    for (const auto& [sPath, entry] : m_index.m_entries)
+        aPairs.emplace_back(Win::FromUtf8(sPath), Win::FromUtf8(entry.sFunction));
     return aPairs;
 }
 
 SMenuPathRecord CDrupalMenuDataKeeper::Find(const std::wstring& sPath) const
 {
-    std::optional<SMenuPathRecord> record = Lookup(sPath);
-    if (!record)
+    std::lock_guard lock(m_mutex);
+    const auto it = m_index.m_entries.find(Win::ToUtf8(sPath));
+    if (it == m_index.m_entries.end())
         throw CDrupalExeption(L"Can not find menu path", __LINE__, __FILE__);
-    return *record;
+    return m_index.Record(it->second);
+}
+
+std::wstring CDrupalMenuDataKeeper::FormatElement(const std::function<bool(const std::wstring& sFile)>& fnKeep) const
+{
+    std::lock_guard lock(m_mutex);
+    return FormatMenuPathElement(m_index, fnKeep);
 }
 
 namespace
@@ -44,13 +118,14 @@ void AppendNumber(std::wstring& sOut, std::int32_t n)
     sOut.append(aDigits + nAt, aDigits + 12);
 }
 
-void AppendMenuPathData(std::wstring& sOut, const SMenuPathRecord& record)
+void AppendMenuPathData(std::wstring& sOut, std::wstring_view sFile, std::wstring_view sFunction,
+                        std::initializer_list<std::int32_t> numbers)
 {
-    sOut += record.sFile;
+    sOut += sFile;
     sOut += L';';
-    sOut += record.sFunction;
+    sOut += sFunction;
     sOut += L';';
-    for (const std::int32_t n : {record.x1, record.y1, record.x2, record.y2})
+    for (const std::int32_t n : numbers)
     {
         AppendNumber(sOut, n);
         sOut += L';';
@@ -62,7 +137,7 @@ void AppendMenuPathData(std::wstring& sOut, const SMenuPathRecord& record)
 std::wstring FormatMenuPathData(const SMenuPathRecord& record)
 {
     std::wstring s;
-    AppendMenuPathData(s, record);
+    AppendMenuPathData(s, record.sFile, record.sFunction, {record.x1, record.y1, record.x2, record.y2});
     return s;
 }
 
@@ -93,72 +168,82 @@ template <class Char> std::int32_t ReadNumberField(std::basic_string_view<Char> 
 }
 
 // Six fields, each followed by ";": from the right, four numbers, the function, and the file
-// as all that stands before them. fnText makes a text field's string.
-template <class Char, class FnText>
-std::optional<SMenuPathRecord> ParseData(std::basic_string_view<Char> sData, FnText&& fnText)
+// as all that stands before them. False when the data has fewer.
+template <class Char> bool SplitData(std::basic_string_view<Char> sData, SMenuPathFields<Char>& fields)
 {
     if (sData.size() < 6 || sData.back() != ';')
-        return std::nullopt;
+        return false;
     // The five ";" before the last, from the right, in one pass: before y2, x2, y1, x1 and
     // between the file and the function.
-    std::size_t aSemis[5] = {};
+    std::size_t aSemis[5];
     std::size_t nFound = 0;
     for (std::size_t i = sData.size() - 1; nFound < 5 && i-- > 0;)
         if (sData[i] == Char(';'))
             aSemis[nFound++] = i;
     if (nFound < 5)
-        return std::nullopt;
+        return false;
     using View = std::basic_string_view<Char>;
     auto Field = [&](std::size_t nAfter, std::size_t nEnd) { return View(sData.data() + nAfter + 1, nEnd - nAfter - 1); };
-    const std::int32_t aNumbers[4] = {ReadNumberField(Field(aSemis[3], aSemis[2])), ReadNumberField(Field(aSemis[2], aSemis[1])),
-                                      ReadNumberField(Field(aSemis[1], aSemis[0])),
-                                      ReadNumberField(Field(aSemis[0], sData.size() - 1))};
-    SMenuPathRecord record;
-    fnText(View(sData.data(), aSemis[4]), record.sFile);
-    fnText(Field(aSemis[4], aSemis[3]), record.sFunction);
-    record.x1 = aNumbers[0];
-    record.y1 = aNumbers[1];
-    record.x2 = aNumbers[2];
-    record.y2 = aNumbers[3];
-    return record;
+    fields.sFile = View(sData.data(), aSemis[4]);
+    fields.sFunction = Field(aSemis[4], aSemis[3]);
+    fields.x1 = ReadNumberField(Field(aSemis[3], aSemis[2]));
+    fields.y1 = ReadNumberField(Field(aSemis[2], aSemis[1]));
+    fields.x2 = ReadNumberField(Field(aSemis[1], aSemis[0]));
+    fields.y2 = ReadNumberField(Field(aSemis[0], sData.size() - 1));
+    return true;
 }
 
 } // namespace
 
 std::optional<SMenuPathRecord> ParseMenuPathData(std::wstring_view sData)
 {
-    return ParseData(sData, [](std::wstring_view sText, std::wstring& sOut) { sOut.assign(sText); });
+    SMenuPathFields<wchar_t> fields;
+    if (!SplitData(sData, fields))
+        return std::nullopt;
+    return SMenuPathRecord{std::wstring(fields.sFile), std::wstring(fields.sFunction), fields.x1, fields.y1, fields.x2, fields.y2};
 }
 
-std::optional<SMenuPathRecord> ParseMenuPathData(std::string_view sUtf8Data,
-                                                 const std::function<void(std::string_view, std::wstring&)>& fnText)
+bool SplitMenuPathData(std::string_view sUtf8Data, SMenuPathDataFields& fields)
 {
-    return ParseData(sUtf8Data, fnText);
+    return SplitData(sUtf8Data, fields);
 }
 
-std::wstring FormatMenuPathElement(const MenuPathMap& entries, const std::function<bool(const std::wstring&)>& fnKeep)
+std::wstring FormatMenuPathElement(const CMenuPathIndex& index, const std::function<bool(const std::wstring&)>& fnKeep)
 {
-    // By file, then by path within a file; each file asked once.
-    std::map<std::wstring_view, std::vector<const MenuPathMap::value_type*>> byFile;
-    for (const auto& entry : entries)
-        byFile[entry.second.sFile].push_back(&entry);
+    // By file in the order of the files' names, then by path within a file; each file asked once.
+    std::vector<std::vector<const CMenuPathIndex::Entries::value_type*>> byFile(index.FileCount());
+    for (const auto& entry : index.m_entries)
+        byFile[entry.second.nFile].push_back(&entry);
+    std::vector<std::uint32_t> aFiles;
+    for (std::uint32_t nFile = 0; nFile < byFile.size(); ++nFile)
+        if (!byFile[nFile].empty())
+            aFiles.push_back(nFile);
+    std::sort(aFiles.begin(), aFiles.end(), [&](std::uint32_t a, std::uint32_t b) { return index.File(a) < index.File(b); });
     std::wstring s = L"<dplmenupath>\n";
     // About what a path of a module's menu takes, so that the text grows a few times at most.
-    s.reserve(entries.size() * 160);
+    s.reserve(index.m_entries.size() * 160);
+    std::wstring sText;
+    std::wstring sFunction;
     std::wstring sData;
-    for (const auto& [sFile, aEntries] : byFile)
+    for (const std::uint32_t nFile : aFiles)
     {
-        if (fnKeep && !fnKeep(aEntries.front()->second.sFile))
+        const std::wstring& sFile = index.File(nFile);
+        if (fnKeep && !fnKeep(sFile))
             continue;
         s += L"<drupalfile";
         QM::PluginKit::AppendCacheAttribute(s, L"name", sFile);
         s += L">\n";
-        for (const MenuPathMap::value_type* pEntry : aEntries)
+        for (const CMenuPathIndex::Entries::value_type* pEntry : byFile[nFile])
         {
             s += L"<pathfunc";
-            QM::PluginKit::AppendCacheAttribute(s, L"path", pEntry->first);
+            sText.clear();
+            Win::AppendFromUtf8(pEntry->first, sText);
+            QM::PluginKit::AppendCacheAttribute(s, L"path", sText);
             sData.clear();
-            AppendMenuPathData(sData, pEntry->second);
+            const CMenuPathIndex::SEntry& entry = pEntry->second;
+            sFunction.clear();
+            Win::AppendFromUtf8(entry.sFunction, sFunction);
+            AppendMenuPathData(sData, sFile, sFunction, {entry.x1, entry.y1, entry.x2, entry.y2});
             QM::PluginKit::AppendCacheAttribute(s, L"data", sData);
             s += L"/>\n";
         }

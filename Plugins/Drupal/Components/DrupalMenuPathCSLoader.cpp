@@ -3,6 +3,7 @@
 #include "Interface/Projectory/IProjectory.h"
 #include "Lib/helpers/PathSet.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
+#include "Win/CodePage.h"
 #include "Win/Heap.h"
 #include "Win/Path.h"
 
@@ -58,10 +59,9 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
         bHasModules = m_bOpenedWithModules;
     }
     ResetEntries();
-    // The entries take about four bytes for each byte of their markup (a map node and three
-    // wide texts each): 30 MB for the 50,000 paths of a large site, built at once.
-    constexpr std::size_t kEntryBytesPerMarkupByte = 4;
-    Win::ReserveThreadHeapInLargePages(sMarkup.size() * kEntryBytesPerMarkupByte);
+    // The entries take a little more than a byte for each byte of their markup (a map node and
+    // the path's text each): 9 MB for the 50,000 paths of a large site, built at once.
+    Win::ReserveThreadHeapInLargePages(sMarkup.size() + sMarkup.size() / 4);
     const bool bRead = QM::PluginKit::ReadUtf8ProjectCache(sMarkup, this);
     std::string().swap(sMarkup);
     if (!bRead)
@@ -78,24 +78,21 @@ void CDrupalMenuPathCSLoader::OnProjectDataLoaded()
     {
         const QM::Helpers::CPathSet changed(changes.aChanged);
         const QM::Helpers::CPathSet missing(changes.aMissing);
-        for (auto it = m_entries.begin(); it != m_entries.end();)
-        {
-            if (changed.Holds(it->second.sFile) || missing.Holds(it->second.sFile))
-                it = m_entries.erase(it);
-            else
-                ++it;
-        }
+        std::vector<bool> aDropped(m_index.FileCount());
+        for (std::uint32_t nFile = 0; nFile < aDropped.size(); ++nFile)
+            aDropped[nFile] = changed.Holds(m_index.File(nFile)) || missing.Holds(m_index.File(nFile));
+        std::erase_if(m_index.m_entries, [&](const auto& entry) { return aDropped[entry.second.nFile]; });
     }
-    m_store.Assign(std::move(m_entries));
+    m_store.Assign(std::move(m_index));
     ResetEntries();
 }
 
 void CDrupalMenuPathCSLoader::ResetEntries()
 {
-    m_entries.clear();
-    m_itNext = m_entries.end();
+    m_index = {};
+    m_itNext = m_index.m_entries.end();
     m_sLastFileBytes.clear();
-    m_sLastFile.clear();
+    m_nLastFile = 0;
 }
 
 void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* pProject)
@@ -106,19 +103,13 @@ void CDrupalMenuPathCSLoader::OnProjectDataCleared(QM::Projectory::IProjectory* 
     pProject->GetFiles(aFiles);
     const QM::Helpers::CPathSet files(aFiles);
     // Entries of files opened from elsewhere are shown while the project is open, not stored.
-    // Read under the store's lock, without a copy of every entry.
-    std::wstring sElement;
     bool bAny = false;
-    m_store.Read(
-        [&](const MenuPathMap& entries)
+    const std::wstring sElement = m_store.FormatElement(
+        [&](const std::wstring& sFile)
         {
-            sElement = FormatMenuPathElement(entries,
-                                             [&](const std::wstring& sFile)
-                                             {
-                                                 const bool bKeep = files.Holds(sFile);
-                                                 bAny = bAny || bKeep;
-                                                 return bKeep;
-                                             });
+            const bool bKeep = files.Holds(sFile);
+            bAny = bAny || bKeep;
+            return bKeep;
         });
     // A project that never held the index and has none to keep (no Drupal site) keeps its file
     // as it was; one that held it gets what is known now, an empty index too.
@@ -135,44 +126,45 @@ QM::XML::IXmlElementHandler* CDrupalMenuPathCSLoader::OnElementStart(const QM::X
     if (element.m_sName != L"pathfunc")
         return this;
     const std::string_view sData = element.GetUtf8Attribute(L"data");
-    std::optional<SMenuPathRecord> record;
+    CMenuPathIndex::SEntry entry;
     if (sData.find('&') == std::string_view::npos)
     {
-        // The file first, then the function.
-        bool bFile = true;
-        record = ParseMenuPathData(sData,
-                                   [&](std::string_view sBytes, std::wstring& sOut)
-                                   {
-                                       const bool bThisFile = std::exchange(bFile, false);
-                                       if (bThisFile && sBytes == m_sLastFileBytes && !m_sLastFileBytes.empty())
-                                       {
-                                           sOut = m_sLastFile;
-                                           return;
-                                       }
-                                       sOut.clear();
-                                       QM::XML::AppendAttributeValue(sBytes, sOut);
-                                       if (bThisFile)
-                                       {
-                                           m_sLastFileBytes.assign(sBytes);
-                                           m_sLastFile = sOut;
-                                       }
-                                   });
+        SMenuPathDataFields fields;
+        if (!SplitMenuPathData(sData, fields))
+            return this;
+        if (fields.sFile != m_sLastFileBytes || m_sLastFileBytes.empty())
+        {
+            m_sLastFileBytes.assign(fields.sFile);
+            m_nLastFile = m_index.FileNumber(Win::FromUtf8(fields.sFile));
+        }
+        entry = {std::string(fields.sFunction), m_nLastFile, fields.x1, fields.y1, fields.x2, fields.y2};
     }
     else
     {
         // A reference's ";" is no field's end: the fields are found in the decoded text.
         std::wstring sText;
         QM::XML::AppendAttributeValue(sData, sText);
-        record = ParseMenuPathData(sText);
+        const std::optional<SMenuPathRecord> record = ParseMenuPathData(sText);
+        if (!record)
+            return this;
+        entry = {Win::ToUtf8(record->sFunction), m_index.FileNumber(record->sFile), record->x1, record->y1, record->x2, record->y2};
     }
-    if (!record)
-        return this;
-    std::wstring sPath;
-    QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"path"), sPath);
-    const auto itAdded = m_entries.emplace_hint(m_itNext, std::move(sPath), std::move(*record));
+    // The path's text is the value's bytes but where a reference stands ("&" comes as "&#38;").
+    const std::string_view sPathBytes = element.GetUtf8Attribute(L"path");
+    std::string sPath;
+    if (sPathBytes.find('&') == std::string_view::npos)
+        sPath.assign(sPathBytes);
+    else
+    {
+        std::wstring sText;
+        QM::XML::AppendAttributeValue(sPathBytes, sText);
+        sPath = Win::ToUtf8(sText);
+    }
+    auto& entries = m_index.m_entries;
+    const auto itAdded = entries.emplace_hint(m_itNext, std::move(sPath), std::move(entry));
     // The element lists the paths in order, so the next one most likely goes at the end; the
     // step past the last node would climb the whole tree each time.
-    m_itNext = itAdded == std::prev(m_entries.end()) ? m_entries.end() : std::next(itAdded);
+    m_itNext = itAdded == std::prev(entries.end()) ? entries.end() : std::next(itAdded);
     return this;
 }
 

@@ -8,11 +8,13 @@
 // and writes nothing into a project file that never held the element and has nothing to keep.
 
 #include "Interface/Projectory/IProjectory.h"
+#include "Lib/pluginkit/ProjectCache.h"
 #include "Lib/xml/XmlSaxParser.h"
 #include "Plugins/Drupal/Components/DrupalCSLoaderManager.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace Drupal
@@ -53,12 +55,12 @@ private:
     // Whether the project file held the element as it opened (user-interface thread only).
     bool m_bHadElement = false;
     // Filled and read by the worker's load alone.
-    MenuPathMap m_entries;
+    CMenuPathIndex m_index;
     // Where the next entry most likely goes: the element lists each file's paths in order.
-    MenuPathMap::iterator m_itNext = m_entries.end();
-    // The last file's name as the element holds it and as text: a file's entries come together.
+    CMenuPathIndex::Entries::iterator m_itNext = m_index.m_entries.end();
+    // The last file's name as the element holds it and its number: a file's entries come together.
     std::string m_sLastFileBytes;
-    std::wstring m_sLastFile;
+    std::uint32_t m_nLastFile = 0;
     std::atomic<bool> m_bReparse{false};
 };
 

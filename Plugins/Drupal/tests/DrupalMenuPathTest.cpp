@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -226,6 +227,67 @@ TEST(DrupalMenuPath, RandomIndexesReadBackAsTheyWereStored)
             EXPECT_EQ(it->second, record) << "round " << nRound;
         }
         ASSERT_EQ(back.size(), entries.size()) << "round " << nRound;
+    }
+}
+
+TEST(DrupalMenuPath, TheStoreAnswersAsAPlainMapOfItsRecordsAfterRandomMergesAndAssigns)
+{
+    // The store keeps its texts in UTF-8 and each file once: against a map of wide records, a
+    // seeded run of merges (overwriting paths, sharing files), assigns and clears answers alike:
+    // the same records, the same (path, function) list in the same order, the same misses.
+    CRandomIndex random(1803);
+    Drupal::CDrupalMenuDataKeeper store;
+    MenuPathMap model;
+    std::vector<std::wstring> aFiles;
+    // A byte no UTF-8 holds, as a file in another code page decodes, reads back as it stood.
+    const std::wstring sEscaped = L"caf\xDCE9";
+    for (int nStep = 0; nStep < 400; ++nStep)
+    {
+        const int nOperation = random.Number(0, 9);
+        MenuPathMap entries = random.Entries(aFiles);
+        if (nOperation == 0)
+            entries.insert_or_assign(sEscaped + random.Text(0, 2), SMenuPathRecord{L"/site/" + sEscaped + L".module", L"f", 1, 2, 3, 4});
+        if (nOperation <= 5)
+        {
+            store.Merge(entries);
+            for (const auto& [sPath, record] : entries)
+                model.insert_or_assign(sPath, record);
+        }
+        else if (nOperation <= 7)
+        {
+            store.Assign(entries);
+            model = entries;
+        }
+        else if (nOperation == 8)
+        {
+            store.Clear();
+            model.clear();
+        }
+        ASSERT_EQ(store.Size(), model.size()) << "step " << nStep;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::wstring sPath = random.Text(1, 5);
+            const auto it = model.find(sPath);
+            if (it == model.end())
+                EXPECT_THROW(store.Find(sPath), Drupal::CDrupalExeption) << "step " << nStep;
+            else
+                EXPECT_EQ(store.Find(sPath), it->second) << "step " << nStep;
+        }
+        if (nStep % 20 == 0 || nOperation == 0)
+        {
+            ASSERT_EQ(store.Copy(), model) << "step " << nStep;
+            std::vector<std::pair<std::wstring, std::wstring>> aExpected;
+            for (const auto& [sPath, record] : model)
+                aExpected.emplace_back(sPath, record.sFunction);
+            std::vector<std::pair<std::wstring, std::wstring>> aPairs = store.GetPathFunctions();
+            // The escaped byte's place among other scripts is its byte's, not its code's.
+            if (nOperation == 0)
+            {
+                std::sort(aExpected.begin(), aExpected.end());
+                std::sort(aPairs.begin(), aPairs.end());
+            }
+            ASSERT_EQ(aPairs, aExpected) << "step " << nStep;
+        }
     }
 }
 
