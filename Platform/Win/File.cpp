@@ -338,24 +338,26 @@ std::size_t ReadFully(int nFd, char* p, std::size_t nBytes, int& nErrno)
 }
 
 // Everything a reader gives, its length said beforehand as nHint. The length is only a hint:
-// files under /proc say 0 and still have content, and a file may grow meanwhile. Read straight
-// into the string, room for one byte more than the hint, so a file of the length it said ends
-// in the first read, without copying it over.
+// files under /proc say 0 and still have content, and a file may grow meanwhile. The string
+// takes room for the length said and one byte more, and each piece is read into a small buffer
+// that stays in the processor's cache and appended: the string's room is written once, by the
+// copy, instead of being zero-filled first (resize) and then written again by the read, which
+// for a large file faulted its pages in from the program and wrote them twice.
 template <class FRead>
 std::string ReadAllOf(std::uint64_t nHint, FRead read)
 {
+    constexpr std::size_t kPiece = 64 * 1024;
     std::string bytes;
-    std::size_t nRoom = nHint > 0 && nHint < (std::uint64_t(1) << 32) ? std::size_t(nHint) + 1 : 65536;
-    std::size_t nDone = 0;
+    if (nHint > 0 && nHint < (std::uint64_t(1) << 32))
+        bytes.reserve(std::size_t(nHint) + 1);
+    const std::unique_ptr<char[]> pPiece(new char[kPiece]);
     for (;;)
     {
-        bytes.resize(nRoom);
-        nDone += read(bytes.data() + nDone, nRoom - nDone);
-        if (nDone < nRoom)
+        const std::size_t nRead = read(pPiece.get(), kPiece);
+        bytes.append(pPiece.get(), nRead);
+        if (nRead < kPiece)
             break;
-        nRoom *= 2;
     }
-    bytes.resize(nDone);
     return bytes;
 }
 
