@@ -14,6 +14,7 @@
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
+#include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/WebBrowserComponent.h"
@@ -279,19 +280,23 @@ void CFrameStorage::FocusCurrentView()
     Win::CWnd* pWnd = m_pCurrentGroup->GetCurrentWindow();
     if (!pWnd || !pWnd->IsWindow())
         return;
+    // The inspector's window is the splitter around its panes, which reads no key itself: the
+    // keyboard goes to the source pane, where the user edits what the page shows.
+    auto* pSplitter = dynamic_cast<CSplitterInspectorStorage*>(m_pCurrentGroup->GetCurrentChild());
     // After the key that switched: given now, the rest of that key (its press after the
     // shortcut step) would reach the view just shown, and the page hands keys it leaves back to
     // the frame, which would switch again.
     const Win::HWND hWnd = pWnd->GetSafeHwnd();
     Win::PostToUIThread(
-        [hWnd, pWnd]
+        [hWnd, pWnd, pSplitter]
         {
             if (!Win::IsWindow(hWnd) || Win::CWnd::FromHandle(hWnd) != pWnd || !pWnd->IsWindowVisible())
                 return;
             // The page's own input widget, where the engine reads keys (and scrolls with them).
             if (auto* pBrowser = dynamic_cast<CBrowserBase*>(pWnd))
                 pBrowser->SetBrowserFocus();
-            else
+            // The splitter's window alive, so is its storage, which takes the window with it.
+            else if (!pSplitter || !pSplitter->FocusPane(pSplitter->GetCodeStorage()))
                 pWnd->SetFocus();
         });
 }

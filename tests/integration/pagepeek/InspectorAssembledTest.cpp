@@ -690,6 +690,34 @@ TEST_F(AssembledHost, EditsMadeWhileTheInspectorIsAwayAreAllShownWhenItComesBack
 
 // Keys that change a paragraph's text, typed in the inspector's own source pane one by one, several
 // at once and while the page is being rebuilt: after each the page holds what the source says.
+// The switch into the inspector by its keys leaves the keyboard in the source pane: keys of the
+// window system typed next edit the source, and the page follows them. The inspector's own window
+// is the splitter around its panes, which reads no key.
+TEST_F(AssembledHost, KeysTypedAfterSwitchingIntoTheInspectorEditTheSource)
+{
+    ASSERT_TRUE(OpenSite());
+    QWidget* pMain = DocTest::Host().GetMainFrame()->GetFrameWnd()->GetWidget();
+    pMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pMain));
+    ASSERT_TRUE(ToInspector());
+    auto* pSource = dynamic_cast<Win::CWnd*>(m_pFrame->GetTextView());
+    ASSERT_NE(pSource, nullptr);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return QApplication::focusWidget() == pSource->GetWidget(); }))
+        << "the keyboard is on a " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                   : "nothing");
+    DocTest::PutCaret(m_pDocument, 43, 6);
+    for (const char c : {'X', 'Y'})
+        QTest::keyClick(pMain->windowHandle(), c);
+    EXPECT_NE(TextOf(m_pDocument).find(L"Some textXY."), std::wstring::npos) << Narrow(TextOf(m_pDocument));
+    EXPECT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            m_pBrowser->GetPageBridge().Flush();
+            return Agent(m_pBrowser, L"document.getElementById('para').textContent") == L"Some textXY.";
+        },
+        kPageWaitMs));
+}
+
 TEST_F(AssembledHost, KeysTypedOneByOneAtOnceAndWhileThePageIsRebuiltAllReachThePage)
 {
     const std::string sPage = "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"css/site.css\">\n"
