@@ -8,9 +8,11 @@
 #include "Win/Gui/App.h"
 #include "tools/preparse/Preparse.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,21 @@ int main(int argc, char** argv)
     try
     {
         Win::CApp app(argc, argv);
-        const QM::Preparse::SResult result = QM::Preparse::Run(*options);
+        std::shared_ptr<void> pParse;
+        const QM::Preparse::SResult result = QM::Preparse::Run(*options, &pParse);
         for (const auto& [sFile, sWhy] : result.aSkipped)
             std::cerr << "qm-preparse: " << Win::ToUtf8(sFile) << " does not parse (" << Win::ToUtf8(sWhy)
                       << "): skipped\n";
         Win::WriteFileAtomic(options->sOutput, result.sLibrary);
         std::cout << "files read: " << result.nFiles << ", skipped: " << result.aSkipped.size()
                   << "\nmembers written: " << result.nTopMembers << '\n';
-        return 0;
+        // The library is written whole: freeing the code model member by member, and the toolkit
+        // after it (whose font database is set up only to be taken down), would only keep the
+        // caller waiting for what the system takes back at once.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     catch (const QM::Base::CException& e)
     {

@@ -3,6 +3,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/helpers/InOrderOnThreads.h"
 #include "Lib/pluginkit/RegionDispatcher.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Lib/SynxBase/DefRegions.h"
@@ -17,6 +18,7 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 #include <ostream>
 #include <tuple>
@@ -31,6 +33,9 @@ using QM::SyntaxParser::CDefRegions;
 using QM::SyntaxParser::ISynRegion;
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 using CNode = CTree::node;
+
+// Top-level members written at a time by one thread.
+constexpr std::size_t kMembersPerRange = 64;
 
 constexpr const char* kUsage = "usage: qm-preparse [--name NAME] [--workers N] FOLDER OUTPUT\n";
 
@@ -100,6 +105,16 @@ void Attribute(std::string& sOut, const char* szName, std::wstring_view sValue)
     sOut += '"';
 }
 
+void Attribute(std::string& sOut, const char* szName, int nValue)
+{
+    sOut += ' ';
+    sOut += szName;
+    sOut += "=\"";
+    char aDigits[12];
+    sOut.append(aDigits, std::to_chars(aDigits, aDigits + sizeof aDigits, nValue).ptr);
+    sOut += '"';
+}
+
 void Indent(std::string& sOut, int nDepth)
 {
     sOut.append(std::size_t(nDepth) * 2, ' ');
@@ -110,22 +125,24 @@ class CWriter
 public:
     CWriter(const CDefRegions& regions, std::string& sOut) : m_kinds(regions), m_sOut(sOut) {}
 
-    // The members below the node, sorted by kind and name; the top level's count.
-    std::size_t WriteChildren(const CNode* pParent, int nDepth, bool bInClass)
+    using TMembers = std::vector<std::pair<EKind, const CNode*>>;
+    // The members below the node that are written, sorted by kind and name.
+    TMembers Members(const CNode* pParent, bool bInClass) const
     {
-        std::vector<std::pair<EKind, const CNode*>> aChildren;
+        TMembers aChildren;
         for (const CNode* c = pParent->first_child; c; c = c->next_sibling)
             if (const EKind eKind = m_kinds.Of(c->data.m_pRegion, bInClass); eKind != EKind::None && !c->data.m_sName.empty())
                 aChildren.emplace_back(eKind, c);
         std::stable_sort(aChildren.begin(), aChildren.end(),
                          [](const auto& a, const auto& b)
                          { return std::tie(a.first, a.second->data.m_sName) < std::tie(b.first, b.second->data.m_sName); });
-        for (const auto& [eKind, pNode] : aChildren)
-            WriteMember(eKind, *pNode, nDepth);
-        return aChildren.size();
+        return aChildren;
     }
-
-private:
+    void WriteChildren(const CNode* pParent, int nDepth, bool bInClass)
+    {
+        for (const auto& [eKind, pNode] : Members(pParent, bInClass))
+            WriteMember(eKind, *pNode, nDepth);
+    }
     void WriteMember(EKind eKind, const CNode& node, int nDepth)
     {
         const QM::SyntaxParser::SPhpMemberInfo info = node.data.m_Info.Unpacked();
@@ -136,8 +153,8 @@ private:
         if (eKind == EKind::Var)
         {
             Attribute(m_sOut, "type", info.m_sType);
-            Attribute(m_sOut, "visibility", std::to_wstring(info.m_nVisibility));
-            Attribute(m_sOut, "static", std::to_wstring(info.m_nStatic));
+            Attribute(m_sOut, "visibility", info.m_nVisibility);
+            Attribute(m_sOut, "static", info.m_nStatic);
         }
         if (eKind == EKind::Const || eKind == EKind::Var)
         {
@@ -162,8 +179,8 @@ private:
             m_sOut += "<info";
             Attribute(m_sOut, "descr", sSignature);
             Attribute(m_sOut, "return", info.m_sReturnType);
-            Attribute(m_sOut, "visibility", std::to_wstring(info.m_nVisibility));
-            Attribute(m_sOut, "static", std::to_wstring(info.m_nStatic));
+            Attribute(m_sOut, "visibility", info.m_nVisibility);
+            Attribute(m_sOut, "static", info.m_nStatic);
             m_sOut += "/>\n";
             for (const std::wstring& sParam : info.m_aParams)
             {
@@ -181,6 +198,7 @@ private:
         m_sOut += ">\n";
     }
 
+private:
     const SKinds m_kinds;
     std::string& m_sOut;
 };
@@ -337,24 +355,52 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
     return options;
 }
 
-std::string WriteLibrary(const CTree& tree, const CDefRegions& regions, const std::wstring& sName, std::size_t* pTopMembers)
+std::string WriteLibrary(const CTree& tree, const CDefRegions& regions, const std::wstring& sName,
+                         std::size_t* pTopMembers, unsigned nThreads)
 {
     std::string sOut = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<library";
     Attribute(sOut, "name", sName);
     sOut += ">\n";
-    const std::size_t nTop = CWriter(regions, sOut).WriteChildren(tree.GetRoot(), 1, false);
+    const CWriter::TMembers aTop = CWriter(regions, sOut).Members(tree.GetRoot(), false);
+    // The top-level members are written a range at a time, the ranges side by side: on one
+    // thread the write came after the parse with every worker idle (over WordPress's
+    // wp-includes some 85 million instructions).
+    QM::Helpers::MakeInOrderOnThreads((aTop.size() + kMembersPerRange - 1) / kMembersPerRange, nThreads,
+                                      [&](std::size_t i)
+                                      {
+                                          std::string sPart;
+                                          CWriter writer(regions, sPart);
+                                          for (std::size_t n = i * kMembersPerRange;
+                                               n < std::min(aTop.size(), (i + 1) * kMembersPerRange); ++n)
+                                              writer.WriteMember(aTop[n].first, *aTop[n].second, 1);
+                                          return sPart;
+                                      },
+                                      [&](std::string&& sPart) { sOut += sPart; });
     if (pTopMembers)
-        *pTopMembers = nTop;
+        *pTopMembers = aTop.size();
     sOut += "</library>\n";
     return sOut;
 }
 
-SResult Run(const SOptions& options)
+namespace
+{
+struct SRunState
+{
+    QM::SyntaxParser::CParserComponent component;
+    // After the component: the keeper goes first.
+    QM::SyntaxParser::CLocalCSKeeper keeper;
+};
+} // namespace
+
+SResult Run(const SOptions& options, std::shared_ptr<void>* pKeep)
 {
     SResult result;
-    QM::SyntaxParser::CParserComponent component;
-    QM::SyntaxParser::ISynxDocumentManager* pManager = &QM::SyntaxParser::Index::StartFileDocumentManager(component);
-    const CDefRegions& regions = *component.GetDefRegions();
+    const auto pState = std::make_shared<SRunState>();
+    if (pKeep)
+        *pKeep = pState;
+    QM::SyntaxParser::ISynxDocumentManager* pManager =
+        &QM::SyntaxParser::Index::StartFileDocumentManager(pState->component);
+    const CDefRegions& regions = *pState->component.GetDefRegions();
     // Each file's document gets its bracket check before its parse, on the worker that parses it.
     pManager->AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
         [&regions](QM::SyntaxParser::ISynxDocument& document)
@@ -385,7 +431,7 @@ SResult Run(const SOptions& options)
         }
         return bParsed;
     };
-    QM::SyntaxParser::CLocalCSKeeper keeper;
+    QM::SyntaxParser::CLocalCSKeeper& keeper = pState->keeper;
     // The workers parse while this thread hears the documents' notices, which hold each
     // document until they are heard.
     Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
@@ -393,7 +439,8 @@ SResult Run(const SOptions& options)
     Win::CApp::PumpMessages();
     std::sort(result.aSkipped.begin(), result.aSkipped.end());
     std::lock_guard guard(keeper.GetPhpTree()->m_cs);
-    result.sLibrary = WriteLibrary(*keeper.GetPhpTree(), regions, options.sName, &result.nTopMembers);
+    result.sLibrary =
+        WriteLibrary(*keeper.GetPhpTree(), regions, options.sName, &result.nTopMembers, options.nWorkers);
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,13 +55,16 @@ struct SResult
 };
 
 // The library of a code-model tree: its members below the root, with their methods, properties
-// and constants; the variables and the locals of functions are left out.
+// and constants; the variables and the locals of functions are left out. Written on up to
+// nThreads threads, the bytes those of one.
 std::string WriteLibrary(const QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>& tree,
                          const QM::SyntaxParser::CDefRegions& regions, const std::wstring& sName,
-                         std::size_t* pTopMembers = nullptr);
+                         std::size_t* pTopMembers = nullptr, unsigned nThreads = 1);
 
 // Parses the folder's PHP files (".php", below folders the project manager enters) and makes
-// the library. Needs the application object of the layer.
-SResult Run(const SOptions& options);
+// the library. Needs the application object of the layer. With pKeep, what the parse made (its
+// code model, its parser component) is handed there instead of being freed here: a program about
+// to exit leaves it to the system.
+SResult Run(const SOptions& options, std::shared_ptr<void>* pKeep = nullptr);
 
 } // namespace QM::Preparse

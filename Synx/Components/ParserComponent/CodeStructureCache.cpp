@@ -2,6 +2,7 @@
 
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/helpers/Checksum.h"
+#include "Lib/helpers/InOrderOnThreads.h"
 #include "Lib/helpers/Trim.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Logger/Logger.h"
@@ -15,9 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 namespace QM::SyntaxParser
@@ -93,91 +92,22 @@ bool IsOwnRootMember(const CNode* pNode)
 // the ranges in hand are held at once.
 void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTop, unsigned nThreads)
 {
-    const std::size_t nRanges = (aTop.size() + kMembersPerRange - 1) / kMembersPerRange;
-    struct SRange
-    {
-        std::string sBytes;
-        std::exception_ptr pError;
-        bool bDone = false;
-    };
-    std::vector<SRange> aRanges(nRanges);
-    std::mutex mutex;
-    std::condition_variable done;    // a range is done
-    std::condition_variable written; // a range went out: the threads may take more
-    std::size_t nNext = 0;
-    std::size_t nWritten = 0;
-    bool bStop = false;
-    const std::size_t nAhead = 2 * std::size_t(nThreads);
-    const auto Work = [&]
-    {
-        for (;;)
-        {
-            std::size_t i = 0;
-            {
-                std::unique_lock lock(mutex);
-                written.wait(lock, [&] { return bStop || nNext >= nRanges || nNext < nWritten + nAhead; });
-                if (bStop || nNext >= nRanges)
-                    return;
-                i = nNext++;
-            }
-            SCacheOut part;
-            std::exception_ptr pError;
-            try
-            {
-                const std::size_t nEnd = std::min(aTop.size(), (i + 1) * kMembersPerRange);
-                std::wstring sText;
-                for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
-                    AppendMember(part, aTop[n], sText);
-            }
-            catch (...)
-            {
-                pError = std::current_exception();
-            }
-            std::lock_guard lock(mutex);
-            aRanges[i].sBytes = std::move(part.sBytes);
-            aRanges[i].pError = pError;
-            aRanges[i].bDone = true;
-            done.notify_all();
-        }
-    };
-    std::vector<std::thread> aThreads;
-    const auto Stop = [&]
-    {
-        {
-            std::lock_guard lock(mutex);
-            bStop = true;
-            written.notify_all();
-        }
-        for (std::thread& thread : aThreads)
-            thread.join();
-    };
-    try
-    {
-        for (unsigned n = 0; n < nThreads; ++n)
-            aThreads.emplace_back(Work);
-        for (std::size_t i = 0; i < nRanges; ++i)
-        {
-            std::string sBytes;
-            {
-                std::unique_lock lock(mutex);
-                done.wait(lock, [&] { return aRanges[i].bDone; });
-                if (aRanges[i].pError)
-                    std::rethrow_exception(aRanges[i].pError);
-                sBytes = std::move(aRanges[i].sBytes);
-                nWritten = i + 1;
-                written.notify_all();
-            }
-            out << sBytes;
-            out.Piece();
-        }
-    }
-    catch (...)
-    {
-        // A failed write or format: no thread outlives the call.
-        Stop();
-        throw;
-    }
-    Stop();
+    QM::Helpers::MakeInOrderOnThreads((aTop.size() + kMembersPerRange - 1) / kMembersPerRange, nThreads,
+                                      [&](std::size_t i)
+                                      {
+                                          SCacheOut part;
+                                          const std::size_t nEnd =
+                                              std::min(aTop.size(), (i + 1) * kMembersPerRange);
+                                          std::wstring sText;
+                                          for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
+                                              AppendMember(part, aTop[n], sText);
+                                          return std::move(part.sBytes);
+                                      },
+                                      [&](std::string&& sBytes)
+                                      {
+                                          out << sBytes;
+                                          out.Piece();
+                                      });
 }
 
 void AppendPhpTree(SCacheOut& out, const CTree& tree, unsigned nThreads = 1)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -139,6 +140,48 @@ TEST(QmPreparse, AFixtureTreeGivesItsLibraryByteForByteTheSameOnEveryRun)
     const std::string sAgain = root.Path() + "/again.xml";
     ASSERT_EQ(Preparse({"--name", "Blogstead", "--workers", "1", root.Path() + "/src", sAgain}).nExit, 0);
     EXPECT_EQ(Win::ReadWholeFile(Win::FromUtf8(sAgain)), Win::ReadWholeFile(Win::FromUtf8(sOut)));
+}
+
+// A tree of hundreds of top-level members, whose sorted order takes turns between the files:
+// written on several threads, the library is the one thread's byte for byte, every member once
+// and in order. A file with a closing bracket too many is named and left out.
+TEST(QmPreparse, ALargeTreeWrittenOnSeveralThreadsGivesTheBytesOfOne)
+{
+    QM::Testing::CTempFolder root("qm_preparse");
+    constexpr int kFiles = 10;
+    constexpr int kPerFile = 40;
+    for (int f = 0; f < kFiles; ++f)
+    {
+        std::string sText =
+            "<?php\nclass Holder_" + std::to_string(f) + " {\n    function run($a = array(1, [2])) {}\n}\n";
+        for (int k = 0; k < kPerFile; ++k)
+            sText += "function fn_" + std::to_string(k / 10) + std::to_string(k % 10) + "_" +
+                     std::to_string(f) + "($x, &$y = null) { if ($x) { return [$y]; } }\n";
+        root.Write("src/file" + std::to_string(f) + ".php", sText);
+    }
+    root.Write("src/stray.php", "<?php\nfunction fine() { return (1); }\n}\nfunction after_it() {}\n");
+    const std::string sMany = root.Path() + "/many.xml";
+    const std::string sOne = root.Path() + "/one.xml";
+    const SRun many = Preparse({"--workers", "4", root.Path() + "/src", sMany});
+    ASSERT_EQ(many.nExit, 0) << many.sErr;
+    ASSERT_EQ(Preparse({"--workers", "1", root.Path() + "/src", sOne}).nExit, 0);
+    const std::string sLibrary = Win::ReadWholeFile(Win::FromUtf8(sMany));
+    EXPECT_EQ(sLibrary, Win::ReadWholeFile(Win::FromUtf8(sOne)));
+    EXPECT_NE(
+        many.sErr.find(
+            "/src/stray.php does not parse (a closing bracket on line 3, column 1 closes nothing): skipped"),
+        std::string::npos)
+        << many.sErr;
+    EXPECT_NE(many.sOut.find("files read: 11, skipped: 1\nmembers written: 410"), std::string::npos)
+        << many.sOut;
+    std::vector<std::string> aFunctions;
+    for (std::size_t n = sLibrary.find("\n  <function name=\""); n != std::string::npos;
+         n = sLibrary.find("\n  <function name=\"", n + 1))
+        aFunctions.push_back(sLibrary.substr(n + 20, sLibrary.find('"', n + 20) - n - 20));
+    ASSERT_EQ(aFunctions.size(), std::size_t(kFiles * kPerFile));
+    EXPECT_TRUE(std::is_sorted(aFunctions.begin(), aFunctions.end()));
+    EXPECT_EQ(std::set<std::string>(aFunctions.begin(), aFunctions.end()).size(), aFunctions.size());
+    EXPECT_EQ(sLibrary.find("after_it"), std::string::npos);
 }
 
 // The library is named after its folder when no name is given, escaped as every value is.
