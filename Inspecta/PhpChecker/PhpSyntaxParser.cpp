@@ -10,12 +10,6 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/sweak_ptr.h"
-#include "Win/Thread.h"
-
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 
 namespace QM::Inspecta
 {
@@ -25,33 +19,9 @@ CPhpSyntaxParser::CPhpSyntaxParser(QM::SyntaxParser::CDefRegions* pRegions, CCAE
 {
 }
 
-// The regions of a pass on their way from the lexer's thread to the statement parsers' thread.
-struct CPhpSyntaxParser::SRelay
-{
-    // Regions a batch: a hand-over each costs a lock and perhaps a wake-up.
-    static constexpr std::size_t kBatch = 2048;
-    // Batches waiting at most: the lexer waits beyond them, so the waiting regions stay a few
-    // megabytes whatever the length of the text.
-    static constexpr std::size_t kMaxWaiting = 32;
-
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::vector<SStateRegion>> waiting;
-    // Emptied batches, for the lexer's thread to fill again.
-    std::vector<std::vector<SStateRegion>> spare;
-    // The batch the lexer's thread fills; its own.
-    std::vector<SStateRegion> filling;
-    bool bLast = false;
-    bool bDrop = false;
-    // The relay's thread has ended (after the last batch, an error, or a drop).
-    bool bEnded = false;
-    std::exception_ptr pError;
-    std::unique_ptr<Win::CThread> pThread;
-};
-
 CPhpSyntaxParser::~CPhpSyntaxParser()
 {
-    DropRelay();
+    m_relay.Drop();
     if (const std::shared_ptr<QM::SyntaxParser::IParser> pParser = m_pParser.lock())
         pParser->RemoveLiveConsumer(this);
     // In the order of trial, each with its members.
@@ -108,7 +78,7 @@ void CPhpSyntaxParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader
 bool CPhpSyntaxParser::OnParseBegin(const QM::SyntaxParser::SChangedRange&,
                                     std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
-    DropRelay();
+    m_relay.Drop();
     // The pass reads the text it lexes.
     if (pReader && pReader != m_text.GetReader())
         m_text.SetReader(std::move(pReader));
@@ -124,115 +94,22 @@ bool CPhpSyntaxParser::OnParseBegin(const QM::SyntaxParser::SChangedRange&,
         p->OnParseBegin(0);
     // Reading the text on another thread beside the lexer is safe only where nothing is copied
     // for it: a reader that keeps its text whole is only read while the pass runs.
+    // Where no thread is to be had, the regions are consumed as they come.
     if (m_bConcurrent && m_text.KeepsTextWhole())
-    {
-        auto pRelay = std::make_unique<SRelay>();
-        pRelay->filling.reserve(SRelay::kBatch);
-        SRelay& relay = *pRelay;
-        // Where no thread is to be had, the regions are consumed as they come.
-        pRelay->pThread = Win::TryStartThread(
-            [this, &relay](const Win::CStopFlag&)
+        m_relay.Start(
+            [this](const std::vector<SStateRegion>& aBatch)
             {
-                RunRelay(relay);
-                return 0u;
+                for (const SStateRegion& region : aBatch)
+                    Consume(region);
             },
-            Win::EThreadPriority::Normal, "CCAPhpStatements");
-        if (pRelay->pThread)
-            m_pRelay = std::move(pRelay);
-    }
+            "CCAPhpStatements");
     return true;
-}
-
-void CPhpSyntaxParser::RunRelay(SRelay& relay)
-{
-    std::vector<SStateRegion> batch;
-    for (;;)
-    {
-        {
-            std::unique_lock lock(relay.lock);
-            if (!batch.empty())
-            {
-                batch.clear();
-                relay.spare.push_back(std::move(batch));
-                batch = {};
-            }
-            relay.changed.wait(lock, [&] { return !relay.waiting.empty() || relay.bLast || relay.bDrop; });
-            if (relay.bDrop || relay.waiting.empty())
-            {
-                relay.bEnded = true;
-                relay.changed.notify_all();
-                return;
-            }
-            batch = std::move(relay.waiting.front());
-            relay.waiting.pop_front();
-            relay.changed.notify_all();
-        }
-        try
-        {
-            for (const SStateRegion& region : batch)
-                Consume(region);
-        }
-        catch (...)
-        {
-            // The pass ends with it on the lexer's thread, at its next hand-over or its end.
-            std::lock_guard lock(relay.lock);
-            relay.pError = std::current_exception();
-            relay.bEnded = true;
-            relay.changed.notify_all();
-            return;
-        }
-    }
-}
-
-void CPhpSyntaxParser::HandOver(bool bLast)
-{
-    SRelay& relay = *m_pRelay;
-    std::unique_lock lock(relay.lock);
-    relay.changed.wait(lock, [&] { return relay.waiting.size() < SRelay::kMaxWaiting || relay.bEnded; });
-    if (relay.pError)
-        std::rethrow_exception(relay.pError);
-    if (!relay.filling.empty())
-        relay.waiting.push_back(std::move(relay.filling));
-    relay.bLast = bLast;
-    relay.filling = {};
-    if (!relay.spare.empty())
-    {
-        relay.filling = std::move(relay.spare.back());
-        relay.spare.pop_back();
-    }
-    else if (!bLast)
-        relay.filling.reserve(SRelay::kBatch);
-    relay.changed.notify_all();
-}
-
-void CPhpSyntaxParser::EndRelay()
-{
-    HandOver(true);
-    // The thread ends once it has consumed the last batch; what it did is seen here after the join.
-    m_pRelay->pThread->Join(Win::INFINITE);
-    const std::exception_ptr pError = m_pRelay->pError;
-    m_pRelay.reset();
-    if (pError)
-        std::rethrow_exception(pError);
-}
-
-void CPhpSyntaxParser::DropRelay() noexcept
-{
-    if (!m_pRelay)
-        return;
-    {
-        std::lock_guard lock(m_pRelay->lock);
-        m_pRelay->bDrop = true;
-        m_pRelay->changed.notify_all();
-    }
-    m_pRelay->pThread->Join(Win::INFINITE);
-    m_pRelay.reset();
 }
 
 void CPhpSyntaxParser::OnParseEnd()
 {
-    if (m_pRelay)
-        EndRelay();
+    if (m_relay.IsRunning())
+        m_relay.Finish();
     for (const std::unique_ptr<CStatementParser>& p : m_aParsers)
         p->OnParseEnd();
     if (!m_aErrors.empty() && m_pErrorsManager)
@@ -241,14 +118,10 @@ void CPhpSyntaxParser::OnParseEnd()
 
 bool CPhpSyntaxParser::OnRegion(const SStateRegion& region)
 {
-    if (!m_pRelay)
-    {
+    if (m_relay.IsRunning())
+        m_relay.Push(region);
+    else
         Consume(region);
-        return false;
-    }
-    m_pRelay->filling.push_back(region);
-    if (m_pRelay->filling.size() >= SRelay::kBatch)
-        HandOver(false);
     return false;
 }
 

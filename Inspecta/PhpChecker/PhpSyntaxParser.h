@@ -8,6 +8,7 @@
 #include "Inspecta/PhpChecker/PhpStatementParser.h"
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/RegionRelay.h"
 
 #include <memory>
 #include <string>
@@ -70,21 +71,9 @@ public:
     void AddErrors(const std::vector<SCAError>& aErrors) override;
 
 private:
-    struct SRelay;
-
     void Attach(QM::SyntaxParser::ISynxDocument* pDocument);
     // What one region does to the statement parsers.
     void Consume(const SStateRegion& region);
-    // The relay's thread: the batches in turn, until the last or until it is let go.
-    void RunRelay(SRelay& relay);
-    // The batch being filled goes to the relay's thread (with bLast, as the pass's last); waits
-    // while enough are waiting. Raises what the statement parsers raised there.
-    void HandOver(bool bLast);
-    // The pass's end: waits until the relay's thread has consumed every region and ended.
-    void EndRelay();
-    // A pass that ended early (stopped, or raising) leaves the relay's thread waiting: it ends
-    // now, without the regions still waiting.
-    void DropRelay() noexcept;
     void Dispatch(const SStateRegion& region);
     // The first parser of the order of trial that a statement begins with at the region.
     CStatementParser* FindStart(const SStateRegion& region);
@@ -106,8 +95,9 @@ private:
     // In the order of trial: the first whose IsStart accepts a region takes it.
     std::vector<std::unique_ptr<CStatementParser>> m_aParsers;
     bool m_bConcurrent = false;
-    // The running pass's hand-over to the statement parsers' thread; null for a pass on one thread.
-    std::unique_ptr<SRelay> m_pRelay;
+    // The running pass's hand-over to the statement parsers' thread; not running for a pass on
+    // one thread. A pass that ended early (stopped, or raising) drops it at the next begin.
+    QM::SyntaxParser::CRegionRelay m_relay;
 };
 
 } // namespace QM::Inspecta

@@ -8,6 +8,7 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/RegionRelay.h"
 #include "Lib/SynxBase/SharedText.h"
 #include "Logger/Logger.h"
 #include "Win/Reaper.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -128,6 +130,42 @@ constexpr int kDeliveryClockLines = 256;
 
 } // namespace
 
+// The background consumers of a full parse hearing it beside the lexer (SetBackgroundBesideLexer).
+struct CCacher::SBeside
+{
+    struct SConsumer
+    {
+        IStateRegionHandler* pConsumer = nullptr;
+        // Its OnRegion answered true for a region of this line: the rest of the line passes it
+        // by, as the store's line-by-line delivery skips it.
+        int nSkipLine = -1;
+        // It raised: it hears nothing more and gets no end.
+        bool bFailed = false;
+        // Its answers to ReadsRegion, by kind, a few at a time (a kind that finds its slot taken
+        // asks again): a pass makes millions of regions of some hundred kinds.
+        static constexpr std::size_t kSlots = 64;
+        std::array<const ISynRegion*, kSlots> aKinds{};
+        std::array<bool, kSlots> aReads{};
+
+        bool Reads(const ISynRegion* pKind)
+        {
+            const std::size_t n = (reinterpret_cast<std::uintptr_t>(pKind) >> 4) % kSlots;
+            if (aKinds[n] != pKind || !pKind)
+            {
+                aKinds[n] = pKind;
+                aReads[n] = pConsumer->ReadsRegion(pKind);
+            }
+            return aReads[n];
+        }
+    };
+
+    // In the list's order; read and changed by the consumers' thread while it runs.
+    std::vector<SConsumer> aConsumers;
+    // The start of the last region passed on (the lexer's thread).
+    CTextPoint ptLast;
+    CRegionRelay relay;
+};
+
 CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_shared<SLink>())
 {
     m_pLink->pCacher = this;
@@ -221,6 +259,7 @@ void CCacher::EndLiveRun()
 
 void CCacher::AbortRun() noexcept
 {
+    AbandonBeside();
     if (m_bRunOpen)
         m_bFullPending = true;
     m_bRunOpen = false;
@@ -524,6 +563,93 @@ void CCacher::DeliverStored(const ConsumerList* pList)
         m_pSliced.reset();
     if (m_pSliced)
         ScheduleDeliverySlice();
+}
+
+void CCacher::StartBeside(IReader& reader)
+{
+    AbandonBeside();
+    const auto* pLines = dynamic_cast<const CSimpleReader*>(&reader);
+    if (!m_bBesideLexer || m_bOnce || m_bChanging || !m_pBackground || m_pBackground->empty() || !pLines ||
+        &reader != m_pReader.get())
+        return;
+    auto pBeside = std::make_unique<SBeside>();
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
+    {
+        bool bAccepted = false;
+        if (Guarded(*pConsumer, [&] { bAccepted = pConsumer->OnParseBegin(m_range, m_pReader); }) && bAccepted)
+            pBeside->aConsumers.push_back({pConsumer});
+    }
+    SBeside& beside = *pBeside;
+    m_pBeside = std::move(pBeside);
+    const bool bStarted = beside.relay.Start(
+        [this, &beside](const std::vector<SStateRegion>& aBatch)
+        {
+            if (IsStopAsked())
+                return;
+            for (SBeside::SConsumer& consumer : beside.aConsumers)
+            {
+                if (consumer.bFailed)
+                    continue;
+                IStateRegionHandler& handler = *consumer.pConsumer;
+                consumer.bFailed = !Guarded(handler,
+                                            [&]
+                                            {
+                                                for (const SStateRegion& region : aBatch)
+                                                    if (region.m_ptStart.y != consumer.nSkipLine &&
+                                                        consumer.Reads(region.m_pRegion) &&
+                                                        handler.OnRegion(region))
+                                                        consumer.nSkipLine = region.m_ptStart.y;
+                                            });
+            }
+        },
+        "Regions beside");
+    // Without a thread they hear the store at the end, as without this; their begun pass ends.
+    if (!bStarted)
+        AbandonBeside();
+}
+
+void CCacher::PassBeside(const SStateRegion& region)
+{
+    // The store keeps a region that starts before the last one ahead of it.
+    if (region.m_ptStart < m_pBeside->ptLast)
+    {
+        AbandonBeside();
+        return;
+    }
+    m_pBeside->ptLast = region.m_ptStart;
+    m_pBeside->relay.Push(region);
+}
+
+void CCacher::AbandonBeside() noexcept
+{
+    if (!m_pBeside)
+        return;
+    std::unique_ptr<SBeside> pBeside = std::move(m_pBeside);
+    pBeside->relay.Drop();
+    for (SBeside::SConsumer& consumer : pBeside->aConsumers)
+        if (!consumer.bFailed)
+            Guarded(*consumer.pConsumer, [&] { consumer.pConsumer->OnParseEnd(); });
+}
+
+bool CCacher::FinishBeside()
+{
+    if (!m_pBeside)
+        return false;
+    std::unique_ptr<SBeside> pBeside = std::move(m_pBeside);
+    pBeside->relay.Finish();
+    ConsumerList aAccepted;
+    for (SBeside::SConsumer& consumer : pBeside->aConsumers)
+    {
+        EndIfStopped();
+        if (consumer.bFailed)
+            continue;
+        IStateRegionHandler& handler = *consumer.pConsumer;
+        if (Guarded(handler, [&] { handler.OnParseEnd(); }))
+            aAccepted.push_back(&handler);
+    }
+    EndIfStopped();
+    TellDone(aAccepted);
+    return true;
 }
 
 bool CCacher::DeliversInSlices(const ConsumerList* pList) const
@@ -1071,6 +1197,7 @@ bool CCacher::ResetForReuse()
     else
         m_store.Clear();
     m_bOnce = false;
+    m_bBesideLexer = false;
     // The list keeps its room for the next text, unless a large file grew it.
     m_aOnce.clear();
     if (m_aOnce.capacity() > kOnceKept)
@@ -1081,7 +1208,15 @@ bool CCacher::ResetForReuse()
 
 void CNonThreadCacher::Run()
 {
-    DeliverStored(m_pBackground);
+    if (!FinishBeside())
+        DeliverStored(m_pBackground);
+}
+
+CState* CNonThreadCacher::PrepareFull(IReader& reader)
+{
+    CState* pState = CCacher::PrepareFull(reader);
+    StartBeside(reader);
+    return pState;
 }
 
 } // namespace QM::SyntaxParser

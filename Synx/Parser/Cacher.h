@@ -86,6 +86,8 @@ public:
             else
                 TellLive(region);
         }
+        if (m_pBeside)
+            PassBeside(region);
         if (m_bOnce)
         {
             KeepOnce(region);
@@ -137,6 +139,14 @@ public:
     // the same order. A range parse turns it off again (and parses in full). Only for a cache
     // without a worker.
     void SetParseOnce(bool bOnce);
+    // For a cache without a worker (CNonThreadCacher) over a reader that keeps its text whole
+    // (a document's check): a full parse's background consumers hear its regions on a thread of
+    // their own while the lexer goes on, instead of from the store once lexing has ended. They
+    // hear the same regions in the same order, each kind they read, and their ends and dones
+    // come where the store's delivery gives them. A region that starts before the one made ahead
+    // of it (the store puts it before regions they have heard) ends their pass there, and they
+    // hear the store afterwards, begun afresh. Set between runs.
+    void SetBackgroundBesideLexer(bool bBeside) { m_bBesideLexer = bBeside; }
     // The flag a run looks at between tokens (the language parser asks, every few hundred) and
     // between the regions it replays to its end and background consumers (IParser::SetStopFlag).
     void SetStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
@@ -181,6 +191,13 @@ public:
     bool IsChanging() const { return m_bChanging; }
 
 protected:
+    // A full parse about to lex: the background consumers begin their pass and the thread they
+    // hear it on starts (SetBackgroundBesideLexer), when that is set and a thread is to be had.
+    void StartBeside(IReader& reader);
+    // The lexing run has ended: the background consumers' thread has heard every region and
+    // ends, and the consumers get their ends and dones, as DeliverStored gives them. False when
+    // no such thread ran for the run (the store's delivery is still to come).
+    bool FinishBeside();
     void EndDelivery();
     // Whether the consumer reads each kind the store numbers (IStateRegionHandler::ReadsRegion),
     // for the replays that leave the others out: a background consumer is handed only what it
@@ -221,7 +238,14 @@ private:
     void ScheduleDeliverySlice();
     void RunDeliverySlice();
 
+    struct SBeside;
+
     void ResetFull(IReader& reader);
+    // A region of a full parse to the background consumers' thread.
+    void PassBeside(const SStateRegion& region);
+    // Ends the consumers' pass and their thread (a region out of the store's order, or a run
+    // ended early): each that had begun gets its end, no done. Never throws.
+    void AbandonBeside() noexcept;
     // Tells the live consumers of a region (out of the way of storing it).
     void TellLive(const SStateRegion& region);
     // Asks the one live consumer, its run begun, which few kinds it reads (ReadsOnlyKinds).
@@ -319,6 +343,10 @@ private:
     std::shared_ptr<ISynxDocument> m_pRunDocument;
     std::shared_ptr<SLink> m_pLink;
     std::unique_ptr<SSlicedDelivery> m_pSliced;
+    bool m_bBesideLexer = false;
+    // The background consumers' thread of the full parse under way, and their state; null when
+    // there is none.
+    std::unique_ptr<SBeside> m_pBeside;
     int m_nSlicedFrom = 20000;
     int m_nSliceLines = 1 << 30;
 };
@@ -329,6 +357,7 @@ class CNonThreadCacher : public CCacher
 public:
     CNonThreadCacher() = default;
     void Run() override;
+    CState* PrepareFull(IReader& reader) override;
 };
 
 } // namespace QM::SyntaxParser

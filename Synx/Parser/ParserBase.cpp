@@ -184,6 +184,12 @@ bool CParserBase::ParseOnce()
     return m_pImpl && m_pImpl->ParseOnce();
 }
 
+void CParserBase::SetBackgroundBesideLexer(bool bBeside)
+{
+    if (m_pImpl)
+        m_pImpl->GetCache().SetBackgroundBesideLexer(bBeside);
+}
+
 void CParserBase::ReleaseImpl()
 {
     // The next front of a pooled parser asks for a stop of its own, if any.

@@ -121,6 +121,9 @@ public:
     // re-parses of edits, for a text that is parsed once and then let go of (ReleaseImpl):
     // the consumers hear the same. False for a parser with a worker, which keeps its store.
     bool ParseOnce();
+    // Its full parses hand the regions to the background consumers beside the lexer (see
+    // CCacher::SetBackgroundBesideLexer), for a parser without a worker.
+    void SetBackgroundBesideLexer(bool bBeside);
 
 private:
     // Prepares with the language parser, then lexes; an exception ends the run first.

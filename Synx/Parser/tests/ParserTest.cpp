@@ -1528,3 +1528,182 @@ TEST(ParserTest, OnThisThreadABackgroundConsumerHearsTheKindsItReadsAlone)
         doc.parser.RemoveBackgroundConsumer(&consumer);
     }
 }
+
+namespace
+{
+
+// A background consumer that reads only some kinds, raises at its nth region (0: never), and
+// notes the threads it is told regions on.
+class CBesideConsumer final : public CLogConsumer
+{
+public:
+    using CLogConsumer::CLogConsumer;
+    bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
+    {
+        m_nRegions = 0;
+        return CLogConsumer::OnParseBegin(range, std::move(pReader));
+    }
+    bool ReadsRegion(const ISynRegion* pRegion) override { return m_aReads.empty() || m_aReads.count(pRegion); }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        {
+            std::lock_guard lock(m_threadsLock);
+            m_threads.insert(std::this_thread::get_id());
+        }
+        if (m_nThrowAt > 0 && ++m_nRegions == m_nThrowAt)
+            throw std::runtime_error("consumer fault");
+        return CLogConsumer::OnRegion(region);
+    }
+    std::set<std::thread::id> Threads()
+    {
+        std::lock_guard lock(m_threadsLock);
+        return m_threads;
+    }
+
+    std::set<const ISynRegion*> m_aReads;
+    int m_nThrowAt = 0;
+    int m_nRegions = 0;
+
+private:
+    std::mutex m_threadsLock;
+    std::set<std::thread::id> m_threads;
+};
+
+// The background consumers of one document, made alike for both.
+struct SBesideConsumers
+{
+    CBesideConsumer plain{true, L"plain"}, stopper{true, L"stopper"}, kinds{true, L"kinds"};
+    CBesideConsumer thrower{true, L"thrower"}, declining{false, L"declining"};
+    CLogConsumer live{true, L"live"}, end{true, L"end"};
+
+    SBesideConsumers(CParserBase& parser, CToySystem& toy, std::mt19937& random)
+    {
+        stopper.m_bStopAtRegion = true;
+        kinds.m_aReads = {&toy.m_str, &toy.m_comment, &toy.m_mark};
+        kinds.m_bStopAtRegion = random() % 2 == 0;
+        thrower.m_nThrowAt = static_cast<int>(random() % 3000);
+        parser.AddLiveConsumer(&live);
+        parser.AddEndConsumer(&end);
+        for (CBesideConsumer* p : {&plain, &stopper, &kinds, &thrower, &declining})
+            parser.AddBackgroundConsumer(p);
+    }
+    std::vector<CBesideConsumer*> Background() { return {&plain, &stopper, &kinds, &thrower, &declining}; }
+};
+
+} // namespace
+
+// A full parse whose background consumers hear it beside the lexer gives each what the store
+// gives it afterwards: the same regions in the same order, the rest of a line skipped after a
+// true answer, only the kinds it reads, nothing more after it raised, nothing to one that
+// declined; then its end and the list's done. A text whose regions come out of the store's order
+// (a template's "$" marks are handed over before the template around them) ends the consumers'
+// pass and they hear the store, begun afresh. Seeded texts of the toy language, a long one in
+// many batches; then edits, which are served from the store as before.
+TEST(ParserTest, BackgroundConsumersBesideTheLexerHearWhatTheStoreGivesThem)
+{
+    const std::vector<std::wstring> aPieces = {L"if ",  L"x",      L"(",    L")",     L"{",     L"}",
+                                               L"'a'",  L"#c\n",   L"`t $", L" u $",  L"\nv` ", L"<a ",
+                                               L"-->",  L"\n",     L"  ",   L"@x ",   L";",     L"while "};
+    int nOutOfOrder = 0, nBeside = 0;
+    for (unsigned nSeed = 0; nSeed < 60; ++nSeed)
+    {
+        std::mt19937 random(nSeed);
+        std::wstring sText;
+        const std::size_t nPieces = nSeed % 10 == 0 ? 40000 : random() % 400;
+        const bool bTemplates = nSeed % 3 == 0;
+        while (sText.size() < nPieces * 3)
+        {
+            const std::wstring& sPiece = aPieces[random() % aPieces.size()];
+            if (bTemplates || sPiece.find(L'`') == std::wstring::npos)
+                sText += sPiece;
+        }
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        SToyDocument stored(sText), beside(sText);
+        beside.parser.SetBackgroundBesideLexer(true);
+        std::mt19937 r1(nSeed), r2(nSeed);
+        SBesideConsumers storedSide(stored.parser, *stored.pImpl->m_pToy, r1);
+        SBesideConsumers besideSide(beside.parser, *beside.pImpl->m_pToy, r2);
+        stored.parser.Parse(true);
+        beside.parser.Parse(true);
+        const std::vector<CBesideConsumer*> aStored = storedSide.Background(), aBeside = besideSide.Background();
+        // A pass ended early: its begin (and its end, where it accepted and did not raise) come
+        // before those of the store's delivery.
+        const bool bOutOfOrder = besideSide.plain.TakeLog() != storedSide.plain.TakeLog();
+        nOutOfOrder += bOutOfOrder;
+        for (std::size_t i = 0; i < aStored.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(aStored[i]->m_sName.begin(), aStored[i]->m_sName.end()));
+            EXPECT_EQ(aBeside[i]->Seen(), aStored[i]->Seen());
+            std::vector<std::wstring> aLog = aBeside[i]->TakeLog();
+            if (bOutOfOrder && !aLog.empty() && aLog[0] == L"begin")
+                aLog.erase(aLog.begin(), aLog.begin() + (aLog.size() > 1 && aLog[1] == L"end" ? 2 : 1));
+            EXPECT_EQ(aLog, aStored[i]->TakeLog());
+        }
+        EXPECT_EQ(besideSide.live.TakeLog(), storedSide.live.TakeLog());
+        EXPECT_EQ(besideSide.end.TakeLog(), storedSide.end.TakeLog());
+        EXPECT_EQ(beside.Stored(), stored.Stored());
+        EXPECT_TRUE(besideSide.declining.Seen().empty());
+        // Heard on a thread of their own while the lexer went on.
+        if (!bOutOfOrder && !besideSide.plain.Seen().empty())
+        {
+            ++nBeside;
+            EXPECT_EQ(besideSide.plain.Threads().count(std::this_thread::get_id()), 0u);
+        }
+        // An edit is served from the store, as in a parser without it.
+        for (SToyDocument* pDoc : {&stored, &beside})
+            pDoc->Insert(0, L"if ");
+        for (std::size_t i = 0; i < aStored.size(); ++i)
+            EXPECT_EQ(aBeside[i]->Seen(), aStored[i]->Seen());
+        // A second full parse, beside the lexer again.
+        stored.parser.Parse(true);
+        beside.parser.Parse(true);
+        for (std::size_t i = 0; i < aStored.size(); ++i)
+            EXPECT_EQ(aBeside[i]->Seen(), aStored[i]->Seen());
+    }
+    // Both ways were taken.
+    EXPECT_GT(nOutOfOrder, 0);
+    EXPECT_GT(nBeside, 20);
+}
+
+// A run stopped while the consumers hear it beside the lexer ends with the stop, leaves them no
+// done, and the next full parse gives them the whole text; a lexer that raises ends their pass.
+TEST(ParserTest, BackgroundConsumersBesideTheLexerEndWithARunStoppedOrRaising)
+{
+    std::wstring sText;
+    for (int i = 0; i < 5000; ++i)
+        sText += L"if x(#c\n{'a'} while y\n";
+    SToyDocument beside(sText), stored(sText);
+    beside.parser.SetBackgroundBesideLexer(true);
+    CLogConsumer background{true, L"background"}, reference{true, L"reference"};
+    CLogConsumer live{true, L"live"};
+    beside.parser.AddBackgroundConsumer(&background);
+    stored.parser.AddBackgroundConsumer(&reference);
+    beside.parser.AddLiveConsumer(&live);
+    std::atomic<bool> bStop{false};
+    beside.parser.SetStopFlag(&bStop);
+    int nLive = 0;
+    live.m_fnOnRegion = [&]
+    {
+        if (++nLive == 20000)
+            bStop = true;
+    };
+    EXPECT_THROW(beside.parser.Parse(true), CParseStopped);
+    std::vector<std::wstring> aLog = background.TakeLog();
+    EXPECT_EQ(std::count(aLog.begin(), aLog.end(), L"done"), 0);
+    EXPECT_EQ(aLog.front(), L"begin");
+    bStop = false;
+    live.m_fnOnRegion = [&]
+    {
+        if (++nLive == 30000)
+            throw std::runtime_error("lexer fault");
+    };
+    nLive = 0;
+    EXPECT_THROW(beside.parser.Parse(true), std::runtime_error);
+    aLog = background.TakeLog();
+    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"begin", L"end"}));
+    live.m_fnOnRegion = {};
+    beside.parser.Parse(true);
+    stored.parser.Parse(true);
+    EXPECT_EQ(background.Seen(), reference.Seen());
+    EXPECT_EQ(background.TakeLog(), (std::vector<std::wstring>{L"begin", L"end", L"done"}));
+}

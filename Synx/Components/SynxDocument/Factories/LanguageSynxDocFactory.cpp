@@ -111,7 +111,11 @@ bool CLanguageSynxDocFactory::SetupCheckDocument(std::shared_ptr<ISynxDocument> 
 bool CLanguageSynxDocFactory::SetupReaderCheckDocument(std::shared_ptr<ISynxDocument> pDocument,
                                                        std::shared_ptr<IReader> pReader, const std::wstring& sPath)
 {
-    if (!AddCheckParts(pDocument, {pReader, TextParser(pReader), sPath, nullptr}))
+    // The markup and style parsers of the check hear the regions on a thread of their own while
+    // the lexer goes on: a large page's check then takes about as long as its lexing.
+    std::shared_ptr<CParserBase> pParser = TextParser(pReader);
+    pParser->SetBackgroundBesideLexer(true);
+    if (!AddCheckParts(pDocument, {pReader, pParser, sPath, nullptr}))
         return false;
     // The checks walk each parser's own trees at the parse's end, on its thread: copies stored in
     // the keeper would only be made to be copied out again, and a large page's take as long as a
