@@ -180,6 +180,14 @@ public:
     // is valid only while it is held. Prefer CStructuresLock below.
     virtual void Lock() = 0;
     virtual const CSemanticTree* GetSemanticTreeUnlocked(const std::wstring& sLanguage) = 0;
+    // The same tree for a reader of its nodes' names, regions, data and order alone, under the
+    // same lock: the positions below its top nodes may still lag the edits made since a reader
+    // last needed them, which moving them now would cost a large file's window thread after
+    // every parse (the keeper moves them when something reads them).
+    virtual const CSemanticTree* GetSemanticTreeShapeUnlocked(const std::wstring& sLanguage)
+    {
+        return GetSemanticTreeUnlocked(sLanguage);
+    }
     virtual void Unlock() = 0;
 
     // A copy of the language's pending changes (a clear record when missing),

@@ -278,10 +278,12 @@ void CSemanticParser2CodeStructureHandlerOnTimer::StartCopy(QM::Base::ITimerCont
     bool bLarge = false;
     if (pTimers && pKeeper && m_pTarget && sLanguage != L"CSS" && !sLanguage.empty())
     {
-        // Counted as far as the bound only: the count costs the window little whatever the size.
+        // Counted as far as the bound only, and without the nodes' positions: the count costs the
+        // window little whatever the size, and a large tree's lines are moved by the copy the
+        // planning thread takes.
         const CStructuresLock lock(*pKeeper);
         std::size_t nMembers = 0;
-        if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
+        if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeShapeUnlocked(sLanguage))
             for (const auto* pTop = pTree->begin(); pTop && nMembers < kPlanApartFrom; pTop = pTop->next_sibling)
                 nMembers += MembersBelow(pTop, kPlanApartFrom - nMembers);
         bLarge = nMembers >= kPlanApartFrom;

@@ -213,9 +213,10 @@ void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document, SRecord& last)
     {
         // Only the top level is read: in place, under the keeper's lock, not a copy of a large
         // file's whole tree after every parse. The keeper's lock is taken alone (never with ours).
+        // Names and types only, no positions: the lines the edits since moved stay owed.
         ISynxStructuresKeeper& keeper = *document.GetStructuresKeeper();
         CStructuresLock lock(keeper);
-        const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
+        const CSemanticTree* pTree = keeper.GetSemanticTreeShapeUnlocked(L"PHP");
         // A keystroke's result mostly goes below the function or class it was typed in: the top
         // two levels, and so the functions, are as they were when the record was taken.
         const bool bUnchanged = pTree && last.pTree == pTree && last.nTopStamp == pTree->top_stamp();

@@ -951,6 +951,12 @@ const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeUnlocked(const std::w
     return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
 }
 
+const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeShapeUnlocked(const std::wstring& sLanguage)
+{
+    SEntry* pEntry = Find(sLanguage);
+    return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
+}
+
 const CBracketTree* CSynxStructuresKeeper::GetBracketTreeUnlocked(const std::wstring& sLanguage)
 {
     SEntry* pEntry = FindSettled(sLanguage, ETree::Brackets);

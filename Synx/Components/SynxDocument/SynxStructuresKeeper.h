@@ -128,6 +128,7 @@ public:
                    const ISynRegion* pRegion, int nKind) override;
     void Lock() override;
     const CSemanticTree* GetSemanticTreeUnlocked(const std::wstring& sLanguage) override;
+    const CSemanticTree* GetSemanticTreeShapeUnlocked(const std::wstring& sLanguage) override;
     // IBracketTreeLender
     const CBracketTree* GetBracketTreeUnlocked(const std::wstring& sLanguage) override;
     std::uint64_t GetStoreCount() override;

@@ -605,7 +605,8 @@ CSemanticTree RandomDeclarations(std::mt19937& random, int nNodes, int nLines)
 // A line break in a large file moves the stored nodes after it only when something reads them:
 // through seeded rounds of edits, mostly across lines, the caret's pair, the open pairs and the
 // declarations around the caret, asked before anything else reads the trees, are those of trees
-// that took every edit node by node, and so are the whole trees a copy gives now and then.
+// that took every edit node by node, and so are the whole trees a copy gives now and then and
+// the nodes a reader of names alone is lent between.
 TEST(StructuresKeeper, LookupsAfterEditsAcrossLinesAnswerAsTreesThatMovedEveryNode)
 {
     constexpr int kLines = 80;
@@ -638,6 +639,23 @@ TEST(StructuresKeeper, LookupsAfterEditsAcrossLinesAnswerAsTreesThatMovedEveryNo
                 keeper.OnTextDeleting(at, end);
                 brackets.OnTextDeleted(at, end);
                 declarations.OnTextDeleted(at, end);
+            }
+            if (nStep % 3 == 1)
+            {
+                // What readers of names alone get after a parse, the lines still owed: the
+                // model's nodes in the model's order, and the reading leaves the lookups below
+                // answering as before.
+                CStructuresLock lock(keeper);
+                const CSemanticTree* pShape = keeper.GetSemanticTreeShapeUnlocked(L"PHP");
+                ASSERT_NE(pShape, nullptr);
+                auto n = pShape->begin();
+                std::size_t k = 0;
+                for (auto m = declarations.begin(); m; m = CSemanticTree::next(m), n = CSemanticTree::next(n), ++k)
+                    ASSERT_TRUE(n && n->data.m_sName == m->data.m_sName &&
+                                (n->parent ? n->parent->data.m_sName : L"-") ==
+                                    (m->parent ? m->parent->data.m_sName : L"-"))
+                        << sWhat << ", declaration " << k;
+                ASSERT_EQ(n, nullptr) << sWhat;
             }
             for (int i = 0; i < 6; ++i)
             {
