@@ -239,8 +239,12 @@ public:
         if (region.m_pRegion == m_pOpen)
         {
             // An attribute's "#[" comes as two opening regions and one closing one: its "#"
-            // pairs with nothing.
-            if (!IsHash(region))
+            // pairs with nothing, and the "[" right after it takes its place. Only an opening
+            // bracket straight after another is looked at: reading the text at every one was
+            // more than a quarter of the check's work.
+            if (!m_aOpen.empty() && m_aOpen.back() == region.m_ptStart && IsHashBefore(m_aOpen.back()))
+                m_aOpen.back() = region.m_ptEnd;
+            else
                 m_aOpen.push_back(region.m_ptEnd);
         }
         else if (m_aOpen.empty())
@@ -268,9 +272,9 @@ public:
     }
 
 private:
-    bool IsHash(const QM::SyntaxParser::SStateRegion& region) const
+    // Whether the character before the point is a "#".
+    bool IsHashBefore(const QM::Base::CTextPoint& end) const
     {
-        const QM::Base::CTextPoint& end = region.m_ptEnd;
         return m_pReader && end.x > 0 && m_pReader->GetTextRange(end.x - 1, end.y, end.x, end.y) == L"#";
     }
 
@@ -401,10 +405,15 @@ SResult Run(const SOptions& options, std::shared_ptr<void>* pKeep)
     QM::SyntaxParser::ISynxDocumentManager* pManager =
         &QM::SyntaxParser::Index::StartFileDocumentManager(pState->component);
     const CDefRegions& regions = *pState->component.GetDefRegions();
-    // Each file's document gets its bracket check before its parse, on the worker that parses it.
+    // Each file's document gets its bracket check before its parse, on the worker that parses it,
+    // and loses its task-marker collector (which a project's file feeds to the TODO list, and
+    // which here nothing reads) before it joins the parser: over WordPress's wp-includes it cost
+    // some 47 million instructions.
     pManager->AddFactory(std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
         [&regions](QM::SyntaxParser::ISynxDocument& document)
         {
+            for (std::size_t n = document.GetComponents(L"ITodoHandler").size(); n > 0; --n)
+                document.RemoveComponent(L"ITodoHandler");
             auto pBalance = std::make_shared<CBracketBalance>(regions);
             pBalance->Join(QM::PluginKit::CRegionDispatcher::Of<CPreparseDispatcher>(document, L"CPreparseDispatcher"));
             document.AddComponent(pBalance);

@@ -144,7 +144,8 @@ TEST(QmPreparse, AFixtureTreeGivesItsLibraryByteForByteTheSameOnEveryRun)
 
 // A tree of hundreds of top-level members, whose sorted order takes turns between the files:
 // written on several threads, the library is the one thread's byte for byte, every member once
-// and in order. A file with a closing bracket too many is named and left out.
+// and in order. Attributes and brackets straight after brackets pair up; a file with a closing
+// bracket too many is named and left out.
 TEST(QmPreparse, ALargeTreeWrittenOnSeveralThreadsGivesTheBytesOfOne)
 {
     QM::Testing::CTempFolder root("qm_preparse");
@@ -153,7 +154,7 @@ TEST(QmPreparse, ALargeTreeWrittenOnSeveralThreadsGivesTheBytesOfOne)
     for (int f = 0; f < kFiles; ++f)
     {
         std::string sText =
-            "<?php\nclass Holder_" + std::to_string(f) + " {\n    function run($a = array(1, [2])) {}\n}\n";
+            "<?php\nclass Holder_" + std::to_string(f) + " {\n    #[ReturnTypeWillChange]\n    function run($a = array((1), [[2]])) {}\n}\n";
         for (int k = 0; k < kPerFile; ++k)
             sText += "function fn_" + std::to_string(k / 10) + std::to_string(k % 10) + "_" +
                      std::to_string(f) + "($x, &$y = null) { if ($x) { return [$y]; } }\n";
