@@ -20,6 +20,7 @@ namespace QM::XML::Detail
     X(xmlBufferCreate)                                                                             \
     X(xmlBufferFree)                                                                               \
     X(xmlBufferLength)                                                                             \
+    X(xmlByteConsumed)                                                                             \
     X(xmlCreatePushParserCtxt)                                                                     \
     X(xmlCtxtGetLastError)                                                                         \
     X(xmlCtxtReadMemory)                                                                           \

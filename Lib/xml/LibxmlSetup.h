@@ -25,4 +25,24 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
 // else may have installed for the thread.
 inline void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
+// A SAX2 handler that hears elements alone (startElementNs and endElementNs, for the reader to
+// set): no text, comments or instructions, and no error reports, libxml2's own included; the
+// rest of libxml2's SAX2 defaults (entity declarations, the internal subset) stay as they are.
+inline void PrepareElementSax(xmlSAXHandler& sax)
+{
+    sax = xmlSAXHandler{};
+    Libxml().xmlSAXVersion(&sax, 2);
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+    sax.serror = IgnoreStructuredError;
+    sax.error = nullptr;
+    sax.warning = nullptr;
+}
+
 } // namespace QM::XML::Detail

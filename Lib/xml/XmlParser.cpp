@@ -517,6 +517,152 @@ CXmlParser::~CXmlParser()
         Libxml().xmlFreeDoc(m_pDoc);
 }
 
+namespace
+{
+
+// What the cut of one element learns as the parser reads the document.
+struct SCutState
+{
+    xmlParserCtxtPtr pCtxt = nullptr;
+    std::string_view bytes;
+    std::string_view sRoot;
+    std::string_view sName;
+    int nDepth = 0;
+    bool bRootMatches = false;
+    // Something the bytes alone cannot answer for: the DOM decides.
+    bool bUnsure = false;
+    std::size_t nStart = std::string_view::npos;
+    std::size_t nEnd = std::string_view::npos;
+};
+
+SCutState& CutState(void* pCtx)
+{
+    return *static_cast<SCutState*>(static_cast<xmlParserCtxtPtr>(pCtx)->_private);
+}
+
+void GiveUpCut(SCutState& state)
+{
+    state.bUnsure = true;
+    Libxml().xmlStopParser(state.pCtxt);
+}
+
+bool IsName(const xmlChar* p, std::string_view sName)
+{
+    return p && std::string_view(reinterpret_cast<const char*>(p)) == sName;
+}
+
+// Offsets into the bytes hold only while the parser reads them as they stand.
+bool ReadsBytesAsTheyStand(xmlParserCtxtPtr pCtxt)
+{
+    return pCtxt->input && (!pCtxt->input->buf || !pCtxt->input->buf->encoder);
+}
+
+void OnCutDocumentType(void* pCtx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    GiveUpCut(CutState(pCtx));
+}
+
+void OnCutStart(void* pCtx, const xmlChar* pLocal, const xmlChar*, const xmlChar* pUri, int nNamespaces, const xmlChar**, int,
+                int, const xmlChar**)
+{
+    SCutState& state = CutState(pCtx);
+    if (state.bUnsure)
+        return;
+    ++state.nDepth;
+    if (state.nDepth == 1)
+    {
+        // A namespace in scope of the element would be declared outside its markup.
+        if (nNamespaces > 0)
+            return GiveUpCut(state);
+        state.bRootMatches = !pUri && IsName(pLocal, state.sRoot);
+        return;
+    }
+    if (state.nDepth != 2 || !state.bRootMatches || state.nStart != std::string_view::npos || pUri || !IsName(pLocal, state.sName))
+        return;
+    // The parser stands at the start tag's ">" or "/>"; its "<" is the last one before (a tag
+    // holds no "<", not even in its values).
+    const long nAt = Libxml().xmlByteConsumed(state.pCtxt);
+    if (!ReadsBytesAsTheyStand(state.pCtxt) || nAt <= 0 || static_cast<std::size_t>(nAt) > state.bytes.size())
+        return GiveUpCut(state);
+    const std::size_t nLt = state.bytes.rfind('<', static_cast<std::size_t>(nAt) - 1);
+    const std::size_t nAfterName = nLt + 1 + state.sName.size();
+    if (nLt == std::string_view::npos || state.bytes.compare(nLt + 1, state.sName.size(), state.sName) != 0 ||
+        nAfterName >= state.bytes.size() || !(std::strchr(" \t\r\n/>", state.bytes[nAfterName]) && state.bytes[nAfterName]))
+        return GiveUpCut(state);
+    state.nStart = nLt;
+}
+
+void OnCutEnd(void* pCtx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    SCutState& state = CutState(pCtx);
+    if (state.bUnsure)
+        return;
+    if (state.nDepth == 2 && state.nStart != std::string_view::npos && state.nEnd == std::string_view::npos)
+    {
+        // The parser stands just past the end tag's ">" (or the empty tag's "/>").
+        const long nAt = Libxml().xmlByteConsumed(state.pCtxt);
+        if (!ReadsBytesAsTheyStand(state.pCtxt) || nAt <= 0 || static_cast<std::size_t>(nAt) <= state.nStart ||
+            static_cast<std::size_t>(nAt) > state.bytes.size() || state.bytes[static_cast<std::size_t>(nAt) - 1] != '>')
+            return GiveUpCut(state);
+        state.nEnd = static_cast<std::size_t>(nAt);
+    }
+    --state.nDepth;
+}
+
+} // namespace
+
+std::optional<std::string> CutChildElement(std::string_view bytes, std::string_view sRoot, std::string_view sName)
+{
+    // A byte order mark or UTF-16 would move the parser's offsets off the bytes.
+    if (bytes.empty() || bytes.front() != '<' || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    InitLibxml();
+    // Only elements and a document type are heard; no document is built.
+    xmlSAXHandler sax;
+    Detail::PrepareElementSax(sax);
+    sax.startDocument = nullptr;
+    sax.endDocument = nullptr;
+    sax.internalSubset = OnCutDocumentType;
+    sax.externalSubset = OnCutDocumentType;
+    sax.startElementNs = OnCutStart;
+    sax.endElementNs = OnCutEnd;
+
+    // In pieces, as the event reader gives a large document: the parser keeps no copy of it all.
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::size_t nFirst = std::min<std::size_t>(4, bytes.size());
+    std::unique_ptr<xmlParserCtxt, SParserCtxtDeleter> pCtxt(
+        Libxml().xmlCreatePushParserCtxt(&sax, nullptr, bytes.data(), static_cast<int>(nFirst), nullptr));
+    if (!pCtxt)
+        throw CXmlError(L"Out of memory", __LINE__, __FILE__);
+    Libxml().xmlCtxtUseOptions(pCtxt.get(), kParseOptions);
+    SCutState state;
+    state.pCtxt = pCtxt.get();
+    state.bytes = bytes;
+    state.sRoot = sRoot;
+    state.sName = sName;
+    pCtxt->_private = &state;
+    for (std::size_t nAt = nFirst; nAt < bytes.size() && !state.bUnsure && pCtxt->wellFormed;)
+    {
+        const std::size_t nSize = std::min(kPiece, bytes.size() - nAt);
+        Libxml().xmlParseChunk(pCtxt.get(), bytes.data() + nAt, static_cast<int>(nSize), 0);
+        nAt += nSize;
+    }
+    if (!state.bUnsure && pCtxt->wellFormed)
+        Libxml().xmlParseChunk(pCtxt.get(), nullptr, 0, 1);
+    if (pCtxt->myDoc)
+    {
+        Libxml().xmlFreeDoc(pCtxt->myDoc);
+        pCtxt->myDoc = nullptr;
+    }
+    if (state.bUnsure || !pCtxt->wellFormed || !pCtxt->nsWellFormed || !ReadsBytesAsTheyStand(pCtxt.get()))
+        return std::nullopt;
+    if (state.nStart == std::string_view::npos)
+        return std::string();
+    if (state.nEnd == std::string_view::npos)
+        return std::nullopt;
+    return std::string(bytes.substr(state.nStart, state.nEnd - state.nStart));
+}
+
 void CXmlParser::Load(const std::wstring& source, bool isFile)
 {
     // The old document goes first: a failed load leaves the reader empty

@@ -6,13 +6,23 @@
 // Documents from outside are read without network access and without loading
 // external DTDs or entities; internal entities expand within libxml2's limits.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _xmlDoc;
 
 namespace QM::XML
 {
+
+// The markup of the first child element named sName of the document element named sRoot (what
+// "/sRoot/sName" selects first) in a document's bytes, cut from them as they stand instead of
+// built as a document and written out again: for one element of a large project file. An empty
+// string for a document without it. No answer (nullopt) where the bytes alone cannot give what
+// LoadBytes and GetNodeXmlUtf8 would give an XML reader: a document that is not well-formed, is
+// not in UTF-8, has a document type declaration (entities) or declares a namespace on its root.
+std::optional<std::string> CutChildElement(std::string_view bytes, std::string_view sRoot, std::string_view sName);
 
 class CXmlParser
 {

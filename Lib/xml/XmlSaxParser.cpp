@@ -32,6 +32,7 @@ constexpr std::size_t kMaxNameLength = 199;
 using Detail::InitLibxml;
 using Detail::Libxml;
 using Detail::kParseOptions;
+using Detail::PrepareElementSax;
 
 // Entity references in content are passed over; without this callback the
 // parser would go on to expand them.
@@ -526,21 +527,11 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     // Only elements are heard; the rest of the SAX2 defaults (entity
     // declarations, the internal subset) stay as libxml2 sets them up.
     xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    Libxml().xmlSAXVersion(&sax, 2);
+    PrepareElementSax(sax);
     sax.startElementNs = OnStartElementNs;
     sax.endElementNs = OnEndElementNs;
-    sax.startElement = nullptr;
-    sax.endElement = nullptr;
-    sax.characters = nullptr;
-    sax.ignorableWhitespace = nullptr;
-    sax.cdataBlock = nullptr;
-    sax.comment = nullptr;
-    sax.processingInstruction = nullptr;
     sax.reference = IgnoreReference;
     sax.serror = KeepFirstError;
-    sax.error = nullptr;
-    sax.warning = nullptr;
 
     // The document goes to the parser in pieces: a parser that holds all of a
     // large document in its input buffer moves the rest of it along every

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cwchar>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -285,6 +286,36 @@ std::wstring CProjectory::ReadProjectNode(const std::wstring& sName)
 
 std::string CProjectory::ReadUtf8ProjectNode(const std::wstring& sName)
 {
+    if (m_sProjectFile.empty())
+        return {};
+    // An element of a plain name is cut from the file's bytes: every component reads its own
+    // element as the project opens, and a plug-in's cache makes the file tens of megabytes that
+    // would be built as a document for each of them. What the bytes alone cannot answer for
+    // (another encoding, a document type, a broken file) is read as a document.
+    const bool bPlainName = !sName.empty() && std::all_of(sName.begin(), sName.end(), [](wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-' ||
+               c == L'.';
+    }) && !(sName[0] >= L'0' && sName[0] <= L'9') && sName[0] != L'-' && sName[0] != L'.';
+    if (bPlainName)
+    {
+        std::string bytes;
+        try
+        {
+            bytes = Win::ReadWholeFile(m_sProjectFile);
+        }
+        catch (const Win::CSystemError&)
+        {
+            return {};
+        }
+        try
+        {
+            if (std::optional<std::string> element = QM::XML::CutChildElement(bytes, "project", Win::ToUtf8(sName)))
+                return std::move(*element);
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+    }
     std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
     if (!pFile)
         return {};

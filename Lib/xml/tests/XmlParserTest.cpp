@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -555,3 +556,94 @@ TEST(CXmlParser, ReadersOnSeveralThreads)
 }
 
 } // namespace
+
+namespace
+{
+
+// The element as an XML reader sees it: its markup read as a document and written out again.
+std::string AsReadBack(const std::string& sMarkup)
+{
+    if (sMarkup.empty())
+        return {};
+    CXmlParser document;
+    document.LoadBytes(sMarkup);
+    return document.GetNodeXmlUtf8(L"/*");
+}
+
+// What reading the whole document gives for /project/NAME.
+std::string ReadWhole(const std::string& sDocument, const std::wstring& sName)
+{
+    CXmlParser document;
+    document.LoadBytes(sDocument);
+    return document.GetNodeXmlUtf8(L"/project/" + sName);
+}
+
+} // namespace
+
+// An element cut from a document's bytes is, to an XML reader, the element the whole document
+// gives, however the file was written; what the bytes alone cannot answer for is left to the
+// whole read, and a document without the element gives nothing.
+TEST(CXmlParser, AnElementCutFromTheBytesReadsAsTheWholeDocumentGivesIt)
+{
+    const std::string sDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string sCache = "<cache>\n<e path=\"caf\xc3\xa9/\xe4\xb8\xad &amp; &lt;x&gt; &quot;q&quot;\" "
+                               "data=\"a;b;\xf0\x9f\x98\x80;&#9;&#38;\"/>\n<e path=''/></cache>";
+    struct SCase
+    {
+        std::string sDocument;
+        const char* pszWhat;
+    };
+    const SCase aFound[] = {
+        {sDecl + "<project>\n  <settings/>\n  " + sCache + "\n  <errors/>\n</project>\n", "as the project file holds it"},
+        {"<project><cache\r\n  a = 'x\ty\r\nz' ><!-- c -->&#233;<![CDATA[<&>]]><?pi x?><e/>\r\n</cache ><cache>second</cache></project>",
+         "CR LF, blanks in tags, single quotes, comment, CDATA, PI, a second one"},
+        {"<project><cache/></project>", "empty"},
+        {"<project><cache></cache></project>", "empty with an end tag"},
+        {"<project><cache xmlns:q=\"urn:q\"><q:x q:a=\"1\"/></cache></project>", "a namespace of its own"},
+        {"<project a=\"&lt;\"><x><cache>deeper</cache></x><cache>here</cache></project>", "only a child of the root"},
+        {"<project><cachex/><cache-y/><cache\n/></project>", "a longer name first"},
+    };
+    for (const SCase& test : aFound)
+    {
+        SCOPED_TRACE(test.pszWhat);
+        const std::optional<std::string> cut = QM::XML::CutChildElement(test.sDocument, "project", "cache");
+        ASSERT_TRUE(cut.has_value());
+        ASSERT_FALSE(cut->empty());
+        EXPECT_EQ(AsReadBack(*cut), AsReadBack(ReadWhole(test.sDocument, L"cache")));
+    }
+    EXPECT_EQ(*QM::XML::CutChildElement(aFound[0].sDocument, "project", "cache"), sCache) << "the bytes as they stand";
+
+    const char* aWithout[] = {
+        "<project><settings/></project>",
+        "<other><cache/></other>",
+        "<project><x><cache/></x></project>",
+        "<project><cache xmlns=\"urn:d\"/></project>",
+        "<project><p:cache xmlns:p=\"urn:p\"/></project>",
+    };
+    for (const char* pszDocument : aWithout)
+    {
+        SCOPED_TRACE(pszDocument);
+        EXPECT_EQ(QM::XML::CutChildElement(pszDocument, "project", "cache"), std::optional<std::string>(""));
+        EXPECT_EQ(ReadWhole(pszDocument, L"cache"), "");
+    }
+
+    const std::string aUnanswered[] = {
+        "<!DOCTYPE project [<!ENTITY e \"<b/>\">]><project><cache>&e;</cache></project>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><project><cache a=\"caf\xe9\"/></project>",
+        "\xef\xbb\xbf<project><cache/></project>",
+        std::string("<\0p\0r\0o\0j\0e\0c\0t\0/\0>\0", 20),
+        "<project xmlns=\"urn:p\"><cache/></project>",
+        "<project xmlns:p=\"urn:p\"><cache/></project>",
+        "<project><cache/></project><more/>",
+        "<project><cache/>",
+        "<project><cache a=\"&nope;\"/></project>",
+        "<project><cache><open></cache></project>",
+        "",
+        "not xml",
+    };
+    for (const std::string& sDocument : aUnanswered)
+    {
+        SCOPED_TRACE(sDocument);
+        EXPECT_FALSE(QM::XML::CutChildElement(sDocument, "project", "cache").has_value());
+    }
+}

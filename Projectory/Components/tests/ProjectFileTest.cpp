@@ -71,6 +71,51 @@ TEST_F(ProjectFile, AnElementReadInUtf8IsTheMarkupTheWideReadGives)
     EXPECT_EQ(Model().ReadUtf8ProjectNode(L"cache"), "");
 }
 
+// An element is cut from the file's bytes rather than read with the whole file as a document: to
+// an XML reader it is the element the whole file gives. A file in another encoding or with a
+// document type is read whole, as before; a broken file gives nothing.
+TEST_F(ProjectFile, AnElementCutFromTheFileReadsAsTheWholeFileGivesIt)
+{
+    const std::wstring sProject = WriteProject(L"site/site.qmpprj", "<settings></settings>");
+    Model().OpenProject(sProject);
+    ASSERT_TRUE(Model().IsOpened());
+    Model().WriteProjectNode(L"<cache><e path=\"caf\u00e9 &amp; &lt;x&gt;\" data=\"a;\U0001F600;&#9;\"/></cache>", L"cache");
+    Model().WriteProjectNode(L"<later/>", L"later");
+    auto ReadBack = [](const std::string& sMarkup)
+    {
+        QM::XML::CXmlParser element;
+        element.LoadBytes(sMarkup);
+        return element.GetNodeXmlUtf8(L"/*");
+    };
+    auto WholeRead = [&](const std::wstring& sName)
+    {
+        QM::XML::CXmlParser file;
+        file.LoadFile(sProject);
+        return file.GetNodeXmlUtf8(L"/project/" + sName);
+    };
+    ASSERT_TRUE(QM::XML::CutChildElement(Read(L"site/site.qmpprj"), "project", "cache").has_value())
+        << "the file the model writes is answered from its bytes";
+    for (const wchar_t* pszName : {L"cache", L"later", L"settings"})
+        EXPECT_EQ(ReadBack(Model().ReadUtf8ProjectNode(pszName)), ReadBack(WholeRead(pszName))) << Win::ToUtf8(pszName);
+    EXPECT_EQ(Model().ReadUtf8ProjectNode(L"nothing"), "");
+
+    struct SCase
+    {
+        std::string sFile;
+        std::string sExpected;
+    };
+    const SCase aCases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><project><cache a=\"caf\xe9\"/></project>", "<cache a=\"caf\xc3\xa9\"/>"},
+        {"<!DOCTYPE project [<!ENTITY e \"inner\">]><project><cache>&e;</cache></project>", "<cache>inner</cache>"},
+        {"<project><cache/></project><broken", ""},
+    };
+    for (const SCase& test : aCases)
+    {
+        Write(L"site/site.qmpprj", test.sFile);
+        EXPECT_EQ(Model().ReadUtf8ProjectNode(L"cache"), test.sExpected) << test.sFile;
+    }
+}
+
 TEST_F(ProjectFile, RemovedAndAddedValuesIgnoreTextAfterTheirLastSemicolon)
 {
     struct SCase
