@@ -332,10 +332,13 @@ set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
 # Production libraries compile in batches too: a source of ours is small beside the templates its
 # headers make the compiler instantiate and optimise, once per batch instead of once per source.
 option(QM_UNITY_CODE "Compile each library's sources in batches" ON)
-# Sixteen sources a batch: two batches of eight compiled as one took a fifth less processor time
-# (what their headers instantiate is made and optimised once), and a library or test program of
-# the tree still has several batches to compile beside each other.
-set(QM_UNITY_BATCH_SIZE 16)
+# Thirty-two sources a batch. Two batches of eight compiled as one took a fifth less processor
+# time (what their headers instantiate is made and optimised once); five libraries' batches of
+# sixteen compiled in pairs took a tenth less again, as each batch also pays for loading its
+# precompiled header and finishing what the header left to instantiate (about 0.3 s a library
+# batch, 0.7 s a test batch). The largest batch's compiler then holds about 1.5 GB. Sources of
+# one target share a batch, so their file-local names must differ.
+set(QM_UNITY_BATCH_SIZE 32)
 option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # The interface headers stay out of it: with all 142 in it the header was 285 MB, and merely loading
 # it (and finishing what it left for each source to instantiate) took 1.3 s of processor time in an

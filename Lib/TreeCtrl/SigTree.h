@@ -18,10 +18,10 @@ struct HICON__;
 using HICON = HICON__*;
 } // namespace Win
 
-template <class T> class sigtree : public tree<T>
+template <class T> class sigtree : public ::tree<T>
 {
 public:
-    using iterator = typename tree<T>::iterator;
+    using iterator = typename ::tree<T>::iterator;
 
     // Before a node goes: 0 for one node with its subtree, non-zero when everything goes.
     boost::signals2::signal<void(iterator, int)> sigErasing;
@@ -38,7 +38,7 @@ public:
     {
         iterator before = this->first_of(parent);
         while (before.node && !(value < *before))
-            before = tree<T>::next_sibling(before);
+            before = ::tree<T>::next_sibling(before);
         iterator it = this->insert(parent, before, value);
         sigInserted(it);
         return it;

@@ -13,17 +13,17 @@ namespace
 
 // The client module, loaded once for the process at the first operation of any service (it
 // stays loaded: its GLib types cannot be unregistered). Null with the reason when it cannot load.
-struct SModule
+struct SSecretModule
 {
     Secret::CreateBackendFn* pfnCreate = nullptr;
     std::string sError;
 };
 
-const SModule& Module()
+const SSecretModule& SecretModule()
 {
-    static const SModule s_module = []
+    static const SSecretModule s_module = []
     {
-        SModule module;
+        SSecretModule module;
         module.pfnCreate = reinterpret_cast<Secret::CreateBackendFn*>(
             LoadLayerModuleEntry(Secret::kModuleName, Secret::kCreateBackend, "secret service", module.sError));
         return module;
@@ -45,7 +45,7 @@ Secret::IBackend& CSecretService::Backend()
 {
     if (!m_pBackend)
     {
-        const SModule& module = Module();
+        const SSecretModule& module = SecretModule();
         if (!module.pfnCreate)
             throw CSecretServiceError(module.sError);
         m_pBackend.reset(module.pfnCreate(m_sSchema, m_aAttributes, m_nTimeoutMs));

@@ -15,7 +15,7 @@ namespace
 
 constexpr const char* kTextSettingsSource = "editor\\components\\view\\TextSettings";
 
-void CheckAlive(bool bAlive, int nLine)
+void CheckSettingsAlive(bool bAlive, int nLine)
 {
     QM::Base::CheckAlive(bAlive, nLine, kTextSettingsSource);
 }
@@ -25,9 +25,9 @@ void CheckAlive(bool bAlive, int nLine)
 CTextSettings::CTextSettings(IViewScreen* pScreen, CCharInfo* pCharInfo, ISettings* pSettings)
     : m_pScreen(pScreen), m_pCharInfo(pCharInfo), m_pSettings(pSettings)
 {
-    CheckAlive(pScreen != nullptr && pScreen->GetTextScreen() != nullptr, __LINE__);
-    CheckAlive(QM::Base::IsAlive(pCharInfo), __LINE__);
-    CheckAlive(QM::Base::IsAlive(pSettings), __LINE__);
+    CheckSettingsAlive(pScreen != nullptr && pScreen->GetTextScreen() != nullptr, __LINE__);
+    CheckSettingsAlive(QM::Base::IsAlive(pCharInfo), __LINE__);
+    CheckSettingsAlive(QM::Base::IsAlive(pSettings), __LINE__);
     // The metrics listen to sigFontChanged, raised first: they are rebuilt
     // before the users lay text out again.
     pSettings->sigFontChangedAfter.connect(boost::bind(&CTextSettings::OnSettingsChanged, this));
@@ -48,7 +48,7 @@ void CTextSettings::AddUser(ITextSettingsUser* pUser)
 
 int CTextSettings::GetTextWidth()
 {
-    CheckAlive(m_pScreen->GetTextScreen() != nullptr, __LINE__);
+    CheckSettingsAlive(m_pScreen->GetTextScreen() != nullptr, __LINE__);
     const Win::RECT rc = m_pScreen->GetTextScreen()->GetRect();
     return rc.Width() - m_pCharInfo->GetDefaultCharSize().cx;
 }
@@ -60,7 +60,7 @@ ICharSizeInfo* CTextSettings::GetCharSizeInfo()
 
 bool CTextSettings::GetWordWrap()
 {
-    CheckAlive(QM::Base::IsAlive(m_pSettings), __LINE__);
+    CheckSettingsAlive(QM::Base::IsAlive(m_pSettings), __LINE__);
     return m_pSettings->GetWordWrap();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Win/Error.h"
 #include "Win/Gui/DC.h"
+#include "Win/Gui/DCPrivate.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/QtConvert.h"
 
@@ -706,13 +707,6 @@ const CBitmap* CBrush::GetPattern() const
 
 namespace
 {
-
-int RegionKind(const QRegion& rgn)
-{
-    if (rgn.isEmpty())
-        return NULLREGION;
-    return rgn.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
 
 QRect ToQRect(int x1, int y1, int x2, int y2)
 {

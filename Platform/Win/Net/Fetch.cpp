@@ -36,18 +36,18 @@ bool IsTestRun()
     return pszOffline && std::strcmp(pszOffline, "1") == 0;
 }
 
-struct SModule
+struct SFetchModule
 {
     FetchModule::FetchFn* pfnFetch = nullptr;
     FetchModule::VerifyFn* pfnVerify = nullptr;
     std::string sError;
 };
 
-const SModule& Module()
+const SFetchModule& DownloadModule()
 {
-    static const SModule s_module = []
+    static const SFetchModule s_module = []
     {
-        SModule module;
+        SFetchModule module;
         module.pfnFetch = reinterpret_cast<FetchModule::FetchFn*>(
             LoadLayerModuleEntry(FetchModule::kModuleName, FetchModule::kEntry, "download", module.sError));
         if (module.pfnFetch)
@@ -90,7 +90,7 @@ SFetchResult Fetch(const SFetch& request)
     if (bTestRun)
         if (const char* pszCa = std::getenv("QM_TEST_CA_FILE"))
             wire.sCaFile = pszCa;
-    const SModule& module = Module();
+    const SFetchModule& module = DownloadModule();
     if (!module.pfnFetch)
         return Refused(EFetchError::Network, FromUtf8(module.sError));
     SFetchResult result = module.pfnFetch(request, wire);
@@ -103,7 +103,7 @@ bool VerifySignature(std::string_view sMessage, std::string_view sSignature, std
 {
     if (sSignature.size() != 64 || sPublicKey.size() != 32)
         return false;
-    const SModule& module = Module();
+    const SFetchModule& module = DownloadModule();
     return module.pfnVerify &&
            module.pfnVerify(reinterpret_cast<const unsigned char*>(sSignature.data()),
                             reinterpret_cast<const unsigned char*>(sMessage.data()), sMessage.size(),

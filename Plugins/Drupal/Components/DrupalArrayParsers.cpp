@@ -13,13 +13,6 @@ using QM::SyntaxParser::SStateRegion;
 namespace
 {
 
-std::wstring Lower(std::wstring s)
-{
-    for (wchar_t& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-    return s;
-}
-
 TPoint BeforeEnd(const SStateRegion& region)
 {
     return TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y);

@@ -26,13 +26,6 @@ namespace Drupal
 namespace
 {
 
-std::wstring Lower(std::wstring s)
-{
-    for (wchar_t& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-    return s;
-}
-
 // ".module" as the end of the name, and its first occurrence there: "x.module.bak" is none.
 bool EndsAsModule(const std::wstring& sName)
 {

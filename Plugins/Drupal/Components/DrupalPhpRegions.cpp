@@ -69,6 +69,13 @@ const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions*
     return *pKinds;
 }
 
+std::wstring Lower(std::wstring s)
+{
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+    return s;
+}
+
 bool IsArrayKeyword(std::wstring_view sText)
 {
     const std::size_t nStart = sText.find_first_not_of(L" \t");

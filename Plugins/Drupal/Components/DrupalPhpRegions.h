@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,9 @@ inline bool TextEndsWith(std::wstring_view s, std::wstring_view sEnd)
 {
     return s.size() >= sEnd.size() && s.substr(s.size() - sEnd.size()) == sEnd;
 }
+
+// The text in lower case, letter by letter (names, keywords and file names the parsers compare).
+std::wstring Lower(std::wstring s);
 
 // The "array" keyword as every Drupal array parser reads it: the keyword region's text without
 // its leading blanks and tabs, in any letter case.
