@@ -6,7 +6,6 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <iterator>
 #include <utility>
 
@@ -86,8 +85,7 @@ bool CCSSSemanticParser::IsSignificantChar(const SChangedRange& change)
     // A letter typed into a name leaves the rules to the keeper's moves until the next pass,
     // unless it made or broke a PHP block's "<?php" or "?>": the rule around it then reads on
     // or stops elsewhere.
-    const wchar_t ch = change.m_sText[0];
-    if (!std::iswalnum(static_cast<wint_t>(ch)) && ch != L'_')
+    if (!SemanticText::IsWordKey(change.m_sText[0]))
         return true;
     const SPhpDelimiterSet& php = *m_pRegions->m_pPhp->m_pDelimiter;
     return std::any_of(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(),

@@ -86,4 +86,9 @@ bool IsSignificantStyleChar(CCodeArea& area, const SChangedRange& change)
     return std::wstring_view(L"(){}, \t:;").find(change.m_sText[0]) != std::wstring_view::npos;
 }
 
+bool IsWordKey(wchar_t ch)
+{
+    return std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_';
+}
+
 } // namespace QM::SyntaxParser::SemanticText

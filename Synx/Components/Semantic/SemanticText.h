@@ -47,5 +47,9 @@ QM::Base::CTextPoint TokenStart(const SStateRegion& region, std::wstring_view sT
 // Whether a one-character change in the area may change the rules: a bracket, brace, comma,
 // blank, ":" or ";" typed or deleted where the area lies.
 bool IsSignificantStyleChar(CCodeArea& area, const SChangedRange& change);
+// Whether a character typed or deleted alone belongs to a word (a letter, digit or "_"): a sheet's
+// parser leaves such a key to the keeper's moves of its tree until its next pass; any other may
+// open or close a string, a comment, a block or a name.
+bool IsWordKey(wchar_t ch);
 
 } // namespace QM::SyntaxParser::SemanticText

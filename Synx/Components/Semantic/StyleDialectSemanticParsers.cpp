@@ -39,7 +39,12 @@ void CStyleDialectSemanticParser::InitComponent(ISynxDocument* pDocument)
 
 bool CStyleDialectSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
-    return SemanticText::IsSignificantStyleChar(m_area, change);
+    if (change.m_sText.size() != 1)
+        return SemanticText::IsSignificantStyleChar(m_area, change);
+    // A quote opens a string and "/" a comment that may take in braces and names; "@", "$", "."
+    // and "#" begin names. A letter typed into a word leaves the tree to the keeper's moves
+    // until the next pass.
+    return IsInStoredArea(change.m_ptFrom.x, change.m_ptFrom.y) && !SemanticText::IsWordKey(change.m_sText[0]);
 }
 
 void CStyleDialectSemanticParser::Reset(bool bFull)
@@ -55,6 +60,9 @@ void CStyleDialectSemanticParser::Reset(bool bFull)
         if (m_tree.begin() && m_tree.begin()->data.m_sName == m_sRoot)
         {
             m_itRoot = m_itCurrent = m_tree.begin();
+            // The keeper moves the root along with text typed at the very start; a whole pass has
+            // it there.
+            m_itRoot->data.m_ptStart = m_itRoot->data.m_ptEnd = CTextPoint(0, 0);
             // The pass resumes after the top-level node before the one around the change, or before
             // the last one that starts ahead of the change (whose closing brace the edit may have
             // taken): there nothing is open, and the at-rule that names a function or mixin and
@@ -114,12 +122,20 @@ CStyleDialectSemanticParser::iterator CStyleDialectSemanticParser::Add(iterator 
     // A stored node found again takes the record's extent and details as this text has them.
     n->data.m_ptEnd = record.m_ptEnd;
     n->data.m_Info = record.m_Info;
-    const bool bOutOfOrder = (n->prev_sibling && SortsAfter(n->prev_sibling->data, n->data)) ||
-                             (n->next_sibling && SortsAfter(n->data, n->next_sibling->data));
+    // The order a whole pass leaves siblings in: the tree's, and the text's among those it does
+    // not tell apart (two blocks of one name). A node renamed to a sibling's name goes before
+    // or after it by where it stands.
+    const auto StandsAfter = [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+    { return SortsAfter(a, b) || (!SortsAfter(b, a) && b.m_ptStart < a.m_ptStart); };
+    const bool bOutOfOrder = (n->prev_sibling && StandsAfter(n->prev_sibling->data, n->data)) ||
+                             (n->next_sibling && StandsAfter(n->data, n->next_sibling->data));
     if (bOutOfOrder)
     {
         m_tree.erase(n);
-        n = m_tree.AddChild(parent, record);
+        iterator before = parent->first_child;
+        while (before && !StandsAfter(before->data, record))
+            before = before->next_sibling;
+        n = m_tree.insert(parent, before, record);
     }
     return n;
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace SemanticHarness;
 
 namespace
@@ -107,6 +109,28 @@ TEST_F(LessSemanticTest, RandomEditsOfRealSheetsLeaveTheTreeOfAWholeParse)
                                     {L"{", L"}", L"@v", L" ", L".c", L"#id", L";", L" \n", L"xy", L":"},
                                     nSeed++, 60, 1, 2);
     }
+}
+
+// A single key other than a letter, digit or "_" starts a pass: a quote opens a string and "/" a
+// comment that may take in braces and names, "@", "." and "#" begin names; deleted as typed.
+// Against a whole parse after every edit, seeded. QM_FUZZ_SEED repeats another run.
+TEST_F(LessSemanticTest, SingleKeysThatAreNotLettersLeaveTheTreeOfAWholeParse)
+{
+    const char* szSeed = std::getenv("QM_FUZZ_SEED");
+    unsigned nSeed = szSeed ? unsigned(std::strtoul(szSeed, nullptr, 10)) : 1u;
+    for (int nRound = 0; nRound < 8; ++nRound)
+        for (const char* szName : {"/mixins.less", "/selectors.less", "/variables.less"})
+        {
+            SCOPED_TRACE(std::string(szName) + " seed " + std::to_string(nSeed));
+            const std::wstring sText = QM::SyntaxParser::Testing::ReadText(std::string(QM_STATE_DATA) + szName);
+            ASSERT_FALSE(sText.empty());
+            EditRandomly<SLessDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
+                                        {L"\"", L"'", L"/", L"*", L"@", L".", L"#", L"{", L"}", L"(", L")",
+                                         L",", L"~", L"&", L">", L"-"},
+                                        nSeed++, 50, 1, 2);
+            if (HasFailure())
+                return;
+        }
 }
 
 } // namespace

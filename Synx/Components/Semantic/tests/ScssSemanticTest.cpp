@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace SemanticHarness;
 
 namespace
@@ -100,6 +102,32 @@ TEST_F(ScssSemanticTest, RandomEditsOfRealSheetsLeaveTheTreeOfAWholeParse)
                                      L" \n", L"xy", L":"},
                                     nSeed++, 60, 1, 2);
     }
+}
+
+// A single key other than a letter, digit or "_" starts a pass: a quote opens a string and "/" a
+// comment that may take in braces and names, "$", "@", "." and "#" begin names; deleted as typed.
+// Against a whole parse after every edit, seeded. QM_FUZZ_SEED repeats another run.
+TEST_F(ScssSemanticTest, SingleKeysThatAreNotLettersLeaveTheTreeOfAWholeParse)
+{
+    std::vector<std::filesystem::path> aSheets = {QM_STATE_DATA "/_mixins-buttons.scss", QM_STATE_DATA "/_card.scss"};
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (!wordpress.empty() && std::filesystem::exists(wordpress / "wp-admin/css/colors/_mixins.scss"))
+        aSheets.push_back(wordpress / "wp-admin/css/colors/_mixins.scss");
+    const char* szSeed = std::getenv("QM_FUZZ_SEED");
+    unsigned nSeed = szSeed ? unsigned(std::strtoul(szSeed, nullptr, 10)) : 1800u;
+    for (int nRound = 0; nRound < 8; ++nRound)
+        for (const auto& sheet : aSheets)
+        {
+            SCOPED_TRACE(sheet.string() + " seed " + std::to_string(nSeed));
+            const std::wstring sText = QM::SyntaxParser::Testing::ReadText(sheet);
+            ASSERT_FALSE(sText.empty());
+            EditRandomly<SScssDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
+                                        {L"\"", L"'", L"/", L"*", L"$", L"@", L".", L"#", L"{", L"}", L"(",
+                                         L")", L",", L"&", L">", L"-", L"%"},
+                                        nSeed++, 50, 1, 2);
+            if (HasFailure())
+                return;
+        }
 }
 
 } // namespace
