@@ -4,8 +4,14 @@
 #include "Lib/SynxBase/CharClass.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cwchar>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QM::SyntaxParser
 {
@@ -71,6 +77,35 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
 {
     STextScan scan{n, false, 0};
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters a step, four to a register: each LF's comparison (all ones: minus one)
+    // is taken from its lane's count, each CR's joins the lanes' flags, and both are read once at
+    // the end.
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i lf = _mm_set1_epi32(L'\n');
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    __m128i counts = _mm_setzero_si128();
+    __m128i crs = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+    {
+        // Written out four times: as a loop of four the compiler kept it a loop.
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i a = _mm_loadu_si128(q);
+        const __m128i b = _mm_loadu_si128(q + 1);
+        const __m128i c = _mm_loadu_si128(q + 2);
+        const __m128i d = _mm_loadu_si128(q + 3);
+        counts = _mm_sub_epi32(counts, _mm_add_epi32(_mm_add_epi32(_mm_cmpeq_epi32(a, lf), _mm_cmpeq_epi32(b, lf)),
+                                                     _mm_add_epi32(_mm_cmpeq_epi32(c, lf), _mm_cmpeq_epi32(d, lf))));
+        crs = _mm_or_si128(crs, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, cr), _mm_cmpeq_epi32(b, cr)),
+                                             _mm_or_si128(_mm_cmpeq_epi32(c, cr), _mm_cmpeq_epi32(d, cr))));
+    }
+    // A lane counts a quarter of the characters at most: it would overflow only past 2^32 LFs of
+    // its own, a text of 64 GB.
+    alignas(16) std::uint32_t aCounts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(aCounts), counts);
+    scan.nLF = std::size_t(aCounts[0]) + aCounts[1] + aCounts[2] + aCounts[3];
+    scan.bCR = _mm_movemask_epi8(crs) != 0;
+#else
     // Blocks the compiler can check many characters of at once.
     constexpr std::size_t kBlock = 64;
     for (; i + kBlock <= n; i += kBlock)
@@ -85,6 +120,7 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
         scan.bCR |= nCR != 0;
         scan.nLF += nLF;
     }
+#endif
     for (; i < n; ++i)
     {
         const wchar_t ch = p[i];
@@ -93,6 +129,21 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
     }
     return scan;
 }
+
+#if defined(__SSE2__)
+// The LFs among the sixteen characters at p, as the bits of their places.
+unsigned LineFeedBits(const wchar_t* p)
+{
+    const __m128i lf = _mm_set1_epi32(L'\n');
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(q), lf);
+    const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), lf);
+    const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(q + 2), lf);
+    const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), lf);
+    // Each comparison is all ones or all zeros, which the saturating packs keep.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+}
+#endif
 
 } // namespace
 
@@ -147,18 +198,29 @@ void CLinesReader::SplitLines(std::size_t nLF)
     // Room for every line at once: grown line by line, the views of a text of
     // many megabytes would be copied and fresh pages written twice over.
     m_string.reserve(nLF + 1);
-    const wchar_t* p = m_sText.data();
-    const wchar_t* const pTextEnd = p + m_sText.size();
-    for (;;)
-    {
-        // Each line with its LF; the last one (maybe empty) without.
-        const wchar_t* const pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pTextEnd - p));
-        const wchar_t* const pLineEnd = pLF ? pLF + 1 : pTextEnd;
-        m_string.emplace_back(p, static_cast<std::size_t>(pLineEnd - p));
-        if (!pLF)
-            break;
-        p = pLineEnd;
-    }
+    const wchar_t* const pText = m_sText.data();
+    const std::size_t nSize = m_sText.size();
+    // Each line with its LF; the last one (maybe empty) without.
+    const wchar_t* pLine = pText;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The LFs of sixteen characters at a time, taken from their bits: source lines hold a few
+    // dozen characters, and a search begun afresh for each line cost more than its scan.
+    for (; i + 16 <= nSize; i += 16)
+        for (unsigned nBits = LineFeedBits(pText + i); nBits != 0; nBits &= nBits - 1)
+        {
+            const wchar_t* const pNext = pText + i + std::countr_zero(nBits) + 1;
+            m_string.emplace_back(pLine, static_cast<std::size_t>(pNext - pLine));
+            pLine = pNext;
+        }
+#endif
+    for (; i < nSize; ++i)
+        if (pText[i] == L'\n')
+        {
+            m_string.emplace_back(pLine, static_cast<std::size_t>(pText + i + 1 - pLine));
+            pLine = pText + i + 1;
+        }
+    m_string.emplace_back(pLine, static_cast<std::size_t>(pText + nSize - pLine));
 }
 
 void CLinesReader::AppendToText(std::wstring_view sLine)

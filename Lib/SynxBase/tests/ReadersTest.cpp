@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace QM::SyntaxParser;
 using QM::Base::CTextPoint;
 using QM::SyntaxParser::Testing::Walk;
@@ -52,6 +54,53 @@ TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
         EXPECT_EQ(Walk(shared), c.sWalk);
         EXPECT_EQ(shared.GetText(), c.sText2);
         EXPECT_EQ(shared.GetEndPos(), c.end);
+    }
+}
+
+// Texts long enough for the line breaks to be looked for many characters at a time: every
+// line, its place in the text and its length as a plain split at each LF gives them, whether
+// the text is copied or handed over, LFs at either edge of a block of characters, long lines
+// and runs of empty ones, and characters that only look like a LF in some of their bytes.
+TEST(ReadersTest, LongTextsSplitIntoTheLinesOfAPlainSplit)
+{
+    const wchar_t kChars[] = {L'a', L'\n', L'\r', L'\0', L' ', wchar_t(0x10000a), wchar_t(0x0a0a), wchar_t(0x0a00), L'\u00e9'};
+    std::mt19937 random(134);
+    CSimpleReader shared;
+    for (int nText = 0; nText < 400; ++nText)
+    {
+        std::wstring sText;
+        const std::size_t nLength = random() % 300;
+        // Some texts mostly breaks, some mostly one long line.
+        const unsigned nBreakOdds = 1 + random() % 24;
+        while (sText.size() < nLength)
+            sText += random() % nBreakOdds == 0 ? L'\n' : kChars[random() % std::size(kChars)];
+        std::wstring sPlain = sText;
+        std::erase(sPlain, L'\r');
+        std::vector<std::wstring> aExpected(1);
+        for (wchar_t ch : sPlain)
+        {
+            aExpected.back() += ch;
+            if (ch == L'\n')
+                aExpected.emplace_back();
+        }
+        CSimpleReader copied;
+        copied.SetText(sText);
+        std::wstring sGiven = sText;
+        shared.SetText(std::move(sGiven));
+        for (CSimpleReader* pReader : {&copied, &shared})
+        {
+            const std::vector<std::wstring_view>& aLines = pReader->GetLines();
+            ASSERT_EQ(aLines.size(), aExpected.size()) << "text " << nText;
+            std::size_t nAt = 0;
+            for (std::size_t i = 0; i < aLines.size(); ++i)
+            {
+                ASSERT_EQ(aLines[i], aExpected[i]) << "text " << nText << ", line " << i;
+                // The lines lie one after the other in the reader's text.
+                EXPECT_EQ(aLines[i].data(), aLines.front().data() + nAt) << "text " << nText << ", line " << i;
+                nAt += aLines[i].size();
+            }
+            EXPECT_EQ(pReader->GetText(), sPlain);
+        }
     }
 }
 
