@@ -41,8 +41,12 @@ std::string_view FirstLineOf(std::string_view bytes)
     std::size_t nAt = 0;
     for (;;)
     {
-        const std::size_t nBreak = bytes.find_first_of("\r\n", nAt);
-        if (nBreak == std::string_view::npos)
+        // Each byte against both breaks here: find_first_of searched its set of two for each byte,
+        // and a file with no break for a long way (an image, a font) is read to its end.
+        std::size_t nBreak = nAt;
+        while (nBreak < bytes.size() && bytes[nBreak] != '\n' && bytes[nBreak] != '\r')
+            ++nBreak;
+        if (nBreak == bytes.size())
             return bytes;
         const bool bBlank = bytes.find_first_not_of(" \t", nAt) >= nBreak;
         std::size_t nNext = nBreak + 1;
@@ -352,7 +356,14 @@ std::wstring CSynxDocumentManager::DecodeBytes(const std::string& bytes)
 {
     QM::Encoding::IEncoding* pEncoding = m_pApplication ? m_pApplication->GetEncoding() : nullptr;
     if (!pEncoding)
-        return UnixLineBreaks(Win::FromUtf8(bytes));
+    {
+        // A CR character comes only from a CR byte: the bytes, a quarter of the characters'
+        // size, tell whether there is one to change.
+        std::wstring sText = Win::FromUtf8(bytes);
+        if (bytes.find('\r') == std::string::npos)
+            return sText;
+        return UnixLineBreaks(std::move(sText));
+    }
     const QM::Encoding::IEnc::StringBuffer buffer(bytes);
     return UnixLineBreaks(pEncoding->DetectEncoding(buffer)->Decode(buffer));
 }
