@@ -31,8 +31,8 @@ void PrepareHeap() noexcept
 namespace
 {
 
-// Below the large-block threshold of PrepareHeap and of the indexer (1 MiB), so that each
-// block comes from the thread's own heap rather than a mapping of its own.
+// Below a megabyte, well within PrepareHeap's large-block threshold, so that each block comes
+// from the thread's own heap rather than a mapping of its own.
 constexpr std::size_t kRoomBlock = (std::size_t(1) << 20) - (std::size_t(64) << 10);
 
 // The room ReserveThreadHeap makes, in blocks of nBlock: [first, last) of the blocks taken,

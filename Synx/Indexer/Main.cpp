@@ -8,9 +8,8 @@
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
+#include "Win/Heap.h"
 #include "Win/Process.h"
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,28 +18,19 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-// Above this a block is mapped for itself and given back to the system when freed.
-constexpr int kLargeBlock = 1024 * 1024;
-// Free memory at the top of a heap is given back only beyond this.
-constexpr int kKeptFree = 4 * 1024 * 1024;
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace QM::SyntaxParser::Index;
     const std::optional<SOptions> options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
     if (!options)
         return 2;
-    // Blocks of a megabyte and more (the texts of the largest files) go back to the system when
-    // freed: kept in each worker's own heap instead, they would add up to the run's peak memory
-    // once per worker. Smaller ones, and a few megabytes free at the top of each heap, stay for
-    // the next file: given back and taken again for every file (at the default 128 KB each
-    // file's text and regions), their pages were faulted in afresh each time, some 20,000 page
-    // faults over WordPress, a seventh of the run's processor time.
-    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-    mallopt(M_TRIM_THRESHOLD, kKeptFree);
+    // The heap as the program sets it: blocks up to many megabytes (the texts and region lists
+    // of the largest files) and the free room at the top of each heap stay for the next file.
+    // Given back and taken again for every file, their pages were faulted in afresh each time:
+    // at the default 128 KB some 20,000 page faults over WordPress, a seventh of the run's
+    // processor time; with blocks of a megabyte and more given back, 900 to 1,000 more faults
+    // than now, at a mebibyte more of peak memory.
+    Win::PrepareHeap();
     // The parser component's region pictures need the toolkit, never a screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     try
