@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     else
     {
         // As the project parse's start reads the markup the project manager handed over.
-        if (!loader.LoadMarkup(Win::FromUtf8(Win::ReadWholeFile(sFile))))
+        if (!loader.LoadMarkup(std::string_view(Win::ReadWholeFile(sFile))))
             return 1;
         // The first and the last class are there: a copy of every list would be no part of the read.
         if (behaviors.Find(L"Model0", true).size() == 2 && behaviors.Find(L"Model49999", true).size() == 2)

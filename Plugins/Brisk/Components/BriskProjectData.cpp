@@ -10,6 +10,7 @@
 #include "Plugins/Brisk/Components/BriskLookups.h"
 #include "Plugins/Brisk/Components/BriskPathAliasResolver.h"
 #include "Win/CharType.h"
+#include "Win/CodePage.h"
 
 #include <utility>
 
@@ -133,7 +134,7 @@ bool CBriskProjectDataLoader::IsConnected() const
 
 void CBriskProjectDataLoader::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
-    std::wstring sMarkup = pProject ? pProject->ReadProjectNode(kElement) : std::wstring();
+    std::string sMarkup = pProject ? pProject->ReadUtf8ProjectNode(kElement) : std::string();
     std::lock_guard lock(m_mutex);
     m_bHadElement = !sMarkup.empty();
     m_sOpenedMarkup = std::move(sMarkup);
@@ -146,7 +147,7 @@ void CBriskProjectDataLoader::OnProjectParseStart()
 {
     m_nDataMissing = 0;
     const bool bBrisk = m_pManager && m_pManager->IsBriskProject();
-    std::wstring sMarkup;
+    std::string sMarkup;
     {
         std::lock_guard lock(m_mutex);
         m_bBriskAtStart = bBrisk;
@@ -169,11 +170,16 @@ void CBriskProjectDataLoader::OnProjectParseStart()
 
 bool CBriskProjectDataLoader::LoadMarkup(const std::wstring& sMarkup)
 {
+    return LoadMarkup(Win::ToUtf8(sMarkup));
+}
+
+bool CBriskProjectDataLoader::LoadMarkup(std::string_view sUtf8Markup)
+{
     ClearStores();
     m_loadedAliases.clear();
     m_loadedClasses.clear();
     m_pCurrentClass = nullptr;
-    if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
+    if (!QM::PluginKit::ReadUtf8ProjectCache(sUtf8Markup, this))
     {
         m_loadedAliases.clear();
         m_loadedClasses.clear();
@@ -269,7 +275,7 @@ void CBriskProjectDataLoader::OnProjectDataCleared()
             pProject->WriteProjectNode(sElement, kElement);
         std::lock_guard lock(m_mutex);
         // What this run knows is what a next parse of the project reads.
-        m_sOpenedMarkup = std::move(sElement);
+        m_sOpenedMarkup = Win::ToUtf8(sElement);
         m_bHadElement = true;
     }
     ClearStores();

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SDK
@@ -106,6 +107,8 @@ public:
     // The element's text for the given stores' contents, and the restore from a text, for the
     // callers above and a test on any thread. LoadMarkup answers whether the text was read whole.
     static std::wstring FormatElement(const TBriskBehaviorMap& byClass, const std::map<std::wstring, std::wstring>& aliases);
+    // The markup in UTF-8, as the project file holds it; the wide form converts it.
+    bool LoadMarkup(std::string_view sUtf8Markup);
     bool LoadMarkup(const std::wstring& sMarkup);
 
     IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
@@ -133,7 +136,8 @@ private:
     // The element as the project opened, and the state of this opening's parse: taken on the
     // user-interface thread, read on the worker.
     mutable std::mutex m_mutex;
-    std::wstring m_sOpenedMarkup;
+    // In UTF-8, as the project file holds it: a quarter of the wide text.
+    std::string m_sOpenedMarkup;
     bool m_bHadElement = false;
     bool m_bRestored = false;
     bool m_bAbandoned = false;

@@ -3,6 +3,7 @@
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Plugins/Tortel/TortelLookups.h"
+#include "Win/CodePage.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ bool CTortelCSManager::IsConnected() const
 
 void CTortelCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
-    std::wstring sMarkup = pProject ? pProject->ReadProjectNode(kElement) : std::wstring();
+    std::string sMarkup = pProject ? pProject->ReadUtf8ProjectNode(kElement) : std::string();
     const bool bKeep = pProject && (!sMarkup.empty() || IsTortelFolder(pProject->GetProjectFolder()));
     std::lock_guard lock(m_mutex);
     m_sOpenedMarkup = std::move(sMarkup);
@@ -91,7 +92,7 @@ void CTortelCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 
 void CTortelCSManager::Load()
 {
-    std::wstring sMarkup;
+    std::string sMarkup;
     {
         std::lock_guard lock(m_mutex);
         if (!m_bKeep)
@@ -106,6 +107,11 @@ void CTortelCSManager::Load()
 
 void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
 {
+    LoadMarkup(Win::ToUtf8(sMarkup));
+}
+
+void CTortelCSManager::LoadMarkup(std::string_view sUtf8Markup)
+{
     std::lock_guard lock(m_mutex);
     m_bLoaded = true;
     m_behaviours.clear();
@@ -114,7 +120,7 @@ void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
     m_sBehaviourGroup.clear();
     m_sHelperGroup.clear();
     // An element that cannot be read whole is as good as none: the files say what is true.
-    if (!QM::PluginKit::ReadProjectCache(sMarkup, this))
+    if (!QM::PluginKit::ReadUtf8ProjectCache(sUtf8Markup, this))
     {
         m_behaviours.clear();
         m_helpers.clear();
@@ -177,7 +183,7 @@ void CTortelCSManager::Save()
         m_sClosingElement.clear();
         m_bClosing = false;
         // What this run knows is what the next parse of the project reads.
-        m_sOpenedMarkup = sElement;
+        m_sOpenedMarkup = Win::ToUtf8(sElement);
     }
     pProject->WriteProjectNode(sElement, kElement);
 }

@@ -34,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SDK
@@ -79,6 +80,8 @@ public:
 
     // Load's work on the given markup, and the element Save writes; for Save's and Load's
     // callers and a test of them on any thread.
+    // The markup in UTF-8, as the project file holds it; the wide form converts it.
+    void LoadMarkup(std::string_view sUtf8Markup);
     void LoadMarkup(const std::wstring& sMarkup);
     std::wstring FormatElement();
     static std::wstring FormatElement(const TTortelGroups& behaviours, const TTortelGroups& helpers);
@@ -98,7 +101,8 @@ private:
 
     // Load, Save and Clear, and the members below.
     std::mutex m_mutex;
-    std::wstring m_sOpenedMarkup;
+    // In UTF-8, as the project file holds it: a quarter of the wide text.
+    std::string m_sOpenedMarkup;
     // The element taken as the project closed, for Save.
     std::wstring m_sClosingElement;
     bool m_bClosing = false;
