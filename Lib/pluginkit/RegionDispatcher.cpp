@@ -11,6 +11,7 @@
 #include <bit>
 #include <climits>
 #include <exception>
+#include <typeinfo>
 
 using QM::Base::CTextPoint;
 using QM::SyntaxParser::IStateRegionHandler;
@@ -20,10 +21,63 @@ using QM::SyntaxParser::SStateRegion;
 namespace QM::PluginKit
 {
 
+const CRegionDispatcher::SSlot CRegionDispatcher::s_nobody{};
+
+namespace
+{
+
+// The table of a dispatcher before its first pass: nobody reads anything.
+template <class TTable> TTable* EmptyTable()
+{
+    static TTable table = []
+    {
+        TTable t;
+        t.bListed = true;
+        t.bNoKindAsked = true;
+        return t;
+    }();
+    return &table;
+}
+
+} // namespace
+
+// What makes a consumer's answers about kinds those of another: its type, its listed kinds and
+// how it rests.
+struct CRegionDispatcher::SConsumerKey
+{
+    const std::type_info* pType = nullptr;
+    std::vector<const QM::SyntaxParser::ISynRegion*> aKinds;
+    int nStates = 0;
+    bool bOneState = true;
+    bool bPassedEnd = false;
+};
+
+namespace
+{
+
+// The tables made for the sets of consumers met so far, each under the key of its set. A program
+// meets a few such sets (a plug-in's consumers of a document); past a few dozen a table is no
+// longer kept. Never freed: a dispatcher may hold one up to the program's end.
+template <class TKey, class TTable> struct SKindTables
+{
+    std::mutex lock;
+    std::vector<std::pair<std::vector<TKey>, std::unique_ptr<const TTable>>> aTables;
+    static constexpr std::size_t kMax = 32;
+
+    static SKindTables& Of()
+    {
+        static auto* pTables = new SKindTables;
+        return *pTables;
+    }
+};
+
+} // namespace
+
 CRegionDispatcher::CRegionDispatcher(const wchar_t* szName, const char* szWho,
                                      const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
                                      std::shared_ptr<QM::SyntaxParser::IReader> pReader)
-    : m_szName(szName), m_szWho(szWho), m_pParser(pParser), m_pReader(std::move(pReader))
+    : m_szName(szName), m_szWho(szWho), m_pParser(pParser), m_pReader(std::move(pReader)),
+      m_pTable(EmptyTable<STable>())
 {
     if (pParser)
         pParser->AddBackgroundConsumer(this);
@@ -73,6 +127,7 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     m_cur = 0;
     m_busyBits = 0;
     m_bPasses = false;
+    m_pTable = EmptyTable<STable>();
 }
 
 std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
@@ -81,25 +136,26 @@ std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
     return m_aConsumers;
 }
 
-void CRegionDispatcher::ForgetKinds()
+CRegionDispatcher::STable& CRegionDispatcher::OwnTable()
 {
-    // A dispatcher's first pass finds the room empty already.
-    if (m_nKinds > 0)
-        m_aKinds.fill(SSlot{});
-    m_nKinds = 0;
-    m_bListed = false;
-    m_bNoKindAsked = false;
-    m_bRestKinds = false;
+    if (!m_pOwn)
+        m_pOwn = std::make_unique<STable>();
+    else
+        *m_pOwn = STable{};
+    m_pTable = m_pOwn.get();
+    return *m_pOwn;
 }
 
 const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
 {
-    if (!m_bNoKindAsked)
+    // (A kept table has asked already: it is only read.)
+    STable& table = *m_pTable;
+    if (!table.bNoKindAsked)
     {
-        m_noKind = Ask(nullptr);
-        m_bNoKindAsked = true;
+        table.noKind = Ask(nullptr);
+        table.bNoKindAsked = true;
     }
-    return m_noKind;
+    return table.noKind;
 }
 
 [[gnu::always_inline]] inline void CRegionDispatcher::AddReader(SSlot& slot, std::size_t i,
@@ -125,11 +181,8 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
     }
 }
 
-void CRegionDispatcher::ListKinds()
+void CRegionDispatcher::ListKinds(STable& table)
 {
-    for (const SConsumer& c : m_aInfo)
-        if (!c.pResting || c.pResting->ListedKinds().empty())
-            return;
     // (Kinds passed over by four comparisons would reach no consumer that keeps their ends or
     // rests in more than one state.)
     bool bPassOver = !m_bPasses;
@@ -140,13 +193,13 @@ void CRegionDispatcher::ListKinds()
     bool bFew = true;
     const auto NoteRestKind = [&](const QM::SyntaxParser::ISynRegion* pKind)
     {
-        if (std::find(m_aRestKinds.begin(), m_aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest), pKind) !=
-            m_aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest))
+        if (std::find(table.aRestKinds.begin(), table.aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest),
+                      pKind) != table.aRestKinds.begin() + static_cast<std::ptrdiff_t>(nRest))
             return;
         if (nRest == kRestKinds)
             bFew = false;
         else
-            m_aRestKinds[nRest++] = pKind;
+            table.aRestKinds[nRest++] = pKind;
     };
     const TBits restBits = ~m_busyBits;
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
@@ -155,15 +208,15 @@ void CRegionDispatcher::ListKinds()
             if (!pKind)
                 continue;
             std::size_t n = SlotOf(pKind);
-            while (m_aKinds[n].pKind && m_aKinds[n].pKind != pKind)
+            while (table.aKinds[n].pKind && table.aKinds[n].pKind != pKind)
                 n = (n + 1) & (kSlots - 1);
-            SSlot& slot = m_aKinds[n];
+            SSlot& slot = table.aKinds[n];
             if (!slot.pKind)
             {
                 // Past a quarter of the room the kinds are asked one by one after all.
-                if (++m_nKinds > kSlots / 4)
+                if (++table.nKinds > kSlots / 4)
                 {
-                    ForgetKinds();
+                    table = STable{};
                     return;
                 }
                 slot = SSlot{pKind, 0, 0};
@@ -172,16 +225,78 @@ void CRegionDispatcher::ListKinds()
             if (slot.hear & m_aInfo[i].all & restBits)
                 NoteRestKind(pKind);
         }
-    m_bListed = true;
+    table.bListed = true;
     if (NoKind().hear & restBits)
         NoteRestKind(nullptr);
     if (!bFew || !bPassOver)
         return;
-    m_nRestKinds = nRest;
+    table.nRestKinds = nRest;
     // The rest of the room holds a kind no region has.
     for (; nRest < kRestKinds; ++nRest)
-        m_aRestKinds[nRest] = reinterpret_cast<const QM::SyntaxParser::ISynRegion*>(&m_nobody);
-    m_bRestKinds = true;
+        table.aRestKinds[nRest] = reinterpret_cast<const QM::SyntaxParser::ISynRegion*>(&s_nobody);
+    table.bRestKinds = true;
+}
+
+bool CRegionDispatcher::IsKeyOfPass(const std::vector<SConsumerKey>& aKey) const
+{
+    if (aKey.size() != m_aPass.size())
+        return false;
+    for (std::size_t i = 0; i < aKey.size(); ++i)
+    {
+        const SConsumerKey& key = aKey[i];
+        const SConsumer& c = m_aInfo[i];
+        const std::span<const QM::SyntaxParser::ISynRegion* const> aKinds = c.pResting->ListedKinds();
+        if (key.pType != &typeid(*m_aPass[i]) || key.nStates != c.nStates || key.bOneState != c.bOneState ||
+            key.bPassedEnd != (c.pPassedEnd != nullptr) ||
+            !std::equal(key.aKinds.begin(), key.aKinds.end(), aKinds.begin(), aKinds.end()))
+            return false;
+    }
+    return true;
+}
+
+std::vector<CRegionDispatcher::SConsumerKey> CRegionDispatcher::KeyOfPass() const
+{
+    std::vector<SConsumerKey> aKey;
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+    {
+        const SConsumer& c = m_aInfo[i];
+        const std::span<const QM::SyntaxParser::ISynRegion* const> aKinds = c.pResting->ListedKinds();
+        aKey.push_back(SConsumerKey{&typeid(*m_aPass[i]), {aKinds.begin(), aKinds.end()}, c.nStates, c.bOneState,
+                                    c.pPassedEnd != nullptr});
+    }
+    return aKey;
+}
+
+void CRegionDispatcher::TakeKinds()
+{
+    bool bListing = !m_aPass.empty();
+    for (const SConsumer& c : m_aInfo)
+        bListing = bListing && c.pResting && !c.pResting->ListedKinds().empty();
+    if (!bListing)
+    {
+        OwnTable();
+        return;
+    }
+    using TTables = SKindTables<SConsumerKey, STable>;
+    TTables& tables = TTables::Of();
+    {
+        std::lock_guard lock(tables.lock);
+        for (const auto& [aKey, pTable] : tables.aTables)
+            if (IsKeyOfPass(aKey))
+            {
+                // Only read from now on.
+                m_pTable = const_cast<STable*>(pTable.get());
+                return;
+            }
+    }
+    STable& table = OwnTable();
+    ListKinds(table);
+    if (!table.bListed)
+        return;
+    std::vector<SConsumerKey> aKey = KeyOfPass();
+    std::lock_guard lock(tables.lock);
+    if (tables.aTables.size() < TTables::kMax)
+        tables.aTables.emplace_back(std::move(aKey), std::make_unique<const STable>(table));
 }
 
 CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
@@ -197,11 +312,12 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxPa
 {
     const SSlot slot = Ask(pKind);
     // A free slot is always left, so that a look for a kind not kept ends; past the room a
-    // kind is asked at each of its regions.
-    if (m_nKinds + 1 < kSlots)
+    // kind is asked at each of its regions. (Never a kept table: those are listed.)
+    STable& table = *m_pTable;
+    if (table.nKinds + 1 < kSlots)
     {
-        ++m_nKinds;
-        return m_aKinds[n] = slot;
+        ++table.nKinds;
+        return table.aKinds[n] = slot;
     }
     return m_spare = slot;
 }
@@ -307,8 +423,7 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         {
             m_aPass = m_aConsumers;
             TakeConsumers();
-            ForgetKinds();
-            ListKinds();
+            TakeKinds();
         }
     }
     m_taking = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
@@ -373,13 +488,13 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
             Hear<true>(*pFirst);
         return;
     }
-    if (!m_bRestKinds)
+    if (!m_pTable->bRestKinds)
     {
         for (; pFirst != pEnd; ++pFirst)
             Hear<false>(*pFirst);
         return;
     }
-    if (m_nRestKinds <= 3)
+    if (m_pTable->nRestKinds <= 3)
         HearResting<3>(pFirst, pEnd);
     else
         HearResting<4>(pFirst, pEnd);
@@ -414,7 +529,7 @@ void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegi
     // While every consumer rests, a region of a kind none reads at rest reaches none of them:
     // passed over by N comparisons, without a look in the table.
     std::array<const QM::SyntaxParser::ISynRegion*, N> aKinds;
-    std::copy_n(m_aRestKinds.begin(), N, aKinds.begin());
+    std::copy_n(m_pTable->aRestKinds.begin(), N, aKinds.begin());
     while (pFirst != pEnd)
     {
         // Nothing is called there, so every consumer stays at rest.

@@ -46,7 +46,10 @@ public:
     // Every kind it reads (those ReadsRegion answers true for, and no other), when it can name
     // them: a dispatcher whose consumers all name theirs fills its table from the lists once
     // instead of asking about each kind a file's parse meets (a project's run makes a
-    // dispatcher for each of thousands of files). Empty: asked kind by kind.
+    // dispatcher for each of thousands of files). Empty: asked kind by kind. A consumer that
+    // lists its kinds answers every question about kinds (ReadsRegion, ReadsAtRest,
+    // ReadsInRestState) as any other of its type listing the same kinds and resting alike does:
+    // the table made for the first set of such consumers serves every later one.
     virtual std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const { return {}; }
     // Where it keeps the end of the last region passed over while it rested (one of a kind it
     // reads, but not at rest), for a consumer to which such a region only tells how far the
@@ -144,6 +147,7 @@ private:
     // (Past 32 bits a consumer's resting states hear as its busy one does.)
     using TBits = std::uint32_t;
     struct SSlot;
+    struct STable;
     // Whether any consumer of the pass reads the kind, asked once per kind (in line: it runs for
     // every region).
     [[gnu::always_inline]] TBits ReadersOf(const QM::SyntaxParser::ISynRegion* pKind)
@@ -153,7 +157,7 @@ private:
     // The consumers that hear the region now, each called; with bPasses, those at rest that keep
     // the end of what they pass over are told of it (without any, a region costs a test less).
     template <bool bPasses> void Hear(const QM::SyntaxParser::SStateRegion& region);
-    // A run with every kind read at rest among the first N of m_aRestKinds (3 or 4).
+    // A run with every kind read at rest among the first N of the table's rest kinds (3 or 4).
     template <std::size_t N>
     void HearResting(const QM::SyntaxParser::SStateRegion* pFirst,
                      const QM::SyntaxParser::SStateRegion* pEnd);
@@ -162,13 +166,14 @@ private:
         // (A free slot holds no kind: regions without one are kept aside.)
         if (!pKind) [[unlikely]]
             return NoKind();
+        const STable& table = *m_pTable;
         for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
         {
-            const SSlot& slot = m_aKinds[n];
+            const SSlot& slot = table.aKinds[n];
             if (slot.pKind == pKind)
                 return slot;
             if (!slot.pKind)
-                return m_bListed ? m_nobody : AskReaders(pKind, n);
+                return table.bListed ? s_nobody : AskReaders(pKind, n);
         }
     }
     // Those reading regions without a kind (asked once a pass's consumers change).
@@ -185,8 +190,17 @@ private:
     void AddReader(SSlot& slot, std::size_t i, const QM::SyntaxParser::ISynRegion* pKind);
     // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
     const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
-    // The table from the kinds the pass's consumers list, when each lists them (m_bListed).
-    void ListKinds();
+    // The table from the kinds the pass's consumers list, when each lists them (bListed): the
+    // one kept for consumers of the same types listing the same kinds, or one of its own made
+    // and kept for them; otherwise its own, asked kind by kind.
+    void TakeKinds();
+    void ListKinds(STable& table);
+    // Consumers of these types listing these kinds answer alike (IRestingRegionConsumer).
+    struct SConsumerKey;
+    bool IsKeyOfPass(const std::vector<SConsumerKey>& aKey) const;
+    std::vector<SConsumerKey> KeyOfPass() const;
+    // Its own table, emptied.
+    STable& OwnTable();
     // The consumers of a new pass list: their states' bits.
     void TakeConsumers();
     // After a call of consumer nConsumer: the state it stands in now.
@@ -237,7 +251,6 @@ private:
         m_live &= ~m_aInfo[nConsumer].all;
         m_aInfo[nConsumer].restBit = m_aInfo[nConsumer].busyBit = 0;
     }
-    void ForgetKinds();
     // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
     // hears no more of it, as the parser treats a consumer of its own.
     template <class F> void ForEachTaking(F&& fn);
@@ -308,21 +321,34 @@ private:
         // read it there.
         TBits pass = 0;
     };
-    std::array<SSlot, kSlots> m_aKinds{};
-    SSlot m_spare;
-    std::size_t m_nKinds = 0;
-    // The table holds every kind a consumer of the pass reads: one it lacks is read by none.
-    bool m_bListed = false;
-    const SSlot m_nobody{};
-    SSlot m_noKind;
-    bool m_bNoKindAsked = false;
+    // What a kind read by nobody finds (and the kind no region has, standing in the rest kinds'
+    // free places).
+    static const SSlot s_nobody;
     // Listed, with every kind any consumer reads at rest among these (the room left holds no
     // kind): a run passes the others over while all rest.
     static constexpr std::size_t kRestKinds = 4;
-    std::array<const QM::SyntaxParser::ISynRegion*, kRestKinds> m_aRestKinds{};
-    // How many of them are kinds (the others hold none).
-    std::size_t m_nRestKinds = kRestKinds;
-    bool m_bRestKinds = false;
+    // The kinds the pass's consumers read, and in which states. Made once for every dispatcher
+    // whose consumers are of the same types and list the same kinds (a project's run makes a
+    // dispatcher for each of thousands of files, each with the same consumers): such a table is
+    // listed, whole and only read (by any parse thread).
+    struct STable
+    {
+        std::array<SSlot, kSlots> aKinds{};
+        std::size_t nKinds = 0;
+        // The table holds every kind a consumer of the pass reads: one it lacks is read by none.
+        bool bListed = false;
+        SSlot noKind;
+        bool bNoKindAsked = false;
+        std::array<const QM::SyntaxParser::ISynRegion*, kRestKinds> aRestKinds{};
+        // How many of them are kinds (the others hold none).
+        std::size_t nRestKinds = kRestKinds;
+        bool bRestKinds = false;
+    };
+    // The table of the pass (its own, or one kept for its consumers), and its own, made when
+    // first needed.
+    STable* m_pTable = nullptr;
+    std::unique_ptr<STable> m_pOwn;
+    SSlot m_spare;
 };
 
 // A consumer's place among those of its document's dispatcher: joined after those already there,

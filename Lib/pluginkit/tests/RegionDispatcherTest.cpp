@@ -46,6 +46,8 @@ enum : int
 class CStatementConsumer : public QM::SyntaxParser::IStateRegionHandler
 {
 public:
+    // nStart: the kind that starts a statement.
+    explicit CStatementConsumer(int nStart = Name) : m_pStart(Kind(nStart)) {}
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
     {
         m_nState = 0;
@@ -62,19 +64,19 @@ public:
         switch (m_nState)
         {
         case 0:
-            if (pKind == Kind(Name))
+            if (pKind == m_pStart)
             {
                 m_nStart = x;
                 m_nState = 1;
             }
             break;
         case 1:
-            m_nState = pKind == Kind(Assign) ? 2 : pKind == Kind(Name) ? (m_nStart = x, 1) : 0;
+            m_nState = pKind == Kind(Assign) ? 2 : pKind == m_pStart ? (m_nStart = x, 1) : 0;
             break;
         case 2:
             if (pKind == Kind(Call))
                 m_aFound.push_back(std::to_string(m_nStart) + ".." + std::to_string(x));
-            m_nState = pKind == Kind(Name) ? (m_nStart = x, 1) : 0;
+            m_nState = pKind == m_pStart ? (m_nStart = x, 1) : 0;
             break;
         }
         return false;
@@ -86,6 +88,7 @@ public:
     int m_nCalls = 0;
 
 protected:
+    const ISynRegion* const m_pStart;
     int m_nState = 0;
     int m_nStart = 0;
 };
@@ -506,6 +509,94 @@ TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHear
         // Most regions it reads reached it only as an end to take.
         EXPECT_LT(first.m_nCalls, firstTwin.m_nCalls / 2);
         EXPECT_EQ(plain.m_nCalls, plainTwin.m_nCalls);
+    }
+}
+
+// The same statements started by a kind of its own, listing that kind first and then the others
+// it reads (regions without a kind aside).
+class CStartListingConsumer final : public CStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    explicit CStartListingConsumer(int nStart) : CStatementConsumer(nStart)
+    {
+        std::size_t n = 0;
+        m_aKinds[n++] = Kind(nStart);
+        for (const int nKind : {Name, Assign, Call, Comma})
+            if (nKind != nStart)
+                m_aKinds[n++] = Kind(nKind);
+    }
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override
+    {
+        ++m_nAsked;
+        return pKind == m_pStart;
+    }
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        ++m_nAsked;
+        return CStatementConsumer::ReadsRegion(pKind);
+    }
+    std::span<const ISynRegion* const> ListedKinds() const override { return m_aKinds; }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+
+    int m_nAsked = 0;
+
+private:
+    std::array<const ISynRegion*, 4> m_aKinds{};
+};
+
+// A project's run makes a dispatcher for each file with the same consumers: the table of the
+// kinds they read is made for the first and serves the others, and only those. Dispatchers one
+// after the other, with consumers of one type that differ in the kind starting their statements
+// and in their order, each end every pass as twins hearing every region; one made again with an
+// earlier set of consumers asks none of them about a kind.
+TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirTableSeed215)
+{
+    const std::vector<std::vector<int>> aSets = {{Name, Call}, {Call, Name}, {Name, Name}, {Assign}, {Name, Call}};
+    std::mt19937 random(215);
+    std::discrete_distribution<int> kinds({2, 1, 2, 1, 5, 1});
+    for (std::size_t nSet = 0; nSet < aSets.size(); ++nSet)
+    {
+        SCOPED_TRACE(testing::Message() << "set " << nSet);
+        CTestDispatcher dispatcher;
+        std::vector<std::unique_ptr<CStartListingConsumer>> aConsumers;
+        std::vector<std::unique_ptr<CStatementConsumer>> aTwins;
+        for (const int nStart : aSets[nSet])
+        {
+            aConsumers.push_back(std::make_unique<CStartListingConsumer>(nStart));
+            aTwins.push_back(std::make_unique<CStatementConsumer>(nStart));
+            ASSERT_TRUE(dispatcher.Add(aConsumers.back().get()));
+        }
+        std::size_t nFound = 0;
+        for (int nPass = 0; nPass < 100; ++nPass)
+        {
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
+            for (const auto& pTwin : aTwins)
+            {
+                pTwin->OnParseBegin(full, nullptr);
+                for (const SStateRegion& region : aRegions)
+                    if (pTwin->ReadsRegion(region.m_pRegion))
+                        pTwin->OnRegion(region);
+            }
+            HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            for (std::size_t i = 0; i < aTwins.size(); ++i)
+            {
+                ASSERT_EQ(aConsumers[i]->m_aFound, aTwins[i]->m_aFound) << "consumer " << i << ", pass " << nPass;
+                nFound += aTwins[i]->m_aFound.size();
+            }
+        }
+        EXPECT_GT(nFound, 20u);
+        if (nSet == aSets.size() - 1)
+        {
+            for (const auto& pConsumer : aConsumers)
+                EXPECT_EQ(pConsumer->m_nAsked, 0);
+        }
     }
 }
 
