@@ -69,9 +69,11 @@ CCADocParser::CCADocParser(CCADocManager& manager, const std::shared_ptr<QM::Syn
         try
         {
             auto pPhp = std::make_unique<CPhpSyntaxParser>(manager.GetDefRegions(), manager.GetErrorsManager());
-            pPhp->Init(m_pPrivate.get());
-            // A long document's statements are checked while the lexer reads on.
-            pPhp->SetConcurrent(true);
+            // A long document's statements are checked while the lexer reads on: in the lean
+            // document on the thread its markup and style parsers hear the regions on, in a whole
+            // one on a thread of their own.
+            pPhp->Init(m_pPrivate.get(), bLean);
+            pPhp->SetConcurrent(!bLean);
             m_pPhpChecker = std::move(pPhp);
         }
         catch (const std::exception& e)

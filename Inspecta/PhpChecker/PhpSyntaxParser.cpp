@@ -23,13 +23,18 @@ CPhpSyntaxParser::~CPhpSyntaxParser()
 {
     m_relay.Drop();
     if (const std::shared_ptr<QM::SyntaxParser::IParser> pParser = m_pParser.lock())
-        pParser->RemoveLiveConsumer(this);
+    {
+        if (m_bBackgroundList)
+            pParser->RemoveBackgroundConsumer(this);
+        else
+            pParser->RemoveLiveConsumer(this);
+    }
     // In the order of trial, each with its members.
     for (std::unique_ptr<CStatementParser>& p : m_aParsers)
         p.reset();
 }
 
-void CPhpSyntaxParser::Attach(QM::SyntaxParser::ISynxDocument* pDocument)
+void CPhpSyntaxParser::Attach(QM::SyntaxParser::ISynxDocument* pDocument, bool bBeside)
 {
     // The typed lookups: a missing component is the weak handle's critical error.
     const QM::sweak_ptr<QM::SyntaxParser::IReader> reader(
@@ -40,14 +45,19 @@ void CPhpSyntaxParser::Attach(QM::SyntaxParser::ISynxDocument* pDocument)
     QM::SyntaxParser::IParser* pParser = parser.Get();
     m_text.SetReader(std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(pDocument->GetComponent(L"IReader")));
     m_pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
-    // The live list: each region as the check's own parse makes it, on the check's thread. The
-    // end list would hand a long file's regions over in slices on the user-interface thread.
-    pParser->AddLiveConsumer(this);
+    // The live list: each region as the check's own parse makes it, on the check's thread (the
+    // end list would hand a long file's regions over in slices on the user-interface thread); or
+    // the background list, which a check document's parse serves beside the lexer.
+    m_bBackgroundList = bBeside;
+    if (bBeside)
+        pParser->AddBackgroundConsumer(this);
+    else
+        pParser->AddLiveConsumer(this);
 }
 
-void CPhpSyntaxParser::Init(QM::SyntaxParser::ISynxDocument* pDocument)
+void CPhpSyntaxParser::Init(QM::SyntaxParser::ISynxDocument* pDocument, bool bBeside)
 {
-    Attach(pDocument);
+    Attach(pDocument, bBeside);
     m_aParsers.push_back(std::make_unique<CCompoundStatementParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CIfElseParser>(m_text, this));
     m_aParsers.push_back(std::make_unique<CSwitchParser>(m_text, this));
@@ -66,7 +76,7 @@ void CPhpSyntaxParser::Init(QM::SyntaxParser::ISynxDocument* pDocument)
 
 void CPhpSyntaxParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
 {
-    Attach(pDocument);
+    Attach(pDocument, false);
 }
 
 void CPhpSyntaxParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)

@@ -39,8 +39,11 @@ public:
 
     // Once, right after construction: takes the document's reader, joins its parser's consumers
     // and makes the statement parsers. CCriticalError "Bad sweak pointer" when the document has
-    // no "IReader" or no "IParser".
-    void Init(QM::SyntaxParser::ISynxDocument* pDocument);
+    // no "IReader" or no "IParser". With bBeside it joins the background consumers instead of the
+    // live ones: a check document's full parse hands those its regions on a thread of their own
+    // while the lexer goes on (CCacher::SetBackgroundBesideLexer), so the statements are checked
+    // there, beside the markup and style parsers, from the same regions in the same order.
+    void Init(QM::SyntaxParser::ISynxDocument* pDocument, bool bBeside = false);
     // The path the next pass's findings are reported under (none: they are only kept).
     void SetFileName(const std::wstring& sName) { m_sFileName = sName; }
     // The last pass's findings, in the order raised.
@@ -71,7 +74,7 @@ public:
     void AddErrors(const std::vector<SCAError>& aErrors) override;
 
 private:
-    void Attach(QM::SyntaxParser::ISynxDocument* pDocument);
+    void Attach(QM::SyntaxParser::ISynxDocument* pDocument, bool bBeside);
     // What one region does to the statement parsers.
     void Consume(const SStateRegion& region);
     void Dispatch(const SStateRegion& region);
@@ -95,6 +98,8 @@ private:
     // In the order of trial: the first whose IsStart accepts a region takes it.
     std::vector<std::unique_ptr<CStatementParser>> m_aParsers;
     bool m_bConcurrent = false;
+    // Joined the background consumers (Init's bBeside), not the live ones.
+    bool m_bBackgroundList = false;
     // The running pass's hand-over to the statement parsers' thread; not running for a pass on
     // one thread. A pass that ended early (stopped, or raising) drops it at the next begin.
     QM::SyntaxParser::CRegionRelay m_relay;

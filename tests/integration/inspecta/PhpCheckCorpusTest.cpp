@@ -239,7 +239,8 @@ TEST_F(PhpCheckCorpus, AMissingSemicolonIsFoundInMostFiles)
 // what they find on the lexer's thread, in the same order: every file, and seeded breakages of
 // them (characters taken out or put in, so that statements break anywhere, across batches too),
 // one checker checking text after text; now and then a pass stopped part way (the batches still
-// waiting are dropped) before the next one.
+// waiting are dropped) before the next one. So do they in a document check's lean document,
+// beside its markup and style parsers.
 TEST_F(PhpCheckCorpus, StatementsCheckedBesideTheLexerFindWhatOneThreadFinds)
 {
     QM_NEED_WORDPRESS(folder);
@@ -247,6 +248,7 @@ TEST_F(PhpCheckCorpus, StatementsCheckedBesideTheLexerFindWhatOneThreadFinds)
     ASSERT_GT(aFiles.size(), 500u);
     SPrivatePhp alone;
     SPrivatePhp beside(nullptr, true);
+    SPrivatePhp withSheets(nullptr, false, true);
     auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(beside.pDocument->GetComponent(L"IParser"));
     // Stops the pass it is armed for after that many regions.
     struct CStopper : QM::SyntaxParser::IStateRegionHandler
@@ -305,6 +307,8 @@ TEST_F(PhpCheckCorpus, StatementsCheckedBesideTheLexerFindWhatOneThreadFinds)
         const VS aAlone = alone.Check(sText);
         ASSERT_EQ(beside.Check(sText), aAlone);
         ASSERT_EQ(beside.pChecker->GetErrors(), alone.pChecker->GetErrors());
+        ASSERT_EQ(withSheets.Check(sText), aAlone);
+        ASSERT_EQ(withSheets.pChecker->GetErrors(), alone.pChecker->GetErrors());
         nFindings += aAlone.size();
     }
     pParser->SetStopFlag(nullptr);

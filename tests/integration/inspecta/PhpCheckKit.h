@@ -38,16 +38,21 @@ inline bool PhpAccepts(const std::string& sText)
 // document's check has them.
 struct SPrivatePhp
 {
-    // bConcurrent: the statement parsers run on a thread of their own, as in a document's check.
-    explicit SPrivatePhp(QM::Inspecta::CCAErrorsManager* pErrors = nullptr, bool bConcurrent = false)
+    // bConcurrent: the statement parsers run on a thread of their own. bCheckDocument: the lean
+    // document of a document's check, where they run with the markup and style parsers on the
+    // thread those hear the regions on beside the lexer.
+    explicit SPrivatePhp(QM::Inspecta::CCAErrorsManager* pErrors = nullptr, bool bConcurrent = false,
+                         bool bCheckDocument = false)
     {
-        pDocument = Checks().GetDocuments()->CreateReaderDocumentWith(pReader, L"/tmp/qm-check.php",
-                                                                       L"PHPSynxDocFactory");
+        pDocument = bCheckDocument ? Checks().GetDocuments()->CreateReaderCheckDocument(
+                                         pReader, L"/tmp/qm-check.php", L"PHPSynxDocFactory")
+                                   : Checks().GetDocuments()->CreateReaderDocumentWith(
+                                         pReader, L"/tmp/qm-check.php", L"PHPSynxDocFactory");
         EXPECT_NE(pDocument, nullptr);
         pChecker = std::make_unique<CPhpSyntaxParser>(Checks().GetDefRegions(), pErrors);
         pChecker->SetConcurrent(bConcurrent);
         if (pDocument)
-            pChecker->Init(pDocument.get());
+            pChecker->Init(pDocument.get(), bCheckDocument);
     }
     ~SPrivatePhp()
     {
