@@ -1,10 +1,11 @@
 #include "tools/preparse/Preparse.h"
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/helpers/InOrderOnThreads.h"
-#include "Lib/pluginkit/RegionDispatcher.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/xml/XmlEscape.h"
@@ -209,8 +210,12 @@ std::wstring LineAndColumn(const QM::Base::CTextPoint& at)
 }
 
 // Pairs the PHP brackets of a document's pass ("(", "[" and "{" alike: the lexer gives them one
-// kind) and tells where the first one without its partner stands.
+// kind) and tells where the first one without its partner stands. A background consumer of the
+// document's parser of its own, which a file's parse (made once) hands its regions a run at a
+// time: it picks out the brackets by two comparisons a region. Behind a plug-ins' dispatcher,
+// which looks every region's kind up, the check cost twice as much.
 class CBracketBalance final : public QM::SyntaxParser::IStateRegionHandler,
+                              public QM::SyntaxParser::IRegionRunConsumer,
                               public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
 public:
@@ -218,11 +223,20 @@ public:
         : m_pOpen(regions.m_pPhp->m_pBase->m_pOpenBracket), m_pClose(regions.m_pPhp->m_pBase->m_pCloseBracket)
     {
     }
-    ~CBracketBalance() override { m_dispatcher.Leave(this); }
+    ~CBracketBalance() override
+    {
+        if (const auto pParser = m_pParser.lock())
+            pParser->RemoveBackgroundConsumer(this);
+    }
     CBracketBalance(const CBracketBalance&) = delete;
     CBracketBalance& operator=(const CBracketBalance&) = delete;
 
-    void Join(std::shared_ptr<QM::PluginKit::CRegionDispatcher> pDispatcher) { m_dispatcher.Join(std::move(pDispatcher), this); }
+    void Join(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser)
+    {
+        m_pParser = pParser;
+        if (pParser)
+            pParser->AddBackgroundConsumer(this);
+    }
     void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
     std::wstring GetComponentName() override { return L"CBracketBalance"; }
     std::wstring GetHandlerName() override { return GetComponentName(); }
@@ -256,6 +270,12 @@ public:
             m_aOpen.pop_back();
         return false;
     }
+    void OnRegionRun(const QM::SyntaxParser::SStateRegion* pFirst, std::size_t nCount) override
+    {
+        for (const QM::SyntaxParser::SStateRegion* const pEnd = pFirst + nCount; pFirst != pEnd; ++pFirst)
+            if (pFirst->m_pRegion == m_pOpen || pFirst->m_pRegion == m_pClose)
+                OnRegion(*pFirst);
+    }
     void OnParseEnd() override {}
     void OnParseDone() override {}
     // Why the pass does not parse; empty when every bracket has its partner.
@@ -283,17 +303,7 @@ private:
     const ISynRegion* m_pClose;
     std::vector<QM::Base::CTextPoint> m_aOpen;
     std::wstring m_sStray;
-    QM::PluginKit::CRegionDispatcherLink m_dispatcher;
-};
-
-class CPreparseDispatcher final : public QM::PluginKit::CRegionDispatcher
-{
-public:
-    CPreparseDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
-                        std::shared_ptr<QM::SyntaxParser::IReader> pReader)
-        : CRegionDispatcher(L"CPreparseDispatcher", "bracket check", pParser, std::move(pReader))
-    {
-    }
+    std::weak_ptr<QM::SyntaxParser::IParser> m_pParser;
 };
 
 // Why the document does not parse; empty when it does.
@@ -415,7 +425,7 @@ SResult Run(const SOptions& options, std::shared_ptr<void>* pKeep)
             for (std::size_t n = document.GetComponents(L"ITodoHandler").size(); n > 0; --n)
                 document.RemoveComponent(L"ITodoHandler");
             auto pBalance = std::make_shared<CBracketBalance>(regions);
-            pBalance->Join(QM::PluginKit::CRegionDispatcher::Of<CPreparseDispatcher>(document, L"CPreparseDispatcher"));
+            pBalance->Join(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")));
             document.AddComponent(pBalance);
         },
         L"qm-preparse"));
