@@ -496,6 +496,24 @@ const CDocZones& CViewLine::Zones() const
     return pZones ? pZones->zones : kNone;
 }
 
+bool CViewLine::FindZone(const CTextPoint& pt, SDocZone& zone) const
+{
+    TakeMoves();
+    CDocZones plain;
+    const CDocZones* pZones = &plain;
+    if (m_bPlainZones)
+        MakePlainZones(plain);
+    else if (m_pHeld)
+        pZones = &m_pHeld->zones.zones;
+    for (const SDocZone& candidate : *pZones)
+        if (candidate.Covers(pt))
+        {
+            zone = candidate;
+            return true;
+        }
+    return false;
+}
+
 const CFoldRecords& CViewLine::Folds() const
 {
     TakeMoves();
@@ -676,13 +694,8 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
             --nLine;
 
         for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
-            for (const SDocZone& zone : m_buffer[nLine]->Zones())
-                if (zone.Covers(pt))
-                {
-                    winner = zone;
-                    nWinner = nLine;
-                    break;
-                }
+            if (m_buffer[nLine]->FindZone(pt, winner))
+                nWinner = nLine;
     }
     if (nWinner < 0)
         BufferFailure::RaiseWide(L"DocZones Error!!!", 282, kViewIteratorSource);

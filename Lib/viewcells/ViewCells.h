@@ -274,6 +274,10 @@ public:
     void SetPlainZones();
     // Whether the line keeps no zones of its own now (its plain ones are made when read).
     bool HasPlainZonesOnly() const { return m_bPlainZones; }
+    // The zone that covers pt, into zone; false for none. A line that keeps no zones of its own
+    // is asked without making and keeping them, as a search over the view lines of one long
+    // wrapped document line would for each of them.
+    bool FindZone(const QM::Base::CTextPoint& pt, SDocZone& zone) const;
     // The document line of the line-end record's position (see m_eolAttr1).
     int GetEolAttr2() const
     {

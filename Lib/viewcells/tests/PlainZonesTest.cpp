@@ -102,6 +102,40 @@ void CycleTheBuiltList()
             pLine->Cells();
 }
 
+// A caret placed on a long wrapped line asks the view lines of it in turn for the zone covering
+// the position: the view position is where the pieces put it, and the lines passed over on the way
+// keep no zones (making and keeping them on each of a few hundred view lines cost a pair highlight
+// milliseconds at every caret move).
+TEST(PlainZones, ADocumentPositionFoundOnAWrappedLineLeavesItsLinesWithoutZones)
+{
+    SPlainView plain(L"first\n" + std::wstring(40, L'x'), 40);
+    CViewTextBuffer view;
+    for (auto& pLine : plain.lines)
+        view.m_Text.push_back(pLine.release());
+    // "first" wraps into two lines, the 40 characters into ten of four.
+    ASSERT_EQ(view.m_Text.size(), 12u);
+    CycleTheBuiltList();
+    std::vector<bool> aLanded(view.m_Text.size());
+    for (const auto& [docX, viewPos] : std::vector<std::pair<int, CTextPoint>>{
+             {0, {0, 2}}, {3, {3, 2}}, {4, {0, 3}}, {21, {1, 7}}, {39, {3, 11}}, {40, {4, 11}}})
+    {
+        CTextIterator doc(plain.doc.m_Text, 1, true);
+        doc.SetPos(docX, 1);
+        CViewTextIterator it = view.Begin();
+        it.SetDocPos(doc);
+        EXPECT_EQ(it.GetPos(), viewPos) << "column " << docX;
+        EXPECT_EQ(it.GetDocPos().GetPos(), CTextPoint(docX, 1)) << "column " << docX;
+        aLanded[std::size_t(it.GetPos().y)] = true;
+    }
+    for (std::size_t i = 0; i < view.m_Text.size(); ++i)
+    {
+        if (!aLanded[i])
+        {
+            EXPECT_TRUE(view.m_Text[i]->HasPlainZonesOnly()) << "view line " << i;
+        }
+    }
+}
+
 TEST(PlainZones, LaidOutLinesKeepNoZonesAndReadAsTheBuilderWroteThem)
 {
     struct SCase
