@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,6 +278,73 @@ TEST_F(SelectorMatcherHost, TheEngineAgreesOnEverySelectorOfTheBlockLibraryInsid
     // The page is made to meet a fair share of the sheet.
     EXPECT_GT(nCompared, 10000);
     EXPECT_GT(nMatched, 20);
+}
+
+} // namespace
+
+namespace
+{
+
+// The index leaves out only selectors that do not apply: for every element of the page, the
+// selectors it offers and matches are exactly those the matcher matches over the whole list, with
+// the same weights; a list whose texts changed is indexed anew. The selectors are WordPress's
+// block-library sheet's (when Debian's package is here) and names of every kind in any case.
+TEST_F(SelectorMatcherHost, TheRuleIndexOffersEverySelectorThatApplies)
+{
+    std::vector<std::wstring> aSelectors = {
+        L"", L"*", L"P", L"p.NOTE", L"#Main p", L"#cell", L"td#CELL", L".home .nav > .Menu li.first a",
+        L"div, .note", L"li + li", L"ul li:first-child", L"[title]", L"a[href=\"#\"]", L".a.b", L".b",
+        L"input[type=checkbox]", L"p:hover", L"::selection", L"nav ~ p", L"p!", L"FIGURE IMG", L"*.note",
+        L".wp-block-button__link", L"body.blog div.site"};
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    std::string sSheet = "p { color: red }";
+    if (!wordpress.empty())
+    {
+        std::ifstream in(wordpress / "wp-includes/css/dist/block-library/style.css", std::ios::binary);
+        sSheet.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_TRUE(BuildPage(sSheet));
+    if (!wordpress.empty())
+    {
+        const std::wstring sList = Agent(
+            m_pBrowser, L"var out = []; for (const s of document.styleSheets) { if (!s.href || "
+                        L"s.href.indexOf('blocks.css') < 0) continue; (function walk(rules) { for (const r of "
+                        L"rules) { if (r.selectorText) out.push(r.selectorText); else if (r.cssRules) "
+                        L"walk(r.cssRules); } })(s.cssRules); } JSON.stringify(out)");
+        for (const QJsonValue& v : QJsonDocument::fromJson(QString::fromStdWString(sList).toUtf8()).array())
+            aSelectors.push_back(v.toString().toStdWString());
+        ASSERT_GT(aSelectors.size(), 500u);
+    }
+    CCSSSelectorMatcher::CRuleIndex index;
+    const auto compare = [&](const std::vector<std::wstring>& aTexts, const char* pszStep)
+    {
+        int nMatched = 0;
+        for (const std::shared_ptr<CHtmlElementWraped>& pElement : Elements())
+        {
+            CCSSSelectorMatcher::CElementFacts facts(pElement);
+            std::vector<std::size_t> aCandidates;
+            index.Candidates(facts, aCandidates);
+            ASSERT_TRUE(std::is_sorted(aCandidates.begin(), aCandidates.end()));
+            std::vector<std::pair<std::size_t, int>> aIndexed, aWhole;
+            for (const std::size_t n : aCandidates)
+                if (int nSpecificity = 0; index.Match(m_matcher, facts, n, nSpecificity))
+                    aIndexed.emplace_back(n, nSpecificity);
+            for (std::size_t n = 0; n < aTexts.size(); ++n)
+                if (int nSpecificity = 0;
+                    m_matcher.MatchElement(facts, aTexts[n].empty() ? std::wstring(L"*") : aTexts[n], nSpecificity))
+                    aWhole.emplace_back(n, nSpecificity);
+            nMatched += int(aWhole.size());
+            ASSERT_EQ(aIndexed, aWhole) << pszStep << ": " << Narrow(facts.Tag()) << " #" << pElement->GetSourceIndex();
+        }
+        EXPECT_GT(nMatched, 50) << pszStep;
+    };
+    index.Update(m_matcher, aSelectors);
+    compare(aSelectors, "first index");
+    // Texts edited in place: a rule of no element's becomes one of every paragraph's.
+    aSelectors[5] = L"P";
+    aSelectors[18] = L".NAV";
+    index.Update(m_matcher, aSelectors);
+    compare(aSelectors, "texts changed");
 }
 
 } // namespace

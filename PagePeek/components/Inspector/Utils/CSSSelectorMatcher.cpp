@@ -473,10 +473,10 @@ bool CCSSSelectorMatcher::MatchFrom(CElementFacts& element, const SSelector& sel
     return false;
 }
 
-const CCSSSelectorMatcher::SParsed& CCSSSelectorMatcher::ParsedOf(std::wstring_view sSelector) const
+const std::shared_ptr<const CCSSSelectorMatcher::SParsed>& CCSSSelectorMatcher::ParsedOf(std::wstring_view sSelector) const
 {
     if (const auto it = m_parsed.find(sSelector); it != m_parsed.end())
-        return *it->second;
+        return it->second;
     // Edited rules bring new texts; the old ones are let go of now and then.
     if (m_parsed.size() >= kMaxParsed)
         m_parsed.clear();
@@ -489,7 +489,7 @@ const CCSSSelectorMatcher::SParsed& CCSSSelectorMatcher::ParsedOf(std::wstring_v
         if (Parse(sMember, selector))
             pParsed->aMembers.push_back(std::move(selector));
     }
-    return *m_parsed.emplace(std::wstring(sSelector), std::move(pParsed)).first->second;
+    return m_parsed.emplace(std::wstring(sSelector), std::move(pParsed)).first->second;
 }
 
 bool CCSSSelectorMatcher::MatchElement(const std::shared_ptr<CHtmlElementWraped>& pElement,
@@ -503,17 +503,89 @@ bool CCSSSelectorMatcher::MatchElement(const std::shared_ptr<CHtmlElementWraped>
 
 bool CCSSSelectorMatcher::MatchElement(CElementFacts& element, std::wstring_view sSelector, int& nSpecificity) const
 {
+    return MatchParsed(element, *ParsedOf(sSelector), nSpecificity);
+}
+
+bool CCSSSelectorMatcher::MatchParsed(CElementFacts& element, const SParsed& parsed, int& nSpecificity) const
+{
     if (std::find(m_aExcludedTags.begin(), m_aExcludedTags.end(), element.Tag()) != m_aExcludedTags.end())
         return false;
     nSpecificity = 0;
     int nBest = -1;
-    for (const SSelector& selector : ParsedOf(sSelector).aMembers)
+    for (const SSelector& selector : parsed.aMembers)
         if (selector.nWeight > nBest && MatchFrom(element, selector, selector.aCompounds.size() - 1))
             nBest = selector.nWeight;
     if (nBest < 0)
         return false;
     nSpecificity = nBest;
     return true;
+}
+
+void CCSSSelectorMatcher::CRuleIndex::Update(const CCSSSelectorMatcher& matcher, std::vector<std::wstring> aTexts)
+{
+    if (aTexts == m_aTexts && m_aParsed.size() == m_aTexts.size())
+        return;
+    m_aTexts = std::move(aTexts);
+    m_aParsed.clear();
+    m_ids.clear();
+    m_classes.clear();
+    m_types.clear();
+    m_any.clear();
+    for (std::size_t n = 0; n < m_aTexts.size(); ++n)
+    {
+        m_aParsed.push_back(matcher.ParsedOf(m_aTexts[n].empty() ? std::wstring_view(L"*") : m_aTexts[n]));
+        // One bucket per member, by the most telling name its last compound must match.
+        for (const SSelector& selector : m_aParsed.back()->aMembers)
+        {
+            const SCompound& last = selector.aCompounds.back();
+            std::vector<std::size_t>* pBucket = &m_any;
+            if (!last.aIds.empty())
+                pBucket = &m_ids[last.aIds.front()];
+            else if (!last.aClasses.empty())
+                pBucket = &m_classes[last.aClasses.front()];
+            else if (!last.sType.empty() && last.sType != L"*")
+                pBucket = &m_types[last.sType];
+            if (pBucket->empty() || pBucket->back() != n)
+                pBucket->push_back(n);
+        }
+    }
+}
+
+void CCSSSelectorMatcher::CRuleIndex::Candidates(CElementFacts& element, std::vector<std::size_t>& aOut) const
+{
+    aOut.assign(m_any.begin(), m_any.end());
+    const auto take = [&](const Buckets& buckets, std::wstring_view sName)
+    {
+        if (const auto it = buckets.find(sName); it != buckets.end())
+            aOut.insert(aOut.end(), it->second.begin(), it->second.end());
+    };
+    take(m_types, element.Tag());
+    if (!m_ids.empty() && !element.Id().empty())
+        take(m_ids, Upper(element.Id()));
+    if (!m_classes.empty())
+    {
+        const std::wstring sClasses = Upper(element.Class());
+        const std::wstring_view s(sClasses);
+        for (std::size_t i = 0; i < s.size();)
+        {
+            while (i < s.size() && IsBlank(s[i]))
+                ++i;
+            std::size_t nEnd = i;
+            while (nEnd < s.size() && !IsBlank(s[nEnd]))
+                ++nEnd;
+            if (nEnd > i)
+                take(m_classes, s.substr(i, nEnd - i));
+            i = nEnd;
+        }
+    }
+    std::sort(aOut.begin(), aOut.end());
+    aOut.erase(std::unique(aOut.begin(), aOut.end()), aOut.end());
+}
+
+bool CCSSSelectorMatcher::CRuleIndex::Match(const CCSSSelectorMatcher& matcher, CElementFacts& element,
+                                            std::size_t nText, int& nSpecificity) const
+{
+    return matcher.MatchParsed(element, *m_aParsed[nText], nSpecificity);
 }
 
 } // namespace QM::PagePeek

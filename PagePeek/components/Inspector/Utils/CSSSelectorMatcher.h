@@ -34,6 +34,10 @@ class CHtmlElementWraped;
 
 class CCSSSelectorMatcher
 {
+    // A selector text as matches use it: upper-cased once, its members parsed once (those that
+    // do not parse left out); the members' names are views into the text.
+    struct SParsed;
+
 public:
     // An element as matches read it; each fact is read once, at its first need.
     class CElementFacts
@@ -74,6 +78,33 @@ public:
         std::vector<std::pair<std::wstring, std::optional<std::wstring>>> m_aAsked; // answers of the page
     };
 
+    // Which selectors of a list may apply to an element, by the id, a class or the type that the
+    // last compound of each member names (a member naming none may apply to any element): a
+    // section of the CSS pane matches a sheet's hundreds of rules against the element and each
+    // of its ancestors, and most of them name something the element is not.
+    class CRuleIndex
+    {
+    public:
+        // The selector texts as the rules give them now (an empty one stands for "*"); the index
+        // is made again only when they differ from those it was made for.
+        void Update(const CCSSSelectorMatcher& matcher, std::vector<std::wstring> aTexts);
+        // The positions of the selectors that may apply to the element, in increasing order.
+        void Candidates(CElementFacts& element, std::vector<std::size_t>& aOut) const;
+        // As MatchElement with the text at that position.
+        bool Match(const CCSSSelectorMatcher& matcher, CElementFacts& element, std::size_t nText,
+                   int& nSpecificity) const;
+        const std::wstring& Text(std::size_t nText) const { return m_aTexts[nText]; }
+        std::size_t Size() const { return m_aTexts.size(); }
+
+    private:
+        using Buckets = std::unordered_map<std::wstring_view, std::vector<std::size_t>>;
+        std::vector<std::wstring> m_aTexts;
+        // The names in the buckets are views into these.
+        std::vector<std::shared_ptr<const SParsed>> m_aParsed;
+        Buckets m_ids, m_classes, m_types;
+        std::vector<std::size_t> m_any;
+    };
+
     CCSSSelectorMatcher();
 
     // Whether the selector applies to the element; nSpecificity is set to 0 and then to the
@@ -90,15 +121,13 @@ public:
 private:
     struct SCompound;
     struct SSelector;
-    // A selector text as matches use it: upper-cased once, its members parsed once (those that
-    // do not parse left out); the members' names are views into the text.
-    struct SParsed;
     struct SViewHash
     {
         using is_transparent = void;
         std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
     };
-    const SParsed& ParsedOf(std::wstring_view sSelector) const;
+    const std::shared_ptr<const SParsed>& ParsedOf(std::wstring_view sSelector) const;
+    bool MatchParsed(CElementFacts& element, const SParsed& parsed, int& nSpecificity) const;
     static bool Parse(std::wstring_view sText, SSelector& selector);
     static bool MatchCompound(CElementFacts& element, const SCompound& compound);
     static bool MatchFrom(CElementFacts& element, const SSelector& selector, std::size_t nCompound);

@@ -129,17 +129,25 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
         section.AddRule(pRule);
     }
     const std::vector<SSheet>& aSheets = Sheets();
+    // Made for these sheets at the section's start; a map made again since has other rules.
+    bool bStale = m_aRuleIndexes.size() != aSheets.size();
+    for (std::size_t i = 0; !bStale && i < aSheets.size(); ++i)
+        bStale = m_aRuleIndexes[i].Size() != aSheets[i].aRules.size();
+    if (bStale)
+        UpdateRuleIndexes();
     for (std::size_t i = aSheets.size(); i-- > 0;)
     {
         const SSheet& sheet = aSheets[i];
-        for (std::size_t k = 0; k < sheet.aRules.size(); ++k)
+        const CCSSSelectorMatcher::CRuleIndex& index = m_aRuleIndexes[i];
+        index.Candidates(element, m_aCandidates);
+        for (const std::size_t k : m_aCandidates)
         {
             const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pSheetRule = sheet.aRules[k];
             // The match first: most rules do not apply, and a rule's style is made anew at each
             // ask (a page rule without its snapshot asks the page for it).
-            const std::wstring sSelector = pSheetRule->GetSelectorText();
+            const std::wstring& sSelector = index.Text(k);
             int nSpecificity = 0;
-            if (!m_matcher.MatchElement(element, sSelector.empty() ? std::wstring(L"*") : sSelector, nSpecificity))
+            if (!index.Match(m_matcher, element, k, nSpecificity))
                 continue;
             if (!pSheetRule->GetStyle())
                 continue;
@@ -158,6 +166,20 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
     section.SortRules(nFirst);
 }
 
+void CHTMLDOMToBufferCSSContentFiller::UpdateRuleIndexes()
+{
+    const std::vector<SSheet>& aSheets = Sheets();
+    m_aRuleIndexes.resize(aSheets.size());
+    for (std::size_t i = 0; i < aSheets.size(); ++i)
+    {
+        std::vector<std::wstring> aTexts;
+        aTexts.reserve(aSheets[i].aRules.size());
+        for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pRule : aSheets[i].aRules)
+            aTexts.push_back(pRule->GetSelectorText());
+        m_aRuleIndexes[i].Update(m_matcher, std::move(aTexts));
+    }
+}
+
 std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSContentFiller::CreateSection(
     const std::shared_ptr<CNodeBind>& pBind)
 {
@@ -174,6 +196,7 @@ std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSContentFiller::CreateS
             if (std::shared_ptr<CHtmlElementWraped> p = n->data->GetElement())
                 known.emplace(p->GetNative(), std::move(p));
     CCSSSelectorMatcher::CElementFacts element(pElement, &known);
+    UpdateRuleIndexes();
     auto pSection = std::make_shared<CBufferCSSSectionNode>(PageElementIdOf(pElement.get()), pElement->GetSourceIndex(), 0);
     AddElementRules(*pSection, element, L"");
     // One batch per ancestor, nearest first; the root element brings none.

@@ -84,8 +84,16 @@ private:
     // then the later sheet).
     void AddElementRules(CBufferCSSSectionNode& section, CCSSSelectorMatcher::CElementFacts& element,
                          const std::wstring& sInheritFrom);
+    // The sheets' rule indexes brought up to the selectors their rules give now, once a section.
+    void UpdateRuleIndexes();
 
     CCSSSelectorMatcher m_matcher;
+
+    // One per sheet of Sheets(), in its order.
+
+    std::vector<CCSSSelectorMatcher::CRuleIndex> m_aRuleIndexes;
+
+    std::vector<std::size_t> m_aCandidates;
     boost::signals2::scoped_connection m_selected;
 };
 
