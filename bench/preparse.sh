@@ -19,7 +19,8 @@ runs=${1:-9}
 command -v hyperfine >/dev/null || qm_bench_install hyperfine
 command -v php >/dev/null || qm_bench_install php-cli
 folder=$(qm_wordpress_folder)/wp-includes
-qm_bench_build qm-preparse bench_argsac Blogstead Editor Synx Projectory
+# bench_argsac runs the plug-in in the tests' document host.
+QM_BENCH_TESTS=ON qm_bench_build qm-preparse bench_argsac Blogstead Editor Synx Projectory
 build=$QM_BENCH_BUILD
 preparse=$build/bin/qm-preparse
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")

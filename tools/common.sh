@@ -181,11 +181,12 @@ qm_bench_install() {
 
 # The optimised build the benchmarks measure: QM_BENCH_BUILD_DIR when set (used as it is),
 # else build-release/ beside build/, configured here. Builds the targets named (all when
-# none) and sets QM_BENCH_BUILD to the folder.
+# none) and sets QM_BENCH_BUILD to the folder. A benchmark that runs the program's parts in the
+# tests' document host sets QM_BENCH_TESTS=ON first: its target exists only in a build with tests.
 qm_bench_build() {
   QM_BENCH_BUILD=${QM_BENCH_BUILD_DIR:-$QM_ROOT/build-release}
   if [ -z "${QM_BENCH_BUILD_DIR:-}" ]; then
-    QM_BUILD_DIR=$QM_BENCH_BUILD QM_BUILD_TYPE=Release qm_configure -DQM_BUILD_TESTS=OFF >/dev/null
+    QM_BUILD_DIR=$QM_BENCH_BUILD QM_BUILD_TYPE=Release qm_configure -DQM_BUILD_TESTS=${QM_BENCH_TESTS:-OFF} >/dev/null
   fi
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
