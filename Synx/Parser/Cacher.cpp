@@ -19,7 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace QM::SyntaxParser
@@ -196,6 +199,29 @@ void CCacher::SetLists(CStatesSystemBase* pSystem, ConsumerList* pLive, Consumer
     m_pBackground = pBackground;
 }
 
+COnceRegions::~COnceRegions()
+{
+    std::free(m_pRegions);
+}
+
+void COnceRegions::Release() noexcept
+{
+    std::free(std::exchange(m_pRegions, nullptr));
+    m_nSize = m_nCapacity = 0;
+}
+
+void COnceRegions::Grow()
+{
+    // A region is a plain record of numbers and a pointer: its bytes move as they are.
+    static_assert(std::is_trivially_copyable_v<SStateRegion> && std::is_trivially_destructible_v<SStateRegion>);
+    const std::size_t nCapacity = std::max<std::size_t>(2 * m_nCapacity, 1024);
+    void* pRegions = std::realloc(m_pRegions, nCapacity * sizeof(SStateRegion));
+    if (!pRegions)
+        throw std::bad_alloc();
+    m_pRegions = static_cast<SStateRegion*>(pRegions);
+    m_nCapacity = nCapacity;
+}
+
 void CCacher::ResetFull(IReader& reader)
 {
     m_pLastState = nullptr;
@@ -218,7 +244,7 @@ void CCacher::SetParseOnce(bool bOnce)
 {
     m_bOnce = bOnce;
     if (!bOnce)
-        m_aOnce = {};
+        m_aOnce.Release();
 }
 
 void CCacher::BeginLiveRun()
@@ -1201,7 +1227,7 @@ bool CCacher::ResetForReuse()
     // The list keeps its room for the next text, unless a large file grew it.
     m_aOnce.clear();
     if (m_aOnce.capacity() > kOnceKept)
-        m_aOnce = {};
+        m_aOnce.Release();
     m_range = SChangedRange();
     return true;
 }

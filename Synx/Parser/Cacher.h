@@ -41,6 +41,49 @@ class ISynxDocument;
 
 using ConsumerList = std::vector<IStateRegionHandler*>;
 
+// The regions of a parse that keeps no store, in the order they came. A parse for the code
+// model adds one for every region the lexer makes (millions over a project), so the append is
+// in line whatever the compiler decides for a large translation unit (it made std::vector's
+// push_back a call of its own there, at three times the cost of the copy); the room grows by
+// doubling, out of line.
+class COnceRegions
+{
+public:
+    COnceRegions() = default;
+    COnceRegions(const COnceRegions&) = delete;
+    COnceRegions& operator=(const COnceRegions&) = delete;
+    ~COnceRegions();
+
+    [[gnu::always_inline]] void push_back(const SStateRegion& region)
+    {
+        if (m_nSize == m_nCapacity) [[unlikely]]
+            Grow();
+        m_pRegions[m_nSize++] = region;
+    }
+    bool empty() const { return m_nSize == 0; }
+    std::size_t size() const { return m_nSize; }
+    std::size_t capacity() const { return m_nCapacity; }
+    SStateRegion* data() { return m_pRegions; }
+    const SStateRegion* data() const { return m_pRegions; }
+    SStateRegion* begin() { return m_pRegions; }
+    SStateRegion* end() { return m_pRegions + m_nSize; }
+    SStateRegion& operator[](std::size_t i) { return m_pRegions[i]; }
+    const SStateRegion& operator[](std::size_t i) const { return m_pRegions[i]; }
+    SStateRegion& back() { return m_pRegions[m_nSize - 1]; }
+    const SStateRegion& back() const { return m_pRegions[m_nSize - 1]; }
+    // Empties the list and keeps its room for the next text.
+    void clear() { m_nSize = 0; }
+    // Empties the list and lets go of its room.
+    void Release() noexcept;
+
+private:
+    [[gnu::noinline]] void Grow();
+
+    SStateRegion* m_pRegions = nullptr;
+    std::size_t m_nSize = 0;
+    std::size_t m_nCapacity = 0;
+};
+
 class CCacher
 {
 public:
@@ -303,7 +346,7 @@ private:
     // the order they came while it runs), and whether one came before the one stored before it
     // (an enclosing one, handed over after those inside it).
     bool m_bOnce = false;
-    std::vector<SStateRegion> m_aOnce;
+    COnceRegions m_aOnce;
     bool m_bOnceUnsorted = false;
     CSendersKeeper m_keeper{m_store};
     CState* m_pLastState = nullptr;

@@ -2,6 +2,7 @@
 // the keeper that merges a re-parse's regions into the store.
 
 #include "Synx/Parser/VectorSenders.h"
+#include "Synx/Parser/Cacher.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
@@ -793,5 +794,65 @@ TEST_F(VectorSendersTest, ACopyReadOnAnotherThreadReadsAsTheStoreDidWhileTheStor
         reader.join();
         EXPECT_EQ(nWrong.load(), 0) << "of " << nReads.load() << " reads";
         ASSERT_EQ(ReadStore(m_store), ReadStore(twin));
+    }
+}
+
+// The list a parse that keeps no store gathers its regions in: a seeded run of appends (through
+// several doublings of its room), clears and releases against a plain vector; a clear keeps the
+// room, a release gives it back, and the regions always lie in one block in their order.
+TEST(OnceRegionsTest, AppendsClearsAndReleasesKeepTheRegionsOfAPlainVector)
+{
+    std::mt19937 random(134);
+    COnceRegions list;
+    std::vector<SStateRegion> model;
+    for (int nStep = 0; nStep < 40000; ++nStep)
+    {
+        const unsigned nWhat = random() % 1000;
+        if (nWhat == 0)
+        {
+            const std::size_t nRoom = list.capacity();
+            list.clear();
+            model.clear();
+            EXPECT_EQ(list.capacity(), nRoom);
+        }
+        else if (nWhat == 1)
+        {
+            list.Release();
+            model.clear();
+            EXPECT_EQ(list.capacity(), 0u);
+            EXPECT_EQ(list.data(), nullptr);
+        }
+        else
+        {
+            SStateRegion region;
+            region.m_nValid = int(random() % 11);
+            region.m_ptStart = CTextPoint(int(random() % 80), nStep);
+            region.m_ptEnd = CTextPoint(int(random() % 80), nStep + int(random() % 3));
+            region.m_nContext = std::uint32_t(random());
+            region.m_pRegion = reinterpret_cast<ISynRegion*>(std::uintptr_t(random()) << 4);
+            list.push_back(region);
+            model.push_back(region);
+        }
+        ASSERT_EQ(list.size(), model.size()) << "step " << nStep;
+        ASSERT_EQ(list.empty(), model.empty());
+        ASSERT_GE(list.capacity(), list.size());
+        if (!model.empty())
+        {
+            const SStateRegion& a = list.back();
+            const SStateRegion& b = model.back();
+            ASSERT_TRUE(a.m_nValid == b.m_nValid && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
+                        a.m_nContext == b.m_nContext && a.m_pRegion == b.m_pRegion)
+                << "step " << nStep;
+            ASSERT_EQ(list.end() - list.begin(), std::ptrdiff_t(model.size()));
+        }
+        if (nStep % 997 == 0)
+        {
+            for (std::size_t i = 0; i < model.size(); ++i)
+            {
+                ASSERT_TRUE(list[i].m_ptStart == model[i].m_ptStart && list.data()[i].m_pRegion == model[i].m_pRegion &&
+                            list[i].m_nContext == model[i].m_nContext)
+                    << "step " << nStep << ", region " << i;
+            }
+        }
     }
 }
