@@ -1,5 +1,6 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
+#include <tuple>
 #include <utility>
 
 namespace
@@ -43,6 +44,44 @@ const std::pair<const wchar_t*, const wchar_t*> kThisDefaults[] = {
     {L"dbforge", L"DB_forge"},
 };
 
+// The entry of key in table (hashed or ordered), made empty when there is none.
+template <class TTable> typename TTable::mapped_type& EntryOf(TTable& table, std::wstring_view sKey)
+{
+    if (const auto it = table.find(sKey); it != table.end())
+        return it->second;
+    return table.emplace(std::piecewise_construct, std::forward_as_tuple(sKey), std::forward_as_tuple())
+        .first->second;
+}
+
+// Adds the pairs; a property already there keeps its class.
+template <class TFrom> void AddProperties(EMTables::TProperties& to, const TFrom& from)
+{
+    for (const auto& [sProperty, sClass] : from)
+        to.emplace(std::wstring_view(sProperty), std::wstring_view(sClass));
+}
+
+void AddVariables(EMTables::TVariables& to, const TEMVariablesMap& from)
+{
+    for (const auto& [sVariable, properties] : from)
+        AddProperties(EntryOf(to, sVariable), properties);
+}
+
+TEMPropertyMap Copy(const EMTables::TProperties& properties)
+{
+    TEMPropertyMap map;
+    for (const auto& [sProperty, sClass] : properties)
+        map.emplace_hint(map.end(), std::wstring(sProperty), std::wstring(sClass));
+    return map;
+}
+
+TEMVariablesMap Copy(const EMTables::TVariables& variables)
+{
+    TEMVariablesMap map;
+    for (const auto& [sVariable, properties] : variables)
+        map.emplace_hint(map.end(), std::wstring(sVariable), Copy(properties));
+    return map;
+}
+
 template <std::size_t N> TEMPropertyMap MapOf(const std::pair<const wchar_t*, const wchar_t*> (&aPairs)[N])
 {
     TEMPropertyMap map;
@@ -62,35 +101,38 @@ void CEMClassPropertiesTable::ResetToDefaults()
 {
     std::lock_guard lock(m_lock);
     m_classes.clear();
-    m_classes.emplace(L"Controller", MapOf(kControllerDefaults));
+    AddProperties(EntryOf(m_classes, L"Controller"), MapOf(kControllerDefaults));
 }
 
 void CEMClassPropertiesTable::AddProperty(const std::wstring& sClass, const std::wstring& sProperty,
                                           const std::wstring& sPropertyClass)
 {
     std::lock_guard lock(m_lock);
-    m_classes[sClass].emplace(sProperty, sPropertyClass);
+    EntryOf(m_classes, sClass).emplace(std::wstring_view(sProperty), std::wstring_view(sPropertyClass));
 }
 
 TEMPropertyMap CEMClassPropertiesTable::GetProperties(const std::wstring& sClass) const
 {
     std::lock_guard lock(m_lock);
-    const auto it = m_classes.find(sClass);
-    return it == m_classes.end() ? m_fallback : it->second;
+    const auto it = m_classes.find(std::wstring_view(sClass));
+    return it == m_classes.end() ? m_fallback : Copy(it->second);
 }
 
 void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
                                              const std::function<void(const TEMPropertyMap&)>& fn) const
 {
     std::lock_guard lock(m_lock);
-    const auto it = m_classes.find(sClass);
-    fn(it == m_classes.end() ? m_fallback : it->second);
+    const auto it = m_classes.find(std::wstring_view(sClass));
+    fn(it == m_classes.end() ? m_fallback : Copy(it->second));
 }
 
 std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() const
 {
     std::lock_guard lock(m_lock);
-    return {m_classes.begin(), m_classes.end()};
+    std::map<std::wstring, TEMPropertyMap> classes;
+    for (const auto& [sClass, properties] : m_classes)
+        classes.emplace(std::wstring(sClass), Copy(properties));
+    return classes;
 }
 
 std::size_t CEMClassPropertiesTable::GetClassCount() const
@@ -120,15 +162,15 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    m_files[sPath] = variables;
+    EMTables::TVariables& entry = EntryOf(m_files, sPath);
+    entry.clear();
+    AddVariables(entry, variables);
 }
 
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    TEMVariablesMap& entry = m_files[sPath];
-    for (const auto& [sVariable, properties] : variables)
-        entry[sVariable].insert(properties.begin(), properties.end());
+    AddVariables(EntryOf(m_files, sPath), variables);
 }
 
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
@@ -137,8 +179,8 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
     TEMPropertyMap defaults;
     {
         std::lock_guard lock(m_lock);
-        if (const auto it = m_files.find(sPath); it != m_files.end())
-            result = it->second;
+        if (const auto it = m_files.find(std::wstring_view(sPath)); it != m_files.end())
+            result = Copy(it->second);
         if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
             defaults = it->second;
     }

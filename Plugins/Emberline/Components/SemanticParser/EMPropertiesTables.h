@@ -11,14 +11,37 @@
 
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // property name -> class name, in ordinary case-sensitive order.
 using TEMPropertyMap = std::map<std::wstring, std::wstring>;
 // variable name (without "$") -> its properties.
 using TEMVariablesMap = std::map<std::wstring, TEMPropertyMap>;
+
+// How the tables keep their entries: in a pool of their own. A project's run adds an entry for
+// each of thousands of files and classes while it parses them, each in a few small blocks that
+// live as long as the table; taken from the parse's own heap they would stand between the blocks
+// each file's parse takes and gives back, and spread its working memory over ever more pages.
+namespace EMTables
+{
+using TString = std::pmr::wstring;
+using TProperties = std::map<TString, TString, std::less<>, std::pmr::polymorphic_allocator<std::pair<const TString, TString>>>;
+using TVariables =
+    std::map<TString, TProperties, std::less<>, std::pmr::polymorphic_allocator<std::pair<const TString, TProperties>>>;
+// Looked up by any text.
+struct SHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+};
+template <class TValue>
+using THashed = std::unordered_map<TString, TValue, SHash, std::equal_to<>,
+                                   std::pmr::polymorphic_allocator<std::pair<const TString, TValue>>>;
+} // namespace EMTables
 
 class CEMClassPropertiesTable
 {
@@ -41,9 +64,11 @@ public:
 
 private:
     mutable std::recursive_mutex m_lock;
+    // (Before the entries: it goes after them.)
+    std::pmr::unsynchronized_pool_resource m_pool;
     // Hashed: a project's run adds to it for every class that loads a library (thousands), and
     // the order is only the copy's.
-    std::unordered_map<std::wstring, TEMPropertyMap> m_classes;
+    EMTables::THashed<EMTables::TProperties> m_classes{&m_pool};
     const TEMPropertyMap m_fallback;
 };
 
@@ -72,8 +97,9 @@ public:
 
 private:
     mutable std::recursive_mutex m_lock;
+    std::pmr::unsynchronized_pool_resource m_pool;
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long
     // beginnings.
-    std::unordered_map<std::wstring, TEMVariablesMap> m_files;
+    EMTables::THashed<EMTables::TVariables> m_files{&m_pool};
     TEMVariablesMap m_defaults;
 };
