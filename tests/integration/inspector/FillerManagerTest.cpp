@@ -78,6 +78,8 @@ public:
     std::shared_ptr<IContentNode> Refill() override
     {
         m_pLog->push_back(m_sName + " state " + std::to_string(dynamic_cast<CContentBase*>(m_pDest)->GetState()));
+        if (m_fnDuring)
+            std::exchange(m_fnDuring, nullptr)();
         if (m_pStatus)
         {
             *m_pStatus = Narrow(StatusTextOnce(IsRefreshing)) + " " + std::to_string(StatusLayers());
@@ -100,6 +102,8 @@ public:
     std::vector<std::string>* m_pLog;
     EThrow m_eThrow = EThrow::None;
     std::string* m_pStatus = nullptr;
+    // Run once, inside the next refill.
+    std::function<void()> m_fnDuring;
 };
 
 // An observer of the manager's notices, as a pane's view controller is.
@@ -379,6 +383,66 @@ TEST_F(FillerManagerHost, AChangeBegunWhileAFillIsFollowedAndAFillerGivingUpRefr
                         "changed CHTMLCodeContent");
     EXPECT_EQ(Current(), L"Ready");
     pStorage->RemoveHandlerFrom(&typing, pStorage->GetBroadcastHandlers());
+}
+
+// A change that begins while the fillers run, before the refresh's own notice that the content was
+// filled (the inspector writes a pane's edit into the page's source while the page is built): the
+// machine takes it up once the refresh is over, and refreshes again when the change is complete,
+// whether its end comes during the refresh or after it. It was heard by no state and lost: the
+// page stayed as the text before the change.
+TEST_F(FillerManagerHost, AChangeBegunWhileTheFillersRunIsRefreshedOnceItIsComplete)
+{
+    AddFillers();
+    Start();
+    const auto change = [&]
+    {
+        m_manager.NotifyContentChanging(&m_x, m_x.GetRootNode());
+        m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+    };
+    struct SCase
+    {
+        const char* szName;
+        bool bEndsDuring;
+        const char* szRuns;
+        const wchar_t* szAfter;
+    };
+    for (const SCase& c :
+         {SCase{"its end after the refresh", false,
+                "A state 2, changing CHTMLCodeContent, B state 2, C state 2, filled CHTMLCodeContent, changed "
+                "CHTMLCodeContent",
+                L"IsChanging"},
+          SCase{"its end during the refresh", true,
+                "A state 2, changing CHTMLCodeContent, changed CHTMLCodeContent, B state 2, C state 2, filled "
+                "CHTMLCodeContent, A state 2, B state 2, C state 2, filled CHTMLCodeContent, changed CHTMLCodeContent",
+                L"Ready"}})
+    {
+        SCOPED_TRACE(c.szName);
+        m_log.clear();
+        m_pA->m_fnDuring = [&, bEnds = c.bEndsDuring]
+        {
+            m_manager.NotifyContentChanging(&m_x, m_x.GetRootNode());
+            if (bEnds)
+                m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+        };
+        m_manager.NotifyContentChanging(&m_x, m_x.GetRootNode());
+        m_log.clear();
+        m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+        EXPECT_EQ(Runs(), c.szRuns);
+        EXPECT_EQ(Current(), c.szAfter);
+        if (!c.bEndsDuring)
+        {
+            m_log.clear();
+            m_manager.NotifyContentChanged(&m_x, m_x.GetRootNode());
+            EXPECT_EQ(Runs(), "A state 2, B state 2, C state 2, filled CHTMLCodeContent, changed CHTMLCodeContent");
+            EXPECT_EQ(Current(), L"Ready");
+        }
+        // And the next whole change refreshes once, as ever.
+        m_log.clear();
+        change();
+        EXPECT_EQ(Runs(), "changing CHTMLCodeContent, A state 2, B state 2, C state 2, filled CHTMLCodeContent, "
+                          "changed CHTMLCodeContent");
+        EXPECT_EQ(Current(), L"Ready");
+    }
 }
 
 TEST_F(FillerManagerHost, AnEmptyContentLeavesTheMachineFilledUntilAFilledNoticeComes)

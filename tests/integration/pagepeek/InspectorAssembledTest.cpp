@@ -29,6 +29,7 @@
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
 #include "PagePeek/components/WebBrowserComponent.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
 #include "Win/Gui/BoundedWait.h"
 #include "tests/integration/pagepeek/InspectorWiringHost.h"
@@ -47,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace InspectorAssembledTest
@@ -460,14 +462,18 @@ std::string StoredStyleRules(QM::SDK::IDocument* pDocument)
     return InspectorTest::Brief(&tree);
 }
 
-// A value of the style block's rule changed key by key in the pane, the next key typed as soon as
-// the source's parse has taken the last one, as a user who types at a steady pace meets it:
-// digits and Backspaces in a seeded order against the value they make. A pass's notice came after
-// the next key had been written into the source, and the inspector took the rules as the edit
-// had only moved them, the rewritten rule without its body: the rule dropped out of the pane and
-// the keys after it were lost. At the end the source, the inspector's copy of the page's rules
-// and the pane all hold the value, and the rules are what a whole parse gives.
-TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleKeepsTheRuleInThePaneAndEveryKeyInTheSource)
+// A value of the style block's rule changed key by key in the pane: digits and Backspaces in a
+// seeded order against the value they make, each next key typed at a seeded pace: as soon as the
+// source's parse has taken the last one, as the page's rebuild for the last one begins, or after a
+// short pause. A pass's notice came after the next key had been written into the source, and the
+// inspector took the rules as the edit had only moved them, the rewritten rule without its body:
+// the rule dropped out of the pane and the keys after it were lost. A key whose edit the pane
+// wrote into the source while the page was being built was lost to the page: the refresh machine
+// heard its change begin in the middle of the refresh and dropped it, and the live page's record
+// of an earlier key was put back over the source's text at every build. At the end of each round
+// the source, the pane and the page hold the value, and the inspector's copy of the page's rules
+// is the stored one, which is what a whole parse gives.
+TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleEndsWithEveryKeyInTheSourceThePaneAndThePage)
 {
     ASSERT_TRUE(OpenSite());
     QWidget* pPaneWidget = nullptr;
@@ -476,46 +482,117 @@ TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleKeepsTheRuleInThe
     std::string sValue = "40";
     std::string sKeys;
     const auto written = [&] { return L"font-size : " + std::wstring(sValue.begin(), sValue.end()) + L"px"; };
-    for (int nKey = 0; nKey < 10; ++nKey)
-    {
-        // The first key types over the selected digits; a Backspace only where a digit stays,
-        // and always at three digits (a size a page still draws).
-        const bool bBack = nKey > 0 && sValue.size() > 1 && (sValue.size() == 3 || random() % 3 == 0);
-        const std::string sKey = bBack ? "\b" : std::string(1, char('1' + random() % 9));
-        if (nKey == 0)
-            sValue.clear();
-        if (bBack)
-            sValue.pop_back();
-        else
-            sValue += sKey;
-        sKeys += bBack ? "<BS>" : sKey;
-        SCOPED_TRACE("keys " + sKeys + ", value " + sValue);
-        TypeInPane(sKey);
-        const std::string sValueNode = " " + sValue + "px ";
-        ASSERT_TRUE(DocTest::PumpUntil(
-            [&]
-            {
-                return TextOf(m_pDocument).find(written()) != std::wstring::npos &&
-                       StoredStyleRules(m_pDocument).find(sValueNode) != std::string::npos;
-            },
-            kPageWaitMs))
-            << "the source:\n"
-            << Narrow(TextOf(m_pDocument)) << "\nits rules:\n"
-            << StoredStyleRules(m_pDocument) << "the pane:\n"
-            << Narrow(PaneText());
-    }
-    EXPECT_TRUE(DocTest::PumpUntil(
+    // The next key typed from the main refresh's start, once.
+    std::string sNextKey;
+    boost::signals2::scoped_connection rebuild = Inspector()->GetMainFillerManager()->sigChangeNotificationBegins.connect(
         [&]
         {
-            return PaneText().find(written()) != std::wstring::npos &&
-                   Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
-        },
-        kPageWaitMs))
-        << Narrow(PaneText());
-    const std::string sStored = StoredStyleRules(m_pDocument);
-    EXPECT_EQ(InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()), sStored);
-    ASSERT_NE(InspectorTest::ParseNow(m_pDocument, L"CSS"), nullptr);
-    EXPECT_EQ(StoredStyleRules(m_pDocument), sStored) << Narrow(TextOf(m_pDocument));
+            if (!sNextKey.empty())
+                TypeInPane(std::exchange(sNextKey, std::string()));
+        });
+    for (int nRound = 0; nRound < 4; ++nRound)
+    {
+        enum class EPace
+        {
+            Parsed,
+            Rebuilding,
+            Paused
+        };
+        EPace ePace = EPace::Parsed;
+        for (int nKey = 0; nKey < 6; ++nKey)
+        {
+            // The first key types over the selected digits; a Backspace only where a digit
+            // stays, and always at three digits (a size a page still draws).
+            const bool bBack = (nRound > 0 || nKey > 0) && sValue.size() > 1 &&
+                               (sValue.size() == 3 || random() % 3 == 0);
+            const std::string sKey = bBack ? "\b" : std::string(1, char('1' + random() % 9));
+            if (nRound == 0 && nKey == 0)
+                sValue.clear();
+            if (bBack)
+                sValue.pop_back();
+            else
+                sValue += sKey;
+            sKeys += bBack ? "<BS>" : sKey;
+            SCOPED_TRACE("keys " + sKeys + ", value " + sValue);
+            if (ePace == EPace::Rebuilding)
+            {
+                sNextKey = sKey;
+                EXPECT_TRUE(DocTest::PumpUntil([&] { return sNextKey.empty(); }, kPageWaitMs))
+                    << "no refresh of the page came";
+                sNextKey.clear();
+            }
+            else
+                TypeInPane(sKey);
+            ePace = EPace(random() % 3);
+            if (ePace == EPace::Paused)
+                DocTest::Pump(int(random() % 40));
+            if (ePace != EPace::Parsed)
+                continue;
+            const std::string sValueNode = " " + sValue + "px ";
+            ASSERT_TRUE(DocTest::PumpUntil(
+                [&]
+                {
+                    return TextOf(m_pDocument).find(written()) != std::wstring::npos &&
+                           StoredStyleRules(m_pDocument).find(sValueNode) != std::string::npos;
+                },
+                kPageWaitMs))
+                << "the source:\n"
+                << Narrow(TextOf(m_pDocument)) << "\nits rules:\n"
+                << StoredStyleRules(m_pDocument) << "the pane:\n"
+                << Narrow(PaneText());
+        }
+        SCOPED_TRACE("keys " + sKeys + ", value " + sValue);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(m_pDocument).find(written()) != std::wstring::npos; },
+                                       kPageWaitMs))
+            << Narrow(TextOf(m_pDocument));
+        EXPECT_TRUE(DocTest::PumpUntil(
+            [&]
+            {
+                return PaneText().find(written()) != std::wstring::npos &&
+                       Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
+            },
+            kPageWaitMs))
+            << Narrow(PaneText());
+        // The page, once its rebuild from the source is done; the program's own loop, whose idle
+        // turn runs a parse's notice that came while the page was being built.
+        const std::wstring sPx = std::wstring(sValue.begin(), sValue.end()) + L"px";
+        EXPECT_TRUE(QM::Testing::RunLoopUntil([&] { return Computed(L"head", L"fontSize") == sPx; }, kPageWaitMs))
+            << "the page has " << Narrow(Computed(L"head", L"fontSize"));
+        const std::string sStored = StoredStyleRules(m_pDocument);
+        EXPECT_EQ(InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()), sStored);
+        ASSERT_NE(InspectorTest::ParseNow(m_pDocument, L"CSS"), nullptr);
+        EXPECT_EQ(StoredStyleRules(m_pDocument), sStored) << Narrow(TextOf(m_pDocument));
+    }
+}
+
+// A value typed in the pane, then changed in the code view: back in the inspector the page shows
+// the source's value. The live page's record of the pane's edit was put back over the source's
+// text at the build, and the page kept the pane's value.
+TEST_F(AssembledHost, AStyleBlocksValueTypedInThePaneAndThenInTheCodeShowsAsTheCodeHasIt)
+{
+    ASSERT_TRUE(OpenSite());
+    QWidget* pPaneWidget = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SelectTheHeadingsFontSizeDigits(pPaneWidget));
+    TypeInPane("5");
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&] { return TextOf(m_pDocument).find(L"font-size : 5px") != std::wstring::npos; }, kPageWaitMs))
+        << Narrow(TextOf(m_pDocument));
+    ASSERT_TRUE(QM::Testing::RunLoopUntil([&] { return Computed(L"head", L"fontSize") == L"5px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    // To the code, the digit typed over there, and Alt+Right back.
+    m_pFrame->SwitchToGroup(0);
+    const std::wstring sSource = TextOf(m_pDocument);
+    const std::size_t nAt = sSource.find(L"font-size : 5") + std::wstring(L"font-size : 5").size();
+    const int y = int(std::count(sSource.begin(), sSource.begin() + std::ptrdiff_t(nAt), L'\n'));
+    DocTest::PutCaret(m_pDocument, int(nAt - (sSource.rfind(L'\n', nAt) + 1)), y);
+    DocTest::Type(dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView()), "\b7");
+    ASSERT_NE(TextOf(m_pDocument).find(L"font-size : 7px"), std::wstring::npos) << Narrow(TextOf(m_pDocument));
+    ASSERT_TRUE(ToInspector());
+    EXPECT_TRUE(QM::Testing::RunLoopUntil(
+        [&] { return m_pFrame->GetRefreshFlag() == 0 && Computed(L"head", L"fontSize") == L"7px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(PaneShows(L"font-size : 7px")) << Narrow(PaneText());
 }
 
 TEST_F(AssembledHost, ASheetSavedInItsOwnFrameIsShownWhenThePageComesBack)

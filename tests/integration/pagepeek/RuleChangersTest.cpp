@@ -13,10 +13,12 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "Win/File.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,32 +206,46 @@ TEST_F(InlineStyleHost, AnInlineStyleIsWrittenOnOneLineWithinItsQuotesAndOneUndo
     EXPECT_EQ(TextOf(m_pDoc), sBefore);
 }
 
-TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndARuleEditSurvivesARebuild)
+// The DOM changer's text shows in the page. A linked sheet's rule edit is recorded and survives a
+// new document, which reads the sheet's file again; the style block's is not: the page's build
+// takes the block from the source, and its record was put back over the source's text.
+TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndALinkedSheetsRuleEditSurvivesARebuild)
 {
-    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><head><style>p { color: red }</style></head><body>\n"
+    {
+        std::ofstream css(Win::ToOsPath(File(L"linked.css")), std::ios::binary);
+        css << "b { margin-left: 1px }\n";
+    }
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><head><style>p { color: red }</style>\n"
+                           "<link rel=\"stylesheet\" href=\"linked.css\"></head><body>\n"
                            "<p id=\"p\">x</p>\n<b id=\"b\">y</b>\n</body></html>\n"));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"b", L"marginLeft") == L"1px"; }))
+        << Narrow(Computed(L"b", L"marginLeft"));
     int nChanged = 0;
     boost::signals2::scoped_connection c = m_domChanger.sigChanged.connect([&] { ++nChanged; });
     // An element's own style: in the page, not recorded.
     m_domChanger.ChangeElementStyle(Element(L"b").get(), L"color: rgb(0, 128, 0)");
     EXPECT_EQ(Computed(L"b", L"color"), L"rgb(0, 128, 0)");
     EXPECT_TRUE(m_domChanger.GetChangeList()->GetRecords().empty());
-    // A rule of the page's sheet: in the page and recorded.
+    // A rule of each sheet: in the page; the linked sheet's alone recorded.
     std::unique_ptr<CHtmlDomDocumentWrap> pPage(m_pBrowser->GetDomDocument());
-    std::shared_ptr<CHtmlStyleSheetRuleWrap> pRule;
     for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pPage->GetStyleSheets())
-        for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& p : pSheet->GetRules())
-            pRule = p;
-    ASSERT_TRUE(pRule && pRule->GetStyle());
-    m_domChanger.ChangeRule(pRule->GetStyle(), L"color: rgb(0, 0, 255)");
+        for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pRule : pSheet->GetRules())
+        {
+            ASSERT_NE(pRule->GetStyle(), nullptr);
+            m_domChanger.ChangeRule(pRule->GetStyle(), pRule->GetSelectorText() == L"p" ? L"color: rgb(0, 0, 255)"
+                                                                                         : L"margin-left: 7px");
+        }
     EXPECT_EQ(Computed(L"p", L"color"), L"rgb(0, 0, 255)");
+    EXPECT_EQ(Computed(L"b", L"marginLeft"), L"7px");
     ASSERT_EQ(m_domChanger.GetChangeList()->GetRecords().size(), 1u);
-    EXPECT_EQ(m_domChanger.GetChangeList()->GetRecords()[0].sSelectorText, L"p");
-    EXPECT_EQ(nChanged, 2);
-    // A new document for the page: the recorded edit is put back.
+    EXPECT_EQ(m_domChanger.GetChangeList()->GetRecords()[0].sSelectorText, L"b");
+    EXPECT_EQ(nChanged, 3);
+    // A new document for the page: the linked sheet's edit is put back, the block is as its
+    // source has it.
     SetText(TextOf(m_pDoc) + L"<em>new</em>\n");
     ASSERT_TRUE(Build());
-    EXPECT_EQ(Computed(L"p", L"color"), L"rgb(0, 0, 255)");
+    EXPECT_EQ(Computed(L"b", L"marginLeft"), L"7px");
+    EXPECT_EQ(Computed(L"p", L"color"), L"rgb(255, 0, 0)");
 }
 
 } // namespace RuleChangersTest

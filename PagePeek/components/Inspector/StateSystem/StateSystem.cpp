@@ -3,6 +3,8 @@
 #include "Interface/PagePeek/IContent.h"
 #include "PagePeek/components/Checks.h"
 
+#include <utility>
+
 namespace QM::PagePeek
 {
 
@@ -97,12 +99,63 @@ CContentFilledState::CContentFilledState(CContentFillerManagerStateSystem* pSyst
 void CContentFilledState::OnEnter()
 {
     m_nEnabled = 1;
+    if (!m_pContent || m_pContent->IsEmpty() || !m_pManager)
+        return;
+    // A restart of the manager during the refresh (its wait for the page runs other work) frees
+    // this state: nothing of it is touched then.
+    const std::weak_ptr<int> alive = m_pAlive;
+    m_held = SHeldChange{};
+    m_nRefreshing = 1;
+    bool bFilled = false;
+    try
+    {
+        bFilled = m_pManager->Refresh(m_pContent, m_pContent->GetRootNode(), false);
+    }
+    catch (...)
+    {
+        if (!alive.expired())
+        {
+            m_nRefreshing = 0;
+            m_held = SHeldChange{};
+        }
+        throw;
+    }
+    if (alive.expired())
+        return;
+    m_nRefreshing = 0;
     // The refresh ends with the notice that the content was filled, which moves the machine on
     // before this returns. A filler that gave up sends no such notice: the machine is ready for
     // the next change all the same, which refreshes again, rather than waiting here for good.
-    if (m_pContent && !m_pContent->IsEmpty() && m_pManager &&
-        !m_pManager->Refresh(m_pContent, m_pContent->GetRootNode(), false) && m_pSystem->GetCurrentState() == this)
+    if (!bFilled && m_pSystem->GetCurrentState() == this)
         Advance(m_pContent);
+    const SHeldChange held = std::exchange(m_held, SHeldChange{});
+    if (!held.pContent)
+        return;
+    // The machine stands ready now: the held change goes through it as if it came now.
+    if (auto* pState = dynamic_cast<CContentState*>(m_pSystem->GetCurrentState()); pState && pState->IsEnabled())
+        pState->OnContentChanging(held.pContent, held.pRoot);
+    if (!held.bEnded || alive.expired())
+        return;
+    if (auto* pState = dynamic_cast<CContentState*>(m_pSystem->GetCurrentState()); pState && pState->IsEnabled())
+        pState->OnContentChanged(held.pContent, held.pRoot);
+}
+
+void CContentFilledState::OnContentChanging(IContent* pContent, std::shared_ptr<IContentNode> pRoot)
+{
+    if (m_nRefreshing == 0 || m_pSystem->GetCurrentState() != this)
+        return;
+    m_held.pContent = pContent;
+    m_held.pRoot = std::move(pRoot);
+    m_held.bEnded = false;
+}
+
+void CContentFilledState::OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot)
+{
+    if (m_nRefreshing == 0 || m_pSystem->GetCurrentState() != this || !m_held.pContent)
+        return;
+    m_held.pContent = pContent;
+    m_held.pRoot = std::move(pRoot);
+    m_held.bEnded = true;
 }
 
 void CContentFillerManagerStateSystem::Build(CContentFillerManager* pManager,

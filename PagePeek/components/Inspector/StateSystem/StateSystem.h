@@ -10,6 +10,7 @@
 
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,10 @@ public:
 };
 
 // Refreshes through the manager on entry (not for an empty content, which it waits with), and
-// takes every OnContentFilled, wherever the machine stands.
+// takes every OnContentFilled, wherever the machine stands. A change begun while its own refresh
+// runs and it is still current (the inspector writing a pane's edit into the source while the
+// page's build waits for the page) reaches no other state: it is kept and handed to the machine
+// once the refresh is over, with its end if that came too.
 class CContentFilledState : public CContentState
 {
 public:
@@ -127,9 +131,21 @@ public:
     bool IsEnabled() override { return true; }
     void OnEnter() override;
     void OnContentFilled(IContent* pContent, std::shared_ptr<IContentNode>) override { Advance(pContent); }
+    void OnContentChanging(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
+    void OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
 
 private:
+    struct SHeldChange
+    {
+        IContent* pContent = nullptr;
+        std::shared_ptr<IContentNode> pRoot;
+        bool bEnded = false;
+    };
+
     CContentFillerManager* m_pManager;
+    int m_nRefreshing = 0;
+    SHeldChange m_held;
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(1);
 };
 
 class CContentFillerManagerStateSystem : public CStateSystem

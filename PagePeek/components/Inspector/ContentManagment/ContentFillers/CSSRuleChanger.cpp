@@ -177,7 +177,13 @@ void CCSSRuleDOMChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstring
     if (!pRule)
         return;
     pRule->SetStyleText(sText);
-    m_changes.Record(sText, *pRule);
+    // A rule of the page's own style block (a sheet without an address) is built from the page's
+    // source, where the code changer writes the edit: a record would be put back over the
+    // source's later text at every build (a value typed in the code view after the pane's, or the
+    // next key when the page was being rebuilt as it came and its rule was out of reach). Only a
+    // linked sheet, which the page reads from its file, needs its edits put back.
+    if (!pRule->GetHRef().empty())
+        m_changes.Record(sText, *pRule);
     sigChanged();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Where an edit of a rule in the CSS pane goes: the code changer rewrites the rule's body (or an
 // element's "style" attribute) in the source through the editor as one undo step; the DOM changer
-// writes it into the live page and records it, so that the page builder applies it again after a
-// rebuild. The changed-rule observer follows which rule of the CSS pane the user is editing.
+// writes it into the live page and, for a linked sheet's rule, records it, so that the page
+// builder applies it again after a rebuild. The changed-rule observer follows which rule of the CSS pane the user is editing.
 // User-interface thread only.
 
 #include "Interface/PagePeek/ICodeContentHandler.h"
@@ -100,8 +100,9 @@ class CCSSRuleDOMChanger : public CCSSRuleChanger
 public:
     CCSSRuleDOMChanger() { m_nApplyAlways = 1; }
 
-    // The page parses the text; the edit is recorded for the page's rebuilds. A failure of the
-    // page's style objects passes on, unrecorded.
+    // The page parses the text; an edit of a linked sheet's rule is recorded for the page's
+    // rebuilds (the page's own style blocks are built from its source). A failure of the page's
+    // style objects passes on, unrecorded.
     void ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstring& sText) override;
     // The element's inline style; not recorded.
     void ChangeElementStyle(CHtmlElementWraped* pElement, const std::wstring& sText) override;
