@@ -1,6 +1,8 @@
 #include "Inspecta/Components/CAErrorsManager.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Polyglot/Polyglot.h"
@@ -35,6 +37,23 @@ CCAErrorsManager::~CCAErrorsManager()
 void CCAErrorsManager::AttachServices(QM::SDK::IApplication* pApp, Win::HICON hIcon)
 {
     m_hIcon = hIcon;
+    // The margin's marks and the marked ranges are painted from the findings: an open file's
+    // views show a change of them at once, not when something else repaints those lines.
+    const auto Repaint = [pApp](const std::wstring& sFile)
+    {
+        try
+        {
+            if (QM::SDK::IDocManager* pDocs = pApp ? pApp->GetDocManager() : nullptr)
+                if (QM::SDK::IDocument* pDocument = pDocs->FindDocument(sFile))
+                    pDocument->UpdateAllViews();
+        }
+        catch (const std::exception&)
+        {
+        }
+    };
+    m_addedConnection =
+        sigErrorsAdded.connect([Repaint](const std::wstring& sFile, const std::vector<SCAError>&) { Repaint(sFile); });
+    m_removedConnection = sigErrorsRemoved.connect([Repaint](const std::wstring& sFile) { Repaint(sFile); });
     auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
         pApp->GetComponent(L"IParserComponent"));
     QM::SyntaxParser::ICodeStructure* pStructure = pParser ? pParser->GetCodeStructure() : nullptr;

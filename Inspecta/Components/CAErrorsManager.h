@@ -119,6 +119,9 @@ private:
     Win::HWND m_hPostTarget = nullptr;
     std::atomic<int> m_nPosted{0};
     boost::signals2::scoped_connection m_rangeConnection;
+    // The open file's views repainted when its findings change.
+    boost::signals2::scoped_connection m_addedConnection;
+    boost::signals2::scoped_connection m_removedConnection;
 };
 
 } // namespace QM::Inspecta

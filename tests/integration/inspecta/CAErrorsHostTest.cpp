@@ -19,7 +19,9 @@
 #include "Win/Path.h"
 #include "Win/Thread.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <boost/signals2/connection.hpp>
@@ -57,8 +59,63 @@ std::vector<SCAError> FileErrors(const std::wstring& sFile)
     return a;
 }
 
+// The debugger's margin in a picture of a view: its left edge (the last run of its width in the
+// margin's grey on the first line's middle; -1 when none) and how much of the error icon's red a
+// line shows in it.
+int MarginLeft(const QImage& image, int nLineHeight)
+{
+    for (int x = image.width() - QM::Stepper::CBPView::kWidth; x >= 0; --x)
+    {
+        bool bGrey = true;
+        for (int k = 0; k < QM::Stepper::CBPView::kWidth && bGrey; ++k)
+            bGrey = image.pixel(x + k, nLineHeight / 2) == kMarginGrey;
+        if (bGrey)
+            return x;
+    }
+    return -1;
+}
+
+int RedOnLine(const QImage& image, int nLeft, int nLineHeight, int nLine)
+{
+    int n = 0;
+    for (int y = nLine * nLineHeight; y < nLine * nLineHeight + nLineHeight && y < image.height(); ++y)
+        for (int x = nLeft; x < nLeft + QM::Stepper::CBPView::kWidth; ++x)
+            n += image.pixel(x, y) == kIconRed;
+    return n;
+}
+
+// The margin of the view's document, from the debugger's component.
+QM::Stepper::CBPViewReal* MarginOf(CQuillmereView* pView)
+{
+    auto* pStepper =
+        dynamic_cast<QM::Stepper::CStepperComponent*>(Host().Get().GetComponent(L"IDebuggerComponent").get());
+    if (!pStepper)
+        return nullptr;
+    const auto itMargin = pStepper->Margins().find(pView);
+    return itMargin == pStepper->Margins().end() ? nullptr : dynamic_cast<QM::Stepper::CBPViewReal*>(itMargin->second);
+}
+
 class CAErrorsHost : public InspectaHost
 {
+protected:
+    // A PHP file of 40 lines open in its view, with the debugger's margin of that view.
+    struct SOpened
+    {
+        QM::SDK::IDocument* pDoc = nullptr;
+        CQuillmereView* pView = nullptr;
+        QM::Stepper::CBPViewReal* pMargin = nullptr;
+    };
+    SOpened OpenWithMargin(const std::wstring& sName)
+    {
+        SOpened opened;
+        opened.pDoc = Open(sName, PhpFile(40));
+        EXPECT_NE(opened.pDoc, nullptr);
+        opened.pView = opened.pDoc ? dynamic_cast<CQuillmereView*>(opened.pDoc->GetActiveView()) : nullptr;
+        EXPECT_NE(opened.pView, nullptr);
+        opened.pMargin = opened.pView ? MarginOf(opened.pView) : nullptr;
+        EXPECT_NE(opened.pMargin, nullptr) << "Stepper.so did not load, or the view has no margin";
+        return opened;
+    }
 };
 
 TEST_F(CAErrorsHost, TheComponentLoadsUnderItsNameWithTheErrorIcon)
@@ -155,17 +212,8 @@ TEST_F(CAErrorsHost, FindingsAreKeptUnderTheExactPathAndMarkTheirFirstLineOnly)
 
 TEST_F(CAErrorsHost, TheDebuggersMarginDrawsTheErrorIconOnTheFindingsFirstLine)
 {
-    QM::SDK::IDocument* pDoc = Open(L"margin.php", PhpFile(40));
-    ASSERT_NE(pDoc, nullptr);
-    auto* pView = dynamic_cast<CQuillmereView*>(pDoc->GetActiveView());
-    ASSERT_NE(pView, nullptr);
-    auto* pStepper =
-        dynamic_cast<QM::Stepper::CStepperComponent*>(Host().Get().GetComponent(L"IDebuggerComponent").get());
-    ASSERT_NE(pStepper, nullptr) << "Stepper.so did not load";
-    const auto itMargin = pStepper->Margins().find(pView);
-    ASSERT_NE(itMargin, pStepper->Margins().end());
-    auto* pMargin = dynamic_cast<QM::Stepper::CBPViewReal*>(itMargin->second);
-    ASSERT_NE(pMargin, nullptr);
+    const auto [pDoc, pView, pMargin] = OpenWithMargin(L"margin.php");
+    ASSERT_TRUE(pDoc && pView && pMargin);
     // A finding from line 4 to line 6, as a check of the document's own path gives it.
     Manager().SetFileErrors(pDoc->GetPathName(), {Finding(2, 4, 3, 6)});
     pView->GetWidget()->update();
@@ -173,25 +221,9 @@ TEST_F(CAErrorsHost, TheDebuggersMarginDrawsTheErrorIconOnTheFindingsFirstLine)
     const QImage image = pView->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int h = pMargin->GetLineHeight();
     ASSERT_GT(h, 0);
-    // The margin: the last run of its width in the margin's grey on the first line's middle.
-    int nLeft = -1;
-    for (int x = image.width() - QM::Stepper::CBPView::kWidth; x >= 0 && nLeft < 0; --x)
-    {
-        bool bGrey = true;
-        for (int k = 0; k < QM::Stepper::CBPView::kWidth && bGrey; ++k)
-            bGrey = image.pixel(x + k, h / 2) == kMarginGrey;
-        if (bGrey)
-            nLeft = x;
-    }
+    const int nLeft = MarginLeft(image, h);
     ASSERT_GE(nLeft, 0) << "no margin in the view";
-    auto RedOn = [&](int nLine)
-    {
-        int n = 0;
-        for (int y = nLine * h; y < nLine * h + h && y < image.height(); ++y)
-            for (int x = nLeft; x < nLeft + QM::Stepper::CBPView::kWidth; ++x)
-                n += image.pixel(x, y) == kIconRed;
-        return n;
-    };
+    auto RedOn = [&](int nLine) { return RedOnLine(image, nLeft, h, nLine); };
     for (int nLine = 0; nLine < 9; ++nLine)
         if (nLine == 4)
             EXPECT_GT(RedOn(nLine), 20) << "no error icon on the finding's first line";
@@ -201,6 +233,36 @@ TEST_F(CAErrorsHost, TheDebuggersMarginDrawsTheErrorIconOnTheFindingsFirstLine)
     Manager().RemoveFileErrors(pDoc->GetPathName());
     const QImage after = pView->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(after.pixel(nLeft + 2 + 8, 4 * h + std::min(8, h / 2)), kMarginGrey);
+}
+
+// A change of an open file's findings repaints its views by itself: the margin shows the icon
+// once they come and loses it once they go, with nothing else repainting those lines. What the
+// window last painted is read (the screen's picture of it), not painted afresh.
+TEST_F(CAErrorsHost, AChangeOfAnOpenFilesFindingsRepaintsItsMargin)
+{
+    const auto [pDoc, pView, pMargin] = OpenWithMargin(L"repaint.php");
+    ASSERT_TRUE(pDoc && pView && pMargin);
+    QWidget* pWidget = pView->GetWidget();
+    Pump(20);
+    const auto Shown = [&]
+    {
+        const QPoint at = pWidget->mapTo(pWidget->window(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(pWidget->window()->winId(), at.x(), at.y(), pWidget->width(), pWidget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const int h = pMargin->GetLineHeight();
+    ASSERT_GT(h, 0);
+    const int nLeft = MarginLeft(pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32), h);
+    ASSERT_GE(nLeft, 0) << "no margin in the view";
+    ASSERT_EQ(RedOnLine(Shown(), nLeft, h, 4), 0);
+    Manager().SetFileErrors(pDoc->GetPathName(), {Finding(2, 4, 3, 6)});
+    Pump(20);
+    EXPECT_GT(RedOnLine(Shown(), nLeft, h, 4), 20) << "the finding's icon is not shown";
+    Manager().RemoveFileErrors(pDoc->GetPathName());
+    Pump(20);
+    EXPECT_EQ(RedOnLine(Shown(), nLeft, h, 4), 0) << "the icon of a finding gone is still shown";
 }
 
 TEST_F(CAErrorsHost, TheCodeModelsErrorRangeQueryAsksTheManager)
