@@ -611,7 +611,7 @@ void OnCutEnd(void* pCtx, const xmlChar*, const xmlChar*, const xmlChar*)
 
 } // namespace
 
-std::optional<std::string> CutChildElement(std::string_view bytes, std::string_view sRoot, std::string_view sName)
+std::optional<std::string> CutChildElement(std::string bytes, std::string_view sRoot, std::string_view sName)
 {
     // A byte order mark or UTF-16 would move the parser's offsets off the bytes.
     if (bytes.empty() || bytes.front() != '<' || bytes.size() > static_cast<std::size_t>(INT_MAX))
@@ -660,7 +660,9 @@ std::optional<std::string> CutChildElement(std::string_view bytes, std::string_v
         return std::string();
     if (state.nEnd == std::string_view::npos)
         return std::nullopt;
-    return std::string(bytes.substr(state.nStart, state.nEnd - state.nStart));
+    bytes.resize(state.nEnd);
+    bytes.erase(0, state.nStart);
+    return bytes;
 }
 
 void CXmlParser::Load(const std::wstring& source, bool isFile)

@@ -22,7 +22,9 @@ namespace QM::XML
 // string for a document without it. No answer (nullopt) where the bytes alone cannot give what
 // LoadBytes and GetNodeXmlUtf8 would give an XML reader: a document that is not well-formed, is
 // not in UTF-8, has a document type declaration (entities) or declares a namespace on its root.
-std::optional<std::string> CutChildElement(std::string_view bytes, std::string_view sRoot, std::string_view sName);
+// The element is cut where it stands in bytes (given by value: a file read for it is moved in and
+// the element handed back in the same memory).
+std::optional<std::string> CutChildElement(std::string bytes, std::string_view sRoot, std::string_view sName);
 
 class CXmlParser
 {

@@ -309,7 +309,7 @@ std::string CProjectory::ReadUtf8ProjectNode(const std::wstring& sName)
         }
         try
         {
-            if (std::optional<std::string> element = QM::XML::CutChildElement(bytes, "project", Win::ToUtf8(sName)))
+            if (std::optional<std::string> element = QM::XML::CutChildElement(std::move(bytes), "project", Win::ToUtf8(sName)))
                 return std::move(*element);
         }
         catch (const QM::Base::CException&)
