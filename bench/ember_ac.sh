@@ -11,13 +11,14 @@
 #   bench/ember_ac.sh [RUNS]     (default 9)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default a Release build in build-release/
-# (bench_ember_ac is a test-enabled target: give a build with the tests, e.g. build/).
+# (bench_ember_ac runs in the tests' document host: a build given must have the tests, e.g. build/;
+# the Release build made here has them).
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
 runs=${1:-9}
 command -v hyperfine >/dev/null || qm_bench_install hyperfine
-qm_bench_build bench_ember_ac bench_ember_scan Emberline Editor Synx Projectory
+QM_BENCH_TESTS=ON qm_bench_build bench_ember_ac bench_ember_scan Emberline Editor Synx Projectory
 build=$QM_BENCH_BUILD
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 

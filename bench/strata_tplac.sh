@@ -9,12 +9,13 @@
 #
 #   bench/strata_tplac.sh
 #
-# QM_BENCH_BUILD_DIR names the build to measure (bench_strata_tplac is a test-enabled target:
-# give a build with the tests, e.g. build/); by default a Release build in build-release/.
+# QM_BENCH_BUILD_DIR names the build to measure (bench_strata_tplac runs in the tests' document
+# host: a build given must have the tests, e.g. build/); by default a Release build with the tests
+# in build-release/.
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
-qm_bench_build bench_strata_tplac Strata Editor Synx Projectory
+QM_BENCH_TESTS=ON qm_bench_build bench_strata_tplac Strata Editor Synx Projectory
 build=$QM_BENCH_BUILD
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 

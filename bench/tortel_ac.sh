@@ -10,11 +10,12 @@
 #   bench/tortel_ac.sh
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default a Release build in build-release/
-# (bench_tortel_ac is a test-enabled target: give a build with the tests, e.g. build/).
+# (bench_tortel_ac runs in the tests' document host: a build given must have the tests, e.g. build/;
+# the Release build made here has them).
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
-qm_bench_build bench_tortel_ac Tortel Editor Synx Projectory
+QM_BENCH_TESTS=ON qm_bench_build bench_tortel_ac Tortel Editor Synx Projectory
 build=$QM_BENCH_BUILD
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 
