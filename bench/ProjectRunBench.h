@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks of a plug-in's parsers over a whole folder share: qmindex's parse path
-// (Synx/Indexer, one worker, its heap settings) over FOLDER, bare or, with the flag given, with
+// (Synx/Indexer, one worker, the heap as qmindex and the program set it) over FOLDER, bare or, with the flag given, with
 // a step run on every worker's file document before its parse (through the plug-in kit's hook:
 // the files of a project's run reach listeners only after their parse).
 //
@@ -11,8 +11,7 @@
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
-
-#include <malloc.h>
+#include "Win/Heap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +36,7 @@ namespace QM::Bench
         std::exit(2);
     }
     // As qmindex keeps its heaps.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    Win::PrepareHeap();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Win::CApp app(argc, argv);
     QM::SyntaxParser::Index::SOptions options;
