@@ -138,11 +138,15 @@ std::wstring CFileType::GetFilter()
 
 std::wstring CFileType::ExtensionOf(const std::wstring& sPath)
 {
-    const std::size_t nSlash = sPath.find_last_of(L"/\\");
-    const std::size_t nNameStart = nSlash == std::wstring::npos ? 0 : nSlash + 1;
-    const std::size_t nDot = sPath.rfind(L'.');
-    if (nDot == std::wstring::npos || nDot < nNameStart)
+    // The name's last dot, looked for back from the end up to the last separator: every file a
+    // parse reads asks this of each file type (find_last_of searched its set of two for every
+    // character of the name).
+    std::size_t nDot = sPath.size();
+    while (nDot > 0 && sPath[nDot - 1] != L'.' && sPath[nDot - 1] != L'/' && sPath[nDot - 1] != L'\\')
+        --nDot;
+    if (nDot == 0 || sPath[nDot - 1] != L'.')
         return {};
+    --nDot;
     std::wstring sExtension = sPath.substr(nDot);
     if (sExtension.size() > 1)
         sExtension.erase(0, 1);

@@ -70,6 +70,8 @@ TEST(FileTypes, ChosenByExtensionThenFirstLine)
         {L"a.Twig", L"", L"HTML"},
         {L"notes.info", L"", L"Text"},
         {L"/srv/my.folder/README", L"plain words", L"-"},
+        {L"C:\\www\\page.php", L"", L"PHP"},
+        {L"C:\\my.php\\README", L"", L"-"}, // either separator ends the name's search for a dot
         {L"name.", L"", L"-"},
         {L".htaccess", L"", L"-"},
         {L"feed.rss", L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", L"xml"},
