@@ -185,12 +185,21 @@ void CClassFinder::ScanLinks(ISynxDocument* pPage)
     const std::wstring sPagePath = pPage->GetFileName();
     if (!pKeeper || !pShared || sPagePath.empty())
         return;
-    std::vector<SSemanticTreeNode> aNodes;
-    pKeeper->FindNodes(L"HTML", aNodes, nullptr, QM::SyntaxParser::XML_ATTRIBUTE_VALUE);
+    // After every parse: only the attribute values' names are read, in place, without moving a
+    // large page's stored lines or copying its nodes. The sheets are opened once the keeper's
+    // lock is let go.
+    std::vector<std::wstring> aReferences;
+    {
+        const QM::SyntaxParser::CStructuresLock lock(*pKeeper);
+        if (const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeShapeUnlocked(L"HTML"))
+            for (auto n = pTree->begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+                if (n->data.m_Data == QM::SyntaxParser::XML_ATTRIBUTE_VALUE &&
+                    CCSSDocOpener::IsCSSReference(n->data.m_sName))
+                    aReferences.push_back(n->data.m_sName);
+    }
     std::vector<std::wstring> aLinked;
-    for (const SSemanticTreeNode& node : aNodes)
-        if (node.m_Data == QM::SyntaxParser::XML_ATTRIBUTE_VALUE && CCSSDocOpener::IsCSSReference(node.m_sName))
-            OpenLinkedFile(pShared, sPagePath, node.m_sName, aLinked);
+    for (const std::wstring& sReference : aReferences)
+        OpenLinkedFile(pShared, sPagePath, sReference, aLinked);
 
     // A sheet the page no longer links gives the page nothing any more.
     for (auto it = m_aLinks.begin(); it != m_aLinks.end();)
