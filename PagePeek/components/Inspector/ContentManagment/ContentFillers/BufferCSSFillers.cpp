@@ -189,12 +189,17 @@ std::shared_ptr<CBufferCSSSectionNode> CHTMLDOMToBufferCSSContentFiller::CreateS
     const std::shared_ptr<CHtmlElementWraped> pElement = pNode->GetElement();
     if (!pElement)
         return nullptr;
-    // The builder's wrappers know what the source says of the ancestors.
+    // The builder's wrappers know what the source says of the ancestors: those of the element's
+    // ancestors and of the siblings before each, where a match walks (any other it asks the page).
     CCSSSelectorMatcher::CElementFacts::KnownElements known;
-    for (auto n = m_pDom->GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
-        if (!n->data->IsRoot())
-            if (std::shared_ptr<CHtmlElementWraped> p = n->data->GetElement())
-                known.emplace(p->GetNative(), std::move(p));
+    auto n = m_pDom->GetContentNodeTree()->begin();
+    while (n && n->data != pNode)
+        n = CHTMLDOMContent::NodeTree::next(n);
+    for (auto pAncestor = n; pAncestor; pAncestor = pAncestor->parent)
+        for (auto pSibling = pAncestor; pSibling; pSibling = pSibling->prev_sibling)
+            if (pSibling->data && !pSibling->data->IsRoot())
+                if (std::shared_ptr<CHtmlElementWraped> p = pSibling->data->GetElement())
+                    known.emplace(p->GetNative(), std::move(p));
     CCSSSelectorMatcher::CElementFacts element(pElement, &known);
     UpdateRuleIndexes();
     auto pSection = std::make_shared<CBufferCSSSectionNode>(PageElementIdOf(pElement.get()), pElement->GetSourceIndex(), 0);
