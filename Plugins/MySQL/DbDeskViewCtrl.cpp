@@ -109,6 +109,11 @@ void CDbDeskViewCtrl::Init(QM::SDK::IApplication* pApplication, Win::CImageList*
     BuildTree();
 }
 
+void CDbDeskViewCtrl::ReleaseProperties()
+{
+    m_pProperties.reset();
+}
+
 Win::HICON CDbDeskViewCtrl::Icon(int nIndex) const
 {
     return nIndex >= 0 && nIndex < int(m_aIcons.size()) ? m_aIcons[std::size_t(nIndex)] : nullptr;

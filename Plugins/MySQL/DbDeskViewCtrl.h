@@ -128,6 +128,10 @@ public:
     // with the new values.
     void OnConnectionPropertiesChanged();
     CSQLPropertyHandler* GetPropertyHandler() const { return m_pProperties.get(); }
+    // The property page goes with the application that made it, at its shut-down: the control
+    // outlives it where the library stays loaded over a restart of the host in one process, and
+    // the next host's Init would otherwise drop the page through the ended application.
+    void ReleaseProperties();
 
     SSQLTreeNode* GetSelectedNode() const;
     SSQLTreeNode* GetSelectedDatabaseNode() const;

@@ -397,6 +397,7 @@ void CMySQLComponent::OnShutdown()
     catch (...)
     {
     }
+    m_viewCtrl.ReleaseProperties();
 }
 
 void CSQLShowBarCmd::Execute(int)

@@ -304,11 +304,16 @@ TEST_F(DbTree, ZAfterARestartEveryNodeIsBackDisconnectedAndConnectsWithTheStored
     Register(Admin(sDb, L"restart-alias"));
     ASSERT_NE(Find(nullptr, L"restart-alias"), nullptr);
     const std::wstring sFolder = Host().DataFolder();
+    // The library stays loaded over the restart, and its bar with it: the property page it made
+    // goes with the application that made it, not at the next host's start through the ended one.
+    DbDesk::CDbDeskViewCtrl* pBar = &Bar();
     Host().Stop();
+    EXPECT_EQ(pBar->GetPropertyHandler(), nullptr);
 
     EXPECT_EQ(FileBytes(sFolder + L"registry.db").find(Server().AdminPassword()), std::string::npos)
         << "no password in the settings";
     Host().Get();
+    ASSERT_NE(Bar().GetPropertyHandler(), nullptr);
     Win::HTREEITEM hLabel = Find(nullptr, L"restart-alias");
     ASSERT_NE(hLabel, nullptr);
     Win::HTREEITEM hDb = Find(hLabel, Win::FromUtf8(sDb));
