@@ -46,6 +46,12 @@ bool IsKeyword(std::wstring_view s, std::wstring_view sKeyword)
                       [](wchar_t a, wchar_t b) { return (a >= L'A' && a <= L'Z' ? a - L'A' + L'a' : a) == b; });
 }
 
+// A member's visibility as the member info keeps it: 1 public, 2 protected, 3 private, 0 none.
+int VisibilityOf(std::wstring_view s)
+{
+    return IsKeyword(s, L"public") ? 1 : IsKeyword(s, L"protected") ? 2 : IsKeyword(s, L"private") ? 3 : 0;
+}
+
 } // namespace
 
 CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)
@@ -599,6 +605,7 @@ bool CPhpSemanticParser::HandleFunctionKeyword(const SStateRegion& r)
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
     m_sPendingType.clear();
+    m_nPromoted = 0;
     m_bInReturnType = false;
     m_sDeclaredReturn.clear();
     // "function list()", "function readonly()": after "function" any word is the name.
@@ -629,10 +636,17 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     const SPhpBaseSet& base = *m_php.m_pBase;
     if (R == m_php.m_pVar->m_pName)
     {
+        const bool bProperty = m_nState == ClassBody;
         m_ptPendingStart = Clamped(r.m_ptStart.x - 1, r.m_ptStart.y);
         OpenScope(r);
+        // "public ?Suit $suit;": the property's declared type (a doc comment's @var comes later and wins).
+        if (bProperty && !m_sPendingType.empty())
+            Top()->data.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);
+        m_sPendingType.clear();
         m_nState = VarDeclared;
     }
+    else if (m_nState == ClassBody && R == base.m_pWord)
+        m_sPendingType = WordView(r);
     else if (Last() == LastMember &&
              (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
               R == m_php.m_pFunction->m_pKeyword))
@@ -662,7 +676,7 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         // Every keyword of the code comes here: its text is read in place, and only here (what
         // follows asks for texts of its own).
         const std::wstring_view s = WordView(r);
-        const int nVisibility = s == L"public" ? 1 : s == L"protected" ? 2 : s == L"private" ? 3 : 0;
+        const int nVisibility = VisibilityOf(s);
         const bool bConst = s == L"const" || (m_nState == ClassBody && IsKeyword(s, L"case"));
         const bool bClassLike = IsKeyword(s, L"trait") || IsKeyword(s, L"enum");
         const bool bUse = IsKeyword(s, L"use");
@@ -691,6 +705,7 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     {
         m_bStatic = false;
         m_nVisibility = 0;
+        m_sPendingType.clear();
     }
     else if (R == m_php.m_pFunction->m_pCall)
     {
@@ -701,7 +716,12 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         }
     }
     else
+    {
+        // An attribute's or a call's words before a property are no type of it.
+        if (R == base.m_pOpenBracket || R == base.m_pCloseBracket)
+            m_sPendingType.clear();
         m_nState = m_aStack.empty() ? Scope : m_aStack.back().nReturn;
+    }
     return false;
 }
 
@@ -839,14 +859,58 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
             param->data.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);
         if (!bClosure)
             Top()->data.m_Info.Edit().m_aParams.push_back(param->data.m_sName);
+        if (m_nPromoted != 0 && !bClosure)
+            PromoteParameter(r);
         // A type word types only the parameter it stands before.
         m_sPendingType.clear();
+        m_nPromoted = 0;
+        return false;
     }
-    else if (R == base.m_pWord)
+    const bool bOwnLevel = m_nParenDepth == m_aStack.back().nParenDepth + 1;
+    if ((R == base.m_pKeyword || R == base.m_pWord) && bOwnLevel && !bClosure)
+    {
+        const std::wstring_view s = WordView(r);
+        if (const int nVisibility = VisibilityOf(s); nVisibility != 0)
+        {
+            m_nPromoted = nVisibility;
+            return false;
+        }
+        if (IsKeyword(s, L"readonly"))
+        {
+            if (m_nPromoted == 0)
+                m_nPromoted = 1;
+            return false;
+        }
+    }
+    if (R == base.m_pWord)
         m_sPendingType = WordView(r);
+    else if (R == base.m_pComma && bOwnLevel)
+    {
+        m_sPendingType.clear();
+        m_nPromoted = 0;
+    }
     else if (R == base.m_pComma)
         m_sPendingType.clear();
     return false;
+}
+
+void CPhpSemanticParser::PromoteParameter(const SStateRegion& r)
+{
+    // "function __construct(private Logger $logger)" declares the class's property as well, with
+    // the parameter's place, type and the modifier's visibility. Only a class, trait or
+    // enumeration's constructor promotes; an interface's or a plain function's parameter is none.
+    if (m_aStack.size() < 3)
+        return;
+    const iterator function = m_aStack.back().node;
+    const iterator owner = m_aStack[m_aStack.size() - 2].node;
+    if (owner->data.m_pRegion != m_php.m_pClass->m_pName || !IsKeyword(function->data.m_sName, L"__construct"))
+        return;
+    m_nVisibility = m_nPromoted;
+    m_bStatic = false;
+    FillPending(r, nullptr);
+    if (!m_sPendingType.empty())
+        m_pending.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);
+    AddPending(owner, 862);
 }
 
 bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
@@ -1049,6 +1113,7 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_bConstNamed = false;
     m_nConstNesting = 0;
     m_sPendingType.clear();
+    m_nPromoted = 0;
     m_sDeclaredReturn.clear();
     m_bInReturnType = false;
     m_last = SStateRegion();

@@ -125,6 +125,7 @@ private:
     bool HandleVarNew(const SStateRegion& r);
     bool HandleClassHeader(const SStateRegion& r);
     bool HandleParams(const SStateRegion& r, bool bClosure);
+    void PromoteParameter(const SStateRegion& r);
     bool HandleFunctionHeader(const SStateRegion& r);
     bool HandleFunctionBody(const SStateRegion& r);
     bool HandleDefine(const SStateRegion& r);
@@ -230,6 +231,9 @@ private:
     int m_nVisibility = 0;
     bool m_bStatic = false;
     std::wstring m_sPendingType;
+    // The visibility a constructor's parameter is promoted to a property with ("private Logger
+    // $logger", "readonly int $id" is public), 0 while no modifier stands before it.
+    int m_nPromoted = 0;
     // The return type a function's header declares after its parameters (": ?Foo"), as read so
     // far, and whether its ":" has come.
     std::wstring m_sDeclaredReturn;

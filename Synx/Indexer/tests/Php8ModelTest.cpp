@@ -4,7 +4,8 @@
 // cases, constants and methods, anonymous classes, read-only classes and properties,
 // keyword-named methods and constants, functions declared in functions) hold every declaration
 // with its owner and line and nothing else; Debian's WordPress holds every class, interface,
-// method, function and class constant PHP reads, and none it does not.
+// method, function, class constant and property PHP reads (a constructor's promoted parameters
+// among them), and none it does not but those its doc comments' "@property" tags declare.
 #include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 #include "Synx/Components/Semantic/tests/PhpDeclarations.h"
 
@@ -58,13 +59,23 @@ protected:
         EXPECT_TRUE(loader.Read(Win::FromUtf8(aCaches[0].string()), false)) << Win::ToUtf8(loader.GetReadError());
         CTree& tree = *keeper.GetPhpTree();
         const SPhpRegions& php = *m_regions.m_pPhp;
-        const auto Add = [&](CNode* n, const std::string& sKind, const std::string& sOwner)
+        const auto Add = [&](CNode* n, const std::string& sKind, CNode* pOwner)
         {
             for (const SMemberLocation& location : n->data.m_aLocations)
             {
                 const std::string sFile = Win::ToUtf8(location.file.str());
-                if (sFile.size() > 4 && sFile.compare(sFile.size() - 4, 4, ".php") == 0)
-                    aOut.push_back({sKind, sOwner, Win::ToUtf8(n->data.m_sName), sFile, location.y1 + 1});
+                if (sFile.size() <= 4 || sFile.compare(sFile.size() - 4, 4, ".php") != 0)
+                    continue;
+                // The owner's declaration in the same file tells a doc comment's "@property" above it.
+                const auto owner =
+                    pOwner ? std::find_if(pOwner->data.m_aLocations.begin(), pOwner->data.m_aLocations.end(),
+                                          [&](const SMemberLocation& l) { return l.file == location.file; })
+                           : n->data.m_aLocations.end();
+                if (pOwner && owner != pOwner->data.m_aLocations.end() &&
+                    IsDocProperty(sKind, location.y1, owner->y1))
+                    continue;
+                aOut.push_back({sKind, pOwner ? Win::ToUtf8(pOwner->data.m_sName) : std::string(),
+                                Win::ToUtf8(n->data.m_sName), sFile, location.y1 + 1});
             }
         };
         for (CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
@@ -72,11 +83,11 @@ protected:
             const std::string sKind = KindOf(php, c->data.m_pRegion, true);
             if (sKind.empty())
                 continue;
-            Add(c, sKind, "");
+            Add(c, sKind, nullptr);
             if (sKind == "class" || sKind == "interface")
                 for (CNode* m = c->first_child; m; m = m->next_sibling)
                     if (const std::string sMember = KindOf(php, m->data.m_pRegion, false); !sMember.empty())
-                        Add(m, sMember, Win::ToUtf8(c->data.m_sName));
+                        Add(m, sMember, c);
         }
         return aOut;
     }
@@ -117,7 +128,7 @@ TEST_F(Php8ModelTest, EveryFixtureDeclarationIsInTheModelWithItsOwnerAndLineAndN
 // WordPress: its figures are printed kind by kind (declarations PHP reads, found in the model,
 // and the model's that PHP does not read). A define() whose name is no plain string (or a
 // constant defined again) is the model's own business: constants of the top are printed only.
-TEST_F(Php8ModelTest, WordPressHoldsEveryClassMethodAndFunctionPhpReadsAndNoOther)
+TEST_F(Php8ModelTest, WordPressHoldsEveryClassMethodFunctionAndPropertyPhpReadsAndNoOther)
 {
     QM_NEED_WORDPRESS(folder);
     // The same spelling of the folder for both readers: the places compare as text.

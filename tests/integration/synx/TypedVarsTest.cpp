@@ -93,6 +93,12 @@ protected:
 
 TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
 {
+    static constexpr const char* kPromoted =
+        "<?php\nenum TvSuit: string\n{\n    case Hearts = 'H';\n\n    public function label(): string\n    {\n"
+        "        return ucfirst(strtolower($this->name));\n    }\n}\n\nfinal class TvCard\n{\n"
+        "    #[Shown(TvSuit::class)]\n    /** The suit shown first. */\n    public ?TvSuit $shown = null;\n\n"
+        "    public function __construct(\n        public readonly TvSuit $suit,\n        public int $rank = 0,\n"
+        "    ) {}\n}\n|\n\n";
     struct SCase
     {
         const char* szName;
@@ -120,6 +126,14 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "<?php\nfunction tv_post(): ?WP_Post\n{\n    return null;\n}\n|\n\n", "$q = tv_post();", "$q->",
          {L"to_array", L"post_title"}, {}},
         {"a chain through a union", "<?php\n|\n\n", "$e = get_post()->filter('raw');", "$e->", {L"to_array"}, {}},
+        // Constructor parameters promoted to properties, PHP 8's commonest way to declare them, and
+        // a typed property with a doc comment and an attribute before it.
+        {"a class's promoted constructor parameters", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->",
+         {L"suit", L"rank", L"__construct"}, {L"label"}},
+        {"a chain through a promoted parameter's type", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);",
+         "$c->suit->", {L"label"}, {L"rank"}},
+        {"a chain through a typed property", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->shown->",
+         {L"label"}, {L"suit"}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;

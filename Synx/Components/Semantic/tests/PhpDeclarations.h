@@ -2,7 +2,8 @@
 // The declarations of PHP files in one form, to be compared as sets: as PHP's own tokenizer reads
 // them (data/declarations.php run by php-cli) and as a tree of the PHP parser holds them. A class,
 // a trait and an enumeration are each a "class" (the parser's trees know no other kind), a
-// constant, an enumeration's case and a define()'s constant each a "const".
+// constant, an enumeration's case and a define()'s constant each a "const"; a property, also one a
+// constructor's parameter declares ("private Logger $logger"), a "property" named without its "$".
 
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/SynxBase/DefRegions.h"
@@ -23,7 +24,7 @@ namespace QM::SyntaxParser::Testing
 
 struct SDeclaration
 {
-    std::string sKind; // class, interface, function, method or const
+    std::string sKind; // class, interface, function, method, const or property
     std::string sOwner;
     std::string sName;
     std::string sFile;
@@ -60,7 +61,16 @@ inline std::string KindOf(const SPhpRegions& php, const ISynRegion* pRegion, boo
         return bTop ? "function" : "method";
     if (pRegion == php.m_pBase->m_pWord)
         return "const";
+    if (!bTop && pRegion == php.m_pVar->m_pName)
+        return "property";
     return {};
+}
+
+// A property of the "@property" tags of the class's doc comment, above the class: the model's,
+// not PHP's.
+inline bool IsDocProperty(const std::string& sKind, int nLine, int nClassLine)
+{
+    return sKind == "property" && nLine < nClassLine;
 }
 
 struct STokenizerRead
@@ -126,7 +136,8 @@ inline std::vector<SDeclaration> TreeDeclarations(const tree<SSemanticTreeNode>&
         if (sKind != "class" && sKind != "interface")
             continue;
         for (auto m = c->first_child; m; m = m->next_sibling)
-            if (const std::string sMember = KindOf(php, m->data.m_pRegion, false); !sMember.empty())
+            if (const std::string sMember = KindOf(php, m->data.m_pRegion, false);
+                !sMember.empty() && !IsDocProperty(sMember, m->data.m_ptStart.y, c->data.m_ptStart.y))
                 aOut.push_back({sMember, sName, Win::ToUtf8(m->data.m_sName), sFile, m->data.m_ptStart.y + 1});
     }
     return aOut;
@@ -170,7 +181,7 @@ inline std::string Listed(const std::vector<SDeclaration>& a, std::size_t nAtMos
 
 inline const std::vector<std::string>& DeclarationKinds()
 {
-    static const std::vector<std::string> aKinds = {"class", "interface", "function", "method", "const"};
+    static const std::vector<std::string> aKinds = {"class", "interface", "function", "method", "const", "property"};
     return aKinds;
 }
 

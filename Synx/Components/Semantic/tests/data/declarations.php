@@ -2,13 +2,16 @@
 // Every declaration PHP itself reads in the PHP files named on the command line, or in the
 // folders named there (every *.php file below them), by PHP's own tokenizer: one line per
 // declaration, "kind<TAB>owner<TAB>name<TAB>file<TAB>line", kinds class, interface, trait, enum,
-// function, method, const, case and define. The owner of a method, a constant or a case is its class,
+// function, method, const, case, define and property. The owner of a method, a constant, a case or a
+// property is its class,
 // interface, trait or enum; functions, class-like declarations and constants of the file's top
 // level have none, nor has a constant that a define() with a literal name declares in the file's
 // own code ("define", outside every function: a body may never run). A function declared in another function's body (or a closure's) is a function
 // of its own with no owner, as running the body makes it. An anonymous class and all it holds
 // are no declaration of a name. Lines count from 1: a class-like declaration's or a function's
-// is that of its keyword, a constant's or a case's that of its name.
+// is that of its keyword, a constant's, a case's or a property's that of its name. A property is a
+// variable directly in a class body, or a constructor's parameter with a modifier before it
+// ("public", "protected", "private", "readonly"), as PHP promotes it; its name without the "$".
 //
 // A file PHP cannot parse is read without the parser's help (its tokens as they come) and named
 // on the standard error.
@@ -72,6 +75,25 @@ function declarations(string $file): void
             $inAnonymous = $inAnonymous || $scope['kind'] === 'anonymous';
         // Directly in a class body: its members.
         $class = $top && $top['kind'] === 'class' && $top['depth'] === $depth ? $top : null;
+        if ($top && $top['kind'] === 'function' && $top['depth'] === null && ($top['constructorOf'] ?? '') !== '') {
+            // A constructor's parameter list, up to its body: a parameter with a modifier is a
+            // property of the class too.
+            $k = count($scopes) - 1;
+            if ($s === '(' || $s === '[')
+                ++$scopes[$k]['nesting'];
+            elseif ($s === ')' || $s === ']')
+                --$scopes[$k]['nesting'];
+            elseif ($scopes[$k]['nesting'] === 1) {
+                if ($s === ',')
+                    $scopes[$k]['modifier'] = false;
+                elseif (in_array($id, [T_PUBLIC, T_PROTECTED, T_PRIVATE, T_READONLY], true))
+                    $scopes[$k]['modifier'] = true;
+                elseif ($id === T_VARIABLE && $scopes[$k]['modifier'] && !$inAnonymous)
+                    emit('property', $top['constructorOf'], substr($s, 1), $file, $t[2]);
+            }
+        }
+        if ($class && $id === T_VARIABLE && !$inAnonymous)
+            emit('property', $class['name'], substr($s, 1), $file, $t[2]);
         if ($s === '{' || $id === T_CURLY_OPEN || $id === T_DOLLAR_OPEN_CURLY_BRACES) {
             ++$depth;
             if ($s === '{' && $top && $top['depth'] === null)
@@ -106,12 +128,16 @@ function declarations(string $file): void
             if ($j < $n && text($tokens[$j]) === '&')
                 $j = significant($tokens, $j + 1);
             $next = $j < $n ? $tokens[$j] : null;
+            $constructorOf = '';
             if ($next && $next !== '(' && preg_match(NAME, text($next))) {
                 if (!$inAnonymous)
                     emit($class ? 'method' : 'function', $class ? $class['name'] : '', text($next), $file, $t[2]);
+                if ($class && strtolower(text($next)) === '__construct')
+                    $constructorOf = $class['name'];
                 $i = $j;
             }
-            $scopes[] = ['kind' => 'function', 'name' => '', 'depth' => null];
+            $scopes[] = ['kind' => 'function', 'name' => '', 'depth' => null, 'constructorOf' => $constructorOf,
+                         'nesting' => 0, 'modifier' => false];
         } elseif ($id === T_STRING && strtolower($s) === 'define' && !$top &&
                   !($prev && is_array($prev) && in_array($prev[0], [T_OBJECT_OPERATOR, T_NULLSAFE_OBJECT_OPERATOR,
                                                                      T_DOUBLE_COLON, T_NEW, T_FUNCTION], true))) {
