@@ -22,11 +22,6 @@ namespace
 
 using TTree = QM::PluginKit::SemanticTree::TTree;
 
-std::wstring Trim(const std::wstring& s)
-{
-    return QM::Base::TrimSpaces(s);
-}
-
 } // namespace
 
 CEMLoadClassSP::CEMLoadClassSP(QM::SyntaxParser::CDefRegions* pRegions, QM::SyntaxParser::ISemanticParserBase* pPhpParser,
@@ -110,7 +105,8 @@ std::wstring CEMLoadClassSP::TextAt(const CTextPoint& from, const CTextPoint& to
 {
     if (!m_pReader)
         return {};
-    return Trim(m_pReader->GetTextRange(from.x, from.y, to.x, to.y));
+    // Trimmed where the reader keeps it: one string made.
+    return QM::Base::TrimSpaces(m_text.Of(m_pReader, from, to));
 }
 
 bool CEMLoadClassSP::IsThis(const SStateRegion& region) const

@@ -45,9 +45,14 @@ const std::map<std::wstring, std::wstring>& ResultTypes()
     return types;
 }
 
-std::wstring WithoutBlanks(std::wstring s)
+// Made from the text where the reader keeps it: one string.
+std::wstring WithoutBlanks(std::wstring_view sText)
 {
-    std::erase_if(s, [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'; });
+    std::wstring s;
+    s.reserve(sText.size());
+    for (const wchar_t ch : sText)
+        if (!(ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'))
+            s.push_back(ch);
     return s;
 }
 
@@ -290,9 +295,7 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
                 it != m_resultTypes.end())
             {
                 std::wstring sAssigned =
-                    m_pReader ? QM::Base::TrimSpaces(m_pReader->GetTextRange(m_ptAssigned.x, m_ptAssigned.y,
-                                                                             m_ptAssignedEnd.x, m_ptAssignedEnd.y))
-                              : std::wstring();
+                    m_pReader ? QM::Base::TrimSpaces(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd)) : std::wstring();
                 m_aRecords.push_back(SResultRecord{std::move(sAssigned), m_ptAssigned, it->second});
             }
             m_nState = Start;
@@ -312,8 +315,7 @@ void CEMSemanticParser::RegisterLoad()
 {
     if (!m_pReader)
         return;
-    const std::wstring sObject =
-        WithoutBlanks(m_pReader->GetTextRange(m_ptObject.x, m_ptObject.y, m_ptArrow.x, m_ptArrow.y));
+    const std::wstring sObject = WithoutBlanks(m_text.Of(m_pReader, m_ptObject, m_ptArrow));
     const std::size_t nSlash = m_sLoaded.find_last_of(L"/\\");
     const std::wstring sClass = nSlash == std::wstring::npos ? m_sLoaded : m_sLoaded.substr(nSlash + 1);
     if (sClass.empty())

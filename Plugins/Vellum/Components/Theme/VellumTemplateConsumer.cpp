@@ -189,16 +189,6 @@ std::wstring_view TrimmedOf(std::wstring_view s)
     return s.substr(nBegin, nEnd - nBegin);
 }
 
-std::wstring TrimmedInPlace(std::wstring s)
-{
-    // In place: a parse trims the text of every call and argument it records.
-    const std::wstring_view trimmed = TrimmedOf(s);
-    const std::size_t nBegin = static_cast<std::size_t>(trimmed.data() - s.data());
-    s.erase(nBegin + trimmed.size());
-    s.erase(0, nBegin);
-    return s;
-}
-
 bool OnlyPhpComments(std::wstring_view sText)
 {
     std::size_t n = 0;

@@ -171,7 +171,6 @@ private:
 };
 
 // The text without the white space at its ends (the space class of the locale).
-std::wstring TrimmedInPlace(std::wstring s);
 std::wstring_view TrimmedOf(std::wstring_view s);
 
 // The text is white space and PHP comments only ("/* */", "//" and "#" to the line's end or to a

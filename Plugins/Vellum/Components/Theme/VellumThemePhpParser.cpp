@@ -340,11 +340,12 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
     SPass& p = m_pass;
     const auto Finish = [&](const TPoint& to)
     {
-        std::wstring sArgument = TrimmedInPlace(Text(p.ptArgument, to));
+        // Trimmed where the reader keeps it: one string made, none for an empty argument.
+        const std::wstring_view sArgument = TrimmedOf(View(p.ptArgument, to));
         if (sArgument.empty())
             return;
         if (SPhpBlockItem* pItem = Item())
-            (bMethod ? pItem->m_methodArgs : pItem->m_callArgs).push_back(std::move(sArgument));
+            (bMethod ? pItem->m_methodArgs : pItem->m_callArgs).emplace_back(sArgument);
     };
     if (pKind == k.pPhpEnd && Block())
     {
