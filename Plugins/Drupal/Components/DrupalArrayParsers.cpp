@@ -7,6 +7,8 @@
 namespace Drupal
 {
 
+using namespace std::string_view_literals;
+
 using QM::SyntaxParser::SChangedRange;
 using QM::SyntaxParser::SStateRegion;
 
@@ -132,7 +134,7 @@ bool CDrupalFieldsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eK
         }
         break;
     case 1:
-        if (eKind == EPhpRegion::Keyword && IsArrayKeyword(Text(region)))
+        if (eKind == EPhpRegion::Keyword && IsArrayKeyword(TextView(region)))
         {
             m_bKnownKey = false;
             m_building = SFieldArray{};
@@ -203,7 +205,7 @@ bool CDrupalFieldsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eK
             m_aOpen.back()->aChildren.emplace_back().start = region.m_ptEnd;
             m_nState = 3;
         }
-        else if (eKind == EPhpRegion::Keyword && m_nInner == 0 && IsArrayKeyword(Text(region)))
+        else if (eKind == EPhpRegion::Keyword && m_nInner == 0 && IsArrayKeyword(TextView(region)))
             m_nState = 2;
         else if (eKind == EPhpRegion::OpenBracket && EndsWith(region, L'('))
             ++m_nInner;
@@ -240,9 +242,9 @@ void CDrupalFieldsParser::Close(const SStateRegion& region)
 
 void CDrupalFieldsParser::Finish()
 {
-    if (TextIs(m_variable, L"field"))
+    if (TextIs(m_variable, L"field"sv))
         m_building.bField = true;
-    else if (TextIs(m_variable, L"instance"))
+    else if (TextIs(m_variable, L"instance"sv))
         m_building.bInstance = true;
     else
         for (const SArrayItem& item : m_building.root.aChildren)
@@ -374,12 +376,12 @@ bool CDrupalFormsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKi
     switch (m_nState)
     {
     case 0:
-        if (eKind == EPhpRegion::VarName && TextIs(region, L"form"))
+        if (eKind == EPhpRegion::VarName && TextIs(region, L"form"sv))
             m_nState = 1;
         break;
     case 1:
         if (eKind == EPhpRegion::Keyword)
-            m_nState = IsArrayKeyword(Text(region)) ? 2 : 0;
+            m_nState = IsArrayKeyword(TextView(region)) ? 2 : 0;
         else if (eKind == EPhpRegion::Semicolon)
             m_nState = 0;
         break;
@@ -404,7 +406,7 @@ bool CDrupalFormsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKi
             m_building.end = region.m_ptEnd;
             m_nState = 3;
         }
-        else if (eKind == EPhpRegion::String && Text(region) == L"#type")
+        else if (eKind == EPhpRegion::String && TextView(region) == L"#type"sv)
         {
             m_zone.end = region.m_ptEnd;
             m_building.end = region.m_ptEnd;
@@ -420,7 +422,7 @@ bool CDrupalFormsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKi
             m_zone.end = region.m_ptEnd;
         break;
     case 3:
-        if (eKind == EPhpRegion::String && Text(region) == L"#type")
+        if (eKind == EPhpRegion::String && TextView(region) == L"#type"sv)
             m_nState = 4;
         else if (eKind == EPhpRegion::Comma && m_nDepth == 1)
         {
@@ -548,8 +550,8 @@ bool CDrupalMenuParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKin
     {
     case 0:
         if (eKind == EPhpRegion::FunctionName)
-            m_bInMenuFunction = TextEndsWith(Lower(Text(region)), L"menu");
-        else if (eKind == EPhpRegion::VarName && m_bInMenuFunction && TextIs(region, L"items"))
+            m_bInMenuFunction = EndsWithLower(TextView(region), L"menu"sv);
+        else if (eKind == EPhpRegion::VarName && m_bInMenuFunction && TextIs(region, L"items"sv))
             m_nState = 1;
         break;
     case 1:

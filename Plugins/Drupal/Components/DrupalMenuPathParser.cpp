@@ -7,6 +7,8 @@
 namespace Drupal
 {
 
+using namespace std::string_view_literals;
+
 CDrupalMenuPathParser::CDrupalMenuPathParser(CDrupalMenuDataKeeper* pStore, const QM::SyntaxParser::CDefRegions* pRegions)
     : CDrupalRegionConsumer(pRegions), m_pStore(pStore)
 {
@@ -48,7 +50,7 @@ bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& r
 {
     if (!m_bInMenuFunction)
     {
-        if (eKind == EPhpRegion::FunctionName && TextEndsWith(Text(region), L"_menu"))
+        if (eKind == EPhpRegion::FunctionName && TextEndsWith(TextView(region), L"_menu"sv))
         {
             m_bInMenuFunction = true;
             m_nState = 0;
@@ -59,13 +61,13 @@ bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& r
     // The function's body: its braces counted, ended where they balance again.
     if (eKind == EPhpRegion::OpenBracket)
     {
-        if (TextEndsWith(Text(region), L"{"))
+        if (TextEndsWith(TextView(region), L"{"sv))
             ++m_nBraceDepth;
         return false;
     }
     if (eKind == EPhpRegion::CloseBracket)
     {
-        if (TextEndsWith(Text(region), L"}") && --m_nBraceDepth < 1)
+        if (TextEndsWith(TextView(region), L"}"sv) && --m_nBraceDepth < 1)
             m_bInMenuFunction = false;
         return false;
     }
@@ -85,7 +87,7 @@ bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& r
     case 0:
         if (eKind == EPhpRegion::VarName)
         {
-            if (TextIs(region, L"items"))
+            if (TextIs(region, L"items"sv))
             {
                 // $items[] names no path of its own: the one of an earlier statement is not it.
                 m_sIndexPath.clear();
@@ -103,7 +105,7 @@ bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& r
             m_nState = 2;
         break;
     case 2:
-        if (eKind == EPhpRegion::Keyword && IsArrayKeyword(Text(region)))
+        if (eKind == EPhpRegion::Keyword && IsArrayKeyword(TextView(region)))
         {
             m_sPathValue.clear();
             m_sPageCallback.clear();
@@ -155,7 +157,7 @@ bool CDrupalMenuPathParser::OnKindRegion(const QM::SyntaxParser::SStateRegion& r
             m_nState = 3;
         break;
     case 7:
-        if (bString && Text(region) == L"callback")
+        if (bString && TextView(region) == L"callback"sv)
             m_nState = 8;
         break;
     case 8:

@@ -3,6 +3,7 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
         {L"PHP:Comma", EPhpRegion::Comma},                {L"PHP:EqualMore", EPhpRegion::Arrow},
         {L"PHP:StringBegin", EPhpRegion::StringBegin},    {L"PHP:StringEnd", EPhpRegion::StringEnd},
         {L"PHP:PHP Base", EPhpRegion::Base}};
+    std::vector<std::pair<const QM::SyntaxParser::ISynRegion*, EPhpRegion>> aFound;
     for (QM::SyntaxParser::ISynRegion* pRegion : pRegions->m_aRegions)
     {
         if (!pRegion)
@@ -35,26 +37,51 @@ CPhpRegionKinds::CPhpRegionKinds(const QM::SyntaxParser::CDefRegions* pRegions)
         for (const auto& [szName, eKind] : kNames)
             if (sKey == szName || (sName == szName && (sKey.empty() || sKey == sName)))
             {
-                Add(pRegion, eKind);
+                // (A region listed twice takes its last kind.)
+                const auto pFound = std::find_if(aFound.begin(), aFound.end(),
+                                                 [&](const auto& found) { return found.first == pRegion; });
+                if (pFound == aFound.end())
+                    aFound.emplace_back(pRegion, eKind);
+                else
+                    pFound->second = eKind;
                 break;
             }
     }
+    Place(aFound);
 }
 
-void CPhpRegionKinds::Add(const QM::SyntaxParser::ISynRegion* pRegion, EPhpRegion eKind)
+void CPhpRegionKinds::Place(const std::vector<std::pair<const QM::SyntaxParser::ISynRegion*, EPhpRegion>>& aRegions)
 {
     // Only the kinds the parsers read are kept: a few dozen (17 of PHP's regions) in 256 slots.
-    // A table that filled up could not tell a missing region: the rest go unread instead.
-    std::size_t nUsed = 0;
-    for (const QM::SyntaxParser::ISynRegion* p : m_aRegions)
-        nUsed += p != nullptr;
-    std::size_t i = Slot(pRegion);
-    while (m_aRegions[i] && m_aRegions[i] != pRegion)
-        i = (i + 1) & kMask;
-    if (!m_aRegions[i] && nUsed + 1 >= kSlots / 2)
-        return;
-    m_aRegions[i] = pRegion;
-    m_aKinds[i] = eKind;
+    // A table that filled up could not tell a missing region: from half of it on the rest go
+    // unread.
+    const std::size_t nKept = std::min(aRegions.size(), kSlots / 2 - 1);
+    // With 17 objects in 256 slots about one odd multiplier in two sets them apart.
+    for (int nTry = 0; nTry < 256; ++nTry)
+    {
+        m_aRegions.fill(nullptr);
+        bool bApart = true;
+        for (std::size_t n = 0; n < nKept && bApart; ++n)
+        {
+            const std::size_t i = SlotOf(aRegions[n].first, m_look.nMultiplier);
+            bApart = !m_aRegions[i];
+            m_aRegions[i] = aRegions[n].first;
+            m_aKinds[i] = aRegions[n].second;
+        }
+        if (bApart)
+            return;
+        m_look.nMultiplier += 2 * 0x632BE59BD9B4E019ull;
+    }
+    m_bApart = false;
+    m_aRegions.fill(nullptr);
+    for (std::size_t n = 0; n < nKept; ++n)
+    {
+        std::size_t i = SlotOf(aRegions[n].first, m_look.nMultiplier);
+        while (m_aRegions[i])
+            i = (i + 1) & kMask;
+        m_aRegions[i] = aRegions[n].first;
+        m_aKinds[i] = aRegions[n].second;
+    }
 }
 
 const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions* pRegions)
@@ -72,8 +99,19 @@ const CPhpRegionKinds& CPhpRegionKinds::For(const QM::SyntaxParser::CDefRegions*
 std::wstring Lower(std::wstring s)
 {
     for (wchar_t& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+        c = LowerChar(c);
     return s;
+}
+
+bool EndsWithLower(std::wstring_view s, std::wstring_view sLowerEnd)
+{
+    if (s.size() < sLowerEnd.size())
+        return false;
+    s.remove_prefix(s.size() - sLowerEnd.size());
+    for (std::size_t i = 0; i < sLowerEnd.size(); ++i)
+        if (LowerChar(s[i]) != sLowerEnd[i])
+            return false;
+    return true;
 }
 
 bool IsArrayKeyword(std::wstring_view sText)
@@ -86,7 +124,7 @@ bool IsArrayKeyword(std::wstring_view sText)
     if (sText.size() != kArray.size())
         return false;
     for (std::size_t i = 0; i < kArray.size(); ++i)
-        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(sText[i]))) != kArray[i])
+        if (LowerChar(sText[i]) != kArray[i])
             return false;
     return true;
 }

@@ -5,7 +5,6 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Logger/Logger.h"
 
-#include <cwctype>
 
 namespace Drupal
 {
@@ -18,11 +17,11 @@ CDrupalRegionConsumer::~CDrupalRegionConsumer()
         m_pDispatcher->Remove(this);
 }
 
-std::wstring CDrupalRegionConsumer::Text(const SStateRegion& region) const
+std::wstring_view CDrupalRegionConsumer::TextView(const SStateRegion& region) const
 {
     if (!m_pReader)
         return {};
-    return m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    return m_text.Of(m_pReader, region);
 }
 
 bool CDrupalRegionConsumer::EndsWith(const SStateRegion& region, wchar_t c) const
@@ -33,8 +32,8 @@ bool CDrupalRegionConsumer::EndsWith(const SStateRegion& region, wchar_t c) cons
         return c == L'\n' && region.m_ptEnd.y > region.m_ptStart.y;
     if (!m_pReader)
         return false;
-    const std::wstring sLast =
-        m_pReader->GetTextRange(region.m_ptEnd.x - 1, region.m_ptEnd.y, region.m_ptEnd.x, region.m_ptEnd.y);
+    const std::wstring_view sLast =
+        m_text.Of(m_pReader, TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y), region.m_ptEnd);
     return sLast.size() == 1 && sLast[0] == c;
 }
 
@@ -43,14 +42,13 @@ bool CDrupalRegionConsumer::TextIs(const SStateRegion& region, std::wstring_view
     // Most names differ in length: the text is read only for those of the right one.
     if (region.m_ptStart.y != region.m_ptEnd.y || region.m_ptEnd.x - region.m_ptStart.x < static_cast<int>(sLower.size()))
         return false;
-    std::wstring sText = Text(region);
-    const std::size_t nStart = sText.find_first_not_of(L" \t$");
-    if (nStart == std::wstring::npos || sText.size() - nStart != sLower.size())
+    const std::wstring_view sText = TextView(region);
+    std::size_t nStart = 0;
+    while (nStart < sText.size() && (sText[nStart] == L' ' || sText[nStart] == L'\t' || sText[nStart] == L'$'))
+        ++nStart;
+    if (sText.size() - nStart != sLower.size())
         return false;
-    for (std::size_t i = 0; i < sLower.size(); ++i)
-        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(sText[nStart + i]))) != sLower[i])
-            return false;
-    return true;
+    return EndsWithLower(sText.substr(nStart), sLower);
 }
 
 // ---- the dispatcher -------------------------------------------------------------------------
@@ -132,23 +130,23 @@ void CDrupalRegionDispatcher::NoteWants()
         m_wanted |= pConsumer->m_wants;
 }
 
-bool CDrupalRegionDispatcher::OnRegion(const QM::SyntaxParser::SStateRegion& region)
+void CDrupalRegionDispatcher::Hear(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind)
 {
-    // The kind once for all of them; most regions are of a kind none waits for.
-    const EPhpRegion eKind = m_kinds.Of(region.m_pRegion);
+    // The kinds waited for gathered on the way (one that throws is off the delivery, its kinds
+    // with it).
     const TKinds bit = KindBit(eKind);
-    if ((m_wanted & bit) == 0)
-        return false;
+    TKinds wanted = 0;
     ForEachTaking(
         [&](CDrupalRegionConsumer& consumer)
         {
-            if ((consumer.m_wants & bit) == 0)
-                return;
-            consumer.OnKindRegion(region, eKind);
-            consumer.m_wants = consumer.Wants();
+            if ((consumer.m_wants & bit) != 0)
+            {
+                consumer.OnKindRegion(region, eKind);
+                consumer.m_wants = consumer.Wants();
+            }
+            wanted |= consumer.m_wants;
         });
-    NoteWants();
-    return false;
+    m_wanted = wanted;
 }
 
 void CDrupalRegionDispatcher::OnParseEnd()

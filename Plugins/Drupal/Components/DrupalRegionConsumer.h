@@ -5,12 +5,16 @@
 //
 // A document's Drupal consumers (the menu-path parser, and in a Drupal document the three array
 // parsers) hear its regions through one dispatcher joined to the parser's end-of-parse consumers:
-// the parse hands every region over once, its kind is looked up once, and each consumer is called
-// only for the kinds that move it in the state it is in. A large project's run makes millions of
-// regions, nearly all of which no Drupal consumer waits for.
+// the parse hands every region over once (a file parsed once in a project's run, thousands at a
+// call), its kind is looked up once, and each consumer is called only for the kinds that move it
+// in the state it is in. A large project's run makes millions of regions, nearly all of which no
+// Drupal consumer waits for. The consumers read the regions' text where it stands when the
+// reader keeps it whole.
 
 #include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/RegionText.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Drupal/Components/DrupalPhpRegions.h"
 
@@ -94,7 +98,10 @@ protected:
             m_pReader = std::move(pReader);
     }
     QM::SyntaxParser::ISynxDocument* Document() const { return m_pDocument; }
-    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
+    // A copy of the region's text, for what the consumer keeps.
+    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const { return std::wstring(TextView(region)); }
+    // The region's text for a look: valid until the consumer's next read.
+    std::wstring_view TextView(const QM::SyntaxParser::SStateRegion& region) const;
     // The text's last character is c.
     bool EndsWith(const QM::SyntaxParser::SStateRegion& region, wchar_t c) const;
     // The text, without blanks and a "$" before it, equals sLower in any letter case.
@@ -107,6 +114,8 @@ private:
 
     const CPhpRegionKinds& m_kinds;
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    // Reads are made on the thread that delivers the regions, by the consumer alone.
+    mutable QM::SyntaxParser::CRegionText m_text;
     // Holds the dispatcher, which leaves the parser once its last consumer is gone.
     std::shared_ptr<CDrupalRegionDispatcher> m_pDispatcher;
     // What Wants answered after the dispatcher's last call: the state changes only in a call.
@@ -118,6 +127,7 @@ private:
 // "CDrupalRegionDispatcher" of the document). Every call comes on the thread that parses the
 // document, as the parser makes them.
 class CDrupalRegionDispatcher final : public QM::SyntaxParser::IStateRegionHandler,
+                                      public QM::SyntaxParser::IRegionRunConsumer,
                                       public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
 public:
@@ -138,11 +148,45 @@ public:
     std::wstring GetHandlerName() override { return GetComponentName(); }
     // True when any consumer takes the delivery; the others hear nothing of it.
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& change, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // Answers false to every region, as its consumers do.
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override
+    {
+        OnRegionRun(&region, 1);
+        return false;
+    }
+    void OnRegionRun(const QM::SyntaxParser::SStateRegion* pFirst, std::size_t nCount) override
+    {
+        // The kind once for all of them; most regions are of a kind none waits for, and cost a
+        // look and a test here.
+        const QM::SyntaxParser::SStateRegion* const pEnd = pFirst + nCount;
+        if (const CPhpRegionKinds::SLook* pLook = m_kinds.Look()) [[likely]]
+        {
+            const CPhpRegionKinds::SLook look = *pLook;
+            TKinds wanted = m_wanted;
+            for (const QM::SyntaxParser::SStateRegion* p = pFirst; p != pEnd; ++p)
+            {
+                const EPhpRegion eKind = look.Of(p->m_pRegion);
+                if ((wanted & KindBit(eKind)) != 0) [[unlikely]]
+                {
+                    Hear(*p, eKind);
+                    wanted = m_wanted;
+                }
+            }
+            return;
+        }
+        for (const QM::SyntaxParser::SStateRegion* p = pFirst; p != pEnd; ++p)
+        {
+            const EPhpRegion eKind = m_kinds.Of(p->m_pRegion);
+            if ((m_wanted & KindBit(eKind)) != 0)
+                Hear(*p, eKind);
+        }
+    }
     void OnParseEnd() override;
     void OnParseDone() override;
 
 private:
+    // Calls the consumers of this delivery that wait for the region's kind.
+    [[gnu::noinline]] void Hear(const QM::SyntaxParser::SStateRegion& region, EPhpRegion eKind);
     // Calls fn on every consumer of this delivery; one that throws is logged and hears no more
     // of it, as the parser treats a consumer of its own.
     template <class F> void ForEachTaking(F&& fn);

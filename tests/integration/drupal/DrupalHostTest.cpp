@@ -29,12 +29,15 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Kit/DockingBar.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/MenuItems.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/ShellRequests.h"
 #include "Lib/testing/TempFolder.h"
+#include "Lib/testing/WordPressKit.h"
+#include "Lib/pluginkit/WorkerDocumentsHook.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalBrowseCtrl.h"
@@ -1357,6 +1360,121 @@ TEST_F(DrupalArrays, EditsOutsideTheArraysLeaveThemWhereAFreshParseOfTheEditedTe
             << sExpected << "recorded:\n"
             << Describe(*pFields, *pForms, *pMenus);
     }
+}
+
+TEST_F(DrupalArrays, AFileParsedOnceOnAWorkerGivesTheParsersWhatTheEditorsParseGivesThem)
+{
+    // A project's run parses a file once on a worker, and its parse hands the parsers' dispatcher
+    // the regions thousands at a call: an array statement may stand across two calls, and a
+    // parser's state may change anywhere in one. Seeded files of array statements set among
+    // real PHP code (WordPress's classes, whose text stays PHP to the end), each parsed that way
+    // and as a file of the editor's parse, region by region; the parsers must record the same.
+    std::vector<std::string> aCode;
+    if (const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder(); !wordpress.empty())
+        for (const std::filesystem::path& file :
+             QM::SyntaxParser::Testing::FilesEndingWith(wordpress / "wp-includes", {".php"}))
+        {
+            std::ifstream in(file, std::ios::binary);
+            std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (file.filename().string().starts_with("class-wp-") && sText.starts_with("<?php") &&
+                sText.find("?>") == std::string::npos && sText.size() < 40000 && aCode.size() < 24)
+                aCode.push_back(sText.substr(5) + "\n");
+        }
+    if (aCode.empty())
+        for (int n = 0; n < 24; ++n)
+            aCode.push_back("function f" + std::to_string(n) + "($a, $b = array(1, 2)) {\n  $c = $a + $b[0];\n" +
+                            std::string(static_cast<std::size_t>(40 + n), ' ') + "return array('k' => $c, 'v' => f(1));\n}\n");
+    const std::string aStatements[] = {
+        "$field = array('field_name' => 'f1', 'type' => 'text');\n",
+        "$instance = array('label' => 'L', 'widget' => array('type' => 'text_textfield'));\n",
+        "$form['t'] = array('#type' => 'textfield', '#title' => 'T');\n",
+        "$x = array('cardinality' => 1, 'settings' => array('max_length' => 5));\n",
+        "$form['u'] = array('#title' => 'U');\n",
+        "$field = array(\n  'storage' => array('type' => 'sql'),\n  'locked' => 1\n);\n",
+        "$x = array('foo' => 1, 'field_name' => 2);\n",
+        "function mymodule_menu() {\n  $items['a/b'] = array('page callback' => 'f', 'page arguments' => array(1, 2));\n"
+        "  $items['c'] = array(\n    'title' => 'C',\n  );\n  return $items;\n}\n",
+    };
+
+    const Drupal::CDrupalFieldItemsLoader& table = Plugin()->GetDocComponentsManager()->GetFieldTable();
+    const QM::SyntaxParser::CDefRegions* pRegions = Parser().GetDefRegions();
+    struct SParsers
+    {
+        std::shared_ptr<Drupal::CDrupalFieldsParser> pFields;
+        std::shared_ptr<Drupal::CDrupalFormsParser> pForms;
+        std::shared_ptr<Drupal::CDrupalMenuParser> pMenus;
+    };
+    // Joined as the plug-in joins its parsers to a run's files, to the test's file alone (the
+    // program's own run may be parsing on a worker too).
+    std::mutex lock;
+    std::wstring sOnWorker;
+    std::vector<SParsers> aOnWorker;
+    auto pHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+        [&](QM::SyntaxParser::ISynxDocument& document)
+        {
+            std::lock_guard guard(lock);
+            if (!Win::PathsEqual(document.GetPathName(), sOnWorker))
+                return;
+            SParsers& parsers = aOnWorker.emplace_back();
+            parsers.pFields = std::make_shared<Drupal::CDrupalFieldsParser>(pRegions, table.FieldKeySet(), table.InstanceKeySet());
+            parsers.pForms = std::make_shared<Drupal::CDrupalFormsParser>(pRegions);
+            parsers.pMenus = std::make_shared<Drupal::CDrupalMenuParser>(pRegions);
+            Drupal::AttachToDocument(document, parsers.pFields);
+            Drupal::AttachToDocument(document, parsers.pForms);
+            Drupal::AttachToDocument(document, parsers.pMenus);
+        },
+        L"DrupalArraysTestWorkerHook");
+    QM::SyntaxParser::ISynxDocumentManager& manager = *Parser().GetSynxDocManager();
+    manager.AddFactory(pHook);
+    struct SOff
+    {
+        QM::PluginKit::CWorkerDocumentsHook& hook;
+        ~SOff() { hook.Disable(); }
+    } off{*pHook};
+
+    std::mt19937 random(178);
+    for (int nFile = 0; nFile < 6; ++nFile)
+    {
+        std::string sText = "<?php\n";
+        std::size_t nStatements = 0;
+        while (sText.size() < 120000)
+        {
+            if (random() % 3 == 0)
+                sText += aCode[random() % aCode.size()];
+            else
+                for (std::size_t n = 1 + random() % 6; n > 0; --n, ++nStatements)
+                    sText += aStatements[random() % std::size(aStatements)];
+        }
+        SCOPED_TRACE("file " + std::to_string(nFile) + ", " + std::to_string(nStatements) + " statements");
+        const std::string sPath = m_folder.Path() + "/once" + std::to_string(nFile) + ".php";
+        WriteFile(sPath, sText);
+
+        auto pFields = ParseFile<Drupal::CDrupalFieldsParser>(sText, L"CDrupalFieldsParser");
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pEdited = m_aKept.back();
+        auto pForms = std::dynamic_pointer_cast<Drupal::CDrupalFormsParser>(pEdited->GetComponent(L"CDrupalFormsParser"));
+        auto pMenus = std::dynamic_pointer_cast<Drupal::CDrupalMenuParser>(pEdited->GetComponent(L"CDrupalMenuParser"));
+        ASSERT_TRUE(pFields && pForms && pMenus);
+        const std::string sEditors = Describe(*pFields, *pForms, *pMenus);
+        ASSERT_GT(pFields->GetArrays().size() + pForms->GetArrays().size() + pMenus->GetArrays().size(), nStatements / 2);
+
+        {
+            std::lock_guard guard(lock);
+            aOnWorker.clear();
+            sOnWorker = Win::FromUtf8(sPath);
+        }
+        std::thread worker(
+            [&]
+            {
+                QM::SyntaxParser::CCodeStructureTrees trees;
+                EXPECT_NE(manager.GetFileDocument(Win::FromUtf8(sPath), &trees), nullptr);
+            });
+        worker.join();
+        ASSERT_EQ(aOnWorker.size(), 1u) << "the file's document, joined on the worker";
+        const SParsers& once = aOnWorker.front();
+        EXPECT_EQ(Describe(*once.pFields, *once.pForms, *once.pMenus), sEditors);
+    }
+    // The worker's documents' notices go on this thread.
+    PumpUntil([] { return false; }, 50);
 }
 
 // ---- Field and form completion ----------------------------------------------------------------
