@@ -30,7 +30,10 @@
 // The commands are the agent's generic DOM commands (see the engine module): create, textNode,
 // attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), insert,
 // remove, text, html, style, setstyle, setprop, sheet, rule, scroll, write, listen (of the
-// document, or of the window), placeSheet, noWheelZoom (of a document);
+// document, or of the window), placeSheet, noWheelZoom (of a document), holdRender (the
+// written document shows nothing, and is not laid out, until the sheets it links have loaded, a
+// read of its layout comes (get, computed, rect) or it scrolls, or the milliseconds given are up:
+// the engine waits for no sheet a script links before its first layout);
 // and the reads echo, root, get, rel (the handle of a node-valued property), getattr, attrs,
 // inline, computed, byTag, byId (in the document, or in a frame's document), byName, frameDoc
 // (the document of a frame of the page, by the frame's name), listenOn (a listener on one node:

@@ -99,6 +99,20 @@ const char* const kDomScript = R"JS(
   // The style sheets the page links come when they have loaded: a LINK that has neither loaded
   // nor failed is pending. A wait for them (settle) is told when the last one is done.
   var settled = new WeakSet(), settleSerial = 0, settleRecords = null;
+  // The engine lays a page out before the sheets its script-made LINKs load (it waits only for
+  // those its markup links), and again once they have come: a page built command by command was
+  // laid out twice, about 60 ms each on a large page. A held document shows nothing (its root is
+  // not rendered, through a sheet of the agent's own, which the page's sheets do not list) until
+  // its linked sheets are done, a read that needs its layout comes, or the time given is up.
+  var held = null, heldTimer = 0;
+  function release() {
+    if (!held) return;
+    var list = [], adopted = document.adoptedStyleSheets;
+    for (var i = 0; i < adopted.length; ++i) if (adopted[i] !== held) list.push(adopted[i]);
+    document.adoptedStyleSheets = list;
+    held = null;
+    clearTimeout(heldTimer);
+  }
   function pendingLinks() {
     var n = 0, links = document.getElementsByTagName('link');
     for (var i = 0; i < links.length; ++i) {
@@ -128,6 +142,7 @@ const char* const kDomScript = R"JS(
   function onLinkDone(ev) {
     if (!ev.target || ev.target.tagName !== 'LINK') return;
     settled.add(ev.target);
+    if (!pendingLinks()) release();
     if (settleSerial && !pendingLinks() && send) reportSettled();
   }
   // Recorded rule edits, a list of [href, selector, style text]: the first sheet of that address
@@ -226,11 +241,20 @@ const char* const kDomScript = R"JS(
       for (var i = 0; i < parsed.cssRules.length; ++i) s.insertRule(parsed.cssRules[i].cssText, i);
     },
     rule: function (h, t) { var r = node(h); if (r && r.style) r.style.cssText = t; },
-    scroll: function (x, y) { window.scrollTo(x, y); },
+    scroll: function (x, y) { release(); window.scrollTo(x, y); },
+    // The document is held (see release) for at most ms.
+    holdRender: function (ms) {
+      if (held) return;
+      held = new CSSStyleSheet();
+      held.replaceSync('html { display: none !important; }');
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([held]);
+      heldTimer = setTimeout(release, ms);
+    },
     // document.open drops the listeners of the window and the document; they are taken off
     // first all the same, so that none is left twice whatever the engine does. The layer
     // listens to the new document again; the agent's own reports are bound again here.
     write: function (t) {
+      release();
       unlisten();
       document.open();
       watchDocument();
@@ -269,7 +293,8 @@ const char* const kDomScript = R"JS(
     root: function (which) {
       return handle(which === 'body' ? document.body : which === 'head' ? document.head : document.documentElement);
     },
-    get: function (h, prop) { var e = node(h); return e ? plain(e[prop]) : null; },
+    // A property may be one of the layout's (offsetTop, scrollHeight).
+    get: function (h, prop) { release(); var e = node(h); return e ? plain(e[prop]) : null; },
     rel: function (h, prop) { var e = node(h); return e ? handle(e[prop]) : 0; },
     textNode: function (h, t) { bind(h, document.createTextNode(t)); },
     getattr: function (h, name) { var e = node(h); return e && e.getAttribute ? e.getAttribute(name) : null; },
@@ -280,6 +305,7 @@ const char* const kDomScript = R"JS(
     },
     inline: function (h, prop) { var e = node(h); return e && e.style ? e.style.getPropertyValue(prop) : ''; },
     computed: function (h, prop, pseudo) {
+      release();
       var e = node(h);
       return e && e.nodeType === 1 ? getComputedStyle(e, pseudo || null).getPropertyValue(prop) : '';
     },
@@ -340,6 +366,7 @@ const char* const kDomScript = R"JS(
       for (var i = 0; i < list.length; ++i) at.set(list[i], i);
       for (var k = 0; k < hs.length; ++k) { var e = node(hs[k]), n = e ? at.get(e) : undefined; index.push(n === undefined ? -1 : n); }
       var out = { index: index, refused: refused, pending: pendingLinks(), links: linkedSheets() };
+      if (!out.pending) release();
       refused = [];
       if (records) {
         if (out.pending && serial) { settleSerial = serial; settleRecords = JSON.parse(records); }
@@ -351,6 +378,7 @@ const char* const kDomScript = R"JS(
     sourceIndex: function (h) { var e = node(h); return e ? Array.prototype.indexOf.call(all(), e) : -1; },
     bySourceIndex: function (i) { return handle(all()[i]); },
     rect: function (h) {
+      release();
       var e = node(h);
       if (!e || !e.getBoundingClientRect) return [0, 0, 0, 0];
       var r = e.getBoundingClientRect();

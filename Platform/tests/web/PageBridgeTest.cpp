@@ -3,11 +3,15 @@
 
 #include "Web/PageBridge.h"
 #include "Web/WebView.h"
+#include "Win/QtString.h"
 #include "tests/web/WaitFor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
@@ -486,6 +490,158 @@ TEST_F(PageBridge, AfterAWriteTheDocumentIsListenedToAgainOnceAndTheScrollReport
     bridge.Flush();
     EXPECT_TRUE(WaitFor([&] { return s_pView->nScrollReports > nReports; }, 3000));
     bridge.SetEventHandler({});
+}
+
+// A loopback server of style sheets: "/slow.css…" is answered after a while, "/never.css…" not
+// at all (the socket stays open); both with "#d { height: 77px }".
+class CSheetServer
+{
+public:
+    static constexpr int kSlowMs = 400;
+
+    CSheetServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server,
+                         [this]
+                         {
+                             while (QTcpSocket* pSocket = m_server.nextPendingConnection())
+                                 QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket,
+                                                  [pSocket] { Answer(pSocket); });
+                         });
+    }
+    std::wstring Url(const char* szName, int nCase) const
+    {
+        return L"http://127.0.0.1:" + std::to_wstring(m_server.serverPort()) + L"/" +
+               Win::FromQString(QString::fromLatin1(szName)) + L".css?case=" + std::to_wstring(nCase);
+    }
+
+private:
+    static void Answer(QTcpSocket* pSocket)
+    {
+        const QByteArray request = pSocket->readAll();
+        if (request.contains("GET /never.css"))
+            return;
+        QTimer::singleShot(kSlowMs, pSocket,
+                           [pSocket]
+                           {
+                               const QByteArray body("#d { height: 77px }");
+                               pSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nCache-Control: no-store\r\n"
+                                              "Connection: close\r\nContent-Length: " +
+                                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                               pSocket->disconnectFromHost();
+                           });
+    }
+
+    QTcpServer m_server;
+};
+
+// A page built command by command links its sheets by script, and the engine lays such a page
+// out before they come, then again with them. A held written document is laid out once its
+// sheets are done, and no later than a read of its layout, the built read of a page that links
+// none, or the time given.
+TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenItsLayoutIsAskedFor)
+{
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    CSheetServer server;
+    enum class ERead
+    {
+        Echo,
+        Built,
+        Rect
+    };
+    struct SCase
+    {
+        const char* szName;
+        int nHoldMs;         // 0: not held
+        const char* szSheet; // nullptr: no LINK
+        ERead eRead;
+        bool bUnstyledLayout; // the element is laid out without the sheet's height
+    };
+    const SCase aCases[] = {
+        {"not held: laid out before the sheet and again with it", 0, "slow", ERead::Echo, true},
+        {"held: laid out once, with the sheet", 5000, "slow", ERead::Echo, false},
+        {"held, the sheet never comes: laid out when the time is up", 300, "never", ERead::Echo, true},
+        {"held, no sheet linked: laid out after the built read", 5000, nullptr, ERead::Built, true},
+        {"held, a read of the layout: laid out for it", 5000, "never", ERead::Rect, true},
+    };
+    CPageBridge& bridge = Bridge();
+    int nCase = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        bridge.Write(L"<html><head></head><body></body></html>");
+        if (c.nHoldMs)
+            bridge.Queue(L"holdRender", {(long long)c.nHoldMs});
+        const std::vector<Web::SPageValue> aSkeleton = bridge.Read(L"skeleton").a;
+        ASSERT_EQ(aSkeleton.size(), 3u);
+        // Every size the element is laid out at, from its first layout on (the observer is
+        // made in the task that adds the element, before any frame could show it).
+        bool bWatching = false;
+        s_pView->RunAgentScript(
+            L"window.seenHeights = []; new MutationObserver(function () { var d = document.getElementById('d');"
+            L" if (!d || d.watched) return; d.watched = true; new ResizeObserver(function (list) { list.forEach("
+            L"function (e) { seenHeights.push(Math.round(e.contentRect.height)); }); }).observe(d); })"
+            L".observe(document, { childList: true, subtree: true }); 0",
+            [&](const std::wstring&) { bWatching = true; });
+        ASSERT_TRUE(WaitFor([&] { return bWatching; }));
+        if (c.szSheet)
+        {
+            const CPageBridge::Handle hLink = bridge.Create(L"link");
+            bridge.Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
+            bridge.Queue(L"attr", {hLink, std::wstring(L"href"), server.Url(c.szSheet, nCase++)});
+            bridge.Queue(L"append", {aSkeleton[1].AsInt(), hLink});
+        }
+        const CPageBridge::Handle hDiv = bridge.Create(L"div");
+        bridge.Queue(L"attr", {hDiv, std::wstring(L"id"), std::wstring(L"d")});
+        bridge.Queue(L"text", {hDiv, std::wstring(L"some words")});
+        bridge.Queue(L"append", {aSkeleton[2].AsInt(), hDiv});
+        QElapsedTimer sent;
+        sent.start();
+        if (c.eRead == ERead::Built)
+            EXPECT_EQ(bridge.Read(L"built", {std::wstring(L"[]"), std::wstring(), 0LL})[L"pending"].AsInt(), 0);
+        else if (c.eRead == ERead::Rect)
+        {
+            const Web::SPageValue rect = bridge.Read(L"rect", {hDiv});
+            ASSERT_EQ(rect.a.size(), 4u);
+            EXPECT_GT(rect.a[3].n - rect.a[1].n, 0) << "the read had the element laid out";
+        }
+        else
+            bridge.Read(L"echo", {0LL});
+
+        std::vector<long long> aHeights;
+        auto heights = [&]
+        {
+            bool bDone = false;
+            aHeights.clear();
+            s_pView->RunAgentScript(L"JSON.stringify(window.seenHeights || [])",
+                                    [&](const std::wstring& s)
+                                    {
+                                        QString sList = Win::ToQString(s);
+                                        sList.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+                                        for (const QString& v : sList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                                            aHeights.push_back(v.toLongLong());
+                                        bDone = true;
+                                    });
+            WaitFor([&] { return bDone; });
+        };
+        const long long nFinal = c.szSheet && std::string(c.szSheet) == "slow" ? 77 : 0;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                heights();
+                return std::any_of(aHeights.begin(), aHeights.end(),
+                                   [&](long long n) { return nFinal ? n == nFinal : n > 0; });
+            },
+            4000));
+        if (c.nHoldMs > 1000)
+        {
+            EXPECT_LT(sent.elapsed(), c.nHoldMs / 2) << "shown long before the time given was up";
+        }
+        const bool bUnstyled =
+            std::any_of(aHeights.begin(), aHeights.end(), [](long long n) { return n != 0 && n != 77; });
+        EXPECT_EQ(bUnstyled, c.bUnstyledLayout) << "heights seen: " << ::testing::PrintToString(aHeights);
+    }
 }
 
 // What the bridge answers from its own commands, checked against the page over random command

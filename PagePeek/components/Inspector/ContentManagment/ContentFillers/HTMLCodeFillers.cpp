@@ -464,6 +464,9 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
         Web::CPageBridge* pWritten = document.Live();
         if (!pWritten)
             throw CContentFillerException(L"the page went", __LINE__, "HTMLCodeFillers");
+        // The LINKs this build makes load once the page has them: laid out before they have
+        // come, the page would be laid out twice. For no longer than a read of it waits.
+        pWritten->Queue(L"holdRender", {(long long)pWritten->GetTimeout()});
         Web::SPageValue skeleton;
         try
         {
