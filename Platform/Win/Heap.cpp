@@ -37,7 +37,7 @@ constexpr std::size_t kRoomBlock = (std::size_t(1) << 20) - (std::size_t(64) << 
 
 // The room ReserveThreadHeap makes, in blocks of nBlock: [first, last) of the blocks taken,
 // empty when none was.
-std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock) noexcept
+std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock, bool bPresent = false) noexcept
 {
     constexpr std::size_t kMostBlocks = 64;
     void* aBlocks[kMostBlocks];
@@ -50,6 +50,8 @@ std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::s
     {
         if (!(aBlocks[n] = std::malloc(nBlock)))
             break;
+        if (bPresent)
+            MakePresent(aBlocks[n], nBlock);
         const auto nAt = reinterpret_cast<std::uintptr_t>(aBlocks[n]);
         nFirst = std::min(nFirst, nAt);
         nLast = std::max(nLast, nAt + nBlock);
@@ -66,6 +68,15 @@ std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::s
 void ReserveThreadHeap(std::size_t nBytes) noexcept
 {
     ReserveRoom(nBytes, kRoomBlock);
+}
+
+void ReserveThreadHeapPresent(std::size_t nBytes) noexcept
+{
+    // As many blocks as the room needs, all of one size, so that no more is made present than
+    // was asked for.
+    const std::size_t nBlocks = (nBytes + kRoomBlock - 1) / kRoomBlock;
+    if (nBlocks > 0)
+        ReserveRoom(nBytes, (nBytes + nBlocks - 1) / nBlocks, true);
 }
 
 void ReserveThreadHeapInLargePages(std::size_t nBytes) noexcept

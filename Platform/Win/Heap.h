@@ -28,6 +28,12 @@ void PrepareHeap() noexcept;
 // before; less than a block asks for nothing.
 void ReserveThreadHeap(std::size_t nBytes) noexcept;
 
+// ReserveThreadHeap, with the room's pages made present at once (a call for each block instead
+// of a trap every 4 KiB, about half the cost): for a structure about to be built of small
+// allocations whose size is known closely beforehand (a help index's topic table), since room it
+// does not fill is memory the process holds for nothing. A hint, as ReserveThreadHeap.
+void ReserveThreadHeapPresent(std::size_t nBytes) noexcept;
+
 // ReserveThreadHeap, with the room asked to be backed by large pages (2 MiB, where the system
 // gives them to memory that asks): for a structure of tens of megabytes built at once from small
 // allocations (an index read from the project file, some 30 MB of map nodes and texts), whose

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +141,62 @@ TEST(HeapTest, AThreadsReservedRoomIsTakenWithoutTouchingItsPages)
         testing::ExitedWithCode(0), "");
 }
 
+namespace
+{
+
+// Runs the build in a child process of its own, once on the main thread's heap and once on a
+// thread's, the child's heap set up as the program's; the build answers the bits of what failed.
+void ExpectBuildsOnBothHeaps(const std::function<int()>& build)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool bOnThread : {false, true})
+    {
+        SCOPED_TRACE(bOnThread ? "a thread's heap" : "the main heap");
+        EXPECT_EXIT(
+            {
+                Win::PrepareHeap();
+                int nFailed = 0;
+                if (bOnThread)
+                    std::thread([&] { nFailed = build(); }).join();
+                else
+                    nFailed = build();
+                std::exit(nFailed);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+} // namespace
+
+// Room made present for a build of a known size, on the main heap and on a thread's own (a help
+// index is read on either): its pages are resident at once, about as many as were asked for, and
+// small blocks filling most of it add no more.
+TEST(HeapTest, PresentRoomIsResidentAndHoldsWhatIsBuiltInIt)
+{
+    ExpectBuildsOnBothHeaps(
+        []
+        {
+            int nFailed = 0;
+            constexpr long kRoom = 6L << 20;
+            void* pFirst = std::malloc(64);
+            const long nBefore = ResidentPages();
+            Win::ReserveThreadHeapPresent(kRoom);
+            const long nMade = (ResidentPages() - nBefore) * 4096;
+            if (nMade < kRoom * 9 / 10 || nMade > kRoom + (1L << 20))
+                nFailed |= 1;
+            const long nFilled = ResidentPages();
+            std::vector<void*> aBlocks;
+            for (long nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
+                aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
+            if ((ResidentPages() - nFilled) * 4096 > (256L << 10))
+                nFailed |= 2;
+            for (void* p : aBlocks)
+                std::free(p);
+            std::free(pFirst);
+            return nFailed;
+        });
+}
+
 // Room asked in large pages for a large build, on the main thread's heap and on a thread's own
 // (the menu-path index is read on either): it is marked for them, and where the system gives them
 // to memory that asks, small blocks filling most of it lie in them. Room that is small asks for
@@ -150,42 +207,29 @@ TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
     std::string sSetting;
     std::getline(setting, sSetting);
     const bool bSystemGives = sSetting.find("[never]") == std::string::npos && !sSetting.empty();
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const bool bOnThread : {false, true})
-    {
-        SCOPED_TRACE(bOnThread ? "a thread's heap" : "the main heap");
-        EXPECT_EXIT(
-            {
-                Win::PrepareHeap();
-                int nFailed = 0;
-                auto build = [&]
-                {
-                    void* pFirst = std::malloc(64);
-                    Win::ReserveThreadHeapInLargePages(std::size_t(4) << 20);
-                    void* pSmall = std::malloc(3000);
-                    if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
-                        nFailed |= 1;
-                    constexpr std::size_t kRoom = std::size_t(24) << 20;
-                    Win::ReserveThreadHeapInLargePages(kRoom);
-                    std::vector<void*> aBlocks;
-                    for (std::size_t nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
-                        aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
-                    const SMapping mapping = MappingOf(aBlocks[aBlocks.size() / 2]);
-                    if (mapping.sFlags.find(" hg ") == std::string::npos)
-                        nFailed |= 2;
-                    if (bSystemGives && mapping.nLargePagesKb < 8 * 1024)
-                        nFailed |= 4;
-                    for (void* p : aBlocks)
-                        std::free(p);
-                    std::free(pSmall);
-                    std::free(pFirst);
-                };
-                if (bOnThread)
-                    std::thread(build).join();
-                else
-                    build();
-                std::exit(nFailed);
-            },
-            testing::ExitedWithCode(0), "");
-    }
+    ExpectBuildsOnBothHeaps(
+        [bSystemGives]
+        {
+            int nFailed = 0;
+            void* pFirst = std::malloc(64);
+            Win::ReserveThreadHeapInLargePages(std::size_t(4) << 20);
+            void* pSmall = std::malloc(3000);
+            if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
+                nFailed |= 1;
+            constexpr std::size_t kRoom = std::size_t(24) << 20;
+            Win::ReserveThreadHeapInLargePages(kRoom);
+            std::vector<void*> aBlocks;
+            for (std::size_t nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
+                aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
+            const SMapping mapping = MappingOf(aBlocks[aBlocks.size() / 2]);
+            if (mapping.sFlags.find(" hg ") == std::string::npos)
+                nFailed |= 2;
+            if (bSystemGives && mapping.nLargePagesKb < 8 * 1024)
+                nFailed |= 4;
+            for (void* p : aBlocks)
+                std::free(p);
+            std::free(pSmall);
+            std::free(pFirst);
+            return nFailed;
+        });
 }
