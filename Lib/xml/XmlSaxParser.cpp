@@ -219,11 +219,32 @@ void Detail::FillElement(const unsigned char* pName, int nAttributes, const unsi
         pNames->aAttributes.resize(nKept);
 }
 
+namespace
+{
+std::size_t WidenPlainBlocks(const char* pFrom, const char* pEnd, wchar_t* pTo);
+} // namespace
+
 void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut)
 {
+    // A value is nearly always plain ASCII (names, captions, page paths): widened straight into
+    // its room, without the code-page conversion's buffer and second copy; the first other byte
+    // leaves the rest to that conversion.
     const std::size_t nFrom = sOut.size();
-    Win::AppendFromUtf8(sUtf8, sOut);
-    if (sUtf8.find('&') != std::string_view::npos)
+    sOut.resize(nFrom + sUtf8.size());
+    wchar_t* pTo = sOut.data() + nFrom;
+    std::size_t nAt = WidenPlainBlocks(sUtf8.data(), sUtf8.data() + sUtf8.size(), pTo);
+    for (; nAt < sUtf8.size(); ++nAt)
+    {
+        const auto b = static_cast<unsigned char>(sUtf8[nAt]);
+        if (b < 0x20 || b >= 0x80 || b == '&' || b == '<')
+            break;
+        pTo[nAt] = wchar_t(b);
+    }
+    if (nAt == sUtf8.size())
+        return;
+    sOut.resize(nFrom + nAt);
+    Win::AppendFromUtf8(sUtf8.substr(nAt), sOut);
+    if (sUtf8.find('&', nAt) != std::string_view::npos)
         DecodeAmpersands(sOut, nFrom);
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -30,14 +31,34 @@ inline bool IsSpace(unsigned char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// What a byte may be in a name of the plain form: its first character, a later one, or neither.
+struct SNameTable
+{
+    unsigned char a[256];
+    static constexpr unsigned char kStart = 1;
+    static constexpr unsigned char kLater = 2;
+    constexpr SNameTable() : a{}
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            const bool bStart = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+            if (bStart)
+                a[c] = kStart | kLater;
+            else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                a[c] = kLater;
+        }
+    }
+};
+constexpr SNameTable kNameBytes;
+
 inline bool IsNameStart(unsigned char c)
 {
-    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+    return kNameBytes.a[c] & SNameTable::kStart;
 }
 
 inline bool IsNameChar(unsigned char c)
 {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kNameBytes.a[c] & SNameTable::kLater;
 }
 
 // What a value's byte asks of its reader: nothing (most), the end of the value, or a closer look.
@@ -136,18 +157,41 @@ void AppendLibxmlForm(std::string_view sRaw, std::string& sOut)
 
 void AppendAsciiName(std::string_view sName, std::wstring& sOut)
 {
-    sOut.assign(sName.begin(), sName.begin() + static_cast<std::ptrdiff_t>(std::min(sName.size(), kMaxNameLength)));
+    // Widened in place: assigning the narrow characters as a range built a wide copy first, an
+    // allocation at every element whose name differs from the one before ("topic", "link", ...).
+    const std::size_t nLength = std::min(sName.size(), kMaxNameLength);
+    sOut.resize(nLength);
+    for (std::size_t i = 0; i < nLength; ++i)
+        sOut[i] = static_cast<wchar_t>(static_cast<unsigned char>(sName[i]));
 }
 
-// One reading of a document. Read first without a handler, to learn whether the whole text is
-// of the strict form, and then again handing on its elements; between the two nothing changes,
-// so the second reading meets no fault.
+// What one reading of a document does: learn whether the whole text is of the strict form
+// without a handler; hand on the elements of a text known to be of it (between the two nothing
+// changes, so the second meets no fault); or both at once, for a handler that can forget what it
+// heard when the text turns out not to be.
+enum class EPass
+{
+    Check,
+    Hand,
+    CheckAndHand,
+};
+
+constexpr bool Checks(EPass ePass)
+{
+    return ePass != EPass::Hand;
+}
+
+constexpr bool Hands(EPass ePass)
+{
+    return ePass != EPass::Check;
+}
+
 class CStrictScanner
 {
 public:
     explicit CStrictScanner(std::string_view sBytes) : m_p(sBytes.data()), m_pEnd(sBytes.data() + sBytes.size()) {}
 
-    template <bool bHand> bool Read(CXmlSaxDispatcher* pDispatcher);
+    template <EPass ePass> bool Read(CXmlSaxDispatcher* pDispatcher);
 
 private:
     bool At(std::string_view s) const
@@ -166,7 +210,7 @@ private:
     bool Value(std::string_view& sValue, bool& bPlain);
     // The characters of [p, pEnd) are all characters XML carries (comments).
     static bool AreXmlChars(const char* p, const char* pEnd);
-    template <bool bHand> bool StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName);
+    template <EPass ePass> bool StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName);
     void Hand(CXmlSaxDispatcher* pDispatcher, std::string_view sName);
     void HandEnd(CXmlSaxDispatcher* pDispatcher, std::string_view sName);
 
@@ -351,7 +395,7 @@ bool CStrictScanner::Comment()
     return true;
 }
 
-template <bool bHand> bool CStrictScanner::StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName)
+template <EPass ePass> bool CStrictScanner::StartTag(CXmlSaxDispatcher* pDispatcher, bool& bEmpty, std::string_view& sName)
 {
     ++m_p; // "<"
     if (!Name(sName))
@@ -375,7 +419,7 @@ template <bool bHand> bool CStrictScanner::StartTag(CXmlSaxDispatcher* pDispatch
         SAttribute attribute;
         if (m_p == pBefore || !Name(attribute.sName) || !Equals() || !Value(attribute.sValue, attribute.bPlain))
             return false;
-        if constexpr (!bHand)
+        if constexpr (Checks(ePass))
         {
             // A namespace declaration is no attribute to a namespace reader; a repeated name is
             // a fault.
@@ -387,7 +431,7 @@ template <bool bHand> bool CStrictScanner::StartTag(CXmlSaxDispatcher* pDispatch
         }
         m_aAttributes.push_back(attribute);
     }
-    if constexpr (bHand)
+    if constexpr (Hands(ePass))
         Hand(pDispatcher, sName);
     return true;
 }
@@ -444,7 +488,7 @@ void CStrictScanner::HandEnd(CXmlSaxDispatcher* pDispatcher, std::string_view sN
     pDispatcher->EndElement(m_endElement);
 }
 
-template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
+template <EPass ePass> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
 {
     if (At("\xEF\xBB\xBF"))
         m_p += 3;
@@ -481,13 +525,13 @@ template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
             if (m_p == m_pEnd || *m_p != '>')
                 return false;
             ++m_p;
-            if constexpr (!bHand)
+            if constexpr (Checks(ePass))
             {
                 if (m_aOpen.empty() || m_aOpen.back() != sName)
                     return false;
             }
             m_aOpen.pop_back();
-            if constexpr (bHand)
+            if constexpr (Hands(ePass))
             {
                 HandEnd(pDispatcher, sName);
             }
@@ -503,11 +547,11 @@ template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
         {
             bool bEmpty = false;
             std::string_view sName;
-            if (!StartTag<bHand>(pDispatcher, bEmpty, sName))
+            if (!StartTag<ePass>(pDispatcher, bEmpty, sName))
                 return false;
             if (bEmpty)
             {
-                if constexpr (bHand)
+                if constexpr (Hands(ePass))
                 {
                     HandEnd(pDispatcher, sName);
                 }
@@ -538,11 +582,11 @@ template <bool bHand> bool CStrictScanner::Read(CXmlSaxDispatcher* pDispatcher)
 template <class FnChecked> bool ReadStrictXml(std::string_view sBytes, IXmlElementHandler* pHandler, FnChecked fnChecked)
 {
     Detail::CheckHandler(pHandler, __LINE__, __FILE__);
-    if (!CStrictScanner(sBytes).Read<false>(nullptr))
+    if (!CStrictScanner(sBytes).Read<EPass::Check>(nullptr))
         return false;
     fnChecked();
     CXmlSaxDispatcher dispatcher(pHandler);
-    CStrictScanner(sBytes).Read<true>(&dispatcher);
+    CStrictScanner(sBytes).Read<EPass::Hand>(&dispatcher);
     return true;
 }
 
@@ -594,31 +638,52 @@ void ParseWrittenUtf8Text(std::string_view sBytes, IXmlElementHandler* pHandler)
         CXmlSaxParser::Parse(Win::FromUtf8(sBytes), true, pHandler);
 }
 
-void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)
+namespace
 {
-    // A file larger than any we write is left to libxml2's reader, which takes it a piece at a
-    // time rather than all at once.
+
+// The file's bytes when it is small enough to be read whole (a file larger than any we write is
+// left to libxml2's reader, which takes it a piece at a time); nothing when it cannot be read,
+// which libxml2's reader then names as callers know it.
+std::optional<std::string> ReadWrittenFile(const std::wstring& sFile)
+{
     constexpr std::uint64_t kMostAtOnce = std::uint64_t(64) << 20;
-    std::string sBytes;
-    bool bRead = false;
     try
     {
         Win::CFile file(sFile, Win::CFile::EMode::Read);
         if (file.GetLength() <= kMostAtOnce)
-        {
-            sBytes = Win::ReadWholeFile(file);
-            bRead = true;
-        }
+            return Win::ReadWholeFile(file);
     }
     catch (const std::exception&)
     {
-        // libxml2's reader names the fault as callers know it.
     }
-    if (!bRead || !Detail::ParseStrictXml(sBytes, pHandler))
+    return std::nullopt;
+}
+
+} // namespace
+
+void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)
+{
+    std::optional<std::string> bytes = ReadWrittenFile(sFile);
+    if (!bytes || !Detail::ParseStrictXml(*bytes, pHandler))
     {
-        std::string().swap(sBytes);
+        bytes.reset();
         CXmlSaxParser::Parse(sFile, false, pHandler);
     }
+}
+
+void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler, const std::function<void()>& fnForget)
+{
+    std::optional<std::string> bytes = ReadWrittenFile(sFile);
+    if (bytes)
+    {
+        Detail::CheckHandler(pHandler, __LINE__, __FILE__);
+        CXmlSaxDispatcher dispatcher(pHandler);
+        if (CStrictScanner(*bytes).Read<EPass::CheckAndHand>(&dispatcher))
+            return;
+        bytes.reset();
+        fnForget();
+    }
+    CXmlSaxParser::Parse(sFile, false, pHandler);
 }
 
 } // namespace QM::XML

@@ -12,6 +12,7 @@
 
 #include "Lib/xml/XmlSaxParser.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ namespace QM::XML
 // same order with the same names and values, and the same CXmlError for a file that cannot be
 // read or is not well-formed.
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler);
+// The same in one reading instead of a check and then a reading, for a handler that keeps what
+// it hears apart until the reading ends (a help index's topics): each element is handed on as it
+// is read, and where the text turns out not to be of the strict form, fnForget is called, so
+// that the handler drops all it heard, before libxml2 reads the file from its start.
+void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler, const std::function<void()>& fnForget);
 
 // Reads the text as CXmlSaxParser::Parse(sText, true, pHandler) does (a project file's element
 // our own caches wrote): the same elements and the same CXmlError. The text taken whole is freed
