@@ -4,6 +4,7 @@
 #include "Win/CharType.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Heap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,24 +22,38 @@ void CSimpleHelpLens::Init(QM::SDK::IApplication* pApp)
     LoadIndex();
 }
 
+namespace
+{
+// Measured over the shipped indexes: 3.7 to 5.1 bytes of table a byte of index.
+constexpr std::size_t kTableBytesPerIndexByte = 4;
+} // namespace
+
 void CSimpleHelpLens::LoadIndex()
 {
     m_bReading = true;
     try
     {
-        // Room for more topics than the file can hold (none of ours is under 32 bytes): the
-        // list never moves, and the room it does not fill is never touched.
         try
         {
-            m_aRead.reserve(static_cast<std::size_t>(Win::GetFileSize(GetIndexFile()) / 32));
+            const auto nFile = static_cast<std::size_t>(Win::GetFileSize(GetIndexFile()));
+            // Room for more topics than the file can hold (none of ours is under 32 bytes): the
+            // list never moves, and the room it does not fill is never touched.
+            m_aRead.reserve(nFile / 32);
+            // The table takes about four bytes for each byte of its index (the texts widened to
+            // four-byte characters, and each topic's nodes): its pages, faulted in one by one as
+            // they were first written, cost a third of the reading. Made present after the list
+            // has its room, whose part left unfilled is not to be.
+            Win::ReserveThreadHeapPresent(nFile * kTableBytesPerIndexByte);
         }
         catch (const std::exception&)
         {
             // The reading names the fault.
         }
-        // Our indexes are written in the plain form the strict reader takes; anything else
-        // goes to libxml2 just the same.
-        QM::XML::ParseWrittenXmlFile(GetIndexFile(), this);
+        // Our indexes are written in the plain form the strict reader takes, in one reading;
+        // anything else goes to libxml2 just the same, once what was heard is forgotten.
+        m_sourcesBefore = m_sources;
+        m_sClassBefore = m_sCurrentClass;
+        QM::XML::ParseWrittenXmlFile(GetIndexFile(), this, [this] { ForgetReading(); });
     }
     catch (...)
     {
@@ -47,6 +62,15 @@ void CSimpleHelpLens::LoadIndex()
         throw;
     }
     MoveReadTopicsToTable();
+}
+
+void CSimpleHelpLens::ForgetReading()
+{
+    m_aRead.clear();
+    m_sReadKeys.clear();
+    m_aReadKeyEnds.clear();
+    m_sources = m_sourcesBefore;
+    m_sCurrentClass = m_sClassBefore;
 }
 
 void CSimpleHelpLens::MoveReadTopicsToTable()
@@ -119,8 +143,27 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
             }
         }
     }
-    std::sort(aFirst.begin(), aFirst.end(), [&Key](std::uint32_t a, std::uint32_t b) { return Key(a) < Key(b); });
+    // Sorted by their first eight bytes as a number, most keys told apart by it alone; the whole
+    // keys only where those are equal. No key holds a zero byte (XML carries no U+0000), so one
+    // shorter than eight bytes, padded with zeros, comes before every longer key it begins.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> aOrder;
+    aOrder.reserve(aFirst.size());
     for (const std::uint32_t nFirst : aFirst)
+    {
+        const std::string_view sKey = Key(nFirst);
+        std::uint64_t nPrefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            nPrefix = (nPrefix << 8) | (i < sKey.size() ? static_cast<unsigned char>(sKey[i]) : 0u);
+        aOrder.emplace_back(nPrefix, nFirst);
+    }
+    std::sort(aOrder.begin(), aOrder.end(),
+              [&Key](const std::pair<std::uint64_t, std::uint32_t>& a, const std::pair<std::uint64_t, std::uint32_t>& b)
+              {
+                  if (a.first != b.first)
+                      return a.first < b.first;
+                  return Key(a.second) < Key(b.second);
+              });
+    for (const auto& [nPrefix, nFirst] : aOrder)
         for (std::uint32_t i = nFirst; i != kEnd; i = aNext[i])
             Insert(i);
 }
@@ -142,7 +185,10 @@ std::wstring LowerKey(std::string_view sUtf8)
         else if (ch >= 0x80)
             bAscii = false;
     }
-    return bAscii ? sKey : Win::ToLowerCase(sKey);
+    // Not one conditional expression: its lowered arm would make the other a copy of the key.
+    if (!bAscii)
+        return Win::ToLowerCase(sKey);
+    return sKey;
 }
 
 std::wstring Decode(std::string_view sUtf8)

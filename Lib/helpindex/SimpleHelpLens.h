@@ -55,6 +55,11 @@ protected:
     // indexes write a member's whole caption in its dispname, so it is the class, "::" and that.
     virtual std::wstring ClassTopicDisplay(const std::wstring& sClass, std::string_view sNameUtf8,
                                            std::string_view sDispNameUtf8);
+    // Drops all a reading has heard so far, when the text turns out to be no index of the form
+    // our generators write and libxml2 reads it again from its start: the topics are kept apart
+    // until the reading ends, and the sources and the current class are put back as they were.
+    // A provider that keeps reading state of its own (its current class) forgets it here too.
+    virtual void ForgetReading();
     // A help source's display name to its link name in the index.
     const std::map<std::wstring, std::wstring>& GetSources() const { return m_sources; }
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
@@ -80,6 +85,9 @@ private:
     std::string m_sReadKeys;
     std::vector<std::uint32_t> m_aReadKeyEnds;
     bool m_bReading = false;
+    // The sources and the current class as they were when the reading began.
+    std::map<std::wstring, std::wstring> m_sourcesBefore;
+    std::wstring m_sClassBefore;
     THelpTopics::iterator m_current = m_topics.end();
     bool m_bHasCurrent = false;
 };

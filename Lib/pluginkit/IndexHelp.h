@@ -176,6 +176,11 @@ public:
     }
 
 protected:
+    void ForgetReading() override
+    {
+        m_sCurrentClass.clear();
+        TProvider::ForgetReading();
+    }
     // Whether a topic of this kind is a function of its own, no member of the class before it.
     virtual bool IsFunctionKind(std::string_view) const { return false; }
     // Whether the index's "interface" elements are read (as classes are).

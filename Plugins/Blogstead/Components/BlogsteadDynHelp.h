@@ -18,6 +18,14 @@ public:
     // "Class::name dispname", the class being the last one read (none before the first).
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
 
+protected:
+    // An index read again by libxml2 starts again without a class.
+    void ForgetReading() override
+    {
+        m_sCurrentClass.clear();
+        CQuietIndexHelpProvider::ForgetReading();
+    }
+
 private:
     std::wstring m_sCurrentClass;
 };

@@ -205,6 +205,28 @@ TEST_F(StrataHelp, TheIndexVocabularyTheClassFilterAndTheAddresses)
     EXPECT_EQ(Find(strata2, L"render", L"widget"), VS{L"Widget::render render() : Strata2 -> " + kStrataApi + L"/doc/widget#render"});
 }
 
+// An index outside the plain form the reader takes in one reading (text inside an element, a
+// DOCTYPE) is read again from its start by libxml2: the topics heard before the reader met it
+// are not listed twice, and the class read before it does not head the topics before that class.
+TEST_F(StrataHelp, AnIndexReadAgainFromItsStartListsItsTopicsOnceUnderTheirOwnClasses)
+{
+    const char* const aTails[] = {"<note>a text the plain form has not</note>\n</help>\n",
+                                  "<note><![CDATA[x]]></note>\n</help>\n"};
+    for (const char* szTail : aTails)
+    {
+        SCOPED_TRACE(szTail);
+        const std::string sText = std::string("<help>\n<topic name=\"orphan\" dispname=\"orphan()\" location=\"/doc/orphan\"/>\n"
+                                              "<class name=\"Widget\" location=\"/doc/widget\"/>\n"
+                                              "<topic name=\"render\" dispname=\"render()\" location=\"/doc/widget#render\"/>\n") +
+                                  szTail;
+        CFixture<CStrata3DynHelpHandler> strata3(Index(sText.c_str()));
+        strata3.Init(&Host().Get());
+        EXPECT_EQ(Find(strata3, L"orphan"), VS{L"::orphan orphan() : Strata3 -> " + kStrataApi + L"/doc/orphan"});
+        EXPECT_EQ(Find(strata3, L"render"), VS{L"Widget::render render() : Strata3 -> " + kStrataApi + L"/doc/widget#render"});
+        EXPECT_EQ(strata3.GetIndex()->size(), 3u);
+    }
+}
+
 TEST_F(StrataHelp, ABrokenIndexIsToldOnceAndKeepsWhatCameBefore)
 {
     const std::wstring sIndex = Index("<help>\n<class name=\"Widget\" location=\"/doc/widget\"/>\n"
