@@ -16,21 +16,6 @@
 namespace QM::PluginKit
 {
 
-std::wstring DataFile(QM::SDK::IApplication* pApp, std::wstring_view sRelative)
-{
-    return Win::Path::Join(Win::GetPluginFolder(pApp ? pApp->GetProgramFolder() : std::wstring()),
-                           Win::Path::ToNative(sRelative));
-}
-
-std::wstring StateFolder(const std::wstring& sName)
-{
-    const std::wstring sPlugins = Win::Path::Join(Win::EnsureUserDataFolder(), L"Plugins");
-    Win::CreateFolder(sPlugins, false, 0700);
-    const std::wstring sFolder = Win::Path::Join(sPlugins, sName);
-    Win::CreateFolder(sFolder, false, 0700);
-    return sFolder;
-}
-
 bool LoadTable(const std::wstring& sPath, QM::XML::IXmlElementHandler* pHandler, const std::wstring& sCaption)
 {
     try
