@@ -26,11 +26,14 @@ std::wstring DocumentName(QM::SDK::IDocument* pHost);
 class CLanguageDocFactory : public QM::SyntaxParser::ISynxDocumentFactory
 {
 public:
+    // No file of a project's run is the language's: beside such a factory the run decodes no
+    // file that no other factory may take (images, fonts).
     bool SetupFileDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument>, const std::wstring&,
-                           std::shared_ptr<QM::SyntaxParser::IReader>, QM::SyntaxParser::ICodeStructureTrees*) override
+                           std::shared_ptr<QM::SyntaxParser::IReader>, QM::SyntaxParser::ICodeStructureTrees*) final
     {
         return false;
     }
+    bool TakesFileDocuments() const final { return false; }
     bool SetupFormatDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument>,
                              std::shared_ptr<QM::SyntaxParser::IReader>, const std::wstring&) override
     {

@@ -30,13 +30,15 @@ public:
     // language a language document is made for ("Volt").
     CGuestDocFactory(QM::SDK::IApplication* pApp, std::wstring sName, std::wstring sLanguage);
 
-    // No file document of the factory's own: files parsed for the code model are HTML's.
+    // No file document of the factory's own: files parsed for the code model are HTML's (and a
+    // file no other factory may take is not decoded for it).
     bool SetupFileDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument>, const std::wstring&,
                            std::shared_ptr<QM::SyntaxParser::IReader>,
-                           QM::SyntaxParser::ICodeStructureTrees*) override
+                           QM::SyntaxParser::ICodeStructureTrees*) final
     {
         return false;
     }
+    bool TakesFileDocuments() const final { return false; }
     // Unforced: false at once, nothing added (the file's type belongs to HTML). Forced: the HTML
     // factory's document with the language embedded; true.
     bool SetupDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument, QM::SDK::IDocument* pHost,

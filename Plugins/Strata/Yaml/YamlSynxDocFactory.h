@@ -30,8 +30,6 @@ public:
     bool SetupLanguageDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument,
                                std::shared_ptr<QM::SyntaxParser::IReader> pReader,
                                const std::wstring& sLanguage) override;
-    // Nothing reads a YAML file for the code model.
-    bool TakesFileDocuments() const override { return false; }
     std::wstring GetFactoryName() override { return L"YAML"; }
 
 private:

@@ -6,6 +6,10 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/pluginkit/LanguageDocFactory.h"
+#include "Lib/pluginkit/template/GuestDocFactory.h"
+#include "Lib/pluginkit/template/GuestStatesSystem.h"
+#include "Lib/testing/ListeningFactory.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
 #include "Win/CodePage.h"
@@ -48,36 +52,7 @@ private:
     std::wstring m_sName, m_sSuffix;
 };
 
-// A plug-in's listener to the documents others take (as a plug-in hangs its consumers on the
-// files a project's run parses): it takes no file itself and records what it is asked.
-class CListeningFactory final : public ISynxDocumentFactory
-{
-public:
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring& sPath, std::shared_ptr<IReader>,
-                           ICodeStructureTrees*) override
-    {
-        m_aAsked.push_back(sPath);
-        return false;
-    }
-    bool SetupDocument(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*, bool) override { return false; }
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&) override
-    {
-        return false;
-    }
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&, bool) override
-    {
-        return false;
-    }
-    bool TakesFileDocuments() const override { return false; }
-    void OnFileDocumentOpened(std::shared_ptr<ISynxDocument>, const std::wstring& sPath, std::shared_ptr<IReader>) override
-    {
-        m_aOpened.push_back(sPath);
-    }
-    void OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*) override {}
-    std::wstring GetFactoryName() override { return L"ListeningFactory"; }
-
-    std::vector<std::wstring> m_aAsked, m_aOpened;
-};
+using QM::Testing::CListeningFactory;
 
 std::wstring ErrorOf(const std::function<void()>& fn)
 {
@@ -237,6 +212,50 @@ TEST_F(DocumentManagerTest, AListenerThatTakesNoFilesHearsOfTheTakenOnesAndMakes
     ASSERT_NE(pCss, nullptr);
     EXPECT_EQ(pListener->m_aAsked, std::vector<std::wstring>{}) << "the CSS factory took its file first";
     EXPECT_EQ(pListener->m_aOpened, std::vector<std::wstring>{File(L"a.css")});
+}
+
+// A plug-in language with a lexer of its own, through the kit's shared steps (as the MySQL
+// plug-in's SQL factory): it equips editor documents and texts of its language only.
+class CKitLanguageFactory final : public QM::PluginKit::CLanguageDocFactory
+{
+public:
+    CKitLanguageFactory() : CLanguageDocFactory(nullptr, nullptr) {}
+    bool SetupDocument(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*, bool) override { return false; }
+    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&) override
+    {
+        return false;
+    }
+    std::wstring GetFactoryName() override { return L"KitLanguage"; }
+};
+
+// A template language inside HTML pages, through the kit's guest factory (as Volt's).
+class CKitTemplateFactory final : public QM::PluginKit::CGuestDocFactory
+{
+public:
+    CKitTemplateFactory() : CGuestDocFactory(nullptr, L"KitTemplate", L"KitTemplate") {}
+
+protected:
+    std::unique_ptr<QM::PluginKit::CGuestStatesSystem> CreateStatesSystem() override { return nullptr; }
+    bool IsGuestHost(QM::SDK::IDocument*) override { return false; }
+    void AddGuestComponents(const std::shared_ptr<ISynxDocument>&) override {}
+};
+
+TEST_F(DocumentManagerTest, APlugInsLanguageOrTemplateFactoryMakesNoFileReadThatNoLibraryLanguageTakes)
+{
+    // Neither kind of the kit's plug-in factories takes a file of a project's run (a template
+    // language's files are HTML's): beside either, the files no library language takes are not
+    // decoded and offered round, as beside a listener alone.
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
+    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"dump.sql"), "SELECT 1;\n");
+    Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
+    m_pManager->AddFactory(std::make_shared<CKitLanguageFactory>());
+    m_pManager->AddFactory(std::make_shared<CKitTemplateFactory>());
+    auto pListener = std::make_shared<CListeningFactory>();
+    m_pManager->AddFactory(pListener);
+    for (const wchar_t* szName : {L"image.png", L"dump.sql", L"font.woff2"})
+        EXPECT_EQ(m_pManager->GetFileDocument(File(szName), nullptr), nullptr) << Win::ToUtf8(szName);
+    EXPECT_EQ(pListener->m_aAsked, std::vector<std::wstring>{});
 }
 
 TEST_F(DocumentManagerTest, TheTimerTickParsesEveryOpenDocumentOnce)
