@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
 #include <exception>
 #include <typeinfo>
 
@@ -70,6 +74,39 @@ template <class TKey, class TTable> struct SKindTables
         return *pTables;
     }
 };
+
+// The consumer as one that may rest, or null: the cast across its bases (several hundred
+// instructions) is made once for each type and place of the handler in it, and the place of the
+// resting base kept, since each of thousands of files of a project's run joins consumers of the
+// same few types. The places within one type of object never change.
+IRestingRegionConsumer* RestingOf(IStateRegionHandler* pConsumer)
+{
+    struct SPlace
+    {
+        const std::type_info* pType;
+        std::ptrdiff_t nHandler;
+        // From the whole object to its resting base; kNone: it has none.
+        std::ptrdiff_t nResting;
+    };
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    static std::mutex lock;
+    static std::vector<SPlace> aPlaces;
+    if (!pConsumer)
+        return nullptr;
+    char* const pWhole = static_cast<char*>(dynamic_cast<void*>(pConsumer));
+    const std::ptrdiff_t nHandler = reinterpret_cast<char*>(pConsumer) - pWhole;
+    const std::type_info& type = typeid(*pConsumer);
+    std::lock_guard guard(lock);
+    for (const SPlace& place : aPlaces)
+        if (place.nHandler == nHandler && *place.pType == type)
+            return place.nResting == kNone ? nullptr
+                                           : reinterpret_cast<IRestingRegionConsumer*>(pWhole + place.nResting);
+    IRestingRegionConsumer* const pResting = dynamic_cast<IRestingRegionConsumer*>(pConsumer);
+    // (A program has a few dozen types of consumers.)
+    if (aPlaces.size() < 256)
+        aPlaces.push_back(SPlace{&type, nHandler, pResting ? reinterpret_cast<char*>(pResting) - pWhole : kNone});
+    return pResting;
+}
 
 } // namespace
 
@@ -341,7 +378,7 @@ void CRegionDispatcher::TakeConsumers()
         SConsumer& c = m_aInfo[i];
         c.aBits[0] = TakeBit(i);
         m_busyBits |= c.aBits[0];
-        c.pResting = dynamic_cast<IRestingRegionConsumer*>(m_aPass[i]);
+        c.pResting = RestingOf(m_aPass[i]);
         if (c.pResting)
         {
             const int nStates = std::clamp(c.pResting->RestStates(), 1, kRestStates);
