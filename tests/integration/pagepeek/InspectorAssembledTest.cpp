@@ -765,6 +765,91 @@ TEST_F(AssembledHost, EditsMadeWhileTheInspectorIsAwayAreAllShownWhenItComesBack
 }
 
 
+// The page as the user sees it after a caret move in the source and after a click in the page:
+// the frame drawn around the element and the element scrolled into sight, with nothing else
+// asking the page anything afterwards (the page's frame and scroll are queued commands; the
+// check reads the page beside the inspector's own link to it).
+TEST_F(AssembledHost, TheFrameAndTheScrollShowAfterEachMoveWithoutAFurtherQuestionToThePage)
+{
+    std::string sPage = "<!DOCTYPE html>\n<html><head>\n<style>p { height: 60px; margin: 10px }</style>\n</head><body>\n";
+    for (int i = 0; i < 30; ++i)
+        sPage += "<p id=\"p" + std::to_string(i) + "\">paragraph " + std::to_string(i) + "</p>\n";
+    sPage += "<p id=\"last\">end</p>\n</body></html>\n";
+    ASSERT_TRUE(OpenSite(L"tall.html", sPage));
+    ASSERT_TRUE(ToInspector());
+    // "framed" when one frame lies just outside the element's box (its border included) and the
+    // element is in the view; else what the page has.
+    const auto framed = [&](const std::wstring& sId)
+    {
+        return Agent(m_pBrowser,
+                     L"(function () { var e = document.getElementById('" + sId +
+                         L"'), r = e.getBoundingClientRect(), f = document.querySelectorAll('span.ElementHighLighter');"
+                         L" if (f.length !== 1) return f.length + ' frames';"
+                         L" var q = f[0].getBoundingClientRect();"
+                         L" if (r.top < 0 || r.bottom > innerHeight) return 'out of sight at ' + r.top + ' of ' + innerHeight;"
+                         L" return q.top <= r.top && q.top >= r.top - 4 && q.bottom >= r.bottom && q.bottom <= r.bottom + 6 ?"
+                         L" 'framed' : 'frame at ' + q.top + '-' + q.bottom + ' for ' + r.top + '-' + r.bottom; })()");
+    };
+    const auto expectFramed = [&](const std::string& sStep, const std::wstring& sId)
+    {
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return framed(sId) == L"framed"; }, 10000))
+            << sStep << ": " << Narrow(framed(sId));
+    };
+    // Caret moves into elements far apart: each needs a scroll.
+    for (const wchar_t* pszId : {L"p25", L"p2", L"p17"})
+    {
+        const std::wstring sId = pszId;
+        DocTest::PutCaret(m_pDocument, 3, LineOf(TextOf(m_pDocument), L"<p id=\"" + sId + L"\""));
+        expectFramed("the caret in #" + Narrow(sId), sId);
+    }
+    // A click on an element in sight moves the frame there.
+    const std::wstring sClicked =
+        Agent(m_pBrowser, L"document.elementFromPoint(innerWidth / 2, innerHeight / 2).id");
+    ASSERT_EQ(sClicked.rfind(L"p", 0), 0u) << Narrow(sClicked);
+    ASSERT_TRUE(ClickElement(sClicked));
+    expectFramed("a click on #" + Narrow(sClicked), sClicked);
+}
+
+// Whole lines put into the source through its buffer while the code shows (as a plug-in or a paste
+// writes them), then to the preview and on to the inspector: the page there shows every line,
+// whether the switch came before the source's parse or after it.
+TEST_F(AssembledHost, LinesInsertedWhileTheCodeShowsAreOnThePageAfterAReturnThroughThePreview)
+{
+    const std::string sPage = "<!DOCTYPE html>\n<html><head>\n</head><body>\n<p id=\"first\">one</p>\n"
+                              "<p id=\"last\">end</p>\n</body></html>\n";
+    ASSERT_TRUE(OpenSite(L"lines.html", sPage));
+    ASSERT_TRUE(ToInspector());
+    const auto page = [&]
+    {
+        m_pBrowser->GetPageBridge().Flush();
+        return Agent(m_pBrowser, L"Array.from(document.body.children).map(function (e) { return e.id; }).join(' ')");
+    };
+    std::wstring sShown = L"first last";
+    for (const bool bParsedFirst : {false, true, false, true})
+    {
+        AltArrow(false);
+        AltArrow(false);
+        ASSERT_EQ(m_pFrame->GetCurrentIndex(), 0);
+        const std::wstring sId = L"n" + std::to_wstring(sShown.size());
+        QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(m_pDoc);
+        QM::Editor::CTextIterator at = pBuffer->Begin();
+        at.SetPos(0, LineOf(TextOf(m_pDocument), L"<p id=\"last\""));
+        pBuffer->InsertText(at, L"<p id=\"" + sId + L"\">new</p>\n");
+        sShown.insert(sShown.rfind(L' ') + 1, sId + L" ");
+        if (bParsedFirst)
+            DocTest::Pump(1500);
+        // Alt+Right twice, as the user goes.
+        AltArrow(true);
+        AltArrow(true);
+        ASSERT_EQ(m_pFrame->GetGroupViewStorage(), m_pFrame->GetInspectorGroupStorage());
+        EXPECT_TRUE(
+            DocTest::PumpUntil([&] { return m_pFrame->GetRefreshFlag() == 0 && page() == sShown; }, kPageWaitMs))
+            << (bParsedFirst ? "parsed before the switch" : "switched before the parse") << ": the page shows "
+            << Narrow(page()) << " for " << Narrow(sShown);
+        EXPECT_NE(Element(sId), nullptr) << Narrow(sId) << " is not in the inspector's content";
+    }
+}
+
 // Keys that change a paragraph's text, typed in the inspector's own source pane one by one, several
 // at once and while the page is being rebuilt: after each the page holds what the source says.
 // The switch into the inspector by its keys leaves the keyboard in the source pane: keys of the

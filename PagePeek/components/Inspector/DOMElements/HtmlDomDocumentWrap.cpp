@@ -339,4 +339,10 @@ std::wstring CHtmlDomDocumentWrapIE::AttachDoubleClick(CHtmlHandlerBase* pHandle
     return Attach(L"onmousedoubleclick", L"dblclick", pHandler);
 }
 
+void CHtmlDomDocumentWrapIE::SendQueued()
+{
+    if (Web::CPageBridge* pBridge = m_document.Live())
+        pBridge->Flush();
+}
+
 } // namespace QM::PagePeek

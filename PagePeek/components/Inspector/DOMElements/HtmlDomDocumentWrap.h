@@ -142,6 +142,9 @@ public:
     virtual std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) = 0;
     virtual std::wstring AttachClick(CHtmlHandlerBase* pHandler) = 0;
     virtual std::wstring AttachDoubleClick(CHtmlHandlerBase* pHandler) = 0;
+    // Sends the changes queued for the page without waiting: they show now, not with the next
+    // question to the page.
+    virtual void SendQueued() = 0;
 };
 
 class CHtmlDomDocumentWrapIE : public CHtmlDomDocumentWrap
@@ -169,6 +172,7 @@ public:
     std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) override;
     std::wstring AttachClick(CHtmlHandlerBase* pHandler) override;
     std::wstring AttachDoubleClick(CHtmlHandlerBase* pHandler) override;
+    void SendQueued() override;
 
     // Subscribes the handler (once) to the event for this document, beside the handlers already
     // there; true when the document's listener had to be installed (a new storage was made).

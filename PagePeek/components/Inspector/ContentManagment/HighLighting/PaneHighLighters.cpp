@@ -147,6 +147,18 @@ SHighLightFrame CHTMLDOMContentHighLighter::FrameOf(const Win::RECT& element, co
 
 void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring&)
 {
+    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument =
+        m_pDomContent ? m_pDomContent->GetDocument() : nullptr;
+    // The old frame's removal, the scroll and the new frame are queued for the page: sent as the
+    // highlight ends, whichever way it ends, they show now. Left queued they went with the next
+    // question to the page, the next move's, which took the frame out again in the same batch:
+    // the page never drew one, and scrolled one move late.
+    const QM::Base::CScopeExit send(
+        [&]
+        {
+            if (pDocument)
+                pDocument->SendQueued();
+        });
     RemoveOverlay();
     Win::RECT client{};
     Win::POINT scroll{};
@@ -176,8 +188,6 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     const bool bLoose =
         m_pDomContent && m_pDomContent->GetDocTypeText().find(L"loose.dtd") != std::wstring::npos;
     const bool bBody = CompareNoCase(sTag, L"BODY") == 0;
-    const std::shared_ptr<CHtmlDomDocumentWrap> pDocument =
-        m_pDomContent ? m_pDomContent->GetDocument() : nullptr;
     // The view's scroll position comes with the page's paced reports and may be behind the
     // page: the element's client rectangle is read now, so is the scroll it goes with, in the
     // same question.
