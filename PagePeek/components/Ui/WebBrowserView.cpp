@@ -6,6 +6,7 @@
 #include "Interface/SDK/IStatusBar.h"
 #include "Logger/Logger.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/FrameToolBar.h"
 #include "Win/Gui/Keys.h"
@@ -335,9 +336,7 @@ void CWebBrowserView::GetPageScrollInfo(Win::POINT& position, Win::RECT& content
     const int* b = m_geometry.aBody;
     position.x = r[1] != 0 ? r[1] : b[1];
     position.y = r[0] != 0 ? r[0] : b[0];
-    const int nRootWidth = r[2] != 0 ? r[2] - 4 : 0;
-    const int nBodyWidth = b[2] != 0 ? b[2] - 4 : 0;
-    content = Win::RECT{0, 0, std::max(nRootWidth, nBodyWidth), std::max(r[3], b[3])};
+    content = PageExtent(r[2], r[3], b[2], b[3]);
     visible = Win::RECT{0, 0, r[5], r[4]};
 }
 

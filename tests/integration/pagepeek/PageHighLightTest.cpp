@@ -237,6 +237,23 @@ TEST_F(PageHighLightHost, ThePageAndTheFrameAreNeverFramedAndABindWithoutAPageNo
     EXPECT_EQ(Frames().substr(0, sFrame.size()), sFrame);
 }
 
+// The page grew after its last report of its size (a layout the page changed itself fires
+// nothing the report waits for): the frame around an element below the old extent keeps the
+// element's size instead of being cut to nothing at the old edge.
+TEST_F(PageHighLightHost, AFrameBelowTheLastReportedExtentHasTheElementsSize)
+{
+    Agent(m_pBrowser, L"document.querySelector('div').style.height = '6000px'");
+    m_pPageHighLighter->HighLight(PageNode(L"P", L"last"), L"onmouseclick");
+    // The width may be cut at the scroll bar.
+    const std::wstring sFrames = Frames();
+    const std::wstring sHeight =
+        Agent(m_pBrowser, L"String(Math.round(document.getElementById('last').getBoundingClientRect().height+2))");
+    EXPECT_EQ(sFrames.substr(0, sFrames.find(L',', sFrames.find(L',') + 1) + 1),
+              L"1:BODY:" + FrameAt(L"last") + L",")
+        << Narrow(sFrames);
+    EXPECT_EQ(sFrames.substr(sFrames.rfind(L',') + 1), sHeight + L"px") << Narrow(sFrames);
+}
+
 TEST_F(PageHighLightHost, ANodeOfAnotherPaneIsRefusedWithItsText)
 {
     const std::shared_ptr<CHTMLDOMContentNode> pFirst = PageNode(L"P", L"first");

@@ -4,6 +4,7 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace QM::PagePeek
@@ -58,15 +59,34 @@ Win::RECT CHtmlElementIE::GetBoundingRect()
     return RectOf(m_element.Read(kSource, __LINE__, L"rect", {m_element.GetHandle()}));
 }
 
-Win::RECT CHtmlElementIE::GetBoundingRect(CHtmlElementWraped& scroller, Win::POINT& scroll)
+Win::RECT PageExtent(int nRootWidth, int nRootHeight, int nBodyWidth, int nBodyHeight)
+{
+    const int nRoot = nRootWidth != 0 ? nRootWidth - 4 : 0;
+    const int nBody = nBodyWidth != 0 ? nBodyWidth - 4 : 0;
+    return Win::RECT{0, 0, std::max(nRoot, nBody), std::max(nRootHeight, nBodyHeight)};
+}
+
+Win::RECT CHtmlElementIE::GetBoundingRect(CHtmlElementWraped& scroller, CHtmlElementWraped* pBody, Win::POINT& scroll,
+                                          Win::RECT& extent)
 {
     const CPageLink::Handle hScroller = scroller.GetNative();
-    const std::vector<Web::SPageValue> aValues =
-        m_element.ReadEach(kSource, __LINE__,
-                           {{L"rect", {m_element.GetHandle()}},
-                            {L"get", {hScroller, std::wstring(L"scrollLeft")}},
-                            {L"get", {hScroller, std::wstring(L"scrollTop")}}});
-    scroll = Win::POINT{int(aValues[1].AsInt()), int(aValues[2].AsInt())};
+    const CPageLink::Handle hBody = pBody ? pBody->GetNative() : 0;
+    const auto get = [](CPageLink::Handle h, const wchar_t* pszName) -> Web::CPageBridge::SRead
+    { return {L"get", {h, std::wstring(pszName)}}; };
+    std::vector<Web::CPageBridge::SRead> aReads{{L"rect", {m_element.GetHandle()}},
+                                                get(hScroller, L"scrollLeft"),
+                                                get(hScroller, L"scrollTop"),
+                                                get(hScroller, L"scrollWidth"),
+                                                get(hScroller, L"scrollHeight")};
+    if (hBody)
+    {
+        aReads.push_back(get(hBody, L"scrollWidth"));
+        aReads.push_back(get(hBody, L"scrollHeight"));
+    }
+    const std::vector<Web::SPageValue> aValues = m_element.ReadEach(kSource, __LINE__, aReads);
+    const auto number = [&](std::size_t n) { return n < aValues.size() ? int(aValues[n].AsInt()) : 0; };
+    scroll = Win::POINT{number(1), number(2)};
+    extent = PageExtent(number(3), number(4), number(5), number(6));
     return RectOf(aValues[0]);
 }
 

@@ -168,10 +168,6 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     {
         client = m_pView->GetBrowserRect();
         m_pView->GetPageScrollInfo(scroll, extent, visible);
-        // The page has not reported its size yet: what the view shows stands for it, or every
-        // frame would be cut to nothing at the extent's edge.
-        if (extent.right <= extent.left || extent.bottom <= extent.top)
-            extent = client;
     }
     const bool bFromOtherPane =
         !m_bRefreshing && (!m_pNavigators || m_pNavigators->GetInProgress() != m_pOwnNavigator);
@@ -188,11 +184,18 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     const bool bLoose =
         m_pDomContent && m_pDomContent->GetDocTypeText().find(L"loose.dtd") != std::wstring::npos;
     const bool bBody = CompareNoCase(sTag, L"BODY") == 0;
-    // The view's scroll position comes with the page's paced reports and may be behind the
-    // page: the element's client rectangle is read now, so is the scroll it goes with, in the
-    // same question.
+    // The view's scroll position and the page's size come with the page's paced reports and may
+    // be behind the page (a page written a moment ago still has the last one's size, which cut
+    // the frame to nothing): the element's client rectangle is read now, so are the scroll and
+    // the extent it goes with, in the same question.
     const std::shared_ptr<CHtmlElementWraped> pRoot = pDocument ? pDocument->GetDocumentElement() : nullptr;
-    const Win::RECT rect = pRoot ? pElement->GetBoundingRect(*pRoot, scroll) : pElement->GetBoundingRect();
+    const std::shared_ptr<CHtmlElementWraped> pBody = pRoot ? pDocument->GetBody() : nullptr;
+    const Win::RECT rect =
+        pRoot ? pElement->GetBoundingRect(*pRoot, pBody.get(), scroll, extent) : pElement->GetBoundingRect();
+    // The page's size is not known yet: what the view shows stands for it, or every frame would
+    // be cut to nothing at the extent's edge.
+    if (extent.right <= extent.left || extent.bottom <= extent.top)
+        extent = client;
     const SHighLightFrame frame = FrameOf(rect, scroll, extent, client, bLoose, bBody);
     // Pointing at the page needs no scroll; a navigation from the source brings the element in.
     if (bFromOtherPane && pDocument)
@@ -203,10 +206,10 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     {
         m_pOverlay->SetPosition(frame.x, frame.y);
         m_pOverlay->SetSize(frame.nWidth, frame.nHeight);
-        if (const std::shared_ptr<CHtmlElementWraped> pBody = pDocument ? pDocument->GetBody() : nullptr)
+        if (const std::shared_ptr<CHtmlElementWraped> pParent = pBody ? pBody : pDocument ? pDocument->GetBody() : nullptr)
         {
-            pBody->AppendChild(m_pOverlay);
-            m_pOverlayParent = pBody;
+            pParent->AppendChild(m_pOverlay);
+            m_pOverlayParent = pParent;
         }
     }
     m_pLastNode = std::move(pNode);
