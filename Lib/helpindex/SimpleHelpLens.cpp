@@ -211,7 +211,13 @@ void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, st
         std::wstring sKey = LowerKey(sName);
         // Its UTF-8 for the sort at the end (an ASCII key byte for byte).
         if (std::all_of(sKey.begin(), sKey.end(), [](wchar_t ch) { return ch >= 0 && ch < 0x80; }))
-            m_sReadKeys.append(sKey.begin(), sKey.end());
+        {
+            // Narrowed in place: appending the wide range made a narrow copy of it first.
+            const std::size_t nFrom = m_sReadKeys.size();
+            m_sReadKeys.resize(nFrom + sKey.size());
+            for (std::size_t i = 0; i < sKey.size(); ++i)
+                m_sReadKeys[nFrom + i] = static_cast<char>(sKey[i]);
+        }
         else
             m_sReadKeys += Win::ToUtf8(sKey);
         m_aReadKeyEnds.push_back(static_cast<std::uint32_t>(m_sReadKeys.size()));
@@ -251,29 +257,29 @@ QM::XML::IXmlElementHandler* CSimpleHelpLens::OnElementStart(const QM::XML::SXml
     {
         std::wstring sDisplay;
         if (!m_sCurrentClass.empty())
-            sDisplay = ClassTopicDisplay(m_sCurrentClass, element.GetUtf8Attribute(L"name"),
-                                         element.GetUtf8Attribute(L"dispname"));
+            sDisplay = ClassTopicDisplay(m_sCurrentClass, element.GetUtf8Attribute(L"name"sv),
+                                         element.GetUtf8Attribute(L"dispname"sv));
         else
-            QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"), sDisplay);
-        AddTopic(element.GetUtf8Attribute(L"name"), std::move(sDisplay), element.GetUtf8Attribute(L"location"));
+            QM::XML::AppendAttributeValue(element.GetUtf8Attribute(L"dispname"sv), sDisplay);
+        AddTopic(element.GetUtf8Attribute(L"name"sv), std::move(sDisplay), element.GetUtf8Attribute(L"location"sv));
     }
     else if (sElement == L"link"sv)
     {
         // A link before any topic has nothing to belong to.
         if (SHelpTopic* pCurrent = CurrentTopic())
-            pCurrent->m_links.emplace(Decode(element.GetUtf8Attribute(L"name")),
-                                              Decode(element.GetUtf8Attribute(L"location")));
+            pCurrent->m_links.emplace(Decode(element.GetUtf8Attribute(L"name"sv)),
+                                              Decode(element.GetUtf8Attribute(L"location"sv)));
     }
     else if (sElement == L"class"sv || sElement == L"interface"sv)
     {
         // An end tag does not reset the class: topics after it keep its prefix.
-        const std::string_view sName = element.GetUtf8Attribute(L"name");
+        const std::string_view sName = element.GetUtf8Attribute(L"name"sv);
         m_sCurrentClass = Decode(sName);
-        AddTopic(sName, m_sCurrentClass + L" " + sElement, element.GetUtf8Attribute(L"location"));
+        AddTopic(sName, m_sCurrentClass + L" " + sElement, element.GetUtf8Attribute(L"location"sv));
     }
     else if (sElement == L"root"sv)
     {
-        m_sources.emplace(Decode(element.GetUtf8Attribute(L"dispname")), Decode(element.GetUtf8Attribute(L"name")));
+        m_sources.emplace(Decode(element.GetUtf8Attribute(L"dispname"sv)), Decode(element.GetUtf8Attribute(L"name"sv)));
     }
     return this;
 }

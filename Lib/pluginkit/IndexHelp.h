@@ -149,16 +149,16 @@ public:
         const bool bInterface = element.m_sName == L"interface"sv && ReadsInterfaces();
         if (element.m_sName == L"class"sv || bInterface)
         {
-            const std::string_view sName = element.GetUtf8Attribute(L"name");
+            const std::string_view sName = element.GetUtf8Attribute(L"name"sv);
             m_sCurrentClass.clear();
             QM::XML::AppendAttributeValue(sName, m_sCurrentClass);
             this->AddTopic(sName, m_sCurrentClass + (bInterface ? L" interface" : L" class"),
-                           element.GetUtf8Attribute(L"location"));
+                           element.GetUtf8Attribute(L"location"sv));
         }
         else if (element.m_sName == L"topic"sv)
         {
-            const std::string_view sName = element.GetUtf8Attribute(L"name");
-            const std::string_view sKind = element.GetUtf8Attribute(L"dispname");
+            const std::string_view sName = element.GetUtf8Attribute(L"name"sv);
+            const std::string_view sKind = element.GetUtf8Attribute(L"dispname"sv);
             // Made as large as it gets at once (no byte gives more than one character).
             std::wstring sDisplay;
             sDisplay.reserve(m_sCurrentClass.size() + 3 + sName.size() + sKind.size());
@@ -170,7 +170,7 @@ public:
             QM::XML::AppendAttributeValue(sName, sDisplay);
             sDisplay += L' ';
             QM::XML::AppendAttributeValue(sKind, sDisplay);
-            this->AddTopic(sName, std::move(sDisplay), element.GetUtf8Attribute(L"location"));
+            this->AddTopic(sName, std::move(sDisplay), element.GetUtf8Attribute(L"location"sv));
         }
         return this;
     }
