@@ -1,9 +1,8 @@
 // Following the user across the inspector's panes on the WordPress-sized page (bench/PreviewRounds.h:
 // the front page with Debian's block-library sheet and the theme sheet), in the running host with
-// the real engine offscreen, the panes wired as the inspector wires them: the page pane's controller
-// and navigator over the inspector's browser, the source pane's controller and navigator over the
-// document's own view, the frame's highlighter manager with the source, page and CSS pane
-// highlighters, and the page-side and code-side CSS fillers (both sheets opened as documents):
+// the real engine offscreen, through the inspector every page's frame has (the frame switched to
+// it: its page built, its CSS document opener's sheets opened, its panes wired as the program
+// wires them):
 // - a real mouse click on each of 100 elements sampled across the page, from the mouse event until
 //   the page's frame is drawn around the element (the agent reads it back), the source caret is on
 //   the element's tag and the CSS pane holds the element's text, parsed and its losing declarations
@@ -26,22 +25,15 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IView.h"
-#include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
-#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
-#include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
-#include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterManager.h"
-#include "PagePeek/components/Inspector/ContentManagment/HighLighting/PaneHighLighters.h"
-#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
-#include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
-#include "PagePeek/components/Inspector/ContentManagment/Ui/HTMLDOMContentView.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/HTMLDOMContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/Inspector.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
-#include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
-#include "PagePeek/components/Ui/ViewStorage/SplittersStorage.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 
 #include <QTest>
@@ -96,113 +88,61 @@ std::wstring FrameAround(CWebBrowserView* pBrowser, int nIndex)
                       L"r.bottom>0&&r.top<innerHeight?'ok':s.left+','+s.top+' for '+l+','+t})()");
 }
 
+// The inspector of the page's frame; null before the frame has one.
+CInspector* InspectorOf(CFrameStorage* pFrame)
+{
+    return pFrame && pFrame->GetPreviewDocument() ? pFrame->GetPreviewDocument()->GetInspectorImpl() : nullptr;
+}
+
 void Measure()
 {
-    // The sheets are documents of their own, opened before the page, which is then the active one.
-    const std::vector<QM::SDK::IDocument*> aSheetDocs = CPageSections::OpenSheets();
-    CInspectorPage page;
-    CWebBrowserView* pBrowser = page.pBrowser;
-    Web::CPageBridge& bridge = pBrowser->GetPageBridge();
-    page.code.SetCodeTree(InspectorTest::ParseNow(page.pDocument, L"HTML", true));
-    page.pCodeFiller->Refill();
-    page.pBuilder->Refill();
-    bridge.SettleSheets();
+    QM::SDK::IDocument* pDocument = DocTest::Manager().OpenDocument(Site().sHtml, nullptr, true);
+    pDocument->Activate();
+    DocTest::Pump(20);
     CFrameStorage* pStorage = CurrentStorage();
-    auto* pSplitter = dynamic_cast<CSplitterInspectorStorage*>(
-        dynamic_cast<CGroupViewStorageInspector*>(pStorage->GetInspectorGroupStorage())->GetCurrentChild());
-    QM::SDK::IStandartView* pSourceView = page.pDocument->GetActiveView();
-
-    // The CSS of the selected element, and the CSS pane over its code-side section.
-    CPageSections sections(page, aSheetDocs);
-    CBufferCSSContent& pageCss = sections.pageCss;
-    CBufferCSSCodeContent& codeCss = sections.codeCss;
+    CInspector* pInspector = InspectorOf(pStorage);
+    if (!pInspector)
+    {
+        std::printf("the page's frame has no inspector\n");
+        return;
+    }
+    pStorage->SwitchToGroup(2);
+    auto* pBrowser = dynamic_cast<CWebBrowserView*>(pStorage->GetBrowserViewStorage()->GetBrowser());
+    Web::CPageBridge& bridge = pBrowser->GetPageBridge();
+    CViewContentManagerStorageWithCSS* pViews = pInspector->GetViewContentManagerStorage();
+    CHTMLDOMContent* pDom = pViews->GetHTMLDOMManager()->GetDOMContent();
+    CHTMLCodeContent* pCode = pViews->GetHTMLCodeManager()->GetHTMLContent();
+    CNodeBindStorage* pBinds = pViews->GetBindStorage();
+    CDynCSSCodeContent* pDyn = pViews->GetDynCSSManager()->GetDynContent();
+    // Built: the page's elements in the page content, the sheets the page links loaded.
+    const auto ready = [&]
+    {
+        return pStorage->GetRefreshFlag() == 0 && pDom->GetContentNodeTree()->begin() &&
+               pDom->GetContentNodeTree()->begin()->first_child && Settled(pBrowser);
+    };
+    WaitFor(ready, 60000);
+    QM::SDK::IStandartView* pSourceView = pViews->GetHTMLCodeManager()->GetView();
     CViewStorageCodeCSS* pCss = pStorage->GetCSSViewStorage();
-    if (!pCss->GetStandartView())
-        pCss->Init();
-    QM::SDK::IStandartView* pPaneView = pCss->GetStandartView();
-    QM::Editor::IViewEdit* pPaneEdit = pPaneView->GetViewEdit();
-    CDynCSSCodeContent dyn(nullptr);
-    dyn.SetDocBuffer(pPaneEdit->GetDocBuffer());
-    dyn.Init();
-    CDynCSSCodeContentHighLighter paneHighLighter(&page.binds);
-    paneHighLighter.Init();
-    paneHighLighter.SetSourceContent(&codeCss);
-    paneHighLighter.SetCodeContent(&dyn);
-    paneHighLighter.SetViewHolder(pPaneView);
-    CHighLightedNodeObserver observer(&paneHighLighter, &codeCss);
-    auto pPaneFiller = std::make_shared<CDynCSSCodeContentFiller>(&page.binds, &dyn, &observer);
-    pPaneFiller->SetCodeBufferContent(&codeCss);
-    pPaneFiller->AddBufferContent(&pageCss);
-    pPaneFiller->AddBufferContent(&codeCss);
-    pPaneFiller->SetDocumentPath(Site().sHtml);
-    pPaneFiller->AttachView(pPaneEdit);
-
-    // The navigators, controllers and highlighters of the two panes.
-    CContentFillerManager manager(&page.binds, nullptr, &DocTest::Host());
-    manager.Init();
-    CHighLighterManager highlighters(&page.binds);
-    CNavigatorCollection navigators;
-    CHandlerStorage<IInspectorHandler> inspectorHandlers;
-    CHTMLCodeViewController codeController(pSourceView, &manager, &page.code, pStorage, nullptr);
-    CCodeContentNavigator codeNavigator(&navigators, &highlighters, &manager, &codeController);
-    codeController.SetNavigator(&codeNavigator);
-    codeNavigator.Init();
-    codeNavigator.SetCodeContent(&page.code);
-    codeNavigator.SetPaneContent(&page.code);
-    CHTMLDOMContentViewController pageController(pBrowser, nullptr, pSplitter, nullptr, &page.dom);
-    CHTMLDOMContentNavigator pageNavigator(&navigators, &highlighters, &manager, &inspectorHandlers,
-                                           &pageController, pSplitter);
-    pageController.SetNavigator(&pageNavigator);
-    pageNavigator.Init();
-    pageNavigator.SetPaneContent(&page.dom);
-    navigators.AddNavigator(&codeNavigator);
-    navigators.AddNavigator(&pageNavigator);
-    CHTMLCodeContentHighLighter codeHighLighter(&page.binds, &navigators, &codeNavigator, pSourceView);
-    codeHighLighter.Init();
-    codeHighLighter.SetContent(&page.code);
-    CHTMLDOMContentHighLighter pageHighLighter(&page.binds, &pageNavigator, &navigators);
-    pageHighLighter.Init();
-    pageHighLighter.SetContent(&page.dom);
-    pageHighLighter.SetView(pBrowser);
-    pageHighLighter.ConnectRefresh(pStorage->sigInspectorResized);
-    highlighters.AddHighLighter(&codeHighLighter);
-    highlighters.AddHighLighter(&pageHighLighter);
-    highlighters.AddHighLighter(&paneHighLighter);
-    auto* pHandlers = manager.GetHandlerStorage();
-    pHandlers->AddHandlerTo(&codeController, pHandlers->GetBroadcastHandlers());
-    pHandlers->AddHandlerTo(&pageController, pHandlers->GetBroadcastHandlers());
-    codeController.Attach();
-    pageController.OnNavigatorStarted();
-    navigators.StartAll();
+    QM::Editor::IViewEdit* pPaneEdit = pCss->GetStandartView()->GetViewEdit();
 
     CHeard heard;
     std::vector<std::shared_ptr<CHTMLDOMContentNode>> aNodes;
     unsigned nBuilt = 0;
-    // The page as built, and its elements, once more when the inspector's browser has loaded a
-    // page of its own since (it does so once, a few seconds after it is first shown).
+    // The page's elements, again when the inspector built its page anew since (its browser
+    // loads a page of its own once, a few seconds after it is first shown).
     auto built = [&]
     {
         if (nBuilt == bridge.GetGeneration() && !aNodes.empty())
             return;
-        // Also at first: the source pane's controller put the parser's present tree into the
-        // HTML content when it attached.
-        {
-            g_nRebuilds += nBuilt != 0;
-            pageController.Attach();
-            page.pCodeFiller->Refill();
-            page.pBuilder->Refill();
-            bridge.SettleSheets();
-            sections.pPageFiller->Refill();
-            sections.pCodeFiller->Refill();
-            pageController.OnNavigatorStarted();
-        }
+        g_nRebuilds += nBuilt != 0;
+        WaitFor(ready, 60000);
         nBuilt = bridge.GetGeneration();
         const std::unique_ptr<CHtmlDomDocumentWrap> pPage(pBrowser->GetDomDocument());
         pPage->AttachMouseOver(&heard);
         pPage->AttachClick(&heard);
         bridge.Read(L"echo", {0LL});
         aNodes.clear();
-        for (auto n = page.dom.GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
+        for (auto n = pDom->GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
             if (!n->data->IsRoot())
             {
                 const std::wstring sTag = n->data->GetElement()->GetTagName();
@@ -218,9 +158,8 @@ void Measure()
     };
     auto codeStart = [&](const std::shared_ptr<CHTMLDOMContentNode>& pNode, std::wstring* pName)
     {
-        auto* pCode =
-            dynamic_cast<ICodeContentNode*>(page.binds.FindBind(pNode.get(), &page.dom)->GetNode(&page.code).get());
-        const QM::SyntaxParser::SSemanticTreeNode& entry = pCode->GetCodeIterator()->data;
+        auto* pCodeNode = dynamic_cast<ICodeContentNode*>(pBinds->FindBind(pNode.get(), pDom)->GetNode(pCode).get());
+        const QM::SyntaxParser::SSemanticTreeNode& entry = pCodeNode->GetCodeIterator()->data;
         if (pName)
             *pName = entry.m_sName;
         return entry.m_ptStart;
@@ -257,8 +196,8 @@ void Measure()
         const auto start = Clock::now();
         QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, at);
         WaitFor([&] { return heard.nClicks > nClicks; }, 5000);
-        dyn.SetCodeTree(InspectorTest::ParseNow(pCss->GetContentDocument(), L"CSS"));
-        pPaneFiller->Refill();
+        InspectorTest::ParseNow(pCss->GetContentDocument(), L"CSS");
+        WaitFor([&] { return pDyn->GetState() == 0; }, 5000);
         const std::uint64_t nNavigationTrips = bridge.GetRoundTrips() - nTrips;
         const std::wstring sFrame = FrameAround(pBrowser, nIndex);
         g_click.push_back(Ms(start, Clock::now()));
@@ -302,8 +241,8 @@ void Measure()
             ++g_nCaretWrong;
         }
     }
-    pHandlers->RemoveHandlerFrom(&codeController, pHandlers->GetBroadcastHandlers());
-    pHandlers->RemoveHandlerFrom(&pageController, pHandlers->GetBroadcastHandlers());
+    DocTest::Manager().CloseAll()->Close();
+    DocTest::Pump(0);
 }
 
 void BM_InspectorNavigate(benchmark::State& state)
