@@ -125,10 +125,38 @@ bool IsAbsolute(std::wstring_view path)
     return !path.empty() && IsSeparator(path.front());
 }
 
+namespace
+{
+
+// The path is absolute and in the form Normalize gives: parts parted by one '/', none of them
+// empty, "." or "..". (Most paths a program hands over, made by it: returned as they are, where
+// taking them apart and joining them again costs some thousands of instructions for a long one.)
+bool IsNormalAbsolute(std::wstring_view path)
+{
+    if (path.size() < 2 || path[0] != L'/')
+        return false;
+    std::size_t nPart = 1;
+    for (std::size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || IsSeparator(path[i]))
+        {
+            if (i < path.size() && path[i] != L'/')
+                return false;
+            const std::wstring_view part = path.substr(nPart, i - nPart);
+            if (part.empty() || part == L"." || part == L"..")
+                return false;
+            nPart = i + 1;
+        }
+    return true;
+}
+
+} // namespace
+
 std::wstring Normalize(std::wstring_view path)
 {
     if (path.empty())
         return std::wstring();
+    if (IsNormalAbsolute(path))
+        return std::wstring(path);
     const bool bAbsolute = IsAbsolute(path);
     std::vector<std::wstring_view> parts;
     std::size_t nPos = 0;

@@ -171,6 +171,19 @@ TEST(PathTest, NormalizeIsLexicalAndNative)
         {L"C:\\x\\.\\y", L"C:/x/y"},
         {L"...", L"..."},
         {L"a/.b/..c", L"a/.b/..c"},
+        // Absolute paths already in their form, and those a character away from it.
+        {L"/a", L"/a"},
+        {L"/home/u/.cache/..d/.../x.php", L"/home/u/.cache/..d/.../x.php"},
+        {L"/a/", L"/a"},
+        {L"/a//b", L"/a/b"},
+        {L"/a/./b", L"/a/b"},
+        {L"/a/.", L"/a"},
+        {L"/a/b/..", L"/a"},
+        {L"/a/../b", L"/b"},
+        {L"/.", L"/"},
+        {L"/..", L"/"},
+        {L"/a\\b", L"/a/b"},
+        {L"\\a/b", L"/a/b"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(Path::Normalize(c.pszPath), c.pszNormal) << ToUtf8(c.pszPath);

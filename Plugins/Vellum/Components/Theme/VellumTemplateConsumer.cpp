@@ -232,8 +232,8 @@ wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
     // A region that ends at a line's start ends with the line's break.
     if (region.m_ptEnd.x < 1)
         return L'\n';
-    const std::wstring_view sLast = View(TPoint(region.m_ptEnd.x - 1, region.m_ptEnd.y), region.m_ptEnd);
-    return sLast.size() == 1 ? sLast[0] : 0;
+    // Read in place, without a view of it (the block parser asks it of every bracket).
+    return m_text.CharBefore(m_pReader, region.m_ptEnd);
 }
 
 bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, const std::wstring& sLower) const
