@@ -123,6 +123,41 @@ template <class TChar> std::size_t CopyPlainBlocks(const wchar_t* pFrom, const w
                                       _mm_cmpeq_epi32(v, apos)));
         return _mm_andnot_si128(markup, inRange);
     };
+    // Sixteen at a time first, tested as bytes: the packs saturate, so that every character
+    // from 0x80 up (and any value no character has) becomes a byte from 0x80 up, which the
+    // signed range test refuses as it refuses the controls below 0x20; a block that passes is
+    // its own UTF-8. A member of a code model's cache is mostly such blocks.
+    const __m128i firstByte = _mm_set1_epi8(0x1F);
+    const __m128i ampByte = _mm_set1_epi8('&'), ltByte = _mm_set1_epi8('<'), gtByte = _mm_set1_epi8('>');
+    const __m128i quotByte = _mm_set1_epi8('"');
+    // Where the apostrophe stays, a byte that never passes the range test stands for it.
+    const __m128i aposByte = _mm_set1_epi8(bApostrophe ? '\'' : char(0xFF));
+    while (pEnd - pFrom >= 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 12));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, ampByte), _mm_cmpeq_epi8(bytes, ltByte)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, gtByte), _mm_cmpeq_epi8(bytes, quotByte)),
+                                      _mm_cmpeq_epi8(bytes, aposByte)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(markup, _mm_cmpgt_epi8(bytes, firstByte))) != 0xFFFF)
+            break;
+        if constexpr (sizeof(TChar) == 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo), bytes);
+        else
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 4), b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 8), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 12), d);
+        }
+        pFrom += 16;
+        pTo += 16;
+        nCopied += 16;
+    }
     while (pEnd - pFrom >= 8)
     {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom));
