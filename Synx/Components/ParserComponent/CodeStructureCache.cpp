@@ -35,6 +35,8 @@ constexpr std::size_t kPieceBytes = std::size_t(1) << 16;
 constexpr std::size_t kFilesPerThread = 32;
 // Top-level members a thread formats at a time when a cache is written on several.
 constexpr std::size_t kMembersPerRange = 64;
+// The room a range's text takes at once.
+constexpr std::size_t kRangeBytes = std::size_t(128) << 10;
 
 // The markup of a cache as it is written: gathered whole, or handed to a file a piece at a time.
 struct SCacheOut
@@ -63,6 +65,19 @@ struct SCacheOut
             pFile->Write(sBytes);
             sBytes.clear();
         }
+    }
+    // A text made elsewhere, whole: a file takes it as it is, after what has gathered, instead
+    // of a copy of it.
+    void Take(const std::string& sText)
+    {
+        if (!pFile)
+        {
+            sBytes += sText;
+            return;
+        }
+        if (!sBytes.empty())
+            End();
+        pFile->Write(sText);
     }
 };
 
@@ -96,6 +111,10 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
                                       [&](std::size_t i)
                                       {
                                           SCacheOut part;
+                                          // Most ranges' texts fit (some 90 KB over WordPress):
+                                          // grown from nothing, each was copied about twice
+                                          // over into fresh memory.
+                                          part.sBytes.reserve(kRangeBytes);
                                           const std::size_t nEnd =
                                               std::min(aTop.size(), (i + 1) * kMembersPerRange);
                                           std::wstring sText;
@@ -103,11 +122,7 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
                                               AppendMember(part, aTop[n], sText);
                                           return std::move(part.sBytes);
                                       },
-                                      [&](std::string&& sBytes)
-                                      {
-                                          out << sBytes;
-                                          out.Piece();
-                                      });
+                                      [&](std::string&& sBytes) { out.Take(sBytes); });
 }
 
 void AppendPhpTree(SCacheOut& out, const CTree& tree, unsigned nThreads = 1)
