@@ -342,7 +342,9 @@ std::size_t ReadFully(int nFd, char* p, std::size_t nBytes, int& nErrno)
 // takes room for the length said and one byte more, and each piece is read into a small buffer
 // that stays in the processor's cache and appended: the string's room is written once, by the
 // copy, instead of being zero-filled first (resize) and then written again by the read, which
-// for a large file faulted its pages in from the program and wrote them twice.
+// for a large file faulted its pages in from the program and wrote them twice. The buffer is
+// on the stack: taken from the heap, its free (a block of 64 KB) made the heap merge every small
+// block it kept for reuse, once for each file a parse read.
 template <class FRead>
 std::string ReadAllOf(std::uint64_t nHint, FRead read)
 {
@@ -350,11 +352,11 @@ std::string ReadAllOf(std::uint64_t nHint, FRead read)
     std::string bytes;
     if (nHint > 0 && nHint < (std::uint64_t(1) << 32))
         bytes.reserve(std::size_t(nHint) + 1);
-    const std::unique_ptr<char[]> pPiece(new char[kPiece]);
+    char aPiece[kPiece];
     for (;;)
     {
-        const std::size_t nRead = read(pPiece.get(), kPiece);
-        bytes.append(pPiece.get(), nRead);
+        const std::size_t nRead = read(aPiece, kPiece);
+        bytes.append(aPiece, nRead);
         if (nRead < kPiece)
             break;
     }
