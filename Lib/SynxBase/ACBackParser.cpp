@@ -95,6 +95,18 @@ wchar_t BeforeTypedWord(CBackSimpleReader& reader, const std::wstring& sSeparato
     return b != 0 && b == LastOf(sSeparator) ? b : 0;
 }
 
+// PHP 8's nullsafe "?->" is read as "->": the "?" before the arrow MatchBack stopped at is stepped
+// over (blanks before it too), giving the character before it.
+wchar_t StepOverNullsafe(CBackSimpleReader& reader, const std::wstring& sSeparator, wchar_t ch)
+{
+    if (ch != L'?' || sSeparator != L"->")
+        return ch;
+    if (!reader.MoveNext())
+        return 0;
+    ch = Cur(reader);
+    return CPhpACBackParser::IsBlank(ch) ? CPhpACBackParser::SkipBlanksBack(reader) : ch;
+}
+
 // ReadAccessChain and ReadKindChain: one loop, told apart by what follows a separator.
 CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const std::wstring& sSeparator,
                        bool bKinds)
@@ -103,7 +115,7 @@ CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const st
     wchar_t b = BeforeTypedWord(reader, sSeparator);
     while (b != 0 && b == LastOf(sSeparator))
     {
-        wchar_t ch = CPhpACBackParser::MatchBack(reader, sSeparator);
+        wchar_t ch = StepOverNullsafe(reader, sSeparator, CPhpACBackParser::MatchBack(reader, sSeparator));
         if (CPhpACBackParser::IsBlank(ch))
             ch = CPhpACBackParser::SkipBlanksBack(reader);
         if (bKinds && ch == L':')
@@ -251,7 +263,8 @@ CChainNames& CPhpACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleRe
     if (b == 0)
         return aResult;
     BackParser::SkipWordAtCaret(reader, b, sExtraWordChars);
-    for (wchar_t c = MatchBack(reader, sSeparator); c != 0; c = MatchBack(reader, sSeparator))
+    const auto Separator = [&] { return BackParser::StepOverNullsafe(reader, sSeparator, MatchBack(reader, sSeparator)); };
+    for (wchar_t c = Separator(); c != 0; c = Separator())
     {
         std::wstring sWord;
         // A name reaching the start of the text is whole (the loaded text starts at a line start):
@@ -387,10 +400,14 @@ std::wstring& CPhpACBackParser::ReadExpressionBack(std::wstring& sResult, CBackS
     if (b == 0)
         return sResult;
     const QM::Base::CTextPoint ptAt = reader.GetPos();
-    const QM::Base::CTextPoint ptEnd(std::max(0, ptAt.x - static_cast<int>(sSeparator.size()) + 1), ptAt.y);
+    QM::Base::CTextPoint ptEnd(std::max(0, ptAt.x - static_cast<int>(sSeparator.size()) + 1), ptAt.y);
+    // The object of "$a?->" is "$a".
+    if (sSeparator == L"->" && ptEnd.x > 0 && ptAt.y < static_cast<int>(reader.GetLines().size()) &&
+        reader.GetLines()[ptAt.y][ptEnd.x - 1] == L'?')
+        --ptEnd.x;
     while (b != 0 && b == BackParser::LastOf(sSeparator))
     {
-        const wchar_t e = MatchBack(reader, sSeparator);
+        const wchar_t e = BackParser::StepOverNullsafe(reader, sSeparator, MatchBack(reader, sSeparator));
         if (e == 0 || !(BackParser::IsNameChar(e) || e == L']' || e == L')'))
             return sResult;
         b = SkipWordBack(reader);

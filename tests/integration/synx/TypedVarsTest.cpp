@@ -134,6 +134,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "$c->suit->", {L"label"}, {L"rank"}},
         {"a chain through a typed property", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->shown->",
          {L"label"}, {L"suit"}},
+        {"a nullsafe chain", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c?->suit?->", {L"label"}, {L"rank"}},
+        {"a nullsafe access to a union's class", "<?php\n|\n\n", "$post = get_post();", "$post?->",
+         {L"ID", L"to_array"}, {}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;
