@@ -16,9 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace
@@ -29,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 std::vector<double> g_rounds;
 std::vector<double> g_holds;
 
-// The bar as the component makes it, timing each hand-over's rows.
+// The bar as the component makes it, timing each hand-over's rows; after each it asks whether
+// the round is over, so that the round ends where the bar was filled, not after what the loop
+// ran next (a repaint of the list).
 class CTimedBar : public QM::DynHelp::CDynHelpSearchCtrl
 {
 public:
@@ -37,9 +44,13 @@ public:
     {
         const auto start = Clock::now();
         CDynHelpSearchCtrl::AddHelpSource(pProvider);
-        dLongest = std::max(dLongest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto end = Clock::now();
+        dLongest = std::max(dLongest, std::chrono::duration<double, std::milli>(end - start).count());
+        if (fnAfter)
+            fnAfter(end);
     }
     double dLongest = 0;
+    std::function<void(Clock::time_point)> fnAfter;
 };
 
 void BM_FrameLoadedToIndexBarFilled(benchmark::State& state)
@@ -54,12 +65,33 @@ void BM_FrameLoadedToIndexBarFilled(benchmark::State& state)
         bar.Move(0, 0, 300, 700);
         QM::DynHelp::CHelpLensManager manager(&app);
         const auto& aAll = manager.GetProviders();
+        // Filled: every provider searchable and in the bar, and the list told of every row.
+        auto Filled = [&]
+        {
+            return bar.GetSources().size() == aAll.size() &&
+                   std::all_of(aAll.begin(), aAll.end(), [&](const auto& p) { return manager.IsSearchable(p.get()); }) &&
+                   bar.GetList().GetItemCount() == int(bar.GetEntries().size());
+        };
+        std::optional<Clock::time_point> filled;
+        bar.fnAfter = [&](Clock::time_point at)
+        {
+            if (!filled && Filled())
+                filled = at;
+        };
+        // The loop as the program runs it: asleep until a hand-over is posted, not polling (a
+        // pass that finds nothing to do would sleep half a millisecond past it). The timer only
+        // makes sure a missed wake-up cannot stall the round.
+        QTimer watch;
+        watch.start(20);
         const auto start = Clock::now();
         manager.Start(&app, &bar, nullptr);
-        while (bar.GetSources().size() < aAll.size() ||
-               !std::all_of(aAll.begin(), aAll.end(), [&](const auto& p) { return manager.IsSearchable(p.get()); }))
-            DocTest::Pump(0);
-        const double dMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        while (!filled)
+        {
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+            if (!filled && Filled())
+                filled = Clock::now();
+        }
+        const double dMs = std::chrono::duration<double, std::milli>(*filled - start).count();
         state.SetIterationTime(dMs / 1000.0);
         g_rounds.push_back(dMs);
         g_holds.push_back(bar.dLongest);
