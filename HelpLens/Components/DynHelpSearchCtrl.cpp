@@ -7,6 +7,7 @@
 #include "Win/Shell.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <map>
 #include <utility>
@@ -26,19 +27,202 @@ std::wstring Lowered(std::wstring s)
     return s;
 }
 
-bool CaptionLess(const std::shared_ptr<SHelpIndexEntry>& a, const std::shared_ptr<SHelpIndexEntry>& b)
+// The order of the joined texts a1 a2 and b1 b2, as their std::wstring would compare (ordinal,
+// by wide character): a caption is compared where its two parts lie, never put together.
+int CompareJoined(std::wstring_view a1, std::wstring_view a2, std::wstring_view b1, std::wstring_view b2)
 {
-    return a->m_sCaption < b->m_sCaption;
+    for (;;)
+    {
+        if (a1.empty())
+            a1 = std::exchange(a2, {});
+        if (b1.empty())
+            b1 = std::exchange(b2, {});
+        if (a1.empty() || b1.empty())
+            return a1.empty() ? (b1.empty() ? 0 : -1) : 1;
+        const std::size_t n = std::min(a1.size(), b1.size());
+        if (const int nOrder = std::char_traits<wchar_t>::compare(a1.data(), b1.data(), n))
+            return nOrder;
+        a1.remove_prefix(n);
+        b1.remove_prefix(n);
+    }
+}
+
+int CompareCaptions(const SHelpIndexEntry& a, const SHelpIndexEntry& b)
+{
+    return CompareJoined(a.m_sDisplay, a.m_sTitle, b.m_sDisplay, b.m_sTitle);
+}
+
+bool CaptionLess(const SHelpIndexEntry* a, const SHelpIndexEntry* b)
+{
+    return CompareCaptions(*a, *b) < 0;
+}
+
+// Whether the caption lower-cased, character by character as Lowered does it, starts with the
+// (lower-cased) prefix; nothing is copied, as it runs over every row at each key typed.
+bool CaptionStartsWithLowered(const SHelpIndexEntry& entry, std::wstring_view sLoweredPrefix)
+{
+    const auto At = [&](std::size_t i)
+    { return i < entry.m_sDisplay.size() ? entry.m_sDisplay[i] : entry.m_sTitle[i - entry.m_sDisplay.size()]; };
+    if (entry.m_sDisplay.size() + entry.m_sTitle.size() < sLoweredPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < sLoweredPrefix.size(); ++i)
+        if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(At(i)))) != sLoweredPrefix[i])
+            return false;
+    return true;
+}
+
+// Three characters of a caption from the position on, as one number whose order is theirs: each
+// character plus one in 21 bits, 0 past the caption's end (so a caption sorts before those it
+// begins). False for a character outside Unicode's range, which the number cannot hold.
+bool CaptionDigit(std::wstring_view sDisplay, std::wstring_view sTitle, std::size_t nFrom, std::uint64_t& nDigit)
+{
+    nDigit = 0;
+    for (std::size_t i = nFrom; i < nFrom + 3; ++i)
+    {
+        std::uint64_t nPart = 0;
+        if (i < sDisplay.size() + sTitle.size())
+        {
+            const wchar_t ch = i < sDisplay.size() ? sDisplay[i] : sTitle[i - sDisplay.size()];
+            if (ch < 0 || ch > 0x10FFFF)
+                return false;
+            nPart = std::uint64_t(ch) + 1;
+        }
+        nDigit = (nDigit << 21) | nPart;
+    }
+    return true;
+}
+
+// The order of the captions (each display text followed by the title), equal captions in table
+// order, and which of them is equal to the one before it. Three characters at a time, most
+// significant first: the topics are sorted by their first three, then each run sharing them by
+// the next three, and so on; a run whose three reach past its captions' end holds equal
+// captions. Sorted by whole captions, the largest index took about half as long again: most
+// comparisons went over the long prefixes a class's members share.
+void SortByCaption(const std::vector<std::wstring_view>& aDisplays, std::wstring_view sTitle,
+                   std::vector<std::uint32_t>& aOrder, std::vector<std::uint8_t>& aSameAsBefore)
+{
+    const std::size_t nTopics = aDisplays.size();
+    struct SItem
+    {
+        std::uint64_t nDigit;
+        std::uint32_t nTopic;
+    };
+    std::vector<SItem> aItems(nTopics);
+    for (std::uint32_t i = 0; i < nTopics; ++i)
+        aItems[i].nTopic = i;
+    aSameAsBefore.assign(nTopics, 0);
+    const auto ByDigit = [](const SItem& a, const SItem& b)
+    { return a.nDigit != b.nDigit ? a.nDigit < b.nDigit : a.nTopic < b.nTopic; };
+    // Runs still to sort: first item, end, and the position of their next three characters.
+    struct SRun
+    {
+        std::size_t nFirst;
+        std::size_t nEnd;
+        std::size_t nFrom;
+    };
+    std::vector<SRun> aRuns{{0, nTopics, 0}};
+    bool bInRange = true;
+    while (!aRuns.empty() && bInRange)
+    {
+        const SRun run = aRuns.back();
+        aRuns.pop_back();
+        for (std::size_t i = run.nFirst; i < run.nEnd && bInRange; ++i)
+            bInRange = CaptionDigit(aDisplays[aItems[i].nTopic], sTitle, run.nFrom, aItems[i].nDigit);
+        if (!bInRange)
+            break;
+        std::sort(aItems.begin() + std::ptrdiff_t(run.nFirst), aItems.begin() + std::ptrdiff_t(run.nEnd), ByDigit);
+        for (std::size_t i = run.nFirst; i < run.nEnd;)
+        {
+            std::size_t nNext = i + 1;
+            while (nNext < run.nEnd && aItems[nNext].nDigit == aItems[i].nDigit)
+                ++nNext;
+            if (nNext - i > 1)
+            {
+                if ((aItems[i].nDigit & 0x1FFFFF) == 0)
+                    for (std::size_t j = i + 1; j < nNext; ++j)
+                        aSameAsBefore[j] = 1;
+                else
+                    aRuns.push_back(SRun{i, nNext, run.nFrom + 3});
+            }
+            i = nNext;
+        }
+    }
+    aOrder.resize(nTopics);
+    if (bInRange)
+    {
+        for (std::size_t i = 0; i < nTopics; ++i)
+            aOrder[i] = aItems[i].nTopic;
+        return;
+    }
+    // A caption with a character no number holds: whole captions compared.
+    for (std::uint32_t i = 0; i < nTopics; ++i)
+        aOrder[i] = i;
+    const auto Compare = [&](std::uint32_t a, std::uint32_t b)
+    { return CompareJoined(aDisplays[a], sTitle, aDisplays[b], sTitle); };
+    std::stable_sort(aOrder.begin(), aOrder.end(), [&](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    aSameAsBefore.assign(nTopics, 0);
+    for (std::size_t i = 1; i < nTopics; ++i)
+        aSameAsBefore[i] = Compare(aOrder[i - 1], aOrder[i]) == 0;
+}
+
+// The provider's rows: topics sharing a caption make one row holding each topic's key, in table
+// order; the rows in caption order, equal captions in table order. The rows point into the table
+// and the sort moves numbers: a caption string, an entry and a key list a topic cost the
+// user-interface thread more than the sort.
+std::unique_ptr<const SHelpIndexRows> MakeIndexRows(IHelpLensHandler& provider)
+{
+    auto pRows = std::make_unique<SHelpIndexRows>();
+    const THelpTopics* pIndex = provider.GetIndex();
+    if (!pIndex || pIndex->empty())
+        return pRows;
+    pRows->m_sTitle = provider.GetTitle();
+    const std::wstring_view sTitle = pRows->m_sTitle;
+    const std::size_t nTopics = pIndex->size();
+    std::vector<std::wstring_view> aDisplays;
+    std::vector<std::wstring_view> aTopicKeys;
+    aDisplays.reserve(nTopics);
+    aTopicKeys.reserve(nTopics);
+    for (const auto& [sKey, topic] : *pIndex)
+    {
+        aDisplays.emplace_back(topic.m_sDisplay);
+        aTopicKeys.emplace_back(sKey);
+    }
+    std::vector<std::uint32_t> aOrder;
+    std::vector<std::uint8_t> aSameAsBefore;
+    SortByCaption(aDisplays, sTitle, aOrder, aSameAsBefore);
+
+    std::vector<std::wstring_view>& aKeys = pRows->m_aKeys;
+    std::vector<SHelpIndexEntry>& aRows = pRows->m_aRows;
+    aKeys.resize(nTopics);
+    aRows.reserve(nTopics);
+    for (std::size_t i = 0; i < nTopics; ++i)
+    {
+        aKeys[i] = aTopicKeys[aOrder[i]];
+        if (!aSameAsBefore[i])
+            aRows.push_back(SHelpIndexEntry{aDisplays[aOrder[i]], sTitle, &provider, {aKeys.data() + i, 1}});
+        else
+            aRows.back().m_aKeys = {aRows.back().m_aKeys.data(), aRows.back().m_aKeys.size() + 1};
+    }
+    return pRows;
 }
 
 } // namespace
+
+std::wstring SHelpIndexEntry::GetCaption() const
+{
+    std::wstring s;
+    s.reserve(m_sDisplay.size() + m_sTitle.size());
+    s += m_sDisplay;
+    s += m_sTitle;
+    return s;
+}
 
 std::wstring CSymbolsCtrl::GetRowText(int nItem, int nColumn) const
 {
     const auto& aEntries = m_pBar->GetEntries();
     if (nColumn != 0 || nItem < 0 || nItem >= int(aEntries.size()))
         return {};
-    return aEntries[std::size_t(nItem)]->m_sCaption;
+    return aEntries[std::size_t(nItem)]->GetCaption();
 }
 
 CDynHelpSearchCtrl::CDynHelpSearchCtrl() = default;
@@ -139,53 +323,34 @@ void CDynHelpSearchCtrl::AddHelpSource(const std::shared_ptr<IHelpLensHandler>& 
     if (!pProvider)
         return;
     m_aSources.push_back(pProvider);
+    m_aSourceRows.emplace_back();
     if (m_filterCombo.IsWindow())
         m_filterCombo.AddString(FilterName(pProvider->GetTitle()));
     // A filter on another provider keeps its rows.
     if (m_nFilter <= 0)
-        AddIndexEntries(pProvider);
+        AddIndexEntries(m_aSources.size() - 1);
 }
 
-void CDynHelpSearchCtrl::AddIndexEntries(const std::shared_ptr<IHelpLensHandler>& pProvider)
+void CDynHelpSearchCtrl::AddIndexEntries(std::size_t nSource)
 {
-    const THelpTopics* pIndex = pProvider ? pProvider->GetIndex() : nullptr;
-    if (!pIndex)
+    if (nSource >= m_aSources.size())
         return;
-    const std::wstring sTitle = pProvider->GetTitle();
-    // Topics sharing a caption make one row holding each topic's key, in table order: the
-    // captions are listed in table order, sorted keeping that order among equals, and equal
-    // neighbours joined (a table of captions searched at every topic cost the user-interface
-    // thread a search and two more copies of each caption).
-    std::vector<std::pair<std::wstring, const std::wstring*>> aCaptions;
-    aCaptions.reserve(pIndex->size());
-    for (const auto& [sKey, topic] : *pIndex)
-    {
-        std::wstring sCaption;
-        sCaption.reserve(topic.m_sDisplay.size() + sTitle.size());
-        sCaption += topic.m_sDisplay;
-        sCaption += sTitle;
-        aCaptions.emplace_back(std::move(sCaption), &sKey);
-    }
-    const auto ByCaption = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(aCaptions.begin(), aCaptions.end(), ByCaption))
-        std::stable_sort(aCaptions.begin(), aCaptions.end(), ByCaption);
-    // The provider's rows come sorted already: one merge, not a sort of every row per topic;
-    // equal captions of earlier providers stay first.
+    std::unique_ptr<const SHelpIndexRows>& pRows = m_aSourceRows[nSource];
+    if (!pRows)
+        pRows = MakeIndexRows(*m_aSources[nSource]);
+    // The provider's rows come sorted already: one merge, not a sort of every row; equal
+    // captions of earlier providers stay first.
     const std::size_t nOld = m_aEntries.size();
-    m_aEntries.reserve(nOld + aCaptions.size());
-    for (std::size_t i = 0; i < aCaptions.size();)
-    {
-        auto pEntry = std::make_shared<SHelpIndexEntry>();
-        pEntry->m_pProvider = pProvider;
-        std::size_t nNext = i;
-        for (; nNext < aCaptions.size() && aCaptions[nNext].first == aCaptions[i].first; ++nNext)
-            pEntry->m_aKeys.push_back(*aCaptions[nNext].second);
-        pEntry->m_sCaption = std::move(aCaptions[i].first);
-        m_aEntries.push_back(std::move(pEntry));
-        i = nNext;
-    }
+    m_aEntries.reserve(nOld + pRows->m_aRows.size());
+    for (const SHelpIndexEntry& row : pRows->m_aRows)
+        m_aEntries.push_back(&row);
+    auto t0 = std::chrono::steady_clock::now();
     std::inplace_merge(m_aEntries.begin(), m_aEntries.begin() + std::ptrdiff_t(nOld), m_aEntries.end(), CaptionLess);
+    auto t1 = std::chrono::steady_clock::now();
     AfterEntriesChanged();
+    auto t2 = std::chrono::steady_clock::now();
+    auto D=[](auto a, auto b){return std::chrono::duration<double,std::milli>(b-a).count();};
+    std::fprintf(stderr, "M merge %.2f count %.2f\n", D(t0,t1), D(t1,t2));
 }
 
 void CDynHelpSearchCtrl::AfterEntriesChanged()
@@ -205,10 +370,10 @@ void CDynHelpSearchCtrl::ChooseFilter(int nItem)
     if (m_list.IsWindow())
         m_list.SelectItem(-1);
     if (nItem == 0)
-        for (const auto& pSource : m_aSources)
-            AddIndexEntries(pSource);
+        for (std::size_t i = 0; i < m_aSources.size(); ++i)
+            AddIndexEntries(i);
     else
-        AddIndexEntries(m_aSources[std::size_t(nItem - 1)]);
+        AddIndexEntries(std::size_t(nItem - 1));
     AfterEntriesChanged();
     if (m_list.IsWindow())
     {
@@ -223,17 +388,18 @@ void CDynHelpSearchCtrl::OpenEntry(int nRow)
     if (nRow < 0 || nRow >= int(m_aEntries.size()))
         return;
     const SHelpIndexEntry& entry = *m_aEntries[std::size_t(nRow)];
+    const std::wstring sCaption = entry.GetCaption();
     const std::wstring sAddress =
-        entry.m_aKeys.empty() ? std::wstring() : entry.m_pProvider->GetTopicUrl(entry.m_aKeys.front(), entry.m_sCaption);
+        entry.m_aKeys.empty() ? std::wstring() : entry.m_pProvider->GetTopicUrl(std::wstring(entry.m_aKeys.front()), sCaption);
     if (m_symbolCombo.IsWindow())
     {
         // Exactly this text: the box's own search ignores case.
         bool bListed = false;
         for (int i = 0; i < m_symbolCombo.GetCount() && !bListed; ++i)
-            bListed = m_symbolCombo.GetLBText(i) == entry.m_sCaption;
+            bListed = m_symbolCombo.GetLBText(i) == sCaption;
         if (!bListed)
-            m_symbolCombo.AddString(entry.m_sCaption);
-        m_symbolCombo.SetWindowText(entry.m_sCaption);
+            m_symbolCombo.AddString(sCaption);
+        m_symbolCombo.SetWindowText(sCaption);
     }
     // The same checks as the pane's pages: an empty or unsafe address says so and opens nothing.
     OpenHelpPage(sAddress);
@@ -243,7 +409,7 @@ void CDynHelpSearchCtrl::SelectByPrefix(const std::wstring& sLowered)
 {
     int nFound = -1;
     for (int i = 0; i < int(m_aEntries.size()); ++i)
-        if (Lowered(m_aEntries[std::size_t(i)]->m_sCaption).starts_with(sLowered))
+        if (CaptionStartsWithLowered(*m_aEntries[std::size_t(i)], sLowered))
         {
             nFound = i;
             break;

@@ -13,19 +13,34 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::DynHelp
 {
 
-// One row of the index: the topic's display text followed by its provider's title, the
-// provider, and the lower-cased names of every topic sharing the caption (the first opens it).
+// One row of the index: its caption, the topic's display text followed by its provider's title
+// ('strlen : PHP'), the provider, and the lower-cased names of every topic sharing the caption
+// (the first opens it). The texts are the provider's own, in its table, which stays as it is once
+// the provider has been handed over (the bar keeps the provider).
 struct SHelpIndexEntry
 {
-    std::wstring m_sCaption;
-    std::shared_ptr<IHelpLensHandler> m_pProvider;
-    std::vector<std::wstring> m_aKeys;
+    std::wstring_view m_sDisplay;
+    std::wstring_view m_sTitle;
+    IHelpLensHandler* m_pProvider = nullptr;
+    std::span<const std::wstring_view> m_aKeys;
+
+    std::wstring GetCaption() const;
+};
+
+// A provider's rows, made once when they are first listed, sorted by caption.
+struct SHelpIndexRows
+{
+    std::wstring m_sTitle;
+    std::vector<std::wstring_view> m_aKeys;
+    std::vector<SHelpIndexEntry> m_aRows;
 };
 
 class CDynHelpSearchCtrl;
@@ -64,8 +79,9 @@ public:
     // A provider handed over by the manager (user-interface thread): its filter item and its
     // entries.
     void AddHelpSource(const std::shared_ptr<IHelpLensHandler>& pProvider) override;
-    // The provider's topics merged into the entries, which stay sorted by caption.
-    void AddIndexEntries(const std::shared_ptr<IHelpLensHandler>& pProvider);
+    // The rows of the source at that position merged into the entries, which stay sorted by
+    // caption.
+    void AddIndexEntries(std::size_t nSource);
     // Opens the row's page and puts its caption into the history; rows it does not have do
     // nothing.
     void OpenEntry(int nRow);
@@ -75,7 +91,7 @@ public:
     // As the user's choice of the filter item: 0 lists every provider, n the provider n - 1.
     void ChooseFilter(int nItem);
 
-    const std::vector<std::shared_ptr<SHelpIndexEntry>>& GetEntries() const { return m_aEntries; }
+    const std::vector<const SHelpIndexEntry*>& GetEntries() const { return m_aEntries; }
     const std::vector<std::shared_ptr<IHelpLensHandler>>& GetSources() const { return m_aSources; }
     int GetFilter() const { return m_nFilter; }
     Win::CComboBox& GetSymbolCombo() { return m_symbolCombo; }
@@ -110,8 +126,10 @@ private:
     Win::CComboBox m_symbolCombo;
     Win::CComboBox m_filterCombo;
     CSymbolsCtrl m_list{this};
-    std::vector<std::shared_ptr<SHelpIndexEntry>> m_aEntries;
+    std::vector<const SHelpIndexEntry*> m_aEntries;
     std::vector<std::shared_ptr<IHelpLensHandler>> m_aSources;
+    // Each source's rows, made when first listed (null until then); they never move.
+    std::vector<std::unique_ptr<const SHelpIndexRows>> m_aSourceRows;
     int m_nFilter = -1;
     std::function<void()> m_fnFirstShown;
 };

@@ -53,7 +53,8 @@ public:
     // Once, on the loader thread, before anything else: registers the
     // provider's settings and reads its index.
     virtual void Init(QM::SDK::IApplication* pApp) = 0;
-    // The provider's own table; read only after Init has returned.
+    // The provider's own table; read only after Init has returned, and left as it is from
+    // then on (the index bar's rows point into it).
     virtual const THelpTopics* GetIndex() = 0;
     // ' : ' and the language or library name; callers strip the first three.
     virtual std::wstring GetTitle() = 0;

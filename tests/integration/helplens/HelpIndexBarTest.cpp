@@ -33,8 +33,13 @@ VS Captions(const CDynHelpSearchCtrl& bar)
 {
     VS a;
     for (const auto& pEntry : bar.GetEntries())
-        a.push_back(pEntry->m_sCaption);
+        a.push_back(pEntry->GetCaption());
     return a;
+}
+
+VS Keys(const SHelpIndexEntry& entry)
+{
+    return VS(entry.m_aKeys.begin(), entry.m_aKeys.end());
 }
 
 int FirstStartingWith(const CDynHelpSearchCtrl& bar, const std::wstring& sLowered)
@@ -179,7 +184,7 @@ TEST_F(HelpIndexBarHost, TopicsSharingACaptionAreOneRowAndOnlySafeAddressesOpen)
     bar.AddHelpSource(pLens);
     // Ordinal order: capitals first.
     EXPECT_EQ(Captions(bar), (VS{L"Zeta : Plugin", L"alpha : Plugin", L"bad : Plugin", L"count : Plugin"}));
-    ASSERT_EQ(bar.GetEntries().back()->m_aKeys, (VS{L"count", L"count"}));
+    ASSERT_EQ(Keys(*bar.GetEntries().back()), (VS{L"count", L"count"}));
     // A double click on the row opens it, asking with its first key.
     Pump(5);
     const Win::RECT rcRow = bar.GetList().GetItemRect(3);
@@ -200,13 +205,13 @@ TEST_F(HelpIndexBarHost, TopicsSharingACaptionAreOneRowAndOnlySafeAddressesOpen)
     pSecond->Init(&Host().Get());
     bar.AddHelpSource(pSecond);
     ASSERT_EQ(bar.GetEntries().size(), 8u);
-    EXPECT_EQ(bar.GetEntries()[0]->m_pProvider, pLens);
-    EXPECT_EQ(bar.GetEntries()[1]->m_pProvider, pSecond);
+    EXPECT_EQ(bar.GetEntries()[0]->m_pProvider, pLens.get());
+    EXPECT_EQ(bar.GetEntries()[1]->m_pProvider, pSecond.get());
     EXPECT_EQ(bar.GetList().GetItemCount(), 8);
     bar.ChooseFilter(2);
     EXPECT_EQ(bar.GetEntries().size(), 4u);
     EXPECT_TRUE(std::all_of(bar.GetEntries().begin(), bar.GetEntries().end(),
-                            [&](const auto& p) { return p->m_pProvider == pSecond; }));
+                            [&](const auto& p) { return p->m_pProvider == pSecond.get(); }));
     // With the filter on one provider, a provider handed over later adds only its filter item.
     auto pThird = std::make_shared<CRecordingLens>(sIndex);
     pThird->Init(&Host().Get());
@@ -276,7 +281,11 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
         ASSERT_TRUE(bar.Create(&frame));
         bar.Move(0, 0, 300, 500);
         std::vector<std::shared_ptr<CTableLens>> aSources;
-        const std::wstring sLetters = L"abAB_-";
+        // Short words after stems that many share, as a class's members share its name: captions
+        // that differ only far in, or where one display ends; blanks and colons as the titles
+        // have them, a letter past ASCII and one past the 16-bit range.
+        const std::wstring sLetters = L"abAB_- :\u00c9\U0001F600";
+        const std::vector<std::wstring> aStems{L"", L"", L"ab", L"HTMLInput", L"HTMLInputElement."};
         auto Word = [&]
         {
             std::wstring s;
@@ -292,9 +301,13 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
             if (nWhat < 3 || aSources.empty())
             {
                 THelpTopics topics;
+                // Now and then a source with a character beyond Unicode's range in its texts.
+                const bool bBeyond = Pick(6) == 0;
                 for (int n = Pick(12); n > 0; --n)
                 {
-                    const std::wstring sDisplay = Word();
+                    std::wstring sDisplay = aStems[std::size_t(Pick(int(aStems.size())))] + Word();
+                    if (bBeyond && Pick(2) == 0)
+                        sDisplay.insert(std::size_t(Pick(int(sDisplay.size()) + 1)), 1, wchar_t(0x7FFFFFF0));
                     topics.emplace(Lowered(Word()), SHelpTopic{sDisplay, {}});
                 }
                 // Titles repeat now and then: equal captions of two sources.
@@ -308,7 +321,8 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
             }
             else
             {
-                const std::wstring sPrefix = Lowered(Word()).substr(0, std::size_t(Pick(3)));
+                const std::wstring sPrefix =
+                    Lowered(aStems[std::size_t(Pick(int(aStems.size())))] + Word()).substr(0, std::size_t(Pick(20)));
                 bar.SelectByPrefix(sPrefix);
                 EXPECT_EQ(bar.GetList().GetSelectedItem(), FirstStartingWith(bar, sPrefix)) << Win::ToUtf8(sPrefix);
                 continue;
@@ -346,9 +360,9 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
             ASSERT_EQ(aRows.size(), aModel.size()) << "filter " << nFilter;
             for (std::size_t i = 0; i < aRows.size(); ++i)
             {
-                ASSERT_EQ(aRows[i]->m_sCaption, aModel[i].sCaption) << "row " << i;
-                ASSERT_EQ(aRows[i]->m_pProvider, aSources[aModel[i].nSource]) << "row " << i;
-                ASSERT_EQ(aRows[i]->m_aKeys, aModel[i].aKeys) << "row " << i;
+                ASSERT_EQ(aRows[i]->GetCaption(), aModel[i].sCaption) << "row " << i;
+                ASSERT_EQ(aRows[i]->m_pProvider, aSources[aModel[i].nSource].get()) << "row " << i;
+                ASSERT_EQ(Keys(*aRows[i]), aModel[i].aKeys) << "row " << i;
             }
             EXPECT_EQ(bar.GetList().GetItemCount(), int(aRows.size()));
             EXPECT_EQ(bar.GetFilterCombo().GetCount(), int(aSources.size()) + 1);
