@@ -171,11 +171,12 @@ void CHelpLensManager::LoadPending()
     m_pLoader = std::make_unique<Win::CThread>(
         [aBatch, pSelf, pApp, fnBefore](const Win::CStopFlag& stop) -> unsigned
         {
-            // Each provider goes back to the user-interface thread once read; the message of a
-            // fault is shown there, after the main window has been painted.
+            // Each provider goes back to the user-interface thread as soon as it is read, ahead
+            // of the repaints the one before it asked for: waiting behind them put a repaint of
+            // the index bar between every two providers.
             auto Post = [pSelf](std::function<void(CHelpLensManager&)> fn)
             {
-                Win::PostToUIThreadAfterPaints(
+                Win::PostToUIThread(
                     [pSelf, fn]
                     {
                         if (auto p = pSelf.lock(); p && *p)
@@ -221,7 +222,8 @@ void CHelpLensManager::OnProviderLoaded(std::size_t nIndex, const std::wstring& 
     m_aStates[nIndex] = kSearchable;
     if (!sError.empty())
     {
-        Win::MessageBox(nullptr, L"ERROR\n" + sError, {}, Win::MB_OK);
+        // Once the main window has been painted.
+        Win::PostToUIThreadAfterPaints([sError] { Win::MessageBox(nullptr, L"ERROR\n" + sError, {}, Win::MB_OK); });
         return;
     }
     if (m_pIndexBar)
