@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     Drupal::CDrupalMenuDataKeeper store;
     Drupal::CDrupalFieldItemsLoader fields;
     fields.LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupal_field_ac.xml"));
-    const std::set<std::wstring> fieldKeys = fields.FieldKeySet();
-    const std::set<std::wstring> instanceKeys = fields.InstanceKeySet();
+    const auto pFieldKeys = fields.FieldKeySet();
+    const auto pInstanceKeys = fields.InstanceKeySet();
     // The last file's array parsers, counted once its parse is done (at the next file's start, or
     // at the run's end): arrays and their items (field items at every depth).
     std::shared_ptr<Drupal::CDrupalFieldsParser> pFields;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
         {
             CountLast();
-            pFields = std::make_shared<Drupal::CDrupalFieldsParser>(pRegions, fieldKeys, instanceKeys);
+            pFields = std::make_shared<Drupal::CDrupalFieldsParser>(pRegions, pFieldKeys, pInstanceKeys);
             pForms = std::make_shared<Drupal::CDrupalFormsParser>(pRegions);
             pMenus = std::make_shared<Drupal::CDrupalMenuParser>(pRegions);
             Drupal::AttachToDocument(document, std::make_shared<Drupal::CDrupalMenuPathParser>(&store, pRegions));

@@ -93,9 +93,10 @@ bool CDrupalArrayParserBase::OnParseBegin(const SChangedRange& change, std::shar
 
 // ---- fields ---------------------------------------------------------------------------------
 
-CDrupalFieldsParser::CDrupalFieldsParser(const QM::SyntaxParser::CDefRegions* pRegions, std::set<std::wstring> fieldKeys,
-                                         std::set<std::wstring> instanceKeys)
-    : CDrupalArrayParserBase(pRegions), m_fieldKeys(std::move(fieldKeys)), m_instanceKeys(std::move(instanceKeys))
+CDrupalFieldsParser::CDrupalFieldsParser(const QM::SyntaxParser::CDefRegions* pRegions,
+                                         std::shared_ptr<const std::set<std::wstring>> pFieldKeys,
+                                         std::shared_ptr<const std::set<std::wstring>> pInstanceKeys)
+    : CDrupalArrayParserBase(pRegions), m_pFieldKeys(std::move(pFieldKeys)), m_pInstanceKeys(std::move(pInstanceKeys))
 {
 }
 
@@ -173,7 +174,7 @@ bool CDrupalFieldsParser::OnKindRegion(const SStateRegion& region, EPhpRegion eK
             Current().sKey = Text(region);
             if (!m_bKnownKey)
             {
-                if (m_fieldKeys.count(Current().sKey) || m_instanceKeys.count(Current().sKey))
+                if (IsFieldKey(Current().sKey) || IsInstanceKey(Current().sKey))
                     m_bKnownKey = true;
                 else
                     m_nState = 0; // an array of other keys: abandoned at its first
@@ -249,8 +250,8 @@ void CDrupalFieldsParser::Finish()
     else
         for (const SArrayItem& item : m_building.root.aChildren)
         {
-            m_building.bField = m_building.bField || m_fieldKeys.count(item.sKey) > 0;
-            m_building.bInstance = m_building.bInstance || m_instanceKeys.count(item.sKey) > 0;
+            m_building.bField = m_building.bField || IsFieldKey(item.sKey);
+            m_building.bInstance = m_building.bInstance || IsInstanceKey(item.sKey);
         }
     if (m_building.bField || m_building.bInstance)
     {

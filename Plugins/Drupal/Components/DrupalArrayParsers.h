@@ -106,8 +106,10 @@ struct SFieldItemPath
 class CDrupalFieldsParser final : public CDrupalArrayParserBase
 {
 public:
-    CDrupalFieldsParser(const QM::SyntaxParser::CDefRegions* pRegions, std::set<std::wstring> fieldKeys,
-                        std::set<std::wstring> instanceKeys);
+    // The key sets are shared, never changed (null: none).
+    CDrupalFieldsParser(const QM::SyntaxParser::CDefRegions* pRegions,
+                        std::shared_ptr<const std::set<std::wstring>> pFieldKeys,
+                        std::shared_ptr<const std::set<std::wstring>> pInstanceKeys);
 
     std::wstring GetComponentName() override { return L"CDrupalFieldsParser"; }
     TKinds Wants() const override;
@@ -126,8 +128,11 @@ private:
     void Close(const QM::SyntaxParser::SStateRegion& region);
     void Finish();
 
-    std::set<std::wstring> m_fieldKeys;
-    std::set<std::wstring> m_instanceKeys;
+    std::shared_ptr<const std::set<std::wstring>> m_pFieldKeys;
+    std::shared_ptr<const std::set<std::wstring>> m_pInstanceKeys;
+    // Whether the key is one of either set.
+    bool IsFieldKey(const std::wstring& sKey) const { return m_pFieldKeys && m_pFieldKeys->count(sKey) > 0; }
+    bool IsInstanceKey(const std::wstring& sKey) const { return m_pInstanceKeys && m_pInstanceKeys->count(sKey) > 0; }
     bool m_bKnownKey = false;
     int m_nInner = 0;
     QM::SyntaxParser::SStateRegion m_variable;

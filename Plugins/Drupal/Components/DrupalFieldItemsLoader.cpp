@@ -16,6 +16,8 @@ void CDrupalFieldItemsLoader::LoadFile(const std::wstring& sPath)
         return;
     m_bLoaded = true;
     QM::PluginKit::LoadTable(sPath, this, L"Drupal Plugin");
+    m_pFieldSet = std::make_shared<const std::set<std::wstring>>(m_aField.begin(), m_aField.end());
+    m_pInstanceSet = std::make_shared<const std::set<std::wstring>>(m_aInstance.begin(), m_aInstance.end());
 }
 
 QM::XML::IXmlElementHandler* CDrupalFieldItemsLoader::OnElementStart(const QM::XML::SXmlElement& element)

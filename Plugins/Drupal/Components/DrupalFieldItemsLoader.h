@@ -6,6 +6,7 @@
 
 #include "Lib/xml/XmlSaxParser.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ public:
     const std::vector<std::wstring>& GetInstanceKeys() const { return m_aInstance; }
     const std::vector<std::wstring>& GetWidgetKeys() const { return m_aWidget; }
     const std::vector<std::wstring>& GetDisplayKeys() const { return m_aDisplay; }
-    std::set<std::wstring> FieldKeySet() const { return {m_aField.begin(), m_aField.end()}; }
-    std::set<std::wstring> InstanceKeySet() const { return {m_aInstance.begin(), m_aInstance.end()}; }
+    // The field and instance keys as sets, made once the table is read and shared by every
+    // fields parser (a project's run may make one for each of thousands of files).
+    using TKeySet = std::shared_ptr<const std::set<std::wstring>>;
+    const TKeySet& FieldKeySet() const { return m_pFieldSet; }
+    const TKeySet& InstanceKeySet() const { return m_pInstanceSet; }
 
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
@@ -44,6 +48,8 @@ private:
     std::vector<std::wstring> m_aInstance;
     std::vector<std::wstring> m_aWidget;
     std::vector<std::wstring> m_aDisplay;
+    TKeySet m_pFieldSet = std::make_shared<const std::set<std::wstring>>();
+    TKeySet m_pInstanceSet = std::make_shared<const std::set<std::wstring>>();
     bool m_bLoaded = false;
 };
 
