@@ -28,6 +28,12 @@ void PrepareHeap() noexcept
     // touch, which cost every start 1.7 MB of memory.
 }
 
+void JoinFreedBlocksAtOnce() noexcept
+{
+    // No block size is small enough for the fast lists (the C library's own floor applies).
+    ::mallopt(M_MXFAST, 0);
+}
+
 namespace
 {
 

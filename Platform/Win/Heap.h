@@ -18,6 +18,15 @@ namespace Win
 // as it was for that step.
 void PrepareHeap() noexcept;
 
+// Has every small block freed joined with the free memory beside it at once, for a program whose
+// threads must answer promptly: by default the C library keeps small freed blocks apart in lists
+// of their own and joins them all at the next request for a larger block, or the next free of
+// one, on whichever thread makes it. After a parse had freed a large file's trees (a few million
+// nodes and names) that one request took 5-13 ms, inside whatever held a lock then, and a
+// keystroke waited for it. Each free costs a little more instead; the per-thread caches of
+// recently freed blocks stay. Call once, at the start of main; it holds for every thread.
+void JoinFreedBlocksAtOnce() noexcept;
+
 // Lets the calling thread's heap grow by up to nBytes more without asking the system for room
 // page by page: for a thread about to build a large structure a small piece at a time (the code
 // model's trees merged from many files). A thread's heap of the C library takes each further

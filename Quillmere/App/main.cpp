@@ -67,6 +67,9 @@ int main(int argc, char** argv)
 {
     // Before Qt and the documents allocate: files are read, decoded and lexed whole.
     Win::PrepareHeap();
+    // A parse thread's next larger request would otherwise join a large file's freed nodes all at
+    // once, inside the structures keeper's lock that the next keystroke takes.
+    Win::JoinFreedBlocksAtOnce();
     // Read while the toolkit starts: the splash and the frame find the fonts' configuration loaded.
     Win::CFontConfigPreload fontConfig;
     // A crash notice uses no settings.

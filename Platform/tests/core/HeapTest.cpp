@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,6 +99,44 @@ TEST(HeapTest, LargeBlocksStayInTheHeap)
                 nFailed |= 4;
             std::free(q);
             std::free(pFirst);
+            std::exit(nFailed);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Small blocks freed in their thousands, on the main thread's heap and on a thread's own, lie in
+// no fast list afterwards (mallinfo2's fsmblks): none is left to be joined all at once by a later
+// large request. Without the call the same frees leave megabytes there; the child shows both.
+TEST(HeapTest, FreedSmallBlocksAreJoinedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Win::PrepareHeap();
+            // Sizes across the fast lists' range, freed in an order that leaves holes between them.
+            const auto FreedInLists = []
+            {
+                std::vector<void*> aBlocks;
+                for (int i = 0; i < 60000; ++i)
+                    aBlocks.push_back(std::malloc(16 + (i % 7) * 16));
+                for (std::size_t i = 0; i < aBlocks.size(); i += 2)
+                    std::free(aBlocks[i]);
+                const std::size_t nInLists = mallinfo2().fsmblks;
+                for (std::size_t i = 1; i < aBlocks.size(); i += 2)
+                    std::free(aBlocks[i]);
+                return nInLists;
+            };
+            int nFailed = 0;
+            // The default first, as the check that the measure sees the lists at all.
+            if (FreedInLists() < 100000)
+                nFailed |= 1;
+            Win::JoinFreedBlocksAtOnce();
+            if (FreedInLists() != 0)
+                nFailed |= 2;
+            std::size_t nOnThread = 1;
+            std::thread([&] { nOnThread = FreedInLists(); }).join();
+            if (nOnThread != 0)
+                nFailed |= 4;
             std::exit(nFailed);
         },
         testing::ExitedWithCode(0), "");
