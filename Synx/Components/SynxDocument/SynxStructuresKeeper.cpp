@@ -536,10 +536,21 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
         const TTree& source = pEntry->s.*Slot<TTree>().first;
         // Each copied node beside the stored one, for the ancestors of the next node.
         std::vector<std::pair<iterator, iterator>> aAncestors;
+        std::vector<iterator> aChain;
+        // The copy reads each node in place once its ancestors have passed it the lines they owe
+        // (see CCacheTree::DeferLineMoves): each node's children are settled as the walk goes
+        // into them, not the whole tree at once. After a line break in a large file that settle
+        // took milliseconds in one hold, and again after every pause in which a line break came.
+        const auto SettleWayTo = [&](iterator n)
+        {
+            aChain.clear();
+            for (iterator p = n->parent; p; p = p->parent)
+                aChain.push_back(p);
+            for (auto it = aChain.rbegin(); it != aChain.rend(); ++it)
+                source.SettleChildren(*it);
+        };
         for (int nRestarts = 0;; ++nRestarts)
         {
-            // The copy reads the nodes in place: they owe no lines (nor after a pause, below).
-            source.SettleLines();
             target.clear();
             aPieces.clear();
             aAncestors.clear();
@@ -559,8 +570,10 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
                         break;
                     if (m_nVersion != nVersion)
                     {
-                        // The nodes still to copy read as the edits in the pause left them.
-                        source.SettleLines();
+                        // The nodes still to copy read as the edits in the pause left them: an
+                        // edit across lines left the subtrees after it owing, the ancestors of
+                        // the next node among them.
+                        SettleWayTo(n);
                         aPieces.push_back({nullptr, m_nVersion});
                     }
                 }
@@ -573,6 +586,8 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
                 else if (!aPieces.back().first)
                     aPieces.back().first = copy;
                 aAncestors.emplace_back(n, copy);
+                if (n->first_child)
+                    source.SettleChildren(n);
             }
             if (!bSameShape)
                 continue;
