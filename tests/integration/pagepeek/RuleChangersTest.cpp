@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,11 +214,11 @@ TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndALinkedSheetsRuleEdit
 {
     {
         std::ofstream css(Win::ToOsPath(File(L"linked.css")), std::ios::binary);
-        css << "b { margin-left: 1px }\n";
+        css << "b { margin-left: 1px }\ni { margin-left: 2px }\n";
     }
     ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><head><style>p { color: red }</style>\n"
                            "<link rel=\"stylesheet\" href=\"linked.css\"></head><body>\n"
-                           "<p id=\"p\">x</p>\n<b id=\"b\">y</b>\n</body></html>\n"));
+                           "<p id=\"p\">x</p>\n<b id=\"b\">y</b>\n<i id=\"i\">z</i>\n</body></html>\n"));
     ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"b", L"marginLeft") == L"1px"; }))
         << Narrow(Computed(L"b", L"marginLeft"));
     int nChanged = 0;
@@ -228,23 +229,36 @@ TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndALinkedSheetsRuleEdit
     EXPECT_TRUE(m_domChanger.GetChangeList()->GetRecords().empty());
     // A rule of each sheet: in the page; the linked sheet's alone recorded.
     std::unique_ptr<CHtmlDomDocumentWrap> pPage(m_pBrowser->GetDomDocument());
+    std::shared_ptr<CHtmlStyleSheetRuleWrap> pLinkedB;
+    const std::map<std::wstring, std::wstring> texts{
+        {L"p", L"color: rgb(0, 0, 255)"}, {L"b", L"margin-left: 7px"}, {L"i", L"margin-left: 3px"}};
     for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pPage->GetStyleSheets())
         for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pRule : pSheet->GetRules())
         {
             ASSERT_NE(pRule->GetStyle(), nullptr);
-            m_domChanger.ChangeRule(pRule->GetStyle(), pRule->GetSelectorText() == L"p" ? L"color: rgb(0, 0, 255)"
-                                                                                         : L"margin-left: 7px");
+            m_domChanger.ChangeRule(pRule->GetStyle(), texts.at(pRule->GetSelectorText()));
+            if (pRule->GetSelectorText() == L"b")
+                pLinkedB = pRule;
         }
     EXPECT_EQ(Computed(L"p", L"color"), L"rgb(0, 0, 255)");
     EXPECT_EQ(Computed(L"b", L"marginLeft"), L"7px");
-    ASSERT_EQ(m_domChanger.GetChangeList()->GetRecords().size(), 1u);
-    EXPECT_EQ(m_domChanger.GetChangeList()->GetRecords()[0].sSelectorText, L"b");
-    EXPECT_EQ(nChanged, 3);
-    // A new document for the page: the linked sheet's edit is put back, the block is as its
+    ASSERT_NE(pLinkedB, nullptr);
+    // A value typed key by key into one rule: one record for the rule, with its last text.
+    for (const wchar_t* szText : {L"margin-left: 7", L"margin-left: 71px", L"margin-left: 9px"})
+        m_domChanger.ChangeRule(pLinkedB->GetStyle(), szText);
+    const std::vector<SCSSChangeRecord>& aRecords = m_domChanger.GetChangeList()->GetRecords();
+    ASSERT_EQ(aRecords.size(), 2u);
+    EXPECT_EQ(aRecords[0].sSelectorText, L"b");
+    EXPECT_EQ(aRecords[0].sStyleText, L"margin-left: 9px");
+    EXPECT_EQ(aRecords[1].sSelectorText, L"i");
+    EXPECT_EQ(aRecords[1].sStyleText, L"margin-left: 3px");
+    EXPECT_EQ(nChanged, 7);
+    // A new document for the page: the linked sheet's edits are put back, the block is as its
     // source has it.
     SetText(TextOf(m_pDoc) + L"<em>new</em>\n");
     ASSERT_TRUE(Build());
-    EXPECT_EQ(Computed(L"b", L"marginLeft"), L"7px");
+    EXPECT_EQ(Computed(L"b", L"marginLeft"), L"9px");
+    EXPECT_EQ(Computed(L"i", L"marginLeft"), L"3px");
     EXPECT_EQ(Computed(L"p", L"color"), L"rgb(255, 0, 0)");
 }
 

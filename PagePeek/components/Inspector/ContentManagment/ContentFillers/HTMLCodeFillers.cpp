@@ -171,7 +171,17 @@ void CHTMLCodeContentFiller::BuildChildren(CodePosition code, DestPosition at)
 
 void CCSSChangeList::Record(const std::wstring& sStyleText, CCSSStyleRuleWrap& rule)
 {
-    m_aRecords.push_back({sStyleText, rule.GetHRef(), rule.GetSelectorText()});
+    // The page puts each record back in turn onto the first rule of its sheet and selector: of
+    // one rule's edits (a record a key typed) the last alone has any effect.
+    std::wstring sHref = rule.GetHRef();
+    std::wstring sSelector = rule.GetSelectorText();
+    for (SCSSChangeRecord& record : m_aRecords)
+        if (record.sHref == sHref && record.sSelectorText == sSelector)
+        {
+            record.sStyleText = sStyleText;
+            return;
+        }
+    m_aRecords.push_back({sStyleText, std::move(sHref), std::move(sSelector)});
 }
 
 void CCSSChangeList::Restate(const std::function<bool(const std::wstring& sHref)>& fnOfSheet,
