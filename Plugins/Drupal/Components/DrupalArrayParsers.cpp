@@ -558,7 +558,7 @@ bool CDrupalMenuParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKin
     case 1:
         if (eKind == EPhpRegion::Semicolon)
             m_nState = 0;
-        else if (eKind == EPhpRegion::Keyword && Lower(Text(region)).find(L"array") != std::wstring::npos)
+        else if (eKind == EPhpRegion::Keyword && IsArrayKeyword(TextView(region)))
             m_nState = 2;
         break;
     case 2:
@@ -620,7 +620,7 @@ bool CDrupalMenuParser::OnKindRegion(const SStateRegion& region, EPhpRegion eKin
         }
         else
         {
-            if (eKind == EPhpRegion::Keyword && Lower(Text(region)).find(L"array") != std::wstring::npos)
+            if (eKind == EPhpRegion::Keyword && IsArrayKeyword(TextView(region)))
                 m_nState = 5;
             else
             {
