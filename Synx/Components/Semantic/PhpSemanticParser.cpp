@@ -589,6 +589,9 @@ bool CPhpSemanticParser::HandleClassKeyword(const SStateRegion& r)
     if (R != m_php.m_pClass->m_pExtends && IsNameWord(r) && !IsKeyword(WordView(r), L"implements"))
     {
         OpenScope(r, m_pClassLike ? m_pClassLike : m_php.m_pClass->m_pName);
+        // Every enumeration is a UnitEnum, as PHP makes it (cases()); a backed one a BackedEnum too.
+        if (m_bEnum)
+            Top()->data.m_Info.Edit().m_aBases.push_back(L"UnitEnum");
         m_nState = ClassHeader;
         m_bBackingType = false;
         return false;
@@ -656,12 +659,14 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     {
         m_ptPendingStart = WordStart(r);
         m_pClassLike = m_php.m_pClass->m_pName;
+        m_bEnum = false;
         m_nState = ClassKeyword;
     }
     else if (R == m_php.m_pInterface->m_pKeyword)
     {
         m_ptPendingStart = WordStart(r);
         m_pClassLike = m_php.m_pInterface->m_pName;
+        m_bEnum = false;
         m_nState = ClassKeyword;
     }
     else if (R == m_php.m_pFunction->m_pKeyword)
@@ -684,16 +689,19 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
             m_nVisibility = nVisibility;
         else if (bConst)
         {
-            // An enumeration's "case Name = value;" is a constant of it.
+            // An enumeration's "case Name = value;" is a constant of it, typed by it: the case is
+            // an instance of the enumeration ("Suit::Hearts->label()").
             m_nState = ConstDecl;
             m_bConstNamed = false;
             m_nConstNesting = 0;
+            m_bCase = s != L"const";
         }
         else if (bClassLike && Last() != LastMember)
         {
             // Read as a class is ("enum" only with a name after it: "enum(" is a call).
             m_ptPendingStart = WordStart(r);
             m_pClassLike = m_php.m_pClass->m_pName;
+            m_bEnum = IsKeyword(s, L"enum");
             m_nState = ClassKeyword;
         }
         else if (m_nState == Scope && bUse && Last() != LastCloseParen)
@@ -766,6 +774,8 @@ bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
     if (R == base.m_pBase && WordView(r) == L":")
     {
         m_bBackingType = true;
+        if (m_bEnum)
+            Top()->data.m_Info.Edit().m_aBases.push_back(L"BackedEnum");
         return false;
     }
     if (R == base.m_pWord)
@@ -939,10 +949,13 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
     return false;
 }
 
-void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine)
+void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine,
+                                         const std::wstring& sType)
 {
     m_pending = SSemanticTreeNode(std::wstring(WordView(r)), m_php.m_pBase->m_pWord, r.m_ptStart.x, r.m_ptStart.y,
                                   r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
+    if (!sType.empty())
+        m_pending.m_Info.Set(&SPhpMemberInfo::m_sType, sType);
     // A constant found again is not re-opened: its first value stays. The stored one at this
     // very place is its first declaration, read again.
     const iterator found = FindChild(parent, nLine, false);
@@ -1001,7 +1014,8 @@ bool CPhpSemanticParser::HandleConst(const SStateRegion& r)
     // A class constant or a case may carry a keyword's name ("const LIST", "case Default").
     if (!m_bConstNamed && (R == base.m_pWord || IsNameWord(r)))
     {
-        DeclareConstant(r, Top(), ConstDecl, 409);
+        const iterator owner = Top();
+        DeclareConstant(r, owner, ConstDecl, 409, m_bCase ? owner->data.m_sName : std::wstring());
         m_bConstNamed = true;
     }
     else if (R == base.m_pAssign)
@@ -1114,6 +1128,8 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_nConstNesting = 0;
     m_sPendingType.clear();
     m_nPromoted = 0;
+    m_bEnum = false;
+    m_bCase = false;
     m_sDeclaredReturn.clear();
     m_bInReturnType = false;
     m_last = SStateRegion();

@@ -139,7 +139,8 @@ private:
     // Keeps r for the region after it to be read by (Last), unless it is a comment or a line end.
     void NoteLast(const SStateRegion& r, wchar_t chBracket);
     // A constant named by r under parent, opened (as nKind) unless it is there already.
-    void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine);
+    void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine,
+                         const std::wstring& sType = std::wstring());
     // The end of a constant's declaration at r: its value runs up to r when bTakeValue.
     void EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue);
     void TrackCalls(const SStateRegion& r);
@@ -213,6 +214,10 @@ private:
     const ISynRegion* m_pClassLike = nullptr;
     // In a class header: after an enumeration's ":" its backing type, up to "implements" or "{".
     bool m_bBackingType = false;
+    // The class-like keyword read last was "enum"; the constant statement read is an enumeration's
+    // "case".
+    bool m_bEnum = false;
+    bool m_bCase = false;
     // An anonymous class being passed over: the parentheses and braces it stands in, and the
     // braces around its body once its "{" has come (-1 before).
     bool m_bAnonymous = false;

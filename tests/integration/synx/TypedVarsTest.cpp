@@ -134,6 +134,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "$c->suit->", {L"label"}, {L"rank"}},
         {"a chain through a typed property", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->shown->",
          {L"label"}, {L"suit"}},
+        // An enumeration's case is an instance of it, which PHP makes a UnitEnum and, backed, a BackedEnum.
+        {"an enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::Hearts->",
+         {L"label", L"cases", L"from", L"tryFrom"}, {L"rank"}},
         {"a nullsafe chain", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c?->suit?->", {L"label"}, {L"rank"}},
         {"a nullsafe access to a union's class", "<?php\n|\n\n", "$post = get_post();", "$post?->",
          {L"ID", L"to_array"}, {}},

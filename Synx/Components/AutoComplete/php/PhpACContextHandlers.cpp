@@ -364,6 +364,11 @@ std::wstring CPhpObjectHandler::LookupMemberType(const std::wstring& sType, cons
         return {};
     if (const auto* pMember = FindChild(*pTree, pClass, bCall ? php.m_pFunction->m_pName : php.m_pVar->m_pName, sName))
         return bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
+    // "Suit::Hearts->": an enumeration's case is typed by its enumeration.
+    if (!bCall)
+        if (const auto* pConstant = FindChild(*pTree, pClass, php.m_pBase->m_pWord, sName);
+            pConstant && !pConstant->data.m_Info.Type().empty())
+            return pConstant->data.m_Info.Type();
     for (const std::wstring& sParent : pClass->data.m_Info.Bases())
     {
         std::wstring sFound = LookupMemberType(sParent, sName, bCall);
