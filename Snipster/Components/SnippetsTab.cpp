@@ -1,6 +1,7 @@
 #include "Snipster/Components/SnippetsTab.h"
 
 #include "Interface/SyntaxParser/IACManager.h"
+#include "Lib/helpers/LineFeeds.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/Gui/Messages.h"
 #include "Win/Gui/Reflect.h"
@@ -25,22 +26,9 @@ constexpr Win::DWORD kCodeStyle = Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_VSCR
 constexpr Win::DWORD kButtonStyle = Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_TABSTOP | Win::BS_PUSHBUTTON;
 
 // The control's text with its line breaks as single line feeds, as the snippets keep them.
-std::wstring Unix(std::wstring s)
+std::wstring Unix(const std::wstring& s)
 {
-    std::wstring out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i)
-    {
-        if (s[i] == L'\r')
-        {
-            out += L'\n';
-            if (i + 1 < s.size() && s[i + 1] == L'\n')
-                ++i;
-        }
-        else
-            out += s[i];
-    }
-    return out;
+    return QM::Base::WithLineFeeds(s);
 }
 
 // The text as the control is given it: each line feed as a carriage return and a line feed.

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,62 @@ TEST_F(DynCSSPaneHost, TheSelectedSectionIsThePanesTextWithOneUndoHistoryPerElem
     Select(pB);
     pUndo->Undo(m_pEdit);
     EXPECT_EQ(Text(), sEdited);
+}
+
+// Elements selected one after another in a seeded order, their sections drawn from shared
+// ancestors' rules as neighbouring elements' are (so that the pane writes only the lines that
+// change), with a style text of several kinds of line break and now and then an empty section:
+// after each the pane holds the section's text with the caret at its start, and an undo and a
+// redo of the pane's step come back to that text.
+TEST_F(DynCSSPaneHost, ElementsSelectedInAnyOrderLeaveEachTheTextItsSectionWrites)
+{
+    ASSERT_TRUE(OpenPane());
+    const std::vector<SRuleFacts> aPool = {
+        {L"", L"p.a", {{L"color", L" red"}, {L"margin", L" 0"}}},
+        {L"", L"em", {{L"font-style", L" normal"}}},
+        {L"", L"h1", {{L"font-size", L" 2em"}, {L"color", L" navy"}}},
+        {L"DIV", L"div", {{L"padding", L" 1px"}}},
+        {L"DIV", L".wrap", {{L"margin", L" auto"}, {L"width", L" 40em"}}},
+        {L"SECTION", L"section", {{L"display", L" block"}}},
+        {L"BODY", L"body", {{L"font", L" 12px serif"}, {L"color", L" black"}}},
+        {L"HTML", L"html", {{L"background", L" white"}}},
+    };
+    std::mt19937 random(145);
+    std::vector<std::shared_ptr<CBufferCSSSectionNode>> aSections;
+    for (int n = 0; n < 12; ++n)
+    {
+        std::vector<SRuleFacts> aRules;
+        // Own rules, then a run of the ancestors' (the pool's tail) from a random depth.
+        for (int i = 0; i < 3; ++i)
+            if (random() % 2)
+                aRules.push_back(aPool[std::size_t(i)]);
+        for (std::size_t i = 3 + random() % 5; i < aPool.size(); ++i)
+            aRules.push_back(aPool[i]);
+        if (n == 5)
+            aRules.clear();
+        aSections.push_back(MakeSection(aRules, n + 1, n + 1));
+        if (n == 7 && !aSections.back()->GetRules().empty())
+            aSections.back()->GetRules()[0]->SetCurrentStyleText(L"{\r\n\tcolor: red;\n\tmargin: 0\r}");
+    }
+    for (int nStep = 0; nStep < 80; ++nStep)
+    {
+        const auto& pSection = aSections[random() % aSections.size()];
+        Select(pSection);
+        // The buffer breaks a line at a lone CR too.
+        std::wstring sExpected = Lf(CDynCSSCodeContentHighLighter::BuildSectionText(*pSection));
+        std::replace(sExpected.begin(), sExpected.end(), L'\r', L'\n');
+        ASSERT_EQ(Text(), sExpected) << "step " << nStep;
+        EXPECT_EQ(m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos(),
+                  QM::Base::CTextPoint(0, 0))
+            << "step " << nStep;
+        QM::Editor::IUndoRedo* pUndo = m_pEdit->GetUndoRedo();
+        if (nStep % 5 == 0 && pUndo->CanUndo())
+        {
+            pUndo->Undo(m_pEdit);
+            pUndo->Redo(m_pEdit);
+            ASSERT_EQ(Text(), sExpected) << "step " << nStep << ", undone and done again";
+        }
+    }
 }
 
 TEST_F(DynCSSPaneHost, AnEndFillWhileThePanesFillRunsKeepsTheUsersText)

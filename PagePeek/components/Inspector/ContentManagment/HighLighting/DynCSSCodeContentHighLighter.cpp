@@ -1,10 +1,13 @@
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
 
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/helpers/LineFeeds.h"
 #include "Lib/helpers/Trim.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
@@ -12,6 +15,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace QM::PagePeek
 {
@@ -32,6 +37,28 @@ std::wstring StrippedOfLineBreaks(std::wstring s)
 }
 
 const wchar_t kSelectorGap[] = L"             ";
+
+// Where each line of the text begins, a line ending at CR LF, LF or CR, with the text's end
+// last: line i is [a[i], a[i + 1]) with its break; a text ending in a break ends with an empty
+// line, as a buffer holding it does.
+std::vector<std::size_t> LineStarts(std::wstring_view s)
+{
+    std::vector<std::size_t> a{0};
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == L'\n' || (s[i] == L'\r' && (i + 1 == s.size() || s[i + 1] != L'\n')))
+            a.push_back(i + 1);
+    a.push_back(s.size());
+    return a;
+}
+
+// Line i of the text without its break.
+std::wstring_view LineAt(std::wstring_view s, const std::vector<std::size_t>& aStarts, std::size_t i)
+{
+    std::wstring_view line = s.substr(aStarts[i], aStarts[i + 1] - aStarts[i]);
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r'))
+        line.remove_suffix(1);
+    return line;
+}
 
 } // namespace
 
@@ -116,8 +143,9 @@ bool CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     if (!pView)
         return false;
     QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
+    const std::wstring sOldText = pBuffer->GetText(L"\n");
     const std::wstring sNew = StrippedOfLineBreaks(sText);
-    const std::wstring sOld = StrippedOfLineBreaks(pBuffer->GetText(L"\n"));
+    const std::wstring sOld = StrippedOfLineBreaks(sOldText);
     QM::Editor::IUndoRedo* pUndo = pView->GetUndoRedo();
     pUndo->SwitchHistory(sNew, sOld, nId);
     if (sNew == sOld)
@@ -131,11 +159,14 @@ bool CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     bool bEnded = false;
     try
     {
-        QM::Editor::IViewBuffer* pViewBuffer = pView->GetViewBuffer();
-        pGroup->Add(
-            pView->CreateURDelete(QM::Editor::SViewRange(pViewBuffer->Begin(), pViewBuffer->End(), false)));
-        const QM::Editor::CViewTextIterator start = pViewBuffer->Begin();
-        pGroup->Add(pView->CreateURInsert(QM::Editor::SViewRange(start, start, false), sText, false));
+        if (!WriteChangedLines(*pGroup, sOldText, sText))
+        {
+            QM::Editor::IViewBuffer* pViewBuffer = pView->GetViewBuffer();
+            pGroup->Add(
+                pView->CreateURDelete(QM::Editor::SViewRange(pViewBuffer->Begin(), pViewBuffer->End(), false)));
+            const QM::Editor::CViewTextIterator start = pViewBuffer->Begin();
+            pGroup->Add(pView->CreateURInsert(QM::Editor::SViewRange(start, start, false), sText, false));
+        }
         bEnded = true;
         pGroup->End(!bOwnHistory);
     }
@@ -148,6 +179,51 @@ bool CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     if (bOwnHistory)
         dynamic_cast<QM::Editor::IUndoRedoRecord*>(pGroup)->Release();
     return true;
+}
+
+bool CDynCSSCodeContentHighLighter::WriteChangedLines(QM::Editor::IURBase& group, const std::wstring& sOld,
+                                                     const std::wstring& sText)
+{
+    QM::Editor::IViewEdit* pView = m_pViewHolder->GetViewEdit();
+    QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
+    const std::vector<std::size_t> aOld = LineStarts(sOld);
+    const std::vector<std::size_t> aNew = LineStarts(sText);
+    const std::size_t nOld = aOld.size() - 1;
+    const std::size_t nNew = aNew.size() - 1;
+    if (nOld != std::size_t(pBuffer->GetLinesCount()))
+        return false;
+    std::size_t nSame = 0;
+    while (nSame < nOld && nSame < nNew && LineAt(sOld, aOld, nSame) == LineAt(sText, aNew, nSame))
+        ++nSame;
+    std::size_t nSameEnd = 0;
+    while (nSameEnd < nOld - nSame && nSameEnd < nNew - nSame &&
+           LineAt(sOld, aOld, nOld - 1 - nSameEnd) == LineAt(sText, aNew, nNew - 1 - nSameEnd))
+        ++nSameEnd;
+    // The lines between are replaced by the new text's own, breaks and all; a last line that
+    // differs has no break after it to keep the rest apart: the whole text is written.
+    if (nSameEnd == 0)
+        return false;
+    QM::Editor::IViewBuffer* pViewBuffer = pView->GetViewBuffer();
+    const auto at = [&](std::size_t nLine)
+    {
+        QM::Editor::CTextIterator it = pBuffer->Begin();
+        it.SetPos(0, int(nLine));
+        return it;
+    };
+    if (nSame < nOld - nSameEnd)
+        group.Add(pView->CreateURDelete(
+            QM::Editor::SViewRange(*pViewBuffer, QM::Editor::SDocRange(at(nSame), at(nOld - nSameEnd)))));
+    if (nSame < nNew - nSameEnd)
+    {
+        const QM::Editor::CTextIterator from = at(nSame);
+        group.Add(pView->CreateURInsert(QM::Editor::SViewRange(*pViewBuffer, QM::Editor::SDocRange(from, from)),
+                                        sText.substr(aNew[nSame], aNew[nNew - nSameEnd] - aNew[nSame]), false));
+    }
+    // As the whole text written leaves it: the caret at the start.
+    const QM::Editor::CTextIterator start = pBuffer->Begin();
+    pView->GetTextProcessor()->GetSelection()->SetSel(
+        QM::Editor::SViewRange(*pViewBuffer, QM::Editor::SDocRange(start, start)), true);
+    return pBuffer->GetText(L"\n") == QM::Base::WithLineFeeds(sText);
 }
 
 } // namespace QM::PagePeek

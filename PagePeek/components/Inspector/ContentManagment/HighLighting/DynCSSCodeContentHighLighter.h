@@ -13,6 +13,11 @@ namespace QM::SDK
 class IStandartView;
 }
 
+namespace QM::Editor
+{
+class IURBase;
+}
+
 namespace QM::PagePeek
 {
 
@@ -54,6 +59,13 @@ public:
     bool ShowText(const std::wstring& sText, int nId);
 
 private:
+    // Only the lines between those the old text (with LF breaks) and the new one share at their
+    // start and at their end, into the group: neighbouring elements share their ancestors' rules,
+    // which are most of the text, and writing a whole long text anew took most of the pane's
+    // part of a caret move. False when the pane does not hold the new text then (nothing or part
+    // of it written: the caller writes the whole).
+    bool WriteChangedLines(QM::Editor::IURBase& group, const std::wstring& sOld, const std::wstring& sText);
+
     CBufferCSSContent* m_pSourceContent = nullptr;
     CDynCSSCodeContent* m_pCodeContent = nullptr;
     QM::SDK::IStandartView* m_pViewHolder = nullptr;
