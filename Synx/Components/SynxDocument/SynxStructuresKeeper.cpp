@@ -430,23 +430,29 @@ void CSynxStructuresKeeper::TakeCodeArea(const std::wstring& sLanguage, ICodeAre
 void CSynxStructuresKeeper::StoreCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion,
                                           bool bTake)
 {
+    CCodeArea* pArea = dynamic_cast<CCodeArea*>(&area);
+    if (!pArea)
+        return;
+    // A copy is made before the lock is taken, and the ranges it replaces are freed after the
+    // lock is let go (both declared before it): after a pass has freed a large file's trees, a
+    // request for a large block, or its free, can take milliseconds in the C library, and every
+    // keystroke takes the lock.
+    CCodeArea copy;
+    if (!bTake)
+        copy = *pArea;
+    std::vector<SAreaRange> aOld;
     std::lock_guard lock(m_lock);
     SEntry* pEntry = Find(sLanguage);
-    CCodeArea* pArea = dynamic_cast<CCodeArea*>(&area);
-    if (!pEntry || !pArea)
+    if (!pEntry)
         return;
-    std::vector<SAreaRange> aOld = std::move(pEntry->s.m_CodeArea.m_aRanges);
-    if (bTake)
-    {
-        // A large page's thousands of ranges move in; the ones they replace go back, emptied
-        // below, as the room for the parser's next pass.
-        std::vector<SAreaRange> aTaken = std::move(pArea->m_aRanges);
-        pArea->m_aRanges.clear();
-        pEntry->s.m_CodeArea = *pArea;
-        pEntry->s.m_CodeArea.m_aRanges = std::move(aTaken);
-    }
-    else
-        pEntry->s.m_CodeArea = *pArea;
+    aOld = std::move(pEntry->s.m_CodeArea.m_aRanges);
+    // A large page's thousands of ranges move in; taken, the ones they replace go back, emptied
+    // below, as the room for the parser's next pass.
+    CCodeArea& source = bTake ? *pArea : copy;
+    std::vector<SAreaRange> aTaken = std::move(source.m_aRanges);
+    source.m_aRanges.clear();
+    pEntry->s.m_CodeArea = source;
+    pEntry->s.m_CodeArea.m_aRanges = std::move(aTaken);
     // A pass reads the text while it is edited: the edits it did not see move its area as they
     // moved the one it replaces. (A command that replaces lines deletes and then inserts; an
     // area read between the two would end where the lines were taken out.)
@@ -679,20 +685,45 @@ const std::pair<const std::wstring, CSynxStructuresKeeper::SEntry>* CSynxStructu
     return pPoint;
 }
 
+template <class TFind> std::unique_ptr<ICodeArea> CSynxStructuresKeeper::CopyCodeArea(const TFind& fnFind)
+{
+    // The room for the ranges is taken before the lock (see StoreCodeArea); the copy into it
+    // under the lock reuses it. Ranges added in between ask for more room, taken again outside.
+    auto pCopy = std::make_unique<CCodeArea>();
+    for (std::size_t nRoom = 0;;)
+    {
+        pCopy->m_aRanges.reserve(nRoom);
+        std::lock_guard lock(m_lock);
+        const CCodeArea* pStored = fnFind();
+        if (!pStored)
+            return pCopy;
+        if (pStored->m_aRanges.size() <= pCopy->m_aRanges.capacity())
+        {
+            *pCopy = *pStored;
+            return pCopy;
+        }
+        nRoom = pStored->m_aRanges.size() + pStored->m_aRanges.size() / 8;
+    }
+}
+
 std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeAreaAt(int x, int y)
 {
-    std::lock_guard lock(m_lock);
-    if (const auto* pHolder = HolderAt(x, y))
-        return std::make_unique<CCodeArea>(pHolder->second.s.m_CodeArea);
-    return std::make_unique<CCodeArea>();
+    return CopyCodeArea(
+        [&]() -> const CCodeArea*
+        {
+            const auto* pHolder = HolderAt(x, y);
+            return pHolder ? &pHolder->second.s.m_CodeArea : nullptr;
+        });
 }
 
 std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeArea(const std::wstring& sLanguage)
 {
-    std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = Find(sLanguage))
-        return std::make_unique<CCodeArea>(pEntry->s.m_CodeArea);
-    return std::make_unique<CCodeArea>();
+    return CopyCodeArea(
+        [&]() -> const CCodeArea*
+        {
+            const SEntry* pEntry = Find(sLanguage);
+            return pEntry ? &pEntry->s.m_CodeArea : nullptr;
+        });
 }
 
 std::wstring CSynxStructuresKeeper::GetLanguageAt(int x, int y)

@@ -199,6 +199,8 @@ private:
     // SetCodeArea's work; with bTake the area's ranges are taken and it gets the ones they replace,
     // emptied, for their room.
     void StoreCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion, bool bTake);
+    // A copy of the code area fnFind gives under the lock; an empty one when it gives none.
+    template <class TFind> std::unique_ptr<ICodeArea> CopyCodeArea(const TFind& fnFind);
     void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
     // Replaces target's nodes by a copy of a stored tree; false, and target untouched, when the
     // language has no entry.

@@ -994,6 +994,72 @@ TEST(StructuresKeeper, ACopyThatStepsAsideForEditsIsTheTreeAfterSomeOfThem)
     ExpectStates(brackets, aBracketCopies, BracketPoints, "brackets");
 }
 
+// A code area is copied out with its room taken outside the lock, and stored with its copy made
+// outside it: a copy made while a worker stores areas of other sizes (larger ones among them, so
+// that the room taken falls short and is taken again), by copy and by taking, is always one
+// stored area whole, never a mix or a part. Each area's ranges carry its number.
+TEST(StructuresKeeper, AnAreaCopiedWhileAreasOfOtherSizesAreStoredIsOneOfThemWhole)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    std::mt19937 random(20270101);
+    std::vector<int> aSizes;
+    for (int i = 0; i < 400; ++i)
+        aSizes.push_back(1 + int(random() % 3000));
+    const auto Made = [](int nArea, int nSize)
+    {
+        CCodeArea area;
+        for (int r = 0; r < nSize; ++r)
+            area.AddRange(nArea, 2 * r, nArea, 2 * r + 1);
+        return area;
+    };
+    CCodeArea first = Made(0, aSizes[0]);
+    keeper.SetCodeArea(L"PHP", first);
+    std::atomic<bool> bDone = false;
+    std::thread worker(
+        [&]
+        {
+            for (std::size_t i = 1; i < aSizes.size(); ++i)
+            {
+                CCodeArea area = Made(int(i), aSizes[i]);
+                if (i % 2)
+                    keeper.TakeCodeArea(L"PHP", area);
+                else
+                    keeper.SetCodeArea(L"PHP", area);
+            }
+            bDone = true;
+        });
+    // Whether the ranges are those of one stored area, all of them.
+    const auto Whole = [&](const std::vector<SAreaRange>& aRanges)
+    {
+        if (aRanges.empty())
+            return false;
+        const int nArea = aRanges.front().start.x;
+        if (nArea < 0 || std::size_t(nArea) >= aSizes.size() ||
+            aRanges.size() != std::size_t(aSizes[std::size_t(nArea)]))
+            return false;
+        for (std::size_t r = 0; r < aRanges.size(); ++r)
+            if (aRanges[r].start != CTextPoint(nArea, int(2 * r)) ||
+                aRanges[r].end != CTextPoint(nArea, int(2 * r + 1)))
+                return false;
+        return true;
+    };
+    int nCopies = 0;
+    int nBroken = -1;
+    for (bool bLast = false; !bLast && nBroken < 0; ++nCopies)
+    {
+        bLast = bDone;
+        // Every stored area holds (0, 1): its first range runs from (n, 0) to (n, 1).
+        const std::unique_ptr<ICodeArea> pCopy =
+            nCopies % 2 ? keeper.GetCodeArea(L"PHP") : keeper.GetCodeAreaAt(0, 1);
+        if (!Whole(pCopy->GetRanges()))
+            nBroken = nCopies;
+    }
+    worker.join();
+    EXPECT_EQ(nBroken, -1) << "copy " << nBroken << " of the stored areas is none of them whole";
+    EXPECT_GT(nCopies, 1);
+}
+
 TEST(StructuresKeeper, EditsWhileAWorkerStoresAndReads)
 {
     // The user-interface thread edits through the buffer handlers while a
