@@ -385,9 +385,12 @@ void CRegionDispatcher::TakeConsumers()
             c.bOneState = c.pResting->RestStates() <= 1;
             c.nStates = std::min(nStates, static_cast<int>(nSpare));
             nSpare -= static_cast<std::size_t>(c.nStates);
-            for (int n = 0; n < c.nStates; ++n)
-                c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
             c.pPassedEnd = c.pResting->PassedOverEnd();
+            for (int n = 0; n < c.nStates; ++n)
+            {
+                m_aPassedEnds[nBit] = c.pPassedEnd;
+                c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
+            }
             c.pRestWord = c.pResting->RestWord();
             c.aWordStates = c.pResting->RestStatesOfWord();
             c.bRestsAtZero =

@@ -239,7 +239,7 @@ private:
         // (Nearly always one.)
         do
         {
-            *m_aInfo[m_aOwner[static_cast<std::size_t>(std::countr_zero(passed))]].pPassedEnd = ptEnd;
+            *m_aPassedEnds[static_cast<std::size_t>(std::countr_zero(passed))] = ptEnd;
             passed &= passed - 1;
         } while (passed != 0);
     }
@@ -299,6 +299,9 @@ private:
     std::vector<SConsumer> m_aInfo;
     // The consumer of each bit.
     std::array<std::uint8_t, 32> m_aOwner{};
+    // Where the consumer of each resting state's bit keeps the end of what it passes over (a
+    // region passed over costs one look-up less than through its consumer's record).
+    std::array<QM::Base::CTextPoint*, 32> m_aPassedEnds{};
     // The bit of the state each consumer taking the pass stands in; every busy state's bit.
     TBits m_cur = 0;
     TBits m_busyBits = 0;
