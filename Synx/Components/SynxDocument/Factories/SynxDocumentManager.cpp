@@ -335,12 +335,27 @@ std::wstring CSynxDocumentManager::DecodeFile(const std::wstring& sPath)
 
 bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::string& bytes)
 {
-    if (m_pApplication && m_pApplication->GetEncoding())
-        return true;
-    // The bytes up to the first line break (no UTF-8 sequence holds a CR or an LF) decode as the
-    // whole text's start does.
     auto pFirstLine = std::make_shared<CSimpleReader>();
-    pFirstLine->SetText(UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes))));
+    if (m_pApplication && m_pApplication->GetEncoding())
+    {
+        // The program's encoding component may read the bytes in another code page or as UTF-16:
+        // the first line is the start of what it makes of the bytes up to the first line break
+        // and the byte after it (a UTF-16 break is two bytes).
+        const std::string_view head = FirstLineOf(bytes);
+        try
+        {
+            pFirstLine->SetText(
+                DecodeBytes(std::string(bytes.data(), std::min(bytes.size(), head.size() + 1))));
+        }
+        catch (const std::exception&)
+        {
+            return true;
+        }
+    }
+    else
+        // The bytes up to the first line break (no UTF-8 sequence holds a CR or an LF) decode as
+        // the whole text's start does.
+        pFirstLine->SetText(UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes))));
     // A factory of another kind may take any file, unless it takes none.
     return std::any_of(m_aFactories.begin(), m_aFactories.end(),
                        [&](const auto& pFactory)

@@ -214,6 +214,28 @@ TEST_F(DocumentManagerTest, AListenerThatTakesNoFilesHearsOfTheTakenOnesAndMakes
     EXPECT_EQ(pListener->m_aOpened, std::vector<std::wstring>{File(L"a.css")});
 }
 
+TEST_F(DocumentManagerTest, WithTheProgramsEncodingAFileNoLanguageTakesIsNotDecodedAndOneTakenByItsFirstLineIs)
+{
+    // The manager as the program starts it, with the application's encoding component: a
+    // project's images and fonts are not decoded and offered round either, and the first line a
+    // language knows a file by is read as that component decodes the file (here UTF-16).
+    m_pManager->Init(&DocTest::Host());
+    auto pListener = std::make_shared<CListeningFactory>();
+    m_pManager->AddFactory(pListener);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
+    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
+    std::string sUtf16 = "\xff\xfe";
+    for (const char ch : std::string("<html>\r\n<body>x</body></html>\n"))
+        sUtf16 += std::string{ch, '\0'};
+    Win::WriteFileAtomic(File(L"page.view"), sUtf16);
+    EXPECT_EQ(m_pManager->GetFileDocument(File(L"image.png"), nullptr), nullptr);
+    EXPECT_EQ(m_pManager->GetFileDocument(File(L"font.woff2"), nullptr), nullptr);
+    EXPECT_NE(m_pManager->GetFileDocument(File(L"page.view"), nullptr), nullptr);
+    EXPECT_EQ(pListener->m_aAsked, std::vector<std::wstring>{});
+    EXPECT_EQ(pListener->m_aOpened, std::vector<std::wstring>{File(L"page.view")});
+}
+
 // A plug-in language with a lexer of its own, through the kit's shared steps (as the MySQL
 // plug-in's SQL factory): it equips editor documents and texts of its language only.
 class CKitLanguageFactory final : public QM::PluginKit::CLanguageDocFactory
