@@ -325,6 +325,16 @@ void CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy
     if (!pFrom)
         copy.IndexLines();
     std::lock_guard lock(m_lock);
+    // A copy out of the trees that stepped aside for a keystroke would begin again after a store,
+    // and after a few times copy in one hold that the next keystrokes wait for (a parse stores
+    // about as often as the code model's copy of a large file's tree steps aside): the store, on
+    // the parse's thread, waits for it instead. Only where letting go once frees the lock.
+    if (m_lock.HeldOnce() && m_nCopying > 0)
+    {
+        ++m_nStoresWaiting;
+        m_copyEnded.wait(m_lock, [this] { return m_nCopying == 0; });
+        --m_nStoresWaiting;
+    }
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry)
         return;
@@ -540,6 +550,22 @@ template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& s
         if (!pEntry)
             return false;
         const TTree& source = pEntry->s.*Slot<TTree>().first;
+        // Counted under way until the copy's hold ends (the guard above outlives this); not when
+        // a store waits already, which goes first: copies one after another would keep it waiting.
+        struct SUnderWay
+        {
+            CSynxStructuresKeeper& keeper;
+            const bool bCounted;
+            explicit SUnderWay(CSynxStructuresKeeper& k) : keeper(k), bCounted(k.m_nStoresWaiting == 0)
+            {
+                keeper.m_nCopying += bCounted;
+            }
+            ~SUnderWay()
+            {
+                if (bCounted && --keeper.m_nCopying == 0)
+                    keeper.m_copyEnded.notify_all();
+            }
+        } underWay(*this);
         // Each copied node beside the stored one, for the ancestors of the next node.
         std::vector<std::pair<iterator, iterator>> aAncestors;
         std::vector<iterator> aChain;

@@ -11,6 +11,7 @@
 #include "Lib/SynxStructures/CodeArea.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,6 +46,8 @@ public:
     bool Wanted() const { return m_nDepth == 1 && m_nWaiting.load(std::memory_order_relaxed) > 0; }
     // Lets the threads waiting now have the lock, then takes it again.
     void StepAside();
+    // Whether the holder holds it once (letting go once frees it).
+    bool HeldOnce() const { return m_nDepth == 1; }
 
 private:
     std::recursive_mutex m_mutex;
@@ -207,6 +210,11 @@ private:
     template <class TTree> bool CopyOut(const std::wstring& sLanguage, TTree& target);
 
     CKeeperLock m_lock;
+    // The copies under way (CopyOut), and the signal that the last one ended: a tree stored while
+    // one steps aside waits for it (see StoreCopy).
+    int m_nCopying = 0;
+    int m_nStoresWaiting = 0;
+    std::condition_variable_any m_copyEnded;
     // Grows with every stored result and every entry made anew: a copy that stepped aside
     // tells by it whether the tree it copies is still the one it began with.
     std::uint64_t m_nStores = 0;

@@ -1060,6 +1060,66 @@ TEST(StructuresKeeper, AnAreaCopiedWhileAreasOfOtherSizesAreStoredIsOneOfThemWho
     EXPECT_GT(nCopies, 1);
 }
 
+// A copy that steps aside for keystrokes while a parse stores trees: the store waits for the copy
+// rather than the copy beginning again, and neither waits for good. Each copy is one stored tree
+// whole (every node named as that tree's nodes are); keys typed on a later line than the trees'
+// make the copies step aside without moving a node.
+TEST(StructuresKeeper, TreesStoredWhileACopyStepsAsideForKeysLeaveEachCopyOneTreeWhole)
+{
+    constexpr int kLines = 300;
+    const auto Made = [](const wchar_t* pName, int nChildren)
+    {
+        CSemanticTree tree;
+        auto root = tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+        for (int y = 0; y < kLines; ++y)
+        {
+            auto fn = tree.append_child(root, SSemanticTreeNode(pName, nullptr, 2, y, 30, y));
+            for (int c = 0; c < nChildren; ++c)
+                tree.append_child(fn, SSemanticTreeNode(pName, nullptr, 4 + c, y, 5 + c, y));
+        }
+        return tree;
+    };
+    const CSemanticTree a = Made(L"a", 3), b = Made(L"b", 5);
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", a);
+    std::atomic<bool> bStored = false;
+    std::atomic<int> nCopies = 0;
+    std::string sBroken;
+    std::thread parse(
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                keeper.SetSemanticTree(L"PHP", i % 2 ? a : b);
+            bStored = true;
+        });
+    std::thread copier(
+        [&]
+        {
+            while ((!bStored || nCopies < 5) && sBroken.empty())
+            {
+                CSemanticTree copy;
+                keeper.GetSemanticTree(L"PHP", copy);
+                const std::wstring sName = CSemanticTree::next(copy.begin())->data.m_sName;
+                const std::size_t nSize = sName == L"a" ? a.size() : b.size();
+                std::size_t nSame = 0;
+                for (auto n = CSemanticTree::next(copy.begin()); n; n = CSemanticTree::next(n))
+                    nSame += n->data.m_sName == sName;
+                if (copy.size() != nSize || nSame + 1 != nSize)
+                    sBroken = "copy " + std::to_string(nCopies) + " mixes trees";
+                ++nCopies;
+            }
+        });
+    for (int i = 0; !bStored || nCopies < 5; ++i)
+    {
+        keeper.OnTextInserted({i % 20, kLines + 5}, {i % 20 + 1, kLines + 5});
+        std::this_thread::yield();
+    }
+    parse.join();
+    copier.join();
+    EXPECT_EQ(sBroken, "");
+}
+
 TEST(StructuresKeeper, EditsWhileAWorkerStoresAndReads)
 {
     // The user-interface thread edits through the buffer handlers while a
