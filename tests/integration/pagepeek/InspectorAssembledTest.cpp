@@ -810,6 +810,35 @@ TEST_F(AssembledHost, TheFrameAndTheScrollShowAfterEachMoveWithoutAFurtherQuesti
     expectFramed("a click on #" + Narrow(sClicked), sClicked);
 }
 
+// The element clicked before an edit of the source is clicked again once the page is filled anew
+// from the edit's parse: the source caret goes back to it and the CSS pane shows it.
+TEST_F(AssembledHost, TheElementClickedBeforeAnEditNavigatesAgainAfterTheRefill)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    const int nHeading = LineOf(TextOf(m_pDocument), L"<h1 id=\"head\"");
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nHeading; }, 15000));
+    ASSERT_TRUE(PaneShows(L"h1.title"));
+    // A letter typed into the paragraph in the inspector's own source pane: the page follows
+    // after the parse, filled anew.
+    DocTest::PutCaret(m_pDocument, 43, 6);
+    DocTest::Type(dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView()), "Z");
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            m_pBrowser->GetPageBridge().Flush();
+            return m_pFrame->GetRefreshFlag() == 0 &&
+                   Agent(m_pBrowser, L"document.getElementById('para').textContent") == L"Some textZ.";
+        },
+        kPageWaitMs));
+    ASSERT_NE(DocTest::CaretOf(m_pDocument).y, nHeading);
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nHeading; }, 15000))
+        << "the caret is on line " << DocTest::CaretOf(m_pDocument).y;
+    EXPECT_TRUE(PaneShows(L"h1.title")) << Narrow(PaneText());
+}
+
 // Whole lines put into the source through its buffer while the code shows (as a plug-in or a paste
 // writes them), then to the preview and on to the inspector: the page there shows every line,
 // whether the switch came before the source's parse or after it.

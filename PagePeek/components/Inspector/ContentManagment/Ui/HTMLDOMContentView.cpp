@@ -86,6 +86,12 @@ void CHTMLDOMContentViewController::Attach()
 
 void CHTMLDOMContentViewController::OnContentFilled(IContent*, std::shared_ptr<IContentNode>)
 {
+    // The page filled anew holds new elements: the one the page navigated last goes through
+    // again, as after a refresh of every pane. Only that refresh forgot it, so after a fill that
+    // followed the source's parse (an edit in the inspector's source, or a return to the
+    // inspector before the edit's parse) a click on the element clicked before was dropped.
+    if (m_pNavigator)
+        m_pNavigator->ForgetLastNode();
     try
     {
         Attach();
