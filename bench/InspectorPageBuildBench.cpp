@@ -4,7 +4,8 @@
 // - the HTML code content's fill over the already parsed tree, against xmllint's own parse of
 //   the same file ("Parsing took" of --timing, without its start; target: at most 0.5 of it);
 // - one character typed into a text of the source, through the parse, both fillers and the page
-//   build, until the rebuilt page has laid out (the agent's answer to a layout read), against
+//   build, until the rebuilt page has laid out with its linked sheets (the agent's answer to a
+//   layout read once they have loaded), against
 //   the preview's round on the same page in the same run (save, reload without the cache, place
 //   restored; target: a median at most 0.9 of it and under 150 ms), with the round trips to the
 //   page per build: the page changes in place (1); an element typed instead ("<b>x</b>") makes a
@@ -96,6 +97,8 @@ void InspectorRounds(int nRounds)
         codeFiller.Refill();
         const auto filled = Clock::now();
         builder.Refill();
+        // A new document shows once its linked sheets have come: laid out then, with them.
+        pBrowser->GetPageBridge().SettleSheets();
         Answer(pBrowser, L"String(document.body.offsetHeight)");
         series.aTimes.push_back(Ms(start, Clock::now()));
         series.aParse.push_back(Ms(start, parsed));
