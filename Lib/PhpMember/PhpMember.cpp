@@ -804,14 +804,13 @@ SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRe
     return SSemanticTreeNode(TrimMemberName(sName), pRegion, 0, 0, 0, 0, GENERIC_NODE);
 }
 
-std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
+namespace
 {
-    // PHP's own type words (case-insensitive) and the pseudo-types of doc comments.
-    static constexpr std::wstring_view kNoClass[] = {
-        L"array", L"bool", L"boolean", L"callable", L"double", L"false", L"float", L"int", L"integer",
-        L"iterable", L"mixed", L"never", L"null", L"object", L"resource", L"string", L"true", L"void",
-        L"scalar", L"numeric"};
-    std::vector<std::wstring> aClasses;
+
+// Each part of a union type text ("A|?B|null"), trimmed, to f(part, nullable) with a "?" before
+// it taken off.
+template <class F> void ForEachTypePart(std::wstring_view sType, F&& f)
+{
     std::size_t nAt = 0;
     while (nAt <= sType.size())
     {
@@ -820,24 +819,59 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
             nEnd = sType.size();
         std::wstring sPart = QM::Base::TrimSpaces(sType.substr(nAt, nEnd - nAt));
         nAt = nEnd + 1;
-        if (!sPart.empty() && sPart.front() == L'?')
+        const bool bNullable = !sPart.empty() && sPart.front() == L'?';
+        if (bNullable)
             sPart = QM::Base::TrimSpaces(std::wstring_view(sPart).substr(1));
+        f(std::move(sPart), bNullable);
+    }
+}
+
+std::wstring LowerTypeWord(std::wstring s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); });
+    return s;
+}
+
+} // namespace
+
+std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
+{
+    // PHP's own type words (case-insensitive) and the pseudo-types of doc comments.
+    static constexpr std::wstring_view kNoClass[] = {
+        L"array", L"bool", L"boolean", L"callable", L"double", L"false", L"float", L"int", L"integer",
+        L"iterable", L"mixed", L"never", L"null", L"object", L"resource", L"string", L"true", L"void",
+        L"scalar", L"numeric"};
+    std::vector<std::wstring> aClasses;
+    ForEachTypePart(sType, [&](std::wstring sPart, bool) {
         if (const std::size_t nSeparator = sPart.rfind(L'\\'); nSeparator != std::wstring::npos)
             sPart.erase(0, nSeparator + 1);
         const bool bName = !sPart.empty() && std::all_of(sPart.begin(), sPart.end(), [](wchar_t ch) {
             return ch == L'_' || std::iswalnum(static_cast<wint_t>(ch)) || ch > 0x7f;
         }) && !std::iswdigit(static_cast<wint_t>(sPart.front()));
         if (!bName)
-            continue;
-        std::wstring sLower = sPart;
-        std::transform(sLower.begin(), sLower.end(), sLower.begin(),
-                       [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); });
+            return;
+        const std::wstring sLower = LowerTypeWord(sPart);
         if (std::find(std::begin(kNoClass), std::end(kNoClass), sLower) != std::end(kNoClass))
-            continue;
+            return;
         if (std::find(aClasses.begin(), aClasses.end(), sPart) == aClasses.end())
             aClasses.push_back(std::move(sPart));
-    }
+    });
     return aClasses;
+}
+
+std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass)
+{
+    std::wstring sOut;
+    bool bFirst = true;
+    ForEachTypePart(sType, [&](std::wstring sPart, bool bNullable) {
+        const std::wstring sLower = LowerTypeWord(sPart);
+        if (sLower == L"static" || sLower == L"self" || sLower == L"$this")
+            sPart = sClass;
+        sOut += (bFirst ? L"" : L"|") + std::wstring(bNullable ? L"?" : L"") + sPart;
+        bFirst = false;
+    });
+    return sOut;
 }
 
 namespace

@@ -105,6 +105,10 @@ SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRe
 // "array", "null", "false" and the other names no class can have are left out, and so are a
 // list "A[]" (an array) and a part in brackets. Empty when no class is named.
 std::vector<std::wstring> ClassTypesOf(std::wstring_view sType);
+// A member's type as seen through the class it was reached on: "static", "self" and "$this"
+// (what fluent and factory methods return, "BackedEnum::from(): static") name sClass there;
+// the other parts of a union stay as they are.
+std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass);
 
 // The full name under which a region is written ("PHP:Class Name"); empty for none.
 std::wstring RegionText(const ISynRegion* pRegion);

@@ -395,7 +395,8 @@ def param_descr(p):
 
 
 def write_function(t, name, f, version, flags, cls='', modifiers=()):
-    t.open('function', ('name', f['name']), ('return', f['return']))
+    # A static method is marked, so the list after "Class::" can offer it ("DateTime::createFromFormat").
+    t.open('function', ('name', f['name']), ('return', f['return']), ('static', 'yes' if 'static' in modifiers else ''))
     owner = None
     kind = 'function'
     if cls:

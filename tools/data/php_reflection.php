@@ -66,6 +66,40 @@ function modifiers(int $m): array
     return Reflection::getModifierNames($m);
 }
 
+function own_properties(ReflectionClass $rc): array
+{
+    $props = [];
+    foreach ($rc->getProperties(ReflectionProperty::IS_PUBLIC | ReflectionProperty::IS_PROTECTED) as $p) {
+        if ($p->getDeclaringClass()->getName() !== $rc->getName()) continue;
+        $props[] = ['name' => $p->getName(), 'type' => type_text($p->getType()),
+                    'modifiers' => modifiers($p->getModifiers())];
+    }
+    return $props;
+}
+
+// A case's "name" (and a backed case's "value") PHP declares on each enumeration, on neither
+// UnitEnum nor BackedEnum; only enumerations can implement those, so every value of either
+// type has them. They are read from enumerations declared here and given to the interfaces.
+enum QmReflectedPure { case A; }
+enum QmReflectedString: string { case A = 'a'; }
+enum QmReflectedInt: int { case A = 1; }
+
+function case_properties(): array
+{
+    $unit = own_properties(new ReflectionEnum(QmReflectedPure::class));
+    $unitNames = array_column($unit, 'name');
+    $backed = [];
+    foreach ([QmReflectedString::class, QmReflectedInt::class] as $e) {
+        foreach (own_properties(new ReflectionEnum($e)) as $p) {
+            if (in_array($p['name'], $unitNames, true)) continue;
+            // One property of each backing type: the interface's is their union.
+            if (isset($backed[$p['name']])) $backed[$p['name']]['type'] .= '|' . $p['type'];
+            else $backed[$p['name']] = $p;
+        }
+    }
+    return ['UnitEnum' => $unit, 'BackedEnum' => array_values($backed)];
+}
+
 $extVersions = [];
 foreach (get_loaded_extensions() as $e) $extVersions[strtolower($e)] = phpversion($e) ?: '';
 
@@ -75,6 +109,7 @@ sort($names);
 foreach ($names as $n) $functions[] = function_data(new ReflectionFunction($n));
 
 $classes = [];
+$caseProperties = case_properties();
 $all = array_merge(get_declared_classes(), get_declared_interfaces());
 sort($all);
 foreach ($all as $c) {
@@ -90,12 +125,7 @@ foreach ($all as $c) {
     $own = array_values(array_diff($own, $implied));
     $parents = $parent ? array_merge([$parent->getName()], $own) : $own;
 
-    $props = [];
-    foreach ($rc->getProperties(ReflectionProperty::IS_PUBLIC | ReflectionProperty::IS_PROTECTED) as $p) {
-        if ($p->getDeclaringClass()->getName() !== $rc->getName()) continue;
-        $props[] = ['name' => $p->getName(), 'type' => type_text($p->getType()),
-                    'modifiers' => modifiers($p->getModifiers())];
-    }
+    $props = own_properties($rc);
     $consts = [];
     foreach ($rc->getReflectionConstants(ReflectionClassConstant::IS_PUBLIC) as $k) {
         if ($k->getDeclaringClass()->getName() !== $rc->getName()) continue;
@@ -115,7 +145,7 @@ foreach ($all as $c) {
         'abstract' => $rc->isAbstract() && !$rc->isInterface(),
         'final' => $rc->isFinal(),
         'parents' => $parents,
-        'properties' => $props,
+        'properties' => array_merge($props, $caseProperties[$rc->getName()] ?? []),
         'constants' => $consts,
         'methods' => $methods,
     ];

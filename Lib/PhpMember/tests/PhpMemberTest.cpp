@@ -265,5 +265,26 @@ TEST(ClassTypesOf, TheClassesOfATypeTextAreItsClassPartsOnly)
         EXPECT_EQ(ClassTypesOf(c.szType), c.aClasses) << Win::ToUtf8(c.szType);
 }
 
+// What a member returns through the class it is called on ("Suit::from()", "$q->where()->").
+TEST(TypeThroughClass, StaticSelfAndThisNameTheClassAndTheRestStays)
+{
+    const struct
+    {
+        const wchar_t* szType;
+        const wchar_t* szThrough;
+    } aCases[] = {
+        {L"static", L"Suit"},
+        {L"?static", L"?Suit"},
+        {L"Self", L"Suit"},
+        {L"$this", L"Suit"},
+        {L"static|null", L"Suit|null"},
+        {L"WP_Post|false", L"WP_Post|false"},
+        {L"staticky|selfish", L"staticky|selfish"},
+        {L"", L""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(TypeThroughClass(c.szType, L"Suit"), c.szThrough) << Win::ToUtf8(c.szType);
+}
+
 } // namespace
 } // namespace QM::SyntaxParser

@@ -94,6 +94,7 @@ QM::XML::IXmlElementHandler* CPhpACXMLReader::OnElementStart(const QM::XML::SXml
         m_function = SFunction{};
         m_function.sName = element.GetAttribute(L"name");
         m_function.sReturnType = element.GetAttribute(L"return");
+        m_function.bStatic = element.GetAttribute(L"static") == L"yes";
     }
     else if (sElement == L"description")
     {
@@ -168,7 +169,13 @@ void CPhpACXMLReader::EndClass()
         AppendBuiltIn(*m_pTree, pClass, sName, php.m_pVar->m_pName, info);
     }
     for (const SFunction& method : m_aMethods)
-        AppendBuiltIn(*m_pTree, pClass, method.sName, php.m_pFunction->m_pName, BuildFunctionInfo(method));
+    {
+        SPhpMemberInfo info = BuildFunctionInfo(method);
+        // The code model's mark of a static member, as the parser sets it.
+        if (method.bStatic)
+            info.m_nStatic = 5;
+        AppendBuiltIn(*m_pTree, pClass, method.sName, php.m_pFunction->m_pName, info);
+    }
     for (const std::wstring& sName : m_aConstants)
         AppendBuiltIn(*m_pTree, pClass, sName, php.m_pBase->m_pWord, {});
     m_aMethods.clear();

@@ -48,6 +48,8 @@ public:
         std::wstring sReturnType;
         std::wstring sReturnText;
         std::vector<SParam> aParams;
+        // A class's method declared static.
+        bool bStatic = false;
     };
 
     // CAccessViolation when the tree or the regions are not alive.

@@ -630,6 +630,11 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             m_sClassWord = Trimmed(r);
             m_nState = AfterClassWord;
         }
+        // A value no chain starts with ends the assignment: "$rank = 0," in a parameter list
+        // must not take the next statement's "$s" for its chain.
+        else if (R == base.m_pNumber || R == base.m_pStringBegin || R == base.m_pString || R == base.m_pComma ||
+                 R == base.m_pSemicolon || R == base.m_pOpenBracket || R == base.m_pCloseBracket)
+            m_nState = WaitVariable;
         return false;
     case AfterClassWord:
         if (R == base.m_pBase && Trimmed(r) == L"::")
@@ -738,7 +743,7 @@ std::wstring CPhpVarTypeParser::UnionMemberType(const std::wstring& sType, const
     {
         m_visited.clear();
         if (std::wstring sFound = GetMemberType(sClass, sMember, bCall); !sFound.empty())
-            return sFound;
+            return TypeThroughClass(sFound, sClass);
     }
     return {};
 }
@@ -761,6 +766,11 @@ std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const 
         const std::vector<const ISynRegion*> aVariables = {m_php.m_pVar->m_pName, m_php.m_pGlobal->m_pVarName};
         if (const CMember* pMember = FindChildMember(pClass, bCall ? aFunctions : aVariables, sMember))
             return bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
+        // "Suit::Hearts": an enumeration's case is typed by its enumeration.
+        if (!bCall)
+            if (const CMember* pConstant = FindChildMember(pClass, {m_php.m_pBase->m_pWord}, sMember);
+                pConstant && !pConstant->data.m_Info.Type().empty())
+                return pConstant->data.m_Info.Type();
         aBases = pClass->data.m_Info.Bases();
     }
     for (const std::wstring& sBase : aBases)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -95,7 +96,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
 {
     static constexpr const char* kPromoted =
         "<?php\nenum TvSuit: string\n{\n    case Hearts = 'H';\n\n    public function label(): string\n    {\n"
-        "        return ucfirst(strtolower($this->name));\n    }\n}\n\nfinal class TvCard\n{\n"
+        "        return ucfirst(strtolower($this->name));\n    }\n\n"
+        "    public static function fromLabel(string $s): self\n    {\n        return self::Hearts;\n    }\n}\n\n"
+        "enum TvFace\n{\n    case Up;\n}\n\nfinal class TvCard\n{\n"
         "    #[Shown(TvSuit::class)]\n    /** The suit shown first. */\n    public ?TvSuit $shown = null;\n\n"
         "    public function __construct(\n        public readonly TvSuit $suit,\n        public int $rank = 0,\n"
         "    ) {}\n}\n|\n\n";
@@ -131,12 +134,23 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         {"a class's promoted constructor parameters", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->",
          {L"suit", L"rank", L"__construct"}, {L"label"}},
         {"a chain through a promoted parameter's type", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);",
-         "$c->suit->", {L"label"}, {L"rank"}},
+         "$c->suit->", {L"label", L"name", L"value"}, {L"rank"}},
         {"a chain through a typed property", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c->shown->",
          {L"label"}, {L"suit"}},
         // An enumeration's case is an instance of it, which PHP makes a UnitEnum and, backed, a BackedEnum.
         {"an enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::Hearts->",
-         {L"label", L"cases", L"from", L"tryFrom"}, {L"rank"}},
+         {L"label", L"cases", L"from", L"tryFrom", L"name", L"value"}, {L"rank"}},
+        // Every case has its name, a backed one its value too, as PHP gives them.
+        {"a pure enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvFace::Up->",
+         {L"name", L"cases"}, {L"value", L"from", L"label"}},
+        // What an enumeration's static methods return: PHP's "static".
+        {"a chain through tryFrom()", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::tryFrom('H')->",
+         {L"label", L"value"}, {}},
+        // After "::" the cases and the static methods, the enumeration's own and PHP's.
+        {"an enumeration's static members", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::",
+         {L"Hearts", L"fromLabel", L"cases", L"from", L"tryFrom"}, {L"label", L"name"}},
+        {"a built-in class's static methods", "<?php\n|\n\n", "$d = date_create();", "DateTime::",
+         {L"createFromFormat", L"ATOM"}, {L"format"}},
         {"a nullsafe chain", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c?->suit?->", {L"label"}, {L"rank"}},
         {"a nullsafe access to a union's class", "<?php\n|\n\n", "$post = get_post();", "$post?->",
          {L"ID", L"to_array"}, {}},
@@ -177,7 +191,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         const QM::Base::CTextPoint caret(int(sNext.size() + std::string(c.szAccess).size()), y + 1);
         ASSERT_NE(TextOf(pDoc).find(Win::FromUtf8(c.szAssignment)), std::wstring::npos) << Win::ToUtf8(TextOf(pDoc));
         ASSERT_EQ(CaretOf(pDoc), caret);
-        const auto List = [&] { return ProgramParser::ListTexts(*pManager, L'>', caret); };
+        // The list opens on the access's last character, ">" of "->" or ":" of "::".
+        const wchar_t chTrigger = wchar_t(c.szAccess[std::strlen(c.szAccess) - 1]);
+        const auto List = [&] { return ProgramParser::ListTexts(*pManager, chTrigger, caret); };
         const auto HasAll = [&] {
             const TNames aTexts = List();
             return std::all_of(c.must.begin(), c.must.end(), [&](const std::wstring& s) {

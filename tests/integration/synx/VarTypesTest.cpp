@@ -87,6 +87,11 @@ class Cls
     }
 }
 
+enum VtSwitch: string
+{
+    case On = 'on';
+}
+
 class LoopOne extends LoopTwo
 {
     public $one;
@@ -163,6 +168,13 @@ TEST_F(VarTypes, FullPassesTypeTheAssignedVariablesFromTheirRightHandChains)
         {"the base of a circle of classes still answers its own members", L"t6.php",
          "<?php\n$l = new LoopOne;\n$w = $l->two;\n", L"w", L"Cee"},
         {"a number gives no type", L"t7.php", "<?php\n$n = 5;\n", L"n", L""},
+        // An enumeration's case is an instance of it; from() returns PHP's "static", the class it
+        // is called on.
+        {"an enumeration's case", L"t9.php", "<?php\n$e = VtSwitch::On;\n", L"e", L"VtSwitch"},
+        {"a static method returning static", L"t10.php", "<?php\n$p = VtSwitch::from('on');\n", L"p",
+         L"VtSwitch"},
+        {"a parameter's default value ends its assignment", L"t11.php",
+         "<?php\nfunction vt_default($n = 0)\n{\n}\n$k = VtSwitch::On;\n", L"k", L"VtSwitch"},
         {"an assignment inside a function body finds its function", L"t8.php",
          "<?php\nfunction inner()\n{\n    $b2 = new Bee;\n    $a2 = $b2->make();\n}\n", L"a2", L"Cee"},
         {"document.getElementById gives an element", L"t1.js", "var el = document.getElementById('x');\n", L"el",

@@ -348,7 +348,7 @@ std::wstring CPhpObjectHandler::MemberType(const std::wstring& sType, const std:
     {
         m_visited.clear();
         if (std::wstring sFound = LookupMemberType(sClass, sName, bCall); !sFound.empty())
-            return sFound;
+            return TypeThroughClass(sFound, sClass);
     }
     return {};
 }
