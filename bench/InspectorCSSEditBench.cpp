@@ -223,13 +223,20 @@ void Measure()
         pPane->GetWnd()->sigSetFocus(nullptr);
         sValue.insert(nDigits, L"0");
         const int nWritesBefore = nWrites;
-        const std::size_t nRecordsBefore = pChanges->GetRecords().size();
         const std::uint64_t nTrips = bridge.GetRoundTrips();
         const auto start = Clock::now();
         QTest::keyClicks(pPaneView->GetWidget(), QStringLiteral("0"));
         InspectorTest::ParseNow(pCss->GetContentDocument(), L"CSS");
         const bool bWritten = WaitFor([&] { return nWrites > nWritesBefore; }, 10000);
-        const bool bRecorded = WaitFor([&] { return pChanges->GetRecords().size() > nRecordsBefore; }, 10000);
+        // The rule's one record holds the value just typed.
+        const bool bRecorded = WaitFor(
+            [&]
+            {
+                const std::vector<SCSSChangeRecord>& aRecords = pChanges->GetRecords();
+                return std::any_of(aRecords.begin(), aRecords.end(), [&](const SCSSChangeRecord& record)
+                                   { return record.sStyleText.find(trimmed()) != std::wstring::npos; });
+            },
+            10000);
         // The page has the rule's new text once the agent, after the queued writes, lays it out.
         bridge.Flush();
         const bool bLive = bWritten && bRecorded && SameLength(Answer(pBrowser, sLive), trimmed());
