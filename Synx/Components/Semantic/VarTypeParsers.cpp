@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <optional>
 
 namespace QM::SyntaxParser
 {
@@ -81,14 +82,37 @@ const CMember* FindTopMember(const CTree& tree, const std::vector<const ISynRegi
 
 // The first child of the member with one of the regions and that name ("$name" counts as name
 // for variables).
-const CMember* FindChildMember(const CMember* pParent, const std::vector<const ISynRegion*>& aRegions,
-                               const std::wstring& sName)
+template <class TNode>
+const TNode* FindChildMember(const TNode* pParent, const std::vector<const ISynRegion*>& aRegions,
+                             const std::wstring& sName)
 {
-    for (const CMember* c = pParent->first_child; c; c = c->next_sibling)
+    for (const TNode* c = pParent->first_child; c; c = c->next_sibling)
         if (std::find(aRegions.begin(), aRegions.end(), c->data.m_pRegion) != aRegions.end() &&
             (c->data.m_sName == sName || c->data.m_sName == L"$" + sName))
             return c;
     return nullptr;
+}
+
+// The type a class node (of the code model or of the document's own tree) gives its member: a
+// method's return type, a property's type, a constant's (an enumeration's case); none when the
+// class declares no such member.
+template <class TNode, class FReturn, class FType>
+std::optional<std::wstring> DeclaredMemberType(const TNode* pClass, const SPhpRegions& php, const std::wstring& sMember,
+                                               bool bCall, FReturn ReturnOf, FType TypeOf)
+{
+    if (bCall)
+    {
+        const TNode* pMethod =
+            FindChildMember(pClass, {php.m_pFunction->m_pName, php.m_pGlobal->m_pFuncName}, sMember);
+        return pMethod ? std::optional(ReturnOf(*pMethod)) : std::nullopt;
+    }
+    if (const TNode* pProperty = FindChildMember(pClass, {php.m_pVar->m_pName, php.m_pGlobal->m_pVarName}, sMember))
+        return TypeOf(*pProperty);
+    // "Suit::Hearts": an enumeration's case is typed by its enumeration.
+    if (const TNode* pConstant = FindChildMember(pClass, {php.m_pBase->m_pWord}, sMember);
+        pConstant && !TypeOf(*pConstant).empty())
+        return TypeOf(*pConstant);
+    return std::nullopt;
 }
 
 } // namespace
@@ -756,23 +780,36 @@ std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const 
     if (!pTree)
         return {};
     std::vector<std::wstring> aBases;
+    bool bFound = false;
     {
         // The pass reads the code model's members while the user-interface thread may merge.
         std::lock_guard lock(pTree->m_cs);
-        const CMember* pClass = FindTopMember(*pTree, {m_php.m_pClass->m_pName}, sClass, false);
-        if (!pClass)
-            return {};
-        const std::vector<const ISynRegion*> aFunctions = {m_php.m_pFunction->m_pName, m_php.m_pGlobal->m_pFuncName};
-        const std::vector<const ISynRegion*> aVariables = {m_php.m_pVar->m_pName, m_php.m_pGlobal->m_pVarName};
-        if (const CMember* pMember = FindChildMember(pClass, bCall ? aFunctions : aVariables, sMember))
-            return bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
-        // "Suit::Hearts": an enumeration's case is typed by its enumeration.
-        if (!bCall)
-            if (const CMember* pConstant = FindChildMember(pClass, {m_php.m_pBase->m_pWord}, sMember);
-                pConstant && !pConstant->data.m_Info.Type().empty())
-                return pConstant->data.m_Info.Type();
-        aBases = pClass->data.m_Info.Bases();
+        if (const CMember* pClass = FindTopMember(*pTree, {m_php.m_pClass->m_pName}, sClass, false))
+        {
+            bFound = true;
+            if (std::optional<std::wstring> sType = DeclaredMemberType(
+                    pClass, m_php, sMember, bCall, [](const CMember& m) { return m.data.m_Info.ReturnType(); },
+                    [](const CMember& m) { return m.data.m_Info.Type(); }))
+                return *sType;
+            aBases = pClass->data.m_Info.Bases();
+        }
     }
+    // A class of this document, which the code model hears of after the pass (typed just now,
+    // or in a file the model has not read).
+    if (tree<SSemanticTreeNode>* pOwn = bFound ? nullptr : SemanticTree())
+        for (CNode* pRoot = pOwn->begin(); pRoot && !bFound; pRoot = pRoot->next_sibling)
+            for (CNode* c = pRoot->first_child; c && !bFound; c = c->next_sibling)
+            {
+                if (c->data.m_pRegion != m_php.m_pClass->m_pName || c->data.m_sName != sClass)
+                    continue;
+                bFound = true;
+                if (std::optional<std::wstring> sType = DeclaredMemberType(
+                        static_cast<const CNode*>(c), m_php, sMember, bCall,
+                        [](const CNode& n) { return n.data.m_Info->m_sReturnType; },
+                        [](const CNode& n) { return n.data.m_Info->m_sType; }))
+                    return *sType;
+                aBases = c->data.m_Info->m_aBases;
+            }
     for (const std::wstring& sBase : aBases)
         if (std::wstring sType = GetMemberType(sBase, sMember, bCall); !sType.empty())
             return sType;

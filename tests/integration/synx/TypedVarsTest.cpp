@@ -143,7 +143,10 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         // Every case has its name, a backed one its value too, as PHP gives them.
         {"a pure enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvFace::Up->",
          {L"name", L"cases"}, {L"value", L"from", L"label"}},
-        // What an enumeration's static methods return: PHP's "static".
+        // What an enumeration's static methods return: PHP's "static" and the file's "self".
+        {"a variable assigned from()", kPromoted, "$f = TvSuit::from('H');", "$f->", {L"label", L"value"}, {}},
+        {"a variable assigned an own static method's self", kPromoted, "$h = TvSuit::fromLabel('x');", "$h->",
+         {L"label", L"name"}, {}},
         {"a chain through tryFrom()", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::tryFrom('H')->",
          {L"label", L"value"}, {}},
         // After "::" the cases and the static methods, the enumeration's own and PHP's.
