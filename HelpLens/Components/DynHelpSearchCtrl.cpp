@@ -344,13 +344,8 @@ void CDynHelpSearchCtrl::AddIndexEntries(std::size_t nSource)
     m_aEntries.reserve(nOld + pRows->m_aRows.size());
     for (const SHelpIndexEntry& row : pRows->m_aRows)
         m_aEntries.push_back(&row);
-    auto t0 = std::chrono::steady_clock::now();
     std::inplace_merge(m_aEntries.begin(), m_aEntries.begin() + std::ptrdiff_t(nOld), m_aEntries.end(), CaptionLess);
-    auto t1 = std::chrono::steady_clock::now();
     AfterEntriesChanged();
-    auto t2 = std::chrono::steady_clock::now();
-    auto D=[](auto a, auto b){return std::chrono::duration<double,std::milli>(b-a).count();};
-    std::fprintf(stderr, "M merge %.2f count %.2f\n", D(t0,t1), D(t1,t2));
 }
 
 void CDynHelpSearchCtrl::AfterEntriesChanged()
