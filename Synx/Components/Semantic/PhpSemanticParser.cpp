@@ -894,13 +894,12 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
     }
     if (R == base.m_pWord)
         m_sPendingType = WordView(r);
-    else if (R == base.m_pComma && bOwnLevel)
+    else if (R == base.m_pComma)
     {
         m_sPendingType.clear();
-        m_nPromoted = 0;
+        if (bOwnLevel)
+            m_nPromoted = 0;
     }
-    else if (R == base.m_pComma)
-        m_sPendingType.clear();
     return false;
 }
 
@@ -916,7 +915,6 @@ void CPhpSemanticParser::PromoteParameter(const SStateRegion& r)
     if (owner->data.m_pRegion != m_php.m_pClass->m_pName || !IsKeyword(function->data.m_sName, L"__construct"))
         return;
     m_nVisibility = m_nPromoted;
-    m_bStatic = false;
     FillPending(r, nullptr);
     if (!m_sPendingType.empty())
         m_pending.m_Info.Set(&SPhpMemberInfo::m_sType, m_sPendingType);

@@ -72,6 +72,13 @@ std::wstring ErrorOf(const std::function<void()>& fn)
 
 using DocumentManagerTest = CFactoryFixture;
 
+// The head of a PNG file: a file no language takes, with line-break bytes and NULs in it.
+std::string PngBytes()
+{
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
+    return std::string(kPng, sizeof kPng - 1);
+}
+
 TEST_F(DocumentManagerTest, OneParserDocumentPerHostFoundByHostAndNameUntilItCloses)
 {
     CQuillmereDoc* pHost = Open(L"one.php", "<?php echo 1;\n");
@@ -202,8 +209,7 @@ TEST_F(DocumentManagerTest, AListenerThatTakesNoFilesHearsOfTheTakenOnesAndMakes
     // meets thousands (images, fonts, archives).
     auto pListener = std::make_shared<CListeningFactory>();
     m_pManager->AddFactory(pListener);
-    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
-    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"image.png"), PngBytes());
     Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
     Win::WriteFileAtomic(File(L"a.css"), "a { color: red; }\n");
     EXPECT_EQ(m_pManager->GetFileDocument(File(L"image.png"), nullptr), nullptr);
@@ -222,8 +228,7 @@ TEST_F(DocumentManagerTest, WithTheProgramsEncodingAFileNoLanguageTakesIsNotDeco
     m_pManager->Init(&DocTest::Host());
     auto pListener = std::make_shared<CListeningFactory>();
     m_pManager->AddFactory(pListener);
-    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
-    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"image.png"), PngBytes());
     Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
     std::string sUtf16 = "\xff\xfe";
     for (const char ch : std::string("<html>\r\n<body>x</body></html>\n"))
@@ -267,8 +272,7 @@ TEST_F(DocumentManagerTest, APlugInsLanguageOrTemplateFactoryMakesNoFileReadThat
     // Neither kind of the kit's plug-in factories takes a file of a project's run (a template
     // language's files are HTML's): beside either, the files no library language takes are not
     // decoded and offered round, as beside a listener alone.
-    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe";
-    Win::WriteFileAtomic(File(L"image.png"), std::string(kPng, sizeof kPng - 1));
+    Win::WriteFileAtomic(File(L"image.png"), PngBytes());
     Win::WriteFileAtomic(File(L"dump.sql"), "SELECT 1;\n");
     Win::WriteFileAtomic(File(L"font.woff2"), "wOF2\x01\x02");
     m_pManager->AddFactory(std::make_shared<CKitLanguageFactory>());
