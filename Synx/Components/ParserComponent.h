@@ -124,6 +124,11 @@ public:
     void InitSemanticCodeFormater();
     // The task markers of the open documents and the "TODO" bar.
     CTodoManager* GetTodoManager() { return m_pTodoManager.get(); }
+    // Whether the files parsed for the code model find their tasks for the "TODO" bar (on by
+    // default). A host that shows no tasks (the headless indexer) turns it off: the search
+    // reads every comment of every file.
+    bool KeepsFileTasks() const { return m_bFileTasks; }
+    void SetKeepsFileTasks(bool bKeep) { m_bFileTasks = bKeep; }
 
     // The "Class View" bar's window: the PHP member tree of the code model.
     virtual CBarTreeCtrl* GetClassView();
@@ -151,6 +156,7 @@ private:
     // Its libraries go into the code structure above.
     CPreparseManager m_preparseManager;
     QM::SDK::IApplication* m_pApplication = nullptr;
+    bool m_bFileTasks = true;
     // Shared: a thread let go at the program's end may read them after the component.
     std::shared_ptr<CDefRegions> m_pDefRegions = std::make_shared<CDefRegions>();
     CDefRegions& m_defRegions = *m_pDefRegions;

@@ -159,6 +159,7 @@ SResult Run(const SOptions& options, PRunState* pKeep)
     const CClock::time_point tStart = CClock::now();
     SResult result;
     PRunState pState(new CRunState);
+    pState->component.SetKeepsFileTasks(options.bFileTasks);
     ISynxDocumentManager* pManager = &StartFileDocumentManager(pState->component);
     CDefRegions& regions = *pState->component.GetDefRegions();
     if (options.fnDocumentsStarted)

@@ -43,6 +43,9 @@ struct SOptions
     // run on, up to four).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
+    // Whether the files' tasks are found, as the program's project parse finds them for its
+    // "TODO" bar; qmindex, which shows none, leaves them.
+    bool bFileTasks = true;
     // Called once the document manager is started, before any file is parsed: a bench adds the
     // factories of a plug-in's document consumers there.
     std::function<void(ISynxDocumentManager& manager, CDefRegions& regions)> fnDocumentsStarted;

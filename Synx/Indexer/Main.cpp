@@ -21,9 +21,11 @@
 int main(int argc, char** argv)
 {
     using namespace QM::SyntaxParser::Index;
-    const std::optional<SOptions> options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+    std::optional<SOptions> options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
     if (!options)
         return 2;
+    // The index has members only: finding the tasks read every comment of every file.
+    options->bFileTasks = false;
     // The heap as the program sets it: blocks up to many megabytes (the texts and region lists
     // of the largest files) and the free room at the top of each heap stay for the next file.
     // Given back and taken again for every file, their pages were faulted in afresh each time:

@@ -173,6 +173,20 @@ bool CFileType::IsMyDocument(QM::SDK::IDocument* pDocument)
     return IsMyFile(sPath);
 }
 
+void CFileType::CutUntested(std::wstring& sText)
+{
+    // The last line, which the text ends with (its line break, when it has one, left aside).
+    const std::size_t nLast = sText.size() - (sText.ends_with(L'\n') ? 1 : 0);
+    const std::size_t nBreak = std::wstring_view(sText).substr(0, nLast).rfind(L'\n');
+    std::size_t nBegin = nBreak == std::wstring::npos ? 0 : nBreak + 1;
+    while (nBegin < nLast && std::iswspace(sText[nBegin]))
+        ++nBegin;
+    // One character beyond what is tested: the line stays longer than that, and so uncut by
+    // TestedLine's trimming of a whole line's end.
+    if (nLast - nBegin > kMaxTestedLine + 1)
+        sText.resize(nBegin + kMaxTestedLine + 1);
+}
+
 std::wstring CFileType::TestedLine(const std::wstring& sLine)
 {
     const auto isSpace = [](wchar_t c) { return std::iswspace(c) != 0; };

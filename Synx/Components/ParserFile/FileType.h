@@ -47,6 +47,11 @@ public:
     // The first line as the content tests see it: trimmed and cut to a few kilobytes, so that a
     // minified file's single line costs no more than a short one.
     static std::wstring TestedLine(const std::wstring& sLine);
+    // Cuts a text that ends with its first line that is not blank (the head of a file a reader
+    // takes its first line from) behind what TestedLine keeps of that line: a font's or an
+    // image's first line may run to a hundred thousand characters, which every content test
+    // copied and folded whole.
+    static void CutUntested(std::wstring& sText);
 
 protected:
     // A new object of the same class, bound to the document.

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 
@@ -104,6 +107,48 @@ TEST(FileTypes, AHugeFirstLineIsTestedOnlyAtItsHead)
     const auto pReader = STypes::Reader(sScript);
     EXPECT_FALSE(types.html.IsMyContent(pReader));
     EXPECT_FALSE(types.xml.IsMyContent(pReader));
+}
+
+// What a file's first line is cut to before the types test it: every type decides on the cut
+// text as on the whole, and sees the same tested line, with the line's length on either side of
+// the tested stretch, blanks of every kind before it and after it, blank lines above it and a type's
+// mark at the tested stretch's very end.
+TEST(FileTypes, AFirstLineCutBehindItsTestedPartIsTestedAsTheWholeLine)
+{
+    STypes types;
+    constexpr std::size_t kTested = 4096;
+    std::vector<std::wstring> aTexts;
+    for (const std::wstring sAbove : {L"", L"  \t\n\n \n"})
+        for (const std::wstring sLead : {L"", L"  \t", L"\u3000 \u2003"})
+            for (std::size_t nLength = kTested - 8; nLength <= kTested + 3; ++nLength)
+                for (const std::wstring sEnd : {L"", L"<html>", L"   ", L"\t<html> ", L"?>"})
+                    for (const std::wstring sBreak : {L"", L"\n"})
+                    {
+                        std::wstring sLine = L"<?xml ";
+                        sLine.resize(nLength > sEnd.size() ? nLength - sEnd.size() : 0, L'x');
+                        aTexts.push_back(sAbove + sLead + sLine + sEnd + sBreak);
+                    }
+    aTexts.push_back(std::wstring(30000, L' '));
+    aTexts.push_back(L"\n");
+    aTexts.push_back(L"");
+    for (const std::wstring& sText : aTexts)
+    {
+        std::wstring sCut = sText;
+        CFileType::CutUntested(sCut);
+        const auto pWhole = STypes::Reader(sText), pCut = STypes::Reader(sCut);
+        const std::string sName = std::to_string(sText.size()) + " characters ending " +
+                                  Win::ToUtf8(sText.substr(sText.size() - std::min<std::size_t>(sText.size(), 12)));
+        EXPECT_EQ(CFileType::TestedLine(pCut->GetFirstLine()), CFileType::TestedLine(pWhole->GetFirstLine())) << sName;
+        for (CFileType* pType : types.All())
+            EXPECT_EQ(pType->IsMyContent(pCut), pType->IsMyContent(pWhole)) << sName << ", " << Win::ToUtf8(pType->GetName());
+    }
+    // A long line is cut short; a short one is left.
+    std::wstring sLong(100000, L'x');
+    CFileType::CutUntested(sLong);
+    EXPECT_LT(sLong.size(), 5000u);
+    std::wstring sShort = L"\n  <?php echo 1;\n";
+    CFileType::CutUntested(sShort);
+    EXPECT_EQ(sShort, L"\n  <?php echo 1;\n");
 }
 
 TEST(FileTypes, FiltersNamesAndNewFileTexts)

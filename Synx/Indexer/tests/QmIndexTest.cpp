@@ -124,12 +124,16 @@ TEST_F(QmIndexTest, AFileIsTakenByItsNameOrItsFirstLineAndNoOtherIsParsed)
     // Blank lines before it: the first line that is not blank counts.
     Write("site/blank.txt", "\n  \r\n\t\r<?php\nfunction blank_fn() {}\n");
     Write("site/blank_notes.txt", " \n\nplain words\n<?php\nfunction late_blank_fn() {}\n");
+    // A first line far longer than the tests read, and one that starts after thousands of blanks.
+    Write("site/long.txt", "<?php /*" + std::string(20000, 'x') + "*/ function long_fn() {}\n");
+    Write("site/deep.txt", std::string(6000, ' ') + "\t<?php function deep_fn() {}\n");
+    Write("site/long_notes.txt", std::string(20000, 'x') + "<?php function long_late_fn() {}\n");
     for (const char* szWorkers : {"1", "2"})
     {
         const SRun run = Index({"--workers", szWorkers, Site()});
         ASSERT_EQ(run.nExit, 0) << run.sErr;
-        EXPECT_EQ(run.report.at("files parsed"), "6") << szWorkers;
-        EXPECT_EQ(run.report.at("members"), "PHP 4, JavaScript 0, CSS 0, SCSS 0, LESS 0") << szWorkers;
+        EXPECT_EQ(run.report.at("files parsed"), "8") << szWorkers;
+        EXPECT_EQ(run.report.at("members"), "PHP 6, JavaScript 0, CSS 0, SCSS 0, LESS 0") << szWorkers;
     }
 }
 

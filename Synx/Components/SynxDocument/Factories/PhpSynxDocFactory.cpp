@@ -163,9 +163,10 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
         auto pSemantic = PhpParser(pReader, pParser, pCodeStructure != nullptr);
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(m_pComponent, sPath, pSemantic, pCodeStructure),
-                            std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), nullptr),
-                            PhpDocParser(pReader)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(m_pComponent, sPath, pSemantic, pCodeStructure)});
+        if (m_pComponent->KeepsFileTasks())
+            pDocument->AddComponent(std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), nullptr));
+        pDocument->AddComponent(PhpDocParser(pReader));
     }
 }
 

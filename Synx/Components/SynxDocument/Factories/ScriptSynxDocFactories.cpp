@@ -295,8 +295,11 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
     // A project file parsed for the code model keeps no calls or areas.
     auto pSemantic = JsParsers(*pDocument, use == ETextUse::File, true);
     if (use == ETextUse::File)
-        AddAll(*pDocument, {Feeder(m_pComponent, text.sPath, pSemantic, text.pCodeStructure),
-                            std::make_shared<CJSTodoHandler>(m_pComponent->GetDefRegions(), nullptr)});
+    {
+        pDocument->AddComponent(Feeder(m_pComponent, text.sPath, pSemantic, text.pCodeStructure));
+        if (m_pComponent->KeepsFileTasks())
+            pDocument->AddComponent(std::make_shared<CJSTodoHandler>(m_pComponent->GetDefRegions(), nullptr));
+    }
     else if (use == ETextUse::Language)
         pDocument->AddComponent(BracketParser(m_pComponent, L"JS"));
 }

@@ -8,6 +8,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/PhpSynxDocFactory.h"
@@ -344,8 +345,9 @@ bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::str
         const std::string_view head = FirstLineOf(bytes);
         try
         {
-            pFirstLine->SetText(
-                DecodeBytes(std::string(bytes.data(), std::min(bytes.size(), head.size() + 1))));
+            std::wstring sHead = DecodeBytes(std::string(bytes.data(), std::min(bytes.size(), head.size() + 1)));
+            CFileType::CutUntested(sHead);
+            pFirstLine->SetText(std::move(sHead));
         }
         catch (const std::exception&)
         {
@@ -353,9 +355,13 @@ bool CSynxDocumentManager::MayTakeFile(const std::wstring& sPath, const std::str
         }
     }
     else
+    {
         // The bytes up to the first line break (no UTF-8 sequence holds a CR or an LF) decode as
         // the whole text's start does.
-        pFirstLine->SetText(UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes))));
+        std::wstring sHead = UnixLineBreaks(Win::FromUtf8(FirstLineOf(bytes)));
+        CFileType::CutUntested(sHead);
+        pFirstLine->SetText(std::move(sHead));
+    }
     // A factory of another kind may take any file, unless it takes none.
     return std::any_of(m_aFactories.begin(), m_aFactories.end(),
                        [&](const auto& pFactory)

@@ -639,6 +639,39 @@ TEST_F(RegionTextTest, TextsReadInPlaceGiveTheTreesMembersAndTasksOfCopiedTexts)
     DocTest::PumpUntil([] { return false; }, 50);
 }
 
+// A component that keeps no tasks of the files parsed for the code model (the headless
+// indexer's) gives their documents no task handler, and the members and semantic trees of a
+// component that keeps them, for PHP and for JavaScript.
+TEST_F(RegionTextTest, FilesParsedWithoutTheirTasksGiveTheSameMembersAndTrees)
+{
+    Win::WriteFileAtomic(File(L"tasks.php"),
+                         "<?php\n// TODO: one\n/** Doc. @todo two @return int */\nfunction f() { return 1; }\n"
+                         "class C { /* TODO three */ public $p; function m() {} }\n");
+    Win::WriteFileAtomic(File(L"tasks.js"), "// TODO: four\nfunction g() { /* TODO five */ }\nvar v = {a: 1};\n");
+    for (const wchar_t* szFile : {L"tasks.php", L"tasks.js"})
+    {
+        const std::string sName = Win::ToUtf8(szFile);
+        m_component.SetKeepsFileTasks(true);
+        CLocalCSKeeper withTasks;
+        const std::shared_ptr<ISynxDocument> pWith = m_pManager->GetFileDocument(File(szFile), &withTasks);
+        ASSERT_NE(pWith, nullptr) << sName;
+        EXPECT_NE(DumpTasks(*pWith), L"") << sName;
+
+        m_component.SetKeepsFileTasks(false);
+        CLocalCSKeeper without;
+        const std::shared_ptr<ISynxDocument> pWithout = m_pManager->GetFileDocument(File(szFile), &without);
+        ASSERT_NE(pWithout, nullptr) << sName;
+        ASSERT_NE(pWithout, pWith) << sName;
+        EXPECT_TRUE(pWithout->GetComponents(L"ITodoHandler").empty()) << sName;
+        const SParsedFile a = Describe(*pWith, withTasks), b = Describe(*pWithout, without);
+        EXPECT_NE(a.sMembers, L"") << sName;
+        EXPECT_EQ(a.sMembers, b.sMembers) << sName << ": " << FirstDifference(b.sMembers, a.sMembers);
+        EXPECT_EQ(a.sTrees, b.sTrees) << sName << ": " << FirstDifference(b.sTrees, a.sTrees);
+    }
+    m_component.SetKeepsFileTasks(true);
+    DocTest::PumpUntil([] { return false; }, 50);
+}
+
 namespace
 {
 
