@@ -70,7 +70,8 @@ CPhpSemanticParser::~CPhpSemanticParser()
 
 bool CPhpSemanticParser::IsSignificantChar(const SChangedRange& change)
 {
-    return !change.m_sText.empty() && std::wstring_view(L"(){}, ").find(change.m_sText[0]) != std::wstring_view::npos;
+    return !change.m_sText.empty() &&
+           std::wstring_view(L"(){}, ;\t\n\r").find(change.m_sText[0]) != std::wstring_view::npos;
 }
 
 bool CPhpSemanticParser::MovesAreaBounds(const SChangedRange& change) const

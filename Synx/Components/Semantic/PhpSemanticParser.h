@@ -80,7 +80,8 @@ public:
         return m_bRecording ? QM::Base::CTextPoint(-1, -1) : m_ptNeededStart;
     }
     QM::Base::CTextPoint GetNeededEnd() override { return m_ptNeededEnd; }
-    // A bracket, a comma or a blank may change structure; other single characters only move it.
+    // A bracket, a comma, a blank (a line break too) or the ";" that ends a statement may change
+    // structure, and what an assignment gives its variable; other single characters only move it.
     bool IsSignificantChar(const SChangedRange& change) override;
     // A "?>" or "<?php" made or broken, by a character typed or taken away.
     bool MovesAreaBounds(const SChangedRange& change) const override;

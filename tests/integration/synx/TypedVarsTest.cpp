@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -105,7 +107,8 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
     struct SCase
     {
         const char* szName;
-        // The file as it opens: the assignment is typed at "|", the access on the line after it.
+        // The file as it opens: the assignment is typed at "|", the access on the line after it
+        // (opened by Return where the file ends on the caret's line).
         const char* szFile;
         const char* szAssignment;
         const char* szAccess;
@@ -157,6 +160,14 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         {"a nullsafe chain", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "$c?->suit?->", {L"label"}, {L"rank"}},
         {"a nullsafe access to a union's class", "<?php\n|\n\n", "$post = get_post();", "$post?->",
          {L"ID", L"to_array"}, {}},
+        // A statement ends with its ";": typed key by key, "Hearts" came after the last blank.
+        {"a case assigned to a variable", kPromoted, "$s = TvSuit::Hearts;", "$s->", {L"label", L"name", L"value"},
+         {L"rank"}},
+        // The file ends at the typed line, and Return opens the next one, as at the end of a new file.
+        {"the last line of the file", "<?php\nenum TvPip: string\n{\n    case Ace = 'A';\n\n"
+         "    public function pips(): int { return 1; }\n}\n\n|",
+         "$p = TvPip::from(\"A\");", "$p->", {L"pips", L"value", L"name"}, {}},
+        {"a function's call on the last line", "<?php\n|", "$d = date_create();", "$d->", {L"format"}, {}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;
@@ -181,6 +192,12 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         Pump(300);
         PutCaret(pDoc, x, y);
         TypeKeys(pDoc, c.szAssignment, nPauseMs);
+        if (sText.find('\n', nCaret) == std::string::npos)
+        {
+            QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+            if (nPauseMs > 0)
+                Pump(nPauseMs);
+        }
         // The access on the next line, whose indent the file holds already.
         const std::wstring sNext = [&] {
             const std::wstring s = TextOf(pDoc);
