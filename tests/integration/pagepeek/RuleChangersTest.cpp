@@ -16,6 +16,8 @@
 #include "Win/File.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -260,6 +262,81 @@ TEST_F(InlineStyleHost, TheDOMChangersTextShowsInThePageAndALinkedSheetsRuleEdit
     EXPECT_EQ(Computed(L"b", L"marginLeft"), L"9px");
     EXPECT_EQ(Computed(L"i", L"marginLeft"), L"3px");
     EXPECT_EQ(Computed(L"p", L"color"), L"rgb(255, 0, 0)");
+}
+
+// The CSS pane's parse notice runs inside the page builder's waits for the page: a linked sheet's
+// rule edited there goes to the rule of the document the build is replacing, after the build has
+// put the recorded edits back. The new document shows the edit all the same, whether the build had
+// records to put back or none.
+TEST_F(InlineStyleHost, ALinkedSheetsRuleEditedWhileANewDocumentIsBuiltShowsInIt)
+{
+    {
+        std::ofstream css(Win::ToOsPath(File(L"late.css")), std::ios::binary);
+        css << "b { margin-left: 1px }\n";
+    }
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"late.css\"></head>\n"
+                           "<body>\n<b id=\"b\">y</b>\n</body></html>\n"));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"b", L"marginLeft") == L"1px"; }));
+    Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
+    struct SCase
+    {
+        const wchar_t* szBefore; // recorded before the build (none: nullptr)
+        const wchar_t* szDuring; // typed while the build waits for its answer
+        const wchar_t* szShown;
+    };
+    const SCase aCases[] = {{nullptr, L"margin-left: 5px", L"5px"},
+                            {L"margin-left: 6px", L"margin-left: 8px", L"8px"}};
+    int nRound = 0;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Narrow(c.szDuring));
+        // The rule as the pane holds it from its last fill: of the page as it is now.
+        std::unique_ptr<CHtmlDomDocumentWrap> pPage(m_pBrowser->GetDomDocument());
+        std::shared_ptr<CHtmlStyleSheetRuleWrap> pRule;
+        for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pPage->GetStyleSheets())
+            for (const std::shared_ptr<CHtmlStyleSheetRuleWrap>& pEach : pSheet->GetRules())
+                if (pEach->GetSelectorText() == L"b")
+                    pRule = pEach;
+        ASSERT_NE(pRule, nullptr);
+        CCSSStyleRuleWrap* pStyle = pRule->GetStyle();
+        ASSERT_NE(pStyle, nullptr);
+        if (c.szBefore)
+            m_domChanger.ChangeRule(pStyle, c.szBefore);
+        const std::uint64_t nTrips = bridge.GetRoundTrips();
+        bool bTyped = false, bHeld = false;
+        QTimer notice;
+        notice.setInterval(0);
+        QObject::connect(&notice, &QTimer::timeout,
+                         [&]
+                         {
+                             if (!bridge.IsWaiting())
+                                 return;
+                             // A new document's build asks for its skeleton, then for its
+                             // answer. The answer of this small page is held back as a large
+                             // page's build would take, so that the edit comes while it is awaited.
+                             if (!bHeld && bridge.GetRoundTrips() == nTrips + 1)
+                             {
+                                 bridge.Queue(L"hold", {50LL});
+                                 bHeld = true;
+                             }
+                             else if (bHeld && !bTyped && bridge.GetRoundTrips() == nTrips + 2)
+                             {
+                                 m_domChanger.ChangeRule(pStyle, c.szDuring);
+                                 bTyped = true;
+                             }
+                         });
+        notice.start();
+        // An element more: the page gets a new document.
+        std::wstring sText = TextOf(m_pDoc);
+        sText.insert(sText.find(L"</body>"), L"<em>" + std::to_wstring(++nRound) + L"</em>\n");
+        SetText(sText);
+        ASSERT_TRUE(Build());
+        notice.stop();
+        ASSERT_TRUE(bTyped);
+        EXPECT_EQ(Computed(L"b", L"marginLeft"), c.szShown);
+        ASSERT_EQ(m_domChanger.GetChangeList()->GetRecords().size(), 1u);
+        EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{true});
+    }
 }
 
 } // namespace RuleChangersTest

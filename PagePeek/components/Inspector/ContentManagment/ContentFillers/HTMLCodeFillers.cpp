@@ -558,8 +558,41 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     m_pLast = std::move(pLast);
 
     TakeReapplied(*pBridge, answer, nSerial);
+    if (!bInPlace)
+        PutBackLateEdits(*pBridge, sRecords,
+                         answer[L"pending"].AsInt() > 0 && (!nSerial || m_aReapplied.empty()));
     m_nLastRoundTrips = pBridge->GetRoundTrips() - nTripsBefore;
     return destRoot->data;
+}
+
+// The CSS pane's parse notices run inside the build's waits for the page: a linked sheet's rule
+// edited there went to the rule of the document this build replaced, and its record came after
+// the build's answer had put the records back. The new document gets the records again, once its
+// sheets are there. Each wait may let another edit in: a few turns, then the next build puts
+// back what is left (a record dropped meanwhile needs the sheet loaded anew, which it will be).
+void CHTMLCodeToHTMLDOMContentFiller::PutBackLateEdits(Web::CPageBridge& bridge, std::wstring sPutBack,
+                                                       bool bSheetsPending)
+{
+    for (int nTurn = 0; nTurn < 3; ++nTurn)
+    {
+        const std::wstring sRecords = RecordsJson();
+        if (sRecords.empty() || sRecords == sPutBack)
+            return;
+        try
+        {
+            if (bSheetsPending)
+                bSheetsPending = !bridge.SettleSheets();
+            const Web::SPageValue done = bridge.Read(L"reapply", {sRecords});
+            m_aReapplied.clear();
+            for (const Web::SPageValue& applied : done.a)
+                m_aReapplied.push_back(applied.AsBool());
+        }
+        catch (const Web::CPageBridgeError&)
+        {
+            return; // still recorded: the next build puts them back
+        }
+        sPutBack = sRecords;
+    }
 }
 
 CHtmlElementIE& CHTMLCodeToHTMLDOMContentFiller::Wrapper(SBuild& build, int n, const CPageLink& document,

@@ -10,7 +10,8 @@
 // per build: once for the written document's root, head and body, once, at the end, for the
 // document-order index of every element it made (the key its DOM node is bound by) and the
 // children the page refused; the same question puts back the recorded rule edits, which the
-// agent applies once the new document's linked sheets have loaded. When the walk makes what the
+// agent applies once the new document's linked sheets have loaded (a rule edit recorded while the
+// build waited for the page is put back after that answer). When the walk makes what the
 // last build made but for texts, attribute values and inline styles (a character typed into a
 // text), the page of the last build takes just those differences, and the build asks once: no
 // new document, no sheets loaded again, no page laid out from nothing.
@@ -156,6 +157,8 @@ private:
                             std::vector<long long>& aElements, std::vector<long long>& aTexts);
     std::wstring RecordsJson() const;
     void TakeReapplied(Web::CPageBridge& bridge, const Web::SPageValue& answer, long long nSerial);
+    // The records as they are now onto the page, when they differ from those it was given.
+    void PutBackLateEdits(Web::CPageBridge& bridge, std::wstring sPutBack, bool bSheetsPending);
     QM::SyntaxParser::IObjectInterpreter* Interpreter();
     // Where an inline style's value is written back: the value's node of the code itself; for
     // the page a plug-in makes of a template, a node of the value's place in the template (the
