@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -329,6 +330,7 @@ bool CPhpSemanticParser::IsStoredClose(iterator node, const SStateRegion& r)
 
 bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
 {
+    ++m_nHeard;
     if (m_bRecording)
     {
         m_aRecorded.push_back(r);
@@ -488,6 +490,8 @@ void CPhpSemanticParser::ReadWhole()
     Reset(true);
     for (const SStateRegion& r : aRegions)
         OnRegion(r);
+    // Heard once.
+    m_nHeard -= aRegions.size();
     // The room stays for the next partial pass.
     aRegions.clear();
     m_aRecorded.swap(aRegions);
@@ -1154,8 +1158,12 @@ void CPhpSemanticParser::Reset(bool bFull)
         FullReset();
         m_bTrackAreas = true;
     }
-    // A partial pass keeps the regions, to read the whole text should it need to.
+    // A partial pass keeps the regions, to read the whole text should it need to: room for as
+    // many as the last pass heard, taken at once (grown as it goes, a large file's millions of
+    // regions were copied over and over).
     m_bRecording = !m_bFullPass;
+    if (m_bRecording)
+        m_aRecorded.reserve(m_nHeardLast);
     m_tree.m_ptRangeStart = m_ptNeededStart;
     m_tree.m_ptRangeEnd = m_ptNeededEnd;
     m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
@@ -1341,6 +1349,7 @@ void CPhpSemanticParser::OnParseEnd()
     m_addedTo.clear();
     // A partial pass records the regions of the whole text: let them go, not only empty them.
     m_aRecorded = std::vector<SStateRegion>();
+    m_nHeardLast = std::exchange(m_nHeard, 0);
     m_bRecording = false;
     m_tree.m_ptSync = m_ptLastProcessed;
     FinishTree(m_bFullPass ? m_ptNeededEnd : m_ptStop);
@@ -1353,10 +1362,11 @@ void CPhpSemanticParser::OnParseFinished()
         StoreResults(true, true);
     else if (m_pKeeper)
     {
-        // The tree is the stored one with the stretch read again; the calls of the stretch go
-        // in place of the stored ones there.
+        // The tree is the stored one with the stretch read again, handed over whole (the parser
+        // starts afresh below: a copy of a large file's tree, and the freeing of this one, would
+        // cost as much as the pass); the calls of the stretch go in place of the stored ones there.
         const TTextVersion nVersion = CSemanticParserBase::m_pending.m_nVersion;
-        m_pKeeper->SetSemanticTree(L"PHP", m_tree, nVersion);
+        m_pKeeper->TakeSemanticTree(L"PHP", m_tree, nVersion);
         m_pKeeper->MergeFunctionsTree(L"PHP", m_functions, m_ptResume.x, m_ptResume.y, m_ptStop.x, m_ptStop.y,
                                       nVersion);
         m_pKeeper->SetCodeArea(L"PHP", m_area, nVersion);

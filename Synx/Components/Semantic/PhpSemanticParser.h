@@ -268,6 +268,10 @@ private:
     CTextPoint m_ptResumedEnd{INT_MAX, INT_MAX};
     CTextPoint m_ptStoredClose;
     std::vector<SStateRegion> m_aRecorded;
+    // The regions this pass has heard so far, and the last pass heard in all (the room the next
+    // partial pass takes for its record).
+    std::size_t m_nHeard = 0;
+    std::size_t m_nHeardLast = 0;
     bool m_bRecording = false;
     bool m_bReadWhole = false;
     std::set<iterator> m_addedTo;

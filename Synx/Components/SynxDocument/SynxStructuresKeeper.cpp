@@ -81,10 +81,29 @@ CSemanticTree::iterator MergeParent(const CSemanticTree& tree, const CTextPoint&
     return aChain.empty() ? tree.begin() : aChain.back();
 }
 
+// The same way down through a tree whose line index knows every position Encloses reads (a
+// call's: its name, parentheses and arguments): a large file's hundred thousand calls of the top
+// level are found by the index, not walked one by one, and only the children read settle the
+// lines an edit left them owing.
+template <class TTree, class TEncloses>
+typename TTree::iterator InnermostOnLine(const TTree& tree, int nLine, const TEncloses& Encloses)
+{
+    std::vector<typename TTree::iterator> aNear;
+    typename TTree::iterator node = tree.begin();
+    while (node)
+    {
+        const typename TTree::iterator inner = tree.FirstChildWhere(node, nLine, Encloses, aNear);
+        if (!inner)
+            break;
+        node = inner;
+    }
+    return node;
+}
+
 CFunctionsTree::iterator MergeParent(const CFunctionsTree& tree, const CTextPoint& from)
 {
-    return Innermost(tree.begin(), [&](const SFunctionCall& call)
-                     { return call.m_ptOpen < from && from <= call.m_ptClose; });
+    return InnermostOnLine(tree, from.y, [&](const SFunctionCall& call)
+                           { return call.m_ptOpen < from && from <= call.m_ptClose; });
 }
 
 // A closer that found no opener encloses nothing. Its absent opening stands at (0, 0): read as a
@@ -939,12 +958,14 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
                                                        bool bByParens)
 {
     std::lock_guard lock(m_lock);
-    SEntry* pEntry = FindSettled(sLanguage, ETree::Calls);
+    // Asked by every partial PHP pass, twice: the calls on the way down settle what they owe,
+    // not the whole tree.
+    SEntry* pEntry = Find(sLanguage);
     if (!pEntry || !pEntry->s.m_FunctionsTree.begin())
         return SFunctionCall();
     const auto Contains = [&](const SFunctionCall& c)
     { return bByParens ? c.m_ptOpen < pt && pt <= c.m_ptClose : c.m_ptStart <= pt && pt <= c.m_ptEnd; };
-    return Innermost(pEntry->s.m_FunctionsTree.begin(), Contains)->data;
+    return InnermostOnLine(pEntry->s.m_FunctionsTree, pt.y, Contains)->data;
 }
 
 void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,

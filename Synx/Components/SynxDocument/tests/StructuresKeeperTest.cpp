@@ -240,6 +240,76 @@ TEST(StructuresKeeper, MergeReplacesTheReparsedStretch)
     EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {30, 1}, true).m_sName, L"outer");
 }
 
+// The call around a place is looked up by the calls' line index (a large file's top level holds
+// a hundred thousand of them), with the lines line breaks moved left owing: after each of a
+// seeded run of line breaks typed and taken away, every place asked answers the call a walk over
+// a settled copy of the calls finds, by parentheses and by the call's whole extent.
+TEST(StructuresKeeper, ACallLookedUpByTheLineIndexIsTheOneAWalkFinds)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    std::mt19937 random(224);
+    // Calls one or two lines apart, some running over three lines with a call in their arguments.
+    CFunctionsTree calls;
+    int y = 0;
+    for (int i = 0; i < 3000; ++i, y += 1 + static_cast<int>(random() % 2))
+    {
+        const bool bLong = random() % 4 == 0;
+        SFunctionCall call(L"c" + std::to_wstring(i), {4, y}, {bLong ? 2 : 20, bLong ? y + 2 : y});
+        call.m_ptOpen = {6, y};
+        call.m_ptClose = call.m_ptEnd;
+        const auto node = calls.append_child(calls.begin(), call);
+        if (bLong)
+        {
+            SFunctionCall inner(L"i" + std::to_wstring(i), {8, y + 1}, {30, y + 1});
+            inner.m_ptOpen = {12, y + 1};
+            inner.m_ptClose = inner.m_ptEnd;
+            calls.append_child(node, inner);
+            y += 2;
+        }
+    }
+    keeper.TakeFunctionsTree(L"PHP", calls);
+    const auto Walk = [](const CFunctionsTree& tree, const CTextPoint& pt, bool bByParens)
+    {
+        auto node = tree.begin();
+        for (bool bDeeper = true; bDeeper;)
+        {
+            bDeeper = false;
+            for (auto c = node->first_child; c; c = c->next_sibling)
+                if (bByParens ? c->data.m_ptOpen < pt && pt <= c->data.m_ptClose
+                              : c->data.m_ptStart <= pt && pt <= c->data.m_ptEnd)
+                {
+                    node = c;
+                    bDeeper = true;
+                    break;
+                }
+        }
+        return node->data.m_sName + L"@" + std::to_wstring(node->data.m_ptStart.y);
+    };
+    for (int nStep = 0; nStep < 150; ++nStep)
+    {
+        // A line break typed at a random place, or one taken away.
+        const CTextPoint at(static_cast<int>(random() % 40), static_cast<int>(random() % y));
+        if (random() % 3 == 0)
+            keeper.OnTextDeleting(at, CTextPoint(0, at.y + 1));
+        else
+            keeper.OnTextInserted(at, CTextPoint(0, at.y + 1));
+        CFunctionsTree copy;
+        keeper.GetFunctionsTree(L"PHP", copy);
+        for (int nAsk = 0; nAsk < 20; ++nAsk)
+        {
+            const CTextPoint pt(static_cast<int>(random() % 32), static_cast<int>(random() % (y + 2)));
+            for (const bool bByParens : {true, false})
+            {
+                const SFunctionCall found = keeper.GetFunctionCallAt(L"PHP", pt, bByParens);
+                ASSERT_EQ(found.m_sName.empty() ? L"@0" : found.m_sName + L"@" + std::to_wstring(found.m_ptStart.y),
+                          Walk(copy, pt, bByParens))
+                    << "step " << nStep << " at " << pt.y << ":" << pt.x << (bByParens ? " by parentheses" : "");
+            }
+        }
+    }
+}
+
 TEST(StructuresKeeper, MergeKeepsEditsMadeDuringThePass)
 {
     CSynxStructuresKeeper keeper;
