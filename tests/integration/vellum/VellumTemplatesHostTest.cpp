@@ -614,6 +614,12 @@ TEST_F(VellumBlocks, FragmentsGiveTheirBlocksAndItems)
         // An unfinished call at "?>" and an echo of something else leave nothing.
         {"<?php foo( ?>", {"(0,0)-(13,0)"}},
         {"<?php echo 5; ?>", {"(0,0)-(16,0)"}},
+        // An unfinished method call stays with the arguments it read, and so does a call the
+        // text ends in; the calls after one keep only their own.
+        {"<?php echo $this->loadTemplate('a', 'b' ?>", {"(0,0)-(42,0) this.loadTemplate('a')@(31,0)"}},
+        {"<?php echo JHTML::_('a', 'b', 'c'); echo $this->x(); ?><?php echo JHTML::_('d',",
+         {"(0,0)-(55,0) JHTML._('a'|'b'|'c')@(20,0) this.x()@(50,0)", "(55,0)-(60,0) JHTML._('d')@(75,0)"}},
+        {"<?php f('x', g('y')); h(); k('z',", {"(0,0)-(28,0) f('x'|g('y'))@(5,0)-(20,0) h()@(21,0)-(25,0) k('z')@(26,0)-(28,0)"}},
         // A block inside a tag; a tag other than body after a block silences it.
         {"<p title=\"<?php echo 'x' ?>\"><?php echo 'a' ?><div><?php echo 'b' ?><body><?php echo 'c' ?>",
          {"(10,0)-(27,0) tag silent 'x'", "(29,0)-(46,0) silent 'a'", "(51,0)-(68,0) 'b'", "(74,0)-(91,0) 'c'"}},

@@ -345,7 +345,15 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
         if (sArgument.empty())
             return;
         if (SPhpBlockItem* pItem = Item())
-            (bMethod ? pItem->m_methodArgs : pItem->m_callArgs).emplace_back(sArgument);
+        {
+            std::vector<std::wstring>& aArguments = bMethod ? pItem->m_methodArgs : pItem->m_callArgs;
+            // A template's calls have one or two arguments nearly always: room for two at the
+            // first spares most calls' list a second block (the lists took most of the parser's
+            // requests to the heap).
+            if (aArguments.empty())
+                aArguments.reserve(2);
+            aArguments.emplace_back(sArgument);
+        }
     };
     if (pKind == k.pPhpEnd && Block())
     {
