@@ -164,6 +164,8 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     m_cur = 0;
     m_busyBits = 0;
     m_bPasses = false;
+    m_nPasser = kNoPasser;
+    m_pPasserEnd = nullptr;
     m_pTable = EmptyTable<STable>();
 }
 
@@ -364,6 +366,7 @@ void CRegionDispatcher::TakeConsumers()
     m_aInfo.assign(m_aPass.size(), SConsumer{});
     m_busyBits = 0;
     m_bPasses = false;
+    std::size_t nPassers = 0;
     // Every consumer has its busy state's bit; resting states take what is left of the 32, in
     // order (beyond them a consumer's other states hear as its busy one).
     std::size_t nBit = 0;
@@ -395,10 +398,21 @@ void CRegionDispatcher::TakeConsumers()
             c.aWordStates = c.pResting->RestStatesOfWord();
             c.bRestsAtZero =
                 c.pRestWord && c.nStates == 1 && c.aWordStates.size() == 1 && c.aWordStates[0] == 0;
-            m_bPasses = m_bPasses || (c.pPassedEnd && c.nStates > 0);
+            if (c.pPassedEnd && c.nStates > 0)
+            {
+                m_bPasses = true;
+                m_nPasser = i;
+                m_pPasserEnd = c.pPassedEnd;
+                ++nPassers;
+            }
         }
         for (const TBits bit : c.aBits)
             c.all |= bit;
+    }
+    if (nPassers != 1)
+    {
+        m_nPasser = kNoPasser;
+        m_pPasserEnd = nullptr;
     }
 }
 
@@ -512,6 +526,42 @@ template <bool bPasses> [[gnu::always_inline]] inline void CRegionDispatcher::He
     }
 }
 
+void CRegionDispatcher::HearOnePasser(const SStateRegion* pFirst, const SStateRegion* pEnd)
+{
+    const std::size_t nPasser = m_nPasser;
+    CTextPoint* const pPasserEnd = m_pPasserEnd;
+    const SStateRegion* pPassed = nullptr;
+    for (; pFirst != pEnd; ++pFirst)
+    {
+        const SSlot& slot = KindOf(pFirst->m_pRegion);
+        // (Only the passer's resting states have pass bits.)
+        if (slot.pass & m_cur)
+            pPassed = pFirst;
+        TBits heard = slot.hear & m_cur;
+        while (heard != 0)
+        {
+            const std::size_t i = m_aOwner[static_cast<std::size_t>(std::countr_zero(heard))];
+            heard &= heard - 1;
+            if (i == nPasser && pPassed)
+            {
+                *pPasserEnd = pPassed->m_ptEnd;
+                pPassed = nullptr;
+            }
+            try
+            {
+                m_aPass[i]->OnRegion(*pFirst);
+            }
+            catch (...)
+            {
+                Failed(i);
+            }
+            NoteRest(i);
+        }
+    }
+    if (pPassed)
+        *pPasserEnd = pPassed->m_ptEnd;
+}
+
 bool CRegionDispatcher::OnRegion(const SStateRegion& region)
 {
     // A run of one: the calls to the consumers stand in one place, in line with their guard.
@@ -524,6 +574,11 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
     const SStateRegion* const pEnd = pFirst + nCount;
     if (m_bPasses)
     {
+        if (m_nPasser != kNoPasser)
+        {
+            HearOnePasser(pFirst, pEnd);
+            return;
+        }
         for (; pFirst != pEnd; ++pFirst)
             Hear<true>(*pFirst);
         return;

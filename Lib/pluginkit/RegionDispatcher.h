@@ -157,6 +157,10 @@ private:
     // The consumers that hear the region now, each called; with bPasses, those at rest that keep
     // the end of what they pass over are told of it (without any, a region costs a test less).
     template <bool bPasses> void Hear(const QM::SyntaxParser::SStateRegion& region);
+    // A run in which one consumer alone keeps the ends of what it passes over: the last region
+    // it passed over is kept in hand and its end written once, before its next call and at the
+    // run's end (most regions of a template pass it over).
+    void HearOnePasser(const QM::SyntaxParser::SStateRegion* pFirst, const QM::SyntaxParser::SStateRegion* pEnd);
     // A run with every kind read at rest among the first N of the table's rest kinds (3 or 4).
     template <std::size_t N>
     void HearResting(const QM::SyntaxParser::SStateRegion* pFirst,
@@ -308,8 +312,12 @@ private:
     // The bits of the consumers taking the pass.
     TBits m_live = 0;
     TMask m_taking = 0;
-    // Some consumer keeps the ends of what it passes over (Hear<true>).
+    // Some consumer keeps the ends of what it passes over (Hear<true>); the one that does when
+    // only one does (kNoPasser: none or several), and where it keeps that end.
     bool m_bPasses = false;
+    static constexpr std::size_t kNoPasser = ~std::size_t(0);
+    std::size_t m_nPasser = kNoPasser;
+    QM::Base::CTextPoint* m_pPasserEnd = nullptr;
 
     // A file's parse makes a few dozen kinds. Listed kinds fill a quarter of the room at most,
     // so that a look for a kind none of the consumers reads ends at the first or second slot.

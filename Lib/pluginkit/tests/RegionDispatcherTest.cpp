@@ -459,11 +459,14 @@ TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHear
     {
         bool bWord;
         bool bRuns;
+        // Without the second resting consumer: one alone keeps the ends of what it passes over.
+        bool bOnePasser;
     };
-    for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}})
+    for (const SCase c : {SCase{false, false, false}, SCase{true, false, false}, SCase{false, true, false},
+                          SCase{true, true, false}, SCase{false, false, true}, SCase{true, true, true}})
     {
-        SCOPED_TRACE(testing::Message()
-                     << (c.bWord ? "word" : "asked") << (c.bRuns ? ", runs" : ", one by one"));
+        SCOPED_TRACE(testing::Message() << (c.bWord ? "word" : "asked") << (c.bRuns ? ", runs" : ", one by one")
+                                        << (c.bOnePasser ? ", one passer" : ""));
         CTestDispatcher dispatcher;
         CRestingArgumentsConsumer first(c.bWord), second(!c.bWord);
         CRestingStatementConsumer statements;
@@ -472,14 +475,15 @@ TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHear
         CStatementConsumer statementsTwin, plainTwin;
         ASSERT_TRUE(dispatcher.Add(&first));
         ASSERT_TRUE(dispatcher.Add(&statements));
-        ASSERT_TRUE(dispatcher.Add(&second));
+        if (!c.bOnePasser)
+        {
+            ASSERT_TRUE(dispatcher.Add(&second));
+        }
         ASSERT_TRUE(dispatcher.Add(&plain));
-        const std::vector<
-            std::pair<QM::SyntaxParser::IStateRegionHandler*, QM::SyntaxParser::IStateRegionHandler*>>
-            aPairs = {{&first, &firstTwin},
-                      {&statements, &statementsTwin},
-                      {&second, &secondTwin},
-                      {&plain, &plainTwin}};
+        std::vector<std::pair<QM::SyntaxParser::IStateRegionHandler*, QM::SyntaxParser::IStateRegionHandler*>>
+            aPairs = {{&first, &firstTwin}, {&statements, &statementsTwin}, {&plain, &plainTwin}};
+        if (!c.bOnePasser)
+            aPairs.emplace_back(&second, &secondTwin);
         std::mt19937 random(215);
         std::discrete_distribution<int> kinds({2, 1, 2, 2, 5, 1});
         std::vector<SStateRegion> aRegions;
