@@ -29,16 +29,18 @@
 //
 // The commands are the agent's generic DOM commands (see the engine module): create, textNode,
 // attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), insert,
-// remove, text, html, style, setstyle, setprop, sheet, rule, scroll, write, listen (of the
+// remove, text, html, style, setstyle, setprop, sheet, rule, scroll, frame (the inspector's frame
+// placed around an element where the page lays it out, and the page scrolled to it, without a
+// read), write, listen (of the
 // document, or of the window), placeSheet, noWheelZoom (of a document), holdRender (the
 // written document shows nothing, and is not laid out, until the sheets it links have loaded, a
-// read of its layout comes (get, computed, rect) or it scrolls, or the milliseconds given are up:
+// read of its layout comes (get, computed, rect), a frame is placed or it scrolls, or the milliseconds given are up:
 // the engine waits for no sheet a script links before its first layout);
 // and the reads echo, root, get, rel (the handle of a node-valued property), getattr, attrs,
 // inline, computed, byTag, byId (in the document, or in a frame's document), byName, frameDoc
 // (the document of a frame of the page, by the frame's name), listenOn (a listener on one node:
 // its events are reported with the node as their target), children, nodes, parent, sourceIndex,
-// bySourceIndex, rect, sheets, rules, ruleSnapshot (a sheet's rules with their selector and style texts), settle, tree, skeleton (the root, head and body), built (the
+// bySourceIndex, rect, frameOf (where frame puts the frame for given rectangles), sheets, rules, ruleSnapshot (a sheet's rules with their selector and style texts), settle, tree, skeleton (the root, head and body), built (the
 // document-order indices of a list of elements, the children adopt passed on, the sheets still
 // loading, and the recorded rule edits put back, at once or in the settle report once the sheets
 // have loaded) and reapply (recorded rule edits, by sheet address and selector). The command data

@@ -30,14 +30,14 @@ std::wstring PageNameOf(const std::wstring& sUrl)
     return nSep == std::wstring::npos ? sUrl : sUrl.substr(nSep + 1);
 }
 
-// Reads six numbers after "key":[ into a.
-bool ReadSix(const std::wstring& sData, const wchar_t* pszKey, int* a)
+// Reads n numbers after "key":[ into a.
+bool ReadNumbers(const std::wstring& sData, const wchar_t* pszKey, int* a, int n)
 {
     const std::size_t nAt = sData.find(pszKey);
     if (nAt == std::wstring::npos)
         return false;
     const wchar_t* p = sData.c_str() + nAt + std::wcslen(pszKey);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < n; ++i)
     {
         while (*p == L' ' || *p == L',')
             ++p;
@@ -94,7 +94,8 @@ bool IsPageKey(Win::UINT nKey)
 bool ParsePageGeometry(const std::wstring& sData, SPageGeometry& geometry)
 {
     SPageGeometry read;
-    if (!ReadSix(sData, L"\"body\":[", read.aBody) || !ReadSix(sData, L"\"root\":[", read.aRoot))
+    if (!ReadNumbers(sData, L"\"body\":[", read.aBody, 6) || !ReadNumbers(sData, L"\"root\":[", read.aRoot, 6) ||
+        !ReadNumbers(sData, L"\"extent\":[", read.aExtent, 4))
         return false;
     read.bKnown = true;
     geometry = read;
@@ -336,7 +337,8 @@ void CWebBrowserView::GetPageScrollInfo(Win::POINT& position, Win::RECT& content
     const int* b = m_geometry.aBody;
     position.x = r[1] != 0 ? r[1] : b[1];
     position.y = r[0] != 0 ? r[0] : b[0];
-    content = PageExtent(r[2], r[3], b[2], b[3]);
+    const int* e = m_geometry.aExtent;
+    content = Win::RECT{e[0], e[1], e[2], e[3]};
     visible = Win::RECT{0, 0, r[5], r[4]};
 }
 

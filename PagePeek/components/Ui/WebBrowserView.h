@@ -25,11 +25,13 @@ namespace QM::PagePeek
 {
 
 // The scroll and client sizes the page's agent reported last: scroll top, scroll left, scroll
-// width, scroll height, client height, client width of the body and of the document element.
+// width, scroll height, client height, client width of the body and of the document element;
+// and the page's extent as the inspector's frame is kept in it (left, top, right, bottom).
 struct SPageGeometry
 {
     int aBody[6] = {};
     int aRoot[6] = {};
+    int aExtent[4] = {};
     bool bKnown = false;
 };
 // Reads the agent's "scroll" report; false for a text that is not one.

@@ -36,9 +36,10 @@ using Win::ToQString;
 // channel.
 constexpr quint32 kAgentWorld = QWebEngineScript::ApplicationWorld;
 
-// The agent: reports the scroll and client sizes of the body and of the document element after
-// load, scroll and resize, at most once a frame (a hidden page runs no animation frames, so a
-// timer paces it), and at once when the layer asks (reportNow).
+// The agent: reports the scroll and client sizes of the body and of the document element, and
+// the page's extent as the inspector's frame is kept in it, after load, scroll and resize, at
+// most once a frame (a hidden page runs no animation frames, so a timer paces it), and at once
+// when the layer asks (reportNow).
 const char* const kAgentScript = R"JS(
 (function () {
   if (window.__qmAgent) return;
@@ -49,7 +50,8 @@ const char* const kAgentScript = R"JS(
   }
   function report() {
     pending = false;
-    if (send) send('scroll', JSON.stringify({ body: sizes(document.body), root: sizes(document.documentElement) }));
+    var extent = window.__qmDom ? window.__qmDom.extent() : [0, 0, 0, 0];
+    if (send) send('scroll', JSON.stringify({ body: sizes(document.body), root: sizes(document.documentElement), extent: extent }));
   }
   function schedule() {
     if (pending) return;
@@ -202,6 +204,38 @@ const char* const kDomScript = R"JS(
     if (!n.firstChild) { var tx = n.getAttribute('text'); out.x = typeof tx === 'string' ? tx : n.innerHTML; }
     return out;
   }
+  // The page's scrollable extent as the inspector's frame is kept in it: the wider of the document
+  // element's and the body's scroll widths less 4 pixels (0 for a width of 0), the taller height.
+  function extent() {
+    var r = document.documentElement, b = document.body;
+    var rw = r ? r.scrollWidth : 0, bw = b ? b.scrollWidth : 0;
+    return [0, 0, Math.max(rw ? rw - 4 : 0, bw ? bw - 4 : 0), Math.max(r ? r.scrollHeight : 0, b ? b.scrollHeight : 0)];
+  }
+  // Where the inspector's frame around an element goes, in page coordinates, and where the page
+  // scrolls to show the element: the element's client rectangle e, the page's scroll position s,
+  // its extent x and the view's client rectangle c ([left, top, right, bottom] each, whole
+  // pixels). The frame lies 2 pixels outside the element (a page in the transitional document
+  // type lays its boxes out a border's width smaller), a BODY's over the whole extent, kept
+  // inside the extent and off its scroll bars (16 pixels of their side). [left, top, width,
+  // height, scroll x, scroll y].
+  function frameOf(e, s, x, c, loose, body) {
+    var fx = s[0] + e[0], fy = s[1] + e[1], w = e[2] - e[0], h = e[3] - e[1];
+    if (loose) { w -= 3; h -= 4; }
+    var toX = fx, toY = fy - 4;
+    fx -= 4; fy -= 2; w += 2; h += 2;
+    var extentHeight = x[3] - x[1], clientHeight = c[3] - c[1];
+    if (body) {
+      if (h < extentHeight) h = extentHeight - 2;
+      fx = 0; fy = 0;
+    }
+    fx = Math.max(fx, x[0]); fy = Math.max(fy, x[1]);
+    var bottom = (c[2] - c[0]) < (x[2] - x[0]) ? x[3] - 16 : x[3];
+    var right = clientHeight < extentHeight ? x[2] - 16 : x[2];
+    if (bottom < h + fy) h = bottom - fy - 2;
+    if (right < w + fx) w = right - fx - 2;
+    if (body && h < clientHeight) h = clientHeight - 2;
+    return [fx, fy, w, h, toX, toY];
+  }
   var ops = {
     create: function (h, tag) { bind(h, document.createElement(tag)); },
     attr: function (h, name, value) { var e = node(h); if (e) e.setAttribute(name, value); },
@@ -242,6 +276,24 @@ const char* const kDomScript = R"JS(
     },
     rule: function (h, t) { var r = node(h); if (r && r.style) r.style.cssText = t; },
     scroll: function (x, y) { release(); window.scrollTo(x, y); },
+    // The inspector's frame f placed around the element h where the page lays it out now (see
+    // frameOf; a page whose extent is not known yet stands in the view's client rectangle), and
+    // with scroll the page scrolled to show the element. Placed in the page, the frame needs no
+    // question to it: a read would wait for the engine's paint of the last change first.
+    frame: function (f, h, cl, ct, cr, cb, loose, body, scroll) {
+      var o = node(f), e = node(h), root = document.documentElement;
+      if (!o || !o.style || !e || !e.getBoundingClientRect) return;
+      release();
+      var r = e.getBoundingClientRect(), c = [cl, ct, cr, cb], x = extent();
+      if (x[2] <= x[0] || x[3] <= x[1]) x = c;
+      var g = frameOf([Math.trunc(r.left), Math.trunc(r.top), Math.trunc(r.right), Math.trunc(r.bottom)],
+                      [root ? Math.trunc(root.scrollLeft) : 0, root ? Math.trunc(root.scrollTop) : 0], x, c, loose, body);
+      if (scroll) window.scrollTo(g[4], g[5]);
+      o.style.setProperty('left', g[0] + 'px');
+      o.style.setProperty('top', g[1] + 'px');
+      o.style.setProperty('width', g[2] + 'px');
+      o.style.setProperty('height', g[3] + 'px');
+    },
     // The document is held (see release) for at most ms.
     holdRender: function (ms) {
       if (held) return;
@@ -406,6 +458,8 @@ const char* const kDomScript = R"JS(
       return out;
     },
     tree: function (h) { var e = h ? node(h) : document.documentElement; return e ? tree(e) : null; },
+    // frameOf's answer for its arguments as a JSON list, as the frame command would place it.
+    frameOf: function (json) { var a = JSON.parse(json); return frameOf(a[0], a[1], a[2], a[3], a[4], a[5]); },
     hold: function (ms) { var end = Date.now() + ms; while (Date.now() < end) {} }
   };
   window.__qmDom = {
@@ -426,6 +480,7 @@ const char* const kDomScript = R"JS(
       }
       return JSON.stringify({ done: done, value: last, values: values, error: error });
     },
+    extent: extent,
     connect: function (fn) {
       send = fn;
       // A wait for the sheets that began before the channel was there.

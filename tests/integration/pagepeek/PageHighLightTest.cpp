@@ -15,6 +15,8 @@
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 #include "tests/integration/pagepeek/PageBuilderHost.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -252,6 +254,90 @@ TEST_F(PageHighLightHost, AFrameBelowTheLastReportedExtentHasTheElementsSize)
               L"1:BODY:" + FrameAt(L"last") + L",")
         << Narrow(sFrames);
     EXPECT_EQ(sFrames.substr(sFrames.rfind(L',') + 1), sHeight + L"px") << Narrow(sFrames);
+}
+
+// Where the page's agent puts the frame for an element's client rectangle on a page scrolled
+// to scroll, whose scrollable extent and view (client rectangle) are given: two pixels outside
+// the element in page coordinates, a BODY's over the whole extent, kept inside the extent and off
+// its scroll bars; and where the page scrolls to show the element.
+TEST_F(PageHighLightHost, TheFrameSitsOutsideTheElementInsideTheExtentAndOffTheScrollBars)
+{
+    const char* const kBig = "[0,0,2000,2000]";
+    const struct
+    {
+        const char* szWhat;
+        const char* szElement;
+        const char* szScroll;
+        const char* szExtent;
+        const char* szClient;
+        bool bLoose;
+        bool bBody;
+        int aFrame[6]; // left, top, width, height, scroll x, scroll y
+    } aCases[] = {
+        {"an element on a scrolled page", "[10,20,110,70]", "[0,100]", kBig, kBig, false, false,
+         {6, 118, 102, 52, 10, 116}},
+        {"the transitional document type", "[10,20,110,70]", "[0,100]", kBig, kBig, true, false,
+         {6, 118, 99, 48, 10, 116}},
+        {"near the page's top left the frame starts at the extent", "[1,1,11,11]", "[0,0]", kBig, kBig, false, false,
+         {0, 0, 12, 12, 1, -3}},
+        {"past the extent's corner: 2 pixels before its end", "[450,450,520,520]", "[0,0]", "[0,0,500,500]",
+         "[0,0,500,500]", false, false, {446, 448, 52, 50, 450, 446}},
+        {"with both scroll bars: 18 pixels before it", "[450,450,520,520]", "[0,0]", "[0,0,500,500]",
+         "[0,0,400,400]", false, false, {446, 448, 36, 34, 450, 446}},
+        {"BODY covers the extent, off the vertical bar", "[8,8,792,300]", "[0,0]", "[0,0,800,1200]", "[0,0,800,600]",
+         false, true, {0, 0, 782, 1198, 8, 4}},
+        {"BODY with a horizontal bar", "[8,8,792,300]", "[0,0]", "[0,0,1200,1200]", "[0,0,800,600]", false, true,
+         {0, 0, 786, 1182, 8, 4}},
+        {"BODY on a page shorter than the view takes the view's height", "[8,8,792,100]", "[0,0]", "[0,0,800,300]",
+         "[0,0,800,600]", false, true, {0, 0, 786, 598, 8, 4}},
+    };
+    for (const auto& c : aCases)
+    {
+        const std::string sArgs = std::string("[") + c.szElement + "," + c.szScroll + "," + c.szExtent + "," +
+                                  c.szClient + "," + (c.bLoose ? "true" : "false") + "," +
+                                  (c.bBody ? "true" : "false") + "]";
+        const Web::SPageValue frame =
+            m_pBrowser->GetPageBridge().Read(L"frameOf", {std::wstring(sArgs.begin(), sArgs.end())});
+        std::string sGot;
+        for (const Web::SPageValue& n : frame.a)
+            sGot += std::to_string(n.AsInt()) + " ";
+        std::string sWanted;
+        for (int n : c.aFrame)
+            sWanted += std::to_string(n) + " ";
+        EXPECT_EQ(sGot, sWanted) << c.szWhat;
+    }
+}
+
+// The frame is placed by the page's agent from the queued commands alone: a highlight asks the
+// page nothing, so it also goes through while another wait for the page runs (a read then is
+// refused: waits never nest), and the frame and the scroll show once that wait is over.
+TEST_F(PageHighLightHost, AHighlightAsksThePageNothingAndShowsOnceAnotherWaitForThePageEnds)
+{
+    // A first frame, near the top: the page's root and body are known from then on.
+    m_pPageHighLighter->HighLight(PageNode(L"P", L"first"), L"onmouseover");
+    ASSERT_LT(ScrollY(), 100);
+    const std::shared_ptr<CHTMLDOMContentNode> pLast = PageNode(L"P", L"last");
+    bool bHighLighted = false;
+    std::string sError;
+    QTimer::singleShot(50,
+                       [&]
+                       {
+                           try
+                           {
+                               // Not the page's own navigation: the page scrolls to the element.
+                               m_pPageHighLighter->HighLight(pLast, L"ChangeCaret");
+                               bHighLighted = true;
+                           }
+                           catch (const std::exception& e)
+                           {
+                               sError = e.what();
+                           }
+                       });
+    // The page is busy for 400 ms; the wait for its answer runs the timer.
+    m_pBrowser->GetPageBridge().Read(L"hold", {400LL});
+    EXPECT_TRUE(bHighLighted) << sError;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return ScrollY() > 2000; })) << ScrollY();
+    EXPECT_EQ(Frames().substr(0, 7 + FrameAt(L"last").size()), L"1:BODY:" + FrameAt(L"last")) << Narrow(Frames());
 }
 
 TEST_F(PageHighLightHost, ANodeOfAnotherPaneIsRefusedWithItsText)

@@ -59,35 +59,13 @@ Win::RECT CHtmlElementIE::GetBoundingRect()
     return RectOf(m_element.Read(kSource, __LINE__, L"rect", {m_element.GetHandle()}));
 }
 
-Win::RECT PageExtent(int nRootWidth, int nRootHeight, int nBodyWidth, int nBodyHeight)
+void CHtmlElementIE::PlaceFrame(CHtmlElementWraped& frame, const Win::RECT& client, bool bLooseDtd, bool bBody,
+                                bool bScroll)
 {
-    const int nRoot = nRootWidth != 0 ? nRootWidth - 4 : 0;
-    const int nBody = nBodyWidth != 0 ? nBodyWidth - 4 : 0;
-    return Win::RECT{0, 0, std::max(nRoot, nBody), std::max(nRootHeight, nBodyHeight)};
-}
-
-Win::RECT CHtmlElementIE::GetBoundingRect(CHtmlElementWraped& scroller, CHtmlElementWraped* pBody, Win::POINT& scroll,
-                                          Win::RECT& extent)
-{
-    const CPageLink::Handle hScroller = scroller.GetNative();
-    const CPageLink::Handle hBody = pBody ? pBody->GetNative() : 0;
-    const auto get = [](CPageLink::Handle h, const wchar_t* pszName) -> Web::CPageBridge::SRead
-    { return {L"get", {h, std::wstring(pszName)}}; };
-    std::vector<Web::CPageBridge::SRead> aReads{{L"rect", {m_element.GetHandle()}},
-                                                get(hScroller, L"scrollLeft"),
-                                                get(hScroller, L"scrollTop"),
-                                                get(hScroller, L"scrollWidth"),
-                                                get(hScroller, L"scrollHeight")};
-    if (hBody)
-    {
-        aReads.push_back(get(hBody, L"scrollWidth"));
-        aReads.push_back(get(hBody, L"scrollHeight"));
-    }
-    const std::vector<Web::SPageValue> aValues = m_element.ReadEach(kSource, __LINE__, aReads);
-    const auto number = [&](std::size_t n) { return n < aValues.size() ? int(aValues[n].AsInt()) : 0; };
-    scroll = Win::POINT{number(1), number(2)};
-    extent = PageExtent(number(3), number(4), number(5), number(6));
-    return RectOf(aValues[0]);
+    // The agent reads the element's rectangle, the scroll position and the page's extent where
+    // it places the frame: a read from here would wait for the engine's paint of the last change.
+    m_element.Queue(L"frame", {frame.GetNative(), m_element.GetHandle(), (long long)client.left, (long long)client.top,
+                               (long long)client.right, (long long)client.bottom, bLooseDtd, bBody, bScroll});
 }
 
 CHtmlElementWraped::Element CHtmlElementIE::GetOffsetParent()

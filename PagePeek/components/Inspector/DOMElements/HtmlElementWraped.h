@@ -93,11 +93,14 @@ public:
     virtual int GetOffsetLeft() = 0;
     virtual int GetOffsetTop() = 0;
     virtual Win::RECT GetBoundingRect() = 0;
-    // The client rectangle with the scroll position of the scroller (the document element) and
-    // the page's scrollable extent (PageExtent of the scroller's and the body's scroll sizes; the
-    // scroller's alone without a body) in the same moment, asked together.
-    virtual Win::RECT GetBoundingRect(CHtmlElementWraped& scroller, CHtmlElementWraped* pBody, Win::POINT& scroll,
-                                      Win::RECT& extent) = 0;
+    // Places the frame (an element CreateHighlighter made) around this element where the page
+    // lays it out when the queued commands run: 2 pixels outside it in page coordinates, a
+    // BODY's (bBody) over the whole page, inside the page's scrollable extent and off the scroll
+    // bars, which the view's client rectangle tells; bLooseDtd for a page of the transitional
+    // document type; with bScroll the page scrolls to show the element. Queued: nothing is asked
+    // of the page.
+    virtual void PlaceFrame(CHtmlElementWraped& frame, const Win::RECT& client, bool bLooseDtd, bool bBody,
+                            bool bScroll) = 0;
     virtual Element GetOffsetParent() = 0;
     virtual bool SetPixelWidth(int n) = 0;
     virtual bool SetPixelHeight(int n) = 0;
@@ -161,11 +164,6 @@ public:
     virtual CPageLink::Handle GetChildNative(int nIndex) = 0;
 };
 
-// The page's scrollable extent from the scroll sizes of its document element and its body, as
-// the page highlighter places its frame in it: the wider less 4 pixels (0 for an unknown
-// width), the taller.
-Win::RECT PageExtent(int nRootWidth, int nRootHeight, int nBodyWidth, int nBodyHeight);
-
 class CHtmlElementIE : public CHtmlElementWraped
 {
 public:
@@ -185,8 +183,8 @@ public:
     int GetOffsetLeft() override;
     int GetOffsetTop() override;
     Win::RECT GetBoundingRect() override;
-    Win::RECT GetBoundingRect(CHtmlElementWraped& scroller, CHtmlElementWraped* pBody, Win::POINT& scroll,
-                              Win::RECT& extent) override;
+    void PlaceFrame(CHtmlElementWraped& frame, const Win::RECT& client, bool bLooseDtd, bool bBody,
+                    bool bScroll) override;
     Element GetOffsetParent() override;
     bool SetPixelWidth(int n) override;
     bool SetPixelHeight(int n) override;

@@ -15,7 +15,6 @@
 #include "PagePeek/components/Inspector/ContentManagment/Node/HTMLNodes.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
-#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
 
@@ -100,51 +99,6 @@ void CHTMLDOMContentHighLighter::RemoveOverlay()
         pParent->RemoveChild(pOverlay);
 }
 
-SHighLightFrame CHTMLDOMContentHighLighter::FrameOf(const Win::RECT& element, const Win::POINT& scroll,
-                                                    const Win::RECT& extent, const Win::RECT& client,
-                                                    bool bLooseDtd, bool bBody)
-{
-    SHighLightFrame f;
-    f.x = scroll.x + element.left;
-    f.y = scroll.y + element.top;
-    f.nWidth = element.right - element.left;
-    f.nHeight = element.bottom - element.top;
-    // A page in the transitional type lays its boxes out a border's width smaller.
-    if (bLooseDtd)
-    {
-        f.nWidth -= 3;
-        f.nHeight -= 4;
-    }
-    f.scrollTo = Win::POINT{f.x, f.y - 4};
-    f.x -= 4;
-    f.y -= 2;
-    f.nWidth += 2;
-    f.nHeight += 2;
-    const int nExtentHeight = extent.bottom - extent.top;
-    const int nClientHeight = client.bottom - client.top;
-    if (bBody)
-    {
-        if (f.nHeight < nExtentHeight)
-            f.nHeight = nExtentHeight - 2;
-        f.x = 0;
-        f.y = 0;
-    }
-    f.x = std::max(f.x, int(extent.left));
-    f.y = std::max(f.y, int(extent.top));
-    // Scroll bars cover 16 pixels of their side of the extent.
-    const bool bVerticalBar = nClientHeight < nExtentHeight;
-    const bool bHorizontalBar = (client.right - client.left) < (extent.right - extent.left);
-    const int nBottomLimit = bHorizontalBar ? extent.bottom - 16 : extent.bottom;
-    const int nRightLimit = bVerticalBar ? extent.right - 16 : extent.right;
-    if (nBottomLimit < f.nHeight + f.y)
-        f.nHeight = nBottomLimit - f.y - 2;
-    if (nRightLimit < f.nWidth + f.x)
-        f.nWidth = nRightLimit - f.x - 2;
-    if (bBody && f.nHeight < nClientHeight)
-        f.nHeight = nClientHeight - 2;
-    return f;
-}
-
 void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring&)
 {
     const std::shared_ptr<CHtmlDomDocumentWrap> pDocument =
@@ -160,15 +114,7 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
                 pDocument->SendQueued();
         });
     RemoveOverlay();
-    Win::RECT client{};
-    Win::POINT scroll{};
-    Win::RECT extent{};
-    Win::RECT visible{};
-    if (m_pView)
-    {
-        client = m_pView->GetBrowserRect();
-        m_pView->GetPageScrollInfo(scroll, extent, visible);
-    }
+    const Win::RECT client = m_pView ? m_pView->GetBrowserRect() : Win::RECT{};
     const bool bFromOtherPane =
         !m_bRefreshing && (!m_pNavigators || m_pNavigators->GetInProgress() != m_pOwnNavigator);
     auto* pPageNode = dynamic_cast<CHTMLDOMContentNode*>(pNode.get());
@@ -184,29 +130,15 @@ void CHTMLDOMContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNode, 
     const bool bLoose =
         m_pDomContent && m_pDomContent->GetDocTypeText().find(L"loose.dtd") != std::wstring::npos;
     const bool bBody = CompareNoCase(sTag, L"BODY") == 0;
-    // The view's scroll position and the page's size come with the page's paced reports and may
-    // be behind the page (a page written a moment ago still has the last one's size, which cut
-    // the frame to nothing): the element's client rectangle is read now, so are the scroll and
-    // the extent it goes with, in the same question.
-    const std::shared_ptr<CHtmlElementWraped> pRoot = pDocument ? pDocument->GetDocumentElement() : nullptr;
-    const std::shared_ptr<CHtmlElementWraped> pBody = pRoot ? pDocument->GetBody() : nullptr;
-    const Win::RECT rect =
-        pRoot ? pElement->GetBoundingRect(*pRoot, pBody.get(), scroll, extent) : pElement->GetBoundingRect();
-    // The page's size is not known yet: what the view shows stands for it, or every frame would
-    // be cut to nothing at the extent's edge.
-    if (extent.right <= extent.left || extent.bottom <= extent.top)
-        extent = client;
-    const SHighLightFrame frame = FrameOf(rect, scroll, extent, client, bLoose, bBody);
-    // Pointing at the page needs no scroll; a navigation from the source brings the element in.
-    if (bFromOtherPane && pDocument)
-        if (const std::unique_ptr<CHtmlWindowWrap> pWindow{pDocument->GetWindow()})
-            pWindow->ScrollTo(frame.scrollTo.x, frame.scrollTo.y);
+    // The frame is placed where the page lays the element out as the queued commands run, not
+    // where the view's paced reports last saw the page (a page written a moment ago still had the
+    // last one's size, which cut the frame to nothing). Pointing at the page needs no scroll; a
+    // navigation from the source brings the element in.
     m_pOverlay = pElement->CreateHighlighter();
     if (m_pOverlay)
     {
-        m_pOverlay->SetPosition(frame.x, frame.y);
-        m_pOverlay->SetSize(frame.nWidth, frame.nHeight);
-        if (const std::shared_ptr<CHtmlElementWraped> pParent = pBody ? pBody : pDocument ? pDocument->GetBody() : nullptr)
+        pElement->PlaceFrame(*m_pOverlay, client, bLoose, bBody, bFromOtherPane);
+        if (const std::shared_ptr<CHtmlElementWraped> pParent = pDocument ? pDocument->GetBody() : nullptr)
         {
             pParent->AppendChild(m_pOverlay);
             m_pOverlayParent = pParent;

@@ -78,22 +78,6 @@ private:
     CContentNavigator* m_pOwnNavigator;
 };
 
-// Where the page's frame around an element goes, in page coordinates, and where the page
-// scrolls to show the element.
-struct SHighLightFrame
-{
-    int x = 0;
-    int y = 0;
-    int nWidth = 0;
-    int nHeight = 0;
-    Win::POINT scrollTo{0, 0};
-    bool operator==(const SHighLightFrame& o) const
-    {
-        return x == o.x && y == o.y && nWidth == o.nWidth && nHeight == o.nHeight &&
-               scrollTo.x == o.scrollTo.x && scrollTo.y == o.scrollTo.y;
-    }
-};
-
 class CHTMLDOMContentHighLighter : public CContentHighLighter
 {
 public:
@@ -122,13 +106,6 @@ public:
     // The frame leaves the page.
     void RemoveOverlay();
     void Refresh();
-
-    // The element's client rectangle on a page scrolled to scroll, whose scrollable extent and
-    // view (client rectangle) are given: the frame 2 pixels outside the element, a BODY's over
-    // the whole extent, kept inside the extent and off its scroll bars.
-    static SHighLightFrame FrameOf(const Win::RECT& element, const Win::POINT& scroll,
-                                   const Win::RECT& extent, const Win::RECT& client, bool bLooseDtd,
-                                   bool bBody);
 
     std::shared_ptr<CHtmlElementWraped> GetOverlay() const { return m_pOverlay; }
     std::shared_ptr<IContentNode> GetLastNode() const { return m_pLastNode; }
