@@ -91,7 +91,7 @@ set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 # does the reading of the project-file caches of the plug-ins (Drupal's menu paths: tens of
 # thousands of records split and stored at every opening of a large site).
 set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml qm_synx_structures
-  qm_pluginkit_cache qm_drupal_menuindex)
+  qm_pluginkit_cache qm_drupal_menuindex qm_helpindex)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts

@@ -73,43 +73,28 @@ void CSimpleHelpLens::ForgetReading()
     m_sCurrentClass = m_sClassBefore;
 }
 
-void CSimpleHelpLens::MoveReadTopicsToTable()
+namespace
 {
-    m_bReading = false;
-    std::vector<std::pair<std::wstring, SHelpTopic>> aRead;
-    aRead.swap(m_aRead);
-    std::string sKeys;
-    sKeys.swap(m_sReadKeys);
-    std::vector<std::uint32_t> aKeyEnds;
-    aKeyEnds.swap(m_aReadKeyEnds);
-    const std::size_t nRead = aRead.size();
-    if (nRead == 0)
-        return;
-    // The keys are compared in UTF-8, one after another in one string (the order of their
-    // bytes is the order of their characters): looking at keys each in memory of its own was
-    // most of the time a sort took.
-    const auto Key = [&sKeys, &aKeyEnds](std::uint32_t i) {
-        const std::uint32_t nFrom = i == 0 ? 0 : aKeyEnds[i - 1];
-        return std::string_view(sKeys.data() + nFrom, aKeyEnds[i] - nFrom);
-    };
-    const auto Insert = [&](std::uint32_t i) {
-        // In key order, each after all the table holds of its key: the end is the place
-        // whenever the table held no greater key, found without a search.
-        const auto it = m_topics.emplace_hint(m_topics.end(), std::move(aRead[i].first), std::move(aRead[i].second));
-        if (i == nRead - 1)
-            m_current = it;
-    };
-    m_bHasCurrent = true;
-    // An index in name order goes in as it stands.
-    std::uint32_t nAt = 1;
-    while (nAt < nRead && !(Key(nAt) < Key(nAt - 1)))
-        ++nAt;
-    if (nAt == nRead)
+
+// The keys of the read topics in UTF-8, one after another in one string (the order of their bytes
+// is the order of their characters), and where each ends: looking at keys each in memory of its
+// own was most of the time a sort took.
+struct SReadKeys
+{
+    const std::string& sKeys;
+    const std::vector<std::uint32_t>& aEnds;
+
+    std::string_view operator()(std::uint32_t i) const
     {
-        for (std::uint32_t i = 0; i < nRead; ++i)
-            Insert(i);
-        return;
+        const std::uint32_t nFrom = i == 0 ? 0 : aEnds[i - 1];
+        return std::string_view(sKeys.data() + nFrom, aEnds[i] - nFrom);
     }
+};
+
+// The read topics' numbers in key order, those of one key in file order.
+void SequenceByKey(const SReadKeys& Key, std::vector<std::uint32_t>& aSequence)
+{
+    const std::size_t nRead = Key.aEnds.size();
     // Each key's topics in file order, chained from its first (an open-addressed table of the
     // keys' first topics finds it); then the keys in order. Names repeat (a method of many
     // classes): the keys sorted are fewer than the topics.
@@ -165,7 +150,82 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
               });
     for (const auto& [nPrefix, nFirst] : aOrder)
         for (std::uint32_t i = nFirst; i != kEnd; i = aNext[i])
-            Insert(i);
+            aSequence.push_back(i);
+}
+
+// A key as the table holds it: ASCII widened where it lies, any other through the layer's
+// conversion (the UTF-8 was made from the wide key, so it gives back the same characters).
+std::wstring WideKey(std::string_view sUtf8)
+{
+    if (!std::all_of(sUtf8.begin(), sUtf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return Win::FromUtf8(sUtf8);
+    std::wstring sKey(sUtf8.size(), L'\0');
+    for (std::size_t i = 0; i < sUtf8.size(); ++i)
+        sKey[i] = static_cast<wchar_t>(sUtf8[i]);
+    return sKey;
+}
+
+} // namespace
+
+void CSimpleHelpLens::MoveReadTopicsToTable()
+{
+    m_bReading = false;
+    std::vector<SHelpTopic> aRead;
+    aRead.swap(m_aRead);
+    std::string sKeys;
+    sKeys.swap(m_sReadKeys);
+    std::vector<std::uint32_t> aKeyEnds;
+    aKeyEnds.swap(m_aReadKeyEnds);
+    const std::size_t nRead = aRead.size();
+    if (nRead == 0)
+        return;
+    const SReadKeys Key{sKeys, aKeyEnds};
+    // The read topics in the order they go to the table.
+    std::vector<std::uint32_t> aSequence;
+    aSequence.reserve(nRead);
+    // An index in name order goes in as it stands.
+    std::uint32_t nAt = 1;
+    while (nAt < nRead && !(Key(nAt) < Key(nAt - 1)))
+        ++nAt;
+    if (nAt == nRead)
+    {
+        for (std::uint32_t i = 0; i < nRead; ++i)
+            aSequence.push_back(i);
+    }
+    else
+        SequenceByKey(Key, aSequence);
+    // Each topic is read once more here, in key order, which is no order of the list: its
+    // entry and its link's node (moving the links relinks that node) are fetched some topics
+    // ahead, or every topic waits for memory twice.
+    constexpr std::size_t kAhead = 8;
+    const auto FetchEntry = [&aRead](std::uint32_t i) {
+        const char* p = reinterpret_cast<const char*>(&aRead[i]);
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + sizeof(SHelpTopic) - 1, 1);
+    };
+    const auto FetchLinks = [&aRead](std::uint32_t i) {
+        const auto& links = aRead[i].m_links;
+        if (!links.empty())
+            __builtin_prefetch(&*links.begin(), 1);
+    };
+    for (std::size_t k = 0; k < std::min(2 * kAhead, nRead); ++k)
+        FetchEntry(aSequence[k]);
+    for (std::size_t k = 0; k < std::min(kAhead, nRead); ++k)
+        FetchLinks(aSequence[k]);
+    for (std::size_t k = 0; k < nRead; ++k)
+    {
+        if (k + 2 * kAhead < nRead)
+            FetchEntry(aSequence[k + 2 * kAhead]);
+        if (k + kAhead < nRead)
+            FetchLinks(aSequence[k + kAhead]);
+        const std::uint32_t i = aSequence[k];
+        // In key order, each after all the table holds of its key: the end is the place
+        // whenever the table held no greater key, found without a search.
+        const auto it = m_topics.emplace_hint(m_topics.end(), WideKey(Key(i)), std::move(aRead[i]));
+        if (i == nRead - 1)
+            m_current = it;
+    }
+    m_bHasCurrent = true;
 }
 
 namespace
@@ -202,37 +262,45 @@ std::wstring Decode(std::string_view sUtf8)
 
 void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, std::string_view sLocation)
 {
-    SHelpTopic topic;
-    topic.m_sDisplay = std::move(sDisplay);
-    if (!sLocation.empty())
-        topic.m_links.emplace(std::wstring(), Decode(sLocation));
-    if (m_bReading)
+    const auto Fill = [&](SHelpTopic& topic) {
+        topic.m_sDisplay = std::move(sDisplay);
+        if (!sLocation.empty())
+            topic.m_links.emplace(std::wstring(), Decode(sLocation));
+    };
+    if (!m_bReading)
     {
-        std::wstring sKey = LowerKey(sName);
-        // Its UTF-8 for the sort at the end (an ASCII key byte for byte).
-        if (std::all_of(sKey.begin(), sKey.end(), [](wchar_t ch) { return ch >= 0 && ch < 0x80; }))
-        {
-            // Narrowed in place: appending the wide range made a narrow copy of it first.
-            const std::size_t nFrom = m_sReadKeys.size();
-            m_sReadKeys.resize(nFrom + sKey.size());
-            for (std::size_t i = 0; i < sKey.size(); ++i)
-                m_sReadKeys[nFrom + i] = static_cast<char>(sKey[i]);
-        }
-        else
-            m_sReadKeys += Win::ToUtf8(sKey);
-        m_aReadKeyEnds.push_back(static_cast<std::uint32_t>(m_sReadKeys.size()));
-        m_aRead.emplace_back(std::move(sKey), std::move(topic));
+        SHelpTopic topic;
+        Fill(topic);
+        // After its equals.
+        m_current = m_topics.emplace_hint(m_topics.end(), LowerKey(sName), std::move(topic));
+        m_bHasCurrent = true;
         return;
     }
-    // After its equals.
-    m_current = m_topics.emplace_hint(m_topics.end(), LowerKey(sName), std::move(topic));
-    m_bHasCurrent = true;
+    // Made where the list keeps it.
+    Fill(m_aRead.emplace_back());
+    // Only the key's UTF-8, for the sort at the end: a name of plain ASCII (nearly every one) is
+    // lowered byte for byte as it is appended, any other lowered as the table's keys are.
+    const bool bPlain = std::all_of(sName.begin(), sName.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0x20 && b < 0x80 && b != '&';
+    });
+    if (bPlain)
+    {
+        const std::size_t nFrom = m_sReadKeys.size();
+        m_sReadKeys.resize(nFrom + sName.size());
+        char* pTo = m_sReadKeys.data() + nFrom;
+        for (const char ch : sName)
+            *pTo++ = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+    }
+    else
+        m_sReadKeys += Win::ToUtf8(LowerKey(sName));
+    m_aReadKeyEnds.push_back(static_cast<std::uint32_t>(m_sReadKeys.size()));
 }
 
 SHelpTopic* CSimpleHelpLens::CurrentTopic()
 {
     if (!m_aRead.empty())
-        return &m_aRead.back().second;
+        return &m_aRead.back();
     return m_bHasCurrent ? &m_current->second : nullptr;
 }
 

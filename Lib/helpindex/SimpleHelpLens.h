@@ -79,9 +79,10 @@ private:
     QM::SDK::IApplication* m_pApp;
     THelpTopics m_topics;
     std::map<std::wstring, std::wstring> m_sources;
-    // While an index is read: its topics (key, topic) in file order, the last one the current.
-    std::vector<std::pair<std::wstring, SHelpTopic>> m_aRead;
-    // Their keys in UTF-8, one after another, and where each ends.
+    // While an index is read: its topics in file order, the last one the current.
+    std::vector<SHelpTopic> m_aRead;
+    // Their keys (lowered names) in UTF-8, one after another, and where each ends: a key's wide
+    // string is made as its topic goes to the table, beside the table's node.
     std::string m_sReadKeys;
     std::vector<std::uint32_t> m_aReadKeyEnds;
     bool m_bReading = false;

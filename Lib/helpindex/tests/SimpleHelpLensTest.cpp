@@ -272,5 +272,29 @@ TEST_F(HelpIndexReader, ValuesAreDecodedAndNamesBeyondAsciiLowered)
     EXPECT_EQ(Find(lens, L"\u00e4rger")[0].m_sAddress, L"\u00e4");
 }
 
+// Names out of order, in capitals, with a reference and beyond ASCII: the table lists each
+// under its lowered name in key order, those of one name in file order, each link with the topic
+// it followed.
+TEST_F(HelpIndexReader, TheTableHoldsEachNameLoweredInKeyOrder)
+{
+    CFileLens lens(Write("keys.xml", "<i><topic name=\"ZETA\" dispname=\"first\"/><link name=\"kb\" location=\"/z1\"/>"
+                                     "<topic name=\"\xCE\xA9mega\" dispname=\"omega\"/>"
+                                     "<topic name=\"&amp;Alpha\" dispname=\"alpha\" location=\"/a\"/>"
+                                     "<topic name=\"Zeta\" dispname=\"second\"/><link name=\"kb\" location=\"/z2\"/>"
+                                     "<topic name=\"\xC3\x84rger\" dispname=\"aerger\"/>"
+                                     "<topic name=\"z&#233;ta\" dispname=\"third\"/></i>"));
+    lens.Init(nullptr);
+    const std::vector<std::pair<std::wstring, std::wstring>> expected{
+        {L"&alpha", L"alpha"},      {L"zeta", L"first"},       {L"zeta", L"second"},
+        {L"z\u00e9ta", L"third"}, {L"\u00e4rger", L"aerger"}, {L"\u03c9mega", L"omega"}};
+    std::vector<std::pair<std::wstring, std::wstring>> listed;
+    for (const auto& [sKey, topic] : *lens.GetIndex())
+        listed.emplace_back(sKey, topic.m_sDisplay);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(Find(lens, L"zeta")[0].m_sAddress, L"#kb=/z1");
+    EXPECT_EQ(Find(lens, L"zeta")[1].m_sAddress, L"#kb=/z2");
+    EXPECT_EQ(Find(lens, L"&alpha")[0].m_sAddress, L"/a");
+}
+
 } // namespace
 } // namespace QM::DynHelp
