@@ -287,20 +287,20 @@ bool ReadPair(std::wstring_view sText, int& a, int& b)
     return true;
 }
 
-void AppendInt(std::wstring& sOut, int n)
+template <class TChar> void AppendInt(std::basic_string<TChar>& sOut, int n)
 {
     // By hand: std::to_wstring formats through swprintf, which took more than the rest of the
     // details when a cache of tens of thousands of members was written.
-    wchar_t aDigits[12];
-    wchar_t* p = std::end(aDigits);
+    TChar aDigits[12];
+    TChar* p = std::end(aDigits);
     unsigned int u = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
     do
     {
-        *--p = static_cast<wchar_t>(L'0' + u % 10);
+        *--p = static_cast<TChar>('0' + u % 10);
         u /= 10;
     } while (u != 0);
     if (n < 0)
-        *--p = L'-';
+        *--p = TChar('-');
     sOut.append(p, std::end(aDigits));
 }
 
@@ -709,19 +709,40 @@ bool operator==(const SMemberLocation& a, const SMemberLocation& b)
 
 namespace
 {
-void AppendLocationText(std::wstring& sOut, const SMemberLocation& location)
+template <class TChar> void AppendNumbersOf(std::basic_string<TChar>& sOut, const SMemberLocation& location)
 {
     const auto& [file, x1, y1, x2, y2] = location;
-    AppendEscaped(sOut, file.str());
-    sOut += L";f";
+    sOut += TChar(';');
+    sOut += TChar('f');
     for (const int n : {x1, y1, x2, y2})
     {
         AppendInt(sOut, n);
-        sOut += L';';
+        sOut += TChar(';');
     }
-    sOut += L';';
+    sOut += TChar(';');
+}
+
+void AppendLocationText(std::wstring& sOut, const SMemberLocation& location)
+{
+    AppendLocationPath(sOut, location.file);
+    AppendLocationNumbers(sOut, location);
 }
 } // namespace
+
+void AppendLocationPath(std::wstring& sOut, const CSharedPath& file)
+{
+    AppendEscaped(sOut, file.str());
+}
+
+void AppendLocationNumbers(std::wstring& sOut, const SMemberLocation& location)
+{
+    AppendNumbersOf(sOut, location);
+}
+
+void AppendLocationNumbers(std::string& sOut, const SMemberLocation& location)
+{
+    AppendNumbersOf(sOut, location);
+}
 
 std::wstring LocationToText(const SMemberLocation& location)
 {
@@ -916,12 +937,22 @@ void CPhpMember::AppendText(std::wstring& sOut) const
     for (const SMemberLocation& location : m_aLocations)
         nLocations += location.file.size() + 24;
     sOut.reserve(sOut.size() + m_sName.size() + 64 + nLocations + m_Info.BlockSize());
+    AppendTextHead(sOut);
+    for (const SMemberLocation& location : m_aLocations)
+        AppendLocationText(sOut, location);
+    AppendTextTail(sOut);
+}
+
+void CPhpMember::AppendTextHead(std::wstring& sOut) const
+{
     sOut += m_sName;
     sOut += L';';
     AppendRegionText(sOut, m_pRegion);
     sOut += L';';
-    for (const SMemberLocation& location : m_aLocations)
-        AppendLocationText(sOut, location);
+}
+
+void CPhpMember::AppendTextTail(std::wstring& sOut) const
+{
     sOut += kPositions;
     m_Info.AppendText(sOut);
 }

@@ -30,6 +30,12 @@ class ISynRegion;
 bool operator==(const SMemberLocation& a, const SMemberLocation& b);
 // "path;f" then x1, y1, x2, y2 each followed by ";", then ";".
 std::wstring LocationToText(const SMemberLocation& location);
+// The path of a location as LocationToText writes it ("path" with its ";" escaped), and what
+// follows it there (";f" and the numbers), in characters of either width (a cache in UTF-8
+// writes the numbers, ASCII, straight into its bytes).
+void AppendLocationPath(std::wstring& sOut, const CSharedPath& file);
+void AppendLocationNumbers(std::wstring& sOut, const SMemberLocation& location);
+void AppendLocationNumbers(std::string& sOut, const SMemberLocation& location);
 SMemberLocation LocationFromText(std::wstring_view sText);
 // The same for a reader of many locations, most of them in the file of the one before: a path
 // that is the text of lastFile is that path, with no look-up in the pool; lastFile then holds
@@ -139,6 +145,11 @@ public:
     std::wstring ToText() const;
     // ToText appended to sOut (a writer of many members keeps one buffer for them all).
     void AppendText(std::wstring& sOut) const;
+    // The stretches of ToText before its locations (name and region) and after them (the
+    // details): a cache writer writes the locations' paths, each shared by many members, in its
+    // own form once per path.
+    void AppendTextHead(std::wstring& sOut) const;
+    void AppendTextTail(std::wstring& sOut) const;
     // Fills name, locations and details from a text form and answers the
     // region's full name as it stands there (possibly empty) for the caller to
     // resolve. A text without ";;vpos" throws CCriticalError

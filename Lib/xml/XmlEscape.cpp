@@ -39,8 +39,28 @@ template <class TChar> const char* MarkupEntity(TChar ch, bool bApostrophe)
 
 template <class TChar> void AppendAscii(std::basic_string<TChar>& sOut, const char* psz)
 {
-    for (const char* p = psz; *p; ++p)
-        sOut += TChar(*p);
+    if constexpr (sizeof(TChar) == 1)
+        sOut.append(psz);
+    else
+        for (const char* p = psz; *p; ++p)
+            sOut += TChar(*p);
+}
+
+// The character reference of a line break or a tab, which an attribute value keeps only so (a
+// reader turns a plain one into a space); null for the others. A doc comment holds many.
+const char* BreakReference(wchar_t ch)
+{
+    switch (ch)
+    {
+    case L'\t':
+        return "&#9;";
+    case L'\n':
+        return "&#10;";
+    case L'\r':
+        return "&#13;";
+    default:
+        return nullptr;
+    }
 }
 
 template <class TChar> std::basic_string<TChar> Escape(std::basic_string_view<TChar> sText)
@@ -222,12 +242,8 @@ template <class TString> void AppendAttribute(TString& sOut, std::wstring_view s
         const wchar_t ch = sText[nAt];
         if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
             AppendAscii(sOut, pszEntity);
-        else if (ch == L'\t' || ch == L'\n' || ch == L'\r')
-        {
-            AppendAscii(sOut, "&#");
-            AppendAscii(sOut, std::to_string(static_cast<int>(ch)).c_str());
-            AppendAscii(sOut, ";");
-        }
+        else if (const char* pszReference = BreakReference(ch))
+            AppendAscii(sOut, pszReference);
         else if (!IsXmlChar(ch))
             continue;
         else if (static_cast<std::uint32_t>(ch) < 0x80)

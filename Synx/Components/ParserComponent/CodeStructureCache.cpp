@@ -17,7 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -81,19 +84,60 @@ struct SCacheOut
     }
 };
 
-// A member and those below it; sText is the buffer every member's text form is made in.
-void AppendMember(SCacheOut& out, const CNode* pNode, std::wstring& sText)
+// What the members' text forms are made in by one writer. A member's text is mostly the paths
+// of its locations, and a file's path stands in that of every member declared in it: each path
+// is made into its markup once, the rest of a member's text each time.
+class CMemberWriter
 {
-    out << "<treenode node=\"";
-    sText.clear();
-    pNode->data.AppendText(sText);
-    QM::XML::AppendEscapedXmlAttribute(out.sBytes, sText);
-    out << "\">\n";
-    out.Piece();
-    for (const CNode* c = pNode->first_child; c; c = c->next_sibling)
-        AppendMember(out, c, sText);
-    out << "</treenode>\n";
-}
+public:
+    // A member and those below it.
+    void Append(SCacheOut& out, const CNode* pNode)
+    {
+        const CPhpMember& member = pNode->data;
+        out << "<treenode node=\"";
+        m_sText.clear();
+        member.AppendTextHead(m_sText);
+        QM::XML::AppendEscapedXmlAttribute(out.sBytes, m_sText);
+        for (const SMemberLocation& location : member.m_aLocations)
+        {
+            out << PathMarkup(location.file);
+            // Digits, '-', ';' and 'f': their own markup, one byte each.
+            AppendLocationNumbers(out.sBytes, location);
+        }
+        m_sText.clear();
+        member.AppendTextTail(m_sText);
+        QM::XML::AppendEscapedXmlAttribute(out.sBytes, m_sText);
+        out << "\">\n";
+        out.Piece();
+        for (const CNode* c = pNode->first_child; c; c = c->next_sibling)
+            Append(out, c);
+        out << "</treenode>\n";
+    }
+
+private:
+    const std::string& PathMarkup(const CSharedPath& file)
+    {
+        // A pooled path's text stays where it is while a member holds it.
+        const std::wstring* pKey = &file.str();
+        if (pKey == m_pLastKey)
+            return *m_pLast;
+        auto [it, bNew] = m_paths.try_emplace(pKey);
+        if (bNew)
+        {
+            m_sText.clear();
+            AppendLocationPath(m_sText, file);
+            QM::XML::AppendEscapedXmlAttribute(it->second, m_sText);
+        }
+        m_pLastKey = pKey;
+        m_pLast = &it->second;
+        return it->second;
+    }
+
+    std::wstring m_sText;
+    std::unordered_map<const std::wstring*, std::string> m_paths;
+    const std::wstring* m_pLastKey = nullptr;
+    const std::string* m_pLast = nullptr;
+};
 
 
 bool IsOwnRootMember(const CNode* pNode)
@@ -107,6 +151,9 @@ bool IsOwnRootMember(const CNode* pNode)
 // the ranges in hand are held at once.
 void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTop, unsigned nThreads)
 {
+    // A range takes a writer another range has put back, with the paths it has made.
+    std::mutex lock;
+    std::vector<std::unique_ptr<CMemberWriter>> aSpare;
     QM::Helpers::MakeInOrderOnThreads((aTop.size() + kMembersPerRange - 1) / kMembersPerRange, nThreads,
                                       [&](std::size_t i)
                                       {
@@ -117,9 +164,21 @@ void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTo
                                           part.sBytes.reserve(kRangeBytes);
                                           const std::size_t nEnd =
                                               std::min(aTop.size(), (i + 1) * kMembersPerRange);
-                                          std::wstring sText;
+                                          std::unique_ptr<CMemberWriter> pWriter;
+                                          {
+                                              const std::lock_guard guard(lock);
+                                              if (!aSpare.empty())
+                                              {
+                                                  pWriter = std::move(aSpare.back());
+                                                  aSpare.pop_back();
+                                              }
+                                          }
+                                          if (!pWriter)
+                                              pWriter = std::make_unique<CMemberWriter>();
                                           for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
-                                              AppendMember(part, aTop[n], sText);
+                                              pWriter->Append(part, aTop[n]);
+                                          const std::lock_guard guard(lock);
+                                          aSpare.push_back(std::move(pWriter));
                                           return std::move(part.sBytes);
                                       },
                                       [&](std::string&& sBytes) { out.Take(sBytes); });
@@ -137,9 +196,9 @@ void AppendPhpTree(SCacheOut& out, const CTree& tree, unsigned nThreads = 1)
         AppendMembersOnThreads(out, aTop, nThreads);
     else
     {
-        std::wstring sText;
+        CMemberWriter writer;
         for (const CNode* c : aTop)
-            AppendMember(out, c, sText);
+            writer.Append(out, c);
     }
     out << "</phptree>\n";
 }

@@ -21,6 +21,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,47 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     EXPECT_EQ(GetProjectCachePath(sFolder, L""), L"");
     EXPECT_FALSE(WriteCodeStructureCache(L"", L"x"));
     EXPECT_EQ(ReadProjectCacheText(sFolder + L"/missing_qmcs.csprj"), L"");
+}
+
+// The cache writes each file's path once in its markup form and uses it for every member of the
+// file: paths with the text form's separator, markup characters and letters beyond ASCII, shared
+// by members of several depths and by members with several locations, read back member by member
+// as written, on one thread and on several.
+TEST_F(CodeStructureCacheTest, MembersSharingOddPathsReadBackAsWritten)
+{
+    const std::wstring sFolder = m_folder.W();
+    const std::wstring aFiles[] = {sFolder + L"/a;b.php", sFolder + L"/c<d>\"e\"&'f'.php", sFolder + L"/\u00fc;\u4e2d.php",
+                                   sFolder + L"/;;.php"};
+    CTree tree;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::wstring& sFile = aFiles[i % 4];
+        CNode* pClass = Add(tree, tree.GetRoot(), L"C" + std::to_wstring(i), m_pClass, sFile, L"doc;of " + sFile);
+        Add(tree, pClass, L"m", m_pFunction, sFile);
+        // The same function in two more files: one member of three locations.
+        for (int n = 0; n < 3; ++n)
+            Add(tree, tree.GetRoot(), L"f" + std::to_wstring(i), m_pFunction, aFiles[(i + n) % 4]);
+    }
+    const std::vector<std::wstring> aWritten = Dump(tree);
+    ASSERT_NE(std::find_if(aWritten.begin(), aWritten.end(),
+                           [&](const std::wstring& s) { return s.find(L"a;sb.php") != std::wstring::npos; }),
+              aWritten.end());
+    const std::wstring sPath = GetProjectCachePath(sFolder, L"odd");
+    ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheText(tree)));
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    ASSERT_TRUE(loader.Read(ReadProjectCacheText(sPath), true));
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), aWritten);
+
+    const std::wstring sLibrary = m_folder.W() + L"/odd.xml";
+    for (const unsigned nThreads : {1u, 3u})
+    {
+        ASSERT_TRUE(WriteLibraryCache(sLibrary, tree, {}, nThreads)) << nThreads;
+        CKeeper library;
+        CProjectCSLoader libraryLoader(&library, m_regions.GetRegions());
+        ASSERT_TRUE(libraryLoader.Read(sLibrary, false)) << nThreads;
+        EXPECT_EQ(Dump(*library.GetPhpTree()), aWritten) << nThreads;
+    }
 }
 
 TEST_F(CodeStructureCacheTest, LibraryCacheKeepsChecksumsOfUnchangedFiles)
