@@ -194,6 +194,12 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
     }
     else
         SequenceByKey(Key, aSequence);
+    // The table's nodes and the keys' characters are made now, and their size is known closely
+    // (a node's topic, its links to its neighbours and the heap's header; four bytes at most a
+    // byte of a key): made present at once, they are not faulted in page by page (the room made
+    // before the reading went to the topics' texts).
+    constexpr std::size_t kNodeBytes = sizeof(THelpTopics::value_type) + 4 * sizeof(void*) + 16;
+    Win::ReserveThreadHeapPresent(nRead * kNodeBytes + sKeys.size() * sizeof(wchar_t));
     // Each topic is read once more here, in key order, which is no order of the list: its
     // entry and its link's node (moving the links relinks that node) are fetched some topics
     // ahead, or every topic waits for memory twice.
