@@ -21,6 +21,7 @@ A shared library exports its own interface, but none of what it takes from the s
 whose objects every library of ours links a copy of (SHARED_COPIES): each library binds its own,
 and an exported copy only gives the loader thousands of long names to map and search at start.
 """
+import functools
 import os
 import re
 import shlex
@@ -33,8 +34,10 @@ SHARED_COPIES = ("libqm_signal_instances.a",)
 KEPT = re.compile(r"^(GetModuleComponent$|GetPluginComponent$|_ZZ|_ZGV|_ZN.*E$)")
 
 
+# The modules link many of the same static libraries: each file is listed once.
+@functools.lru_cache(maxsize=None)
 def symbols(path, dynamic=False):
-    """{name: type letter} of the symbols the file defines."""
+    """{name: type letter} of the symbols the file defines (not to be changed: it is shared)."""
     args = ["nm", "--defined-only"] + (["-D"] if dynamic else []) + [path]
     listing = subprocess.run(args, capture_output=True, text=True, check=True).stdout
     found = {}
@@ -45,10 +48,15 @@ def symbols(path, dynamic=False):
     return found
 
 
+@functools.lru_cache(maxsize=None)
+def ninja_lines(build):
+    with open(os.path.join(build, "build.ninja"), encoding="utf-8") as ninja:
+        return ninja.read().split("\n")
+
+
 def link_inputs(build, file_name):
     """The objects and static libraries of the link of bin/<file_name>, as paths."""
-    with open(os.path.join(build, "build.ninja"), encoding="utf-8") as ninja:
-        lines = ninja.read().split("\n")
+    lines = ninja_lines(build)
     head = re.compile(r"^build (\S*/)?%s: " % re.escape(file_name))
     for i, line in enumerate(lines):
         if head.match(line):
