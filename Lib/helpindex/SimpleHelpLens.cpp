@@ -24,8 +24,11 @@ void CSimpleHelpLens::Init(QM::SDK::IApplication* pApp)
 
 namespace
 {
-// Measured over the shipped indexes: 3.7 to 5.1 bytes of table a byte of index.
-constexpr std::size_t kTableBytesPerIndexByte = 4;
+// What the reading makes before the table's nodes, a byte of index each: the file's own bytes
+// while they are read, and the topics' texts widened to four-byte characters with their list
+// entries and link nodes (measured over the shipped indexes and a framework's 100,000 topics:
+// 4.0 to 6.0 in all).
+constexpr std::size_t kReadBytesPerIndexByte = 5;
 } // namespace
 
 void CSimpleHelpLens::LoadIndex()
@@ -39,11 +42,10 @@ void CSimpleHelpLens::LoadIndex()
             // Room for more topics than the file can hold (none of ours is under 32 bytes): the
             // list never moves, and the room it does not fill is never touched.
             m_aRead.reserve(nFile / 32);
-            // The table takes about four bytes for each byte of its index (the texts widened to
-            // four-byte characters, and each topic's nodes): its pages, faulted in one by one as
-            // they were first written, cost a third of the reading. Made present after the list
-            // has its room, whose part left unfilled is not to be.
-            Win::ReserveThreadHeapPresent(nFile * kTableBytesPerIndexByte);
+            // Their pages, faulted in one by one as they were first written, cost a third of the
+            // reading. Made present after the list has its room, whose part left unfilled is not
+            // to be; the nodes have room of their own once their number is known.
+            Win::ReserveThreadHeapPresent(nFile * kReadBytesPerIndexByte);
         }
         catch (const std::exception&)
         {
