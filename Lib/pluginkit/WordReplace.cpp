@@ -39,7 +39,9 @@ QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint&
 
 bool IsEditorDelimiter(wchar_t ch)
 {
-    return std::wstring_view(L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r").find(ch) != std::wstring_view::npos;
+    // (Its length counted once: template parsers ask it of every character around a name.)
+    static constexpr std::wstring_view kDelimiters = L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r";
+    return kDelimiters.find(ch) != std::wstring_view::npos;
 }
 
 namespace

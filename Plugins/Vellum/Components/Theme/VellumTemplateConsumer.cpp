@@ -168,11 +168,14 @@ std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
 namespace
 {
 
-// iswspace, told without the call for the ASCII letters, digits and marks of most code.
-bool IsSpace(wchar_t ch)
+// iswspace, told without the call for the ASCII letters, digits and marks of most code and for
+// the blanks and line breaks around them (spaces in every locale).
+[[gnu::always_inline]] inline bool IsSpace(wchar_t ch)
 {
     if (ch > L' ' && ch < 0x7f)
         return false;
+    if (ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r')
+        return true;
     return std::iswspace(static_cast<std::wint_t>(ch)) != 0;
 }
 
