@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace QM::SyntaxParser
@@ -240,8 +241,36 @@ CBaseTokens::CUnexpectedChar::CUnexpectedChar(wchar_t ch, int nLine, int nColumn
     Init(L"Critical error:\r\n" + sText + L"\r\n", __LINE__, __FILE__);
 }
 
+namespace
+{
+
+constexpr int kAsciiChars = 0x80;
+constexpr int kIdentKinds = 9;
+
+// The ASCII characters a class of each identifier kind CreateIdentToken makes takes first, by
+// kind (all false for a kind it makes none of). A fresh class decides by the character alone,
+// and an ASCII character's class is the same under every locale: found once for the process,
+// where every file's lexer asked its own classes all 128 characters again.
+using TKindFirst = std::array<std::array<bool, kAsciiChars>, kIdentKinds>;
+const TKindFirst& LibraryKindFirst()
+{
+    static const TKindFirst table = []
+    {
+        TKindFirst a{};
+        for (int nKind = 0; nKind < kIdentKinds; ++nKind)
+            if (const std::unique_ptr<CToken> pClass{CreateIdentToken(nKind)})
+                for (int ch = 0; ch < kAsciiChars; ++ch)
+                    a[nKind][ch] = pClass->Read(0, 0, wchar_t(ch), 0, 0) != nullptr;
+        return a;
+    }();
+    return table;
+}
+
+} // namespace
+
 CBaseSyntaxSystem::CBaseSyntaxSystem()
 {
+    static_assert(kAscii == kAsciiChars && kKinds == kIdentKinds);
     m_aClasses[kDigitEntry] = new CDigitToken;
     m_aClasses[2] = new CWordToken;
     m_aClasses[kSpaceEntry] = new CSpaceToken;
@@ -249,14 +278,21 @@ CBaseSyntaxSystem::CBaseSyntaxSystem()
     m_aClasses[kLineBreakEntry] = new CLBToken;
     m_aClasses[6] = new CLeastCharsToken;
     // Which fixed class takes each ASCII character first (they begin empty, and
-    // an ASCII character's class is the same under every locale).
-    for (int ch = 0; ch < kAscii; ++ch)
+    // an ASCII character's class is the same under every locale): the same classes
+    // in every set, so found once for the process.
+    static const std::array<unsigned char, kAscii> aFirstFixed = [this]
     {
-        int i = kDigitEntry;
-        while (!m_aClasses[i]->IsTokenChar(wchar_t(ch)))
-            ++i;
-        m_aFirstFixed[ch] = static_cast<unsigned char>(i);
-    }
+        std::array<unsigned char, kAscii> a{};
+        for (int ch = 0; ch < kAscii; ++ch)
+        {
+            int i = kDigitEntry;
+            while (!m_aClasses[i]->IsTokenChar(wchar_t(ch)))
+                ++i;
+            a[ch] = static_cast<unsigned char>(i);
+        }
+        return a;
+    }();
+    std::copy(aFirstFixed.begin(), aFirstFixed.end(), std::begin(m_aFirstFixed));
 }
 
 CBaseSyntaxSystem::~CBaseSyntaxSystem()
@@ -311,6 +347,15 @@ void CBaseSyntaxSystem::LearnIdentClass()
     if (pIdent && bKind && m_abKindLearnt[nType])
     {
         std::copy(std::begin(m_aKindFirst[nType]), std::end(m_aKindFirst[nType]), std::begin(m_aIdentFirst));
+        return;
+    }
+    // A class this set made is one of the library's own: its kind's answers are known.
+    if (pIdent && bKind && m_bIdentMadeHere)
+    {
+        const std::array<bool, kAscii>& aFirst = LibraryKindFirst()[nType];
+        std::copy(aFirst.begin(), aFirst.end(), std::begin(m_aIdentFirst));
+        std::copy(aFirst.begin(), aFirst.end(), std::begin(m_aKindFirst[nType]));
+        m_abKindLearnt[nType] = true;
         return;
     }
     for (int ch = 0; ch < kAscii; ++ch)

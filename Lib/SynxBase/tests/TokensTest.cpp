@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -262,4 +263,39 @@ TEST(TokensTest, KindsArmedInTurnReuseTheirClassesButAClassHandedInIsNotKeptForI
     EXPECT_EQ(classes.ClearIdentTokenClass(), CBaseSyntaxSystem::kDigitEntry);
     classes.ArmIdentKind(TokenXmlName);
     EXPECT_EQ(classes.GetIdentTokenClass(), pName);
+}
+
+// Which ASCII characters start an identifier: in every set, each character of the three kinds the
+// sets make as a class of the kind itself reads it, in sets made one after another (the sets share
+// what they know of their own classes); a class handed in is asked itself, and what it takes
+// beyond its kind's own characters reaches no set that makes its class of the kind.
+TEST(TokensTest, EverySetStartsAnIdentifierAtTheCharactersItsKindsClassTakes)
+{
+    for (int nSet = 0; nSet < 2; ++nSet)
+        for (const int nKind : {TokenXmlName, TokenIdent, TokenCSSIdent})
+        {
+            CBaseSyntaxSystem classes;
+            const std::unique_ptr<CToken> pFresh{CreateIdentToken(nKind)};
+            for (int ch = 0; ch < 0x80; ++ch)
+            {
+                classes.ArmIdentKind(nKind);
+                const bool bTakes = pFresh->Read(0, 0, wchar_t(ch), 0, 0) != nullptr;
+                CToken* pStarted = classes.StartToken(0, 0, wchar_t(ch), 0, 0);
+                EXPECT_EQ(pStarted->GetType() == nKind, bTakes) << "set " << nSet << ", kind " << nKind << ", " << ch;
+            }
+        }
+
+    class CDollarIdent final : public CIdentToken
+    {
+    public:
+        bool IsTokenChar(wchar_t ch) const override { return (m_text.empty() && ch == L'$') || CIdentToken::IsTokenChar(ch); }
+    };
+    CBaseSyntaxSystem handed;
+    handed.SetIdentTokenClass(new CDollarIdent);
+    EXPECT_EQ(CutText(handed, L"$a"), (Cut{{TokenIdent, L"$a"}}));
+    CBaseSyntaxSystem made;
+    made.SetIdentTokenKind(TokenIdent);
+    EXPECT_EQ(CutText(made, L"$a"), (Cut{{TokenPunct, L"$"}, {TokenWord, L"a"}}));
+    made.SetIdentTokenKind(TokenIdent);
+    EXPECT_EQ(CutText(made, L"b1"), (Cut{{TokenIdent, L"b1"}}));
 }
