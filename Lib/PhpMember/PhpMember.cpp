@@ -828,22 +828,25 @@ SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRe
 namespace
 {
 
-// Each part of a union type text ("A|?B|null"), trimmed, to f(part, nullable) with a "?" before
-// it taken off.
+// Each part of a type text, trimmed, to f(part): the members of a union ("A|?B|null"), of an
+// intersection ("A&B") and of both ("(A&B)|null", PHP 8.2's disjunctive form), without the
+// brackets of a group or a "?" in front.
 template <class F> void ForEachTypePart(std::wstring_view sType, F&& f)
 {
     std::size_t nAt = 0;
     while (nAt <= sType.size())
     {
-        std::size_t nEnd = sType.find(L'|', nAt);
+        std::size_t nEnd = sType.find_first_of(L"|&", nAt);
         if (nEnd == std::wstring_view::npos)
             nEnd = sType.size();
-        std::wstring sPart = QM::Base::TrimSpaces(sType.substr(nAt, nEnd - nAt));
+        std::wstring_view sPart = sType.substr(nAt, nEnd - nAt);
         nAt = nEnd + 1;
-        const bool bNullable = !sPart.empty() && sPart.front() == L'?';
-        if (bNullable)
-            sPart = QM::Base::TrimSpaces(std::wstring_view(sPart).substr(1));
-        f(std::move(sPart), bNullable);
+        const auto IsAround = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'(' || ch == L')' || ch == L'?'; };
+        while (!sPart.empty() && IsAround(sPart.front()))
+            sPart.remove_prefix(1);
+        while (!sPart.empty() && IsAround(sPart.back()))
+            sPart.remove_suffix(1);
+        f(std::wstring(sPart));
     }
 }
 
@@ -864,7 +867,7 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
         L"iterable", L"mixed", L"never", L"null", L"object", L"resource", L"string", L"true", L"void",
         L"scalar", L"numeric"};
     std::vector<std::wstring> aClasses;
-    ForEachTypePart(sType, [&](std::wstring sPart, bool) {
+    ForEachTypePart(sType, [&](std::wstring sPart) {
         if (const std::size_t nSeparator = sPart.rfind(L'\\'); nSeparator != std::wstring::npos)
             sPart.erase(0, nSeparator + 1);
         const bool bName = !sPart.empty() && std::all_of(sPart.begin(), sPart.end(), [](wchar_t ch) {
@@ -883,15 +886,25 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
 
 std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass)
 {
+    // Word by word, so that every "|", "&", "?" and bracket stays where it is.
+    const auto IsWordChar = [](wchar_t ch) {
+        return ch == L'_' || ch == L'$' || ch == L'\\' || ch > 0x7f || std::iswalnum(static_cast<wint_t>(ch));
+    };
     std::wstring sOut;
-    bool bFirst = true;
-    ForEachTypePart(sType, [&](std::wstring sPart, bool bNullable) {
-        const std::wstring sLower = LowerTypeWord(sPart);
-        if (sLower == L"static" || sLower == L"self" || sLower == L"$this")
-            sPart = sClass;
-        sOut += (bFirst ? L"" : L"|") + std::wstring(bNullable ? L"?" : L"") + sPart;
-        bFirst = false;
-    });
+    for (std::size_t i = 0; i < sType.size();)
+    {
+        std::size_t nEnd = i;
+        while (nEnd < sType.size() && IsWordChar(sType[nEnd]))
+            ++nEnd;
+        if (nEnd == i)
+        {
+            sOut += sType[i++];
+            continue;
+        }
+        const std::wstring sLower = LowerTypeWord(std::wstring(sType.substr(i, nEnd - i)));
+        sOut += sLower == L"static" || sLower == L"self" || sLower == L"$this" ? sClass : sType.substr(i, nEnd - i);
+        i = nEnd;
+    }
     return sOut;
 }
 

@@ -107,13 +107,14 @@ std::wstring_view TrimMemberNameView(std::wstring_view sName);
 SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion);
 
 // The classes a PHP type text names, in its order, each once: the parts of a union ("A|B",
-// "A|null", "?A"), each without its namespace ("\NS\A" and "\A" are an A); the scalars,
+// "A|null", "?A") and of an intersection ("A&B", "(A&B)|null": a value of it has the members of
+// each), each without its namespace ("\NS\A" and "\A" are an A); the scalars,
 // "array", "null", "false" and the other names no class can have are left out, and so are a
 // list "A[]" (an array) and a part in brackets. Empty when no class is named.
 std::vector<std::wstring> ClassTypesOf(std::wstring_view sType);
 // A member's type as seen through the class it was reached on: "static", "self" and "$this"
 // (what fluent and factory methods return, "BackedEnum::from(): static") name sClass there;
-// the other parts of a union stay as they are.
+// the rest of the text stays as it is.
 std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass);
 
 // The full name under which a region is written ("PHP:Class Name"); empty for none.

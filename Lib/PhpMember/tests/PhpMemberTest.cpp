@@ -260,6 +260,9 @@ TEST(ClassTypesOf, TheClassesOfATypeTextAreItsClassPartsOnly)
         {L"", {}},
         {L"|", {}},
         {L"self|static", {L"self", L"static"}},
+        {L"HasArea&Named", {L"HasArea", L"Named"}},
+        {L"(HasArea&Named)|null", {L"HasArea", L"Named"}},
+        {L"( \\A & B ) | ?C | D[]", {L"A", L"B", L"C"}},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(ClassTypesOf(c.szType), c.aClasses) << Win::ToUtf8(c.szType);
@@ -280,6 +283,8 @@ TEST(TypeThroughClass, StaticSelfAndThisNameTheClassAndTheRestStays)
         {L"static|null", L"Suit|null"},
         {L"WP_Post|false", L"WP_Post|false"},
         {L"staticky|selfish", L"staticky|selfish"},
+        {L"(static&Countable)|null", L"(Suit&Countable)|null"},
+        {L"\\NS\\static", L"\\NS\\static"},
         {L"", L""},
     };
     for (const auto& c : aCases)

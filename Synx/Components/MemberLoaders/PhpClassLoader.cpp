@@ -33,24 +33,30 @@ std::vector<const CMemberNode*> CPhpClassLoader::FindClasses(const std::wstring&
     // The three special nodes are known by name alone.
     const auto IsSpecial = [](const CMemberNode* n, const wchar_t* pszName) { return n->data.m_sName == pszName; };
     // The tree's index answers the class nodes of the name in pre-order, which is the order of
-    // the top level; those at the places a class is looked for are kept.
-    for (const CMemberNode* n : m_pTree->FindMembers(m_pRegions->m_pPhp->m_pClass->m_pName, sName))
+    // the top level; those at the places a class is looked for are kept. An interface names a
+    // type as a class does ("LoggerInterface $logger", "A&B"): its members are the type's.
+    const SPhpRegions& php = *m_pRegions->m_pPhp;
+    for (const ISynRegion* pRegion : {php.m_pClass->m_pName, php.m_pInterface->m_pName})
     {
-        const CMemberNode* pParent = n->parent;
-        if (!pParent)
-            continue;
-        if (pParent == pRoot)
+        for (const CMemberNode* n : m_pTree->FindMembers(pRegion, sName))
         {
-            if (!IsSpecial(n, L"__GLOBAL__") && !IsSpecial(n, L"__LIBRARY__") && !IsSpecial(n, L"__PREPARSED__"))
+            const CMemberNode* pParent = n->parent;
+            if (!pParent)
+                continue;
+            if (pParent == pRoot)
+            {
+                if (!IsSpecial(n, L"__GLOBAL__") && !IsSpecial(n, L"__LIBRARY__") && !IsSpecial(n, L"__PREPARSED__"))
+                    aClasses.push_back(n);
+            }
+            else if (pParent->parent == pRoot)
+            {
+                if (IsSpecial(pParent, L"__GLOBAL__") || IsSpecial(pParent, L"__LIBRARY__"))
+                    aClasses.push_back(n);
+            }
+            else if (pParent->parent && pParent->parent->parent == pRoot &&
+                     IsSpecial(pParent->parent, L"__PREPARSED__"))
                 aClasses.push_back(n);
         }
-        else if (pParent->parent == pRoot)
-        {
-            if (IsSpecial(pParent, L"__GLOBAL__") || IsSpecial(pParent, L"__LIBRARY__"))
-                aClasses.push_back(n);
-        }
-        else if (pParent->parent && pParent->parent->parent == pRoot && IsSpecial(pParent->parent, L"__PREPARSED__"))
-            aClasses.push_back(n);
     }
     return aClasses;
 }
@@ -143,9 +149,9 @@ void CPhpClassLoader::CollectVariableMembers(CACItemList& aItems, const CScopePa
     const CMemberNode* n = m_pTree->FindChild(pRun->parent, m_pRegions->m_pPhp->m_pVar->m_pName, sVariable);
     if (!n)
         return;
-    const std::wstring sType = n->data.m_Info.Type();
-    if (!sType.empty())
-        CollectClassMembers(aItems, sType, kAccessOutside, false);
+    // A union or an intersection offers the members of each class in it.
+    for (const std::wstring& sClass : ClassTypesOf(n->data.m_Info.Type()))
+        CollectClassMembers(aItems, sClass, kAccessOutside, false);
 }
 
 // ---- JavaScript

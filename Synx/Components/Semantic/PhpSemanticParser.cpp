@@ -110,6 +110,53 @@ std::wstring_view CPhpSemanticParser::WordView(const SStateRegion& r)
     return TrimmedView(m_lastChar.Of(m_pReader, r));
 }
 
+bool CPhpSemanticParser::ReadTypePart(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    std::wstring& sType = m_sPendingType;
+    const bool bJoins = !sType.empty() && std::wstring_view(L"|&(").find(sType.back()) != std::wstring_view::npos;
+    if (R == base.m_pWord || (bJoins && (R == base.m_pKeyword || R == base.m_pStatic)))
+    {
+        if (!bJoins)
+            sType.clear();
+        sType += WordView(r);
+        return true;
+    }
+    if (R == base.m_pBase)
+    {
+        // The lexer joins marks that stand together: "|\N\B" is "|\", a word, "\" and a word.
+        const std::wstring_view s = WordView(r);
+        if (s.empty() || s.find_first_not_of(L"|&?\\") != std::wstring_view::npos)
+            return false;
+        for (const wchar_t ch : s)
+        {
+            if (ch == L'?')
+                // "?A" is stored as "A", as a nullable class is looked up by its name.
+                sType.clear();
+            else if (ch == L'\\')
+                // "\NS\A": the part is the last word of the name.
+                sType.erase(sType.find_last_of(L"|&(") + 1);
+            else if (!sType.empty() && std::wstring_view(L"|&(").find(sType.back()) == std::wstring_view::npos)
+                sType += ch;
+        }
+        return true;
+    }
+    // The brackets of "(A&B)|null": one opens a part of its own, one closes a part it opened.
+    if (R == base.m_pOpenBracket && LastChar(r) == L'(' && (sType.empty() || sType.back() == L'|'))
+    {
+        sType += L'(';
+        return true;
+    }
+    if (R == base.m_pCloseBracket && LastChar(r) == L')' && !bJoins &&
+        std::count(sType.begin(), sType.end(), L'(') > std::count(sType.begin(), sType.end(), L')'))
+    {
+        sType += L')';
+        return true;
+    }
+    return false;
+}
+
 bool CPhpSemanticParser::IsNameWord(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
@@ -653,8 +700,8 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         m_sPendingType.clear();
         m_nState = VarDeclared;
     }
-    else if (m_nState == ClassBody && R == base.m_pWord)
-        m_sPendingType = WordView(r);
+    else if (m_nState == ClassBody && ReadTypePart(r))
+        return false;
     else if (Last() == LastMember &&
              (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
               R == m_php.m_pFunction->m_pKeyword))
@@ -851,6 +898,13 @@ bool CPhpSemanticParser::HandleFunctionHeader(const SStateRegion& r)
             return false;
         }
     }
+    // ": (A&B)|null", PHP 8.2's union of an intersection.
+    if (m_bInReturnType && (R == base.m_pOpenBracket || R == base.m_pCloseBracket) &&
+        (LastChar(r) == L'(' || LastChar(r) == L')'))
+    {
+        m_sDeclaredReturn += LastChar(r);
+        return false;
+    }
     TakeReturnType();
     return CloseAt(r);
 }
@@ -897,14 +951,18 @@ bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
             return false;
         }
     }
-    if (R == base.m_pWord)
-        m_sPendingType = WordView(r);
-    else if (R == base.m_pComma)
+    if (ReadTypePart(r))
+        return false;
+    if (R == base.m_pComma)
     {
         m_sPendingType.clear();
         if (bOwnLevel)
             m_nPromoted = 0;
     }
+    // "#[SensitiveParameter] string $s": an attribute's words, or a scalar's keyword, type no
+    // parameter.
+    else if (R == base.m_pKeyword || R == base.m_pOpenBracket || R == base.m_pCloseBracket)
+        m_sPendingType.clear();
     return false;
 }
 

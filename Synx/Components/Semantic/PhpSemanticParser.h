@@ -190,6 +190,10 @@ private:
     // Whether r is one word that may name a method, function or constant: a name, or a keyword
     // that PHP takes as one after "function" or "const".
     bool IsNameWord(const SStateRegion& r);
+    // Reads r into the pending declared type when r goes on one ("A|B", "A&B", "(A&B)|null"; "?A"
+    // and "\NS\A" as an A): a word after "|", "&" or "(" joins it, another word starts it over.
+    // False when r is no part of a type.
+    bool ReadTypePart(const SStateRegion& r);
     // Where the word r holds starts (a region holds the blanks in front of its word).
     CTextPoint WordStart(const SStateRegion& r);
 

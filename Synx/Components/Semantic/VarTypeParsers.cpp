@@ -784,7 +784,8 @@ std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const 
     {
         // The pass reads the code model's members while the user-interface thread may merge.
         std::lock_guard lock(pTree->m_cs);
-        if (const CMember* pClass = FindTopMember(*pTree, {m_php.m_pClass->m_pName}, sClass, false))
+        if (const CMember* pClass =
+                FindTopMember(*pTree, {m_php.m_pClass->m_pName, m_php.m_pInterface->m_pName}, sClass, false))
         {
             bFound = true;
             if (std::optional<std::wstring> sType = DeclaredMemberType(
@@ -800,7 +801,8 @@ std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const 
         for (CNode* pRoot = pOwn->begin(); pRoot && !bFound; pRoot = pRoot->next_sibling)
             for (CNode* c = pRoot->first_child; c && !bFound; c = c->next_sibling)
             {
-                if (c->data.m_pRegion != m_php.m_pClass->m_pName || c->data.m_sName != sClass)
+                if ((c->data.m_pRegion != m_php.m_pClass->m_pName && c->data.m_pRegion != m_php.m_pInterface->m_pName) ||
+                    c->data.m_sName != sClass)
                     continue;
                 bFound = true;
                 if (std::optional<std::wstring> sType = DeclaredMemberType(

@@ -104,6 +104,12 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         "    #[Shown(TvSuit::class)]\n    /** The suit shown first. */\n    public ?TvSuit $shown = null;\n\n"
         "    public function __construct(\n        public readonly TvSuit $suit,\n        public int $rank = 0,\n"
         "    ) {}\n}\n|\n\n";
+    // Intersection types, and PHP 8.2's union of an intersection and null.
+    static constexpr const char* kIntersection =
+        "<?php\ninterface TvArea\n{\n    public function area(): float;\n}\n\n"
+        "interface TvNamed\n{\n    public function label(): string;\n}\n\n"
+        "function tv_measure(TvArea&TvNamed $shape): TvArea&TvNamed\n{\n    |\n    \n}\n\n"
+        "function tv_maybe(): (TvArea&TvNamed)|null\n{\n    return null;\n}\n";
     struct SCase
     {
         const char* szName;
@@ -168,6 +174,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "    public function pips(): int { return 1; }\n}\n\n|",
          "$p = TvPip::from(\"A\");", "$p->", {L"pips", L"value", L"name"}, {}},
         {"a function's call on the last line", "<?php\n|", "$d = date_create();", "$d->", {L"format"}, {}},
+        {"an intersection's members", kIntersection, "$m = tv_measure($shape);", "$m->", {L"area", L"label"}, {}},
+        {"a parameter of an intersection type", kIntersection, "$shape;", "$shape->", {L"area", L"label"}, {}},
+        {"an intersection or null", kIntersection, "$q = tv_maybe();", "$q->", {L"area", L"label"}, {}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;

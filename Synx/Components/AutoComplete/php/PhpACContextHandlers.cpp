@@ -359,7 +359,10 @@ std::wstring CPhpObjectHandler::LookupMemberType(const std::wstring& sType, cons
         return {};
     const SPhpRegions& php = *m_pRegions->m_pPhp;
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
+    // An interface is a type as a class is ("LoggerInterface $logger->withName()->").
     const auto* pClass = pTree->FindMember(MakeMemberProbe(sType, php.m_pClass->m_pName));
+    if (!pClass)
+        pClass = pTree->FindMember(MakeMemberProbe(sType, php.m_pInterface->m_pName));
     if (!pClass)
         return {};
     if (const auto* pMember = FindChild(*pTree, pClass, bCall ? php.m_pFunction->m_pName : php.m_pVar->m_pName, sName))

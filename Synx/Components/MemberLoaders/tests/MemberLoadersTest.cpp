@@ -478,6 +478,17 @@ TEST_F(ClassHierarchyTest, AVariableOffersTheMembersOfItsTypeFromOutside)
     EXPECT_EQ(m_aHeard, (std::vector<std::string>{"B", "A"}));
     loader.CollectVariableMembers(aItems, {}, L"top");
     EXPECT_EQ(Texts(m_factory.Take()).size(), 5u);
+    // An interface is a type as a class is; a union or an intersection offers each one's members.
+    CNode* pTallied = Add(tree, Root(tree), {L"Tallied", Php().m_pInterface->m_pName});
+    Add(tree, pTallied, {L"tally", Php().m_pFunction->m_pName, 1});
+    Add(tree, Root(tree), {L"either", pVar, 0, 0, {}, L"?A"});
+    Add(tree, Root(tree), {L"counted", pVar, 0, 0, {}, L"Tallied"});
+    Add(tree, Root(tree), {L"both", pVar, 0, 0, {}, L"(A&Tallied)|null"});
+    for (const auto& [szName, nItems] : {std::pair{L"either", 5u}, std::pair{L"counted", 1u}, std::pair{L"both", 6u}})
+    {
+        loader.CollectVariableMembers(aItems, {}, szName);
+        EXPECT_EQ(Texts(m_factory.Take()).size(), nItems) << Narrow(szName);
+    }
     for (const auto& [aPath, sName] : {std::pair{aInFunction, L"untyped"}, std::pair{aInFunction, L"top"},
                                        std::pair{CScopePath{}, L"order"},
                                        std::pair{CScopePath{Level(L"nowhere", Php().m_pFunction->m_pName)}, L"order"}})

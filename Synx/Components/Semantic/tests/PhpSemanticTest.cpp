@@ -177,6 +177,20 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"2 var b 0:25-0:27\n"
          L"2 var c 0:37-0:39 type=Bar\n"
          L"2 var d 0:51-0:53\n"},
+        // PHP 8's unions and intersections, 8.2's union of an intersection; an attribute's word or a
+        // scalar before a parameter types none.
+        {"union, intersection and grouped types of parameters, properties and returns", false,
+         L"<?php class P {\n public (A&B)|null $p;\n public \\N\\C|\\N\\D $q;\n}\n"
+         L"function f(A&B $s, (C&D)|null $t, #[SensitiveParameter] string $u, #[Attr(X)] $v): (A&B)|null {}",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class P 0:6-3:1 body=0:14\n"
+         L"2 var p 1:19-1:21 type=(A&B)|null vis=1\n"
+         L"2 var q 2:18-2:20 type=C|D vis=1\n"
+         L"1 function f 4:0-4:96 params=s,t,u,v body=4:94\n"
+         L"2 var s 4:15-4:17 type=A&B\n"
+         L"2 var t 4:30-4:32 type=(C&D)|null\n"
+         L"2 var u 4:63-4:65\n"
+         L"2 var v 4:78-4:80\n"},
         {"a closure's parameters belong to the enclosing scope", false,
          L"<?php $f = function (Foo $a) { return $a; };",
          L"0 - --PHP-- 0:0-0:0\n"
