@@ -348,5 +348,44 @@ TEST(Typing, WordWrapLinesTakeCharactersAtTheirEndAndTheWrapKeys)
     view.pView->GetSettings()->SetWordWrap(false);
 }
 
+// Where a long line wraps, the end of one row and the start of the next are the same place in
+// the text. Backspace at the start of a row and Delete at the end of one each take the character
+// on the other side, as anywhere else in the line; one step from row to row passes none.
+TEST(Typing, BackspaceAndDeleteWhereALineWrapsTakeTheCharacterAcrossTheWrap)
+{
+    const std::wstring sLong = std::wstring(30, L'w') + L" " + std::wstring(30, L'v') + L" tail";
+    SEditView view(sLong, Win::RECT{0, 0, 200, 200}, true);
+    view.pView->GetSettings()->SetOverwriteMode(false);
+    const int nRows = view.Buffer()->GetLinesCount();
+    ASSERT_GT(nRows, 2) << "the line does not wrap twice";
+    for (int nRow = 1; nRow < nRows; ++nRow)
+    {
+        const CViewTextIterator rowStart = view.ViewAt(0, nRow);
+        const int nAt = rowStart.GetDocPos().GetPos().x;
+        ASSERT_GT(nAt, 0);
+        std::wstring sWanted = sLong;
+        sWanted.erase(std::size_t(nAt - 1), 1);
+        view.Selection()->SetSel(SViewRange(rowStart, rowStart, false), true);
+        EXPECT_TRUE(view.Key(Win::VK_BACK));
+        EXPECT_EQ(view.Text(), sWanted) << "Backspace at the start of row " << nRow;
+        EXPECT_EQ(view.Selection()->GetSel().end.GetDocPos().GetPos(), CTextPoint(nAt - 1, 0)) << nRow;
+        if (view.Text() != sLong)
+            view.Insert(nAt - 1, 0, sLong.substr(std::size_t(nAt - 1), 1));
+        ASSERT_EQ(view.Text(), sLong);
+
+        const CViewTextIterator rowEnd = view.ViewAt(view.ViewAt(0, nRow - 1).GetCurLineLength(), nRow - 1);
+        const int nEnd = rowEnd.GetDocPos().GetPos().x;
+        sWanted = sLong;
+        sWanted.erase(std::size_t(nEnd), 1);
+        view.Selection()->SetSel(SViewRange(rowEnd, rowEnd, false), true);
+        EXPECT_TRUE(view.Key(Win::VK_DELETE));
+        EXPECT_EQ(view.Text(), sWanted) << "Delete at the end of row " << nRow - 1;
+        if (view.Text() != sLong)
+            view.Insert(nEnd, 0, sLong.substr(std::size_t(nEnd), 1));
+        ASSERT_EQ(view.Text(), sLong);
+    }
+    view.pView->GetSettings()->SetWordWrap(false);
+}
+
 } // namespace
 } // namespace QM::Editor::Test

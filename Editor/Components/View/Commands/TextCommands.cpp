@@ -67,6 +67,24 @@ std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
     return sIndent;
 }
 
+// One character on from the caret, back or forward. Where a long line wraps, the end of one row
+// and the start of the next are the same place in the text: a step between them passes no
+// character (Backspace at a row's start and Delete at a row's end took nothing, however often
+// pressed), so one more step is taken.
+void StepOverCharacter(CViewTextIterator& it, bool bBack)
+{
+    const QM::Base::CTextPoint at = it.GetDocPos().GetPos();
+    for (int nSteps = 0; nSteps < 2 && it.GetDocPos().GetPos() == at; ++nSteps)
+    {
+        if (bBack ? WordMove::AtTextStart(it) : WordMove::AtTextEnd(it))
+            return;
+        if (bBack)
+            --it;
+        else
+            ++it;
+    }
+}
+
 } // namespace
 
 void SelectWordAround(SViewRange& range)
@@ -183,14 +201,14 @@ void RunDelete(IViewEdit* pView, IDeleteRange& rule)
 
 void CDelete::AdjustRange(IViewEdit*, SViewRange& range)
 {
-    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end))
-        ++range.end;
+    if (IsEmpty(range))
+        StepOverCharacter(range.end, false);
 }
 
 void CDeleteWW::AdjustRange(IViewEdit*, SViewRange& range)
 {
-    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end))
-        ++range.end;
+    if (IsEmpty(range))
+        StepOverCharacter(range.end, false);
 }
 
 void CBackSp::AdjustRange(IViewEdit* pView, SViewRange& range)
@@ -246,8 +264,7 @@ void CBackSp::AdjustRange(IViewEdit* pView, SViewRange& range)
             return;
         }
     }
-    if (!WordMove::AtTextStart(range.end))
-        --range.end;
+    StepOverCharacter(range.end, true);
 }
 
 void CBackSp::AfterDelete(IViewEdit* pView, SViewRange&)
