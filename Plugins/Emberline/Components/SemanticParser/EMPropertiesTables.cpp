@@ -1,6 +1,10 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -45,12 +49,57 @@ const std::pair<const wchar_t*, const wchar_t*> kThisDefaults[] = {
 };
 
 // The entry of key in table (hashed or ordered), made empty when there is none.
-template <class TTable> typename TTable::mapped_type& EntryOf(TTable& table, std::wstring_view sKey)
+template <class TKey = std::wstring_view, class TTable>
+typename TTable::mapped_type& EntryOf(TTable& table, std::type_identity_t<TKey> sKey)
 {
     if (const auto it = table.find(sKey); it != table.end())
         return it->second;
     return table.emplace(std::piecewise_construct, std::forward_as_tuple(sKey), std::forward_as_tuple())
         .first->second;
+}
+
+// The path as the object table keys it: each character in the bytes UTF-8 gives it, any value
+// of a character taken (past UTF-8's range in the longer forms of its first design), so that two
+// paths never share a key.
+std::string PathKey(std::wstring_view sPath)
+{
+    // (Nearly every path is ASCII alone: its bytes are its characters.)
+    if (std::all_of(sPath.begin(), sPath.end(), [](wchar_t ch) { return static_cast<std::uint32_t>(ch) < 0x80; }))
+    {
+        std::string sKey(sPath.size(), '\0');
+        std::transform(sPath.begin(), sPath.end(), sKey.begin(), [](wchar_t ch) { return static_cast<char>(ch); });
+        return sKey;
+    }
+    std::string sKey;
+    sKey.reserve(sPath.size() + 8);
+    for (const wchar_t ch : sPath)
+    {
+        const auto c = static_cast<std::uint32_t>(ch);
+        if (c < 0x80)
+        {
+            sKey += static_cast<char>(c);
+            continue;
+        }
+        // The lead byte's form and the count of 6-bit parts after it.
+        int nParts;
+        std::uint32_t lead;
+        if (c < 0x800)
+            nParts = 1, lead = 0xC0;
+        else if (c < 0x10000)
+            nParts = 2, lead = 0xE0;
+        else if (c < 0x200000)
+            nParts = 3, lead = 0xF0;
+        else if (c < 0x4000000)
+            nParts = 4, lead = 0xF8;
+        else if (c < 0x80000000u)
+            nParts = 5, lead = 0xFC;
+        else
+            nParts = 6, lead = 0xFE;
+        sKey += static_cast<char>(lead | (nParts < 6 ? c >> (6 * nParts) : 0));
+        for (int n = nParts - 1; n >= 0; --n)
+            sKey += static_cast<char>(0x80 | ((c >> (6 * n)) & 0x3F));
+    }
+    return sKey;
 }
 
 // Adds the pairs; a property already there keeps its class.
@@ -162,7 +211,7 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    EMTables::TVariables& entry = EntryOf(m_files, sPath);
+    EMTables::TVariables& entry = EntryOf<std::string_view>(m_files, PathKey(sPath));
     entry.clear();
     AddVariables(entry, variables);
 }
@@ -170,7 +219,7 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    AddVariables(EntryOf(m_files, sPath), variables);
+    AddVariables(EntryOf<std::string_view>(m_files, PathKey(sPath)), variables);
 }
 
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
@@ -179,7 +228,7 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
     TEMPropertyMap defaults;
     {
         std::lock_guard lock(m_lock);
-        if (const auto it = m_files.find(std::wstring_view(sPath)); it != m_files.end())
+        if (const auto it = m_files.find(std::string_view(PathKey(sPath))); it != m_files.end())
             result = Copy(it->second);
         if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
             defaults = it->second;

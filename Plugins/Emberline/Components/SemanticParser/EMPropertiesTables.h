@@ -41,6 +41,16 @@ struct SHash
 template <class TValue>
 using THashed = std::unordered_map<TString, TValue, SHash, std::equal_to<>,
                                    std::pmr::polymorphic_allocator<std::pair<const TString, TValue>>>;
+// Keyed by a file's path in bytes (PathKey in the source): a project's run keeps a key for each
+// of its thousands of files, paths that share long beginnings, a quarter of the room as bytes.
+struct SBytesHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class TValue>
+using TByPath = std::unordered_map<std::pmr::string, TValue, SBytesHash, std::equal_to<>,
+                                   std::pmr::polymorphic_allocator<std::pair<const std::pmr::string, TValue>>>;
 } // namespace EMTables
 
 class CEMClassPropertiesTable
@@ -100,6 +110,6 @@ private:
     std::pmr::unsynchronized_pool_resource m_pool;
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long
     // beginnings.
-    EMTables::THashed<EMTables::TVariables> m_files{&m_pool};
+    EMTables::TByPath<EMTables::TVariables> m_files{&m_pool};
     TEMVariablesMap m_defaults;
 };

@@ -1,0 +1,55 @@
+// The object table's entries by path: every file keeps its own, whatever characters its path
+// holds (the table keeps its keys in bytes).
+#include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Paths one character apart, in each length of the byte form: letters of one to four bytes in
+// UTF-8, characters UTF-8 has no form for (a lone surrogate beside the replacement character a
+// lossy conversion gives it, values past Unicode and with the high bit set), and two Latin-1
+// letters beside the one letter whose UTF-8 bytes they spell.
+TEST(EmberlineTables, PathsOneCharacterApartKeepEntriesOfTheirOwn)
+{
+    const std::vector<std::wstring> aPaths = {
+        L"/site/a.php",
+        L"/site/\u00e9.php",
+        L"/site/\u00c3\u00a9.php",
+        L"/site/\u4e2d.php",
+        L"/site/\U0001F600.php",
+        std::wstring(L"/site/") + static_cast<wchar_t>(0xD800) + L".php",
+        L"/site/\uFFFD.php",
+        std::wstring(L"/site/") + static_cast<wchar_t>(0x110000) + L".php",
+        std::wstring(L"/site/") + static_cast<wchar_t>(0x7FFFFFFF) + L".php",
+        std::wstring(L"/site/") + static_cast<wchar_t>(0x80000000u) + L".php",
+        std::wstring(L"/site/") + static_cast<wchar_t>(0xFFFFFFFFu) + L".php",
+        L"/site/a.ph",
+    };
+    CEMObjectPropertiesTable table;
+    for (std::size_t i = 0; i < aPaths.size(); ++i)
+        table.SetFileEntry(aPaths[i], {{L"v" + std::to_wstring(i), {{L"p", L"C"}}}});
+    EXPECT_EQ(table.GetFileCount(), aPaths.size());
+    for (std::size_t i = 0; i < aPaths.size(); ++i)
+    {
+        const TEMVariablesMap entry = table.GetFileEntry(aPaths[i]);
+        // Its own variable and the defaults of "this", nothing of another file.
+        EXPECT_EQ(entry.size(), 2u) << i;
+        EXPECT_EQ(entry.count(L"v" + std::to_wstring(i)), 1u) << i;
+    }
+    // Set again, adding to, and an unknown path one character longer.
+    table.SetFileEntry(aPaths[1], {{L"w", {{L"p", L"D"}}}});
+    table.AddToFileEntry(aPaths[2], {{L"w", {{L"p", L"E"}}}});
+    EXPECT_EQ(table.GetFileEntry(aPaths[1]).count(L"v1"), 0u);
+    EXPECT_EQ(table.GetFileEntry(aPaths[1]).at(L"w").at(L"p"), L"D");
+    EXPECT_EQ(table.GetFileEntry(aPaths[2]).at(L"w").at(L"p"), L"E");
+    EXPECT_EQ(table.GetFileEntry(aPaths[2]).count(L"v2"), 1u);
+    EXPECT_EQ(table.GetFileEntry(L"/site/a.phpx").size(), 1u);
+    EXPECT_EQ(table.GetFileCount(), aPaths.size());
+}
+
+} // namespace
