@@ -582,6 +582,7 @@ void CPhpVarTypeParser::StartPass()
 {
     m_nState = WaitVariable;
     m_aChain.clear();
+    m_bInMatch = false;
     m_bOwnFunctionsRead = false;
     m_ownFunctions.clear();
 }
@@ -618,6 +619,12 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
     const ISynRegion* pCall = m_php.m_pFunction->m_pCall;
+    const auto StartCall = [&](SVarChainElement element) {
+        m_aChain.push_back(std::move(element));
+        m_nNesting = 0;
+        m_nCallDots = 0;
+        m_nState = InCallArgs;
+    };
     switch (m_nState)
     {
     case WaitVariable:
@@ -631,6 +638,7 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
         if (R == base.m_pAssign)
         {
             m_aChain.clear();
+            m_bInMatch = false;
             m_ptAssign = r.m_ptEnd;
             m_nState = ChainStart;
             return false;
@@ -644,21 +652,36 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             m_nState = AfterElement;
         }
         else if (R == pCall)
-        {
-            m_aChain.push_back({Trimmed(r), true});
-            m_nNesting = 0;
-            m_nState = InCallArgs;
-        }
+            StartCall({Trimmed(r), true});
         else if (R == base.m_pWord)
         {
             m_sClassWord = Trimmed(r);
             m_nState = AfterClassWord;
         }
+        else if (R == base.m_pNew)
+        {
+            m_sNewClass.clear();
+            m_nState = AfterNew;
+        }
+        else if (R == base.m_pKeyword)
+        {
+            // "clone $x" goes on to its chain; a match's arms are read in turn; an arm that
+            // throws gives nothing.
+            const std::wstring sKeyword = Trimmed(r);
+            if (sKeyword == L"match" && !m_bInMatch)
+            {
+                m_bInMatch = true;
+                m_nMatchNesting = 0;
+                m_nState = MatchSubject;
+            }
+            else if (sKeyword == L"throw")
+                return EndChain();
+        }
         // A value no chain starts with ends the assignment: "$rank = 0," in a parameter list
         // must not take the next statement's "$s" for its chain.
         else if (R == base.m_pNumber || R == base.m_pStringBegin || R == base.m_pString || R == base.m_pComma ||
                  R == base.m_pSemicolon || R == base.m_pOpenBracket || R == base.m_pCloseBracket)
-            m_nState = WaitVariable;
+            return EndChain();
         return false;
     case AfterClassWord:
         if (R == base.m_pBase && Trimmed(r) == L"::")
@@ -667,41 +690,123 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             element.bClass = true;
             m_aChain.push_back(std::move(element));
             m_nState = AfterMemberSep;
+            return false;
         }
+        return EndChain();
+    case AfterNew:
+        // "new Foo", "new \NS\Foo(...)": the class is the name's last word.
+        if (R == base.m_pWord)
+            m_sNewClass = Trimmed(r);
+        else if (R == pCall)
+        {
+            SVarChainElement element{Trimmed(r)};
+            element.bClass = true;
+            StartCall(std::move(element));
+        }
+        else if (R == base.m_pBase && Trimmed(r) == L"\\")
+            return false;
+        else if (m_sNewClass.empty())
+            return EndChain();
         else
-            m_nState = WaitVariable;
+        {
+            SVarChainElement element{m_sNewClass};
+            element.bClass = true;
+            m_aChain.push_back(std::move(element));
+            m_nState = AfterElement;
+            return true;
+        }
         return false;
     case InCallArgs:
         if (R == base.m_pOpenBracket && LastChar(r) == L'(')
             ++m_nNesting;
         else if (R == base.m_pCloseBracket && LastChar(r) == L')')
-            m_nState = m_nNesting-- == 1 ? AfterElement : InCallArgs;
+        {
+            if (m_nNesting-- == 1)
+            {
+                m_aChain.back().bCallable = m_nCallDots == 3;
+                m_nState = AfterElement;
+            }
+        }
+        else if (R == base.m_pDot && m_nCallDots >= 0)
+            ++m_nCallDots;
+        else if (m_nCallDots >= 0 && (R != base.m_pBase || !Trimmed(r).empty()))
+            m_nCallDots = -1;
         return false;
     case AfterElement:
         if (R == base.m_pArrow)
+        {
             m_nState = AfterMemberSep;
-        else
+            return false;
+        }
+        if (!m_bInMatch)
         {
             Record();
             m_nState = WaitVariable;
+            return false;
         }
-        return false;
+        // A match's arm: the first that gives a type types the variable.
+        if (const std::wstring sType = GetChainType(m_aChain, m_ptAssign); !sType.empty())
+        {
+            RecordType(m_php.m_pVar->m_pName, m_sVariable, m_ptAssign, sType);
+            m_bInMatch = false;
+            m_nState = WaitVariable;
+            return false;
+        }
+        return EndChain();
     case AfterMemberSep:
         if (R == base.m_pWord)
         {
             m_aChain.push_back({Trimmed(r)});
             m_nState = AfterElement;
+            return false;
         }
-        else if (R == pCall)
+        if (R == pCall)
         {
-            m_aChain.push_back({Trimmed(r), true});
-            m_nNesting = 0;
-            m_nState = InCallArgs;
+            StartCall({Trimmed(r), true});
+            return false;
         }
-        else
+        return EndChain();
+    case MatchSubject:
+        // "match ($x) {": the subject's brackets, then the body's.
+        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
+            ++m_nMatchNesting;
+        else if (R == base.m_pCloseBracket && LastChar(r) == L')')
+            --m_nMatchNesting;
+        else if (R == base.m_pOpenBracket && LastChar(r) == L'{' && m_nMatchNesting == 0)
+            m_nState = MatchArms;
+        else if (R == base.m_pSemicolon)
+            return EndChain();
+        return false;
+    case MatchArms:
+        if (R == base.m_pOpenBracket)
+            ++m_nMatchNesting;
+        else if (R == base.m_pCloseBracket && m_nMatchNesting-- == 0)
+        {
+            // The match's "}": no arm gave a type.
+            m_bInMatch = false;
             m_nState = WaitVariable;
+        }
+        else if (R == base.m_pEqualMore && m_nMatchNesting == 0)
+        {
+            m_aChain.clear();
+            m_nState = ChainStart;
+        }
+        else if (R == base.m_pSemicolon && m_nMatchNesting == 0)
+            return EndChain();
         return false;
     }
+    return false;
+}
+
+bool CPhpVarTypeParser::EndChain()
+{
+    if (m_bInMatch && m_nState != MatchArms && m_nState != MatchSubject)
+    {
+        m_nState = MatchArms;
+        return true;
+    }
+    m_bInMatch = false;
+    m_nState = WaitVariable;
     return false;
 }
 
@@ -718,7 +823,9 @@ std::wstring CPhpVarTypeParser::GetChainType(const std::vector<SVarChainElement>
         return {};
     const SVarChainElement& first = aChain.front();
     std::wstring sType;
-    if (first.bClass)
+    if (first.bCallable)
+        sType = L"Closure";
+    else if (first.bClass)
         sType = first.sName;
     else if (first.bCall)
         sType = FunctionReturnType(first.sName);
@@ -727,7 +834,7 @@ std::wstring CPhpVarTypeParser::GetChainType(const std::vector<SVarChainElement>
     // A union ("WP_Post|array|null") is kept as it is written; its members are those of each
     // class in it (ClassTypesOf), which completion offers too.
     for (std::size_t i = 1; i < aChain.size() && !sType.empty(); ++i)
-        sType = UnionMemberType(sType, aChain[i].sName, aChain[i].bCall);
+        sType = aChain[i].bCallable ? L"Closure" : UnionMemberType(sType, aChain[i].sName, aChain[i].bCall);
     return sType;
 }
 

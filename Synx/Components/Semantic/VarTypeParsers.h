@@ -254,8 +254,11 @@ struct SVarChainElement
 {
     std::wstring sName;
     bool bCall = false;
-    // PHP: a class name before "::".
+    // PHP: a class name before "::", or the class of a "new".
     bool bClass = false;
+    // PHP: a call with "..." for its arguments, which makes a Closure of the callable
+    // ("strlen(...)", "$o->m(...)").
+    bool bCallable = false;
     // JavaScript: an index in square brackets (no name).
     bool bArray = false;
     // JavaScript: from after a call's "(" to its ")".
@@ -291,10 +294,19 @@ private:
         InCallArgs,
         AfterElement,
         AfterMemberSep,
+        // "new" and the class name after it.
+        AfterNew,
+        // "match (...)" up to its "{".
+        MatchSubject,
+        // In a match's arms, waiting for the "=>" of the next one.
+        MatchArms,
     };
     // True when the region must be handled again in the new state.
     bool Handle(const SStateRegion& r);
     void Record();
+    // Where a chain that gives nothing goes on: the next arm of the match it is an arm of, else
+    // the next assignment. True: the region goes to that state.
+    bool EndChain();
     // The return type of the function of that name: the document's own top-level function,
     // else the function-types keeper's.
     std::wstring FunctionReturnType(const std::wstring& sName);
@@ -312,7 +324,14 @@ private:
     std::wstring m_sClassWord;
     std::vector<SVarChainElement> m_aChain;
     int m_nNesting = 0;
+    // The "." regions since a call's "(", while nothing else came (-1 once anything did).
+    int m_nCallDots = 0;
     CTextPoint m_ptAssign;
+    // The assignment's value is a match: its arms' results are tried in turn, the first that
+    // gives a type types the variable. m_nMatchNesting: the brackets open in the match's body.
+    bool m_bInMatch = false;
+    int m_nMatchNesting = 0;
+    std::wstring m_sNewClass;
 };
 
 class CJSVarTypeParser : public CVarTypeParserBase
@@ -342,6 +361,9 @@ private:
     };
     bool Handle(const SStateRegion& r);
     void Record();
+    // Where a chain that gives nothing goes on: the next arm of the match it is an arm of, else
+    // the next assignment. True: the region goes to that state.
+    bool EndChain();
     // The class of that name among the JavaScript tree's top level and its containers.
     std::wstring FunctionReturnType(const std::wstring& sName);
 
