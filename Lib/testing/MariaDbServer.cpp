@@ -221,6 +221,53 @@ bool CMariaDbServer::RunTool(const std::vector<std::string>& aArgs, const std::s
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }
 
+// What mariadb-install-db makes is the same for every server of this machine's MariaDB, and a
+// test run starts one in each of a hundred or so test processes (ctest runs each test in a process
+// of its own): it is made once, in a folder of its own under /tmp, and each server copies it (some
+// 30 MB: a few hundredths of a second, against half a second of processor time and a second of
+// waiting for the installer). The folder's name carries the account and the server program's
+// size and time, so that another MariaDB makes a new one; it is made aside and renamed into place,
+// so that test programs starting at once never copy half of one. The redo log is made at the size
+// the server runs with, which it would otherwise resize at every start.
+bool CMariaDbServer::CopyInstalledData(const std::string& sData, std::string& sOutput) const
+{
+    struct stat server;
+    if (stat(ServerProgram().c_str(), &server) != 0)
+        server = {};
+    const std::string sInstalled = "/tmp/qm_mariadb_installed_" + std::to_string(geteuid()) + "_" +
+                                   std::to_string(server.st_size) + "_" + std::to_string(server.st_mtime) + "_1";
+    std::error_code error;
+    if (!std::filesystem::is_directory(sInstalled + "/mysql", error))
+    {
+        char szAside[] = "/tmp/qm_mariadb_install_XXXXXX";
+        if (!mkdtemp(szAside))
+        {
+            sOutput = "cannot make a folder for the installation";
+            return false;
+        }
+        const std::string sAside = szAside;
+        std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sAside + "/data",
+                                             "--auth-root-authentication-method=socket", "--skip-test-db",
+                                             "--tmpdir=" + sAside, "--innodb-log-file-size=16M"};
+        if (RunningAsRoot())
+            aInstall.push_back("--user=root");
+        const bool bInstalled = RunTool(aInstall, {}, sOutput);
+        // Another test program may have put its installation in place meanwhile: this one goes.
+        if (bInstalled)
+            std::filesystem::rename(sAside + "/data", sInstalled, error);
+        std::filesystem::remove_all(sAside, error);
+        if (!bInstalled)
+            return false;
+    }
+    std::filesystem::copy(sInstalled, sData, std::filesystem::copy_options::recursive, error);
+    if (error)
+    {
+        sOutput = "cannot copy " + sInstalled + " to " + sData + ": " + error.message();
+        return false;
+    }
+    return true;
+}
+
 bool CMariaDbServer::Start()
 {
     const std::string sData = m_sFolder + "/data";
@@ -229,12 +276,7 @@ bool CMariaDbServer::Start()
     // every server the test programs start at once, and one server's clean-up removes another's.
     const std::string sTmp = m_sFolder + "/tmp";
     std::filesystem::create_directories(sTmp);
-    std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sData,
-                                         "--auth-root-authentication-method=socket", "--skip-test-db",
-                                         "--tmpdir=" + sTmp};
-    if (RunningAsRoot())
-        aInstall.push_back("--user=root");
-    if (!RunTool(aInstall, {}, sOutput))
+    if (!CopyInstalledData(sData, sOutput))
     {
         ADD_FAILURE() << "mariadb-install-db failed:\n" << sOutput;
         return false;

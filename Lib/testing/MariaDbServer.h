@@ -58,6 +58,9 @@ public:
 
 private:
     bool Start();
+    // The data folder of a fresh installation, copied from the one made for every server of this
+    // machine; false with the installer's output when it could not be made.
+    bool CopyInstalledData(const std::string& sData, std::string& sOutput) const;
     void Stop();
     bool RunTool(const std::vector<std::string>& aArgs, const std::string& sInput, std::string& sOutput) const;
 
