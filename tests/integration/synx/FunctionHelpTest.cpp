@@ -184,6 +184,9 @@ const char* const kShop[] = {
     "$j = json_encode($data, JSON_PRETTY_PRINT);",
     "$m = qm_fh_render($aMap, 2);",
     "$n = shop_total(str_replace('a', 'b', $s), 5);",
+    "$v = shop_total(nRate: 2, nNet: Store::make('q'));",
+    "$w = str_replace(subject: $s, search: 'a', replace: 'b');",
+    "$x = shop_total(nTax: 1);",
 };
 
 // The shop, a few hundred lines of functions after it, then a call whose arguments run over
@@ -344,6 +347,13 @@ TEST_F(FunctionHelp, TheCallAtAPositionShowsEverySignatureWithTheArgumentThereIn
         {"markup in the texts", "$m = qm_fh_render(", "2)", 0, true, true,
          "list&lt;string&gt; qm_fh_render (array&lt;int, string&gt; $map, <b>int $nMode</b>)<br>Renders "
          "&lt;i&gt;each&lt;/i&gt; &amp; every<br>entry"},
+        // PHP 8's named arguments: the parameter of the name, not of the place.
+        {"a named argument", "$v = shop_total(", "2,", 0, true, true, " shop_total (nNet, <b>nRate</b>)<br>"},
+        {"the next one, its value a static call", "$v = shop_total(", "Store", 0, true, true,
+         " shop_total (<b>nNet</b>, nRate)<br>"},
+        {"a built-in's named argument", "$w = str_replace(", "$s,", 0, true, true,
+         "array|string str_replace (array|string $search, array|string $replace, <b>array|string $subject</b>"},
+        {"a name no parameter has", "$x = shop_total(", "1)", 0, true, true, " shop_total (nNet, nRate)<br>"},
         {"outside every call", "$d = new DateTime();", "$d", 0, false, false, ""},
     };
     for (const SCase& c : aCases)

@@ -16,6 +16,7 @@
 #include "Synx/Components/MemberLoaders/PhpClassLoader.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <mutex>
 
 namespace QM::SyntaxParser
@@ -36,6 +37,22 @@ std::vector<std::wstring> OwnerNameChain(const std::shared_ptr<CBackSimpleReader
     CPhpACBackParser parser;
     parser.ReadNameChain(aNames, *pReader, szSeparator, L"$", L"");
     return aNames;
+}
+
+// The parameter a signature's text names ("array|string $search", "&$out", "...$rest", "nNet").
+std::wstring_view ParameterName(std::wstring_view sParam)
+{
+    if (const std::size_t nSpace = sParam.find_last_of(L" \t"); nSpace != std::wstring_view::npos)
+        sParam.remove_prefix(nSpace + 1);
+    while (!sParam.empty() && (sParam.front() == L'&' || sParam.front() == L'.' || sParam.front() == L'$'))
+        sParam.remove_prefix(1);
+    return sParam;
+}
+
+bool IsNameChar(wchar_t ch, bool bFirst)
+{
+    return ch == L'_' || ch > 0x7f || std::iswalpha(static_cast<wint_t>(ch)) ||
+           (!bFirst && std::iswdigit(static_cast<wint_t>(ch)));
 }
 
 } // namespace
@@ -267,9 +284,46 @@ std::wstring CPhpFunctionDataHandler::SignatureLine(const CPhpMember& member, co
     return FunctionHelpLine(member, sCall, nArgument);
 }
 
+std::wstring CPhpFunctionDataHandler::NamedArgumentAt(int nArgument, const CTextPoint& pt)
+{
+    if (nArgument < 0 || static_cast<std::size_t>(nArgument) >= m_call.m_aArgs.size())
+        return {};
+    std::wstring sText;
+    try
+    {
+        QM::Editor::IDocBuffer* pBuffer = Buffer();
+        if (!pBuffer)
+            return {};
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        from.SetPos(m_call.m_aArgs[std::size_t(nArgument)].m_ptStart);
+        QM::Editor::CTextIterator to = pBuffer->Begin();
+        to.SetPos(pt);
+        sText = pBuffer->GetText(from, to, L"\n");
+    }
+    catch (...)
+    {
+        return {};
+    }
+    // "name:" with blanks around, and not the "::" of a class.
+    std::size_t i = sText.find_first_not_of(L" \t\n");
+    const std::size_t nStart = i;
+    while (i < sText.size() && IsNameChar(sText[i], i == nStart))
+        ++i;
+    if (i == nStart || nStart == std::wstring::npos)
+        return {};
+    const std::size_t nEnd = i;
+    i = sText.find_first_not_of(L" \t\n", i);
+    if (i == std::wstring::npos || sText[i] != L':' || (i + 1 < sText.size() && sText[i + 1] == L':'))
+        return {};
+    return sText.substr(nStart, nEnd - nStart);
+}
+
 std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
 {
     const int nArgument = ArgumentIndex(m_call, pt);
+    // PHP 8's named arguments ("shop_total(nRate: 2, ...)") go to the parameter of their name,
+    // wherever it stands in each signature.
+    const std::wstring sNamed = NamedArgumentAt(nArgument, pt);
     const std::wstring sClass = GetOwnerClass(m_call.m_ptStart.x, m_call.m_ptStart.y);
     CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
     std::lock_guard lock(tree.m_cs);
@@ -279,7 +333,15 @@ std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
     {
         if (!sText.empty())
             sText += L"<br>";
-        sText += SignatureLine(pMember->data, m_call.m_sName, nArgument);
+        int nBold = nArgument;
+        if (!sNamed.empty())
+        {
+            const std::vector<std::wstring> aParams = pMember->data.m_Info.Params();
+            const auto it = std::find_if(aParams.begin(), aParams.end(),
+                                         [&](const std::wstring& sParam) { return ParameterName(sParam) == sNamed; });
+            nBold = it == aParams.end() ? -1 : static_cast<int>(it - aParams.begin());
+        }
+        sText += SignatureLine(pMember->data, m_call.m_sName, nBold);
     }
     return sText;
 }

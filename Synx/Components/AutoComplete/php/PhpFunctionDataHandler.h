@@ -90,6 +90,9 @@ private:
     // The class lookups of the code model, made at the first use.
     CPhpClassLoader& Classes();
     std::wstring BuildToolTip(const QM::Base::CTextPoint& pt);
+    // The name of the argument at pt when it is a named one ("nRate: 2"), as typed up to pt;
+    // empty for a positional argument.
+    std::wstring NamedArgumentAt(int nArgument, const QM::Base::CTextPoint& pt);
     // The buffer of the document's view; the application's active one when the document has
     // no host.
     QM::Editor::IDocBuffer* Buffer() const;
