@@ -18,6 +18,7 @@
 #include "Lib/buffer/CharTypes.h"
 #include "Synx/Components/AutoComplete/ACBackParser.h"
 #include "Synx/Components/AutoComplete/SemanticACHandler.h"
+#include "Synx/Components/AutoComplete/php/PhpFunctionDataHandler.h"
 #include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
 #include "Synx/Components/MembersGetter/PhpMembersGetter.h"
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
@@ -602,15 +603,44 @@ bool CPhpFuncParamsHandler::IsInContext(const CScopePath& aPath, int x, int y)
         {
             sText.clear();
         }
+    // A named argument ("htmlspecialchars($s, flags: "): the values of the parameter of its name.
+    std::wstring sNamed;
+    if (nArgument >= 0 && static_cast<std::size_t>(nArgument) < call.m_aArgs.size())
+        try
+        {
+            const SArgRange& arg = call.m_aArgs[static_cast<std::size_t>(nArgument)];
+            sNamed = CPhpFunctionDataHandler::NamedArgument(
+                m_pReader->GetTextRange(arg.m_ptStart.x, arg.m_ptStart.y, caret.x, caret.y));
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+    const auto Position = [&](const std::wstring& sClass) {
+        CCodeStructureTree<CPhpMember>* pTree = PhpTree();
+        if (sNamed.empty() || !pTree)
+            return sNamed.empty() ? nArgument : -1;
+        const SPhpRegions& php = *m_pRegions->m_pPhp;
+        std::lock_guard lock(pTree->m_cs);
+        const CCodeStructureTree<CPhpMember>::node* pFunction = nullptr;
+        if (sClass.empty())
+        {
+            pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName, php.m_pFunction->m_pName));
+            if (!pFunction)
+                pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName, php.m_pGlobal->m_pFuncName));
+        }
+        else if (const auto* pClass = pTree->FindMember(MakeMemberProbe(sClass, php.m_pClass->m_pName)))
+            pFunction = FindChild(*pTree, pClass, php.m_pFunction->m_pName, call.m_sName);
+        return pFunction ? CPhpFunctionDataHandler::ParameterIndex(pFunction->data.m_Info.Params(), sNamed) : -1;
+    };
     const std::vector<std::wstring> aChain = ReadNameChain(sText, L"->");
     if (aChain.size() == 1 && aChain.front() != L"this")
     {
         const std::wstring sType = VariableType(aPath, aChain.front());
         if (!sType.empty())
-            m_aValues = m_pKeeper->GetMethodParamValues(sType, call.m_sName, nArgument);
+            m_aValues = m_pKeeper->GetMethodParamValues(sType, call.m_sName, Position(sType));
     }
     if (m_aValues.empty())
-        m_aValues = m_pKeeper->GetParamValues(call.m_sName, nArgument);
+        m_aValues = m_pKeeper->GetParamValues(call.m_sName, Position(L""));
     return !m_aValues.empty();
 }
 

@@ -39,16 +39,6 @@ std::vector<std::wstring> OwnerNameChain(const std::shared_ptr<CBackSimpleReader
     return aNames;
 }
 
-// The parameter a signature's text names ("array|string $search", "&$out", "...$rest", "nNet").
-std::wstring_view ParameterName(std::wstring_view sParam)
-{
-    if (const std::size_t nSpace = sParam.find_last_of(L" \t"); nSpace != std::wstring_view::npos)
-        sParam.remove_prefix(nSpace + 1);
-    while (!sParam.empty() && (sParam.front() == L'&' || sParam.front() == L'.' || sParam.front() == L'$'))
-        sParam.remove_prefix(1);
-    return sParam;
-}
-
 bool IsNameChar(wchar_t ch, bool bFirst)
 {
     return ch == L'_' || ch > 0x7f || std::iswalpha(static_cast<wint_t>(ch)) ||
@@ -112,6 +102,37 @@ int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTex
     const auto it = std::find_if(call.m_aArgs.begin(), call.m_aArgs.end(), [&](const SArgRange& arg)
                                  { return arg.m_ptStart <= pt && pt <= arg.m_ptEnd; });
     return static_cast<int>(it - call.m_aArgs.begin());
+}
+
+std::wstring CPhpFunctionDataHandler::NamedArgument(std::wstring_view sTyped)
+{
+    std::size_t i = sTyped.find_first_not_of(L" \t\r\n");
+    if (i == std::wstring_view::npos)
+        return {};
+    const std::size_t nStart = i;
+    while (i < sTyped.size() && IsNameChar(sTyped[i], i == nStart))
+        ++i;
+    const std::size_t nEnd = i;
+    i = sTyped.find_first_not_of(L" \t\r\n", i);
+    if (nEnd == nStart || i == std::wstring_view::npos || sTyped[i] != L':' ||
+        (i + 1 < sTyped.size() && sTyped[i + 1] == L':'))
+        return {};
+    return std::wstring(sTyped.substr(nStart, nEnd - nStart));
+}
+
+int CPhpFunctionDataHandler::ParameterIndex(const std::vector<std::wstring>& aParams, std::wstring_view sName)
+{
+    for (std::size_t i = 0; i < aParams.size(); ++i)
+    {
+        std::wstring_view sParam = aParams[i];
+        if (const std::size_t nSpace = sParam.find_last_of(L" \t"); nSpace != std::wstring_view::npos)
+            sParam.remove_prefix(nSpace + 1);
+        while (!sParam.empty() && (sParam.front() == L'&' || sParam.front() == L'.' || sParam.front() == L'$'))
+            sParam.remove_prefix(1);
+        if (sParam == sName)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 std::optional<QM::Editor::CTextIterator> CPhpFunctionDataHandler::AnchorOf(ISynxDocument* pDocument,
@@ -304,18 +325,7 @@ std::wstring CPhpFunctionDataHandler::NamedArgumentAt(int nArgument, const CText
     {
         return {};
     }
-    // "name:" with blanks around, and not the "::" of a class.
-    std::size_t i = sText.find_first_not_of(L" \t\n");
-    const std::size_t nStart = i;
-    while (i < sText.size() && IsNameChar(sText[i], i == nStart))
-        ++i;
-    if (i == nStart || nStart == std::wstring::npos)
-        return {};
-    const std::size_t nEnd = i;
-    i = sText.find_first_not_of(L" \t\n", i);
-    if (i == std::wstring::npos || sText[i] != L':' || (i + 1 < sText.size() && sText[i + 1] == L':'))
-        return {};
-    return sText.substr(nStart, nEnd - nStart);
+    return NamedArgument(sText);
 }
 
 std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
@@ -333,14 +343,7 @@ std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
     {
         if (!sText.empty())
             sText += L"<br>";
-        int nBold = nArgument;
-        if (!sNamed.empty())
-        {
-            const std::vector<std::wstring> aParams = pMember->data.m_Info.Params();
-            const auto it = std::find_if(aParams.begin(), aParams.end(),
-                                         [&](const std::wstring& sParam) { return ParameterName(sParam) == sNamed; });
-            nBold = it == aParams.end() ? -1 : static_cast<int>(it - aParams.begin());
-        }
+        const int nBold = sNamed.empty() ? nArgument : ParameterIndex(pMember->data.m_Info.Params(), sNamed);
         sText += SignatureLine(pMember->data, m_call.m_sName, nBold);
     }
     return sText;

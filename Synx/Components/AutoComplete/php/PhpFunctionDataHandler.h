@@ -65,6 +65,11 @@ public:
     // argument ranges before the first that holds pt (ends included), which is their count
     // when none does (the argument being typed after the last comma).
     static int ArgumentIndex(const SFunctionCall& call, const QM::Base::CTextPoint& pt);
+    // PHP 8's named arguments: the name when the argument typed so far is "name: ..." (not a
+    // class's "::"), else empty; the index of the parameter of that name among a signature's
+    // parameters ("array|string $search", "&$out", "nNet"), -1 when none has it.
+    static std::wstring NamedArgument(std::wstring_view sTyped);
+    static int ParameterIndex(const std::vector<std::wstring>& aParams, std::wstring_view sName);
     // The call of the language at pt as the keeper stored it: the one whose arguments hold pt
     // (bByParens), or, not bStrict, the one whose name does; false when there is none.
     static bool FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,

@@ -445,6 +445,11 @@ TEST_F(PhpACContextHandlersTest, ArgumentValues)
                  {"a call left open", L"<?php\n$s = json_encode($x, |\n$y = 2;", true, {L"JSON_HEX_TAG"}},
                  {"a method of the variable's class", L"<?php\n$ao = new ArrayObject();\n$ao->setFlags(|);", true,
                   {L"ArrayObject::ARRAY_AS_PROPS"}},
+                 // PHP 8's named arguments name their parameter wherever they stand.
+                 {"a named argument first", L"<?php\n$s = json_encode(flags: |);", true, {L"JSON_PRETTY_PRINT"}},
+                 {"a named argument of a parameter without values", L"<?php\n$s = json_encode($x, depth: |);", false,
+                  {}},
+                 {"a name no parameter has", L"<?php\n$s = json_encode($x, flagz: |);", false, {}},
                  {"outside the call", L"<?php\n$s = json_encode($x, 1);|", false, {}},
              });
 }
