@@ -600,18 +600,17 @@ namespace
 
 // The first region from pFirst of one of the kinds (pEnd: none). Out of line, so that the kinds
 // stay in registers of its own: the loop that calls the consumers needs all of its caller's, and
-// in it each region passed over cost half as much again, reading the kinds from the stack. The
-// kinds come one by one, in registers (an array by value went through the stack at each call).
+// in it each region passed over cost half as much again, reading the kinds from the stack.
 template <std::size_t N>
 [[gnu::noinline]] const SStateRegion*
-FirstOfKinds(const SStateRegion* pFirst, const SStateRegion* pEnd, const QM::SyntaxParser::ISynRegion* pKind0,
-             const QM::SyntaxParser::ISynRegion* pKind1, const QM::SyntaxParser::ISynRegion* pKind2,
-             const QM::SyntaxParser::ISynRegion* pKind3)
+FirstOfKinds(const SStateRegion* pFirst, const SStateRegion* pEnd,
+             const std::array<const QM::SyntaxParser::ISynRegion*, N> aKinds)
 {
     for (; pFirst != pEnd; ++pFirst)
     {
         const QM::SyntaxParser::ISynRegion* const pKind = pFirst->m_pRegion;
-        if (pKind == pKind0 || pKind == pKind1 || pKind == pKind2 || (N > 3 && pKind == pKind3))
+        if (pKind == aKinds[0] || pKind == aKinds[1] || pKind == aKinds[2] ||
+            (N > 3 && pKind == aKinds[N - 1]))
             break;
     }
     return pFirst;
@@ -629,8 +628,7 @@ void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegi
     while (pFirst != pEnd)
     {
         // Nothing is called there, so every consumer stays at rest.
-        if ((m_cur & m_busyBits) == 0 &&
-            (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds[0], aKinds[1], aKinds[2], aKinds[N - 1])) == pEnd)
+        if ((m_cur & m_busyBits) == 0 && (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds)) == pEnd)
             return;
         Hear<false>(*pFirst);
         ++pFirst;
