@@ -451,6 +451,16 @@ public:
         PushOwed(n);
         WideMutable().SettleChildren(n, OweFn());
     }
+    // The node after n in the tree's order for a reader that reads the nodes in place while edits'
+    // lines are still owed: n's children are settled before the walk goes into them. A walk from
+    // the root that reads every node it is handed reads current positions, without the whole tree
+    // settled at once first (a large file's pairs, in one hold of the lock, after a line break).
+    iterator NextSettled(iterator n) const
+    {
+        if (n->first_child)
+            SettleChildren(n);
+        return tree<T>::next(n);
+    }
     // Moves what n's children owe as one to them: a wide n's spans take it when its children's
     // spans are whole (each child owing it until it is read), every other n's children now.
     void PushOwed(iterator n) const

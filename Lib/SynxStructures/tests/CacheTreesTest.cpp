@@ -439,11 +439,12 @@ template <class TTree> void DeleteInTwoWalks(TTree& tree, const CTextPoint& from
 }
 
 template <class TTree, class FSame>
-void ExpectSameTrees(const TTree& a, const TTree& b, FSame fnSame, const std::string& sWhat)
+void ExpectSameTrees(const TTree& a, const TTree& b, FSame fnSame, const std::string& sWhat,
+                     bool bSettleAsWalked = false)
 {
     auto n = a.begin();
     auto m = b.begin();
-    for (int i = 0; n && m; n = TTree::next(n), m = TTree::next(m), ++i)
+    for (int i = 0; n && m; n = bSettleAsWalked ? a.NextSettled(n) : TTree::next(n), m = TTree::next(m), ++i)
     {
         ASSERT_EQ(TTree::depth(n), TTree::depth(m)) << sWhat << ", node " << i;
         ASSERT_TRUE(fnSame(n->data, m->data)) << sWhat << ", node " << i;
@@ -986,6 +987,13 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
             // The whole trees, after the lookups: those read only the nodes on their way.
             if (!bDefer || nStep % 3 == 2 || nStep + 1 == nSteps)
             {
+                // A walk in place that settles each node's children as it goes into them (the
+                // folding's read of the bracket pairs) meets what the walked copies hold, before
+                // anything settles the trees whole.
+                ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets, as walked)", true);
+                ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration,
+                                sWhat + " (declarations, as walked)", true);
+                ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls, as walked)", true);
                 indexed.brackets.SettleLines();
                 indexed.semantic.SettleLines();
                 indexed.calls.SettleLines();

@@ -189,7 +189,7 @@ CCodeCollapsingHandler::ECollect CCCBracketMngr::CollectSome(std::vector<CccBloc
     using QM::SyntaxParser::CBracketTree;
     const QM::SyntaxParser::CStructuresLock lock(*pKeeper);
     auto* pLender = dynamic_cast<QM::SyntaxParser::IBracketTreeLender*>(pKeeper);
-    const CBracketTree* pTree = pLender ? pLender->GetBracketTreeUnlocked(GetLanguage()) : nullptr;
+    const CBracketTree* pTree = pLender ? pLender->GetBracketTreeOwing(GetLanguage()) : nullptr;
     if (!pTree)
     {
         // A keeper that lends no tree: a copy, whole.
@@ -208,7 +208,9 @@ CCodeCollapsingHandler::ECollect CCCBracketMngr::CollectSome(std::vector<CccBloc
     auto n = cursor.bStarted ? static_cast<CBracketTree::iterator>(const_cast<void*>(cursor.pNext)) : pTree->begin();
     const int nLines = m_pView->GetDocBuffer()->GetLinesCount();
     CccBlock block;
-    for (std::size_t nRead = 0; n && nRead < nNodes; n = CBracketTree::next(n), ++nRead)
+    // The lines a line break moved are settled a node's children at a time, as the walk goes into
+    // them: a slice reaches each node from one it read, nothing changed between two slices.
+    for (std::size_t nRead = 0; n && nRead < nNodes; n = pTree->NextSettled(n), ++nRead)
         if (BlockOf(n->data, nLines, block))
             aBlocks.push_back(std::move(block));
     cursor.pSynx = pSynx;

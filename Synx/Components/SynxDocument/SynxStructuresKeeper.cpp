@@ -1056,6 +1056,12 @@ const CBracketTree* CSynxStructuresKeeper::GetBracketTreeUnlocked(const std::wst
     return pEntry ? &pEntry->s.m_BracketTree : nullptr;
 }
 
+const CBracketTree* CSynxStructuresKeeper::GetBracketTreeOwing(const std::wstring& sLanguage)
+{
+    SEntry* pEntry = Find(sLanguage);
+    return pEntry ? &pEntry->s.m_BracketTree : nullptr;
+}
+
 std::uint64_t CSynxStructuresKeeper::GetStoreCount()
 {
     std::lock_guard lock(m_lock);

@@ -134,6 +134,7 @@ public:
     const CSemanticTree* GetSemanticTreeShapeUnlocked(const std::wstring& sLanguage) override;
     // IBracketTreeLender
     const CBracketTree* GetBracketTreeUnlocked(const std::wstring& sLanguage) override;
+    const CBracketTree* GetBracketTreeOwing(const std::wstring& sLanguage) override;
     std::uint64_t GetStoreCount() override;
     void Unlock() override;
     SPendingChanges GetStructures(const std::wstring& sLanguage) override;
