@@ -284,7 +284,12 @@ void CSimpleHelpLens::AddTopic(std::string_view sName, std::wstring sDisplay, st
         m_bHasCurrent = true;
         return;
     }
-    // Made where the list keeps it.
+    // Made where the list keeps it. The list's room lies outside the room made present for the
+    // reading (most of it is never filled), so its pages are made present a stretch ahead, not
+    // faulted in one by one (8 MB of them for 100,000 topics).
+    if (m_aRead.size() % 1024 == 0)
+        Win::MakePresent(m_aRead.data() + m_aRead.size(),
+                         std::min<std::size_t>(1024, m_aRead.capacity() - m_aRead.size()) * sizeof(SHelpTopic));
     Fill(m_aRead.emplace_back());
     // Only the key's UTF-8, for the sort at the end: a name of plain ASCII (nearly every one) is
     // lowered byte for byte as it is appended, any other lowered as the table's keys are.
