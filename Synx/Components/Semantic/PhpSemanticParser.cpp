@@ -758,6 +758,9 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         }
         else if (m_nState == Scope && bUse && Last() != LastCloseParen)
             m_nState = UseImport;
+        else if (IsKeyword(s, L"fn") && Last() != LastMember)
+            // An arrow function's parameters, as a closure's, belong to the scope it stands in.
+            m_nState = FunctionKeyword;
     }
     else if (R == base.m_pStatic)
         m_bStatic = true;
@@ -1002,6 +1005,8 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
         m_ptPendingStart = WordStart(r);
         m_nState = FunctionKeyword;
     }
+    else if (R == m_php.m_pBase->m_pKeyword && Last() != LastMember && IsKeyword(WordView(r), L"fn"))
+        m_nState = FunctionKeyword;
     else if (R == m_php.m_pFunction->m_pCall && WordView(r) == L"define")
     {
         m_nState = DefineCall;

@@ -174,6 +174,8 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "    public function pips(): int { return 1; }\n}\n\n|",
          "$p = TvPip::from(\"A\");", "$p->", {L"pips", L"value", L"name"}, {}},
         {"a function's call on the last line", "<?php\n|", "$d = date_create();", "$d->", {L"format"}, {}},
+        {"an arrow function's typed parameter", kPromoted, "$pick = fn(TvCard $card) => $card;", "$card->",
+         {L"suit", L"rank"}, {L"label"}},
         {"a first-class callable", "<?php\n|\n\n", "$len = strlen(...);", "$len->", {L"bindTo", L"call"}, {}},
         {"a match's first arm", "<?php\n$w = match ($k) {\n    1 => new DateTime(),\n    default => null,\n};\n|\n\n",
          "$k = 1;", "$w->", {L"format", L"modify"}, {}},

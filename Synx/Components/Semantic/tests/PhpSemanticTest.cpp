@@ -196,6 +196,15 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"0 - --PHP-- 0:0-0:0\n"
          L"1 var a 0:25-0:27 type=Foo\n"
          L"1 var f 0:6-0:8\n"},
+        {"an arrow function's parameters belong to the enclosing scope, at the top and in a body", false,
+         L"<?php $f = fn(Foo $a) => $a;\nfunction g() { $h = static fn(?Bar $b, $c) => $b; }",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 function g 1:0-1:51 body=1:13\n"
+         L"2 var b 1:35-1:37 type=Bar\n"
+         L"2 var c 1:39-1:41\n"
+         L"2 var h 1:15-1:17\n"
+         L"1 var a 0:18-0:20 type=Foo\n"
+         L"1 var f 0:6-0:8\n"},
         {"an interface and the code after an unclosed class", false,
          L"<?php interface I extends J { function m(); }\nclass C {\n function n() {",
          L"0 - --PHP-- 0:0-0:0\n"
