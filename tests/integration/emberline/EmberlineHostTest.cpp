@@ -561,6 +561,8 @@ class Mixed extends Controller
         $this->index[0] = load_class('No3');
         $this->call() = load_class('No4');
         $x = 1; $y = load_class(1, 'Plain');
+        $this = load_class('No5'); $obj->prop = load_class('No6'); $thisOne->p = load_class('No7');
+        $other = load_class('B1');
     }
 }
 )");
@@ -582,8 +584,10 @@ class Mixed extends Controller
     for (const CEMLoadClassSP::SRecord& record : pLoadClass->GetRecords())
         aMatched.push_back(record.sProperty + L"=" + record.sClass);
     EXPECT_EQ(aMatched, (std::vector<std::wstring>{L"afterNumber=A1", L"afterBracket=A2", L"afterComma=A3",
-                                                    L"afterDot=A4", L"afterKeyword=A5", L"afterBlock=A6"}))
-        << "a class that is not load_class's first argument is no load";
+                                                    L"afterDot=A4", L"afterKeyword=A5", L"afterBlock=A6",
+                                                    L"other=B1"}))
+        << "a class that is not load_class's first argument is no load; $this itself, another object's "
+           "property and a name that begins with \"this\" are no load on $this";
 }
 
 TEST_F(EmberlineTables, TheDefaultsOfAnUnparsedFileAndOfTheControllerClass)

@@ -109,10 +109,8 @@ std::wstring CEMLoadClassSP::TextAt(const CTextPoint& from, const CTextPoint& to
     return QM::Base::TrimSpaces(m_text.Of(m_pReader, from, to));
 }
 
-bool CEMLoadClassSP::IsThis(const SStateRegion& region) const
+bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
 {
-    const CTextPoint& from = region.m_ptStart;
-    const CTextPoint& to = region.m_ptEnd;
     if (!m_pReader || from.y != to.y || to.x - from.x < 4)
         return false;
     // "this", "$this", with the blanks before it that the region may hold.
@@ -139,19 +137,23 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
     case 0:
         if (IsVarName(pKind))
         {
-            // Most variables are not "$this": only the last characters of a name are read, and a
-            // property's name only when its statement matches (most never do).
+            // Whether it is "$this" is read only when an arrow or an "=" follows (most variables
+            // go on otherwise), and then only its last characters; a property's name only when
+            // its statement matches (most never do).
             m_ptStart = region.m_ptStart;
             m_ptEnd = region.m_ptEnd;
-            m_nThis = IsThis(region) ? 1 : 0;
-            m_nState = m_nThis ? 2 : 1;
+            m_nState = 1;
         }
         break;
     case 1:
-        m_nState = pKind == php.pAssign ? 5 : 0;
-        break;
-    case 2:
-        m_nState = pKind == php.pArrow ? 3 : 0;
+        // `$this->name =` goes on at the arrow, `$var =` at the "=".
+        if (pKind == php.pArrow || pKind == php.pAssign)
+        {
+            m_nThis = IsThis(m_ptStart, m_ptEnd) ? 1 : 0;
+            m_nState = pKind == php.pArrow ? (m_nThis ? 3 : 0) : (m_nThis ? 0 : 5);
+        }
+        else
+            m_nState = 0;
         break;
     case 3:
         if (pKind == php.pWord)

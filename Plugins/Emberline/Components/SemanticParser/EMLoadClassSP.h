@@ -94,8 +94,8 @@ private:
         // A variable's name in a function and at the top level are regions of two sets.
         return pRegion && (pRegion == m_kinds.pVarName || pRegion == m_kinds.pGlobalVarName);
     }
-    // The variable is $this.
-    bool IsThis(const QM::SyntaxParser::SStateRegion& region) const;
+    // The variable from..to is $this.
+    bool IsThis(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
 
     QM::SyntaxParser::CDefRegions* m_pRegions;
     // The kinds the state machine compares with, taken once: every region of a parse is asked.
