@@ -489,6 +489,19 @@ TEST_F(DrupalThemeTT, AfterRandomEditsEachCallLineShowsItsOwnHookAsTheParseFollo
             file.Document()->sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
         file.Document()->Parse(false);
         ASSERT_TRUE(PumpUntil([&] { return bParsed; }, 10000)) << "step " << nStep << ": the parse";
+        // A pass an earlier edit began may end first and answer the wait with the text before this
+        // step's edit; the pass of this step follows it. The calls must come to what the lines say.
+        const auto CallsAgree = [&]
+        {
+            for (std::size_t i = 0; i < aLines.size(); ++i)
+            {
+                const CTextPoint pt(static_cast<int>(aLines[i].Text().find(L"$x")) + 1, static_cast<int>(i) + 2);
+                if (handler.IsInCall(pt.x, pt.y, false) != aLines[i].bTheme)
+                    return false;
+            }
+            return true;
+        };
+        PumpUntil(CallsAgree, 5000);
         for (std::size_t i = 0; i < aLines.size(); ++i)
         {
             const SLine& line = aLines[i];
