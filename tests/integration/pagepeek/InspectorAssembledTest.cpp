@@ -358,6 +358,11 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     TypeInPane("5");
     EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 250)") != std::wstring::npos; }, kPageWaitMs))
         << Narrow(TextOf(pSheet));
+    // As the user sees it: the key asks the page nothing afterwards, and the page follows all the
+    // same (the edit sat in the bridge's queue until the next click).
+    const auto shown = [&]
+    { return Agent(m_pBrowser, L"getComputedStyle(document.getElementById('head')).color"); };
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return shown() == L"rgb(0, 0, 250)"; }, kPageWaitMs)) << Narrow(shown());
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
     Shot(pSheet, "inspector-after");

@@ -14,6 +14,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 
@@ -184,6 +185,7 @@ void CCSSRuleDOMChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstring
     // linked sheet, which the page reads from its file, needs its edits put back.
     if (!pRule->GetHRef().empty())
         m_changes.Record(sText, *pRule);
+    SendToPage();
     sigChanged();
 }
 
@@ -200,7 +202,14 @@ void CCSSRuleDOMChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const 
     std::erase(sDeclarations, L'{');
     std::erase(sDeclarations, L'}');
     pStyle->SetCssText(sDeclarations);
+    SendToPage();
     sigChanged();
+}
+
+void CCSSRuleDOMChanger::SendToPage()
+{
+    if (const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pPage ? m_pPage->GetDocument() : nullptr)
+        pDocument->SendQueued();
 }
 
 // ---- CChangedRuleObserver ----------------------------------------------------------------------

@@ -98,7 +98,9 @@ private:
 class CCSSRuleDOMChanger : public CCSSRuleChanger
 {
 public:
-    CCSSRuleDOMChanger() { m_nApplyAlways = 1; }
+    // The page's content, whose document is sent each change at once (none: the change waits in
+    // the page bridge's queue for the next question to the page); not owned.
+    explicit CCSSRuleDOMChanger(CHTMLDOMContent* pPage = nullptr) : m_pPage(pPage) { m_nApplyAlways = 1; }
 
     // The page parses the text; an edit of a linked sheet's rule is recorded for the page's
     // rebuilds (the page's own style blocks are built from its source). A failure of the page's
@@ -112,6 +114,11 @@ public:
     boost::signals2::signal<void()> sigChanged;
 
 private:
+    // A key typed into the pane asks the page nothing afterwards: unsent, the page would show the
+    // edit only at the next click or build.
+    void SendToPage();
+
+    CHTMLDOMContent* m_pPage;
     CCSSChangeList m_changes;
 };
 

@@ -247,7 +247,7 @@ void CViewContentManagerStorageWithCSS::Bind(QM::SDK::IView* pView)
     m_pObserver = std::make_unique<CChangedRuleObserver>(m_pDynManager->GetDynContent(),
                                                          m_pDynManager->GetBufferContent(), m_pBindStorage,
                                                          m_pDynFiller.get());
-    m_pDOMChanger = std::make_shared<CCSSRuleDOMChanger>();
+    m_pDOMChanger = std::make_shared<CCSSRuleDOMChanger>(m_pHTMLDOMManager->GetDOMContent());
     m_pPageBuilder->SetChangeList(m_pDOMChanger->GetChangeList());
     m_pCSSManager->AddFiller(std::make_shared<CDynCSSCodeToBufferCSSDOMContentChanger>(
         m_pBindStorage, m_pDynManager->GetDynContent(), m_pDynManager->GetBufferContent(), m_pDOMChanger,
