@@ -1034,12 +1034,36 @@ void CPhpSemanticParser::EndConstant(const SStateRegion& r, EState nKind, bool b
     if (!m_aStack.empty() && m_aStack.back().nReturn == nKind)
     {
         if (m_ptValueStart != CTextPoint(0, 0) && bTakeValue)
-            Top()->data.m_Info.Set(&SPhpMemberInfo::m_sValue, Trimmed(Text(m_ptValueStart, r.m_ptStart)));
+        {
+            const std::wstring sValue = Trimmed(Text(m_ptValueStart, r.m_ptStart));
+            Top()->data.m_Info.Set(&SPhpMemberInfo::m_sValue, sValue);
+            if (nKind == ConstDecl)
+                TypeByCase(Top(), sValue);
+        }
         Pop();
     }
     m_ptValueStart = CTextPoint(0, 0);
     Top();
     m_nState = m_aStack.back().nReturn;
+}
+
+void CPhpSemanticParser::TypeByCase(iterator constant, std::wstring_view sValue)
+{
+    const iterator owner = constant->parent;
+    const std::size_t nSeparator = sValue.find(L"::");
+    if (!owner || !constant->data.m_Info->m_sType.empty() || nSeparator == std::wstring_view::npos)
+        return;
+    const std::wstring_view sClass = TrimmedView(sValue.substr(0, nSeparator));
+    const std::wstring_view sCase = TrimmedView(sValue.substr(nSeparator + 2));
+    if (!IsKeyword(sClass, L"self") && !IsKeyword(sClass, L"static") && sClass != owner->data.m_sName)
+        return;
+    for (iterator c = owner->first_child; c; c = c->next_sibling)
+        if (c != constant && c->data.m_pRegion == m_php.m_pBase->m_pWord && c->data.m_sName == sCase &&
+            !c->data.m_Info->m_sType.empty())
+        {
+            constant->data.m_Info.Set(&SPhpMemberInfo::m_sType, c->data.m_Info->m_sType);
+            return;
+        }
 }
 
 bool CPhpSemanticParser::HandleDefine(const SStateRegion& r)

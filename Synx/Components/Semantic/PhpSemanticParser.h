@@ -142,6 +142,9 @@ private:
     // A constant named by r under parent, opened (as nKind) unless it is there already.
     void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine,
                          const std::wstring& sType = std::wstring());
+    // "const Wild = self::Spades;": a class constant whose value is a case of its own
+    // enumeration is an instance of it, as the case is.
+    void TypeByCase(iterator constant, std::wstring_view sValue);
     // The end of a constant's declaration at r: its value runs up to r when bTakeValue.
     void EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue);
     void TrackCalls(const SStateRegion& r);

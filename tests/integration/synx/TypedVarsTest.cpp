@@ -97,7 +97,8 @@ protected:
 TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
 {
     static constexpr const char* kPromoted =
-        "<?php\nenum TvSuit: string\n{\n    case Hearts = 'H';\n\n    public function label(): string\n    {\n"
+        "<?php\nenum TvSuit: string\n{\n    case Hearts = 'H';\n    const First = self::Hearts;\n\n"
+        "    public function label(): string\n    {\n"
         "        return ucfirst(strtolower($this->name));\n    }\n\n"
         "    public static function fromLabel(string $s): self\n    {\n        return self::Hearts;\n    }\n}\n\n"
         "enum TvFace\n{\n    case Up;\n}\n\nfinal class TvCard\n{\n"
@@ -150,6 +151,8 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         {"an enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::Hearts->",
          {L"label", L"cases", L"from", L"tryFrom", L"name", L"value"}, {L"rank"}},
         // Every case has its name, a backed one its value too, as PHP gives them.
+        {"a constant whose value is a case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvSuit::First->",
+         {L"label", L"name", L"value"}, {L"rank"}},
         {"a pure enumeration's case", kPromoted, "$c = new TvCard(TvSuit::Hearts, 1);", "TvFace::Up->",
          {L"name", L"cases"}, {L"value", L"from", L"label"}},
         // What an enumeration's static methods return: PHP's "static" and the file's "self".

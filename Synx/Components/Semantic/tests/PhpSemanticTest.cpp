@@ -205,6 +205,15 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"2 var h 1:15-1:17\n"
          L"1 var a 0:18-0:20 type=Foo\n"
          L"1 var f 0:6-0:8\n"},
+        {"a constant whose value is a case of its enumeration is typed by it", false,
+         L"<?php enum S: string { case A = 'a'; const W = self::A; const V = S::A; const N = 5; const X = T::A; }",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class S 0:6-0:102 bases=UnitEnum,BackedEnum body=0:21\n"
+         L"2 const A 0:27-0:29 type=S value='a'\n"
+         L"2 const N 0:77-0:79 value=5\n"
+         L"2 const V 0:61-0:63 type=S value=S::A\n"
+         L"2 const W 0:42-0:44 type=S value=self::A\n"
+         L"2 const X 0:90-0:92 value=T::A\n"},
         {"an interface and the code after an unclosed class", false,
          L"<?php interface I extends J { function m(); }\nclass C {\n function n() {",
          L"0 - --PHP-- 0:0-0:0\n"
