@@ -331,8 +331,8 @@ TEST_F(FillerManagerHost, ChangingThenChangedRefreshesOnceAndTheMachineIsReadyAg
 }
 
 // The panes follow a fill (a navigation after it) while the user goes on typing: a change begun
-// then is refreshed when it is complete. A filler that gives up leaves the machine ready, so the
-// next change refreshes again.
+// then is refreshed when it is complete. A filler that gives up, or fails otherwise, leaves the
+// machine ready, so the next change refreshes again.
 TEST_F(FillerManagerHost, AChangeBegunWhileAFillIsFollowedAndAFillerGivingUpRefreshAgainAtTheNextChange)
 {
     AddFillers();
@@ -377,6 +377,11 @@ TEST_F(FillerManagerHost, AChangeBegunWhileAFillIsFollowedAndAFillerGivingUpRefr
     };
     m_pB->m_eThrow = CLogFiller::EThrow::Filler;
     EXPECT_EQ(change(), "changing CHTMLCodeContent, A state 2, B state 2, changed CHTMLCodeContent");
+    EXPECT_EQ(Current(), L"Ready");
+    // Any other failure reaches the one who announced the change and leaves the machine ready
+    // all the same: left in Filled, it took no later change of its content.
+    m_pB->m_eThrow = CLogFiller::EThrow::Other;
+    EXPECT_THROW(change(), std::runtime_error);
     EXPECT_EQ(Current(), L"Ready");
     m_pB->m_eThrow = CLogFiller::EThrow::None;
     EXPECT_EQ(change(), "changing CHTMLCodeContent, A state 2, B state 2, C state 2, filled CHTMLCodeContent, "

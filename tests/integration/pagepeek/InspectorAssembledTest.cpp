@@ -366,6 +366,10 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
     Shot(pSheet, "inspector-after");
+    // Another element and the heading again: the pane shows the sheet's rule as it now is.
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(PaneShows(L"rgb(0, 0, 250)")) << Narrow(PaneText());
     ASSERT_TRUE(pSheetEdit->GetUndoRedo()->CanUndo());
     pSheetEdit->GetUndoRedo()->Undo(pSheetEdit);
     EXPECT_EQ(TextOf(pSheet), sBefore);

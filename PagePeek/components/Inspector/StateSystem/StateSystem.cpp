@@ -117,6 +117,12 @@ void CContentFilledState::OnEnter()
         {
             m_nRefreshing = 0;
             m_held = SHeldChange{};
+            // As after a filler that gave up: the machine stands ready for the next change, which
+            // refreshes again. Left here, it would take no change of its content any more (a
+            // sheet's refresh run while another content's refresh waits for the page fails there,
+            // and every later edit of the sheet was then lost to the CSS pane).
+            if (m_pSystem->GetCurrentState() == this)
+                Advance(m_pContent);
         }
         throw;
     }
