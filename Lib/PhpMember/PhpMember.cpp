@@ -839,14 +839,9 @@ template <class F> void ForEachTypePart(std::wstring_view sType, F&& f)
         std::size_t nEnd = sType.find_first_of(L"|&", nAt);
         if (nEnd == std::wstring_view::npos)
             nEnd = sType.size();
-        std::wstring_view sPart = sType.substr(nAt, nEnd - nAt);
+        const std::wstring_view sPart = sType.substr(nAt, nEnd - nAt);
         nAt = nEnd + 1;
-        const auto IsAround = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'(' || ch == L')' || ch == L'?'; };
-        while (!sPart.empty() && IsAround(sPart.front()))
-            sPart.remove_prefix(1);
-        while (!sPart.empty() && IsAround(sPart.back()))
-            sPart.remove_suffix(1);
-        f(std::wstring(sPart));
+        f(QM::Base::TrimChars(sPart, L" \t()?"));
     }
 }
 
