@@ -366,7 +366,10 @@ void CDebugStarter::Open(const std::wstring& sUrl)
     // The desktop hands an address to the program of its scheme: only web pages go out.
     if (!IsWebAddress(sUrl))
         throw CStepperPreparativeExeption(NotWebAddressText(sUrl), __LINE__, __FILE__);
-    Win::ShellExecute(L"open", sUrl);
+    // Without the desktop's opener the page would never be requested and the session would wait
+    // without a word.
+    if (!Win::ShellExecute(L"open", sUrl))
+        ShowMessage(NoBrowserText(sUrl));
 }
 
 void CDebugStarter::ShowMessage(const std::wstring& sMessage)
@@ -425,6 +428,13 @@ void CDebugStarter::StartHomeUrl()
 std::wstring CDebugStarter::NotWebAddressText(const std::wstring& sUrl)
 {
     return L"Only http and https addresses can be debugged: " + sUrl;
+}
+
+std::wstring CDebugStarter::NoBrowserText(const std::wstring& sUrl)
+{
+    return L"No browser could be started for the page to debug: the desktop's opener (xdg-open, of the package "
+           L"xdg-utils) is missing or refused it. Debugging waits for the page: open this address in a browser.\n\n" +
+           sUrl;
 }
 
 void CDebugStarter::StartUrl(const std::wstring& sCommand, const std::wstring& sUrl)

@@ -53,6 +53,9 @@ public:
     // Whether the address is one the starter hands to the browser (http or https).
     static bool IsWebAddress(const std::wstring& sUrl);
     static std::wstring NotWebAddressText(const std::wstring& sUrl);
+    // What the user is told when no browser could be handed the page: the session keeps
+    // listening, so the address opened in a browser by hand is still debugged.
+    static std::wstring NoBrowserText(const std::wstring& sUrl);
     // Whether the PHP file is no page of its own: nothing of it lies outside its PHP blocks, and
     // it lies in an "includes" or "inc" folder or another PHP file below sFolder includes it by
     // name.

@@ -205,6 +205,21 @@ TEST_F(DebugStarterHost, StartFileSavesPreparesStartsTheSessionAndOpensThePage)
     EXPECT_TRUE(m_aShown.empty());
 }
 
+TEST_F(DebugStarterHost, APageNoBrowserTakesIsNamedAndTheSessionWaitsForIt)
+{
+    Open(L"calc.php", "<?php\necho 1;\n");
+    m_shell.m_bHandsOver = false;
+    ExpectLinkBox();
+    m_starter.StartFile(L"continue");
+    EXPECT_EQ(m_shell.m_aOpened, (std::vector<std::wstring>{L"open http://localhost/calc.php"}));
+    ASSERT_EQ(m_aShown.size(), 1u);
+    EXPECT_EQ(m_aShown[0], CDebugStarter::NoBrowserText(L"http://localhost/calc.php"));
+    EXPECT_NE(m_aShown[0].find(L"\n\nhttp://localhost/calc.php"), std::wstring::npos);
+    // The address opened by hand is still debugged.
+    EXPECT_TRUE(m_session.IsRunning());
+    EXPECT_EQ(m_preparative.m_aCalls, (std::vector<std::wstring>{L"Prepare"}));
+}
+
 TEST_F(DebugStarterHost, AFailedPreparationShowsItsMessageAndStopsTheSession)
 {
     Open(L"a.php", "<?php\n");

@@ -24,13 +24,15 @@ public:
             [this](const std::wstring& sVerb, const std::wstring& sTarget)
             {
                 m_aOpened.push_back(sVerb + L" " + sTarget);
-                return true;
+                return m_bHandsOver;
             });
     }
     ~CCapturedShell() { Win::SetShellLauncher(m_previous); }
     CCapturedShell(const CCapturedShell&) = delete;
     CCapturedShell& operator=(const CCapturedShell&) = delete;
     std::vector<std::wstring> m_aOpened;
+    // False: every request fails as it does on a desktop without an opener.
+    bool m_bHandsOver = true;
 
 private:
     Win::ShellLauncher m_previous;
