@@ -172,6 +172,8 @@ bool CHyperLinkMessageBox::OnInitDialog()
 {
     m_message.Create(this, kMessageId, DluToPixelsRect(7, 7, 192, 131),
                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP);
+    // A message box's text is read whole: a long line breaks at the box's width.
+    m_message.SetWordWrap(true);
     m_message.SetMessage(m_sText);
     struct SButton
     {

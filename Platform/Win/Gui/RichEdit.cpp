@@ -755,6 +755,16 @@ CFont CRichEditCtrl::GetControlFont() const
     return font;
 }
 
+void CRichEditCtrl::SetWordWrap(bool bWrap)
+{
+    if (QTextEdit* p = Edit(this))
+    {
+        p->setLineWrapMode(bWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        // An address longer than the width breaks inside itself rather than hiding its end.
+        p->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
 void CRichEditCtrl::SetFontFace(const std::wstring& sFace, int nPointSize)
 {
     QFont font(ToQString(sFace));

@@ -131,6 +131,9 @@ public:
     void GetLineIndents(int nLine, int& nLeft, int& nFirst, int& nTab) const;
 
     void SetFontFace(const std::wstring& sFace, int nPointSize);
+    // Paragraphs break between words at the text area's width (a rich edit's target device
+    // with a line width of 0) instead of running on sideways, the default. Text model only.
+    void SetWordWrap(bool bWrap);
     // The font the control shows its text in; the UI font before it is created.
     CFont GetControlFont() const;
 

@@ -269,3 +269,47 @@ TEST(HyperLinkMessageBoxTest, APressOnALinkOpensItOnceAndAPressBesideItMovesNoth
            });
     SetShellLauncher(previous);
 }
+
+// A message is read whole without scrolling sideways: a long line breaks at the box's width,
+// between words, and an address wider than the box breaks inside itself and stays one link.
+TEST(HyperLinkMessageBoxTest, ALongLineBreaksAtTheBoxsWidthAndItsLinkStaysWhole)
+{
+    const std::wstring sUrl = L"http://127.0.0.1:38671/a/rather/long/path/to/a/page/of/the/site/calc.php?x=1&y=2";
+    const std::wstring sText = L"No browser could be started for the page to debug: the desktop's opener is missing or "
+                               L"refused it. Open this address in a browser:\n\n" +
+                               sUrl + L"\nThen press OK.";
+    std::vector<std::wstring> aOpened;
+    const ShellLauncher previous = SetShellLauncher(
+        [&](const std::wstring& sVerb, const std::wstring& sTarget)
+        {
+            aOpened.push_back(sVerb + L" " + sTarget);
+            return true;
+        });
+    RunBox(sText, 0, L"",
+           [&](CHyperLinkMessageBox& box)
+           {
+               CMessageRichEdit& edit = box.GetMessageEdit();
+               QWidget* pText = TextArea(box);
+               const int nWidth = pText->width();
+               // Every character lies inside the text area, and the first line's words run onto
+               // more rows than it has paragraphs.
+               const std::size_t nUrl = sText.find(L"http://");
+               int nRows = 0, nLastY = -1;
+               for (int i = 0; i < int(sText.size()); ++i)
+               {
+                   const QPoint pt = On(box, i);
+                   EXPECT_LT(pt.x(), nWidth) << i;
+                   if (pt.y() != nLastY)
+                       ++nRows, nLastY = pt.y();
+               }
+               EXPECT_GE(nRows, 5);
+               // The address's last character shows below its first: it broke inside itself.
+               const int nUrlLast = int(nUrl + sUrl.size()) - 1;
+               EXPECT_GT(On(box, nUrlLast).y(), On(box, int(nUrl)).y());
+               ASSERT_EQ(edit.GetLinks().size(), 1u);
+               Press(pText, On(box, nUrlLast - 1));
+               Press(pText, On(box, nUrlLast - 1), QEvent::MouseButtonRelease);
+               EXPECT_EQ(aOpened, std::vector<std::wstring>{L"open " + sUrl});
+           });
+    SetShellLauncher(previous);
+}
