@@ -17,6 +17,8 @@ QM_PACKAGES=(
   adwaita-icon-theme xdg-utils
   libcurl4-openssl-dev libssl-dev libsodium-dev libarchive-dev zip unzip libssh-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
   ripgrep subversion mercurial
+  # tools/tsan's check that the tests it runs plainly start no thread.
+  strace
   mariadb-server mariadb-client libmariadb-dev
   # The Volt lexer's oracle: Twig's own lexer, run by the test.
   php-twig
