@@ -782,6 +782,16 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
         AwaitRerun(range);
         return;
     }
+    // Delivered here and now, the delivery is told of the edits a rerun waited for too.
+    if (m_bPauseArmed)
+    {
+        DisarmPause();
+        SChangedRange held = std::exchange(m_rerunRange, SChangedRange());
+        m_bRerun = false;
+        FoldChange(held, range);
+        SyncBackgroundDelivery(held);
+        return;
+    }
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
     {
@@ -822,6 +832,13 @@ void CCacher::StopWorker()
 {
     m_bStartScheduled = false;
     m_pStarting.reset();
+    // A rerun waiting for a pause is called off as a scheduled start is.
+    if (m_bPauseArmed)
+    {
+        DisarmPause();
+        m_bRerun = false;
+        m_rerunRange = SChangedRange();
+    }
     if (!m_pThread)
     {
         Unlist();
@@ -839,7 +856,7 @@ void CCacher::CollectWorker()
     m_pThread.reset();
     // A start that waits for its turn keeps the cacher listed, so that the workers' stop still
     // calls it off.
-    if (!m_bStartScheduled)
+    if (!m_bStartScheduled && !m_bPauseArmed)
         Unlist();
     // The document may have been kept open by this run alone, and this cacher goes with it:
     // it is let go after the last use of this object.
@@ -871,7 +888,74 @@ void CCacher::StopAllWorkers()
 
 void CCacher::Run()
 {
+    if (m_fnScheduleIn)
+        m_tLastAsked = Now();
     RunFor(m_range);
+}
+
+void CCacher::SetRerunPause(int nFromLines, unsigned nQuietMs, FScheduleIn fnScheduleIn, FNow fnNow)
+{
+    m_nPauseFromLines = nFromLines;
+    m_nQuietMs = nQuietMs;
+    m_fnScheduleIn = std::move(fnScheduleIn);
+    m_fnNow = std::move(fnNow);
+}
+
+std::chrono::steady_clock::time_point CCacher::Now() const
+{
+    return m_fnNow ? m_fnNow() : std::chrono::steady_clock::now();
+}
+
+unsigned CCacher::QuietLeftMs() const
+{
+    if (!m_fnScheduleIn || m_store.GetLineCount() <= m_nPauseFromLines)
+        return 0;
+    const auto quiet = std::chrono::milliseconds(m_nQuietMs);
+    const auto passed = Now() - m_tLastAsked;
+    if (passed >= quiet)
+        return 0;
+    // Rounded up: a wait that ends a little early would only wait again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet - passed);
+    return static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+}
+
+bool CCacher::ArmPause(unsigned nMs)
+{
+    const unsigned nArm = ++m_nPauseArm;
+    m_bPauseArmed = m_fnScheduleIn(nMs,
+                                   [pLink = std::weak_ptr<SLink>(m_pLink), nArm]
+                                   {
+                                       if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                                           pAlive->pCacher->OnPauseEnd(nArm);
+                                   });
+    // Listed as a scheduled start is: the workers' stop at the parser component's end calls the
+    // wait off, and no run starts over the region definitions gone with it.
+    if (m_bPauseArmed)
+        List();
+    return m_bPauseArmed;
+}
+
+void CCacher::DisarmPause()
+{
+    m_bPauseArmed = false;
+    ++m_nPauseArm;
+    if (!m_pThread && !m_bStartScheduled)
+        Unlist();
+}
+
+void CCacher::OnPauseEnd(unsigned nArm)
+{
+    if (!m_bPauseArmed || nArm != m_nPauseArm)
+        return;
+    m_bPauseArmed = false;
+    if (const unsigned nLeft = QuietLeftMs(); nLeft > 0 && ArmPause(nLeft))
+        return;
+    DisarmPause();
+    if (!m_bRerun)
+        return;
+    m_bRerun = false;
+    const SChangedRange range = std::exchange(m_rerunRange, SChangedRange());
+    RunFor(range);
 }
 
 void CCacher::RunFor(const SChangedRange& range)
@@ -881,7 +965,10 @@ void CCacher::RunFor(const SChangedRange& range)
         SyncBackgroundDelivery(range);
         return;
     }
-    if (IsWorkerBusy() || m_bStartScheduled)
+    // A worker that has ended and whose completion is still to come: a long text's edit waits
+    // for that completion, and then for the pause, as an edit made while it ran does.
+    const bool bEndedUntold = m_pThread && m_fnPost && !IsWorkerBusy() && QuietLeftMs() > 0;
+    if (IsWorkerBusy() || m_bStartScheduled || m_bPauseArmed || bEndedUntold)
     {
         // A scheduled run copies the text when it starts, edits made meanwhile included: it
         // is told of them too.
@@ -1191,6 +1278,11 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
         return;
     if (m_bRerun)
     {
+        // A large text's rerun waits while keys still come (a start an edit scheduled meanwhile
+        // runs first, and the rerun after it).
+        if (!m_bStartScheduled)
+            if (const unsigned nLeft = QuietLeftMs(); nLeft > 0 && ArmPause(nLeft))
+                return;
         m_bRerun = false;
         // Every edit made while the pass ran, as one change: the consumers judge by all of them
         // whether to read again (a burst of keys ends with a letter more often than not).
@@ -1209,6 +1301,8 @@ bool CCacher::ResetForReuse()
     m_fnPost = {};
     m_fnParsed = {};
     m_bFullPending = false;
+    if (m_bPauseArmed)
+        DisarmPause();
     m_bRerun = false;
     m_rerunRange = SChangedRange();
     m_nPostedParsed = 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -162,6 +163,17 @@ public:
     // starts (the auto-fill's change after the typed character) runs again after it, as an edit
     // made while the worker is busy does.
     void SetStartScheduler(FSchedule fnSchedule) { m_fnSchedule = std::move(fnSchedule); }
+    // Queues a call for the user-interface thread once nMs milliseconds have passed; false when
+    // it cannot be queued (the call is then dropped).
+    using FScheduleIn = std::function<bool(unsigned nMs, std::function<void()>)>;
+    using FNow = std::function<std::chrono::steady_clock::time_point()>;
+    // For a text of more than nFromLines lines, the run that edits made while a run was under
+    // way ask for (the rerun) starts only once no edit has come for nQuietMs. A run over a large
+    // text costs tens of milliseconds of a processor, and runs back to back while keys come take
+    // the processor the keys' pictures wait for; the first edit after a pause (the worker idle)
+    // still starts its run at once, and the rerun is told of every edit it waited for. fnNow is
+    // the clock (the steady clock without one).
+    void SetRerunPause(int nFromLines, unsigned nQuietMs, FScheduleIn fnScheduleIn, FNow fnNow = {});
     // How many stored records a scheduled start copies a turn (a large file holds millions).
     void SetCopyStep(std::size_t nRecords) { m_nCopyStep = std::max<std::size_t>(nRecords, 1); }
     // With a start scheduler, a full parse's regions reach the end consumers a slice of lines a
@@ -324,6 +336,16 @@ private:
     // Two edits as one change for the consumers' judgement: from the first place changed, with
     // the texts of both, the kinds either re-lexed; a full change stays one.
     static void FoldChange(SChangedRange& into, const SChangedRange& next);
+    std::chrono::steady_clock::time_point Now() const;
+    // How long a rerun is still to wait for the pause in the edits (0: it need not wait).
+    unsigned QuietLeftMs() const;
+    // Queues the end of the rerun's wait in nMs; false when it cannot be queued.
+    bool ArmPause(unsigned nMs);
+    // The wait's end (unless a later wait or a stop replaced it): the rerun, or a longer wait
+    // when an edit came meanwhile.
+    void OnPauseEnd(unsigned nArm);
+    // The queued end of the wait will do nothing.
+    void DisarmPause();
     // Tells the owner's parse-done hook, as a finished pass does, for a pass not made.
     void PostParsed();
     // Queues OnScheduledStart for the next turn; false when it cannot be queued.
@@ -379,6 +401,15 @@ private:
     // Completions of passes every consumer declined, posted and not yet run.
     int m_nPostedParsed = 0;
     SChangedRange m_scheduledRange;
+    FScheduleIn m_fnScheduleIn;
+    FNow m_fnNow;
+    int m_nPauseFromLines = 0;
+    unsigned m_nQuietMs = 0;
+    // When the last edit asked for a run.
+    std::chrono::steady_clock::time_point m_tLastAsked{};
+    // A rerun waits for a pause in the edits; the queued end that is the latest one.
+    bool m_bPauseArmed = false;
+    unsigned m_nPauseArm = 0;
     // The job of a scheduled start whose copy of the regions is under way.
     std::shared_ptr<SJob> m_pStarting;
     std::size_t m_nCopyStep = 65536;

@@ -348,6 +348,11 @@ void CParserBase::SetStartScheduler(CCacher::FSchedule fnSchedule)
     m_pImpl->GetCache().SetStartScheduler(std::move(fnSchedule));
 }
 
+void CParserBase::SetRerunPause(int nFromLines, unsigned nQuietMs, CCacher::FScheduleIn fnScheduleIn)
+{
+    m_pImpl->GetCache().SetRerunPause(nFromLines, nQuietMs, std::move(fnScheduleIn));
+}
+
 void CParserBase::SetOnParsed(CCacher::FParsed fnParsed)
 {
     if (m_pImpl)

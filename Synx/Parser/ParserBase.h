@@ -109,6 +109,8 @@ public:
     void SetPoster(CCacher::FPost fnPost);
     // Where the worker runs that edits ask for start (see CCacher::SetStartScheduler).
     void SetStartScheduler(CCacher::FSchedule fnSchedule);
+    // When a large text's rerun waits for a pause in the edits (see CCacher::SetRerunPause).
+    void SetRerunPause(int nFromLines, unsigned nQuietMs, CCacher::FScheduleIn fnScheduleIn);
     void SetOnParsed(CCacher::FParsed fnParsed);
     // Null once the parser has let go of it.
     CParserImpl* GetImpl() { return m_pImpl.get(); }

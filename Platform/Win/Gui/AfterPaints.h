@@ -12,4 +12,9 @@ namespace Win
 // False when no application runs or it is shutting down (the call is dropped).
 bool PostToUIThreadAfterPaints(std::function<void()> fn);
 
+// As PostToUIThreadAfterPaints, once nMs milliseconds have passed: for work that waits for a
+// pause in the user's input. Called on the user-interface thread only (false elsewhere, and
+// when no application runs or it is shutting down; the call is then dropped).
+bool PostToUIThreadAfterPaintsIn(unsigned nMs, std::function<void()> fn);
+
 } // namespace Win

@@ -697,6 +697,21 @@ bool PostToUIThreadAfterPaints(std::function<void()> fn)
     return true;
 }
 
+bool PostToUIThreadAfterPaintsIn(unsigned nMs, std::function<void()> fn)
+{
+    QObject* pDispatcher = nullptr;
+    {
+        std::lock_guard lock(g_queueMutex);
+        if (!g_pDispatcher || g_bShuttingDown || !IsUIThread())
+            return false;
+        pDispatcher = g_pDispatcher;
+    }
+    // The dispatcher is the timer's context: a timer still waiting when it goes never fires.
+    QTimer::singleShot(std::chrono::milliseconds(nMs), pDispatcher,
+                       [fn = std::move(fn)]() mutable { PostToUIThreadAfterPaints(std::move(fn)); });
+    return true;
+}
+
 bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs, const CStopFlag* pStop)
 {
     if (IsUIThread())

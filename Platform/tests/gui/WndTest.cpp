@@ -827,6 +827,34 @@ TEST(WndTest, CallsPostedAfterThePaintsWaitForTheRepaintAndThePlainCalls)
     EXPECT_EQ(aOrder, (std::vector<std::string>{"plain call", "paint", "after the paints"}));
 }
 
+// A call posted to come after a while runs no sooner, and after the paints as the plain one does;
+// off the user-interface thread it is refused.
+TEST(WndTest, ACallPostedToComeAfterAWhileWaitsForItAndForThePaints)
+{
+    SFrame f;
+    CApp::PumpMessages(20);
+    std::vector<std::string> aOrder;
+    f.view.onPaint = [&] { aOrder.push_back("paint"); };
+    const auto tPosted = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point tRan{};
+    ASSERT_TRUE(PostToUIThreadAfterPaintsIn(60,
+                                            [&]
+                                            {
+                                                tRan = std::chrono::steady_clock::now();
+                                                aOrder.push_back("after a while");
+                                            }));
+    CApp::PumpMessages(20);
+    f.view.InvalidateRect(nullptr);
+    WaitFor([&] { return std::find(aOrder.begin(), aOrder.end(), "after a while") != aOrder.end(); });
+    f.view.onPaint = nullptr;
+    EXPECT_GE(tRan - tPosted, std::chrono::milliseconds(60));
+    EXPECT_EQ(aOrder.back(), "after a while");
+    EXPECT_NE(std::find(aOrder.begin(), aOrder.end(), "paint"), aOrder.end());
+    bool bQueuedElsewhere = true;
+    std::thread([&] { bQueuedElsewhere = PostToUIThreadAfterPaintsIn(1, [] {}); }).join();
+    EXPECT_FALSE(bQueuedElsewhere);
+}
+
 // Start-up work put off until the main window's first picture is on the screen waits for the
 // window's expose and its paint, and never waits for ever: not for a hidden or minimised window,
 // and no more than a second for one the window manager has not exposed by then (here: no events

@@ -168,7 +168,8 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
         // while the text goes on changing.
         if (Pick(0, 2) == 0)
         {
-            Win::CApp::PumpMessages();
+            // Now and then the typing pauses for longer than a large file's rerun waits for.
+            Win::CApp::PumpMessages(Pick(0, 14) == 0 ? 300 : 0);
             for (auto& run : recorder.Take())
                 aRuns.push_back(std::move(run));
         }

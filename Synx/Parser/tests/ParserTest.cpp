@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <random>
 #include <set>
@@ -1046,6 +1047,275 @@ TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
     EXPECT_EQ(consumer.m_pReader->GetText(), L"xif ab");
     EXPECT_EQ(consumer.Seen(), pDoc->Stored());
     EXPECT_EQ(m_aParsed.size(), 2u);
+}
+
+// A fake clock and the calls queued to run after a while on it, as the program's timers run
+// them on the user-interface thread.
+class CPauseClock
+{
+public:
+    using TTime = std::chrono::steady_clock::time_point;
+    CCacher::FNow Now()
+    {
+        return [this] { return m_tNow; };
+    }
+    CCacher::FScheduleIn ScheduleIn()
+    {
+        return [this](unsigned nMs, std::function<void()> fn)
+        {
+            m_aDue.emplace_back(m_tNow + std::chrono::milliseconds(nMs), std::move(fn));
+            return true;
+        };
+    }
+    void Advance(int nMs) { m_tNow += std::chrono::milliseconds(nMs); }
+    // Runs the calls that are due, in the order they fall due; the number run.
+    int FireDue()
+    {
+        int n = 0;
+        for (;;)
+        {
+            auto it = std::min_element(m_aDue.begin(), m_aDue.end(),
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (it == m_aDue.end() || it->first > m_tNow)
+                return n;
+            auto fn = std::move(it->second);
+            m_aDue.erase(it);
+            fn();
+            ++n;
+        }
+    }
+    std::size_t Waiting() const { return m_aDue.size(); }
+
+private:
+    TTime m_tNow{std::chrono::hours(1)};
+    std::vector<std::pair<TTime, std::function<void()>>> m_aDue;
+};
+
+// A long text's rerun (edits made while a pass ran) waits until no edit has come for the quiet
+// time; an edit during the wait makes it longer; the rerun is told of every edit it waited for;
+// the first edit after a pause starts its pass at once; a text under the length reruns at once
+// as before; a stop calls the wait off; a delivery on this thread meanwhile takes the edits.
+TEST_F(WorkerTest, ALongTextsRerunWaitsForAPauseInTheEditsAndIsToldOfThemAll)
+{
+    constexpr unsigned kQuietMs = 100;
+    std::wstring sLong;
+    for (int i = 0; i < 40; ++i)
+        sLong += L"if a while b\n";
+    for (const bool bLong : {true, false})
+    {
+        SCOPED_TRACE(bLong ? "a long text" : "a short text");
+        m_aParsed.clear();
+        CPauseClock clock;
+        auto pDoc = Make(bLong ? sLong : std::wstring(L"if a\n"));
+        QueueStarts(*pDoc);
+        pDoc->pImpl->GetCache().SetRerunPause(20, kQuietMs, clock.ScheduleIn(), clock.Now());
+        CLogConsumer consumer;
+        // The first pass is held on the worker while the keys come.
+        std::atomic<bool> bHold{true};
+        consumer.m_fnOnBegin = [&]
+        {
+            while (bHold.load())
+                Win::Sleep(1);
+        };
+        pDoc->parser.AddBackgroundConsumer(&consumer);
+        pDoc->Insert(0, L"x");
+        ASSERT_TRUE(m_posted.PumpOne()) << "the first edit's start";
+        EXPECT_TRUE(pDoc->pImpl->GetCache().IsWorkerBusy()) << "the first edit after a pause runs at once";
+        for (const wchar_t* s : {L"y", L"z", L"w"})
+        {
+            clock.Advance(30);
+            pDoc->Insert(0, s);
+        }
+        bHold = false;
+        consumer.m_fnOnBegin = {};
+        Settle(*pDoc);
+        EXPECT_EQ(consumer.TakeLog(), (bLong ? Log{L"begin", L"end", L"done"}
+                                             : Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+        if (!bLong)
+        {
+            EXPECT_EQ(clock.Waiting(), 0u);
+            EXPECT_EQ(consumer.m_pReader->GetText(), pDoc->Text());
+            continue;
+        }
+        EXPECT_TRUE(pDoc->parser.IsBackgroundPending()) << "the rerun waits";
+        // Early, and with another key meanwhile: it waits on.
+        clock.Advance(60);
+        pDoc->Insert(0, L"v");
+        clock.Advance(50);
+        clock.FireDue();
+        Settle(*pDoc);
+        EXPECT_TRUE(consumer.TakeLog().empty()) << "no pass while the keys still come";
+        clock.Advance(int(kQuietMs));
+        EXPECT_GT(clock.FireDue(), 0);
+        Settle(*pDoc);
+        EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        EXPECT_EQ(consumer.m_pReader->GetText(), pDoc->Text());
+        EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+        EXPECT_EQ(consumer.m_aBegunWith.back().m_sText, L"yzwv") << "every edit it waited for";
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+        EXPECT_EQ(m_aParsed.size(), 2u);
+
+        // A stop calls a waiting rerun off, as it does a scheduled start.
+        const auto WaitingRerun = [&]
+        {
+            bHold = true;
+            consumer.m_fnOnBegin = [&]
+            {
+                while (bHold.load())
+                    Win::Sleep(1);
+            };
+            pDoc->Insert(0, L"a");
+            ASSERT_TRUE(m_posted.PumpOne());
+            pDoc->Insert(0, L"b");
+            bHold = false;
+            Settle(*pDoc);
+            consumer.m_fnOnBegin = {};
+            consumer.TakeLog();
+            ASSERT_TRUE(pDoc->parser.IsBackgroundPending());
+        };
+        WaitingRerun();
+        pDoc->pImpl->GetCache().StopWorker();
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+        clock.Advance(int(kQuietMs));
+        clock.FireDue();
+        Settle(*pDoc);
+        EXPECT_TRUE(consumer.TakeLog().empty());
+
+        // A delivery on this thread (the document's synchronous parse) is told of the edits the
+        // rerun waited for, and none follows.
+        WaitingRerun();
+        pDoc->parser.SetBackgroundDelivery(false);
+        pDoc->Insert(0, L"c");
+        pDoc->parser.SetBackgroundDelivery(true);
+        EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        EXPECT_EQ(consumer.m_aBegunWith.back().m_sText, L"bc");
+        EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+        clock.Advance(int(kQuietMs));
+        clock.FireDue();
+        Settle(*pDoc);
+        EXPECT_TRUE(consumer.TakeLog().empty());
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+    }
+}
+
+// Seeded random typing into a long text, with the clock, the queued starts, the timers and the
+// worker's end in random order: a pass starts inside an edit's turn only when none was pending,
+// any other start only once no edit has come for the quiet time; at most one pass at a time; and
+// once the typing pauses the last pass has read the text as it is and nothing is left pending.
+TEST_F(WorkerTest, RandomTypingIntoALongTextStartsPassesOnlyAtPausesAndLosesNone)
+{
+    constexpr unsigned kQuietMs = 80;
+    std::wstring sLong;
+    for (int i = 0; i < 30; ++i)
+        sLong += L"if a (while b)\n";
+    for (const unsigned nSeed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 random(nSeed);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        CPauseClock clock;
+        CPauseClock::TTime tLastEdit{};
+        auto pDoc = Make(sLong);
+        std::deque<std::function<void()>> turns;
+        // What each queued start was asked in: "edit" when an edit asked for it with nothing pending.
+        const char* szDoing = "";
+        bool bPendingBeforeEdit = false;
+        CPauseClock::TTime tNow{};
+        pDoc->parser.SetStartScheduler(
+            [&](std::function<void()> fn)
+            {
+                tNow = clock.Now()();
+                if (std::string(szDoing) == "edit")
+                {
+                    EXPECT_FALSE(bPendingBeforeEdit) << "a start inside an edit's turn while a pass was pending";
+                }
+                else if (std::string(szDoing) != "turn")
+                {
+                    EXPECT_GE(tNow - tLastEdit, std::chrono::milliseconds(kQuietMs))
+                        << "a rerun started while keys came (" << szDoing << ")";
+                }
+                turns.push_back(std::move(fn));
+                return true;
+            });
+        pDoc->pImpl->GetCache().SetRerunPause(10, kQuietMs, clock.ScheduleIn(), clock.Now());
+        CLogConsumer consumer;
+        std::atomic<int> nRunning{0};
+        std::atomic<bool> bOverlap{false};
+        consumer.m_fnOnBegin = [&]
+        {
+            if (nRunning.fetch_add(1) > 0)
+                bOverlap = true;
+        };
+        consumer.m_fnOnEnd = [&] { nRunning.fetch_sub(1); };
+        pDoc->parser.AddBackgroundConsumer(&consumer);
+        const auto SettleAfterPause = [&]
+        {
+            clock.Advance(int(kQuietMs) + 1);
+            for (int nRound = 0; nRound < 1000; ++nRound)
+            {
+                while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                    Win::Sleep(1);
+                szDoing = "completion";
+                int n = m_posted.Pump();
+                szDoing = "timer";
+                n += clock.FireDue();
+                szDoing = "turn";
+                while (RunFirstTurn(turns))
+                    ++n;
+                if (n == 0 && !pDoc->pImpl->GetCache().IsWorkerBusy())
+                    break;
+            }
+            ASSERT_FALSE(pDoc->parser.IsBackgroundPending());
+            ASSERT_TRUE(consumer.m_pReader);
+            EXPECT_EQ(consumer.m_pReader->GetText(), pDoc->Text());
+            EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+        };
+        for (int nStep = 0; nStep < 300; ++nStep)
+        {
+            switch (pick(7))
+            {
+            case 0:
+            case 1:
+            {
+                bPendingBeforeEdit = pDoc->parser.IsBackgroundPending();
+                szDoing = "edit";
+                tLastEdit = clock.Now()();
+                const std::size_t nAt = std::size_t(pick(int(pDoc->Text().size())));
+                if (pick(2) == 0 || pDoc->Text().size() < 10)
+                    pDoc->Insert(nAt, pick(3) == 0 ? L"\n" : L"w");
+                else
+                    pDoc->Erase(std::min(nAt, pDoc->Text().size() - 1), 1);
+                break;
+            }
+            case 2:
+                clock.Advance(pick(2 * int(kQuietMs)));
+                break;
+            case 3:
+                szDoing = "turn";
+                RunFirstTurn(turns);
+                break;
+            case 4:
+                szDoing = "timer";
+                clock.FireDue();
+                break;
+            case 5:
+                // The worker ends; its completion still waits in the queue.
+                while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                    Win::Sleep(1);
+                break;
+            default:
+                while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                    Win::Sleep(1);
+                szDoing = "completion";
+                m_posted.Pump();
+                break;
+            }
+            if (pick(60) == 0)
+                SettleAfterPause();
+        }
+        SettleAfterPause();
+        EXPECT_FALSE(bOverlap.load());
+    }
 }
 
 // Whether the document is still to hear of a pass, turn by turn as the user-interface thread

@@ -30,6 +30,16 @@
 namespace QM::SyntaxParser
 {
 
+namespace
+{
+
+// A file this long takes a processor tens of milliseconds a run (300,000 lines about 50 ms), and
+// a quick typist's keys come every 100-200 ms: a pause of a quarter second is the end of a burst.
+constexpr int kRerunPauseFromLines = 50000;
+constexpr unsigned kRerunQuietMs = 250;
+
+} // namespace
+
 CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication)
     : m_pApplication(pApplication)
 {
@@ -270,6 +280,10 @@ CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader, CPars
         });
     pParser->SetStartScheduler([](std::function<void()> fn)
                                { return Win::PostToUIThreadAfterPaints(std::move(fn)); });
+    // In a large file the run after a burst of keys waits for the typing to pause: each run there
+    // costs tens of milliseconds of a processor, which the keys' pictures would wait for.
+    pParser->SetRerunPause(kRerunPauseFromLines, kRerunQuietMs, [](unsigned nMs, std::function<void()> fn)
+                           { return Win::PostToUIThreadAfterPaintsIn(nMs, std::move(fn)); });
     if (auto* pManager =
             dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
         pParser->SetOnParsed(pManager->GetCacheDoneHandler());
