@@ -438,9 +438,69 @@ void CPhpSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCo
     // As the plain replay reads them: a region answered true to (a partial pass that met its
     // stored end, which a parse made once, being whole, never is) leaves the rest of its line.
     for (std::size_t i = 0; i < nCount; ++i)
+    {
+        if (m_nState == FunctionBodySkipped && (i = PassSkippedBody(pFirst, i, nCount)) == nCount)
+            break;
         if (CPhpSemanticParser::OnRegion(pFirst[i]))
             while (i + 1 < nCount && pFirst[i + 1].m_ptStart.y == pFirst[i].m_ptStart.y)
                 ++i;
+    }
+}
+
+std::size_t CPhpSemanticParser::PassSkippedBody(const SStateRegion* pRegions, std::size_t i, std::size_t nCount)
+{
+    // Most of a file's regions stand in function bodies, which file mode skips: there only a
+    // brace (the body's end), "function" (a declaration inside), "class" (an anonymous class)
+    // and "#" (an attribute after "new") are read, a parenthesis counts its depth, and every
+    // other region only becomes the last one (NoteLast). Such a stretch is passed over here
+    // without each region's way through OnRegion; any state that reads more (a partial pass, an
+    // anonymous class, an attribute, the body's end reached) reads every region there.
+    if (!m_bFileMode || m_bRecording || m_bReadWhole || m_bAnonymous || m_nAttributeDepth >= 0 ||
+        (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1))
+        return i;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    const ISynRegion* const pOpen = base.m_pOpenBracket;
+    const ISynRegion* const pClose = base.m_pCloseBracket;
+    const ISynRegion* const pFunction = m_php.m_pFunction->m_pKeyword;
+    const ISynRegion* const pClass = m_php.m_pClass->m_pKeyword;
+    const SStateRegion* pLast = nullptr;
+    wchar_t chLastBracket = 0;
+    const std::size_t nFrom = i;
+    for (; i < nCount; ++i)
+    {
+        const SStateRegion& r = pRegions[i];
+        const ISynRegion* R = r.m_pRegion;
+        wchar_t chBracket = 0;
+        if (R == pOpen || R == pClose)
+        {
+            chBracket = LastChar(r);
+            if (chBracket == L'(')
+                ++m_nParenDepth;
+            else if (chBracket == L')')
+                --m_nParenDepth;
+            else if (chBracket != L'[' && chBracket != L']')
+                break;
+        }
+        else if (R == pFunction || R == pClass)
+            break;
+        // What NoteLast passes over: comments and line ends.
+        else if (R == comment.m_aComment[0] || R == comment.m_aComment[1] || R == comment.m_aComment[2] ||
+                 (R == base.m_pBase && r.m_ptEnd.y != r.m_ptStart.y))
+            continue;
+        pLast = &r;
+        chLastBracket = chBracket;
+    }
+    if (i == nFrom)
+        return i;
+    m_nHeard += i - nFrom;
+    m_ptLastReceived = m_ptLastProcessed = pRegions[i - 1].m_ptEnd;
+    if (pLast)
+    {
+        m_last = *pLast;
+        m_chLastBracket = chLastBracket;
+    }
+    return i;
 }
 
 bool CPhpSemanticParser::SkipAnonymousClass(const SStateRegion& r, wchar_t chBracket)
@@ -702,9 +762,9 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     }
     else if (m_nState == ClassBody && ReadTypePart(r))
         return false;
-    else if (Last() == LastMember &&
-             (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
-              R == m_php.m_pFunction->m_pKeyword))
+    else if ((R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword ||
+              R == m_php.m_pFunction->m_pKeyword) &&
+             Last() == LastMember)
         // "Foo::class", "$node->function": a member's name.
         m_nState = m_aStack.empty() ? Scope : m_aStack.back().nReturn;
     else if (R == m_php.m_pClass->m_pKeyword)

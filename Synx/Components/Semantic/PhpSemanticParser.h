@@ -137,6 +137,10 @@ private:
     // Passes over an anonymous class; false once it is over (or was none) and r is read as usual.
     // chBracket: the bracket r is, 0 for no bracket.
     bool SkipAnonymousClass(const SStateRegion& r, wchar_t chBracket);
+    // Passes over the regions of a skipped function body from i on that change nothing but the
+    // last region kept (NoteLast), when the state allows; the index of the first region left to
+    // OnRegion (nCount when none is).
+    std::size_t PassSkippedBody(const SStateRegion* pRegions, std::size_t i, std::size_t nCount);
     // Keeps r for the region after it to be read by (Last), unless it is a comment or a line end.
     void NoteLast(const SStateRegion& r, wchar_t chBracket);
     // A constant named by r under parent, opened (as nKind) unless it is there already.
