@@ -253,4 +253,41 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
     }
 }
 
+// In a file long enough that the pass after a burst of keys waits for the typing to pause, an
+// assignment typed key by key at a quick typist's pace, and the access after it, still give the
+// list the assigned class's members once the typing pauses.
+TEST_F(TypedVars, AnAssignmentTypedIntoALongFileTypesItsVariableOnceTheTypingPauses)
+{
+    std::string sText = "<?php\n";
+    for (int i = 0; sText.size() < 2000000; ++i)
+        sText += i % 4 == 0 ? "function tv_long" + std::to_string(i) + "($a)\n{\n" : i % 4 == 3 ? "}\n" : "    $x = $a . 'b';\n";
+    sText += "\n";
+    const int nLines = int(std::count(sText.begin(), sText.end(), '\n'));
+    ASSERT_GT(nLines, 60000);
+    // A file this long makes the program ask whether to go on.
+    m_responder.Push(Win::IDYES);
+    CQuillmereDoc* pDoc = Open(L"typed-long.php", sText);
+    ASSERT_NE(pDoc, nullptr);
+    auto pManager = ManagerOf(pDoc);
+    ASSERT_NE(pManager, nullptr);
+    Pump(1000);
+    PutCaret(pDoc, 0, nLines);
+    TypeKeys(pDoc, "$d = date_create();", 30);
+    QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+    Pump(30);
+    TypeKeys(pDoc, "$d->", 30);
+    const QM::Base::CTextPoint caret(4, nLines + 1);
+    ASSERT_EQ(CaretOf(pDoc), caret);
+    const auto List = [&] { return ProgramParser::ListTexts(*pManager, L'>', caret); };
+    const auto Has = [&](const wchar_t* sName) {
+        const TNames aTexts = List();
+        return std::find(aTexts.begin(), aTexts.end(), sName) != aTexts.end();
+    };
+    RunUntil([&] { return Has(L"format") && Has(L"modify"); }, 10000);
+    EXPECT_TRUE(Has(L"format")) << Joined(List());
+    EXPECT_TRUE(Has(L"modify")) << Joined(List());
+    pDoc->SetModifiedFlag(false);
+    pDoc->Close();
+}
+
 } // namespace TypedVarsTests
