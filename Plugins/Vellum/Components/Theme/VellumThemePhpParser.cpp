@@ -344,16 +344,19 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
         const std::wstring_view sArgument = TrimmedOf(View(p.ptArgument, to));
         if (sArgument.empty())
             return;
-        if (SPhpBlockItem* pItem = Item())
+        SPhpBlockItem* pItem = Item();
+        if (!pItem)
+            return;
+        if (!bMethod)
         {
-            std::vector<std::wstring>& aArguments = bMethod ? pItem->m_methodArgs : pItem->m_callArgs;
-            // A template's calls have one or two arguments nearly always: room for two at the
-            // first spares most calls' list a second block (the lists took most of the parser's
-            // requests to the heap).
-            if (aArguments.empty())
-                aArguments.reserve(2);
-            aArguments.emplace_back(sArgument);
+            pItem->m_callArgs.push_back(sArgument);
+            return;
         }
+        // A template's calls have one or two arguments nearly always: room for two at the first
+        // spares most calls' list a second block.
+        if (pItem->m_methodArgs.empty())
+            pItem->m_methodArgs.reserve(2);
+        pItem->m_methodArgs.emplace_back(sArgument);
     };
     if (pKind == k.pPhpEnd && Block())
     {
