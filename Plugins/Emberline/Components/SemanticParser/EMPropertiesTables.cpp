@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -48,29 +47,30 @@ const std::pair<const wchar_t*, const wchar_t*> kThisDefaults[] = {
     {L"dbforge", L"DB_forge"},
 };
 
-// The entry of key in table (hashed or ordered), made empty when there is none.
+// The entry of key in table (hashed or ordered), made empty when there is none. The key is made
+// in the table's pool first and handed over (or dropped when it is there): one look for it,
+// where a look and then an insertion walk a hashed table's bucket twice (a project's run adds
+// thousands of files and classes, each look a few misses of the cache).
 template <class TKey = std::wstring_view, class TTable>
 typename TTable::mapped_type& EntryOf(TTable& table, std::type_identity_t<TKey> sKey)
 {
-    if (const auto it = table.find(sKey); it != table.end())
-        return it->second;
-    return table.emplace(std::piecewise_construct, std::forward_as_tuple(sKey), std::forward_as_tuple())
-        .first->second;
+    return table.try_emplace(typename TTable::key_type(sKey, table.get_allocator())).first->second;
 }
 
 // The path as the object table keys it: each character in the bytes UTF-8 gives it, any value
 // of a character taken (past UTF-8's range in the longer forms of its first design), so that two
 // paths never share a key.
-std::string PathKey(std::wstring_view sPath)
+// Made with the table's allocator, it goes into the table as it is.
+std::pmr::string PathKey(std::wstring_view sPath, std::pmr::polymorphic_allocator<char> allocator = {})
 {
     // (Nearly every path is ASCII alone: its bytes are its characters.)
     if (std::all_of(sPath.begin(), sPath.end(), [](wchar_t ch) { return static_cast<std::uint32_t>(ch) < 0x80; }))
     {
-        std::string sKey(sPath.size(), '\0');
+        std::pmr::string sKey(sPath.size(), '\0', allocator);
         std::transform(sPath.begin(), sPath.end(), sKey.begin(), [](wchar_t ch) { return static_cast<char>(ch); });
         return sKey;
     }
-    std::string sKey;
+    std::pmr::string sKey(allocator);
     sKey.reserve(sPath.size() + 8);
     for (const wchar_t ch : sPath)
     {
@@ -100,6 +100,12 @@ std::string PathKey(std::wstring_view sPath)
             sKey += static_cast<char>(0x80 | ((c >> (6 * n)) & 0x3F));
     }
     return sKey;
+}
+
+// The file's entry in the object table, made empty when there is none.
+EMTables::TVariables& FileEntryOf(EMTables::TByPath<EMTables::TVariables>& files, std::wstring_view sPath)
+{
+    return files.try_emplace(PathKey(sPath, files.get_allocator())).first->second;
 }
 
 // Adds the pairs; a property already there keeps its class.
@@ -211,7 +217,7 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    EMTables::TVariables& entry = EntryOf<std::string_view>(m_files, PathKey(sPath));
+    EMTables::TVariables& entry = FileEntryOf(m_files, sPath);
     entry.clear();
     AddVariables(entry, variables);
 }
@@ -219,7 +225,7 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    AddVariables(EntryOf<std::string_view>(m_files, PathKey(sPath)), variables);
+    AddVariables(FileEntryOf(m_files, sPath), variables);
 }
 
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
