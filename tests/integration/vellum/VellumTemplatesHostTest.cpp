@@ -268,7 +268,7 @@ std::string Describe(const Vellum::SPhpBlock& block)
             s += " " + Join(item.m_path, ".") + "(" + Join(item.m_methodArgs, "|") + ")@" + Point(item.m_methodArgsStart);
             break;
         default:
-            s += " " + Narrow(item.m_callName) + "(" + Join(item.m_callArgs.ToVector(), "|") + ")@" + Point(item.m_callStart) + "-" +
+            s += " " + Narrow(std::wstring(item.CallName())) + "(" + Join(item.CallArgs(), "|") + ")@" + Point(item.m_callStart) + "-" +
                  Point(item.m_callEnd);
             break;
         }

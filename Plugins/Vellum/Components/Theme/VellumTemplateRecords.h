@@ -47,9 +47,9 @@ struct SJDocStatement
 };
 
 // Texts one after another in one string, each after a character that holds its length: a
-// call's arguments (a template makes tens of thousands of calls of one or two arguments each)
-// in one block of the heap, or none when they are short, instead of one for the list and one for
-// each argument. Read as a list of views into it.
+// call's name and arguments (a template makes tens of thousands of calls of one or two arguments
+// each) in one block of the heap, instead of one for the name, one for the list and one for each
+// argument. Read as a list of views into it.
 class CPackedTexts
 {
 public:
@@ -105,8 +105,8 @@ public:
     bool operator==(const CPackedTexts&) const = default;
 
 private:
-    // Room for a second text at the first: a call's second argument, most often a short one.
-    static constexpr std::size_t kRoomAfterFirst = 12;
+    // Room for more at the first text: a call's one or two arguments, most often short ones.
+    static constexpr std::size_t kRoomAfterFirst = 24;
     std::wstring m_s;
 };
 
@@ -118,7 +118,7 @@ struct SPhpBlockItem
         Text = 0,       // m_text: a quoted string's content, a file URL, or "_BLOCK_RTL_STYLE"
         MemberChain = 1, // m_members, m_memberPos: echo $this->baseurl
         MethodCall = 2, // m_path, m_methodArgs, m_methodArgsStart: $this->loadTemplate('x'), JHTML::_('y')
-        FunctionCall = 3, // m_callStart ... m_callArgs: a function call or an include
+        FunctionCall = 3, // m_callStart ... m_call: a function call or an include
     };
 
     int m_kind = Text;
@@ -131,9 +131,17 @@ struct SPhpBlockItem
     TPoint m_callStart{0, 0};
     TPoint m_callEnd{0, 0};
     TPoint m_callArgsStart{0, 0};
-    std::wstring m_callName;
-    CPackedTexts m_callArgs;
+    // The call's name (trimmed), then its arguments (trimmed, none empty).
+    CPackedTexts m_call;
 
+    std::wstring_view CallName() const { return m_call.empty() ? std::wstring_view() : *m_call.begin(); }
+    std::vector<std::wstring> CallArgs() const
+    {
+        auto it = m_call.begin();
+        if (it != m_call.end())
+            ++it;
+        return {it, m_call.end()};
+    }
     bool operator==(const SPhpBlockItem&) const = default;
 };
 

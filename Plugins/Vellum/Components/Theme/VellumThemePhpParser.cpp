@@ -16,6 +16,15 @@ using QM::SyntaxParser::SStateRegion;
 namespace
 {
 
+// A call's arguments follow its name in the item's one string (an item that has none yet gets
+// an empty one).
+void AddCallArgument(SPhpBlockItem& item, std::wstring_view sArgument)
+{
+    if (item.m_call.empty())
+        item.m_call.push_back({});
+    item.m_call.push_back(sArgument);
+}
+
 bool IsOpening(wchar_t ch)
 {
     return ch == L'(' || ch == L'[' || ch == L'{';
@@ -194,7 +203,7 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
         {
             if (!p.sClass.empty())
                 if (SPhpBlockItem* pItem = Item())
-                    pItem->m_callArgs.push_back(p.sClass);
+                    AddCallArgument(*pItem, p.sClass);
             p.sClass.clear();
             p.eState = Idle;
         }
@@ -349,7 +358,7 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
             return;
         if (!bMethod)
         {
-            pItem->m_callArgs.push_back(sArgument);
+            AddCallArgument(*pItem, sArgument);
             return;
         }
         // A template's calls have one or two arguments nearly always: room for two at the first
@@ -450,7 +459,8 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     {
         if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
         {
-            pItem->m_callName = Trimmed(region);
+            // (The name first: the arguments follow it.)
+            pItem->m_call.push_back(TrimmedView(region));
             pItem->m_callStart = region.m_ptStart;
             pItem->m_callEnd = region.m_ptEnd;
         }
