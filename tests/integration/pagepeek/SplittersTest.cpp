@@ -280,6 +280,54 @@ TEST_F(SplittersHost, EachLayoutBorrowsTheThreeWindowsAndKeepsItsOwnSizes)
     EXPECT_TRUE(m_pDocument->IsModified());
 }
 
+// A frame is made before its window has its final size (the main window maximised after, a
+// document handed over by a second start): the first show shares out the frame as it is then.
+TEST_F(SplittersHost, TheFirstShowSharesOutTheFrameAsItIsThenNotAsItWasWhenMade)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"grown.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CSplitterInspectorStorage* pHoriz = Layout(pStorage, 1);
+    QM::PagePeek::CSplitterInspectorStorage* pVert = Layout(pStorage, 0);
+    ASSERT_TRUE(pHoriz && pVert);
+    Win::CWnd* pFrameWindow = WindowOf(pStorage->GetTextViewStorage())->GetParent();
+    ASSERT_NE(pFrameWindow, nullptr);
+    const Win::RECT rcMade = pFrameWindow->GetClientRect();
+    QWidget* pTop = pFrameWindow->GetWidget()->window();
+    const QSize oldSize = pTop->size();
+    pTop->resize(oldSize.width() + 500, oldSize.height() + 300);
+    DocTest::Pump(20);
+    const Win::RECT rc = pFrameWindow->GetClientRect();
+    const int w = rc.right - rc.left;
+    const int h = rc.bottom - rc.top;
+    ASSERT_GT(w, rcMade.right - rcMade.left + 200);
+    ASSERT_GT(h, rcMade.bottom - rcMade.top + 100);
+
+    pStorage->SwitchToGroup(2);
+    DocTest::Pump(20);
+    int nSize = 0;
+    int nMin = 0;
+    pHoriz->GetSplitter()->GetRowInfo(0, nSize, nMin);
+    EXPECT_NEAR(nSize, h / 2, 4) << "the page's row";
+    pHoriz->GetNestedStorage()->GetSplitter()->GetColumnInfo(0, nSize, nMin);
+    EXPECT_NEAR(nSize, w / 2, 4) << "the source's column";
+    // The other layout shares out the frame at its own first show; a size the user gave stays.
+    pHoriz->GetSplitter()->SetRowInfo(0, 150, 50);
+    pHoriz->GetSplitter()->RecalcLayout();
+    Inspector(pStorage)->SwitchTo(L"Split vertical");
+    DocTest::Pump(20);
+    pVert->GetSplitter()->GetColumnInfo(0, nSize, nMin);
+    EXPECT_NEAR(nSize, w / 2, 4) << "the page's column";
+    pVert->GetNestedStorage()->GetSplitter()->GetRowInfo(0, nSize, nMin);
+    EXPECT_NEAR(nSize, h / 2, 4) << "the source's row";
+    Inspector(pStorage)->SwitchTo(L"Split horizontal");
+    DocTest::Pump(20);
+    pHoriz->GetSplitter()->GetRowInfo(0, nSize, nMin);
+    EXPECT_EQ(nSize, 150);
+    pStorage->SwitchToGroup(0);
+    pTop->resize(oldSize);
+    DocTest::Pump(20);
+}
+
 TEST_F(SplittersHost, FocusPaneBringsTheSourceCellForwardAndIgnoresAStorageWithNoCell)
 {
     QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"focus.html", "<p>x</p>\n");

@@ -292,25 +292,64 @@ bool CSplitterInspectorStorage::Init()
     return true;
 }
 
+namespace
+{
+Win::RECT FrameClientRect(Win::CWnd* pFrameWindow)
+{
+    return pFrameWindow ? pFrameWindow->GetClientRect() : Win::RECT{0, 0, 0, 0};
+}
+} // namespace
+
 void CSplitterInspectorStorageWithCSS::CreatePanes(IViewStorage* pBrowserStorage, IViewStorage* pCodeStorage,
                                                    IViewStorage* pCSSStorage, int nOrientation)
 {
-    const Win::RECT rc = GetFrameWindow() ? GetFrameWindow()->GetClientRect() : Win::RECT{0, 0, 0, 0};
-    const int w = rc.right - rc.left;
-    const int h = rc.bottom - rc.top;
     const bool bHorizontal = nOrientation == 1;
+    m_bShown = false;
     m_pNested = std::make_unique<CSplittersStorage>(m_pUIManager, m_pFrameStorage);
     m_vOwnedPanes.clear();
     m_vPanes.clear();
-    PaneInfo* pCode = OwnPane(std::make_unique<PaneInfo>(pCodeStorage, 0, 0, w / 2, h / 2));
-    PaneInfo* pCSS =
-        OwnPane(std::make_unique<PaneInfo>(pCSSStorage, bHorizontal ? 0 : 1, bHorizontal ? 1 : 0, w / 2, h / 2));
-    for (PaneInfo* pPane : bHorizontal ? std::vector<PaneInfo*>{pCode, pCSS} : std::vector<PaneInfo*>{pCSS, pCode})
+    m_pCodePane = OwnPane(std::make_unique<PaneInfo>(pCodeStorage, 0, 0, 0, 0));
+    m_pCSSPane = OwnPane(std::make_unique<PaneInfo>(pCSSStorage, bHorizontal ? 0 : 1, bHorizontal ? 1 : 0, 0, 0));
+    for (PaneInfo* pPane :
+         bHorizontal ? std::vector<PaneInfo*>{m_pCodePane, m_pCSSPane} : std::vector<PaneInfo*>{m_pCSSPane, m_pCodePane})
         AddPane(m_pNested.get(), pPane);
-    AddPane(this, OwnPane(std::make_unique<PaneInfo>(pBrowserStorage, 0, 0, bHorizontal ? w : w / 2,
-                                                     bHorizontal ? h / 2 : h)));
-    AddPane(this, OwnPane(std::make_unique<PaneInfo>(m_pNested.get(), bHorizontal ? 1 : 0, bHorizontal ? 0 : 1,
-                                                     bHorizontal ? w / 2 : w / 3, bHorizontal ? h / 2 : h)));
+    m_pBrowserPane = OwnPane(std::make_unique<PaneInfo>(pBrowserStorage, 0, 0, 0, 0));
+    AddPane(this, m_pBrowserPane);
+    m_pNestedPane =
+        OwnPane(std::make_unique<PaneInfo>(m_pNested.get(), bHorizontal ? 1 : 0, bHorizontal ? 0 : 1, 0, 0));
+    AddPane(this, m_pNestedPane);
+    const Win::RECT rc = FrameClientRect(GetFrameWindow());
+    SizePanes(rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void CSplitterInspectorStorageWithCSS::SizePanes(int w, int h)
+{
+    const bool bHorizontal = m_nOrientation == 1;
+    const auto size = [](PaneInfo* pPane, int nWidth, int nHeight)
+    {
+        pPane->m_nRequestedWidth = pPane->m_nWidth = pPane->m_nWidthCopy = nWidth;
+        pPane->m_nRequestedHeight = pPane->m_nHeight = pPane->m_nHeightCopy = nHeight;
+    };
+    size(m_pCodePane, w / 2, h / 2);
+    size(m_pCSSPane, w / 2, h / 2);
+    size(m_pBrowserPane, bHorizontal ? w : w / 2, bHorizontal ? h / 2 : h);
+    size(m_pNestedPane, bHorizontal ? w / 2 : w / 3, bHorizontal ? h / 2 : h);
+}
+
+bool CSplitterInspectorStorageWithCSS::Activate(IViewStorage* pPrevious, bool bSetActiveView)
+{
+    if (!m_bShown && m_pCodePane && m_pCSSPane && m_pBrowserPane && m_pNestedPane)
+    {
+        m_bShown = true;
+        bool bUntouched = true;
+        for (const PaneInfo* pPane : {m_pCodePane, m_pCSSPane, m_pBrowserPane, m_pNestedPane})
+            bUntouched = bUntouched && pPane->m_nWidth == pPane->m_nRequestedWidth &&
+                         pPane->m_nHeight == pPane->m_nRequestedHeight;
+        const Win::RECT rc = FrameClientRect(GetFrameWindow());
+        if (bUntouched && rc.right > rc.left && rc.bottom > rc.top)
+            SizePanes(rc.right - rc.left, rc.bottom - rc.top);
+    }
+    return CSplitterInspectorStorage::Activate(pPrevious, bSetActiveView);
 }
 
 namespace

@@ -136,6 +136,21 @@ public:
     // vertical: the browser at the left of the code above the CSS.
     void CreatePanes(IViewStorage* pBrowserStorage, IViewStorage* pCodeStorage, IViewStorage* pCSSStorage,
                      int nOrientation) override;
+    // The first show sizes panes nobody sized yet by the frame as it is then: a frame is made
+    // before its window has its size (its first layout comes later, a document handed over
+    // gets its frame before the window is laid out), so sizes taken when the panes were made
+    // would be a fraction of the frame's.
+    bool Activate(IViewStorage* pPrevious, bool bSetActiveView) override;
+
+private:
+    // Each pane's default share of a frame of w by h pixels.
+    void SizePanes(int w, int h);
+
+    PaneInfo* m_pCodePane = nullptr;
+    PaneInfo* m_pCSSPane = nullptr;
+    PaneInfo* m_pBrowserPane = nullptr;
+    PaneInfo* m_pNestedPane = nullptr;
+    bool m_bShown = false;
 };
 
 // "Split horizontal": adds its hidden split button to the mode toolbar.
