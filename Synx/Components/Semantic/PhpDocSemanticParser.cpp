@@ -67,9 +67,25 @@ void CPhpDocSemanticParser::ListDocKinds()
     m_aDocKinds = {comment.m_aComment[3],   comment.m_pDocContent,    comment.m_pDocCommand,
                    comment.m_pDocParamType, comment.m_pDocParamName,  comment.m_pDocReturn,
                    comment.m_pDocVarType,   comment.m_pDocParamType2, comment.m_pDocParamName2};
-    m_nDocKindBits = 0;
-    for (const ISynRegion* pKind : m_aDocKinds)
-        m_nDocKindBits |= std::uint64_t(1) << KindBit(pKind);
+    // The first shift that gives every kind a slot of its own (the kinds are objects of some
+    // dozens of bytes made one after another: the bits above the lowest few tell them apart).
+    m_bDocKindsByList = true;
+    for (unsigned nShift = 3; nShift < 24 && m_bDocKindsByList; ++nShift)
+    {
+        m_aDocKindSlots.fill(nullptr);
+        bool bApart = true;
+        for (const ISynRegion* pKind : m_aDocKinds)
+        {
+            const ISynRegion*& pSlot = m_aDocKindSlots[DocKindSlot(pKind, nShift)];
+            bApart = bApart && pKind && (!pSlot || pSlot == pKind);
+            pSlot = pKind;
+        }
+        if (bApart)
+        {
+            m_nDocKindShift = nShift;
+            m_bDocKindsByList = false;
+        }
+    }
 }
 
 CPhpDocSemanticParser::~CPhpDocSemanticParser()
@@ -134,7 +150,11 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
 
 inline bool CPhpDocSemanticParser::MayRead(const SStateRegion& r) const
 {
-    return m_bInDoc || ((m_nDocKindBits >> KindBit(r.m_pRegion)) & 1) != 0;
+    if (m_bInDoc)
+        return true;
+    if (m_bDocKindsByList) [[unlikely]]
+        return std::find(m_aDocKinds.begin(), m_aDocKinds.end(), r.m_pRegion) != m_aDocKinds.end();
+    return m_aDocKindSlots[DocKindSlot(r.m_pRegion, m_nDocKindShift)] == r.m_pRegion;
 }
 
 bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
@@ -154,9 +174,22 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
 
 void CPhpDocSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
 {
+    if (m_bDocKindsByList) [[unlikely]]
+    {
+        for (std::size_t i = 0; i < nCount; ++i)
+            if (MayRead(pFirst[i]))
+                CPhpDocSemanticParser::OnRegion(pFirst[i]);
+        return;
+    }
+    // MayRead, with the shift and the slots where the loop keeps them.
+    const unsigned nShift = m_nDocKindShift;
+    const auto& aSlots = m_aDocKindSlots;
     for (std::size_t i = 0; i < nCount; ++i)
-        if (MayRead(pFirst[i]))
+    {
+        const ISynRegion* pKind = pFirst[i].m_pRegion;
+        if (m_bInDoc || aSlots[DocKindSlot(pKind, nShift)] == pKind)
             CPhpDocSemanticParser::OnRegion(pFirst[i]);
+    }
 }
 
 void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)

@@ -157,12 +157,18 @@ private:
     // The kinds of region that tell something outside a doc comment: its opener and the doc
     // kinds (read only from inside one, yet read wherever they come).
     std::array<const ISynRegion*, 9> m_aDocKinds{};
-    // A bit for each of them (KindBit), so that almost every other kind is told apart at once.
-    std::uint64_t m_nDocKindBits = 0;
-    static unsigned KindBit(const ISynRegion* pKind)
+    // The same, each in a slot of its own picked by its address (DocKindSlot): a region is of
+    // them when its kind stands in its slot, one look for every region of the text and no other
+    // kind taken for one. With no shift found that sets them apart (m_bDocKindsByList), they
+    // are looked for in the list.
+    static constexpr std::size_t kDocKindSlots = 32;
+    std::array<const ISynRegion*, kDocKindSlots> m_aDocKindSlots{};
+    unsigned m_nDocKindShift = 4;
+    bool m_bDocKindsByList = false;
+    static std::size_t DocKindSlot(const ISynRegion* pKind, unsigned nShift)
     {
         const auto n = reinterpret_cast<std::uintptr_t>(pKind);
-        return static_cast<unsigned>((n >> 4) ^ (n >> 10)) & 63u;
+        return static_cast<std::size_t>(n >> nShift) & (kDocKindSlots - 1);
     }
     std::shared_ptr<ISemanticParserBase> m_spPhpParser;
     // A pass's reader while the pass runs (it holds the whole text as the pass began), the
