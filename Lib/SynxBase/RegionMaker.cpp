@@ -28,9 +28,18 @@ inline void CRegionMaker::RaiseLastEnd(const CTextPoint& pt)
         m_ptLastEnd = pt;
 }
 
-inline void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen)
+inline void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen, ISynRegion* pReg, std::uint32_t nContext)
 {
-    const SStateRegion finished = record;
+    // The copy takes the kind and the context as they are given, not from the slot: read back
+    // at once over the fields just written there, they cost a stalled load on every region.
+    SStateRegion finished;
+    finished.m_nValid = record.m_nValid;
+    finished.m_ptStart = record.m_ptStart;
+    finished.m_ptEnd = record.m_ptEnd;
+    finished.m_nContext = nContext;
+    finished.m_pRegion = pReg;
+    record.m_pRegion = pReg;
+    record.m_nContext = nContext;
     bOpen = false;
     m_pConsumer->OnRegion(finished);
 }
@@ -39,17 +48,13 @@ void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::
 {
     if (pReg && m_bRegion)
     {
-        m_region.m_pRegion = pReg;
-        m_region.m_nContext = nContext;
         RaiseLastEnd(m_region.m_ptEnd);
-        HandOver(m_region, m_bRegion);
+        HandOver(m_region, m_bRegion, pReg, nContext);
     }
     if (pTempReg && m_bTempRegion)
     {
-        m_tempRegion.m_pRegion = pTempReg;
-        m_tempRegion.m_nContext = nContext;
         const CTextPoint ptEnd = m_tempRegion.m_ptEnd;
-        HandOver(m_tempRegion, m_bTempRegion);
+        HandOver(m_tempRegion, m_bTempRegion, pTempReg, nContext);
         RaiseLastEnd(ptEnd);
     }
     if ((pReg && m_bRegion) || (pTempReg && m_bTempRegion))
@@ -61,13 +66,11 @@ void CRegionMaker::CloseRegionWithCopy(ISynRegion* pReg, ISynRegion* pCopyReg, s
 {
     if (!pReg || !m_bRegion)
         return;
-    m_region.m_pRegion = pReg;
-    m_region.m_nContext = nContext;
     RaiseLastEnd(m_region.m_ptEnd);
     SStateRegion copy = m_region;
     copy.m_pRegion = pCopyReg;
     copy.m_nContext = 0;
-    HandOver(m_region, m_bRegion);
+    HandOver(m_region, m_bRegion, pReg, nContext);
     if (pCopyReg)
         m_pConsumer->OnRegion(copy);
 }

@@ -91,9 +91,9 @@ private:
     // CloseRegions when one of the records closes.
     void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
     void RaiseLastEnd(const QM::Base::CTextPoint& pt);
-    // Closes the slot first, then hands the copy over: a consumer that opens a
-    // region from inside OnRegion is seen afterwards.
-    void HandOver(SStateRegion& record, bool& bOpen);
+    // Names the slot's record pReg with nContext and closes the slot first, then hands a copy
+    // over: a consumer that opens a region from inside OnRegion is seen afterwards.
+    void HandOver(SStateRegion& record, bool& bOpen, ISynRegion* pReg, std::uint32_t nContext);
 
     IStateRegionHandler* m_pConsumer;
     SStateRegion m_region;

@@ -61,6 +61,13 @@ public:
             Grow();
         m_pRegions[m_nSize++] = region;
     }
+    // A new last region, its fields unset.
+    [[gnu::always_inline]] SStateRegion& Append()
+    {
+        if (m_nSize == m_nCapacity) [[unlikely]]
+            Grow();
+        return m_pRegions[m_nSize++];
+    }
     bool empty() const { return m_nSize == 0; }
     std::size_t size() const { return m_nSize; }
     std::size_t capacity() const { return m_nCapacity; }
@@ -312,9 +319,15 @@ private:
     {
         if (!m_aOnce.empty() && region.m_ptStart < m_aOnce.back().m_ptStart)
             m_bOnceUnsorted = true;
-        // Copied whole and marked valid (as a record made afresh is): the fields are the record's.
-        m_aOnce.push_back(region);
-        m_aOnce.back().m_nValid = 10;
+        // Marked valid (as a record made afresh is), the other fields the record's. Field by
+        // field: the region maker has just written the record so, and a copy in wide loads
+        // would wait for those stores.
+        SStateRegion& kept = m_aOnce.Append();
+        kept.m_nValid = 10;
+        kept.m_ptStart = region.m_ptStart;
+        kept.m_ptEnd = region.m_ptEnd;
+        kept.m_nContext = region.m_nContext;
+        kept.m_pRegion = region.m_pRegion;
     }
     void BeginLiveRun();
     void EndLiveRun();
