@@ -24,10 +24,11 @@ void CSimpleHelpLens::Init(QM::SDK::IApplication* pApp)
 
 namespace
 {
-// What the reading makes before the table's nodes, a byte of index each: the file's own bytes
-// while they are read, and the topics' texts widened to four-byte characters with their list
-// entries and link nodes (measured over the shipped indexes and a framework's 100,000 topics:
-// 4.0 to 6.0 in all).
+// The room made present before the reading, a byte of index each: the topics' texts widened to
+// four-byte characters with their link nodes, and the nodes and keys the table then adds (the
+// whole table takes 4.1 to 6.3 bytes a byte of the shipped indexes and of a framework's 100,000
+// topics; the file itself is mapped, not read into the heap). The nodes have room of their own, taken
+// from what is left of this or beyond it, once their number is known.
 constexpr std::size_t kReadBytesPerIndexByte = 5;
 } // namespace
 
@@ -41,11 +42,14 @@ void CSimpleHelpLens::LoadIndex()
             const auto nFile = static_cast<std::size_t>(Win::GetFileSize(GetIndexFile()));
             // Room for more topics than the file can hold (none of ours is under 32 bytes): the
             // list never moves, and the room it does not fill is never touched.
+            // What it fills lies in large pages, where the system gives them.
             m_aRead.reserve(nFile / 32);
+            Win::AskLargePages(m_aRead.data(), m_aRead.capacity() * sizeof(SHelpTopic));
             // Their pages, faulted in one by one as they were first written, cost a third of the
-            // reading. Made present after the list has its room, whose part left unfilled is not
-            // to be; the nodes have room of their own once their number is known.
-            Win::ReserveThreadHeapPresent(nFile * kReadBytesPerIndexByte);
+            // reading, and making them present in small pages still a fifth (a framework's
+            // 100,000 topics: 66 MB). Made present after the list has its room, whose end left
+            // unfilled is not to be.
+            Win::ReserveThreadHeapPresentInLargePages(nFile * kReadBytesPerIndexByte);
         }
         catch (const std::exception&)
         {
@@ -198,10 +202,9 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
         SequenceByKey(Key, aSequence);
     // The table's nodes and the keys' characters are made now, and their size is known closely
     // (a node's topic, its links to its neighbours and the heap's header; four bytes at most a
-    // byte of a key): made present at once, they are not faulted in page by page (the room made
-    // before the reading went to the topics' texts).
+    // byte of a key): made present at once, they are not faulted in page by page.
     constexpr std::size_t kNodeBytes = sizeof(THelpTopics::value_type) + 4 * sizeof(void*) + 16;
-    Win::ReserveThreadHeapPresent(nRead * kNodeBytes + sKeys.size() * sizeof(wchar_t));
+    Win::ReserveThreadHeapPresentInLargePages(nRead * kNodeBytes + sKeys.size() * sizeof(wchar_t));
     // Each topic is read once more here, in key order, which is no order of the list: its
     // entry and its link's node (moving the links relinks that node) are fetched some topics
     // ahead, or every topic waits for memory twice.

@@ -1,7 +1,7 @@
 #include "Lib/xml/XmlStrictReader.h"
 
 #include "Win/CodePage.h"
-#include "Win/File.h"
+#include "Win/MappedFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -643,15 +643,15 @@ namespace
 
 // The file's bytes when it is small enough to be read whole (a file larger than any we write is
 // left to libxml2's reader, which takes it a piece at a time); nothing when it cannot be read,
-// which libxml2's reader then names as callers know it.
-std::optional<std::string> ReadWrittenFile(const std::wstring& sFile)
+// which libxml2's reader then names as callers know it. Mapped, not copied: these are the files
+// the program ships, read once at a time (help indexes of up to many megabytes), and replaced
+// only whole.
+std::optional<Win::CMappedFile> MapWrittenFile(const std::wstring& sFile)
 {
-    constexpr std::uint64_t kMostAtOnce = std::uint64_t(64) << 20;
+    constexpr std::size_t kMostAtOnce = std::size_t(64) << 20;
     try
     {
-        Win::CFile file(sFile, Win::CFile::EMode::Read);
-        if (file.GetLength() <= kMostAtOnce)
-            return Win::ReadWholeFile(file);
+        return Win::CMappedFile(sFile, kMostAtOnce);
     }
     catch (const std::exception&)
     {
@@ -663,8 +663,8 @@ std::optional<std::string> ReadWrittenFile(const std::wstring& sFile)
 
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler)
 {
-    std::optional<std::string> bytes = ReadWrittenFile(sFile);
-    if (!bytes || !Detail::ParseStrictXml(*bytes, pHandler))
+    std::optional<Win::CMappedFile> bytes = MapWrittenFile(sFile);
+    if (!bytes || !Detail::ParseStrictXml(bytes->GetBytes(), pHandler))
     {
         bytes.reset();
         CXmlSaxParser::Parse(sFile, false, pHandler);
@@ -673,12 +673,12 @@ void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler
 
 void ParseWrittenXmlFile(const std::wstring& sFile, IXmlElementHandler* pHandler, const std::function<void()>& fnForget)
 {
-    std::optional<std::string> bytes = ReadWrittenFile(sFile);
+    std::optional<Win::CMappedFile> bytes = MapWrittenFile(sFile);
     if (bytes)
     {
         Detail::CheckHandler(pHandler, __LINE__, __FILE__);
         CXmlSaxDispatcher dispatcher(pHandler);
-        if (CStrictScanner(*bytes).Read<EPass::CheckAndHand>(&dispatcher))
+        if (CStrictScanner(bytes->GetBytes()).Read<EPass::CheckAndHand>(&dispatcher))
             return;
         bytes.reset();
         fnForget();

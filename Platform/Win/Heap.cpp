@@ -40,10 +40,16 @@ namespace
 // Below a megabyte, well within PrepareHeap's large-block threshold, so that each block comes
 // from the thread's own heap rather than a mapping of its own.
 constexpr std::size_t kRoomBlock = (std::size_t(1) << 20) - (std::size_t(64) << 10);
+// The largest block a room in large pages is taken in: as few blocks as may be (each writes its
+// header into its first page, where a large page then cannot be given), each below PrepareHeap's
+// threshold (a block past it would be a mapping of its own) and well within a thread heap's 64 MiB.
+constexpr std::size_t kLargestRoomBlock = std::size_t(31) << 20;
 
 // The room ReserveThreadHeap makes, in blocks of nBlock: [first, last) of the blocks taken,
-// empty when none was.
-std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock, bool bPresent = false) noexcept
+// empty when none was. fnHeld sees each block while all are held (the room is the heap's own
+// from its first block on, none of it used by anything else yet).
+template <class FHeld>
+std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock, FHeld&& fnHeld) noexcept
 {
     constexpr std::size_t kMostBlocks = 64;
     void* aBlocks[kMostBlocks];
@@ -56,17 +62,41 @@ std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::s
     {
         if (!(aBlocks[n] = std::malloc(nBlock)))
             break;
-        if (bPresent)
-            MakePresent(aBlocks[n], nBlock);
         const auto nAt = reinterpret_cast<std::uintptr_t>(aBlocks[n]);
         nFirst = std::min(nFirst, nAt);
         nLast = std::max(nLast, nAt + nBlock);
     }
+    for (std::size_t i = 0; i < n; ++i)
+        fnHeld(aBlocks[i], nBlock);
     // The last first: each joins the free top of the heap, which the heap may give back to the
     // system (pages it never touched) while it keeps the room to grow into again.
     while (n > 0)
         std::free(aBlocks[--n]);
     return nLast > nFirst ? std::pair(nFirst, nLast) : std::pair<std::uintptr_t, std::uintptr_t>();
+}
+
+std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::size_t nBlock) noexcept
+{
+    return ReserveRoom(nBytes, nBlock, [](void*, std::size_t) {});
+}
+
+// A large page's size, where the system gives them to memory that asks (MADV_HUGEPAGE).
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+
+// Marks the whole large pages of [nFrom, nTo) for large pages.
+void AskLargePagesBetween(std::uintptr_t nFrom, std::uintptr_t nTo) noexcept
+{
+    const std::uintptr_t nStart = (nFrom + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t nEnd = nTo & ~(kLargePage - 1);
+    if (nEnd > nStart)
+        ::madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
+}
+
+// The number of blocks of at most nLargest that hold nBytes, and their size.
+std::pair<std::size_t, std::size_t> BlocksFor(std::size_t nBytes, std::size_t nLargest) noexcept
+{
+    const std::size_t nBlocks = (nBytes + nLargest - 1) / nLargest;
+    return {nBlocks, nBlocks == 0 ? 0 : (nBytes + nBlocks - 1) / nBlocks};
 }
 
 } // namespace
@@ -80,28 +110,53 @@ void ReserveThreadHeapPresent(std::size_t nBytes) noexcept
 {
     // As many blocks as the room needs, all of one size, so that no more is made present than
     // was asked for.
-    const std::size_t nBlocks = (nBytes + kRoomBlock - 1) / kRoomBlock;
+    const auto [nBlocks, nBlock] = BlocksFor(nBytes, kRoomBlock);
     if (nBlocks > 0)
-        ReserveRoom(nBytes, (nBytes + nBlocks - 1) / nBlocks, true);
+        ReserveRoom(nBytes, nBlock, [](void* p, std::size_t n) { MakePresent(p, n); });
 }
 
 void ReserveThreadHeapInLargePages(std::size_t nBytes) noexcept
 {
-    // A large page is given at a fault only where no page of its 2 MiB is present yet, and each
-    // block taken writes its header into its first page: the room is taken in as few blocks as
-    // may be, each below PrepareHeap's threshold (a block past it would be a mapping of its own)
-    // and well within a thread heap's 64 MiB.
-    constexpr std::size_t kLargestBlock = std::size_t(31) << 20;
+    // A large page is given at a fault only where no page of its 2 MiB is present yet.
     constexpr std::size_t kLeast = std::size_t(8) << 20;
     if (nBytes < kLeast)
         return;
-    const std::size_t nBlocks = (nBytes + kLargestBlock - 1) / kLargestBlock;
-    const auto [nFirst, nLast] = ReserveRoom(nBytes, (nBytes + nBlocks - 1) / nBlocks);
-    const auto nPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t nStart = (nFirst + nPage - 1) / nPage * nPage;
-    const std::uintptr_t nEnd = nLast / nPage * nPage;
-    if (nEnd > nStart)
-        ::madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
+    const auto [nBlocks, nBlock] = BlocksFor(nBytes, kLargestRoomBlock);
+    const auto [nFirst, nLast] = ReserveRoom(nBytes, nBlock);
+    AskLargePagesBetween(nFirst, nLast);
+}
+
+void ReserveThreadHeapPresentInLargePages(std::size_t nBytes) noexcept
+{
+    if (nBytes < kLargePage)
+    {
+        ReserveThreadHeapPresent(nBytes);
+        return;
+    }
+    // The room runs on to the next large page's start (at most one more large page, which the
+    // heap's next blocks fill), so that its last large page is one whole; its start, up to
+    // where a large page can begin, is made of small pages.
+    const auto [nBlocks, nBlock] = BlocksFor(nBytes + kLargePage, kLargestRoomBlock);
+    std::uintptr_t nEnd = 0;
+    ReserveRoom(nBytes + kLargePage, nBlock,
+                [nBytes, &nEnd](void* p, std::size_t n)
+                {
+                    const auto nAt = reinterpret_cast<std::uintptr_t>(p);
+                    if (nEnd == 0)
+                    {
+                        // The first block is the room's start: the heap hands the rest out after it.
+                        nEnd = (nAt + nBytes + kLargePage - 1) & ~(kLargePage - 1);
+                        AskLargePagesBetween(nAt, nEnd);
+                    }
+                    if (nAt < nEnd)
+                        MakePresent(p, std::min<std::uintptr_t>(n, nEnd - nAt));
+                });
+}
+
+void AskLargePages(void* p, std::size_t nBytes) noexcept
+{
+    const auto nAt = reinterpret_cast<std::uintptr_t>(p);
+    AskLargePagesBetween(nAt, nAt + nBytes);
 }
 
 void ReturnFreedMemory() noexcept

@@ -52,6 +52,18 @@ void ReserveThreadHeapPresent(std::size_t nBytes) noexcept;
 // before.
 void ReserveThreadHeapInLargePages(std::size_t nBytes) noexcept;
 
+// ReserveThreadHeapPresent for a room of a large page or more, whose whole large pages are asked
+// to be large ones: making 64 MiB present in small pages took 25 ms of the kernel's time here,
+// in large pages 5 ms, and giving them back at exit 6 ms against under 1. The room runs on to the
+// next large page's start (at most one more large page made present, which the heap's next blocks
+// fill). A room under a large page is made present in small pages. A hint, as ReserveThreadHeap.
+void ReserveThreadHeapPresentInLargePages(std::size_t nBytes) noexcept;
+
+// Asks that the whole large pages of [p, p + nBytes) be large ones, each present whole from its
+// first touch: for a block of many megabytes filled from its start (a list reserved for the most
+// it may hold). A hint: where the system refuses, the pages are small ones.
+void AskLargePages(void* p, std::size_t nBytes) noexcept;
+
 // Hands the pages of freed memory back to the kernel, wherever in the heap they lie: for the end
 // of a phase that freed much at once (start-up, with its pictures and parsed data files), whose
 // memory the heap otherwise keeps as the program's own (see PrepareHeap).

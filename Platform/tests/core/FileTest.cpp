@@ -4,6 +4,7 @@
 #include "Win/AtomicFileWriter.h"
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
+#include "Win/MappedFile.h"
 #include "Win/Path.h"
 #include "Win/RegularFile.h"
 
@@ -725,6 +726,53 @@ TEST_F(FileTest, ReadWholeFile)
     EXPECT_NE(ReadWholeFile(L"/proc/self/status").find("Name:"), std::string::npos);
 
     EXPECT_THROW(ReadWholeFile(In(L"missing")), CFileError);
+}
+
+// A mapped file holds the file's bytes, around page sizes; an empty file maps to none; a missing
+// file, a folder and a file over the limit are refused with the path and the cause, leaving no
+// descriptor open; a file replaced whole while it is mapped (as the program writes its files)
+// leaves the mapping as it was.
+TEST_F(FileTest, AMappedFileHoldsTheBytesAndOutlivesTheFilesReplacement)
+{
+    for (const std::size_t n : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(300001)})
+    {
+        SCOPED_TRACE(n);
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>('a' + i * 7 % 26);
+        Put(In(L"mapped.bin"), bytes);
+        EXPECT_EQ(CMappedFile(In(L"mapped.bin"), n).GetBytes(), bytes);
+    }
+    Put(In(L"empty"), "");
+    EXPECT_TRUE(CMappedFile(In(L"empty"), 0).GetBytes().empty());
+
+    const std::size_t nOpen = OpenDescriptorCount();
+    const auto Refused = [](const std::wstring& path, std::size_t nMost) -> int
+    {
+        try
+        {
+            CMappedFile mapped(path, nMost);
+        }
+        catch (const CFileError& e)
+        {
+            EXPECT_EQ(e.GetPath(), path);
+            return e.Code();
+        }
+        return 0;
+    };
+    EXPECT_EQ(Refused(In(L"missing"), 100), ENOENT);
+    EXPECT_EQ(Refused(m_sDir, 100), EISDIR);
+    Put(In(L"large"), std::string(101, 'x'));
+    EXPECT_EQ(Refused(In(L"large"), 100), EFBIG);
+    EXPECT_EQ(OpenDescriptorCount(), nOpen);
+
+    Put(In(L"index.xml"), std::string(10000, 'o'));
+    CMappedFile mapped(In(L"index.xml"), 10000);
+    WriteFileAtomic(In(L"index.xml"), "new");
+    CMappedFile moved(std::move(mapped));
+    EXPECT_TRUE(mapped.GetBytes().empty());
+    EXPECT_EQ(moved.GetBytes(), std::string(10000, 'o'));
+    EXPECT_EQ(OpenDescriptorCount(), nOpen);
 }
 
 TEST_F(FileTest, WriteFileAtomicReplacesAndKeepsPermissions)

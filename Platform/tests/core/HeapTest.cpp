@@ -205,6 +205,37 @@ void ExpectBuildsOnBothHeaps(const std::function<int()>& build)
     }
 }
 
+// Small blocks written through, filling three quarters of room just made, and freed at the end:
+// the resident bytes they added and the mapping that holds one of them, two thirds in.
+struct SFilledRoom
+{
+    explicit SFilledRoom(std::size_t nRoom)
+    {
+        const long nBefore = ResidentPages();
+        for (std::size_t nTaken = 0; nTaken < nRoom * 3 / 4; nTaken += 3000)
+            aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
+        nMadeBytes = (ResidentPages() - nBefore) * 4096;
+        mapping = MappingOf(aBlocks[aBlocks.size() * 2 / 3]);
+    }
+    ~SFilledRoom()
+    {
+        for (void* p : aBlocks)
+            std::free(p);
+    }
+    std::vector<void*> aBlocks;
+    long nMadeBytes = 0;
+    SMapping mapping;
+};
+
+// Whether the system gives large pages to memory that asks for them.
+bool SystemGivesLargePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string sSetting;
+    std::getline(setting, sSetting);
+    return sSetting.find("[never]") == std::string::npos && !sSetting.empty();
+}
+
 } // namespace
 
 // Room made present for a build of a known size, on the main heap and on a thread's own (a help
@@ -223,14 +254,8 @@ TEST(HeapTest, PresentRoomIsResidentAndHoldsWhatIsBuiltInIt)
             const long nMade = (ResidentPages() - nBefore) * 4096;
             if (nMade < kRoom * 9 / 10 || nMade > kRoom + (1L << 20))
                 nFailed |= 1;
-            const long nFilled = ResidentPages();
-            std::vector<void*> aBlocks;
-            for (long nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
-                aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
-            if ((ResidentPages() - nFilled) * 4096 > (256L << 10))
+            if (SFilledRoom(kRoom).nMadeBytes > (256L << 10))
                 nFailed |= 2;
-            for (void* p : aBlocks)
-                std::free(p);
             std::free(pFirst);
             return nFailed;
         });
@@ -242,10 +267,7 @@ TEST(HeapTest, PresentRoomIsResidentAndHoldsWhatIsBuiltInIt)
 // nothing.
 TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
 {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string sSetting;
-    std::getline(setting, sSetting);
-    const bool bSystemGives = sSetting.find("[never]") == std::string::npos && !sSetting.empty();
+    const bool bSystemGives = SystemGivesLargePages();
     ExpectBuildsOnBothHeaps(
         [bSystemGives]
         {
@@ -257,18 +279,83 @@ TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
                 nFailed |= 1;
             constexpr std::size_t kRoom = std::size_t(24) << 20;
             Win::ReserveThreadHeapInLargePages(kRoom);
-            std::vector<void*> aBlocks;
-            for (std::size_t nTaken = 0; nTaken < kRoom * 3 / 4; nTaken += 3000)
-                aBlocks.push_back(std::memset(std::malloc(3000), 1, 3000));
-            const SMapping mapping = MappingOf(aBlocks[aBlocks.size() / 2]);
-            if (mapping.sFlags.find(" hg ") == std::string::npos)
+            const SFilledRoom filled(kRoom);
+            if (filled.mapping.sFlags.find(" hg ") == std::string::npos)
                 nFailed |= 2;
-            if (bSystemGives && mapping.nLargePagesKb < 8 * 1024)
+            if (bSystemGives && filled.mapping.nLargePagesKb < 8 * 1024)
                 nFailed |= 4;
-            for (void* p : aBlocks)
-                std::free(p);
             std::free(pSmall);
             std::free(pFirst);
+            return nFailed;
+        });
+}
+
+// Room made present in large pages for a build of many megabytes, on the main heap and on a
+// thread's own (a help index is read on either): resident at once, no more than a large page
+// beyond what was asked for, small blocks filling most of it add nothing, and where the system
+// gives large pages they hold those blocks. Room under a large page is made present in small pages.
+TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
+{
+    const bool bSystemGives = SystemGivesLargePages();
+    ExpectBuildsOnBothHeaps(
+        [bSystemGives]
+        {
+            int nFailed = 0;
+            void* pFirst = std::malloc(64);
+            long nBefore = ResidentPages();
+            constexpr long kSmallRoom = 1L << 20;
+            Win::ReserveThreadHeapPresentInLargePages(kSmallRoom);
+            const long nSmallMade = (ResidentPages() - nBefore) * 4096;
+            if (nSmallMade < kSmallRoom * 9 / 10 || nSmallMade > kSmallRoom + (256L << 10))
+                nFailed |= 1;
+            void* pSmall = std::malloc(3000);
+            if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
+                nFailed |= 2;
+            constexpr long kRoom = 7L << 20;
+            nBefore = ResidentPages();
+            Win::ReserveThreadHeapPresentInLargePages(kRoom);
+            const long nMade = (ResidentPages() - nBefore) * 4096;
+            // The heap's free top may hold pages made present before.
+            if (nMade < kRoom * 3 / 4 || nMade > kRoom + (2L << 20) + (256L << 10))
+                nFailed |= 4;
+            const SFilledRoom filled(kRoom);
+            if (filled.nMadeBytes > (256L << 10))
+                nFailed |= 8;
+            if (filled.mapping.sFlags.find(" hg ") == std::string::npos)
+                nFailed |= 16;
+            if (bSystemGives && filled.mapping.nLargePagesKb < 2 * 1024)
+                nFailed |= 32;
+            std::free(pSmall);
+            std::free(pFirst);
+            return nFailed;
+        });
+}
+
+// A block asked to be in large pages is marked for them, and where the system gives them, what is
+// written from its start lies in them; a block smaller than a large page is left as it is.
+TEST(HeapTest, ABlockAskedForLargePagesHasThemWhereWritten)
+{
+    const bool bSystemGives = SystemGivesLargePages();
+    ExpectBuildsOnBothHeaps(
+        [bSystemGives]
+        {
+            int nFailed = 0;
+            constexpr std::size_t kBlock = std::size_t(12) << 20;
+            auto* p = static_cast<char*>(std::malloc(kBlock));
+            Win::AskLargePages(p, kBlock);
+            std::memset(p, 1, kBlock / 2);
+            const SMapping mapping = MappingOf(p + kBlock / 4);
+            if (mapping.sFlags.find(" hg ") == std::string::npos)
+                nFailed |= 1;
+            if (bSystemGives && mapping.nLargePagesKb < 2 * 1024)
+                nFailed |= 2;
+            constexpr std::size_t kSmall = std::size_t(1) << 20;
+            void* pSmall = std::malloc(kSmall);
+            Win::AskLargePages(pSmall, kSmall);
+            if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
+                nFailed |= 4;
+            std::free(pSmall);
+            std::free(p);
             return nFailed;
         });
 }
