@@ -71,6 +71,10 @@ public:
                                  ICustomToolTipDrawer* pDrawer) = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() = 0;
+    // Whether a caret tip follows the caret: one is up, or a "(" or "," typed before the caret
+    // waits for the parse that tells its call. A handler then answers for a caret anywhere in
+    // a call, not only right after the character.
+    virtual bool IsCaretFollowed() { return IsVisible(); }
 
 protected:
     virtual ~IToolTipManager() = default;

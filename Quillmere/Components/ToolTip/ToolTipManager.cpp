@@ -274,6 +274,7 @@ void CToolTipManager::OnButtonDown(int, int, int)
 {
     Hide();
     m_bKeyboard = false;
+    m_ptCallTyped.reset();
 }
 
 bool CToolTipManager::OnKeyDown(QM::Base::VK key)
@@ -282,6 +283,7 @@ bool CToolTipManager::OnKeyDown(QM::Base::VK key)
     {
         Hide();
         m_bKeyboard = false;
+        m_ptCallTyped.reset();
     }
     return false;
 }
@@ -289,7 +291,24 @@ bool CToolTipManager::OnKeyDown(QM::Base::VK key)
 void CToolTipManager::OnSelectionChanged()
 {
     if (!m_pToolTip->IsVisible())
+    {
+        try
+        {
+            QM::Editor::IViewEdit* pView = m_pApp->FindActiveViewEdit();
+            if (!pView || !IsEnabled())
+                return;
+            QM::Editor::CTextIterator pos = pView->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().begin;
+            if (pos.GetPos() == QM::Base::CTextPoint(0, 0))
+                return;
+            --pos;
+            if ((*pos).ch == L'(' || (*pos).ch == L',')
+                m_ptCallTyped = pos.GetPos();
+        }
+        catch (...)
+        {
+        }
         return;
+    }
     if (m_pToolTip->GetType() == QM::SDK::kToolTipMouse)
         m_pToolTip->Hide();
     else if (m_pToolTip->GetType() == QM::SDK::kToolTipKeyboard)
@@ -390,26 +409,35 @@ void CToolTipManager::UpdateKeyboardToolTip()
         QM::Editor::IViewEdit* pView = m_pApp->GetActiveViewEdit();
         if (!pView)
             return;
+        bool bTyped = false;
         if (!m_bKeyboard)
         {
             QM::Editor::CTextIterator pos =
                 pView->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().begin;
-            if (pos.GetPos().x == 0 && pos.GetPos().y == 0)
+            const QM::Base::CTextPoint caret = pos.GetPos();
+            // A "(" typed before the caret on its line still waits; once the caret left it, no more.
+            bTyped = m_ptCallTyped && m_ptCallTyped->y == caret.y && m_ptCallTyped->x < caret.x;
+            if (!bTyped)
+                m_ptCallTyped.reset();
+            if (caret.x == 0 && caret.y == 0)
                 return;
             --pos;
             const wchar_t ch = (*pos).ch;
-            if (ch != L'(' && ch != L',')
+            if (ch != L'(' && ch != L',' && !bTyped)
                 return;
             if (pos.GetPos().x == 0 && pos.GetPos().y == 0)
                 return;
         }
+        m_bAskingTyped = bTyped;
         HandlerPtr pHandler = FindCaretHandler();
+        m_bAskingTyped = false;
         if (!pHandler)
         {
             m_bKeyboard = false;
             m_pToolTip->Hide();
             return;
         }
+        m_ptCallTyped.reset();
         m_bKeyboard = true;
         const QM::Editor::CTextIterator anchor = pHandler->GetTextPosition();
         Win::POINT pt = anchor == pView->GetDocBuffer()->Begin() ? Win::GetCursorPos() : TextPositionToScreen(anchor);
@@ -418,6 +446,7 @@ void CToolTipManager::UpdateKeyboardToolTip()
     }
     catch (...)
     {
+        m_bAskingTyped = false;
     }
 }
 

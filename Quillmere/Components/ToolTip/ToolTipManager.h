@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ public:
                          QM::SDK::ICustomToolTipDrawer* pDrawer) override;
     void Hide() override;
     bool IsVisible() override;
+    bool IsCaretFollowed() override { return IsVisible() || m_bAskingTyped; }
 
     // ITimerHandler: the hover check.
     void OnTimer() override;
@@ -114,6 +116,12 @@ private:
     std::map<QM::SDK::IToolTipHandelr*, QM::SDK::ICustomToolTipDrawer*> m_mapDrawers;
     QM::SDK::IPreferenceVariable* m_pAutoToolTip = nullptr;
     bool m_bKeyboard = false;
+    // Where a "(" or "," was typed (the caret moved to just after one) while no tip was up: the
+    // parses that end while the caret stays after it on its line ask the handlers, until one
+    // answers. The parse the character started may end after the next keys.
+    std::optional<QM::Base::CTextPoint> m_ptCallTyped;
+    // While the handlers are asked for such a caret (IsCaretFollowed).
+    bool m_bAskingTyped = false;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
     // Cleared at destruction: calls queued from other threads check it first.
     std::shared_ptr<CToolTipManager*> m_pSelf;

@@ -130,10 +130,11 @@ bool CTTFunctionHelpHandler::CheckCaret()
     try
     {
         // While a tip is up every typing check asks again: the text follows the caret, and the
-        // tip goes when the caret leaves the call.
+        // tip goes when the caret leaves the call. So it does while a typed "(" waits for its
+        // parse, which a quick typist is past before it is done.
         QM::SDK::IMainFrame* pFrame = m_pApplication->GetMainFrame();
         QM::SDK::IToolTipManager* pTips = pFrame ? pFrame->GetToolTipManager() : nullptr;
-        if (pTips && pTips->IsVisible())
+        if (pTips && pTips->IsCaretFollowed())
             return CheckCaretCall();
         QM::Editor::CTextIterator pos =
             ActiveEdit()->GetTextProcessor()->GetSelection()->GetSel().GetDocRange().begin;

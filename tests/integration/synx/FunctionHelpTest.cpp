@@ -33,6 +33,7 @@
 #include "Win/Gui/App.h"
 
 #include <QCursor>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -536,6 +537,57 @@ TEST_F(FunctionHelp, TypingAParenthesisShowsTheHelpAndACommaMovesTheBold)
     Type(ViewOf(pDoc), " 1");
     Pump(100);
     EXPECT_NE(Html().find("<b>int $flags</b>"), std::string::npos) << Html();
+}
+
+// A quick typist is past the "(" before the parse it started is done: the help still comes, with
+// the bold where the caret stands then, as it does for one typing slowly.
+TEST_F(FunctionHelp, TheHelpComesForACallTypedFasterThanItsParse)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    CToolTipManager* pTips = FrameTips();
+    ASSERT_NE(pTips, nullptr);
+    const auto Html = [&]
+    {
+        CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
+        return pTips->IsVisible() && pWindow ? Win::ToUtf8(pWindow->GetHtml()) : std::string();
+    };
+    // Line 8 is empty; each run types on a line of its own there.
+    for (const int nPauseMs : {0, 40, 10})
+    {
+        SCOPED_TRACE(testing::Message() << "a key every " << nPauseMs << " ms");
+        pTips->Hide();
+        Reveal(pDoc, CTextPoint(0, 8));
+        QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+        Reveal(pDoc, CTextPoint(0, 8));
+        Pump(300);
+        ASSERT_FALSE(pTips->IsVisible());
+        const std::string sKeys = "$q = shop_total(nRate: ";
+        if (nPauseMs == 0)
+            Type(ViewOf(pDoc), sKeys);
+        else
+            for (const char ch : sKeys)
+            {
+                Type(ViewOf(pDoc), std::string(1, ch));
+                Pump(nPauseMs);
+            }
+        EXPECT_TRUE(ProgramParser::RunUntil([&] { return Html().find("<b>nRate</b>") != std::string::npos; }, 3000))
+            << Win::ToUtf8(TextOf(pDoc).substr(0, 300)) << "\n" << Html();
+        EXPECT_EQ(pTips->GetToolTipSet()->GetType(), QM::SDK::kToolTipKeyboard);
+    }
+    // A "(" that opens no call leaves nothing waiting: a call entered later by the arrows
+    // shows no tip of its own.
+    pTips->Hide();
+    Reveal(pDoc, CTextPoint(0, 8));
+    QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+    Reveal(pDoc, CTextPoint(0, 8));
+    Type(ViewOf(pDoc), "if (");
+    Pump(600);
+    EXPECT_FALSE(pTips->IsVisible()) << Html();
+    Reveal(pDoc, At("$t = shop_total(", "10", 1));
+    Type(ViewOf(pDoc), "0");
+    Pump(600);
+    EXPECT_FALSE(pTips->IsVisible()) << Html();
 }
 
 TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpBelowTheLineInLineWithTheCallStart)
