@@ -905,6 +905,77 @@ std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass)
 
 namespace
 {
+// Each part of a type text between separators outside brackets, trimmed, to f(part):
+// "array<int, A|B>|null" splits at its second "|" only.
+template <class F> void ForEachTopLevelPart(std::wstring_view sType, wchar_t chSeparator, F&& f)
+{
+    int nDepth = 0;
+    std::size_t nFrom = 0;
+    for (std::size_t i = 0; i <= sType.size(); ++i)
+    {
+        const wchar_t ch = i < sType.size() ? sType[i] : chSeparator;
+        if (ch == chSeparator && (nDepth == 0 || i == sType.size()))
+        {
+            f(QM::Base::TrimSpacesView(sType.substr(nFrom, i - nFrom)));
+            nFrom = i + 1;
+        }
+        else if (ch == L'<' || ch == L'{' || ch == L'(' || ch == L'[')
+            ++nDepth;
+        else if ((ch == L'>' || ch == L'}' || ch == L')' || ch == L']') && nDepth > 0)
+            --nDepth;
+    }
+}
+} // namespace
+
+std::wstring ElementTypeOf(std::wstring_view sType)
+{
+    // The generic types whose last (or only) argument is what foreach gives; a generator's
+    // "Generator<TKey, TValue, TSend, TReturn>" gives its second as the others do.
+    static constexpr std::wstring_view kLists[] = {
+        L"array",    L"non-empty-array",   L"list",      L"non-empty-list", L"iterable",      L"traversable",
+        L"iterator", L"iteratoraggregate", L"generator", L"arrayiterator",  L"arrayobject"};
+    std::wstring sOut;
+    std::vector<std::wstring_view> aTaken;
+    const auto Add = [&](std::wstring_view sElement) {
+        ForEachTopLevelPart(sElement, L'|', [&](std::wstring_view sPart) {
+            if (sPart.empty() || std::find(aTaken.begin(), aTaken.end(), sPart) != aTaken.end())
+                return;
+            aTaken.push_back(sPart);
+            if (!sOut.empty())
+                sOut += L'|';
+            sOut += sPart;
+        });
+    };
+    ForEachTopLevelPart(sType, L'|', [&](std::wstring_view sPart) {
+        if (!sPart.empty() && sPart.front() == L'?')
+            sPart.remove_prefix(1);
+        if (sPart.ends_with(L"[]"))
+        {
+            sPart = QM::Base::TrimSpacesView(sPart.substr(0, sPart.size() - 2));
+            // "(A|B)[]": a list of either.
+            if (sPart.size() >= 2 && sPart.front() == L'(' && sPart.back() == L')')
+                sPart = sPart.substr(1, sPart.size() - 2);
+            Add(sPart);
+            return;
+        }
+        const std::size_t nOpen = sPart.find(L'<');
+        if (nOpen == std::wstring_view::npos || !sPart.ends_with(L'>'))
+            return;
+        std::wstring_view sName = QM::Base::TrimSpacesView(sPart.substr(0, nOpen));
+        if (const std::size_t nSeparator = sName.rfind(L'\\'); nSeparator != std::wstring_view::npos)
+            sName.remove_prefix(nSeparator + 1);
+        if (std::find(std::begin(kLists), std::end(kLists), LowerTypeWord(std::wstring(sName))) == std::end(kLists))
+            return;
+        std::vector<std::wstring_view> aArguments;
+        ForEachTopLevelPart(sPart.substr(nOpen + 1, sPart.size() - nOpen - 2), L',',
+                            [&](std::wstring_view sArgument) { aArguments.push_back(sArgument); });
+        Add(aArguments.size() == 1 ? aArguments[0] : aArguments[1]);
+    });
+    return sOut;
+}
+
+namespace
+{
 void AppendRegionText(std::wstring& sOut, const ISynRegion* pRegion)
 {
     if (!pRegion)

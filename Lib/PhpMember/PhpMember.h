@@ -116,6 +116,11 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType);
 // (what fluent and factory methods return, "BackedEnum::from(): static") name sClass there;
 // the rest of the text stays as it is.
 std::wstring TypeThroughClass(std::wstring_view sType, std::wstring_view sClass);
+// The type of what foreach takes out of a value of a list type, as doc comments write them:
+// "Foo[]" gives "Foo", "array<int, Foo>", "list<Foo>", "iterable<Foo>", "Generator<int, Foo>"
+// and their kin the value's type; a union gives each part's in turn, each once ("WP_Post[]|int[]"
+// gives "WP_Post|int"). Empty when no part is a list of known elements ("array", "Foo").
+std::wstring ElementTypeOf(std::wstring_view sType);
 
 // The full name under which a region is written ("PHP:Class Name"); empty for none.
 std::wstring RegionText(const ISynRegion* pRegion);

@@ -394,9 +394,17 @@ def param_descr(p):
     return '; '.join(notes)
 
 
+# Return types PHP's own stubs document beyond what Reflection reports: php-src's
+# Zend/zend_enum.stub.php gives UnitEnum::cases() "@return static[]" over its declared "array", the
+# list of the enumeration's cases that foreach takes each case out of. The signature and the
+# description keep the declared type.
+DOC_RETURNS = {('UnitEnum', 'cases'): 'static[]'}
+
+
 def write_function(t, name, f, version, flags, cls='', modifiers=()):
     # A static method is marked, so the list after "Class::" can offer it ("DateTime::createFromFormat").
-    t.open('function', ('name', f['name']), ('return', f['return']), ('static', 'yes' if 'static' in modifiers else ''))
+    returns = DOC_RETURNS.get((cls, f['name']), f['return'])
+    t.open('function', ('name', f['name']), ('return', returns), ('static', 'yes' if 'static' in modifiers else ''))
     owner = None
     kind = 'function'
     if cls:

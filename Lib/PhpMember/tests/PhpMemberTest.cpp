@@ -291,5 +291,37 @@ TEST(TypeThroughClass, StaticSelfAndThisNameTheClassAndTheRestStays)
         EXPECT_EQ(TypeThroughClass(c.szType, L"Suit"), c.szThrough) << Win::ToUtf8(c.szType);
 }
 
+// What foreach takes out of a value of a documented list type.
+TEST(ElementTypeOf, AListTypeGivesItsElementsTypeAndAnythingElseNone)
+{
+    const struct
+    {
+        const wchar_t* szType;
+        const wchar_t* szElement;
+    } aCases[] = {
+        {L"WP_Post[]", L"WP_Post"},
+        {L"WP_Post[]|int[]", L"WP_Post|int"},
+        {L"?WP_Post[]", L"WP_Post"},
+        {L"\\NS\\Foo[][]", L"\\NS\\Foo[]"},
+        {L"(A|B)[]", L"A|B"},
+        {L"array<int, Cee>", L"Cee"},
+        {L"array<Cee>", L"Cee"},
+        {L"list<Foo>|null", L"Foo"},
+        {L"non-empty-list<Foo>", L"Foo"},
+        {L"iterable<string, Foo|Bar>", L"Foo|Bar"},
+        {L"array<string, array<int, Foo>>", L"array<int, Foo>"},
+        {L"\\Generator<int, Foo, mixed, void>", L"Foo"},
+        {L"Foo[]|Foo[]|array<Foo>", L"Foo"},
+        {L"array{a: int, b: Foo}", L""},
+        {L"Collection<int, Foo>", L""},
+        {L"array", L""},
+        {L"WP_Post", L""},
+        {L"WP_Post|array|null", L""},
+        {L"", L""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(ElementTypeOf(c.szType), c.szElement) << Win::ToUtf8(c.szType);
+}
+
 } // namespace
 } // namespace QM::SyntaxParser

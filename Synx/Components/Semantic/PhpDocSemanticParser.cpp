@@ -10,6 +10,7 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <initializer_list>
 
 namespace QM::SyntaxParser
@@ -53,6 +54,51 @@ using TNode = tree<SSemanticTreeNode>::iterator;
 
 // What a parameter's name takes after its type, as most names are.
 constexpr std::size_t kNameRoom = 24;
+
+// How far a doc comment's type goes from the start of s: to white space outside brackets
+// ("array<int, Foo>", "array{a: int}", "(A&B)|null"), or to a line break; nDepth holds the
+// brackets open before s and after it.
+std::size_t DocTypeLength(std::wstring_view s, int& nDepth)
+{
+    std::size_t i = 0;
+    for (; i < s.size(); ++i)
+    {
+        const wchar_t ch = s[i];
+        if (ch == L'\n' || ch == L'\r' || ((ch == L' ' || ch == L'\t') && nDepth == 0))
+            break;
+        if (ch == L'<' || ch == L'{' || ch == L'(' || ch == L'[')
+            ++nDepth;
+        else if ((ch == L'>' || ch == L'}' || ch == L')' || ch == L']') && nDepth > 0)
+            --nDepth;
+    }
+    return i;
+}
+
+// Whether a type can begin with the character: a name, "\NS\Foo", "?Foo" or "(A&B)|null"
+// (not "$name", a parameter without a type).
+bool BeginsDocType(wchar_t ch)
+{
+    return ch == L'_' || ch == L'\\' || ch == L'?' || ch == L'(' || ch > 0x7f ||
+           std::iswalpha(static_cast<wint_t>(ch));
+}
+
+// The variable name after blanks at the start of s ("$x", "&$x", "...$x"), and where it begins;
+// empty when s goes on with something else.
+std::wstring_view LeadingVariable(std::wstring_view s, std::size_t& nAt)
+{
+    nAt = s.find_first_not_of(L" \t");
+    if (nAt == std::wstring_view::npos)
+        return {};
+    std::size_t nEnd = nAt;
+    while (nEnd < s.size() && (s[nEnd] == L'&' || s[nEnd] == L'.'))
+        ++nEnd;
+    if (nEnd >= s.size() || s[nEnd] != L'$')
+        return {};
+    ++nEnd;
+    while (nEnd < s.size() && (s[nEnd] == L'_' || s[nEnd] > 0x7f || std::iswalnum(static_cast<wint_t>(s[nEnd]))))
+        ++nEnd;
+    return s.substr(nAt, nEnd - nAt);
+}
 
 } // namespace
 
@@ -235,9 +281,11 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     const SPhpCommentSet& c = *m_php.m_pComment;
     const ISynRegion* R = r.m_pRegion;
     const ISynRegion* pFunction = m_php.m_pFunction->m_pName;
+    if (R != c.m_pDocContent)
+        m_nOpenType = kNoOpenType;
     if (R == c.m_pDocContent)
     {
-        const std::wstring_view t = Cleaned(TextOf(r));
+        const std::wstring_view t = Cleaned(ContinueType(r, TextOf(r)));
         if (!m_bSummaryDone)
         {
             if (!t.empty())
@@ -261,11 +309,19 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     else if (R == c.m_pDocCommand)
     {
         m_bInParam = m_bInReturn = 0;
-        if (TrimmedView(TextOf(r)) == L"@param")
+        const std::wstring_view sTag = TrimmedView(TextOf(r));
+        if (sTag == L"@param")
         {
             m_block.m_aParamTexts.emplace_back();
             m_sParamLines += L"\n    ";
+            OpenType(kOpenParam, r, false);
         }
+        else if (sTag == L"@return")
+            OpenType(kOpenReturn, r, false);
+        else if (sTag == L"@var")
+            OpenType(kOpenVar, r, false);
+        else if (sTag == L"@property")
+            OpenType(kOpenProperty, r, false);
     }
     else if (R == c.m_pDocParamType)
     {
@@ -280,14 +336,22 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         m_block.m_pOwner = pFunction;
         m_bInParam = 1;
         m_sParamLines += t;
+        OpenType(kOpenParam, r, true, t);
     }
     else if (R == c.m_pDocParamName)
     {
         const std::wstring_view t = TrimmedView(TextOf(r));
         if (!m_block.m_aParamTexts.empty())
         {
-            (m_block.m_aParamTexts.back() += L' ') += t;
-            (m_sParamLines += L' ') += t;
+            // "@param $x": the name without a type before it.
+            std::wstring& sParam = m_block.m_aParamTexts.back();
+            if (!sParam.empty())
+            {
+                sParam += L' ';
+                m_sParamLines += L' ';
+            }
+            sParam += t;
+            m_sParamLines += t;
         }
         else
         {
@@ -302,14 +366,19 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         m_block.m_sReturnType = TrimmedView(TextOf(r));
         m_block.m_pOwner = pFunction;
         m_bInReturn = 1;
+        OpenType(kOpenReturn, r, true, m_block.m_sReturnType);
     }
     else if (R == c.m_pDocVarType)
     {
         m_block.m_sVarType = TrimmedView(TextOf(r));
         m_block.m_pOwner = m_php.m_pVar->m_pName;
+        OpenType(kOpenVar, r, true, m_block.m_sVarType);
     }
     else if (R == c.m_pDocParamType2)
+    {
         m_sPropertyType = TrimmedView(TextOf(r));
+        OpenType(kOpenProperty, r, true, m_sPropertyType);
+    }
     else if (R == c.m_pDocParamName2)
     {
         std::wstring_view t = TrimmedView(TextOf(r));
@@ -318,6 +387,99 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         if (!t.empty())
             m_aProperties.push_back({std::wstring(t), m_sPropertyType, r.m_ptStart, r.m_ptEnd});
     }
+}
+
+void CPhpDocSemanticParser::OpenType(EOpenType nType, const SStateRegion& r, bool bBegun, std::wstring_view sType)
+{
+    m_nOpenType = nType;
+    m_bTypeBegun = bBegun;
+    m_nTypeDepth = 0;
+    DocTypeLength(sType, m_nTypeDepth);
+    m_ptTypeEnd = r.m_ptEnd;
+    // A property's type region is the type whole; without one the content gives it.
+    if (nType == kOpenProperty && !bBegun)
+        m_sPropertyType.clear();
+}
+
+std::wstring_view CPhpDocSemanticParser::ContinueType(const SStateRegion& r, std::wstring_view sText)
+{
+    const EOpenType nType = m_nOpenType;
+    m_nOpenType = kNoOpenType;
+    if (nType == kNoOpenType || r.m_ptStart != m_ptTypeEnd)
+        return sText;
+    std::size_t nAt = 0;
+    if (!m_bTypeBegun)
+    {
+        nAt = sText.find_first_not_of(L" \t");
+        // "$this" is a type too: what a fluent method returns.
+        if (nAt == std::wstring_view::npos ||
+            (!BeginsDocType(sText[nAt]) && !(nType == kOpenReturn && sText.substr(nAt).starts_with(L"$this"))))
+            return sText;
+    }
+    const std::size_t nLength = DocTypeLength(sText.substr(nAt), m_nTypeDepth);
+    const std::wstring_view sMore = sText.substr(nAt, nLength);
+    std::wstring_view sRest = sText.substr(nAt + nLength);
+    const ISynRegion* pFunction = m_php.m_pFunction->m_pName;
+    std::size_t nNameAt = 0;
+    switch (nType)
+    {
+    case kOpenReturn:
+        if (sMore.empty())
+            break;
+        m_block.m_sReturnType += sMore;
+        m_block.m_pOwner = pFunction;
+        m_bInReturn = 1;
+        break;
+    case kOpenVar:
+        if (sMore.empty())
+            break;
+        m_block.m_sVarType += sMore;
+        m_block.m_pOwner = m_php.m_pVar->m_pName;
+        break;
+    case kOpenParam:
+    {
+        if (m_block.m_aParamTexts.empty())
+            m_block.m_aParamTexts.emplace_back();
+        std::wstring& sParam = m_block.m_aParamTexts.back();
+        sParam += sMore;
+        m_sParamLines += sMore;
+        const std::wstring_view sName =
+            sParam.empty() ? std::wstring_view() : LeadingVariable(sRest, nNameAt);
+        if (!sName.empty())
+        {
+            (sParam += L' ') += sName;
+            (m_sParamLines += L' ') += sName;
+            sRest.remove_prefix(nNameAt + sName.size());
+        }
+        if (!sMore.empty())
+        {
+            m_block.m_pOwner = pFunction;
+            m_bInParam = 1;
+        }
+        break;
+    }
+    case kOpenProperty:
+    {
+        m_sPropertyType += sMore;
+        std::wstring_view sName = LeadingVariable(sRest, nNameAt);
+        if (sName.empty())
+            break;
+        // The type and the name lie on the content's first line.
+        const int nNameX = r.m_ptStart.x + static_cast<int>(nAt + nLength + nNameAt);
+        const CTextPoint ptName(nNameX, r.m_ptStart.y);
+        const CTextPoint ptNameEnd(nNameX + static_cast<int>(sName.size()), r.m_ptStart.y);
+        sRest.remove_prefix(nNameAt + sName.size());
+        while (!sName.empty() && sName.front() != L'$')
+            sName.remove_prefix(1);
+        sName.remove_prefix(1);
+        if (!sName.empty())
+            m_aProperties.push_back({std::wstring(sName), m_sPropertyType, ptName, ptNameEnd});
+        break;
+    }
+    case kNoOpenType:
+        break;
+    }
+    return sRest;
 }
 
 void CPhpDocSemanticParser::OnParseEnd()

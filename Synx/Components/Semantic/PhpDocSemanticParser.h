@@ -182,6 +182,28 @@ private:
     int m_bInParam = 0;
     int m_bInReturn = 0;
     int m_bRangesOnly = 0;
+
+    // The lexer ends a tag's type region at its first word, or makes none when the type begins
+    // with "?" or "\": "@return WP_Post[]|int[] The posts." gives "WP_Post" and the content
+    // "[]|int[] The posts.". The content right after a tag word or a type region goes on with the
+    // type (and a parameter's or property's name after it, when the lexer made no region of it).
+    enum EOpenType : std::uint8_t
+    {
+        kNoOpenType,
+        kOpenReturn,
+        kOpenVar,
+        kOpenParam,
+        kOpenProperty,
+    };
+    // Opens the tag's type at the end of r: bBegun when r is a type region, whose text is sType.
+    void OpenType(EOpenType nType, const SStateRegion& r, bool bBegun, std::wstring_view sType = {});
+    // The rest of the content's text after what goes on with the open type; the type is closed.
+    std::wstring_view ContinueType(const SStateRegion& r, std::wstring_view sText);
+    EOpenType m_nOpenType = kNoOpenType;
+    bool m_bTypeBegun = false;
+    // The brackets ("<", "{", "(", "[") the type has open: "array<int," then " Foo>".
+    int m_nTypeDepth = 0;
+    CTextPoint m_ptTypeEnd;
 };
 
 } // namespace QM::SyntaxParser

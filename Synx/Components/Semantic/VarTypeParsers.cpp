@@ -583,6 +583,7 @@ void CPhpVarTypeParser::StartPass()
     m_nState = WaitVariable;
     m_aChain.clear();
     m_bInMatch = false;
+    m_bInForeach = false;
     m_bOwnFunctionsRead = false;
     m_ownFunctions.clear();
 }
@@ -633,7 +634,40 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             m_sVariable = Trimmed(r);
             m_nState = AfterVariable;
         }
+        else if (R == base.m_pKeyword && Trimmed(r) == L"foreach")
+            m_nState = ForeachOpen;
         return false;
+    case ForeachOpen:
+        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
+        {
+            m_aChain.clear();
+            m_bInMatch = false;
+            m_bInForeach = true;
+            m_ptAssign = r.m_ptEnd;
+            m_nState = ChainStart;
+            return false;
+        }
+        m_nState = WaitVariable;
+        return true;
+    case ForeachVariable:
+        if (R == m_php.m_pVar->m_pName)
+        {
+            m_sVariable = Trimmed(r);
+            m_nState = ForeachAfterVariable;
+        }
+        // "as &$post": by reference.
+        else if (R != base.m_pBase && R != m_php.m_pVar->m_pDollar)
+            return EndChain();
+        return false;
+    case ForeachAfterVariable:
+        if (R == base.m_pEqualMore)
+        {
+            m_nState = ForeachVariable;
+            return false;
+        }
+        if (R == base.m_pCloseBracket && LastChar(r) == L')')
+            RecordType(m_php.m_pVar->m_pName, m_sVariable, m_ptAssign, m_sElementType);
+        return EndChain();
     case AfterVariable:
         if (R == base.m_pAssign)
         {
@@ -738,6 +772,16 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             m_nState = AfterMemberSep;
             return false;
         }
+        if (m_bInForeach)
+        {
+            if (R != base.m_pKeyword || Trimmed(r) != L"as")
+                return EndChain();
+            m_sElementType = ElementTypeOf(GetChainType(m_aChain, m_ptAssign));
+            if (m_sElementType.empty())
+                return EndChain();
+            m_nState = ForeachVariable;
+            return false;
+        }
         if (!m_bInMatch)
         {
             Record();
@@ -806,6 +850,7 @@ bool CPhpVarTypeParser::EndChain()
         return true;
     }
     m_bInMatch = false;
+    m_bInForeach = false;
     m_nState = WaitVariable;
     return false;
 }

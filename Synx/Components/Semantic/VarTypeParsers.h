@@ -300,6 +300,12 @@ private:
         MatchSubject,
         // In a match's arms, waiting for the "=>" of the next one.
         MatchArms,
+        // "foreach" up to its "(".
+        ForeachOpen,
+        // After "as" (or the key's "=>"), waiting for a variable.
+        ForeachVariable,
+        // After a variable of "as": a "=>" makes it the key, the ")" the value.
+        ForeachAfterVariable,
     };
     // True when the region must be handled again in the new state.
     bool Handle(const SStateRegion& r);
@@ -332,6 +338,10 @@ private:
     bool m_bInMatch = false;
     int m_nMatchNesting = 0;
     std::wstring m_sNewClass;
+    // The chain is a foreach's list ("foreach (get_posts() as $post)"): at "as" its type gives
+    // the element type, which types the value's variable at the ")".
+    bool m_bInForeach = false;
+    std::wstring m_sElementType;
 };
 
 class CJSVarTypeParser : public CVarTypeParserBase

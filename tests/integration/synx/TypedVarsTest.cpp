@@ -185,6 +185,19 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         {"an intersection's members", kIntersection, "$m = tv_measure($shape);", "$m->", {L"area", L"label"}, {}},
         {"a parameter of an intersection type", kIntersection, "$shape;", "$shape->", {L"area", L"label"}, {}},
         {"an intersection or null", kIntersection, "$q = tv_maybe();", "$q->", {L"area", L"label"}, {}},
+        // A list ("@return WP_Post[]|int[]") is no object: foreach takes its elements out.
+        {"a list's element in a foreach typed", "<?php\n|\n    \nendforeach;\n", "foreach (get_posts() as $post):",
+         "$post->", {L"ID", L"post_title", L"to_array"}, {}},
+        {"the value of a foreach over a list variable",
+         "<?php\n$posts = get_posts();\nforeach ($posts as $k => &$post) {\n    |\n    \n}\n", "$n = 1;", "$post->",
+         {L"ID", L"to_array"}, {}},
+        {"an enumeration's cases in a foreach", kPromoted, "foreach (TvSuit::cases() as $each):", "$each->",
+         {L"label", L"name", L"value"}, {L"rank"}},
+        {"a variable holding a list", "<?php\n|\n\n", "$x = get_posts();", "$x->", {}, {L"ID", L"to_array"}},
+        {"a same-file generic list",
+         "<?php\nclass TvCee\n{\n    public function cee() {}\n}\n/**\n * @return array<int, TvCee> By id.\n */\n"
+         "function tv_cees() { return []; }\n|\n\n",
+         "foreach (tv_cees() as $c):", "$c->", {L"cee"}, {}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;
@@ -240,6 +253,16 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         // The document is re-parsed half a second after the typing stops; what that gives the
         // list is there well within a few seconds on a busy machine.
         RunUntil(HasAll, 5000);
+        // Where nothing must be offered, what would be wrongly offered gets the time to come.
+        if (c.must.empty())
+            RunUntil(
+                [&] {
+                    const TNames aTexts = List();
+                    return std::any_of(c.mustNot.begin(), c.mustNot.end(), [&](const std::wstring& s) {
+                        return std::find(aTexts.begin(), aTexts.end(), s) != aTexts.end();
+                    });
+                },
+                2000);
         const TNames aTexts = List();
         for (const std::wstring& s : c.must)
             EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())

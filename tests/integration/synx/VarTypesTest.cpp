@@ -92,6 +92,22 @@ enum VtSwitch: string
     case On = 'on';
 }
 
+/**
+ * @return Cee[]|int[] The cees, or their ids.
+ */
+function vt_cees()
+{
+    return [];
+}
+
+/**
+ * @return array<string, Bee>
+ */
+function vt_bees_by_name()
+{
+    return [];
+}
+
 class LoopOne extends LoopTwo
 {
     public $one;
@@ -116,7 +132,9 @@ protected:
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         m_pModel = Open(L"typesmodel.php", kModel);
         ASSERT_NE(m_pModel, nullptr);
-        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"ceeRun") && ModelHolds(L"makeGee") && ModelHolds(L"two"); }));
+        ASSERT_TRUE(RunUntil([] {
+            return ModelHolds(L"ceeRun") && ModelHolds(L"makeGee") && ModelHolds(L"two") && ModelHolds(L"vt_bees_by_name");
+        }));
     }
 
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> ParserDocument(CQuillmereDoc* pDoc)
@@ -192,6 +210,19 @@ TEST_F(VarTypes, FullPassesTypeTheAssignedVariablesFromTheirRightHandChains)
         {"a function made a callable", L"t16.php", "<?php\n$len = strlen(...);\n", L"len", L"Closure"},
         {"a method made a callable", L"t17.php", "<?php\n$mk = Cls::m(...);\n", L"mk", L"Closure"},
         {"spread arguments are a call", L"t18.php", "<?php\n$g2 = makeGee(...$args);\n", L"g2", L"Gee"},
+        // A doc comment's list is a list, not an object; foreach takes its elements out.
+        {"a list is kept whole", L"t19.php", "<?php\n$all = vt_cees();\n", L"all", L"Cee[]|int[]"},
+        {"a foreach's value over a list call", L"t20.php", "<?php\nforeach (vt_cees() as $one) {}\n", L"one",
+         L"Cee|int"},
+        {"a foreach's key and value over a list variable", L"t21.php",
+         "<?php\nfunction vt_f()\n{\n    $all = vt_bees_by_name();\n    foreach ($all as $name => &$bee) {\n"
+         "        $m = $bee->make();\n    }\n}\n",
+         L"m", L"Cee"},
+        {"a foreach's key is not its value", L"t22.php",
+         "<?php\nforeach (vt_bees_by_name() as $key => $bee) {}\n", L"key", L""},
+        {"a foreach over what is no list", L"t23.php", "<?php\nforeach (makeGee() as $g) {}\n", L"g", L""},
+        {"a foreach over a literal array, then an assignment", L"t24.php",
+         "<?php\nforeach ([1, 2] as $v) {}\n$b3 = new Bee;\n", L"b3", L"Bee"},
         {"document.getElementById gives an element", L"t1.js", "var el = document.getElementById('x');\n", L"el",
          L"DOMElement"},
         {"an index of getElementsByTagName gives the collection's element type", L"t2.js",

@@ -111,6 +111,72 @@ TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
                                    L"\n\nParameters:\n    int $a\n    int $b\n    int $c");
 }
 
+// The lexer's type regions end at the first word (or are not made before "?" and "\\"): the
+// whole type reaches the tree, a list told from an object, and the description stays the rest.
+TEST_F(PhpDocTest, ATagsWholeTypeReachesTheTree)
+{
+    const struct
+    {
+        const wchar_t* szTag;
+        const wchar_t* szReturn;
+        std::vector<std::wstring> aParams;
+        const wchar_t* szHelpEnd;
+    } aCases[] = {
+        {L"@return WP_Post[]|int[] The posts.", L"WP_Post[]|int[]", {L"a"}, L"Return:\n   The posts"},
+        {L"@return array<int, Cee> By id.", L"array<int, Cee>", {L"a"}, L"Return:\n   By id"},
+        {L"@return list<Foo>", L"list<Foo>", {L"a"}, L"Does."},
+        {L"@return iterable<string, Foo|Bar> Each.", L"iterable<string, Foo|Bar>", {L"a"}, L"Return:\n   Each"},
+        {L"@return ?Foo Or none.", L"?Foo", {L"a"}, L"Return:\n   Or none"},
+        {L"@return \\NS\\Foo|null", L"\\NS\\Foo|null", {L"a"}, L"Does."},
+        {L"@return array{a: int, b: Foo} A shape.", L"array{a: int, b: Foo}", {L"a"}, L"Return:\n   A shape"},
+        {L"@return int|null desc", L"int|null", {L"a"}, L"Return:\n   desc"},
+        {L"@return (A&B)|null", L"(A&B)|null", {L"a"}, L"Does."},
+        {L"@return", L"", {L"a"}, L"Does."},
+        {L"@return $this", L"$this", {L"a"}, L"Does."},
+        {L"@param ?Foo $a The foo.", L"", {L"?Foo $a"}, L"?Foo $a - The foo"},
+        {L"@param array<int, Foo> $a The foos.", L"", {L"array<int, Foo> $a"}, L"array<int, Foo> $a - The foos"},
+        {L"@param \\NS\\Foo[] ...$a", L"", {L"\\NS\\Foo[] ...$a"}, L"\\NS\\Foo[] ...$a"},
+        {L"@param $a Untyped.", L"", {L"$a"}, L"$a - Untyped"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szTag));
+        SPhpDocument document(m_regions,
+                              std::wstring(L"<?php\n/**\n * Does.\n *\n * ") + c.szTag +
+                                  L"\n */\nfunction f($a) {}\n",
+                              false, {m_pDoc});
+        const SSemanticTreeNode f = Node(document, L"f");
+        EXPECT_EQ(f.m_Info->m_sReturnType, c.szReturn);
+        EXPECT_EQ(f.m_Info->m_aParams, c.aParams);
+        const std::wstring sHelp = f.m_Info->m_sValue;
+        EXPECT_TRUE(sHelp.ends_with(c.szHelpEnd)) << Win::ToUtf8(sHelp);
+    }
+
+    // A variable's and a property's type alike.
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * @property ?Foo $maybe\n"
+                          L" * @property Foo[] $many\n"
+                          L" */\n"
+                          L"class K {}\n"
+                          L"/**\n"
+                          L" * @var WP_Post[]\n"
+                          L" */\n"
+                          L"$posts = 1;\n"
+                          L"/**\n"
+                          L" * @var ?WP_Term The term.\n"
+                          L" */\n"
+                          L"$term = 1;\n",
+                          false, {m_pDoc});
+    EXPECT_EQ(Node(document, L"posts").m_Info->m_sType, L"WP_Post[]");
+    EXPECT_EQ(Node(document, L"term").m_Info->m_sType, L"?WP_Term");
+    const SSemanticTreeNode maybe = Node(document, L"maybe");
+    EXPECT_EQ(maybe.m_Info->m_sType, L"?Foo");
+    EXPECT_EQ(Pt(maybe.m_ptStart) + L"-" + Pt(maybe.m_ptEnd), L"2:18-2:24");
+    EXPECT_EQ(Node(document, L"many").m_Info->m_sType, L"Foo[]");
+}
+
 // A stand-in declared before the real function (a file of stubs, then the library): each comment
 // describes its own declaration, whose head is the text from its name to its body.
 TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
