@@ -74,19 +74,24 @@ private:
     void Extend(SStateRegion& record, bool& bOpen, const QM::Base::CTextPoint& lead,
                 const QM::Base::CTextPoint& end)
     {
+        // The points are taken once and written from there, never read back from the record:
+        // a point is written as its two numbers, and reading it back whole at once stalls on
+        // every token.
+        const QM::Base::CTextPoint ptEnd = end;
         if (!bOpen)
         {
             // Field by field: a whole fresh record built on the stack and copied in
             // costs a stalled load on every region opened.
+            const QM::Base::CTextPoint ptLead = lead;
             record.m_nValid = 10;
             record.m_pRegion = nullptr;
             record.m_nContext = 0;
-            record.m_ptStart = lead;
-            m_ptLastStart = record.m_ptStart;
+            record.m_ptStart = ptLead;
+            m_ptLastStart = ptLead;
             bOpen = true;
         }
-        record.m_ptEnd = end;
-        m_ptLastEnd = record.m_ptEnd;
+        record.m_ptEnd = ptEnd;
+        m_ptLastEnd = ptEnd;
     }
     // CloseRegions when one of the records closes.
     void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
