@@ -110,28 +110,9 @@ CPhpDocSemanticParser::CPhpDocSemanticParser(CDefRegions* pRegions) : m_php(PhpR
 void CPhpDocSemanticParser::ListDocKinds()
 {
     const SPhpCommentSet& comment = *m_php.m_pComment;
-    m_aDocKinds = {comment.m_aComment[3],   comment.m_pDocContent,    comment.m_pDocCommand,
-                   comment.m_pDocParamType, comment.m_pDocParamName,  comment.m_pDocReturn,
-                   comment.m_pDocVarType,   comment.m_pDocParamType2, comment.m_pDocParamName2};
-    // The first shift that gives every kind a slot of its own (the kinds are objects of some
-    // dozens of bytes made one after another: the bits above the lowest few tell them apart).
-    m_bDocKindsByList = true;
-    for (unsigned nShift = 3; nShift < 24 && m_bDocKindsByList; ++nShift)
-    {
-        m_aDocKindSlots.fill(nullptr);
-        bool bApart = true;
-        for (const ISynRegion* pKind : m_aDocKinds)
-        {
-            const ISynRegion*& pSlot = m_aDocKindSlots[DocKindSlot(pKind, nShift)];
-            bApart = bApart && pKind && (!pSlot || pSlot == pKind);
-            pSlot = pKind;
-        }
-        if (bApart)
-        {
-            m_nDocKindShift = nShift;
-            m_bDocKindsByList = false;
-        }
-    }
+    m_docKinds = TRegionKinds<9>({comment.m_aComment[3], comment.m_pDocContent, comment.m_pDocCommand,
+                                  comment.m_pDocParamType, comment.m_pDocParamName, comment.m_pDocReturn,
+                                  comment.m_pDocVarType, comment.m_pDocParamType2, comment.m_pDocParamName2});
 }
 
 CPhpDocSemanticParser::~CPhpDocSemanticParser()
@@ -196,11 +177,7 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
 
 inline bool CPhpDocSemanticParser::MayRead(const SStateRegion& r) const
 {
-    if (m_bInDoc)
-        return true;
-    if (m_bDocKindsByList) [[unlikely]]
-        return std::find(m_aDocKinds.begin(), m_aDocKinds.end(), r.m_pRegion) != m_aDocKinds.end();
-    return m_aDocKindSlots[DocKindSlot(r.m_pRegion, m_nDocKindShift)] == r.m_pRegion;
+    return m_bInDoc || m_docKinds.Holds(r.m_pRegion);
 }
 
 bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
@@ -210,8 +187,6 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
     // listed again at each pass).
     if (!MayRead(r))
         return false;
-    if (!m_bInDoc && std::find(m_aDocKinds.begin(), m_aDocKinds.end(), r.m_pRegion) == m_aDocKinds.end())
-        return false;
     TrackComment(r);
     if (!m_bRangesOnly)
         ReadTag(r);
@@ -220,20 +195,18 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
 
 void CPhpDocSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
 {
-    if (m_bDocKindsByList) [[unlikely]]
+    if (m_docKinds.ByList()) [[unlikely]]
     {
         for (std::size_t i = 0; i < nCount; ++i)
             if (MayRead(pFirst[i]))
                 CPhpDocSemanticParser::OnRegion(pFirst[i]);
         return;
     }
-    // MayRead, with the shift and the slots where the loop keeps them.
-    const unsigned nShift = m_nDocKindShift;
-    const auto& aSlots = m_aDocKindSlots;
+    // MayRead, with the kinds known to have their slots.
     for (std::size_t i = 0; i < nCount; ++i)
     {
         const ISynRegion* pKind = pFirst[i].m_pRegion;
-        if (m_bInDoc || aSlots[DocKindSlot(pKind, nShift)] == pKind)
+        if (m_bInDoc || m_docKinds.InSlot(pKind))
             CPhpDocSemanticParser::OnRegion(pFirst[i]);
     }
 }

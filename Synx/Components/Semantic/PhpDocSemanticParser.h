@@ -8,6 +8,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Synx/Components/Semantic/RegionKinds.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <array>
@@ -126,7 +127,7 @@ private:
 
     // Valid until the next call.
     std::wstring_view TextOf(const SStateRegion& r);
-    // Fills m_aDocKinds from the region table.
+    // Fills m_docKinds from the region table.
     void ListDocKinds();
     void TrackComment(const SStateRegion& r);
     void ReadTag(const SStateRegion& r);
@@ -156,20 +157,7 @@ private:
     int m_bInDoc = 0;
     // The kinds of region that tell something outside a doc comment: its opener and the doc
     // kinds (read only from inside one, yet read wherever they come).
-    std::array<const ISynRegion*, 9> m_aDocKinds{};
-    // The same, each in a slot of its own picked by its address (DocKindSlot): a region is of
-    // them when its kind stands in its slot, one look for every region of the text and no other
-    // kind taken for one. With no shift found that sets them apart (m_bDocKindsByList), they
-    // are looked for in the list.
-    static constexpr std::size_t kDocKindSlots = 32;
-    std::array<const ISynRegion*, kDocKindSlots> m_aDocKindSlots{};
-    unsigned m_nDocKindShift = 4;
-    bool m_bDocKindsByList = false;
-    static std::size_t DocKindSlot(const ISynRegion* pKind, unsigned nShift)
-    {
-        const auto n = reinterpret_cast<std::uintptr_t>(pKind);
-        return static_cast<std::size_t>(n >> nShift) & (kDocKindSlots - 1);
-    }
+    TRegionKinds<9> m_docKinds;
     std::shared_ptr<ISemanticParserBase> m_spPhpParser;
     // A pass's reader while the pass runs (it holds the whole text as the pass began), the
     // document's between passes.

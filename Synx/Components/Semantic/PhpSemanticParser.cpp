@@ -62,6 +62,11 @@ CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)
     m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
     m_ptNeededEnd = CTextPoint(0, 0);
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    m_docKinds = TRegionKinds<10>({comment.m_aComment[3], comment.m_aComment[4], comment.m_pDocContent,
+                                   comment.m_pDocCommand, comment.m_pDocParamType, comment.m_pDocParamName,
+                                   comment.m_pDocReturn, comment.m_pDocVarType, comment.m_pDocParamType2,
+                                   comment.m_pDocParamName2});
 }
 
 CPhpSemanticParser::~CPhpSemanticParser()
@@ -439,7 +444,11 @@ void CPhpSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCo
     // stored end, which a parse made once, being whole, never is) leaves the rest of its line.
     for (std::size_t i = 0; i < nCount; ++i)
     {
-        if (m_nState == FunctionBodySkipped && (i = PassSkippedBody(pFirst, i, nCount)) == nCount)
+        if (m_nState == FunctionBodySkipped)
+            i = PassSkippedBody(pFirst, i, nCount);
+        else if ((m_nState == Scope || m_nState == ClassBody) && MayPassInScope(pFirst[i].m_pRegion))
+            i = PassCommentsInScope(pFirst, i, nCount);
+        if (i == nCount)
             break;
         if (CPhpSemanticParser::OnRegion(pFirst[i]))
             while (i + 1 < nCount && pFirst[i + 1].m_ptStart.y == pFirst[i].m_ptStart.y)
@@ -491,6 +500,56 @@ std::size_t CPhpSemanticParser::PassSkippedBody(const SStateRegion* pRegions, st
         pLast = &r;
         chLastBracket = chBracket;
     }
+    return EndPass(pRegions, nFrom, i, pLast, chLastBracket);
+}
+
+inline bool CPhpSemanticParser::MayPassInScope(const ISynRegion* R) const
+{
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    return R == comment.m_aComment[0] || R == comment.m_aComment[1] || R == comment.m_aComment[2] ||
+           m_docKinds.Holds(R) || (m_nState == Scope && R == m_php.m_pBase->m_pBase);
+}
+
+std::size_t CPhpSemanticParser::PassCommentsInScope(const SStateRegion* pRegions, std::size_t i, std::size_t nCount)
+{
+    // Between the declarations of the top level and of a class body stand their doc comments,
+    // a region for each stretch of each line: there a comment is no declaration, no type and no
+    // modifier, and leaves the state the scope's own (HandleScope); at the top level a stretch
+    // of blanks and marks does the same. What a comment or a line end is to the region after it
+    // is NoteLast's. Such a stretch is passed over in file mode, as PassSkippedBody passes a
+    // body's.
+    if (!m_bFileMode || m_bRecording || m_bReadWhole || m_bAnonymous || m_nAttributeDepth >= 0 || m_aStack.empty() ||
+        m_nState != m_aStack.back().nReturn ||
+        (m_nState == ClassBody && m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1))
+        return i;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    const ISynRegion* const pBlanks = m_nState == Scope ? base.m_pBase : nullptr;
+    const SStateRegion* pLast = nullptr;
+    const std::size_t nFrom = i;
+    for (; i < nCount; ++i)
+    {
+        const SStateRegion& r = pRegions[i];
+        const ISynRegion* R = r.m_pRegion;
+        if (R == comment.m_aComment[0] || R == comment.m_aComment[1] || R == comment.m_aComment[2])
+            continue;
+        if (R == pBlanks)
+        {
+            if (r.m_ptEnd.y == r.m_ptStart.y)
+                pLast = &r;
+            continue;
+        }
+        // A doc comment's opener and contents are kept as the last region (NoteLast).
+        if (!m_docKinds.Holds(R))
+            break;
+        pLast = &r;
+    }
+    return EndPass(pRegions, nFrom, i, pLast, 0);
+}
+
+std::size_t CPhpSemanticParser::EndPass(const SStateRegion* pRegions, std::size_t nFrom, std::size_t i,
+                                        const SStateRegion* pLast, wchar_t chLastBracket)
+{
     if (i == nFrom)
         return i;
     m_nHeard += i - nFrom;

@@ -27,6 +27,7 @@
 #include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Synx/Components/Semantic/CallTracker.h"
 #include "Synx/Components/Semantic/ChildKey.h"
+#include "Synx/Components/Semantic/RegionKinds.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
@@ -141,6 +142,15 @@ private:
     // last region kept (NoteLast), when the state allows; the index of the first region left to
     // OnRegion (nCount when none is).
     std::size_t PassSkippedBody(const SStateRegion* pRegions, std::size_t i, std::size_t nCount);
+    // The same for the comments (and at the top level the blanks) between the declarations of
+    // the top level or a class body.
+    std::size_t PassCommentsInScope(const SStateRegion* pRegions, std::size_t i, std::size_t nCount);
+    // Whether a region of that kind may begin such a stretch (false: it is read by OnRegion).
+    bool MayPassInScope(const ISynRegion* R) const;
+    // What a pass over the regions [nFrom, i) leaves as OnRegion would have: the regions heard,
+    // the last one received and the last one kept (pLast, with its bracket; null: none); i.
+    std::size_t EndPass(const SStateRegion* pRegions, std::size_t nFrom, std::size_t i, const SStateRegion* pLast,
+                        wchar_t chLastBracket);
     // Keeps r for the region after it to be read by (Last), unless it is a comment or a line end.
     void NoteLast(const SStateRegion& r, wchar_t chBracket);
     // A constant named by r under parent, opened (as nKind) unless it is there already.
@@ -295,6 +305,8 @@ private:
     std::vector<SAreaRange> m_aAreasAfter;
     // What LastChar reads the text through.
     CRegionText m_lastChar;
+    // The doc comment's opener and contents, which NoteLast keeps, unlike the other comments.
+    TRegionKinds<10> m_docKinds;
 };
 
 } // namespace QM::SyntaxParser

@@ -338,6 +338,12 @@ TEST_F(PhpDocTest, RegionsHandedOverInRunsGiveTheTreeAndDocsOfRegionsHandedOverO
                      L" The thing.\n */\nfunction f" + sN + L"($a) { return $a; }\n"
                      L"class C" + sN + L" {\n    /** @var Bar" + sN + L" */\n    public $p;\n"
                      L"    /**\n     * @param string $s\n     */\n    function m($s) {}\n}\n";
+            // Comments between the declarations of a class body and the top level, properties
+            // typed with marks, and a doc comment where a keyword asks what came before it.
+            sText += L"<?php\nclass U" + sN + L" {\n    /** Doc. */\n    public A|B $p;\n    // note\n"
+                     L"    protected ?\\NS\\C $q;\n    # hash\n    private (A&B)|null $r;\n"
+                     L"    public static function s(): A|B { return $this->p; }\n}\n/* top */\n"
+                     L"new/** d */class { function m" + sN + L"() {} };\nU" + sN + L"::/** d */function;\n";
         }
     }
     const auto read = [](SPhpDocument& document, CPhpDocSemanticParser& doc)
