@@ -53,3 +53,46 @@ TEST(EmberlineTables, PathsOneCharacterApartKeepEntriesOfTheirOwn)
 }
 
 } // namespace
+
+namespace
+{
+
+// A file's entry comes back as it was set, whatever its names hold, with the "this" defaults
+// under its own pairs; added pairs join it and a property already there keeps its class.
+TEST(EmberlineTables, FileEntriesComeBackAsSetAndAddedPairsJoinThem)
+{
+    const std::wstring sNul(L"a\0b", 3);
+    const std::wstring sLong(70000, L'x');
+    const std::vector<TEMVariablesMap> aEntries = {
+        {},
+        {{L"this", {{L"email", L"email"}, {L"posts", L"Post_model"}}}},
+        {{L"", {{L"", L""}}}, {L"v", {}}},
+        {{sNul, {{sNul, sLong}, {L"\U0001F600", std::wstring(1, static_cast<wchar_t>(0xFFFFFFFFu))}}},
+         {L"this", {{L"benchmark", L"Mine"}}}},
+    };
+    CEMObjectPropertiesTable table;
+    const TEMPropertyMap defaults = table.GetThis();
+    for (std::size_t i = 0; i < aEntries.size(); ++i)
+    {
+        const std::wstring sPath = L"/site/f" + std::to_wstring(i) + L".php";
+        table.SetFileEntry(sPath, aEntries[i]);
+        TEMVariablesMap expected = aEntries[i];
+        expected[L"this"].insert(defaults.begin(), defaults.end());
+        EXPECT_EQ(table.GetFileEntry(sPath), expected) << "entry " << i;
+    }
+
+    const std::wstring sPath = L"/site/f3.php";
+    table.AddToFileEntry(sPath, {{sNul, {{sNul, L"Other"}, {L"new", L"New"}}}, {L"w", {{L"p", L"P"}}}, {L"e", {}}});
+    TEMVariablesMap expected = aEntries[3];
+    expected[sNul][L"new"] = L"New";
+    expected[L"w"][L"p"] = L"P";
+    expected[L"e"];
+    expected[L"this"].insert(defaults.begin(), defaults.end());
+    EXPECT_EQ(table.GetFileEntry(sPath), expected);
+    // A whole pass's entry replaces what was there.
+    table.SetFileEntry(sPath, {{L"z", {{L"q", L"Q"}}}});
+    EXPECT_EQ(table.GetFileEntry(sPath), (TEMVariablesMap{{L"z", {{L"q", L"Q"}}}, {L"this", defaults}}));
+    EXPECT_EQ(table.GetFileCount(), aEntries.size());
+}
+
+} // namespace

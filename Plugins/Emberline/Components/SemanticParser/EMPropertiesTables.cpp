@@ -1,7 +1,9 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -102,8 +104,58 @@ std::pmr::string PathKey(std::wstring_view sPath, std::pmr::polymorphic_allocato
     return sKey;
 }
 
-// The file's entry in the object table, made empty when there is none.
-EMTables::TVariables& FileEntryOf(EMTables::TByPath<EMTables::TVariables>& files, std::wstring_view sPath)
+// A file's entry as texts in one string: each variable's name, its count of properties (one
+// character) and each property's name and class. A project's run keeps an entry for each of its
+// thousands of files, a few variables and properties each: as maps of strings they took a dozen
+// blocks a file and a walk of scattered nodes to make.
+EMTables::TPackedEntry Packed(const TEMVariablesMap& variables, std::pmr::polymorphic_allocator<wchar_t> allocator)
+{
+    std::size_t nCharacters = 0;
+    std::size_t nTexts = 0;
+    for (const auto& [sVariable, properties] : variables)
+    {
+        nCharacters += sVariable.size() + 1;
+        nTexts += 2 + 2 * properties.size();
+        for (const auto& [sProperty, sClass] : properties)
+            nCharacters += sProperty.size() + sClass.size();
+    }
+    EMTables::TPackedEntry entry(allocator);
+    entry.reserve(nCharacters, nTexts);
+    for (const auto& [sVariable, properties] : variables)
+    {
+        entry.push_back(sVariable);
+        const wchar_t chCount = static_cast<wchar_t>(properties.size());
+        entry.push_back(std::wstring_view(&chCount, 1));
+        for (const auto& [sProperty, sClass] : properties)
+        {
+            entry.push_back(sProperty);
+            entry.push_back(sClass);
+        }
+    }
+    return entry;
+}
+
+// (The table makes its entries in its pool, as it makes their keys.)
+static_assert(std::uses_allocator_v<EMTables::TPackedEntry, std::pmr::polymorphic_allocator<std::byte>>);
+
+TEMVariablesMap Unpacked(const EMTables::TPackedEntry& entry)
+{
+    TEMVariablesMap variables;
+    for (auto it = entry.begin(); it != entry.end();)
+    {
+        TEMPropertyMap& properties =
+            variables.emplace_hint(variables.end(), std::wstring(*it++), TEMPropertyMap())->second;
+        for (auto n = static_cast<std::size_t>((*it++)[0]); n > 0; --n)
+        {
+            std::wstring sProperty(*it++);
+            properties.emplace_hint(properties.end(), std::move(sProperty), std::wstring(*it++));
+        }
+    }
+    return variables;
+}
+
+// The file's entry, made empty when there is none.
+EMTables::TPackedEntry& FileEntryOf(EMTables::TByPath<EMTables::TPackedEntry>& files, std::wstring_view sPath)
 {
     return files.try_emplace(PathKey(sPath, files.get_allocator())).first->second;
 }
@@ -115,25 +167,11 @@ template <class TFrom> void AddProperties(EMTables::TProperties& to, const TFrom
         to.emplace(std::wstring_view(sProperty), std::wstring_view(sClass));
 }
 
-void AddVariables(EMTables::TVariables& to, const TEMVariablesMap& from)
-{
-    for (const auto& [sVariable, properties] : from)
-        AddProperties(EntryOf(to, sVariable), properties);
-}
-
 TEMPropertyMap Copy(const EMTables::TProperties& properties)
 {
     TEMPropertyMap map;
     for (const auto& [sProperty, sClass] : properties)
         map.emplace_hint(map.end(), std::wstring(sProperty), std::wstring(sClass));
-    return map;
-}
-
-TEMVariablesMap Copy(const EMTables::TVariables& variables)
-{
-    TEMVariablesMap map;
-    for (const auto& [sVariable, properties] : variables)
-        map.emplace_hint(map.end(), std::wstring(sVariable), Copy(properties));
     return map;
 }
 
@@ -216,16 +254,19 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
+    EMTables::TPackedEntry packed = Packed(variables, m_files.get_allocator());
     std::lock_guard lock(m_lock);
-    EMTables::TVariables& entry = FileEntryOf(m_files, sPath);
-    entry.clear();
-    AddVariables(entry, variables);
+    FileEntryOf(m_files, sPath) = std::move(packed);
 }
 
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
     std::lock_guard lock(m_lock);
-    AddVariables(FileEntryOf(m_files, sPath), variables);
+    EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath);
+    TEMVariablesMap merged = Unpacked(entry);
+    for (const auto& [sVariable, properties] : variables)
+        merged[sVariable].insert(properties.begin(), properties.end());
+    entry = Packed(merged, m_files.get_allocator());
 }
 
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const
@@ -235,7 +276,7 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
     {
         std::lock_guard lock(m_lock);
         if (const auto it = m_files.find(std::string_view(PathKey(sPath))); it != m_files.end())
-            result = Copy(it->second);
+            result = Unpacked(it->second);
         if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
             defaults = it->second;
     }

@@ -9,6 +9,8 @@
 // reads them, so every access takes the table's own lock. No other lock is taken while one is
 // held, except that a caller of WithProperties runs its function under the class table's lock.
 
+#include "Lib/pluginkit/PackedTexts.h"
+
 #include <functional>
 #include <map>
 #include <memory_resource>
@@ -29,9 +31,8 @@ using TEMVariablesMap = std::map<std::wstring, TEMPropertyMap>;
 namespace EMTables
 {
 using TString = std::pmr::wstring;
+using TPackedEntry = QM::PluginKit::CPackedTexts<TString>;
 using TProperties = std::map<TString, TString, std::less<>, std::pmr::polymorphic_allocator<std::pair<const TString, TString>>>;
-using TVariables =
-    std::map<TString, TProperties, std::less<>, std::pmr::polymorphic_allocator<std::pair<const TString, TProperties>>>;
 // Looked up by any text.
 struct SHash
 {
@@ -109,7 +110,7 @@ private:
     mutable std::recursive_mutex m_lock;
     std::pmr::unsynchronized_pool_resource m_pool;
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long
-    // beginnings.
-    EMTables::TByPath<EMTables::TVariables> m_files{&m_pool};
+    // beginnings. Each entry in one string (Packed in the source).
+    EMTables::TByPath<EMTables::TPackedEntry> m_files{&m_pool};
     TEMVariablesMap m_defaults;
 };

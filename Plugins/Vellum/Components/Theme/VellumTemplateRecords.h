@@ -5,10 +5,8 @@
 // Positions are (column, line) from 0; ranges end exclusively.
 
 #include "Lib/buffer/TextPoint.h"
+#include "Lib/pluginkit/PackedTexts.h"
 
-#include <cstddef>
-#include <initializer_list>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,69 +44,10 @@ struct SJDocStatement
     bool operator==(const SJDocStatement&) const = default;
 };
 
-// Texts one after another in one string, each after a character that holds its length: a
-// call's name and arguments (a template makes tens of thousands of calls of one or two arguments
-// each) in one block of the heap, instead of one for the name, one for the list and one for each
-// argument. Read as a list of views into it.
-class CPackedTexts
-{
-public:
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::wstring_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::wstring_view;
-
-        const_iterator() = default;
-        std::wstring_view operator*() const { return {m_p + 1, static_cast<std::size_t>(*m_p)}; }
-        const_iterator& operator++()
-        {
-            m_p += 1 + static_cast<std::size_t>(*m_p);
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator it = *this;
-            ++*this;
-            return it;
-        }
-        bool operator==(const const_iterator&) const = default;
-
-    private:
-        friend class CPackedTexts;
-        explicit const_iterator(const wchar_t* p) : m_p(p) {}
-        const wchar_t* m_p = nullptr;
-    };
-
-    CPackedTexts() = default;
-    CPackedTexts(std::initializer_list<std::wstring_view> aTexts)
-    {
-        for (const std::wstring_view s : aTexts)
-            push_back(s);
-    }
-    void push_back(std::wstring_view s)
-    {
-        // (A wide character holds any length a text of the editor has.)
-        if (m_s.empty())
-            m_s.reserve(s.size() + 1 + kRoomAfterFirst);
-        m_s += static_cast<wchar_t>(s.size());
-        m_s += s;
-    }
-    bool empty() const { return m_s.empty(); }
-    std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
-    const_iterator begin() const { return const_iterator(m_s.data()); }
-    const_iterator end() const { return const_iterator(m_s.data() + m_s.size()); }
-    std::vector<std::wstring> ToVector() const { return {begin(), end()}; }
-    bool operator==(const CPackedTexts&) const = default;
-
-private:
-    // Room for more at the first text: a call's one or two arguments, most often short ones.
-    static constexpr std::size_t kRoomAfterFirst = 24;
-    std::wstring m_s;
-};
+// A call's name and arguments in one string (a template makes tens of thousands of calls of one
+// or two arguments each): one block of the heap instead of one for the name, one for the list and
+// one for each argument.
+using CPackedTexts = QM::PluginKit::CPackedTexts<std::wstring>;
 
 // One recognised construct of a PHP block; the fields a kind does not use stay empty.
 struct SPhpBlockItem

@@ -1,19 +1,20 @@
-// The block parser's packed argument list: what goes in comes back, text by text and in order,
-// whatever the texts hold.
+// Texts packed in one string: what goes in comes back, text by text and in order, whatever the
+// texts hold.
 
-#include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
+#include "Lib/pluginkit/PackedTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-using Vellum::CPackedTexts;
+using CPackedTexts = QM::PluginKit::CPackedTexts<std::wstring>;
 
-TEST(VellumPackedTexts, TextsComeBackWholeAndInOrder)
+TEST(PackedTexts, TextsComeBackWholeAndInOrder)
 {
     const std::wstring sNul(L"a\0b", 3);
     const std::wstring sLong(70000, L'x');
@@ -27,12 +28,20 @@ TEST(VellumPackedTexts, TextsComeBackWholeAndInOrder)
         {sLong, L"z"},
         {L"\U0001F600", L"é", L"$a ? 'b' : 'c'"},
     };
+    std::pmr::monotonic_buffer_resource pool;
     for (const std::vector<std::wstring>& aTexts : aCases)
     {
         CPackedTexts packed;
+        // Reserved room or none, in a pool or on the heap: the same texts.
+        QM::PluginKit::CPackedTexts<std::pmr::wstring> reserved(&pool);
+        reserved.reserve(100, aTexts.size());
         for (const std::wstring& s : aTexts)
+        {
             packed.push_back(s);
+            reserved.push_back(s);
+        }
         EXPECT_EQ(packed.ToVector(), aTexts);
+        EXPECT_EQ(reserved.ToVector(), aTexts);
         EXPECT_EQ(packed.size(), aTexts.size());
         EXPECT_EQ(packed.empty(), aTexts.empty());
         std::vector<std::wstring> aRead;
@@ -42,7 +51,7 @@ TEST(VellumPackedTexts, TextsComeBackWholeAndInOrder)
     }
 }
 
-TEST(VellumPackedTexts, ListsAreEqualOnlyWithTheSameTextsInTheSameParts)
+TEST(PackedTexts, ListsAreEqualOnlyWithTheSameTextsInTheSameParts)
 {
     EXPECT_EQ((CPackedTexts{L"ab", L"c"}), (CPackedTexts{L"ab", L"c"}));
     EXPECT_NE((CPackedTexts{L"ab", L"c"}), (CPackedTexts{L"a", L"bc"}));
