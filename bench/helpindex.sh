@@ -30,15 +30,21 @@ files=("$data/php.xml" "$data/html401.xml" "$data/csshelp.xml" "$data/scsshlp.xm
 work=$(mktemp -d /tmp/qm_helpindex.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-wall() {
-  local TIMEFORMAT='%R'
-  { time "$@" >/dev/null 2>&1; } 2>&1
+# Seconds from a command's start to its exit, to the microsecond (bash's own timing gives whole
+# milliseconds, a step of 7 % at these lengths), its output written to the file named first.
+wall_into() {
+  local out=$1
+  shift
+  local from=$EPOCHREALTIME
+  "$@" >"$out" 2>&1 || true
+  local to=$EPOCHREALTIME
+  awk -v a="$from" -v b="$to" 'BEGIN { printf "%.6f\n", b - a }'
 }
+wall() { wall_into /dev/null "$@"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for _ in $(seq "$runs"); do
-  { local_time=$( { TIMEFORMAT='%R'; time "$build/bin/bench_helpindex" "${files[@]}" >"$work/detail" 2>&1; } 2>&1 ); } || true
-  echo "$local_time" >>"$work/ours"
+  wall_into "$work/detail" "$build/bin/bench_helpindex" "${files[@]}" >>"$work/ours"
   sed -n 's/.*all \([0-9.]*\) s$/\1/p' "$work/detail" >>"$work/loads"
   sed -n 's/.*searchable after \([0-9.]*\) s.*/\1/p' "$work/detail" >>"$work/firsts"
   wall xmllint --stream --noout "${files[@]}" >>"$work/xmllint"
