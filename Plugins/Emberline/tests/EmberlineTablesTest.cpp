@@ -96,3 +96,38 @@ TEST(EmberlineTables, FileEntriesComeBackAsSetAndAddedPairsJoinThem)
 }
 
 } // namespace
+
+namespace
+{
+
+// A class's first registration of a property stays; a property named as another property's class
+// is a property of its own; names hold anything.
+TEST(EmberlineTables, AClassKeepsTheFirstClassOfEachPropertyWhateverTheNames)
+{
+    const std::wstring sNul(L"p\0q", 3);
+    CEMClassPropertiesTable table;
+    table.AddProperty(L"Blog", L"a", L"b");
+    table.AddProperty(L"Blog", L"b", L"X");
+    table.AddProperty(L"Blog", L"a", L"Other");
+    table.AddProperty(L"Blog", sNul, L"");
+    table.AddProperty(L"Blog", L"", L"Empty");
+    table.AddProperty(L"Blog", L"p", L"P");
+    table.AddProperty(L"Blog", sNul, L"Late");
+    EXPECT_EQ(table.GetProperties(L"Blog"),
+              (TEMPropertyMap{{L"a", L"b"}, {L"b", L"X"}, {sNul, L""}, {L"", L"Empty"}, {L"p", L"P"}}));
+    // The seven defaults stay and take more.
+    const TEMPropertyMap defaults = table.GetProperties(L"Controller");
+    EXPECT_EQ(defaults.size(), 7u);
+    table.AddProperty(L"Controller", L"benchmark", L"Mine");
+    table.AddProperty(L"Controller", L"mine", L"Mine");
+    TEMPropertyMap expected = defaults;
+    expected[L"mine"] = L"Mine";
+    EXPECT_EQ(table.GetProperties(L"Controller"), expected);
+    EXPECT_EQ(table.GetClassCount(), 2u);
+    EXPECT_TRUE(table.GetProperties(L"Nobody").empty());
+    table.ResetToDefaults();
+    EXPECT_EQ(table.GetProperties(L"Controller"), defaults);
+    EXPECT_EQ(table.GetClassCount(), 1u);
+}
+
+} // namespace

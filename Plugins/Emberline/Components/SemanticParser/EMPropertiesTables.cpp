@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -138,7 +139,7 @@ EMTables::TPackedEntry Packed(const TEMVariablesMap& variables, std::pmr::polymo
 // (The table makes its entries in its pool, as it makes their keys.)
 static_assert(std::uses_allocator_v<EMTables::TPackedEntry, std::pmr::polymorphic_allocator<std::byte>>);
 
-TEMVariablesMap Unpacked(const EMTables::TPackedEntry& entry)
+TEMVariablesMap VariablesOf(const EMTables::TPackedEntry& entry)
 {
     TEMVariablesMap variables;
     for (auto it = entry.begin(); it != entry.end();)
@@ -160,18 +161,26 @@ EMTables::TPackedEntry& FileEntryOf(EMTables::TByPath<EMTables::TPackedEntry>& f
     return files.try_emplace(PathKey(sPath, files.get_allocator())).first->second;
 }
 
-// Adds the pairs; a property already there keeps its class.
-template <class TFrom> void AddProperties(EMTables::TProperties& to, const TFrom& from)
+// A class's properties as texts in one string, each property's name before its class, in the
+// order they came: a project's run keeps an entry for each of its thousands of classes that load
+// a library, one or two properties each. The first class given a property stays.
+void AddFirstProperty(EMTables::TPackedEntry& properties, std::wstring_view sProperty, std::wstring_view sClass)
 {
-    for (const auto& [sProperty, sClass] : from)
-        to.emplace(std::wstring_view(sProperty), std::wstring_view(sClass));
+    for (auto it = properties.begin(); it != properties.end(); std::advance(it, 2))
+        if (*it == sProperty)
+            return;
+    properties.push_back(sProperty);
+    properties.push_back(sClass);
 }
 
-TEMPropertyMap Copy(const EMTables::TProperties& properties)
+TEMPropertyMap PropertiesOf(const EMTables::TPackedEntry& properties)
 {
     TEMPropertyMap map;
-    for (const auto& [sProperty, sClass] : properties)
-        map.emplace_hint(map.end(), std::wstring(sProperty), std::wstring(sClass));
+    for (auto it = properties.begin(); it != properties.end();)
+    {
+        std::wstring sProperty(*it++);
+        map.emplace(std::move(sProperty), std::wstring(*it++));
+    }
     return map;
 }
 
@@ -194,21 +203,23 @@ void CEMClassPropertiesTable::ResetToDefaults()
 {
     std::lock_guard lock(m_lock);
     m_classes.clear();
-    AddProperties(EntryOf(m_classes, L"Controller"), MapOf(kControllerDefaults));
+    EMTables::TPackedEntry& controller = EntryOf(m_classes, L"Controller");
+    for (const auto& [szProperty, szClass] : kControllerDefaults)
+        AddFirstProperty(controller, szProperty, szClass);
 }
 
 void CEMClassPropertiesTable::AddProperty(const std::wstring& sClass, const std::wstring& sProperty,
                                           const std::wstring& sPropertyClass)
 {
     std::lock_guard lock(m_lock);
-    EntryOf(m_classes, sClass).emplace(std::wstring_view(sProperty), std::wstring_view(sPropertyClass));
+    AddFirstProperty(EntryOf(m_classes, sClass), sProperty, sPropertyClass);
 }
 
 TEMPropertyMap CEMClassPropertiesTable::GetProperties(const std::wstring& sClass) const
 {
     std::lock_guard lock(m_lock);
     const auto it = m_classes.find(std::wstring_view(sClass));
-    return it == m_classes.end() ? m_fallback : Copy(it->second);
+    return it == m_classes.end() ? m_fallback : PropertiesOf(it->second);
 }
 
 void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
@@ -216,7 +227,7 @@ void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
 {
     std::lock_guard lock(m_lock);
     const auto it = m_classes.find(std::wstring_view(sClass));
-    fn(it == m_classes.end() ? m_fallback : Copy(it->second));
+    fn(it == m_classes.end() ? m_fallback : PropertiesOf(it->second));
 }
 
 std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() const
@@ -224,7 +235,7 @@ std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() con
     std::lock_guard lock(m_lock);
     std::map<std::wstring, TEMPropertyMap> classes;
     for (const auto& [sClass, properties] : m_classes)
-        classes.emplace(std::wstring(sClass), Copy(properties));
+        classes.emplace(std::wstring(sClass), PropertiesOf(properties));
     return classes;
 }
 
@@ -263,7 +274,7 @@ void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const T
 {
     std::lock_guard lock(m_lock);
     EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath);
-    TEMVariablesMap merged = Unpacked(entry);
+    TEMVariablesMap merged = VariablesOf(entry);
     for (const auto& [sVariable, properties] : variables)
         merged[sVariable].insert(properties.begin(), properties.end());
     entry = Packed(merged, m_files.get_allocator());
@@ -276,7 +287,7 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
     {
         std::lock_guard lock(m_lock);
         if (const auto it = m_files.find(std::string_view(PathKey(sPath))); it != m_files.end())
-            result = Unpacked(it->second);
+            result = VariablesOf(it->second);
         if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
             defaults = it->second;
     }

@@ -32,7 +32,6 @@ namespace EMTables
 {
 using TString = std::pmr::wstring;
 using TPackedEntry = QM::PluginKit::CPackedTexts<TString>;
-using TProperties = std::map<TString, TString, std::less<>, std::pmr::polymorphic_allocator<std::pair<const TString, TString>>>;
 // Looked up by any text.
 struct SHash
 {
@@ -79,7 +78,8 @@ private:
     std::pmr::unsynchronized_pool_resource m_pool;
     // Hashed: a project's run adds to it for every class that loads a library (thousands), and
     // the order is only the copy's.
-    EMTables::THashed<EMTables::TProperties> m_classes{&m_pool};
+    // Each class's properties in one string (AddFirstProperty in the source).
+    EMTables::THashed<EMTables::TPackedEntry> m_classes{&m_pool};
     const TEMPropertyMap m_fallback;
 };
 
