@@ -422,6 +422,8 @@ void CCacher::EndChange()
     m_bChanging = false;
     EndLiveRun();
     EndDelivery();
+    // The step's edits count for the pause a waiting rerun keeps.
+    NoteEdit();
     SyncBackgroundDelivery();
 }
 
@@ -777,12 +779,15 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
 {
     if (!m_pBackground)
         return;
-    if (IsWorkerBusy())
+    // An edit bracket's end (an undo step) while a rerun waits for the pause joins it, as it
+    // joins a run under way: a large file's pass here would hold the window for as long as a
+    // pass takes.
+    if (IsWorkerBusy() || (m_bPauseArmed && m_bBackground))
     {
         AwaitRerun(range);
         return;
     }
-    // Delivered here and now, the delivery is told of the edits a rerun waited for too.
+    // The synchronous parse's delivery, here and now, is told of the edits a rerun waited for.
     if (m_bPauseArmed)
     {
         DisarmPause();
@@ -888,9 +893,14 @@ void CCacher::StopAllWorkers()
 
 void CCacher::Run()
 {
+    NoteEdit();
+    RunFor(m_range);
+}
+
+void CCacher::NoteEdit()
+{
     if (m_fnScheduleIn)
         m_tLastAsked = Now();
-    RunFor(m_range);
 }
 
 void CCacher::SetRerunPause(int nFromLines, unsigned nQuietMs, FScheduleIn fnScheduleIn, FNow fnNow)

@@ -350,6 +350,8 @@ private:
     // the texts of both, the kinds either re-lexed; a full change stays one.
     static void FoldChange(SChangedRange& into, const SChangedRange& next);
     std::chrono::steady_clock::time_point Now() const;
+    // An edit asked for a run now (the time a waiting rerun's pause counts from).
+    void NoteEdit();
     // How long a rerun is still to wait for the pause in the edits (0: it need not wait).
     unsigned QuietLeftMs() const;
     // Queues the end of the rerun's wait in nMs; false when it cannot be queued.

@@ -1181,6 +1181,21 @@ TEST_F(WorkerTest, ALongTextsRerunWaitsForAPauseInTheEditsAndIsToldOfThemAll)
         Settle(*pDoc);
         EXPECT_TRUE(consumer.TakeLog().empty());
 
+        // An edit bracket (an undo step) ending while the rerun waits joins it: no pass on this
+        // thread, and the rerun is told of the step's edits too.
+        WaitingRerun();
+        pDoc->parser.BeginChange();
+        pDoc->Insert(0, L"u");
+        pDoc->parser.EndChange();
+        EXPECT_TRUE(consumer.TakeLog().empty()) << "no pass inside the step";
+        clock.Advance(int(kQuietMs));
+        clock.FireDue();
+        Settle(*pDoc);
+        EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        EXPECT_EQ(consumer.m_pReader->GetText(), pDoc->Text());
+        EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+
         // A delivery on this thread (the document's synchronous parse) is told of the edits the
         // rerun waited for, and none follows.
         WaitingRerun();
@@ -1272,7 +1287,7 @@ TEST_F(WorkerTest, RandomTypingIntoALongTextStartsPassesOnlyAtPausesAndLosesNone
         };
         for (int nStep = 0; nStep < 300; ++nStep)
         {
-            switch (pick(7))
+            switch (pick(8))
             {
             case 0:
             case 1:
@@ -1302,6 +1317,15 @@ TEST_F(WorkerTest, RandomTypingIntoALongTextStartsPassesOnlyAtPausesAndLosesNone
                 // The worker ends; its completion still waits in the queue.
                 while (pDoc->pImpl->GetCache().IsWorkerBusy())
                     Win::Sleep(1);
+                break;
+            case 6:
+                // An undo step: its edits inside an edit bracket.
+                bPendingBeforeEdit = pDoc->parser.IsBackgroundPending();
+                szDoing = "edit";
+                tLastEdit = clock.Now()();
+                pDoc->parser.BeginChange();
+                pDoc->Insert(std::size_t(pick(int(pDoc->Text().size()))), L"u");
+                pDoc->parser.EndChange();
                 break;
             default:
                 while (pDoc->pImpl->GetCache().IsWorkerBusy())
