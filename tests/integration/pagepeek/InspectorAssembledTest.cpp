@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -571,6 +572,65 @@ TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleEndsWithEveryKeyI
         EXPECT_EQ(InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()), sStored);
         ASSERT_NE(InspectorTest::ParseNow(m_pDocument, L"CSS"), nullptr);
         EXPECT_EQ(StoredStyleRules(m_pDocument), sStored) << Narrow(TextOf(m_pDocument));
+    }
+}
+
+// A linked sheet's value taken out in the pane, the declaration left empty, and a new one typed
+// there key by key, each key at a seeded pace: once the sheet has the last, or after a short
+// pause. The sheet, the pane and the page end with the new value. (Once, under Xvfb, the program
+// ended with a freed block freed again at the first key after "green" was taken out this way.)
+TEST_F(AssembledHost, ALinkedSheetsValueEmptiedInThePaneAndTypedAnewEndsInTheSheetAndThePage)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
+    ASSERT_NE(pSheet, nullptr);
+    const struct
+    {
+        const char* szGone;
+        const char* szNew;
+        const wchar_t* szShown;
+    } rounds[] = {{"rgb(0, 0, 20)", "purple", L"rgb(128, 0, 128)"},
+                  {"purple", "teal", L"rgb(0, 128, 128)"},
+                  {"teal", "navy", L"rgb(0, 0, 128)"},
+                  {"navy", "olive", L"rgb(128, 128, 0)"}};
+    std::mt19937 random(1471);
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE(std::string(round.szGone) + " to " + round.szNew);
+        ASSERT_TRUE(ClickElement(L"para"));
+        ASSERT_TRUE(ClickElement(L"head"));
+        const std::wstring sGone(round.szGone, round.szGone + std::strlen(round.szGone));
+        ASSERT_TRUE(PaneShows(sGone)) << Narrow(PaneText());
+        ASSERT_TRUE(CaretAfter(sGone)) << Narrow(PaneText());
+        // In one burst, as a held key gives them, or key by key.
+        if (random() % 2)
+            TypeInPane(std::string(sGone.size(), '\b'));
+        else
+            for (std::size_t i = 0; i < sGone.size(); ++i)
+            {
+                TypeInPane("\b");
+                DocTest::Pump(int(random() % 60));
+            }
+        std::wstring sTyped;
+        for (const char c : std::string(round.szNew))
+        {
+            sTyped += wchar_t(c);
+            TypeInPane(std::string(1, c));
+            if (random() % 2)
+                EXPECT_TRUE(DocTest::PumpUntil(
+                    [&] { return TextOf(pSheet).find(L"color : " + sTyped) != std::wstring::npos; }, kPageWaitMs))
+                    << Narrow(TextOf(pSheet));
+            else
+                DocTest::Pump(int(random() % 80));
+        }
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"color : " + sTyped) != std::wstring::npos; },
+                                       kPageWaitMs))
+            << Narrow(TextOf(pSheet));
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return PaneText().find(sTyped) != std::wstring::npos; }, kPageWaitMs))
+            << Narrow(PaneText());
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == round.szShown; }, kPageWaitMs))
+            << Narrow(Computed(L"head", L"color"));
     }
 }
 
