@@ -178,6 +178,12 @@ void CSimpleHelpLens::MoveReadTopicsToTable()
     m_bReading = false;
     std::vector<SHelpTopic> aRead;
     aRead.swap(m_aRead);
+    // Its block goes back to the heap with this reading (LoadIndex asked large pages for it).
+    struct SLeave
+    {
+        std::vector<SHelpTopic>& a;
+        ~SLeave() { Win::LeaveLargePages(a.data(), a.capacity() * sizeof(SHelpTopic)); }
+    } leave{aRead};
     std::string sKeys;
     sKeys.swap(m_sReadKeys);
     std::vector<std::uint32_t> aKeyEnds;

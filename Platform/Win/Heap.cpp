@@ -83,13 +83,14 @@ std::pair<std::uintptr_t, std::uintptr_t> ReserveRoom(std::size_t nBytes, std::s
 // A large page's size, where the system gives them to memory that asks (MADV_HUGEPAGE).
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 
-// Marks the whole large pages of [nFrom, nTo) for large pages.
-void AskLargePagesBetween(std::uintptr_t nFrom, std::uintptr_t nTo) noexcept
+// Marks the whole large pages of [nFrom, nTo) for large pages (MADV_HUGEPAGE) or, with that advice
+// MADV_NOHUGEPAGE, against them.
+void AskLargePagesBetween(std::uintptr_t nFrom, std::uintptr_t nTo, int nAdvice = MADV_HUGEPAGE) noexcept
 {
     const std::uintptr_t nStart = (nFrom + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t nEnd = nTo & ~(kLargePage - 1);
     if (nEnd > nStart)
-        ::madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, nAdvice);
 }
 
 // The number of blocks of at most nLargest that hold nBytes, and their size.
@@ -157,6 +158,12 @@ void AskLargePages(void* p, std::size_t nBytes) noexcept
 {
     const auto nAt = reinterpret_cast<std::uintptr_t>(p);
     AskLargePagesBetween(nAt, nAt + nBytes);
+}
+
+void LeaveLargePages(void* p, std::size_t nBytes) noexcept
+{
+    const auto nAt = reinterpret_cast<std::uintptr_t>(p);
+    AskLargePagesBetween(nAt, nAt + nBytes, MADV_NOHUGEPAGE);
 }
 
 void ReturnFreedMemory() noexcept

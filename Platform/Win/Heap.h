@@ -63,6 +63,11 @@ void ReserveThreadHeapPresentInLargePages(std::size_t nBytes) noexcept;
 // first touch: for a block of many megabytes filled from its start (a list reserved for the most
 // it may hold). A hint: where the system refuses, the pages are small ones.
 void AskLargePages(void* p, std::size_t nBytes) noexcept;
+// Takes back AskLargePages for a block about to be freed: the heap's later blocks there are not
+// gathered into large pages by the system's background merging, which takes a large page's range
+// with a single small page present (a block reserved for the most it may hold, mostly untouched).
+// The large pages it already has stay until their memory goes back to the system.
+void LeaveLargePages(void* p, std::size_t nBytes) noexcept;
 
 // Hands the pages of freed memory back to the kernel, wherever in the heap they lie: for the end
 // of a phase that freed much at once (start-up, with its pictures and parsed data files), whose

@@ -332,7 +332,8 @@ TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
 }
 
 // A block asked to be in large pages is marked for them, and where the system gives them, what is
-// written from its start lies in them; a block smaller than a large page is left as it is.
+// written from its start lies in them; a block smaller than a large page is left as it is; taken
+// back, the block is marked no longer.
 TEST(HeapTest, ABlockAskedForLargePagesHasThemWhereWritten)
 {
     const bool bSystemGives = SystemGivesLargePages();
@@ -355,6 +356,10 @@ TEST(HeapTest, ABlockAskedForLargePagesHasThemWhereWritten)
             if (MappingOf(pSmall).sFlags.find(" hg ") != std::string::npos)
                 nFailed |= 4;
             std::free(pSmall);
+            // Taken back before the block is freed: its untouched half is no longer marked.
+            Win::LeaveLargePages(p, kBlock);
+            if (MappingOf(p + kBlock * 3 / 4).sFlags.find(" hg ") != std::string::npos)
+                nFailed |= 8;
             std::free(p);
             return nFailed;
         });
