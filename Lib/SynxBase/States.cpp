@@ -41,7 +41,7 @@ void CState::AddRule(CStateRuleBase* pRule, int nPos)
 bool CState::OnEnter(const CToken& token)
 {
     for (const CTokenComparer* pComparer : m_aEnterTokens)
-        if (pComparer->IsMatch(token))
+        if (pComparer->Matches(token))
         {
             for (CStateRuleBase* pListener : m_aListeners)
                 pListener->Feed(token);

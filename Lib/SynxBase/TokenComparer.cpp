@@ -4,6 +4,8 @@
 #include "Lib/SynxBase/KeywordTable.h"
 #include "Lib/SynxBase/Tokens.h"
 
+#include <typeinfo>
+
 namespace QM::SyntaxParser
 {
 
@@ -41,6 +43,12 @@ bool CTokenComparer::KindAndTextMatch(const CToken& token) const
 bool CTokenComparer::IsMatch(const CToken& token) const
 {
     return KindAndTextMatch(token);
+}
+
+bool CTokenComparer::LearnWay(const CToken& token) const
+{
+    m_eWay.store(typeid(*this) == typeid(CTokenComparer) ? EWay::InLine : EWay::Virtual, std::memory_order_relaxed);
+    return IsMatch(token);
 }
 
 CAllTokenComparer::CAllTokenComparer() : CTokenComparer(-1, std::wstring()) {}

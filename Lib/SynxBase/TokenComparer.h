@@ -3,6 +3,9 @@
 // is theirs. Every rule asks its comparer for every token until one answers, so
 // IsMatch allocates nothing.
 
+#include "Lib/SynxBase/Tokens.h"
+
+#include <atomic>
 #include <string>
 
 namespace QM::SyntaxParser
@@ -26,6 +29,29 @@ public:
     // Same kind and same text.
     virtual bool IsEqual(const CTokenComparer& other) const;
     virtual bool IsMatch(const CToken& token) const;
+    // IsMatch's answer, in line for a comparer of exactly this class (the entry tests ask it of
+    // nearly every token); any other, a class derived from it among them, is asked IsMatch.
+    [[gnu::always_inline]] bool Matches(const CToken& token) const
+    {
+        const EWay eWay = m_eWay.load(std::memory_order_relaxed);
+        if (eWay == EWay::InLine) [[likely]]
+        {
+            if (token.GetType() != m_nKind)
+                return false;
+            const std::size_t n = m_sText.size();
+            if (n == 0)
+                return true;
+            const std::wstring_view sText = token.GetText();
+            if (sText.size() != n)
+                return false;
+            const wchar_t* pOwn = m_sText.data();
+            for (std::size_t i = 0; i < n; ++i)
+                if (sText[i] != pOwn[i])
+                    return false;
+            return true;
+        }
+        return eWay == EWay::Unknown ? LearnWay(token) : IsMatch(token);
+    }
 
     int GetKind() const { return m_nKind; }
     const std::wstring& GetText() const { return m_sText; }
@@ -37,6 +63,19 @@ protected:
 
     int m_nKind;
     std::wstring m_sText;
+
+private:
+    enum class EWay : unsigned char
+    {
+        Unknown,
+        InLine,
+        Virtual,
+    };
+    // Learns which way Matches answers (once; threads that learn it at once learn the same)
+    // and answers.
+    bool LearnWay(const CToken& token) const;
+
+    mutable std::atomic<EWay> m_eWay{EWay::Unknown};
 };
 
 // Every token.

@@ -25,6 +25,15 @@ CKeywordTable MakeTable()
     return table;
 }
 
+// A comparer of the plain class's kind and text whose own test is another (as the plug-ins'
+// comparers derived from it are): what it answers must come from its IsMatch.
+class CGluedOnlyComparer : public CTokenComparer
+{
+public:
+    using CTokenComparer::CTokenComparer;
+    bool IsMatch(const CToken& token) const override { return !token.HasSpaceBefore(); }
+};
+
 } // namespace
 
 TEST(ComparersTest, EachComparerMatchesItsTokens)
@@ -71,11 +80,18 @@ TEST(ComparersTest, EachComparerMatchesItsTokens)
         {"ident takes a non-keyword", [&] { return new CIdentComparer(&table); }, identIff, true},
         {"ident without table takes identifiers", [] { return new CIdentComparer; }, identIF, true},
         {"ident refuses other kinds", [] { return new CIdentComparer; }, word, false},
+        {"a derived class's own test: glued", [] { return new CGluedOnlyComparer(TokenIdent, L"x"); }, paren, true},
+        {"a derived class's own test: after blanks", [] { return new CGluedOnlyComparer(TokenWord, L"style"); },
+         wordAfterBlank, false},
     };
     for (const SCase& c : cases)
     {
         std::unique_ptr<CTokenComparer> pComparer(c.make());
         EXPECT_EQ(pComparer->IsMatch(c.token), c.bMatch) << c.sWhat;
+        // The entry tests' way: the first answer learns how the comparer is asked, the next
+        // ones go that way.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(pComparer->Matches(c.token), c.bMatch) << c.sWhat << ", asked " << i + 1 << " times";
     }
 }
 
