@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -280,6 +281,19 @@ TEST(InspectorNodes, BufferRulesKeepOneRulePerOrderKeyInABatchAndSortTheTailBySp
     for (int nId = 1; nId <= 40; nId += 2)
         aExpected.push_back(nId);
     EXPECT_EQ(aOrder, aExpected);
+
+    // Of equal weight, a later sheet's rule comes first whatever its place in its sheet, as the
+    // page's cascade has it (a style block after a linked sheet wins over the sheet's later rule).
+    CBufferCSSRules sheets;
+    const int nStep = CBufferCSSRule::kSheetStep;
+    for (const auto& [nSpecificity, nPosition, nId] :
+         {std::tuple{1, 4, 4}, {1, 0, nStep}, {1, 2, 2 * nStep + 2}, {5, 1, 1}, {1, 3, nStep + 3}})
+        sheets.AddRule(Rule(nSpecificity, nPosition, nId));
+    sheets.SortRules(0);
+    std::vector<int> aIds;
+    for (const auto& pRule : sheets.GetRules())
+        aIds.push_back(pRule->GetOrderKey());
+    EXPECT_EQ(aIds, (std::vector<int>{1, 2 * nStep + 2, nStep + 3, nStep, 4}));
 }
 
 TEST(InspectorNodes, DumpsOfASectionARuleAndADeclaration)

@@ -383,6 +383,43 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
         << Narrow(Computed(L"head", L"color"));
 }
 
+// A style block after the linked sheet wins the page's cascade over the sheet's rules of equal
+// weight, later in the sheet though they are: the pane lists the block's rule first and strikes
+// the sheet's value through, as the page shows the block's.
+TEST_F(AssembledHost, AStyleBlockAfterTheLinkedSheetComesFirstInThePaneAndStrikesTheSheetsValue)
+{
+    const char* const szPage = "<!DOCTYPE html>\n"
+                               "<html><head>\n"
+                               "<link rel=\"stylesheet\" href=\"css/site.css\">\n"
+                               "<style>td { padding: 5px }</style>\n"
+                               "</head><body>\n"
+                               "<h1 id=\"head\">Heading</h1>\n"
+                               "<table id=\"tab\"><tr><td id=\"cell\">cell</td></tr></table>\n"
+                               "<p id=\"last\">end</p>\n"
+                               "</body></html>\n";
+    ASSERT_TRUE(OpenSite(L"after.html", szPage));
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"cell", L"paddingTop") == L"5px"; }, kPageWaitMs))
+        << Narrow(Computed(L"cell", L"paddingTop"));
+    ASSERT_TRUE(ClickElement(L"cell"));
+    ASSERT_TRUE(PaneShows(L"2px")) << Narrow(PaneText());
+    const std::wstring sPane = PaneText();
+    const std::size_t nBlock = sPane.find(L"5px"), nSheet = sPane.find(L"2px");
+    ASSERT_NE(nBlock, std::wstring::npos) << Narrow(sPane);
+    EXPECT_LT(nBlock, nSheet) << Narrow(sPane);
+    const int nSheetLine = LineOf(sPane, L"2px"), nBlockLine = LineOf(sPane, L"5px");
+    const auto columnOn = [&](std::size_t nAt)
+    {
+        const std::wstring sLine = sPane.substr(sPane.rfind(L'\n', nAt) + 1);
+        return int(sLine.find(L"padding"));
+    };
+    ASSERT_GE(columnOn(nSheet), 0);
+    ASSERT_GE(columnOn(nBlock), 0);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return DrawnStruck(columnOn(nSheet), nSheetLine, 7); }, kPageWaitMs))
+        << "line " << nSheetLine << ":\n" << Narrow(sPane);
+    EXPECT_FALSE(DrawnStruck(columnOn(nBlock), nBlockLine, 7)) << "line " << nBlockLine << ":\n" << Narrow(sPane);
+}
+
 // A rule of the page's own style block lives in the page's source: a value typed into it in the
 // CSS pane is written there, which has the page's contents, the pane's among them, made anew
 // while the edit is still being handed on, and the pane is drawn again after it. Both went on

@@ -17,7 +17,6 @@ namespace
 
 constexpr const char* kSource = "BufferCSSFillers";
 constexpr int kInlineSpecificity = 1000000;
-constexpr int kSheetOrderStep = 10000;
 
 void FillFromText(const std::wstring& sText, const std::shared_ptr<CBufferCSSRule>& pRule, CBufferCSSContent* pContent)
 {
@@ -155,7 +154,7 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
             pRule->SetSelector(sSelector);
             pRule->SetSpecificity(nSpecificity);
             pRule->SetIndexInSheet(int(k));
-            pRule->SetOrderKey(int(k) + int(i) * kSheetOrderStep);
+            pRule->SetOrderKey(int(k) + int(i) * CBufferCSSRule::kSheetStep);
             pRule->SetSourceHRef(sheet.sHref.empty() ? m_sPageName : sheet.sHref);
             pRule->SetResolvedFilePath(sheet.sResolvedPath);
             pRule->SetOriginText(sInheritFrom);

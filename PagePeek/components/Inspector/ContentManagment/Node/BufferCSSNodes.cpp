@@ -83,6 +83,10 @@ void CBufferCSSRules::SortRules(int nFrom)
                      {
                          if (a->GetSpecificity() != b->GetSpecificity())
                              return a->GetSpecificity() > b->GetSpecificity();
+                         // Of equal weight the later one wins: a later sheet's rule over an
+                         // earlier sheet's whatever their places in their sheets.
+                         if (a->GetSheetPlace() != b->GetSheetPlace())
+                             return a->GetSheetPlace() > b->GetSheetPlace();
                          return a->GetIndexInSheet() > b->GetIndexInSheet();
                      });
 }

@@ -138,6 +138,10 @@ public:
     void SetIndexInSheet(int n) { m_nIndexInSheet = n; }
     int GetOrderKey() const { return m_nOrderKey; }
     void SetOrderKey(int n) { m_nOrderKey = n; }
+    // The rule id of a sheet's rule: its index in the sheet + this x the sheet's place in the page.
+    static constexpr int kSheetStep = 10000;
+    // The sheet's place in the page (-1 for the inline style).
+    int GetSheetPlace() const { return m_nOrderKey < 0 ? -1 : m_nOrderKey / kSheetStep; }
     const std::wstring& GetResolvedFilePath() const { return m_sResolvedFilePath; }
     void SetResolvedFilePath(std::wstring s) { m_sResolvedFilePath = std::move(s); }
 
