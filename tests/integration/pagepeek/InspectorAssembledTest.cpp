@@ -26,6 +26,7 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/Inspector.h"
 #include "PagePeek/components/Inspector/StateSystem/InspectorStates.h"
+#include "PagePeek/components/Ui/FrameToolBar.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
 #include "PagePeek/components/WebBrowserComponent.h"
 #include "Kit/MDIFrameWnd.h"
@@ -1088,6 +1089,31 @@ TEST_F(AssembledHost, KeysTypedOneByOneAtOnceAndWhileThePageIsRebuiltAllReachThe
         DocTest::Type(pView, "worlD");
         expect("the text typed again", L"H1#t|Title\nP#q0|Hello worlD\nP#last|end");
     }
+}
+
+// Each frame has an inspector of its own: the second page's inspector builds its page and shows
+// its rules after the first page's inspector was shown and left, the first one still open.
+TEST_F(AssembledHost, ASecondPagesInspectorWorksAfterTheFirstPagesInspectorWasShown)
+{
+    ASSERT_TRUE(OpenSite(L"page.html"));
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    m_pFrame->SwitchToGroup(0);
+    QM::PagePeek::CFrameStorage* pFirst = m_pFrame;
+
+    ASSERT_TRUE(OpenSite(L"other.html"));
+    ASSERT_NE(m_pFrame, pFirst);
+    const bool bSecondBuilt = ToInspector();
+    ASSERT_TRUE(bSecondBuilt) << "the second page's inspector built no page";
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"fontSize") == L"40px"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"fontSize"));
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    QM::PagePeek::CModeSelectToolBar* pBar = m_pFrame->GetModeSelectToolBar();
+    ASSERT_NE(pBar, nullptr);
+    auto* pBarWnd = dynamic_cast<Win::CWnd*>(pBar->GetToolBar());
+    EXPECT_TRUE(pBarWnd && pBarWnd->IsWindowVisible()) << "the mode buttons went";
 }
 
 } // namespace InspectorAssembledTest

@@ -220,6 +220,11 @@ CHtmlLocationWrap* CHtmlDomDocumentWrapIE::GetLocation()
 std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetStyleSheets()
 {
     std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
+    // No page written yet (a sheet open in another frame is refilled as this inspector starts,
+    // before its page is built): no sheets, as an empty page has none; the page's own fill
+    // reads them.
+    if (const Web::CPageBridge* pLive = m_document.Live(); !pLive || !pLive->HasWrittenPage())
+        return aSheets;
     m_document.SettleSheets(kSource, __LINE__);
     const Web::CPageBridge* pBridge = m_document.Live();
     if (pBridge != m_pSnapshotBridge || (pBridge && pBridge->GetGeneration() != m_nSnapshotGeneration))
