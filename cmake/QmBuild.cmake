@@ -89,9 +89,12 @@ set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 # processor time so; those libraries' code is some 250 KB larger. The trees the semantic parsers
 # build at every pass go with them (a bracket pair's comparisons and line reads were calls). So
 # does the reading of the project-file caches of the plug-ins (Drupal's menu paths: tens of
-# thousands of records split and stored at every opening of a large site).
+# thousands of records split and stored at every opening of a large site), and the plug-ins'
+# parsers that hear every file's regions beside the semantic parsers (the kit's dispatcher,
+# Emberline's and Vellum's parsers: made for size, what they add to a project's parse took about
+# a seventh longer).
 set(QM_SPEED_TARGETS qm_synxbase qm_synx_parser qm_synx_state qm_synx_semantic qm_phpmember qm_xml qm_synx_structures
-  qm_pluginkit_cache qm_drupal_menuindex qm_helpindex)
+  qm_pluginkit_cache qm_drupal_menuindex qm_helpindex qm_pluginkit_regions qm_emberline_parsers qm_vellum_parsers)
 
 # Our libraries and component modules bind calls to their own functions when they are linked,
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts
