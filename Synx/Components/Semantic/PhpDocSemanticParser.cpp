@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -166,6 +167,7 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     m_aParsedRanges.clear();
     m_aBlocks.clear();
     m_aProperties.clear();
+    m_aGlobals.clear();
     m_bInParam = m_bInReturn = 0;
     // The ranges of the whole text are found again, so that those of comments gone go too.
     m_bRangesOnly = bFull ? 0 : 1;
@@ -295,6 +297,10 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
             OpenType(kOpenVar, r, false);
         else if (sTag == L"@property")
             OpenType(kOpenProperty, r, false);
+        else if (sTag == L"@global")
+            OpenType(kOpenGlobal, r, false);
+        else if (sTag == L"@")
+            OpenType(kOpenTagWord, r, false);
     }
     else if (R == c.m_pDocParamType)
     {
@@ -376,14 +382,23 @@ void CPhpDocSemanticParser::OpenType(EOpenType nType, const SStateRegion& r, boo
 
 std::wstring_view CPhpDocSemanticParser::ContinueType(const SStateRegion& r, std::wstring_view sText)
 {
-    const EOpenType nType = m_nOpenType;
+    EOpenType nType = m_nOpenType;
     m_nOpenType = kNoOpenType;
     if (nType == kNoOpenType || r.m_ptStart != m_ptTypeEnd)
         return sText;
     std::size_t nAt = 0;
+    if (nType == kOpenTagWord)
+    {
+        constexpr std::wstring_view kGlobal = L"global";
+        if (!sText.starts_with(kGlobal) || sText.size() == kGlobal.size() ||
+            (sText[kGlobal.size()] != L' ' && sText[kGlobal.size()] != L'\t'))
+            return sText;
+        nType = kOpenGlobal;
+        nAt = kGlobal.size();
+    }
     if (!m_bTypeBegun)
     {
-        nAt = sText.find_first_not_of(L" \t");
+        nAt = sText.find_first_not_of(L" \t", nAt);
         // "$this" is a type too: what a fluent method returns.
         if (nAt == std::wstring_view::npos ||
             (!BeginsDocType(sText[nAt]) && !(nType == kOpenReturn && sText.substr(nAt).starts_with(L"$this"))))
@@ -449,7 +464,21 @@ std::wstring_view CPhpDocSemanticParser::ContinueType(const SStateRegion& r, std
             m_aProperties.push_back({std::wstring(sName), m_sPropertyType, ptName, ptNameEnd});
         break;
     }
+    case kOpenGlobal:
+    {
+        std::wstring_view sName = sMore.empty() ? std::wstring_view() : LeadingVariable(sRest, nNameAt);
+        if (sName.empty() || sName.front() != L'$')
+            break;
+        const int nNameX = r.m_ptStart.x + static_cast<int>(nAt + nLength + nNameAt);
+        sRest.remove_prefix(nNameAt + sName.size());
+        sName.remove_prefix(1);
+        if (!sName.empty())
+            m_aGlobals.push_back({std::wstring(sName), std::wstring(sMore), CTextPoint(nNameX, r.m_ptStart.y),
+                                  CTextPoint(nNameX + 1 + static_cast<int>(sName.size()), r.m_ptStart.y)});
+        break;
+    }
     case kNoOpenType:
+    case kOpenTagWord:
         break;
     }
     return sRest;
@@ -475,6 +504,7 @@ void CPhpDocSemanticParser::OnParseEnd()
     // them, not with the document (a file parsed for the code model ends on another thread).
     m_aBlocks.clear();
     m_aProperties.clear();
+    m_aGlobals.clear();
 }
 
 std::wstring CPhpDocSemanticParser::Help() const
@@ -531,6 +561,30 @@ void CPhpDocSemanticParser::AttachToTree()
         member.m_Info.Set(&SPhpMemberInfo::m_sType, property.m_sType);
         pTree->append_child(node, member);
         documented.Forget(node);
+    }
+    if (m_aGlobals.empty())
+        return;
+    // A documented global is a variable of the file's top level, as PHP has it once assigned:
+    // the one there takes the type unless it has one, else one is added, once a name.
+    const TNode root = pTree->begin();
+    const ISynRegion* pVar = m_php.m_pVar->m_pName;
+    std::unordered_map<std::wstring_view, TNode> variables;
+    for (TNode c = root->first_child; c; c = c->next_sibling)
+        if (c->data.m_pRegion == pVar)
+            variables.emplace(c->data.m_sName, c);
+    for (const SPhpDocProperty& global : m_aGlobals)
+    {
+        if (const auto it = variables.find(global.m_sName); it != variables.end())
+        {
+            if (it->second->data.m_Info->m_sType.empty())
+                it->second->data.m_Info.Set(&SPhpMemberInfo::m_sType, global.m_sType);
+            continue;
+        }
+        SSemanticTreeNode variable(global.m_sName, pVar, global.m_ptStart.x, global.m_ptStart.y, global.m_ptEnd.x,
+                                   global.m_ptEnd.y, GENERIC_NODE);
+        variable.m_Info.Set(&SPhpMemberInfo::m_sType, global.m_sType);
+        const TNode added = pTree->append_child(root, variable);
+        variables.emplace(added->data.m_sName, added);
     }
 }
 

@@ -2,7 +2,8 @@
 // What the doc comments (/** ... */) of a PHP document say, written into the PHP semantic tree
 // of the same document: for the node that follows a comment its return type, a help text
 // (declaration, summary, parameter lines, return description) and its parameter texts; the type
-// of a variable documented by @var; the @property members of a class. Beside it the ranges the
+// of a variable documented by @var; the @property members of a class; the type of a global that
+// a function's @global documents, given to the file's top-level variable. Beside it the ranges the
 // doc comments cover, which tell completion and auto-fill whether a position lies in one.
 
 #include "Interface/SDK/Component.h"
@@ -148,6 +149,8 @@ private:
     std::vector<SPhpDocBlock> m_aBlocks;
     std::wstring m_sPropertyType;
     std::vector<SPhpDocProperty> m_aProperties;
+    // The globals the comments document, each as a variable of the file's top level.
+    std::vector<SPhpDocProperty> m_aGlobals;
     std::vector<TDocRange> m_aParsedRanges;
     std::mutex m_lock;
     std::vector<TDocRange> m_aDocRanges;
@@ -182,6 +185,10 @@ private:
         kOpenVar,
         kOpenParam,
         kOpenProperty,
+        // "@global wpdb $wpdb": a global variable a function uses, and its type.
+        kOpenGlobal,
+        // A lone "@": the lexer leaves a keyword after it ("global") to the content.
+        kOpenTagWord,
     };
     // Opens the tag's type at the end of r: bBegun when r is a type region, whose text is sType.
     void OpenType(EOpenType nType, const SStateRegion& r, bool bBegun, std::wstring_view sType = {});

@@ -634,8 +634,27 @@ bool CPhpVarTypeParser::Handle(const SStateRegion& r)
             m_sVariable = Trimmed(r);
             m_nState = AfterVariable;
         }
-        else if (R == base.m_pKeyword && Trimmed(r) == L"foreach")
-            m_nState = ForeachOpen;
+        else if (R == base.m_pKeyword)
+        {
+            const std::wstring sKeyword = Trimmed(r);
+            if (sKeyword == L"foreach")
+                m_nState = ForeachOpen;
+            else if (sKeyword == L"global")
+            {
+                // Past the keyword, before the names: a name's own node holds its position.
+                m_ptAssign = r.m_ptEnd;
+                m_nState = GlobalNames;
+            }
+        }
+        return false;
+    case GlobalNames:
+        if (R == m_php.m_pVar->m_pName)
+        {
+            const std::wstring sName = Trimmed(r);
+            RecordType(m_php.m_pVar->m_pName, sName, m_ptAssign, GlobalType(sName));
+        }
+        else if (R != base.m_pComma && R != base.m_pBase && R != m_php.m_pVar->m_pDollar)
+            m_nState = WaitVariable;
         return false;
     case ForeachOpen:
         if (R == base.m_pOpenBracket && LastChar(r) == L'(')
@@ -911,6 +930,28 @@ std::wstring CPhpVarTypeParser::FunctionReturnType(const std::wstring& sName)
     const CMember* pFunction =
         FindTopMember(*pTree, {m_php.m_pFunction->m_pName, m_php.m_pGlobal->m_pFuncName}, sName, false);
     return pFunction ? pFunction->data.m_Info.ReturnType() : std::wstring();
+}
+
+std::wstring CPhpVarTypeParser::GlobalType(const std::wstring& sName)
+{
+    if (tree<SSemanticTreeNode>* pOwn = SemanticTree())
+        if (const CNode* pVariable = FindVariable(pOwn->begin(), m_php.m_pVar->m_pName, sName);
+            pVariable && !pVariable->data.m_Info->m_sType.empty())
+            return pVariable->data.m_Info->m_sType;
+    CTree* pTree = m_pCodeStructure ? m_pCodeStructure->GetPhpTree() : nullptr;
+    if (!pTree)
+        return {};
+    // Many files hold a top-level variable of the name, most of them untyped ("global $wpdb;"
+    // outside a function): the first typed one counts.
+    std::lock_guard lock(pTree->m_cs);
+    const CMember* pRoot = pTree->GetRoot();
+    const CMember* aTops[] = {pRoot, Container(*pTree, kLibrary), Container(*pTree, kGlobal)};
+    for (const ISynRegion* pRegion : {m_php.m_pVar->m_pName, m_php.m_pGlobal->m_pVarName})
+        for (const CMember* pVariable : pTree->FindMembers(pRegion, sName))
+            if (pVariable->parent && std::find(std::begin(aTops), std::end(aTops), pVariable->parent) != std::end(aTops))
+                if (std::wstring sType = pVariable->data.m_Info.Type(); !sType.empty())
+                    return sType;
+    return {};
 }
 
 std::wstring CPhpVarTypeParser::UnionMemberType(const std::wstring& sType, const std::wstring& sMember, bool bCall)

@@ -306,6 +306,8 @@ private:
         ForeachVariable,
         // After a variable of "as": a "=>" makes it the key, the ")" the value.
         ForeachAfterVariable,
+        // "global $a, $b;": each takes the type of the global of its name.
+        GlobalNames,
     };
     // True when the region must be handled again in the new state.
     bool Handle(const SStateRegion& r);
@@ -318,6 +320,9 @@ private:
     std::wstring FunctionReturnType(const std::wstring& sName);
     // The member type (GetMemberType) through each class the type names, the first that answers.
     std::wstring UnionMemberType(const std::wstring& sType, const std::wstring& sMember, bool bCall);
+    // The type of the global variable of that name: the document's top-level variable, else the
+    // code model's (a documented "@global wpdb $wpdb" gives one).
+    std::wstring GlobalType(const std::wstring& sName);
 
     const SPhpRegions& m_php;
     CPhpFuncTypesKeeper* m_pFuncTypes;

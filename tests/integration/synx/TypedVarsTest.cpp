@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(ProgramParser::AskForDefinitionTables(m_folder.W()));
         ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         // The classes and the functions that return them, as a project's files give them.
-        for (const char* szFile : {"class-wp-theme.php", "class-wp-post.php", "theme.php", "post.php"})
+        for (const char* szFile : {"class-wp-theme.php", "class-wp-post.php", "theme.php", "post.php", "class-wpdb.php"})
         {
             std::ifstream in(wordpress / "wp-includes" / szFile, std::ios::binary);
             const std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(RunUntil(
             [] {
                 return ModelHolds(L"get_stylesheet") && ModelHolds(L"wp_get_theme") && ModelHolds(L"get_post") &&
-                       ModelHolds(L"to_array");
+                       ModelHolds(L"to_array") && ModelHolds(L"get_results");
             },
             20000));
     }
@@ -193,6 +193,9 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          {L"ID", L"to_array"}, {}},
         {"an enumeration's cases in a foreach", kPromoted, "foreach (TvSuit::cases() as $each):", "$each->",
          {L"label", L"name", L"value"}, {L"rank"}},
+        // WordPress documents its globals in the functions that use them ("@global wpdb $wpdb").
+        {"a documented global in a function", "<?php\nfunction tv_db()\n{\n    |\n    \n}\n", "global $wpdb;",
+         "$wpdb->", {L"get_results", L"prepare", L"insert"}, {L"to_array"}},
         {"a variable holding a list", "<?php\n|\n\n", "$x = get_posts();", "$x->", {}, {L"ID", L"to_array"}},
         {"a same-file generic list",
          "<?php\nclass TvCee\n{\n    public function cee() {}\n}\n/**\n * @return array<int, TvCee> By id.\n */\n"

@@ -101,6 +101,14 @@ function vt_cees()
 }
 
 /**
+ * @global Cee $vt_cee The shared one.
+ */
+function vt_uses_cee()
+{
+    global $vt_cee;
+}
+
+/**
  * @return array<string, Bee>
  */
 function vt_bees_by_name()
@@ -223,6 +231,8 @@ TEST_F(VarTypes, FullPassesTypeTheAssignedVariablesFromTheirRightHandChains)
         {"a foreach over what is no list", L"t23.php", "<?php\nforeach (makeGee() as $g) {}\n", L"g", L""},
         {"a foreach over a literal array, then an assignment", L"t24.php",
          "<?php\nforeach ([1, 2] as $v) {}\n$b3 = new Bee;\n", L"b3", L"Bee"},
+        {"a global takes the type its documented global has", L"t25.php",
+         "<?php\nfunction vt_g()\n{\n    global $vt_cee;\n}\n", L"vt_cee", L"Cee"},
         {"document.getElementById gives an element", L"t1.js", "var el = document.getElementById('x');\n", L"el",
          L"DOMElement"},
         {"an index of getElementsByTagName gives the collection's element type", L"t2.js",

@@ -177,6 +177,32 @@ TEST_F(PhpDocTest, ATagsWholeTypeReachesTheTree)
     EXPECT_EQ(Node(document, L"many").m_Info->m_sType, L"Foo[]");
 }
 
+// A global a function's comment documents is a variable of the file's top level with that type:
+// once a name, and a top-level variable the file has takes the type.
+TEST_F(PhpDocTest, ADocumentedGlobalTypesTheTopLevelVariable)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"$wp_query = null;\n"
+                          L"/**\n"
+                          L" * @global wpdb $wpdb WordPress database abstraction object.\n"
+                          L" * @global WP_Query $wp_query\n"
+                          L" */\n"
+                          L"function a() { global $wpdb, $wp_query; }\n"
+                          L"/**\n"
+                          L" * @global wpdb $wpdb\n"
+                          L" * @global $untyped\n"
+                          L" */\n"
+                          L"function b() { global $wpdb; }\n",
+                          false, {m_pDoc});
+    const CSemanticTree tree = document.Stored();
+    std::wstring sTop;
+    for (auto n = tree.begin()->first_child; n; n = n->next_sibling)
+        if (n->data.m_pRegion == m_regions.m_pPhp->m_pVar->m_pName)
+            sTop += n->data.m_sName + L":" + n->data.m_Info->m_sType + L"@" + Pt(n->data.m_ptStart) + L" ";
+    EXPECT_EQ(Win::ToUtf8(sTop), "wp_query:WP_Query@1:0 wpdb:wpdb@3:16 ");
+}
+
 // A stand-in declared before the real function (a file of stubs, then the library): each comment
 // describes its own declaration, whose head is the text from its name to its body.
 TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
