@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -162,6 +163,46 @@ TEST(EmberlineTablesRace, LoaderPassesOnAWorkerWhileTheObjectTableIsReadAndReset
     worker.join();
     EXPECT_FALSE(bBad) << "a read saw an entry half made";
     EXPECT_EQ(parser.GetVariables(), (TEMVariablesMap{{L"this", {{L"email", L"email"}}}}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Whole passes on a worker set files' entries while the user-interface thread adds to and reads
+// others: each thread's entries come out as it wrote them (the table's pool is shared by all of
+// them and only the lock's holder may use it).
+TEST(EmberlineTablesRace, EntriesSetOnOneThreadWhileAnotherAddsAndReadsComeOutWhole)
+{
+    CEMObjectPropertiesTable table;
+    const TEMPropertyMap defaults = table.GetThis();
+    constexpr int kRounds = 3000;
+    const auto EntryOf = [](int n)
+    {
+        return TEMVariablesMap{{L"this", {{L"lib" + std::to_wstring(n), L"Library_" + std::to_wstring(n)}}},
+                               {L"other" + std::to_wstring(n % 7), {{L"p", L"Some_longer_class_name"}}}};
+    };
+    std::thread worker(
+        [&]
+        {
+            for (int n = 0; n < kRounds; ++n)
+                table.SetFileEntry(L"/site/worker/file" + std::to_wstring(n % 50) + L".php", EntryOf(n));
+        });
+    for (int n = 0; n < kRounds; ++n)
+    {
+        const std::wstring sPath = L"/site/ui/file" + std::to_wstring(n % 50) + L".php";
+        table.AddToFileEntry(sPath, EntryOf(n));
+        table.GetFileEntry(sPath);
+    }
+    worker.join();
+    for (int n = kRounds - 50; n < kRounds; ++n)
+    {
+        TEMVariablesMap expected = EntryOf(n);
+        expected[L"this"].insert(defaults.begin(), defaults.end());
+        EXPECT_EQ(table.GetFileEntry(L"/site/worker/file" + std::to_wstring(n % 50) + L".php"), expected);
+    }
+    EXPECT_EQ(table.GetFileCount(), 100u);
 }
 
 } // namespace

@@ -265,9 +265,9 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
-    EMTables::TPackedEntry packed = Packed(variables, m_files.get_allocator());
+    // (Packed in the table's pool, which only the lock's holder may use.)
     std::lock_guard lock(m_lock);
-    FileEntryOf(m_files, sPath) = std::move(packed);
+    FileEntryOf(m_files, sPath) = Packed(variables, m_files.get_allocator());
 }
 
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
