@@ -893,6 +893,14 @@ std::wstring CPhpVarTypeParser::GetChainType(const std::vector<SVarChainElement>
         sType = first.sName;
     else if (first.bCall)
         sType = FunctionReturnType(first.sName);
+    else if (first.sName == L"this")
+    {
+        // The class whose method the assignment stands in ("$items = $this->items;").
+        if (tree<SSemanticTreeNode>* pTree = SemanticTree())
+            for (const CNode* n = Scope(*pTree, ptAssign); n && sType.empty(); n = n->parent)
+                if (n->data.m_pRegion == m_php.m_pClass->m_pName)
+                    sType = n->data.m_sName;
+    }
     else
         sType = VariableType(m_php.m_pVar->m_pName, first.sName, ptAssign);
     // A union ("WP_Post|array|null") is kept as it is written; its members are those of each

@@ -108,6 +108,19 @@ function vt_uses_cee()
     global $vt_cee;
 }
 
+class VtShelf
+{
+    /**
+     * @var Bee[]
+     */
+    public $bees;
+
+    public function first(): Bee
+    {
+        return $this->bees[0];
+    }
+}
+
 /**
  * @return array<string, Bee>
  */
@@ -141,7 +154,7 @@ protected:
         m_pModel = Open(L"typesmodel.php", kModel);
         ASSERT_NE(m_pModel, nullptr);
         ASSERT_TRUE(RunUntil([] {
-            return ModelHolds(L"ceeRun") && ModelHolds(L"makeGee") && ModelHolds(L"two") && ModelHolds(L"vt_bees_by_name");
+            return ModelHolds(L"ceeRun") && ModelHolds(L"makeGee") && ModelHolds(L"two") && ModelHolds(L"vt_bees_by_name") && ModelHolds(L"VtShelf");
         }));
     }
 
@@ -233,6 +246,16 @@ TEST_F(VarTypes, FullPassesTypeTheAssignedVariablesFromTheirRightHandChains)
          "<?php\nforeach ([1, 2] as $v) {}\n$b3 = new Bee;\n", L"b3", L"Bee"},
         {"a global takes the type its documented global has", L"t25.php",
          "<?php\nfunction vt_g()\n{\n    global $vt_cee;\n}\n", L"vt_cee", L"Cee"},
+        // "$this" is the class the method is declared in.
+        {"a chain through $this in a method", L"t26.php",
+         "<?php\nclass VtOwnShelf extends VtShelf\n{\n    public function run()\n    {\n        $b = $this->first();\n"
+         "    }\n}\n",
+         L"b", L"Bee"},
+        {"a foreach over a list property through $this", L"t27.php",
+         "<?php\nclass VtOwnShelf2 extends VtShelf\n{\n    public function run()\n    {\n"
+         "        foreach ($this->bees as $bee) {\n            $c = $bee->make();\n        }\n    }\n}\n",
+         L"c", L"Cee"},
+        {"$this outside a class gives nothing", L"t28.php", "<?php\n$t = $this->first();\n", L"t", L""},
         {"document.getElementById gives an element", L"t1.js", "var el = document.getElementById('x');\n", L"el",
          L"DOMElement"},
         {"an index of getElementsByTagName gives the collection's element type", L"t2.js",
