@@ -409,6 +409,14 @@ CPageBridge::Handle CPageBridge::CreateTextNode(const std::wstring& sText)
     return h;
 }
 
+std::array<CPageBridge::Handle, 3> CPageBridge::BindRoots()
+{
+    const std::array<Handle, 3> aRoots{m_nNextHandle, m_nNextHandle + 1, m_nNextHandle + 2};
+    m_nNextHandle += 3;
+    Append(L"roots", {aRoots[0], aRoots[1], aRoots[2]});
+    return aRoots;
+}
+
 void CPageBridge::Write(const std::wstring& sHtml)
 {
     if (!m_sSourceUrl.empty() && m_sBaseUrl != m_sSourceUrl)

@@ -31,7 +31,8 @@
 // attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), insert,
 // remove, text, html, style, setstyle, setprop, sheet, rule, scroll, frame (the inspector's frame
 // placed around an element where the page lays it out, and the page scrolled to it, without a
-// read), write, listen (of the
+// read), write, roots (the written document's root, head and body bound to the handles given),
+// listen (of the
 // document, or of the window), placeSheet, noWheelZoom (of a document), holdRender (the
 // written document shows nothing, and is not laid out, until the sheets it links have loaded, a
 // read of its layout comes (get, computed, rect), a frame is placed or it scrolls, or the milliseconds given are up:
@@ -40,13 +41,14 @@
 // inline, computed, byTag, byId (in the document, or in a frame's document), byName, frameDoc
 // (the document of a frame of the page, by the frame's name), listenOn (a listener on one node:
 // its events are reported with the node as their target), children, nodes, parent, sourceIndex,
-// bySourceIndex, rect, frameOf (where frame puts the frame for given rectangles), sheets, rules, ruleSnapshot (a sheet's rules with their selector and style texts), settle, tree, skeleton (the root, head and body), built (the
+// bySourceIndex, rect, frameOf (where frame puts the frame for given rectangles), sheets, rules, ruleSnapshot (a sheet's rules with their selector and style texts), settle, tree, built (the
 // document-order indices of a list of elements, the children adopt passed on, the sheets still
 // loading, and the recorded rule edits put back, at once or in the settle report once the sheets
 // have loaded) and reapply (recorded rule edits, by sheet address and selector). The command data
 // sets a text node's text. A handle of 0 names nothing, and as a parent
 // (or a document) names the page's document. User-interface thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -133,6 +135,9 @@ public:
     // Queues the creation of an element and answers its handle at once.
     Handle Create(const std::wstring& sTag);
     Handle CreateTextNode(const std::wstring& sText);
+    // Queues the binding of the written document's root, head and body to handles of this side
+    // and answers them at once, as Create does: commands on them may follow in the same batch.
+    std::array<Handle, 3> BindRoots();
     // Replaces the document with the markup (document.open, write, close) and starts a new
     // generation; the keyboard focus stays where it was. Before the first write for the source
     // document, its empty page is loaded and waited for as a read waits: throws

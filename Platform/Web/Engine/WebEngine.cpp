@@ -405,8 +405,11 @@ const char* const kDomScript = R"JS(
       return out;
     },
     parent: function (h) { var e = node(h); return e ? handle(e.parentNode) : 0; },
-    // The written document's root, head and body.
-    skeleton: function () { return [handle(document.documentElement), handle(document.head), handle(document.body)]; },
+    // The written document's root, head and body, under the layer's handles.
+    roots: function (a, b, c) {
+      var found = [document.documentElement, document.head, document.body], to = [a, b, c];
+      for (var i = 0; i < 3; ++i) if (found[i]) bind(to[i], found[i]);
+    },
     // After a page build: the document-order index of each element named (a JSON list of
     // handles; -1 for one that is not in the document), the children refused since the last
     // answer, and the linked sheets still loading. One pass over the document, however many.

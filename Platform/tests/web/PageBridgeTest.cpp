@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
@@ -573,8 +574,10 @@ TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenIt
         bridge.Write(L"<html><head></head><body></body></html>");
         if (c.nHoldMs)
             bridge.Queue(L"holdRender", {(long long)c.nHoldMs});
-        const std::vector<Web::SPageValue> aSkeleton = bridge.Read(L"skeleton").a;
-        ASSERT_EQ(aSkeleton.size(), 3u);
+        // The written document's root, head and body under handles of this side, the write
+        // done before the watch below begins.
+        const std::array<CPageBridge::Handle, 3> aRoots = bridge.BindRoots();
+        ASSERT_EQ(bridge.Read(L"echo", {1LL}).AsInt(), 1);
         // Every size the element is laid out at, from its first layout on (the observer is
         // made in the task that adds the element, before any frame could show it).
         bool bWatching = false;
@@ -590,12 +593,12 @@ TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenIt
             const CPageBridge::Handle hLink = bridge.Create(L"link");
             bridge.Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
             bridge.Queue(L"attr", {hLink, std::wstring(L"href"), server.Url(c.szSheet, nCase++)});
-            bridge.Queue(L"append", {aSkeleton[1].AsInt(), hLink});
+            bridge.Queue(L"append", {aRoots[1], hLink});
         }
         const CPageBridge::Handle hDiv = bridge.Create(L"div");
         bridge.Queue(L"attr", {hDiv, std::wstring(L"id"), std::wstring(L"d")});
         bridge.Queue(L"text", {hDiv, std::wstring(L"some words")});
-        bridge.Queue(L"append", {aSkeleton[2].AsInt(), hDiv});
+        bridge.Queue(L"append", {aRoots[2], hDiv});
         QElapsedTimer sent;
         sent.start();
         if (c.eRead == ERead::Built)

@@ -85,8 +85,8 @@ TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
         ASSERT_TRUE(Build());
         EXPECT_EQ(Body(), c.szBody) << Brief(m_pTree) << "text: " << Narrow(m_code->GetAllText()) << "\nbuffer: "
                                     << Narrow(InspectorTest::BufferOf(m_pDoc)->GetText(L"\n"));
-        // Two for a new document; one where the case before built the same elements.
-        EXPECT_LE(m_pBuilder->GetLastRoundTrips(), 2u);
+        // One, for a new document as where the case before built the same elements.
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
     }
 }
 
@@ -118,7 +118,8 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
     };
     setBody(sHead, sStart);
     ASSERT_TRUE(Build());
-    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+    // A new document: the write, its commands and the build's question in one batch.
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
     const auto firstP = [&]
     {
         for (auto n = m_dom->GetContentNodeTree()->begin(); n; n = CHTMLDOMContent::NodeTree::next(n))
@@ -168,7 +169,7 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
         const CPageLink::Handle hP = firstP()->GetNative();
         setBody(sHead, c.szBody);
         ASSERT_TRUE(Build());
-        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), c.bInPlace ? 1u : 2u);
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
         ASSERT_NE(firstP(), nullptr);
         // In place, the element is the one the last build made.
         EXPECT_EQ(firstP()->GetNative() == hP, c.bInPlace);
@@ -178,11 +179,11 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
         // The oracle: a builder that has built nothing yet writes the page anew.
         CHTMLCodeToHTMLDOMContentFiller fresh(&m_binds, m_code.get(), nullptr, m_dom.get(), Folder(), &DocTest::Host());
         fresh.Refill();
-        EXPECT_EQ(fresh.GetLastRoundTrips(), 2u);
+        EXPECT_EQ(fresh.GetLastRoundTrips(), 1u);
         EXPECT_EQ(sPage, whole());
         // Back to the builder under test, which builds anew after another's write.
         m_pBuilder->Refill();
-        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
         EXPECT_EQ(sPage, whole());
     }
     EXPECT_NE(whole().find(L"rgb(0, 0, 255)"), std::wstring::npos);
@@ -201,7 +202,7 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
     {
         setBody(sNewHead, sBody);
         ASSERT_TRUE(Build());
-        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u) << Narrow(sNewHead);
+        EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u) << Narrow(sNewHead);
     }
     m_pBrowser->GetPageBridge().SettleSheets();
     EXPECT_EQ(Agent(m_pBrowser, L"getComputedStyle(document.getElementById('p')).color + ' ' + "
@@ -258,7 +259,7 @@ TEST_F(PageBuilderHost, EveryBuiltElementIsBoundByItsIndexInThePage)
     sPage += "</ul>\n<table><tr><td>x</td></tr></table></body></html>\n";
     ASSERT_TRUE(OpenInspected(L"binds.html", sPage));
     ASSERT_TRUE(Build());
-    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
 
     Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
     int nNodes = 0;
@@ -325,9 +326,9 @@ TEST_F(PageBuilderHost, ARecordedRuleEditSurvivesARebuildWhileItsSheetAndSelecto
     EXPECT_EQ(Body(), L"BODY(P(\"one\")P(\"two\"))");
     EXPECT_EQ(Agent(m_pBrowser, kColor), L"rgb(0, 128, 0)");
     EXPECT_EQ(m_pBuilder->GetLastReapplied(), std::vector<bool>{true});
-    // The new document's sheet loads after the build's second question; the agent puts the
-    // edit back as it comes, without a third.
-    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 2u);
+    // The new document's sheet loads after the build's question; the agent puts the edit back
+    // as it comes, without a second.
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
 
     // A text typed changes the page in place, its sheets and the edit staying.
     at = pBuffer->Begin();

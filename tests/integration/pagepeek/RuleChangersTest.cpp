@@ -303,7 +303,11 @@ TEST_F(InlineStyleHost, ALinkedSheetsRuleEditedWhileANewDocumentIsBuiltShowsInIt
         if (c.szBefore)
             m_domChanger.ChangeRule(pStyle, c.szBefore);
         const std::uint64_t nTrips = bridge.GetRoundTrips();
-        bool bTyped = false, bHeld = false;
+        bool bTyped = false;
+        // A new document's build asks one question, sent with the write and its commands. The
+        // answer of this small page is held back as a large page's build would take (the hold
+        // goes with the build's batch), so that the edit comes while it is awaited.
+        bridge.Queue(L"hold", {50LL});
         QTimer notice;
         notice.setInterval(0);
         QObject::connect(&notice, &QTimer::timeout,
@@ -311,15 +315,7 @@ TEST_F(InlineStyleHost, ALinkedSheetsRuleEditedWhileANewDocumentIsBuiltShowsInIt
                          {
                              if (!bridge.IsWaiting())
                                  return;
-                             // A new document's build asks for its skeleton, then for its
-                             // answer. The answer of this small page is held back as a large
-                             // page's build would take, so that the edit comes while it is awaited.
-                             if (!bHeld && bridge.GetRoundTrips() == nTrips + 1)
-                             {
-                                 bridge.Queue(L"hold", {50LL});
-                                 bHeld = true;
-                             }
-                             else if (bHeld && !bTyped && bridge.GetRoundTrips() == nTrips + 2)
+                             if (!bTyped && bridge.GetRoundTrips() == nTrips + 1)
                              {
                                  m_domChanger.ChangeRule(pStyle, c.szDuring);
                                  bTyped = true;

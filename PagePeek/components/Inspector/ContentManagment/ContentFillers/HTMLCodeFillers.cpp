@@ -477,20 +477,12 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
         // The LINKs this build makes load once the page has them: laid out before they have
         // come, the page would be laid out twice. For no longer than a read of it waits.
         pWritten->Queue(L"holdRender", {(long long)pWritten->GetTimeout()});
-        Web::SPageValue skeleton;
-        try
-        {
-            skeleton = pWritten->Read(L"skeleton");
-        }
-        catch (const Web::CPageBridgeError&)
-        {
-            throw CContentFillerException(L"the page does not answer", __LINE__, "HTMLCodeFillers");
-        }
-        if (skeleton.a.size() != 3 || !skeleton.a[0].AsInt() || !skeleton.a[1].AsInt() || !skeleton.a[2].AsInt())
-            throw CContentFillerException(L"the written page has no root", __LINE__, "HTMLCodeFillers");
-        aElements[std::size_t(nRoot)] = skeleton.a[0].AsInt();
-        aElements[std::size_t(build.nHead)] = skeleton.a[1].AsInt();
-        aElements[std::size_t(build.nBody)] = skeleton.a[2].AsInt();
+        // The root, head and body take handles of this side: the write, the commands and the
+        // build's question go to the page in one batch.
+        const std::array<CPageLink::Handle, 3> aRoots = pWritten->BindRoots();
+        aElements[std::size_t(nRoot)] = aRoots[0];
+        aElements[std::size_t(build.nHead)] = aRoots[1];
+        aElements[std::size_t(build.nBody)] = aRoots[2];
         for (const SPageOp& op : build.aOps)
             Send(build, op, document, aElements, aTexts);
     }
