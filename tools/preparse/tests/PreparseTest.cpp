@@ -194,7 +194,8 @@ TEST(QmPreparse, WithoutANameTheLibraryIsNamedAfterItsFolderEscaped)
     ASSERT_EQ(Preparse({root.Path() + "/Lib&Co", sOut}).nExit, 0);
     const std::string sLibrary = Win::ReadWholeFile(Win::FromUtf8(sOut));
     EXPECT_NE(sLibrary.find("<library name=\"Lib&amp;Co\">"), std::string::npos) << sLibrary;
-    EXPECT_NE(sLibrary.find("return=\"array\""), std::string::npos) << sLibrary;
+    // The doc comment's type whole, its brackets escaped too.
+    EXPECT_NE(sLibrary.find("return=\"array&lt;int,string&gt;\""), std::string::npos) << sLibrary;
 }
 
 TEST(QmPreparse, BadArgumentsAreRefusedWithAMessage)
