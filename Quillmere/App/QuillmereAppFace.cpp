@@ -217,6 +217,23 @@ QM::SDK::IView* CQuillmereApp::GetActiveView()
     return pView;
 }
 
+namespace
+{
+
+// The text view that has the keyboard inside the frame, null when the keyboard is elsewhere (a
+// docked bar, another frame). A frame may show views of other documents beside its own (the
+// inspector's CSS pane shows its pane document): the editing commands act where the user types,
+// while the frame's document stays the active one.
+QM::SDK::IStandartView* FocusedViewIn(Win::CWnd* pFrame)
+{
+    for (Win::CWnd* pWnd = Win::CWnd::GetFocus(); pWnd && pWnd != pFrame; pWnd = pWnd->GetParent())
+        if (auto* pView = dynamic_cast<QM::SDK::IStandartView*>(pWnd))
+            return pFrame->IsChild(pWnd) && pWnd->IsWindowVisible() ? pView : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 QM::Editor::IViewEdit* CQuillmereApp::GetActiveViewEdit()
 {
     QM::SDK::IDocManager* pManager = GetDocManager();
@@ -227,6 +244,9 @@ QM::Editor::IViewEdit* CQuillmereApp::GetActiveViewEdit()
     // active view, which fails by a second exception.
     if (!HasActiveDocumentWindow())
         throw QM::SDK::CNoSuchDocumentException(L"current doc", __LINE__, __FILE__);
+    if (QM::SDK::IStandartView* pFocused = FocusedViewIn(m_pMainFrame->ActiveChild()))
+        if (QM::Editor::IViewEdit* pEdit = pFocused->GetViewEdit(); QM::Base::IsAlive(pEdit))
+            return pEdit;
     // The manager's own exception for a missing active document passes through.
     QM::SDK::IDocument* pDocument = pManager->GetActiveDocument();
     QM::SDK::IStandartView* pView = pDocument ? pDocument->GetActiveView() : nullptr;

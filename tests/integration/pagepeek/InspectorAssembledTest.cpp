@@ -9,6 +9,9 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/PagePeek/IInspectorHandler.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IHotKeyManager.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
@@ -33,6 +36,7 @@
 #include "Lib/testing/PumpUntil.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
 #include "Win/Gui/BoundedWait.h"
+#include "Win/Gui/CmdUI.h"
 #include "tests/integration/pagepeek/InspectorWiringHost.h"
 
 #include <QApplication>
@@ -110,6 +114,13 @@ protected:
                                                           : nullptr;
     }
     CViewContentManagerStorageWithCSS* Storage() const { return Inspector()->GetViewContentManagerStorage(); }
+    // The main window active, as the user's is, so that keys go to the widget with the focus.
+    QWidget* ActivatedMainWindow()
+    {
+        QWidget* pMain = DocTest::Host().GetMainFrame()->GetFrameWnd()->GetWidget();
+        pMain->activateWindow();
+        return QTest::qWaitForWindowActive(pMain) ? pMain : nullptr;
+    }
     // Alt and an arrow, as the frame's window gets them.
     void AltArrow(bool bRight)
     {
@@ -672,6 +683,78 @@ TEST_F(AssembledHost, ALinkedSheetsValueEmptiedInThePaneAndTypedAnewEndsInTheShe
     }
 }
 
+// The editing keys act where the user types: Ctrl+Z in the CSS pane takes back the digit typed
+// there, from the pane and the page, and Ctrl+Y brings it again, although the frame's document is
+// the page and its source view shows beside the pane. The Edit menu's Undo and Redo
+// are greyed as the pane's history has them, and as the source's once the source has the keys.
+TEST_F(AssembledHost, CtrlZAndCtrlYInTheCSSPaneTakeBackAndBringAgainThePanesEditThereAndOnThePage)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_NE(ActivatedMainWindow(), nullptr);
+    ASSERT_TRUE(ToInspector());
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+
+    // The user clicks into the pane on the rule's line; the caret then goes to the value's end.
+    QWidget* pPane = dynamic_cast<CQuillmereView*>(m_pCSS->GetStandartView())->GetWidget();
+    const Win::POINT at = DocTest::CellPoint(PaneEdit(), 2, LineOf(PaneText(), L"rgb(0, 0, 20)"));
+    QTest::mouseClick(pPane, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return QApplication::focusWidget() == pPane; }));
+    ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 20")) << Narrow(PaneText());
+    const std::wstring sPane = PaneText();
+
+    QM::SDK::IHotKeyManager* pKeys = DocTest::Host().GetMainFrame()->GetHotKeyManager();
+    // 1 enabled, 0 greyed, -1 no command has the keys.
+    const auto enabled = [&](int nKey)
+    {
+        QM::SDK::ICommand* pCmd = pKeys->FindCommand(nKey, QM::SDK::kHotKeyCtrl);
+        if (!pCmd)
+            return -1;
+        Win::CCmdUI ui;
+        pCmd->UpdateUI(&ui);
+        return int(ui.m_bEnabled);
+    };
+    const auto shows200 = [&]
+    {
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return PaneText().find(L"rgb(0, 0, 200)") != std::wstring::npos; },
+                                       kPageWaitMs))
+            << Narrow(PaneText());
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 200)"; }, kPageWaitMs))
+            << Narrow(Computed(L"head", L"color"));
+    };
+    QTest::keyClick(pPane, '0');
+    shows200();
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 200)") != std::wstring::npos; },
+                                   kPageWaitMs))
+        << Narrow(TextOf(pSheet));
+    EXPECT_EQ(enabled('Z'), 1);
+    EXPECT_EQ(enabled('Y'), 0);
+
+    QTest::keyClick(pPane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return PaneText() == sPane; }, kPageWaitMs)) << Narrow(PaneText());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 20)"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"color"));
+    EXPECT_EQ(enabled('Y'), 1);
+
+    QTest::keyClick(pPane, Qt::Key_Y, Qt::ControlModifier);
+    shows200();
+    EXPECT_EQ(enabled('Z'), 1);
+    EXPECT_EQ(enabled('Y'), 0);
+
+    // The source view takes the keys: its history is its own, with nothing in it.
+    QWidget* pSource = dynamic_cast<Win::CWnd*>(m_pFrame->GetTextView())->GetWidget();
+    pSource->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return QApplication::focusWidget() == pSource; }));
+    EXPECT_EQ(enabled('Z'), 0);
+    const std::wstring sPage = TextOf(m_pDocument);
+    QTest::keyClick(pSource, Qt::Key_Z, Qt::ControlModifier);
+    DocTest::Pump(100);
+    EXPECT_EQ(TextOf(m_pDocument), sPage);
+    EXPECT_NE(TextOf(pSheet).find(L"rgb(0, 0, 200)"), std::wstring::npos) << Narrow(TextOf(pSheet));
+}
+
 // A value typed in the pane, then changed in the code view: back in the inspector the page shows
 // the source's value. The live page's record of the pane's edit was put back over the source's
 // text at the build, and the page kept the pane's value.
@@ -994,9 +1077,8 @@ TEST_F(AssembledHost, LinesInsertedWhileTheCodeShowsAreOnThePageAfterAReturnThro
 TEST_F(AssembledHost, KeysTypedAfterSwitchingIntoTheInspectorEditTheSource)
 {
     ASSERT_TRUE(OpenSite());
-    QWidget* pMain = DocTest::Host().GetMainFrame()->GetFrameWnd()->GetWidget();
-    pMain->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pMain));
+    QWidget* pMain = ActivatedMainWindow();
+    ASSERT_NE(pMain, nullptr);
     ASSERT_TRUE(ToInspector());
     auto* pSource = dynamic_cast<Win::CWnd*>(m_pFrame->GetTextView());
     ASSERT_NE(pSource, nullptr);
