@@ -423,7 +423,6 @@ void CPageBridge::Write(const std::wstring& sHtml)
         LoadBase();
     Append(L"write", {sHtml});
     m_bBatchWrites = true;
-    m_bWritten = true;
     m_facts.clear();
     // Handles made before the write name the old document's objects.
     ++m_nGeneration;
@@ -443,7 +442,6 @@ void CPageBridge::StartBase()
     m_sLoadingBaseUrl = m_sSourceUrl;
     m_bBaseCut = false;
     m_bLoadingBase = true;
-    m_bWritten = false;
     // The page stops being any earlier document's as the load begins.
     m_sBaseUrl.clear();
     // The load starts a new document: what was queued for the old one goes with it.

@@ -155,9 +155,6 @@ public:
     // The engine is loading the empty page of the source document: the view lets that
     // navigation through whatever it locks.
     bool IsLoadingBase() const { return m_bLoadingBase; }
-    // Whether a page was written since the source document's empty page began to load: until
-    // then the view holds that page, or one still loading, where nothing written is to be read.
-    bool HasWrittenPage() const { return m_bWritten; }
     // The top-level page finished loading (the view hands it over).
     void OnLoadFinished(bool bOk);
     // Sends what is queued without waiting for it. During a wait it is sent after the wait.
@@ -258,7 +255,6 @@ private:
     std::wstring m_sBatch; // the queued commands as JSON text, comma-separated
     std::size_t m_nQueued = 0;
     bool m_bBatchWrites = false; // the batch replaces the document
-    bool m_bWritten = false;     // a Write since the empty page's last load began
     std::vector<std::pair<std::wstring, Handle>> m_aEvents;
     EventFn m_fnEvent;
     Handle m_nNextHandle = 1;

@@ -220,10 +220,10 @@ CHtmlLocationWrap* CHtmlDomDocumentWrapIE::GetLocation()
 std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetStyleSheets()
 {
     std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
-    // No page written yet (a sheet open in another frame is refilled as this inspector starts,
-    // before its page is built): no sheets, as an empty page has none; the page's own fill
-    // reads them.
-    if (const Web::CPageBridge* pLive = m_document.Live(); !pLive || !pLive->HasWrittenPage())
+    // The source document's empty page still loading (a sheet open in another frame is refilled
+    // as this inspector starts, before its page is built): no sheets, as an empty page has none,
+    // and a page not there yet cannot be asked; the page's own fill reads them.
+    if (const Web::CPageBridge* pLive = m_document.Live(); !pLive || pLive->IsLoadingBase())
         return aSheets;
     m_document.SettleSheets(kSource, __LINE__);
     const Web::CPageBridge* pBridge = m_document.Live();
