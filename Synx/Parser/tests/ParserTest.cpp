@@ -1127,8 +1127,9 @@ TEST_F(WorkerTest, ALongTextsRerunWaitsForAPauseInTheEditsAndIsToldOfThemAll)
             pDoc->Insert(0, s);
         }
         bHold = false;
-        consumer.m_fnOnBegin = {};
+        // Only once the worker is done: it may still be inside the hook.
         Settle(*pDoc);
+        consumer.m_fnOnBegin = {};
         EXPECT_EQ(consumer.TakeLog(), (bLong ? Log{L"begin", L"end", L"done"}
                                              : Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
         if (!bLong)
