@@ -67,6 +67,8 @@ public:
     }
     // Room for texts of nCharacters in all, nTexts of them.
     void reserve(std::size_t nCharacters, std::size_t nTexts) { m_s.reserve(nCharacters + nTexts); }
+    // Empty again, its room kept (a list built over and over in one place).
+    void clear() { m_s.clear(); }
     bool empty() const { return m_s.empty(); }
     std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
     const_iterator begin() const { return const_iterator(m_s.data()); }

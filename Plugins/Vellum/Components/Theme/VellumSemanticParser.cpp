@@ -73,14 +73,15 @@ bool CVellumSemanticParser::FollowsVariable(const SStateRegion& region) const
     // The regions between are of kinds not read: comments (which no one is handed) or code. A
     // region holds the blanks before its token, so the first few characters nearly always tell.
     const TPoint& from = m_variable.m_ptEnd;
+    // (Read where the reader keeps it: a template's every variable comes here.)
     if (region.m_ptStart.y == from.y && region.m_ptStart.x - from.x > 2)
     {
-        const std::wstring sFirst = Text(from, TPoint(from.x + 2, from.y));
+        const std::wstring_view sFirst = View(from, TPoint(from.x + 2, from.y));
         const std::size_t n = sFirst.find_first_not_of(L" \t");
-        if (n != std::wstring::npos && sFirst[n] != L'/' && sFirst[n] != L'#')
+        if (n != std::wstring_view::npos && sFirst[n] != L'/' && sFirst[n] != L'#')
             return false;
     }
-    return OnlyPhpComments(Text(from, region.m_ptStart));
+    return OnlyPhpComments(View(from, region.m_ptStart));
 }
 
 bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
@@ -134,9 +135,10 @@ void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 {
     if (!m_bBase || !m_pTypes)
         return;
-    const std::wstring sText = Text(m_ptAssignEnd, region.m_ptStart);
+    // In place: the class and the method are copied out before the variable's text is read.
+    const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);
     const std::size_t nColons = sText.find(L"::");
-    if (nColons == std::wstring::npos || nColons == 0)
+    if (nColons == std::wstring_view::npos || nColons == 0)
         return;
     std::size_t nClass = nColons;
     while (nClass > 0 && !IsTemplateDelimiter(sText[nClass - 1]))
@@ -144,8 +146,8 @@ void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
     std::size_t nMethodEnd = nColons + 2;
     while (nMethodEnd < sText.size() && !IsTemplateDelimiter(sText[nMethodEnd]))
         ++nMethodEnd;
-    const std::wstring sClass = sText.substr(nClass, nColons - nClass);
-    const std::wstring sMethod = sText.substr(nColons + 2, nMethodEnd - nColons - 2);
+    const std::wstring sClass(sText.substr(nClass, nColons - nClass));
+    const std::wstring sMethod(sText.substr(nColons + 2, nMethodEnd - nColons - 2));
     if (sClass.empty() || sMethod.empty())
         return;
     std::wstring sType = m_pTypes->GetReturnType(sClass, sMethod);

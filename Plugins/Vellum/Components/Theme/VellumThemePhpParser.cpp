@@ -16,15 +16,6 @@ using QM::SyntaxParser::SStateRegion;
 namespace
 {
 
-// A call's arguments follow its name in the item's one string (an item that has none yet gets
-// an empty one).
-void AddCallArgument(SPhpBlockItem& item, std::wstring_view sArgument)
-{
-    if (item.m_call.empty())
-        item.m_call.push_back({});
-    item.m_call.push_back(sArgument);
-}
-
 bool IsOpening(wchar_t ch)
 {
     return ch == L'(' || ch == L'[' || ch == L'{';
@@ -115,19 +106,29 @@ bool CVellumThemePhpParser::MayAccept(const SChangedRange& range)
 
 bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 {
-    const SVellumRegions& k = m_kinds;
-    for (const QM::SyntaxParser::ISynRegion* pKind :
-         {k.pTagOpen, k.pTagClose, k.pTagSelfClose, k.pTagName, k.pAttrName, k.pOpenQuote, k.pCloseQuote, k.pValue,
-          k.pLinkValue, k.pEndTagOpen, k.pEndTagClose, k.pScriptOpen, k.pScriptClose, k.pStyleOpen, k.pStyleClose})
-        if (pKind && pKind == pRegion)
-            return true;
-    return k.IsPhpCode(pRegion);
+    // The markup it reads is the tags' and the attributes' kinds (asked for every kind of each
+    // file's parse: told by the one look-up of the roles).
+    const SVellumRegions::ERole eRole = m_kinds.Role(pRegion);
+    return eRole == R::MarkupTag || eRole == R::AttributePart || m_kinds.IsPhpCode(pRegion);
+}
+
+void CVellumThemePhpParser::TakeCall()
+{
+    SPass& p = m_pass;
+    if (p.call.empty())
+        return;
+    if (SPhpBlockItem* pItem = Item(); pItem && pItem->m_kind == SPhpBlockItem::FunctionCall)
+        pItem->m_call = p.call;
+    p.call.clear();
 }
 
 void CVellumThemePhpParser::OnParseDone()
 {
     if (m_ptPassed.y >= 0)
         TakePassed();
+    // A call the text ends in keeps what it read.
+    if (m_pass.eState == FunctionArgs || m_pass.eState == IncludeArg)
+        TakeCall();
     if (m_pKeeper)
         m_pKeeper->SetBlocks(Path(), std::exchange(m_pass.aBlocks, {}), this);
     m_pass = SPass();
@@ -202,8 +203,8 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
         else if (pKind == k.pSemicolon)
         {
             if (!p.sClass.empty())
-                if (SPhpBlockItem* pItem = Item())
-                    AddCallArgument(*pItem, p.sClass);
+                p.call.push_back(p.sClass);
+            TakeCall();
             p.sClass.clear();
             p.eState = Idle;
         }
@@ -358,7 +359,7 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
             return;
         if (!bMethod)
         {
-            AddCallArgument(*pItem, sArgument);
+            p.call.push_back(sArgument);
             return;
         }
         // A template's calls have one or two arguments nearly always: room for two at the first
@@ -407,8 +408,11 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
         {
             Finish(BeforeLast(region));
             if (!bMethod)
+            {
                 if (SPhpBlockItem* pItem = Item())
                     pItem->m_callEnd = region.m_ptEnd;
+                TakeCall();
+            }
             p.eState = Idle;
         }
     }
@@ -457,10 +461,11 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     }
     else if (pKind == k.pCall || pKind == k.pInclude)
     {
+        // (The name first: the arguments follow it.)
+        p.call.clear();
+        p.call.push_back(TrimmedView(region));
         if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
         {
-            // (The name first: the arguments follow it.)
-            pItem->m_call.push_back(TrimmedView(region));
             pItem->m_callStart = region.m_ptStart;
             pItem->m_callEnd = region.m_ptEnd;
         }

@@ -97,6 +97,9 @@ private:
     // Appends to the current block (none: nothing).
     SPhpBlockItem* AddItem(int nKind);
     void RemoveItem();
+    // The function call or include being read is complete (or the text ends in it): its name
+    // and arguments go to its item in one string of their size.
+    void TakeCall();
 
     // What one pass builds, made afresh at its start.
     struct SPass
@@ -110,6 +113,10 @@ private:
         // Blocks before this index have been silenced already.
         std::size_t nFirstLoud = 0;
         std::vector<std::wstring> aChain;
+        // The name and arguments of the function call or include being read (its item gets them
+        // when it completes: one block of the heap of their size per call, the room here kept
+        // from call to call).
+        CPackedTexts call;
         int nDepth = 0;
         // Where the argument being read begins.
         TPoint ptArgument;
