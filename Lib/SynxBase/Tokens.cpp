@@ -293,6 +293,9 @@ CBaseSyntaxSystem::CBaseSyntaxSystem()
         return a;
     }();
     std::copy(aFirstFixed.begin(), aFirstFixed.end(), std::begin(m_aFirstFixed));
+    // SkipBlanks answers for the blanks class by its own test.
+    if (m_aFirstFixed[L' '] != kSpaceEntry || m_aFirstFixed[L'\t'] != kSpaceEntry)
+        throw QM::Base::CCriticalError(std::string("blanks begin a token of another class"), __LINE__, __FILE__);
 }
 
 CBaseSyntaxSystem::~CBaseSyntaxSystem()

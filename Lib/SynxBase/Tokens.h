@@ -328,6 +328,21 @@ public:
     // line break: an identifier class armed before them has served.
     void IdentServed() { m_nStart = kDigitEntry; }
 
+    // Where the run of blanks and tabs from p on ends (stopping at pEnd), when the character at
+    // p begins a token of blanks (the identifier class armed does not take it first); p when it
+    // does not. Such a token is only the lead of the next one: the tokenizer may pass over it
+    // without starting it, as it leaves the identifier class armed.
+    const wchar_t* SkipBlanks(const wchar_t* p, const wchar_t* pEnd) const
+    {
+        const wchar_t ch = *p;
+        if ((ch != L' ' && ch != L'\t') || (m_nStart == kIdentEntry && m_aIdentFirst[ch]))
+            return p;
+        const wchar_t* q = p + 1;
+        while (q != pEnd && (*q == L' ' || *q == L'\t'))
+            ++q;
+        return q;
+    }
+
     // The installed identifier class (null when none) and whether it is active.
     CToken* GetIdentTokenClass() const { return m_aClasses[kIdentEntry]; }
     bool IsIdentActive() const { return m_nStart == kIdentEntry && m_aClasses[kIdentEntry]; }

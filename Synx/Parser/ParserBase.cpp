@@ -143,6 +143,14 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
                     x = xEnd;
                     lead = QM::Base::CTextPoint(x, y);
                 }
+            // Blanks (the indentation of nearly every line, the gaps between words) only lead
+            // the token after them: passed over here, not started as a token of their own. A
+            // run that goes on to the end of the text's last line is a token as before.
+            if (const wchar_t* q = m_classes.SkipBlanks(p, pEnd); q != p && q != pEnd)
+            {
+                p = q;
+                x = static_cast<int>(p - pLine);
+            }
         }
         pToken = m_classes.StartTokenAt(lead.x, lead.y, p, x, y);
         ++p;

@@ -85,6 +85,13 @@ std::vector<SRegionSeen> LineParse(const std::wstring& sText)
            << "\n  a character at a time: " << Format(Regions(), sText, aChars, nFrom, 5);
 }
 
+// Each text read both ways gives the same regions.
+void ExpectSameRegionsEach(const std::vector<std::wstring>& aTexts)
+{
+    for (const std::wstring& sText : aTexts)
+        EXPECT_TRUE(SameRegions(sText)) << Narrow(sText);
+}
+
 } // namespace
 
 // Comments and strings whose words the line reader takes as stretches of text, against the
@@ -107,8 +114,25 @@ TEST(PhpTextRuns, StretchesOfTextGiveTheRegionsOfTheirTokens)
         L"<?php echo \"<a href='x'>\" . '<?php' . \"?>\"; ?>\n<div>\n<?php /* in markup */ ?>\n",
         L"<?php\n/** \u00e9t\u00e9 @return \\Foo\\Bar|null x-y */\nfunction f() {}",
     };
-    for (const std::wstring& sText : aCases)
-        EXPECT_TRUE(SameRegions(sText)) << Narrow(sText);
+    ExpectSameRegionsEach(aCases);
+}
+
+// Runs of blanks and tabs, which the line reader passes over as the lead of the token after
+// them, against the same texts read a character at a time: indentation, blanks before a line
+// break (CR LF too), after a stretch of text, in markup, and blanks that end the text (then a
+// token of their own).
+TEST(PhpTextRuns, BlanksBetweenTokensGiveTheRegionsOfACharacterAtATime)
+{
+    const std::vector<std::wstring> aCases = {
+        L"<?php\n\tif ($a) {\n\t\t  return  $b ;\n    }\n",
+        L"<?php $a = 1;   \r\n \t \r\n\t$b\t=\t2;",
+        L"<?php /* words */   $c; // text  \n  'str'  .  \"x\"  ;",
+        L"  \t<p>  a  </p>  <?php   echo  1 ;  ?>   <b> </b>  \n  ",
+        L"<?php $d = 3 ;   ",
+        L"<?php $d = 3 ;\n\t \t",
+        L"<?php\n   \n\t\n",
+    };
+    ExpectSameRegionsEach(aCases);
 }
 
 // Seeded random texts of PHP pieces, comments and strings in them with every kind of character
