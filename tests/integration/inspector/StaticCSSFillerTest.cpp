@@ -82,22 +82,33 @@ TEST_F(StaticCSSHost, ASheetsRulesBecomeRuleNodesAndWrapsInFileOrder)
         const char* szSheet;
         std::vector<std::wstring> aRules;
         std::vector<std::wstring> aWraps;
+        // Where each wrap's selector begins in the file (line, column), which the CSS pane's
+        // label of the rule names.
+        std::vector<std::pair<int, int>> aPlaces;
     } aCases[] = {
-        {"no rules at all", "/* nothing but a comment */\n", {}, {}},
-        {"an empty file", "", {}, {}},
+        {"no rules at all", "/* nothing but a comment */\n", {}, {}, {}},
+        {"an empty file", "", {}, {}, {}},
         {"the second declaration has no value: the first stays, nothing after it comes",
          "a { color: red; margin; padding: 0 }\n",
          {L"a: color: red;"},
-         {L"a{ color: red; margin; padding: 0 }"}},
+         {L"a{ color: red; margin; padding: 0 }"},
+         {{0, 0}}},
         {"two rules with one selector stay two, in file order",
          "p { color: red }\nem { font-style: normal }\np { color: blue }\n",
          {L"p: color: red;", L"em: font-style: normal;", L"p: color: blue;"},
-         {L"p{ color: red }", L"em{ font-style: normal }", L"p{ color: blue }"}},
+         {L"p{ color: red }", L"em{ font-style: normal }", L"p{ color: blue }"},
+         {{0, 0}, {1, 0}, {2, 0}}},
         {"a rule over several lines keeps its line breaks",
          "div.box > a:hover {\n  color: #333;\n  margin: 0 auto;\n}\n",
          {L"div.box > a:hover: color: #333; margin: 0 auto;"},
-         {L"div.box > a:hover{\n  color: #333;\n  margin: 0 auto;\n}"}},
-        {"a rule without declarations", "hr {}\n", {L"hr:"}, {L"hr{}"}},
+         {L"div.box > a:hover{\n  color: #333;\n  margin: 0 auto;\n}"},
+         {{0, 0}}},
+        {"a rule without declarations", "hr {}\n", {L"hr:"}, {L"hr{}"}, {{0, 0}}},
+        {"a selector after a comment, indented, its body on the next line",
+         "/* head */\n  h1.title\n{ color: red }\n  em { margin: 0 }\n",
+         {L"h1.title: color: red;", L"em: margin: 0;"},
+         {L"h1.title{ color: red }", L"em{ margin: 0 }"},
+         {{1, 2}, {3, 2}}},
     };
     int nFile = 0;
     for (const SCase& c : aCases)
@@ -111,8 +122,13 @@ TEST_F(StaticCSSHost, ASheetsRulesBecomeRuleNodesAndWrapsInFileOrder)
         const auto& aCode = m_pContent->GetCodeStyleSheet()->GetCodeRules();
         const auto aRules = m_pContent->GetCodeStyleSheet()->GetRules();
         ASSERT_EQ(aCode.size(), aRules.size());
+        std::vector<std::pair<int, int>> aPlaces;
         for (std::size_t i = 0; i < aCode.size(); ++i)
+        {
             EXPECT_EQ(static_cast<CHtmlStyleSheetRuleWrap*>(aCode[i].get()), aRules[i].get());
+            aPlaces.emplace_back(aCode[i]->GetSourceLine(), aCode[i]->GetSourceColumn());
+        }
+        EXPECT_EQ(aPlaces, c.aPlaces) << Brief(m_pTree);
         // The filled root is handed on, not hung into the content; no binds are made here.
         EXPECT_EQ(m_pContent->Dump(), L"RootNode\r\n");
         EXPECT_TRUE(m_binds.GetBindMap(m_pContent.get()).empty());

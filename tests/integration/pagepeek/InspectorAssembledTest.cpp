@@ -336,15 +336,16 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     {
         std::size_t nAt;
         std::wstring sFile;
-    } aLabels[] = {{nTitle, L"site.css("}, {nSheetH1, L"site.css("}, {nBlockH1, L"page.html("}};
+    } aLabels[] = {{nTitle, L"site.css(3)"}, {nSheetH1, L"site.css(2)"}, {nBlockH1, L"page.html(3)"}};
     for (const auto& label : aLabels)
     {
-        // The label sits on the rule's selector line, above the declaration.
+        // The label sits on the rule's selector line, above the declaration, and names the line
+        // of the rule's file where its selector is (after the sheet's comment line, in the page's
+        // style block), where its link goes.
         int nLine = int(std::count(sPane.begin(), sPane.begin() + std::ptrdiff_t(label.nAt), L'\n'));
         while (nLine > 0 && !pLabels->HasLink(nLine))
             --nLine;
-        EXPECT_EQ(pLabels->GetText(nLine).rfind(label.sFile, 0), 0u)
-            << Narrow(pLabels->GetText(nLine)) << " on line " << nLine << " for " << Narrow(label.sFile);
+        EXPECT_EQ(pLabels->GetText(nLine), label.sFile) << " on line " << nLine;
     }
     // The source's caret went to the heading's tag.
     EXPECT_EQ(DocTest::CaretOf(m_pDocument).y, LineOf(TextOf(m_pDocument), L"<h1 id=\"head\""));

@@ -3,6 +3,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSUtil.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
@@ -325,6 +326,12 @@ void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
 void CHTMLDOMToBufferCSSCodeContentFiller::FillRuleFromSource(CHtmlStyleSheetRuleWrap& sourceRule,
                                                               const std::shared_ptr<CBufferCSSRule>& pRule)
 {
+    // The CSS pane labels the rule with its file and line, and its label's link goes there.
+    if (const auto* pCodeRule = dynamic_cast<const CCodeStyleSheetRuleWrap*>(&sourceRule))
+    {
+        pRule->SetSourceLine(pCodeRule->GetSourceLine());
+        pRule->SetSourceColumn(pCodeRule->GetSourceColumn());
+    }
     CCSSStyleRuleWrap* pStyle = sourceRule.GetStyle();
     if (!pStyle)
         return;

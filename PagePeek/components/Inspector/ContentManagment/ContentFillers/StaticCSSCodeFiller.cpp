@@ -30,6 +30,33 @@ std::wstring BetweenBraces(std::wstring sBody)
     return sBody;
 }
 
+// The earliest start among a node's descendants.
+void EarliestBelow(CodePosition node, QM::Base::CTextPoint& at)
+{
+    for (CodePosition n = node->first_child; n; n = n->next_sibling)
+    {
+        if (n->data.m_ptStart < at)
+            at = n->data.m_ptStart;
+        EarliestBelow(n, at);
+    }
+}
+
+// Where a rule's selector begins: its first token. The parser's selector node starts where the
+// rule before it ended (a comment and blank lines between are its), its tokens where they are.
+QM::Base::CTextPoint SelectorStartOf(CodePosition rule, CodePosition body)
+{
+    QM::Base::CTextPoint at = body->data.m_ptStart;
+    for (CodePosition n = rule->first_child; n; n = n->next_sibling)
+    {
+        if (n == body)
+            continue;
+        if (!n->first_child && n->data.m_ptStart < at)
+            at = n->data.m_ptStart;
+        EarliestBelow(n, at);
+    }
+    return at;
+}
+
 // Where a node's subtree ends in the text.
 QM::Base::CTextPoint EndOfSubtree(CodePosition node)
 {
@@ -184,6 +211,8 @@ std::shared_ptr<IContentNode> CStaticCSSCodeFiller::Fill(DestPosition)
         pRoot->GetRules()->AddRule(pRule);
         auto pWrap = std::make_shared<CCodeStyleSheetRuleWrap>(body, m_pViewEdit);
         pWrap->SetSelectorText(sSelector);
+        const QM::Base::CTextPoint at = SelectorStartOf(child, bodyNode);
+        pWrap->SetSourcePoint(at.y, at.x);
         // The body's text was read once, in document order, for the rule node.
         pWrap->SetStyleText(BetweenBraces(pRule->GetRuleText()));
         pSheet->AddRule(pWrap);

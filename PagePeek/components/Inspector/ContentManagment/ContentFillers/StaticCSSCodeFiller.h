@@ -76,12 +76,22 @@ public:
     void SetStyleText(std::wstring sText) { m_style.SetText(std::move(sText)); }
     CodePosition GetBody() const { return m_body; }
     const SCodeRange& GetBodyRange() const { return m_range; }
+    // Where the rule's selector begins in its file (line and column from 0; -1 when not known).
+    void SetSourcePoint(int nLine, int nColumn)
+    {
+        m_nSourceLine = nLine;
+        m_nSourceColumn = nColumn;
+    }
+    int GetSourceLine() const { return m_nSourceLine; }
+    int GetSourceColumn() const { return m_nSourceColumn; }
 
 private:
     CodePosition m_body;
     CCSSCodeStyleRuleWrap m_style;
     std::wstring m_sSelector;
     SCodeRange m_range;
+    int m_nSourceLine = -1;
+    int m_nSourceColumn = -1;
     void* m_pOwner = nullptr;
 };
 
