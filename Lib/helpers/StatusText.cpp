@@ -15,9 +15,9 @@ CPostedStatusText::CPostedStatusText(QM::SDK::IApplication* pApplication, const 
     : m_pLayer(std::make_shared<QM::SDK::IStatusBarLayer*>(nullptr))
 {
     Win::PostToUIThread(
-        [pApplication, sText, pLayer = m_pLayer, wAlive = std::weak_ptr<void>(pAlive), bGuarded = pAlive != nullptr]
+        [pApplication, sText, pLayer = m_pLayer, wAlive = std::weak_ptr<void>(pAlive)]
         {
-            if (bGuarded && wAlive.expired())
+            if (wAlive.expired())
                 return;
             try
             {
@@ -38,6 +38,8 @@ CPostedStatusText::~CPostedStatusText()
     Win::PostToUIThread(
         [pLayer = m_pLayer]
         {
+            // A layer outlives its status bar (it only forgets it): released after the
+            // application ended, it still goes.
             if (*pLayer)
                 (*pLayer)->Release();
             *pLayer = nullptr;

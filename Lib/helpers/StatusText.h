@@ -18,12 +18,12 @@ namespace QM::Helpers
 class CPostedStatusText
 {
 public:
-    // The text is pushed as a layer of kind 1 of pane 0 (translated by the status bar). With
-    // pAlive, the push is dropped once pAlive has gone: an owner that ends with the application
-    // tells a push still queued when the application ended (a program started again in the same
-    // process takes the queue over) from one for a live application.
+    // The text is pushed as a layer of kind 1 of pane 0 (translated by the status bar). pAlive
+    // belongs to an owner that ends with the application: the push is dropped once it has gone.
+    // A push still queued when the application ended would otherwise ask an application that is
+    // no more for its frame: a program started again in the same process takes the queue over.
     CPostedStatusText(QM::SDK::IApplication* pApplication, const std::wstring& sText,
-                      const std::shared_ptr<void>& pAlive = nullptr);
+                      const std::shared_ptr<void>& pAlive);
     ~CPostedStatusText();
     CPostedStatusText(const CPostedStatusText&) = delete;
     CPostedStatusText& operator=(const CPostedStatusText&) = delete;

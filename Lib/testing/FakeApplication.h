@@ -10,6 +10,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/testing/FakePreferences.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     // frame (a tool without windows).
     QM::SDK::IMainFrame* GetMainFrame() override
     {
+        ++m_nMainFrameAsked;
         QM::SDK::IMainFrame* pFrame = m_pMainFrame;
         QM_CHECK_ALIVE(pFrame);
         return pFrame;
@@ -78,6 +80,8 @@ public:
     QM::Editor::IViewEdit* m_pActiveViewEdit = nullptr;
     // Lent by a test; none by default.
     QM::SDK::IMainFrame* m_pMainFrame = nullptr;
+    // How often the frame was asked for: an application that has ended is asked nothing.
+    std::atomic<int> m_nMainFrameAsked{0};
     QM::SDK::IThreadManager* m_pThreadManager = nullptr;
     QM::SDK::IDocManager* m_pDocManager = nullptr;
     std::wstring m_sDataFolder;

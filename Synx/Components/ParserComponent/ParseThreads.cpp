@@ -51,7 +51,7 @@ bool LibraryHoldsProject(const std::wstring& sLibrary, const std::wstring& sProj
 
 void CLibsThreadParser::Run()
 {
-    CParseProgress progress(m_pApplication, L"Parsing Libs...");
+    CParseProgress progress(m_pApplication, L"Parsing Libs...", m_pModel->GetAliveToken());
     CDefRegions* pRegions = m_pModel->GetRegions();
     ISynxDocumentManager* pDocuments = m_pModel->GetSynxDocManager();
     if (!pRegions)

@@ -386,7 +386,7 @@ void CPhpCodeStructure::RunProject(const SRunInput& input)
     };
     if (Stopped() || !m_pRegions)
         return;
-    CParseProgress progress(m_pApplication, L"Parsing project...");
+    CParseProgress progress(m_pApplication, L"Parsing project...", m_pAlive);
     auto pKeeper = std::make_unique<CLocalCSKeeper>();
     sigProjectParseStarted();
 

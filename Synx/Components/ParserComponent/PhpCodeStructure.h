@@ -134,6 +134,9 @@ public:
     bool IsProjectOpen() const { return m_bProjectOpen; }
     unsigned GetRunTag() const { return m_nRun; }
     bool IsRunActive() const { return m_bRunActive; }
+    // Ends with the structure, and so with the application it serves: a call its workers post
+    // looks at it first. Any thread while the structure lives.
+    const std::shared_ptr<int>& GetAliveToken() const { return m_pAlive; }
 
     // --- the project run (IThread) ---
     // The thread manager does not own the code structure.

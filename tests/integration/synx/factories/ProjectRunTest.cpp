@@ -77,6 +77,46 @@ private:
     bool m_bAsked = false;
 };
 
+// Holds the project's run on its worker as it says it started (its message already posted)
+// until the test lets it go.
+class CRunStartHold
+{
+public:
+    explicit CRunStartHold(QM::SyntaxParser::CPhpCodeStructure& model)
+        : m_connection(model.sigProjectParseStarted.connect(
+              [this]
+              {
+                  std::unique_lock lock(m_mutex);
+                  m_bStarted = true;
+                  m_cv.notify_all();
+                  m_cv.wait(lock, [this] { return m_bGoOn; });
+              }))
+    {
+    }
+    ~CRunStartHold() { Release(); }
+    CRunStartHold(const CRunStartHold&) = delete;
+    CRunStartHold& operator=(const CRunStartHold&) = delete;
+
+    bool WaitStarted()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_bStarted; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bGoOn = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bStarted = false;
+    bool m_bGoOn = false;
+    boost::signals2::scoped_connection m_connection;
+};
+
 // name -> places in the file, of the members directly below the parent.
 std::map<std::wstring, int> MembersOf(CTree& tree, CNode* pParent, const std::wstring& sFile)
 {
@@ -264,36 +304,49 @@ TEST_F(ProjectRunTest, ClosingDuringTheRunStopsItAndWritesNoCache)
     const std::size_t nLayers = pStatus->GetLayerCount();
     for (int i = 0; i < 5; ++i)
         AddFile(L"f" + std::to_wstring(i) + L".php", "<?php\nfunction f" + std::to_string(i) + "() {}\n");
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool bStarted = false;
-    bool bGoOn = false;
-    boost::signals2::scoped_connection hold = Model().sigProjectParseStarted.connect(
-        [&]
-        {
-            std::unique_lock lock(mutex);
-            bStarted = true;
-            cv.notify_all();
-            cv.wait(lock, [&] { return bGoOn; });
-        });
+    CRunStartHold hold(Model());
     Project().OpenProject(Site(L"site.qmpprj"));
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return bStarted; }));
-    }
+    ASSERT_TRUE(hold.WaitStarted());
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pStatus->GetLayerCount() == nLayers + 1; }));
     Project().CloseProject(false);
-    {
-        std::lock_guard lock(mutex);
-        bGoOn = true;
-        cv.notify_all();
-    }
+    hold.Release();
     ASSERT_TRUE(DocTest::PumpUntil([this] { return m_threads.GetThreadCount() == 0; }));
     EXPECT_TRUE(DocTest::PumpUntil([&] { return pStatus->GetLayerCount() == nLayers; }));
     EXPECT_EQ(m_aSignals, (std::vector<std::wstring>{L"abandoned", L"dropped"}));
     EXPECT_FALSE(Win::IsFile(GetProjectCachePath(File(L"site"), L"site")));
     EXPECT_TRUE(Project(Site(L"f0.php")).empty());
     EXPECT_TRUE(m_aParsed.empty());
+}
+
+// The program ends while the messages of the project's run and of a library folder's thread are
+// still on their way to the user-interface thread: the threads are stopped and the code model
+// goes, as the application's end does, before that thread takes its queue again (a program
+// started again in the same process takes the queue over). The messages then ask the
+// application that has ended for nothing.
+TEST_F(ProjectRunTest, RunMessagesQueuedWhenTheProgramEndsAskTheEndedApplicationNothing)
+{
+    auto* pStatus = dynamic_cast<CStatusBarHandler*>(m_app.m_pMainFrame->GetStatusBarHandler());
+    ASSERT_NE(pStatus, nullptr);
+    const std::size_t nLayers = pStatus->GetLayerCount();
+    AddFile(L"a.php", "<?php\nfunction a() {}\n");
+    const std::wstring sLibrary = File(L"lib");
+    Write(sLibrary + L"/l.php", "<?php\nfunction l() {}\n");
+    Project().m_aLibraries = {sLibrary};
+    // Each thread is held once its message is posted; nothing is pumped from here on.
+    Project().Hold();
+    auto pHold = std::make_unique<CRunStartHold>(Model());
+    Project().OpenProject(Site(L"site.qmpprj"));
+    ASSERT_TRUE(Project().WaitAsked()) << "the library thread did not start";
+    ASSERT_TRUE(pHold->WaitStarted());
+    pHold->Release();
+    Project().Release();
+    EXPECT_TRUE(m_threads.StopAll(10000).empty());
+    pHold.reset();
+    m_pModel.reset();
+    m_app.m_nMainFrameAsked = 0;
+    DocTest::Pump(20);
+    EXPECT_EQ(m_app.m_nMainFrameAsked.load(), 0) << "a message of the ended program asked for its frame";
+    EXPECT_EQ(pStatus->GetLayerCount(), nLayers);
 }
 
 // Files changed outside the editor are gathered until the main frame's next timer tick and
