@@ -1,14 +1,23 @@
 """What failed tests printed, cut to why they failed.
 
 failed_blocks(output): each failed GoogleTest case's lines from its start to its verdict.
-As a program, `failures.py LOG...` prints, for each test a ctest log records as failed (ctest's
-console output as --output-log keeps it, or a Testing/Temporary/LastTest.log), the failed cases'
-blocks of its output: ctest's own --output-on-failure prints them among thousands of lines, and a
+crash_reports(since, ...): the reports the program's own crash handler wrote for a test that
+died of a fault (a host test's program installs it; the report goes to the log in the test
+host's data folder, which the dead process leaves behind, and never to the test's output).
+As a program, `failures.py [--since SECONDS] LOG...` prints, for each test a ctest log records as
+failed (ctest's console output as --output-log keeps it, or a Testing/Temporary/LastTest.log),
+the failed cases' blocks of its output, and the crash report written for it since then (seconds
+since the epoch): ctest's own --output-on-failure prints them among thousands of lines, and a
 run's reader sees its tail.
 """
 
+import glob
+import os
 import re
 import sys
+
+# Where the test hosts keep their data folders (Lib/testing/TempFolder.h), each with its log.
+CRASH_LOGS = "/tmp/qm_*/quillmere.log"
 
 
 def failed_blocks(output, limit=200):
@@ -29,6 +38,37 @@ def failed_blocks(output, limit=200):
             block = block[:limit // 2] + ["(... %d lines ...)" % (len(block) - limit)] + block[-(limit // 2):]
         shown.extend(block)
     return "\n".join(shown)
+
+
+def crash_reports(since, program=None, tests=()):
+    """The crash reports written since then (seconds since the epoch) by a crash of the program
+    (its file name) or of one of the tests ("Suite.Name"), each cut to its kind and its stacks."""
+    bodies = ["%s_%s_Test::TestBody" % tuple(t.split(".", 1)) for t in tests if "." in t]
+    found = []
+    for path in sorted(glob.glob(CRASH_LOGS)):
+        try:
+            if os.path.getmtime(path) < since:
+                continue
+            with open(path, errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        # The log holds the program's messages too; the report is the last thing written.
+        start = text.rfind("SPECIAL Last functions")
+        if start < 0:
+            continue
+        report = text[start:]
+        if not ((program and "module -- %s " % program in report) or any(b in report for b in bodies)):
+            continue
+        lines = [l for l in report.splitlines() if not l.startswith("Module name::")]
+        # The stack with names says all the stack of addresses does.
+        if "Stack with names ::" in lines:
+            named = lines.index("Stack with names ::")
+            first = next((i for i, l in enumerate(lines) if l == "BEGIN UNWINDE STACK"), named)
+            last = next((i for i in range(first, named) if lines[i] == "END UNWINDE STACK"), first - 1)
+            lines = lines[:first] + lines[last + 1:]
+        found.append("---- crash report %s\n%s" % (path, "\n".join(lines[:150])))
+    return found
 
 
 def ctest_failures(log_text):
@@ -69,8 +109,12 @@ def console_failures(log_text):
     return found
 
 
-def main(paths):
-    for path in paths:
+def main(args):
+    since = 0.0
+    if len(args) >= 2 and args[0] == "--since":
+        since = float(args[1])
+        args = args[2:]
+    for path in args:
         try:
             with open(path, errors="replace") as f:
                 text = f.read()
@@ -82,6 +126,8 @@ def main(paths):
             block = failed_blocks(output, limit=80) or "\n".join(output.splitlines()[-40:])
             print("---- why %s failed" % name)
             print(block)
+            for report in crash_reports(since, tests=[name]):
+                print(report)
     return 0
 
 
