@@ -25,6 +25,12 @@ ISynRegion* Variable(CLESSStatesSystem* pSystem)
 
 // ---- top level, selectors and rule sets ---------------------------------------------------
 
+CState* CLESSPseudoState::GetParentState()
+{
+    CState* pOuter = m_pSys->GetBodyOrBase();
+    return pOuter == m_pSys->m_pBody ? m_pSys->m_pSelector : pOuter;
+}
+
 void CLESSBaseState::BuildRules()
 {
     NestedRules::Base(*this, *m_pSys, nullptr);

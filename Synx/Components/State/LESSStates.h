@@ -60,17 +60,27 @@ public:
     void BuildRules() override;
 };
 
-class CLESSSelectorPseudoClassState : public CLESSSpecOutState
+// A pseudo-class or pseudo-element: inside a body it goes on in the selector, so that a
+// second one (".a:focus:before", "&:hover::after") is no property's ":" there; at the top
+// level the base state reads selectors anyway.
+class CLESSPseudoState : public CLESSState
 {
 public:
-    explicit CLESSSelectorPseudoClassState(CLESSStatesSystem* pSystem) : CLESSSpecOutState(pSystem, true) {}
+    using CLESSState::CLESSState;
+    CState* GetParentState() override;
+};
+
+class CLESSSelectorPseudoClassState : public CLESSPseudoState
+{
+public:
+    explicit CLESSSelectorPseudoClassState(CLESSStatesSystem* pSystem) : CLESSPseudoState(pSystem, true) {}
     void BuildRules() override;
 };
 
-class CLESSSelectorPseudoElementState : public CLESSSpecOutState
+class CLESSSelectorPseudoElementState : public CLESSPseudoState
 {
 public:
-    explicit CLESSSelectorPseudoElementState(CLESSStatesSystem* pSystem) : CLESSSpecOutState(pSystem, true) {}
+    explicit CLESSSelectorPseudoElementState(CLESSStatesSystem* pSystem) : CLESSPseudoState(pSystem, true) {}
     void BuildRules() override;
 };
 

@@ -24,6 +24,7 @@ CLESSStatesSystem::CLESSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pBodyParent = AddState(new CLESSBodyParentState(this));
     m_pStringInValueBackSlash = AddState(new CLESSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CLESSStringInValueState(this));
+    m_pStringInBody = AddState(new TStringInBodyState<CLESSStatesSystem>(this));
     m_pCommentBegin = AddState(new CLESSCommentBeginState(this));
     m_pCommentContent = AddState(new CLESSCommentContentState(this));
     m_pParamValueCommentBegin = AddState(new CLESSParamValueCommentBeginState(this));

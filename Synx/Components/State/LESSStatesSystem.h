@@ -63,6 +63,8 @@ public:
     CLESSBodyParentState* m_pBodyParent;
     CLESSStringInValueBackSlashState* m_pStringInValueBackSlash;
     CLESSStringInValueState* m_pStringInValue;
+    // A quoted string in a body outside a value (an at-rule's or a mixin's arguments).
+    CState* m_pStringInBody;
     CLESSCommentBeginState* m_pCommentBegin;
     CLESSCommentContentState* m_pCommentContent;
     CLESSParamValueCommentBeginState* m_pParamValueCommentBegin;

@@ -60,6 +60,7 @@ template <class TSystem> void Body(CState& s, TSystem& sys, CState* pVariable)
         r.Enter(pVariable, L.m_aCBase[1]);
     r.Enter(sys.m_pBody, L.m_aCBase[1], L.m_pBOpenBracket);
     r.Out(StyleTokens::Punct(L"}"), L.m_aCBase[1], L.m_pBCloseBracket);
+    r.Enter(sys.m_pStringInBody, L.m_aCBase[1], L.m_pString1);
     r.Simple(StyleTokens::Any(), L.m_aCBase[1]);
 }
 

@@ -23,6 +23,12 @@ ISynRegion* Variable(CSCSSStatesSystem* pSystem)
 
 } // namespace
 
+CState* CSCSSPseudoState::GetParentState()
+{
+    CState* pOuter = m_pSys->GetBodyOrStart();
+    return pOuter == m_pSys->m_pBody ? m_pSys->m_pSelector : pOuter;
+}
+
 void CSCSSSelectorState::BuildRules()
 {
     NestedRules::Selector(*this, *m_pSys);

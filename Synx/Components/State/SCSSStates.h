@@ -19,6 +19,16 @@ public:
     CState* GetParentState() override { return m_pSys->GetBodyOrStart(); }
 };
 
+// A pseudo-class or pseudo-element: inside a body it goes on in the selector, so that a
+// second one (".a:focus:before", "&:hover::after") is no property's ":" there; at the top
+// level the start state reads selectors anyway.
+class CSCSSPseudoState : public CSCSSState
+{
+public:
+    using CSCSSState::CSCSSState;
+    CState* GetParentState() override;
+};
+
 class CSCSSBaseState : public CSCSSState
 {
 public:
@@ -47,8 +57,8 @@ public:
 QM_SCSS_STATE(CSCSSSelectorState, CSCSSSpecOutState, true)
 QM_SCSS_STATE(CSCSSSelectorDotState, CSCSSState, true)
 QM_SCSS_STATE(CSCSSSelectorIDState, CSCSSState, true)
-QM_SCSS_STATE(CSCSSSelectorPseudoClassState, CSCSSSpecOutState, true)
-QM_SCSS_STATE(CSCSSSelectorPseudoElementState, CSCSSSpecOutState, true)
+QM_SCSS_STATE(CSCSSSelectorPseudoClassState, CSCSSPseudoState, true)
+QM_SCSS_STATE(CSCSSSelectorPseudoElementState, CSCSSPseudoState, true)
 QM_SCSS_STATE(CSCSSBodyParamOrSelectorState, CSCSSState, true)
 QM_SCSS_STATE(CSCSSBodyParamValueStartState, CSCSSState, true)
 QM_SCSS_STATE(CSCSSBodyParamValueState, CSCSSState, true)

@@ -24,6 +24,7 @@ CSCSSStatesSystem::CSCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pBodyParent = AddState(new CSCSSBodyParentState(this));
     m_pStringInValueBackSlash = AddState(new CSCSSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CSCSSStringInValueState(this));
+    m_pStringInBody = AddState(new TStringInBodyState<CSCSSStatesSystem>(this));
     m_pCommentBegin = AddState(new CSCSSCommentBeginState(this));
     m_pCommentContent = AddState(new CSCSSCommentContentState(this));
     m_pParamValueCommentBegin = AddState(new CSCSSParamValueCommentBeginState(this));

@@ -64,6 +64,8 @@ public:
     CSCSSBodyParentState* m_pBodyParent;
     CSCSSStringInValueBackSlashState* m_pStringInValueBackSlash;
     CSCSSStringInValueState* m_pStringInValue;
+    // A quoted string in a body outside a value (an at-rule's or a mixin's arguments).
+    CState* m_pStringInBody;
     CSCSSCommentBeginState* m_pCommentBegin;
     CSCSSCommentContentState* m_pCommentContent;
     CSCSSParamValueCommentBeginState* m_pParamValueCommentBegin;

@@ -358,6 +358,67 @@ public:
     }
 };
 
+// A quoted string in a body outside a declaration's value: the arguments of "@warn",
+// "@include m(...)", "@if ... == '...'". Up to the quote that opened it ("\\" keeps the next
+// character in) or the end of its line, as the text, then the closing quote; back in the body.
+// Without it a ":" or brace in the text would start a declaration or a rule there.
+template <class TSystem> class TStringInBodyState : public TStyleState<TSystem>
+{
+public:
+    explicit TStringInBodyState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override
+    {
+        this->SetParentState(this->m_pSys->m_pBody);
+        this->AddEnterToken(StyleTokens::Punct(L"'"));
+        this->AddEnterToken(StyleTokens::Punct(L"\""));
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        const std::wstring_view s = token.GetText();
+        m_chQuote = s.empty() ? 0 : s.back();
+        m_bEscape = false;
+        return true;
+    }
+    void ResetRules() override
+    {
+        m_chQuote = 0;
+        m_bEscape = false;
+    }
+    void FlushRegion() override
+    {
+        this->m_pSys->GetRegionMaker()->CloseRegions(this->L.m_pString2, nullptr, this->GetContext());
+    }
+    CState* FindNextState(const CToken& token) override
+    {
+        CRegionMaker* pMaker = this->m_pSys->GetRegionMaker();
+        const std::wstring_view s = token.GetText();
+        const bool bPunct = token.GetType() == TokenPunct;
+        if (!m_bEscape && s.find(L'\n') != std::wstring_view::npos)
+        {
+            // An unclosed string ends with its line.
+            pMaker->CloseRegions(this->L.m_pString2, nullptr, this->GetContext());
+            return this->GetParentState()->FindNextState(token);
+        }
+        if (!m_bEscape && bPunct && s.size() == 1 && s[0] == m_chQuote)
+        {
+            pMaker->CloseRegions(this->L.m_pString2, nullptr, this->GetContext());
+            pMaker->ExtendFirstRegion(token);
+            pMaker->CloseRegions(this->L.m_pString3, nullptr, this->GetContext());
+            return this->GetParentState();
+        }
+        m_bEscape = !m_bEscape && bPunct && s == L"\\";
+        pMaker->ExtendFirstRegion(token);
+        return this;
+    }
+
+private:
+    wchar_t m_chQuote = 0;
+    bool m_bEscape = false;
+};
+
 // A comment's text, opened by "*" (a block comment) or by a second "/" (a line
 // comment); TBase gives the state it returns to.
 template <class TBase> class TCommentContentState : public TBase

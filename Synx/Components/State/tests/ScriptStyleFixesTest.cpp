@@ -104,6 +104,14 @@ const std::vector<STextDump>& NestedStyleCases()
          R"~(ElementName1"a" B.OpenBracket" {" ElementName1" b" PseudoClassName1"::before" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
         {L"a { b:not(.c) { } }",
          R"~(ElementName1"a" B.OpenBracket" {" ElementName1" b" PseudoClassName1":not(.c)" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
+        // A class or "&" with a pseudo-class goes on as a selector: a second pseudo-class
+        // or a list after it starts no property.
+        {L"a { .b:focus:before, .c { d: e; } }",
+         R"~(ElementName1"a" B.OpenBracket" {" ClassName" .b" PseudoClassName1":focus" PseudoClassName1":before" ElementName1"," ClassName" .c" B.OpenBracket" {" ParamName" d" C.Base4":" ParamValue" e" C.Base5";" B.CloseBracket" }" B.CloseBracket" }")~"},
+        {L"a { &:hover::after { } }",
+         R"~(ElementName1"a" B.OpenBracket" {" C.Base1" &" PseudoClassName1":hover" PseudoClassName2"::after" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
+        {L"a { .b:hover span { } }",
+         R"~(ElementName1"a" B.OpenBracket" {" ClassName" .b" PseudoClassName1":hover" ElementName1" span" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
         // Otherwise a property, also written without spaces.
         {L"a { color:red; }",
          R"~(ElementName1"a" B.OpenBracket" {" ParamName" color" C.Base4":" ParamValue"red" C.Base5";" B.CloseBracket" }")~"},
@@ -122,6 +130,26 @@ const std::vector<STextDump>& NestedStyleCases()
          R"~(ElementName1"a" B.OpenBracket" {" ParamName" b" C.Base4":" ParamValue" url (x)" Comment1" /" Comment2"/ c" C.Base1"\n" B.CloseBracket"}")~"},
     };
     return cases;
+}
+
+// A string in a body outside a value is one string, whatever it holds; unclosed, it ends with
+// its line. SCSS names its at-rules; LESS reads "@name" as a variable.
+std::vector<STextDump> StringInBodyCases(bool bLess)
+{
+    const wchar_t* const szWarn = L"a { @warn \"x: #{$y} }\"; b: c; }";
+    const wchar_t* const szInclude = L"a { @include m('a\\'b:{'); }";
+    const wchar_t* const szOpen = L"a { @warn \"x: y\nb: c; }";
+    if (bLess)
+        return {
+            {szWarn, R"~(ElementName1"a" B.OpenBracket" {" LESS.VarAmp" @" LESS.Variable"warn" String1" "" String2"x: #{$y} }" String3""" C.Base1";" ParamName" b" C.Base4":" ParamValue" c" C.Base5";" B.CloseBracket" }")~"},
+            {szInclude, R"~(ElementName1"a" B.OpenBracket" {" LESS.VarAmp" @" LESS.Variable"include" ElementName1" m" C.OpenBracket"(" String1"'" String2"a\'b:{" String3"'" C.CloseBracket")" C.Base1";" B.CloseBracket" }")~"},
+            {szOpen, R"~(ElementName1"a" B.OpenBracket" {" LESS.VarAmp" @" LESS.Variable"warn" String1" "" String2"x: y" C.Base1"\n" ParamName"b" C.Base4":" ParamValue" c" C.Base5";" B.CloseBracket" }")~"},
+        };
+    return {
+        {szWarn, R"~(ElementName1"a" B.OpenBracket" {" AtRuleName" @warn" String1" "" String2"x: #{$y} }" String3""" C.Base1";" ParamName" b" C.Base4":" ParamValue" c" C.Base5";" B.CloseBracket" }")~"},
+        {szInclude, R"~(ElementName1"a" B.OpenBracket" {" AtRuleName" @include" ElementName1" m" C.OpenBracket"(" String1"'" String2"a\'b:{" String3"'" C.CloseBracket")" C.Base1";" B.CloseBracket" }")~"},
+        {szOpen, R"~(ElementName1"a" B.OpenBracket" {" AtRuleName" @warn" String1" "" String2"x: y" C.Base1"\n" ParamName"b" C.Base4":" ParamValue" c" C.Base5";" B.CloseBracket" }")~"},
+    };
 }
 
 std::vector<std::wstring> ModernJsPieces()
@@ -143,11 +171,13 @@ std::vector<std::wstring> NestedStylePieces()
 TEST(StyleFixesTest, ScssNestedSelectorsAndDataUrls)
 {
     CheckDumps<CSCSSStatesSystem>(NestedStyleCases());
+    CheckDumps<CSCSSStatesSystem>(StringInBodyCases(false));
 }
 
 TEST(StyleFixesTest, LessNestedSelectorsAndDataUrls)
 {
     CheckDumps<CLESSStatesSystem>(NestedStyleCases());
+    CheckDumps<CLESSStatesSystem>(StringInBodyCases(true));
 }
 
 // Seeded random edits (insertions of the pieces these rules turn on, copies of
@@ -167,6 +197,8 @@ TEST(StyleFixesTest, RangeReparseOfNestedStyleSheetsGivesTheRegionsOfAFullParse)
 {
     std::wstring sSheet;
     for (const auto& c : NestedStyleCases())
+        sSheet += std::wstring(c.szText) + L"\n";
+    for (const auto& c : StringInBodyCases(false))
         sSheet += std::wstring(c.szText) + L"\n";
     unsigned nSeed = 611;
     for (const std::wstring& sText : {sSheet, ReadFixture("_buttons.scss")})
