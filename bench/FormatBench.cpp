@@ -4,7 +4,7 @@
 // Prints the files, the bytes and the wall-clock seconds the formatting took (reading not
 // counted); bench/format.sh times the whole process against prettier and js-beautify.
 //
-//   bench_format [-lang php|js|css|html|xml] [-print] [-defaults] FILE...
+//   bench_format [-lang php|js|css|scss|less|html|xml] [-print] [-defaults] FILE...
 //
 // -print writes each formatted text to the standard output; -defaults leaves the options at
 // their defaults.
@@ -33,6 +33,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int nLanguage = kFormatPhp;
+    const wchar_t* szDialect = nullptr;
     bool bPrint = false;
     bool bDefaults = false;
     std::vector<std::string> aFiles;
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
         else if (s == "-lang" && i + 1 < argc)
         {
             const std::string sLang = argv[++i];
-            nLanguage = sLang == "js" ? kFormatJs : sLang == "css" ? kFormatCss : sLang == "html" ? kFormatHtml
+            szDialect = sLang == "scss" ? L"SCSS" : sLang == "less" ? L"LESS" : nullptr;
+            nLanguage = sLang == "js" ? kFormatJs : sLang == "css" || szDialect ? kFormatCss : sLang == "html" ? kFormatHtml
                         : sLang == "xml" ? kFormatXml : kFormatPhp;
         }
         else
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
         std::wstring sText = Win::FromUtf8(sBytes);
         std::erase(sText, L'\r');
         const auto t0 = std::chrono::steady_clock::now();
-        const std::wstring sResult = formatter.FormatText(sText, nLanguage, 0);
+        const std::wstring sResult = formatter.FormatText(sText, nLanguage, 0, szDialect);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         nOut += sResult.size();
         if (bPrint)

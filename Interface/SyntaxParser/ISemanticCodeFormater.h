@@ -60,10 +60,16 @@ public:
     // document when the two positions are equal.
     void Format(QM::SDK::IStandartDocument* pDocument, int x1, int y1, int x2, int y2);
     // Formats a whole text of the language with its outermost level at nBaseIndent columns.
-    std::wstring FormatText(const std::wstring& sText, int nLanguage, int nBaseIndent);
+    // A style sheet written in a dialect ("SCSS", "LESS": szDialect) is read as one: its rules
+    // nest, where CSS's lexer closes every rule at the first "}".
+    std::wstring FormatText(const std::wstring& sText, int nLanguage, int nBaseIndent,
+                            const wchar_t* szDialect = nullptr);
 
     // The language of a parser document's factory name; kFormatNone when it is not formatted.
     static int LanguageOfFactory(const std::wstring& sFactoryName);
+    // The style-sheet dialect of a parser document's factory name ("SCSS", "LESS"); nullptr for
+    // any other.
+    static const wchar_t* DialectOfFactory(const std::wstring& sFactoryName);
 
     // Which wrapper the current request put in front of its text: -1 none, 0 "<?php\n",
     // 3 "<style>\n", 4 "<script>\n".

@@ -18,7 +18,7 @@ int BracketLanguageOf(const std::wstring& sLanguage)
 {
     if (sLanguage == L"PHP")
         return kBracketPhp;
-    if (sLanguage == L"CSS")
+    if (sLanguage == L"CSS" || sLanguage == L"SCSS" || sLanguage == L"LESS")
         return kBracketCss;
     if (sLanguage == L"JS")
         return kBracketJs;

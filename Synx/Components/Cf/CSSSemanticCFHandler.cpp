@@ -60,7 +60,17 @@ void CCSSSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
         return;
     // The one full parse of the pass; strings and comments are never broken.
     m_protected = CollectProtectedAreas(pDocument, m_pRegions);
-    std::shared_ptr<ISemanticParserBase> pParser = pDocument->GetSemanticParser(L"CSS");
+    // A page's style blocks and a CSS sheet have the CSS parser; an SCSS or LESS sheet its own.
+    std::shared_ptr<ISemanticParserBase> pParser;
+    for (const std::shared_ptr<ISemanticParserBase>& pEach : pDocument->GetSemanticParsers())
+    {
+        const std::wstring sLanguage = pEach->GetLanguage();
+        if (sLanguage == L"CSS" || sLanguage == L"SCSS" || sLanguage == L"LESS")
+        {
+            pParser = pEach;
+            break;
+        }
+    }
     ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
     if (!pParser || !pKeeper)
         return;
@@ -116,11 +126,26 @@ void CCSSSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
             sOut.append(sNode);
             continue;
         }
+        // Where a statement ends: a "}" or ";", a comment's close, or a "{" for a declaration.
+        std::size_t nLast = sOut.size();
+        while (nLast > 0 && IsFormatBlank(sOut[nLast - 1]))
+            --nLast;
+        const wchar_t cLast = nLast > 0 ? sOut[nLast - 1] : L'\0';
+        const bool bAfterEnd = cLast == L'}' || cLast == L';' || (cLast == L'/' && nLast > 1 && sOut[nLast - 2] == L'*');
         if (item.bDeclaration)
         {
             // A "name" whose text holds a brace is a nested rule ("&:hover {", "li:hover {"
             // inside a block): rewriting its colon would make a nested property of it.
             if (sNode.find(L'{') != std::wstring_view::npos)
+            {
+                sOut.append(sNode);
+                continue;
+            }
+            // A declaration begins a block, follows a statement or begins a line. Elsewhere the
+            // CSS parser has taken a piece of what SCSS and LESS write in one statement for one
+            // ("@include m(6px)", "@warn ...": "include", "m(6", "px)"): a break or a colon
+            // rewritten there would change the statement.
+            if (nLast > 0 && !bAfterEnd && cLast != L'{' && !EndsAtLineStart(sOut))
             {
                 sOut.append(sNode);
                 continue;
@@ -145,12 +170,9 @@ void CCSSSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
         // A rule begins a line after the end of a rule or statement ("}", ";") or of a comment.
         // After anything else the CSS parser has started a rule inside what LESS and SCSS
         // write on one line ("@if $a {", "calc(#{$b})"): breaking there would change it.
-        std::size_t nLast = sOut.size();
-        while (nLast > 0 && IsFormatBlank(sOut[nLast - 1]))
-            --nLast;
-        const bool bAfterEnd = nLast > 0 && (sOut[nLast - 1] == L'}' || sOut[nLast - 1] == L';' ||
-                                             (sOut[nLast - 1] == L'/' && nLast > 1 && sOut[nLast - 2] == L'*'));
-        if (!EndsAtLineStart(sOut) && !bOwnLine && !bNothing && bAfterEnd)
+        // SCSS's "} @else {" goes on the "@if" before it: it stays after its "}".
+        const bool bElse = sNode.substr(nFirst).starts_with(L"@else");
+        if (!EndsAtLineStart(sOut) && !bOwnLine && !bNothing && bAfterEnd && !bElse)
         {
             TrimTrailingBlanks(sOut);
             sOut.push_back(L'\n');

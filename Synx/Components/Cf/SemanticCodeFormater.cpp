@@ -87,28 +87,35 @@ int ISemanticCodeFormater::LanguageOfFactory(const std::wstring& sName)
     return kFormatNone;
 }
 
-std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nLanguage, int nBaseIndent)
+const wchar_t* ISemanticCodeFormater::DialectOfFactory(const std::wstring& sFactoryName)
+{
+    if (sFactoryName == L"SCSSSynxDocFactory")
+        return L"SCSS";
+    if (sFactoryName == L"LESSSynxDocFactory")
+        return L"LESS";
+    return nullptr;
+}
+
+std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nLanguage, int nBaseIndent,
+                                               const wchar_t* szDialect)
 {
     static const wchar_t* const kNames[] = {L"PHP", L"HTML", L"XML", L"CSS", L"JS"};
     if (nLanguage < 0 || nLanguage > 4 || !m_pManager || !m_pBracketHandler)
         return sText;
     auto pReader = std::make_shared<CSimpleReader>();
     pReader->SetText(sText);
-    std::shared_ptr<ISynxDocument> pDocument;
-    try
+    // The private parser document the passes read; closed when it is done with.
+    struct SDocument
     {
-        pDocument = m_pManager->CreateFormatDocument(pReader, kNames[nLanguage]);
-    }
-    catch (const std::exception&)
-    {
-    }
-    if (!pDocument)
-        return sText;
-    struct SClose
-    {
-        std::shared_ptr<ISynxDocument>& pDocument;
-        ~SClose()
+        std::shared_ptr<ISynxDocument> pDocument;
+        SDocument() = default;
+        SDocument(const SDocument&) = delete;
+        SDocument& operator=(const SDocument&) = delete;
+        ~SDocument() { Close(); }
+        void Close()
         {
+            if (!pDocument)
+                return;
             try
             {
                 pDocument->Close();
@@ -116,8 +123,22 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
             catch (...)
             {
             }
+            pDocument.reset();
         }
-    } close{pDocument};
+    } document;
+    auto Make = [&](const wchar_t* szLanguage)
+    {
+        try
+        {
+            document.pDocument = m_pManager->CreateFormatDocument(pReader, szLanguage);
+        }
+        catch (const std::exception&)
+        {
+        }
+        return document.pDocument != nullptr;
+    };
+    if (!Make(kNames[nLanguage]))
+        return sText;
 
     // A PHP page's format changes PHP code only: its inline HTML (the style sheets in it too) and
     // the white space between "?>" and "<?php" are what the page outputs.
@@ -131,8 +152,20 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
         if (!pPass)
             continue;
         CTextPoint end = pReader->GetEndPos();
-        pPass->Format(pDocument, CTextPoint(), end);
+        pPass->Format(document.pDocument, CTextPoint(), end);
     }
+    if (nLanguage == kFormatCss && szDialect)
+    {
+        // The declarations are those the CSS parser's tree names (a dialect's tree holds its
+        // rules only); the indentation follows the dialect's own pairs, where rules nest.
+        document.Close();
+        auto pDialectReader = std::make_shared<CSimpleReader>();
+        pDialectReader->SetText(pReader->TakeWholeText());
+        pReader = pDialectReader;
+        if (!Make(szDialect))
+            return pReader->TakeWholeText();
+    }
+    const std::shared_ptr<ISynxDocument>& pDocument = document.pDocument;
     CTextPoint end = pReader->GetEndPos();
     m_pBracketHandler->KeepOutsidePhp(nLanguage == kFormatPhp);
     m_pBracketHandler->FormatWholeText(pDocument, CTextPoint(), end, nBaseIndent);
@@ -272,7 +305,7 @@ void ISemanticCodeFormater::Format(QM::SDK::IStandartDocument* pHost, int x1, in
         }
     }
     const std::wstring sOld = BufferText(pBuffer, start, end);
-    std::wstring sNew = FormatText(sWrapper + sOld, nLanguage, nBase);
+    std::wstring sNew = FormatText(sWrapper + sOld, nLanguage, nBase, DialectOfFactory(pDocument->GetFactoryName()));
     if (!sWrapper.empty())
     {
         // A result that no longer begins with the wrapper cannot be told apart from it: the

@@ -122,10 +122,13 @@ TEST_F(CssFormat, NestedRulesOfScssAndLessAreLeftAsTheyStand)
         {L"ul {\n\tli:hover { color: red }\n}\n", {L"li:hover { color: red }\n"}},
         {L"a{top:0;\n&:focus, &:hover { color: red }\n}\n", {L"top: 0;\n", L"&:focus, &:hover { color: red }\n"}},
         {L"a {\n// a:b; c:d { e }\ncolor: red;\n}\n", {L"// a:b; c:d { e }\n"}},
-        {L"a {\n\t@warn \"after '#{$prev-key}' !\";\n}\n", {L"\"after '#{$prev-key}' !\""}},
+        {L"a {\n\t@warn \"after '#{$prev-key}' !\";\n}\n", {L"@warn \"after '#{$prev-key}' !\";"}},
         {L"@if $rounded {\n\ttop: 0;\n}\n", {L"@if $rounded {\n"}},
         {L"a {\n\twidth: calc(#{$a} + 1px);\n}\n", {L"width: calc(#{$a} + 1px);\n"}},
         {L"//\n// Base styles\n//\n\n.card{top:0}\n", {L"//\n// Base styles\n//\n\n", L".card{\n\ttop: 0}"}},
+        {L".card{color:$main;&:hover{color:darken($main,10%);} .title{@include round(6px);font-weight:bold}}\n",
+         {L"@include round(6px);", L"darken($main,10%)"}},
+        {L"a{.b{@include m(1px 2px);top:0}}\n", {L"@include m(1px 2px);"}},
     };
     for (const auto& [sInput, aLines] : cases)
     {

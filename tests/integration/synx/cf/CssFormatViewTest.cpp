@@ -1,5 +1,5 @@
 // The CSS pass through the format command of the running program: Ctrl+Alt+F in a real view
-// over a LESS and an SCSS document, formatted through a temporary CSS document.
+// over a LESS and an SCSS document, formatted through a temporary document of their dialect.
 
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -56,4 +56,30 @@ TEST_F(CssFormatView, AnScssDocumentGetsOneDeclarationALineAndKeepsItsNestedRule
     EXPECT_NE(sOut.find("ul{\n\tmargin: 0;\n\tpadding: 0}\n"), std::string::npos) << sOut;
     // Not the nested-property form "li: hover".
     EXPECT_NE(sOut.find("\tli:hover { color: $c }\n"), std::string::npos) << sOut;
+}
+
+// Rules nested two deep, a selector list with two pseudo-classes, mixins and a function call
+// written on one line: each level one tab in, and no "@include" or "6px" cut.
+TEST_F(CssFormatView, NestedScssRulesKeepTheirDepthAndTheirStatementsWhole)
+{
+    const std::string sScss = ".card{color:$main;\n"
+                              "  &:hover{color:darken($main,10%);}\n"
+                              "  .a:focus:before,\n"
+                              "  .b{@include round(6px);font-weight:bold}\n"
+                              "  .c{\n"
+                              "  .d{top:0}\n"
+                              "  }\n"
+                              "}\n";
+    const std::string sOut = Formatted(L"style.scss", sScss);
+    EXPECT_EQ(sOut, ".card{\n"
+                    "\tcolor: $main;\n"
+                    "\t&:hover{color:darken($main,10%);}\n"
+                    "\t.a:focus:before,\n"
+                    "\t.b{@include round(6px);\n"
+                    "\t\tfont-weight: bold}\n"
+                    "\t.c{\n"
+                    "\t\t.d{\n"
+                    "\t\t\ttop: 0}\n"
+                    "\t}\n"
+                    "}\n");
 }

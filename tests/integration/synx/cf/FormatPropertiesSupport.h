@@ -116,12 +116,43 @@ protected:
         return aMessages;
     }
 
-    // Formats one text; checks that twice is once and that only white space changed.
-    SPair FormatOne(const std::string& sName, const std::wstring& sText, int nLanguage)
+    // The words of a style sheet (names, numbers with their units, "@" rules and "$" or "@"
+    // variables): white space put inside one ("@ include", "6 px") changes what it says though
+    // every other character stays.
+    static std::vector<std::wstring> StyleWords(const std::wstring& s)
     {
-        const std::wstring sOnce = CodeFormatter().FormatText(sText, nLanguage, 0);
+        std::vector<std::wstring> aWords;
+        std::wstring sWord;
+        for (wchar_t c : s)
+        {
+            if (std::iswalnum(c) || c == L'_' || c == L'-' || c == L'$' || c == L'@' || c == L'.' || c == L'%')
+                sWord += c;
+            else if (!sWord.empty())
+                aWords.push_back(std::move(sWord)), sWord.clear();
+        }
+        if (!sWord.empty())
+            aWords.push_back(sWord);
+        return aWords;
+    }
+
+    // Formats one text; checks that twice is once and that only white space changed (in a
+    // style sheet, only white space between its words). szDialect: "SCSS" or "LESS".
+    SPair FormatOne(const std::string& sName, const std::wstring& sText, int nLanguage,
+                    const wchar_t* szDialect = nullptr)
+    {
+        const std::wstring sOnce = CodeFormatter().FormatText(sText, nLanguage, 0, szDialect);
         EXPECT_EQ(WithoutWhiteSpace(sOnce), WithoutWhiteSpace(sText)) << sName;
-        const std::wstring sTwice = CodeFormatter().FormatText(sOnce, nLanguage, 0);
+        if (nLanguage == QM::SyntaxParser::kFormatCss)
+        {
+            const std::vector<std::wstring> aBefore = StyleWords(sText);
+            const std::vector<std::wstring> aAfter = StyleWords(sOnce);
+            const auto [a, b] = std::mismatch(aBefore.begin(), aBefore.end(), aAfter.begin(), aAfter.end());
+            if (a != aBefore.end() || b != aAfter.end())
+                ADD_FAILURE() << sName << ": a word is cut or joined: "
+                              << Win::ToUtf8(a != aBefore.end() ? *a : L"(end)") << " became "
+                              << Win::ToUtf8(b != aAfter.end() ? *b : L"(end)");
+        }
+        const std::wstring sTwice = CodeFormatter().FormatText(sOnce, nLanguage, 0, szDialect);
         if (sTwice != sOnce)
         {
             const auto [a, b] = std::mismatch(sOnce.begin(), sOnce.end(), sTwice.begin(), sTwice.end());
@@ -134,11 +165,13 @@ protected:
     }
 
     // Formats every file so.
-    std::vector<SPair> FormatAll(const std::vector<fs::path>& aFiles, int nLanguage)
+    std::vector<SPair> FormatAll(const std::vector<fs::path>& aFiles, int nLanguage,
+                                 const wchar_t* szDialect = nullptr)
     {
         std::vector<SPair> aPairs;
         for (const fs::path& path : aFiles)
-            aPairs.push_back(FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), nLanguage));
+            aPairs.push_back(
+                FormatOne(path.string(), QM::SyntaxParser::Testing::ReadText(path), nLanguage, szDialect));
         return aPairs;
     }
 

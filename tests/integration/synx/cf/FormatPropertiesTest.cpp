@@ -61,7 +61,8 @@ TEST_F(FormatProperties, CssJavaScriptAndTheOtherLanguagesFormatToAFixedPointWit
 {
     SetAllOptions();
     const fs::path data = DataFolder();
-    FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".less", ".scss"}), kFormatCss);
+    FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".less"}), kFormatCss, L"LESS");
+    FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".scss"}), kFormatCss, L"SCSS");
     FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".css"}), kFormatCss);
     FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".html", ".xhtml"}), kFormatHtml);
     FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(data, {".svg"}), kFormatXml);
@@ -74,6 +75,8 @@ TEST_F(FormatProperties, CssJavaScriptAndTheOtherLanguagesFormatToAFixedPointWit
         if (path.string().find(".min.") == std::string::npos)
             aCss.push_back(path);
     FormatAll(aCss, kFormatCss);
+    // The admin colour schemes' sources: nested rules, mixins, functions and interpolation.
+    FormatAll(QM::SyntaxParser::Testing::FilesEndingWith(folder, {".scss"}), kFormatCss, L"SCSS");
     std::vector<fs::path> aJs;
     for (const fs::path& path : QM::SyntaxParser::Testing::FilesEndingWith(folder, {".js"}))
         if (path.string().find(".min.") == std::string::npos)
