@@ -28,7 +28,7 @@ ISynRegion* Variable(CLESSStatesSystem* pSystem)
 CState* CLESSPseudoState::GetParentState()
 {
     CState* pOuter = m_pSys->GetBodyOrBase();
-    return pOuter == m_pSys->m_pBody ? m_pSys->m_pSelector : pOuter;
+    return pOuter == m_pSys->m_pBody ? m_pSys->m_pAfterPseudo : pOuter;
 }
 
 void CLESSBaseState::BuildRules()

@@ -25,6 +25,7 @@ CLESSStatesSystem::CLESSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pStringInValueBackSlash = AddState(new CLESSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CLESSStringInValueState(this));
     m_pStringInBody = AddState(new TStringInBodyState<CLESSStatesSystem>(this));
+    m_pAfterPseudo = AddState(new TAfterPseudoState<CLESSStatesSystem>(this));
     m_pCommentBegin = AddState(new CLESSCommentBeginState(this));
     m_pCommentContent = AddState(new CLESSCommentContentState(this));
     m_pParamValueCommentBegin = AddState(new CLESSParamValueCommentBeginState(this));

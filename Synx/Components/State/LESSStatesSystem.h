@@ -65,6 +65,8 @@ public:
     CLESSStringInValueState* m_pStringInValue;
     // A quoted string in a body outside a value (an at-rule's or a mixin's arguments).
     CState* m_pStringInBody;
+    // After a pseudo-class in a body: its arguments, then the selector.
+    CState* m_pAfterPseudo;
     CLESSCommentBeginState* m_pCommentBegin;
     CLESSCommentContentState* m_pCommentContent;
     CLESSParamValueCommentBeginState* m_pParamValueCommentBegin;

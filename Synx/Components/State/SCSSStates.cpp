@@ -26,7 +26,7 @@ ISynRegion* Variable(CSCSSStatesSystem* pSystem)
 CState* CSCSSPseudoState::GetParentState()
 {
     CState* pOuter = m_pSys->GetBodyOrStart();
-    return pOuter == m_pSys->m_pBody ? m_pSys->m_pSelector : pOuter;
+    return pOuter == m_pSys->m_pBody ? m_pSys->m_pAfterPseudo : pOuter;
 }
 
 void CSCSSSelectorState::BuildRules()

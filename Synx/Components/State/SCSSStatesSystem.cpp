@@ -25,6 +25,7 @@ CSCSSStatesSystem::CSCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pStringInValueBackSlash = AddState(new CSCSSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CSCSSStringInValueState(this));
     m_pStringInBody = AddState(new TStringInBodyState<CSCSSStatesSystem>(this));
+    m_pAfterPseudo = AddState(new TAfterPseudoState<CSCSSStatesSystem>(this));
     m_pCommentBegin = AddState(new CSCSSCommentBeginState(this));
     m_pCommentContent = AddState(new CSCSSCommentContentState(this));
     m_pParamValueCommentBegin = AddState(new CSCSSParamValueCommentBeginState(this));

@@ -66,6 +66,8 @@ public:
     CSCSSStringInValueState* m_pStringInValue;
     // A quoted string in a body outside a value (an at-rule's or a mixin's arguments).
     CState* m_pStringInBody;
+    // After a pseudo-class in a body: its arguments, then the selector.
+    CState* m_pAfterPseudo;
     CSCSSCommentBeginState* m_pCommentBegin;
     CSCSSCommentContentState* m_pCommentContent;
     CSCSSParamValueCommentBeginState* m_pParamValueCommentBegin;

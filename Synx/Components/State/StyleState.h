@@ -358,6 +358,61 @@ public:
     }
 };
 
+// Where a pseudo-class inside a body goes on: a glued "(" gives it its arguments
+// (":not(:disabled)", ":nth-child(2n + 1)") up to the ")" that closes it, taken into the
+// pseudo-class's region; then, as any other token, the selector goes on.
+template <class TSystem> class TAfterPseudoState : public TStyleState<TSystem>
+{
+public:
+    explicit TAfterPseudoState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override { this->SetParentState(this->m_pSys->m_pSelector); }
+    void ResetRules() override { m_nDepth = 0; }
+    void FlushRegion() override
+    {
+        if (m_nDepth > 0)
+            this->m_pSys->GetRegionMaker()->CloseRegions(this->L.m_pPseudoClassName1, nullptr, this->GetContext());
+        m_nDepth = 0;
+    }
+    CState* FindNextState(const CToken& token) override
+    {
+        CRegionMaker* pMaker = this->m_pSys->GetRegionMaker();
+        const std::wstring_view s = token.GetText();
+        const bool bPunct = token.GetType() == TokenPunct;
+        if (m_nDepth == 0)
+        {
+            if (!bPunct || s != L"(" || token.HasSpaceBefore())
+                return Hand(token);
+        }
+        else if (s.find(L'\n') != std::wstring_view::npos || (bPunct && (s == L"{" || s == L"}" || s == L";")))
+        {
+            // Arguments never run over a line or into a block: what came is the pseudo-class's.
+            pMaker->CloseRegions(this->L.m_pPseudoClassName1, nullptr, this->GetContext());
+            m_nDepth = 0;
+            return Hand(token);
+        }
+        pMaker->ExtendFirstRegion(token);
+        if (bPunct && s == L"(")
+            ++m_nDepth;
+        else if (bPunct && s == L")" && --m_nDepth == 0)
+        {
+            pMaker->CloseRegions(this->L.m_pPseudoClassName1, nullptr, this->GetContext());
+            return this->GetParentState();
+        }
+        return this;
+    }
+
+private:
+    CState* Hand(const CToken& token)
+    {
+        CState* pSelector = this->GetParentState();
+        pSelector->SetContext(this->GetContext());
+        return pSelector->FindNextState(token);
+    }
+
+    int m_nDepth = 0;
+};
+
 // A quoted string in a body outside a declaration's value: the arguments of "@warn",
 // "@include m(...)", "@if ... == '...'". Up to the quote that opened it ("\\" keeps the next
 // character in) or the end of its line, as the text, then the closing quote; back in the body.

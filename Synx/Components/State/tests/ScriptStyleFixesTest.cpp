@@ -112,6 +112,11 @@ const std::vector<STextDump>& NestedStyleCases()
          R"~(ElementName1"a" B.OpenBracket" {" C.Base1" &" PseudoClassName1":hover" PseudoClassName2"::after" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
         {L"a { .b:hover span { } }",
          R"~(ElementName1"a" B.OpenBracket" {" ClassName" .b" PseudoClassName1":hover" ElementName1" span" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
+        // A pseudo-class's arguments are its own, whatever they hold.
+        {L"a { &:not(:disabled):not(.d) { b: c; } }",
+         R"~(ElementName1"a" B.OpenBracket" {" C.Base1" &" PseudoClassName1":not" PseudoClassName1"(:disabled)" PseudoClassName1":not" PseudoClassName1"(.d)" B.OpenBracket" {" ParamName" b" C.Base4":" ParamValue" c" C.Base5";" B.CloseBracket" }" B.CloseBracket" }")~"},
+        {L"a { .b:nth-child(2n + 1) { } }",
+         R"~(ElementName1"a" B.OpenBracket" {" ClassName" .b" PseudoClassName1":nth-child" PseudoClassName1"(2n + 1)" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
         // Otherwise a property, also written without spaces.
         {L"a { color:red; }",
          R"~(ElementName1"a" B.OpenBracket" {" ParamName" color" C.Base4":" ParamValue"red" C.Base5";" B.CloseBracket" }")~"},
