@@ -12,6 +12,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
