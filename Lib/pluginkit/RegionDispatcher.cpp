@@ -75,6 +75,30 @@ template <class TKey, class TTable> struct SKindTables
     }
 };
 
+// The answers given to consumers that answer by their type and region set alone
+// (IRestingRegionConsumer::AnswersOver), each under the key of its consumers and the set's regions
+// as they were listed: a set freed and another made in its place (as a test process does) lists
+// other regions, or the same ones in another order, and is asked anew. A program meets a few such
+// sets; past a few dozen no more are kept. Never freed.
+template <class TKey, class TTable> struct SKeptAnswers
+{
+    struct SEntry
+    {
+        std::vector<TKey> aKey;
+        std::vector<QM::SyntaxParser::ISynRegion*> aRegions;
+        std::unique_ptr<TTable> pTable;
+    };
+    std::mutex lock;
+    std::vector<SEntry> aEntries;
+    static constexpr std::size_t kMax = 32;
+
+    static SKeptAnswers& Of()
+    {
+        static auto* pAnswers = new SKeptAnswers;
+        return *pAnswers;
+    }
+};
+
 // The consumer as one that may rest, or null: the cast across its bases (several hundred
 // instructions) is made once for each type and place of the handler in it, and the place of the
 // resting base kept, since each of thousands of files of a project's run joins consumers of the
@@ -313,9 +337,14 @@ void CRegionDispatcher::TakeKinds()
         bListing = bListing && c.pResting && !c.pResting->ListedKinds().empty();
     if (!bListing)
     {
-        OwnTable();
+        STable& table = OwnTable();
+        m_aAnswersOver = AnswersOfPass();
+        m_nKeptKinds = 0;
+        if (!m_aAnswersOver.empty())
+            TakeKeptAnswers(table);
         return;
     }
+    m_aAnswersOver = {};
     using TTables = SKindTables<SConsumerKey, STable>;
     TTables& tables = TTables::Of();
     {
@@ -336,6 +365,64 @@ void CRegionDispatcher::TakeKinds()
     std::lock_guard lock(tables.lock);
     if (tables.aTables.size() < TTables::kMax)
         tables.aTables.emplace_back(std::move(aKey), std::make_unique<const STable>(table));
+}
+
+std::span<QM::SyntaxParser::ISynRegion* const> CRegionDispatcher::AnswersOfPass() const
+{
+    std::span<QM::SyntaxParser::ISynRegion* const> aSet;
+    for (std::size_t i = 0; i < m_aPass.size(); ++i)
+    {
+        const SConsumer& c = m_aInfo[i];
+        if (!c.pResting)
+            return {};
+        const std::span<QM::SyntaxParser::ISynRegion* const> aOver = c.pResting->AnswersOver();
+        // (All of them over the one list of the one set.)
+        if (aOver.empty() || (i > 0 && (aOver.data() != aSet.data() || aOver.size() != aSet.size())))
+            return {};
+        aSet = aOver;
+    }
+    return aSet;
+}
+
+void CRegionDispatcher::TakeKeptAnswers(STable& table)
+{
+    using TAnswers = SKeptAnswers<SConsumerKey, STable>;
+    TAnswers& answers = TAnswers::Of();
+    std::lock_guard lock(answers.lock);
+    for (const TAnswers::SEntry& entry : answers.aEntries)
+        if (std::equal(entry.aRegions.begin(), entry.aRegions.end(), m_aAnswersOver.begin(), m_aAnswersOver.end()) &&
+            IsKeyOfPass(entry.aKey))
+        {
+            table = *entry.pTable;
+            m_nKeptKinds = table.nKinds;
+            return;
+        }
+}
+
+void CRegionDispatcher::KeepAnswers()
+{
+    // Only its own table's, asked of every consumer of a whole pass (a consumer that dropped out
+    // left its bits out of the kinds asked after), and only when it learnt kinds.
+    if (m_aAnswersOver.empty() || !m_pOwn || m_pTable != m_pOwn.get() || m_pOwn->nKinds <= m_nKeptKinds)
+        return;
+    const TMask all = m_aPass.size() >= kMaxConsumers ? ~TMask(0) : (TMask(1) << m_aPass.size()) - 1;
+    if (m_taking != all)
+        return;
+    using TAnswers = SKeptAnswers<SConsumerKey, STable>;
+    TAnswers& answers = TAnswers::Of();
+    std::lock_guard lock(answers.lock);
+    m_nKeptKinds = m_pOwn->nKinds;
+    for (TAnswers::SEntry& entry : answers.aEntries)
+        if (std::equal(entry.aRegions.begin(), entry.aRegions.end(), m_aAnswersOver.begin(), m_aAnswersOver.end()) &&
+            IsKeyOfPass(entry.aKey))
+        {
+            if (entry.pTable->nKinds < m_pOwn->nKinds)
+                *entry.pTable = *m_pOwn;
+            return;
+        }
+    if (answers.aEntries.size() < TAnswers::kMax)
+        answers.aEntries.push_back(
+            {KeyOfPass(), {m_aAnswersOver.begin(), m_aAnswersOver.end()}, std::make_unique<STable>(*m_pOwn)});
 }
 
 CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
@@ -643,6 +730,7 @@ void CRegionDispatcher::OnParseEnd()
 void CRegionDispatcher::OnParseDone()
 {
     ForEachTaking([](IStateRegionHandler& consumer, TMask) { consumer.OnParseDone(); });
+    KeepAnswers();
 }
 
 CTextPoint CRegionDispatcher::GetNeededStart()

@@ -72,6 +72,14 @@ public:
     // instead of asking. Null (as by default): asked.
     virtual const int* RestWord() const { return nullptr; }
     virtual std::span<const std::int8_t> RestStatesOfWord() const { return {}; }
+    // Every region of the set whose kinds it tells apart (the parser's region set, as it lists
+    // them), when every consumer of its type over that set answers each question about a kind
+    // (ReadsRegion, ReadsAtRest, ReadsInRestState) as it does and rests alike. A dispatcher whose
+    // consumers do not all list their kinds, but all answer over one set, keeps what they were
+    // told for the next one with consumers of the same types over the same set: each file of a
+    // project's run would ask again about the few dozen kinds its parse meets. Empty (as by
+    // default): asked anew by each dispatcher.
+    virtual std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const { return {}; }
 
 protected:
     ~IRestingRegionConsumer() = default;
@@ -205,6 +213,12 @@ private:
     std::vector<SConsumerKey> KeyOfPass() const;
     // Its own table, emptied.
     STable& OwnTable();
+    // The region set all the pass's consumers answer over (AnswersOver), or none.
+    std::span<QM::SyntaxParser::ISynRegion* const> AnswersOfPass() const;
+    // Its own table starts with the answers kept for consumers of these types over this set;
+    // the answers it was given in a whole pass are kept for the next dispatcher.
+    void TakeKeptAnswers(STable& table);
+    void KeepAnswers();
     // The consumers of a new pass list: their states' bits.
     void TakeConsumers();
     // After a call of consumer nConsumer: the state it stands in now.
@@ -359,6 +373,10 @@ private:
     // first needed.
     STable* m_pTable = nullptr;
     std::unique_ptr<STable> m_pOwn;
+    // The set the pass's consumers answer over, when its answers may be kept, and how many kinds
+    // the kept answers held when taken or last kept.
+    std::span<QM::SyntaxParser::ISynRegion* const> m_aAnswersOver;
+    std::size_t m_nKeptKinds = 0;
     SSlot m_spare;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,33 @@ void HandOver(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<SS
         else
             EXPECT_FALSE(dispatcher.OnRegion(aRegions[i]));
         i += n;
+    }
+}
+
+// A whole pass of random regions through the dispatcher, in runs on odd passes, and through each
+// twin every region it reads: each consumer ends it with what its twin found (nFound: how many).
+void PassBesideTwins(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<CStatementConsumer*>& aConsumers,
+                     const std::vector<CStatementConsumer*>& aTwins, std::mt19937& random,
+                     std::discrete_distribution<int>& kinds, int nPass, std::size_t& nFound)
+{
+    SChangedRange full;
+    full.m_nMode = SChangedRange::Full;
+    ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+    const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
+    for (CStatementConsumer* pTwin : aTwins)
+    {
+        pTwin->OnParseBegin(full, nullptr);
+        for (const SStateRegion& region : aRegions)
+            if (pTwin->ReadsRegion(region.m_pRegion))
+                pTwin->OnRegion(region);
+    }
+    HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
+    dispatcher.OnParseEnd();
+    dispatcher.OnParseDone();
+    for (std::size_t i = 0; i < aTwins.size(); ++i)
+    {
+        ASSERT_EQ(aConsumers[i]->m_aFound, aTwins[i]->m_aFound) << "consumer " << i << ", pass " << nPass;
+        nFound += aTwins[i]->m_aFound.size();
     }
 }
 
@@ -572,28 +600,17 @@ TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirT
             aTwins.push_back(std::make_unique<CStatementConsumer>(nStart));
             ASSERT_TRUE(dispatcher.Add(aConsumers.back().get()));
         }
+        std::vector<CStatementConsumer*> aHeard, aModels;
+        for (std::size_t i = 0; i < aTwins.size(); ++i)
+        {
+            aHeard.push_back(aConsumers[i].get());
+            aModels.push_back(aTwins[i].get());
+        }
         std::size_t nFound = 0;
         for (int nPass = 0; nPass < 100; ++nPass)
         {
-            SChangedRange full;
-            full.m_nMode = SChangedRange::Full;
-            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
-            const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
-            for (const auto& pTwin : aTwins)
-            {
-                pTwin->OnParseBegin(full, nullptr);
-                for (const SStateRegion& region : aRegions)
-                    if (pTwin->ReadsRegion(region.m_pRegion))
-                        pTwin->OnRegion(region);
-            }
-            HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
-            dispatcher.OnParseEnd();
-            dispatcher.OnParseDone();
-            for (std::size_t i = 0; i < aTwins.size(); ++i)
-            {
-                ASSERT_EQ(aConsumers[i]->m_aFound, aTwins[i]->m_aFound) << "consumer " << i << ", pass " << nPass;
-                nFound += aTwins[i]->m_aFound.size();
-            }
+            PassBesideTwins(dispatcher, aHeard, aModels, random, kinds, nPass, nFound);
+            ASSERT_FALSE(HasFatalFailure());
         }
         EXPECT_GT(nFound, 20u);
         if (nSet == aSets.size() - 1)
@@ -601,6 +618,92 @@ TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirT
             for (const auto& pConsumer : aConsumers)
                 EXPECT_EQ(pConsumer->m_nAsked, 0);
         }
+    }
+}
+
+// Consumers of a type answering about kinds by their type and a region set (AnswersOver), each
+// resting at zero until its statement's start; what it was asked about is noted.
+template <int nStart> class CAnsweringConsumer final : public CStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    explicit CAnsweringConsumer(const std::vector<ISynRegion*>& aSet) : CStatementConsumer(nStart), m_aSet(aSet) {}
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override { return pKind == m_pStart; }
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        m_asked.insert(pKind);
+        return CStatementConsumer::ReadsRegion(pKind);
+    }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+    std::span<ISynRegion* const> AnswersOver() const override { return m_aSet; }
+
+    std::set<const ISynRegion*> m_asked;
+
+private:
+    const std::vector<ISynRegion*>& m_aSet;
+};
+
+// Dispatchers one after another, as a project's run makes one for each file, with consumers of
+// two types answering over one region set: the first is asked about the kinds its passes meet, a
+// later one only about kinds no earlier one met, and consumers over another set are asked anew.
+// Each ends every pass as twins hearing every region do (the answers kept are the bits of their
+// own consumers).
+TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchersSeed215)
+{
+    // Each set lists the kinds and a place of its own for this run of the test, so that a run
+    // repeated in one process starts afresh.
+    static std::array<std::max_align_t, 64> s_aPlaces;
+    static std::size_t s_nRun = 0;
+    const auto SetOf = [](std::size_t nPlace)
+    {
+        std::vector<ISynRegion*> aSet;
+        for (int n = 0; n < Kinds; ++n)
+            aSet.push_back(const_cast<ISynRegion*>(Kind(n)));
+        aSet.push_back(reinterpret_cast<ISynRegion*>(&s_aPlaces[nPlace % s_aPlaces.size()]));
+        return aSet;
+    };
+    const std::vector<ISynRegion*> aSetA = SetOf(2 * s_nRun), aSetB = SetOf(2 * s_nRun + 1);
+    ++s_nRun;
+    struct SCase
+    {
+        const std::vector<ISynRegion*>* pSet;
+        // The weights of Name, Assign, Call, Comma and Other in its passes.
+        std::vector<double> aWeights;
+        std::set<int> expectAsked;
+    };
+    const SCase aCases[] = {
+        {&aSetA, {2, 1, 0, 0, 5}, {Name, Assign, Other}},
+        {&aSetA, {2, 1, 2, 1, 5}, {Call, Comma}},
+        {&aSetB, {2, 1, 2, 1, 5}, {Name, Assign, Call, Comma, Other}},
+    };
+    std::mt19937 random(215);
+    for (std::size_t nCase = 0; nCase < std::size(aCases); ++nCase)
+    {
+        SCOPED_TRACE(testing::Message() << "dispatcher " << nCase);
+        const SCase& c = aCases[nCase];
+        CTestDispatcher dispatcher;
+        CAnsweringConsumer<Name> atName(*c.pSet);
+        CAnsweringConsumer<Call> atCall(*c.pSet);
+        CStatementConsumer twinAtName(Name), twinAtCall(Call);
+        ASSERT_TRUE(dispatcher.Add(&atName));
+        ASSERT_TRUE(dispatcher.Add(&atCall));
+        std::discrete_distribution<int> kinds(c.aWeights.begin(), c.aWeights.end());
+        std::size_t nFound = 0;
+        for (int nPass = 0; nPass < 60; ++nPass)
+        {
+            PassBesideTwins(dispatcher, {&atName, &atCall}, {&twinAtName, &twinAtCall}, random, kinds, nPass, nFound);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (nCase > 0)
+        {
+            EXPECT_GT(nFound, 10u);
+        }
+        std::set<const ISynRegion*> expected;
+        for (const int nKind : c.expectAsked)
+            expected.insert(Kind(nKind));
+        EXPECT_EQ(atName.m_asked, expected);
+        EXPECT_EQ(atCall.m_asked, expected);
     }
 }
 

@@ -43,6 +43,7 @@ public:
     std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
     const int* RestWord() const override { return &m_pass.nState; }
     std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+    std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
 
 private:
     void OnPathChanged(const std::wstring& sOld) override;

@@ -19,6 +19,7 @@ SVellumRegions::SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions)
 {
     if (!pRegions || !pRegions->m_pXml || !pRegions->m_pPhp)
         return;
+    aAll = pRegions->m_aRegions;
     const QM::SyntaxParser::SXmlRegions& xml = *pRegions->m_pXml;
     const QM::SyntaxParser::SXmlElementSet& element = *xml.m_pElement;
     pTagOpen = element.m_pOpen;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ struct SVellumRegions
       pSemicolon = nullptr, pAssign = nullptr, pInclude = nullptr, pWord = nullptr;
     // The PHP comment kinds, which no consumer reads.
     std::vector<R> aPhpComments;
+    // Every region of the set, as it lists them: the consumers answer about kinds by their type
+    // and this set alone.
+    std::span<QM::SyntaxParser::ISynRegion* const> aAll;
 
 
     bool IsVarName(R pRegion) const { return pRegion && (pRegion == pVarName || pRegion == pGlobalVarName); }

@@ -65,6 +65,7 @@ public:
     QM::Base::CTextPoint* PassedOverEnd() override { return &m_ptPassed; }
     const int* RestWord() const override { return &m_pass.eState; }
     std::span<const std::int8_t> RestStatesOfWord() const override;
+    std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
 
     enum EState : int
     {
