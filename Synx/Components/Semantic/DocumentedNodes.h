@@ -32,14 +32,7 @@ public:
 
     iterator Of(const CTextPoint& p)
     {
-        iterator scope = m_tree.begin();
-        for (iterator parent = scope; parent;)
-        {
-            const iterator found = Around(parent, p);
-            if (found)
-                scope = found;
-            parent = found;
-        }
+        const iterator scope = ScopeOf(p);
         if (!scope)
             return nullptr;
         iterator node = After(scope, p);
@@ -49,6 +42,19 @@ public:
                 top && top->data.m_ptStart < scope->data.m_ptEnd && (!node || Nearer(top, node, p)))
                 node = top;
         return node;
+    }
+    // The innermost node around p (the root when no other is); null for an empty tree.
+    iterator ScopeOf(const CTextPoint& p)
+    {
+        iterator scope = m_tree.begin();
+        for (iterator parent = scope; parent;)
+        {
+            const iterator found = Around(parent, p);
+            if (found)
+                scope = found;
+            parent = found;
+        }
+        return scope;
     }
     // Children were added under parent: it is sorted again when next asked for.
     void Forget(iterator parent) { m_children.erase(parent); }

@@ -156,8 +156,12 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     // again, or the nodes would lose them until the next full pass.
     const auto* pPhp = dynamic_cast<const CPhpSemanticParser*>(m_spPhpParser.get());
     const bool bFull = change.m_nMode == SChangedRange::Full || (pPhp && pPhp->RebuiltInThisPass());
+    // A pass in which it read a stretch again, from the start of the scope around the edit, made
+    // the nodes there again with no doc types (a local's "@var", a property's): the comments of
+    // the stretch are written into them again.
+    const bool bStretch = !bFull && pPhp && pPhp->InThisPass();
     // Within one line the ranges only move, and the edit moved them already.
-    if (!bFull && change.m_ptFrom.y == change.m_ptTo.y)
+    if (!bFull && !bStretch && change.m_ptFrom.y == change.m_ptTo.y)
     {
         m_spReader = m_spOwnReader;
         return false;
@@ -170,7 +174,9 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     m_aGlobals.clear();
     m_bInParam = m_bInReturn = 0;
     // The ranges of the whole text are found again, so that those of comments gone go too.
-    m_bRangesOnly = bFull ? 0 : 1;
+    m_bRangesOnly = bFull || bStretch ? 0 : 1;
+    m_ptTagsFrom = bFull ? CTextPoint(0, 0) : pPhp->ResumedAt();
+    m_bReadBlock = 0;
     std::lock_guard lock(m_lock);
     m_aEditsSincePass.clear();
     m_bPassRunning = true;
@@ -190,7 +196,7 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
     if (!MayRead(r))
         return false;
     TrackComment(r);
-    if (!m_bRangesOnly)
+    if (m_bReadBlock)
         ReadTag(r);
     return false;
 }
@@ -218,7 +224,8 @@ void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
     const SPhpCommentSet& comment = *m_php.m_pComment;
     if (r.m_pRegion == comment.m_aComment[3])
     {
-        if (!m_bRangesOnly)
+        m_bReadBlock = !m_bRangesOnly && !(r.m_ptStart < m_ptTagsFrom) ? 1 : 0;
+        if (m_bReadBlock)
         {
             m_block = SPhpDocBlock();
             m_sDescription.clear();
@@ -234,7 +241,7 @@ void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
         return;
     if (r.m_pRegion == comment.m_aComment[0] || r.m_pRegion == comment.m_aComment[1])
     {
-        if (!m_bRangesOnly)
+        if (m_bReadBlock)
         {
             m_block.m_ptEnd = r.m_ptStart;
             if (!m_block.m_pOwner || m_block.m_pOwner == m_php.m_pFunction->m_pName)
@@ -245,7 +252,7 @@ void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
             m_bSummaryDone = m_bInParam = m_bInReturn = 0;
         }
         m_aParsedRanges.back().second = r.m_ptStart;
-        m_bInDoc = 0;
+        m_bInDoc = m_bReadBlock = 0;
     }
     else
         m_aParsedRanges.back().second = r.m_ptEnd;
@@ -419,11 +426,25 @@ std::wstring_view CPhpDocSemanticParser::ContinueType(const SStateRegion& r, std
         m_bInReturn = 1;
         break;
     case kOpenVar:
-        if (sMore.empty())
+    {
+        if (!sMore.empty())
+        {
+            m_block.m_sVarType += sMore;
+            m_block.m_pOwner = m_php.m_pVar->m_pName;
+        }
+        if (m_block.m_sVarType.empty())
             break;
-        m_block.m_sVarType += sMore;
-        m_block.m_pOwner = m_php.m_pVar->m_pName;
+        std::wstring_view sName = LeadingVariable(sRest, nNameAt);
+        if (sName.size() < 2 || sName.front() != L'$')
+            break;
+        // The type and the name lie on the content's first line.
+        const int nNameX = r.m_ptStart.x + static_cast<int>(nAt + nLength + nNameAt);
+        sRest.remove_prefix(nNameAt + sName.size());
+        m_block.m_sVarName = sName.substr(1);
+        m_block.m_ptVarName = CTextPoint(nNameX, r.m_ptStart.y);
+        m_block.m_ptVarNameEnd = CTextPoint(nNameX + static_cast<int>(sName.size()), r.m_ptStart.y);
         break;
+    }
     case kOpenParam:
     {
         if (m_block.m_aParamTexts.empty())
@@ -515,6 +536,40 @@ std::wstring CPhpDocSemanticParser::Help() const
                    m_sReturnText.empty() ? L"" : L"\n\nReturn:\n   ", m_sReturnText});
 }
 
+namespace
+{
+
+// "@var Foo $x" names what it types: the variable of that name in the scope the comment lies in,
+// wherever there it is assigned (above its assignment, or inside a loop over it). In code a name
+// the scope has none of becomes one: a template's "/** @var WP_Post $post */" tells of what the
+// file that includes it set. False when the comment lies in a class body and names none of its
+// properties: the comment then types what follows it, as an unnamed one does.
+bool TypeNamedVariable(tree<SSemanticTreeNode>& t, CDocumentedNodes& documented, const SPhpRegions& php,
+                       SPhpDocBlock& block)
+{
+    const TNode scope = documented.ScopeOf(block.m_ptEnd);
+    if (!scope)
+        return false;
+    const ISynRegion* pVar = php.m_pVar->m_pName;
+    TNode variable = nullptr;
+    for (TNode c = scope->first_child; c && !variable; c = c->next_sibling)
+        if (c->data.m_pRegion == pVar && c->data.m_sName == block.m_sVarName)
+            variable = c;
+    if (!variable)
+    {
+        if (scope != t.begin() && scope->data.m_pRegion != php.m_pFunction->m_pName)
+            return false;
+        SSemanticTreeNode added(block.m_sVarName, pVar, block.m_ptVarName.x, block.m_ptVarName.y,
+                                block.m_ptVarNameEnd.x, block.m_ptVarNameEnd.y, GENERIC_NODE);
+        variable = t.append_child(scope, added);
+        documented.Forget(scope);
+    }
+    variable->data.m_Info.Set(&SPhpMemberInfo::m_sType, std::move(block.m_sVarType));
+    return true;
+}
+
+} // namespace
+
 void CPhpDocSemanticParser::AttachToTree()
 {
     tree<SSemanticTreeNode>* pTree = m_spPhpParser ? m_spPhpParser->GetSemanticTree() : nullptr;
@@ -522,8 +577,12 @@ void CPhpDocSemanticParser::AttachToTree()
         return;
     CDocumentedNodes documented(*pTree);
     // The blocks go once written (OnParseEnd): their texts move into the nodes.
+    const ISynRegion* pVar = m_php.m_pVar->m_pName;
     for (SPhpDocBlock& block : m_aBlocks)
     {
+        if (block.m_pOwner == pVar && !block.m_sVarName.empty() &&
+            TypeNamedVariable(*pTree, documented, m_php, block))
+            continue;
         const TNode node = documented.Of(block.m_ptEnd);
         if (!node)
             continue;
@@ -548,7 +607,7 @@ void CPhpDocSemanticParser::AttachToTree()
             if (n.m_Info->m_aParams.size() == block.m_aParamTexts.size())
                 n.m_Info.Set(&SPhpMemberInfo::m_aParams, std::move(block.m_aParamTexts));
         }
-        else if (block.m_pOwner == m_php.m_pVar->m_pName)
+        else if (block.m_pOwner == pVar)
             n.m_Info.Set(&SPhpMemberInfo::m_sType, std::move(block.m_sVarType));
     }
     for (const SPhpDocProperty& property : m_aProperties)
@@ -567,7 +626,6 @@ void CPhpDocSemanticParser::AttachToTree()
     // A documented global is a variable of the file's top level, as PHP has it once assigned:
     // the one there takes the type unless it has one, else one is added, once a name.
     const TNode root = pTree->begin();
-    const ISynRegion* pVar = m_php.m_pVar->m_pName;
     std::unordered_map<std::wstring_view, TNode> variables;
     for (TNode c = root->first_child; c; c = c->next_sibling)
         if (c->data.m_pRegion == pVar)

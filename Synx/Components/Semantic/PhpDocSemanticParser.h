@@ -37,6 +37,10 @@ struct SPhpDocBlock
     QM::Base::CTextPoint m_ptEnd;
     std::wstring m_sReturnType;
     std::wstring m_sVarType;
+    // "@var Foo $x": the variable the tag names (without "$"), and where the name lies.
+    std::wstring m_sVarName;
+    QM::Base::CTextPoint m_ptVarName;
+    QM::Base::CTextPoint m_ptVarNameEnd;
     // What a function's help shows of the block (description, parameter lines, return text),
     // made when the block ends.
     std::wstring m_sHelp;
@@ -173,6 +177,10 @@ private:
     int m_bInParam = 0;
     int m_bInReturn = 0;
     int m_bRangesOnly = 0;
+    // Where the pass reads the comments' tags from (the start of the stretch the PHP parser read
+    // again), and whether it reads those of the comment it is in.
+    CTextPoint m_ptTagsFrom;
+    int m_bReadBlock = 0;
 
     // The lexer ends a tag's type region at its first word, or makes none when the type begins
     // with "?" or "\": "@return WP_Post[]|int[] The posts." gives "WP_Post" and the content

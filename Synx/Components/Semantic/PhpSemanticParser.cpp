@@ -272,12 +272,16 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
             throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
         if (bStored)
         {
-            // What the parser writes is written again from this text; what the doc comments
-            // wrote (return type, a function's help) stays until they are read again.
+            // What the parser writes is written again from this text. What the doc comments
+            // wrote (return type, help) stays on the scope read again, whose comment lies in
+            // front of the stretch; the doc comments of the stretch are read again with it and
+            // write into the rest (a comment gone takes what it said with it).
             SPhpMemberInfo info = m_pending.m_Info;
-            info.m_sReturnType = c->data.m_Info->m_sReturnType;
-            if (c->data.m_pRegion == m_php.m_pFunction->m_pName)
+            if (c == m_itResumed)
+            {
+                info.m_sReturnType = c->data.m_Info->m_sReturnType;
                 info.m_sValue = c->data.m_Info->m_sValue;
+            }
             c->data.m_Info = std::move(info);
             c->data.m_ptEnd = m_pending.m_ptEnd;
             m_bFoundStored = true;

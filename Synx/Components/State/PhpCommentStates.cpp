@@ -23,6 +23,33 @@ CComposeRuleOut* BlockCloser(CState* pState, CState* pTarget, CRegionMaker* pMak
         ->AddRegion(pCloser);
 }
 
+// "/**" and a blank on the same line opens a doc comment, as PHP reads one ("/** @var Foo $x */",
+// "/** */"): the second "*" closes as R0 and the doc state, taking S's context and returning to S
+// as a line break's entry makes it, reads the token itself (an "@" begins a command there, a "*"
+// the closer).
+class CDocOnItsLineRule : public CSimpleRule
+{
+public:
+    CDocOnItsLineRule(CState* pDoc, CState* pState, CRegionMaker* pMaker)
+        : CSimpleRule(new CSpaceTokenComparer, pState, pMaker), m_pDoc(pDoc)
+    {
+    }
+
+    CState* Apply(const CToken& token) override
+    {
+        if (!Matches(token))
+            return nullptr;
+        const std::uint32_t nContext = OwnContext();
+        m_pRegionMaker->CloseRegions(R0(), nullptr, nContext);
+        m_pDoc->SetReturnState(m_pState);
+        m_pDoc->SetContext(nContext);
+        return m_pDoc->FindNextState(token);
+    }
+
+private:
+    CState* m_pDoc;
+};
+
 } // namespace
 
 // ---- line comments -------------------------------------------------------------------------------
@@ -98,8 +125,9 @@ void CPhpDoubleStarCommentState::BuildRules()
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pDoc, L.m_pComment4);
     r.OneRegionOut(PunctNoSpace(L"/"), L.m_pComment2);
-    // The comment's text begins with the second "*"; the text state reads the
-    // token, so the "*" of "/***/" or "/** */" can begin the closer.
+    AddRule((new CDocOnItsLineRule(m_pSys->m_pDoc, this, m_pSys->GetRegionMaker()))->AddRegion(L.m_pComment4));
+    // "/**x": the comment's text begins with the second "*"; the text state reads
+    // the token, so the "*" of "/***/" can begin the closer.
     r.PhpOutToState(Any(), m_pSys->m_pStarCommentContent);
     m_pContextHeir = m_pSys->m_pStarCommentContent;
 }

@@ -197,6 +197,14 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
         {"a documented global in a function", "<?php\nfunction tv_db()\n{\n    |\n    \n}\n", "global $wpdb;",
          "$wpdb->", {L"get_results", L"prepare", L"insert"}, {L"to_array"}},
         {"a variable holding a list", "<?php\n|\n\n", "$x = get_posts();", "$x->", {}, {L"ID", L"to_array"}},
+        // A doc comment on one line, as WordPress writes 725 of them ("/** @var WP_Post $post */"):
+        // above an assignment the type can tell nothing of, and in a loop over values it cannot.
+        {"a one-line @var above its assignment", "<?php\n/** @var WP_Theme $t */\n|\n\n",
+         "$t = apply_filters('tv_theme', null);", "$t->", {L"get_stylesheet", L"display"}, {L"to_array"}},
+        {"a one-line @var in a loop over its variable",
+         "<?php\nfunction tv_loop($all)\n{\n    foreach ($all as $post) {\n        /** @var WP_Post $post */\n"
+         "        |\n        \n    }\n}\n",
+         "$n = count($all);", "$post->", {L"ID", L"to_array"}, {}},
         {"a same-file generic list",
          "<?php\nclass TvCee\n{\n    public function cee() {}\n}\n/**\n * @return array<int, TvCee> By id.\n */\n"
          "function tv_cees() { return []; }\n|\n\n",

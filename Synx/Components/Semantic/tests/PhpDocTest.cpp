@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <filesystem>
 #include <random>
 #include <tuple>
 
@@ -201,6 +204,56 @@ TEST_F(PhpDocTest, ADocumentedGlobalTypesTheTopLevelVariable)
         if (n->data.m_pRegion == m_regions.m_pPhp->m_pVar->m_pName)
             sTop += n->data.m_sName + L":" + n->data.m_Info->m_sType + L"@" + Pt(n->data.m_ptStart) + L" ";
     EXPECT_EQ(Win::ToUtf8(sTop), "wp_query:WP_Query@1:0 wpdb:wpdb@3:16 ");
+}
+
+// A doc comment on one line ("/**" and a blank, as PHP's tokenizer has it) tells as much as one on
+// several; "@var Type $name" types the variable it names in the comment's scope, wherever the
+// scope assigns it, and in code declares one the scope lacks (a template's variables come from the
+// file that includes it). In a class body an unknown name types what follows, as without a name.
+TEST_F(PhpDocTest, AVarTagTypesTheVariableItNamesOnOneLineAsOnSeveral)
+{
+    const struct
+    {
+        const char* szName;
+        const wchar_t* szText;
+        // Each variable of the tree as "scope.name:type", the scope "" for the top level.
+        const char* szVariables;
+    } aCases[] = {
+        {"above its assignment", L"<?php\n/** @var WP_Post $p */\n$p = apply_filters('x', null);\n", ".p:WP_Post "},
+        {"several lines above its assignment", L"<?php\n/**\n * @var WP_Post $p\n */\n$p = f();\n",
+         ".p:WP_Post "},
+        {"a tab after the opener", L"<?php\n/**\t@var WP_Post $p */\n$p = f();\n", ".p:WP_Post "},
+        {"a union and a namespace", L"<?php\n/** @var bool|\\WP_Error $ok */\n$ok = f();\n",
+         ".ok:bool|\\WP_Error "},
+        {"inside a loop over it, in a function",
+         L"<?php\nfunction g($all) {\n  foreach ($all as $post) {\n    /** @var WP_Post $post */\n"
+         L"    echo $post->ID;\n  }\n}\n",
+         "g.all: g.post:WP_Post "},
+        {"a name the scope lacks, in a template", L"<?php /** @var WP_Post $post */ ?>\n<h1><?php echo 1; ?></h1>\n",
+         ".post:WP_Post "},
+        {"a name another scope holds", L"<?php\n$q = 1;\nfunction h() {\n  /** @var WP_Query $q */\n}\n",
+         "h.q:WP_Query .q: "},
+        {"glued to its opener, a plain comment", L"<?php\n/**@var WP_Post $p */\n$p = f();\n", ".p: "},
+        {"a property named", L"<?php\nclass K {\n  /** @var WP_Post[] $posts */\n  public $posts;\n}\n",
+         "K.posts:WP_Post[] "},
+        {"a property unnamed", L"<?php\nclass K {\n  /** @var WP_Post[] */\n  public $posts;\n}\n",
+         "K.posts:WP_Post[] "},
+        {"a property misnamed", L"<?php\nclass K {\n  /** @var WP_Post[] $post */\n  public $posts;\n}\n",
+         "K.posts:WP_Post[] "},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument document(m_regions, c.szText, false, {pDoc});
+        const CSemanticTree tree = document.Stored();
+        std::wstring sVariables;
+        for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+            if (n->data.m_pRegion == m_regions.m_pPhp->m_pVar->m_pName)
+                sVariables += (n->parent == tree.begin() ? L"" : n->parent->data.m_sName) + L"." + n->data.m_sName +
+                              L":" + n->data.m_Info->m_sType + L" ";
+        EXPECT_EQ(Win::ToUtf8(sVariables), c.szVariables);
+    }
 }
 
 // A stand-in declared before the real function (a file of stubs, then the library): each comment
@@ -422,6 +475,100 @@ TEST_F(PhpDocTest, WithoutAPhpParserTheDocumentCannotBeSetUp)
     {
         EXPECT_EQ(e.GetMessage(), L"Critical error: No php SP!!!");
     }
+}
+
+// What the doc comments wrote into every node: the types, the return types and the help texts, with
+// the node's name and place, in the order of their places (a pass that read a class again sorts
+// the members a class comment adds among the others, a whole pass leaves them last).
+std::string DocsOf(const CSemanticTree& tree)
+{
+    std::vector<std::wstring> aLines;
+    for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+    {
+        const SPhpMemberInfo& info = *n->data.m_Info;
+        if (info.m_sType.empty() && info.m_sReturnType.empty() && info.m_sValue.empty())
+            continue;
+        aLines.push_back(Pt(n->data.m_ptStart) + L" " + n->data.m_sName + L" " + info.m_sType + L" -> " +
+                         info.m_sReturnType + L" [" + std::to_wstring(std::hash<std::wstring>()(info.m_sValue) % 1000) +
+                         L"]\n");
+    }
+    std::sort(aLines.begin(), aLines.end());
+    std::wstring s;
+    for (const std::wstring& sLine : aLines)
+        s += sLine;
+    return Win::ToUtf8(s);
+}
+
+// An edit inside a scope makes the PHP parser read the scope again from its start, and the nodes
+// there are made again: what the comments in it say goes into them again, as a whole pass gives
+// it, whether the edit keeps to its line or not.
+TEST_F(PhpDocTest, TheNodesOfAScopeReadAgainKeepWhatItsCommentsSay)
+{
+    const std::wstring sOriginal = L"<?php\nclass K {\n    /**\n     * @return Foo\n     */\n    function m() {}\n"
+                                   L"    /** @var WP_Post[] */\n    public $posts;\n    public $a;\n}\n"
+                                   L"function g($all) {\n    foreach ($all as $post) {\n        /** @var WP_Post $post */\n"
+                                   L"        $x = 1;\n    }\n}\n";
+    const struct
+    {
+        const char* szName;
+        const wchar_t* szAfter;
+        const wchar_t* szTyped;
+    } aEdits[] = {
+        {"a blank in a class body", L"public $a;", L" "},
+        {"a line in a class body", L"public $a;", L"\n    public $b;"},
+        {"a blank in a function body", L"$x = 1;", L" "},
+        {"a line in a function body", L"$x = 1;", L"\n        $y = 2;"},
+    };
+    for (const auto& edit : aEdits)
+    {
+        SCOPED_TRACE(edit.szName);
+        std::wstring sText = sOriginal;
+        auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument document(m_regions, sText, false, {pDoc});
+        ASSERT_EQ(Node(document, L"posts").m_Info->m_sType, L"WP_Post[]");
+        EditAt(document, sText, sText.find(edit.szAfter) + std::wcslen(edit.szAfter), edit.szTyped);
+        ASSERT_FALSE(document.pSemantic->WasFullPass());
+        EXPECT_EQ(Node(document, L"m").m_Info->m_sReturnType, L"Foo");
+        EXPECT_EQ(Node(document, L"posts").m_Info->m_sType, L"WP_Post[]");
+        EXPECT_EQ(Node(document, L"post").m_Info->m_sType, L"WP_Post");
+        auto pFresh = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument fresh(m_regions, sText, false, {pFresh});
+        EXPECT_EQ(DocsOf(document.Stored()), DocsOf(fresh.Stored()));
+    }
+
+    // Random edits over a WordPress class documented line by line, among them comments typed on
+    // one line: once each edit's pass has settled, the nodes say what a fresh parse's say.
+    const std::filesystem::path folder = QM::SyntaxParser::Testing::WordPressFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "no WordPress files";
+    const std::vector<std::wstring> aTyped = {L"x",  L" ",  L"\n", L";", L"{", L"}", L"$v = 1;",
+                                              L"/** @var WP_Post $v */", L"/**\n * @var Foo\n */\n",
+                                              L"public $w;", L"*/", L"/*", L"function f() {}"};
+    const std::wstring sClass = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/class-wp-post.php");
+    ASSERT_FALSE(sClass.empty());
+    int nPartial = 0, nCompared = 0;
+    for (unsigned nSeed = 1; nSeed <= 6; ++nSeed)
+    {
+        std::mt19937 random(nSeed);
+        std::wstring sText = sClass;
+        auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument edited(m_regions, sText, false, {pDoc});
+        std::string sEdits;
+        for (int i = 0; i < 12; ++i)
+        {
+            sEdits += EditAtRandom(edited, sText, random, aTyped);
+            nPartial += edited.pSemantic->WasFullPass() ? 0 : 1;
+            if (!edited.pDocument->GetStructuresKeeper()->GetStructures(L"PHP").IsClear())
+                continue;
+            SCOPED_TRACE("seed " + std::to_string(nSeed) + ", after " + sEdits);
+            auto pFresh = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+            SPhpDocument fresh(m_regions, sText, false, {pFresh});
+            ASSERT_EQ(DocsOf(edited.Stored()), DocsOf(fresh.Stored()));
+            ++nCompared;
+        }
+    }
+    EXPECT_GT(nPartial, 20);
+    EXPECT_GT(nCompared, 20);
 }
 
 } // namespace

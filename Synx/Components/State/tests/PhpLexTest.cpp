@@ -147,10 +147,9 @@ TEST(PhpLexTest, Comments)
          R"~(PHP.Begin"<?php"@c600 PHP.Comment1" #"@c600 PHP.Base"\n"@c600 PHP.Dollar"$"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
         {L"<?php /**/ $x;",
          R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment2"*/"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
-        {L"<?php /** text */ $x;",
-         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"* text"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
-        {L"<?php /** a\n * @param \\A\\B $x The x.\n */",
-         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"* a\n * @param \A\B $x The x.\n"@c600 PHP.Comment2" */"@c600)~"},
+        // "/**" glued to its text is a plain comment to PHP.
+        {L"<?php /**text @var Foo */ $x;",
+         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"*text @var Foo"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
         {L"<?php /* a ***/ $x;",
          R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3" a **"@c600 PHP.Comment2"*/"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
         {L"<?php 1 / *2;",
@@ -158,10 +157,15 @@ TEST(PhpLexTest, Comments)
     });
 }
 
-// PHPDoc blocks ("/**" and a line break): commands with types and names.
+// PHPDoc blocks ("/**" and a blank, a tab or a line break, as PHP's tokenizer reads them): commands
+// with types and names, on the opener's line too.
 TEST(PhpLexTest, PhpDoc)
 {
     CheckGoldens({
+        {L"<?php /** text */ $x;", R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocContent" text"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
+        {L"<?php /** @var WP_Post $post */\n$post->ID;", R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocCommand" @var"@c600 PHP.DocVarType" WP_Post"@c600 PHP.DocContent" $post"@c600 PHP.Comment2" */"@c600 PHP.Base"\n"@c600 PHP.Dollar"$"@c600 PHP.VarName"post"@c600 PHP.Arrow"->"@c600 PHP.Word"ID"@c600 PHP.Semicolon";"@c600)~"},
+        {L"<?php /**\t@return Foo */ function f() {}", R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocCommand"	@return"@c600 PHP.DocReturnType" Foo"@c600 PHP.Comment2" */"@c600 PHP.FuncKeyword" function"@c600 PHP.FuncName" f"@c600 PHP.Open"("@c600 PHP.Close")"@c600 PHP.Open" {"@c600 PHP.Close"}"@c600)~"},
+        {L"<?php /** a\n * @param \\A\\B $x The x.\n */", R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocContent" a\n"@c600 PHP.DocContent" *"@c600 PHP.DocCommand" @param"@c600 PHP.DocParamType1" \A\B"@c600 PHP.DocParamName1" $x"@c600 PHP.DocContent" The x.\n"@c600 PHP.Comment2" */"@c600)~"},
         {L"<?php /**\n * @return int|null desc\n * @var Foo\n */",
          R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocContent"\n *"@c600 PHP.DocCommand" @return"@c600 PHP.DocReturnType" int"@c600 PHP.DocContent"|null desc\n"@c600 PHP.DocContent" *"@c600 PHP.DocCommand" @var"@c600 PHP.DocVarType" Foo"@c600 PHP.DocContent"\n"@c600 PHP.Comment2" */"@c600)~"},
         {L"<?php /**\n * @param \\A\\B $x The x.\n * @param int\n * @param $y\n */",
@@ -179,7 +183,7 @@ TEST(PhpLexTest, MendedCommentEnds)
         {L"<?php /**\n * @property Type */ $x;",
          R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.DocContent"\n *"@c600 PHP.DocCommand" @property"@c600 PHP.DocParamType2" Type"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
         {L"<?php /***/ $x; /** */ $y;",
-         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"*"@c600 PHP.Comment2"*/"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"*"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"y"@c600 PHP.Semicolon";"@c600)~"},
+         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" /*"@c600 PHP.Comment3"*"@c600 PHP.Comment2"*/"@c600 PHP.Dollar" $"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600 PHP.Comment1" /*"@c600 PHP.Comment4"*"@c600 PHP.Comment2" */"@c600 PHP.Dollar" $"@c600 PHP.VarName"y"@c600 PHP.Semicolon";"@c600)~"},
     });
 }
 
