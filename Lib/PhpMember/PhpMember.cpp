@@ -852,6 +852,34 @@ std::wstring LowerTypeWord(std::wstring s)
     return s;
 }
 
+// A name a class can have: letters, digits and "_", not first a digit.
+bool IsTypeName(std::wstring_view sName)
+{
+    return !sName.empty() && !std::iswdigit(static_cast<wint_t>(sName.front())) &&
+           std::all_of(sName.begin(), sName.end(), [](wchar_t ch) {
+               return ch == L'_' || std::iswalnum(static_cast<wint_t>(ch)) || ch > 0x7f;
+           });
+}
+
+// The type without the arguments of its generic parts and its array shapes: "Collection<int,
+// A|B>|null" is "Collection|null", "array{a: Foo}" is "array".
+std::wstring WithoutTypeArguments(std::wstring_view sType)
+{
+    std::wstring sOut;
+    sOut.reserve(sType.size());
+    int nDepth = 0;
+    for (const wchar_t ch : sType)
+    {
+        if (ch == L'<' || ch == L'{')
+            ++nDepth;
+        else if ((ch == L'>' || ch == L'}') && nDepth > 0)
+            --nDepth;
+        else if (nDepth == 0)
+            sOut += ch;
+    }
+    return sOut;
+}
+
 } // namespace
 
 std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
@@ -860,15 +888,15 @@ std::vector<std::wstring> ClassTypesOf(std::wstring_view sType)
     static constexpr std::wstring_view kNoClass[] = {
         L"array", L"bool", L"boolean", L"callable", L"double", L"false", L"float", L"int", L"integer",
         L"iterable", L"mixed", L"never", L"null", L"object", L"resource", L"string", L"true", L"void",
-        L"scalar", L"numeric"};
+        L"scalar", L"numeric", L"list"};
     std::vector<std::wstring> aClasses;
-    ForEachTypePart(sType, [&](std::wstring sPart) {
+    // A generic class ("Collection<int, Foo>") is an object of its class.
+    const std::wstring sNames = sType.find_first_of(L"<{") == std::wstring_view::npos ? std::wstring(sType)
+                                                                                       : WithoutTypeArguments(sType);
+    ForEachTypePart(sNames, [&](std::wstring sPart) {
         if (const std::size_t nSeparator = sPart.rfind(L'\\'); nSeparator != std::wstring::npos)
             sPart.erase(0, nSeparator + 1);
-        const bool bName = !sPart.empty() && std::all_of(sPart.begin(), sPart.end(), [](wchar_t ch) {
-            return ch == L'_' || std::iswalnum(static_cast<wint_t>(ch)) || ch > 0x7f;
-        }) && !std::iswdigit(static_cast<wint_t>(sPart.front()));
-        if (!bName)
+        if (!IsTypeName(sPart))
             return;
         const std::wstring sLower = LowerTypeWord(sPart);
         if (std::find(std::begin(kNoClass), std::end(kNoClass), sLower) != std::end(kNoClass))
@@ -930,10 +958,10 @@ template <class F> void ForEachTopLevelPart(std::wstring_view sType, wchar_t chS
 std::wstring ElementTypeOf(std::wstring_view sType)
 {
     // The generic types whose last (or only) argument is what foreach gives; a generator's
-    // "Generator<TKey, TValue, TSend, TReturn>" gives its second as the others do.
-    static constexpr std::wstring_view kLists[] = {
-        L"array",    L"non-empty-array",   L"list",      L"non-empty-list", L"iterable",      L"traversable",
-        L"iterator", L"iteratoraggregate", L"generator", L"arrayiterator",  L"arrayobject"};
+    // "Generator<TKey, TValue, TSend, TReturn>" gives its second as the others do, and so does a
+    // class of the user's ("Collection<int, Foo>", as Doctrine's and Laravel's are documented).
+    static constexpr std::wstring_view kLists[] = {L"array", L"non-empty-array", L"list", L"non-empty-list"};
+
     std::wstring sOut;
     std::vector<std::wstring_view> aTaken;
     const auto Add = [&](std::wstring_view sElement) {
@@ -964,7 +992,8 @@ std::wstring ElementTypeOf(std::wstring_view sType)
         std::wstring_view sName = QM::Base::TrimSpacesView(sPart.substr(0, nOpen));
         if (const std::size_t nSeparator = sName.rfind(L'\\'); nSeparator != std::wstring_view::npos)
             sName.remove_prefix(nSeparator + 1);
-        if (std::find(std::begin(kLists), std::end(kLists), LowerTypeWord(std::wstring(sName))) == std::end(kLists))
+        if (!IsTypeName(sName) &&
+            std::find(std::begin(kLists), std::end(kLists), LowerTypeWord(std::wstring(sName))) == std::end(kLists))
             return;
         std::vector<std::wstring_view> aArguments;
         ForEachTopLevelPart(sPart.substr(nOpen + 1, sPart.size() - nOpen - 2), L',',

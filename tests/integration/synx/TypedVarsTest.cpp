@@ -209,6 +209,17 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "<?php\nclass TvCee\n{\n    public function cee() {}\n}\n/**\n * @return array<int, TvCee> By id.\n */\n"
          "function tv_cees() { return []; }\n|\n\n",
          "foreach (tv_cees() as $c):", "$c->", {L"cee"}, {}},
+        // A collection class of the user's, documented as Doctrine's and Laravel's are: the object
+        // offers its own members, foreach gives its last type argument.
+        {"a generic collection's elements",
+         "<?php\nclass TvCee\n{\n    public function cee() {}\n}\nclass TvBag implements IteratorAggregate\n{\n"
+         "    public function bagged() {}\n    public function getIterator(): Iterator { return new ArrayIterator([]); }\n}\n"
+         "/**\n * @return TvBag<int, TvCee>\n */\nfunction tv_bag() { return new TvBag(); }\n|\n\n",
+         "foreach (tv_bag() as $c):", "$c->", {L"cee"}, {L"bagged"}},
+        {"a generic collection itself",
+         "<?php\nclass TvBag\n{\n    public function bagged() {}\n}\n"
+         "/**\n * @return TvBag<int, WP_Post>\n */\nfunction tv_bag() { return new TvBag(); }\n|\n\n",
+         "$b = tv_bag();", "$b->", {L"bagged"}, {L"ID"}},
     };
     // Each case typed key by key, and then in a burst.
     std::vector<std::pair<const SCase*, int>> aRuns;
