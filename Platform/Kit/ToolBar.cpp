@@ -251,8 +251,9 @@ QWidget* CToolBarButton::CreateButtonWidget(CToolBar* pBar, QWidget* pParent)
     QObject::connect(pButton, &QToolButton::clicked, pButton,
                      [pBar, this]
                      {
-                         // A check box keeps its own mark; the command sets it on the next update.
-                         if (m_nStyle & TBBS_CHECKBOX)
+                         // A check box, or a marked button, keeps its own mark; the command sets
+                         // it on the next update.
+                         if (m_nStyle & (TBBS_CHECKBOX | TBBS_CHECKED))
                              UpdateButtonWidget();
                          pBar->SendCommand(m_nID);
                      });
@@ -298,7 +299,9 @@ void CToolBarButton::UpdateButtonWidget()
         pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else
         pButton->setToolButtonStyle(m_bText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    pButton->setCheckable((m_nStyle & TBBS_CHECKBOX) != 0);
+    // A button its command marks (the update's SetCheck or SetRadio) is drawn pressed, as a
+    // check box is: the mode or the view that is on reads as on.
+    pButton->setCheckable((m_nStyle & (TBBS_CHECKBOX | TBBS_CHECKED)) != 0);
     pButton->setChecked((m_nStyle & TBBS_CHECKED) != 0);
     pButton->setEnabled(!(m_nStyle & TBBS_DISABLED));
     pButton->setToolTip(ToolTipFor(GetShownText()));

@@ -22,6 +22,7 @@
 
 #include "Win/Gui/Image.h"
 
+#include <QTest>
 #include <QToolButton>
 
 #include <boost/signals2/connection.hpp>
@@ -318,6 +319,12 @@ TEST_F(FrameToolBarsHost, ModeButtonShowsItsMarkAfterOneUpdate)
     auto* pKit = dynamic_cast<Kit::CToolBar*>(pBar->GetToolBar());
     ASSERT_NE(pKit, nullptr);
     auto checked = [&](int i) { return (pKit->GetButton(i)->GetStyle() & Kit::TBBS_CHECKED) != 0; };
+    // What the user sees: the button of the mode that is on drawn pressed, the others not.
+    auto drawnChecked = [&](int i)
+    {
+        auto* pButton = qobject_cast<QToolButton*>(pKit->GetButton(i)->GetButtonWidget());
+        return pButton && pButton->isChecked();
+    };
     pKit->UpdateButtons();
     EXPECT_TRUE(checked(0));
     EXPECT_FALSE(checked(1));
@@ -326,8 +333,20 @@ TEST_F(FrameToolBarsHost, ModeButtonShowsItsMarkAfterOneUpdate)
         pStorage->SwitchToGroup(nKey);
         pKit->UpdateButtons();
         for (int i = 0; i < 3; ++i)
+        {
             EXPECT_EQ(checked(i), i == nKey) << "mode " << nKey << ", button " << i;
+            EXPECT_EQ(drawnChecked(i), i == nKey) << "mode " << nKey << ", button " << i;
+        }
     }
+    // A click on the mode that is on leaves it drawn on (the widget's own toggle is taken back).
+    auto* pOn = qobject_cast<QToolButton*>(pKit->GetButton(2)->GetButtonWidget());
+    ASSERT_TRUE(pOn && pOn->isVisible());
+    QTest::mouseClick(pOn, Qt::LeftButton);
+    EXPECT_TRUE(drawnChecked(2));
+    DocTest::Pump(20);
+    pKit->UpdateButtons();
+    EXPECT_TRUE(drawnChecked(2));
+    EXPECT_FALSE(drawnChecked(0));
     // The periodic refresh still comes: a mark changed behind the command's back is put right
     // within 31 updates.
     pKit->GetButton(1)->SetStyle(pKit->GetButton(1)->GetStyle() | Kit::TBBS_CHECKED);
