@@ -87,7 +87,8 @@ std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
     return kStates;
 }
 
-void CVellumThemePhpParser::TakePassed()
+// (In line in OnRegion: asked at nearly every call.)
+[[gnu::always_inline]] inline void CVellumThemePhpParser::TakePassed()
 {
     SPass& p = m_pass;
     // Every state at rest keeps what it was in until a region it reads there.
@@ -164,36 +165,44 @@ void CVellumThemePhpParser::Rehandle(const SStateRegion& region)
 
 bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
 {
-    const SVellumRegions& k = m_kinds;
-    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    // The states of many regions here, in a function that keeps little at hand: most regions
+    // that reach the parser are read in them. A construct's own states go on in OnConstruct.
     SPass& p = m_pass;
     if (m_ptPassed.y >= 0)
         TakePassed();
-    if (p.eState == Idle || p.eState == FunctionArgs || p.eState == MethodArgs || p.eState == IncludeArg)
+    switch (p.eState)
     {
-        const unsigned bit = Bit(k.Role(pKind));
-        if (p.eState == Idle && !(bit & kIdle))
+    case Idle:
+        if (!(Bit(m_kinds.Role(region.m_pRegion)) & kIdle))
         {
             if (p.bInPhp && !p.aBlocks.empty())
                 p.aBlocks.back().m_end = region.m_ptEnd;
             return false;
         }
-        if ((p.eState == FunctionArgs || p.eState == MethodArgs) && !(bit & kArguments))
-            return false;
-        if (p.eState == IncludeArg && !(bit & kInclude))
-            return false;
+        OnIdle(region);
+        return false;
+    case FunctionArgs:
+    case MethodArgs:
+        if (Bit(m_kinds.Role(region.m_pRegion)) & kArguments)
+            OnArguments(region, p.eState == MethodArgs);
+        return false;
+    case IncludeArg:
+        if (Bit(m_kinds.Role(region.m_pRegion)) & kInclude)
+            OnConstruct(region);
+        return false;
+    default:
+        OnConstruct(region);
+        return false;
     }
+}
+
+void CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    SPass& p = m_pass;
     switch (p.eState)
     {
-    case Idle:
-        OnIdle(region);
-        break;
-    case FunctionArgs:
-        OnArguments(region, false);
-        break;
-    case MethodArgs:
-        OnArguments(region, true);
-        break;
     case IncludeArg:
         if (pKind == k.pPhpEnd && Block())
         {
@@ -340,7 +349,6 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
             Rehandle(region);
         break;
     }
-    return false;
 }
 
 void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod)

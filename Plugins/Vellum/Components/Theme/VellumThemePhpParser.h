@@ -85,6 +85,9 @@ public:
 private:
     void OnPathChanged(const std::wstring& sOld) override;
     void OnIdle(const QM::SyntaxParser::SStateRegion& region);
+    // The states inside an include's argument and an echo's construct (out of line: few regions
+    // reach them).
+    [[gnu::noinline]] void OnConstruct(const QM::SyntaxParser::SStateRegion& region);
     // The end of the last region passed over, as its call would have left it: the open block's
     // end between constructs, nothing inside arguments.
     void TakePassed();
