@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/IStatesSystem.h"
+#include "Interface/SyntaxParser/IStepEditFollower.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
@@ -249,9 +250,17 @@ void CCacher::SetParseOnce(bool bOnce)
 
 void CCacher::BeginLiveRun()
 {
-    // Inside an edit bracket the live consumers had their begin at BeginChange.
-    if (m_bChanging || !m_pLive)
+    if (!m_pLive)
         return;
+    // Inside an edit bracket the live consumers had their begin at BeginChange; those that
+    // follow the step's edits themselves hear of each run's.
+    if (m_bChanging)
+    {
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            if (auto* pFollower = dynamic_cast<IStepEditFollower*>(pConsumer))
+                pFollower->OnStepEdit(m_range);
+        return;
+    }
     m_bLiveOpen = true;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
         pConsumer->OnParseBegin(m_range, m_pReader);
@@ -287,7 +296,15 @@ void CCacher::AbortRun() noexcept
 {
     AbandonBeside();
     if (m_bRunOpen)
+    {
         m_bFullPending = true;
+        // The step's background pass reads the whole text again, as the next run lexes it.
+        if (m_bChanging)
+        {
+            m_stepRange = SChangedRange();
+            m_bStepLexed = true;
+        }
+    }
     m_bRunOpen = false;
     if (!m_bLiveOpen || m_bChanging)
         return;
@@ -389,7 +406,10 @@ void CCacher::OnEnd(bool bStopped)
         m_range.m_aRelexedKinds = m_keeper.TakeKinds();
     m_bRunOpen = false;
     if (m_bChanging)
+    {
+        NoteStepRun(m_range);
         return;
+    }
     EndLiveRun();
     EndDelivery();
     Run();
@@ -402,6 +422,8 @@ void CCacher::BeginChange()
         m_pThread->RequestStop();
     if (m_bChanging)
         m_bFullPending = true;
+    else
+        m_bStepLexed = false;
     m_bChanging = true;
     if (!m_pLive)
         return;
@@ -424,7 +446,25 @@ void CCacher::EndChange()
     EndDelivery();
     // The step's edits count for the pause a waiting rerun keeps.
     NoteEdit();
-    SyncBackgroundDelivery();
+    DeliverStep();
+}
+
+void CCacher::DeliverStep()
+{
+    // The background pass for the step's edits, all of them, goes where an edit's goes (the
+    // worker, or the rerun it joins): a pass over a large file on this thread would hold the
+    // window for as long as the pass takes at each Ctrl+Z. A step none of whose edits was lexed
+    // still has its pass: the step's begin stopped a worker under way.
+    RunFor(std::exchange(m_bStepLexed, false) ? std::exchange(m_stepRange, SChangedRange()) : m_range);
+}
+
+void CCacher::NoteStepRun(const SChangedRange& range)
+{
+    if (m_bStepLexed)
+        FoldChange(m_stepRange, range);
+    else
+        m_stepRange = range;
+    m_bStepLexed = true;
 }
 
 void CCacher::Refresh()
@@ -768,11 +808,6 @@ void CCacher::RunDeliverySlice()
             aAccepted.push_back(pConsumer);
     m_pSliced.reset();
     TellDone(aAccepted);
-}
-
-void CCacher::SyncBackgroundDelivery()
-{
-    SyncBackgroundDelivery(m_range);
 }
 
 void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
@@ -1340,6 +1375,12 @@ void CNonThreadCacher::Run()
 {
     if (!FinishBeside())
         DeliverStored(m_pBackground);
+}
+
+void CNonThreadCacher::DeliverStep()
+{
+    // Without a worker the consumers hear the step here and now, as they hear an edit.
+    SyncBackgroundDelivery(m_range);
 }
 
 CState* CNonThreadCacher::PrepareFull(IReader& reader)

@@ -261,6 +261,8 @@ protected:
     // no such thread ran for the run (the store's delivery is still to come).
     bool FinishBeside();
     void EndDelivery();
+    // The background consumers' pass for the edit bracket just ended.
+    virtual void DeliverStep();
     // Whether the consumer reads each kind the store numbers (IStateRegionHandler::ReadsRegion),
     // for the replays that leave the others out: a background consumer is handed only what it
     // reads, on this thread as on the worker (a large file holds millions of regions, and one
@@ -277,7 +279,6 @@ protected:
     void DeliverStored(const ConsumerList* pList);
     // Ends the delivery with CParseStopped once the stop flag is set.
     void EndIfStopped();
-    void SyncBackgroundDelivery();
     void SyncBackgroundDelivery(const SChangedRange& range);
 
     ConsumerList* m_pLive = nullptr;
@@ -331,6 +332,9 @@ private:
     }
     void BeginLiveRun();
     void EndLiveRun();
+    // A lexing run inside an edit bracket has ended (or was left: a full change): the step's
+    // background pass is to be told of it.
+    void NoteStepRun(const SChangedRange& range);
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
     // Joins the worker (asking it to stop first) and lets its run go; a run scheduled to start
     // stays scheduled.
@@ -393,6 +397,9 @@ private:
     IStateRegionHandler* m_pFewKindsOf = nullptr;
     const ISynRegion* m_aFewKinds[IStateRegionHandler::kFewKinds] = {};
     bool m_bChanging = false;
+    // The edit bracket open has lexed runs, which m_stepRange folds together.
+    bool m_bStepLexed = false;
+    SChangedRange m_stepRange;
     bool m_bFullPending = false;
     const std::atomic<bool>* m_pStop = nullptr;
     bool m_bBackground = true;
@@ -447,6 +454,9 @@ public:
     CNonThreadCacher() = default;
     void Run() override;
     CState* PrepareFull(IReader& reader) override;
+
+protected:
+    void DeliverStep() override;
 };
 
 } // namespace QM::SyntaxParser

@@ -132,7 +132,7 @@ bool CVectorCommentRegion::OnParseBegin(const SChangedRange& change, std::shared
     auto* pSource = dynamic_cast<IParserHandler*>(m_pParser.get());
     if (pSource && pSource->IsChanging())
     {
-        // The record names one edit of the step at most; the stored regions know them all.
+        // The record names no edit of the step: each of its runs is told as it begins.
         m_eRun = ERun::Step;
         return true;
     }
@@ -167,21 +167,41 @@ bool CVectorCommentRegion::OnRegion(const SStateRegion& region)
 
 void CVectorCommentRegion::OnParseEnd()
 {
-    const ERun eRun = m_eRun;
+    // A step none of whose edits was lexed leaves the stored regions, and so the areas, as they
+    // were.
+    EndRun();
     m_eRun = ERun::None;
-    if (eRun == ERun::Edit)
-        MergeStretch();
-    else if (eRun == ERun::Step)
+    m_pReader.reset();
+}
+
+void CVectorCommentRegion::OnStepEdit(const SChangedRange& edit)
+{
+    // Only inside the step's delivery, which this handler has begun.
+    if (m_eRun == ERun::None)
+        return;
+    EndRun();
+    m_bOpen = false;
+    if (edit.m_nMode == SChangedRange::Full)
     {
-        if (auto* pSource = dynamic_cast<IParserHandler*>(m_pParser.get()))
-            pSource->ReplayCache(this);
+        m_eRun = ERun::Full;
+        m_aAreas.clear();
+        return;
     }
+    m_eRun = ERun::Edit;
+    FollowEdit(edit);
+    m_aStretch.clear();
+    m_bStretch = false;
+}
+
+void CVectorCommentRegion::EndRun()
+{
+    if (m_eRun == ERun::Edit)
+        MergeStretch();
     // Mostly in order already (see MergeStretch): a large file's thousands of areas are sorted
     // only when they are not, as every keystroke ends a run.
     if (!std::is_sorted(m_aAreas.begin(), m_aAreas.end(), ByStart))
         std::sort(m_aAreas.begin(), m_aAreas.end(), ByStart);
     m_aBroken.clear();
-    m_pReader.reset();
 }
 
 CTextPoint CVectorCommentRegion::TokenStart(const SStateRegion& region) const

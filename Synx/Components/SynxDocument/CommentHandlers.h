@@ -8,6 +8,7 @@
 
 #include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/IStepEditFollower.h"
 #include "Lib/buffer/TextRange.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ struct SCommentKinds
     std::vector<ISynRegion*> aClose;
 };
 
-class CVectorCommentRegion : public IStateRegionHandler, public ICommentHandler
+class CVectorCommentRegion : public IStateRegionHandler, public IStepEditFollower, public ICommentHandler
 {
 public:
     // Joins the parser's live consumers; leaves them again when destroyed.
@@ -54,12 +55,14 @@ public:
 
     // IStateRegionHandler. A full parse records the areas anew. A re-parse after an edit moves
     // the areas with the text, then the comments of the re-lexed stretch replace the areas it
-    // touched. The edits of an undo or redo step share one delivery: the areas are rebuilt
-    // from the parser's stored regions when the step ends.
+    // touched. The edits of an undo or redo step share one delivery, in which each run of the
+    // step is followed so (OnStepEdit).
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     void OnParseEnd() override;
     void OnParseDone() override {}
     bool OnRegion(const SStateRegion& region) override;
+    // IStepEditFollower: the run before ends as a run of its own would, and this one begins.
+    void OnStepEdit(const SChangedRange& edit) override;
 
     // ICommentHandler: true when an area starts strictly before the position and ends
     // strictly after it.
@@ -111,6 +114,8 @@ private:
     void FollowEdit(const SChangedRange& change);
     // The comments of the re-lexed stretch take the place of the areas it touched.
     void MergeStretch();
+    // The run under way ends: the areas are whole and in text order again.
+    void EndRun();
 
     std::shared_ptr<IParser> m_pParser;
     SCommentKinds m_kinds;

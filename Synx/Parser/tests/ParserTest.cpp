@@ -1568,6 +1568,42 @@ TEST_F(WorkerTest, APassNoConsumerWouldTakeIsNotMadeAndTheDocumentIsToldAllTheSa
     EXPECT_EQ(m_aParsed.size(), nParsed + 2);
 }
 
+// An undo step's edits share one pass, made where an edit's is (on the worker, started after the
+// step's turn), not on this thread at the step's end: that pass over a large file held the window
+// at each Ctrl+Z. It is told of every edit of the step, from the first place changed, and reads
+// the regions as the step left them.
+TEST_F(WorkerTest, AnEditBracketsPassRunsOnTheWorkerToldOfEveryEditOfTheStep)
+{
+    auto pDoc = Make(L"if a\nwhile b\nif c\nwhile d");
+    QueueStarts(*pDoc);
+    CLogConsumer consumer;
+    std::thread::id heardOn;
+    consumer.m_fnOnBegin = [&] { heardOn = std::this_thread::get_id(); };
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    pDoc->parser.Parse(true);
+    Settle(*pDoc);
+    consumer.TakeLog();
+    consumer.m_aBegunWith.clear();
+    m_aParsed.clear();
+
+    pDoc->parser.BeginChange();
+    pDoc->Insert(5, L"(");
+    pDoc->Insert(pDoc->Text().size(), L" e");
+    pDoc->Erase(0, 1);
+    pDoc->parser.EndChange();
+    EXPECT_TRUE(consumer.TakeLog().empty()) << "the step's pass ran inside the step's turn";
+    Settle(*pDoc);
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_NE(heardOn, std::this_thread::get_id());
+    ASSERT_EQ(consumer.m_aBegunWith.size(), 1u);
+    const SChangedRange& step = consumer.m_aBegunWith[0];
+    EXPECT_EQ(step.m_nMode, SChangedRange::Deleted);
+    EXPECT_EQ(step.m_ptFrom, (QM::Base::CTextPoint{0, 0}));
+    EXPECT_EQ(step.m_sText, L"( ei");
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 1u);
+}
+
 TEST_F(WorkerTest, AnEditStopsTheWorkerBetweenConsumersWithoutDone)
 {
     auto pDoc = Make(L"if a");

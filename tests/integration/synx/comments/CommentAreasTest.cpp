@@ -24,6 +24,12 @@ protected:
         const CTextPoint pt{x, y};
         return CommentsOf(*SynxOf(pHost)).IsInComment(&pt);
     }
+    // Ctrl+Z, or Ctrl+Y, in the view; what was done, for a failure's message.
+    std::string UndoOrRedo(CQuillmereDoc* pHost, bool bUndo)
+    {
+        Key(pHost, bUndo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        return bUndo ? "undo" : "redo";
+    }
 };
 
 struct SSnippet
@@ -307,18 +313,61 @@ TEST_F(CommentAreas, ARandomRunOfEditsKeepsTheAreasOfAFirstParse)
             Key(pHost, Qt::Key_Delete);
             sDone = "deleted at " + std::to_string(y) + ":" + std::to_string(x);
         }
-        else if (nOp == 8)
-        {
-            Key(pHost, Qt::Key_Z, Qt::ControlModifier);
-            sDone = "undo";
-        }
         else
-        {
-            Key(pHost, Qt::Key_Y, Qt::ControlModifier);
-            sDone = "redo";
-        }
+            sDone = UndoOrRedo(pHost, nOp == 8);
         const std::wstring sNow = DocTest::TextOf(pHost);
         ASSERT_EQ(Utf8(Areas(pHost)), Utf8(ModelAreas(L"PHP", sNow))) << "step " << nStep << ": " << sDone;
+    }
+}
+
+// An undo or redo step of many edits (Tab and Shift+Tab over several lines, commenting by line)
+// moves the areas edit by edit, each of its re-lexed stretches in its place: a seeded run of
+// such steps, their undoing and redoing, and comment tokens typed between them, in a real-size
+// page. After each step the areas are what a first parse of the text records.
+TEST_F(CommentAreas, StepsOfManyEditsUndoneAndRedoneKeepTheAreasOfAFirstParse)
+{
+    CQuillmereDoc* pHost = OpenParsed(L"steps.php", RealSizePage(30));
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_EQ(Utf8(Areas(pHost)), Utf8(ModelAreas(L"PHP", DocTest::TextOf(pHost))));
+    std::mt19937 random(4242);
+    const std::vector<std::string> aTyped = {"/*", "*/", "//", "<!--", "-->", "?>", "<?php "};
+    QM::Editor::IViewEdit* pEdit = EditOf(pHost);
+    ICommentManager& comments = CommentsOf(*SynxOf(pHost));
+    for (int nStep = 0; nStep < 100; ++nStep)
+    {
+        const int nLines = pEdit->GetDocBuffer()->GetLinesCount();
+        const int y = int(random() % unsigned(nLines));
+        const int y2 = std::min(nLines - 1, y + 2 + int(random() % 5));
+        const unsigned nOp = random() % 8;
+        std::string sDone;
+        if (nOp < 2)
+        {
+            Select(pHost, {0, y}, {0, y2});
+            if (nOp == 0)
+                Key(pHost, Qt::Key_Tab);
+            else
+                Key(pHost, Qt::Key_Backtab, Qt::ShiftModifier);
+            sDone = nOp == 0 ? "indented" : "unindented";
+        }
+        else if (nOp == 2)
+        {
+            Select(pHost, {0, y}, {0, y2});
+            comments.CommentLinesByLine(pEdit);
+            sDone = "commented by line";
+        }
+        else if (nOp == 3)
+        {
+            const std::string& sKeys = aTyped[random() % aTyped.size()];
+            DocTest::PutCaret(pHost, 0, y);
+            Type(pHost, sKeys);
+            Key(pHost, Qt::Key_Escape);
+            sDone = "typed '" + sKeys + "'";
+        }
+        else
+            sDone = UndoOrRedo(pHost, nOp < 6);
+        const std::wstring sNow = DocTest::TextOf(pHost);
+        ASSERT_EQ(Utf8(Areas(pHost)), Utf8(ModelAreas(L"PHP", sNow)))
+            << "step " << nStep << ": " << sDone << " at lines " << y << "-" << y2;
     }
 }
 
