@@ -66,15 +66,6 @@ EOF
 
 qm_virtual_screen "$display"
 
-# The visible windows of the screen, largest first ("id width height" a line).
-windows() {
-  local wid
-  for wid in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    xdotool getwindowgeometry --shell "$wid" 2>/dev/null | awk -F= -v w="$wid" \
-      '$1 == "WIDTH" { x = $2 } $1 == "HEIGHT" { y = $2 } END { if (x > 1 && y > 1) print w, x, y }'
-  done | sort -k2,2nr -k3,3nr
-}
-
 # The nanoseconds the process $1 has run so far: its first thread's (the kernel's run time of
 # it), and all its threads' (user and system time, to the clock tick, with that of the threads
 # that have ended: a background pass runs on a thread of its own that ends with it).
@@ -101,7 +92,7 @@ run() {
   # resident memory has not grown for three seconds in a row.
   for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || { echo "$1 ended before it showed the file" >&2; return 1; }
-    mapfile -t shown < <(windows)
+    mapfile -t shown < <(qm_screen_windows)
     if [ "${#shown[@]}" -gt 1 ]; then
       xdotool windowactivate --sync "${shown[-1]%% *}" key Return 2>/dev/null || true
       answered=1
@@ -114,14 +105,10 @@ run() {
     sleep 0.1
   done
   [ "$1" = geany ] || [ "$answered" = 1 ] || echo "quillmere asked nothing before the file" >&2
-  main=$(windows | head -n 1 | cut -d' ' -f1)
+  main=$(qm_screen_windows | head -n 1 | cut -d' ' -f1)
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   sleep 0.5
-  xdotool key --delay 0 ctrl+End
-  sleep 1
-  local page
-  page=$(xdotool getwindowgeometry --shell "$main" | awk -F= '$1 == "HEIGHT" { print int($2 / 18) }')
-  xdotool key --delay 2 --repeat $((lines / 2 / page)) Page_Up
+  qm_caret_to_middle "$main" "$lines"
   sleep 2
   local before after perf=()
   if [ "$1" = qm ] && [ -n "${QM_BENCH_PERF:-}" ]; then

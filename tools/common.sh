@@ -210,6 +210,25 @@ qm_virtual_screen() {
   unset QT_QPA_PLATFORM
 }
 
+# The visible windows of the virtual screen, largest first ("id width height" a line).
+qm_screen_windows() {
+  local wid
+  for wid in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    xdotool getwindowgeometry --shell "$wid" 2>/dev/null | awk -F= -v w="$wid" \
+      '$1 == "WIDTH" { x = $2 } $1 == "HEIGHT" { y = $2 } END { if (x > 1 && y > 1) print w, x, y }'
+  done | sort -k2,2nr -k3,3nr
+}
+
+# Puts the caret of the editor window $1 about the middle of a file of $2 lines: Ctrl+End, then
+# Page Up for half the file.
+qm_caret_to_middle() {
+  local page
+  xdotool key --delay 0 ctrl+End
+  sleep 1
+  page=$(xdotool getwindowgeometry --shell "$1" | awk -F= '$1 == "HEIGHT" { print int($2 / 18) }')
+  xdotool key --delay 2 --repeat $(($2 / 2 / page)) Page_Up
+}
+
 qm_stop_screen() {
   local pid
   for pid in "${QM_SCREEN_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
