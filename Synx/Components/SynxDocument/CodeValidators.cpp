@@ -196,8 +196,12 @@ void CXmlCodeValidator::Validate()
 {
     if (m_bValidated)
         return;
-    m_bValidated = true;
-    MarkUnpaired(m_pParser->GetLanguage(), true);
+    const std::wstring sLanguage = m_pParser->GetLanguage();
+    MarkUnpaired(sLanguage, true);
+    // A pass that began before the last edit may end after it, with the records of the text
+    // before the edit: the text as it is now has been validated only once no edit awaits a pass
+    // of the language (the edit's own pass validates again).
+    m_bValidated = !m_pDocument->GetStructuresKeeper()->GetStructures(sLanguage).AwaitsPass();
 }
 
 void CXmlCodeValidator::RestoreMarks()

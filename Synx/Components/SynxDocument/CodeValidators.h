@@ -95,8 +95,8 @@ public:
 
     void InitComponent(ISynxDocument* pDocument) override;
     std::wstring GetComponentName() override { return L"CXmlCodeValidator"; }
-    // Paints both ends of every unpaired tag once per text state: after a parse that follows
-    // an edit, or after a colour change.
+    // Paints both ends of every unpaired tag once per text state: after the parses that follow
+    // an edit, up to the first that leaves no edit awaiting a pass, or after a colour change.
     void Validate() override;
     // Also makes the next parse validate again.
     void RestoreMarks() override;

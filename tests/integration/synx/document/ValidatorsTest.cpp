@@ -204,6 +204,42 @@ TEST_F(ValidatorsTest, XmlValidatorMarksBothEndsOncePerTextAndForgetsAReplacedTe
     EXPECT_EQ(Painted(old)[1], "??????");
 }
 
+// A pass that began before an edit may end after it, its results of the text before the edit,
+// while the edit's own pass is still to come: the XML marks wait for that pass too, and show the
+// unpaired tags it finds (a tag broken by the edit, its partner then unpaired).
+TEST_F(ValidatorsTest, XmlValidatorMarksAgainAfterThePassOfTheLastEditWhenAnOlderPassEndsFirst)
+{
+    auto pValidator = OpenValidated<CXmlCodeValidator>("f(([x\n{{ab}}\n", {kRecords[0]}, nullptr);
+    ASSERT_NE(pValidator, nullptr);
+    ISynxStructuresKeeper* pKeeper = m_pDoc->GetStructuresKeeper();
+    m_pDoc->sigHostViewAttached(DocTest::ViewOf(m_pHost));
+    m_pDoc->sigParsed(m_pDoc.get());
+    ASSERT_EQ(Painted(InvalidColour()->GetColor()), (std::vector<std::string>{".**..", "......", ""}));
+
+    // An edit on the last line; the pass under way when it came ends with the records it had.
+    DocTest::PutCaret(m_pHost, 0, 2);
+    DocTest::Type(DocTest::ViewOf(m_pHost), "z");
+    ASSERT_TRUE(pKeeper->GetStructures(L"PHP").AwaitsPass());
+    m_pDoc->sigParsed(m_pDoc.get());
+    // The edit's pass: a pair on the second line now unpaired.
+    CBracketTree tree;
+    tree.AddChild(tree.begin(), kRecords[0]);
+    tree.AddChild(tree.begin(), kRecords[1]);
+    const TTextVersion nNow = pKeeper->GetTextVersion();
+    pKeeper->SetSemanticTree(L"PHP", CSemanticTree(), nNow);
+    pKeeper->SetBracketTree(L"PHP", tree, nNow);
+    ASSERT_FALSE(pKeeper->GetStructures(L"PHP").AwaitsPass());
+    m_pDoc->sigParsed(m_pDoc.get());
+    // (The typed line has no colours of its own to compare with.)
+    m_before[2].resize(1);
+    EXPECT_EQ(Painted(InvalidColour()->GetColor()), (std::vector<std::string>{".**..", "**..**", "?"}));
+    // Once a pass of the text as it is has been shown, another of the same text repaints nothing.
+    const std::size_t nMarks = pValidator->GetMarks().GetMarks().size();
+    pKeeper->SetBracketTree(L"PHP", CBracketTree(), nNow);
+    m_pDoc->sigParsed(m_pDoc.get());
+    EXPECT_EQ(pValidator->GetMarks().GetMarks().size(), nMarks);
+}
+
 TEST_F(ValidatorsTest, MarksFarApartRedrawTheirOwnLinesNotTheTextBetween)
 {
     ASSERT_NE(InvalidColour(), nullptr);
