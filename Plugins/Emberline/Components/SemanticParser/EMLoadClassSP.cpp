@@ -130,11 +130,11 @@ bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
 
 bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
 {
+    // A variable and the region after it here, told by comparisons in a function that keeps
+    // little at hand; the rest of a statement in OnStatement.
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
-    const SKinds& php = m_kinds;
-    switch (m_nState)
+    if (m_nState == 0)
     {
-    case 0:
         if (IsVarName(pKind))
         {
             // Whether it is "$this" is read only when an arrow or an "=" follows (most variables
@@ -144,17 +144,30 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
             m_ptEnd = region.m_ptEnd;
             m_nState = 1;
         }
-        break;
-    case 1:
+        return false;
+    }
+    if (m_nState == 1)
+    {
         // `$this->name =` goes on at the arrow, `$var =` at the "=".
-        if (pKind == php.pArrow || pKind == php.pAssign)
+        if (pKind == m_kinds.pArrow || pKind == m_kinds.pAssign)
         {
             m_nThis = IsThis(m_ptStart, m_ptEnd) ? 1 : 0;
-            m_nState = pKind == php.pArrow ? (m_nThis ? 3 : 0) : (m_nThis ? 0 : 5);
+            m_nState = pKind == m_kinds.pArrow ? (m_nThis ? 3 : 0) : (m_nThis ? 0 : 5);
         }
         else
             m_nState = 0;
-        break;
+        return false;
+    }
+    OnStatement(region);
+    return false;
+}
+
+void CEMLoadClassSP::OnStatement(const SStateRegion& region)
+{
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& php = m_kinds;
+    switch (m_nState)
+    {
     case 3:
         if (pKind == php.pWord)
         {
@@ -191,7 +204,6 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
         m_nState = 0;
         break;
     }
-    return false;
 }
 
 void CEMLoadClassSP::OnParseEnd()

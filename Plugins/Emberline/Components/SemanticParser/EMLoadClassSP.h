@@ -87,6 +87,9 @@ public:
     const std::vector<SRecord>& GetRecords() const { return m_aRecords; }
 
 private:
+    // The states past "$this->" or an "=" (out of line: most calls are a variable's, or the
+    // region right after it).
+    [[gnu::noinline]] void OnStatement(const QM::SyntaxParser::SStateRegion& region);
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring TextAt(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const

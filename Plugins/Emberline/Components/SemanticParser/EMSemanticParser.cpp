@@ -175,6 +175,41 @@ void CEMSemanticParser::ClearLoad()
 
 bool CEMSemanticParser::OnRegion(const SStateRegion& region)
 {
+    // Between statements and right after a variable here, told by comparisons in a function that
+    // keeps little at hand: two thirds of the calls of a project's run.
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    if (m_nState == AfterVariable)
+    {
+        if (pKind == m_kinds.pArrow)
+        {
+            m_ptArrow = region.m_ptStart;
+            m_nState = AfterArrow;
+        }
+        else if (pKind == m_kinds.pAssign)
+        {
+            // The name is read only when a database call's result is assigned (rarely).
+            m_ptAssigned = m_ptVariable;
+            m_ptAssignedEnd = m_ptVariableEnd;
+            m_bAssigned = 1;
+        }
+        else
+        {
+            m_nState = Start;
+            Basic(region);
+        }
+        return false;
+    }
+    if (m_nState == Start)
+    {
+        Basic(region);
+        return false;
+    }
+    OnChain(region);
+    return false;
+}
+
+void CEMSemanticParser::OnChain(const SStateRegion& region)
+{
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     const SKinds& k = m_kinds;
     const auto GiveUp = [&]
@@ -184,22 +219,6 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
     };
     switch (m_nState)
     {
-    case AfterVariable:
-        if (pKind == k.pArrow)
-        {
-            m_ptArrow = region.m_ptStart;
-            m_nState = AfterArrow;
-        }
-        else if (pKind == k.pAssign)
-        {
-            // The name is read only when a database call's result is assigned (rarely).
-            m_ptAssigned = m_ptVariable;
-            m_ptAssignedEnd = m_ptVariableEnd;
-            m_bAssigned = 1;
-        }
-        else
-            GiveUp();
-        break;
     case AfterArrow:
         if (pKind == k.pWord)
         {
@@ -308,7 +327,6 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         Basic(region);
         break;
     }
-    return false;
 }
 
 void CEMSemanticParser::RegisterLoad()

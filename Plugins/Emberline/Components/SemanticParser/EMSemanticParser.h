@@ -122,6 +122,9 @@ private:
     }
     // The step of state 0, and of every state that gives up on a region.
     void Basic(const QM::SyntaxParser::SStateRegion& region);
+    // The states of a member chain, its brackets and a loader's or database call (out of line:
+    // most calls come between statements or right after a variable).
+    [[gnu::noinline]] void OnChain(const QM::SyntaxParser::SStateRegion& region);
     void ClearLoad();
     void RegisterLoad();
     void ApplyResultTypes();
