@@ -232,8 +232,61 @@ public:
         if (sFile.empty())
             return;
         std::lock_guard lock(m_cs);
+        if (!GetRoot()->first_child)
+        {
+            // A tree that holds nothing yet (a parse worker's, for each file it parses) has no
+            // member to match or withdraw: every member is an addition, made here as the plan
+            // would make it, without the plan's lists.
+            const CSharedPath file(sFile);
+            DropPending(file);
+            if (m_aPending.empty())
+            {
+                AddFileToEmpty(source, file);
+                return;
+            }
+        }
         const std::shared_ptr<CFileUpdate> pUpdate = PlanFileUpdate(source, sFile);
         ContinueFileUpdate(*pUpdate, std::chrono::steady_clock::duration::max());
+    }
+
+    // Merging insertion of the children of pFrom, a node of the tree `from`, below pTo, with
+    // what each holds: the tree comes out as InsertMember of each child and then of what it
+    // holds would leave it, and `from` is left to be cleared. A child of a region and name
+    // that pTo holds no member of yet moves over whole, its node and subtree taken out of
+    // `from` (what it holds is merged and in order already, as in any tree filled by merging
+    // insertions: not for one filled by AppendChild); one that pTo holds gives that member its
+    // places and has what it holds merged in below it the same way. sigMemberAdded is fired for
+    // every node that came over, in pre-order. The caller holds `from`'s lock.
+    void AdoptMembers(node* pTo, CCodeStructureTree& from, node* pFrom)
+    {
+        std::lock_guard lock(m_cs);
+        // Its children leave it: an index of them, kept up to date entry by entry, would only
+        // be emptied (one that is needed again is made again).
+        from.m_indexes.erase(pFrom);
+        for (node* c = pFrom->first_child; c;)
+        {
+            node* pNext = c->next_sibling;
+            bool bMoved = false;
+            node* n = Place(
+                pTo, c->data.m_pRegion, c->data.m_sName,
+                [&](node* pBefore)
+                {
+                    from.unlink(c);
+                    base::relink(pTo, pBefore, c);
+                    NameSubtree(c);
+                    bMoved = true;
+                    return c;
+                });
+            if (bMoved)
+                for (node* d = c; d; d = NextWithin(d, c))
+                    sigMemberAdded(d);
+            else
+            {
+                TakeLocations(n->data, c->data);
+                AdoptMembers(n, from, c);
+            }
+            c = pNext;
+        }
     }
 
     // ---- a large file's update in turns
@@ -971,11 +1024,29 @@ private:
     // Complete(member) finishes a member that is to make a node.
     template <class FComplete> node* Merge(node* pParent, T&& member, bool& bCreated, FComplete&& Complete)
     {
+        node* n = Place(pParent, member.m_pRegion, member.m_sName,
+                        [&](node* pBefore)
+                        {
+                            Complete(member);
+                            bCreated = true;
+                            return NewNode(pParent, pBefore, std::move(member));
+                        });
+        if (!bCreated)
+            TakeLocations(n->data, member);
+        return n;
+    }
+
+    // The member of pParent of the region and name; when it holds none, the node fnLink(pBefore)
+    // links in before pBefore (null: at the end), where a member of that region and name
+    // belongs, then kept in pParent's index.
+    template <class FLink>
+    node* Place(node* pParent, const ISynRegion* pRegion, const std::wstring& sName, FLink&& fnLink)
+    {
         if (!pParent->first_child)
         {
-            bCreated = true;
-            Complete(member);
-            return insert(pParent, nullptr, std::move(member));
+            node* n = fnLink(nullptr);
+            IndexAdd(pParent, n);
+            return n;
         }
         if (HasFewChildren(pParent) && !m_indexes.contains(pParent))
         {
@@ -984,21 +1055,16 @@ private:
             node* pBefore = nullptr;
             for (node* c = pParent->first_child; c; c = c->next_sibling)
             {
-                T& existing = c->data;
-                if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
-                {
-                    TakeLocations(existing, member);
+                const T& existing = c->data;
+                if (existing.m_pRegion == pRegion && existing.m_sName == sName)
                     return c;
-                }
-                if (!pBefore && SortsAfter(existing.m_pRegion, existing.m_sName, member.m_pRegion, member.m_sName))
+                if (!pBefore && SortsAfter(existing.m_pRegion, existing.m_sName, pRegion, sName))
                     pBefore = c;
             }
-            Complete(member);
-            bCreated = true;
-            return NewNode(pParent, pBefore, std::move(member));
+            return fnLink(pBefore);
         }
         CIndex& index = Index(pParent);
-        const SEntry key = MakeEntry(member.m_pRegion, member.m_sName, nullptr);
+        const SEntry key = MakeEntry(pRegion, sName, nullptr);
         // One search: the member goes before the first entry that sorts after
         // it; entries equal to it in the order stand right before that place.
         const typename CIndex::SPos after = index.UpperBound(key);
@@ -1014,22 +1080,69 @@ private:
         {
             if (SLess()(*pEntry, key))
                 break;
-            T& existing = pEntry->pNode->data;
-            if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
-            {
-                TakeLocations(existing, member);
+            const T& existing = pEntry->pNode->data;
+            if (existing.m_pRegion == pRegion && existing.m_sName == sName)
                 return pEntry->pNode;
-            }
         }
-        Complete(member);
-        node* n = NewNode(pParent, pBefore, std::move(member));
+        node* n = fnLink(pBefore);
         // The key already holds the member's identifier and prefix.
         SEntry entry = key;
         entry.pRegion = n->data.m_pRegion;
         entry.pName = &n->data.m_sName;
         entry.pNode = n;
         index.Insert(after, entry);
-        bCreated = true;
+        return n;
+    }
+
+    // UpdateFile of a file into a tree that holds no member: the additions the plan would list,
+    // in its order (a name declared twice at the top level with its first declaration), each
+    // merged as the plan's turn merges it, with the same signals.
+    void AddFileToEmpty(const tree<SSemanticTreeNode>& source, const CSharedPath& file)
+    {
+        std::vector<const tree_node_<SSemanticTreeNode>*> aTop;
+        for (const auto* pTop = source.begin(); pTop; pTop = pTop->next_sibling)
+            for (const auto* c = pTop->first_child; c; c = c->next_sibling)
+                aTop.push_back(c);
+        // Each top-level declaration's group: the index of the first of its region and name.
+        std::vector<std::size_t> aGroup(aTop.size());
+        bool bTwice = false;
+        if (aTop.size() > 1)
+        {
+            std::unordered_map<SMemberKey, std::size_t, SMemberKeyHash> firstOf;
+            firstOf.reserve(aTop.size());
+            for (std::size_t i = 0; i < aTop.size(); ++i)
+            {
+                const auto [it, bNew] = firstOf.try_emplace(
+                    SMemberKey{aTop[i]->data.m_pRegion, TrimMemberNameView(aTop[i]->data.m_sName)}, i);
+                aGroup[i] = it->second;
+                bTwice = bTwice || !bNew;
+            }
+        }
+        std::vector<pre_order_iterator> aAdded;
+        for (std::size_t i = 0; i < aTop.size(); ++i)
+        {
+            if (bTwice && aGroup[i] != i)
+                continue;
+            node* n = AddFromSource(GetRoot(), *aTop[i], file);
+            aAdded.push_back(n);
+            if (bTwice)
+                for (std::size_t j = i + 1; j < aTop.size(); ++j)
+                    if (aGroup[j] == i)
+                        AddFromSource(GetRoot(), *aTop[j], file);
+        }
+        if (!aAdded.empty())
+            sigMembersAdded(std::move(aAdded));
+    }
+
+    // The source node's member merged in below pParent, and then what the node holds below it.
+    node* AddFromSource(node* pParent, const tree_node_<SSemanticTreeNode>& source, const CSharedPath& file)
+    {
+        bool bCreated = false;
+        node* n = Merge(pParent, T(source.data, file), bCreated, [&](T& member) { member.m_Info = source.data.m_Info; });
+        if (bCreated)
+            sigMemberAdded(n);
+        for (const auto* c = source.first_child; c; c = c->next_sibling)
+            AddFromSource(n, *c, file);
         return n;
     }
 

@@ -7,6 +7,7 @@
 
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <random>
 #include <set>
@@ -616,6 +618,191 @@ TEST_F(UpdateFileTest, AFileUpdatedInTurnsStandsOldOrNewForEveryReaderBetweenThe
     EXPECT_GT(nDropped, 50);
     EXPECT_GT(nStale, 5);
     EXPECT_GT(nQuiet, 100);
+}
+
+// A random file's semantic tree three levels deep: names from a small set in two cases (the
+// sibling order folds case, so "Beta" and "beta" sort together yet stay two members), each
+// name now and then declared twice under one parent, two regions, a return type on some, and
+// parents of up to forty children (past the count from which a parent keeps an index).
+CSource RandomDeepSource(std::mt19937& random, const ISynRegion* pClass, const ISynRegion* pFunction)
+{
+    static const std::vector<std::wstring> aNames = {L"alpha", L"Beta", L"beta", L"gamma", L"Delta", L"delta",
+                                                     L"eps",   L"z",    L"Z",    L" pad ", L"wp_get_", L"wp_get_a"};
+    CSource source;
+    CSourceNode* pTop = source.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    int nLine = 0;
+    std::function<void(CSourceNode*, int)> fill = [&](CSourceNode* pParent, int nDepth)
+    {
+        const unsigned nChildren = random() % (random() % 4 == 0 ? 40 : 6);
+        for (unsigned i = 0; i < nChildren; ++i)
+        {
+            std::wstring sName = aNames[random() % aNames.size()];
+            if (random() % 3 == 0)
+                sName += std::to_wstring(random() % 30);
+            const int nStart = ++nLine;
+            SSemanticTreeNode node(sName, random() % 2 ? pClass : pFunction, int(random() % 9), nStart,
+                                   int(random() % 9), nStart + int(random() % 3));
+            if (random() % 3 == 0)
+                node.m_Info.Edit().m_sReturnType = L"T" + std::to_wstring(random() % 4);
+            CSourceNode* n = source.append_child(pParent, node);
+            if (nDepth < 2 && random() % 2)
+                fill(n, nDepth + 1);
+        }
+    };
+    fill(pTop, 0);
+    return source;
+}
+
+// The tree in pre-order, one line a member: depth, region, name, places and details.
+std::vector<std::wstring> Dump(const CTree& tree)
+{
+    std::vector<std::wstring> aLines;
+    std::function<void(const CNode*, int)> walk = [&](const CNode* pParent, int nDepth)
+    {
+        for (const CNode* c = pParent->first_child; c; c = c->next_sibling)
+        {
+            std::wstring sLine = std::to_wstring(nDepth) + L" " +
+                                 std::to_wstring(reinterpret_cast<std::uintptr_t>(c->data.m_pRegion)) + L" " +
+                                 c->data.m_sName + L" |";
+            for (const SMemberLocation& location : c->data.m_aLocations)
+                sLine += L" " + std::wstring(location.file) + L":" + std::to_wstring(location.x1) + L"," +
+                         std::to_wstring(location.y1) + L"-" + std::to_wstring(location.x2) + L"," +
+                         std::to_wstring(location.y2);
+            sLine += L" | " + c->data.m_Info.ReturnType();
+            aLines.push_back(sLine);
+            walk(c, nDepth + 1);
+        }
+    };
+    walk(tree.GetRoot(), 0);
+    return aLines;
+}
+
+// What a tree's signals told, in order: each node made (by its name and parent's name) and
+// each batch announced.
+struct SHeard
+{
+    std::vector<std::wstring> aMade;
+    std::vector<std::vector<std::wstring>> aBatches;
+    bool operator==(const SHeard&) const = default;
+};
+void Listen(CTree& tree, SHeard& heard)
+{
+    tree.sigMemberAdded.connect([&heard](CNode* n)
+                                { heard.aMade.push_back(n->parent->data.m_sName + L"/" + n->data.m_sName); });
+    tree.sigMembersAdded.connect(
+        [&heard](std::vector<CNode*> aNodes)
+        {
+            std::vector<std::wstring> aNames;
+            for (CNode* n : aNodes)
+                aNames.push_back(n->data.m_sName);
+            heard.aBatches.push_back(aNames);
+        });
+}
+
+// The reference for adopting: every member of the source inserted one by one, then what it holds.
+void InsertEachOf(CTree& target, CNode* pTo, CNode* pFrom)
+{
+    for (CNode* c = pFrom->first_child; c; c = c->next_sibling)
+        InsertEachOf(target, target.InsertMember(pTo, std::move(c->data)), c);
+}
+
+// Every member is found by its region and name under its parent, and the first of a region and
+// name in pre-order is the first the walk meets: the lookups' indexes follow the tree.
+void ExpectLookupsFollow(const CTree& tree)
+{
+    std::map<std::pair<const ISynRegion*, std::wstring>, const CNode*> first;
+    for (CNode* n = tree.GetRoot()->first_child; n; n = tree.next(n))
+    {
+        first.try_emplace({n->data.m_pRegion, n->data.m_sName}, n);
+        ASSERT_EQ(tree.FindChild(n->parent, n->data.m_pRegion, n->data.m_sName), n) << Win::ToUtf8(n->data.m_sName);
+    }
+    for (const auto& [key, n] : first)
+        ASSERT_EQ(tree.FindMember(MakeMemberProbe(key.second, key.first)), n) << Win::ToUtf8(key.second);
+}
+
+// A file merged into a tree that holds nothing is merged as its plan merges it into one: the
+// same members, places, details and sibling order, and the same signals in the same order.
+TEST_F(UpdateFileTest, AFileUpdatedIntoAnEmptyTreeIsWhatItsPlanMakesThere)
+{
+    std::mt19937 random(20270102);
+    for (int nRound = 0; nRound < 300; ++nRound)
+    {
+        const CSource source = RandomDeepSource(random, m_pClass, m_pFunction);
+        CTree direct, planned;
+        SHeard heardDirect, heardPlanned;
+        Listen(direct, heardDirect);
+        Listen(planned, heardPlanned);
+        direct.UpdateFile(source, L"/p/a.php");
+        const auto pUpdate = planned.PlanFileUpdate(source, L"/p/a.php");
+        ASSERT_EQ(planned.ContinueFileUpdate(*pUpdate, std::chrono::hours(1)), CTree::EFileStep::Done);
+        ASSERT_EQ(Dump(direct), Dump(planned)) << "round " << nRound;
+        ASSERT_EQ(heardDirect, heardPlanned) << "round " << nRound;
+        ASSERT_FALSE(direct.PendingUpdate(L"/p/a.php"));
+        // The tree goes on as any other: a second update of the file, and one of another file.
+        const CSource next = RandomDeepSource(random, m_pClass, m_pFunction);
+        for (CTree* pTree : {&direct, &planned})
+        {
+            pTree->UpdateFile(next, L"/p/a.php");
+            pTree->UpdateFile(source, L"/p/b.php");
+        }
+        ASSERT_EQ(Dump(direct), Dump(planned)) << "round " << nRound;
+        ExpectLookupsFollow(direct);
+    }
+}
+
+// A parse worker's tree adopted by the run's tree leaves the run's tree as inserting each of its
+// members one by one does, whatever both held before (merged members, parents with and without
+// an index, a run tree whose lookups were made before or not); both go on as any other tree.
+TEST_F(UpdateFileTest, MembersAdoptedFromAnotherTreeAreThoseItsMembersInsertedOneByOneMake)
+{
+    std::mt19937 random(20270103);
+    const std::vector<std::wstring> aFiles = {L"/p/a.php", L"/p/b.php", L"/p/c.php", L"/p/d.php"};
+    for (int nRound = 0; nRound < 150; ++nRound)
+    {
+        CTree adopting, inserting;
+        SHeard heardAdopting, heardInserting;
+        const unsigned nBefore = random() % 4;
+        for (unsigned i = 0; i < nBefore; ++i)
+        {
+            const CSource before = RandomDeepSource(random, m_pClass, m_pFunction);
+            adopting.UpdateFile(before, aFiles[i]);
+            inserting.UpdateFile(before, aFiles[i]);
+        }
+        if (random() % 2)
+        {
+            ExpectLookupsFollow(adopting);
+            ExpectLookupsFollow(inserting);
+        }
+        Listen(adopting, heardAdopting);
+        Listen(inserting, heardInserting);
+        const CSource parsed = RandomDeepSource(random, m_pClass, m_pFunction);
+        CTree from1, from2;
+        from1.UpdateFile(parsed, aFiles[3]);
+        from2.UpdateFile(parsed, aFiles[3]);
+        if (random() % 2)
+            ExpectLookupsFollow(from1);
+        {
+            std::scoped_lock lock(from1.m_cs);
+            adopting.AdoptMembers(adopting.GetRoot(), from1, from1.GetRoot());
+        }
+        InsertEachOf(inserting, inserting.GetRoot(), from2.GetRoot());
+        ASSERT_EQ(Dump(adopting), Dump(inserting)) << "round " << nRound;
+        ASSERT_EQ(heardAdopting, heardInserting) << "round " << nRound;
+        ExpectLookupsFollow(adopting);
+        // What the worker's tree keeps is a tree still, cleared for its next file.
+        ExpectLookupsFollow(from1);
+        from1.Clear();
+        EXPECT_FALSE(from1.GetRoot()->first_child);
+        const CSource next = RandomDeepSource(random, m_pClass, m_pFunction);
+        const std::wstring& sNext = aFiles[random() % 3];
+        for (CTree* pTree : {&adopting, &inserting})
+        {
+            pTree->UpdateFile(next, sNext);
+            pTree->RemoveFile(aFiles[3]);
+        }
+        ASSERT_EQ(Dump(adopting), Dump(inserting)) << "round " << nRound;
+        ExpectLookupsFollow(adopting);
+    }
 }
 
 } // namespace

@@ -244,17 +244,39 @@ bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring&
                             [&] { return pDocuments->GetFileDocumentFromBytes(sPath, std::move(bytes), &trees); });
 }
 
-void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
+namespace
+{
+// The five trees of each, in one order.
+template <class FEach> void ForEachTreePair(ICodeStructureTrees& target, ICodeStructureTrees& source, FEach&& fnEach)
 {
     for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
                            &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
                            &ICodeStructureTrees::GetLessTree})
-    {
-        CTree& to = *(target.*Get)();
-        CTree& from = *(source.*Get)();
-        std::lock_guard lock(to.m_cs);
-        MoveMembers(to, to.GetRoot(), from.GetRoot());
-    }
+        fnEach(*(target.*Get)(), *(source.*Get)());
+}
+
+// MoveMembersInto of a file's keeper, whose trees a parse filled by merging: the members the
+// target has none of yet move over node and subtree (over WordPress three of four members lie
+// below a top-level one that is new to the run's trees), instead of being made again one by one.
+void AdoptMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
+{
+    ForEachTreePair(target, source,
+                    [](CTree& to, CTree& from)
+                    {
+                        std::scoped_lock lock(to.m_cs, from.m_cs);
+                        to.AdoptMembers(to.GetRoot(), from, from.GetRoot());
+                    });
+}
+} // namespace
+
+void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
+{
+    ForEachTreePair(target, source,
+                    [](CTree& to, CTree& from)
+                    {
+                        std::lock_guard lock(to.m_cs);
+                        MoveMembers(to, to.GetRoot(), from.GetRoot());
+                    });
 }
 
 SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
@@ -273,7 +295,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             for (CTree* pTree : {target.GetPhpTree(), target.GetJsTree(), target.GetCssTree(), target.GetScssTree(),
                                  target.GetLessTree()})
                 RemoveFiles(*pTree, {sPath});
-        MoveMembersInto(target, parsed);
+        AdoptMembersInto(target, parsed);
         target.m_aFiles.push_back(sPath);
         ++outcome.nParsed;
     };
