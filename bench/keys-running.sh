@@ -14,7 +14,8 @@
 #   bench/keys-running.sh [LINES] [RUNS]        (defaults 100000 and 2)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
-# configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :58).
+# configured and built here as Release; QM_BENCH_PROGRAM names a quillmere program to run instead
+# (see qm_bench_program in tools/common.sh). QM_BENCH_DISPLAY the virtual screen (default :58).
 # QM_BENCH_KEYS names the two keys typed in turn (X key names; default "x BackSpace"):
 # "Return BackSpace" times a line break and its removal, which moves every line after the caret
 # (e.g. `QM_BENCH_KEYS="Return BackSpace" bench/keys-running.sh 300000` for the 10 MB file).
@@ -33,8 +34,8 @@ for tool in geany xdotool Xvfb openbox cc pkg-config; do
 done
 pkg-config --exists x11 xtst xdamage || qm_bench_install libxtst-dev libxdamage-dev
 
-qm_bench_build quillmere
-qm=$QM_BENCH_BUILD/bin/quillmere
+qm_bench_program
+qm=$QM_BENCH_QM
 wordpress=$(qm_wordpress_folder)
 
 work=$(mktemp -d /tmp/qm_keys.XXXXXX)

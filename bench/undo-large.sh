@@ -30,12 +30,8 @@ for tool in geany xdotool Xvfb openbox strace; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
-if [ -n "${QM_BENCH_PROGRAM:-}" ]; then
-  qm=$QM_BENCH_PROGRAM QM_BENCH_BUILD=$(dirname "$qm")
-else
-  qm_bench_build quillmere
-  qm=$QM_BENCH_BUILD/bin/quillmere
-fi
+qm_bench_program
+qm=$QM_BENCH_QM
 wordpress=$(qm_wordpress_folder)
 
 work=$(mktemp -d /tmp/qm_undolarge.XXXXXX)

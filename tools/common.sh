@@ -195,6 +195,18 @@ qm_bench_build() {
   QM_BUILD_DIR=$QM_BENCH_BUILD qm_build "${targets[@]}" >/dev/null
 }
 
+# The quillmere program a benchmark runs, in QM_BENCH_QM: QM_BENCH_PROGRAM when set (a copy of an
+# older build's bin folder, to measure old and new in turns; built by no one), else the one
+# qm_bench_build builds.
+qm_bench_program() {
+  if [ -n "${QM_BENCH_PROGRAM:-}" ]; then
+    QM_BENCH_QM=$QM_BENCH_PROGRAM QM_BENCH_BUILD=$(dirname "$QM_BENCH_PROGRAM")
+  else
+    qm_bench_build quillmere
+    QM_BENCH_QM=$QM_BENCH_BUILD/bin/quillmere
+  fi
+}
+
 # A virtual screen (Xvfb) with a window manager (openbox) at the display given, for what must be
 # measured as a user meets it; exports DISPLAY. qm_stop_screen ends both.
 QM_SCREEN_PIDS=()
