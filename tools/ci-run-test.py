@@ -3,7 +3,8 @@
 builds run beside the main tests, the AddressSanitizer tests start once the main tests, every program
 run whole and the AddressSanitizer build are done, the ThreadSanitizer build goes on beside them, and
 its tests come last. A stage that fails fails the run at once, without waiting on what it would have
-needed, and ends the builds still running beside it.
+needed, and ends the builds still running beside it. The run's temporary folder is in memory where
+a memory file system has room, the same for every stage, and goes with the run.
 
 Usage: ci-run-test.py   (run by CTest as ci_run_order, label cibudget)
 """
@@ -35,6 +36,12 @@ STUB = textwrap.dedent("""\
         with open(events) as f:
             return any(line.split()[:2] == [other, "start"] for line in f)
     note("start")
+    # Where this stage's temporary files go, and that it can write there.
+    tmpdir = os.environ.get("TMPDIR", "")
+    if tmpdir:
+        with open(os.path.join(tmpdir, me.replace(":", "-")), "w") as f:
+            f.write(me)
+    note("tmpdir=" + tmpdir)
     for pair in filter(None, os.environ.get("STUB_AWAIT", "").split(",")):
         waiter, other = pair.split("=")
         if waiter == me:
@@ -59,7 +66,7 @@ STEPS = ["test:build", "test:tests", "ci-budget:run", "test-whole:run", "tsan:bu
 class Run:
     """.ci/run in a copy of the tree whose tools are the stand-ins, run to its end."""
 
-    def __init__(self, test, fail="", await_pairs=""):
+    def __init__(self, test, fail="", await_pairs="", memory=None):
         folder = tempfile.mkdtemp()
         test.addCleanup(shutil.rmtree, folder, True)
         os.makedirs(os.path.join(folder, ".ci"))
@@ -77,6 +84,9 @@ class Run:
                    QM_JOBS="2")
         env.pop("QM_TEST_STEP", None)
         env.pop("QM_SANITIZER_STEP", None)
+        env.pop("TMPDIR", None)
+        if memory is not None:
+            env["QM_CI_MEMORY_FOLDER"] = memory
         done = subprocess.run(["bash", os.path.join(folder, ".ci", "run")], env=env, capture_output=True,
                               text=True, timeout=300)
         self.status = done.returncode
@@ -89,6 +99,10 @@ class Run:
             if event[:2] == [step, what]:
                 return i
         return None
+
+    def tmpdirs(self):
+        """The temporary folder each stage that ran was given."""
+        return {event[0]: event[1][len("tmpdir="):] for event in self.events if event[1].startswith("tmpdir=")}
 
     def ran(self, step):
         return self.index(step, "start") is not None
@@ -154,6 +168,42 @@ class StageOrder(unittest.TestCase):
                     if alive:
                         os.kill(pid, signal.SIGKILL)
                     self.assertFalse(alive, "process %d of %r outlived the run" % (pid, run.events))
+
+
+def file_system(folder):
+    return subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+class TemporaryFolder(unittest.TestCase):
+    def test_every_stage_writes_to_one_folder_in_memory_that_goes_with_the_run(self):
+        memory = "/dev/shm"
+        if not os.path.isdir(memory) or file_system(memory) != "tmpfs":
+            self.skipTest("no memory file system at /dev/shm")
+        before = set(os.listdir(memory))
+        for fail in ("", "test:tests"):
+            with self.subTest(fail=fail):
+                run = Run(self, fail=fail, memory=memory)
+                self.assertEqual(run.status != 0, bool(fail), run.output)
+                folders = set(run.tmpdirs().values())
+                self.assertEqual(len(folders), 1, repr(run.events))
+                folder = folders.pop()
+                self.assertEqual(os.path.dirname(folder), memory)
+                self.assertFalse(os.path.exists(folder), "%s outlived the run" % folder)
+                self.assertIn("Temporary folder in memory: " + folder, run.output)
+        self.assertEqual(set(os.listdir(memory)) - before, set())
+
+    def test_without_a_memory_file_system_the_temporary_folder_stays_as_it_was(self):
+        ordinary = tempfile.mkdtemp(dir=ROOT)
+        self.addCleanup(shutil.rmtree, ordinary, True)
+        if file_system(ordinary) == "tmpfs":
+            self.skipTest("the tree itself is on a memory file system")
+        for memory in (ordinary, os.path.join(ordinary, "absent")):
+            with self.subTest(memory=memory):
+                run = Run(self, memory=memory)
+                self.assertEqual(run.status, 0, run.output)
+                self.assertEqual(set(run.tmpdirs().values()), {""}, repr(run.events))
+                self.assertEqual(os.listdir(ordinary), [])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "Lib/testing/MariaDbServer.h"
 
+#include "Lib/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -147,13 +149,13 @@ pid_t SpawnServer(const std::vector<std::string>& aArgs)
 
 CMariaDbServer::CMariaDbServer(bool bTls, std::string sAddress) : m_bTls(bTls), m_sAddress(std::move(sAddress))
 {
-    char szTemplate[] = "/tmp/qm_mariadb_XXXXXX";
-    if (!mkdtemp(szTemplate))
+    std::string sTemplate = TempRoot() + "/qm_mariadb_XXXXXX";
+    if (!mkdtemp(sTemplate.data()))
     {
         ADD_FAILURE() << "cannot make the server's folder";
         return;
     }
-    m_sFolder = szTemplate;
+    m_sFolder = sTemplate;
     m_sAdminPassword = RandomPassword();
     m_sReaderPassword = RandomPassword();
     m_sTlsPassword = RandomPassword();
@@ -223,29 +225,28 @@ bool CMariaDbServer::RunTool(const std::vector<std::string>& aArgs, const std::s
 
 // What mariadb-install-db makes is the same for every server of this machine's MariaDB, and a
 // test run starts one in each of a hundred or so test processes (ctest runs each test in a process
-// of its own): it is made once, in a folder of its own under /tmp, and each server copies it (some
-// 30 MB: a few hundredths of a second, against half a second of processor time and a second of
-// waiting for the installer). The folder's name carries the account and the server program's
-// size and time, so that another MariaDB makes a new one; it is made aside and renamed into place,
-// so that test programs starting at once never copy half of one. The redo log is made at the size
-// the server runs with, which it would otherwise resize at every start.
+// of its own): it is made once, in a folder of its own in the temporary folder, and each server
+// copies it (some 30 MB: a few hundredths of a second, against half a second of processor time and
+// a second of waiting for the installer). The folder's name carries the account and the server
+// program's size and time, so that another MariaDB makes a new one; it is made aside and renamed
+// into place, so that test programs starting at once never copy half of one. The redo log is made
+// at the size the server runs with, which it would otherwise resize at every start.
 bool CMariaDbServer::CopyInstalledData(const std::string& sData, std::string& sOutput) const
 {
     struct stat server;
     if (stat(ServerProgram().c_str(), &server) != 0)
         server = {};
-    const std::string sInstalled = "/tmp/qm_mariadb_installed_" + std::to_string(geteuid()) + "_" +
+    const std::string sInstalled = TempRoot() + "/qm_mariadb_installed_" + std::to_string(geteuid()) + "_" +
                                    std::to_string(server.st_size) + "_" + std::to_string(server.st_mtime) + "_1";
     std::error_code error;
     if (!std::filesystem::is_directory(sInstalled + "/mysql", error))
     {
-        char szAside[] = "/tmp/qm_mariadb_install_XXXXXX";
-        if (!mkdtemp(szAside))
+        std::string sAside = TempRoot() + "/qm_mariadb_install_XXXXXX";
+        if (!mkdtemp(sAside.data()))
         {
             sOutput = "cannot make a folder for the installation";
             return false;
         }
-        const std::string sAside = szAside;
         std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sAside + "/data",
                                              "--auth-root-authentication-method=socket", "--skip-test-db",
                                              "--tmpdir=" + sAside, "--innodb-log-file-size=16M"};
@@ -272,8 +273,8 @@ bool CMariaDbServer::Start()
 {
     const std::string sData = m_sFolder + "/data";
     std::string sOutput;
-    // Temporary tables in the server's own folder: the shared /tmp holds the same names for
-    // every server the test programs start at once, and one server's clean-up removes another's.
+    // Temporary tables in the server's own folder: the shared temporary folder holds the same names
+    // for every server the test programs start at once, and one server's clean-up removes another's.
     const std::string sTmp = m_sFolder + "/tmp";
     std::filesystem::create_directories(sTmp);
     if (!CopyInstalledData(sData, sOutput))

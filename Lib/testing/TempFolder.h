@@ -1,7 +1,10 @@
 #pragma once
-// For tests: a new empty folder under /tmp, removed with everything in it when the object goes.
+// For tests: a new empty folder in the temporary folder, removed with everything in it when the
+// object goes.
 
 #include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +16,20 @@
 namespace QM::Testing
 {
 
+// Where tests make their folders, as UTF-8 bytes: the temporary folder the program itself uses
+// ($TMPDIR when set to an absolute path, else /tmp), so that a run given a folder in memory
+// (CI's) keeps the tests' many small files off the disk.
+inline std::string TempRoot()
+{
+    return Win::ToOsPath(Win::GetTempFolder());
+}
+
 class CTempFolder
 {
 public:
     explicit CTempFolder(const char* pszPrefix = "qm_test")
     {
-        std::string sTemplate = std::string("/tmp/") + pszPrefix + "_XXXXXX";
+        std::string sTemplate = TempRoot() + "/" + pszPrefix + "_XXXXXX";
         if (mkdtemp(sTemplate.data()))
             m_sPath = sTemplate;
         else

@@ -34,6 +34,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -313,11 +314,15 @@ TEST_F(BreakpointsTest, EveryChangeIsWrittenAndANewSetReadsItBack)
     EXPECT_EQ(m_set.GetLines(sPath), (std::vector<int>{8, 3}));
     EXPECT_EQ(Stored(), m_set.GetBreakpoints());
     m_set.Toggle(sPath, 8);
-    EXPECT_EQ(Stored(), (VB{{sOther, 3}, {sPath, 3}}));
+    // In the order of their paths, wherever the temporary folder lies.
+    VB both{{sOther, 3}, {sPath, 3}};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(Stored(), both);
     CloseAll();
 
+    // bp0, the first of the two in that order, is damaged; the second stays.
     Host().GetRegistryManager()->WriteString(L"Breakpoints", L"bp0", L"x:/damaged.php");
-    EXPECT_EQ(Stored(), (VB{{sPath, 3}}));
+    EXPECT_EQ(Stored(), (VB{both[1]}));
     m_set.Clear();
     EXPECT_TRUE(Stored().empty());
 }

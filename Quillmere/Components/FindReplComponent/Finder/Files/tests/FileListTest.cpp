@@ -132,7 +132,14 @@ TEST_F(FileLists, MaskListsFilterAFolder)
     EXPECT_EQ(names(L"*.php;"), (VS{L"index.php"}));
     EXPECT_EQ(names(L"*.PHP"), VS{});
     EXPECT_EQ(names(L""), (VS{L"README", L"app.js", L"index.php", L"style.css"}));
-    EXPECT_EQ(names(L"*.*"), (VS{L"app.js", L"index.php", L"style.css"}));
+    // A mask is matched against the whole path: "*.*" passes over a name without a dot only where
+    // no folder on its way has one (the test's own folder lies wherever the temporary folder does).
+    if (File(L"m").find(L'.') == std::wstring::npos)
+        EXPECT_EQ(names(L"*.*"), (VS{L"app.js", L"index.php", L"style.css"}));
+    else
+        EXPECT_EQ(names(L"*.*"), (VS{L"README", L"app.js", L"index.php", L"style.css"}));
+    Write(L"m.d/README");
+    EXPECT_EQ(Walk(QM::Find::kCustomFolders, File(L"m.d"), L"*.*", false), VS{File(L"m.d/README")});
 }
 
 TEST_F(FileLists, AFolderIsWalkedDepthFirstInTheSystemsOrder)
