@@ -16,8 +16,10 @@ import os
 import re
 import sys
 
-# Where the test hosts keep their data folders (Lib/testing/TempFolder.h), each with its log.
-CRASH_LOGS = "/tmp/qm_*/quillmere.log"
+# Where the test hosts keep their data folders (Lib/testing/TempFolder.h: $TMPDIR when it is an
+# absolute path, else /tmp), each with its log.
+_TEMP = os.environ.get("TMPDIR", "")
+CRASH_LOGS = os.path.join(_TEMP if os.path.isabs(_TEMP) else "/tmp", "qm_*", "quillmere.log")
 
 
 def failed_blocks(output, limit=200):
