@@ -479,9 +479,22 @@ bool CCacher::ReplayCache(IStateRegionHandler& consumer)
     const SChangedRange none;
     if (!consumer.OnParseBegin(none, m_pReader))
         return false;
-    ReplayStored(consumer);
+    ReplayStored(consumer, FewKindsReadBy(consumer));
     consumer.OnParseEnd();
     return true;
+}
+
+std::vector<char> CCacher::FewKindsReadBy(IStateRegionHandler& consumer) const
+{
+    // A consumer that reads a handful of kinds (a task list, comments) is handed those alone, as
+    // a live run hands them: the replay of a large file (the task list's, when typing pauses)
+    // would otherwise call it for millions of regions it lets go, on the window's thread.
+    const ISynRegion* aKinds[IStateRegionHandler::kFewKinds] = {};
+    const int nKinds = consumer.ReadsOnlyKinds(aKinds);
+    if (nKinds < 0 || nKinds > IStateRegionHandler::kFewKinds)
+        return {};
+    return m_store.KindsWhere([&](const ISynRegion* pKind)
+                              { return pKind && std::find(aKinds, aKinds + nKinds, pKind) != aKinds + nKinds; });
 }
 
 void CCacher::LookAtStop() const

@@ -217,7 +217,8 @@ public:
     void LookAtStop() const;
     // The stored regions again to the end and background consumers.
     void Refresh();
-    // The stored regions to one consumer; its answer to OnParseBegin.
+    // The stored regions to one consumer; its answer to OnParseBegin. A consumer that reads only
+    // a few kinds (IStateRegionHandler::ReadsOnlyKinds, asked after its begin) hears those alone.
     bool ReplayCache(IStateRegionHandler& consumer);
     // Every stored region to the consumer, line by line (true from OnRegion skips the rest of
     // that line only), without OnParseBegin or OnParseEnd.
@@ -268,6 +269,9 @@ protected:
     // reads, on this thread as on the worker (a large file holds millions of regions, and one
     // that reads brackets a few kinds of them).
     std::vector<char> KindsReadBy(IStateRegionHandler& consumer) const;
+    // The kinds a consumer says it alone reads (ReadsOnlyKinds), as KindsReadBy numbers them;
+    // empty (every kind) when it may read any.
+    std::vector<char> FewKindsReadBy(IStateRegionHandler& consumer) const;
     // ReplayStoredFrom's delivery of a parse made once to a consumer that takes runs of regions.
     void ReplayOnceInRuns(int nFirst, IRegionRunConsumer& consumer);
     // ReplayStored for the records of the kinds aKinds (from KindsReadBy; empty: every kind) accepts.

@@ -806,6 +806,14 @@ TEST(ParserTest, ALiveConsumerThatReadsFewKindsIsToldOnlyOfThoseAndReadsWhatItWo
                 pDoc->parser.EndChange();
             }
             Compare();
+            // The stored regions replayed: again only its kinds (a parse made once keeps no store
+            // of kinds and hands every region).
+            telling.parser.ReplayCache(&few);
+            silent.parser.ReplayCache(&all);
+            if (bOnce)
+                EXPECT_EQ(few.Read(), all.Read());
+            else
+                Compare();
             EXPECT_GT(few.m_nAsked, 0);
         }
 
