@@ -5,7 +5,7 @@
 // written whole or not at all (a piece at a time into a temporary file that
 // then takes the cache's name), and hold the PHP members only:
 //
-//   <codestructure version="5.10"><phptree><treenode node="member text">
+//   <codestructure version="5.11"><phptree><treenode node="member text">
 //   ...children...</treenode>...</phptree>[<file name="path" crc="n"
 //   size="bytes" modified="ns"/>...]</codestructure>
 //

@@ -45,7 +45,7 @@ template <class T> class CCodeStructureTree;
 template <class T> struct tree_node_;
 
 // The only cache version read and written.
-inline constexpr const wchar_t* kCodeStructureVersion = L"5.10";
+inline constexpr const wchar_t* kCodeStructureVersion = L"5.11";
 
 class CProjectCSLoader : public QM::XML::IXmlElementHandler
 {

@@ -745,6 +745,27 @@ bool CPhpSemanticParser::Handle(const SStateRegion& r)
             m_nState = m_aStack.back().nReturn;
         }
         return false;
+    case TraitUse:
+        // A trait's members are the class's, as PHP copies them in: it is one of the class's
+        // bases. The rules of a "{ ... }" after the names (insteadof, as) are the body's to read.
+        if (R == base.m_pWord)
+        {
+            // "\NS\Greets": the trait is the name's last word.
+            std::vector<std::wstring>& aBases = Top()->data.m_Info.Edit().m_aBases;
+            if (m_bTraitNameGoesOn && !aBases.empty())
+                aBases.back() = PlainWord(r);
+            else
+                aBases.push_back(PlainWord(r));
+            m_bTraitNameGoesOn = false;
+            m_ptTraitWordEnd = r.m_ptEnd;
+        }
+        else if (R == base.m_pSemicolon || (R == base.m_pOpenBracket && LastChar(r) == L'{') ||
+                 R == m_php.m_pDelimiter->m_pEnd)
+            m_nState = ClassBody;
+        else
+            // Glued to the word before it ("NS\"), not the leading one of a name (", \NS").
+            m_bTraitNameGoesOn = r.m_ptStart == m_ptTraitWordEnd && LastChar(r) == L'\\';
+        return false;
     }
     return false;
 }
@@ -881,6 +902,12 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         }
         else if (m_nState == Scope && bUse && Last() != LastCloseParen)
             m_nState = UseImport;
+        else if (m_nState == ClassBody && bUse)
+        {
+            m_nState = TraitUse;
+            m_bTraitNameGoesOn = false;
+            m_ptTraitWordEnd = CTextPoint(-1, -1);
+        }
         else if (IsKeyword(s, L"fn") && Last() != LastMember)
             // An arrow function's parameters, as a closure's, belong to the scope it stands in.
             m_nState = FunctionKeyword;

@@ -67,6 +67,8 @@ public:
         InnerFunctionKeyword,
         // "use Name;", "use function name;" at the top level: no declaration up to the ";".
         UseImport,
+        // "use A, B;" or "use A, B { ... }" in a class body: the traits the class takes in.
+        TraitUse,
     };
 
     // bFileMode: a file parsed for the code model only (no bodies, calls or areas).
@@ -234,6 +236,9 @@ private:
     int m_nAttributeDepth = -1;
     // The node a class-like keyword read last makes of its name (class or interface).
     const ISynRegion* m_pClassLike = nullptr;
+    // In "use A, \NS\B;": a "\" came, and the next word goes on with the same name.
+    bool m_bTraitNameGoesOn = false;
+    QM::Base::CTextPoint m_ptTraitWordEnd{-1, -1};
     // In a class header: after an enumeration's ":" its backing type, up to "implements" or "{".
     bool m_bBackingType = false;
     // The class-like keyword read last was "enum"; the constant statement read is an enumeration's

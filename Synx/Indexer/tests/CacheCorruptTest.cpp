@@ -53,11 +53,11 @@ protected:
 
 TEST_F(CacheCorruptTest, AnEncodingTheReaderCannotFollowToTheEndGivesNoCache)
 {
-    const std::string sBytes = std::string("<?xml version=\"1.\" encoding=\"UTF7\"?><codestructure version=\"5.10\">") +
+    const std::string sBytes = std::string("<?xml version=\"1.\" encoding=\"UTF7\"?><codestructure version=\"5.11\">") +
                                '\0';
     // The same with members and a file before the cut, as a library cache holds them.
     const std::string sWithMembers =
-        "<?xml version=\"1.0\" encoding=\"UTF7\"?><root><codestructure version=\"5.10\"><phptree><treenode "
+        "<?xml version=\"1.0\" encoding=\"UTF7\"?><root><codestructure version=\"5.11\"><phptree><treenode "
         "node=\"f;PHP:Function Name;;;vpos;;v;;r;;d-1,-1;;b0,0;;m\"/></phptree><file name=\"/a.php\" crc=\"1\"/>" +
         std::string(1, '\0') + "</codestructure></root>";
     for (const auto& [sName, sCache] : {std::pair{"cut by a NUL", sBytes}, std::pair{"members before the NUL", sWithMembers}})

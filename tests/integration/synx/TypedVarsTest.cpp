@@ -209,6 +209,11 @@ TEST_F(TypedVars, AnAssignmentTypedAfterOpeningTypesItsVariableForTheNextLine)
          "<?php\nclass TvCee\n{\n    public function cee() {}\n}\n/**\n * @return array<int, TvCee> By id.\n */\n"
          "function tv_cees() { return []; }\n|\n\n",
          "foreach (tv_cees() as $c):", "$c->", {L"cee"}, {}},
+        // PHP copies a trait's members into the class that uses it.
+        {"a trait's members in the class that uses it",
+         "<?php\ntrait TvGreets\n{\n    public function greet() {}\n}\nclass TvHost\n{\n    use TvGreets;\n\n"
+         "    public function own() {}\n}\n|\n\n",
+         "$h = new TvHost();", "$h->", {L"greet", L"own"}, {}},
         // A collection class of the user's, documented as Doctrine's and Laravel's are: the object
         // offers its own members, foreach gives its last type argument.
         {"a generic collection's elements",

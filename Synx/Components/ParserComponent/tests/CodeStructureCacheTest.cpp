@@ -128,7 +128,7 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheText(tree)));
 
     const std::string sBytes = Win::ReadWholeFile(sPath);
-    EXPECT_EQ(sBytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codestructure version=\"5.10\">\n<phptree>\n", 0), 0u);
+    EXPECT_EQ(sBytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codestructure version=\"5.11\">\n<phptree>\n", 0), 0u);
     EXPECT_NE(sBytes.find("gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "names are written in UTF-8";
 
     CKeeper keeper;
@@ -246,8 +246,8 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
     std::wstring sBadMember = sGood;
     sBadMember.replace(sBadMember.find(L";;vpos", sBadMember.find(L"pay;")), 6, L";;vpox");
     std::wstring sOtherVersion = sGood;
-    // The version before: it read no doc comment on its opener's line ("/** @var WP_Post $p */").
-    sOtherVersion.replace(sOtherVersion.find(L"5.10"), 4, L"5.9");
+    // The version before: a class's traits were not among its bases.
+    sOtherVersion.replace(sOtherVersion.find(L"5.11"), 4, L"5.10");
 
     const struct
     {
@@ -271,7 +271,7 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
     // Members under the other languages' trees are passed over; unknown regions give none.
     CKeeper keeper;
     CProjectCSLoader loader(&keeper, m_regions.GetRegions());
-    ASSERT_TRUE(loader.Read(L"<codestructure version=\"5.10\"><jstree><treenode node=\"js;JS:Function Name;;;vpos;;v;;r;;"
+    ASSERT_TRUE(loader.Read(L"<codestructure version=\"5.11\"><jstree><treenode node=\"js;JS:Function Name;;;vpos;;v;;r;;"
                             L"d-1,-1;;b0,0;;m\"/></jstree><phptree><treenode node=\"p;PHP:Var Name;;;vpos;;v;;r;;d-1,-1;;"
                             L"b0,0;;m\"/><treenode node=\"q;PHP:Unknown;;;vpos;;v;;r;;d-1,-1;;b0,0;;m\"/></phptree>"
                             L"</codestructure>",
@@ -508,7 +508,7 @@ TEST_F(CodeStructureCacheTest, OnlyAWholeStampStandsForTheChecksum)
         SCOPED_TRACE(Win::ToUtf8(c.szStamp));
         CKeeper keeper;
         CProjectCSLoader loader(&keeper, m_regions.GetRegions());
-        ASSERT_TRUE(loader.Read(L"<root><codestructure version=\"5.10\"><phptree></phptree><file name=\"" + sFile + L"\"" +
+        ASSERT_TRUE(loader.Read(L"<root><codestructure version=\"5.11\"><phptree></phptree><file name=\"" + sFile + L"\"" +
                                     sCrc + c.szStamp + L"/></codestructure></root>",
                                 true));
         EXPECT_EQ(loader.GetUnchangedFiles().count(sFile), c.bUnchanged ? 1u : 0u);
@@ -651,7 +651,7 @@ TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoO
         {"an end tag of another name", Replaced(sGood, "</phptree>", "</phptre>")},
         {"an attribute twice", Replaced(sGood, "<treenode node=", "<treenode node=\"x\" node=")},
         {"attributes run together", Replaced(sGood, "<treenode node=", "<treenode kind=\"x\"node=")},
-        {"a second root", sGood + "<codestructure version=\"5.10\"/>"},
+        {"a second root", sGood + "<codestructure version=\"5.11\"/>"},
         {"text after the root", sGood + "x"},
         {"cut before the end of the root", sGood.substr(0, sGood.size() - 1)},
         {"cut in a value", sGood.substr(0, nValue + 3)},
@@ -662,7 +662,7 @@ TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoO
         {"a control character", Inserted("\x02")},
         {"bytes that are no UTF-8", Inserted("\xc3(")},
         {"an overlong form", Inserted("\xc0\xbc")},
-        {"an unquoted value", Replaced(sGood, "version=\"5.10\"", "version=5.10")},
+        {"an unquoted value", Replaced(sGood, "version=\"5.11\"", "version=5.11")},
         {"a declaration not at the start", " " + sGood},
     };
     for (const auto& c : aNone)

@@ -100,6 +100,18 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
         {"a class with extends and implements", false, L"<?php class A extends B implements C, D {}",
          L"0 - --PHP-- 0:0-0:0\n"
          L"1 class A 0:6-0:42 bases=B,C,D body=0:40\n"},
+        // PHP copies a trait's members into the class that uses it: the traits are bases, with a
+        // block of rules after them or not, in a document and in file mode alike.
+        {"a class's traits are among its bases", false,
+         L"<?php class A extends B {\n  use T1, \\N\\T2 { T1::m insteadof T2; m as n; }\n  use T3;\n  function f() {}\n}",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class A 0:6-4:1 bases=B,T1,T2,T3 body=0:24\n"
+         L"2 function f 3:2-3:17 body=3:15\n"},
+        {"a class's traits are among its bases in file mode", true,
+         L"<?php class A extends B {\n  use T1, \\N\\T2 { T1::m insteadof T2; m as n; }\n  use T3;\n  function f() {}\n}",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class A 0:6-4:1 bases=B,T1,T2,T3 body=0:24\n"
+         L"2 function f 3:2-3:17 body=3:15\n"},
         {"new A\\B types the variable B, new Foo Foo", false, L"<?php $x = new A\\B(); $y = new Foo;",
          L"0 - --PHP-- 0:0-0:0\n"
          L"1 var x 0:6-0:8 type=B\n"
