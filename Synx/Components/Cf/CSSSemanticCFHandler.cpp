@@ -60,17 +60,9 @@ void CCSSSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
         return;
     // The one full parse of the pass; strings and comments are never broken.
     m_protected = CollectProtectedAreas(pDocument, m_pRegions);
-    // A page's style blocks and a CSS sheet have the CSS parser; an SCSS or LESS sheet its own.
-    std::shared_ptr<ISemanticParserBase> pParser;
-    for (const std::shared_ptr<ISemanticParserBase>& pEach : pDocument->GetSemanticParsers())
-    {
-        const std::wstring sLanguage = pEach->GetLanguage();
-        if (sLanguage == L"CSS" || sLanguage == L"SCSS" || sLanguage == L"LESS")
-        {
-            pParser = pEach;
-            break;
-        }
-    }
+    // The pass reads the CSS parser's tree, also for an SCSS or LESS sheet (the formatter hands it
+    // a CSS document of the sheet's text: the dialects' trees hold no declarations).
+    std::shared_ptr<ISemanticParserBase> pParser = pDocument->GetSemanticParser(L"CSS");
     ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
     if (!pParser || !pKeeper)
         return;
