@@ -241,6 +241,10 @@ CPhpFormatSynx::SToken CPhpFormatSynx::Classify(const SStateRegion& region)
             --nEnd;
         for (std::size_t i = nBlanks; i < nEnd; ++i)
             token.m_sWord.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(sText[i]))));
+        // A trait and an enum declare a class as "class" does, though the lexer gives their
+        // words as plain keywords: their braces follow the class brace option.
+        if (token.m_sWord == L"trait" || token.m_sWord == L"enum")
+            token.m_eKind = EToken::ClassKeyword;
     }
     else if ((pRegion == m_pOpenBracket || pRegion == m_pCloseBracket) && !sText.empty())
     {
