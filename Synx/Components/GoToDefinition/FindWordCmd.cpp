@@ -22,6 +22,8 @@
 #include "Win/File.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <string_view>
 #include <mutex>
 
 namespace QM::SyntaxParser
@@ -120,6 +122,46 @@ void FindNamed(CCodeStructureTree<CPhpMember>* pTree, const std::wstring& sWord,
                  });
 }
 
+bool IsPhpNameChar(wchar_t ch)
+{
+    return ch == L'_' || ch == L'\\' || ch >= 0x80 || std::iswalnum(ch);
+}
+
+bool IsBlankOrBreak(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r';
+}
+
+// Whether the word is called as a function: "(" follows it on its line, and the text before it
+// (sBefore, up to the word's start) ends in no "->", "?->" or "::" (a member), no "new" (a class),
+// no "function" (a declaration: a method's name too) and no attribute's "#[". A namespace
+// qualifier before the word ("\\", "WP\\") still names a function.
+bool IsPlainCall(const std::wstring& sBefore, CTextIterator after, const CTextIterator& textEnd)
+{
+    while (after < textEnd && ((*after).ch == L' ' || (*after).ch == L'\t'))
+        ++after;
+    if (!(after < textEnd) || (*after).ch != L'(')
+        return false;
+    std::size_t n = sBefore.size();
+    while (n > 0 && IsPhpNameChar(sBefore[n - 1]) && sBefore[n - 1] != L'\\')
+        --n;
+    if (n < sBefore.size())
+        return false; // the word's start is no name's start
+    while (n > 0 && IsPhpNameChar(sBefore[n - 1]))
+        --n;
+    while (n > 0 && (IsBlankOrBreak(sBefore[n - 1]) || sBefore[n - 1] == L'&'))
+        --n;
+    const std::wstring_view before(sBefore.data(), n);
+    if (before.ends_with(L"->") || before.ends_with(L"::") || before.ends_with(L"#["))
+        return false;
+    std::size_t nWord = n;
+    while (nWord > 0 && IsPhpNameChar(sBefore[nWord - 1]) && sBefore[nWord - 1] != L'\\')
+        --nWord;
+    std::wstring sKeyword(sBefore, nWord, n - nWord);
+    std::transform(sKeyword.begin(), sKeyword.end(), sKeyword.begin(), [](wchar_t ch) { return std::towlower(ch); });
+    return sKeyword != L"new" && sKeyword != L"function";
+}
+
 } // namespace
 
 CFindWordCmd::CFindWordCmd(QM::SDK::IApplication* pApplication, CDefRegions* pDefRegions,
@@ -169,7 +211,8 @@ void CFindWordCmd::Run()
     CTextIterator from = pBuffer->Begin();
     from.SetPos(0, std::max(0, ptWord.y - 2));
     bool bEnclosing = false;
-    const std::wstring sOwner = ResolveOwner(pBuffer->GetText(from, start, L"\n"), ptWord, bEnclosing);
+    const std::wstring sPrefix = pBuffer->GetText(from, start, L"\n");
+    const std::wstring sOwner = ResolveOwner(sPrefix, ptWord, bEnclosing);
 
     const std::shared_ptr<IParserComponent> pParser = ParserComponentOf(m_pApplication);
     if (pParser && pParser->sigGoToDefinition(sWord) == 1)
@@ -184,6 +227,8 @@ void CFindWordCmd::Run()
     // A member the class around the word declares or inherits is the one PHP calls there: the
     // other trees' names are no candidates, and a single one is gone to at once.
     const bool bOwnMember = bEnclosing && !aCandidates.empty();
+    if (aCandidates.empty() && !bVariable && IsPlainCall(sPrefix, end, pBuffer->End()))
+        FindMembers(sWord, nullptr, aCandidates, true);
     if (aCandidates.empty())
         FindMembers(sWord, bVariable ? m_pDefRegions->m_pPhp->m_pVar->m_pName : nullptr, aCandidates);
     if (!bOwnMember)
@@ -397,19 +442,27 @@ void CFindWordCmd::FindInClassHierarchy(const std::wstring& sClass, const std::w
     }
 }
 
-void CFindWordCmd::FindMembers(const std::wstring& sWord, const ISynRegion* pKind,
-                               std::vector<SSymbolData>& aOut) const
+void CFindWordCmd::FindMembers(const std::wstring& sWord, const ISynRegion* pKind, std::vector<SSymbolData>& aOut,
+                               bool bFunctionsOnly) const
 {
     CTree& tree = *m_pCodeStructure->GetPhpTree();
     std::lock_guard lock(tree.m_cs);
     const CNode* pRoot = tree.GetRoot();
-    const ISynRegion* pGlobal = m_pDefRegions->m_pPhp->m_pGlobal->m_pBlock;
+    const SPhpRegions& php = *m_pDefRegions->m_pPhp;
+    const ISynRegion* pGlobal = php.m_pGlobal->m_pBlock;
+    const auto IsFunction = [&](const CNode* pNode)
+    {
+        const ISynRegion* pOwner = pNode->parent ? pNode->parent->data.m_pRegion : nullptr;
+        return pNode->data.m_pRegion == php.m_pFunction->m_pName && pOwner != php.m_pClass->m_pName &&
+               pOwner != php.m_pInterface->m_pName;
+    };
     WalkPreOrder(pRoot,
                  [&](const CNode* pNode)
                  {
                      if (pNode->data.m_pRegion == pGlobal && pNode->data.m_sName == kGlobalContainer)
                          return false;
-                     if (pNode->data.m_sName == sWord && (!pKind || pNode->data.m_pRegion == pKind))
+                     if (pNode->data.m_sName == sWord && (!pKind || pNode->data.m_pRegion == pKind) &&
+                         (!bFunctionsOnly || IsFunction(pNode)))
                          AddCandidates(pNode, pRoot, sWord, aOut);
                      return true;
                  });

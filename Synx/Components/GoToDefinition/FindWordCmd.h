@@ -4,7 +4,9 @@
 // tag's link value or a style sheet's import is opened at once. Otherwise the word at the caret
 // is looked up: in the class that owns it when the text before it names one (self::, static::,
 // Foo::, or a variable of a known type and ->), else anywhere in the PHP tree, then in the
-// JavaScript and CSS trees; plug-ins may take the request over or add candidates through the
+// JavaScript and CSS trees. A name called with nothing before it (`get_post( $id )`) can only be
+// a function in PHP: where the PHP tree has functions of that name in files, they alone are its
+// PHP candidates, and methods of the same name are offered only when it has none; plug-ins may take the request over or add candidates through the
 // parser component's signals, and the resolve-ambiguity dialog jumps to a single candidate or
 // lets the user choose.
 //
@@ -78,8 +80,9 @@ private:
     void FindInClassHierarchy(const std::wstring& sClass, const std::wstring& sWord, bool bVariable,
                               std::vector<SSymbolData>& aOut, bool bNearest = false);
     // Every member of the word's name in the PHP tree outside "__GLOBAL__", of the kind when one
-    // is given.
-    void FindMembers(const std::wstring& sWord, const ISynRegion* pKind, std::vector<SSymbolData>& aOut) const;
+    // is given; with bFunctionsOnly only functions that no class or interface owns.
+    void FindMembers(const std::wstring& sWord, const ISynRegion* pKind, std::vector<SSymbolData>& aOut,
+                     bool bFunctionsOnly = false) const;
 
     QM::SDK::IApplication* m_pApplication;
     ICodeStructure* m_pCodeStructure;

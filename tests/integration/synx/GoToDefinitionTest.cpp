@@ -161,6 +161,16 @@ void CtrlClick(QWidget* pWidget, QPoint pt)
     QTest::keyRelease(pWidget, Qt::Key_Control, Qt::NoModifier);
 }
 
+// The place nInto characters into the first occurrence of sFind in the text.
+CTextPoint PointOf(const std::string& sText, const std::string& sFind, int nInto)
+{
+    const std::size_t n = sText.find(sFind);
+    const std::string sBefore = sText.substr(0, n);
+    const std::size_t nLine = sBefore.rfind('\n');
+    return CTextPoint(int(n - (nLine == std::string::npos ? 0 : nLine + 1)) + nInto,
+                      int(std::count(sBefore.begin(), sBefore.end(), '\n')));
+}
+
 // F12 at a place of a page: the file that opens there (empty: nothing opens) and whether the word
 // was looked up instead.
 struct SLinkCase
@@ -218,6 +228,17 @@ protected:
             EXPECT_EQ(run.aCandidates, c.aExpected);
         }
         EXPECT_TRUE(m_responder.GetRequests().empty());
+    }
+    // F12 at the call opens no choice and selects the name declared at "declared", nLength long.
+    void ExpectStraightTo(CQuillmereDoc* pDocument, const CTextPoint& call, const CTextPoint& declared, int nLength)
+    {
+        pDocument->Activate();
+        PutCaret(pDocument, call.x, call.y);
+        ProgramCommand()->Execute(0);
+        Pump();
+        EXPECT_TRUE(m_responder.GetRequests().empty()) << "a choice was offered";
+        EXPECT_EQ(Active(), pDocument);
+        EXPECT_EQ(Selection(pDocument), std::make_pair(declared, CTextPoint(declared.x + nLength, declared.y)));
     }
     // Opens the file and waits until the code model holds the member of the name it declares.
     CQuillmereDoc* OpenParsed(const std::wstring& sName, const std::string& text, const std::wstring& sMember,
@@ -378,6 +399,88 @@ TEST_F(GoToDefinitionTest, ClassesThatExtendEachOtherAreSearchedOnceEach)
         PutCaret(pDoc, c.at.x, c.at.y);
         EXPECT_EQ(plugin.Run().aCandidates, c.aExpected);
     }
+}
+
+// A name called with nothing before it is a function in PHP: the methods of its name are no
+// candidates unless no function of the name is declared in a file.
+const char* const kCalls = "<?php\n"
+                           "function fetch_post($id) { return $id; }\n"
+                           "function Fetcher() {}\n"
+                           "class Fetcher\n"
+                           "{\n"
+                           "    public function fetch_post($id) { return fetch_post($id); }\n"
+                           "    public static function only_method() {}\n"
+                           "}\n"
+                           "class Other_Fetcher\n"
+                           "{\n"
+                           "    function fetch_post() {}\n"
+                           "}\n"
+                           "fetch_post( 1 );\n"        // 12
+                           "$f = new Fetcher();\n"     // 13
+                           "$f->fetch_post(2);\n"      // 14
+                           "Fetcher::fetch_post(3);\n" // 15
+                           "$q->fetch_post(4);\n"      // 16
+                           "only_method();\n"          // 17
+                           "\\fetch_post(5);\n"        // 18
+                           "echo fetch_post (6);\n"    // 19
+                           "$g = 'fetch_post';\n"      // 20
+                           "$q\n"
+                           "    ->fetch_post(7);\n"    // 22
+                           "Fetcher();\n"              // 23
+                           "$r = &fetch_post(8);\n";   // 24
+
+TEST_F(GoToDefinitionTest, APlainCallNamesAFunctionAndAMemberCallAMethod)
+{
+    CQuillmereDoc* pCalls = OpenParsed(L"calls.php", kCalls, L"Other_Fetcher");
+    ASSERT_NE(pCalls, nullptr);
+    ASSERT_TRUE(ProgramParser::RunUntil([&] { return Holds(ProgramParser::PhpTree(), L"q", File(L"calls.php")); }));
+    const std::wstring F = L"fetch_post@calls.php";
+    const std::wstring M = L"Fetcher::fetch_post@calls.php";
+    const std::wstring O = L"Other_Fetcher::fetch_post@calls.php";
+    const std::wstring C = L"Fetcher@calls.php"; // the class and the function alike
+    const SOwnerCase aCases[] = {
+        {"a plain call at the top level", {2, 12}, {F}},
+        {"a plain call inside a method of a class that declares the name", {47, 5}, {F}},
+        {"a namespace-qualified call", {3, 18}, {F}},
+        {"a blank between the name and its bracket", {7, 19}, {F}},
+        {"a call whose result is taken by reference", {8, 24}, {F}},
+        {"the function named as a class", {2, 23}, {C}},
+        {"no function of the name: its methods", {2, 17}, {L"Fetcher::only_method@calls.php"}},
+        {"a member call on a variable of a known class", {6, 14}, {M}},
+        {"a static call", {11, 15}, {M}},
+        {"a member call on an unknown variable: the whole tree", {6, 16}, {M, O, F}},
+        {"a member call whose arrow stands on the next line", {8, 22}, {M, O, F}},
+        {"a method's declaration is no call", {22, 5}, {M, O, F}},
+        {"a name in a string is no call", {8, 20}, {M, O, F}},
+        {"new names the class, not the function", {11, 13}, {C, C}},
+    };
+    ExpectCandidates(pCalls, aCases);
+}
+
+TEST_F(GoToDefinitionTest, F12OnWordPressesGetPostCallGoesStraightToTheFunction)
+{
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (wordpress.empty())
+        GTEST_SKIP() << "Debian's wordpress package is not unpacked (tools/common.sh does it)";
+    const auto read = [&](const std::filesystem::path& file)
+    {
+        std::ifstream in(wordpress / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The two REST controllers that declare a method get_post, and the function's own file.
+    const std::filesystem::path endpoints = std::filesystem::path("wp-includes") / "rest-api" / "endpoints";
+    ASSERT_TRUE(OpenParsed(L"class-wp-rest-posts-controller.php",
+                           read(endpoints / "class-wp-rest-posts-controller.php"), L"WP_REST_Posts_Controller"));
+    ASSERT_TRUE(OpenParsed(L"class-wp-rest-global-styles-controller.php",
+                           read(endpoints / "class-wp-rest-global-styles-controller.php"),
+                           L"WP_REST_Global_Styles_Controller"));
+    const std::string sPost = read(std::filesystem::path("wp-includes") / "post.php");
+    CQuillmereDoc* pPost = OpenParsed(L"post.php", sPost, L"get_post");
+    ASSERT_NE(pPost, nullptr);
+    const CTextPoint call = PointOf(sPost, "$post = get_post( $post );", 10);
+    const CTextPoint declared = PointOf(sPost, "function get_post(", 9);
+    ASSERT_GT(call.y, declared.y);
+    ExpectStraightTo(pPost, call, declared, 8);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,27 +762,11 @@ TEST_F(GoToOwnMember, F12OnAMemberOfWordPressesClassGoesStraightToIt)
     ASSERT_TRUE(ProgramParser::RunUntil(
         [&] { return Holds(ProgramParser::PhpTree(), L"add_data", File(L"class-wp-dependency.php")); }));
     // The call "$this->add_data( $data, $code );" and the declaration, found in the file.
-    const auto pointOf = [&](const std::string& sText)
-    {
-        const std::size_t n = sError.find(sText);
-        const std::string sBefore = sError.substr(0, n);
-        const int y = int(std::count(sBefore.begin(), sBefore.end(), '\n'));
-        const std::size_t nLine = sBefore.rfind('\n');
-        return CTextPoint(int(n - (nLine == std::string::npos ? 0 : nLine + 1)), y);
-    };
-    CTextPoint call = pointOf("$this->add_data(");
-    call.x += 9;
-    CTextPoint declared = pointOf("function add_data(");
-    declared.x += 9;
+    const CTextPoint call = PointOf(sError, "$this->add_data(", 9);
+    const CTextPoint declared = PointOf(sError, "function add_data(", 9);
     ASSERT_GT(call.y, 0);
     ASSERT_GT(declared.y, call.y);
-    pError->Activate();
-    PutCaret(pError, call.x, call.y);
-    ProgramCommand()->Execute(0);
-    Pump();
-    EXPECT_TRUE(m_responder.GetRequests().empty()) << "a choice was offered";
-    EXPECT_EQ(Active(), pError);
-    EXPECT_EQ(Selection(pError), std::make_pair(declared, CTextPoint(declared.x + 8, declared.y)));
+    ExpectStraightTo(pError, call, declared, 8);
 }
 
 // PHP 8 declarations as go-to finds them in the code model: an enumeration's static method and
