@@ -41,13 +41,9 @@ wchar_t CRegionText::CharBeforeAny(const std::shared_ptr<IReader>& pReader, cons
     if (!pReader)
         return 0;
     See(pReader);
-    if (m_pWhole)
-    {
-        // As ViewRange reads it: a column past the line's end reads as its end.
-        const std::vector<std::wstring_view>& aLines = m_pWhole->GetLines();
-        if (end.y >= 0 && end.y < static_cast<int>(aLines.size()) && end.x >= 0)
-            return LineCharBefore(aLines[static_cast<std::size_t>(end.y)], end.x);
-    }
+    // As ViewRange reads it: a column past the line's end reads as its end.
+    if (wchar_t ch = 0; m_pWhole && CharInLines(m_pWhole->GetLines(), end, ch))
+        return ch;
     // Anything else as the view reads it (a position outside the text is an error there).
     const std::wstring_view s = Of(pReader, QM::Base::CTextPoint(std::max(end.x - 1, 0), end.y), end);
     return s.empty() ? 0 : s.back();

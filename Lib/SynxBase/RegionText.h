@@ -37,22 +37,47 @@ public:
     [[gnu::always_inline]] std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
                                                 const QM::Base::CTextPoint& to)
     {
-        if (m_pLines && pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen))
-        {
-            // As the reader's own view reads a range inside its text: columns past a line's end
-            // read as its end. Anything else (a range outside, or backwards) goes to it.
-            const std::vector<std::wstring_view>& aLines = *m_pLines;
-            if (from.y >= 0 && from.x >= 0 && to.x >= 0 && (from.y < to.y || (from.y == to.y && from.x <= to.x)) &&
-                to.y < static_cast<int>(aLines.size()))
-            {
-                const std::wstring_view first = aLines[static_cast<std::size_t>(from.y)];
-                const std::wstring_view last = aLines[static_cast<std::size_t>(to.y)];
-                const wchar_t* const pFrom = first.data() + std::min<std::size_t>(static_cast<std::size_t>(from.x), first.size());
-                const wchar_t* const pTo = last.data() + std::min<std::size_t>(static_cast<std::size_t>(to.x), last.size());
-                return pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
-            }
-        }
+        std::wstring_view s;
+        if (m_pLines && pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen) &&
+            InLines(*m_pLines, from, to, s))
+            return s;
         return OfAny(pReader, from, to);
+    }
+    // The lines of the reader when it keeps its text whole (null for any other): a consumer that
+    // holds the reader for a whole pass reads its regions through InLines and CharInLines
+    // without asking again at each one (the text does not change under a pass).
+    const std::vector<std::wstring_view>* WholeLines(const std::shared_ptr<IReader>& pReader)
+    {
+        if (!pReader)
+            return nullptr;
+        See(pReader);
+        return m_pLines;
+    }
+    // s: the text from..to of a reader whose lines these are, as the reader's own view reads a
+    // range inside its text (columns past a line's end read as its end); false for anything
+    // else (a range outside, or backwards), which goes to the reader.
+    [[gnu::always_inline]] static bool InLines(const std::vector<std::wstring_view>& aLines, const QM::Base::CTextPoint& from,
+                                               const QM::Base::CTextPoint& to, std::wstring_view& s)
+    {
+        if (!(from.y >= 0 && from.x >= 0 && to.x >= 0 && (from.y < to.y || (from.y == to.y && from.x <= to.x)) &&
+              to.y < static_cast<int>(aLines.size())))
+            return false;
+        const std::wstring_view first = aLines[static_cast<std::size_t>(from.y)];
+        const std::wstring_view last = aLines[static_cast<std::size_t>(to.y)];
+        const wchar_t* const pFrom = first.data() + std::min<std::size_t>(static_cast<std::size_t>(from.x), first.size());
+        const wchar_t* const pTo = last.data() + std::min<std::size_t>(static_cast<std::size_t>(to.x), last.size());
+        s = pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
+        return true;
+    }
+    // The character before end as CharBefore reads it from such a reader; false where it would
+    // ask the reader.
+    [[gnu::always_inline]] static bool CharInLines(const std::vector<std::wstring_view>& aLines,
+                                                   const QM::Base::CTextPoint& end, wchar_t& ch)
+    {
+        if (!(end.y >= 0 && end.y < static_cast<int>(aLines.size()) && end.x >= 0))
+            return false;
+        ch = LineCharBefore(aLines[static_cast<std::size_t>(end.y)], end.x);
+        return true;
     }
     [[gnu::always_inline]] std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const SStateRegion& region)
     {
@@ -63,9 +88,10 @@ public:
     // semantic parser asks it of every bracket; in line for the reader last seen, as Of).
     [[gnu::always_inline]] wchar_t CharBefore(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& end)
     {
+        wchar_t ch = 0;
         if (m_pLines && pReader.get() == m_pSeenAt && !m_pSeen.owner_before(pReader) && !pReader.owner_before(m_pSeen) &&
-            end.y >= 0 && end.y < static_cast<int>(m_pLines->size()) && end.x >= 0)
-            return LineCharBefore((*m_pLines)[static_cast<std::size_t>(end.y)], end.x);
+            CharInLines(*m_pLines, end, ch))
+            return ch;
         return CharBeforeAny(pReader, end);
     }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mutex>
+#include <span>
 
 namespace Vellum
 {
@@ -108,7 +110,36 @@ bool IsTemplateDelimiter(wchar_t ch)
     return ch == L'\x1' || QM::PluginKit::IsEditorDelimiter(ch);
 }
 
-CVellumTemplateConsumer::CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions) : m_kinds(pRegions) {}
+std::shared_ptr<const SVellumRegions> SVellumRegions::Of(const QM::SyntaxParser::CDefRegions* pRegions)
+{
+    struct SKept
+    {
+        const QM::SyntaxParser::CDefRegions* pRegions;
+        std::vector<QM::SyntaxParser::ISynRegion*> aRegions;
+        std::shared_ptr<const SVellumRegions> pKinds;
+    };
+    // A few sets at most (a test process makes and frees more: the oldest go).
+    static constexpr std::size_t kMax = 8;
+    static std::mutex lock;
+    static std::vector<SKept> aKept;
+    const std::span<QM::SyntaxParser::ISynRegion* const> aAll =
+        pRegions ? std::span<QM::SyntaxParser::ISynRegion* const>(pRegions->m_aRegions) : std::span<QM::SyntaxParser::ISynRegion* const>();
+    std::lock_guard guard(lock);
+    for (const SKept& kept : aKept)
+        // (Its list of every region read where the set keeps it: the set's own.)
+        if (kept.pRegions == pRegions && kept.pKinds->aAll.data() == aAll.data() &&
+            std::equal(kept.aRegions.begin(), kept.aRegions.end(), aAll.begin(), aAll.end()))
+            return kept.pKinds;
+    if (aKept.size() == kMax)
+        aKept.erase(aKept.begin());
+    aKept.push_back(SKept{pRegions, {aAll.begin(), aAll.end()}, std::make_shared<const SVellumRegions>(pRegions)});
+    return aKept.back().pKinds;
+}
+
+CVellumTemplateConsumer::CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions)
+    : m_pKinds(SVellumRegions::Of(pRegions)), m_kinds(*m_pKinds)
+{
+}
 
 CVellumTemplateConsumer::~CVellumTemplateConsumer()
 {
@@ -125,20 +156,27 @@ void CVellumTemplateConsumer::Join(std::shared_ptr<QM::PluginKit::CRegionDispatc
                                    std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     if (pReader)
+    {
         m_pReader = std::move(pReader);
+        m_pLines = nullptr;
+    }
     m_parser.Join(std::move(pDispatcher), this);
 }
 
 void CVellumTemplateConsumer::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     if (pReader)
+    {
         m_pReader = std::move(pReader);
+        m_pLines = nullptr;
+    }
 }
 
 void CVellumTemplateConsumer::BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     if (pReader)
         m_pReader = std::move(pReader);
+    m_pLines = m_text.WholeLines(m_pReader);
 }
 
 void CVellumTemplateConsumer::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
@@ -237,6 +275,8 @@ wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
     if (region.m_ptEnd.x < 1)
         return L'\n';
     // Read in place, without a view of it (the block parser asks it of every bracket).
+    if (wchar_t ch = 0; m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch))
+        return ch;
     return m_text.CharBefore(m_pReader, region.m_ptEnd);
 }
 

@@ -42,6 +42,10 @@ namespace Vellum
 struct SVellumRegions
 {
     explicit SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions);
+    // The kinds of the set, made once for the few sets a program meets: a project's run makes
+    // three consumers for each of thousands of files over one set. A set made where a freed one
+    // lay, listing other regions, gets its own.
+    static std::shared_ptr<const SVellumRegions> Of(const QM::SyntaxParser::CDefRegions* pRegions);
 
     using R = const QM::SyntaxParser::ISynRegion*;
     // An opening tag: "<", ">", "/>", its name, an attribute's name and "=".
@@ -149,6 +153,8 @@ protected:
     {
         if (!m_pReader || !(from < to))
             return {};
+        if (std::wstring_view s; m_pLines && QM::SyntaxParser::CRegionText::InLines(*m_pLines, from, to, s))
+            return s;
         return m_text.Of(m_pReader, from, to);
     }
     std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const
@@ -163,13 +169,20 @@ protected:
     // The trimmed text equals sLower in any letter case; read only when the region is wide enough.
     bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, const std::wstring& sLower) const;
 
-    const SVellumRegions m_kinds;
+private:
+    const std::shared_ptr<const SVellumRegions> m_pKinds;
+
+protected:
+    const SVellumRegions& m_kinds;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
 
 private:
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // The regions' texts, read where the reader keeps them: a parse reads millions.
     mutable QM::SyntaxParser::CRegionText m_text;
+    // The lines of the pass's reader when it keeps its text whole (null: read through m_text),
+    // taken at the pass's start: the block parser reads the text of most regions it hears.
+    const std::vector<std::wstring_view>* m_pLines = nullptr;
     QM::PluginKit::CRegionDispatcherLink m_parser;
     QM::PluginKit::CDocumentPathFollower m_path;
 };

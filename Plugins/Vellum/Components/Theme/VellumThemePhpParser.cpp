@@ -87,6 +87,13 @@ std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
     return kStates;
 }
 
+[[gnu::always_inline]] inline bool CVellumThemePhpParser::IsEcho(const SStateRegion& region) const
+{
+    // Most keywords are shorter or end otherwise: their text is not read.
+    const bool bWide = region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x - region.m_ptStart.x >= 4;
+    return bWide && LastChar(region) == L'o' && TrimmedView(region) == L"echo";
+}
+
 // (In line in OnRegion: asked at nearly every call.)
 [[gnu::always_inline]] inline void CVellumThemePhpParser::TakePassed()
 {
@@ -173,7 +180,16 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     switch (p.eState)
     {
     case Idle:
-        if (!(Bit(m_kinds.Role(region.m_pRegion)) & kIdle))
+    {
+        const unsigned role = Bit(m_kinds.Role(region.m_pRegion));
+        // A fifth of the calls: a keyword between constructs is looked at for "echo" alone.
+        if (role == Bit(R::Keyword))
+        {
+            if (IsEcho(region))
+                p.eState = Echo;
+            return false;
+        }
+        if (!(role & kIdle))
         {
             if (p.bInPhp && !p.aBlocks.empty())
                 p.aBlocks.back().m_end = region.m_ptEnd;
@@ -181,6 +197,7 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
         }
         OnIdle(region);
         return false;
+    }
     case FunctionArgs:
     case MethodArgs:
         if (Bit(m_kinds.Role(region.m_pRegion)) & kArguments)
@@ -485,9 +502,7 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
 
     if (pKind == k.pKeyword)
     {
-        // Most keywords are shorter or end otherwise: their text is not read.
-        const bool bWide = region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x - region.m_ptStart.x >= 4;
-        if (bWide && LastChar(region) == L'o' && TrimmedView(region) == L"echo")
+        if (IsEcho(region))
             p.eState = Echo;
     }
     else if (pKind == k.pAttrName)

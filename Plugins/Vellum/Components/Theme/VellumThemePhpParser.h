@@ -85,6 +85,8 @@ public:
 private:
     void OnPathChanged(const std::wstring& sOld) override;
     void OnIdle(const QM::SyntaxParser::SStateRegion& region);
+    // The keyword region is "echo" (with the blanks before it).
+    bool IsEcho(const QM::SyntaxParser::SStateRegion& region) const;
     // The states inside an include's argument and an echo's construct (out of line: few regions
     // reach them).
     [[gnu::noinline]] void OnConstruct(const QM::SyntaxParser::SStateRegion& region);
