@@ -256,7 +256,7 @@ std::wstring CStepperComponent::GetUrlForFile(const std::wstring& sPath)
 {
     try
     {
-        return m_pStarter ? m_pStarter->GetUrlForFile(sPath) : std::wstring();
+        return m_pStarter ? m_pStarter->WebServerUrlForFile(sPath) : std::wstring();
     }
     catch (const std::exception&)
     {

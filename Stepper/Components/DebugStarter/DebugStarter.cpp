@@ -200,6 +200,20 @@ std::wstring CDebugStarter::GetUrlForFile(const std::wstring& sPath)
                                       __LINE__, __FILE__);
 }
 
+std::wstring CDebugStarter::WebServerUrlForFile(const std::wstring& sPath)
+{
+    if (ServesLocally(sPath))
+        return {};
+    try
+    {
+        return GetUrlForFile(sPath);
+    }
+    catch (const CStepperPreparativeExeption&)
+    {
+        return {};
+    }
+}
+
 bool CDebugStarter::IsWebAddress(const std::wstring& sUrl)
 {
     std::wstring sScheme = Win::Path::UrlScheme(sUrl);
@@ -281,8 +295,24 @@ bool CDebugStarter::ServesLocally(const std::wstring& sPath)
     // A project with an address of its own is served there.
     QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
     const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
-    return sProjectFile.empty() || !Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)) ||
-           PreferenceText(L"PM_URL").empty();
+    const std::wstring sProjectFolder = sProjectFile.empty() ? std::wstring() : Win::Path::Folder(sProjectFile);
+    if (sProjectFolder.empty() || !Win::PathIsInFolder(sPath, sProjectFolder))
+        return true;
+    const std::wstring sUrl = PreferenceText(L"PM_URL");
+    if (sUrl.empty())
+        return true;
+    // The new-project dialog leaves a folder outside the virtual folder the virtual host's own
+    // address, which serves the virtual folder and not this one: no address of its own.
+    const std::wstring sHostUrl = m_pSettings->GetVirtualHostUrl();
+    const auto bare = [](std::wstring s)
+    {
+        while (EndsWithSlash(s))
+            s.pop_back();
+        return s;
+    };
+    const std::wstring sVirtual = m_pSettings->GetVirtualFolder();
+    return !sHostUrl.empty() && bare(sUrl) == bare(sHostUrl) &&
+           !(!sVirtual.empty() && Win::PathIsInFolder(sProjectFolder, sVirtual));
 }
 
 std::wstring CDebugStarter::ServedUrl(const std::wstring& sPath)

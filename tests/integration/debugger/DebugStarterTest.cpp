@@ -122,6 +122,55 @@ TEST_P(DebugStarterUrls, FileAddress)
 INSTANTIATE_TEST_SUITE_P(Table, DebugStarterUrls, ::testing::ValuesIn(kUrlCases),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
+// What the preview and View In Browser are given: where PHP's built-in server is the web server,
+// the file of a project without an address of its own is served by the IDE's own server of its
+// folder (as a debug run serves it), not at the virtual host's address, where nothing listens.
+TEST(DebugStarterWebServer, TheBuiltInServerLeavesTheAddressToTheLocalServerWhereADebugRunServesItLocally)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const wchar_t* pszWebServer;
+        const wchar_t* pszPmUrl; // no variable when null
+        std::wstring sFile;
+        std::wstring sExpected;
+    };
+    const SCase aCases[] = {
+        {"built-in, project without an address", L"PHP built-in server (php -S)", L"", L"/home/u/proj/index.php",
+         L""},
+        {"built-in, no project variable", L"PHP built-in server (php -S)", nullptr, L"/home/u/proj/index.php", L""},
+        {"built-in, project with an address", L"PHP built-in server (php -S)", L"http://dev.local/app",
+         L"/home/u/proj/index.php", L"http://dev.local/app/index.php"},
+        {"built-in, a file of the web server's folder", L"PHP built-in server (php -S)", L"", L"/srv/site/a.php",
+         L""},
+        {"built-in, a project outside the virtual folder left the virtual host's address",
+         L"PHP built-in server (php -S)", L"http://localhost/", L"/home/u/proj/index.php", L""},
+        {"built-in, the same without the slash", L"PHP built-in server (php -S)", L"http://localhost",
+         L"/home/u/proj/index.php", L""},
+        {"Apache, project without an address", L"apache2", L"", L"/home/u/proj/index.php",
+         L"http://localhost/index.php"},
+        {"Apache, the virtual host's address", L"apache2", L"http://localhost/", L"/home/u/proj/index.php",
+         L"http://localhost/index.php"},
+        {"Apache, outside both folders", L"apache2", L"", L"/tmp/a.php", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SProjectApp project(L"/home/u/proj/p.qmproj");
+        project.settings.m_sVirtualFolder = L"/srv/site";
+        project.settings.m_sWebServer = c.pszWebServer;
+        if (c.pszPmUrl)
+            project.SetPreference(L"PM_URL", c.pszPmUrl);
+        EXPECT_EQ(project.starter.WebServerUrlForFile(c.sFile), c.sExpected) << c.pszName;
+    }
+    // A project inside the virtual folder is served at the virtual host's address.
+    SProjectApp inside(L"/srv/site/shop/p.qmproj");
+    inside.settings.m_sWebServer = L"PHP built-in server (php -S)";
+    inside.SetPreference(L"PM_URL", L"http://localhost/shop/");
+    EXPECT_EQ(inside.starter.WebServerUrlForFile(L"/srv/site/shop/index.php"), L"http://localhost/shop/index.php");
+    inside.SetPreference(L"PM_URL", L"http://localhost/");
+    EXPECT_EQ(inside.starter.WebServerUrlForFile(L"/srv/site/shop/index.php"), L"http://localhost/index.php");
+}
+
 TEST(DebugStarterHome, NothingStartsWithoutAProjectOrWithoutItsHomeAddress)
 {
     CCapturedShell shell;

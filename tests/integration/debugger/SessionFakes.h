@@ -84,7 +84,7 @@ public:
     std::wstring GetVirtualHostUrl() override { return m_sHostUrl; }
     std::wstring GetVirtualFolder() override { return m_sVirtualFolder; }
     std::wstring GetPhpIniFolder() override { return {}; }
-    std::wstring GetWebServer() override { return {}; }
+    std::wstring GetWebServer() override { return m_sWebServer; }
     std::wstring GetPort() override { return m_sPort; }
     std::wstring GetPhpExePath() override { return {}; }
     int IsPhpIniChanged() override { return 0; }
@@ -94,6 +94,7 @@ public:
 
     std::wstring m_sHostUrl = L"http://localhost/";
     std::wstring m_sVirtualFolder = L"/srv/site";
+    std::wstring m_sWebServer;
     std::wstring m_sPort = L"6000";
     std::wstring m_sKey;
 };

@@ -465,8 +465,12 @@ TEST_F(StepperHost, ServicesAnswerFromTheSettings)
     CStepperComponent& c = *Component();
     SetPreference(L"stepper_www", m_folder.W() + L"/www");
     SetPreference(L"stepper_url", L"http://localhost/");
+    SetPreference(L"stepper_server", L"apache2");
     EXPECT_EQ(c.GetUrlForFile(L"/nowhere/else/index.php"), L"") << "outside both folders";
     EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"http://localhost/a/index.php");
+    // PHP's built-in server is the IDE's own, started for the folder where the page is wanted.
+    SetPreference(L"stepper_server", L"PHP built-in server (php -S)");
+    EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"");
     SetPreference(L"stepper_phpini", L"/etc/php");
     EXPECT_EQ(c.GetPhpIniPath(), L"/etc/php/php.ini");
     EXPECT_EQ(c.GetPhpVersion(), c.Settings().GetPhpVersion());
