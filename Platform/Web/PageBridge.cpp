@@ -24,6 +24,13 @@ namespace Web
 namespace
 {
 
+// The next document generation of any bridge. User-interface thread only, as the bridges are.
+unsigned NextGeneration()
+{
+    static unsigned s_nLast = 0;
+    return ++s_nLast;
+}
+
 const SPageValue& NullValue()
 {
     static const SPageValue s_null;
@@ -203,7 +210,8 @@ struct CPageBridge::SAnswer
 };
 
 CPageBridge::CPageBridge(CWebView& view)
-    : m_view(view), m_pContext(std::make_unique<QObject>()), m_pFlushError(std::make_shared<std::wstring>())
+    : m_view(view), m_pContext(std::make_unique<QObject>()), m_pFlushError(std::make_shared<std::wstring>()),
+      m_nGeneration(NextGeneration())
 {
 }
 
@@ -211,7 +219,7 @@ CPageBridge::~CPageBridge() = default;
 
 void CPageBridge::OnNewDocument()
 {
-    ++m_nGeneration;
+    m_nGeneration = NextGeneration();
     m_sBatch.clear();
     m_nQueued = 0;
     m_bBatchWrites = false;
@@ -425,7 +433,7 @@ void CPageBridge::Write(const std::wstring& sHtml)
     m_bBatchWrites = true;
     m_facts.clear();
     // Handles made before the write name the old document's objects.
-    ++m_nGeneration;
+    m_nGeneration = NextGeneration();
 }
 
 void CPageBridge::PrepareBase()

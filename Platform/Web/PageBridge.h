@@ -124,6 +124,9 @@ public:
     CPageBridge(const CPageBridge&) = delete;
     CPageBridge& operator=(const CPageBridge&) = delete;
 
+    // The document's generation: counted over every bridge of the program, so that no two
+    // documents, of one bridge or of two, ever share one (a bridge may be made at the address
+    // of one gone before it, and its documents are known by address and generation).
     unsigned GetGeneration() const { return m_nGeneration; }
     bool IsCurrent(unsigned nGeneration) const { return nGeneration == m_nGeneration; }
     // A new document begins (navigation): older handles name nothing, and commands still queued
@@ -258,7 +261,7 @@ private:
     std::vector<std::pair<std::wstring, Handle>> m_aEvents;
     EventFn m_fnEvent;
     Handle m_nNextHandle = 1;
-    unsigned m_nGeneration = 1;
+    unsigned m_nGeneration;
     int m_nTimeoutMs = kDefaultTimeoutMs;
     std::uint64_t m_nRoundTrips = 0;
     std::uint64_t m_nCommandsSent = 0;

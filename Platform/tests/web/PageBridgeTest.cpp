@@ -317,6 +317,32 @@ TEST_F(PageBridge, AfterNavigationOrWriteOlderHandlesNameNothing)
     EXPECT_EQ(InnerHtml(bridge.Read(L"byId", {std::wstring(L"a")}).AsInt()), L"three");
 }
 
+// The allocator hands a gone bridge's address to the next one it makes (the next page's frame):
+// a document is known by its bridge's address and its generation, so the new bridge's
+// documents must take generations neither bridge had. With generations counted per bridge, the
+// next page's document was taken for the gone page's and its clicks were never listened for.
+TEST_F(PageBridge, ABridgeMadeWhereAGoneOneStoodGivesItsDocumentsGenerationsNeitherHad)
+{
+    alignas(CPageBridge) unsigned char place[sizeof(CPageBridge)];
+    std::vector<unsigned> aSeen;
+    const auto seenBefore = [&](unsigned n) { return std::find(aSeen.begin(), aSeen.end(), n) != aSeen.end(); };
+    for (int nBridge = 0; nBridge < 2; ++nBridge)
+    {
+        auto* pBridge = new (place) CPageBridge(*s_pView);
+        for (int nDocument = 0; nDocument < 3; ++nDocument)
+        {
+            if (nDocument > 0)
+                pBridge->OnNewDocument();
+            EXPECT_FALSE(seenBefore(pBridge->GetGeneration()))
+                << "bridge " << nBridge << ", document " << nDocument << ": " << pBridge->GetGeneration();
+            aSeen.push_back(pBridge->GetGeneration());
+        }
+        pBridge->~CPageBridge();
+    }
+    // The view's own bridge, made first, gave none of them either.
+    EXPECT_FALSE(seenBefore(Bridge().GetGeneration()));
+}
+
 TEST_F(PageBridge, TheMainWorldSeesNoChannelAndNoAgent)
 {
     ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
