@@ -62,6 +62,9 @@ void CLinesReader::Rebase(const wchar_t* pFrom, const wchar_t* pTo)
 namespace
 {
 
+// The views of a file of a few thousand lines: room a reader keeps from text to text.
+constexpr std::size_t kLinesKept = 4096;
+
 // What one pass over a text finds: whether it holds a CR, and how many LFs. (One pass, not
 // one a question: a text of many megabytes is read from memory, not the cache, each time.) A
 // NUL is a character like any other: a PHP string or comment may hold one, and the text after
@@ -194,6 +197,10 @@ void CLinesReader::TakeText(std::wstring& sText)
 
 void CLinesReader::SplitLines(std::size_t nLF)
 {
+    // A text of far fewer lines than the last lets the room of the last one's views go (a reader
+    // emptied between passes would otherwise hold a large file's for good).
+    if (m_string.capacity() > kLinesKept && m_string.capacity() / 4 > nLF + 1)
+        std::vector<std::wstring_view>().swap(m_string);
     m_string.clear();
     // Room for every line at once: grown line by line, the views of a text of
     // many megabytes would be copied and fresh pages written twice over.

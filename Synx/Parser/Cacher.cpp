@@ -230,14 +230,22 @@ void CCacher::ResetFull(IReader& reader)
     if (m_pSystem)
         m_pSystem->OnRegionChange(nullptr, nullptr);
     m_keeper.Reset();
-    m_store.Clear();
+    // A text of far fewer lines than the last lets the room the last one's records took go: a
+    // store keeps it for a text of that size to come, and a document emptied between passes (the
+    // code check's, which parses no text after each check) would hold a large file's records
+    // for good.
+    const int nLines = reader.GetEndPos().y + 1;
+    if (m_store.GetLineCount() > 4 * nLines && m_store.GetHeldBytes() > kStoreKept)
+        m_store.ClearAndLetGoOfRoom();
+    else
+        m_store.Clear();
     if (m_bOnce)
     {
         m_aOnce.clear();
         m_bOnceUnsorted = false;
     }
     else
-        m_store.ReserveLines(reader.GetEndPos().y + 1);
+        m_store.ReserveLines(nLines);
     m_range = SChangedRange();
 }
 

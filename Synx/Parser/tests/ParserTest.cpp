@@ -636,6 +636,42 @@ TEST(ParserTest, APooledLanguageParserLetsGoOfTheRoomALargeTextTook)
     EXPECT_EQ(StoredBy(parser), fresh.Stored());
 }
 
+// A document parsed again over a text of far fewer lines lets go of the room the last text's
+// records and line views took (the code check empties its private document so after each check,
+// which kept a large file's store and views otherwise), while a full parse of a text as long keeps
+// it for its records.
+TEST(ParserTest, AFullParseOfAFarShorterTextLetsGoOfTheRoomTheLongOneTook)
+{
+    std::wstring sLarge;
+    for (int i = 0; i < 100000; ++i)
+        sLarge += L"if x(#c\n{'a' while y}\n";
+    SToyDocument doc(sLarge);
+    CVectorSenders& store = doc.pImpl->GetCache().GetStore();
+    doc.parser.Parse(true);
+    const std::size_t nLarge = store.GetHeldBytes();
+    ASSERT_GT(nLarge, sLarge.size()) << "the large text's records";
+    ASSERT_GE(doc.pReader->GetLines().capacity(), 200000u);
+
+    doc.parser.Parse(true);
+    EXPECT_EQ(store.GetHeldBytes(), nLarge) << "a parse of the same text keeps the room and uses it";
+
+    for (const std::wstring& sShort : {std::wstring(), std::wstring(L"if x\nwhile y\n(z 'q')")})
+    {
+        doc.SetText(sShort);
+        doc.parser.Parse(true);
+        EXPECT_LT(store.GetHeldBytes(), nLarge / 8) << "records' room after a text of " << sShort.size();
+        EXPECT_LE(doc.pReader->GetLines().capacity(), 4096u) << "line views' room";
+        SToyDocument fresh(sShort);
+        fresh.parser.Parse(true);
+        EXPECT_EQ(doc.Stored(), fresh.Stored());
+        doc.SetText(sLarge);
+        doc.parser.Parse(true);
+        SToyDocument freshLarge(sLarge);
+        freshLarge.parser.Parse(true);
+        EXPECT_EQ(doc.Stored(), freshLarge.Stored()) << "the long text parsed again after the short one";
+    }
+}
+
 namespace
 {
 
