@@ -186,6 +186,10 @@ template <class T> class TArenaBucket
 public:
     int size() const { return m_nSize; }
     bool empty() const { return m_nSize == 0; }
+    // One bit the bucket's owner keeps with it (the region store: the form its records take);
+    // copies carry it, an emptied bucket clears it.
+    bool Tag() const { return m_bTag; }
+    void SetTag(bool bTag) { m_bTag = bTag; }
     T& operator[](int n) { return m_pData[n]; }
     const T& operator[](int n) const { return m_pData[n]; }
     T* begin() { return m_pData; }
@@ -300,6 +304,8 @@ private:
     {
         const std::size_t nBytes =
             CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * std::size_t(m_nBytes)));
+        if (nBytes > kMostBytes)
+            throw std::bad_alloc();
         if (m_pData && !IsShared() && arena.ResizeLast(m_pData, m_nBytes, nBytes))
         {
             m_nBytes = static_cast<std::uint32_t>(nBytes);
@@ -317,9 +323,11 @@ private:
     static_assert(std::is_trivially_copyable_v<T>, "a bucket moves its items as bytes");
     T* m_pData = nullptr;
     int m_nSize = 0;
-    // The size of the block, which holds m_nBytes / sizeof(T) items. (No line
-    // holds gigabytes of regions: four bytes keep a bucket at 16.)
-    std::uint32_t m_nBytes = 0;
+    // The size of the block, which holds m_nBytes / sizeof(T) items, and the owner's bit. (No
+    // line holds gigabytes of regions: four bytes for both keep a bucket at 16.)
+    static constexpr std::size_t kMostBytes = (std::size_t(1) << 31) - 1;
+    std::uint32_t m_nBytes : 31 = 0;
+    std::uint32_t m_bTag : 1 = 0;
 };
 
 } // namespace QM::SyntaxParser

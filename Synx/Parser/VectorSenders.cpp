@@ -14,6 +14,7 @@ namespace QM::SyntaxParser
 using QM::Base::CTextPoint;
 
 static_assert(sizeof(SStoreRecord) <= 48, "a store record grew past 48 bytes");
+static_assert(sizeof(TArenaBucket<std::uint64_t>) == 16, "a line's bucket grew past 16 bytes");
 
 bool SStoreRecord::IsSame(const SStoreRecord& other) const
 {
@@ -149,14 +150,81 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
     m_tail = None();
     for (int x = nFirst; x < nLast; ++x)
     {
-        if (bucket[x].Encloses())
+        const SPacked record = At(bucket, x);
+        if (record.Encloses())
             --m_nEnclosing;
         if (m_pDroppedKinds)
-            if (const ISynRegion* pKind = m_kinds.At(bucket[x].m_nKind).m_pRegion;
+            if (const ISynRegion* pKind = m_kinds.At(record.m_nKind).m_pRegion;
                 std::find(m_pDroppedKinds->begin(), m_pDroppedKinds->end(), pKind) == m_pDroppedKinds->end())
                 m_pDroppedKinds->push_back(pKind);
     }
-    bucket.Erase(nFirst, nLast);
+    EraseRecords(bucket, nFirst, nLast);
+}
+
+void CVectorSenders::EraseRecords(Bucket& bucket, int nFirst, int nLast)
+{
+    if (IsWide(bucket))
+        bucket.Erase(2 * nFirst, 2 * nLast);
+    else
+        bucket.Erase(nFirst, nLast);
+}
+
+void CVectorSenders::Widen(Bucket& bucket)
+{
+    // (Every change goes through Own first: the bucket's block is its own, no copy reads it.)
+    QM_CHECK(!bucket.IsShared());
+    const int nCount = bucket.size();
+    Bucket wide;
+    wide.Reserve(m_arena, 2 * nCount + 2);
+    for (int x = 0; x < nCount; ++x)
+    {
+        const SPacked record = At(bucket, x);
+        wide.PushBack(m_arena, WideFirst(record));
+        wide.PushBack(m_arena, WideSecond(record));
+    }
+    bucket.Release(m_arena);
+    wide.SetTag(true);
+    bucket = wide;
+}
+
+void CVectorSenders::Put(Bucket& bucket, int x, const SPacked& record)
+{
+    if (!IsWide(bucket) && !FitsNarrow(record)) [[unlikely]]
+        Widen(bucket);
+    if (IsWide(bucket))
+    {
+        bucket[2 * x] = WideFirst(record);
+        bucket[2 * x + 1] = WideSecond(record);
+    }
+    else
+        bucket[x] = NarrowWord(record);
+}
+
+void CVectorSenders::InsertAt(Bucket& bucket, int x, const SPacked& record)
+{
+    if (!IsWide(bucket) && !FitsNarrow(record)) [[unlikely]]
+        Widen(bucket);
+    if (IsWide(bucket))
+    {
+        bucket.Insert(m_arena, 2 * x, WideSecond(record));
+        bucket.Insert(m_arena, 2 * x, WideFirst(record));
+    }
+    else
+        bucket.Insert(m_arena, x, NarrowWord(record));
+}
+
+// Inline: every record a parse stores passes here.
+inline void CVectorSenders::Append(Bucket& bucket, const SPacked& record)
+{
+    if (!IsWide(bucket) && !FitsNarrow(record)) [[unlikely]]
+        Widen(bucket);
+    if (IsWide(bucket))
+    {
+        bucket.PushBack(m_arena, WideFirst(record));
+        bucket.PushBack(m_arena, WideSecond(record));
+    }
+    else
+        bucket.PushBack(m_arena, NarrowWord(record));
 }
 
 void CVectorSenders::DropLine(int nLine, bool bRelease)
@@ -164,14 +232,14 @@ void CVectorSenders::DropLine(int nLine, bool bRelease)
     Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
     if (!bucket.IsShared())
     {
-        Drop(bucket, 0, bucket.size());
+        Drop(bucket, 0, CountOf(bucket));
         if (bRelease)
             bucket.Release(m_arena);
         return;
     }
     m_tail = None();
-    for (const SPacked& record : bucket)
-        if (record.Encloses())
+    for (int x = 0, nCount = CountOf(bucket); x < nCount; ++x)
+        if (At(bucket, x).Encloses())
             --m_nEnclosing;
     LetGo(bucket.LetGo());
 }
@@ -258,7 +326,7 @@ bool CVectorSenders::CopyMore(CRegionCopy& copy, std::size_t nRecords)
     {
         Bucket& line = m_aLines[nLine];
         line.Share();
-        nCopied += static_cast<std::size_t>(line.size()) + 1;
+        nCopied += static_cast<std::size_t>(CountOf(line)) + 1;
     }
     copy.m_aLines.insert(copy.m_aLines.end(), m_aLines.begin() + static_cast<std::ptrdiff_t>(nFirst),
                          m_aLines.begin() + static_cast<std::ptrdiff_t>(nLine));
@@ -276,7 +344,7 @@ std::size_t CVectorSenders::GetCount() const
 {
     std::size_t n = 0;
     for (const Bucket& line : m_aLines)
-        n += line.size();
+        n += static_cast<std::size_t>(CountOf(line));
     return n;
 }
 
@@ -285,7 +353,7 @@ void CVectorSenders::CheckPos(const Pos& pos, bool bAllowNone) const
     if (bAllowNone && pos == None())
         return;
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
-    QM_CHECK(pos.x >= 0 && pos.x < (int)m_aLines[pos.y].size());
+    QM_CHECK(pos.x >= 0 && pos.x < GetLineSize(pos.y));
 }
 
 void CVectorSenders::MoveColumns(SPacked& record, int nShift)
@@ -298,7 +366,7 @@ void CVectorSenders::MoveColumns(SPacked& record, int nShift)
 SStoreRecord CVectorSenders::Get(const Pos& pos) const
 {
     CheckPos(pos, false);
-    return Unpack(m_aLines[pos.y][pos.x], pos.y);
+    return Unpack(At(m_aLines[static_cast<std::size_t>(pos.y)], pos.x), pos.y);
 }
 
 CVectorSenders::Pos CVectorSenders::Next(const Pos& pos) const
@@ -344,7 +412,7 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 {
     ++m_nChanges;
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
-    QM_CHECK(pos.x >= 0 && pos.x <= (int)m_aLines[pos.y].size());
+    QM_CHECK(pos.x >= 0 && pos.x <= GetLineSize(pos.y));
     m_tail = None();
     const int nLine = record.m_region.m_ptStart.y;
     EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
@@ -353,12 +421,19 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     {
         // By its start, so that a bucket stays in the order of starts; after the
         // records of the same start: a copy of a range follows its original.
-        const auto it = std::upper_bound(bucket.begin(), bucket.end(), record.m_region.m_ptStart.x,
-                                         [](int x, const SPacked& r) { return x < r.m_nStartX; });
-        pos = Pos(static_cast<int>(it - bucket.begin()), nLine);
+        int nLow = 0;
+        for (int nHigh = CountOf(bucket); nLow < nHigh;)
+        {
+            const int nMid = nLow + (nHigh - nLow) / 2;
+            if (record.m_region.m_ptStart.x < At(bucket, nMid).m_nStartX)
+                nHigh = nMid;
+            else
+                nLow = nMid + 1;
+        }
+        pos = Pos(nLow, nLine);
     }
     const SPacked packed = Pack(record.m_pState, record.m_region, record.m_bEncloses);
-    bucket.Insert(m_arena, pos.x, packed);
+    InsertAt(bucket, pos.x, packed);
     Adopt(packed);
 }
 
@@ -395,7 +470,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& r
         return false;
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
-    const QM::Base::CTextPoint lastStart(std::as_const(m_aLines)[pos.y][pos.x].m_nStartX, pos.y);
+    const QM::Base::CTextPoint lastStart(At(m_aLines[static_cast<std::size_t>(pos.y)], pos.x).m_nStartX, pos.y);
     if (region.m_ptStart < lastStart)
         return false;
     const int nLine = region.m_ptStart.y;
@@ -407,8 +482,8 @@ bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& r
     if (m_aLines[nLine].empty())
         StartBucket(nLine);
     Bucket& bucket = Own(nLine);
-    bucket.PushBack(m_arena, Pack(pState, region, false));
-    pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
+    Append(bucket, Pack(pState, region, false));
+    pos = Pos(CountOf(bucket) - 1, nLine);
     m_tail = pos;
     return true;
 }
@@ -420,10 +495,16 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     Bucket& bucket = Own(nLine);
     QM_CHECK(nStart >= 0 && nStart <= nEnd);
-    QM_CHECK(nEnd <= (int)bucket.size());
+    QM_CHECK(nEnd <= CountOf(bucket));
     Drop(bucket, nStart, nEnd);
-    for (auto it = bucket.begin() + nStart; it != bucket.end(); ++it)
-        MoveColumns(*it, nShift);
+    if (nShift == 0)
+        return;
+    for (int x = nStart; x < CountOf(bucket); ++x)
+    {
+        SPacked record = At(bucket, x);
+        MoveColumns(record, nShift);
+        Put(bucket, x, record);
+    }
 }
 
 void CVectorSenders::InsertLines(int nLine, int nCount)
@@ -489,12 +570,12 @@ inline bool CVectorSenders::ReplayLine(int nLine, std::size_t nKinds, const char
     for (int x = 0;; ++x)
     {
         const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
-        const int nSize = bucket.size();
-        while (x < nSize && bucket[x].m_nKind < nKinds && !pKinds[bucket[x].m_nKind])
+        const int nSize = CountOf(bucket);
+        while (x < nSize && KindAt(bucket, x) < nKinds && !pKinds[KindAt(bucket, x)])
             ++x;
         if (x >= nSize)
             return false;
-        if (consumer.OnRegion(RegionOf(bucket[x], nLine)))
+        if (consumer.OnRegion(RegionOf(At(bucket, x), nLine)))
             return true;
     }
 }
@@ -557,7 +638,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
 
     // The first record the edit touches goes (it is lexed again); on the edited
     // line the records after the edit point follow the text.
-    int nFirstKept = static_cast<int>(line.size());
+    int nFirstKept = CountOf(line);
     if (bFound && a.y < from.y)
     {
         Drop(Own(a.y), a.x, a.x + 1);
@@ -571,7 +652,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     // Records that start before the edit's end are lexed again too: those inside
     // a deletion, and a copy of the touched record's range.
     const CTextPoint end = bInserted ? from : (to.y == from.y ? to : CTextPoint(INT_MAX, from.y));
-    for (int x = nFirstKept; x < (int)line.size();)
+    for (int x = nFirstKept; x < CountOf(line);)
         if (Get(Pos(x, from.y)).m_region.m_ptStart < end)
             Drop(line, x, x + 1);
         else
@@ -586,13 +667,13 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             Bucket tail;
             // (A record keeps its line count: one that runs on to later lines
             // ends as many lines further down.)
-            for (int x = nFirstKept; x < (int)line.size(); ++x)
+            for (int x = nFirstKept; x < CountOf(line); ++x)
             {
-                SPacked record = line[x];
+                SPacked record = At(line, x);
                 MoveColumns(record, nShift);
-                tail.PushBack(m_arena, record);
+                Append(tail, record);
             }
-            line.Erase(nFirstKept, line.size());
+            EraseRecords(line, nFirstKept, CountOf(line));
             InsertLines(from.y, to.y - from.y);
             m_aLines[to.y] = tail;
         }
@@ -609,13 +690,13 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     if (to.y < GetLineCount())
     {
         const Bucket& last = m_aLines[to.y];
-        for (int x = 0; x < (int)last.size(); ++x)
+        for (int x = 0; x < CountOf(last); ++x)
         {
-            SPacked record = last[x];
+            SPacked record = At(last, x);
             if (record.m_nStartX < to.x)
                 continue;
             MoveColumns(record, nShift);
-            Own(from.y).PushBack(m_arena, record);
+            Append(Own(from.y), record);
             Adopt(record); // its original goes with its line
         }
     }

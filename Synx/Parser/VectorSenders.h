@@ -73,7 +73,7 @@ public:
     // text has: the bucket vector then never moves while it grows).
     void ReserveLines(int nLines);
     int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
-    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine].size()); }
+    int GetLineSize(int nLine) const { return CountOf(m_aLines[static_cast<std::size_t>(nLine)]); }
     std::size_t GetCount() const;
 
     // The record at the position.
@@ -153,10 +153,10 @@ public:
                      SRestart& restart);
 
 private:
-    // A record as stored: 16 bytes, the start line its bucket's, the end line
-    // counted from there, its state, region and context by the number of that
-    // combination (see CKinds). (A full parse writes millions: a document of
-    // many megabytes pays for every byte of a record in fresh pages.)
+    // A record as the store works with it: the start line its bucket's, the end line counted
+    // from there, its state, region and context by the number of that combination (see CKinds).
+    // A bucket keeps its records in one of two forms (see Bucket): a full parse writes millions,
+    // and a document of many megabytes pays for every byte of a record in fresh pages.
     struct SPacked
     {
         int m_nStartX;
@@ -216,7 +216,70 @@ private:
         std::vector<std::uint32_t> m_aSlots;
         int m_nShift = 64;
     };
-    using Bucket = TArenaBucket<SPacked>;
+    // A line's records. Narrow (the bucket's tag clear), a record is one 8-byte word: its start
+    // and end columns, its line count and its kind's number in 16 bits each (the top bit of the
+    // line count says it encloses others); nearly every record of a source file fits. A bucket
+    // one record of which does not (a column past 65,535 in a long line, a comment of more than
+    // 32,767 lines, a kind numbered past 65,535) turns wide, its tag set: every record two words,
+    // the record's four fields in 32 bits each, as it was given.
+    using Bucket = TArenaBucket<std::uint64_t>;
+    static bool IsWide(const Bucket& bucket) { return bucket.Tag(); }
+    static int CountOf(const Bucket& bucket) { return IsWide(bucket) ? bucket.size() / 2 : bucket.size(); }
+    static bool FitsNarrow(const SPacked& record)
+    {
+        return static_cast<std::uint32_t>(record.m_nStartX) <= 0xffffu &&
+               static_cast<std::uint32_t>(record.m_nEndX) <= 0xffffu && (record.m_nSpan & 0x7fffffffu) <= 0x7fffu &&
+               record.m_nKind <= 0xffffu;
+    }
+    static std::uint64_t NarrowWord(const SPacked& record)
+    {
+        return std::uint64_t(std::uint32_t(record.m_nStartX)) | std::uint64_t(std::uint32_t(record.m_nEndX)) << 16 |
+               std::uint64_t(record.m_nSpan & 0x7fffu) << 32 | std::uint64_t(record.m_nSpan >> 31) << 47 |
+               std::uint64_t(record.m_nKind) << 48;
+    }
+    static std::uint64_t WideFirst(const SPacked& record)
+    {
+        return std::uint64_t(std::uint32_t(record.m_nStartX)) | std::uint64_t(std::uint32_t(record.m_nEndX)) << 32;
+    }
+    static std::uint64_t WideSecond(const SPacked& record)
+    {
+        return std::uint64_t(record.m_nSpan) | std::uint64_t(record.m_nKind) << 32;
+    }
+    // The record at index x of the bucket (a record's index, not a word's).
+    static SPacked At(const Bucket& bucket, int x)
+    {
+        SPacked record;
+        if (IsWide(bucket))
+        {
+            const std::uint64_t nFirst = bucket[2 * x], nSecond = bucket[2 * x + 1];
+            record.m_nStartX = static_cast<int>(static_cast<std::uint32_t>(nFirst));
+            record.m_nEndX = static_cast<int>(static_cast<std::uint32_t>(nFirst >> 32));
+            record.m_nSpan = static_cast<std::uint32_t>(nSecond);
+            record.m_nKind = static_cast<std::uint32_t>(nSecond >> 32);
+            return record;
+        }
+        const std::uint64_t n = bucket[x];
+        record.m_nStartX = static_cast<int>(n & 0xffffu);
+        record.m_nEndX = static_cast<int>((n >> 16) & 0xffffu);
+        record.m_nSpan = static_cast<std::uint32_t>((n >> 32) & 0x7fffu) | static_cast<std::uint32_t>((n >> 47) & 1u) << 31;
+        record.m_nKind = static_cast<std::uint32_t>(n >> 48);
+        return record;
+    }
+    // The kind's number alone, which the replays filter by.
+    static std::uint32_t KindAt(const Bucket& bucket, int x)
+    {
+        return IsWide(bucket) ? static_cast<std::uint32_t>(bucket[2 * x + 1] >> 32)
+                              : static_cast<std::uint32_t>(bucket[x] >> 48);
+    }
+    // Writes the record over the one at x / inserts it at x / appends it, in a bucket of the
+    // store's own (see Own): a narrow bucket turns wide first when the record does not fit.
+    void Put(Bucket& bucket, int x, const SPacked& record);
+    void InsertAt(Bucket& bucket, int x, const SPacked& record);
+    void Append(Bucket& bucket, const SPacked& record);
+    // Deletes the records [nFirst, nLast) of a bucket of the store's own.
+    static void EraseRecords(Bucket& bucket, int nFirst, int nLast);
+    // Every record of the bucket in two words from now on.
+    [[gnu::noinline]] void Widen(Bucket& bucket);
 
     SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
     SStoreRecord Unpack(const SPacked& packed, int nLine) const;
@@ -316,8 +379,12 @@ public:
     template <class F> void ForEachRegion(int nLine, F&& fn) const
     {
         const std::vector<SKind>& aKinds = *m_pKinds;
-        for (const SPacked& packed : m_aLines[static_cast<std::size_t>(nLine)])
+        const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
+        for (int x = 0, nCount = CountOf(bucket); x < nCount; ++x)
+        {
+            const SPacked packed = At(bucket, x);
             fn(Unpack(packed, aKinds[packed.m_nKind], nLine).m_region);
+        }
     }
 
     // Whether fn accepts the region kind of each number the records name (fn(nullptr) for
@@ -335,9 +402,13 @@ public:
         {
             if (!fnGoOn())
                 return;
-            for (const SPacked& packed : m_aLines[static_cast<std::size_t>(nLine)])
-                if (aKinds[packed.m_nKind])
+            const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
+            for (int x = 0, nCount = CountOf(bucket); x < nCount; ++x)
+                if (aKinds[KindAt(bucket, x)])
+                {
+                    const SPacked packed = At(bucket, x);
                     fn(Unpack(packed, (*m_pKinds)[packed.m_nKind], nLine).m_region);
+                }
         }
     }
 

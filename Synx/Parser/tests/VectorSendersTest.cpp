@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -795,6 +796,301 @@ TEST_F(VectorSendersTest, ACopyReadOnAnotherThreadReadsAsTheStoreDidWhileTheStor
         EXPECT_EQ(nWrong.load(), 0) << "of " << nReads.load() << " reads";
         ASSERT_EQ(ReadStore(m_store), ReadStore(twin));
     }
+}
+
+// A bucket keeps its records in one word each while their columns, line counts and kind numbers
+// fit in 16 bits (15 for the line count), in two words each once one does not. Three stores go
+// through the same seeded run of inserts, erases, column moves, line inserts and removals, edits
+// and restarts: a plain model of buckets, a store whose records are narrow until a long line, a
+// tall comment or a move makes them wide, and a twin whose kinds are all numbered past 65,535
+// (every bucket wide from its first record). Each step all three read the same records, replays by
+// kind hand over the same regions, and copies made on the way read as the store did then.
+TEST_F(VectorSendersTest, NarrowAndWideBucketsReadAsPlainRecordsThroughARandomRun)
+{
+    std::vector<std::unique_ptr<CTestRegion>> regions;
+    for (int n = 0; n < 4; ++n)
+        regions.push_back(std::make_unique<CTestRegion>(L"T:R" + std::to_wstring(n)));
+    CState other{nullptr};
+    other.m_bRestart = false;
+    CVectorSenders wide;
+    // The twin's numbers 1 to 65,535 go to kinds the run never names, so that its own come after.
+    {
+        for (std::uint32_t n = 1; n < 65536; ++n)
+        {
+            SStoreRecord record = R(0, 0, 1, 0);
+            record.m_region.m_nContext = 0x40000000u + n;
+            Pos pos(static_cast<int>(n) - 1, 0);
+            wide.Insert(pos, record);
+        }
+        wide.EraseFrom(Pos(0, 0));
+        ASSERT_EQ(wide.GetCount(), 0u);
+    }
+    // The model: a line's records as the store hands them out, the end line as a count from the
+    // start line (a line inserted above moves both).
+    struct SPlain
+    {
+        SStoreRecord record;
+        int nLines;
+    };
+    std::vector<std::vector<SPlain>> model(1);
+    std::mt19937 random(2024);
+    const auto Pick = [&](int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(random); };
+    // Columns near the last one a narrow record holds (a record's start below it and its end past
+    // it too), far beyond it, and the usual ones.
+    const auto Column = [&]
+    {
+        const int n = Pick(0, 19);
+        return n < 2 ? Pick(65525, 65545) : (n < 3 ? Pick(65546, 140000) : Pick(0, 120));
+    };
+    const auto Record = [&](int y)
+    {
+        const int x = Column();
+        const int nLines = Pick(0, 29) == 0 ? Pick(1, 3) : (Pick(0, 799) == 0 ? Pick(32760, 32800) : 0);
+        SStoreRecord record = R(x, y, nLines == 0 ? x + Pick(1, 9) : Column(), y + nLines,
+                                Pick(0, 4) == 0 ? &other : &m_state);
+        record.m_region.m_pRegion = regions[std::size_t(Pick(0, 3))].get();
+        record.m_region.m_nContext = std::uint32_t(Pick(0, 2));
+        record.m_bEncloses = Pick(0, 39) == 0;
+        return record;
+    };
+    const auto ModelCount = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& line : model)
+            n += line.size();
+        return n;
+    };
+    const auto Same = [](const SStoreRecord& a, const SStoreRecord& b)
+    { return a.IsSame(b) && a.m_bEncloses == b.m_bEncloses; };
+    // The lines [nFrom, nTo] (clipped to the store's) read as the model's.
+    const auto ExpectAsModel = [&](CVectorSenders& store, const char* pName, int nFrom, int nTo)
+    {
+        ASSERT_EQ(store.GetLineCount(), static_cast<int>(model.size())) << pName;
+        for (int y = std::max(nFrom, 0); y <= std::min(nTo, store.GetLineCount() - 1); ++y)
+        {
+            ASSERT_EQ(store.GetLineSize(y), static_cast<int>(model[std::size_t(y)].size())) << pName << " line " << y;
+            for (int x = 0; x < store.GetLineSize(y); ++x)
+                ASSERT_TRUE(Same(store.Get(Pos(x, y)), model[std::size_t(y)][std::size_t(x)].record))
+                    << pName << " record " << x << " of line " << y;
+        }
+        ASSERT_EQ(store.GetCount(), ModelCount()) << pName;
+    };
+    const auto Replayed = [&](CVectorSenders& store, int nFirst, int nLast)
+    {
+        const std::vector<char> aKinds =
+            store.KindsWhere([&](const ISynRegion* p) { return p == regions[1].get() || p == regions[2].get(); });
+        CRecordingConsumer consumer;
+        if (nLast < 0)
+            store.ReplayFrom(nFirst, aKinds, consumer, nullptr);
+        else
+            for (int y = nFirst; y <= std::min(nLast, store.GetLineCount() - 1); ++y)
+                store.Replay(y, aKinds, consumer);
+        return consumer.m_aSeen;
+    };
+    // The model after an edit or a restart search, whose effect the model leaves to the store.
+    const auto ModelFrom = [&](CVectorSenders& store)
+    {
+        model.assign(std::size_t(store.GetLineCount()), {});
+        for (int y = 0; y < store.GetLineCount(); ++y)
+            for (int x = 0; x < store.GetLineSize(y); ++x)
+            {
+                const SStoreRecord record = store.Get(Pos(x, y));
+                model[std::size_t(y)].push_back({record, record.m_region.m_ptEnd.y - y});
+            }
+    };
+    struct SHeld
+    {
+        CVectorSenders::CRegionCopy copy;
+        std::vector<std::vector<SSeen>> expected;
+    };
+    std::vector<SHeld> held;
+    const auto Seen = [](const SStateRegion& r)
+    {
+        return SSeen{r.m_pRegion->GetKey(), r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y, r.m_nContext};
+    };
+    int nWidened = 0;
+    for (int nStep = 0; nStep < 3000; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        const int nLines = static_cast<int>(model.size());
+        const int y = Pick(0, nLines - 1);
+        const int nSize = static_cast<int>(model[std::size_t(y)].size());
+        switch (Pick(0, 13))
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3: // a record where a parse puts it: at the position, or by its start in its line
+        {
+            const SStoreRecord record = Record(Pick(0, 2) == 0 ? y : Pick(0, nLines));
+            const bool bHere = Pick(0, 1) == 0;
+            const Pos at(bHere ? Pick(0, nSize) : 0, y);
+            const int nLine = record.m_region.m_ptStart.y;
+            while (static_cast<int>(model.size()) <= std::max(nLine, record.m_region.m_ptEnd.y))
+                model.emplace_back();
+            auto& line = model[std::size_t(nLine)];
+            std::size_t nAt = std::size_t(at.x);
+            // (By halving, as the store looks: a line the run left out of order answers as there.)
+            if (at.y != nLine || record.m_bEncloses)
+                nAt = std::size_t(std::upper_bound(line.begin(), line.end(), record.m_region.m_ptStart.x,
+                                                   [](int x, const SPlain& p)
+                                                   { return x < p.record.m_region.m_ptStart.x; }) -
+                                  line.begin());
+            line.insert(line.begin() + std::ptrdiff_t(nAt),
+                        SPlain{record, record.m_region.m_ptEnd.y - record.m_region.m_ptStart.y});
+            for (CVectorSenders* pStore : {&m_store, &wide})
+            {
+                Pos pos = at;
+                pStore->Insert(pos, record);
+                ASSERT_EQ(pos, Pos(static_cast<int>(nAt), nLine));
+            }
+            break;
+        }
+        case 4: // a record erased
+            if (nSize > 0)
+            {
+                const int x = Pick(0, nSize - 1);
+                model[std::size_t(y)].erase(model[std::size_t(y)].begin() + x);
+                for (CVectorSenders* pStore : {&m_store, &wide})
+                {
+                    Pos pos(x, y);
+                    pStore->EraseAndAdvance(pos);
+                }
+            }
+            break;
+        case 5:
+        case 6: // records dropped and the rest of the line moved, far to the right now and then
+        {
+            const int nStart = Pick(0, nSize), nEnd = Pick(nStart, nSize);
+            const int nShift = Pick(0, 5) == 0 ? Pick(60000, 80000) : Pick(0, 6);
+            auto& line = model[std::size_t(y)];
+            line.erase(line.begin() + nStart, line.begin() + nEnd);
+            for (auto it = line.begin() + nStart; it != line.end(); ++it)
+            {
+                it->record.m_region.m_ptStart.x += nShift;
+                if (it->nLines == 0)
+                    it->record.m_region.m_ptEnd.x += nShift;
+            }
+            for (CVectorSenders* pStore : {&m_store, &wide})
+                pStore->EraseRange(y, nStart, nEnd, nShift);
+            break;
+        }
+        case 7: // empty lines inserted: every later record moves down
+        {
+            const int nCount = Pick(1, 3);
+            model.insert(model.begin() + y + 1, std::size_t(nCount), {});
+            for (std::size_t n = std::size_t(y) + 1 + std::size_t(nCount); n < model.size(); ++n)
+                for (SPlain& plain : model[n])
+                {
+                    plain.record.m_region.m_ptStart.y += nCount;
+                    plain.record.m_region.m_ptEnd.y += nCount;
+                }
+            for (CVectorSenders* pStore : {&m_store, &wide})
+                pStore->InsertLines(y, nCount);
+            break;
+        }
+        case 8: // lines removed with their records: every later record moves up
+        {
+            const int nLast = std::min(nLines - 1, y + Pick(1, 3));
+            if (nLast <= y)
+                break;
+            model.erase(model.begin() + y + 1, model.begin() + nLast + 1);
+            for (std::size_t n = std::size_t(y) + 1; n < model.size(); ++n)
+                for (SPlain& plain : model[n])
+                {
+                    plain.record.m_region.m_ptStart.y -= nLast - y;
+                    plain.record.m_region.m_ptEnd.y -= nLast - y;
+                }
+            for (CVectorSenders* pStore : {&m_store, &wide})
+                pStore->RemoveLines(y, nLast);
+            break;
+        }
+        case 9:
+        case 10:
+        case 11: // an edit, or a restart search that makes it: both stores answer alike
+        {
+            const int x = Column();
+            const bool bInserted = Pick(0, 1) == 0;
+            const bool bBreak = Pick(0, 2) == 0;
+            const CTextPoint from(x, y);
+            const CTextPoint to = bBreak ? CTextPoint(Pick(0, 70000), y + Pick(1, 2)) : CTextPoint(x + Pick(1, 70000), y);
+            if (Pick(0, 1) == 0)
+                EXPECT_EQ(m_store.ApplyEdit(from, to, bInserted), wide.ApplyEdit(from, to, bInserted));
+            else
+            {
+                SRestart a, b;
+                const bool bA = m_store.FindRestart(from, to, bInserted, a);
+                ASSERT_EQ(bA, wide.FindRestart(from, to, bInserted, b));
+                if (bA)
+                {
+                    EXPECT_EQ(a.m_ptKeeper, b.m_ptKeeper);
+                    EXPECT_EQ(a.m_pState, b.m_pState);
+                    EXPECT_EQ(a.m_region.m_ptStart, b.m_region.m_ptStart);
+                    EXPECT_EQ(a.m_region.m_ptEnd, b.m_region.m_ptEnd);
+                }
+            }
+            ModelFrom(wide);
+            break;
+        }
+        case 12: // everything from a position on
+            if (Pick(0, 9) == 0)
+            {
+                const int x = Pick(0, nSize);
+                model[std::size_t(y)].resize(std::size_t(x));
+                for (std::size_t n = std::size_t(y) + 1; n < model.size(); ++n)
+                    model[n].clear();
+                for (CVectorSenders* pStore : {&m_store, &wide})
+                    pStore->EraseFrom(Pos(x, y));
+            }
+            break;
+        case 13: // a copy, read later
+        {
+            SHeld copy{m_store.CopyRegions(), {}};
+            for (const auto& line : model)
+            {
+                copy.expected.emplace_back();
+                for (const SPlain& plain : line)
+                    copy.expected.back().push_back(Seen(plain.record.m_region));
+            }
+            held.push_back(std::move(copy));
+            if (held.size() > 3)
+                held.erase(held.begin());
+            break;
+        }
+        }
+        // The lines around the step's each time, every line now and then (a store of a tall
+        // comment's lines read whole at every step takes too long).
+        const bool bWhole = nStep % 40 == 39;
+        const int nFrom = bWhole ? 0 : y - 3, nTo = bWhole ? INT_MAX : y + 3;
+        ASSERT_NO_FATAL_FAILURE(ExpectAsModel(m_store, "store", nFrom, nTo));
+        ASSERT_NO_FATAL_FAILURE(ExpectAsModel(wide, "wide twin", nFrom, nTo));
+        const int nFirst = bWhole ? Pick(0, static_cast<int>(model.size()) - 1) : std::max(0, y - 3);
+        ASSERT_EQ(Replayed(m_store, nFirst, bWhole ? -1 : nTo), Replayed(wide, nFirst, bWhole ? -1 : nTo));
+        for (const SHeld& copy : held)
+        {
+            if (!bWhole)
+                break;
+            std::vector<std::vector<SSeen>> read;
+            for (int n = 0; n < copy.copy.GetLineCount(); ++n)
+            {
+                read.emplace_back();
+                copy.copy.ForEachRegion(n, [&](const SStateRegion& r) { read.back().push_back(Seen(r)); });
+            }
+            ASSERT_EQ(read, copy.expected) << "a copy";
+        }
+        for (int n = std::max(nFrom, 0); n <= std::min<int>(nTo, static_cast<int>(model.size()) - 1); ++n)
+            for (const SPlain& plain : model[std::size_t(n)])
+                if (plain.record.m_region.m_ptEnd.x > 0xffff || plain.record.m_region.m_ptStart.x > 0xffff ||
+                    plain.nLines > 0x7fff)
+                {
+                    ++nWidened;
+                    break;
+                }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAsModel(m_store, "store", 0, INT_MAX));
+    ASSERT_NO_FATAL_FAILURE(ExpectAsModel(wide, "wide twin", 0, INT_MAX));
+    // The run met wide records often, not once.
+    EXPECT_GT(nWidened, 500);
 }
 
 // The list a parse that keeps no store gathers its regions in: a seeded run of appends (through
