@@ -379,6 +379,9 @@ void CCodeColapsingManager::OnParsed(QM::SyntaxParser::ISynxDocument* pSynx)
     // for the pass that follows it: that one is told after the edit's own flag was cleared.
     m_bBlocksStale = PassPending(pSynx) ? 1 : 0;
     m_pCollection = std::make_unique<SCollection>();
+    // The blocks found become the kept list: room for about as many as last time, not the up to
+    // twice as many a list grown block by block holds (a large file has tens of thousands).
+    m_pCollection->aBlocks.reserve(m_aBlocks.size() + m_aBlocks.size() / 32 + 16);
     ContinueCollection();
 }
 
