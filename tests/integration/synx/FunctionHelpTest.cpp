@@ -447,6 +447,58 @@ TEST_F(FunctionHelp, TheOwnerClassOfACallFollowsSelfStaticKnownClassesAndTypedVa
         << Win::ToUtf8(pHelp->GetToolTip());
 }
 
+// A method the object's class inherits, takes from a trait or from a parent's parent: its own
+// signature, not a function that happens to share its name.
+TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
+{
+    m_aLines = {
+        "<?php",
+        "trait Fh_Greets { public function greet($sWho, $nTimes) {} }",
+        "class Fh_Root { public function open($sName, $nHour) {} }",
+        "class Fh_Base extends Fh_Root { public function own($nBase) {} }",
+        "class Fh_Child extends Fh_Base { use Fh_Greets; public function own($nChild) {} }",
+        "function open($sPath) {}",
+        "function greet($sText) {}",
+        "$k = new Fh_Child();",
+        "$k->open('a', 9);",
+        "$k->greet('b', 2);",
+        "$k->own(1);",
+        "open('c');",
+    };
+    std::string sText;
+    for (const std::string& sLine : m_aLines)
+        sText += sLine + "\n";
+    CQuillmereDoc* pDoc = Open(L"heirs.php", sText);
+    ASSERT_NE(pDoc, nullptr);
+    CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+    ASSERT_NE(pHelp, nullptr);
+    ASSERT_TRUE(ProgramParser::RunUntil(
+        [&]
+        {
+            std::lock_guard lock(PhpTree().m_cs);
+            return ChildNamed(PhpTree().GetRoot(), L"Fh_Child") != nullptr && pHelp->IsInCall(5, 11, true);
+        }));
+    struct SCase
+    {
+        const char* pLine;
+        const char* pAt;
+        const char* pExpected;
+    };
+    const SCase aCases[] = {
+        {"$k->open(", "9", " open (sName, <b>nHour</b>)<br>"},
+        {"$k->greet(", "2", " greet (sWho, <b>nTimes</b>)<br>"},
+        {"$k->own(", "1", " own (<b>nChild</b>)<br>"},
+        {"open('c');", "'c'", " open (<b>sPath</b>)<br>"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pLine);
+        const CTextPoint pt = At(c.pLine, c.pAt);
+        ASSERT_TRUE(pHelp->IsInCall(pt.x, pt.y, true));
+        EXPECT_EQ(Win::ToUtf8(pHelp->GetToolTip()), c.pExpected);
+    }
+}
+
 TEST_F(FunctionHelp, TheTooltipHandlerIsRegisteredOnceWithTheFrameAtPriorityZero)
 {
     const std::vector<CTTFunctionHelpHandler*> aHandlers = HelpTipHandlers();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
+#include <set>
 
 namespace QM::SyntaxParser
 {
@@ -265,11 +266,27 @@ CPhpFunctionDataHandler::FindSignatures(const std::wstring& sClass)
     CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
     CPhpClassLoader& classes = Classes();
     std::vector<const CMemberNode*> aFound;
-    if (!sClass.empty())
-        for (const CMemberNode* pClass : classes.FindClasses(sClass))
-            for (const CMemberNode* c = pClass->first_child; c; c = c->next_sibling)
-                if (c->data.m_sName == sName && IsFunction(c))
-                    aFound.push_back(c);
+    // The class's own methods of the name; else those its parents, the traits it uses and the
+    // interfaces it implements declare, nearest first: the method PHP calls through the object.
+    // A class met again (a hierarchy that names itself) is not searched twice.
+    std::set<const CMemberNode*> visited;
+    std::vector<std::wstring> aLevel{sClass};
+    while (aFound.empty() && !aLevel.empty() && !sClass.empty())
+    {
+        std::vector<std::wstring> aNext;
+        for (const std::wstring& sOwner : aLevel)
+            for (const CMemberNode* pClass : classes.FindClasses(sOwner))
+            {
+                if (!visited.insert(pClass).second)
+                    continue;
+                for (const CMemberNode* c = pClass->first_child; c; c = c->next_sibling)
+                    if (c->data.m_sName == sName && IsFunction(c))
+                        aFound.push_back(c);
+                const std::vector<std::wstring> aBases = pClass->data.m_Info.Bases();
+                aNext.insert(aNext.end(), aBases.begin(), aBases.end());
+            }
+        aLevel = std::move(aNext);
+    }
     if (!aFound.empty())
         return aFound;
     // The functions of the name, where the code model keeps them: the project's top level and
