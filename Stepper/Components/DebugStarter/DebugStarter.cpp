@@ -202,7 +202,9 @@ std::wstring CDebugStarter::GetUrlForFile(const std::wstring& sPath)
 
 std::wstring CDebugStarter::WebServerUrlForFile(const std::wstring& sPath)
 {
-    if (ServesLocally(sPath))
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
+    const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
+    if (!sProjectFile.empty() && Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)) && ServesLocally(sPath))
         return {};
     try
     {

@@ -44,9 +44,9 @@ public:
     // are compared component by component, case-sensitively; every segment of the relative
     // path is percent-encoded. CStepperPreparativeExeption for a file outside both folders.
     std::wstring GetUrlForFile(const std::wstring& sPath);
-    // The address the web server gives the file, for the preview and the browser: empty where
-    // PHP's built-in server serves it (the debugger runs its own, and a preview its own, for the
-    // folder), else GetUrlForFile's; empty too for a file outside both folders.
+    // The address the web server gives the file, for the preview and the browser: empty for a
+    // project's file that PHP's built-in server serves (a debug run starts its own for the project,
+    // and a preview its own), else GetUrlForFile's; empty too for a file outside both folders.
     std::wstring WebServerUrlForFile(const std::wstring& sPath);
     // Debugs the active document with the command word ("continue", "stepinto", "stepover").
     void StartFile(const std::wstring& sCommand);

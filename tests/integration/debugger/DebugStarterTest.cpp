@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DebugStarterUrls, ::testing::ValuesIn(kUrlCases)
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 // What the preview and View In Browser are given: where PHP's built-in server is the web server,
-// the file of a project without an address of its own is served by the IDE's own server of its
-// folder (as a debug run serves it), not at the virtual host's address, where nothing listens.
+// the file of a project without an address of its own is served by the IDE's own server (as a
+// debug run serves it), not at the virtual host's address, where nothing serves the project.
 TEST(DebugStarterWebServer, TheBuiltInServerLeavesTheAddressToTheLocalServerWhereADebugRunServesItLocally)
 {
     struct SCase
@@ -141,8 +141,8 @@ TEST(DebugStarterWebServer, TheBuiltInServerLeavesTheAddressToTheLocalServerWher
         {"built-in, no project variable", L"PHP built-in server (php -S)", nullptr, L"/home/u/proj/index.php", L""},
         {"built-in, project with an address", L"PHP built-in server (php -S)", L"http://dev.local/app",
          L"/home/u/proj/index.php", L"http://dev.local/app/index.php"},
-        {"built-in, a file of the web server's folder", L"PHP built-in server (php -S)", L"", L"/srv/site/a.php",
-         L""},
+        {"built-in, a file of the web server's folder, outside the project", L"PHP built-in server (php -S)", L"",
+         L"/srv/site/a.php", L"http://localhost/a.php"},
         {"built-in, a project outside the virtual folder left the virtual host's address",
          L"PHP built-in server (php -S)", L"http://localhost/", L"/home/u/proj/index.php", L""},
         {"built-in, the same without the slash", L"PHP built-in server (php -S)", L"http://localhost",

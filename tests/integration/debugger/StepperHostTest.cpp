@@ -468,9 +468,9 @@ TEST_F(StepperHost, ServicesAnswerFromTheSettings)
     SetPreference(L"stepper_server", L"apache2");
     EXPECT_EQ(c.GetUrlForFile(L"/nowhere/else/index.php"), L"") << "outside both folders";
     EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"http://localhost/a/index.php");
-    // PHP's built-in server is the IDE's own, started for the folder where the page is wanted.
+    // Without a project the virtual folder's mapping holds under PHP's built-in server too.
     SetPreference(L"stepper_server", L"PHP built-in server (php -S)");
-    EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"");
+    EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"http://localhost/a/index.php");
     SetPreference(L"stepper_phpini", L"/etc/php");
     EXPECT_EQ(c.GetPhpIniPath(), L"/etc/php/php.ini");
     EXPECT_EQ(c.GetPhpVersion(), c.Settings().GetPhpVersion());
