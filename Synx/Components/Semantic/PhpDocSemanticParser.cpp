@@ -18,6 +18,7 @@ namespace QM::SyntaxParser
 {
 
 using QM::Base::CTextPoint;
+using namespace std::string_view_literals;
 
 namespace
 {
@@ -203,19 +204,20 @@ bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
 
 void CPhpDocSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
 {
-    if (m_docKinds.ByList()) [[unlikely]]
-    {
-        for (std::size_t i = 0; i < nCount; ++i)
-            if (MayRead(pFirst[i]))
-                CPhpDocSemanticParser::OnRegion(pFirst[i]);
-        return;
-    }
-    // MayRead, with the kinds known to have their slots.
+    // Outside a doc comment only its opener has anything to tell (a doc kind there is let go by
+    // TrackComment, and no tag is read before an opener): the regions up to the next opener are
+    // passed over by their kind alone, most of a file's. Inside one every region is read.
+    const ISynRegion* const pOpener = m_php.m_pComment->m_aComment[3];
     for (std::size_t i = 0; i < nCount; ++i)
     {
-        const ISynRegion* pKind = pFirst[i].m_pRegion;
-        if (m_bInDoc || m_docKinds.InSlot(pKind))
-            CPhpDocSemanticParser::OnRegion(pFirst[i]);
+        if (!m_bInDoc)
+        {
+            while (i < nCount && pFirst[i].m_pRegion != pOpener)
+                ++i;
+            if (i == nCount)
+                break;
+        }
+        CPhpDocSemanticParser::OnRegion(pFirst[i]);
     }
 }
 
@@ -292,21 +294,21 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     {
         m_bInParam = m_bInReturn = 0;
         const std::wstring_view sTag = TrimmedView(TextOf(r));
-        if (sTag == L"@param")
+        if (sTag == L"@param"sv)
         {
             m_block.m_aParamTexts.emplace_back();
             m_sParamLines += L"\n    ";
             OpenType(kOpenParam, r, false);
         }
-        else if (sTag == L"@return")
+        else if (sTag == L"@return"sv)
             OpenType(kOpenReturn, r, false);
-        else if (sTag == L"@var")
+        else if (sTag == L"@var"sv)
             OpenType(kOpenVar, r, false);
-        else if (sTag == L"@property")
+        else if (sTag == L"@property"sv)
             OpenType(kOpenProperty, r, false);
-        else if (sTag == L"@global")
+        else if (sTag == L"@global"sv)
             OpenType(kOpenGlobal, r, false);
-        else if (sTag == L"@")
+        else if (sTag == L"@"sv)
             OpenType(kOpenTagWord, r, false);
     }
     else if (R == c.m_pDocParamType)
