@@ -65,6 +65,14 @@ namespace
 // The views of a file of a few thousand lines: room a reader keeps from text to text.
 constexpr std::size_t kLinesKept = 4096;
 
+// Whether room for nRoom line views is far more than a text of nLines lines takes: a text of far
+// fewer lines than the last lets the room of the last one's views go (a reader emptied between
+// passes would otherwise hold a large file's for good).
+bool IsFarMoreRoom(std::size_t nRoom, std::size_t nLines)
+{
+    return nRoom > kLinesKept && nRoom / 4 > nLines;
+}
+
 // What one pass over a text finds: whether it holds a CR, and how many LFs. (One pass, not
 // one a question: a text of many megabytes is read from memory, not the cache, each time.) A
 // NUL is a character like any other: a PHP string or comment may hold one, and the text after
@@ -76,6 +84,34 @@ struct STextScan
     std::size_t nLF;
 };
 
+#if defined(__SSE2__)
+static_assert(sizeof(wchar_t) == 4);
+// Sixteen characters, four to a register.
+struct SSixteen
+{
+    __m128i a, b, c, d;
+};
+SSixteen LoadSixteen(const wchar_t* p)
+{
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    return {_mm_loadu_si128(q), _mm_loadu_si128(q + 1), _mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)};
+}
+// The four registers' comparisons with ch joined: all ones in a lane where any of them holds it.
+__m128i AnyIs(const SSixteen& s, __m128i ch)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(s.a, ch), _mm_cmpeq_epi32(s.b, ch)),
+                        _mm_or_si128(_mm_cmpeq_epi32(s.c, ch), _mm_cmpeq_epi32(s.d, ch)));
+}
+// The places of ch among the sixteen, as bits.
+unsigned BitsOf(const SSixteen& s, __m128i ch)
+{
+    // Each comparison is all ones or all zeros, which the saturating packs keep.
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(s.a, ch), _mm_cmpeq_epi32(s.b, ch)),
+                                          _mm_packs_epi32(_mm_cmpeq_epi32(s.c, ch), _mm_cmpeq_epi32(s.d, ch)))));
+}
+#endif
+
 STextScan ScanText(const wchar_t* p, std::size_t n)
 {
     STextScan scan{n, false, 0};
@@ -84,7 +120,6 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
     // Sixteen characters a step, four to a register: each LF's comparison (all ones: minus one)
     // is taken from its lane's count, each CR's joins the lanes' flags, and both are read once at
     // the end.
-    static_assert(sizeof(wchar_t) == 4);
     const __m128i lf = _mm_set1_epi32(L'\n');
     const __m128i cr = _mm_set1_epi32(L'\r');
     __m128i counts = _mm_setzero_si128();
@@ -92,15 +127,10 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
     for (; i + 16 <= n; i += 16)
     {
         // Written out four times: as a loop of four the compiler kept it a loop.
-        const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        const __m128i a = _mm_loadu_si128(q);
-        const __m128i b = _mm_loadu_si128(q + 1);
-        const __m128i c = _mm_loadu_si128(q + 2);
-        const __m128i d = _mm_loadu_si128(q + 3);
-        counts = _mm_sub_epi32(counts, _mm_add_epi32(_mm_add_epi32(_mm_cmpeq_epi32(a, lf), _mm_cmpeq_epi32(b, lf)),
-                                                     _mm_add_epi32(_mm_cmpeq_epi32(c, lf), _mm_cmpeq_epi32(d, lf))));
-        crs = _mm_or_si128(crs, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, cr), _mm_cmpeq_epi32(b, cr)),
-                                             _mm_or_si128(_mm_cmpeq_epi32(c, cr), _mm_cmpeq_epi32(d, cr))));
+        const SSixteen s = LoadSixteen(p + i);
+        counts = _mm_sub_epi32(counts, _mm_add_epi32(_mm_add_epi32(_mm_cmpeq_epi32(s.a, lf), _mm_cmpeq_epi32(s.b, lf)),
+                                                     _mm_add_epi32(_mm_cmpeq_epi32(s.c, lf), _mm_cmpeq_epi32(s.d, lf))));
+        crs = _mm_or_si128(crs, AnyIs(s, cr));
     }
     // A lane counts a quarter of the characters at most: it would overflow only past 2^32 LFs of
     // its own, a text of 64 GB.
@@ -137,16 +167,59 @@ STextScan ScanText(const wchar_t* p, std::size_t n)
 // The LFs among the sixteen characters at p, as the bits of their places.
 unsigned LineFeedBits(const wchar_t* p)
 {
-    const __m128i lf = _mm_set1_epi32(L'\n');
-    const auto* q = reinterpret_cast<const __m128i*>(p);
-    const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(q), lf);
-    const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), lf);
-    const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(q + 2), lf);
-    const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), lf);
-    // Each comparison is all ones or all zeros, which the saturating packs keep.
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+    return BitsOf(LoadSixteen(p), _mm_set1_epi32(L'\n'));
 }
 #endif
+
+// The lines of the CR-free text [pText, pText + nSize) into aLines (emptied first), each a view
+// with its LF, the last one (maybe empty) without, as SplitLines makes them; false, and aLines
+// left unfinished, when the text holds a CR. One pass: the LFs and the CRs are looked for in
+// the same loads. The room for the lines comes from the text's size (source lines hold a few
+// dozen characters); a text of shorter lines is given the room for the rest of its lines once,
+// counted where the first ran out, so that the views are moved at most once.
+bool SplitWithoutCR(const wchar_t* pText, std::size_t nSize, std::vector<std::wstring_view>& aLines)
+{
+    const std::size_t nRoom = nSize / 16 + 1;
+    if (IsFarMoreRoom(aLines.capacity(), nRoom))
+        std::vector<std::wstring_view>().swap(aLines);
+    aLines.clear();
+    aLines.reserve(nRoom);
+    const wchar_t* pLine = pText;
+    const auto Add = [&](const wchar_t* pNext)
+    {
+        if (aLines.size() == aLines.capacity()) [[unlikely]]
+            aLines.reserve(aLines.size() + ScanText(pLine, static_cast<std::size_t>(pText + nSize - pLine)).nLF + 1);
+        aLines.emplace_back(pLine, static_cast<std::size_t>(pNext - pLine));
+        pLine = pNext;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi32(L'\n');
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    __m128i crs = _mm_setzero_si128();
+    for (; i + 16 <= nSize; i += 16)
+    {
+        const SSixteen s = LoadSixteen(pText + i);
+        crs = _mm_or_si128(crs, AnyIs(s, cr));
+        for (unsigned nBits = BitsOf(s, lf); nBits != 0; nBits &= nBits - 1)
+            Add(pText + i + std::countr_zero(nBits) + 1);
+    }
+    if (_mm_movemask_epi8(crs) != 0)
+        return false;
+#endif
+    for (; i < nSize; ++i)
+    {
+        if (pText[i] == L'\r')
+            return false;
+        if (pText[i] == L'\n')
+            Add(pText + i + 1);
+    }
+    aLines.emplace_back(pLine, static_cast<std::size_t>(pText + nSize - pLine));
+    // A text of long lines needs less room than its size gave.
+    if (IsFarMoreRoom(aLines.capacity(), aLines.size()))
+        aLines.shrink_to_fit();
+    return true;
+}
 
 } // namespace
 
@@ -184,22 +257,21 @@ void CLinesReader::SplitText(const std::wstring& sText)
 void CLinesReader::TakeText(std::wstring& sText)
 {
     // The text's block is taken over, not copied, and the caller gets the
-    // reader's last one back, empty, for a text to come. CRs are dropped in
-    // place first: a copy of a text of many megabytes would cost as many fresh
-    // pages again.
-    const STextScan scan = ScanText(sText.data(), sText.size());
-    if (scan.bCR)
-        sText.erase(std::remove(sText.begin(), sText.end(), L'\r'), sText.end());
+    // reader's last one back, empty, for a text to come. A text with CRs (most
+    // come without: a file's were changed to LFs) has them dropped in place and
+    // is split again: a copy of a text of many megabytes would cost as many
+    // fresh pages again.
     m_sText.swap(sText);
-    SplitLines(scan.nLF);
     sText.clear();
+    if (SplitWithoutCR(m_sText.data(), m_sText.size(), m_string))
+        return;
+    m_sText.erase(std::remove(m_sText.begin(), m_sText.end(), L'\r'), m_sText.end());
+    SplitLines(ScanText(m_sText.data(), m_sText.size()).nLF);
 }
 
 void CLinesReader::SplitLines(std::size_t nLF)
 {
-    // A text of far fewer lines than the last lets the room of the last one's views go (a reader
-    // emptied between passes would otherwise hold a large file's for good).
-    if (m_string.capacity() > kLinesKept && m_string.capacity() / 4 > nLF + 1)
+    if (IsFarMoreRoom(m_string.capacity(), nLF + 1))
         std::vector<std::wstring_view>().swap(m_string);
     m_string.clear();
     // Room for every line at once: grown line by line, the views of a text of

@@ -104,6 +104,30 @@ TEST(ReadersTest, LongTextsSplitIntoTheLinesOfAPlainSplit)
     }
 }
 
+// A text handed over (a file's, decoded) that has far fewer lines than the last, or lines far
+// longer than source lines are, leaves the reader with no more room for line views than a file of
+// a few thousand lines takes: a reader emptied or given a minified file would otherwise hold a
+// large file's views for good.
+TEST(ReadersTest, AHandedOverTextOfFarFewerLinesLetsGoOfTheRoomTheLastOneTook)
+{
+    std::wstring sLarge;
+    for (int i = 0; i < 100000; ++i)
+        sLarge += L"$a = 1;\n\n";
+    CSimpleReader reader;
+    for (const std::wstring& sShort : {std::wstring(), std::wstring(L"<?php\n$b = 2;\n"), std::wstring(1 << 20, L'x')})
+    {
+        std::wstring sGiven = sLarge;
+        reader.SetText(std::move(sGiven));
+        ASSERT_EQ(reader.GetLines().size(), 200001u);
+        sGiven = sShort;
+        reader.SetText(std::move(sGiven));
+        EXPECT_LE(reader.GetLines().capacity(), 4096u) << "after a text of " << sShort.size() << " characters";
+        EXPECT_EQ(reader.GetText(), sShort);
+        const std::size_t nBreak = sShort.rfind(L'\n');
+        EXPECT_EQ(reader.GetLines().back(), std::wstring_view(sShort).substr(nBreak == std::wstring::npos ? 0 : nBreak + 1));
+    }
+}
+
 TEST(ReadersTest, ForwardPositionsAndMovesBack)
 {
     CSimpleReader reader;
