@@ -5,6 +5,9 @@
 // bench/project_parse.sh runs both beside PHP's own tokeniser.
 //
 //   bench_project_parse [--emberline] FOLDER
+//
+// With QM_BENCH_DIGEST=1 the line ends with a digest of both tables (every file's entry in the
+// object table, every class's properties), to tell that a change to the parsers finds the same.
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
@@ -15,16 +18,28 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
 #include "bench/ProjectRunBench.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     auto pClasses = std::make_shared<CEMClassPropertiesTable>();
     auto pObjects = std::make_shared<CEMObjectPropertiesTable>();
+    const bool bDigest = QM::Bench::DigestAsked();
+    std::mutex lock;
+    std::vector<std::wstring> aPaths;
     QM::Bench::RunProjectParse(
         argc, argv, "--emberline",
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
         {
+            if (bDigest)
+            {
+                std::lock_guard guard(lock);
+                aPaths.push_back(document.GetPathName());
+            }
             // One dispatcher for the document's parsers, as the plug-in gives it.
             std::shared_ptr<CEMRegionDispatcher> pDispatcher;
             for (const auto& pSemantic : document.GetSemanticParsers())
@@ -47,8 +62,37 @@ int main(int argc, char** argv)
         },
         [&](bool bWith, const QM::SyntaxParser::Index::SResult& result)
         {
-            std::printf("%s: %zu files in %.3f s, %zu classes in the class table, %zu files' loads\n",
+            std::printf("%s: %zu files in %.3f s, %zu classes in the class table, %zu files' loads",
                         bWith ? "with the Emberline parsers" : "bare", result.nParsed, result.dSeconds,
                         pClasses->GetClassCount(), pObjects->GetFileCount());
+            if (bDigest && bWith)
+            {
+                QM::Bench::CDigest digest;
+                std::sort(aPaths.begin(), aPaths.end());
+                for (const std::wstring& sPath : aPaths)
+                {
+                    digest.Add(sPath);
+                    for (const auto& [sVariable, properties] : pObjects->GetFileEntry(sPath))
+                    {
+                        digest.Add(sVariable);
+                        for (const auto& [sName, sClass] : properties)
+                        {
+                            digest.Add(sName);
+                            digest.Add(sClass);
+                        }
+                    }
+                }
+                for (const auto& [sClass, properties] : pClasses->GetClasses())
+                {
+                    digest.Add(sClass);
+                    for (const auto& [sName, sType] : properties)
+                    {
+                        digest.Add(sName);
+                        digest.Add(sType);
+                    }
+                }
+                std::printf(", digest %016llx", static_cast<unsigned long long>(digest.Value()));
+            }
+            std::printf("\n");
         });
 }

@@ -8,19 +8,63 @@
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
+#include "Lib/buffer/TextPoint.h"
 #include "Synx/Indexer/Indexer.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 #include "Win/Heap.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace QM::Bench
 {
+
+// FNV-1a over the fields of what a run found, for a bench's digest line (QM_BENCH_DIGEST=1): the
+// same digest before and after a change to a plug-in's parsers tells that they find the same.
+class CDigest
+{
+public:
+    void Add(std::uint64_t n)
+    {
+        for (int i = 0; i < 8; ++i)
+            Byte(static_cast<unsigned char>(n >> (8 * i)));
+    }
+    void Add(std::wstring_view s)
+    {
+        Add(s.size());
+        for (const wchar_t ch : s)
+            Add(static_cast<std::uint64_t>(ch));
+    }
+    void Add(const QM::Base::CTextPoint& pt)
+    {
+        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) << 32 | static_cast<std::uint32_t>(pt.y));
+    }
+    template <class T> void AddAll(const T& aTexts)
+    {
+        Add(static_cast<std::uint64_t>(std::distance(aTexts.begin(), aTexts.end())));
+        for (const auto& s : aTexts)
+            Add(std::wstring_view(s));
+    }
+    std::uint64_t Value() const { return m_n; }
+
+private:
+    void Byte(unsigned char c) { m_n = (m_n ^ c) * 0x100000001b3ull; }
+    std::uint64_t m_n = 0xcbf29ce484222325ull;
+};
+
+// The run keeps what it found for a digest (QM_BENCH_DIGEST=1): not a timed run.
+inline bool DigestAsked()
+{
+    const char* sz = std::getenv("QM_BENCH_DIGEST");
+    return sz && std::strcmp(sz, "1") == 0;
+}
 
 // fnAttach(document, regions) joins the parsers under test to a document; fnReport(bWith, result)
 // prints the run's line. Never returns: as qmindex, the trees are left to the system.

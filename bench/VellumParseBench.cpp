@@ -26,42 +26,6 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
-
-// FNV-1a over the records' fields, in the order of the files' paths.
-class CDigest
-{
-public:
-    void Add(std::uint64_t n)
-    {
-        for (int i = 0; i < 8; ++i)
-            Byte(static_cast<unsigned char>(n >> (8 * i)));
-    }
-    void Add(std::wstring_view s)
-    {
-        Add(s.size());
-        for (const wchar_t ch : s)
-            Add(static_cast<std::uint64_t>(ch));
-    }
-    void Add(const Vellum::TPoint& pt)
-    {
-        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) << 32 | static_cast<std::uint32_t>(pt.y));
-    }
-    template <class T> void AddAll(const T& aTexts)
-    {
-        Add(static_cast<std::uint64_t>(std::distance(aTexts.begin(), aTexts.end())));
-        for (const auto& s : aTexts)
-            Add(std::wstring_view(s));
-    }
-    std::uint64_t Value() const { return m_n; }
-
-private:
-    void Byte(unsigned char c) { m_n = (m_n ^ c) * 0x100000001b3ull; }
-    std::uint64_t m_n = 0xcbf29ce484222325ull;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,8 +34,7 @@ int main(int argc, char** argv)
     pTypes->LoadFuncTypes();
     auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
     auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
-    const char* szDigest = std::getenv("QM_BENCH_DIGEST");
-    const bool bDigest = szDigest && std::string(szDigest) == "1";
+    const bool bDigest = QM::Bench::DigestAsked();
     std::mutex lock;
     std::vector<std::pair<std::wstring, Vellum::STemplateConsumers>> aKept;
     QM::Bench::RunProjectParse(
@@ -93,7 +56,7 @@ int main(int argc, char** argv)
             if (bDigest && bWith)
             {
                 std::sort(aKept.begin(), aKept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-                CDigest digest;
+                QM::Bench::CDigest digest;
                 std::size_t nBlocks = 0, nItems = 0, nStatements = 0, nRecords = 0;
                 for (const auto& [sPath, consumers] : aKept)
                 {
