@@ -135,14 +135,16 @@ bool IsNormalAbsolute(std::wstring_view path)
 {
     if (path.size() < 2 || path[0] != L'/')
         return false;
+    // Each part told by its length and first characters: a project's run asks of thousands of
+    // paths, each a hundred characters or so.
     std::size_t nPart = 1;
     for (std::size_t i = 1; i <= path.size(); ++i)
         if (i == path.size() || IsSeparator(path[i]))
         {
             if (i < path.size() && path[i] != L'/')
                 return false;
-            const std::wstring_view part = path.substr(nPart, i - nPart);
-            if (part.empty() || part == L"." || part == L"..")
+            const std::size_t nLength = i - nPart;
+            if (nLength == 0 || (nLength <= 2 && path[nPart] == L'.' && (nLength == 1 || path[nPart + 1] == L'.')))
                 return false;
             nPart = i + 1;
         }
