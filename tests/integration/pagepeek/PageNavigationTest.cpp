@@ -197,6 +197,27 @@ TEST_F(PageNavigationHost, ARealDoubleClickOnThePageStartsItsNavigator)
     EXPECT_EQ(m_pNavigator->GetHoverTracking(), 0);
 }
 
+// A handler of this program subscribed through the page's document wrapper (the component's
+// code) and gone before the page's next double click is not called: what the allocator puts at
+// its address next, never subscribed, hears nothing. The program's code and the component's each
+// had a registry of their own: the handler left the program's when it went, and stayed in the
+// component's, which the page's events go through.
+TEST_F(PageNavigationHost, AHandlerGoneBeforeThePagesNextEventIsNotCalled)
+{
+    alignas(CDoubleClickSeen) unsigned char place[sizeof(CDoubleClickSeen)];
+    {
+        const std::unique_ptr<CHtmlDomDocumentWrap> pDocument(m_pBrowser->GetDomDocument());
+        ASSERT_TRUE(pDocument);
+        auto* pGone = new (place) CDoubleClickSeen;
+        pDocument->AttachDoubleClick(pGone);
+        pGone->~CDoubleClickSeen();
+    }
+    auto* pAfter = new (place) CDoubleClickSeen;
+    EXPECT_EQ(DoubleClick(L"b"), V{L"onmouseclick b"});
+    EXPECT_FALSE(pAfter->bSeen);
+    pAfter->~CDoubleClickSeen();
+}
+
 // Every page event the page reports, heard after the controller (which subscribed first): its
 // name, and whether the controller answered it handled.
 class CHeard : public CHtmlHandlerBase

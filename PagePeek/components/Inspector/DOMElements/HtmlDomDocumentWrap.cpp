@@ -4,6 +4,9 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlToXmlConverter.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace QM::PagePeek
 {
 
@@ -91,9 +94,11 @@ std::shared_ptr<CHtmlElementWraped> CHTMLEventIE::GetSourceElement()
 
 void CHtmlEventHandlerStorage::OnEvent(CHTMLEventWrap* pEvent)
 {
-    // Copies: a handler may subscribe another while it runs.
+    // Copies: a handler may subscribe another while it runs. One that an earlier handler took
+    // out (or destroyed) is not called.
     for (CHtmlHandlerBase* pHandler : HandlerList(m_vBroadcastHandlers))
-        pHandler->OnEvent(pEvent);
+        if (std::find(m_vBroadcastHandlers.begin(), m_vBroadcastHandlers.end(), pHandler) != m_vBroadcastHandlers.end())
+            pHandler->OnEvent(pEvent);
     const HandlerList& vChosen = !m_vHandlers.empty() ? m_vHandlers : m_vSecondaryHandlers;
     if (!vChosen.empty())
         vChosen.front()->OnEvent(pEvent);
@@ -101,8 +106,10 @@ void CHtmlEventHandlerStorage::OnEvent(CHTMLEventWrap* pEvent)
 
 CHtmlEventRegistry& CHtmlEventRegistry::Get()
 {
-    static CHtmlEventRegistry s_registry;
-    return s_registry;
+    // Never destroyed: handlers that go after the program's statics (a frame closed as the
+    // program ends) still leave it.
+    static CHtmlEventRegistry* s_pRegistry = new CHtmlEventRegistry;
+    return *s_pRegistry;
 }
 
 void CHtmlEventRegistry::RemoveDocument(const DocumentKey& document)
@@ -134,15 +141,44 @@ CHtmlEventHandlerStorage* CHtmlEventRegistry::GetEventStorage(const DocumentKey&
     return m_aStorages.back().get();
 }
 
+CHtmlHandlerBase::~CHtmlHandlerBase()
+{
+    if (!m_aRegistries.empty())
+        m_aRegistries.front()->Detach(this);
+}
+
 void CHtmlEventRegistry::Detach(CHtmlHandlerBase* pHandler)
 {
-    for (const std::unique_ptr<CHtmlEventHandlerStorage>& pStorage : m_aStorages)
-        pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
+    // Each registry, this one among them, walked by this code: the copies of the code are the
+    // same, and so are their registries.
+    std::vector<CHtmlEventRegistry*> aRegistries = std::exchange(pHandler->m_aRegistries, {});
+    if (std::find(aRegistries.begin(), aRegistries.end(), this) == aRegistries.end())
+        aRegistries.push_back(this);
+    for (CHtmlEventRegistry* pRegistry : aRegistries)
+    {
+        for (const std::unique_ptr<CHtmlEventHandlerStorage>& pStorage : pRegistry->m_aStorages)
+            pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
+        std::erase_if(pRegistry->m_windowHandlers, [&](const auto& entry) { return entry.second == pHandler; });
+    }
+}
+
+void CHtmlEventRegistry::Remember(CHtmlHandlerBase* pHandler)
+{
+    if (std::find(pHandler->m_aRegistries.begin(), pHandler->m_aRegistries.end(), this) == pHandler->m_aRegistries.end())
+        pHandler->m_aRegistries.push_back(this);
+}
+
+void CHtmlEventRegistry::Subscribe(CHtmlEventHandlerStorage* pStorage, CHtmlHandlerBase* pHandler)
+{
+    pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
+    pStorage->AddHandlerTo(pHandler, pStorage->GetBroadcastHandlers());
+    Remember(pHandler);
 }
 
 void CHtmlEventRegistry::SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler)
 {
     m_windowHandlers[{document, sName}] = pHandler;
+    Remember(pHandler);
 }
 
 CHtmlHandlerBase* CHtmlEventRegistry::FindWindowHandler(const DocumentKey& document, const std::wstring& sName) const
@@ -316,9 +352,8 @@ bool CHtmlDomDocumentWrapIE::AttachEvent(const std::wstring& sName, CHtmlHandler
     // The document's other events and their handlers stay: a pane hears hover, click and double
     // click at once.
     bool bCreated = false;
-    CHtmlEventHandlerStorage* pStorage = CHtmlEventRegistry::Get().GetEventStorage(key, sName, bCreated);
-    pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
-    pStorage->AddHandlerTo(pHandler, pStorage->GetBroadcastHandlers());
+    CHtmlEventRegistry& registry = CHtmlEventRegistry::Get();
+    registry.Subscribe(registry.GetEventStorage(key, sName, bCreated), pHandler);
     return bCreated;
 }
 

@@ -28,14 +28,28 @@ class CHtmlWindowWrap;
 class CHtmlLocationWrap;
 class CHtmlStyleSheetWrap;
 
-// A page-event handler.
+class CHtmlEventRegistry;
+
+// A page-event handler. It leaves every storage it was subscribed to when it goes.
 class CHtmlHandlerBase
 {
 public:
     virtual void OnEvent(CHTMLEventWrap* pEvent) = 0;
 
 protected:
-    virtual ~CHtmlHandlerBase() = default;
+    CHtmlHandlerBase() = default;
+    // A copy is subscribed nowhere.
+    CHtmlHandlerBase(const CHtmlHandlerBase&) {}
+    CHtmlHandlerBase& operator=(const CHtmlHandlerBase&) { return *this; }
+    virtual ~CHtmlHandlerBase();
+
+private:
+    friend class CHtmlEventRegistry;
+    // The registries it was subscribed through. A test program holds this code and loads the
+    // component module, which holds its own copy with a registry of its own: a handler of the
+    // program subscribed through the module's document wrapper and detached from the program's
+    // registry stayed in the module's once it was gone, and the page's next event called it.
+    std::vector<CHtmlEventRegistry*> m_aRegistries;
 };
 
 class CHTMLEventWrap
@@ -90,15 +104,21 @@ public:
     CHtmlEventHandlerStorage* GetEventStorage(const DocumentKey& document, const std::wstring& sName, bool& bCreated);
     // The storage subscribed for the document and event; null when there is none.
     CHtmlEventHandlerStorage* FindEventStorage(const DocumentKey& document, const std::wstring& sName) const;
-    // The handler taken out of every storage it was subscribed to, of every document; the other
-    // handlers stay. A handler that goes away detaches first, as a storage would call it still.
+    // The handler taken out of every storage it was subscribed to, of every document and of
+    // every registry it was subscribed through; the other handlers stay. A handler does it
+    // itself when it goes.
     void Detach(CHtmlHandlerBase* pHandler);
+    // The handler subscribed to the storage, which this registry holds.
+    void Subscribe(CHtmlEventHandlerStorage* pStorage, CHtmlHandlerBase* pHandler);
     // The handler of an event of the document's window ("onload"): one, replaced by the next
     // (the handler is not owned).
     void SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler);
     CHtmlHandlerBase* FindWindowHandler(const DocumentKey& document, const std::wstring& sName) const;
 
 private:
+    // The handler knows it was subscribed through this registry.
+    void Remember(CHtmlHandlerBase* pHandler);
+
     std::map<DocumentKey, EventMap*> m_documents;
     std::map<std::pair<DocumentKey, std::wstring>, CHtmlHandlerBase*> m_windowHandlers;
     // Everything ever made stays until the registry goes: a handler may still run from a
