@@ -141,6 +141,36 @@ TEST_F(DomWrappers, TheWindowsLoadReachesTheHandlerSetLast)
     EXPECT_EQ(second.aEvents.size(), 1u);
 }
 
+// A handler that takes the one subscribed after it out while the page's click reaches it (as a
+// pane closed by a navigation destroys its controller): the one taken out is not called, also
+// for that click.
+TEST_F(DomWrappers, AHandlerTakenOutByAnEarlierOneWhileTheEventRunsIsNotCalled)
+{
+    ASSERT_TRUE(LoadHtml("<html><body style='margin:0'>"
+                         "<div id='one' style='position:absolute;left:10px;top:10px;width:100px;height:60px'>1</div>"
+                         "</body></html>"));
+    auto pDocument = Document();
+    CRecordingHandler later;
+    class CTakesOut : public CRecordingHandler
+    {
+    public:
+        void OnEvent(CHTMLEventWrap* pEvent) override
+        {
+            CRecordingHandler::OnEvent(pEvent);
+            QM::PagePeek::CHtmlEventRegistry::Get().Detach(pOther);
+        }
+        CRecordingHandler* pOther = nullptr;
+    } first;
+    first.pOther = &later;
+    pDocument->AttachClick(&first);
+    pDocument->AttachClick(&later);
+    s_pView->GetPageBridge().Read(L"echo", {0LL});
+    QTest::mouseClick(InputWidget(), Qt::LeftButton, Qt::NoModifier, Centre(ById(L"one")));
+    ASSERT_TRUE(WaitFor([&] { return !first.aEvents.empty(); }, 5000));
+    WaitFor([] { return false; }, 100);
+    EXPECT_TRUE(later.aEvents.empty());
+}
+
 TEST_F(DomWrappers, WriteLeavesTheKeyboardFocusWhereItWasAndOlderWrappersAnswerEmpty)
 {
     ASSERT_TRUE(LoadHtml("<html><body><p id='p'>before</p></body></html>"));
