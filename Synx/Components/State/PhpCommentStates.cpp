@@ -63,13 +63,25 @@ void CPhpCommentBeginState::BuildRules()
     r.Enter(m_pSys->m_pBeginStarComment);
     // A division.
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpCommentBeginState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'/')   ? EnterAs(m_pSys->m_pLineComment, token, L.m_pComment1)
+                            : IsGlued(token, L'*') ? EnterAs(m_pSys->m_pBeginStarComment, token, nullptr)
+                                                   : PassOn(token, L.m_pBase);
+                 });
 }
 
 void CPhpLineCommentState::BuildRules()
 {
     SetParentState(m_pSys->m_pLineCommentContent);
     AddEnterToken(PunctNoSpace(L"/"));
-    Rules().PhpOut(Any());
+    BuildPassOn(nullptr);
 }
 
 void CPhpGrateCommentState::BuildRules()
@@ -80,6 +92,28 @@ void CPhpGrateCommentState::BuildRules()
     // "#[" opens an attribute: code up to its "]", as PHP 8 reads it.
     r.OutToState(PunctNoSpace(L"["), m_pSys->m_pBase, L.m_pOpenBracket, L.m_pOpenBracket);
     r.PhpOut(Any(), L.m_pComment1);
+    NoteBuilt();
+}
+
+CState* CPhpGrateCommentState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext;
+                     if (IsGlued(token, L'['))
+                     {
+                         // The "#" and the "[" each close as an open bracket; the base reads on.
+                         CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+                         pMaker->ExtendSecondRegion(token);
+                         pMaker->CloseRegions(L.m_pOpenBracket, L.m_pOpenBracket, GetContext());
+                         m_pSys->m_pBase->SetContext(GetContext());
+                         pNext = m_pSys->m_pBase;
+                     }
+                     else
+                         pNext = PassOn(token, L.m_pComment1);
+                     return pNext;
+                 });
 }
 
 void CPhpGrateCommentState::FlushRegion()
@@ -96,6 +130,27 @@ void CPhpLineCommentContentState::BuildRules()
     r.Out(LineBreak(), L.m_pComment3, L.m_pBase);
     r.Simple(Any());
     SetTextKinds(1u << TokenPunct | 1u << TokenLineBreak);
+    NoteBuilt();
+}
+
+// A "?" may end the block; the line break ends the comment; anything else is its text.
+CState* CPhpLineCommentContentState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext;
+                     if (IsChar(token, L'?'))
+                         pNext = EnterAs(m_pSys->m_pQuestMarkInComment, token, L.m_pComment3);
+                     else if (token.GetType() == TokenLineBreak)
+                         pNext = LeaveAs(token, L.m_pComment3, L.m_pBase);
+                     else
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     return pNext;
+                 });
 }
 
 void CPhpQuestMarkInCommentState::BuildRules()
@@ -105,6 +160,12 @@ void CPhpQuestMarkInCommentState::BuildRules()
     // "?>" ends PHP even inside a line comment.
     AddRule((new COutToBaseRule(PunctNoSpace(L">"), this, m_pSys->GetRegionMaker()))->AddRegion(L.m_pEnd));
     Rules().PhpOut(Any());
+    NoteBuilt();
+}
+
+CState* CPhpQuestMarkInCommentState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return IsGlued(token, L'>') ? EndBlock(token) : PassOn(token, nullptr); });
 }
 
 // ---- block comments ------------------------------------------------------------------------------
@@ -116,6 +177,17 @@ void CPhpBeginStarCommentState::BuildRules()
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pDoubleStarComment, L.m_pComment1);
     r.PhpOut(Any(), L.m_pComment1);
+    NoteBuilt();
+}
+
+CState* CPhpBeginStarCommentState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'*') ? EnterAs(m_pSys->m_pDoubleStarComment, token, L.m_pComment1)
+                                                 : PassOn(token, L.m_pComment1);
+                 });
 }
 
 void CPhpDoubleStarCommentState::BuildRules()
@@ -130,6 +202,34 @@ void CPhpDoubleStarCommentState::BuildRules()
     // the token, so the "*" of "/***/" can begin the closer.
     r.PhpOutToState(Any(), m_pSys->m_pStarCommentContent);
     m_pContextHeir = m_pSys->m_pStarCommentContent;
+    NoteBuilt();
+}
+
+// After "/**": a line break opens the doc comment, "/" closes "/**/", a blank opens a doc comment
+// on the same line; anything else is an ordinary comment's text.
+CState* CPhpDoubleStarCommentState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     m_pContextHeir->SetContext(GetContext());
+                     CPhpDocState* pDoc = m_pSys->m_pDoc;
+                     CState* pNext;
+                     if (token.GetType() == TokenLineBreak)
+                         pNext = EnterAs(pDoc, token, L.m_pComment4);
+                     else if (IsGlued(token, L'/'))
+                         pNext = LeaveWithToken(token, L.m_pComment2);
+                     else if (token.HasSpaceBefore() || token.GetType() == TokenSpace)
+                     {
+                         m_pSys->GetRegionMaker()->CloseRegions(L.m_pComment4, nullptr, GetContext());
+                         pDoc->SetReturnState(this);
+                         pDoc->SetContext(GetContext());
+                         pNext = pDoc->FindNextState(token);
+                     }
+                     else
+                         pNext = m_pContextHeir->FindNextState(token);
+                     return pNext;
+                 });
 }
 
 void CPhpStarCommentContentState::BuildRules()
@@ -141,6 +241,24 @@ void CPhpStarCommentContentState::BuildRules()
     AddRule(pCloser);
     Rules().Simple(Any());
     SetTextKinds(1u << TokenPunct, pCloser);
+    NoteBuilt();
+}
+
+// The closer first (only a "*" begins it, and it answers on while it has begun); anything else is
+// the comment's text.
+CState* CPhpStarCommentContentState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext = AskBlockCloser(token);
+                     if (!pNext)
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     return pNext;
+                 });
 }
 
 // ---- PHPDoc --------------------------------------------------------------------------------------
@@ -157,6 +275,32 @@ void CPhpDocState::BuildRules()
     r.Simple(LineBreak(), L.m_pDocContent);
     r.Simple(Any());
     SetTextKinds(1u << TokenPunct | 1u << TokenLineBreak, pCloser);
+    NoteBuilt();
+}
+
+// The closer first (only a "*" begins it, and it answers on while it has begun), then "@" a
+// command; a line break closes the line's text; anything else is text.
+CState* CPhpDocState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext = AskBlockCloser(token);
+                     if (!pNext)
+                     {
+                         if (IsChar(token, L'@'))
+                             pNext = EnterAs(m_pSys->m_pDocCommand, token, L.m_pDocContent);
+                         else
+                         {
+                             CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+                             pMaker->ExtendFirstRegion(token);
+                             if (token.GetType() == TokenLineBreak)
+                                 pMaker->CloseRegions(L.m_pDocContent, nullptr, GetContext());
+                             pNext = this;
+                         }
+                     }
+                     return pNext;
+                 });
 }
 
 void CPhpDocCommandState::BuildRules()
@@ -171,6 +315,32 @@ void CPhpDocCommandState::BuildRules()
     r.PhpOut(AnyIdent(), L.m_pDocCommand);
     r.PhpOut(AnyWord(), L.m_pDocCommand);
     r.PhpOut(Any());
+    NoteBuilt();
+}
+
+// The tags with states of their own, any other name a plain command; anything else goes back to
+// the comment's text.
+CState* CPhpDocCommandState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     const int nType = token.GetType();
+                     CState* pNext;
+                     if (nType == TokenIdent || nType == TokenWord)
+                     {
+                         const std::wstring_view sText = token.GetText();
+                         CState* pTag = sText == L"param"      ? static_cast<CState*>(m_pSys->m_pDocParam)
+                                        : sText == L"return"   ? static_cast<CState*>(m_pSys->m_pDocReturn)
+                                        : sText == L"var"      ? static_cast<CState*>(m_pSys->m_pDocVar)
+                                        : sText == L"property" ? static_cast<CState*>(m_pSys->m_pDocProperty)
+                                                               : nullptr;
+                         pNext = pTag ? EnterAs(pTag, token, nullptr) : PassOn(token, L.m_pDocCommand);
+                     }
+                     else
+                         pNext = PassOn(token, nullptr);
+                     return pNext;
+                 });
 }
 
 void CPhpDocParamState::BuildRules()
@@ -181,6 +351,23 @@ void CPhpDocParamState::BuildRules()
     r.Enter(m_pSys->m_pDocParamType, L.m_pDocCommand);
     r.Enter(m_pSys->m_pDocParamName, L.m_pDocCommand);
     r.PhpOut(Any(), L.m_pDocCommand);
+    NoteBuilt();
+}
+
+// A type (a name, or "\" of a qualified one), else the name, else back to the text.
+CState* CPhpDocParamState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     const int nType = token.GetType();
+                     CState* pNext = nType == TokenIdent || nType == TokenWord || IsChar(token, L'\\')
+                                         ? EnterAs(m_pSys->m_pDocParamType, token, L.m_pDocCommand)
+                                     : IsChar(token, L'$')
+                                         ? EnterAs(m_pSys->m_pDocParamName, token, L.m_pDocCommand)
+                                         : PassOn(token, L.m_pDocCommand);
+                     return pNext;
+                 });
 }
 
 void CPhpDocParamTypeState::BuildRules()
@@ -194,6 +381,28 @@ void CPhpDocParamTypeState::BuildRules()
     r.PhpOut(new CSpaceTokenComparer, L.m_pDocParamType1);
     r.PhpOut(LineBreak(), L.m_pDocParamType1);
     r.Simple(Any());
+    NoteBuilt();
+}
+
+// The type goes on up to the name, a blank or the line's end.
+CState* CPhpDocParamTypeState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext;
+                     if (IsChar(token, L'$'))
+                         pNext = EnterAs(m_pSys->m_pDocParamName, token, L.m_pDocParamType1);
+                     else if (token.HasSpaceBefore() || token.GetType() == TokenSpace ||
+                              token.GetType() == TokenLineBreak)
+                         pNext = PassOn(token, L.m_pDocParamType1);
+                     else
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     return pNext;
+                 });
 }
 
 void CPhpDocParamNameState::BuildRules()
@@ -203,6 +412,17 @@ void CPhpDocParamNameState::BuildRules()
     CRuleList r = Rules();
     r.OneRegionOut(AnyIdent(), L.m_pDocParamName1);
     r.PhpOut(Any());
+    NoteBuilt();
+}
+
+CState* CPhpDocParamNameState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return token.GetType() == TokenIdent ? LeaveWithToken(token, L.m_pDocParamName1)
+                                                          : PassOn(token, nullptr);
+                 });
 }
 
 void CPhpDocReturnState::BuildRules()
@@ -213,6 +433,12 @@ void CPhpDocReturnState::BuildRules()
     r.Out(AnyIdent(), L.m_pDocCommand, L.m_pDocReturnType);
     r.Out(AnyWord(), L.m_pDocCommand, L.m_pDocReturnType);
     r.PhpOut(Any(), L.m_pDocCommand);
+    NoteBuilt();
+}
+
+CState* CPhpDocReturnState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return AnswerTagType(token, L.m_pDocReturnType); });
 }
 
 void CPhpDocVarState::BuildRules()
@@ -223,6 +449,12 @@ void CPhpDocVarState::BuildRules()
     r.Out(AnyIdent(), L.m_pDocCommand, L.m_pDocVarType);
     r.Out(AnyWord(), L.m_pDocCommand, L.m_pDocVarType);
     r.PhpOut(Any(), L.m_pDocCommand);
+    NoteBuilt();
+}
+
+CState* CPhpDocVarState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return AnswerTagType(token, L.m_pDocVarType); });
 }
 
 void CPhpDocPropertyState::BuildRules()
@@ -232,6 +464,20 @@ void CPhpDocPropertyState::BuildRules()
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pDocPropertyType, L.m_pDocCommand);
     r.PhpOut(Any(), L.m_pDocCommand);
+    NoteBuilt();
+}
+
+CState* CPhpDocPropertyState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     const int nType = token.GetType();
+                     CState* pNext = nType == TokenIdent || nType == TokenWord
+                                         ? EnterAs(m_pSys->m_pDocPropertyType, token, L.m_pDocCommand)
+                                         : PassOn(token, L.m_pDocCommand);
+                     return pNext;
+                 });
 }
 
 void CPhpDocPropertyTypeState::BuildRules()

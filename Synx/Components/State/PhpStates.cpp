@@ -1,5 +1,6 @@
 #include "Synx/Components/State/PhpStates.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/CharClass.h"
 #include "Lib/SynxBase/RegionMaker.h"
@@ -12,20 +13,21 @@
 #include <algorithm>
 #include <iterator>
 #include <typeinfo>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
 
 using namespace PhpTokens;
 
-void CPhpState::OnActivate()
-{
-    if (m_bIdentHook)
-        m_pSys->ArmIdent();
-}
-
 CState* CPhpState::FindNextState(const CToken& token)
 {
+    if (m_bPassesOn && IsAsBuilt())
+    {
+        CState* pNext = PassOn(token, m_pPassOnRegion);
+        pNext->OnActivate();
+        return pNext;
+    }
     if (m_pContextHeir)
         m_pContextHeir->SetContext(GetContext());
     // Most tokens of a doc comment or a string are its text: the other rules
@@ -203,6 +205,104 @@ CRuleList CPhpState::Rules()
     return CRuleList(this, m_pSys->GetRegionMaker());
 }
 
+namespace
+{
+
+// The parent a rule leaves for; a missing parent is a fault in how the system was built.
+CState* ParentToLeaveFor(CState& state)
+{
+    CState* pParent = state.GetParentState();
+    if (!pParent)
+        throw QM::Base::CCriticalError(std::string("pState->GetParentState()"), __LINE__, __FILE__);
+    return pParent;
+}
+
+} // namespace
+
+CState* CPhpState::EnterAs(CState* pTarget, const CToken& token, ISynRegion* pR0, ISynRegion* pR1)
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    const std::uint32_t nContext = GetContext();
+    pMaker->CloseRegions(pR0, pR1, nContext);
+    pMaker->ExtendFirstRegion(token);
+    if (pR1)
+        pMaker->CloseRegions(pR1, nullptr, nContext);
+    pTarget->SetReturnState(this);
+    pTarget->SetContext(nContext);
+    return pTarget;
+}
+
+CState* CPhpState::LeaveAs(const CToken& token, ISynRegion* pR0, ISynRegion* pR1)
+{
+    CState* pTarget = ParentToLeaveFor(*this);
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (pR1)
+        pMaker->ExtendSecondRegion(token);
+    pMaker->CloseRegions(pR0, pR1, GetContext());
+    pTarget->SetContext(GetContext());
+    return pTarget;
+}
+
+CState* CPhpState::LeaveWithToken(const CToken& token, ISynRegion* pR0)
+{
+    CState* pTarget = ParentToLeaveFor(*this);
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (pR0)
+        pMaker->ExtendFirstRegion(token);
+    pMaker->CloseRegions(pR0, nullptr, GetContext());
+    pTarget->SetContext(GetContext());
+    return pTarget;
+}
+
+void CPhpState::BuildPassOn(ISynRegion* pR0)
+{
+    Rules().PhpOut(Any(), pR0);
+    m_pPassOnRegion = pR0;
+    m_bPassesOn = true;
+    NoteBuilt();
+}
+
+CState* CPhpState::EndBlock(const CToken& token)
+{
+    CState* pStart = m_pSys->GetStartState();
+    CState* pNext = pStart ? pStart->GetParentState() : nullptr;
+    if (!pNext)
+        throw QM::Base::CCriticalError(std::string("pState->GetParentState()"), __LINE__, __FILE__);
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    pMaker->ExtendFirstRegion(token);
+    pMaker->CloseRegions(L.m_pEnd, nullptr, GetContext());
+    pNext->SetContext(GetContext());
+    return pNext;
+}
+
+CState* CPhpState::AnswerDeclaration(const CToken& token, CState* pName, ISynRegion* pKeyword)
+{
+    // The name's entry test (CIdentComparer over the keywords): an identifier that is no keyword.
+    if (token.GetType() == TokenIdent && m_pSys->m_keywords.FindKeywordNoCase(token.GetText()) == 0)
+        return EnterAs(pName, token, pKeyword);
+    if (token.GetType() == TokenLineBreak)
+    {
+        m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+        return this;
+    }
+    return PassOn(token, pKeyword);
+}
+
+CState* CPhpState::AnswerTagType(const CToken& token, ISynRegion* pType)
+{
+    const int nType = token.GetType();
+    return nType == TokenIdent || nType == TokenWord ? LeaveAs(token, L.m_pDocCommand, pType)
+                                                     : PassOn(token, L.m_pDocCommand);
+}
+
+CState* CPhpState::PassOn(const CToken& token, ISynRegion* pR0)
+{
+    CState* pTarget = ParentToLeaveFor(*this);
+    m_pSys->GetRegionMaker()->CloseRegions(pR0, nullptr, GetContext());
+    pTarget->SetContext(GetContext());
+    return pTarget->FindNextState(token);
+}
+
 // ---- the base state ----------------------------------------------------------------------------
 
 CPhpBaseState::CPhpBaseState(CPhpStatesSystem* pSystem)
@@ -245,6 +345,16 @@ void CPhpBaseState::BuildRules()
     r.Enter(s.m_pFuncCall, L.m_pBase);
     r.KeywordSimple(new CSpaceTokenComparer, L.m_pBase, nullptr);
     r.Simple(Any());
+    NoteBuilt();
+    // The states the one-character tokens enter, as the enter rules above take them.
+    m_aPunctEntries.fill(nullptr);
+    const std::pair<wchar_t, CState*> aEntries[] = {
+        {L'?', s.m_pQuestMark},    {L'=', s.m_pEqualMore},    {L'>', s.m_pMore},
+        {L'<', s.m_pLess},         {L'!', s.m_pExclamation},  {L'-', s.m_pArrow},
+        {L':', s.m_pColon},        {L'"', s.m_pString},       {L'\'', s.m_pSimpleString},
+        {L'/', s.m_pCommentBegin}, {L'#', s.m_pGrateComment}, {L'$', s.m_pVarDollar}};
+    for (const auto& [ch, pState] : aEntries)
+        m_aPunctEntries[std::size_t(ch)] = pState;
 }
 
 bool CPhpBaseState::OnEnter(const CToken& token)
@@ -343,6 +453,8 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     // The state answered is not activated here: FindNextState activates this
     // state and then it once the token is used (PHP states only arm the
     // identifier class, and the last arming decides).
+    if (IsAsBuilt())
+        return ApplyBuiltRules(token);
     const auto answer = [&](std::size_t n) -> CState* { return m_aRules[n]->Apply(token); };
     const int nType = token.GetType();
     if (nType == TokenPunct && token.GetText().size() == 1)
@@ -403,6 +515,65 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     return CState::FindNextState(token);
 }
 
+// ApplyRules' answers, rule by rule, with each rule's moves written out: the one-character
+// operators, quotes, comment starts and "$" always enter their states (each takes its character
+// alone, a quote as the string's start); a fixed word its state; then a keyword, a name (a call
+// or a word), a token after whitespace and anything else.
+CState* CPhpBaseState::ApplyBuiltRules(const CToken& token)
+{
+    const CPhpStatesSystem& s = *m_pSys;
+    const int nType = token.GetType();
+    const bool bName = nType == TokenIdent || nType == TokenWord;
+    if (nType == TokenPunct && token.GetText().size() == 1)
+    {
+        const wchar_t ch = token.GetText()[0];
+        if (ch >= 0 && ch < 0x80 && m_aPunctEntries[std::size_t(ch)])
+            return EnterAs(m_aPunctEntries[std::size_t(ch)], token, L.m_pBase,
+                           ch == L'"' || ch == L'\'' ? L.m_pStringBegin : nullptr);
+    }
+    else if (bName && MayBeFixedWord(token.GetText()))
+        if (CState* pFixedWord = FixedWordState(token.GetText()))
+            return EnterAs(pFixedWord, token, L.m_pBase);
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (s.m_keywords.FindKeywordNoCase(token.GetText()) != 0)
+    {
+        pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
+        pMaker->ExtendFirstRegion(token);
+        pMaker->CloseRegions(L.m_pKeyword, nullptr, GetContext());
+        return this;
+    }
+    if (bName)
+        return EnterAs(s.m_pFuncCall, token, L.m_pBase);
+    if (token.HasSpaceBefore() || nType == TokenSpace)
+        pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
+    pMaker->ExtendFirstRegion(token);
+    return this;
+}
+
+CState* CPhpBaseState::FixedWordState(std::wstring_view sWord) const
+{
+    const CPhpStatesSystem& s = *m_pSys;
+    const auto is = [&](const wchar_t* sz) { return Chars::EqualNoCase(sz, sWord); };
+    if (is(L"new"))
+        return s.m_pNew;
+    if (is(L"include") || is(L"include_once") || is(L"require") || is(L"require_once"))
+        return s.m_pInclude;
+    if (is(L"interface"))
+        return s.m_pInterface;
+    if (is(L"class"))
+        return s.m_pClass;
+    if (is(L"extends"))
+        return s.m_pClassExtends;
+    if (is(L"static"))
+        return s.m_pStatic;
+    if (is(L"function"))
+        return s.m_pFunc;
+    // The one fixed word of exact case.
+    if (sWord == L"var")
+        return s.m_pVarDecl;
+    return nullptr;
+}
+
 bool CPhpBaseState::MayBeFixedWord(std::wstring_view sText)
 {
     if (!m_bFixedWordKeys)
@@ -449,6 +620,11 @@ void CPhpQuestMarkState::BuildRules()
     AddEnterToken(Punct(L"?"));
     AddRule((new COutToBaseRule(PunctNoSpace(L">"), this, m_pSys->GetRegionMaker()))->AddRegion(L.m_pEnd));
     Rules().PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+CState* CPhpQuestMarkState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return IsGlued(token, L'>') ? EndBlock(token) : PassOn(token, L.m_pBase); });
 }
 
 void CPhpEqualMoreState::BuildRules()
@@ -459,6 +635,18 @@ void CPhpEqualMoreState::BuildRules()
     r.Enter(m_pSys->m_pTwoEquals);
     r.OneRegionOut(PunctNoSpace(L">"), L.m_pEqualMore);
     r.PhpOut(Any(), L.m_pAssign);
+    NoteBuilt();
+}
+
+CState* CPhpEqualMoreState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'=')   ? EnterAs(m_pSys->m_pTwoEquals, token, nullptr)
+                            : IsGlued(token, L'>') ? LeaveWithToken(token, L.m_pEqualMore)
+                                                   : PassOn(token, L.m_pAssign);
+                 });
 }
 
 void CPhpTwoEqualsState::BuildRules()
@@ -468,6 +656,15 @@ void CPhpTwoEqualsState::BuildRules()
     CRuleList r = Rules();
     r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+// Also "!==" (the same rules).
+CState* CPhpTwoEqualsState::FindNextState(const CToken& token)
+{
+    return Coded(
+        token,
+        [&] { return IsGlued(token, L'=') ? LeaveWithToken(token, L.m_pBase) : PassOn(token, L.m_pBase); });
 }
 
 void CPhpExclamationState::BuildRules()
@@ -477,6 +674,17 @@ void CPhpExclamationState::BuildRules()
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pExclamationEq);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpExclamationState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'=') ? EnterAs(m_pSys->m_pExclamationEq, token, nullptr)
+                                                 : PassOn(token, L.m_pBase);
+                 });
 }
 
 void CPhpMoreState::BuildRules()
@@ -487,6 +695,17 @@ void CPhpMoreState::BuildRules()
     r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
     r.OneRegionOut(PunctNoSpace(L">"), L.m_pBase);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpMoreState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'=') || IsGlued(token, L'>') ? LeaveWithToken(token, L.m_pBase)
+                                                                         : PassOn(token, L.m_pBase);
+                 });
 }
 
 void CPhpLessState::BuildRules()
@@ -498,6 +717,18 @@ void CPhpLessState::BuildRules()
     r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
     r.OneRegionOut(PunctNoSpace(L">"), L.m_pBase);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpLessState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'<') ? EnterAs(m_pSys->m_pShL, token, nullptr)
+                            : IsGlued(token, L'=') || IsGlued(token, L'>') ? LeaveWithToken(token, L.m_pBase)
+                                                                           : PassOn(token, L.m_pBase);
+                 });
 }
 
 void CPhpArrowState::BuildRules()
@@ -508,6 +739,18 @@ void CPhpArrowState::BuildRules()
     r.OneRegionOut(PunctNoSpace(L">"), L.m_pArrow);
     r.OneRegionOut(PunctNoSpace(L"-"), L.m_pBase);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpArrowState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsGlued(token, L'>')   ? LeaveWithToken(token, L.m_pArrow)
+                            : IsGlued(token, L'-') ? LeaveWithToken(token, L.m_pBase)
+                                                   : PassOn(token, L.m_pBase);
+                 });
 }
 
 void CPhpColonState::BuildRules()
@@ -517,6 +760,14 @@ void CPhpColonState::BuildRules()
     CRuleList r = Rules();
     r.OneRegionOut(PunctNoSpace(L":"), L.m_pBase);
     r.PhpOut(Any(), L.m_pBase);
+    NoteBuilt();
+}
+
+CState* CPhpColonState::FindNextState(const CToken& token)
+{
+    return Coded(
+        token,
+        [&] { return IsGlued(token, L':') ? LeaveWithToken(token, L.m_pBase) : PassOn(token, L.m_pBase); });
 }
 
 // ---- fixed words and declarations ----------------------------------------------------------------
@@ -525,14 +776,14 @@ void CPhpNewState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddWordEntryNoCase(this, L"new");
-    Rules().PhpOut(Any(), L.m_pNew);
+    BuildPassOn(L.m_pNew);
 }
 
 void CPhpStaticState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddWordEntryNoCase(this, L"static");
-    Rules().PhpOut(Any(), L.m_pStatic);
+    BuildPassOn(L.m_pStatic);
 }
 
 void CPhpIncludeState::BuildRules()
@@ -540,21 +791,21 @@ void CPhpIncludeState::BuildRules()
     SetParentState(m_pSys->m_pBase);
     for (const wchar_t* sz : {L"include", L"include_once", L"require", L"require_once"})
         AddWordEntryNoCase(this, sz);
-    Rules().PhpOut(Any(), L.m_pInclude);
+    BuildPassOn(L.m_pInclude);
 }
 
 void CPhpVarDeclState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddWordEntry(this, L"var");
-    Rules().PhpOut(Any(), L.m_pVarKeyword);
+    BuildPassOn(L.m_pVarKeyword);
 }
 
 void CPhpClassExtendsState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddWordEntryNoCase(this, L"extends");
-    Rules().PhpOut(Any(), L.m_pClassExtends);
+    BuildPassOn(L.m_pClassExtends);
 }
 
 void CPhpClassState::BuildRules()
@@ -565,13 +816,21 @@ void CPhpClassState::BuildRules()
     r.Enter(m_pSys->m_pClassName, L.m_pClassKeyword);
     r.Simple(LineBreak());
     r.PhpOut(Any(), L.m_pClassKeyword);
+    NoteBuilt();
+}
+
+// A name that is no keyword enters the class name (kept as the keyword closes); a line break
+// waits with it.
+CState* CPhpClassState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return AnswerDeclaration(token, m_pSys->m_pClassName, L.m_pClassKeyword); });
 }
 
 void CPhpClassNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
-    Rules().PhpOut(Any(), L.m_pClassName);
+    BuildPassOn(L.m_pClassName);
 }
 
 void CPhpInterfaceState::BuildRules()
@@ -582,13 +841,20 @@ void CPhpInterfaceState::BuildRules()
     r.Enter(m_pSys->m_pInterfaceName, L.m_pInterfaceKeyword);
     r.Simple(LineBreak());
     r.PhpOut(Any(), L.m_pInterfaceKeyword);
+    NoteBuilt();
+}
+
+CState* CPhpInterfaceState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&] { return AnswerDeclaration(token, m_pSys->m_pInterfaceName, L.m_pInterfaceKeyword); });
 }
 
 void CPhpInterfaceNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
-    Rules().PhpOut(Any(), L.m_pInterfaceName);
+    BuildPassOn(L.m_pInterfaceName);
 }
 
 void CPhpFuncState::BuildRules()
@@ -600,6 +866,19 @@ void CPhpFuncState::BuildRules()
     r.Enter(m_pSys->m_pFuncReference, L.m_pFuncKeyword);
     r.Simple(LineBreak());
     r.PhpOut(Any(), L.m_pFuncKeyword);
+    NoteBuilt();
+}
+
+// As a class's keyword, and "&" first for "function &name".
+CState* CPhpFuncState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]
+                 {
+                     return IsChar(token, L'&')
+                                ? EnterAs(m_pSys->m_pFuncReference, token, L.m_pFuncKeyword)
+                                : AnswerDeclaration(token, m_pSys->m_pFuncName, L.m_pFuncKeyword);
+                 });
 }
 
 void CPhpFuncReferenceState::BuildRules()
@@ -610,13 +889,19 @@ void CPhpFuncReferenceState::BuildRules()
     r.Enter(m_pSys->m_pFuncName, L.m_pFuncBase2);
     r.Simple(LineBreak());
     r.PhpOut(Any(), L.m_pFuncBase2);
+    NoteBuilt();
+}
+
+CState* CPhpFuncReferenceState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return AnswerDeclaration(token, m_pSys->m_pFuncName, L.m_pFuncBase2); });
 }
 
 void CPhpFuncNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
-    Rules().PhpOut(Any(), L.m_pFuncName);
+    BuildPassOn(L.m_pFuncName);
 }
 
 // ---- variables and calls -------------------------------------------------------------------------
@@ -630,6 +915,33 @@ void CPhpVarDollarState::BuildRules()
     r.Enter(m_pSys->m_pVarName, L.m_pVarDollar);
     r.Simple(Punct(L"$"));
     r.PhpOut(Any());
+    m_pNameState = m_pSys->m_pVarName;
+    m_bNameWords = false;
+    NoteBuilt();
+}
+
+// The rules' answers written out: "$this" (in code), a name, another "$" ("$$x"), anything else
+// back to the parent.
+CState* CPhpVarDollarState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     const int nType = token.GetType();
+                     CState* pNext;
+                     if (nType == TokenIdent && !m_bNameWords && token.GetText() == L"this")
+                         pNext = LeaveAs(token, L.m_pVarDollar, L.m_pVarName);
+                     else if (nType == TokenIdent || (m_bNameWords && nType == TokenWord))
+                         pNext = EnterAs(m_pNameState, token, L.m_pVarDollar);
+                     else if (nType == TokenPunct && token.GetText() == L"$")
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     else
+                         pNext = PassOn(token, nullptr);
+                     return pNext;
+                 });
 }
 
 void CPhpVarNameState::BuildRules()
@@ -637,6 +949,12 @@ void CPhpVarNameState::BuildRules()
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(AnyIdent());
     Rules().PhpOut(Any(), L.m_pVarName);
+    NoteBuilt();
+}
+
+CState* CPhpVarNameState::FindNextState(const CToken& token)
+{
+    return Coded(token, [&] { return PassOn(token, L.m_pVarName); });
 }
 
 void CPhpFuncCallState::BuildRules()
@@ -647,6 +965,20 @@ void CPhpFuncCallState::BuildRules()
     CRuleList r = Rules();
     r.Out(Punct(L"("), L.m_pFuncCall, L.m_pOpenBracket);
     r.PhpOut(Any(), L.m_pWord);
+    NoteBuilt();
+}
+
+CState* CPhpFuncCallState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     const std::wstring_view sText = token.GetText();
+                     CState* pNext = token.GetType() == TokenPunct && sText.size() == 1 && sText[0] == L'('
+                                         ? LeaveAs(token, L.m_pFuncCall, L.m_pOpenBracket)
+                                         : PassOn(token, L.m_pWord);
+                     return pNext;
+                 });
 }
 
 } // namespace QM::SyntaxParser

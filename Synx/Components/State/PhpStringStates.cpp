@@ -21,6 +21,31 @@ void CPhpStringState::BuildRules()
     r.Enter(m_pSys->m_pFigBrInString);
     r.Simple(Any());
     SetTextKinds(1u << TokenPunct);
+    NoteBuilt();
+}
+
+// The closing quote, a variable, an escape, "{$"; anything else is the string's text.
+CState* CPhpStringState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext;
+                     if (IsChar(token, L'"'))
+                         pNext = LeaveAs(token, L.m_pString, L.m_pStringEnd);
+                     else if (IsChar(token, L'$'))
+                         pNext = EnterAs(m_pSys->m_pVarDollarInString, token, L.m_pString);
+                     else if (IsChar(token, L'\\'))
+                         pNext = EnterAs(m_pSys->m_pStringBackSlash, token, nullptr);
+                     else if (IsChar(token, L'{'))
+                         pNext = EnterAs(m_pSys->m_pFigBrInString, token, nullptr);
+                     else
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     return pNext;
+                 });
 }
 
 void CPhpStringBackSlashState::SetStringParent()
@@ -47,6 +72,8 @@ void CPhpVarDollarInStringState::BuildRules()
     delete m_aRules[0];
     m_aRules[0] = (new CEnterRule(m_pSys->m_pVarNameInString, this, m_pSys->GetRegionMaker()))
                       ->AddRegion(L.m_pVarDollar);
+    m_pNameState = m_pSys->m_pVarNameInString;
+    m_bNameWords = true;
 }
 
 void CPhpVarNameInStringState::BuildRules()
@@ -105,6 +132,8 @@ void CPhpVarDollarInComplexSyntaxState::BuildRules()
     delete m_aRules[0];
     m_aRules[0] = (new CEnterRule(m_pSys->m_pVarNameInComplexSyntax, this, m_pSys->GetRegionMaker()))
                       ->AddRegion(L.m_pVarDollar);
+    m_pNameState = m_pSys->m_pVarNameInComplexSyntax;
+    m_bNameWords = true;
 }
 
 void CPhpVarNameInComplexSyntaxState::BuildRules()
@@ -126,6 +155,27 @@ void CPhpSimpleStringState::BuildRules()
     r.Enter(m_pSys->m_pSimpleStringBackSlash);
     r.Simple(Any());
     SetTextKinds(1u << TokenPunct);
+    NoteBuilt();
+}
+
+// The closing quote or an escape; anything else is the string's text.
+CState* CPhpSimpleStringState::FindNextState(const CToken& token)
+{
+    return Coded(token,
+                 [&]() -> CState*
+                 {
+                     CState* pNext;
+                     if (IsChar(token, L'\''))
+                         pNext = LeaveAs(token, L.m_pString, L.m_pStringEnd);
+                     else if (IsChar(token, L'\\'))
+                         pNext = EnterAs(m_pSys->m_pSimpleStringBackSlash, token, nullptr);
+                     else
+                     {
+                         m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+                         pNext = this;
+                     }
+                     return pNext;
+                 });
 }
 
 void CPhpSimpleStringBackSlashState::BuildRules()
