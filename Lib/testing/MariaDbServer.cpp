@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -223,14 +224,51 @@ bool CMariaDbServer::RunTool(const std::vector<std::string>& aArgs, const std::s
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }
 
+namespace
+{
+
+// What is the same for every server of a test run is made once, in the temporary folder, and each
+// server copies it: fnMake makes it in a new folder aside (giving the path of what it made there)
+// and it is renamed into place, so that test programs starting at once never copy half of one.
+// Another test program may have put its own in place meanwhile: either serves.
+bool CopyMadeOnce(const std::string& sShared, const std::string& sTarget,
+                  const std::function<std::string(const std::string& sAside, std::string& sOutput)>& fnMake,
+                  std::string& sOutput)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(sShared, error))
+    {
+        std::string sAside = TempRoot() + "/qm_mariadb_make_XXXXXX";
+        if (!mkdtemp(sAside.data()))
+        {
+            sOutput = "cannot make a folder aside for " + sShared;
+            return false;
+        }
+        const std::string sMade = fnMake(sAside, sOutput);
+        if (!sMade.empty())
+            std::filesystem::rename(sMade, sShared, error);
+        std::filesystem::remove_all(sAside, error);
+        if (sMade.empty())
+            return false;
+    }
+    std::filesystem::copy(sShared, sTarget, std::filesystem::copy_options::recursive, error);
+    if (error)
+    {
+        sOutput = "cannot copy " + sShared + " to " + sTarget + ": " + error.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // What mariadb-install-db makes is the same for every server of this machine's MariaDB, and a
 // test run starts one in each of a hundred or so test processes (ctest runs each test in a process
-// of its own): it is made once, in a folder of its own in the temporary folder, and each server
-// copies it (some 30 MB: a few hundredths of a second, against half a second of processor time and
-// a second of waiting for the installer). The folder's name carries the account and the server
-// program's size and time, so that another MariaDB makes a new one; it is made aside and renamed
-// into place, so that test programs starting at once never copy half of one. The redo log is made
-// at the size the server runs with, which it would otherwise resize at every start.
+// of its own): it is made once and each server copies it (some 30 MB: a few hundredths of a
+// second, against half a second of processor time and a second of waiting for the installer).
+// The folder's name carries the account and the server program's size and time, so that another
+// MariaDB makes a new one. The redo log is made at the size the server runs with, which it would
+// otherwise resize at every start.
 bool CMariaDbServer::CopyInstalledData(const std::string& sData, std::string& sOutput) const
 {
     struct stat server;
@@ -238,35 +276,37 @@ bool CMariaDbServer::CopyInstalledData(const std::string& sData, std::string& sO
         server = {};
     const std::string sInstalled = TempRoot() + "/qm_mariadb_installed_" + std::to_string(geteuid()) + "_" +
                                    std::to_string(server.st_size) + "_" + std::to_string(server.st_mtime) + "_1";
-    std::error_code error;
-    if (!std::filesystem::is_directory(sInstalled + "/mysql", error))
-    {
-        std::string sAside = TempRoot() + "/qm_mariadb_install_XXXXXX";
-        if (!mkdtemp(sAside.data()))
+    return CopyMadeOnce(
+        sInstalled, sData,
+        [this](const std::string& sAside, std::string& sOut) -> std::string
         {
-            sOutput = "cannot make a folder for the installation";
-            return false;
-        }
-        std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sAside + "/data",
-                                             "--auth-root-authentication-method=socket", "--skip-test-db",
-                                             "--tmpdir=" + sAside, "--innodb-log-file-size=16M"};
-        if (RunningAsRoot())
-            aInstall.push_back("--user=root");
-        const bool bInstalled = RunTool(aInstall, {}, sOutput);
-        // Another test program may have put its installation in place meanwhile: this one goes.
-        if (bInstalled)
-            std::filesystem::rename(sAside + "/data", sInstalled, error);
-        std::filesystem::remove_all(sAside, error);
-        if (!bInstalled)
-            return false;
-    }
-    std::filesystem::copy(sInstalled, sData, std::filesystem::copy_options::recursive, error);
-    if (error)
-    {
-        sOutput = "cannot copy " + sInstalled + " to " + sData + ": " + error.message();
-        return false;
-    }
-    return true;
+            std::vector<std::string> aInstall = {"mariadb-install-db", "--no-defaults", "--datadir=" + sAside + "/data",
+                                                 "--auth-root-authentication-method=socket", "--skip-test-db",
+                                                 "--tmpdir=" + sAside, "--innodb-log-file-size=16M"};
+            if (RunningAsRoot())
+                aInstall.push_back("--user=root");
+            return RunTool(aInstall, {}, sOut) ? sAside + "/data" : std::string();
+        },
+        sOutput);
+}
+
+// An RSA key costs openssl a fifth of a second of processor time or more to make, a good part of
+// what a TLS server's start costs a test process (ctest starts one in every test of the programs
+// that use one): the TLS servers of a run share one key, each signing a certificate of its own
+// address with it.
+bool CMariaDbServer::CopyTlsKey(const std::string& sKey, std::string& sOutput) const
+{
+    return CopyMadeOnce(
+        TempRoot() + "/qm_mariadb_tls_key_" + std::to_string(geteuid()) + ".pem", sKey,
+        [this](const std::string& sAside, std::string& sOut) -> std::string
+        {
+            const std::string sMade = sAside + "/key.pem";
+            return RunTool({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", sMade},
+                           {}, sOut)
+                       ? sMade
+                       : std::string();
+        },
+        sOutput);
 }
 
 bool CMariaDbServer::Start()
@@ -285,10 +325,15 @@ bool CMariaDbServer::Start()
     if (m_bTls)
     {
         std::filesystem::create_directory(m_sFolder + "/tls");
+        const std::string sKey = m_sFolder + "/tls/key.pem";
+        if (!CopyTlsKey(sKey, sOutput))
+        {
+            ADD_FAILURE() << "cannot make the server's key:\n" << sOutput;
+            return false;
+        }
         // One self-signed certificate for the server's address that is its own authority.
-        if (!RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                      "/CN=" + m_sAddress, "-addext", "subjectAltName=IP:" + m_sAddress, "-keyout",
-                      m_sFolder + "/tls/key.pem", "-out", CaFile()},
+        if (!RunTool({"openssl", "req", "-x509", "-key", sKey, "-days", "2", "-subj", "/CN=" + m_sAddress, "-addext",
+                      "subjectAltName=IP:" + m_sAddress, "-out", CaFile()},
                      {}, sOutput))
         {
             ADD_FAILURE() << "openssl req failed:\n" << sOutput;

@@ -61,6 +61,9 @@ private:
     // The data folder of a fresh installation, copied from the one made for every server of this
     // machine; false with the installer's output when it could not be made.
     bool CopyInstalledData(const std::string& sData, std::string& sOutput) const;
+    // The server's private key at sKey, a copy of the one every TLS server of the run uses; false
+    // with openssl's output when it could not be made.
+    bool CopyTlsKey(const std::string& sKey, std::string& sOutput) const;
     void Stop();
     bool RunTool(const std::vector<std::string>& aArgs, const std::string& sInput, std::string& sOutput) const;
 
