@@ -237,8 +237,7 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
 {
     const Handle h = HandleArg(args, 0);
     // A handle of 0 names nothing, except the document as a parent.
-    const bool bPuts = sCommand == L"append" || sCommand == L"insert" || sCommand == L"adopt" || sCommand == L"place";
-    if (!h && !bPuts)
+    if (!h && sCommand != L"append" && sCommand != L"insert" && sCommand != L"adopt")
         return;
     if (sCommand == L"create" || sCommand == L"textNode")
     {
@@ -287,7 +286,7 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
             it->second.bAllAttributes = false;
         }
     }
-    else if (bPuts)
+    else if (sCommand == L"append" || sCommand == L"insert" || sCommand == L"adopt")
     {
         if (const Handle hChild = HandleArg(args, 1))
         {
