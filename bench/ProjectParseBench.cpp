@@ -67,9 +67,15 @@ int main(int argc, char** argv)
                         pClasses->GetClassCount(), pObjects->GetFileCount());
             if (bDigest && bWith)
             {
+                // (A copy: the run's worker may still be at its last documents.)
+                std::vector<std::wstring> aFiles;
+                {
+                    std::lock_guard guard(lock);
+                    aFiles = aPaths;
+                }
                 QM::Bench::CDigest digest;
-                std::sort(aPaths.begin(), aPaths.end());
-                for (const std::wstring& sPath : aPaths)
+                std::sort(aFiles.begin(), aFiles.end());
+                for (const std::wstring& sPath : aFiles)
                 {
                     digest.Add(sPath);
                     for (const auto& [sVariable, properties] : pObjects->GetFileEntry(sPath))
