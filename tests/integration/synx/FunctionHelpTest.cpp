@@ -447,8 +447,8 @@ TEST_F(FunctionHelp, TheOwnerClassOfACallFollowsSelfStaticKnownClassesAndTypedVa
         << Win::ToUtf8(pHelp->GetToolTip());
 }
 
-// A method the object's class inherits, takes from a trait or from a parent's parent: its own
-// signature, not a function that happens to share its name.
+// A method the object's class (or $this's) inherits, takes from a trait or from a parent's
+// parent: its own signature, not a function that happens to share its name.
 TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
 {
     m_aLines = {
@@ -456,7 +456,15 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         "trait Fh_Greets { public function greet($sWho, $nTimes) {} }",
         "class Fh_Root { public function open($sName, $nHour) {} }",
         "class Fh_Base extends Fh_Root { public function own($nBase) {} }",
-        "class Fh_Child extends Fh_Base { use Fh_Greets; public function own($nChild) {} }",
+        "class Fh_Child extends Fh_Base",
+        "{",
+        "    use Fh_Greets;",
+        "    public function own($nChild)",
+        "    {",
+        "        $this->open('d', 4);",
+        "        $this->greet('e', 5);",
+        "    }",
+        "}",
         "function open($sPath) {}",
         "function greet($sText) {}",
         "$k = new Fh_Child();",
@@ -476,7 +484,8 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         [&]
         {
             std::lock_guard lock(PhpTree().m_cs);
-            return ChildNamed(PhpTree().GetRoot(), L"Fh_Child") != nullptr && pHelp->IsInCall(5, 11, true);
+            return ChildNamed(PhpTree().GetRoot(), L"Fh_Child") != nullptr &&
+                   pHelp->IsInCall(5, LineOf(m_aLines, "open('c');"), true);
         }));
     struct SCase
     {
@@ -489,6 +498,8 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         {"$k->greet(", "2", " greet (sWho, <b>nTimes</b>)<br>"},
         {"$k->own(", "1", " own (<b>nChild</b>)<br>"},
         {"open('c');", "'c'", " open (<b>sPath</b>)<br>"},
+        {"$this->open(", "4", " open (sName, <b>nHour</b>)<br>"},
+        {"$this->greet(", "5", " greet (sWho, <b>nTimes</b>)<br>"},
     };
     for (const SCase& c : aCases)
     {

@@ -223,6 +223,11 @@ std::wstring CPhpFunctionDataHandler::VariableType(const std::wstring& sVariable
 
 std::wstring CPhpFunctionDataHandler::GetOwnerClass(int x, int y)
 {
+    return OwnerClass(x, y, false);
+}
+
+std::wstring CPhpFunctionDataHandler::OwnerClass(int x, int y, bool bThis)
+{
     try
     {
         // The position's line and the two above it.
@@ -247,7 +252,9 @@ std::wstring CPhpFunctionDataHandler::GetOwnerClass(int x, int y)
         if (!aClass.empty())
             return {};
         const std::vector<std::wstring> aObject = OwnerNameChain(m_pReader, L"->");
-        if (aObject.size() == 1 && aObject.front() != L"this")
+        if (aObject.size() == 1 && aObject.front() == L"this")
+            return bThis ? ClassAt(CTextPoint(x, y)) : std::wstring();
+        if (aObject.size() == 1)
             return VariableType(aObject.front(), CTextPoint(x, y));
     }
     catch (...)
@@ -351,7 +358,7 @@ std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
     // PHP 8's named arguments ("shop_total(nRate: 2, ...)") go to the parameter of their name,
     // wherever it stands in each signature.
     const std::wstring sNamed = NamedArgumentAt(nArgument, pt);
-    const std::wstring sClass = GetOwnerClass(m_call.m_ptStart.x, m_call.m_ptStart.y);
+    const std::wstring sClass = OwnerClass(m_call.m_ptStart.x, m_call.m_ptStart.y, true);
     CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
     std::lock_guard lock(tree.m_cs);
     // Every signature of the name, one a line.

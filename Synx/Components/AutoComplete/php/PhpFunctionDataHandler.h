@@ -102,6 +102,9 @@ private:
     // no host.
     QM::Editor::IDocBuffer* Buffer() const;
     std::wstring ClassAt(const QM::Base::CTextPoint& pt) const;
+    // GetOwnerClass's answer; with bThis, "$this->" in a class gives that class too (the help
+    // of a method called on $this is the class's own, the owner query keeps its answer).
+    std::wstring OwnerClass(int x, int y, bool bThis);
     std::wstring VariableType(const std::wstring& sVariable, const QM::Base::CTextPoint& pt) const;
 
     QM::SDK::IApplication* m_pApplication;
