@@ -95,7 +95,8 @@ protected:
         return aLines;
     }
 
-    // The cells now, where those painted in the colour show as "*".
+    // The cells now, where those painted in the colour show as "*", those as they were before
+    // as "." and the others (changed, or beyond the text as it was) as "?".
     std::vector<std::string> Painted(const QM::SDK::SPrefColor& color)
     {
         std::vector<std::string> aLines;
@@ -109,7 +110,7 @@ protected:
                 if (c == SCell{static_cast<int>(color.m_dwFlags), color.m_crBack, color.m_crFore})
                     aLines.back() += '*';
                 else
-                    aLines.back() += c == m_before[y][x] ? '.' : '?';
+                    aLines.back() += y < m_before.size() && x < m_before[y].size() && c == m_before[y][x] ? '.' : '?';
             }
         }
         return aLines;
