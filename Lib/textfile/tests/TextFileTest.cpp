@@ -1,5 +1,6 @@
 #include "Lib/textfile/TextFile.h"
 
+#include "Lib/testing/AsNobody.h"
 #include "Lib/testing/TempFolder.h"
 
 #include "Win/CodePage.h"
@@ -10,17 +11,16 @@
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace QM::TextFile;
@@ -81,24 +81,7 @@ private:
     void (*m_previous)(int) = nullptr;
 };
 
-// Runs fn as an ordinary user and gives its result. Root writes into any folder, so under root
-// fn runs in a child process as "nobody" (uid and gid 65534); otherwise it runs here.
-int RunAsOrdinaryUser(const std::function<int()>& fn)
-{
-    if (::geteuid() != 0)
-        return fn();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(90);
-        ::_exit(fn());
-    }
-    int nStatus = 0;
-    if (pid < 0 || ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus))
-        return 99;
-    return WEXITSTATUS(nStatus);
-}
+using QM::Testing::RunAsNobody;
 
 } // namespace
 
@@ -603,6 +586,17 @@ TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(Win::ReadWholeFile(sPath), "old content");
 }
 
+// The step of an ordinary user runs as nobody in a child under root, and the child ends with what
+// the step gives, also when it throws: a step's exception went on through the child's copy of the
+// test program (its exit status then the program's, after its other tests ran a second time).
+TEST(RunAsNobody, TheChildEndsWithTheStepsResultAlsoWhenTheStepThrows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the step runs in this process";
+    EXPECT_EQ(RunAsNobody([] { return ::geteuid() == 65534 && ::getegid() == 65534 ? 7 : 1; }), 7);
+    EXPECT_EQ(RunAsNobody([]() -> int { throw std::runtime_error("the step failed"); }), 91);
+}
+
 TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
 {
     // The user may write the file but not create files beside it (a shared web root, say):
@@ -628,7 +622,7 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
     responder.Push(Win::IDOK);
 
     // Saved in place: the same file (hard links and owner stay), shorter content, no copy left.
-    const int nSaved = RunAsOrdinaryUser(
+    const int nSaved = RunAsNobody(
         [&]
         {
             CTextFileWrite writer(sPath, kUtf8);
@@ -648,7 +642,7 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
 
     // The copy elsewhere cannot be made (the disk takes no file above 100 bytes): the save
     // fails before the file is touched, says so, and the old content stays.
-    const int nRefused = RunAsOrdinaryUser(
+    const int nRefused = RunAsNobody(
         [&]
         {
             CTextFileWrite writer(sPath, kUtf8NoBOM);
@@ -666,7 +660,7 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
     Win::WriteFileAtomic(Win::FromUtf8(sLocked), "locked");
     ASSERT_EQ(::chmod(sLocked.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(sFolder.c_str(), 0555), 0);
-    const int nClosed = RunAsOrdinaryUser(
+    const int nClosed = RunAsNobody(
         [&]
         {
             CTextFileWrite locked(Win::FromUtf8(sLocked), 0);

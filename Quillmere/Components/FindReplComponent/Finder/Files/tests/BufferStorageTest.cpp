@@ -228,7 +228,7 @@ TEST_F(Storages, AClosedFileThatCannotBeWrittenIsListedAmongTheFailures)
     ASSERT_EQ(::chmod((m_folder.Path() + "/site/a.php").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((m_folder.Path() + "/site/b.php").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((m_folder.Path() + "/site").c_str(), 0555), 0);
-    const int nResult = FileSourceTest::AsUnprivileged(
+    const int nResult = FileSourceTest::RunAsNobody(
         [&]
         {
             CClosedBufferStorage storage;

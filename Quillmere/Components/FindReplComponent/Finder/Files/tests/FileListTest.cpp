@@ -201,7 +201,7 @@ TEST_F(FileLists, LoopsFifosAndUnreadableFoldersArePassedOver)
     ASSERT_EQ(::symlink("nowhere", (m_folder.Path() + "/w/dangling.php").c_str()), 0);
     ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((m_folder.Path() + "/w/locked").c_str(), 0), 0);
-    const int nResult = FileSourceTest::AsUnprivileged(
+    const int nResult = FileSourceTest::RunAsNobody(
         [&]
         {
             VS aNames = Walk(QM::Find::kCustomFolders, File(L"w"), L"", true);

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 
 using namespace DocTest;
-using FileSourceTest::AsUnprivileged;
+using FileSourceTest::RunAsNobody;
 using FileSourceTest::ReplaceInClosedFile;
 using QM::Find::CAppFromDiskFindText;
 using QM::Find::CClosedFileFindText;
@@ -277,7 +277,7 @@ TEST_F(FileSources, AnUnreadableFileGivesNothingAndStaysUntouched)
     const auto tBefore = Age(L"secret.php");
     ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(Win::ToUtf8(sPath).c_str(), 0), 0);
-    const int nResult = AsUnprivileged(
+    const int nResult = RunAsNobody(
         [&]
         {
             CClosedFileFindText source(&Host(), sPath);
@@ -300,7 +300,7 @@ TEST_F(FileSources, AWriteFailureIsReportedAndTheFileStaysAsItWas)
     ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(Win::ToUtf8(sPath).c_str(), 0444), 0);
     ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0555), 0);
-    const int nResult = AsUnprivileged(
+    const int nResult = RunAsNobody(
         [&]
         {
             CClosedFileFindText source(&Host(), sPath);
