@@ -147,6 +147,8 @@ void CPhpDocSemanticParser::InitComponent(ISynxDocument* pDocument)
 
 std::wstring_view CPhpDocSemanticParser::TextOf(const SStateRegion& r)
 {
+    if (std::wstring_view s; m_pRunLines && CRegionText::InLines(*m_pRunLines, r.m_ptStart, r.m_ptEnd, s))
+        return s;
     return m_text.Of(m_spReader, r);
 }
 
@@ -208,6 +210,7 @@ void CPhpDocSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t 
     // TrackComment, and no tag is read before an opener): the regions up to the next opener are
     // passed over by their kind alone, most of a file's. Inside one every region is read.
     const ISynRegion* const pOpener = m_php.m_pComment->m_aComment[3];
+    const CRunLines runLines(m_pRunLines, m_text, m_spReader);
     for (std::size_t i = 0; i < nCount; ++i)
     {
         if (!m_bInDoc)

@@ -171,6 +171,9 @@ private:
     std::shared_ptr<IReader> m_spReader;
     std::shared_ptr<IReader> m_spOwnReader;
     CRegionText m_text;
+    // The reader's lines while OnRegionRun reads a run of regions (null: none, or a reader that
+    // does not keep its text whole), as the PHP parser reads its run's.
+    const std::vector<std::wstring_view>* m_pRunLines = nullptr;
     ISynxDocument* m_pDocument = nullptr;
     std::weak_ptr<IParser> m_pParser;
     CEditListener m_listener{*this};

@@ -95,7 +95,16 @@ std::wstring CPhpSemanticParser::Text(const CTextPoint& from, const CTextPoint& 
 
 wchar_t CPhpSemanticParser::LastChar(const SStateRegion& r)
 {
+    if (wchar_t ch = 0; m_pRunLines && CRegionText::CharInLines(*m_pRunLines, r.m_ptEnd, ch))
+        return ch;
     return m_lastChar.CharBefore(m_pReader, r.m_ptEnd);
+}
+
+std::wstring_view CPhpSemanticParser::ViewOf(const CTextPoint& from, const CTextPoint& to)
+{
+    if (std::wstring_view s; m_pRunLines && CRegionText::InLines(*m_pRunLines, from, to, s))
+        return s;
+    return m_lastChar.Of(m_pReader, from, to);
 }
 
 bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)
@@ -106,13 +115,13 @@ bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)
         return true;
     if (R != m_php.m_pBase->m_pBase)
         return false;
-    const std::wstring_view s = m_lastChar.Of(m_pReader, r);
+    const std::wstring_view s = ViewOf(r.m_ptStart, r.m_ptEnd);
     return !s.empty() && s.back() == L'\n';
 }
 
 std::wstring_view CPhpSemanticParser::WordView(const SStateRegion& r)
 {
-    return TrimmedView(m_lastChar.Of(m_pReader, r));
+    return TrimmedView(ViewOf(r.m_ptStart, r.m_ptEnd));
 }
 
 bool CPhpSemanticParser::ReadTypePart(const SStateRegion& r)
@@ -181,7 +190,7 @@ CTextPoint CPhpSemanticParser::WordStart(const SStateRegion& r)
     // Counted from the region's start: a keyword's region runs on over a line break after it
     // ("class\nFoo"), and a partial pass resumes where the declaration starts.
     CTextPoint pt = r.m_ptStart;
-    for (const wchar_t ch : m_lastChar.Of(m_pReader, r))
+    for (const wchar_t ch : ViewOf(r.m_ptStart, r.m_ptEnd))
         if (ch == L'\n')
             pt = CTextPoint(0, pt.y + 1);
         else if (std::iswspace(static_cast<wint_t>(ch)))
@@ -444,6 +453,8 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
 
 void CPhpSemanticParser::OnRegionRun(const SStateRegion* pFirst, std::size_t nCount)
 {
+    // The run's text is read through the reader's lines, taken once for the run.
+    const CRunLines runLines(m_pRunLines, m_lastChar, m_pReader);
     // As the plain replay reads them: a region answered true to (a partial pass that met its
     // stored end, which a parse made once, being whole, never is) leaves the rest of its line.
     for (std::size_t i = 0; i < nCount; ++i)
@@ -648,7 +659,7 @@ CPhpSemanticParser::ELast CPhpSemanticParser::Last()
     if (R == base.m_pCloseBracket)
         return m_chLastBracket == L')' ? LastCloseParen : LastOther;
     if (R == base.m_pBase && m_last.m_ptEnd.x - m_last.m_ptStart.x >= 2 &&
-        m_lastChar.Of(m_pReader, CTextPoint(m_last.m_ptEnd.x - 2, m_last.m_ptEnd.y), m_last.m_ptEnd) == L"::")
+        ViewOf(CTextPoint(m_last.m_ptEnd.x - 2, m_last.m_ptEnd.y), m_last.m_ptEnd) == L"::")
         return LastMember;
     return LastOther;
 }
@@ -1286,7 +1297,7 @@ bool CPhpSemanticParser::HandleInclude(const SStateRegion& r)
     const SPhpBaseSet& base = *m_php.m_pBase;
     if (R == base.m_pString)
     {
-        if (!m_lastChar.Of(m_pReader, r).empty())
+        if (!ViewOf(r.m_ptStart, r.m_ptEnd).empty())
         {
             m_ptPendingStart = r.m_ptStart;
             FillPending(r);

@@ -201,6 +201,9 @@ private:
     std::wstring Text(const CTextPoint& from, const CTextPoint& to);
     std::wstring TextOf(const SStateRegion& r) { return Text(r.m_ptStart, r.m_ptEnd); }
     wchar_t LastChar(const SStateRegion& r);
+    // The text from..to as the reader reads it, valid until the next text of a region is asked
+    // for: through the lines of a run of regions while OnRegionRun reads one.
+    std::wstring_view ViewOf(const CTextPoint& from, const CTextPoint& to);
     bool IsSkippable(const SStateRegion& r);
     std::wstring PlainWord(const SStateRegion& r);
     // The region's text without the blanks around it, valid until the next text of a region is
@@ -310,6 +313,10 @@ private:
     std::vector<SAreaRange> m_aAreasAfter;
     // What LastChar reads the text through.
     CRegionText m_lastChar;
+    // The reader's lines while OnRegionRun reads a run of regions (null: none, or a reader that
+    // does not keep its text whole): the reader stays the same for the run, and its regions' text
+    // is read there without asking it again at each.
+    const std::vector<std::wstring_view>* m_pRunLines = nullptr;
     // The doc comment's opener and contents, which NoteLast keeps, unlike the other comments.
     TRegionKinds<10> m_docKinds;
 };

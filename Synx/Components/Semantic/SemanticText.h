@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -27,6 +28,27 @@ std::wstring Trimmed(const std::wstring& s);
 std::wstring Squeezed(const std::wstring& s);
 // The PHP region sets of the table; a parser made without one is a fault of its maker.
 const SPhpRegions& PhpRegionsOf(CDefRegions* pRegions);
+
+// The lines of a reader that keeps its text whole, held for a run of regions a consumer reads
+// (OnRegionRun: the reader stays the same for the run) in the pointer given, null again at the
+// run's end; null throughout for a reader that does not keep its text whole. The run's regions
+// are read through CRegionText::InLines and CharInLines while they are held.
+class CRunLines
+{
+public:
+    using TLines = std::vector<std::wstring_view>;
+
+    CRunLines(const TLines*& pLines, CRegionText& text, const std::shared_ptr<IReader>& pReader) : m_pLines(pLines)
+    {
+        m_pLines = text.WholeLines(pReader);
+    }
+    ~CRunLines() { m_pLines = nullptr; }
+    CRunLines(const CRunLines&) = delete;
+    CRunLines& operator=(const CRunLines&) = delete;
+
+private:
+    const TLines*& m_pLines;
+};
 
 } // namespace QM::SyntaxParser
 
