@@ -8,9 +8,9 @@
 //   layout read once they have loaded), against
 //   the preview's round on the same page in the same run (save, reload without the cache, place
 //   restored; target: a median at most 0.9 of it and under 150 ms), with the round trips to the
-//   page per build: the page changes in place (1); an element typed instead ("<b>x</b>") makes a
-//   new document (2); both again with a recorded rule edit put back (no further round trip: the
-//   agent puts it back once the new document's sheets have loaded).
+//   page per build: the page changes in place (1); an element typed instead ("<b>x</b>") is
+//   made and placed in the page that stays, its sheets kept (1); both again with a recorded rule
+//   edit put back (no further round trip).
 // The inspector's refresh takes the preview's place for a user who edits with it open: it must
 // not be the slower way to see an edit.
 //   build/bin/bench_inspector_pagebuild
@@ -82,9 +82,9 @@ void InspectorRounds(int nRounds)
         g_xmllint.push_back(XmllintParseMs(Site().sHtml));
 
     QM::Editor::IDocBuffer* pBuffer = InspectorTest::BufferOf(pDoc);
-    // A character typed into a text changes the page in place; an element typed makes a new
-    // document. The elements go before the first paragraph's text, the characters into its
-    // middle (the page is one line).
+    // A character typed into a text changes the page in place; an element typed is placed into
+    // it. The elements go before the first paragraph's text, the characters into its middle (the
+    // page is one line).
     auto round = [&](const wchar_t* pszTyped, SSeries& series)
     {
         const bool bElement = pszTyped[0] == L'<';
@@ -97,7 +97,7 @@ void InspectorRounds(int nRounds)
         codeFiller.Refill();
         const auto filled = Clock::now();
         builder.Refill();
-        // A new document shows once its linked sheets have come: laid out then, with them.
+        // A new document would show once its linked sheets have come: laid out then, with them.
         pBrowser->GetPageBridge().SettleSheets();
         Answer(pBrowser, L"String(document.body.offsetHeight)");
         series.aTimes.push_back(Ms(start, Clock::now()));
@@ -171,7 +171,7 @@ void Report()
     const double dPreview = QM::Bench::Median(g_preview);
     std::printf("preview round (save, reload, place): median %.1f ms over %zu rounds\n", dPreview, g_preview.size());
     const char* const aNames[] = {"a character typed into a text (the page changed in place)",
-                                  "an element typed (a new document)",
+                                  "an element typed (placed into the page)",
                                   "a character typed, with a recorded rule edit put back",
                                   "an element typed, with a recorded rule edit put back"};
     for (std::size_t i = 0; i < 4; ++i)

@@ -237,7 +237,8 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
 {
     const Handle h = HandleArg(args, 0);
     // A handle of 0 names nothing, except the document as a parent.
-    if (!h && sCommand != L"append" && sCommand != L"insert" && sCommand != L"adopt")
+    const bool bPuts = sCommand == L"append" || sCommand == L"insert" || sCommand == L"adopt" || sCommand == L"place";
+    if (!h && !bPuts)
         return;
     if (sCommand == L"create" || sCommand == L"textNode")
     {
@@ -286,7 +287,7 @@ void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& ar
             it->second.bAllAttributes = false;
         }
     }
-    else if (sCommand == L"append" || sCommand == L"insert" || sCommand == L"adopt")
+    else if (bPuts)
     {
         if (const Handle hChild = HandleArg(args, 1))
         {

@@ -252,6 +252,11 @@ const char* const kDomScript = R"JS(
       }
     },
     insert: function (p, c, before) { var a = target(p), b = node(c); if (a && b) a.insertBefore(b, node(before)); },
+    // c goes right after the child after, or first for 0 (the end when after is not a child).
+    place: function (p, c, after) {
+      var a = target(p), b = node(c), r = node(after);
+      if (a && b) a.insertBefore(b, after ? (r && r.parentNode === a ? r.nextSibling : null) : a.firstChild);
+    },
     remove: function (h) { var e = node(h); if (e && e.parentNode) e.parentNode.removeChild(e); },
     text: function (h, t) { var e = node(h); if (e) e.textContent = t; },
     data: function (h, t) { var n = node(h); if (n && n.nodeType === 3) n.data = t; },

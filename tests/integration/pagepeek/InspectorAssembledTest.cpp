@@ -1031,6 +1031,42 @@ TEST_F(AssembledHost, TheElementClickedBeforeAnEditNavigatesAgainAfterTheRefill)
     EXPECT_TRUE(PaneShows(L"h1.title")) << Narrow(PaneText());
 }
 
+// An element put into the paragraph's text: the page shows it, and a click on an element before it
+// and on the paragraph itself still brings the source caret to that element's own tag.
+TEST_F(AssembledHost, AClickAfterAnElementTypedIntoTheSourceFindsTheClickedElementsTag)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    const int nHeading = LineOf(TextOf(m_pDocument), L"<h1 id=\"head\"");
+    const int nPara = LineOf(TextOf(m_pDocument), L"<p id=\"para\"");
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nPara; }, 15000));
+    // Key by key in the inspector's source pane, a parse and a build after each.
+    DocTest::PutCaret(m_pDocument, 44, 6);
+    for (const char c : std::string(" <em>"))
+    {
+        DocTest::Type(dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView()), std::string(1, c));
+        DocTest::Pump(300);
+    }
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            m_pBrowser->GetPageBridge().Flush();
+            return m_pFrame->GetRefreshFlag() == 0 &&
+                   Agent(m_pBrowser, L"String(document.getElementById('para').getElementsByTagName('em').length)") ==
+                       L"1";
+        },
+        kPageWaitMs))
+        << Narrow(TextOf(m_pDocument));
+    for (const auto& [szId, nLine] : {std::pair{L"head", nHeading}, std::pair{L"para", nPara}})
+    {
+        SCOPED_TRACE(Narrow(szId));
+        ASSERT_TRUE(ClickElement(szId));
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nLine; }, 15000))
+            << "the caret is on line " << DocTest::CaretOf(m_pDocument).y;
+    }
+}
+
 // Whole lines put into the source through its buffer while the code shows (as a plug-in or a paste
 // writes them), then to the preview and on to the inspector: the page there shows every line,
 // whether the switch came before the source's parse or after it.

@@ -28,7 +28,9 @@
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,11 @@ TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
     }
 }
 
-// An edit that leaves the elements as they were (a text, an attribute's value, an inline style)
-// changes the page the last build made in place, in one round trip; anything else writes a new
-// document. Either way the page is what a build from nothing makes of the source.
+// An edit that loads or makes no sheet (a text, an attribute's value, an inline style, elements
+// typed or taken out) changes the page the last build made in place, in one round trip, keeping
+// the elements that stay; an element whose attributes are others is made anew; what would load
+// or make another sheet writes a new document. Either way the page is what a build from nothing
+// makes of the source.
 TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
 {
     {
@@ -156,11 +160,23 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
         {"the same source again", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 3px\">onex"
                                   L"</p>\n<div>two &lt; three</div>\n", true},
         {"an element typed", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" style=\"padding: 3px\">one<b>x</b>"
-                             L"</p>\n<div>two &lt; three</div>\n", false},
+                             L"</p>\n<div>two &lt; three</div>\n", true},
         {"an attribute added", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">"
                                L"one<b>x</b></p>\n<div>two &lt; three</div>\n", false},
         {"a text where there was none", L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" "
-                                        L"style=\"padding: 3px\">one<b>x</b>y</p>\n<div>two &lt; three</div>\n", false},
+                                        L"style=\"padding: 3px\">one<b>x</b>y</p>\n<div>two &lt; three</div>\n", true},
+        {"elements before the first and between two, a nested one",
+         L"<i>0</i><p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">one<b>x</b>"
+         L"<em>m<b>n</b></em>y</p>\n<div>two &lt; three</div>\n", true},
+        {"an element taken out, another's tag changed",
+         L"<i>0</i><p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">one"
+         L"<em>m<i>n</i></em>y</p>\n<div>two &lt; three</div>\n", true},
+        {"a table's row and an image added at the end",
+         L"<i>0</i><p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">one"
+         L"<em>m<i>n</i></em>y</p>\n<div>two &lt; three</div>\n<table><tr><td>r</td></tr><tr><td>s</td></tr></table>"
+         L"<img src=\"none.png\" alt=\"a\">\n", true},
+        {"everything but the paragraph taken out",
+         L"<p id=\"p\" class=\"on\" title=\"c\" title=\"b\" lang=\"en\" style=\"padding: 3px\">y</p>\n", true},
     };
     for (const SCase& c : aCases)
     {
@@ -208,6 +224,153 @@ TEST_F(PageBuilderHost, AnEditOfTextsOrValuesChangesThePageInPlace)
     EXPECT_EQ(Agent(m_pBrowser, L"getComputedStyle(document.getElementById('p')).color + ' ' + "
                                 L"getComputedStyle(document.getElementById('p')).marginTop"),
               L"rgb(0, 128, 0) 2px");
+}
+
+// Seeded edits of a page's body, as a user makes them: elements typed, taken out, renamed,
+// texts and attribute values changed, attributes added. After each build the page is the one a
+// builder that has built nothing makes of the same source, and most builds kept the page.
+TEST_F(PageBuilderHost, RandomEditsOfTheBodyEndInThePageABuildFromNothingMakes)
+{
+    struct SNode
+    {
+        std::wstring sTag; // empty for a text
+        std::wstring sText;
+        std::vector<std::pair<std::wstring, std::wstring>> aAttributes;
+        std::vector<SNode> aChildren;
+    };
+    const auto text = [](std::wstring s)
+    {
+        SNode n;
+        n.sText = std::move(s);
+        return n;
+    };
+    const auto element = [](std::wstring sTag, std::vector<SNode> aChildren)
+    {
+        SNode n;
+        n.sTag = std::move(sTag);
+        n.aChildren = std::move(aChildren);
+        return n;
+    };
+    const auto markup = [](const SNode& root)
+    {
+        std::wstring s;
+        const std::function<void(const SNode&)> put = [&](const SNode& n)
+        {
+            if (n.sTag.empty())
+            {
+                s += n.sText;
+                return;
+            }
+            s += L"<" + n.sTag;
+            for (const auto& [sName, sValue] : n.aAttributes)
+                s += L" " + sName + L"=\"" + sValue + L"\"";
+            s += L">";
+            for (const SNode& c : n.aChildren)
+                put(c);
+            s += L"</" + n.sTag + L">";
+        };
+        for (const SNode& c : root.aChildren)
+            put(c);
+        return s;
+    };
+    {
+        std::ofstream css(Win::ToOsPath(File(L"random.css")), std::ios::binary);
+        css << ".k1 { color: rgb(0, 0, 255) } b { font-weight: 900 }\n";
+    }
+    const std::wstring sHead = L"<!DOCTYPE html>\n<html><head><link rel=\"stylesheet\" href=\"random.css\">"
+                               L"<style>em { color: red }</style></head><body>\n";
+    std::wstring sEnd = L"</body></html>\n";
+    const auto whole = [&]
+    {
+        m_pBrowser->GetPageBridge().SettleSheets();
+        return Agent(m_pBrowser, L"document.documentElement.outerHTML");
+    };
+    for (const unsigned nSeed : {1u, 2u, 3u})
+    {
+        std::mt19937 random(nSeed);
+        const auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+        ASSERT_TRUE(OpenInspected(L"random" + std::to_wstring(nSeed) + L".html", ""));
+        SNode body;
+        body.sTag = L"body";
+        body.aChildren = {element(L"p", {text(L"words & more")}),
+                          element(L"div", {text(L"two"), element(L"b", {text(L"bold")})})};
+        body.aChildren.front().aAttributes = {{L"class", L"k0"}};
+        int nKept = 0;
+        const int nSteps = 30;
+        for (int nStep = 0; nStep < nSteps; ++nStep)
+        {
+            SCOPED_TRACE("seed " + std::to_string(nSeed) + ", step " + std::to_string(nStep));
+            // A random element of the body (the body itself among them).
+            std::vector<SNode*> aElements{&body};
+            for (std::size_t i = 0; i < aElements.size(); ++i)
+                for (SNode& c : aElements[i]->aChildren)
+                    if (!c.sTag.empty() && c.sTag != L"table")
+                        aElements.push_back(&c);
+            SNode& at = *aElements[pick(aElements.size())];
+            std::vector<SNode>& aKids = at.aChildren;
+            const bool bBlock = at.sTag == L"body" || at.sTag == L"div";
+            switch (pick(7))
+            {
+            case 0: // an element typed, with a text
+            {
+                const wchar_t* const aInline[] = {L"b", L"em", L"span", L"i"};
+                const wchar_t* const aBlock[] = {L"p", L"div", L"b", L"span"};
+                SNode n = element(bBlock ? aBlock[pick(4)] : aInline[pick(4)], {text(L"t" + std::to_wstring(nStep))});
+                aKids.insert(aKids.begin() + std::ptrdiff_t(pick(aKids.size() + 1)), std::move(n));
+                break;
+            }
+            case 1: // a table, where blocks may go
+                if (bBlock)
+                    aKids.insert(aKids.begin() + std::ptrdiff_t(pick(aKids.size() + 1)),
+                                 element(L"table", {text(L"<tr><td>c</td></tr>")}));
+                break;
+            case 2: // a child taken out
+                if (!aKids.empty())
+                    aKids.erase(aKids.begin() + std::ptrdiff_t(pick(aKids.size())));
+                break;
+            case 3: // a text typed into, or a text typed
+                if (!aKids.empty() && aKids.front().sTag.empty())
+                    aKids.front().sText += L"x";
+                else
+                    aKids.insert(aKids.begin(), text(L"new "));
+                break;
+            case 4: // an attribute's value, or one added
+                if (&at != &body)
+                {
+                    if (!at.aAttributes.empty() && pick(2))
+                        at.aAttributes.back().second = L"k" + std::to_wstring(pick(3));
+                    else
+                        at.aAttributes.emplace_back(pick(2) ? L"title" : L"style",
+                                                    pick(2) ? L"a" + std::to_wstring(nStep) : L"margin: 1px");
+                }
+                break;
+            case 5: // an element renamed
+                if (&at != &body)
+                    at.sTag = bBlock ? (at.sTag == L"div" ? L"p" : L"div") : (at.sTag == L"b" ? L"i" : L"b");
+                break;
+            default: // a text where the element's children end
+                aKids.push_back(text(L" end"));
+                break;
+            }
+            sEnd.insert(0, L"\n");
+            SetText(sHead + markup(body) + sEnd);
+            Agent(m_pBrowser, L"document.body.__kept = 1, ''");
+            ASSERT_TRUE(Build());
+            EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
+            nKept += Agent(m_pBrowser, L"String(document.body.__kept === 1)") == L"true";
+            const std::wstring sPage = whole();
+            CHTMLCodeToHTMLDOMContentFiller fresh(&m_binds, m_code.get(), nullptr, m_dom.get(), Folder(),
+                                                  &DocTest::Host());
+            fresh.Refill();
+            ASSERT_EQ(sPage, whole()) << Narrow(markup(body));
+            // The builder under test builds anew after another's write, for the next step to
+            // change its own page.
+            m_pBuilder->Refill();
+        }
+        // The first build after another's write makes a new document; most others keep it (under
+        // load, one now and then did not: a new document all the same, and the same page).
+        EXPECT_GE(nKept, nSteps / 2) << "seed " << nSeed;
+    }
 }
 
 TEST_F(PageBuilderHost, TheHeadGetsTheBaseAndAnEmptyTitleAndStylesBecomeSheets)

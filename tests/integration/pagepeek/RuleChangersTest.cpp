@@ -322,9 +322,9 @@ TEST_F(InlineStyleHost, ALinkedSheetsRuleEditedWhileANewDocumentIsBuiltShowsInIt
                              }
                          });
         notice.start();
-        // An element more: the page gets a new document.
+        // A style block more: the page gets a new document.
         std::wstring sText = TextOf(m_pDoc);
-        sText.insert(sText.find(L"</body>"), L"<em>" + std::to_wstring(++nRound) + L"</em>\n");
+        sText.insert(sText.find(L"</body>"), L"<style>/* " + std::to_wstring(++nRound) + L" */</style>\n");
         SetText(sText);
         ASSERT_TRUE(Build());
         notice.stop();

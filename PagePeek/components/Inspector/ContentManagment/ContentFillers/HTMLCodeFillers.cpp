@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <numeric>
+#include <optional>
 
 namespace QM::PagePeek
 {
@@ -249,6 +251,85 @@ struct CHTMLCodeToHTMLDOMContentFiller::SLastPage
     // list changed since (an undo in the sheet's editor drops or restates an edit) is put onto
     // sheets loaded anew, as the page was built with it.
     std::wstring sRecords;
+    // An element refused its parent since: the page's tree is not the one its ops make.
+    bool bRefused = false;
+};
+
+// The page's tree as a build's ops make it: the written document's root holds its head and body
+// (elements 0, 1, 2), every other element and text is where its adopt put it, in that order.
+// A child is an element n as n and a text k as -1 - k.
+struct CHTMLCodeToHTMLDOMContentFiller::SPageTree
+{
+    std::vector<std::wstring> aTags;
+    std::vector<std::vector<int>> aChildren;
+    // Each element's own ops (attributes, inline style, a style block's text), by index.
+    std::vector<std::vector<std::size_t>> aOwn;
+    // Each child's parent and place among its children; each text's op.
+    std::vector<std::pair<int, std::size_t>> aElementAt, aTextAt;
+    std::vector<std::size_t> aTextOp;
+
+    SPageTree(const std::vector<SPageOp>& aOps, std::size_t nElements, std::size_t nTexts)
+        : aTags(nElements), aChildren(nElements), aOwn(nElements), aElementAt(nElements, {-1, 0}),
+          aTextAt(nTexts, {-1, 0}), aTextOp(nTexts, 0)
+    {
+        const wchar_t* const aRoots[] = {L"HTML", L"HEAD", L"BODY"};
+        for (std::size_t i = 0; i < 3 && i < nElements; ++i)
+            aTags[i] = aRoots[i];
+        for (std::size_t i = 1; i < 3 && i < nElements; ++i)
+            Put(0, int(i));
+        for (std::size_t i = 0; i < aOps.size(); ++i)
+        {
+            const SPageOp& op = aOps[i];
+            switch (op.eKind)
+            {
+            case SPageOp::EKind::Create:
+                aTags[std::size_t(op.a)] = Upper(op.s);
+                break;
+            case SPageOp::EKind::Attribute:
+            case SPageOp::EKind::Style:
+            case SPageOp::EKind::SheetText:
+                aOwn[std::size_t(op.a)].push_back(i);
+                break;
+            case SPageOp::EKind::Adopt:
+                Put(op.a, op.b);
+                break;
+            case SPageOp::EKind::TextNode:
+                aTextOp[std::size_t(op.b)] = i;
+                break;
+            case SPageOp::EKind::AdoptText:
+                Put(op.a, -1 - op.b);
+                break;
+            }
+        }
+    }
+    void Put(int nParent, int nChild)
+    {
+        std::vector<int>& aList = aChildren[std::size_t(nParent)];
+        (nChild >= 0 ? aElementAt[std::size_t(nChild)] : aTextAt[std::size_t(-1 - nChild)]) = {nParent, aList.size()};
+        aList.push_back(nChild);
+    }
+    // Whether the element or one below it loads or makes a sheet, or sets the page's base.
+    bool HoldsSheet(int n) const
+    {
+        if (IsOneOf(aTags[std::size_t(n)], {L"LINK", L"STYLE", L"BASE"}))
+            return true;
+        for (int nChild : aChildren[std::size_t(n)])
+            if (nChild >= 0 && HoldsSheet(nChild))
+                return true;
+        return false;
+    }
+};
+
+// How this build's page comes from the last one's: each element and text the last build made
+// that stays (-1: made anew), the elements whose attributes and style are sent again, and the
+// last build's elements and texts taken out.
+struct CHTMLCodeToHTMLDOMContentFiller::SPagePlan
+{
+    std::vector<int> aElementFrom, aTextFrom;
+    std::vector<bool> aChanged, aRetexted;
+    std::vector<int> aRemoved;
+    // This build's tree.
+    std::optional<SPageTree> now;
 };
 
 // An element the build made or reused.
@@ -457,13 +538,12 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     std::vector<CPageLink::Handle> aElements(build.aBuilt.size(), 0);
     std::vector<CPageLink::Handle> aTexts(std::size_t(build.nTexts), 0);
     CPageLink document;
-    const bool bInPlace = pLast && ChangesInPlace(build, *pLast, *pDocument, sDocType);
+    SPagePlan plan;
+    const bool bInPlace = pLast && ChangesInPlace(build, *pLast, *pDocument, sDocType, plan);
     if (bInPlace)
     {
         document = pDocument->GetLink();
-        aElements = pLast->aElements;
-        aTexts = pLast->aTexts;
-        SendChanges(build, *pLast, document, aElements, aTexts);
+        SendChanges(build, *pLast, plan, document, aElements, aTexts);
     }
     else
     {
@@ -547,6 +627,7 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     pLast->aElements = std::move(aElements);
     pLast->aTexts = std::move(aTexts);
     pLast->sRecords = sRecords;
+    pLast->bRefused = pLast->bRefused || !answer[L"refused"].a.empty();
     m_pLast = std::move(pLast);
 
     TakeReapplied(*pBridge, answer, nSerial);
@@ -633,41 +714,22 @@ void CHTMLCodeToHTMLDOMContentFiller::Send(SBuild& build, const SPageOp& op, con
 
 // The last build's page can become this one's in place when it is still the page shown (no
 // navigation or write since), its document type is this one's, its sheet files are as they were
-// read, the rule edits they were given are the ones kept now, and this build does what the last
-// did in the same order, only with other texts,
-// attribute values or inline styles (never those of a LINK, STYLE or BASE, which would load or
-// make another sheet).
+// read, the rule edits they were given are the ones kept now, and what differs loads or makes no
+// sheet: no LINK, STYLE or BASE comes, goes or gets another attribute value, no style block
+// another text. The page's tree and this build's are matched from the root: among the children
+// of two matched elements, those from the front and from the back that agree (two texts, or two
+// elements of one tag with the same attributes in the same order) are matched, then those
+// between in order; the rest of the last page's are taken out and the rest of this build's made
+// anew, so the page ends as a new document of this build would be.
 bool CHTMLCodeToHTMLDOMContentFiller::ChangesInPlace(const SBuild& build, const SLastPage& last,
                                                      const CHtmlDomDocumentWrapIE& document,
-                                                     const std::wstring& sDocType) const
+                                                     const std::wstring& sDocType, SPagePlan& plan) const
 {
     const Web::CPageBridge* pBridge = document.GetLink().Live();
     if (!pBridge || pBridge != last.pBridge || pBridge->GetGeneration() != last.nGeneration ||
-        &document != last.pDocument || sDocType != last.sDocType || build.aOps.size() != last.aOps.size() ||
-        build.aBuilt.size() != last.aElements.size() || std::size_t(build.nTexts) != last.aTexts.size())
+        &document != last.pDocument || sDocType != last.sDocType || build.aBuilt.size() < 3 ||
+        last.aElements.size() < 3)
         return false;
-    for (std::size_t i = 0; i < build.aOps.size(); ++i)
-    {
-        const SPageOp& now = build.aOps[i];
-        const SPageOp& then = last.aOps[i];
-        if (now.eKind != then.eKind || now.a != then.a || now.b != then.b)
-            return false;
-        switch (now.eKind)
-        {
-        case SPageOp::EKind::Create:
-        case SPageOp::EKind::SheetText:
-            if (now.s != then.s)
-                return false;
-            break;
-        case SPageOp::EKind::Attribute:
-            if (now.s != then.s ||
-                (now.t != then.t && IsOneOf(build.TagOf(now.a), {L"LINK", L"STYLE", L"BASE"})))
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
     if (RecordsJson() != last.sRecords)
         return false;
     for (const SLastPage::SSheetFile& file : last.aSheetFiles)
@@ -678,30 +740,224 @@ bool CHTMLCodeToHTMLDOMContentFiller::ChangesInPlace(const SBuild& build, const 
         if (bFound != file.bFound || nSize != file.nSize || tModified != file.tModified)
             return false;
     }
+
+    plan.aChanged.assign(build.aBuilt.size(), false);
+    plan.aRetexted.assign(std::size_t(build.nTexts), false);
+    plan.aRemoved.clear();
+    // Most edits are of a text or a value: the same ops in the same order, every element and
+    // text staying, found without the trees.
+    if (build.aOps.size() == last.aOps.size() && build.aBuilt.size() == last.aElements.size() &&
+        std::size_t(build.nTexts) == last.aTexts.size())
+    {
+        bool bSameShape = true;
+        for (std::size_t i = 0; i < build.aOps.size() && bSameShape; ++i)
+        {
+            const SPageOp& a = build.aOps[i];
+            const SPageOp& b = last.aOps[i];
+            bSameShape = a.eKind == b.eKind && a.a == b.a && a.b == b.b &&
+                         (a.eKind != SPageOp::EKind::Create || a.s == b.s) &&
+                         (a.eKind != SPageOp::EKind::Attribute || a.s == b.s);
+        }
+        if (bSameShape)
+        {
+            for (std::size_t i = 0; i < build.aOps.size(); ++i)
+            {
+                const SPageOp& a = build.aOps[i];
+                const SPageOp& b = last.aOps[i];
+                if (a.s == b.s && a.t == b.t)
+                    continue;
+                if (a.eKind == SPageOp::EKind::SheetText ||
+                    (a.eKind == SPageOp::EKind::Attribute && IsOneOf(build.TagOf(a.a), {L"LINK", L"STYLE", L"BASE"})))
+                    return false;
+                if (a.eKind == SPageOp::EKind::TextNode)
+                    plan.aRetexted[std::size_t(a.b)] = true;
+                else if (a.eKind != SPageOp::EKind::Create)
+                    plan.aChanged[std::size_t(a.a)] = true;
+            }
+            plan.aElementFrom.resize(build.aBuilt.size());
+            std::iota(plan.aElementFrom.begin(), plan.aElementFrom.end(), 0);
+            plan.aTextFrom.resize(std::size_t(build.nTexts));
+            std::iota(plan.aTextFrom.begin(), plan.aTextFrom.end(), 0);
+            return true;
+        }
+    }
+
+    const SPageTree& now = plan.now.emplace(build.aOps, build.aBuilt.size(), std::size_t(build.nTexts));
+    const SPageTree then(last.aOps, last.aElements.size(), last.aTexts.size());
+    plan.aElementFrom.assign(build.aBuilt.size(), -1);
+    plan.aTextFrom.assign(std::size_t(build.nTexts), -1);
+    // Two children agree: texts, or elements of one tag whose own ops are of the same kinds and
+    // names in the same order.
+    const auto agree = [&](int x, int y)
+    {
+        if (x < 0 || y < 0)
+            return x < 0 && y < 0;
+        if (now.aTags[std::size_t(x)] != then.aTags[std::size_t(y)])
+            return false;
+        const std::vector<std::size_t>& aX = now.aOwn[std::size_t(x)];
+        const std::vector<std::size_t>& aY = then.aOwn[std::size_t(y)];
+        if (aX.size() != aY.size())
+            return false;
+        for (std::size_t i = 0; i < aX.size(); ++i)
+        {
+            const SPageOp& a = build.aOps[aX[i]];
+            const SPageOp& b = last.aOps[aY[i]];
+            if (a.eKind != b.eKind || (a.eKind == SPageOp::EKind::Attribute && a.s != b.s))
+                return false;
+        }
+        return true;
+    };
+    // The pairs to match, from the root down.
+    std::vector<std::pair<int, int>> aPending{{0, 0}};
+    if (!agree(0, 0))
+        return false;
+    while (!aPending.empty())
+    {
+        const auto [x, y] = aPending.back();
+        aPending.pop_back();
+        plan.aElementFrom[std::size_t(x)] = y;
+        const bool bSheet = IsOneOf(now.aTags[std::size_t(x)], {L"LINK", L"STYLE", L"BASE"});
+        const std::vector<std::size_t>& aX = now.aOwn[std::size_t(x)];
+        const std::vector<std::size_t>& aY = then.aOwn[std::size_t(y)];
+        for (std::size_t i = 0; i < aX.size(); ++i)
+        {
+            const SPageOp& a = build.aOps[aX[i]];
+            const SPageOp& b = last.aOps[aY[i]];
+            if (a.s == b.s && a.t == b.t)
+                continue;
+            if (bSheet || a.eKind == SPageOp::EKind::SheetText)
+                return false;
+            plan.aChanged[std::size_t(x)] = true;
+        }
+        const std::vector<int>& aNow = now.aChildren[std::size_t(x)];
+        const std::vector<int>& aThen = then.aChildren[std::size_t(y)];
+        const std::size_t nLess = std::min(aNow.size(), aThen.size());
+        std::size_t nFront = 0;
+        while (nFront < nLess && agree(aNow[nFront], aThen[nFront]))
+            ++nFront;
+        std::size_t nBack = 0;
+        while (nBack < nLess - nFront && agree(aNow[aNow.size() - 1 - nBack], aThen[aThen.size() - 1 - nBack]))
+            ++nBack;
+        const auto match = [&](int a, int b)
+        {
+            if (a >= 0)
+            {
+                aPending.emplace_back(a, b);
+                return;
+            }
+            const std::size_t k = std::size_t(-1 - a);
+            plan.aTextFrom[k] = -1 - b;
+            plan.aRetexted[k] = build.aOps[now.aTextOp[k]].s != last.aOps[then.aTextOp[std::size_t(-1 - b)]].s;
+        };
+        for (std::size_t i = 0; i < nFront; ++i)
+            match(aNow[i], aThen[i]);
+        for (std::size_t i = 0; i < nBack; ++i)
+            match(aNow[aNow.size() - 1 - i], aThen[aThen.size() - 1 - i]);
+        // Between them, each of this build's children takes the next of the last page's that
+        // agrees, a few along at most; the written document's head and body stay; what goes or
+        // comes must not hold a sheet.
+        const auto remove = [&](int n)
+        {
+            plan.aRemoved.push_back(n);
+            return n < 0 || (n >= 3 && !then.HoldsSheet(n));
+        };
+        std::size_t j = nFront;
+        const std::size_t nThenEnd = aThen.size() - nBack;
+        for (std::size_t i = nFront; i + nBack < aNow.size(); ++i)
+        {
+            std::size_t k = j;
+            while (k < nThenEnd && k < j + 8 && !agree(aNow[i], aThen[k]))
+                ++k;
+            if (k < nThenEnd && k < j + 8)
+            {
+                for (; j < k; ++j)
+                    if (!remove(aThen[j]))
+                        return false;
+                match(aNow[i], aThen[j++]);
+            }
+            else if (aNow[i] >= 0 && (aNow[i] < 3 || now.HoldsSheet(aNow[i])))
+                return false;
+        }
+        for (; j < nThenEnd; ++j)
+            if (!remove(aThen[j]))
+                return false;
+    }
+    if (last.bRefused)
+    {
+        // The page's tree may not be the ops' one: only values and texts change.
+        if (!plan.aRemoved.empty() || std::find(plan.aElementFrom.begin(), plan.aElementFrom.end(), -1) !=
+                                          plan.aElementFrom.end() ||
+            std::find(plan.aTextFrom.begin(), plan.aTextFrom.end(), -1) != plan.aTextFrom.end())
+            return false;
+    }
     return true;
 }
 
-// The differences on the page: a text node's new text; for an element whose attribute values or
+// The differences on the page: the last page's nodes that go taken out; this build's ops for
+// what it makes anew, each node made anew placed right after its sibling before (or first)
+// where its parent stays; a text node's new text; for an element whose attribute values or
 // inline style differ, all of its attributes and its style again in their order, so that the
 // last of two attributes of one name still wins.
-void CHTMLCodeToHTMLDOMContentFiller::SendChanges(SBuild& build, const SLastPage& last, const CPageLink& document,
+void CHTMLCodeToHTMLDOMContentFiller::SendChanges(SBuild& build, const SLastPage& last, const SPagePlan& plan,
+                                                  const CPageLink& document,
                                                   std::vector<CPageLink::Handle>& aElements,
                                                   std::vector<CPageLink::Handle>& aTexts)
 {
     Web::CPageBridge& bridge = *document.Live();
-    std::vector<bool> aChanged(build.aBuilt.size(), false);
-    for (std::size_t i = 0; i < build.aOps.size(); ++i)
+    for (std::size_t i = 0; i < aElements.size(); ++i)
+        if (plan.aElementFrom[i] >= 0)
+            aElements[i] = last.aElements[std::size_t(plan.aElementFrom[i])];
+    for (std::size_t i = 0; i < aTexts.size(); ++i)
+        if (plan.aTextFrom[i] >= 0)
+            aTexts[i] = last.aTexts[std::size_t(plan.aTextFrom[i])];
+    for (const int n : plan.aRemoved)
+        bridge.Queue(L"remove", {n >= 0 ? last.aElements[std::size_t(n)] : last.aTexts[std::size_t(-1 - n)]});
+
+    const auto handleOf = [&](int n) { return n >= 0 ? aElements[std::size_t(n)] : aTexts[std::size_t(-1 - n)]; };
+    // A node made anew under an element that stays goes after its sibling before, or first (only
+    // a plan of the trees makes nodes anew).
+    const auto place = [&](int nParent, int nChild, const std::pair<int, std::size_t>& at)
     {
-        const SPageOp& now = build.aOps[i];
-        if (now.eKind == SPageOp::EKind::TextNode && now.s != last.aOps[i].s)
-            bridge.Queue(L"data", {aTexts[std::size_t(now.b)], now.s});
-        else if ((now.eKind == SPageOp::EKind::Attribute && now.t != last.aOps[i].t) ||
-                 (now.eKind == SPageOp::EKind::Style && now.s != last.aOps[i].s))
-            aChanged[std::size_t(now.a)] = true;
-    }
+        const CPageLink::Handle hBefore =
+            at.second ? handleOf(plan.now->aChildren[std::size_t(at.first)][at.second - 1]) : 0;
+        bridge.Queue(L"place", {aElements[std::size_t(nParent)], handleOf(nChild), hBefore});
+    };
     for (const SPageOp& op : build.aOps)
-        if ((op.eKind == SPageOp::EKind::Attribute || op.eKind == SPageOp::EKind::Style) && aChanged[std::size_t(op.a)])
-            Send(build, op, document, aElements, aTexts);
+    {
+        const bool bNewElement = op.a >= 0 && plan.aElementFrom[std::size_t(op.a)] < 0;
+        switch (op.eKind)
+        {
+        case SPageOp::EKind::Create:
+        case SPageOp::EKind::SheetText:
+            if (bNewElement)
+                Send(build, op, document, aElements, aTexts);
+            break;
+        case SPageOp::EKind::Attribute:
+        case SPageOp::EKind::Style:
+            if (bNewElement || plan.aChanged[std::size_t(op.a)])
+                Send(build, op, document, aElements, aTexts);
+            break;
+        case SPageOp::EKind::Adopt:
+        case SPageOp::EKind::AdoptText:
+        {
+            const bool bText = op.eKind == SPageOp::EKind::AdoptText;
+            if ((bText ? plan.aTextFrom : plan.aElementFrom)[std::size_t(op.b)] >= 0)
+                break;
+            if (bNewElement)
+                Send(build, op, document, aElements, aTexts);
+            else
+                place(op.a, bText ? -1 - op.b : op.b,
+                      (bText ? plan.now->aTextAt : plan.now->aElementAt)[std::size_t(op.b)]);
+            break;
+        }
+        case SPageOp::EKind::TextNode:
+            if (plan.aTextFrom[std::size_t(op.b)] < 0)
+                Send(build, op, document, aElements, aTexts);
+            else if (plan.aRetexted[std::size_t(op.b)])
+                bridge.Queue(L"data", {aTexts[std::size_t(op.b)], op.s});
+            break;
+        }
+    }
 }
 
 void CHTMLCodeToHTMLDOMContentFiller::BuildElement(SBuild& build, SrcPosition codeNode, int nParent)

@@ -119,8 +119,8 @@ public:
     void SetChangeList(CCSSChangeList* pChangeList) { m_pChangeList = pChangeList; }
     CCSSChangeList* GetChangeList() const { return m_pChangeList; }
     const std::wstring& GetBaseReference() const { return m_sBaseReference; }
-    // Of the last build: the round trips to the page (1 when it changed the page in place, 2
-    // for a new document), and which recorded edits were put back.
+    // Of the last build: the round trips to the page (1: a new document's write or the changes
+    // to the page in place go with the build's question), and which recorded edits were put back.
     std::uint64_t GetLastRoundTrips() const { return m_nLastRoundTrips; }
     const std::vector<bool>& GetLastReapplied() const { return m_aReapplied; }
 
@@ -151,9 +151,11 @@ private:
                                    const std::vector<long long>& aElements);
     static void Send(SBuild& build, const SPageOp& op, const CPageLink& document, std::vector<long long>& aElements,
                      std::vector<long long>& aTexts);
+    struct SPageTree;
+    struct SPagePlan;
     bool ChangesInPlace(const SBuild& build, const SLastPage& last, const CHtmlDomDocumentWrapIE& document,
-                        const std::wstring& sDocType) const;
-    static void SendChanges(SBuild& build, const SLastPage& last, const CPageLink& document,
+                        const std::wstring& sDocType, SPagePlan& plan) const;
+    static void SendChanges(SBuild& build, const SLastPage& last, const SPagePlan& plan, const CPageLink& document,
                             std::vector<long long>& aElements, std::vector<long long>& aTexts);
     std::wstring RecordsJson() const;
     void TakeReapplied(Web::CPageBridge& bridge, const Web::SPageValue& answer, long long nSerial);
