@@ -219,19 +219,6 @@ CState* ParentToLeaveFor(CState& state)
 
 } // namespace
 
-CState* CPhpState::EnterAs(CState* pTarget, const CToken& token, ISynRegion* pR0, ISynRegion* pR1)
-{
-    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
-    const std::uint32_t nContext = GetContext();
-    pMaker->CloseRegions(pR0, pR1, nContext);
-    pMaker->ExtendFirstRegion(token);
-    if (pR1)
-        pMaker->CloseRegions(pR1, nullptr, nContext);
-    pTarget->SetReturnState(this);
-    pTarget->SetContext(nContext);
-    return pTarget;
-}
-
 CState* CPhpState::LeaveAs(const CToken& token, ISynRegion* pR0, ISynRegion* pR1)
 {
     CState* pTarget = ParentToLeaveFor(*this);
@@ -355,6 +342,17 @@ void CPhpBaseState::BuildRules()
         {L'/', s.m_pCommentBegin}, {L'#', s.m_pGrateComment}, {L'$', s.m_pVarDollar}};
     for (const auto& [ch, pState] : aEntries)
         m_aPunctEntries[std::size_t(ch)] = pState;
+    // The one-character tokens coloured at once (Step), with the region each closes as.
+    m_aPunctRegions.fill(nullptr);
+    for (wchar_t ch : std::wstring_view(L"{(["))
+        m_aPunctRegions[std::size_t(ch)] = L.m_pOpenBracket;
+    for (wchar_t ch : std::wstring_view(L"})]"))
+        m_aPunctRegions[std::size_t(ch)] = L.m_pCloseBracket;
+    m_aPunctRegions[L','] = L.m_pComma;
+    m_aPunctRegions[L';'] = L.m_pSemicolon;
+    m_aPunctRegions[L'.'] = L.m_pDot;
+    for (wchar_t ch : std::wstring_view(L"%*~@^"))
+        m_aPunctRegions[std::size_t(ch)] = L.m_pBase;
 }
 
 bool CPhpBaseState::OnEnter(const CToken& token)
@@ -385,44 +383,21 @@ CState* CPhpBaseState::FindNextState(const CToken& token)
 
 CState* CPhpBaseState::Step(const CToken& token)
 {
+    const int nType = token.GetType();
     ISynRegion* pRegion = nullptr;
-    if (token.GetType() == TokenPunct)
+    CState* pEntry = nullptr;
+    wchar_t chPunct = 0;
+    if (nType == TokenPunct)
     {
         const std::wstring_view s = token.GetText();
-        if (s.size() == 1)
-            switch (s[0])
-            {
-            case L'{':
-            case L'(':
-            case L'[':
-                pRegion = L.m_pOpenBracket;
-                break;
-            case L'}':
-            case L')':
-            case L']':
-                pRegion = L.m_pCloseBracket;
-                break;
-            case L',':
-                pRegion = L.m_pComma;
-                break;
-            case L';':
-                pRegion = L.m_pSemicolon;
-                break;
-            case L'.':
-                pRegion = L.m_pDot;
-                break;
-            case L'%':
-            case L'*':
-            case L'~':
-            case L'@':
-            case L'^':
-                pRegion = L.m_pBase;
-                break;
-            default:
-                break;
-            }
+        if (s.size() == 1 && s[0] >= 0 && s[0] < 0x80)
+        {
+            chPunct = s[0];
+            pRegion = m_aPunctRegions[std::size_t(chPunct)];
+            pEntry = m_aPunctEntries[std::size_t(chPunct)];
+        }
     }
-    else if (token.GetType() == TokenDigit)
+    else if (nType == TokenDigit)
         pRegion = L.m_pNumber;
     CRegionMaker* pMaker = m_pSys->GetRegionMaker();
     if (pRegion)
@@ -437,7 +412,14 @@ CState* CPhpBaseState::Step(const CToken& token)
         pMaker->CloseRegions(L.m_pKeyword, nullptr, GetContext());
         m_bKeywordPending = false;
     }
-    return ApplyRules(token);
+    if (!IsAsBuilt())
+        return ApplyRules(token);
+    // The one-character operators, quotes, comment starts and "$" always enter their states,
+    // each taking its character alone (a quote as the string's start).
+    if (pEntry)
+        return EnterAs(pEntry, token, L.m_pBase,
+                       chPunct == L'"' || chPunct == L'\'' ? L.m_pStringBegin : nullptr);
+    return ApplyBuiltRules(token);
 }
 
 // The first rule that answers, as CState asks them, but only among the rules the
@@ -453,8 +435,6 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     // The state answered is not activated here: FindNextState activates this
     // state and then it once the token is used (PHP states only arm the
     // identifier class, and the last arming decides).
-    if (IsAsBuilt())
-        return ApplyBuiltRules(token);
     const auto answer = [&](std::size_t n) -> CState* { return m_aRules[n]->Apply(token); };
     const int nType = token.GetType();
     if (nType == TokenPunct && token.GetText().size() == 1)
@@ -515,23 +495,15 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     return CState::FindNextState(token);
 }
 
-// ApplyRules' answers, rule by rule, with each rule's moves written out: the one-character
-// operators, quotes, comment starts and "$" always enter their states (each takes its character
-// alone, a quote as the string's start); a fixed word its state; then a keyword, a name (a call
-// or a word), a token after whitespace and anything else.
+// ApplyRules' answers after the one-character entries (Step), rule by rule, with each rule's moves
+// written out: a fixed word enters its state; then a keyword, a name (a call or a word), a token
+// after whitespace and anything else.
 CState* CPhpBaseState::ApplyBuiltRules(const CToken& token)
 {
     const CPhpStatesSystem& s = *m_pSys;
     const int nType = token.GetType();
     const bool bName = nType == TokenIdent || nType == TokenWord;
-    if (nType == TokenPunct && token.GetText().size() == 1)
-    {
-        const wchar_t ch = token.GetText()[0];
-        if (ch >= 0 && ch < 0x80 && m_aPunctEntries[std::size_t(ch)])
-            return EnterAs(m_aPunctEntries[std::size_t(ch)], token, L.m_pBase,
-                           ch == L'"' || ch == L'\'' ? L.m_pStringBegin : nullptr);
-    }
-    else if (bName && MayBeFixedWord(token.GetText()))
+    if (bName && MayBeFixedWord(token.GetText()))
         if (CState* pFixedWord = FixedWordState(token.GetText()))
             return EnterAs(pFixedWord, token, L.m_pBase);
     CRegionMaker* pMaker = m_pSys->GetRegionMaker();

@@ -9,6 +9,7 @@
 // most of the lexer's work. The rule lists stay as they are built; a state whose list is
 // changed afterwards answers through its rules again.
 
+#include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/StateRules.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/Tokenizer.h"
@@ -61,7 +62,19 @@ protected:
     // IsAsBuilt): what each rule class does once its test has passed, for the same regions.
     // CEnterRule: the pending text closes as pR0 (and pR1), the token opens the target's first
     // region (closed at once as pR1 when given); the target returns here, in this context.
-    CState* EnterAs(CState* pTarget, const CToken& token, ISynRegion* pR0, ISynRegion* pR1 = nullptr);
+    CState* EnterAs(CState* pTarget, const CToken& token, ISynRegion* pR0, ISynRegion* pR1 = nullptr)
+    {
+        // In line: most tokens of code enter a state.
+        CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+        const std::uint32_t nContext = GetContext();
+        pMaker->CloseRegions(pR0, pR1, nContext);
+        pMaker->ExtendFirstRegion(token);
+        if (pR1)
+            pMaker->CloseRegions(pR1, nullptr, nContext);
+        pTarget->SetReturnState(this);
+        pTarget->SetContext(nContext);
+        return pTarget;
+    }
     // COutRule: the token joins the second record when pR1 is given; both close; the parent
     // takes this context and is active next.
     CState* LeaveAs(const CToken& token, ISynRegion* pR0, ISynRegion* pR1);
@@ -100,7 +113,11 @@ protected:
         if (!IsAsBuilt())
             return CPhpState::FindNextState(token);
         CState* pNext = fnAnswer();
-        pNext->OnActivate();
+        // No PHP state activates otherwise: this one's own activation needs no virtual call.
+        if (pNext == this)
+            CPhpState::OnActivate();
+        else
+            pNext->OnActivate();
         return pNext;
     }
     // A block comment's closer ("*" then "/", the first rule): its answer while it has begun or
@@ -302,6 +319,9 @@ private:
     // By ASCII character, the state its one-character punctuation token enters (rules 0 to 6
     // and 15 to 19), else null.
     std::array<CState*, 0x80> m_aPunctEntries{};
+    // By ASCII character, the region its one-character punctuation token closes as at once (a
+    // bracket, a separator, a few operators), else null.
+    std::array<ISynRegion*, 0x80> m_aPunctRegions{};
     bool m_bFixedWordKeys = false;
     bool m_bFixedWordFilter = true;
 };
