@@ -18,7 +18,8 @@
 #   bench/open-large.sh [MB] [RUNS]        (defaults 10 and 3)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
-# configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :57).
+# configured and built here as Release. QM_BENCH_PROGRAM runs a given quillmere instead (a copy
+# of an older build's bin folder, to measure old and new in turns). QM_BENCH_DISPLAY the virtual screen (default :57).
 # QM_BENCH_CPUS runs both programs on those processors only (a taskset list, "2,3" for a
 # two-core machine). QM_BENCH_ASKS_OVER is the size in bytes over which Quillmere asks before
 # opening a file (its default setting, 15 MB); the watcher answers the question only then.
@@ -38,8 +39,8 @@ for tool in geany xdotool xwd Xvfb openbox strace; do
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || { echo "python3-numpy is missing" >&2; exit 1; }
 
-qm_bench_build quillmere
-qm=$QM_BENCH_BUILD/bin/quillmere
+qm_bench_program
+qm=$QM_BENCH_QM
 wordpress=$(qm_wordpress_folder)
 
 work=$(mktemp -d /tmp/qm_openlarge.XXXXXX)
