@@ -484,6 +484,10 @@ void CCodeColapsingManager::TakeBlocks(std::vector<CccBlock> aBlocks)
         if (b.nCollapsed)
             aCollapsed.push_back(b);
     m_aBlocks = std::move(aBlocks);
+    // A list grown block by block (the first collection of a file) keeps room for up to twice its
+    // blocks for as long as the file is open; the collections after it reserve what they need.
+    if (m_aBlocks.capacity() - m_aBlocks.size() > m_aBlocks.size() / 8 + 16)
+        m_aBlocks.shrink_to_fit();
     // A block comes back collapsed only when it still ends where it did.
     for (const CccBlock& saved : aCollapsed)
     {
