@@ -571,8 +571,16 @@ inline bool CVectorSenders::ReplayLine(int nLine, std::size_t nKinds, const char
     {
         const Bucket& bucket = m_aLines[static_cast<std::size_t>(nLine)];
         const int nSize = CountOf(bucket);
-        while (x < nSize && KindAt(bucket, x) < nKinds && !pKinds[KindAt(bucket, x)])
-            ++x;
+        // (The bucket's form is asked once, not for each record passed by.)
+        const std::uint64_t* const pWords = bucket.begin();
+        if (IsWide(bucket))
+            for (std::uint32_t nKind; x < nSize && (nKind = static_cast<std::uint32_t>(pWords[2 * x + 1] >> 32)) < nKinds &&
+                                      !pKinds[nKind];)
+                ++x;
+        else
+            for (std::uint32_t nKind; x < nSize && (nKind = static_cast<std::uint32_t>(pWords[x] >> 48)) < nKinds &&
+                                      !pKinds[nKind];)
+                ++x;
         if (x >= nSize)
             return false;
         if (consumer.OnRegion(RegionOf(At(bucket, x), nLine)))
