@@ -467,11 +467,14 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         "}",
         "function open($sPath) {}",
         "function greet($sText) {}",
+        "function fh_find(): Fh_Child|false { return false; }",
         "$k = new Fh_Child();",
         "$k->open('a', 9);",
         "$k->greet('b', 2);",
         "$k->own(1);",
         "open('c');",
+        "$u = fh_find();",
+        "$u->open('f', 6);",
     };
     std::string sText;
     for (const std::string& sLine : m_aLines)
@@ -485,7 +488,7 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         {
             std::lock_guard lock(PhpTree().m_cs);
             return ChildNamed(PhpTree().GetRoot(), L"Fh_Child") != nullptr &&
-                   pHelp->IsInCall(5, LineOf(m_aLines, "open('c');"), true);
+                   pHelp->IsInCall(11, LineOf(m_aLines, "$u->open("), true);
         }));
     struct SCase
     {
@@ -500,6 +503,8 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         {"open('c');", "'c'", " open (<b>sPath</b>)<br>"},
         {"$this->open(", "4", " open (sName, <b>nHour</b>)<br>"},
         {"$this->greet(", "5", " greet (sWho, <b>nTimes</b>)<br>"},
+        // A variable typed by a union of a class and false.
+        {"$u->open(", "6", " open (sName, <b>nHour</b>)<br>"},
     };
     for (const SCase& c : aCases)
     {

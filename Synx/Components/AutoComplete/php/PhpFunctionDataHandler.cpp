@@ -9,6 +9,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/PhpMember/PhpMember.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/helpers/HtmlText.h"
@@ -275,10 +276,11 @@ CPhpFunctionDataHandler::FindSignatures(const std::wstring& sClass)
     std::vector<const CMemberNode*> aFound;
     // The class's own methods of the name; else those its parents, the traits it uses and the
     // interfaces it implements declare, nearest first: the method PHP calls through the object.
-    // A class met again (a hierarchy that names itself) is not searched twice.
+    // A class met again (a hierarchy that names itself) is not searched twice. An owner typed by
+    // a union ("WP_Post|array|null", what get_post() returns) is each class in it.
     std::set<const CMemberNode*> visited;
-    std::vector<std::wstring> aLevel{sClass};
-    while (aFound.empty() && !aLevel.empty() && !sClass.empty())
+    std::vector<std::wstring> aLevel = ClassTypesOf(sClass);
+    while (aFound.empty() && !aLevel.empty())
     {
         std::vector<std::wstring> aNext;
         for (const std::wstring& sOwner : aLevel)
