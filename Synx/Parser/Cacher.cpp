@@ -40,6 +40,10 @@ constexpr std::size_t kOnceKept = 1 << 16;
 // A pooled parser's store keeps this much room for its next text, the records of a file of a
 // few hundred kilobytes; the room a large file took goes with its text.
 constexpr std::size_t kStoreKept = std::size_t(1) << 20;
+// A store given a text of far fewer lines than the last keeps no more room than this (a chunk of
+// its arena): every open file has a private document for its checks, emptied after each, and a
+// project's files of a few thousand lines each kept half a megabyte of records' room apiece.
+constexpr std::size_t kStoreKeptShorter = std::size_t(1) << 16;
 // A semantic pass over a text of this many characters or more has the heap trimmed after it: a
 // few of the larger files of a project, or one long file.
 constexpr std::size_t kTrimAfterChars = std::size_t(1) << 16;
@@ -235,7 +239,7 @@ void CCacher::ResetFull(IReader& reader)
     // code check's, which parses no text after each check) would hold a large file's records
     // for good.
     const int nLines = reader.GetEndPos().y + 1;
-    if (m_store.GetLineCount() > 4 * nLines && m_store.GetHeldBytes() > kStoreKept)
+    if (m_store.GetLineCount() > 4 * nLines && m_store.GetHeldBytes() > kStoreKeptShorter)
         m_store.ClearAndLetGoOfRoom();
     else
         m_store.Clear();
@@ -1378,7 +1382,7 @@ bool CCacher::ResetForReuse()
     m_pSliced.reset();
     m_pLastState = nullptr;
     m_keeper.Reset();
-    if (m_store.GetHeldBytes() > kStoreKept)
+    if (m_store.GetHeldBytes() > kStoreKeptShorter)
         m_store.ClearAndLetGoOfRoom();
     else
         m_store.Clear();

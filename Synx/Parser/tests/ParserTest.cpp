@@ -670,6 +670,16 @@ TEST(ParserTest, AFullParseOfAFarShorterTextLetsGoOfTheRoomTheLongOneTook)
         freshLarge.parser.Parse(true);
         EXPECT_EQ(doc.Stored(), freshLarge.Stored()) << "the long text parsed again after the short one";
     }
+    // A project's file of a few thousand lines, emptied so, keeps no more than a chunk's room either.
+    std::wstring sFile;
+    for (int i = 0; i < 3000; ++i)
+        sFile += L"if x(#c\n{'a' while y}\n";
+    SToyDocument file(sFile);
+    file.parser.Parse(true);
+    ASSERT_GT(file.pImpl->GetCache().GetStore().GetHeldBytes(), std::size_t(1) << 17);
+    file.SetText(std::wstring());
+    file.parser.Parse(true);
+    EXPECT_LE(file.pImpl->GetCache().GetStore().GetHeldBytes(), std::size_t(1) << 16);
 }
 
 namespace
