@@ -36,6 +36,8 @@
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
 #include "Win/File.h"
 #include "Win/Reaper.h"
 #include "Win/Gui/App.h"
@@ -1366,6 +1368,24 @@ TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
     // head kept whole (from it to the library's own, in the tree and in the code model) puts it
     // at 51, the rule block's leftovers in the index at 64.
     EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
+}
+
+// The code check parses a copy of the file in a private document and empties it after each check,
+// so that an open file costs no second set of records: what its region store keeps then is a
+// quarter chunk's room at most, not the room of the file's records (some 30 MB for 10 MB of PHP,
+// kept for as long as the file was open, in memory the heap's figures never see).
+TEST_F(LargeFile, ACheckedFilesPrivateDocumentKeepsNoRoomForItsRecords)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(GeneratedPhp(3u * 1000 * 1000), false));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheCheck());
+    const std::shared_ptr<QM::Inspecta::CCADocParser> pCheck = Analyzer()->DocManager().FindDriver(m_pDoc);
+    ASSERT_TRUE(PumpUntil([&] { return !pCheck->IsBusy(); }, 60000));
+    QM::SyntaxParser::ISynxDocument* pPrivate = pCheck->GetPrivateDocument();
+    ASSERT_NE(pPrivate, nullptr);
+    auto* pParser = dynamic_cast<QM::SyntaxParser::CParserBase*>(
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pPrivate->GetComponent(L"IParser")).get());
+    ASSERT_NE(pParser, nullptr);
+    EXPECT_LE(pParser->GetImpl()->GetCache().GetStore().GetHeldBytes(), std::size_t(1) << 16);
 }
 
 // The code model takes a large file in over several passes of the event loop, a member whole at
