@@ -62,6 +62,8 @@ void CCAComponent::InitComponent(QM::SDK::IApplication* pApp)
     m_errors.AttachServices(pApp, m_hErrorIcon);
     m_docs.Init(pApp, &m_errors, &m_keeper);
     m_project.Init(pApp, this, &m_errors);
+    m_docs.SetClosedHandler([this](const std::wstring& sPath, const std::function<std::wstring()>& fnText)
+                            { m_project.OnDocumentClosed(sPath, fnText); });
 }
 
 void CCAComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu, int)

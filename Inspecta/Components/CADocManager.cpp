@@ -2,6 +2,8 @@
 
 #include "Inspecta/Components/CADocParser.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -83,11 +85,24 @@ void CCADocManager::OnSynxDocClosed(QM::SDK::IDocument* pHost)
         return;
     const std::shared_ptr<CCADocParser> pDriver = *it;
     m_aDrivers.erase(it);
+    auto* pStandard = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
+    QM::Editor::IController* pController = pStandard ? pStandard->GetController() : nullptr;
+    QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr;
+    std::wstring sPath;
+    try
+    {
+        sPath = pHost ? pHost->GetPathName() : std::wstring();
+    }
+    catch (const std::exception&)
+    {
+    }
     pDriver->OnDocumentClosed();
     std::erase_if(m_aFinishing, [](const std::weak_ptr<CCADocParser>& w) { return w.expired(); });
     if (pDriver->IsBusy())
         m_aFinishing.push_back(pDriver);
     // With no check running the driver ends here; otherwise once its check's end is handled.
+    if (!sPath.empty() && pBuffer && m_fnClosed)
+        m_fnClosed(sPath, [pBuffer] { return pBuffer->GetFileText(L"\n"); });
 }
 
 std::shared_ptr<CCADocParser> CCADocManager::FindDriver(QM::SDK::IDocument* pHost) const

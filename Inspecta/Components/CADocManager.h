@@ -10,6 +10,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,11 @@ public:
     bool Shutdown(unsigned nWaitMs = kStopWaitMs);
 
     void OnSynxDocCreated(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
+    // A document closes: after its driver has let it go, the handler set below hears its file's
+    // path and a way to read the text it held (what the last checks read).
     void OnSynxDocClosed(QM::SDK::IDocument* pHost);
+    using TClosedHandler = std::function<void(const std::wstring&, const std::function<std::wstring()>&)>;
+    void SetClosedHandler(TClosedHandler fn) { m_fnClosed = std::move(fn); }
 
     // The driver of that host document; null when it has none.
     std::shared_ptr<CCADocParser> FindDriver(QM::SDK::IDocument* pHost) const;
@@ -109,6 +114,7 @@ private:
     std::shared_ptr<const SCACheckNames> m_pNames;
     std::shared_ptr<SCACheckCounts> m_pCounts = std::make_shared<SCACheckCounts>();
     bool m_bShutDown = false;
+    TClosedHandler m_fnClosed;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

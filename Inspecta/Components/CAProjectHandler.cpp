@@ -166,7 +166,8 @@ bool CCAProjectHandler::IsSkippedKind(const std::wstring& sPath)
            sPath.find(L".css") != std::wstring::npos;
 }
 
-bool CCAProjectHandler::CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound)
+bool CCAProjectHandler::CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound,
+                                  const std::atomic<bool>* pStop)
 {
     aFound.clear();
     if (IsSkippedKind(sPath) || !m_pDocuments || !m_pRegions)
@@ -206,7 +207,7 @@ bool CCAProjectHandler::CheckFile(const std::wstring& sPath, std::vector<SCAErro
     closing.pChecker->SetFileName(sPath);
     // The program's end stops a file's parse too; a close or a newer parse lets it end.
     if (auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser")))
-        pParser->SetStopFlag(&m_bExitStop);
+        pParser->SetStopFlag(pStop ? pStop : &m_bExitStop);
     if (m_fnBeforeParse)
         m_fnBeforeParse(sPath, *pDocument);
     pDocument->Parse(true);
@@ -303,6 +304,41 @@ void CCAProjectHandler::OnRunEnded(unsigned nRun, bool bStopped)
         m_bPending = false;
         StartRun();
     }
+}
+
+void CCAProjectHandler::OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText)
+{
+    QM::Projectory::IProjectory* pProject = Project();
+    if (!m_pErrors || sPath.empty() || !fnText || !pProject || !pProject->IsOpened() ||
+        !pProject->IsInProjectFolder(sPath))
+        return;
+    try
+    {
+        if (Win::GetFileSize(sPath) > kLargestFile || Win::FromUtf8(Win::ReadWholeFile(sPath)) == fnText())
+            return;
+    }
+    catch (const std::exception&)
+    {
+        // A file that cannot be read: its check below says so, or takes its rows away.
+    }
+    std::vector<SCAError> aFound;
+    bool bChecked = false;
+    // A file's parse, not a run: the program's end (which may be what closes the document)
+    // does not cut it short.
+    const std::atomic<bool> bNever{false};
+    try
+    {
+        bChecked = CheckFile(sPath, aFound, &bNever);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__,
+                                  "The check of " + Win::ToUtf8(sPath) + " as it closed: " + e.what());
+    }
+    if (bChecked)
+        m_pErrors->SetFileErrors(sPath, aFound);
+    else
+        m_pErrors->RemoveFileErrors(sPath);
 }
 
 void CCAProjectHandler::OnProjectClosed(QM::Projectory::IProjectory* pProject)

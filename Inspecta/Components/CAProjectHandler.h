@@ -104,8 +104,18 @@ public:
 
     // The check of one file as a run makes it, on the calling thread: findings into aFound.
     // False when the file is not checked (of a skipped kind, above kLargestFile, or of no kind
-    // the check reads). What loading or parsing the file raises goes to the caller.
-    bool CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound);
+    // the check reads). What loading or parsing the file raises goes to the caller. The parse
+    // stops with the program's end, or with pStop when one is given.
+    bool CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound,
+                   const std::atomic<bool>* pStop = nullptr);
+
+    // User-interface thread: the document of a file closed, holding the text fnText gives. For a
+    // file of the open project whose text on disk is another (its edits thrown away: "No" to
+    // saving), the rows, and what the report would store, were a text no file holds: they become
+    // those of the file as it stands on disk (none for a kind the project's check does not read),
+    // as the project's check answers for a file no editor shows. Also while the program ends,
+    // whose documents close before the project writes its report.
+    void OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText);
 
     // The program's end: a run going is asked to stop, its file's parse with it, and waited for
     // at most that long; true when none runs any more. No run starts after.

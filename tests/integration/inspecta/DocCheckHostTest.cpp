@@ -17,6 +17,8 @@
 #include "Interface/SDK/IView.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"
+#include "Win/Gui/DocView.h"
+#include "Win/Gui/Responder.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -44,6 +46,22 @@ class DocCheck : public DocCheckHost
 };
 
 const std::string kBadPage = "<html><body>\n<dvi>x</dvi>\n</body></html>\n";
+
+// The folder's "site" folder opened as a project of nothing but its name; null without a project
+// manager.
+QM::Projectory::IProjectory* OpenSiteProject(const std::wstring& sFolder)
+{
+    const std::wstring sSite = sFolder + L"/site";
+    Win::CreateFolder(sSite, true);
+    const std::wstring sProject = sSite + L"/site.qmpprj";
+    Win::WriteFileAtomic(sProject, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\">"
+                                   "<settings></settings></project>");
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(&Host().Get());
+    if (pProject)
+        pProject->OpenProject(sProject);
+    Pump(20);
+    return pProject;
+}
 
 TEST_F(DocCheck, PhpHtmlAndCssDocumentsGetADriverAndOtherFilesNoneAndNoRow)
 {
@@ -198,16 +216,8 @@ TEST_F(DocCheck, BeforeEachCheckTheFilesRowsGoAndTheSelectedRowIsKept)
 
 TEST_F(DocCheck, ClosingKeepsTheRowsOfAProjectsFileAndRemovesAnyOtherFilesRows)
 {
-    const std::wstring sFolder = m_folder.W() + L"/site";
-    Win::CreateFolder(sFolder, true);
-    const std::wstring sProject = sFolder + L"/site.qmpprj";
-    Win::WriteFileAtomic(sProject, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"site\">"
-                                   "<settings></settings></project>");
-    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(&Host().Get());
-    ASSERT_NE(pProject, nullptr);
-    pProject->OpenProject(sProject);
-    Pump(20);
-    ASSERT_TRUE(pProject->IsOpened());
+    QM::Projectory::IProjectory* pProject = OpenSiteProject(m_folder.W());
+    ASSERT_TRUE(pProject && pProject->IsOpened());
 
     QM::SDK::IDocument* pInside = nullptr;
     QM::SDK::IDocument* pOutside = nullptr;
@@ -230,6 +240,60 @@ TEST_F(DocCheck, ClosingKeepsTheRowsOfAProjectsFileAndRemovesAnyOtherFilesRows)
     EXPECT_EQ(FindingsOf(PathOf(L"site/in.html")), VS{L"2001 1:1-1:4"}) << "the project's file keeps its rows";
     EXPECT_EQ(FindingsOf(PathOf(L"out.html")), VS{}) << "a file outside the project loses them";
     EXPECT_EQ(Rows().size(), 1u);
+    pProject->CloseProject(false);
+    Pump(20);
+}
+
+// The rows of a project's file are the project check's once its document has closed: closed with
+// its edits thrown away, the file's rows are those of its text on disk, not of the text let go.
+TEST_F(DocCheck, AProjectsFileClosedWithItsEditsThrownAwayHasTheRowsOfItsTextOnDisk)
+{
+    QM::Projectory::IProjectory* pProject = OpenSiteProject(m_folder.W());
+    ASSERT_TRUE(pProject && pProject->IsOpened());
+    Win::CScriptedResponder responder;
+
+    struct SCase
+    {
+        const wchar_t* pszName;
+        std::string disk;
+        bool bBreak; // the edit breaks a good file, else it mends a bad one
+        VS aAfter;   // the rows once the document has closed without saving
+    };
+    const SCase aCases[] = {
+        {L"site/good.php", "<?php\n$a = 1;\necho $a;\n", true, VS{}},
+        {L"site/bad.php", "<?php\n$a = 1\n$b = $a + 2;\necho $b;\n", false, VS{L"102 2:0-2:1"}},
+        {L"site/page.html", "<html><body>\n<div>x</div>\n</body></html>\n", true, VS{}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszName));
+        QM::SDK::IDocument* pDoc = nullptr;
+        std::shared_ptr<CCADocParser> pDriver = OpenChecked(c.pszName, c.disk, &pDoc);
+        ASSERT_NE(pDriver, nullptr);
+        const std::wstring sPath = PathOf(c.pszName);
+        const VS aBefore = CheckNow(*pDriver, sPath);
+        if (std::wstring(c.pszName).ends_with(L".html"))
+            InsertAt(pDoc, 1, 0, L"<dvi>y</dvi>");
+        else if (c.bBreak)
+            DeleteAt(pDoc, 1, 6, 1);
+        else
+            InsertAt(pDoc, 1, 6, L";");
+        const VS aEdited = CheckNow(*pDriver, sPath);
+        EXPECT_NE(aEdited, aBefore) << "the edit did not change the rows";
+        pDriver.reset();
+
+        // The buffer's edits above are the test's, not the user's: the user's typing marks the
+        // document modified as this does.
+        dynamic_cast<Win::CDocument*>(pDoc)->SetModifiedFlag(true);
+        ASSERT_TRUE(pDoc->IsModified());
+        const std::size_t nAsked = responder.GetRequests().size();
+        responder.Push(Win::IDNO);
+        ASSERT_TRUE(pDoc->Close());
+        Pump(50);
+        EXPECT_EQ(responder.GetRequests().size(), nAsked + 1) << "the close did not ask whether to save";
+        EXPECT_EQ(FindingsOf(sPath), c.aAfter) << "the rows are not those of the text on disk";
+    }
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
     pProject->CloseProject(false);
     Pump(20);
 }
