@@ -62,6 +62,7 @@ void CCAComponent::InitComponent(QM::SDK::IApplication* pApp)
     m_errors.AttachServices(pApp, m_hErrorIcon);
     m_docs.Init(pApp, &m_errors, &m_keeper);
     m_project.Init(pApp, this, &m_errors);
+    // A project file closed unsaved is checked again from disk.
     m_docs.SetClosedHandler([this](const std::wstring& sPath, const std::function<std::wstring()>& fnText)
                             { m_project.OnDocumentClosed(sPath, fnText); });
 }

@@ -1,9 +1,9 @@
 #include "Inspecta/Components/CADocManager.h"
 
 #include "Inspecta/Components/CADocParser.h"
-#include "Interface/SDK/IApplication.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -85,17 +85,11 @@ void CCADocManager::OnSynxDocClosed(QM::SDK::IDocument* pHost)
         return;
     const std::shared_ptr<CCADocParser> pDriver = *it;
     m_aDrivers.erase(it);
+    // Read before the driver lets the document go: the closing text and where it came from.
     auto* pStandard = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
     QM::Editor::IController* pController = pStandard ? pStandard->GetController() : nullptr;
     QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr;
-    std::wstring sPath;
-    try
-    {
-        sPath = pHost ? pHost->GetPathName() : std::wstring();
-    }
-    catch (const std::exception&)
-    {
-    }
+    const std::wstring sPath = pBuffer ? pHost->GetPathName() : std::wstring();
     pDriver->OnDocumentClosed();
     std::erase_if(m_aFinishing, [](const std::weak_ptr<CCADocParser>& w) { return w.expired(); });
     if (pDriver->IsBusy())

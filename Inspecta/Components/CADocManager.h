@@ -72,8 +72,8 @@ public:
     bool Shutdown(unsigned nWaitMs = kStopWaitMs);
 
     void OnSynxDocCreated(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
-    // A document closes: after its driver has let it go, the handler set below hears its file's
-    // path and a way to read the text it held (what the last checks read).
+    // A document closes. Once its driver has gone, the closed handler gets the file's path and
+    // a reader of the text the document still holds (the text its last checks saw).
     void OnSynxDocClosed(QM::SDK::IDocument* pHost);
     using TClosedHandler = std::function<void(const std::wstring&, const std::function<std::wstring()>&)>;
     void SetClosedHandler(TClosedHandler fn) { m_fnClosed = std::move(fn); }

@@ -319,12 +319,12 @@ void CCAProjectHandler::OnDocumentClosed(const std::wstring& sPath, const std::f
     }
     catch (const std::exception&)
     {
-        // A file that cannot be read: its check below says so, or takes its rows away.
+        // Unreadable: the check below logs why, or the findings are removed.
     }
     std::vector<SCAError> aFound;
     bool bChecked = false;
-    // A file's parse, not a run: the program's end (which may be what closes the document)
-    // does not cut it short.
+    // Its own stop flag: the program's end, which may be what closes the document, must not
+    // cut this one parse short.
     const std::atomic<bool> bNever{false};
     try
     {

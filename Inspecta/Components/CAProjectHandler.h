@@ -109,12 +109,11 @@ public:
     bool CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound,
                    const std::atomic<bool>* pStop = nullptr);
 
-    // User-interface thread: the document of a file closed, holding the text fnText gives. For a
-    // file of the open project whose text on disk is another (its edits thrown away: "No" to
-    // saving), the rows, and what the report would store, were a text no file holds: they become
-    // those of the file as it stands on disk (none for a kind the project's check does not read),
-    // as the project's check answers for a file no editor shows. Also while the program ends,
-    // whose documents close before the project writes its report.
+    // User-interface thread: a file's document closed, holding the text fnText reads. When the
+    // file belongs to the open project and its text on disk differs (the user closed it without
+    // saving), the findings listed for it came from text that is now gone: the file is checked
+    // again as it stands on disk and its findings replaced (removed for a file CheckFile does not
+    // read). This runs at the program's end too, before the project file stores the findings.
     void OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText);
 
     // The program's end: a run going is asked to stop, its file's parse with it, and waited for

@@ -200,11 +200,20 @@ std::wstring CDebugStarter::GetUrlForFile(const std::wstring& sPath)
                                       __LINE__, __FILE__);
 }
 
-std::wstring CDebugStarter::WebServerUrlForFile(const std::wstring& sPath)
+std::wstring CDebugStarter::ProjectFolderOf(const std::wstring& sPath)
 {
     QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
     const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
-    if (!sProjectFile.empty() && Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)) && ServesLocally(sPath))
+    if (sProjectFile.empty())
+        return {};
+    std::wstring sFolder = Win::Path::Folder(sProjectFile);
+    return Win::PathIsInFolder(sPath, sFolder) ? sFolder : std::wstring();
+}
+
+std::wstring CDebugStarter::WebServerUrlForFile(const std::wstring& sPath)
+{
+    if (const std::wstring sProjectFolder = ProjectFolderOf(sPath);
+        !sProjectFolder.empty() && IsBuiltInWebServer() && !HasAddressOfItsOwn(sProjectFolder))
         return {};
     try
     {
@@ -280,41 +289,45 @@ bool CDebugStarter::IsIncludedFile(const std::wstring& sPath, const std::wstring
 
 std::wstring CDebugStarter::ServedFolder(const std::wstring& sPath)
 {
-    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
-    const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
-    if (!sProjectFile.empty() && Win::PathIsInFolder(sPath, Win::Path::Folder(sProjectFile)))
-        return Win::Path::Folder(sProjectFile);
+    if (std::wstring sProjectFolder = ProjectFolderOf(sPath); !sProjectFolder.empty())
+        return sProjectFolder;
     if (const std::wstring sVirtual = m_pSettings ? m_pSettings->GetVirtualFolder() : std::wstring();
         !sVirtual.empty() && Win::PathIsInFolder(sPath, sVirtual))
         return sVirtual;
     return Win::Path::Folder(sPath);
 }
 
-bool CDebugStarter::ServesLocally(const std::wstring& sPath)
+bool CDebugStarter::IsBuiltInWebServer()
 {
-    if (!m_pSettings || !IsBuiltInServer(m_pSettings->GetWebServer()))
-        return false;
-    // A project with an address of its own is served there.
-    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
-    const std::wstring sProjectFile = pProject ? pProject->GetProjectFilePath() : std::wstring();
-    const std::wstring sProjectFolder = sProjectFile.empty() ? std::wstring() : Win::Path::Folder(sProjectFile);
-    if (sProjectFolder.empty() || !Win::PathIsInFolder(sPath, sProjectFolder))
-        return true;
+    return m_pSettings && IsBuiltInServer(m_pSettings->GetWebServer());
+}
+
+bool CDebugStarter::HasAddressOfItsOwn(const std::wstring& sProjectFolder)
+{
     const std::wstring sUrl = PreferenceText(L"PM_URL");
     if (sUrl.empty())
-        return true;
+        return false;
     // The new-project dialog leaves a folder outside the virtual folder the virtual host's own
-    // address, which serves the virtual folder and not this one: no address of its own.
-    const std::wstring sHostUrl = m_pSettings->GetVirtualHostUrl();
+    // address, which serves the virtual folder and not this one.
+    const std::wstring sHostUrl = m_pSettings ? m_pSettings->GetVirtualHostUrl() : std::wstring();
     const auto bare = [](std::wstring s)
     {
         while (EndsWithSlash(s))
             s.pop_back();
         return s;
     };
-    const std::wstring sVirtual = m_pSettings->GetVirtualFolder();
-    return !sHostUrl.empty() && bare(sUrl) == bare(sHostUrl) &&
-           !(!sVirtual.empty() && Win::PathIsInFolder(sProjectFolder, sVirtual));
+    const std::wstring sVirtual = m_pSettings ? m_pSettings->GetVirtualFolder() : std::wstring();
+    return sHostUrl.empty() || bare(sUrl) != bare(sHostUrl) ||
+           (!sVirtual.empty() && Win::PathIsInFolder(sProjectFolder, sVirtual));
+}
+
+bool CDebugStarter::ServesLocally(const std::wstring& sPath)
+{
+    if (!IsBuiltInWebServer())
+        return false;
+    // A project with an address of its own is served there.
+    const std::wstring sProjectFolder = ProjectFolderOf(sPath);
+    return sProjectFolder.empty() || !HasAddressOfItsOwn(sProjectFolder);
 }
 
 std::wstring CDebugStarter::ServedUrl(const std::wstring& sPath)

@@ -84,6 +84,12 @@ private:
     // The folder the file is served from: the open project's, the web server's, or its own.
     std::wstring ServedFolder(const std::wstring& sPath);
     bool ServesLocally(const std::wstring& sPath);
+    // The open project's folder when it holds the file; empty otherwise.
+    std::wstring ProjectFolderOf(const std::wstring& sPath);
+    // Whether "Web Server:" is PHP's built-in server, which the debugger runs itself.
+    bool IsBuiltInWebServer();
+    // Whether the open project (of that folder) names an address of its own ("PM_URL").
+    bool HasAddressOfItsOwn(const std::wstring& sProjectFolder);
     void SetStatusNote(const std::wstring& sText);
 
     CVarReceivier* m_pSession = nullptr;
