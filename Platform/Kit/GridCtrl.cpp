@@ -1101,8 +1101,12 @@ bool CGridCtrl::EditItem(int nRow, int nColumn)
         m_p->sEditStart = GetEditText();
     }
     pEditor->setFocus();
+    // The cell's text comes selected, so that what the user types replaces it: also in the spin
+    // box of integer cells, where a NULL cell starts from its column's default ("0").
     if (auto* pLine = qobject_cast<QLineEdit*>(pEditor))
         pLine->selectAll();
+    else if (auto* pSpin = dynamic_cast<CIntSpin*>(pEditor))
+        pSpin->selectAll();
     w->viewport()->update();
     return true;
 }

@@ -307,6 +307,57 @@ TEST_F(SGridFixture, IntegerTextsMustPrintBackAsThemselves)
     }
 }
 
+TEST_F(SGridFixture, ANumberTypedIntoAnOpenedIntegerCellReplacesItsText)
+{
+    // The new row's NULL id starts from its column's default 0: typing "1" must store 1, not
+    // leave "01" to be refused.
+    table.columns = {{2, L"id"}, {2, L"qty"}};
+    table.rows = {{VARIANT::FromI4(1), VARIANT()}};
+    table.Fill(pGrid);
+    Pump();
+    struct SCase
+    {
+        int nColumn;
+        bool bDoubleClick;
+        QString sTyped;
+        VARIANT stored;
+    };
+    const std::vector<SCase> aCases = {
+        {0, false, QStringLiteral("42"), VARIANT::FromI4(42)},
+        {0, true, QStringLiteral("-3"), VARIANT::FromI4(-3)},
+        {1, false, QStringLiteral("1"), VARIANT::FromI4(1)},
+        {1, true, QStringLiteral("7"), VARIANT::FromI4(7)},
+    };
+    for (const SCase& c : aCases)
+    {
+        table.rows = {{VARIANT::FromI4(1), VARIANT()}};
+        table.Fill(pGrid);
+        Pump();
+        table.aUpdates.clear();
+        Win::CScriptedResponder responder;
+        ClickCell(0, c.nColumn);
+        if (c.bDoubleClick)
+        {
+            const Win::POINT pt = Centre(pWnd->GetCellRect(0, c.nColumn));
+            QWidget* pTarget = Widget()->childAt(QPoint(pt.x, pt.y));
+            if (!pTarget)
+                pTarget = Widget();
+            QTest::mouseDClick(pTarget, Qt::LeftButton, {}, pTarget->mapFrom(Widget(), QPoint(pt.x, pt.y)));
+            Pump();
+        }
+        else
+            Key(Qt::Key_F2);
+        ASSERT_TRUE(pWnd->IsEditing()) << c.sTyped.toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), c.sTyped);
+        EXPECT_EQ(pWnd->GetEditText(), c.sTyped.toStdWString());
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(pWnd->IsEditing()) << c.sTyped.toStdString();
+        EXPECT_TRUE(responder.GetRequests().empty()) << c.sTyped.toStdString();
+        ASSERT_EQ(table.aUpdates.size(), 1u) << c.sTyped.toStdString();
+        EXPECT_EQ(table.aUpdates[0].value, c.stored) << c.sTyped.toStdString();
+    }
+}
+
 TEST_F(SGridFixture, BinaryValuesShowTheirSizeAndStayBytesUntilReplaced)
 {
     const VARIANT bytes = VARIANT::FromBytes({0, 0x27, 0xFF});
