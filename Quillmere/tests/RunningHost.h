@@ -10,6 +10,8 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 
+#include "Quillmere/tests/MenuBar.h"
+
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
@@ -95,8 +97,7 @@ private:
 // bar has none.
 inline QMenu* TopMenu(CRunningHost& host, const QString& sText)
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(host.Get().GetMainFrame());
-    QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
+    QMenuBar* pBar = MenuBarOf(host.Get().GetMainFrame());
     if (pBar)
         for (QAction* pTop : pBar->actions())
             if (pTop->text() == sText)

@@ -12,6 +12,7 @@
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Quillmere/tests/MenuBar.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -72,8 +73,7 @@ protected:
     // The entries of a popup of the menu bar as it shows now.
     static std::vector<std::wstring> MenuEntries(const QString& sPopup)
     {
-        auto* pFrame = dynamic_cast<CMainFrame*>(DocTest::Host().GetMainFrame());
-        QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
+        QMenuBar* pBar = HostTest::MenuBarOf(DocTest::Host().GetMainFrame());
         if (!pBar)
             return {L"<no menu bar>"};
         for (QAction* pTop : pBar->actions())
