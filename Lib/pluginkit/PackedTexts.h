@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 
 namespace QM::PluginKit
 {
+
+template <class TString> class CSharedPackedTexts;
 
 // Texts one after another in one string, each after a character that holds its length: records
 // a project's run makes by the thousand (a call's name and arguments, a file's variables) in
@@ -43,6 +47,7 @@ public:
 
     private:
         friend class CPackedTexts;
+        friend class CSharedPackedTexts<TString>;
         explicit const_iterator(const wchar_t* p) : m_p(p) {}
         const wchar_t* m_p = nullptr;
     };
@@ -80,7 +85,60 @@ private:
     // Room for more at the first text, unless reserved: a call's one or two arguments, most often
     // short ones.
     static constexpr std::size_t kRoomAfterFirst = 24;
+    friend class CSharedPackedTexts<TString>;
     TString m_s;
+};
+
+// A list of texts packed as CPackedTexts packs them, kept as a stretch of a string that many such
+// lists share: the calls a template's pass finds (tens of thousands over a project) in a few
+// blocks of the heap instead of one each. A shared string is filled within the room it was made
+// with (so that it never moves), then the next one is made with twice the room, up to a limit;
+// each list keeps its string alive.
+template <class TString> class CSharedPackedTexts
+{
+public:
+    using const_iterator = typename CPackedTexts<TString>::const_iterator;
+
+    CSharedPackedTexts() = default;
+    // The texts appended to the shared string pAll, as their list; a string of its own made first
+    // (pAll then) when pAll has no room left for them or none is given.
+    static CSharedPackedTexts Append(std::shared_ptr<TString>& pAll, const CPackedTexts<TString>& texts)
+    {
+        CSharedPackedTexts list;
+        const std::size_t nSize = texts.m_s.size();
+        if (nSize == 0)
+            return list;
+        if (!pAll || pAll->capacity() - pAll->size() < nSize)
+        {
+            const std::size_t nRoom = pAll ? std::min(pAll->capacity() * 2, kMostRoom) : kFirstRoom;
+            pAll = std::make_shared<TString>(texts.m_s.get_allocator());
+            pAll->reserve(std::max(nRoom, nSize));
+        }
+        list.m_pAll = pAll;
+        list.m_nStart = pAll->size();
+        list.m_nSize = nSize;
+        pAll->append(texts.m_s);
+        return list;
+    }
+    bool empty() const { return m_nSize == 0; }
+    std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+    const_iterator begin() const { return const_iterator(m_pAll ? m_pAll->data() + m_nStart : nullptr); }
+    const_iterator end() const { return const_iterator(m_pAll ? m_pAll->data() + m_nStart + m_nSize : nullptr); }
+    std::vector<std::wstring> ToVector() const { return {begin(), end()}; }
+    // Equal with the same texts, wherever they are kept.
+    bool operator==(const CSharedPackedTexts& other) const
+    {
+        return m_nSize == other.m_nSize && std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+private:
+    // A template with a few calls keeps a small string; one with thousands, one for each few
+    // hundred.
+    static constexpr std::size_t kFirstRoom = 128;
+    static constexpr std::size_t kMostRoom = 4096;
+    std::shared_ptr<const TString> m_pAll;
+    std::size_t m_nStart = 0;
+    std::size_t m_nSize = 0;
 };
 
 } // namespace QM::PluginKit

@@ -45,9 +45,11 @@ struct SJDocStatement
 };
 
 // A call's name and arguments in one string (a template makes tens of thousands of calls of one
-// or two arguments each): one block of the heap instead of one for the name, one for the list and
-// one for each argument.
+// or two arguments each), as they are read; once the call is complete, a stretch of the string
+// that every call of the pass shares: one block of the heap for all of them instead of one for
+// the name, one for the list and one for each argument.
 using CPackedTexts = QM::PluginKit::CPackedTexts<std::wstring>;
+using CCallTexts = QM::PluginKit::CSharedPackedTexts<std::wstring>;
 
 // One recognised construct of a PHP block; the fields a kind does not use stay empty.
 struct SPhpBlockItem
@@ -71,7 +73,7 @@ struct SPhpBlockItem
     TPoint m_callEnd{0, 0};
     TPoint m_callArgsStart{0, 0};
     // The call's name (trimmed), then its arguments (trimmed, none empty).
-    CPackedTexts m_call;
+    CCallTexts m_call;
 
     std::wstring_view CallName() const { return m_call.empty() ? std::wstring_view() : *m_call.begin(); }
     std::vector<std::wstring> CallArgs() const

@@ -126,7 +126,7 @@ void CVellumThemePhpParser::TakeCall()
     if (p.call.empty())
         return;
     if (SPhpBlockItem* pItem = Item(); pItem && pItem->m_kind == SPhpBlockItem::FunctionCall)
-        pItem->m_call = p.call;
+        pItem->m_call = CCallTexts::Append(p.pCalls, p.call);
     p.call.clear();
 }
 

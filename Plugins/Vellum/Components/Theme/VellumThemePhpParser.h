@@ -119,10 +119,11 @@ private:
         // Blocks before this index have been silenced already.
         std::size_t nFirstLoud = 0;
         std::vector<std::wstring> aChain;
-        // The name and arguments of the function call or include being read (its item gets them
-        // when it completes: one block of the heap of their size per call, the room here kept
-        // from call to call).
+        // The name and arguments of the function call or include being read (the room kept from
+        // call to call), and the string its item gets them in when it completes, which the call
+        // items of the pass share (made at the first, and again when full).
         CPackedTexts call;
+        std::shared_ptr<std::wstring> pCalls;
         int nDepth = 0;
         // Where the argument being read begins.
         TPoint ptArgument;
