@@ -5,6 +5,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Parser/ParserImpl.h"
 #include "Synx/Parser/ParserImplPool.h"
+#include "Synx/Parser/TokenLoop.h"
 
 namespace QM::SyntaxParser
 {
@@ -61,100 +62,13 @@ void CBaseSyntaxTokenizer::Tokenize()
     }
 }
 
-namespace
-{
-
-// Where a run of plain text that begins at p ends within its line (p when there is none to
-// take): at the first character the run does not take, less the blanks before it, which
-// lead the next token. A run that reaches the line's end stops before its LF, which a line
-// break of the next line may go on; the text's last line is left to the tokens.
-const wchar_t* TextRunEnd(const STextRun& run, const wchar_t* p, const wchar_t* pEnd)
-{
-    const wchar_t* q = p;
-    while (q != pEnd && run.Has(*q))
-        ++q;
-    if (q == pEnd)
-    {
-        if (q == p || q[-1] != L'\n')
-            return p;
-        --q;
-    }
-    while (q != p && (q[-1] == L' ' || q[-1] == L'\t' || q[-1] == L'\n'))
-        --q;
-    return q;
-}
-
-} // namespace
-
 void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& aLines,
                                          QM::Base::CTextPoint start, ITokenHandler& handler)
 {
-    // The loop above, walking the lines as the reader would: on from the last
-    // character of a line to the next line, up to the last line or an empty one.
-    int y = start.y;
-    const int nLast = static_cast<int>(aLines.size()) - 1;
-    const wchar_t* pLine = aLines[y].data();
-    const wchar_t* pEnd = pLine + aLines[y].size();
-    const wchar_t* p = pLine + start.x;
-    CToken* pToken = m_classes.StartTokenAt(start.x, y, p, start.x, y);
-    ++p;
-    for (;;)
-    {
-        if (!pToken->IsOneCharacter())
-            p = pToken->Extend(p, pEnd);
-        if (p == pEnd)
-        {
-            if (y == nLast || aLines[y + 1].empty())
-            {
-                // Whatever it is, even a run of blanks at the very end.
-                m_chNext = 0;
-                handler.HandleToken(*pToken);
-                handler.OnEnd();
-                return;
-            }
-            ++y;
-            pLine = aLines[y].data();
-            pEnd = pLine + aLines[y].size();
-            p = pLine;
-            continue;
-        }
-        int x = static_cast<int>(p - pLine);
-        // Whitespace is not handed on: the next token starts where it did. (One call
-        // of StartTokenAt, which the compiler then puts in place.)
-        QM::Base::CTextPoint lead(x, y);
-        if (pToken->GetType() == TokenSpace)
-            lead = pToken->GetStartPos();
-        else
-        {
-            m_chNext = *p;
-            if (!handler.HandleToken(*pToken))
-            {
-                handler.OnStop();
-                return;
-            }
-            // A comment's or a string's words go over at once, as one stretch of text.
-            if (const STextRun* pRun = handler.GetTextRun())
-                if (const wchar_t* q = TextRunEnd(*pRun, p, pEnd); q != p)
-                {
-                    const int xEnd = static_cast<int>(q - pLine);
-                    m_classes.IdentServed();
-                    handler.TakeTextRun(lead, QM::Base::CTextPoint(xEnd, y), static_cast<int>(q - p));
-                    p = q;
-                    x = xEnd;
-                    lead = QM::Base::CTextPoint(x, y);
-                }
-            // Blanks (the indentation of nearly every line, the gaps between words) only lead
-            // the token after them: passed over here, not started as a token of their own. A
-            // run that goes on to the end of the text's last line is a token as before.
-            if (const wchar_t* q = m_classes.SkipBlanks(p, pEnd); q != p && q != pEnd)
-            {
-                p = q;
-                x = static_cast<int>(p - pLine);
-            }
-        }
-        pToken = m_classes.StartTokenAt(lead.x, lead.y, p, x, y);
-        ++p;
-    }
+    if (auto* pImpl = dynamic_cast<CParserImpl*>(&handler))
+        pImpl->TokenizeLines(m_classes, m_chNext, aLines, start);
+    else
+        TokenLoop::TokenizeLines(m_classes, m_chNext, aLines, start, handler);
 }
 
 CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl) : m_pReader(std::move(pReader))

@@ -6,6 +6,7 @@
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/Tokens.h"
+#include "Synx/Parser/TokenLoop.h"
 
 #include <algorithm>
 
@@ -92,7 +93,18 @@ inline bool CParserImpl::MayIntercept(const CState& state, const CToken& token) 
     return sText.size() == 1 && sText[0] == m_intercept.chPunct;
 }
 
-bool CParserImpl::HandleToken(CToken& token)
+inline void CParserImpl::CountTokens(int nTokens)
+{
+    m_nTokensUnpaused += nTokens;
+    if (m_nTokensUnpaused >= 256)
+    {
+        m_nTokensUnpaused = 0;
+        m_pCache->LookAtStop();
+        CParsePause::Tick();
+    }
+}
+
+inline bool CParserImpl::Handle(CToken& token)
 {
     m_ptLastEnd = token.GetEndPos();
     CState* pProcessing = m_pCurrent;
@@ -108,15 +120,9 @@ bool CParserImpl::HandleToken(CToken& token)
     return m_bContinue;
 }
 
-inline void CParserImpl::CountTokens(int nTokens)
+bool CParserImpl::HandleToken(CToken& token)
 {
-    m_nTokensUnpaused += nTokens;
-    if (m_nTokensUnpaused >= 256)
-    {
-        m_nTokensUnpaused = 0;
-        m_pCache->LookAtStop();
-        CParsePause::Tick();
-    }
+    return Handle(token);
 }
 
 const STextRun* CParserImpl::TextRunOf(CState& state) const
@@ -129,7 +135,7 @@ const STextRun* CParserImpl::TextRunOf(CState& state) const
     return state.GetTextRun(m_intercept.chPunct);
 }
 
-void CParserImpl::TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars)
+inline void CParserImpl::TakeRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars)
 {
     // What the state's text path does with each token (CPhpState::FindNextState): the pending
     // text grows by it, and the state is active again; no region closes, so the answer to the
@@ -140,6 +146,31 @@ void CParserImpl::TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::
     m_pCurrent->OnActivate();
     // Tokens of a few characters each: the pause and the stop are looked at about as often.
     CountTokens(1 + nChars / 8);
+}
+
+void CParserImpl::TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars)
+{
+    TakeRun(lead, end, nChars);
+}
+
+void CParserImpl::TokenizeLines(CBaseSyntaxSystem& classes, wchar_t& chNext,
+                                const std::vector<std::wstring_view>& aLines, QM::Base::CTextPoint start)
+{
+    // The handler's calls made here without the interface, and the two of every token in line.
+    struct SInPlace
+    {
+        CParserImpl& impl;
+        [[gnu::always_inline]] bool HandleToken(CToken& token) { return impl.Handle(token); }
+        const STextRun* GetTextRun() const { return impl.m_pTextRun; }
+        [[gnu::always_inline]] void TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end,
+                                                int nChars)
+        {
+            impl.TakeRun(lead, end, nChars);
+        }
+        void OnEnd() { impl.OnEnd(); }
+        void OnStop() { impl.OnStop(); }
+    } handler{*this};
+    TokenLoop::TokenizeLines(classes, chNext, aLines, start, handler);
 }
 
 void CParserImpl::OnEnd()

@@ -11,11 +11,13 @@
 #include "Synx/Parser/Cacher.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
 {
 
+class CBaseSyntaxSystem;
 class CRegionMaker;
 class CState;
 class CStatesSystemBase;
@@ -46,6 +48,10 @@ public:
     void TakeTextRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars) override;
     void OnEnd() override;
     void OnStop() override;
+    // The tokenizer's loop over a forward reader's lines (see TokenLoop::TokenizeLines) with this
+    // parser's handling of each token in place.
+    void TokenizeLines(CBaseSyntaxSystem& classes, wchar_t& chNext, const std::vector<std::wstring_view>& aLines,
+                       QM::Base::CTextPoint start);
 
     // A handler added twice is delivered to twice; removing takes the first entry.
     void AddLiveConsumer(IStateRegionHandler* pHandler);
@@ -97,6 +103,9 @@ private:
     const STextRun* TextRunOf(CState& state) const;
     // Counts tokens for the pause of a long run and the look at the stop flag.
     void CountTokens(int nTokens);
+    // What HandleToken and TakeTextRun do, in line in the tokenizer's loop (TokenizeLines).
+    [[gnu::always_inline]] bool Handle(CToken& token);
+    [[gnu::always_inline]] void TakeRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars);
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;
