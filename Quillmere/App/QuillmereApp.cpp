@@ -333,8 +333,9 @@ int CQuillmereApp::ExitInstance()
             pBars->KeepLayout(false);
     // Ended without the frame's close (a terminate signal, the session ending): the open files
     // are remembered all the same, and the open project with them, before the exit signal
-    // closes it.
-    if (!m_bSessionSaved)
+    // closes it. A start that handed its files to the running program has no session: storing
+    // its empty one would put "nothing open" over what the running program stored.
+    if (!m_bSessionSaved && !m_bHandedOver)
     {
         CaptureSession();
         SaveSession();
