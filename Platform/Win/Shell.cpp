@@ -17,7 +17,13 @@ namespace Win
 namespace
 {
 
-bool StartDetached(std::vector<std::wstring> aArgs)
+// The desktop's opener ends at once with a failure when nothing takes the target (no browser, no
+// program for the file's type: xdg-open's exit status 3 or 4), but may run on as long as the
+// program it started does: its verdict is awaited this long, and a run that goes on counts as
+// handed over.
+constexpr unsigned kOpenerVerdictMs = 500;
+
+bool StartOpener(std::vector<std::wstring> aArgs)
 {
     SProcessOptions options;
     options.aArgs = std::move(aArgs);
@@ -25,6 +31,8 @@ bool StartDetached(std::vector<std::wstring> aArgs)
     {
         CProcess process;
         process.Start(options);
+        if (process.Wait(kOpenerVerdictMs))
+            return process.GetExitCode() == 0;
         process.Detach();
         return true;
     }
@@ -69,12 +77,12 @@ bool DefaultLauncher(const std::wstring& sVerb, const std::wstring& sTarget)
         if (ShowItemInFileManager(sTarget))
             return true;
         // No file manager on the bus: its folder opens instead.
-        return StartDetached({L"xdg-open", Path::Folder(sTarget)});
+        return StartOpener({L"xdg-open", Path::Folder(sTarget)});
     }
     if (!(sVerb.empty() || sVerb == L"open"))
         return false;
     // The target goes as its own argument; a leading '-' must not read as an option.
-    return StartDetached({L"xdg-open", sTarget[0] == L'-' ? L"./" + sTarget : sTarget});
+    return StartOpener({L"xdg-open", sTarget[0] == L'-' ? L"./" + sTarget : sTarget});
 }
 
 std::mutex g_launcherMutex;

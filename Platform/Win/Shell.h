@@ -9,7 +9,8 @@
 namespace Win
 {
 
-// Returns true when the request was handed over.
+// Returns true when the request was handed over. The desktop's opener failing at once (nothing
+// takes the target: no browser, no program for the type) is a request not handed over.
 using ShellLauncher = std::function<bool(const std::wstring& sVerb, const std::wstring& sTarget)>;
 
 // Installs a launcher and returns the one it replaces. An empty function restores the default.

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 using namespace Win;
 
@@ -238,4 +242,52 @@ TEST(ShellTest, DefaultLauncherRefusesVerbsWithoutADesktopCounterpart)
     SetShellLauncher({});
     EXPECT_FALSE(ShellExecute(L"print", L"/tmp/x.txt"));
     EXPECT_FALSE(ShellOpen(L""));
+}
+
+TEST(ShellTest, TheDesktopOpenersFailureIsARequestNotHandedOver)
+{
+    // A stand-in opener first on PATH: it records its argument and ends as told.
+    SetShellLauncher({});
+    char szDir[] = "/tmp/qm_opener_XXXXXX";
+    ASSERT_NE(mkdtemp(szDir), nullptr);
+    const std::string sDir = szDir;
+    const std::string sOpener = sDir + "/xdg-open";
+    const char* szOldPath = std::getenv("PATH");
+    const std::string sOldPath = szOldPath ? szOldPath : "";
+    setenv("PATH", (sDir + ":" + sOldPath).c_str(), 1);
+    struct SCase
+    {
+        const char* szWhat;
+        const char* szBody;
+        bool bHandedOver;
+    };
+    const SCase aCases[] = {
+        {"a browser took it", "exit 0", true},
+        {"no browser (xdg-open's 'no method available')", "exit 3", false},
+        {"no program for the type", "exit 4", false},
+        {"the opener runs on with the program it started", "sleep 3; exit 3", true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        {
+            FILE* f = std::fopen(sOpener.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fprintf(f, "#!/bin/sh\nprintf '%%s' \"$1\" > '%s/seen'\n%s\n", sDir.c_str(), c.szBody);
+            std::fclose(f);
+            chmod(sOpener.c_str(), 0755);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ShellOpen(L"http://127.0.0.1:8080/a b.php?x=1&y=$HOME"), c.bHandedOver);
+        // Never held for the run of the program the opener started.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        std::ifstream seen(sDir + "/seen");
+        std::string sSeen;
+        std::getline(seen, sSeen);
+        EXPECT_EQ(sSeen, "http://127.0.0.1:8080/a b.php?x=1&y=$HOME");
+        std::filesystem::remove(sDir + "/seen");
+    }
+    setenv("PATH", sOldPath.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(sDir, ec);
 }
