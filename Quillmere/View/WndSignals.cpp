@@ -243,23 +243,50 @@ void CWndSignals::UpdateScrollBars(int nWhich)
         m_horz.Update();
 }
 
+namespace
+{
+
+// The off-screen bitmap every window paints through, made again only when a window larger than
+// it paints: a keystroke's paint need not allocate and clear a whole window's worth, and ten
+// open documents (each a view, hidden but one) hold one window's worth, not ten. It only ever
+// holds what the paint under way drew (each paint clears the part it copies out first), so any
+// window may use it; a paint that comes while another is under way (one started from inside a
+// painter) takes a bitmap of its own. Never destroyed: windows may paint while the program ends.
+struct SSharedPaintBitmap
+{
+    CBitmap bitmap;
+    bool bInUse = false;
+};
+
+SSharedPaintBitmap& SharedPaintBitmap()
+{
+    static auto* s_pShared = new SSharedPaintBitmap;
+    return *s_pShared;
+}
+
+} // namespace
+
 void CWndSignals::Paint(CDC* pDC, COLORREF crBackground, const SPaintSource& source)
 {
     const RECT rcClient = m_wnd.GetClientRect();
     const int nWidth = std::max(1, int(rcClient.right - rcClient.left));
     const int nHeight = std::max(1, int(rcClient.bottom - rcClient.top));
-    if (!m_pPaintBitmap)
-        m_pPaintBitmap = std::make_unique<CBitmap>();
-    if (const SIZE size = m_pPaintBitmap->GetSize(); size.cx != nWidth || size.cy != nHeight)
-        if (!m_pPaintBitmap->CreateCompatibleBitmap(pDC, nWidth, nHeight))
-        {
-            m_pPaintBitmap.reset();
+    SSharedPaintBitmap& shared = SharedPaintBitmap();
+    CBitmap own;
+    CBitmap& bitmap = shared.bInUse ? own : shared.bitmap;
+    if (const SIZE size = bitmap.GetSize(); size.cx < nWidth || size.cy < nHeight)
+        if (!bitmap.CreateCompatibleBitmap(pDC, std::max<int>(nWidth, size.cx), std::max<int>(nHeight, size.cy)))
             throw QM::Base::CCriticalError(
                 std::string(
                     "m_pCacheBitmap->CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height())"),
                 source.nBitmapLine, source.szSource);
-        }
-    CBitmap& bitmap = *m_pPaintBitmap;
+    struct SInUse
+    {
+        bool& bInUse;
+        const bool bWas;
+        ~SInUse() { bInUse = bWas; }
+    } inUse{shared.bInUse, shared.bInUse};
+    shared.bInUse = true;
     CDC cacheDC;
     if (!cacheDC.CreateCompatibleDC(pDC))
         throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), source.nContextLine,

@@ -88,7 +88,8 @@ public:
     // Both bars take their range and position again (nWhich: 0 horizontal, 1 vertical, 3 both).
     void UpdateScrollBars(int nWhich);
 
-    // Paints the part of the window being painted through an off-screen bitmap: cleared to
+    // Paints the part of the window being painted through an off-screen bitmap (one that every
+    // window shares, see WndSignals.cpp): cleared to
     // crBackground, sigPaint into it, then copied to pDC. A bitmap or context that cannot be
     // made raises QM::Base::CCriticalError from the given source.
     void Paint(Win::CDC* pDC, Win::COLORREF crBackground, const SPaintSource& source);
@@ -102,7 +103,4 @@ private:
     CHorzScrollBar& m_horz;
     ErrorHandler m_fnError;
     std::unique_ptr<Win::CPaintDC> m_pDC;
-    // The off-screen bitmap of the last paint, made again only when the window's size
-    // changed: a keystroke's paint need not allocate and clear a whole window's worth.
-    std::unique_ptr<Win::CBitmap> m_pPaintBitmap;
 };

@@ -13,6 +13,7 @@
 #include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Lib/testing/WordPressKit.h"
+#include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"
@@ -276,4 +277,70 @@ TEST_F(DocMemoryTest, ALargeFilesPassesGiveWhatTheyFreedBackToTheSystem)
     EXPECT_LT(shown.dResident - dAfterTrim, 8 * dMB) << "the program left freed memory resident";
     pDoc->SetModifiedFlag(false);
     pDoc->OnCloseDocument();
+}
+
+// Documents the program shows one at a time paint through one off-screen picture between them: in
+// the running host's window at a desktop's size, ten small files opened and each shown and
+// painted in turn take less heap between the second and the tenth than a picture of the view's
+// size for each would, and every view still paints its own text when shown again after others.
+TEST_F(DocMemoryTest, ShownDocumentsPaintThroughOnePictureBetweenThem)
+{
+    QWidget* pFrame = dynamic_cast<CMainFrame*>(Host().GetMainFrame())->GetWidget();
+    const QSize old = pFrame->size();
+    pFrame->resize(1400, 950);
+    Pump(100);
+    const int kDocs = 10;
+    std::vector<CQuillmereDoc*> aDocs;
+    SMemory second;
+    for (int i = 0; i < kDocs; ++i)
+    {
+        SCOPED_TRACE(i);
+        std::string sText = "<?php\n";
+        for (int y = 0; y < 20; ++y)
+            sText += "$v" + std::to_string(i) + "_" + std::to_string(y) + " = " + std::to_string(y * i) + ";\n";
+        const std::wstring sName = L"small" + std::to_wstring(i) + L".php";
+        Win::WriteFileAtomic(File(sName), sText);
+        CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(sName), nullptr, true));
+        ASSERT_NE(pDoc, nullptr);
+        ASSERT_NE(ViewOf(pDoc), nullptr);
+        ViewOf(pDoc)->Activate(true);
+        ASSERT_TRUE(WaitUntilColoured(pDoc));
+        ViewOf(pDoc)->GetWidget()->repaint();
+        aDocs.push_back(pDoc);
+        if (i == 1)
+            second = SettledMemory();
+    }
+    const SMemory last = SettledMemory();
+    QWidget* pWidget = ViewOf(aDocs.front())->GetWidget();
+    const double dPicture = 4.0 * pWidget->width() * pWidget->height();
+    const double dPerDoc = (last.dHeap - second.dHeap) / (kDocs - 2);
+    std::printf("a shown small document takes %.0f bytes of heap; a picture of its %dx%d view %.0f\n", dPerDoc,
+                pWidget->width(), pWidget->height(), dPicture);
+    EXPECT_LT(dPerDoc, dPicture) << "each shown document keeps a picture of its own";
+
+    // Each view shows its own text: no two alike, and each again as it first was, the last shown
+    // first and the first shown last. The caret (at the start) stays out of the part compared.
+    const auto Painted = [](CQuillmereDoc* pDoc)
+    {
+        CQuillmereView* pView = ViewOf(pDoc);
+        pView->Activate(true);
+        Pump(50);
+        const QImage image = pView->GetWidget()->grab().toImage();
+        const int nTop = CellPoint(ViewEditOf(pDoc), 0, 2).y;
+        return image.copy(0, nTop, image.width(), image.height() - nTop);
+    };
+    std::vector<QImage> aPainted;
+    for (CQuillmereDoc* pDoc : aDocs)
+        aPainted.push_back(Painted(pDoc));
+    for (int i = 1; i < kDocs; ++i)
+        EXPECT_NE(aPainted[i], aPainted[i - 1]) << i;
+    for (int i = kDocs - 1; i >= 0; --i)
+        EXPECT_EQ(Painted(aDocs[i]), aPainted[i]) << i;
+    for (CQuillmereDoc* pDoc : aDocs)
+    {
+        pDoc->SetModifiedFlag(false);
+        pDoc->OnCloseDocument();
+    }
+    pFrame->resize(old);
+    Pump(100);
 }
