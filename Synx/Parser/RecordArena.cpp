@@ -2,8 +2,17 @@
 
 #include "Win/Heap.h"
 
+#include <algorithm>
+
 namespace QM::SyntaxParser
 {
+
+namespace
+{
+
+constexpr std::size_t kArenaFirstChunk = std::size_t(16) << 10;
+
+} // namespace
 
 CRecordArena::CChunk::CChunk(std::size_t nSize, bool bMapped)
     : m_pData(nullptr), m_nSize(nSize), m_bMapped(bMapped)
@@ -58,7 +67,11 @@ void* CRecordArena::Carve(std::size_t nBlock)
     if (m_nChunk == m_aChunks.size())
     {
         const bool bMapped = m_aChunks.size() >= kMappedAfter;
-        m_aChunks.emplace_back(bMapped ? kMappedChunk : kChunk, bMapped);
+        // The first chunks are small, each twice the last up to kChunk: most documents of a
+        // project are a few hundred lines, whose records take a few kilobytes, and a whole
+        // chunk each cost every small document open a quarter of a megabyte.
+        const std::size_t nRegular = std::max(nBlock, std::min(kChunk, kArenaFirstChunk << m_aChunks.size()));
+        m_aChunks.emplace_back(bMapped ? kMappedChunk : nRegular, bMapped);
     }
     void* p = m_aChunks[m_nChunk].Data() + m_nUsed;
     m_nUsed += nBlock;

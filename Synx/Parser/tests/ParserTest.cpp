@@ -636,6 +636,31 @@ TEST(ParserTest, APooledLanguageParserLetsGoOfTheRoomALargeTextTook)
     EXPECT_EQ(StoredBy(parser), fresh.Stored());
 }
 
+// A short text's store takes room as its records need it: most documents of a project are a few
+// dozen lines, and each open one held a whole chunk of records' memory (a quarter of a megabyte)
+// for a few hundred records. A long text then goes on in chunks as large as before.
+TEST(ParserTest, AShortTextsStoreHoldsRoomForItsRecordsNotAWholeChunk)
+{
+    std::wstring sShort;
+    for (int i = 0; i < 20; ++i)
+        sShort += L"if x(#c\n{'a' while y}\n";
+    SToyDocument doc(sShort);
+    doc.parser.Parse(true);
+    const CVectorSenders& store = doc.pImpl->GetCache().GetStore();
+    ASSERT_GT(store.GetCount(), 100u);
+    EXPECT_LT(store.GetHeldBytes(), std::size_t(32) << 10);
+
+    std::wstring sLong;
+    for (int i = 0; i < 100000; ++i)
+        sLong += L"if x(#c\n{'a' while y}\n";
+    doc.SetText(sLong);
+    doc.parser.Parse(true);
+    SToyDocument fresh(sLong);
+    fresh.parser.Parse(true);
+    EXPECT_EQ(doc.Stored(), fresh.Stored());
+    EXPECT_LT(store.GetHeldBytes(), 2 * fresh.pImpl->GetCache().GetStore().GetHeldBytes());
+}
+
 // A document parsed again over a text of far fewer lines lets go of the room the last text's
 // records and line views took (the code check empties its private document so after each check,
 // which kept a large file's store and views otherwise), while a full parse of a text as long keeps
