@@ -8,6 +8,7 @@
 // before them leave the parse's trees indexed for edits within a line, which a line break then
 // undoes).
 //   bench/editview.sh   (or: QM_WORDPRESS_FOLDER=<folder> build/bin/bench_hostview [lines [enter]])
+// QM_BENCH_END_AT=before|settled ends it before the open or once the memory has settled (bench/EndAt.h).
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -29,6 +30,7 @@
 #include <QWidget>
 
 #include "bench/BenchSupport.h"
+#include "bench/EndAt.h"
 
 #include <malloc.h>
 
@@ -134,6 +136,7 @@ int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
 
     DocTest::Host();
     DocTest::Pump(200);
+    QM::Bench::EndIfAt("before");
     const double dHeapBefore = HeapInUse();
     const double dRssBefore = DocTest::ResidentBytes();
 
@@ -160,6 +163,7 @@ int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
     // built); once the memory has stood still for a second the passes are over, and the figure
     // compares one build with another.
     const DocTest::SMemory settled = DocTest::SettledMemory();
+    QM::Bench::EndIfAt("settled");
 
     // The caret in the middle of the file, on a line with text, shown on the screen.
     QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();

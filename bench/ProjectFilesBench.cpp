@@ -6,6 +6,7 @@
 // yardstick is geany's +11 MiB for the same ten files (at most twice that), and rounds that do
 // not grow the program.
 //   QM_WORDPRESS_FOLDER=<folder> build/bin/bench_projectfiles [rounds]   (default 3)
+// QM_BENCH_END_AT=before|shown|closed ends it at that point of the first round (bench/EndAt.h).
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -13,6 +14,7 @@
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/App.h"
+#include "bench/EndAt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +57,7 @@ int Run(const std::filesystem::path& folder, int nRounds)
 
     DocTest::Host();
     const DocTest::SMemory before = DocTest::SettledMemory();
+    QM::Bench::EndIfAt("before");
     DocTest::SMemory shown;
     std::vector<DocTest::SMemory> aClosed;
     for (int nRound = 0; nRound < nRounds; ++nRound)
@@ -73,13 +76,17 @@ int Run(const std::filesystem::path& folder, int nRounds)
             aDocs.push_back(pDoc);
         }
         if (nRound == 0)
+        {
             shown = DocTest::SettledMemory();
+            QM::Bench::EndIfAt("shown");
+        }
         for (CQuillmereDoc* pDoc : aDocs)
         {
             pDoc->SetModifiedFlag(false);
             pDoc->OnCloseDocument();
         }
         aClosed.push_back(DocTest::SettledMemory());
+        QM::Bench::EndIfAt("closed");
     }
 
     std::printf("ten largest PHP files of %s: %.2f MB, %.0f characters\n", (folder / "wp-includes").c_str(),
