@@ -4,6 +4,8 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/Tokens.h"
 
+#include <iterator>
+
 namespace QM::SyntaxParser
 {
 
@@ -28,38 +30,95 @@ inline void CRegionMaker::RaiseLastEnd(const CTextPoint& pt)
         m_ptLastEnd = pt;
 }
 
-inline void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen, ISynRegion* pReg, std::uint32_t nContext)
+void CRegionMaker::KeepIn(COnceRegions* pList, IStateRegionHandler* pLive, bool bEvery,
+                          const ISynRegion* const* aKinds) noexcept
+{
+    static_assert(std::size(decltype(m_aLiveKinds){}) == IStateRegionHandler::kFewKinds);
+    m_pList = pList;
+    m_pLive = pList ? pLive : nullptr;
+    m_bLiveEvery = bEvery || !aKinds;
+    for (std::size_t i = 0; i < std::size(m_aLiveKinds); ++i)
+        m_aLiveKinds[i] = m_bLiveEvery ? nullptr : aKinds[i];
+}
+
+void CRegionMaker::TellLive(const SStateRegion& region)
+{
+    m_pLive->OnRegion(region);
+}
+
+void CRegionMaker::Pass(const SStateRegion& region)
+{
+    if (!m_pList)
+    {
+        m_pConsumer->OnRegion(region);
+        return;
+    }
+    if (TellsLive(region.m_pRegion))
+        TellLive(region);
+    m_pList->Keep(region.m_ptStart, region.m_ptEnd, region.m_nContext, region.m_pRegion);
+}
+
+template <bool bListed>
+[[gnu::always_inline]] inline void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen, ISynRegion* pReg,
+                                                          std::uint32_t nContext)
 {
     // The copy takes the kind and the context as they are given, not from the slot: read back
     // at once over the fields just written there, they cost a stalled load on every region.
-    SStateRegion finished;
-    finished.m_nValid = record.m_nValid;
-    finished.m_ptStart = record.m_ptStart;
-    finished.m_ptEnd = record.m_ptEnd;
-    finished.m_nContext = nContext;
-    finished.m_pRegion = pReg;
+    // The points are taken before anyone hears of the region: a consumer may open a region in
+    // the slot.
+    const int nValid = record.m_nValid;
+    const CTextPoint ptStart = record.m_ptStart;
+    const CTextPoint ptEnd = record.m_ptEnd;
     record.m_pRegion = pReg;
     record.m_nContext = nContext;
     bOpen = false;
-    m_pConsumer->OnRegion(finished);
+    const auto Finished = [&]
+    {
+        SStateRegion finished;
+        finished.m_nValid = nValid;
+        finished.m_ptStart = ptStart;
+        finished.m_ptEnd = ptEnd;
+        finished.m_nContext = nContext;
+        finished.m_pRegion = pReg;
+        return finished;
+    };
+    if constexpr (bListed)
+    {
+        // The live consumers hear it before it is kept, as the parser's store has them hear it.
+        if (TellsLive(pReg)) [[unlikely]]
+            TellLive(Finished());
+        m_pList->Keep(ptStart, ptEnd, nContext, pReg);
+    }
+    else
+        m_pConsumer->OnRegion(Finished());
 }
 
-void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
+template <bool bListed>
+[[gnu::always_inline]] inline void CRegionMaker::HandOverBoth(ISynRegion* pReg, ISynRegion* pTempReg,
+                                                              std::uint32_t nContext)
 {
     if (pReg && m_bRegion)
     {
         RaiseLastEnd(m_region.m_ptEnd);
-        HandOver(m_region, m_bRegion, pReg, nContext);
+        HandOver<bListed>(m_region, m_bRegion, pReg, nContext);
     }
     if (pTempReg && m_bTempRegion)
     {
         const CTextPoint ptEnd = m_tempRegion.m_ptEnd;
-        HandOver(m_tempRegion, m_bTempRegion, pTempReg, nContext);
+        HandOver<bListed>(m_tempRegion, m_bTempRegion, pTempReg, nContext);
         RaiseLastEnd(ptEnd);
     }
     if ((pReg && m_bRegion) || (pTempReg && m_bTempRegion))
         throw QM::Base::CCriticalError(std::string("(!pReg || !m_pRegion) && (!pTempReg || !m_pTempRegion)"),
                                        __LINE__, __FILE__);
+}
+
+void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
+{
+    if (m_pList)
+        HandOverBoth<true>(pReg, pTempReg, nContext);
+    else
+        HandOverBoth<false>(pReg, pTempReg, nContext);
 }
 
 void CRegionMaker::CloseRegionWithCopy(ISynRegion* pReg, ISynRegion* pCopyReg, std::uint32_t nContext)
@@ -70,9 +129,12 @@ void CRegionMaker::CloseRegionWithCopy(ISynRegion* pReg, ISynRegion* pCopyReg, s
     SStateRegion copy = m_region;
     copy.m_pRegion = pCopyReg;
     copy.m_nContext = 0;
-    HandOver(m_region, m_bRegion, pReg, nContext);
+    if (m_pList)
+        HandOver<true>(m_region, m_bRegion, pReg, nContext);
+    else
+        HandOver<false>(m_region, m_bRegion, pReg, nContext);
     if (pCopyReg)
-        m_pConsumer->OnRegion(copy);
+        Pass(copy);
 }
 
 void CRegionMaker::MergeSecondRegion(int nShift)

@@ -2,11 +2,13 @@
 // The region maker turns the decisions of the lexer rules into highlight
 // regions. It keeps at most two regions open (the first and the second pending
 // record), grows them token by token as the rules ask, and hands each finished
-// record to its consumer, the parser. A region opens at the lead position of
+// record to its consumer, the parser (or, in a parse that keeps no store, to
+// the parser's plain list of them itself). A region opens at the lead position of
 // its first token, so the whitespace between regions belongs to the following
 // one. Pending records live inside the maker: no allocation per region.
 
 #include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/OnceRegions.h"
 #include "Lib/SynxBase/Tokens.h"
 
 #include <cstdint>
@@ -60,6 +62,16 @@ public:
     // Drops both pending records; the last positions come from pRegion (or 0).
     void Reset(const SStateRegion* pRegion);
 
+    // A parse that keeps no store (a file parsed once): while pList is given, every record
+    // handed over is appended to it here, in the order they are handed over, instead of going
+    // to the consumer, and pLive (the parser's live consumers, or the one of them; null: none)
+    // is told of it first when it is of a kind it hears (bEvery: every kind; else the kinds
+    // aKinds). Each region would otherwise go through the consumer's call to the same list;
+    // over a project they are millions. The parser sets it for such a run and again whenever
+    // its live consumers change, and takes it back (null) when the run ends.
+    void KeepIn(COnceRegions* pList, IStateRegionHandler* pLive = nullptr, bool bEvery = true,
+                const ISynRegion* const* aKinds = nullptr) noexcept;
+
     bool HasFirstRegion() const { return m_bRegion; }
     bool HasSecondRegion() const { return m_bTempRegion; }
     // The pending records; meaningful only while open.
@@ -93,14 +105,32 @@ private:
         record.m_ptEnd = ptEnd;
         m_ptLastEnd = ptEnd;
     }
+    // With KeepIn's list: whether pLive hears a region of the kind.
+    bool TellsLive(const ISynRegion* pKind) const
+    {
+        return m_pLive && (m_bLiveEvery || pKind == m_aLiveKinds[0] || pKind == m_aLiveKinds[1] ||
+                           pKind == m_aLiveKinds[2] || pKind == m_aLiveKinds[3]);
+    }
+    // The region to pLive (out of line: most are of a kind it does not hear).
+    [[gnu::noinline]] void TellLive(const SStateRegion& region);
+    // A record finished anew, to the list or to the consumer.
+    void Pass(const SStateRegion& region);
     // CloseRegions when one of the records closes.
     void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
     void RaiseLastEnd(const QM::Base::CTextPoint& pt);
     // Names the slot's record pReg with nContext and closes the slot first, then hands a copy
-    // over: a consumer that opens a region from inside OnRegion is seen afterwards.
+    // over (bListed: to KeepIn's list): a consumer that opens a region from inside OnRegion is
+    // seen afterwards.
+    template <bool bListed>
     void HandOver(SStateRegion& record, bool& bOpen, ISynRegion* pReg, std::uint32_t nContext);
+    template <bool bListed> void HandOverBoth(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
 
     IStateRegionHandler* m_pConsumer;
+    // KeepIn's.
+    COnceRegions* m_pList = nullptr;
+    IStateRegionHandler* m_pLive = nullptr;
+    bool m_bLiveEvery = true;
+    const ISynRegion* m_aLiveKinds[4] = {};
     SStateRegion m_region;
     SStateRegion m_tempRegion;
     bool m_bRegion = false;

@@ -204,32 +204,8 @@ void CCacher::SetLists(CStatesSystemBase* pSystem, ConsumerList* pLive, Consumer
     m_pBackground = pBackground;
 }
 
-COnceRegions::~COnceRegions()
-{
-    std::free(m_pRegions);
-}
-
-void COnceRegions::Release() noexcept
-{
-    std::free(std::exchange(m_pRegions, nullptr));
-    m_nSize = m_nCapacity = 0;
-}
-
-void COnceRegions::Grow()
-{
-    // A region is a plain record of numbers and a pointer: its bytes move as they are.
-    static_assert(std::is_trivially_copyable_v<SStateRegion> && std::is_trivially_destructible_v<SStateRegion>);
-    const std::size_t nCapacity = std::max<std::size_t>(2 * m_nCapacity, 1024);
-    void* pRegions = std::realloc(m_pRegions, nCapacity * sizeof(SStateRegion));
-    if (!pRegions)
-        throw std::bad_alloc();
-    m_pRegions = static_cast<SStateRegion*>(pRegions);
-    m_nCapacity = nCapacity;
-}
-
 void CCacher::ResetFull(IReader& reader)
 {
-    m_pLastState = nullptr;
     reader.Reset();
     if (m_pSystem)
         m_pSystem->OnRegionChange(nullptr, nullptr);
@@ -246,7 +222,6 @@ void CCacher::ResetFull(IReader& reader)
     if (m_bOnce)
     {
         m_aOnce.clear();
-        m_bOnceUnsorted = false;
     }
     else
         m_store.ReserveLines(nLines);
@@ -369,7 +344,6 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
         reader.SetPos(restart.m_region.m_ptStart.x, restart.m_region.m_ptStart.y);
     else
         reader.SetPos(0, 0);
-    m_pLastState = nullptr;
     CState* pState = bRestart ? restart.m_pState : (m_pSystem ? m_pSystem->GetStartState() : nullptr);
     if (m_pSystem)
         m_pSystem->OnRegionChange(bRestart ? pState : nullptr, bRestart ? &restart.m_region : nullptr);
@@ -401,13 +375,30 @@ void CCacher::TellLive(const SStateRegion& region)
         aConsumers[i]->OnRegion(region);
 }
 
+IStateRegionHandler* CCacher::LiveOfOnceRun(bool& bEvery,
+                                            const ISynRegion* (&aKinds)[IStateRegionHandler::kFewKinds])
+{
+    bEvery = true;
+    if (!m_pLive || m_pLive->empty())
+        return nullptr;
+    if (m_pLive->size() > 1)
+        return &m_liveRelay;
+    IStateRegionHandler* pOnly = m_pLive->front();
+    if (pOnly == m_pFewKindsOf)
+    {
+        bEvery = false;
+        std::copy(std::begin(m_aFewKinds), std::end(m_aFewKinds), aKinds);
+    }
+    return pOnly;
+}
+
 void CCacher::OnEnd(bool bStopped)
 {
     if (m_bOnce)
     {
         // The store's order: by start, a region that came later after one of the same start
         // (an enclosing region goes back before those inside it, after those it follows).
-        if (std::exchange(m_bOnceUnsorted, false))
+        if (m_aOnce.TakeUnsorted())
             std::stable_sort(m_aOnce.begin(), m_aOnce.end(), [](const SStateRegion& a, const SStateRegion& b)
                              { return a.m_ptStart < b.m_ptStart; });
     }
@@ -1380,7 +1371,6 @@ bool CCacher::ResetForReuse()
     m_pStop = nullptr;
     m_pStarting.reset();
     m_pSliced.reset();
-    m_pLastState = nullptr;
     m_keeper.Reset();
     if (m_store.GetHeldBytes() > kStoreKeptShorter)
         m_store.ClearAndLetGoOfRoom();

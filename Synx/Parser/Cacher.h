@@ -12,6 +12,7 @@
 
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/OnceRegions.h"
 #include "Synx/Parser/SendersKeeper.h"
 #include "Synx/Parser/VectorSenders.h"
 
@@ -41,56 +42,6 @@ class IStateRegionHandler;
 class ISynxDocument;
 
 using ConsumerList = std::vector<IStateRegionHandler*>;
-
-// The regions of a parse that keeps no store, in the order they came. A parse for the code
-// model adds one for every region the lexer makes (millions over a project), so the append is
-// in line whatever the compiler decides for a large translation unit (it made std::vector's
-// push_back a call of its own there, at three times the cost of the copy); the room grows by
-// doubling, out of line.
-class COnceRegions
-{
-public:
-    COnceRegions() = default;
-    COnceRegions(const COnceRegions&) = delete;
-    COnceRegions& operator=(const COnceRegions&) = delete;
-    ~COnceRegions();
-
-    [[gnu::always_inline]] void push_back(const SStateRegion& region)
-    {
-        if (m_nSize == m_nCapacity) [[unlikely]]
-            Grow();
-        m_pRegions[m_nSize++] = region;
-    }
-    // A new last region, its fields unset.
-    [[gnu::always_inline]] SStateRegion& Append()
-    {
-        if (m_nSize == m_nCapacity) [[unlikely]]
-            Grow();
-        return m_pRegions[m_nSize++];
-    }
-    bool empty() const { return m_nSize == 0; }
-    std::size_t size() const { return m_nSize; }
-    std::size_t capacity() const { return m_nCapacity; }
-    SStateRegion* data() { return m_pRegions; }
-    const SStateRegion* data() const { return m_pRegions; }
-    SStateRegion* begin() { return m_pRegions; }
-    SStateRegion* end() { return m_pRegions + m_nSize; }
-    SStateRegion& operator[](std::size_t i) { return m_pRegions[i]; }
-    const SStateRegion& operator[](std::size_t i) const { return m_pRegions[i]; }
-    SStateRegion& back() { return m_pRegions[m_nSize - 1]; }
-    const SStateRegion& back() const { return m_pRegions[m_nSize - 1]; }
-    // Empties the list and keeps its room for the next text.
-    void clear() { m_nSize = 0; }
-    // Empties the list and lets go of its room.
-    void Release() noexcept;
-
-private:
-    [[gnu::noinline]] void Grow();
-
-    SStateRegion* m_pRegions = nullptr;
-    std::size_t m_nSize = 0;
-    std::size_t m_nCapacity = 0;
-};
 
 class CCacher
 {
@@ -123,7 +74,6 @@ public:
     // consumer, told without a copy of the list.)
     [[gnu::always_inline]] bool StoreRegion(CState* pState, const SStateRegion& region)
     {
-        m_pLastState = pState;
         if (m_pLive && !m_pLive->empty())
         {
             if (m_pLive->size() == 1)
@@ -141,12 +91,19 @@ public:
             PassBeside(region);
         if (m_bOnce)
         {
-            KeepOnce(region);
+            m_aOnce.Keep(region.m_ptStart, region.m_ptEnd, region.m_nContext, region.m_pRegion);
             // A full parse runs to the end of the text.
             return true;
         }
         return m_keeper.Add(pState, region);
     }
+    // While a full parse made once lexes (SetParseOnce), the list its regions go to: the parser
+    // has the region maker keep them there itself (CRegionMaker::KeepIn), as StoreRegion would,
+    // instead of handing each through the parser to this. Null at any other time.
+    COnceRegions* OnceListOfRun() { return m_bOnce && m_bRunOpen && !m_pBeside ? &m_aOnce : nullptr; }
+    // Who is to hear each region of such a run live, as StoreRegion tells them (null: no one):
+    // with bEvery, of every region; else of those of the kinds aKinds only.
+    IStateRegionHandler* LiveOfOnceRun(bool& bEvery, const ISynRegion* (&aKinds)[IStateRegionHandler::kFewKinds]);
     // The parse ended: at the end of the text, or stopped (bStopped) once the new
     // regions met the stored ones.
     virtual void OnEnd(bool bStopped = false);
@@ -318,22 +275,6 @@ private:
     // Asks the one live consumer, its run begun, which few kinds it reads (ReadsOnlyKinds).
     void LearnLiveKinds();
     void ForgetLiveKinds() { m_pFewKindsOf = nullptr; }
-    // A region of a parse that keeps no store, as the store hands it out again: the region's
-    // own fields, nothing else.
-    void KeepOnce(const SStateRegion& region)
-    {
-        if (!m_aOnce.empty() && region.m_ptStart < m_aOnce.back().m_ptStart)
-            m_bOnceUnsorted = true;
-        // Marked valid (as a record made afresh is), the other fields the record's. Field by
-        // field: the region maker has just written the record so, and a copy in wide loads
-        // would wait for those stores.
-        SStateRegion& kept = m_aOnce.Append();
-        kept.m_nValid = 10;
-        kept.m_ptStart = region.m_ptStart;
-        kept.m_ptEnd = region.m_ptEnd;
-        kept.m_nContext = region.m_nContext;
-        kept.m_pRegion = region.m_pRegion;
-    }
     void BeginLiveRun();
     void EndLiveRun();
     // A lexing run inside an edit bracket has ended (or was left: a full change): the step's
@@ -385,16 +326,33 @@ private:
     void Launch(std::shared_ptr<SJob> pJob);
     static void Work(SJob& job, const Win::CStopFlag& stop);
 
+    // Tells the live consumers of a region of a parse made once when more than one hears it
+    // (LiveOfOnceRun).
+    class CLiveRelay final : public IStateRegionHandler
+    {
+    public:
+        explicit CLiveRelay(CCacher& cacher) : m_cacher(cacher) {}
+        bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+        void OnParseEnd() override {}
+        void OnParseDone() override {}
+        bool OnRegion(const SStateRegion& region) override
+        {
+            m_cacher.TellLive(region);
+            return false;
+        }
+        std::wstring GetHandlerName() override { return L"CCacher::CLiveRelay"; }
+
+    private:
+        CCacher& m_cacher;
+    };
+
     CStatesSystemBase* m_pSystem = nullptr;
     CVectorSenders m_store;
     // SetParseOnce: the regions of the last full parse, in their store order once it ended (in
-    // the order they came while it runs), and whether one came before the one stored before it
-    // (an enclosing one, handed over after those inside it).
+    // the order they came while it runs).
     bool m_bOnce = false;
     COnceRegions m_aOnce;
-    bool m_bOnceUnsorted = false;
     CSendersKeeper m_keeper{m_store};
-    CState* m_pLastState = nullptr;
     // The one live consumer of the run under way that reads only the kinds m_aFewKinds (null
     // when there is none, or it may read any). The slots it leaves free hold a kind no region
     // has, so that each region is told by four comparisons in line.
@@ -447,6 +405,7 @@ private:
     // The background consumers' thread of the full parse under way, and their state; null when
     // there is none.
     std::unique_ptr<SBeside> m_pBeside;
+    CLiveRelay m_liveRelay{*this};
     int m_nSlicedFrom = 20000;
     int m_nSliceLines = 1 << 30;
 };

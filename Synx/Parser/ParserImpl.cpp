@@ -177,17 +177,42 @@ void CParserImpl::OnEnd()
 {
     if (m_pCurrent)
         m_pCurrent->FlushRegion();
+    m_pRegionMaker->KeepIn(nullptr);
     m_pCache->OnEnd(false);
 }
 
 void CParserImpl::OnStop()
 {
+    m_pRegionMaker->KeepIn(nullptr);
     m_pCache->OnEnd(true);
+}
+
+void CParserImpl::AbortRun() noexcept
+{
+    m_pRegionMaker->KeepIn(nullptr);
+    m_pCache->AbortRun();
+}
+
+void CParserImpl::RouteRegions()
+{
+    // A run of a parse made once keeps its regions in the cache's plain list, which the region
+    // maker appends to itself; its live consumers are told as the cache tells them.
+    COnceRegions* pList = m_pCache->OnceListOfRun();
+    if (!pList)
+    {
+        m_pRegionMaker->KeepIn(nullptr);
+        return;
+    }
+    bool bEvery = true;
+    const ISynRegion* aKinds[IStateRegionHandler::kFewKinds] = {};
+    IStateRegionHandler* pLive = m_pCache->LiveOfOnceRun(bEvery, aKinds);
+    m_pRegionMaker->KeepIn(pList, pLive, bEvery, aKinds);
 }
 
 void CParserImpl::AddLiveConsumer(IStateRegionHandler* pHandler)
 {
     m_aLive.push_back(pHandler);
+    RouteRegions();
 }
 
 void CParserImpl::AddEndConsumer(IStateRegionHandler* pHandler)
@@ -222,6 +247,7 @@ void CParserImpl::RemoveEndConsumer(IStateRegionHandler* pHandler)
 void CParserImpl::RemoveLiveConsumer(IStateRegionHandler* pHandler)
 {
     RemoveFirst(m_aLive, pHandler);
+    RouteRegions();
 }
 
 void CParserImpl::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
@@ -246,7 +272,9 @@ void CParserImpl::PrepareFullParse(IReader& reader)
 {
     // The cache rewinds the states system (it shares it) as it starts afresh.
     m_bContinue = true;
-    Start(m_pCache->PrepareFull(reader));
+    CState* pState = m_pCache->PrepareFull(reader);
+    RouteRegions();
+    Start(pState);
 }
 
 void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText,
@@ -256,7 +284,9 @@ void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText,
     m_bContinue = true;
     if (m_pSystem)
         m_pSystem->OnRegionChange(nullptr, nullptr);
-    Start(m_pCache->PrepareRange(reader, sText, from, to, bInserted));
+    CState* pState = m_pCache->PrepareRange(reader, sText, from, to, bInserted);
+    RouteRegions();
+    Start(pState);
 }
 
 void CParserImpl::Refresh()
@@ -305,6 +335,7 @@ bool CParserImpl::ResetForReuse()
     m_aLive.clear();
     m_aEnd.clear();
     m_aBackground.clear();
+    m_pRegionMaker->KeepIn(nullptr);
     m_pCurrent = m_pPrevious = nullptr;
     m_ptLastEnd = QM::Base::CTextPoint();
     m_bContinue = true;

@@ -70,7 +70,7 @@ public:
                            const QM::Base::CTextPoint& to, bool bInserted);
     void Refresh();
     // A run left by an exception: see CCacher::AbortRun.
-    void AbortRun() noexcept { m_pCache->AbortRun(); }
+    void AbortRun() noexcept;
     // Makes the tokenizer the states system's active object.
     void SetTokenizer(CTokenizer* pTokenizer);
     // An extra system (a plug-in lexer), which the parser then owns.
@@ -106,6 +106,10 @@ private:
     // What HandleToken and TakeTextRun do, in line in the tokenizer's loop (TokenizeLines).
     [[gnu::always_inline]] bool Handle(CToken& token);
     [[gnu::always_inline]] void TakeRun(const QM::Base::CTextPoint& lead, const QM::Base::CTextPoint& end, int nChars);
+    // Where the region maker hands the regions of the run under way: to this parser, or, in a
+    // run of a parse made once, to the cache's list itself (CRegionMaker::KeepIn), with the live
+    // consumers as they are now.
+    void RouteRegions();
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;

@@ -905,6 +905,92 @@ TEST(ParserTest, ALiveConsumerThatReadsFewKindsIsToldOnlyOfThoseAndReadsWhatItWo
     EXPECT_EQ(few.Seen().size(), nAlone);
 }
 
+// The live consumers of a parse made once change while it lexes: one joins and leaves from
+// inside another's call, one leaves from inside its own. A seeded run of such changes at random
+// places of random texts, each told to a parse made once and to one that keeps a store: every
+// consumer hears the same regions from both (the one that reads few kinds only those while it is
+// alone), and both keep the same regions. A consumer that throws leaves the next parse whole.
+TEST(ParserTest, LiveConsumersThatComeAndGoDuringAParseMadeOnceHearWhatAStoredParseTellsThem)
+{
+    std::mt19937 random(178);
+    const std::vector<std::wstring> aPieces = {L"if ", L"x", L"(", L"#c\n", L"{", L"'a'", L"}", L" `t $ u $\nv` ",
+                                               L"w ", L"while ", L"\n", L"<a <b -\n-->", L"@x {\n'q' ; } ", L"(z"};
+    for (int nRound = 0; nRound < 150; ++nRound)
+    {
+        std::wstring sText;
+        for (int i = 0, nPieces = 1 + int(random() % 60); i < nPieces; ++i)
+            sText += aPieces[random() % aPieces.size()];
+        // At which of the driver's regions each other consumer joins and leaves, and at which of
+        // its own the plain one leaves.
+        int aJoin[2], aLeave[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            aJoin[k] = int(random() % 12);
+            aLeave[k] = aJoin[k] + 1 + int(random() % 12);
+        }
+        const int nSelfLeave = 1 + int(random() % 20);
+        SCOPED_TRACE(std::string(sText.begin(), sText.end()) + " round " + std::to_string(nRound));
+        struct SSide
+        {
+            explicit SSide(const std::wstring& sText) : doc(sText), driver(*doc.pImpl->m_pToy, true), few(*doc.pImpl->m_pToy, true) {}
+            SToyDocument doc;
+            CFewKindsConsumer driver, few;
+            CLogConsumer plain;
+        };
+        SSide stored(sText), once(sText);
+        ASSERT_TRUE(once.doc.parser.ParseOnce());
+        for (SSide* pSide : {&stored, &once})
+        {
+            SSide& side = *pSide;
+            IStateRegionHandler* aOthers[2] = {&side.plain, &side.few};
+            side.driver.m_fnOnRegion = [&side, aOthers, aJoin, aLeave, n = 0]() mutable
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    if (n == aJoin[k])
+                        side.doc.parser.AddLiveConsumer(aOthers[k]);
+                    if (n == aLeave[k])
+                        side.doc.parser.RemoveLiveConsumer(aOthers[k]);
+                }
+                ++n;
+            };
+            side.plain.m_fnOnRegion = [&side, nSelfLeave, n = 0]() mutable
+            {
+                if (++n == nSelfLeave)
+                    side.doc.parser.RemoveLiveConsumer(&side.plain);
+            };
+            side.doc.parser.AddLiveConsumer(&side.driver);
+            side.doc.parser.Parse(true);
+        }
+        EXPECT_EQ(once.driver.Seen(), stored.driver.Seen());
+        EXPECT_EQ(once.plain.Seen(), stored.plain.Seen());
+        EXPECT_EQ(once.few.Seen(), stored.few.Seen());
+        EXPECT_EQ(once.doc.Stored(), stored.doc.Stored());
+        EXPECT_EQ(once.doc.pImpl->GetCache().GetStore().GetCount(), 0u);
+    }
+
+    // A live consumer throws halfway through a parse made once: the run is left, and the next
+    // parse keeps every region (none of the left run's among them) and tells them again.
+    const std::wstring sText = L"if x(#c\n{'a'} `t $ u $\nv` w while (z 'q' #d\n";
+    SToyDocument once(sText), stored(sText);
+    ASSERT_TRUE(once.parser.ParseOnce());
+    CLogConsumer failing, live, storedLive;
+    stored.parser.AddLiveConsumer(&storedLive);
+    stored.parser.Parse(true);
+    failing.m_fnOnRegion = [n = 0]() mutable
+    {
+        if (++n == 5)
+            throw std::runtime_error("consumer");
+    };
+    once.parser.AddLiveConsumer(&live);
+    once.parser.AddLiveConsumer(&failing);
+    EXPECT_THROW(once.parser.Parse(true), std::runtime_error);
+    once.parser.RemoveLiveConsumer(&failing);
+    once.parser.Parse(true);
+    EXPECT_EQ(once.Stored(), stored.Stored());
+    EXPECT_EQ(live.Seen(), storedLive.Seen());
+}
+
 TEST(ParserTest, FrontNeedsALiveLanguageParser)
 {
     EXPECT_THROW(CParserBase(std::make_shared<CSimpleReader>(), nullptr), QM::Base::CAccessViolation);
