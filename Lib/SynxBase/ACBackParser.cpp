@@ -4,6 +4,7 @@
 #include "Lib/SynxBase/Reader.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -107,6 +108,73 @@ wchar_t StepOverNullsafe(CBackSimpleReader& reader, const std::wstring& sSeparat
     return CPhpACBackParser::IsBlank(ch) ? CPhpACBackParser::SkipBlanksBack(reader) : ch;
 }
 
+// A group "(new Foo(...))" whose ")" is at ptClose: the class it creates ("Foo", the last part of
+// a qualified name); empty for any other group, for one that holds the arguments of a call
+// ("wrap(new Foo)") and for "new $class". Brackets inside strings count as brackets, as in every
+// read here.
+std::wstring NewClassOfGroup(CBackSimpleReader& reader, const QM::Base::CTextPoint& ptClose)
+{
+    const auto& aLines = reader.GetLines();
+    if (ptClose.y < 0 || ptClose.y >= static_cast<int>(aLines.size()))
+        return {};
+    QM::Base::CTextPoint ptOpen(-1, -1);
+    int nDepth = 0;
+    for (int y = ptClose.y; y >= 0 && ptOpen.y < 0; --y)
+        for (int x = y == ptClose.y ? ptClose.x : static_cast<int>(aLines[y].size()) - 1; x >= 0; --x)
+        {
+            const wchar_t c = aLines[y][x];
+            if (c == L')')
+                ++nDepth;
+            else if (c == L'(' && --nDepth == 0)
+            {
+                ptOpen = QM::Base::CTextPoint(x, y);
+                break;
+            }
+        }
+    if (ptOpen.y < 0)
+        return {};
+    // A name before the group makes it a call's arguments, unless the name is a keyword that an
+    // expression follows.
+    std::wstring sBefore;
+    for (int y = ptOpen.y, x = ptOpen.x - 1; y >= 0; --y, x = y >= 0 ? static_cast<int>(aLines[y].size()) - 1 : 0)
+    {
+        for (; x >= 0 && (IsNameChar(aLines[y][x]) || (sBefore.empty() && std::iswspace(aLines[y][x]))); --x)
+            if (IsNameChar(aLines[y][x]))
+                sBefore.insert(sBefore.begin(), aLines[y][x]);
+        if (x >= 0)
+            break;
+    }
+    std::transform(sBefore.begin(), sBefore.end(), sBefore.begin(), [](wchar_t c) { return std::towlower(c); });
+    static const wchar_t* const kExpressionKeywords[] = {L"echo", L"print", L"return", L"yield", L"throw",
+                                                         L"case", L"and", L"or", L"xor", L"else"};
+    if (!sBefore.empty() && std::find_if(std::begin(kExpressionKeywords), std::end(kExpressionKeywords),
+                                         [&](const wchar_t* p) { return sBefore == p; }) ==
+                                std::end(kExpressionKeywords))
+        return {};
+    const std::wstring sText = reader.GetTextRange(ptOpen.x + 1, ptOpen.y, ptClose.x, ptClose.y);
+    const wchar_t* const kSpace = L" \t\r\n";
+    std::size_t i = sText.find_first_not_of(kSpace);
+    if (i == std::wstring::npos || sText.size() < i + 4)
+        return {};
+    std::wstring sWord = sText.substr(i, 3);
+    std::transform(sWord.begin(), sWord.end(), sWord.begin(), [](wchar_t c) { return std::towlower(c); });
+    if (sWord != L"new" || !std::iswspace(sText[i + 3]))
+        return {};
+    i = sText.find_first_not_of(kSpace, i + 3);
+    std::size_t nEnd = i;
+    while (nEnd < sText.size() && (IsNameChar(sText[nEnd]) || sText[nEnd] == L'\\'))
+        ++nEnd;
+    std::wstring sName = sText.substr(i, nEnd - i);
+    if (const std::size_t nPart = sName.rfind(L'\\'); nPart != std::wstring::npos)
+        sName.erase(0, nPart + 1);
+    // Nothing but the constructor's arguments may follow the class.
+    const std::size_t nAfter = sText.find_first_not_of(kSpace, nEnd);
+    if (sName.empty() ||
+        (nAfter != std::wstring::npos && (sText[nAfter] != L'(' || sText[sText.find_last_not_of(kSpace)] != L')')))
+        return {};
+    return sName;
+}
+
 // ReadAccessChain and ReadKindChain: one loop, told apart by what follows a separator.
 CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const std::wstring& sSeparator,
                        bool bKinds)
@@ -128,6 +196,13 @@ CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const st
             aResult.clear();
             return aResult;
         }
+        // "(new Foo)->": the group is the chain's root, whatever stands before it.
+        if (ch == L')')
+            if (std::wstring sClass = NewClassOfGroup(reader, reader.GetPos()); !sClass.empty())
+            {
+                aResult.push_back({std::move(sClass), SChainLink::kNew});
+                return aResult;
+            }
         SChainLink link;
         b = CPhpACBackParser::ReadNameBack(reader, link.name);
         // An unbalanced bracket leaves no name: the chain has no shape to complete.

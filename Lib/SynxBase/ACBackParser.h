@@ -34,6 +34,8 @@ struct SChainLink
     // ReadMemberChain: a subscript, with an empty name. ReadKindChain: a ":" marker, with an
     // empty name.
     static constexpr int kIndex = 2;
+    // ReadAccessChain and ReadKindChain: the root "(new Foo(...))", named by its class ("Foo").
+    static constexpr int kNew = 3;
 
     std::wstring name;
     int kind = kPlain;
@@ -62,7 +64,8 @@ public:
                                        const std::wstring& sSeparator, const std::wstring& sExtraWordChars,
                                        const std::wstring& sChainWordChars);
     // The "->" chain before the member being typed, links of kind kPlain or kCall: for
-    // $a->items[2]->get()->na they are (get, call), (items, plain), (a, plain). The two
+    // $a->items[2]->get()->na they are (get, call), (items, plain), (a, plain); a root that
+    // creates its object, (new Foo(1))->get()->na, ends them with (Foo, kNew). The two
     // character sets are not used.
     virtual CChainLinks& ReadAccessChain(CChainLinks& aResult, CBackSimpleReader& reader,
                                          const std::wstring& sSeparator, const std::wstring& sExtraWordChars,

@@ -13,6 +13,7 @@
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -20,6 +21,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/testing/WordPressKit.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/Components/ToolTip/QMToolTip.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
@@ -40,6 +42,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -284,6 +290,36 @@ protected:
         return CTextPoint(int(x) + nOffset, y);
     }
 
+    // m_aLines opened as a document once the code model holds sClass and the help finds a call at
+    // nColumn of the first line holding sCall; null on failure.
+    CQuillmereDoc* OpenLines(const std::wstring& sName, const std::wstring& sClass, const std::string& sCall,
+                             int nColumn)
+    {
+        std::string sText;
+        for (const std::string& sLine : m_aLines)
+            sText += sLine + "\n";
+        CQuillmereDoc* pDoc = Open(sName, sText);
+        CPhpFunctionDataHandler* pHelp = pDoc ? PhpHelpOf(pDoc) : nullptr;
+        if (!pHelp)
+            return nullptr;
+        const bool bReady = ProgramParser::RunUntil(
+            [&]
+            {
+                std::lock_guard lock(PhpTree().m_cs);
+                return ChildNamed(PhpTree().GetRoot(), sClass) != nullptr &&
+                       pHelp->IsInCall(nColumn, LineOf(m_aLines, sCall), true);
+            });
+        EXPECT_TRUE(bReady) << "the code model or the calls of " << Win::ToUtf8(sName) << " never came";
+        return bReady ? pDoc : nullptr;
+    }
+    // The help at the first occurrence of sAt in the first line holding sLine; "no call" when the
+    // help finds none there.
+    std::string HelpAt(CPhpFunctionDataHandler& help, const std::string& sLine, const std::string& sAt) const
+    {
+        const CTextPoint pt = At(sLine, sAt);
+        return help.IsInCall(pt.x, pt.y, true) ? Win::ToUtf8(help.GetToolTip()) : "no call";
+    }
+
     // The caret at pt, scrolled into sight.
     static void Reveal(CQuillmereDoc* pDoc, const CTextPoint& pt)
     {
@@ -476,20 +512,9 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         "$u = fh_find();",
         "$u->open('f', 6);",
     };
-    std::string sText;
-    for (const std::string& sLine : m_aLines)
-        sText += sLine + "\n";
-    CQuillmereDoc* pDoc = Open(L"heirs.php", sText);
+    CQuillmereDoc* pDoc = OpenLines(L"heirs.php", L"Fh_Child", "$u->open(", 11);
     ASSERT_NE(pDoc, nullptr);
     CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
-    ASSERT_NE(pHelp, nullptr);
-    ASSERT_TRUE(ProgramParser::RunUntil(
-        [&]
-        {
-            std::lock_guard lock(PhpTree().m_cs);
-            return ChildNamed(PhpTree().GetRoot(), L"Fh_Child") != nullptr &&
-                   pHelp->IsInCall(11, LineOf(m_aLines, "$u->open("), true);
-        }));
     struct SCase
     {
         const char* pLine;
@@ -507,11 +532,80 @@ TEST_F(FunctionHelp, AMethodOfAParentOrATraitShowsItsOwnSignature)
         {"$u->open(", "6", " open (sName, <b>nHour</b>)<br>"},
     };
     for (const SCase& c : aCases)
+        EXPECT_EQ(HelpAt(*pHelp, c.pLine, c.pAt), c.pExpected) << c.pLine;
+}
+
+// A method called at the end of a chain shows the signature of the class the chain ends in, the
+// class whose members the list opened after the same "->" offers: not a function, nor another
+// class's method, that shares its name.
+TEST_F(FunctionHelp, AMethodCalledThroughAChainShowsTheSignatureOfTheClassTheListOffers)
+{
+    m_aLines = {
+        "<?php",
+        "class Fc_Engine { public function start($nGear, $bFast) {} }",
+        "class Fc_Boat { public function start($sPort) {} }",
+        "class Fc_Car",
+        "{",
+        "    public Fc_Engine $engine;",
+        "    public function __construct(public Fc_Engine $motor) {}",
+        "    public function engine(): Fc_Engine { return $this->engine; }",
+        "    public static function make(): static { return new static(new Fc_Engine()); }",
+        "    public function drive() { $this->engine->start(8, true); }",
+        "}",
+        "function start($sAnything) {}",
+        "function fc_car(): Fc_Car { return Fc_Car::make(); }",
+        "$car = new Fc_Car(new Fc_Engine());",
+        "$car->engine->start(1, false);",
+        "$car->engine()->start(2, false);",
+        "fc_car()->engine()->start(3, false);",
+        "$car?->motor?->start(4, false);",
+        "Fc_Car::make()->engine->start(5, false);",
+        "(new Fc_Car(new Fc_Engine()))->engine()->start(6, false);",
+        "$v = new Fc_Car(new Fc_Engine());",
+        "$v = new Fc_Boat();",
+        "$v->start('x');",
+        "start(7);",
+    };
+    CQuillmereDoc* pDoc = OpenLines(L"chains.php", L"Fc_Car", "start(7);", 6);
+    ASSERT_NE(pDoc, nullptr);
+    CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+    auto pManager =
+        std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(SynxOf(pDoc)->GetComponent(L"IACManager"));
+    ASSERT_NE(pManager, nullptr);
+    struct SCase
+    {
+        const char* pLine;
+        // The argument the caret stands on.
+        const char* pAt;
+        const char* pExpected;
+    };
+    const char* const kEngine = " start (nGear, <b>bFast</b>)<br>";
+    const SCase aCases[] = {
+        {"$car->engine->start(", "false", kEngine},
+        {"$car->engine()->start(", "false", kEngine},
+        {"fc_car()->engine()->start(", "false", kEngine},
+        {"$car?->motor?->start(", "false", kEngine},
+        {"Fc_Car::make()->engine->start(", "false", kEngine},
+        {"(new Fc_Car(new Fc_Engine()))->engine()->start(", "false", kEngine},
+        {"$this->engine->start(", "true", kEngine},
+        // The newest assignment of the variable gives its class.
+        {"$v->start(", "'x'", " start (<b>sPort</b>)<br>"},
+        {"start(7);", "7", " start (<b>sAnything</b>)<br>"},
+    };
+    for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.pLine);
+        EXPECT_EQ(HelpAt(*pHelp, c.pLine, c.pAt), c.pExpected);
+        // The list after the same "->" offers the method of the class the help shows.
         const CTextPoint pt = At(c.pLine, c.pAt);
-        ASSERT_TRUE(pHelp->IsInCall(pt.x, pt.y, true));
-        EXPECT_EQ(Win::ToUtf8(pHelp->GetToolTip()), c.pExpected);
+        const std::string sLine = m_aLines[std::size_t(pt.y)];
+        const std::size_t nName = sLine.rfind("start(");
+        if (nName >= 2 && sLine.compare(nName - 2, 2, "->") == 0)
+        {
+            const std::vector<std::wstring> aList =
+                ProgramParser::ListTexts(*pManager, L'>', CTextPoint(int(nName), pt.y));
+            EXPECT_NE(std::find(aList.begin(), aList.end(), L"start"), aList.end());
+        }
     }
 }
 
@@ -848,6 +942,80 @@ TEST_F(FunctionHelp, ACallWithNoViewToAnchorItsTooltipInIsNoCallToShow)
         EXPECT_EQ(handler.GetToolTip(), L"");
     }
     pDocument->Close();
+}
+
+// WordPress's own classes open in the program (their documents feed its code model), a PHP 8 file
+// of the user's typed into after it opened: a call typed at the end of a chain shows, as its "("
+// is typed, the help of the method of the class the chain ends in.
+TEST_F(FunctionHelp, ACallTypedAtTheEndOfAChainOverWordPressShowsTheHelpOfItsMethod)
+{
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (wordpress.empty())
+        GTEST_SKIP() << "no WordPress files (tools/common.sh unpacks them)";
+    for (const char* szFile : {"class-wp-post.php", "post.php", "class-wp-theme.php", "theme.php"})
+    {
+        std::ifstream in(wordpress / "wp-includes" / szFile, std::ios::binary);
+        const std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(sText.empty()) << szFile;
+        ASSERT_NE(Open(Win::FromUtf8(szFile), sText), nullptr) << szFile;
+    }
+    const char* const kCards = "<?php\ndeclare(strict_types=1);\n\nfinal class Fh_Card\n{\n"
+                               "    public function __construct(public readonly WP_Post $post) {}\n\n"
+                               "    public function theme(): WP_Theme\n    {\n        return wp_get_theme();\n    }\n}\n\n";
+    CQuillmereDoc* pDoc = Open(L"cards.php", kCards);
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(ProgramParser::RunUntil(
+        [] {
+            return ProgramParser::ModelHolds(L"get_instance") && ProgramParser::ModelHolds(L"get_stylesheet") &&
+                   ProgramParser::ModelHolds(L"Fh_Card") && ProgramParser::ModelHolds(L"get_post");
+        },
+        20000));
+    CToolTipManager* pTips = FrameTips();
+    ASSERT_NE(pTips, nullptr);
+    const auto Html = [&]
+    {
+        CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
+        return pTips->IsVisible() && pWindow ? Win::ToUtf8(pWindow->GetHtml()) : std::string();
+    };
+    const int nLast = int(std::count(kCards, kCards + std::strlen(kCards), '\n'));
+    Reveal(pDoc, CTextPoint(0, nLast));
+    const auto TypeLine = [&](const std::string& sKeys)
+    {
+        for (const char ch : sKeys)
+        {
+            Type(ViewOf(pDoc), std::string(1, ch));
+            Pump(15);
+        }
+    };
+    TypeLine("$card = new Fh_Card(get_post(1));");
+    QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+    TypeLine("$theme = $card->theme();");
+    struct SCase
+    {
+        const char* pCall;
+        const char* pHelp;
+    };
+    const SCase aCases[] = {
+        {"$card->post->filter(", "WP_Post filter (<b>string $filter</b>)<br>"},
+        {"$card->theme()->display(", "string|array|false display (<b>string $header</b>, bool $markup, bool $translate)<br>"},
+        {"WP_Post::get_instance(3)->filter(", "WP_Post filter (<b>string $filter</b>)<br>"},
+        {"(new Fh_Card(get_post(2)))?->theme()->get(", "string|array|false get (<b>string $header</b>)<br>"},
+        // Assigned on a line typed a moment ago.
+        {"$theme->get_stylesheet(", "string get_stylesheet ()<br>"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pCall);
+        pTips->Hide();
+        QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_End);
+        QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+        TypeLine(c.pCall);
+        // The method's signature first: no function or other class's method of the name before it.
+        EXPECT_TRUE(ProgramParser::RunUntil([&] { return Html().rfind(c.pHelp, 0) == 0; }, 5000))
+            << Html() << "\n" << Win::ToUtf8(TextOf(pDoc));
+    }
+    EXPECT_TRUE(pDoc->IsModified()) << "never saved";
+    pDoc->SetModifiedFlag(false);
 }
 
 } // namespace FunctionHelpKit

@@ -282,6 +282,12 @@ bool CPhpObjectHandler::IsInContext(const CScopePath&, int x, int y)
         if (!aNames.empty())
             m_sClassPrefix = aNames.front();
     }
+    // (new Foo(...))->: the class created starts the chain, as a class prefix does.
+    if (m_aChain.back().kind == SChainLink::kNew)
+    {
+        m_sClassPrefix = std::move(m_aChain.back().name);
+        m_aChain.pop_back();
+    }
     return true;
 }
 
@@ -319,22 +325,22 @@ std::wstring CPhpObjectHandler::WalkChain(std::wstring sType, const std::vector<
     return sType;
 }
 
+std::wstring CPhpObjectHandler::ChainType(const CScopePath& aPath)
+{
+    if (m_aChain.empty() && m_sClassPrefix.empty())
+        return {};
+    if (m_sClassPrefix.empty())
+        return WalkChain(StartType(m_aChain.back(), aPath), m_aChain, m_aChain.size() - 1);
+    std::wstring sType = m_pCodeStructure ? m_pCodeStructure->sigResolveClassName(m_sClassPrefix) : std::wstring();
+    if (sType.empty())
+        sType = m_sClassPrefix;
+    return WalkChain(sType, m_aChain, m_aChain.size());
+}
+
 void CPhpObjectHandler::CollectItems(CACItemList& aItems, const CScopePath& aPath)
 {
-    if (m_aChain.empty())
-        return;
-    std::wstring sType;
-    if (!m_sClassPrefix.empty())
-    {
-        sType = m_pCodeStructure ? m_pCodeStructure->sigResolveClassName(m_sClassPrefix) : std::wstring();
-        if (sType.empty())
-            sType = m_sClassPrefix;
-        sType = WalkChain(sType, m_aChain, m_aChain.size());
-    }
-    else
-        sType = WalkChain(StartType(m_aChain.back(), aPath), m_aChain, m_aChain.size() - 1);
     // A union ("WP_Post|array|null") offers the members of each class in it.
-    for (const std::wstring& sClass : ClassTypesOf(sType))
+    for (const std::wstring& sClass : ClassTypesOf(ChainType(aPath)))
         Getter().CollectClassMembers(aItems, sClass, 1, false);
 }
 
@@ -414,6 +420,15 @@ void CPhpArrowHandler::CollectItems(CACItemList& aItems, const CScopePath&)
     for (auto it = first; it != last; ++it)
         aItems.push_back(it->second.m_bIsProperty ? m_pFactory->CreatePhpPlainItem(php.m_pVar->m_pName, it->second.m_sName)
                                                   : m_pFactory->CreatePhpItem(php.m_pFunction->m_pName, it->second.m_sName));
+    const std::wstring sType = KnownType();
+    if (!sType.empty())
+        Getter().CollectClassMembers(aItems, sType, 1, false);
+}
+
+std::wstring CPhpArrowHandler::KnownType()
+{
+    if (!m_pArrow || m_sExpression.empty())
+        return {};
     // The class assigned to the longest start of it that ends where a name ends ($a is no start
     // of $ab->c).
     const TKnownTypes& types = m_pArrow->GetKnownTypes();
@@ -429,7 +444,7 @@ void CPhpArrowHandler::CollectItems(CACItemList& aItems, const CScopePath&)
             pKnown = &entry;
     }
     if (!pKnown)
-        return;
+        return {};
     std::wstring sType = pKnown->second;
     if (pKnown->first.size() < m_sExpression.size())
     {
@@ -439,11 +454,10 @@ void CPhpArrowHandler::CollectItems(CACItemList& aItems, const CScopePath&)
         LoadBackReader(sRest + L"->");
         m_pBackParser->ReadAccessChain(m_aRestChain, *m_pBackReader, L"->", L"", L"");
         if (m_aRestChain.empty())
-            return;
+            return {};
         sType = WalkChain(sType, m_aRestChain, m_aRestChain.size());
     }
-    if (!sType.empty())
-        Getter().CollectClassMembers(aItems, sType, 1, false);
+    return sType;
 }
 
 // ---- array keys --------------------------------------------------------------------------------

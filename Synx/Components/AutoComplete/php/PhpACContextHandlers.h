@@ -148,6 +148,11 @@ public:
     // itself as its parent).
     std::wstring MemberType(const std::wstring& sType, const std::wstring& sName, bool bCall);
 
+    // The type the chain the last IsInContext read stands for: its class prefix's or its
+    // leftmost link's, followed link by link to the caret; empty when a link has none. The
+    // member list offers this type's members, the function help a method of it.
+    std::wstring ChainType(const CScopePath& aPath);
+
     // What the last IsInContext found (for the tests and the arrow handler).
     const std::vector<SChainLink>& GetChain() const { return m_aChain; }
     const std::wstring& GetClassPrefix() const { return m_sClassPrefix; }
@@ -185,6 +190,9 @@ public:
     void CollectItems(CACItemList& aItems, const CScopePath& aPath) override;
 
     const std::wstring& GetExpression() const { return m_sExpression; }
+    // The class the document's assignments give the expression the last IsInContext read (or
+    // the longest start of it, followed along the rest of the chain); empty when none does.
+    std::wstring KnownType();
 
 private:
     std::shared_ptr<CPhpArrowSemanticParser> m_pArrow;

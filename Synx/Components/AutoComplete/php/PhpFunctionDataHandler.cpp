@@ -13,7 +13,9 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/helpers/HtmlText.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Synx/Components/AutoComplete/ACBackParser.h"
+#include "Synx/Components/AutoComplete/php/PhpSemanticACHandler.h"
 #include "Synx/Components/MemberLoaders/PhpClassLoader.h"
 
 #include <algorithm>
@@ -203,22 +205,15 @@ std::wstring CPhpFunctionDataHandler::ClassAt(const CTextPoint& pt) const
     return it == aPath.rend() ? std::wstring() : it->m_sName;
 }
 
-std::wstring CPhpFunctionDataHandler::VariableType(const std::wstring& sVariable, const CTextPoint& pt) const
+std::wstring CPhpFunctionDataHandler::ObjectType(int x, int y) const
 {
-    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
-    const std::vector<SSemanticTreeNode> aPath = pKeeper->GetSemanticPath(pKeeper->GetLanguageAt(pt.x, pt.y), pt);
-    const SPhpRegions& php = *m_pRegions->m_pPhp;
-    CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
-    std::lock_guard lock(tree.m_cs);
-    // What the path's scopes declare, the innermost first.
-    for (std::size_t nDepth = aPath.size() + 1; nDepth-- > 0;)
-    {
-        const std::vector<SSemanticTreeNode> aScope(aPath.begin(), aPath.begin() + std::ptrdiff_t(nDepth));
-        for (const CMemberNode* n = tree.FindPath(aScope); n; n = n->next_sibling)
-            if ((n->data.m_pRegion == php.m_pVar->m_pName || n->data.m_pRegion == php.m_pGlobal->m_pVarName) &&
-                (n->data.m_sName == sVariable || n->data.m_sName == L"$" + sVariable))
-                return n->data.m_Info.Type();
-    }
+    // The document's completion reads the object before "->" as its member list does.
+    auto pManager = std::dynamic_pointer_cast<IACManager>(m_pDocument->GetComponent(L"IACManager"));
+    if (!pManager)
+        return {};
+    for (const std::shared_ptr<IACHandler>& pHandler : pManager->GetHandlers())
+        if (auto* pPhp = dynamic_cast<CPhpSemanticACHandler*>(pHandler.get()))
+            return pPhp->ObjectTypeAt(x, y);
     return {};
 }
 
@@ -227,7 +222,7 @@ std::wstring CPhpFunctionDataHandler::GetOwnerClass(int x, int y)
     return OwnerClass(x, y, false);
 }
 
-std::wstring CPhpFunctionDataHandler::OwnerClass(int x, int y, bool bThis)
+std::wstring CPhpFunctionDataHandler::OwnerClass(int x, int y, bool bChains)
 {
     try
     {
@@ -252,11 +247,13 @@ std::wstring CPhpFunctionDataHandler::OwnerClass(int x, int y, bool bThis)
         }
         if (!aClass.empty())
             return {};
+        // The help follows whole chains ("$a->b()->c(", "Foo::make()->m(", "$this->"); the
+        // owner query answers a variable's type alone.
+        if (bChains)
+            return ObjectType(x, y);
         const std::vector<std::wstring> aObject = OwnerNameChain(m_pReader, L"->");
-        if (aObject.size() == 1 && aObject.front() == L"this")
-            return bThis ? ClassAt(CTextPoint(x, y)) : std::wstring();
-        if (aObject.size() == 1)
-            return VariableType(aObject.front(), CTextPoint(x, y));
+        if (aObject.size() == 1 && aObject.front() != L"this")
+            return ObjectType(x, y);
     }
     catch (...)
     {

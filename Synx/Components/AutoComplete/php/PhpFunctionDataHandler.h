@@ -1,8 +1,9 @@
 #pragma once
 // Function help of a PHP document: which call encloses a position (as the PHP semantic parser
 // stored the document's calls), which class the called function belongs to (after "self::",
-// "static::", a class name and "::", or a typed variable and "->"), and the tooltip text with
-// every signature of that name the code model knows, the argument at the position in bold.
+// "static::", a class name and "::", or an object chain and "->" as the document's completion
+// reads it), and the tooltip text with every signature of that name the code model knows, the
+// argument at the position in bold.
 
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
@@ -102,10 +103,13 @@ private:
     // no host.
     QM::Editor::IDocBuffer* Buffer() const;
     std::wstring ClassAt(const QM::Base::CTextPoint& pt) const;
-    // GetOwnerClass's answer; with bThis, "$this->" in a class gives that class too (the help
-    // of a method called on $this is the class's own, the owner query keeps its answer).
-    std::wstring OwnerClass(int x, int y, bool bThis);
-    std::wstring VariableType(const std::wstring& sVariable, const QM::Base::CTextPoint& pt) const;
+    // GetOwnerClass's answer; with bChains, the class any object chain before "->" stands for
+    // (through "$this", calls, properties, a class's static call), as completion reads it: the
+    // help of a method called on it is that class's own, while the owner query keeps its answer.
+    std::wstring OwnerClass(int x, int y, bool bChains);
+    // The class of the object whose "->" ends at (x, y), as the document's PHP completion finds
+    // it for the member list there; empty when it knows none or the document has no completion.
+    std::wstring ObjectType(int x, int y) const;
 
     QM::SDK::IApplication* m_pApplication;
     CDefRegions* m_pRegions;

@@ -63,7 +63,7 @@ void CPhpSemanticACHandler::CreateHandlers()
     // code structure.
     auto* pCode = dynamic_cast<CPhpCodeStructure*>(m_pCodeStructure);
     IParserComponent* pComponent = ParserComponent();
-    auto add = [this, pDocument](ISemanticACHandler* pHandler) {
+    auto add = [this, pDocument](auto* pHandler) {
         m_aHandlers.emplace_back(pHandler);
         if (auto* pReading = dynamic_cast<CPhpACActualStringHandlerImplBase*>(pHandler))
             pReading->SetDocument(pDocument);
@@ -87,6 +87,19 @@ IParserComponent* CPhpSemanticACHandler::ParserComponent() const
     if (!m_pApplication)
         return nullptr;
     return dynamic_cast<IParserComponent*>(m_pApplication->GetComponent(L"IParserComponent").get());
+}
+
+std::wstring CPhpSemanticACHandler::ObjectTypeAt(int x, int y)
+{
+    if (!HasHandlers())
+        return {};
+    const CScopePath aPath = NodePath(x, y);
+    std::wstring sType;
+    if (m_pObject->IsInContext(aPath, x, y))
+        sType = m_pObject->ChainType(aPath);
+    if (sType.empty() && m_pArrowHandler->IsInContext(aPath, x, y))
+        sType = m_pArrowHandler->KnownType();
+    return sType;
 }
 
 bool CPhpSemanticACHandler::IsTriggerChar(wchar_t& ch)

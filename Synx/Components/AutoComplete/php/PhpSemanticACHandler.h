@@ -22,7 +22,9 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class CPhpArrowHandler;
 class CPhpArrowSemanticParser;
+class CPhpObjectHandler;
 class CPhpSemanticParser;
 class IACItemFactory;
 class ICodeStructure;
@@ -56,6 +58,12 @@ public:
     void CollectItemsAfterItem(TACItems& aOut, int x, int y, TACItem) override { CollectItems(aOut, x, y); }
     std::wstring GetName() override { return L"CPhpSemanticACHandler"; }
 
+    // The class of the object whose "->" (or "?->") ends at (x, y), as the member list opened
+    // there reads it: the chain through the types of the code model and of the document's
+    // latest parse, else through the assignments the document's arrow parser saw; empty when
+    // neither knows it (or there is no "->" there). A union type ("Foo|false") comes whole.
+    std::wstring ObjectTypeAt(int x, int y);
+
 private:
     // The application's parser component; none without an application.
     IParserComponent* ParserComponent() const;
@@ -82,8 +90,8 @@ private:
     std::vector<TSemanticACHandlerPtr> m_aHandlers;
     // The handlers the typed ">", "[" and ":" go to directly.
     ISemanticACHandler* m_pAfterThisVar = nullptr;
-    ISemanticACHandler* m_pObject = nullptr;
-    ISemanticACHandler* m_pArrowHandler = nullptr;
+    CPhpObjectHandler* m_pObject = nullptr;
+    CPhpArrowHandler* m_pArrowHandler = nullptr;
     ISemanticACHandler* m_pArray = nullptr;
     ISemanticACHandler* m_pAfterClass = nullptr;
 };

@@ -269,6 +269,15 @@ TEST(BackParserAccessChain, ReadsTheArrowChainWithCallsBeforeTheMember)
             {L"x]->", {}},
             // A line feed is not skipped.
             {L"$a->b\n->c", {}},
+            // An object created in brackets roots the chain by its class; a call's arguments
+            // that create one do not.
+            {L"(new Foo)->", {{L"Foo", SChainLink::kNew}}},
+            {L"$x = (new \\App\\Foo(new Bar(1), [2]))->get()->", {Call(L"get"), {L"Foo", SChainLink::kNew}}},
+            {L"return ( NEW Foo() )?->b->", {Plain(L"b"), {L"Foo", SChainLink::kNew}}},
+            {L"wrap(new Foo)->", {Call(L"wrap")}},
+            {L"(new $sClass)->", {}},
+            {L"(new Foo + 1)->", {}},
+            {L"(newFoo)->", {}},
         },
         [&](CChainLinks& links, CBackSimpleReader& reader) -> CChainLinks&
         { return parser.ReadAccessChain(links, reader, L"->", L"$", L""); });
