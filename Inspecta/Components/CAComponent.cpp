@@ -63,8 +63,9 @@ void CCAComponent::InitComponent(QM::SDK::IApplication* pApp)
     m_docs.Init(pApp, &m_errors, &m_keeper);
     m_project.Init(pApp, this, &m_errors);
     // A project file closed unsaved is checked again from disk.
-    m_docs.SetClosedHandler([this](const std::wstring& sPath, const std::function<std::wstring()>& fnText)
-                            { m_project.OnDocumentClosed(sPath, fnText); });
+    m_docs.SetClosedHandler([this](const std::wstring& sPath, const std::function<std::wstring()>& fnText,
+                                   QM::Encoding::IEnc* pEncoding)
+                            { m_project.OnDocumentClosed(sPath, fnText, pEncoding); });
 }
 
 void CCAComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu, int)

@@ -90,13 +90,14 @@ void CCADocManager::OnSynxDocClosed(QM::SDK::IDocument* pHost)
     QM::Editor::IController* pController = pStandard ? pStandard->GetController() : nullptr;
     QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr;
     const std::wstring sPath = pBuffer ? pHost->GetPathName() : std::wstring();
+    QM::Encoding::IEnc* pEncoding = pBuffer ? pStandard->GetEncoding() : nullptr;
     pDriver->OnDocumentClosed();
     std::erase_if(m_aFinishing, [](const std::weak_ptr<CCADocParser>& w) { return w.expired(); });
     if (pDriver->IsBusy())
         m_aFinishing.push_back(pDriver);
     // With no check running the driver ends here; otherwise once its check's end is handled.
     if (!sPath.empty() && pBuffer && m_fnClosed)
-        m_fnClosed(sPath, [pBuffer] { return pBuffer->GetFileText(L"\n"); });
+        m_fnClosed(sPath, [pBuffer] { return pBuffer->GetFileText(L"\n"); }, pEncoding);
 }
 
 std::shared_ptr<CCADocParser> CCADocManager::FindDriver(QM::SDK::IDocument* pHost) const

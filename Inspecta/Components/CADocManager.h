@@ -21,6 +21,11 @@ class IApplication;
 class IDocument;
 } // namespace QM::SDK
 
+namespace QM::Encoding
+{
+class IEnc;
+}
+
 namespace QM::SyntaxParser
 {
 class CDefRegions;
@@ -72,10 +77,12 @@ public:
     bool Shutdown(unsigned nWaitMs = kStopWaitMs);
 
     void OnSynxDocCreated(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pDocument);
-    // A document closes. Once its driver has gone, the closed handler gets the file's path and
-    // a reader of the text the document still holds (the text its last checks saw).
+    // A document closes. Once its driver has gone, the closed handler gets the file's path, a
+    // reader of the text the document still holds (the text its last checks saw) and the
+    // encoding its file was read in (null when the document names none).
     void OnSynxDocClosed(QM::SDK::IDocument* pHost);
-    using TClosedHandler = std::function<void(const std::wstring&, const std::function<std::wstring()>&)>;
+    using TClosedHandler =
+        std::function<void(const std::wstring&, const std::function<std::wstring()>&, QM::Encoding::IEnc*)>;
     void SetClosedHandler(TClosedHandler fn) { m_fnClosed = std::move(fn); }
 
     // The driver of that host document; null when it has none.

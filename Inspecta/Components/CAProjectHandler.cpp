@@ -3,6 +3,7 @@
 #include "Inspecta/Components/CAComponent.h"
 #include "Inspecta/Components/CAErrorsManager.h"
 #include "Inspecta/PhpChecker/PhpSyntaxParser.h"
+#include "Interface/Encoding/IEncoding.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
@@ -306,7 +307,8 @@ void CCAProjectHandler::OnRunEnded(unsigned nRun, bool bStopped)
     }
 }
 
-void CCAProjectHandler::OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText)
+void CCAProjectHandler::OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText,
+                                         QM::Encoding::IEnc* pEncoding)
 {
     QM::Projectory::IProjectory* pProject = Project();
     if (!m_pErrors || sPath.empty() || !fnText || !pProject || !pProject->IsOpened() ||
@@ -314,7 +316,14 @@ void CCAProjectHandler::OnDocumentClosed(const std::wstring& sPath, const std::f
         return;
     try
     {
-        if (Win::GetFileSize(sPath) > kLargestFile || Win::FromUtf8(Win::ReadWholeFile(sPath)) == fnText())
+        if (Win::GetFileSize(sPath) > kLargestFile)
+            return;
+        // A file of another encoding than UTF-8 (Latin-1, UTF-16) read as UTF-8 would never
+        // equal the text its document held, and each close would check it again.
+        const std::string bytes = Win::ReadWholeFile(sPath);
+        const std::wstring sDisk =
+            pEncoding ? pEncoding->Decode(QM::Encoding::IEnc::StringBuffer(bytes)) : Win::FromUtf8(bytes);
+        if (sDisk == fnText())
             return;
     }
     catch (const std::exception&)

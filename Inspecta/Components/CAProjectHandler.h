@@ -32,6 +32,11 @@ namespace QM::SDK
 class IApplication;
 }
 
+namespace QM::Encoding
+{
+class IEnc;
+}
+
 namespace QM::Projectory
 {
 class IProjectory;
@@ -109,12 +114,14 @@ public:
     bool CheckFile(const std::wstring& sPath, std::vector<SCAError>& aFound,
                    const std::atomic<bool>* pStop = nullptr);
 
-    // User-interface thread: a file's document closed, holding the text fnText reads. When the
-    // file belongs to the open project and its text on disk differs (the user closed it without
-    // saving), the findings listed for it came from text that is now gone: the file is checked
-    // again as it stands on disk and its findings replaced (removed for a file CheckFile does not
-    // read). This runs at the program's end too, before the project file stores the findings.
-    void OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText);
+    // User-interface thread: a file's document closed, holding the text fnText reads, its file
+    // read in pEncoding (null: UTF-8). When the file belongs to the open project and its text on
+    // disk, decoded as the document decoded it, differs (the user closed it without saving), the
+    // findings listed for it came from text that is now gone: the file is checked again as it
+    // stands on disk and its findings replaced (removed for a file CheckFile does not read). This
+    // runs at the program's end too, before the project file stores the findings.
+    void OnDocumentClosed(const std::wstring& sPath, const std::function<std::wstring()>& fnText,
+                          QM::Encoding::IEnc* pEncoding);
 
     // The program's end: a run going is asked to stop, its file's parse with it, and waited for
     // at most that long; true when none runs any more. No run starts after.

@@ -298,6 +298,47 @@ TEST_F(DocCheck, AProjectsFileClosedWithItsEditsThrownAwayHasTheRowsOfItsTextOnD
     Pump(20);
 }
 
+// A project's file closed as it opened keeps its rows and is not checked again, whatever encoding
+// its document read it in: its text on disk is the text the document held.
+TEST_F(DocCheck, AProjectsFileClosedUnchangedIsNotCheckedAgainInTheEncodingItWasReadIn)
+{
+    QM::Projectory::IProjectory* pProject = OpenSiteProject(m_folder.W());
+    ASSERT_TRUE(pProject && pProject->IsOpened());
+    struct SCase
+    {
+        const wchar_t* pszName;
+        std::string disk;
+    };
+    // Each holds an "é" on its second line.
+    const SCase aCases[] = {
+        {L"site/utf8.php", "<?php\n$s = '\xc3\xa9t\xc3\xa9';\n$a = 1\n$b = 2;\n"},
+        // Bytes no UTF-8 reading takes: a Latin-1 file.
+        {L"site/latin1.php", "<?php\n$s = '\xe9t\xe9';\n$a = 1\n$b = 2;\n"},
+        {L"site/marked.php", "\xef\xbb\xbf<?php\r\n$s = '\xc3\xa9';\r\n$a = 1\r\n$b = 2;\r\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszName));
+        QM::SDK::IDocument* pDoc = nullptr;
+        std::shared_ptr<CCADocParser> pDriver = OpenChecked(c.pszName, c.disk, &pDoc);
+        ASSERT_NE(pDriver, nullptr);
+        const std::wstring sPath = PathOf(c.pszName);
+        const VS aRows = CheckNow(*pDriver, sPath);
+        ASSERT_EQ(aRows, VS{L"102 3:0-3:1"});
+        ASSERT_NE(Buffer(pDoc).GetText(L"\n").find(L"$s = '\u00e9"), std::wstring::npos)
+            << "the file was not read so";
+        pDriver.reset();
+        ASSERT_FALSE(pDoc->IsModified());
+        const int nMade = Component()->ProjectHandler().GetDocumentsMade();
+        ASSERT_TRUE(pDoc->Close());
+        Pump(50);
+        EXPECT_EQ(Component()->ProjectHandler().GetDocumentsMade(), nMade) << "checked again as it closed";
+        EXPECT_EQ(FindingsOf(sPath), aRows);
+    }
+    pProject->CloseProject(false);
+    Pump(20);
+}
+
 TEST_F(DocCheck, ADocumentClosedDuringItsCheckEndsWithTheCheckOnTheUserInterfaceThread)
 {
     QM::SDK::IDocument* pDoc = nullptr;
