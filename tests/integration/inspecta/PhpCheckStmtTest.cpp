@@ -30,6 +30,22 @@ TEST_F(PhpCheckStmt, IfChains)
     });
 }
 
+// A ")" left out is no missing ';': the condition or the call that stays open is what is reported,
+// on the region where it shows, in a function as at the top level.
+TEST_F(PhpCheckStmt, AMissingClosingParenthesisIsReportedAsTheStatementItBreaks)
+{
+    ExpectCases({
+        {"<?php\nfoo($a;\n$b = 1;\n", {L"101 1:6-1:7"}},
+        {"<?php\n$x = foo($a;\n", {L"101 1:11-1:12"}},
+        {"<?php\nfunction f(): int\n{\n    foo($a;\n    return 1;\n}\n", {L"101 3:10-3:11"}},
+        {"<?php\nif ($a {\n    echo 1;\n}\n", {L"251 2:10-2:11"}},
+        {"<?php\nfunction f(): void\n{\n    if ($a {\n        $b = 1;\n    }\n}\n", {L"251 4:14-4:15"}},
+        {"<?php\nif (foo($a) {\n}\n", {L"101 2:0-2:1"}},
+        {"<?php\nwhile ($a {\n}\n", {L"101 2:0-2:1"}},
+        {"<?php\nforeach ($a as $b {\n}\n", {L"101 2:0-2:1"}},
+    });
+}
+
 TEST_F(PhpCheckStmt, LoopsAndSwitches)
 {
     ExpectCases({
