@@ -160,6 +160,19 @@ protected:
                           pWidget->mapTo(pWidget->window(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
         return true;
     }
+    // A click on the heading, then on the paragraph, puts the source caret on the clicked
+    // element's own tag.
+    void ExpectClicksOnHeadingAndParagraphFindTheirTags()
+    {
+        for (const auto& [szId, szTag] : {std::pair{L"head", L"<h1 id=\"head\""}, std::pair{L"para", L"<p id=\"para\""}})
+        {
+            SCOPED_TRACE(Narrow(szId));
+            const int nLine = LineOf(TextOf(m_pDocument), szTag);
+            ASSERT_TRUE(ClickElement(szId));
+            EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nLine; }, 15000))
+                << "the caret is on line " << DocTest::CaretOf(m_pDocument).y << ", the tag on " << nLine;
+        }
+    }
     // The pane shows the clicked element's rules and has parsed them (until then its text is the
     // highlight's, which no edit follows).
     bool PaneShows(const std::wstring& sText)
@@ -1037,7 +1050,6 @@ TEST_F(AssembledHost, AClickAfterAnElementTypedIntoTheSourceFindsTheClickedEleme
 {
     ASSERT_TRUE(OpenSite());
     ASSERT_TRUE(ToInspector());
-    const int nHeading = LineOf(TextOf(m_pDocument), L"<h1 id=\"head\"");
     const int nPara = LineOf(TextOf(m_pDocument), L"<p id=\"para\"");
     ASSERT_TRUE(ClickElement(L"para"));
     ASSERT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nPara; }, 15000));
@@ -1058,13 +1070,46 @@ TEST_F(AssembledHost, AClickAfterAnElementTypedIntoTheSourceFindsTheClickedEleme
         },
         kPageWaitMs))
         << Narrow(TextOf(m_pDocument));
-    for (const auto& [szId, nLine] : {std::pair{L"head", nHeading}, std::pair{L"para", nPara}})
+    ExpectClicksOnHeadingAndParagraphFindTheirTags();
+}
+
+// A key typed while the program waits for the page (the CSS pane asks it for the element's
+// styles): the parse's notice is held until the loop is idle. The next key (as the editor's closing
+// tag follows the key that asks for it) is parsed and its notice heard before that, and the page
+// is filled from it. The held notice then comes with nothing left to fill: the source's nodes
+// must still stand for the tree the page was filled from, so that a click on an element puts the
+// caret on its own tag (not on the tag whose record a later copy of the tree put in its place).
+TEST_F(AssembledHost, AParseNoticeHeldByAWaitForThePageAndOvertakenByTheNextKeysLeavesTheCaretRight)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    const int nPara = LineOf(TextOf(m_pDocument), L"<p id=\"para\"");
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nPara; }, 15000));
+    ASSERT_TRUE(PaneShows(L"padding"));
+    auto* pView = dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView());
+    DocTest::PutCaret(m_pDocument, 44, nPara);
+    DocTest::Type(pView, "X");
     {
-        SCOPED_TRACE(Narrow(szId));
-        ASSERT_TRUE(ClickElement(szId));
-        EXPECT_TRUE(DocTest::PumpUntil([&] { return DocTest::CaretOf(m_pDocument).y == nLine; }, 15000))
-            << "the caret is on line " << DocTest::CaretOf(m_pDocument).y;
+        // Long enough for the parse of the key to end and tell of itself during the wait.
+        Win::CBoundedWait wait;
+        ASSERT_EQ(wait.Wait(1500), Win::CBoundedWait::EEnd::TimedOut);
     }
+    DocTest::Type(pView, "Y");
+    // Parsed now, before the loop is idle again (on busy cores the timer's pass comes first).
+    InspectorTest::SynxDocOf(m_pDocument)->Parse(false);
+    EXPECT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            m_pBrowser->GetPageBridge().Flush();
+            return m_pFrame->GetRefreshFlag() == 0 &&
+                   Agent(m_pBrowser, L"document.getElementById('para').textContent") == L"Some text.XY";
+        },
+        kPageWaitMs))
+        << "the page shows " << Narrow(Agent(m_pBrowser, L"document.getElementById('para').textContent"));
+    // The program's own loop, idle now and then, as the user's is before the next click.
+    QM::Testing::RunLoopUntil([] { return false; }, 500);
+    ExpectClicksOnHeadingAndParagraphFindTheirTags();
 }
 
 // Whole lines put into the source through its buffer while the code shows (as a plug-in or a paste

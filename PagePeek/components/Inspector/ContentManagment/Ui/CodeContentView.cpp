@@ -260,6 +260,13 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
                 });
         return;
     }
+    // A notice held by a wait is taken by this later one: the trees are read now, as the later
+    // pass left them. Left queued, it came after the refill this notice brings, when the machine
+    // stood ready and took no change: its copy of the same tree went into the content's records
+    // without a refill, and every node of the source then stood for another tag's record (a
+    // click on the heading put the caret on the style block's end tag).
+    if (m_nDeferredParse && Win::CApp::Get())
+        Win::CApp::Get()->RemoveIdleHandler(std::exchange(m_nDeferredParse, 0));
     if (AwaitsLaterPass(m_sLanguage) || (m_pEmbeddedCSS && AwaitsLaterPass(L"CSS")))
     {
         ConnectParser();
