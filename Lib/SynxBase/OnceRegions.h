@@ -43,9 +43,17 @@ public:
     [[gnu::always_inline]] void Keep(const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd,
                                      std::uint32_t nContext, ISynRegion* pKind)
     {
+        if (m_nSize == m_nCapacity) [[unlikely]]
+            Grow();
+        KeepInRoom(ptStart, ptEnd, nContext, pKind);
+    }
+    // Keep for a list that is not full: no call, for a caller that is to call nothing.
+    [[gnu::always_inline]] void KeepInRoom(const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd,
+                                           std::uint32_t nContext, ISynRegion* pKind)
+    {
         if (m_nSize != 0 && ptStart < m_pRegions[m_nSize - 1].m_ptStart)
             m_bUnsorted = true;
-        SStateRegion& kept = Append();
+        SStateRegion& kept = m_pRegions[m_nSize++];
         kept.m_nValid = 10;
         kept.m_ptStart = ptStart;
         kept.m_ptEnd = ptEnd;
@@ -55,6 +63,7 @@ public:
     // Whether a region kept since the last clear started before the one kept ahead of it; the
     // next answer is false until another does.
     bool TakeUnsorted() { return std::exchange(m_bUnsorted, false); }
+    bool IsFull() const { return m_nSize == m_nCapacity; }
     bool empty() const { return m_nSize == 0; }
     std::size_t size() const { return m_nSize; }
     std::size_t capacity() const { return m_nCapacity; }

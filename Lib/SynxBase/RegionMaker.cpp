@@ -115,6 +115,28 @@ template <bool bListed>
 
 void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
 {
+    // The usual region of a parse made once: the first record alone closes, of a kind no live
+    // consumer hears, into a list with room. It is kept here without a call, so that this stays
+    // a leaf with no registers to save (a few million a project); anything else goes the long
+    // way, to the same effect.
+    COnceRegions* const pList = m_pList;
+    if (pList && pReg && m_bRegion && !(pTempReg && m_bTempRegion) && !TellsLive(pReg) && !pList->IsFull())
+        [[likely]]
+    {
+        const CTextPoint ptStart = m_region.m_ptStart;
+        const CTextPoint ptEnd = m_region.m_ptEnd;
+        RaiseLastEnd(ptEnd);
+        m_region.m_pRegion = pReg;
+        m_region.m_nContext = nContext;
+        m_bRegion = false;
+        pList->KeepInRoom(ptStart, ptEnd, nContext, pReg);
+        return;
+    }
+    HandOverAny(pReg, pTempReg, nContext);
+}
+
+void CRegionMaker::HandOverAny(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
+{
     if (m_pList)
         HandOverBoth<true>(pReg, pTempReg, nContext);
     else

@@ -117,6 +117,8 @@ private:
     void Pass(const SStateRegion& region);
     // CloseRegions when one of the records closes.
     void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
+    // HandOverRegions's way for every case.
+    [[gnu::noinline]] void HandOverAny(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
     void RaiseLastEnd(const QM::Base::CTextPoint& pt);
     // Names the slot's record pReg with nContext and closes the slot first, then hands a copy
     // over (bListed: to KeepIn's list): a consumer that opens a region from inside OnRegion is
