@@ -10,12 +10,15 @@
 #include "Lib/pluginkit/SemanticTreeSearch.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cwctype>
 
 using QM::Base::CTextPoint;
 using QM::SyntaxParser::SChangedRange;
 using QM::SyntaxParser::SSemanticTreeNode;
 using QM::SyntaxParser::SStateRegion;
+// (Compared with views of known length: the texts of many variables and calls are compared.)
+using namespace std::string_view_literals;
 
 namespace
 {
@@ -120,10 +123,13 @@ bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
     if (n < 4 || sTail[n - 1] != L's' || sTail[n - 2] != L'i' || sTail[n - 3] != L'h' || sTail[n - 4] != L't')
         return false;
     if (sTail.size() == 4)
-        return to.x - from.x == 4 || QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to)) == L"this";
+        return to.x - from.x == 4 || QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to)) == L"this"sv;
     const wchar_t chBefore = sTail.front();
     if (chBefore != L'$' && !std::iswspace(static_cast<std::wint_t>(chBefore)))
         return false;
+    // (Most are "$this" alone: nothing before it.)
+    if (to.x - from.x == 5)
+        return true;
     // Only blanks before the name's start.
     return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, CTextPoint(to.x - 5, to.y))).empty();
 }
@@ -183,7 +189,7 @@ void CEMLoadClassSP::OnStatement(const SStateRegion& region)
         break;
     case 5:
         if (pKind == php.pCall)
-            m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class" ? 6 : 0;
+            m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class"sv ? 6 : 0;
         else if (pKind != php.pBase)
             m_nState = 0;
         break;
@@ -194,7 +200,7 @@ void CEMLoadClassSP::OnStatement(const SStateRegion& region)
             // The lexer keeps the "$" in a variable's region.
             if (!m_nThis && !m_sName.empty() && m_sName.front() == L'$')
                 m_sName.erase(0, 1);
-            m_aRecords.push_back(SRecord{m_ptStart, m_ptEnd, m_sName, Text(region), m_nThis});
+            m_aRecords.push_back(SRecord{m_ptStart, m_ptEnd, std::move(m_sName), Text(region), m_nThis});
             m_nState = 0;
         }
         else if (pKind != php.pOpenBracket && pKind != php.pStringBegin)

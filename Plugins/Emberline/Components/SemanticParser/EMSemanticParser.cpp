@@ -9,10 +9,13 @@
 #include "Lib/pluginkit/SemanticTreeSearch.h"
 
 #include <algorithm>
+#include <string_view>
 
 using QM::Base::CTextPoint;
 using QM::SyntaxParser::SChangedRange;
 using QM::SyntaxParser::SStateRegion;
+// (Compared with views of known length: a member name after each arrow is compared.)
+using namespace std::string_view_literals;
 
 namespace
 {
@@ -223,9 +226,9 @@ void CEMSemanticParser::OnChain(const SStateRegion& region)
         if (pKind == k.pWord)
         {
             const std::wstring_view sWord = View(region, true);
-            if (sWord == L"load")
+            if (sWord == L"load"sv)
                 m_nState = AfterLoad;
-            else if (m_bAssigned && sWord == L"db")
+            else if (m_bAssigned && sWord == L"db"sv)
                 m_nState = AfterDb;
             else
                 m_nState = AfterMember;
@@ -275,7 +278,7 @@ void CEMSemanticParser::OnChain(const SStateRegion& region)
         if (pKind == k.pCall)
         {
             const std::wstring_view sMethod = View(region, true);
-            m_nState = sMethod == L"library" || sMethod == L"model" ? InLoadCall : Start;
+            m_nState = sMethod == L"library"sv || sMethod == L"model"sv ? InLoadCall : Start;
         }
         else
             GiveUp();
