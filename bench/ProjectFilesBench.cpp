@@ -6,7 +6,8 @@
 // yardstick is geany's +11 MiB for the same ten files (at most twice that), and rounds that do
 // not grow the program.
 //   QM_WORDPRESS_FOLDER=<folder> build/bin/bench_projectfiles [rounds]   (default 3)
-// QM_BENCH_END_AT=before|shown|closed ends it at that point of the first round (bench/EndAt.h).
+// QM_BENCH_END_AT=before|shown|closed ends it at that point of the first round, closed<n> after the
+// n-th round's close (bench/EndAt.h).
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
@@ -86,7 +87,8 @@ int Run(const std::filesystem::path& folder, int nRounds)
             pDoc->OnCloseDocument();
         }
         aClosed.push_back(DocTest::SettledMemory());
-        QM::Bench::EndIfAt("closed");
+        QM::Bench::EndIfAt(nRound == 0 ? std::string("closed").c_str()
+                                        : ("closed" + std::to_string(nRound + 1)).c_str());
     }
 
     std::printf("ten largest PHP files of %s: %.2f MB, %.0f characters\n", (folder / "wp-includes").c_str(),
@@ -97,6 +99,13 @@ int Run(const std::filesystem::path& folder, int nRounds)
                 "%.2f, target 2)\n",
                 (shown.dHeap - before.dHeap) / kMiB, dAdded / kMiB, dAdded / dChars, kGeanyMiB,
                 dAdded / kMiB / kGeanyMiB);
+    // What the first document shown reads for the whole program (the dynamic help's indexes, some
+    // 20 MiB) stays after the close; what the ten hold themselves is what their close gave back.
+    const double dHeld = shown.dResident - aClosed[0].dResident;
+    std::printf("the ten shown over the first close: heap +%.1f MiB, resident +%.1f MiB (%.1f bytes a character; "
+                "against geany's +%.0f MiB: %.2f)\n",
+                (shown.dHeap - aClosed[0].dHeap) / kMiB, dHeld / kMiB, dHeld / dChars, kGeanyMiB,
+                dHeld / kMiB / kGeanyMiB);
     for (int nRound = 0; nRound < nRounds; ++nRound)
         std::printf("after close %d: heap in use %.1f MiB (%+.1f over the first), resident %.1f MiB (%+.1f)\n",
                     nRound + 1, aClosed[nRound].dHeap / kMiB, (aClosed[nRound].dHeap - aClosed[0].dHeap) / kMiB,

@@ -19,7 +19,9 @@
 #include "Win/File.h"
 #include "Win/Gui/App.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -178,6 +180,10 @@ SMemory SettledMemory()
     while (std::chrono::steady_clock::now() < tEnd)
     {
         Pump(50);
+        // What the program's own loop would have deleted by now (menus and widgets a close
+        // retired with deleteLater): a pass outside any loop never deletes them, and they read as
+        // memory each open and close left behind.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const SMemory now = MemoryNow();
         if (std::abs(now.dHeap - last.dHeap) > 65536 || std::abs(now.dResident - last.dResident) > 65536)
         {

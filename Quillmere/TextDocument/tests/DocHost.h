@@ -69,7 +69,8 @@ struct SMemory
 SMemory MemoryNow();
 // Runs the loop until the heap and the resident memory have each stayed within 64 kB for a
 // second (a close's reaper, the parser's last runs and the program's own trim are over), at
-// most 20 s; the figures then.
+// most 20 s; the figures then. Objects retired with deleteLater are deleted on the way, as the
+// program's own loop deletes them.
 SMemory SettledMemory();
 // Runs the loop until the document is coloured: the parser's runs have ended and none came for
 // nQuietMs; false when that did not happen within nMaxMs. pnRuns and ptLast (when given) take
