@@ -6,6 +6,7 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -35,6 +36,16 @@ inline std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxDocOf(QM::SDK::IDocu
     return pParser ? pParser->GetSynxDocManager()->GetDocument(pDocument) : nullptr;
 }
 
+// Until the document's background pass (the one an edit started, on a worker) has ended and been
+// told: a semantic parser's tree is that pass's working tree, which a reader on this thread would
+// read while the worker writes it, and a pass still to start would write it under a copy made
+// afterwards. False when it does not end within the time.
+inline bool BackgroundPassOver(QM::SyntaxParser::ISynxDocument& parsed)
+{
+    const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(parsed.GetComponent(L"IParser"));
+    return !pParser || DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000);
+}
+
 // The tree of the document's semantic parser of the language after a parse of its present text
 // (null when none comes): the HTML parser keeps its attributes (bXml), as the inspector has it.
 inline HostTree* ParsedTree(QM::SDK::IDocument* pDocument, const std::wstring& sLanguage, bool bXml = false)
@@ -46,23 +57,27 @@ inline HostTree* ParsedTree(QM::SDK::IDocument* pDocument, const std::wstring& s
         return nullptr;
     // The first parse of an opened document runs from its own timer.
     DocTest::WaitUntilColoured(DocTest::Doc(pDocument));
+    if (!BackgroundPassOver(*pParsed))
+        return nullptr;
     if (bXml)
         pParser->SetXmlMode(true);
     pParsed->Parse(false);
     HostTree* pTree = pParser->GetSemanticTree();
     const bool bParsed =
         DocTest::PumpUntil([&] { return pTree && !pTree->empty() && pTree->begin()->first_child; });
-    return bParsed ? pTree : nullptr;
+    // The tree may show before the pass that makes it has ended.
+    return bParsed && BackgroundPassOver(*pParsed) ? pTree : nullptr;
 }
 
-// The same, parsed at once without waiting for the document's colours: for a text just edited
-// (its colours came with the edit) or one without anything to colour. Null for no tree at all.
+// The same, parsed without waiting for the document's colours (only for a background pass under
+// way): for a text just edited (its colours came with the edit) or one without anything to
+// colour. Null for no tree at all.
 inline HostTree* ParseNow(QM::SDK::IDocument* pDocument, const std::wstring& sLanguage, bool bXml = false)
 {
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = SynxDocOf(pDocument);
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pParser =
         pParsed ? pParsed->GetSemanticParser(sLanguage) : nullptr;
-    if (!pParser)
+    if (!pParser || !BackgroundPassOver(*pParsed))
         return nullptr;
     if (bXml)
         pParser->SetXmlMode(true);
