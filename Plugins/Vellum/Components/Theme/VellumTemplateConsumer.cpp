@@ -267,19 +267,6 @@ std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const
     return std::wstring(TrimmedView(region));
 }
 
-wchar_t CVellumTemplateConsumer::LastChar(const SStateRegion& region) const
-{
-    if (!(region.m_ptStart < region.m_ptEnd))
-        return 0;
-    // A region that ends at a line's start ends with the line's break.
-    if (region.m_ptEnd.x < 1)
-        return L'\n';
-    // Read in place, without a view of it (the block parser asks it of every bracket).
-    if (wchar_t ch = 0; m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch))
-        return ch;
-    return m_text.CharBefore(m_pReader, region.m_ptEnd);
-}
-
 bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, const std::wstring& sLower) const
 {
     // Most tag names are shorter: their text is not read at all.

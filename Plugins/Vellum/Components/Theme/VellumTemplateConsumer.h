@@ -149,7 +149,7 @@ protected:
     std::wstring Text(const TPoint& from, const TPoint& to) const;
     // The same where the reader keeps it: valid until the next read of the consumer's text (in
     // line: the block parser reads most regions of a template).
-    std::wstring_view View(const TPoint& from, const TPoint& to) const
+    [[gnu::always_inline]] std::wstring_view View(const TPoint& from, const TPoint& to) const
     {
         if (!m_pReader || !(from < to))
             return {};
@@ -157,15 +157,26 @@ protected:
             return s;
         return m_text.Of(m_pReader, from, to);
     }
-    std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const
+    [[gnu::always_inline]] std::wstring_view View(const QM::SyntaxParser::SStateRegion& region) const
     {
         return View(region.m_ptStart, region.m_ptEnd);
     }
     std::wstring Trimmed(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring_view TrimmedView(const QM::SyntaxParser::SStateRegion& region) const;
     // The region's last character (a bracket region holds the blanks before its bracket); 0 for
-    // an empty region.
-    wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const;
+    // an empty region. (In line: the block parser asks it of every bracket in a call.)
+    [[gnu::always_inline]] wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const
+    {
+        if (!(region.m_ptStart < region.m_ptEnd))
+            return 0;
+        // A region that ends at a line's start ends with the line's break.
+        if (region.m_ptEnd.x < 1)
+            return L'\n';
+        // Read in place, without a view of it.
+        if (wchar_t ch = 0; m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch))
+            return ch;
+        return m_text.CharBefore(m_pReader, region.m_ptEnd);
+    }
     // The trimmed text equals sLower in any letter case; read only when the region is wide enough.
     bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, const std::wstring& sLower) const;
 
