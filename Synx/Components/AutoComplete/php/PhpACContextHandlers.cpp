@@ -26,6 +26,7 @@
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <mutex>
 
 namespace QM::SyntaxParser
@@ -331,10 +332,30 @@ std::wstring CPhpObjectHandler::ChainType(const CScopePath& aPath)
         return {};
     if (m_sClassPrefix.empty())
         return WalkChain(StartType(m_aChain.back(), aPath), m_aChain, m_aChain.size() - 1);
+    return WalkChain(PrefixType(aPath), m_aChain, m_aChain.size());
+}
+
+std::wstring CPhpObjectHandler::PrefixType(const CScopePath& aPath)
+{
+    std::wstring sLower = m_sClassPrefix;
+    std::transform(sLower.begin(), sLower.end(), sLower.begin(), [](wchar_t ch) { return std::towlower(ch); });
+    // "self::make()->" and "static::make()->" start from the class around the caret, "parent::"
+    // from the first class it extends.
+    if (sLower == L"self" || sLower == L"static" || sLower == L"parent")
+    {
+        const SSemanticTreeNode* pClass = InnermostClass(aPath);
+        if (!pClass || sLower != L"parent")
+            return pClass ? pClass->m_sName : std::wstring();
+        CCodeStructureTree<CPhpMember>* pTree = PhpTree();
+        if (!pTree)
+            return {};
+        std::lock_guard lock(pTree->m_cs);
+        const auto* pNode = pTree->FindMember(MakeMemberProbe(pClass->m_sName, m_pRegions->m_pPhp->m_pClass->m_pName));
+        const std::vector<std::wstring> aBases = pNode ? pNode->data.m_Info.Bases() : std::vector<std::wstring>();
+        return aBases.empty() ? std::wstring() : aBases.front();
+    }
     std::wstring sType = m_pCodeStructure ? m_pCodeStructure->sigResolveClassName(m_sClassPrefix) : std::wstring();
-    if (sType.empty())
-        sType = m_sClassPrefix;
-    return WalkChain(sType, m_aChain, m_aChain.size());
+    return sType.empty() ? m_sClassPrefix : sType;
 }
 
 void CPhpObjectHandler::CollectItems(CACItemList& aItems, const CScopePath& aPath)

@@ -163,6 +163,9 @@ protected:
     std::wstring WalkChain(std::wstring sType, const std::vector<SChainLink>& aChain, std::size_t nLinks);
     // The type the leftmost link stands for, without a class prefix.
     std::wstring StartType(const SChainLink& link, const CScopePath& aPath);
+    // The class the class prefix names: the code structure's resolution of it, or the class
+    // around the path for "self" and "static" and its parent for "parent".
+    std::wstring PrefixType(const CScopePath& aPath);
 
     IParserComponent* m_pComponent;
     std::wstring m_sClassPrefix;
