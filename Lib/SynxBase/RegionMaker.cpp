@@ -37,8 +37,13 @@ void CRegionMaker::KeepIn(COnceRegions* pList, IStateRegionHandler* pLive, bool 
     m_pList = pList;
     m_pLive = pList ? pLive : nullptr;
     m_bLiveEvery = bEvery || !aKinds;
+    m_nLiveBits = m_pLive && m_bLiveEvery ? ~std::uint64_t(0) : 0;
     for (std::size_t i = 0; i < std::size(m_aLiveKinds); ++i)
+    {
         m_aLiveKinds[i] = m_bLiveEvery ? nullptr : aKinds[i];
+        if (m_pLive && !m_bLiveEvery)
+            m_nLiveBits |= std::uint64_t(1) << LiveBitOf(aKinds[i]);
+    }
 }
 
 void CRegionMaker::TellLive(const SStateRegion& region)
@@ -120,7 +125,7 @@ void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::
     // a leaf with no registers to save (a few million a project); anything else goes the long
     // way, to the same effect.
     COnceRegions* const pList = m_pList;
-    if (pList && pReg && m_bRegion && !(pTempReg && m_bTempRegion) && !TellsLive(pReg) && !pList->IsFull())
+    if (pList && pReg && m_bRegion && !(pTempReg && m_bTempRegion) && !MayTellLive(pReg) && !pList->IsFull())
         [[likely]]
     {
         const CTextPoint ptStart = m_region.m_ptStart;

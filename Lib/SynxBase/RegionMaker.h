@@ -111,6 +111,15 @@ private:
         return m_pLive && (m_bLiveEvery || pKind == m_aLiveKinds[0] || pKind == m_aLiveKinds[1] ||
                            pKind == m_aLiveKinds[2] || pKind == m_aLiveKinds[3]);
     }
+    // A first look for HandOverRegions: false when pLive hears no region of the kind (one bit
+    // of m_nLiveBits for each kind it hears, by the kind's address; true may still be none).
+    bool MayTellLive(const ISynRegion* pKind) const { return (m_nLiveBits >> LiveBitOf(pKind)) & 1; }
+    static unsigned LiveBitOf(const ISynRegion* pKind)
+    {
+        // The kinds are objects of some dozens of bytes made one after another: the bits above
+        // the lowest few tell them apart.
+        return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pKind) >> 4) & 63;
+    }
     // The region to pLive (out of line: most are of a kind it does not hear).
     [[gnu::noinline]] void TellLive(const SStateRegion& region);
     // A record finished anew, to the list or to the consumer.
@@ -133,6 +142,7 @@ private:
     IStateRegionHandler* m_pLive = nullptr;
     bool m_bLiveEvery = true;
     const ISynRegion* m_aLiveKinds[4] = {};
+    std::uint64_t m_nLiveBits = 0;
     SStateRegion m_region;
     SStateRegion m_tempRegion;
     bool m_bRegion = false;
