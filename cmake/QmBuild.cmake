@@ -526,7 +526,8 @@ function(qm_lean_bench target)
 endfunction()
 
 # qm_add_test(name [PLAIN] [WHOLE] [OFFLINE] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
-# One GoogleTest executable; every test case becomes a CTest test carrying the label.
+# One GoogleTest executable; its test cases become CTest tests carrying the label, one a suite
+# (QM_TEST_CASES=1 in ctest's environment: one a case; cmake/QmTestEntries.cmake).
 # WHOLE: the part's cases run as one CTest test ("<name>.<label>"), in one process, for tests that
 # share a fixture too costly to make per case (the database server a program starts).
 # PLAIN (given when the program is made): a program of the C++ library and GoogleTest alone, for
@@ -685,16 +686,14 @@ endfunction()
 
 function(_qm_discover_tests name)
   get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
-  # The parts whose tests are discovered one by one (a WHOLE part's one test keeps its own labels).
-  set(_discovered)
+  get_property(_second TARGET ${name} PROPERTY QM_TEST_EXTRA_LABELS)
   foreach(_i RANGE 1 ${_n})
     get_property(_labels TARGET ${name} PROPERTY QM_TEST_PART${_i}_LABELS)
     get_property(_env TARGET ${name} PROPERTY QM_TEST_PART${_i}_ENVIRONMENT)
-    # The discovered tests' properties travel through a generated script that flattens lists, so
-    # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
-    set(_props LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     get_property(_offline TARGET ${name} PROPERTY QM_TEST_PART${_i}_OFFLINE)
     get_property(_whole TARGET ${name} PROPERTY QM_TEST_PART${_i}_WHOLE)
+    # The part's own variable and the offline one go as environment modifications; ctest's
+    # properties carry one such list only where the part is WHOLE (the discovered tests' did not).
     set(_mods)
     if(_env)
       string(REGEX REPLACE "^([^=]*)=" "\\1=set:" _mod "${_env}")
@@ -706,8 +705,6 @@ function(_qm_discover_tests name)
     list(LENGTH _mods _nMods)
     if(_nMods GREATER 1 AND NOT _whole)
       message(FATAL_ERROR "qm_add_test(${name}): an offline part with ENVIRONMENT of its own must be WHOLE")
-    elseif(_nMods EQUAL 1)
-      list(APPEND _props ENVIRONMENT_MODIFICATION "${_mods}")
     endif()
     set(_filter)
     if(_n GREATER 1)
@@ -734,49 +731,24 @@ function(_qm_discover_tests name)
       endif()
       continue()
     endif()
-    if(_filter)
-      set(_filter TEST_FILTER "${_filter}")
-    endif()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      ${_filter}
-      TEST_LIST ${name}_qm_part${_i}_tests
-      PROPERTIES ${_props})
-    list(APPEND _discovered "${_i}")
+    # The cases are listed when ctest runs (the program lists them itself), and become ctest tests
+    # there (cmake/QmTestEntries.cmake): a suite's cases to one test, or each case alone.
+    set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}[${_i}]_include.cmake")
+    file(GENERATE OUTPUT "${_include}" CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/QmTestEntries.cmake]==])
+qm_test_entries(
+  PROGRAM [==[$<TARGET_FILE:${name}>]==]
+  NAME [==[${name}]==]
+  FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+  LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[${_i}]_listing.txt]==]
+  FILTER [==[${_filter}]==]
+  LABELS [==[${_labels}]==]
+  SECOND [==[${_second}]==]
+  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
+  MODIFICATION [==[${_mods}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
   endforeach()
-  _qm_write_test_labels(${name} "${_discovered}")
-endfunction()
-
-# The second labels of a program's tests (qm_add_test_label): a script ctest reads after the
-# program's discovered tests, which adds each label to the tests its filter selects, so that a
-# test runs once and every one of its labels selects it.
-function(_qm_write_test_labels name parts)
-  get_property(_extra TARGET ${name} PROPERTY QM_TEST_EXTRA_LABELS)
-  if(NOT _extra OR NOT parts)
-    return()
-  endif()
-  set(_script "# The second labels of ${name}'s tests (qm_add_test_label).\n")
-  foreach(_i IN LISTS parts)
-    get_property(_labels TARGET ${name} PROPERTY QM_TEST_PART${_i}_LABELS)
-    string(APPEND _script "foreach(_qm_test IN LISTS ${name}_qm_part${_i}_tests)\n"
-      "  set(_qm_labels [=[${_labels}]=])\n")
-    foreach(_entry IN LISTS _extra)
-      # "label|regex": the label has no "|", the expression has several.
-      string(FIND "${_entry}" "|" _bar)
-      string(SUBSTRING "${_entry}" 0 ${_bar} _label)
-      math(EXPR _bar "${_bar} + 1")
-      string(SUBSTRING "${_entry}" ${_bar} -1 _regex)
-      string(APPEND _script "  if(_qm_test MATCHES [=[${_regex}]=])\n"
-        "    list(APPEND _qm_labels [=[${_label}]=])\n"
-        "  endif()\n")
-    endforeach()
-    string(APPEND _script "  set_tests_properties(\"\${_qm_test}\" PROPERTIES LABELS \"\${_qm_labels}\")\n"
-      "endforeach()\n")
-  endforeach()
-  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_qm_labels.cmake)
-  file(WRITE ${_file} "${_script}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
 
 # qm_add_test_label(name label filter): the tests of program name that filter (a gtest filter:

@@ -51,6 +51,9 @@ def main():
         cases = [
             ("by program", failures.crash_reports(start, program="a_host_tests")),
             ("by test", failures.crash_reports(start, tests=["Suite.Dies"])),
+            # A suite's cases in one process: the one without a verdict is the one that died.
+            ("by a suite's output", failures.crash_reports(start, tests=failures.unfinished_cases(
+                "[ RUN      ] Suite.Lives\n[       OK ] Suite.Lives (3 ms)\n[ RUN      ] Suite.Dies\n"))),
         ]
         for what, found in cases:
             if len(found) != 1 or wanted not in found[0]:

@@ -42,6 +42,14 @@ def failed_blocks(output, limit=200):
     return "\n".join(shown)
 
 
+def unfinished_cases(output):
+    """The cases a test's output shows started and not passed: a ctest test runs a suite's cases
+    in one process, and the one a fault ended has no verdict."""
+    started = re.findall(r"^\[ RUN      \] (\S+)", output, re.M)
+    passed = set(re.findall(r"^\[       OK \] (\S+)", output, re.M))
+    return [name for name in started if name not in passed]
+
+
 def crash_reports(since, program=None, tests=()):
     """The crash reports written since then (seconds since the epoch) by a crash of the program
     (its file name) or of one of the tests ("Suite.Name"), each cut to its kind and its stacks."""
@@ -128,7 +136,7 @@ def main(args):
             block = failed_blocks(output, limit=80) or "\n".join(output.splitlines()[-40:])
             print("---- why %s failed" % name)
             print(block)
-            for report in crash_reports(since, tests=[name]):
+            for report in crash_reports(since, tests=unfinished_cases(output) or [name]):
                 print(report)
     return 0
 

@@ -3,7 +3,9 @@
 
 A test that ctest lists twice (the same program with the same arguments) costs CI its run twice
 over; a second label given with qm_add_test_label must select exactly the tests its GoogleTest
-filter names, in the programs this build has made, without adding a second run of them.
+filter names, in the programs this build has made, without adding a second run of them. ctest
+runs a suite's cases as one test: each case is run by exactly one such test, which carries the
+labels the case carries as a test of its own (QM_TEST_CASES=1).
 
   tools/tests-once-test.py BUILD_FOLDER
 """
@@ -35,36 +37,72 @@ def gtest_selects(name, gtest_filter):
     return any(fnmatch.fnmatchcase(name, pattern) for pattern in gtest_filter.split(":"))
 
 
+def shown(build, each):
+    """ctest's tests: each case alone (QM_TEST_CASES=1) or, as CI runs them, a suite's together."""
+    env = dict(os.environ)
+    env.pop("QM_TEST_CASES", None)
+    if each:
+        env["QM_TEST_CASES"] = "1"
+    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, env=env, check=True,
+                             capture_output=True, text=True).stdout
+    return json.loads(listing).get("tests", [])
+
+
+def labels_of(test):
+    return list(next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), []))
+
+
+def gtest_filter(test):
+    command = test.get("command") or []
+    filters = [a[len("--gtest_filter="):] for a in command[1:] if a.startswith("--gtest_filter=")]
+    return (os.path.basename(command[0]), filters[0]) if len(command) >= 2 and len(filters) == 1 else None
+
+
 def main():
     build = sys.argv[1]
-    shown = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True, capture_output=True,
-                           text=True).stdout
-    tests = json.loads(shown).get("tests", [])
+    tests = shown(build, each=True)
+    together = shown(build, each=False)
     failures = []
 
-    by_command = {}
-    by_name = {}
-    for test in tests:
-        command = tuple(test.get("command") or ())
-        if command:
-            by_command.setdefault(command, []).append(test["name"])
-        by_name[test["name"]] = by_name.get(test["name"], 0) + 1
-    for command, names in by_command.items():
-        if len(names) > 1:
-            failures.append(f"{' '.join(command)} runs {len(names)} times: {', '.join(names)}")
-    for name, count in by_name.items():
-        if count > 1:
-            failures.append(f"{name} is listed {count} times")
+    for listing in (tests, together):
+        by_command = {}
+        by_name = {}
+        for test in listing:
+            command = tuple(test.get("command") or ())
+            if command:
+                by_command.setdefault(command, []).append(test["name"])
+            by_name[test["name"]] = by_name.get(test["name"], 0) + 1
+        for command, names in by_command.items():
+            if len(names) > 1:
+                failures.append(f"{' '.join(command)} runs {len(names)} times: {', '.join(names)}")
+        for name, count in by_name.items():
+            if count > 1:
+                failures.append(f"{name} is listed {count} times")
 
     # Each program's discovered tests: their GoogleTest names and labels.
     programs = {}
     for test in tests:
-        command = test.get("command") or []
-        filters = [a[len("--gtest_filter="):] for a in command[1:] if a.startswith("--gtest_filter=")]
-        if len(command) < 2 or len(filters) != 1 or "*" in filters[0] or ":" in filters[0]:
+        found = gtest_filter(test)
+        if not found or "*" in found[1] or ":" in found[1]:
             continue
-        labels = next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), [])
-        programs.setdefault(os.path.basename(command[0]), []).append((filters[0], list(labels)))
+        programs.setdefault(found[0], []).append((found[1], labels_of(test)))
+
+    # Run together, a suite's cases are those of one test only, with the labels each has alone.
+    cases = {(program, name): labels for program, named in programs.items() for name, labels in named}
+    covered = {}
+    for test in together:
+        found = gtest_filter(test)
+        if not found or found[0] not in programs:
+            continue
+        for name, labels in programs[found[0]]:
+            if gtest_selects(name, found[1]):
+                covered.setdefault((found[0], name), []).append((test["name"], labels_of(test)))
+    for key in sorted(cases):
+        runs = covered.get(key, [])
+        if len(runs) != 1:
+            failures.append(f"{key[0]}: {key[1]} is run by {len(runs)} tests of suites ({', '.join(n for n, _ in runs)})")
+        elif runs[0][1] != cases[key]:
+            failures.append(f"{key[0]}: {key[1]} carries {cases[key]} alone, {runs[0][1]} in {runs[0][0]}")
 
     # A test carries its part's label first; the second labels come after it.
     filters = {}
@@ -88,7 +126,8 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(tests)} tests, {checked} second labels checked, {len(failures)} fault(s)")
+    print(f"{len(tests)} tests, {len(together)} run a suite's together, {checked} second labels checked, "
+          f"{len(failures)} fault(s)")
     return 1 if failures else 0
 
 
