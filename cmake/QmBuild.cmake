@@ -684,6 +684,34 @@ function(_qm_suite_filter out)
   set(${out} "${_filter}" PARENT_SCOPE)
 endfunction()
 
+# The cases of a test program's part (its index among the program's parts, the GoogleTest filter of
+# its suites, its labels, the second labels "label|regex" and its environment modifications) are
+# listed when ctest runs (the program lists them itself) and become ctest tests there
+# (cmake/QmTestEntries.cmake): a suite's cases to one test, or each case alone.
+function(_qm_test_cases name index filter labels second mods)
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}[${index}]_include.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/QmTestEntries.cmake]==])
+qm_test_entries(
+  PROGRAM [==[$<TARGET_FILE:${name}>]==]
+  NAME [==[${name}]==]
+  FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+  LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[${index}]_listing.txt]==]
+  FILTER [==[${filter}]==]
+  LABELS [==[${labels}]==]
+  SECOND [==[${second}]==]
+  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
+  MODIFICATION [==[${mods}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
+
+# qm_discover_tests(name label): the cases of a GoogleTest program made without qm_add_test (its
+# own main and options), as qm_add_test's are, carrying the label.
+function(qm_discover_tests name label)
+  _qm_test_cases(${name} 1 "" "${label}" "" "")
+endfunction()
+
 function(_qm_discover_tests name)
   get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
   get_property(_second TARGET ${name} PROPERTY QM_TEST_EXTRA_LABELS)
@@ -731,23 +759,7 @@ function(_qm_discover_tests name)
       endif()
       continue()
     endif()
-    # The cases are listed when ctest runs (the program lists them itself), and become ctest tests
-    # there (cmake/QmTestEntries.cmake): a suite's cases to one test, or each case alone.
-    set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}[${_i}]_include.cmake")
-    file(GENERATE OUTPUT "${_include}" CONTENT
-"include([==[${PROJECT_SOURCE_DIR}/cmake/QmTestEntries.cmake]==])
-qm_test_entries(
-  PROGRAM [==[$<TARGET_FILE:${name}>]==]
-  NAME [==[${name}]==]
-  FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-  LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[${_i}]_listing.txt]==]
-  FILTER [==[${_filter}]==]
-  LABELS [==[${_labels}]==]
-  SECOND [==[${_second}]==]
-  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
-  MODIFICATION [==[${_mods}]==])
-")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+    _qm_test_cases(${name} ${_i} "${_filter}" "${_labels}" "${_second}" "${_mods}")
   endforeach()
 endfunction()
 

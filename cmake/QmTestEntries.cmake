@@ -1,4 +1,4 @@
-# Read by ctest (each test program part's include file, written by _qm_discover_tests in
+# Read by ctest (each test program part's include file, written by _qm_test_cases in
 # QmBuild.cmake): the part's GoogleTest cases, listed by the program itself, become ctest tests.
 #
 # By default one ctest test runs a suite's cases in one process ("Suite.*", the filter it runs):
@@ -10,6 +10,19 @@
 # its own, named "Suite.Case", as a developer wants for ctest -R of one case; QM_TEST_ALONE, a
 # regular expression, does so for the cases whose "Suite.Case" it matches (tools/tsan runs single
 # cases of some suites).
+
+# A test's name once among all programs' tests: ctest gives set_tests_properties' properties to
+# every test of the name, so a suite two programs define ("AppFaceTest.*") is named by its
+# program the second time ("AppFaceTest.*@app_face_steps_tests").
+function(_qm_unique_test_name var program)
+  get_property(_taken GLOBAL PROPERTY "QM_TEST_NAME ${${var}}" SET)
+  if(_taken)
+    set(${var} "${${var}}@${program}" PARENT_SCOPE)
+    set_property(GLOBAL PROPERTY "QM_TEST_NAME ${${var}}@${program}" 1)
+  else()
+    set_property(GLOBAL PROPERTY "QM_TEST_NAME ${${var}}" 1)
+  endif()
+endfunction()
 
 # qm_test_entries(PROGRAM path NAME target FOLDER dir LISTING file [FILTER f] [LABELS l...]
 #                 [SECOND "label|regex"...] [ENVIRONMENT K=V...] [MODIFICATION K=op:V...])
@@ -78,10 +91,12 @@ function(qm_test_entries)
       endif()
     endforeach()
     if(_each OR (_alone AND _name MATCHES "${_alone}"))
-      add_test("${_name}" "${E_PROGRAM}" "--gtest_filter=${_name}")
-      set_tests_properties("${_name}" PROPERTIES ${_common} TIMEOUT 300
+      set(_test "${_name}")
+      _qm_unique_test_name(_test "${E_NAME}")
+      add_test("${_test}" "${E_PROGRAM}" "--gtest_filter=${_name}")
+      set_tests_properties("${_test}" PROPERTIES ${_common} TIMEOUT 300
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-      set_tests_properties("${_name}" PROPERTIES LABELS "${_labels}")
+      set_tests_properties("${_test}" PROPERTIES LABELS "${_labels}")
       # The suite's other cases are then named one by one: "Suite.*" would run this one again.
       set(_qm_suite_${_suite}_alone ON)
       continue()
@@ -108,7 +123,9 @@ function(qm_test_entries)
     else()
       list(JOIN _qm_group_${_key} ":" _name)
     endif()
-    add_test("${_name}" "${E_PROGRAM}" "--gtest_filter=${_name}")
+    set(_filter "${_name}")
+    _qm_unique_test_name(_name "${E_NAME}")
+    add_test("${_name}" "${E_PROGRAM}" "--gtest_filter=${_filter}")
     # A case's own time as before, and a minute more for each further case, up to test-whole's
     # time for a whole program. ctest starts the tests of more cases first (COST) where it has no
     # times of its own yet, so that a long suite does not start last and run on alone.

@@ -6,7 +6,8 @@ By default a suite's cases are one ctest test; a suite whose cases carry differe
 test per set of labels, so that ctest -L selects exactly the cases a label names; a failing case
 fails its test and names itself in ctest's output and in tools/failures.py's summary, also beside
 a case that skips; QM_TEST_CASES=1 makes each case a test of its own, QM_TEST_ALONE those it matches; the listing is made again
-when the program changes, and a program not built is a test that fails.
+when the program changes, and a program not built is a test that fails; a suite another program
+defines too is named by its program the second time.
 
   tools/ctest-entries-test.py
 """
@@ -108,8 +109,15 @@ def main():
         write_program(program, CASES)
         with open(os.path.join(folder, "part_include.cmake"), "w") as f:
             f.write(INCLUDE % {"root": ROOT, "program": program, "name": "stand_in_tests", "folder": folder})
+        # A second program that defines a suite of the same name.
+        other = os.path.join(folder, "other_tests")
+        write_program(other, {"Beta": ["Elsewhere"]})
+        with open(os.path.join(folder, "other_include.cmake"), "w") as f:
+            f.write(INCLUDE.replace("[==[first]==]", "[==[second]==]") % {
+                "root": ROOT, "program": other, "name": "other_tests", "folder": folder})
         with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as f:
-            f.write("include([==[%s/part_include.cmake]==])\n" % folder)
+            f.write("include([==[%s/part_include.cmake]==])\ninclude([==[%s/other_include.cmake]==])\n"
+                    % (folder, folder))
 
         # Each test: its filter (its name) and labels; the disabled case is in none.
         tests = listing(folder)
@@ -119,6 +127,7 @@ def main():
             "Beta.*": (["--gtest_filter=Beta.*"], ["first"]),
             "Typed/Gamma.*": (["--gtest_filter=Typed/Gamma.*"], ["first", "typed"]),
             "Delta.*": (["--gtest_filter=Delta.*"], ["first"]),
+            "Beta.*@other_tests": (["--gtest_filter=Beta.*"], ["second"]),
         })
         delta = tests.get("Delta.*", ([], {}))[1]
         check("a suite's environment", (delta.get("ENVIRONMENT"), delta.get("ENVIRONMENT_MODIFICATION"),
@@ -130,6 +139,7 @@ def main():
               True)
         check("ctest -L two", sorted(listing(folder, "-L", "two")), ["Alpha.Two"])
         check("ctest -L first -LE typed", len(listing(folder, "-L", "first", "-LE", "typed")), 4)
+        check("ctest -L second", sorted(listing(folder, "-L", "second")), ["Beta.*@other_tests"])
 
         # A case that fails beside one that skips: the test fails, and the case names itself.
         log = os.path.join(folder, "console.log")
@@ -151,7 +161,7 @@ def main():
         each = listing(folder, each=True)
         check("each case alone", sorted(each), sorted(
             ["Alpha.One", "Alpha.Two", "Alpha.Three", "Beta.Only", "Typed/Gamma.Value/0", "Typed/Gamma.Value/1",
-             "Delta.SkipsHere", "Delta.FailsHere", "Delta.Passes"]))
+             "Delta.SkipsHere", "Delta.FailsHere", "Delta.Passes", "Beta.Elsewhere"]))
         check("a case alone keeps its labels", each.get("Typed/Gamma.Value/1", ([], {}))[1].get("LABELS"),
               ["first", "typed"])
         check("ctest -R of one case", sorted(listing(folder, "-R", "^Delta\\.Passes$", each=True)), ["Delta.Passes"])
@@ -159,7 +169,7 @@ def main():
         # Some cases alone (as tools/tsan asks): the rest of their suites named case by case.
         check("some cases alone", sorted(listing(folder, alone="^(Alpha\\.Two|Delta\\.Passes)$")), sorted(
             ["Alpha.One:Alpha.Three", "Alpha.Two", "Beta.*", "Typed/Gamma.*", "Delta.SkipsHere:Delta.FailsHere",
-             "Delta.Passes"]))
+             "Delta.Passes", "Beta.*@other_tests"]))
 
         # The program changed: its cases are listed again.
         write_program(program, dict(CASES, Alpha=CASES["Alpha"] + ["Four"]))
@@ -169,7 +179,7 @@ def main():
 
         # A program not built.
         os.remove(program)
-        check("a program not built", sorted(listing(folder)), ["stand_in_tests_NOT_BUILT"])
+        check("a program not built", sorted(listing(folder)), ["Beta.*", "stand_in_tests_NOT_BUILT"])
 
     for problem in problems:
         print(problem)

@@ -52,7 +52,7 @@ def labels_of(test):
     return list(next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), []))
 
 
-def gtest_filter(test):
+def program_filter(test):
     command = test.get("command") or []
     filters = [a[len("--gtest_filter="):] for a in command[1:] if a.startswith("--gtest_filter=")]
     return (os.path.basename(command[0]), filters[0]) if len(command) >= 2 and len(filters) == 1 else None
@@ -82,7 +82,7 @@ def main():
     # Each program's discovered tests: their GoogleTest names and labels.
     programs = {}
     for test in tests:
-        found = gtest_filter(test)
+        found = program_filter(test)
         if not found or "*" in found[1] or ":" in found[1]:
             continue
         programs.setdefault(found[0], []).append((found[1], labels_of(test)))
@@ -91,7 +91,7 @@ def main():
     cases = {(program, name): labels for program, named in programs.items() for name, labels in named}
     covered = {}
     for test in together:
-        found = gtest_filter(test)
+        found = program_filter(test)
         if not found or found[0] not in programs:
             continue
         for name, labels in programs[found[0]]:
