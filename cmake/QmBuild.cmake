@@ -752,8 +752,11 @@ function(_qm_discover_tests name)
         set(_filter "*")
       endif()
       add_test(NAME ${name}.${_first} COMMAND ${name} "--gtest_filter=${_filter}")
+      # Started among the first (COST: a suite's test costs its number of cases), as a long suite
+      # is: these are a program's whole server or site tests, which would otherwise run on alone
+      # at the end of a run that has no times of its own yet.
       set_tests_properties(${name}.${_first} PROPERTIES LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        TIMEOUT 300)
+        TIMEOUT 300 COST 100)
       if(_mods)
         set_property(TEST ${name}.${_first} PROPERTY ENVIRONMENT_MODIFICATION "${_mods}")
       endif()

@@ -5,8 +5,8 @@
 # a host test's process starts the whole program again, 85-270 ms of processor time a case, and
 # run so the cases of a suite cost about what the whole program costs. Cases of one suite that
 # carry different labels (a second label that names some of them) run as one test per set of
-# labels, named by the cases it runs ("Suite.A:Suite.B"), so that ctest -L still selects exactly
-# the cases a label names. QM_TEST_CASES=1 in ctest's environment makes every case a ctest test of
+# labels, named by them ("Suite.*(label+second)", its filter naming its cases), so that ctest -L
+# still selects exactly the cases a label names. QM_TEST_CASES=1 in ctest's environment makes every case a ctest test of
 # its own, named "Suite.Case", as a developer wants for ctest -R of one case; QM_TEST_ALONE, a
 # regular expression, does so for the cases whose "Suite.Case" it matches (tools/tsan runs single
 # cases of some suites).
@@ -119,11 +119,15 @@ function(qm_test_entries)
     set(_suite "${_qm_group_${_key}_suite}")
     list(LENGTH _qm_group_${_key} _count)
     if(_qm_suite_${_suite}_groups EQUAL 1 AND NOT _qm_suite_${_suite}_alone)
-      set(_name "${_suite}.*")
+      set(_filter "${_suite}.*")
+      set(_name "${_filter}")
     else()
-      list(JOIN _qm_group_${_key} ":" _name)
+      # Named by its labels: its cases' names would make a name of hundreds of characters, and
+      # ctest pads every test's line of the run to its longest name.
+      list(JOIN _qm_group_${_key} ":" _filter)
+      list(JOIN _qm_group_${_key}_labels "+" _name)
+      set(_name "${_suite}.*(${_name})")
     endif()
-    set(_filter "${_name}")
     _qm_unique_test_name(_name "${E_NAME}")
     add_test("${_name}" "${E_PROGRAM}" "--gtest_filter=${_filter}")
     # A case's own time as before, and a minute more for each further case, up to test-whole's

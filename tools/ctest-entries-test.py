@@ -122,8 +122,8 @@ def main():
         # Each test: its filter (its name) and labels; the disabled case is in none.
         tests = listing(folder)
         check("the suites' tests", {name: (command[1:], props.get("LABELS")) for name, (command, props) in tests.items()}, {
-            "Alpha.One:Alpha.Three": (["--gtest_filter=Alpha.One:Alpha.Three"], ["first"]),
-            "Alpha.Two": (["--gtest_filter=Alpha.Two"], ["first", "two"]),
+            "Alpha.*(first)": (["--gtest_filter=Alpha.One:Alpha.Three"], ["first"]),
+            "Alpha.*(first+two)": (["--gtest_filter=Alpha.Two"], ["first", "two"]),
             "Beta.*": (["--gtest_filter=Beta.*"], ["first"]),
             "Typed/Gamma.*": (["--gtest_filter=Typed/Gamma.*"], ["first", "typed"]),
             "Delta.*": (["--gtest_filter=Delta.*"], ["first"]),
@@ -137,7 +137,7 @@ def main():
         check("a suite of several cases is not called skipped for one", "SKIP_REGULAR_EXPRESSION" in delta, False)
         check("a suite of one case is skipped as its case", "SKIP_REGULAR_EXPRESSION" in tests.get("Beta.*", ([], {}))[1],
               True)
-        check("ctest -L two", sorted(listing(folder, "-L", "two")), ["Alpha.Two"])
+        check("ctest -L two", sorted(listing(folder, "-L", "two")), ["Alpha.*(first+two)"])
         check("ctest -L first -LE typed", len(listing(folder, "-L", "first", "-LE", "typed")), 4)
         check("ctest -L second", sorted(listing(folder, "-L", "second")), ["Beta.*@other_tests"])
 
@@ -168,14 +168,15 @@ def main():
 
         # Some cases alone (as tools/tsan asks): the rest of their suites named case by case.
         check("some cases alone", sorted(listing(folder, alone="^(Alpha\\.Two|Delta\\.Passes)$")), sorted(
-            ["Alpha.One:Alpha.Three", "Alpha.Two", "Beta.*", "Typed/Gamma.*", "Delta.SkipsHere:Delta.FailsHere",
-             "Delta.Passes", "Beta.*@other_tests"]))
+            ["Alpha.*(first)", "Alpha.Two", "Beta.*", "Typed/Gamma.*", "Delta.*(first)", "Delta.Passes",
+             "Beta.*@other_tests"]))
 
         # The program changed: its cases are listed again.
         write_program(program, dict(CASES, Alpha=CASES["Alpha"] + ["Four"]))
         later = os.path.getmtime(os.path.join(folder, "stand_in_tests[1]_listing.txt")) + 2
         os.utime(program, (later, later))
-        check("a new case after the program changed", "Alpha.One:Alpha.Three:Alpha.Four" in listing(folder), True)
+        check("a new case after the program changed", listing(folder).get("Alpha.*(first)", ([None, None], {}))[0][1:],
+              ["--gtest_filter=Alpha.One:Alpha.Three:Alpha.Four"])
 
         # A program not built.
         os.remove(program)
