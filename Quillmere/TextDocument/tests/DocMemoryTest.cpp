@@ -281,8 +281,8 @@ TEST_F(DocMemoryTest, ALargeFilesPassesGiveWhatTheyFreedBackToTheSystem)
 
 // Documents the program shows one at a time paint through one off-screen picture between them: in
 // the running host's window at a desktop's size, ten small files opened and each shown and
-// painted in turn take less heap between the second and the tenth than a picture of the view's
-// size for each would, and every view still paints its own text when shown again after others.
+// painted in turn take less heap each (the median over the second to the tenth) than a picture of
+// the view's size, and every view still paints its own text when shown again after others.
 TEST_F(DocMemoryTest, ShownDocumentsPaintThroughOnePictureBetweenThem)
 {
     QWidget* pFrame = dynamic_cast<CMainFrame*>(Host().GetMainFrame())->GetWidget();
@@ -291,7 +291,8 @@ TEST_F(DocMemoryTest, ShownDocumentsPaintThroughOnePictureBetweenThem)
     Pump(100);
     const int kDocs = 10;
     std::vector<CQuillmereDoc*> aDocs;
-    SMemory second;
+    // The heap once each document from the second on is shown and the program has settled.
+    std::vector<double> aHeaps;
     for (int i = 0; i < kDocs; ++i)
     {
         SCOPED_TRACE(i);
@@ -307,15 +308,21 @@ TEST_F(DocMemoryTest, ShownDocumentsPaintThroughOnePictureBetweenThem)
         ASSERT_TRUE(WaitUntilColoured(pDoc));
         ViewOf(pDoc)->GetWidget()->repaint();
         aDocs.push_back(pDoc);
-        if (i == 1)
-            second = SettledMemory();
+        if (i >= 1)
+            aHeaps.push_back(SettledMemory().dHeap);
     }
-    const SMemory last = SettledMemory();
     QWidget* pWidget = ViewOf(aDocs.front())->GetWidget();
     const double dPicture = 4.0 * pWidget->width() * pWidget->height();
-    const double dPerDoc = (last.dHeap - second.dHeap) / (kDocs - 2);
-    std::printf("a shown small document takes %.0f bytes of heap; a picture of its %dx%d view %.0f\n", dPerDoc,
-                pWidget->width(), pWidget->height(), dPicture);
+    // The median of what each document took: what the program reads once for all (the dynamic
+    // help's indexes after the first document shows, on a thread of their own) lands in one step
+    // at most, where a busy machine's timing puts it.
+    std::vector<double> aSteps;
+    for (std::size_t i = 1; i < aHeaps.size(); ++i)
+        aSteps.push_back(aHeaps[i] - aHeaps[i - 1]);
+    std::sort(aSteps.begin(), aSteps.end());
+    const double dPerDoc = aSteps[aSteps.size() / 2];
+    std::printf("a shown small document takes %.0f bytes of heap (median of %zu); a picture of its %dx%d view %.0f\n",
+                dPerDoc, aSteps.size(), pWidget->width(), pWidget->height(), dPicture);
     EXPECT_LT(dPerDoc, dPicture) << "each shown document keeps a picture of its own";
 
     // Each view shows its own text: no two alike, and each again as it first was, the last shown
