@@ -410,6 +410,46 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
         << Narrow(Computed(L"head", L"color"));
 }
 
+// The sheets' map asked for while another wait runs (the sheet's refresh after its parse, which a
+// page read's wait lets run) cannot read the page. The next click's section has the sheets' rules
+// all the same: a map that failed was taken for one without sheets, and the pane stayed empty.
+TEST_F(AssembledHost, ASheetMapThatCouldNotReadThePageIsMadeAgainForTheNextClick)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return OpenDocumentOf(L"css/site.css") != nullptr; }, 15000));
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(25, 0, 0)")) << Narrow(PaneText());
+
+    CHTMLDOMToBufferCSSCodeContentFiller* pCode = Storage()->GetCSSDocOpener()->GetDOMToCodeFiller();
+    ASSERT_NE(pCode, nullptr);
+    bool bRefused = false;
+    {
+        Win::CBoundedWait wait;
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               try
+                               {
+                                   pCode->Bind(nullptr, nullptr);
+                               }
+                               catch (const QM::Base::CException&)
+                               {
+                                   bRefused = true;
+                               }
+                               wait.Finish();
+                           });
+        ASSERT_EQ(wait.Wait(kPageWaitMs), Win::CBoundedWait::EEnd::Finished);
+    }
+    ASSERT_TRUE(bRefused) << "the page answered a read asked for inside another wait";
+
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
+    ASSERT_TRUE(ClickElement(L"head"));
+    EXPECT_TRUE(PaneShows(L"rgb(25, 0, 0)")) << Narrow(PaneText());
+    EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+}
+
 // A style block after the linked sheet wins the page's cascade over the sheet's rules of equal
 // weight, later in the sheet though they are: the pane lists the block's rule first and strikes
 // the sheet's value through, as the page shows the block's.

@@ -91,10 +91,10 @@ const std::vector<CHTMLDOMToBufferCSSContentFiller::SSheet>& CHTMLDOMToBufferCSS
     const Web::CPageBridge* pBridge = pPage ? pPage->GetLink().Live() : nullptr;
     if (m_bSheetsRead && pBridge == m_pSheetsBridge && pBridge && pBridge->GetGeneration() == m_nSheetsGeneration)
         return m_aSheets;
+    // Kept only once read whole: a read refused inside another wait, or answered too late, is
+    // made again at the next ask instead of leaving the page's sheets empty.
     m_aSheets.clear();
-    m_bSheetsRead = true;
-    m_pSheetsBridge = pBridge;
-    m_nSheetsGeneration = pBridge ? pBridge->GetGeneration() : 0;
+    m_bSheetsRead = false;
     if (!pDocument)
         return m_aSheets;
     for (std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pDocument->GetStyleSheets())
@@ -106,6 +106,9 @@ const std::vector<CHTMLDOMToBufferCSSContentFiller::SSheet>& CHTMLDOMToBufferCSS
         sheet.pSheet = std::move(pSheet);
         m_aSheets.push_back(std::move(sheet));
     }
+    m_bSheetsRead = true;
+    m_pSheetsBridge = pBridge;
+    m_nSheetsGeneration = pBridge ? pBridge->GetGeneration() : 0;
     return m_aSheets;
 }
 
@@ -284,14 +287,18 @@ std::wstring CHTMLDOMToBufferCSSCodeContentFiller::GetEmbeddedSheetName(int nInd
 
 void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
 {
-    m_bRemap = false;
-    m_aSheetContents.clear();
-    m_aSources.clear();
+    // Made whole or not at all: the page's reads fail when the map is asked for inside another
+    // wait (the sheet's refresh after its parse, run while a page read or a statement waits) or
+    // answered too late, and a map left empty then would give every section until the next
+    // refresh none of the sheets' rules (the CSS pane empty). A map that failed is made again at
+    // the next ask.
+    m_bRemap = true;
+    std::vector<CStaticCSSCodeContent*> aSheetContents;
+    std::vector<SSheet> aSources;
     const std::shared_ptr<CHtmlDomDocumentWrap> pDocument = m_pDom->GetDocument();
-    if (!pDocument)
-        return;
     int i = 0;
-    for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet : pDocument->GetStyleSheets())
+    for (const std::shared_ptr<CHtmlStyleSheetWrap>& pSheet :
+         pDocument ? pDocument->GetStyleSheets() : std::vector<std::shared_ptr<CHtmlStyleSheetWrap>>())
     {
         const auto* pSheetIE = dynamic_cast<const CHtmlStyleSheetIE*>(pSheet.get());
         const std::wstring sHref = pSheetIE ? pSheetIE->GetKnownHref() : pSheet->GetHref();
@@ -308,19 +315,22 @@ void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
                 }
             if (!pFound)
                 throw CContentFillerException(L"Not found CStaticCSSCodeContent by HRef" + sPath, __LINE__, kSource);
-            m_aSheetContents.push_back(pFound);
+            aSheetContents.push_back(pFound);
             SSheet sheet;
             sheet.pSheet = pFound->GetCodeStyleSheet();
             sheet.sHref = sHref;
             sheet.sResolvedPath = sPath;
             sheet.aRules = sheet.pSheet->GetRules();
-            m_aSources.push_back(std::move(sheet));
+            aSources.push_back(std::move(sheet));
         }
         catch (const CContentFillerException&)
         {
             // A sheet no opened document holds brings no rules.
         }
     }
+    m_aSheetContents = std::move(aSheetContents);
+    m_aSources = std::move(aSources);
+    m_bRemap = false;
 }
 
 void CHTMLDOMToBufferCSSCodeContentFiller::FillRuleFromSource(CHtmlStyleSheetRuleWrap& sourceRule,
