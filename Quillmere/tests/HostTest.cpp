@@ -1,4 +1,5 @@
 #include "Lib/testing/TempUserData.h"
+#include "Platform/tests/ChildSignal.h"
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Lib/testing/TempFolder.h"
@@ -420,7 +421,7 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     ASSERT_NE(nResident, std::string::npos) << sState;
     EXPECT_GT(std::strtoul(sState.c_str() + nResident + 6, nullptr, 10), 10000u) << sState;
     EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
-    ::kill(run.program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(run.program, SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
@@ -443,7 +444,7 @@ TEST(ProgramTest, AStartLoadsNoLibraryItsFirstWindowDoesNotNeed)
          {"libQt6Network.so", "libssl.so", "libgssapi_krb5.so", "libproxy.so", "libqmpl_webengine.so",
           "libQt6WebEngineCore.so", "libQt6PrintSupport.so", "libqmpl_secret.so", "/imageformats/", "libxml2.so"})
         EXPECT_EQ(sMaps.find(pszLibrary), std::string::npos) << pszLibrary << " is loaded at start";
-    ::kill(run.program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(run.program, SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
 }
@@ -470,7 +471,7 @@ TEST(ProgramTest, TheDesktopLearnsOfTheProgramOnceItsWindowIsShown)
     ASSERT_TRUE(Registered()) << run.sErr;
     EXPECT_NE(Win::ReadWholeFile(sEntry).find("application/x-quillmere-qmpprj;"), std::string::npos);
     EXPECT_TRUE(Win::IsFile(sShare + L"/mime/packages/quillmere-qmpprj.xml"));
-    ::kill(run.program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(run.program, SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
 }
@@ -508,7 +509,7 @@ TEST(ProgramTest, AFirstStartsSettingsReachTheDatabaseFileOnceItsWindowIsUp)
     }
     EXPECT_TRUE(bWritten) << "the start's settings never reached the database file";
     EXPECT_TRUE(run.program.IsRunning()) << run.sErr;
-    ::kill(run.program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(run.program, SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
 }
@@ -524,7 +525,7 @@ TEST(ProgramTest, AFileNamedOnTheCommandLineOpensInATab)
     EXPECT_NE(Win::ReadWholeFile(run.sReady).find("main window: " + Win::ToUtf8(sFile) + " - Quillmere"),
               std::string::npos)
         << Win::ReadWholeFile(run.sReady);
-    ::kill(run.program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(run.program, SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     run.program.ReadOutput(&run.sOut, &run.sErr, 50);
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
@@ -539,7 +540,7 @@ TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
     ASSERT_TRUE(run.IsReady()) << run.sErr;
     // The signal may land while the start's idle work allocates (the code model reads its
     // definition tables right after the window is ready): the report must still be written.
-    ::kill(run.program.GetPid(), SIGSEGV);
+    Win::Testing::SignalWhileRunning(run.program, SIGSEGV);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
     EXPECT_NE(sLog.find("\n\ncrash on address :: 0x"), std::string::npos) << sLog;

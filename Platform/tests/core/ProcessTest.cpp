@@ -1,4 +1,5 @@
 #include "Win/Process.h"
+#include "../ChildSignal.h"
 #include "Win/Error.h"
 #include "Win/Shell.h"
 #include "Win/Sync.h"
@@ -75,6 +76,23 @@ TEST(ProcessTest, WorkingFolderAndEnvironment)
     o.aEnvironment = {{L"QM_TEST_VALUE", L"v=1 2"}};
     const auto r = RunProcess(o);
     EXPECT_EQ(r.sOut, "/tmp\nv=1 2\n");
+}
+
+// A test's signal to its child program goes only to the child: once it has ended and been
+// collected its number is no longer its own, and nothing is sent.
+TEST(ProcessTest, ASignalWhileRunningReachesTheRunningChildAndNothingOnceItIsCollected)
+{
+    CProcess running;
+    running.Start(Sh(L"sleep 30"));
+    EXPECT_TRUE(Win::Testing::SignalWhileRunning(running, SIGTERM));
+    ASSERT_TRUE(running.Wait(20000));
+    EXPECT_EQ(running.GetTermSignal(), SIGTERM);
+    EXPECT_FALSE(Win::Testing::SignalWhileRunning(running, SIGTERM)) << "a collected child's number was signalled";
+
+    CProcess ended;
+    ended.Start(Sh(L"exit 0"));
+    ASSERT_TRUE(ended.Wait(20000));
+    EXPECT_FALSE(Win::Testing::SignalWhileRunning(ended, SIGKILL));
 }
 
 TEST(ProcessTest, TimeoutKillsTheChildAndWhatItStarted)

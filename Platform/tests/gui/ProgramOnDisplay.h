@@ -2,6 +2,7 @@
 // The real program started by a test on the display CXDisplay gave it, with the test's own data
 // folders, and the X tools that drive it (xdotool). The program tells it is up by writing its
 // ready report (QM_TEST_READY_FILE) once the main window is shown and painted.
+#include "Platform/tests/ChildSignal.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Process.h"
@@ -61,7 +62,7 @@ public:
     {
         if (m_program.IsRunning())
         {
-            ::kill(m_program.GetPid(), SIGKILL);
+            Win::Testing::SignalWhileRunning(m_program, SIGKILL);
             m_program.Wait(60000);
         }
     }
@@ -88,7 +89,7 @@ public:
     // Sends the signal and waits for the end; false when it did not come within a minute.
     bool Kill(int nSignal)
     {
-        ::kill(m_program.GetPid(), nSignal);
+        Win::Testing::SignalWhileRunning(m_program, nSignal);
         return WaitForEnd(60000);
     }
     bool IsRunning() { return m_program.IsRunning(); }

@@ -1,6 +1,7 @@
 // The command line and the hand-over between two starts of the program.
 
 #include "Quillmere/App/QuillmereApp.h"
+#include "Platform/tests/ChildSignal.h"
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
 
 #include "Interface/Base/Exception.h"
@@ -436,7 +437,7 @@ TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
     // The answer comes once the running program has dealt with the files: each went, resolved
     // against the later start's folder, to the document manager, which opened it in a document
     // window and put it on the recent-files list; the list is in the settings once it ends.
-    ::kill(running.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(running, SIGTERM);
     ASSERT_TRUE(running.Wait(30000));
     EXPECT_EQ(running.GetExitCode(), 0);
     std::string sErr;

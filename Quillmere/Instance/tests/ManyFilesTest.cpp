@@ -3,6 +3,7 @@
 // by bench/handover.sh.)
 
 #include "Lib/testing/TempUserData.h"
+#include "Platform/tests/ChildSignal.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -101,7 +102,7 @@ TEST(ManyFilesHandOverTest, EveryFileFromALaterStartIsOpened)
     for (const std::wstring& sPath : {aPaths.front(), aPaths[kCount / 2], aPaths.back()})
         EXPECT_NE(sOpen.find("document: " + Win::ToUtf8(sPath) + " |"), std::string::npos) << Win::ToUtf8(sPath);
 
-    ::kill(first.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(first, SIGTERM);
     EXPECT_TRUE(first.Wait(120000));
     first.ReadOutput(nullptr, &sErr, 50);
     EXPECT_EQ(first.GetExitCode(), 0) << sErr;

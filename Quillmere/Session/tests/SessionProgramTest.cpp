@@ -1,6 +1,7 @@
 // The real program started twice: the files open when the first run ends are open again in
 // the second, in the encoding they had, with the document that was active active again.
 #include "Lib/testing/TempUserData.h"
+#include "Platform/tests/ChildSignal.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -53,7 +54,7 @@ std::string RunUntilReady(const std::wstring& sData, const std::vector<std::wstr
     Win::CProcess program;
     std::string sOut, sErr;
     const std::string sState = StartUntilReady(program, sData, aArgs, sErr);
-    ::kill(program.GetPid(), SIGTERM);
+    Win::Testing::SignalWhileRunning(program, SIGTERM);
     EXPECT_TRUE(program.Wait(60000)) << sErr;
     program.ReadOutput(&sOut, &sErr, 50);
     EXPECT_EQ(program.GetExitCode(), 0) << sErr;
@@ -117,7 +118,7 @@ TEST(SessionProgramTest, AStartThatHandsItsFileToTheRunningProgramLeavesTheStore
     }
     // The running program ends without storing a session of its own (as when it is killed
     // while it closes): what the start that handed over left is what the next start finds.
-    ::kill(running.GetPid(), SIGKILL);
+    Win::Testing::SignalWhileRunning(running, SIGKILL);
     EXPECT_TRUE(running.Wait(60000));
 
     const std::string sNext = RunUntilReady(data.W(), {});
