@@ -7,6 +7,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParser.h"
+#include "Lib/testing/BackgroundPass.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -36,15 +37,7 @@ inline std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxDocOf(QM::SDK::IDocu
     return pParser ? pParser->GetSynxDocManager()->GetDocument(pDocument) : nullptr;
 }
 
-// Until the document's background pass (the one an edit started, on a worker) has ended and been
-// told: a semantic parser's tree is that pass's working tree, which a reader on this thread would
-// read while the worker writes it, and a pass still to start would write it under a copy made
-// afterwards. False when it does not end within the time.
-inline bool BackgroundPassOver(QM::SyntaxParser::ISynxDocument& parsed)
-{
-    const auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(parsed.GetComponent(L"IParser"));
-    return !pParser || DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 20000);
-}
+using QM::Testing::BackgroundPassOver;
 
 // The tree of the document's semantic parser of the language after a parse of its present text
 // (null when none comes): the HTML parser keeps its attributes (bXml), as the inspector has it.
