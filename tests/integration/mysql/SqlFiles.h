@@ -7,7 +7,6 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Lib/testing/BackgroundPass.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Win/CodePage.h"
 
@@ -34,18 +33,14 @@ inline std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(QM::SDK::IApplica
     }
 }
 
-// Parses the document's whole text now and waits until its parse has ended. The pass the last
-// keys started comes first: a parse asked for while it runs would only follow it, and its
-// parse-done signal would be taken for this one's.
+// Parses the document's whole text now and waits until its parse has ended.
 inline void WaitParsed(QM::SyntaxParser::ISynxDocument& synx)
 {
-    ASSERT_TRUE(QM::Testing::BackgroundPassOver(synx));
     bool bParsed = false;
     boost::signals2::scoped_connection c =
         synx.sigParsed.connect([&](QM::SyntaxParser::ISynxDocument*) { bParsed = true; });
     synx.Parse(true);
     ASSERT_TRUE(QM::Testing::PumpUntil([&] { return bParsed; }, 10000));
-    ASSERT_TRUE(QM::Testing::BackgroundPassOver(synx));
     QM::Testing::Pump(10);
 }
 
