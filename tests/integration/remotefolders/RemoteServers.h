@@ -3,12 +3,12 @@
 // and stopped with it: an FTP server of pyftpdlib over a folder of the test's own, and OpenSSH's
 // sshd serving SFTP from a configuration made in a temporary folder.
 
+#include "Lib/testing/ReservedPort.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/Process.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -46,15 +46,6 @@ inline bool Listens(int nPort)
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(nPort));
     return socket.waitForConnected(200);
-}
-
-// A port nobody listens on now: bound to port 0 and let go.
-inline int FreePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
 }
 
 inline std::string UserName()
@@ -151,48 +142,39 @@ private:
         const Win::SProcessResult result = Win::RunProcess(options);
         ASSERT_EQ(result.nExitCode, 0) << result.sErr;
     }
-    // sshd on the port (a free one at the first start; a restart keeps it). The port is free when
-    // chosen but not held, so another program may take it before sshd binds it: sshd then ends
-    // without its pid file, and a fresh port is tried. Up means the pid file, which sshd writes
-    // once it listens, and a connection: a listener of another program on the port is neither.
+    // sshd on the port (one held for this test process at the first start, so no other program is
+    // given it before sshd binds it; a restart keeps it). Up means the pid file, which sshd writes
+    // once it listens, and a connection.
     void Start(const char* pszHostKey)
     {
-        const bool bOwnPort = m_nPort == 0;
+        if (m_nPort == 0)
+            m_nPort = QM::Testing::ReservedPort();
         const std::filesystem::path pidFile = Dir() / "sshd.pid";
         const std::filesystem::path log = Dir() / "sshd.log";
-        for (int nTry = 0; nTry < 3; ++nTry)
-        {
-            if (bOwnPort)
-                m_nPort = FreePort();
-            std::error_code ec;
-            std::filesystem::remove(pidFile, ec);
-            const std::filesystem::path config = Dir() / "sshd_config";
-            std::ofstream(config) << "Port " << m_nPort << "\n"
-                                  << "ListenAddress 127.0.0.1\n"
-                                  << "HostKey " << (Dir() / pszHostKey).string() << "\n"
-                                  << "AuthorizedKeysFile " << (Dir() / "authorized_keys").string() << "\n"
-                                  << "PidFile " << pidFile.string() << "\n"
-                                  << "UsePAM no\nStrictModes no\nPermitRootLogin yes\nPasswordAuthentication yes\n"
-                                  << "KbdInteractiveAuthentication no\nLogLevel ERROR\n"
-                                  << "Subsystem sftp internal-sftp\n"
-                                  << m_sExtraConfig;
-            Win::SProcessOptions options;
-            options.aArgs = {L"/usr/sbin/sshd", L"-D", L"-E", Win::FromUtf8(log.string()), L"-f",
-                             Win::FromUtf8(config.string()), L"-p", std::to_wstring(m_nPort)};
-            m_pProcess = std::make_unique<Win::CProcess>();
-            m_pProcess->Start(options);
-            QElapsedTimer timer;
-            timer.start();
-            const auto Up = [&] { return std::filesystem::exists(pidFile) && Listens(m_nPort); };
-            while (m_pProcess->IsRunning() && !Up() && timer.elapsed() < 10000)
-                ::usleep(50000);
-            if (m_pProcess->IsRunning() && Up())
-                return;
-            m_pProcess->Kill();
-            m_pProcess->Wait(5000);
-            ::usleep(200000);
-        }
-        ADD_FAILURE() << "sshd did not start on port " << m_nPort << ": " << ReadBytes(log);
+        std::error_code ec;
+        std::filesystem::remove(pidFile, ec);
+        const std::filesystem::path config = Dir() / "sshd_config";
+        std::ofstream(config) << "Port " << m_nPort << "\n"
+                              << "ListenAddress 127.0.0.1\n"
+                              << "HostKey " << (Dir() / pszHostKey).string() << "\n"
+                              << "AuthorizedKeysFile " << (Dir() / "authorized_keys").string() << "\n"
+                              << "PidFile " << pidFile.string() << "\n"
+                              << "UsePAM no\nStrictModes no\nPermitRootLogin yes\nPasswordAuthentication yes\n"
+                              << "KbdInteractiveAuthentication no\nLogLevel ERROR\n"
+                              << "Subsystem sftp internal-sftp\n"
+                              << m_sExtraConfig;
+        Win::SProcessOptions options;
+        options.aArgs = {L"/usr/sbin/sshd", L"-D", L"-E", Win::FromUtf8(log.string()), L"-f",
+                         Win::FromUtf8(config.string()), L"-p", std::to_wstring(m_nPort)};
+        m_pProcess = std::make_unique<Win::CProcess>();
+        m_pProcess->Start(options);
+        QElapsedTimer timer;
+        timer.start();
+        const auto Up = [&] { return std::filesystem::exists(pidFile) && Listens(m_nPort); };
+        while (m_pProcess->IsRunning() && !Up() && timer.elapsed() < 10000)
+            ::usleep(50000);
+        EXPECT_TRUE(m_pProcess->IsRunning() && Up()) << "sshd did not start on port " << m_nPort << ": "
+                                                     << ReadBytes(log);
     }
 
     std::string m_sExtraConfig;
