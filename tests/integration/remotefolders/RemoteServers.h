@@ -9,6 +9,7 @@
 #include "Win/Process.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,15 @@ inline bool Listens(int nPort)
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(nPort));
     return socket.waitForConnected(200);
+}
+
+// A port nobody listens on now: bound to port 0 and let go.
+inline int FreePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
 }
 
 inline std::string UserName()
