@@ -1,8 +1,9 @@
-// A full parse of a folder through qmindex's parse path (Synx/Indexer, one worker), bare or with
-// the Blogstead plug-in's theme parser on every PHP file, joined to each document's parser as the
-// plug-in joins it. bench/bx_parse.sh runs both beside PHP's own tokeniser.
+// A full parse of a folder through qmindex's parse path (Synx/Indexer, on qmindex's default workers
+// or those --workers names), bare or with the Blogstead plug-in's theme parser on every PHP file,
+// joined to each document's parser as the plug-in joins it. bench/bx_parse.sh runs both beside
+// PHP's own tokeniser.
 //
-//   bench_bxparse [--blogstead] FOLDER
+//   bench_bxparse [--workers N] [--blogstead] FOLDER
 
 #include "Plugins/Blogstead/Components/Theme/BXThemePhpParser.h"
 #include "bench/ProjectRunBench.h"

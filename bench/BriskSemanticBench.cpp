@@ -1,8 +1,9 @@
-// A full parse of a folder through qmindex's parse path (Synx/Indexer, one worker), bare or with
-// the Brisk semantic parser on every PHP file, joined to each document's parser as the plug-in
-// joins it. bench/brisksemantic.sh runs both beside PHP's own tokeniser.
+// A full parse of a folder through qmindex's parse path (Synx/Indexer, on qmindex's default workers
+// or those --workers names), bare or with the Brisk semantic parser on every PHP file, joined to
+// each document's parser as the plug-in joins it. bench/brisksemantic.sh runs both beside PHP's own
+// tokeniser.
 //
-//   bench_brisksemantic [--brisk] FOLDER
+//   bench_brisksemantic [--workers N] [--brisk] FOLDER
 
 #include "Plugins/Brisk/Semantic/BriskSemanticParser.h"
 #include "bench/ProjectRunBench.h"

@@ -1,40 +1,54 @@
-// A full parse of a folder through qmindex's parse path (Synx/Indexer, one worker), bare or with
-// the Drupal plug-in's consumers of a document's regions on every file: the menu-path parser and
-// the fields, forms and menu array parsers, attached as the plug-in attaches them to the files of
-// a project's run. bench/drupal_consumers.sh runs both beside PHP's own tokeniser. With the
-// consumers it prints what the array parsers recorded, so that runs of two builds can be
-// compared.
+// A full parse of a folder through qmindex's parse path (Synx/Indexer, on qmindex's default
+// workers or on those --workers names), bare or with the Drupal plug-in's consumers of a
+// document's regions on every file: the menu-path parser and the fields, forms and menu array
+// parsers, attached as the plug-in attaches them to the files of a project's run.
+// bench/drupal_consumers.sh runs both beside PHP's own tokeniser. With the consumers it prints
+// what the array parsers recorded, so that runs of two builds, or of one build on other worker
+// counts, can be compared.
 //
-//   bench_drupal_consumers [--drupal] FOLDER
+//   bench_drupal_consumers [--workers N] [--drupal] FOLDER
 
 #include "Plugins/Drupal/Components/DrupalArrayParsers.h"
 #include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathParser.h"
+#include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "bench/ProjectRunBench.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
-#include <set>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
-int main(int argc, char** argv)
+namespace
 {
-    Drupal::CDrupalMenuDataKeeper store;
-    Drupal::CDrupalFieldItemsLoader fields;
-    fields.LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupal_field_ac.xml"));
-    const auto pFieldKeys = fields.FieldKeySet();
-    const auto pInstanceKeys = fields.InstanceKeySet();
-    // The last file's array parsers, counted once its parse is done (at the next file's start, or
-    // at the run's end): arrays and their items (field items at every depth).
+
+// One file's array parsers, kept by its worker until its parse is done.
+struct SFileParsers
+{
+    std::wstring sPath;
     std::shared_ptr<Drupal::CDrupalFieldsParser> pFields;
     std::shared_ptr<Drupal::CDrupalFormsParser> pForms;
     std::shared_ptr<Drupal::CDrupalMenuParser> pMenus;
-    // A digest of their places and keys too (FNV-1a).
+};
+
+// What one file's parsers recorded: their arrays and items (field items at every depth) counted,
+// and the words of its part of the digest (places and keys), in the order they are mixed.
+struct SFileArrays
+{
     std::size_t nFields = 0, nForms = 0, nMenus = 0, nItems = 0;
-    std::uint64_t digest = 14695981039346656037ull;
-    const auto Mix = [&](std::uint64_t n) { digest = (digest ^ n) * 1099511628211ull; };
+    std::vector<std::uint64_t> aWords;
+};
+
+SFileArrays ReadArrays(const SFileParsers& parsers)
+{
+    SFileArrays file;
+    const auto Mix = [&](std::uint64_t n) { file.aWords.push_back(n); };
     const auto MixPoint = [&](const Drupal::TPoint& pt) { Mix(static_cast<std::uint64_t>(pt.y) << 32 | static_cast<std::uint32_t>(pt.x)); };
     const auto MixText = [&](const std::wstring& s)
     {
@@ -46,73 +60,119 @@ int main(int argc, char** argv)
     {
         for (const Drupal::SArrayItem& child : item.aChildren)
         {
-            ++nItems;
+            ++file.nItems;
             MixText(child.sKey);
             for (const Drupal::TPoint& pt : {child.start, child.keyEnd, child.arrowEnd, child.itemEnd})
                 MixPoint(pt);
             self(child, self);
         }
     };
-    const auto CountLast = [&]
+    for (const Drupal::SFieldArray& array : parsers.pFields->GetArrays())
     {
-        if (pFields)
-            for (const Drupal::SFieldArray& array : pFields->GetArrays())
-            {
-                ++nFields;
-                Mix(array.bField * 2 + array.bInstance);
-                MixPoint(array.contentStart);
-                MixPoint(array.end);
-                CountItems(array.root, CountItems);
-            }
-        if (pForms)
-            for (const Drupal::SFormArray& array : pForms->GetArrays())
-            {
-                ++nForms;
-                MixText(array.sType);
-                for (const Drupal::TPoint& pt : {array.typeArrowEnd, array.typeValueEnd, array.contentStart, array.end})
-                    MixPoint(pt);
-                for (const Drupal::SZone& zone : array.aKeyZones)
-                    ++nItems, MixPoint(zone.start), MixPoint(zone.end);
-            }
-        if (pMenus)
-            for (const Drupal::SMenuArray& array : pMenus->GetArrays())
-            {
-                ++nMenus;
-                MixPoint(array.start);
-                MixPoint(array.end);
-                for (const Drupal::SMenuItem& item : array.aItems)
-                {
-                    ++nItems;
-                    MixText(item.sKey);
-                    MixText(item.sValue);
-                    for (const Drupal::TPoint& pt : {item.start, item.keyEnd, item.valueStart, item.valueEnd})
-                        MixPoint(pt);
-                    for (const Drupal::SZone& zone : item.aSubZones)
-                        MixPoint(zone.start), MixPoint(zone.end);
-                }
-            }
+        ++file.nFields;
+        Mix(array.bField * 2 + array.bInstance);
+        MixPoint(array.contentStart);
+        MixPoint(array.end);
+        CountItems(array.root, CountItems);
+    }
+    for (const Drupal::SFormArray& array : parsers.pForms->GetArrays())
+    {
+        ++file.nForms;
+        MixText(array.sType);
+        for (const Drupal::TPoint& pt : {array.typeArrowEnd, array.typeValueEnd, array.contentStart, array.end})
+            MixPoint(pt);
+        for (const Drupal::SZone& zone : array.aKeyZones)
+            ++file.nItems, MixPoint(zone.start), MixPoint(zone.end);
+    }
+    for (const Drupal::SMenuArray& array : parsers.pMenus->GetArrays())
+    {
+        ++file.nMenus;
+        MixPoint(array.start);
+        MixPoint(array.end);
+        for (const Drupal::SMenuItem& item : array.aItems)
+        {
+            ++file.nItems;
+            MixText(item.sKey);
+            MixText(item.sValue);
+            for (const Drupal::TPoint& pt : {item.start, item.keyEnd, item.valueStart, item.valueEnd})
+                MixPoint(pt);
+            for (const Drupal::SZone& zone : item.aSubZones)
+                MixPoint(zone.start), MixPoint(zone.end);
+        }
+    }
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Drupal::CDrupalMenuDataKeeper store;
+    Drupal::CDrupalFieldItemsLoader fields;
+    fields.LoadFile(Win::FromUtf8(QM_DRUPAL_DATA_FOLDER "/drupal_field_ac.xml"));
+    const auto pFieldKeys = fields.FieldKeySet();
+    const auto pInstanceKeys = fields.InstanceKeySet();
+    // Each worker's last file, read once its parse is done (at the worker's next file, or at the
+    // run's end), and what each file's parsers recorded, by its path.
+    std::mutex lock;
+    std::map<std::thread::id, SFileParsers> lastOfWorker;
+    std::map<std::wstring, SFileArrays> files;
+    const auto Read = [&](SFileParsers&& parsers)
+    {
+        if (!parsers.pFields)
+            return;
+        SFileArrays file = ReadArrays(parsers);
+        if (file.aWords.empty())
+            return;
+        std::lock_guard guard(lock);
+        files[parsers.sPath] = std::move(file);
     };
     QM::Bench::RunProjectParse(
         argc, argv, "--drupal",
         [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
         {
-            CountLast();
-            pFields = std::make_shared<Drupal::CDrupalFieldsParser>(pRegions, pFieldKeys, pInstanceKeys);
-            pForms = std::make_shared<Drupal::CDrupalFormsParser>(pRegions);
-            pMenus = std::make_shared<Drupal::CDrupalMenuParser>(pRegions);
+            SFileParsers parsers{document.GetPathName(),
+                                 std::make_shared<Drupal::CDrupalFieldsParser>(pRegions, pFieldKeys, pInstanceKeys),
+                                 std::make_shared<Drupal::CDrupalFormsParser>(pRegions),
+                                 std::make_shared<Drupal::CDrupalMenuParser>(pRegions)};
             Drupal::AttachToDocument(document, std::make_shared<Drupal::CDrupalMenuPathParser>(&store, pRegions));
-            Drupal::AttachToDocument(document, pFields);
-            Drupal::AttachToDocument(document, pForms);
-            Drupal::AttachToDocument(document, pMenus);
+            Drupal::AttachToDocument(document, parsers.pFields);
+            Drupal::AttachToDocument(document, parsers.pForms);
+            Drupal::AttachToDocument(document, parsers.pMenus);
+            SFileParsers last;
+            {
+                std::lock_guard guard(lock);
+                last = std::exchange(lastOfWorker[std::this_thread::get_id()], std::move(parsers));
+            }
+            Read(std::move(last));
         },
         [&](bool bWith, const QM::SyntaxParser::Index::SResult& result)
         {
-            CountLast();
+            // Every worker has ended.
+            for (auto& [id, last] : lastOfWorker)
+                Read(std::move(last));
+            lastOfWorker.clear();
             std::printf("%s: %zu files in %.3f s, %zu menu paths", bWith ? "with the Drupal consumers" : "bare",
                         result.nParsed, result.dSeconds, store.Copy().size());
             if (bWith)
+            {
+                // FNV-1a over the files' words in the order of the folder's scan, as one worker
+                // parses them, however the files fell to the workers.
+                std::size_t nFields = 0, nForms = 0, nMenus = 0, nItems = 0;
+                std::uint64_t digest = 14695981039346656037ull;
+                for (const std::wstring& sPath :
+                     QM::SyntaxParser::CollectFolderFiles(Win::FromUtf8(argv[argc - 1]), nullptr,
+                                                          QM::SyntaxParser::Index::IsIgnoredFolder))
+                    if (const auto it = files.find(sPath); it != files.end())
+                    {
+                        const SFileArrays& file = it->second;
+                        nFields += file.nFields, nForms += file.nForms, nMenus += file.nMenus, nItems += file.nItems;
+                        for (const std::uint64_t n : file.aWords)
+                            digest = (digest ^ n) * 1099511628211ull;
+                    }
                 std::printf("; %zu field, %zu form and %zu menu arrays, %zu items, digest %016llx", nFields, nForms,
                             nMenus, nItems, static_cast<unsigned long long>(digest));
+            }
             std::printf("\n");
         });
 }

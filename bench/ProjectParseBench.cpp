@@ -1,10 +1,10 @@
-// A full parse of a project folder through qmindex's parse path (Synx/Indexer, one worker), bare
-// or with the Emberline plug-in's two parsers (the loader parser, then the class-loading parser)
-// on every PHP semantic parser of every file, joined after it as the plug-in joins them to a
-// site's documents, all writing into one object table and one class table.
-// bench/project_parse.sh runs both beside PHP's own tokeniser.
+// A full parse of a project folder through qmindex's parse path (Synx/Indexer, on qmindex's default
+// workers or those --workers names), bare or with the Emberline plug-in's two parsers (the loader
+// parser, then the class-loading parser) on every PHP semantic parser of every file, joined after
+// it as the plug-in joins them to a site's documents, all writing into one object table and one
+// class table. bench/project_parse.sh runs both beside PHP's own tokeniser.
 //
-//   bench_project_parse [--emberline] FOLDER
+//   bench_project_parse [--workers N] [--emberline] FOLDER
 //
 // With QM_BENCH_DIGEST=1 the line ends with a digest of both tables (every file's entry in the
 // object table, every class's properties), to tell that a change to the parsers finds the same.

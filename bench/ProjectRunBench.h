@@ -1,10 +1,13 @@
 #pragma once
 // What the benchmarks of a plug-in's parsers over a whole folder share: qmindex's parse path
-// (Synx/Indexer, one worker, the heap as qmindex and the program set it) over FOLDER, bare or, with the flag given, with
-// a step run on every worker's file document before its parse (through the plug-in kit's hook:
-// the files of a project's run reach listeners only after their parse).
+// (Synx/Indexer, the heap as qmindex and the program set it) over FOLDER, on qmindex's default
+// workers (one per processor the process may run on, up to four) or on those --workers names,
+// bare or, with the flag given, with a step run on every worker's file document before its parse
+// (through the plug-in kit's hook: the files of a project's run reach listeners only after their
+// parse). The step runs on the workers, several at once: what it keeps is shared between them.
+// The run's line begins with the workers it had.
 //
-//   <program> [FLAG] FOLDER
+//   <program> [--workers N] [FLAG] FOLDER
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
@@ -66,26 +69,40 @@ inline bool DigestAsked()
     return sz && std::strcmp(sz, "1") == 0;
 }
 
-// fnAttach(document, regions) joins the parsers under test to a document; fnReport(bWith, result)
-// prints the run's line. Never returns: as qmindex, the trees are left to the system.
+// fnAttach(document, regions) joins the parsers under test to a document (on the document's
+// worker); fnReport(bWith, result) prints the rest of the run's line, once every worker has
+// ended. Never returns: as qmindex, the trees are left to the system.
 [[noreturn]] inline void RunProjectParse(
     int argc, char** argv, const char* szFlag,
     const std::function<void(QM::SyntaxParser::ISynxDocument&, QM::SyntaxParser::CDefRegions*)>& fnAttach,
     const std::function<void(bool, const QM::SyntaxParser::Index::SResult&)>& fnReport)
 {
-    const bool bWith = argc == 3 && std::strcmp(argv[1], szFlag) == 0;
-    if (argc != (bWith ? 3 : 2))
+    QM::SyntaxParser::Index::SOptions options;
+    // As qmindex counts them.
+    options.nWorkers = QM::SyntaxParser::Index::DefaultWorkers();
+    int nArg = 1;
+    if (nArg + 1 < argc && std::strcmp(argv[nArg], "--workers") == 0)
     {
-        std::fprintf(stderr, "usage: %s [%s] FOLDER\n", argv[0], szFlag);
+        if (!QM::SyntaxParser::Index::ReadWorkerCount(argv[nArg + 1], options.nWorkers))
+        {
+            std::fprintf(stderr, "%s: --workers takes a whole number from 1 to 256, not \"%s\"\n", argv[0], argv[nArg + 1]);
+            std::exit(2);
+        }
+        nArg += 2;
+    }
+    const bool bWith = nArg < argc && std::strcmp(argv[nArg], szFlag) == 0;
+    if (bWith)
+        ++nArg;
+    if (nArg + 1 != argc)
+    {
+        std::fprintf(stderr, "usage: %s [--workers N] [%s] FOLDER\n", argv[0], szFlag);
         std::exit(2);
     }
     // As qmindex keeps its heaps.
     Win::PrepareHeap();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Win::CApp app(argc, argv);
-    QM::SyntaxParser::Index::SOptions options;
-    options.nWorkers = 1;
-    options.aFolders = {Win::FromUtf8(argv[argc - 1])};
+    options.aFolders = {Win::FromUtf8(argv[nArg])};
     if (bWith)
         options.fnDocumentsStarted = [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
         {
@@ -95,7 +112,9 @@ inline bool DigestAsked()
                 L"BenchWorkerDocumentsHook"));
         };
     QM::SyntaxParser::Index::PRunState pTrees;
-    fnReport(bWith, QM::SyntaxParser::Index::Run(options, &pTrees));
+    const QM::SyntaxParser::Index::SResult result = QM::SyntaxParser::Index::Run(options, &pTrees);
+    std::printf("%u worker%s; ", options.nWorkers, options.nWorkers == 1 ? "" : "s");
+    fnReport(bWith, result);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -1,10 +1,10 @@
-// A full parse of a project folder through qmindex's parse path (Synx/Indexer, one worker), bare
-// or with the Strata plug-in's task, actions and front-controller parsers on every file, joined
-// by the plug-in's own wiring with every path counted as all three kinds, as its project parse's
-// files get them; all publish into one set of stores. bench/strataparse.sh runs it beside the
-// bare parse and PHP's tokeniser.
+// A full parse of a project folder through qmindex's parse path (Synx/Indexer, on qmindex's default
+// workers or those --workers names), bare or with the Strata plug-in's task, actions and front-
+// controller parsers on every file, joined by the plug-in's own wiring with every path counted as
+// all three kinds, as its project parse's files get them; all publish into one set of stores.
+// bench/strataparse.sh runs it beside the bare parse and PHP's tokeniser.
 //
-//   bench_strataparse [--strata] FOLDER
+//   bench_strataparse [--workers N] [--strata] FOLDER
 
 #include "Plugins/Strata/Components/StrataDocManager.h"
 #include "Plugins/Strata/Parsers/StrataActionsParser.h"

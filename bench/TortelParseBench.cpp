@@ -1,9 +1,9 @@
-// A full parse of a project folder through qmindex's parse path (Synx/Indexer, one worker), bare
-// or with the Tortel plug-in's components parser on every PHP semantic parser of every file, as
-// the plug-in joins it to a project parse's files, all publishing into one pair of name stores.
-// bench/project_parse.sh runs it beside the bare parse.
+// A full parse of a project folder through qmindex's parse path (Synx/Indexer, on qmindex's default
+// workers or those --workers names), bare or with the Tortel plug-in's components parser on every
+// PHP semantic parser of every file, as the plug-in joins it to a project parse's files, all
+// publishing into one pair of name stores. bench/project_parse.sh runs it beside the bare parse.
 //
-//   bench_tortel_parse [--tortel] FOLDER
+//   bench_tortel_parse [--workers N] [--tortel] FOLDER
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"

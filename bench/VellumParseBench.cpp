@@ -1,10 +1,10 @@
-// A full parse of a folder through qmindex's parse path (Synx/Indexer, one worker), bare or with
-// the Vellum plug-in's three template consumers on every PHP file: the factory-type parser after
-// the PHP semantic parser, the PHP block parser and the template statement parser, joined to each
-// document's parser as the plug-in joins them. bench/vellum_parse.sh runs both beside PHP's own
-// tokeniser.
+// A full parse of a folder through qmindex's parse path (Synx/Indexer, on qmindex's default workers
+// or those --workers names), bare or with the Vellum plug-in's three template consumers on every
+// PHP file: the factory-type parser after the PHP semantic parser, the PHP block parser and the
+// template statement parser, joined to each document's parser as the plug-in joins them.
+// bench/vellum_parse.sh runs both beside PHP's own tokeniser.
 //
-//   bench_parse [--vellum] FOLDER
+//   bench_parse [--workers N] [--vellum] FOLDER
 //
 // With QM_BENCH_DIGEST=1 (not a timed run) the line ends with a digest of everything the
 // consumers found, to tell that a change to them finds the same.

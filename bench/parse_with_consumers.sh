@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # What the benchmarks of a plug-in's consumers of a document's regions share: WordPress's files
-# (Debian's package, unpacked by tools/common.sh) parsed through qmindex's parse path on one worker
-# by PROGRAM, bare and with FLAG (the plug-in's consumers on every file), beside PHP's own tokeniser
-# over the same PHP files (php -r with token_get_all), side by side with hyperfine. Targets: the
-# consumers add at most 10 % to the bare parse, and the parse with them takes at most 1.0 times
-# PHP's tokenising. Prints the build type, the load, each median and ratio, and exits 1 when a
-# target is missed.
+# (Debian's package, unpacked by tools/common.sh) parsed through qmindex's parse path by PROGRAM,
+# bare and with FLAG (the plug-in's consumers on every file), beside PHP's own tokeniser over the
+# same PHP files (php with token_get_all), side by side with hyperfine. PROGRAM parses as qmindex
+# does, on its default workers (one per processor the process may run on, up to four: taskset
+# allows fewer) with its pool; the same on one worker runs beside it. Targets, on the default
+# workers: the consumers add at most 10 % to the bare parse, and the parse with them takes at
+# most 1.0 times PHP's tokenising. Prints the build type, the workers, the cores, the load, each
+# median and ratio on both worker counts, and exits 1 when a target is missed on the default
+# workers.
 #
 #   bench/parse_with_consumers.sh PROGRAM FLAG "WHAT THE FLAG ADDS" [RUNS]   (RUNS: default 9)
 #
@@ -38,19 +41,27 @@ echo $n, " tokens\n";
 PHP
 
 "$bench" "$folder"
-"$bench" "$flag" "$folder"
-echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files; $(nproc) cores; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$bench" "$flag" "$folder" | tee "$work/line"
+"$bench" --workers 1 "$flag" "$folder"
+workers=$(sed -n 's/^\([0-9]*\) workers*;.*/\1/p' "$work/line")
+echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files; $workers default workers; $(nproc) of $(nproc --all) cores usable; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
   "$bench $folder" \
   "$bench $flag $folder" \
-  "php $work/tokens.php $work/files" >/dev/null
+  "php $work/tokens.php $work/files" \
+  "$bench --workers 1 $folder" \
+  "$bench --workers 1 $flag $folder" >/dev/null
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 - "$work/times.json" "$label" <<'PY'
+/usr/bin/python3 - "$work/times.json" "$label" "$workers" <<'PY'
 import json, statistics, sys
-bare, consumers, php = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
-added = consumers / bare - 1
-ratio = consumers / php
-print('bare parse: %.3f s, with %s: %.3f s (%+.1f %%, target at most +10 %%)' % (bare, sys.argv[2], consumers, added * 100))
-print("PHP's token_get_all over the PHP files: %.3f s; ratio with the consumers %.2f (target at most 1.0)" % (php, ratio))
+bare, consumers, php, bare1, consumers1 = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
+label, workers = sys.argv[2], sys.argv[3]
+added, added1 = consumers / bare - 1, consumers1 / bare1 - 1
+ratio, ratio1 = consumers / php, consumers1 / php
+print("PHP's token_get_all over the PHP files: %.3f s" % php)
+print('%s workers (the default): bare parse %.3f s, with %s %.3f s (%+.1f %%, target at most +10 %%); '
+      'ratio with the consumers %.2f (target at most 1.0)' % (workers, bare, label, consumers, added * 100, ratio))
+print('one worker: bare parse %.3f s, with %s %.3f s (%+.1f %%); ratio with the consumers %.2f'
+      % (bare1, label, consumers1, added1 * 100, ratio1))
 sys.exit(0 if added <= 0.10 and ratio <= 1.0 else 1)
 PY

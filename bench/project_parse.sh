@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The full project parse of a large Emberline-style site: Debian's /usr/share/php copied below a
 # fixture site root beside generated controllers and models (load_class assignments, loader calls,
-# plain methods), parsed through qmindex's parse path on one worker (bench_project_parse), bare and
-# with the Emberline plug-in's class-loading parser on every file, and with the Tortel plug-in's
-# components parser on every file (bench_tortel_parse), beside PHP's own tokeniser over
-# the same files (php -r with token_get_all), side by side with hyperfine. Targets: each plug-in's
-# parser adds at most 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at
-# most 1.0 of it). Prints the build type, the load, each median and both ratios, and exits 1 when
-# a target is missed.
+# plain methods), parsed through qmindex's parse path (bench_project_parse), bare and with the
+# Emberline plug-in's class-loading parser on every file, and with the Tortel plug-in's components
+# parser on every file (bench_tortel_parse), beside PHP's own tokeniser over the same files (php
+# with token_get_all), side by side with hyperfine. The benches parse as qmindex does, on its
+# default workers (one per processor the process may run on, up to four) with its pool; the same
+# on one worker runs beside it. Targets, on the default workers: each plug-in's parser adds at
+# most 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at most 1.0 of it).
+# Prints the build type, the workers, the cores, the load, each median and the ratios on both
+# worker counts, and exits 1 when a target is missed on the default workers.
 #
 #   bench/project_parse.sh [RUNS] [CONTROLLERS]     (defaults 9 and 3000)
 #
@@ -67,24 +69,27 @@ foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $f) {
 echo $n, " tokens\n";
 PHP
 
-"$bench" "$site"
+"$bench" "$site" | tee "$work/line"
 "$bench" --emberline "$site"
 "$tortel" --tortel "$site"
-echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files ($(du -sh "$site" | cut -f1)); load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+workers=$(sed -n 's/^\([0-9]*\) workers*;.*/\1/p' "$work/line")
+echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files ($(du -sh "$site" | cut -f1)); $workers default workers; $(nproc) of $(nproc --all) cores usable; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
   "$bench $site" \
   "$bench --emberline $site" \
   "php $work/tokens.php $work/files" \
-  "$tortel --tortel $site" >/dev/null
+  "$tortel --tortel $site" \
+  "$bench --workers 1 $site" \
+  "$bench --workers 1 --emberline $site" \
+  "$tortel --workers 1 --tortel $site" >/dev/null
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 - "$work/times.json" <<'PY'
+/usr/bin/python3 - "$work/times.json" "$workers" <<'PY'
 import json, statistics, sys
-bare, ember, php, tortel = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
-added = ember / bare - 1
-tortel_added = tortel / bare - 1
-ratio = ember / php
-print('bare parse: %.3f s, with the Emberline parser: %.3f s (%+.1f %%, target at most +10 %%)' % (bare, ember, added * 100))
-print("PHP's token_get_all over the PHP files: %.3f s; ratio with the parser %.2f (target at most 1.0)" % (php, ratio))
-print('with the Tortel components parser: %.3f s (%+.1f %%, target at most +10 %%)' % (tortel, tortel_added * 100))
-sys.exit(0 if added <= 0.10 and tortel_added <= 0.10 and ratio <= 1.0 else 1)
+bare, ember, php, tortel, bare1, ember1, tortel1 = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
+print("PHP's token_get_all over the PHP files: %.3f s" % php)
+for name, b, e, t in (('%s workers (the default)' % sys.argv[2], bare, ember, tortel), ('one worker', bare1, ember1, tortel1)):
+    print('%s: bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%, target at most +10 %%), ratio with it %.2f '
+          '(target at most 1.0); with the Tortel components parser %.3f s (%+.1f %%, target at most +10 %%)'
+          % (name, b, e, (e / b - 1) * 100, e / php, t, (t / b - 1) * 100))
+sys.exit(0 if ember / bare <= 1.10 and tortel / bare <= 1.10 and ember / php <= 1.0 else 1)
 PY
