@@ -87,9 +87,11 @@ echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 import json, statistics, sys
 bare, ember, php, tortel, bare1, ember1, tortel1 = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
 print("PHP's token_get_all over the PHP files: %.3f s" % php)
-for name, b, e, t in (('%s workers (the default)' % sys.argv[2], bare, ember, tortel), ('one worker', bare1, ember1, tortel1)):
-    print('%s: bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%, target at most +10 %%), ratio with it %.2f '
-          '(target at most 1.0); with the Tortel components parser %.3f s (%+.1f %%, target at most +10 %%)'
-          % (name, b, e, (e / b - 1) * 100, e / php, t, (t / b - 1) * 100))
+print('%s workers (the default): bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%, target at most +10 %%), '
+      'ratio with it %.2f (target at most 1.0); with the Tortel components parser %.3f s (%+.1f %%, target at most +10 %%)'
+      % (sys.argv[2], bare, ember, (ember / bare - 1) * 100, ember / php, tortel, (tortel / bare - 1) * 100))
+print('one worker: bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%), ratio with it %.2f; '
+      'with the Tortel components parser %.3f s (%+.1f %%)'
+      % (bare1, ember1, (ember1 / bare1 - 1) * 100, ember1 / php, tortel1, (tortel1 / bare1 - 1) * 100))
 sys.exit(0 if ember / bare <= 1.10 and tortel / bare <= 1.10 and ember / php <= 1.0 else 1)
 PY
