@@ -108,37 +108,41 @@ public:
     // Kept for the changed-lines margin, which fills them: the hash (TextHash)
     // of the line's text when the margin was attached and at the last save. A
     // hash, not a copy of the text: two copies would add 8 bytes to every
-    // character of a file. The text model neither reads nor writes them. Only
-    // document lines have them: a view line would carry them unused.
-    std::uint64_t m_nTextAtOpen = TextHash({});
-    std::uint64_t m_nTextAtSave = TextHash({});
+    // character of a file. 32 bits each: with them the line is 40 bytes, which
+    // malloc serves from its 48-byte blocks (64-bit ones made it 48, served
+    // from 64: a 300,000-line file's lines 4.8 MB more). A changed line whose
+    // hash meets its old one's (once in 2^32) is drawn unchanged; the margin
+    // marks, it decides nothing. The text model neither reads nor writes them.
+    // Only document lines have them: a view line would carry them unused.
+    std::uint32_t m_nTextAtOpen = TextHash({});
+    std::uint32_t m_nTextAtSave = TextHash({});
 
-    // FNV-1a over the characters: equal texts give equal hashes, different ones
-    // the same hash once in 2^64.
-    static constexpr std::uint64_t TextHash(std::wstring_view sText)
+    // 32-bit FNV-1a over the characters' four bytes: equal texts give equal
+    // hashes, different ones the same hash once in 2^32.
+    static constexpr std::uint32_t TextHash(std::wstring_view sText)
     {
-        std::uint64_t nHash = kHashStart;
+        std::uint32_t nHash = kHashStart;
         for (const wchar_t ch : sText)
             nHash = HashStep(nHash, ch);
         return nHash;
     }
     // TextHash of the line's text, read from the cells.
-    std::uint64_t TextHash() const
+    std::uint32_t TextHash() const
     {
-        std::uint64_t nHash = kHashStart;
+        std::uint32_t nHash = kHashStart;
         for (const TChar& cell : this->m_Chars)
             nHash = HashStep(nHash, cell.ch);
         return nHash;
     }
 
 private:
-    static constexpr std::uint64_t kHashStart = 14695981039346656037ull;
-    static constexpr std::uint64_t HashStep(std::uint64_t nHash, wchar_t ch)
+    static constexpr std::uint32_t kHashStart = 2166136261u;
+    static constexpr std::uint32_t HashStep(std::uint32_t nHash, wchar_t ch)
     {
         for (int nByte = 0; nByte < 4; ++nByte)
         {
             nHash ^= (static_cast<std::uint32_t>(ch) >> (8 * nByte)) & 0xFF;
-            nHash *= 1099511628211ull;
+            nHash *= 16777619u;
         }
         return nHash;
     }

@@ -57,7 +57,7 @@ void CLineTracker::TakeTextAtOpen(bool bEvery)
 {
     // Lines read from a file come with the hashes of their text (taken while the file was read):
     // only the others are hashed here, unless the whole text was replaced.
-    constexpr std::uint64_t nNone = QM::Editor::CDocLine::TextHash({});
+    constexpr std::uint32_t nNone = QM::Editor::CDocLine::TextHash({});
     QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
     for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
     {
@@ -103,7 +103,7 @@ int CLineTracker::LineState(int nLine)
     const auto it = m_states.find(pLine);
     if (it != m_states.end())
         return it->second;
-    const std::uint64_t nHash = pLine->TextHash();
+    const std::uint32_t nHash = pLine->TextHash();
     const int nState = nHash == pLine->m_nTextAtOpen ? 0 : nHash == pLine->m_nTextAtSave ? 1 : 2;
     m_states.emplace(pLine, nState);
     return nState;

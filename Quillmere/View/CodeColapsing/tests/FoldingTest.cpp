@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -676,34 +677,52 @@ TEST_F(FoldingTest, ChangedLinesAreMarkedYellowUntilSavedAndGreenAfter)
 }
 
 // The margin remembers the states it drew until the text changes or is saved: over a seeded run
-// of edits, saves and paints, what it draws for each line is what the line's text says now.
+// of edits, saves and paints, what it draws for each line is what the line's text says now, held
+// against a plain record of every line's text at open and at the last save. Characters of every
+// width (a hash that read fewer bytes of a character would take one for another) are typed and
+// taken away again, so lines come back to their text at open and at save.
 TEST_F(FoldingTest, TheMarginsRememberedStatesFollowEveryEditAndSave)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFolded("<?php\necho 1;\necho 2;\necho 3;\necho 4;\n"));
     CLineTracker& tracker = m_pView->GetLineTracker();
+    QM::Editor::IDocBuffer* pBuffer = m_pEdit->GetDocBuffer();
+    const auto textOf = [&](int nLine) { return (pBuffer->LineBegin() + nLine)->GetText(); };
+    std::vector<std::wstring> aAtOpen;
+    for (int nLine = 0; nLine < pBuffer->GetLinesCount(); ++nLine)
+        aAtOpen.push_back(textOf(nLine));
+    std::vector<std::wstring> aAtSave = aAtOpen;
+    const wchar_t aTyped[] = {L'9', L'a', 0x101, 0x1F600, 0x10039};
     std::mt19937 random(20270101);
-    for (int nStep = 0; nStep < 120; ++nStep)
+    for (int nStep = 0; nStep < 200; ++nStep)
     {
         const int y = 1 + int(random() % 4);
         switch (random() % 4)
         {
         case 0:
-            Insert(5, y, L"9");
+            Insert(5, y, std::wstring(1, aTyped[random() % std::size(aTyped)]));
             break;
         case 1:
-            // Back towards the text at open: the digits typed after "echo " go again.
-            if ((m_pEdit->GetDocBuffer()->LineBegin() + y)->GetLength() > 7)
+            // Back towards the text at open: the characters typed after "echo " go again.
+            if ((pBuffer->LineBegin() + y)->GetLength() > 7)
                 Delete(5, y, 6, y);
             break;
         case 2:
             m_pDoc->Save();
+            for (int nLine = 0; nLine < pBuffer->GetLinesCount(); ++nLine)
+                aAtSave[std::size_t(nLine)] = textOf(nLine);
             break;
         default:
             m_pView->GetWidget()->repaint();
             break;
         }
-        for (int nLine = 0; nLine < m_pEdit->GetDocBuffer()->GetLinesCount(); ++nLine)
+        ASSERT_EQ(pBuffer->GetLinesCount(), int(aAtOpen.size()));
+        for (int nLine = 0; nLine < pBuffer->GetLinesCount(); ++nLine)
         {
+            const std::wstring sText = textOf(nLine);
+            ASSERT_EQ(tracker.IsLineChanged(nLine), sText != aAtOpen[std::size_t(nLine)])
+                << "step " << nStep << ", line " << nLine;
+            ASSERT_EQ(tracker.IsLineSaved(nLine), sText == aAtSave[std::size_t(nLine)])
+                << "step " << nStep << ", line " << nLine;
             const int nExpected = !tracker.IsLineChanged(nLine) ? 0 : tracker.IsLineSaved(nLine) ? 1 : 2;
             ASSERT_EQ(tracker.LineState(nLine), nExpected) << "step " << nStep << ", line " << nLine;
         }
