@@ -2,11 +2,11 @@
 # What the benchmarks of a plug-in's consumers of a document's regions share: WordPress's files
 # (Debian's package, unpacked by tools/common.sh) parsed through qmindex's parse path by PROGRAM,
 # bare and with FLAG (the plug-in's consumers on every file), beside PHP's own tokeniser over the
-# same PHP files (php with token_get_all), side by side with hyperfine. PROGRAM parses as qmindex
-# does, on its default workers (one per processor the process may run on, up to four: taskset
-# allows fewer) with its pool; the same on one worker runs beside it. Targets, on the default
-# workers: the consumers add at most 10 % to the bare parse, and the parse with them takes at
-# most 1.0 times PHP's tokenising. Prints the build type, the workers, the cores, the load, each
+# same PHP files (php with token_get_all), side by side with hyperfine, in turns. PROGRAM parses as
+# qmindex does, on its default workers (one per processor the process may run on, up to four:
+# taskset allows fewer) with its pool; the same on one worker runs beside it. Targets, on the
+# default workers: the consumers add at most 10 % to the bare parse, and the parse with them takes
+# at most 1.0 times PHP's tokenising. Prints the build type, the workers, the cores, the load, each
 # median and ratio on both worker counts, and exits 1 when a target is missed on the default
 # workers.
 #
@@ -45,20 +45,27 @@ PHP
 "$bench" --workers 1 "$flag" "$folder"
 workers=$(sed -n 's/^\([0-9]*\) workers*;.*/\1/p' "$work/line")
 echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files; $workers default workers; $(nproc) of $(nproc --all) cores usable; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
-  "$bench $folder" \
-  "$bench $flag $folder" \
-  "php $work/tokens.php $work/files" \
-  "$bench --workers 1 $folder" \
-  "$bench --workers 1 $flag $folder" >/dev/null
+# In turns: each round runs every command once (a first round warms the caches and is not
+# counted), so that a change of the machine's load meets all of them alike; the ratios are the
+# medians of each round's own.
+commands=("$bench $folder" "$bench $flag $folder" "php $work/tokens.php $work/files" \
+  "$bench --workers 1 $folder" "$bench --workers 1 $flag $folder")
+for round in $(seq 0 "$runs"); do
+  hyperfine -N -r 1 --export-json "$work/round$round.json" "${commands[@]}" >/dev/null 2>"$work/errors" ||
+    { cat "$work/errors" >&2; exit 1; }
+done
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 - "$work/times.json" "$label" "$workers" <<'PY'
+/usr/bin/python3 - "$work" "$runs" "$label" "$workers" <<'PY'
 import json, statistics, sys
-bare, consumers, php, bare1, consumers1 = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
-label, workers = sys.argv[2], sys.argv[3]
-added, added1 = consumers / bare - 1, consumers1 / bare1 - 1
-ratio, ratio1 = consumers / php, consumers1 / php
-print("PHP's token_get_all over the PHP files: %.3f s" % php)
+work, runs, label, workers = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+rounds = [[r['times'][0] for r in json.load(open('%s/round%d.json' % (work, i)))['results']] for i in range(1, runs + 1)]
+bare, consumers, php, bare1, consumers1 = (statistics.median(column) for column in zip(*rounds))
+def paired(a, b):
+    return statistics.median(r[a] / r[b] for r in rounds)
+added, added1 = paired(1, 0) - 1, paired(4, 3) - 1
+ratio, ratio1 = paired(1, 2), paired(4, 2)
+print("PHP's token_get_all over the PHP files: %.3f s (medians of %d rounds in turns; ratios the medians of each round's)"
+      % (php, runs))
 print('%s workers (the default): bare parse %.3f s, with %s %.3f s (%+.1f %%, target at most +10 %%); '
       'ratio with the consumers %.2f (target at most 1.0)' % (workers, bare, label, consumers, added * 100, ratio))
 print('one worker: bare parse %.3f s, with %s %.3f s (%+.1f %%); ratio with the consumers %.2f'

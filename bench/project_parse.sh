@@ -4,12 +4,12 @@
 # plain methods), parsed through qmindex's parse path (bench_project_parse), bare and with the
 # Emberline plug-in's class-loading parser on every file, and with the Tortel plug-in's components
 # parser on every file (bench_tortel_parse), beside PHP's own tokeniser over the same files (php
-# with token_get_all), side by side with hyperfine. The benches parse as qmindex does, on its
-# default workers (one per processor the process may run on, up to four) with its pool; the same
-# on one worker runs beside it. Targets, on the default workers: each plug-in's parser adds at
-# most 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at most 1.0 of it).
-# Prints the build type, the workers, the cores, the load, each median and the ratios on both
-# worker counts, and exits 1 when a target is missed on the default workers.
+# with token_get_all), side by side with hyperfine, in turns. The benches parse as qmindex does, on
+# its default workers (one per processor the process may run on, up to four) with its pool; the same
+# on one worker runs beside it. Targets, on the default workers: each plug-in's parser adds at most
+# 10 % to the bare parse, and the parse stays ahead of PHP's tokenising (at most 1.0 of it). Prints
+# the build type, the workers, the cores, the load, each median and the ratios on both worker
+# counts, and exits 1 when a target is missed on the default workers.
 #
 #   bench/project_parse.sh [RUNS] [CONTROLLERS]     (defaults 9 and 3000)
 #
@@ -74,24 +74,29 @@ PHP
 "$tortel" --tortel "$site"
 workers=$(sed -n 's/^\([0-9]*\) workers*;.*/\1/p' "$work/line")
 echo "Build: ${build_type:-unknown}; $(wc -l <"$work/files") PHP files ($(du -sh "$site" | cut -f1)); $workers default workers; $(nproc) of $(nproc --all) cores usable; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-hyperfine -N -r "$runs" -w 1 --export-json "$work/times.json" \
-  "$bench $site" \
-  "$bench --emberline $site" \
-  "php $work/tokens.php $work/files" \
-  "$tortel --tortel $site" \
-  "$bench --workers 1 $site" \
-  "$bench --workers 1 --emberline $site" \
-  "$tortel --workers 1 --tortel $site" >/dev/null
+# In turns: each round runs every command once (a first round warms the caches and is not
+# counted); the ratios are the medians of each round's own.
+commands=("$bench $site" "$bench --emberline $site" "php $work/tokens.php $work/files" "$tortel --tortel $site" \
+  "$bench --workers 1 $site" "$bench --workers 1 --emberline $site" "$tortel --workers 1 --tortel $site")
+for round in $(seq 0 "$runs"); do
+  hyperfine -N -r 1 --export-json "$work/round$round.json" "${commands[@]}" >/dev/null 2>"$work/errors" ||
+    { cat "$work/errors" >&2; exit 1; }
+done
 echo "Load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 - "$work/times.json" "$workers" <<'PY'
+/usr/bin/python3 - "$work" "$runs" "$workers" <<'PY'
 import json, statistics, sys
-bare, ember, php, tortel, bare1, ember1, tortel1 = (statistics.median(r['times']) for r in json.load(open(sys.argv[1]))['results'])
-print("PHP's token_get_all over the PHP files: %.3f s" % php)
+work, runs, workers = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rounds = [[r['times'][0] for r in json.load(open('%s/round%d.json' % (work, i)))['results']] for i in range(1, runs + 1)]
+bare, ember, php, tortel, bare1, ember1, tortel1 = (statistics.median(column) for column in zip(*rounds))
+def paired(a, b):
+    return statistics.median(r[a] / r[b] for r in rounds)
+print("PHP's token_get_all over the PHP files: %.3f s (medians of %d rounds in turns; ratios the medians of each round's)"
+      % (php, runs))
 print('%s workers (the default): bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%, target at most +10 %%), '
       'ratio with it %.2f (target at most 1.0); with the Tortel components parser %.3f s (%+.1f %%, target at most +10 %%)'
-      % (sys.argv[2], bare, ember, (ember / bare - 1) * 100, ember / php, tortel, (tortel / bare - 1) * 100))
+      % (workers, bare, ember, (paired(1, 0) - 1) * 100, paired(1, 2), tortel, (paired(3, 0) - 1) * 100))
 print('one worker: bare parse %.3f s, with the Emberline parser %.3f s (%+.1f %%), ratio with it %.2f; '
       'with the Tortel components parser %.3f s (%+.1f %%)'
-      % (bare1, ember1, (ember1 / bare1 - 1) * 100, ember1 / php, tortel1, (tortel1 / bare1 - 1) * 100))
-sys.exit(0 if ember / bare <= 1.10 and tortel / bare <= 1.10 and ember / php <= 1.0 else 1)
+      % (bare1, ember1, (paired(5, 4) - 1) * 100, paired(5, 2), tortel1, (paired(6, 4) - 1) * 100))
+sys.exit(0 if paired(1, 0) <= 1.10 and paired(3, 0) <= 1.10 and paired(1, 2) <= 1.0 else 1)
 PY
