@@ -460,12 +460,13 @@ void CRegionDispatcher::TakeConsumers()
     std::size_t nSpare = 32 - std::min<std::size_t>(m_aPass.size(), 32);
     const auto TakeBit = [&](std::size_t i)
     {
-        m_aOwner[nBit] = static_cast<std::uint8_t>(i);
+        m_aOwner[nBit] = &m_aInfo[i];
         return TBits(1) << nBit++;
     };
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
     {
         SConsumer& c = m_aInfo[i];
+        c.pConsumer = m_aPass[i];
         c.aBits[0] = TakeBit(i);
         m_busyBits |= c.aBits[0];
         c.pResting = RestingOf(m_aPass[i]);
@@ -477,10 +478,7 @@ void CRegionDispatcher::TakeConsumers()
             nSpare -= static_cast<std::size_t>(c.nStates);
             c.pPassedEnd = c.pResting->PassedOverEnd();
             for (int n = 0; n < c.nStates; ++n)
-            {
-                m_aPassedEnds[nBit] = c.pPassedEnd;
                 c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
-            }
             c.pRestWord = c.pResting->RestWord();
             c.aWordStates = c.pResting->RestStatesOfWord();
             c.bRestsAtZero =
@@ -598,24 +596,24 @@ template <bool bPasses> [[gnu::always_inline]] inline void CRegionDispatcher::He
     TBits heard = slot.hear & m_cur;
     while (heard != 0)
     {
-        const std::size_t i = m_aOwner[static_cast<std::size_t>(std::countr_zero(heard))];
+        const SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
         heard &= heard - 1;
         // Guarded here rather than through Guard, which the compiler would not put in line.
         try
         {
-            m_aPass[i]->OnRegion(region);
+            c.pConsumer->OnRegion(region);
         }
         catch (...)
         {
-            Failed(i);
+            Failed(IndexOf(c));
         }
-        NoteRest(i);
+        NoteRest(c);
     }
 }
 
 void CRegionDispatcher::HearOnePasser(const SStateRegion* pFirst, const SStateRegion* pEnd)
 {
-    const std::size_t nPasser = m_nPasser;
+    const SConsumer* const pPasser = &m_aInfo[m_nPasser];
     CTextPoint* const pPasserEnd = m_pPasserEnd;
     const SStateRegion* pPassed = nullptr;
     for (; pFirst != pEnd; ++pFirst)
@@ -627,22 +625,22 @@ void CRegionDispatcher::HearOnePasser(const SStateRegion* pFirst, const SStateRe
         TBits heard = slot.hear & m_cur;
         while (heard != 0)
         {
-            const std::size_t i = m_aOwner[static_cast<std::size_t>(std::countr_zero(heard))];
+            const SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
             heard &= heard - 1;
-            if (i == nPasser && pPassed)
+            if (&c == pPasser && pPassed)
             {
                 *pPasserEnd = pPassed->m_ptEnd;
                 pPassed = nullptr;
             }
             try
             {
-                m_aPass[i]->OnRegion(*pFirst);
+                c.pConsumer->OnRegion(*pFirst);
             }
             catch (...)
             {
-                Failed(i);
+                Failed(IndexOf(c));
             }
-            NoteRest(i);
+            NoteRest(c);
         }
     }
     if (pPassed)

@@ -137,8 +137,10 @@ public:
     // True when any consumer takes the pass; the others hear nothing of it.
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
     bool MayAccept(const QM::SyntaxParser::SChangedRange& range) override;
-    // The parsers answer false to every region: so does the dispatcher.
-    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
+    // The parsers answer false to every region: so does the dispatcher. (Out of line: the
+    // compiler otherwise guesses each consumer's call to be this one and tests for it first, at
+    // every call of a consumer, millions in a project's run.)
+    [[gnu::noinline]] bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override;
     // A parse made once hands over every region of the file: a run of them costs one call.
     void OnRegionRun(const QM::SyntaxParser::SStateRegion* pFirst, std::size_t nCount) override;
     void OnParseEnd() override;
@@ -155,6 +157,7 @@ private:
     // (Past 32 bits a consumer's resting states hear as its busy one does.)
     using TBits = std::uint32_t;
     struct SSlot;
+    struct SConsumer;
     struct STable;
     // Whether any consumer of the pass reads the kind, asked once per kind (in line: it runs for
     // every region).
@@ -222,9 +225,9 @@ private:
     // The consumers of a new pass list: their states' bits.
     void TakeConsumers();
     // After a call of consumer nConsumer: the state it stands in now.
-    [[gnu::always_inline]] void NoteRest(std::size_t nConsumer)
+    [[gnu::always_inline]] void NoteRest(std::size_t nConsumer) { NoteRest(m_aInfo[nConsumer]); }
+    [[gnu::always_inline]] void NoteRest(const SConsumer& c)
     {
-        const SConsumer& c = m_aInfo[nConsumer];
         if (c.pZeroWord)
         {
             // (Nearly every consumer: its word rests at 0 alone. A consumer off the pass has no
@@ -257,10 +260,11 @@ private:
         // (Nearly always one.)
         do
         {
-            *m_aPassedEnds[static_cast<std::size_t>(std::countr_zero(passed))] = ptEnd;
+            *m_aOwner[static_cast<unsigned>(std::countr_zero(passed))]->pPassedEnd = ptEnd;
             passed &= passed - 1;
         } while (passed != 0);
     }
+    std::size_t IndexOf(const SConsumer& c) const { return static_cast<std::size_t>(&c - m_aInfo.data()); }
     // Consumer i stops taking the pass.
     void Drop(std::size_t nConsumer)
     {
@@ -291,6 +295,9 @@ private:
     // What the dispatcher keeps of each of them.
     struct SConsumer
     {
+        // The consumer (its calls go through its record, which stays where it is for the pass:
+        // the record's address is held across the call instead of found again after it).
+        QM::SyntaxParser::IStateRegionHandler* pConsumer = nullptr;
         // What NoteRest reads of one whose rest word rests at 0 alone (pZeroWord; null for the
         // others): the bits of the other consumers, and its two states' bits while it takes the
         // pass.
@@ -315,11 +322,8 @@ private:
         TBits all = 0;
     };
     std::vector<SConsumer> m_aInfo;
-    // The consumer of each bit.
-    std::array<std::uint8_t, 32> m_aOwner{};
-    // Where the consumer of each resting state's bit keeps the end of what it passes over (a
-    // region passed over costs one look-up less than through its consumer's record).
-    std::array<QM::Base::CTextPoint*, 32> m_aPassedEnds{};
+    // The record of the consumer of each bit (in m_aInfo, made with the pass's list).
+    std::array<SConsumer*, 32> m_aOwner{};
     // The bit of the state each consumer taking the pass stands in; every busy state's bit.
     TBits m_cur = 0;
     TBits m_busyBits = 0;
