@@ -1012,11 +1012,17 @@ void CCacher::OnPauseEnd(unsigned nArm)
     if (const unsigned nLeft = QuietLeftMs(); nLeft > 0 && ArmPause(nLeft))
         return;
     DisarmPause();
+    RunAwaitedRerun();
+}
+
+void CCacher::RunAwaitedRerun()
+{
     if (!m_bRerun)
         return;
     m_bRerun = false;
-    const SChangedRange range = std::exchange(m_rerunRange, SChangedRange());
-    RunFor(range);
+    // Every edit it waited for, as one change: the consumers judge by all of them whether to
+    // read again (a burst of keys ends with a letter more often than not).
+    RunFor(std::exchange(m_rerunRange, SChangedRange()));
 }
 
 void CCacher::RunFor(const SChangedRange& range)
@@ -1171,6 +1177,10 @@ void CCacher::OnScheduledStart()
         {
             m_bStartScheduled = false;
             Unlist();
+            // Nothing to run (no background consumer, or the document gone): an edit that came
+            // while the start waited has no run to follow, and would keep the pass pending for
+            // good; it goes where it would have gone after the run.
+            RunAwaitedRerun();
             return;
         }
     }
@@ -1344,11 +1354,7 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
         if (!m_bStartScheduled)
             if (const unsigned nLeft = QuietLeftMs(); nLeft > 0 && ArmPause(nLeft))
                 return;
-        m_bRerun = false;
-        // Every edit made while the pass ran, as one change: the consumers judge by all of them
-        // whether to read again (a burst of keys ends with a letter more often than not).
-        const SChangedRange range = std::exchange(m_rerunRange, SChangedRange());
-        RunFor(range);
+        RunAwaitedRerun();
     }
 }
 

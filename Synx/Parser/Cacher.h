@@ -295,6 +295,8 @@ private:
     bool AnyMayAccept(const SChangedRange& range) const;
     // The change joins those a pass still to run is to be told of.
     void AwaitRerun(const SChangedRange& range);
+    // The run that edits asked for while another was under way or about to start, now.
+    void RunAwaitedRerun();
     // Two edits as one change for the consumers' judgement: from the first place changed, with
     // the texts of both, the kinds either re-lexed; a full change stays one.
     static void FoldChange(SChangedRange& into, const SChangedRange& next);

@@ -1555,6 +1555,42 @@ TEST_F(WorkerTest, APassIsPendingUntilTheLastOneTheEditsMadeIsTold)
     }
 }
 
+// A start that finds no run to make (the document has no background consumer, as an SQL file's
+// has none, or it was closed while the start waited) lets go of the edit that came while it
+// waited too: that edit had no run to follow, and the pass stayed pending until some worker ran,
+// which for such a document is never.
+TEST_F(WorkerTest, AnEditWhileAStartWaitsThatFindsNoRunToMakeLeavesNoPassPending)
+{
+    for (const bool bClosed : {false, true})
+    {
+        SCOPED_TRACE(bClosed ? "the document closed while the start waited" : "no background consumer");
+        m_aParsed.clear();
+        m_pDocument = std::make_shared<CTestDocument>();
+        auto pDoc = Make(L"if a\nwhile b");
+        QueueStarts(*pDoc);
+        CLogConsumer consumer;
+        if (bClosed)
+            pDoc->parser.AddBackgroundConsumer(&consumer);
+        // A whole parse's start and a key in the same turn.
+        pDoc->parser.Parse(true);
+        pDoc->Insert(2, L"x");
+        EXPECT_TRUE(pDoc->parser.IsBackgroundPending());
+        if (bClosed)
+            m_pDocument.reset();
+        Settle(*pDoc);
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+        EXPECT_TRUE(consumer.TakeLog().empty());
+        // The key's pass, not made, is told as a pass no consumer takes is told; a closed document
+        // hears nothing.
+        EXPECT_EQ(m_aParsed.size(), bClosed ? 0u : 1u);
+        // The next key's pass goes as any other.
+        pDoc->Insert(0, L"y");
+        Settle(*pDoc);
+        EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+        EXPECT_EQ(m_aParsed.size(), bClosed ? 0u : 2u);
+    }
+}
+
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 {
     auto pDoc = Make(L"if a");
