@@ -32,21 +32,34 @@ void CACManager::RemoveHandler(std::shared_ptr<IACHandler> pHandler)
 template <class TFilter, class TCollect>
 TACItems& CACManager::Collect(const QM::Base::CTextPoint& pos, TFilter filter, TCollect collect)
 {
-    m_aResult.clear();
+    // Gathered apart from the kept list: a handler that waits for a server runs the window's
+    // messages meanwhile, and the list a typed character opens may be asked for inside that
+    // wait; sharing one list, each query would clear the other's entries and add its own to them.
+    TACItems aResult;
     // A copy: a handler that changes the list while it is asked does not pull it from under the walk.
     const std::vector<std::shared_ptr<IACHandler>> aHandlers = m_aHandlers;
     int nThreshold = 0;
-    for (const std::shared_ptr<IACHandler>& pHandler : aHandlers)
+    try
     {
-        // The list is ordered: no later handler can reach the threshold either.
-        if (pHandler->GetPriority() < nThreshold)
-            break;
-        if (!filter(*pHandler) || !pHandler->IsInContext(pos.x, pos.y))
-            continue;
-        collect(*pHandler);
-        nThreshold = pHandler->GetPriority();
+        for (const std::shared_ptr<IACHandler>& pHandler : aHandlers)
+        {
+            // The list is ordered: no later handler can reach the threshold either.
+            if (pHandler->GetPriority() < nThreshold)
+                break;
+            if (!filter(*pHandler) || !pHandler->IsInContext(pos.x, pos.y))
+                continue;
+            collect(*pHandler, aResult);
+            nThreshold = pHandler->GetPriority();
+        }
     }
-    SortAndCompact(m_aResult);
+    catch (...)
+    {
+        // What was collected before the failure is kept.
+        m_aResult = std::move(aResult);
+        throw;
+    }
+    SortAndCompact(aResult);
+    m_aResult = std::move(aResult);
     return m_aResult;
 }
 
@@ -54,7 +67,7 @@ TACItems& CACManager::GetItems(const QM::Base::CTextPoint& pos)
 {
     return Collect(
         pos, [](IACHandler&) { return true; },
-        [&](IACHandler& handler) { handler.CollectItems(m_aResult, pos.x, pos.y); });
+        [&](IACHandler& handler, TACItems& aOut) { handler.CollectItems(aOut, pos.x, pos.y); });
 }
 
 TACItems& CACManager::GetItemsOnChar(wchar_t& ch, const QM::Base::CTextPoint& pos)
@@ -62,14 +75,14 @@ TACItems& CACManager::GetItemsOnChar(wchar_t& ch, const QM::Base::CTextPoint& po
     const bool bWord = IsWordChar(ch);
     return Collect(
         pos, [&](IACHandler& handler) { return bWord || handler.IsTriggerChar(ch); },
-        [&](IACHandler& handler) { handler.CollectItemsOnChar(m_aResult, pos.x, pos.y, ch); });
+        [&](IACHandler& handler, TACItems& aOut) { handler.CollectItemsOnChar(aOut, pos.x, pos.y, ch); });
 }
 
 TACItems& CACManager::GetItemsAfterItem(TACItem pItem, const QM::Base::CTextPoint& pos)
 {
     return Collect(
         pos, [&](IACHandler& handler) { return handler.AcceptsItem(pItem); },
-        [&](IACHandler& handler) { handler.CollectItemsAfterItem(m_aResult, pos.x, pos.y, pItem); });
+        [&](IACHandler& handler, TACItems& aOut) { handler.CollectItemsAfterItem(aOut, pos.x, pos.y, pItem); });
 }
 
 bool CACManager::IsTriggerChar(wchar_t& ch)

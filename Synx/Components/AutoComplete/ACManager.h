@@ -36,7 +36,8 @@ public:
 
 private:
     // The walk the three queries share: handlers by priority down to the priority of the first
-    // one in context, each passing the filter asked to collect.
+    // one in context, each passing the filter asked to collect into the query's own list, which
+    // becomes the kept one at the end (or at a handler's failure, with what it holds then).
     template <class TFilter, class TCollect>
     TACItems& Collect(const QM::Base::CTextPoint& pos, TFilter filter, TCollect collect);
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 using namespace ACTest;
 using TNames = std::vector<std::wstring>;
@@ -258,4 +260,37 @@ TEST(ACManager, OneResultListServesEveryQueryAndAFailingHandlerLeavesWhatWasColl
     manager.AddHandler(std::make_shared<CThrowing>());
     EXPECT_THROW(manager.GetItems({0, 0}), QM::Base::CWorkError);
     EXPECT_EQ(Texts(aKept), TNames{L"second"});
+}
+
+// A handler that waits for a server runs the window's messages meanwhile, and the list a typed
+// character opens may be asked for inside that wait: each query lists what its own handlers
+// offered, neither the other's entries nor fewer.
+TEST(ACManager, AListAskedForWhileAHandlerCollectsLeavesEachQueryItsOwnEntries)
+{
+    class CWaiting : public CRecordingHandler
+    {
+    public:
+        CWaiting() : CRecordingHandler(L"waiting", 0, true, nullptr) {}
+        void CollectItems(TACItems& aOut, int, int) override
+        {
+            aOut.push_back(Item(L"id"));
+            if (m_fnWhileWaiting)
+                std::exchange(m_fnWhileWaiting, {})();
+            aOut.push_back(Item(L"total"));
+        }
+        void CollectItemsOnChar(TACItems& aOut, int, int, wchar_t) override { aOut.push_back(Item(L"SELECT")); }
+        std::function<void()> m_fnWhileWaiting;
+    };
+    CACManager manager;
+    auto pWaiting = std::make_shared<CWaiting>();
+    manager.AddHandler(pWaiting);
+    manager.AddHandler(std::make_shared<CRecordingHandler>(L"other", 0, true, nullptr));
+    TNames aNested;
+    pWaiting->m_fnWhileWaiting = [&]
+    {
+        wchar_t ch = L't';
+        aNested = Texts(manager.GetItemsOnChar(ch, {3, 0}));
+    };
+    EXPECT_EQ(Texts(manager.GetItems({3, 0})), (TNames{L"id", L"other", L"total"}));
+    EXPECT_EQ(aNested, (TNames{L"SELECT", L"other"}));
 }
