@@ -57,6 +57,12 @@ public:
     // Whether the document is still to hear of a background pass (the parse-done signal): one
     // runs, waits to start or to run again, or has ended and its completion waits its turn.
     virtual bool IsBackgroundPending() { return false; }
+    // The cached regions again to one background consumer alone, on this thread, as a full pass
+    // tells them (no lexing): for a consumer that now reads the text another way while the
+    // others' results stand. False, telling it nothing, when it is none of the background
+    // consumers, inside an edit bracket, or while a background pass runs or is still to come
+    // (which tells it); Parse(false) then.
+    virtual bool DeliverCachedTo(IStateRegionHandler& /*consumer*/) { return false; }
     // For a parse on a thread that may be asked to stop (a check at the program's end): while
     // pStop is set (null: never), a parse looks at the flag between tokens and between the
     // regions it hands to its end and background consumers, and once it is true it ends with

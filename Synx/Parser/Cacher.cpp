@@ -852,23 +852,41 @@ void CCacher::SyncBackgroundDelivery(const SChangedRange& range)
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
     {
         EndIfStopped();
-        bool bAccepted = false;
-        const bool bDone = Guarded(*pConsumer,
-                                   [&]
-                                   {
-                                       bAccepted = pConsumer->OnParseBegin(range, m_pReader);
-                                       if (!bAccepted)
-                                           return;
-                                       ReplayStoredFrom(pConsumer->GetNeededStart().y, *pConsumer);
-                                       if (IsStopAsked())
-                                           return;
-                                       pConsumer->OnParseEnd();
-                                   });
-        if (bDone && bAccepted)
+        if (DeliverWholeTo(*pConsumer, range))
             aAccepted.push_back(pConsumer);
     }
     EndIfStopped();
     TellDone(aAccepted);
+}
+
+bool CCacher::DeliverWholeTo(IStateRegionHandler& consumer, const SChangedRange& range)
+{
+    bool bAccepted = false;
+    const bool bDone = Guarded(consumer,
+                               [&]
+                               {
+                                   bAccepted = consumer.OnParseBegin(range, m_pReader);
+                                   if (!bAccepted)
+                                       return;
+                                   ReplayStoredFrom(consumer.GetNeededStart().y, consumer);
+                                   if (IsStopAsked())
+                                       return;
+                                   consumer.OnParseEnd();
+                               });
+    return bDone && bAccepted;
+}
+
+bool CCacher::DeliverStoredTo(IStateRegionHandler& consumer)
+{
+    if (!m_pBackground || std::find(m_pBackground->begin(), m_pBackground->end(), &consumer) == m_pBackground->end())
+        return false;
+    // The store is the text's only between passes: a pass under way or to come brings the
+    // consumer what it reads then.
+    if (m_bChanging || IsWorkerBusy() || m_bStartScheduled || m_bPauseArmed || m_bRerun)
+        return false;
+    if (DeliverWholeTo(consumer, SChangedRange()) && !IsStopAsked())
+        TellDone({&consumer});
+    return true;
 }
 
 bool CCacher::IsWorkerBusy() const

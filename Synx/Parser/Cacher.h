@@ -174,6 +174,12 @@ public:
     void LookAtStop() const;
     // The stored regions again to the end and background consumers.
     void Refresh();
+    // The stored regions again to one background consumer alone, on this thread, as a full
+    // pass's (begin, regions, end, done): for a consumer that now reads the text another way (the
+    // HTML parser set to keep attributes) while the other consumers' results stand. False,
+    // telling it nothing, when it is no background consumer, inside an edit bracket, or while a
+    // background pass runs, waits to start or to run again (that pass tells it).
+    bool DeliverStoredTo(IStateRegionHandler& consumer);
     // The stored regions to one consumer; its answer to OnParseBegin. A consumer that reads only
     // a few kinds (IStateRegionHandler::ReadsOnlyKinds, asked after its begin) hears those alone.
     bool ReplayCache(IStateRegionHandler& consumer);
@@ -241,6 +247,9 @@ protected:
     // Ends the delivery with CParseStopped once the stop flag is set.
     void EndIfStopped();
     void SyncBackgroundDelivery(const SChangedRange& range);
+    // What one background consumer hears of a delivery on this thread: its begin, the stored
+    // regions it reads from where it needs them, its end. Whether it accepted and heard it whole.
+    bool DeliverWholeTo(IStateRegionHandler& consumer, const SChangedRange& range);
 
     ConsumerList* m_pLive = nullptr;
     ConsumerList* m_pEnd = nullptr;

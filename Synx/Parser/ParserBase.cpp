@@ -238,6 +238,11 @@ void CParserBase::SetStopFlag(const std::atomic<bool>* pStop)
         m_pImpl->GetCache().SetStopFlag(pStop);
 }
 
+bool CParserBase::DeliverCachedTo(IStateRegionHandler& consumer)
+{
+    return m_pImpl && m_pImpl->GetCache().DeliverStoredTo(consumer);
+}
+
 ITokenHandler* CParserBase::GetTokenHandler()
 {
     return m_pImpl.get();

@@ -91,6 +91,7 @@ public:
     void StopBackground() override;
     bool IsBackgroundPending() override;
     void SetStopFlag(const std::atomic<bool>* pStop) override;
+    bool DeliverCachedTo(IStateRegionHandler& consumer) override;
 
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;

@@ -1214,6 +1214,86 @@ TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
     EXPECT_EQ(m_aParsed.size(), 2u);
 }
 
+// A background consumer that reads the text another way from now on (the HTML parser set to
+// keep attributes) hears the store again alone, as a full pass on this thread; between passes
+// only: a pass under way or still to start, or an edit bracket, would hand it regions of another
+// text than the store's or race the worker, and that pass tells it instead.
+TEST_F(WorkerTest, TheStoreGoesAgainToOneBackgroundConsumerAloneAndOnlyBetweenPasses)
+{
+    auto pDoc = Make(L"if a\nwhile b");
+    QueueStarts(*pDoc);
+    CLogConsumer again(true, L"again"), other(true, L"other"), end(true, L"end");
+    // The worker is held in its begin while bHold is set.
+    std::atomic<bool> bHold{false}, bHeld{false};
+    const std::thread::id window = std::this_thread::get_id();
+    std::thread::id heardOn;
+    again.m_fnOnBegin = [&]
+    {
+        heardOn = std::this_thread::get_id();
+        if (heardOn == window)
+            return;
+        bHeld = bHold.load();
+        while (bHold)
+            Win::Sleep(1);
+    };
+    pDoc->parser.AddBackgroundConsumer(&again);
+    pDoc->parser.AddBackgroundConsumer(&other);
+    pDoc->parser.AddEndConsumer(&end);
+    pDoc->parser.Parse(true);
+    Settle(*pDoc);
+    again.TakeLog();
+    other.TakeLog();
+    end.TakeLog();
+    const std::size_t nParsed = m_aParsed.size();
+
+    ASSERT_TRUE(pDoc->parser.DeliverCachedTo(again));
+    EXPECT_EQ(heardOn, window);
+    EXPECT_EQ(again.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(again.m_nLastMode, SChangedRange::Full);
+    EXPECT_EQ(again.Seen(), pDoc->Stored());
+    EXPECT_TRUE(other.TakeLog().empty());
+    EXPECT_TRUE(end.TakeLog().empty());
+    EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+    Settle(*pDoc);
+    EXPECT_EQ(m_aParsed.size(), nParsed) << "no pass was made, so none is told";
+
+    // A consumer of another list is no background consumer.
+    EXPECT_FALSE(pDoc->parser.DeliverCachedTo(end));
+    EXPECT_TRUE(end.TakeLog().empty());
+
+    const auto ExpectRefusedThenToldByThePass = [&](const char* szWhen, const std::wstring& sText)
+    {
+        SCOPED_TRACE(szWhen);
+        EXPECT_FALSE(pDoc->parser.DeliverCachedTo(again));
+        EXPECT_TRUE(again.TakeLog().empty());
+        bHold = false;
+        Settle(*pDoc);
+        EXPECT_EQ(again.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        ASSERT_TRUE(again.m_pReader);
+        EXPECT_EQ(again.m_pReader->GetText(), sText);
+        EXPECT_EQ(again.Seen(), pDoc->Stored());
+    };
+    // An edit's pass waiting for its start.
+    pDoc->Insert(0, L"x");
+    ExpectRefusedThenToldByThePass("a start waits", L"xif a\nwhile b");
+    // The worker under way, held in the consumer's begin.
+    bHold = true;
+    pDoc->Insert(0, L"y");
+    ASSERT_TRUE(m_posted.PumpOne()) << "the start";
+    while (!bHeld)
+        Win::Sleep(1);
+    ExpectRefusedThenToldByThePass("the worker runs", L"yxif a\nwhile b");
+    EXPECT_FALSE(bHold);
+    // Inside an edit bracket (an undo step), whose end makes the pass.
+    pDoc->parser.BeginChange();
+    pDoc->Insert(0, L"z");
+    EXPECT_FALSE(pDoc->parser.DeliverCachedTo(again));
+    pDoc->parser.EndChange();
+    ExpectRefusedThenToldByThePass("after the bracket, its pass to start", L"zyxif a\nwhile b");
+    ASSERT_TRUE(pDoc->parser.DeliverCachedTo(again));
+    EXPECT_EQ(again.TakeLog(), (Log{L"begin", L"end", L"done"}));
+}
+
 // A fake clock and the calls queued to run after a while on it, as the program's timers run
 // them on the user-interface thread.
 class CPauseClock

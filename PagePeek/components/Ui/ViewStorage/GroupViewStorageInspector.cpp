@@ -6,8 +6,10 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/handlers/HandlerStorage.h"
 #include "PagePeek/HandlerManagement/HandlerManager.h"
@@ -164,7 +166,16 @@ void CGroupViewStorageInspector::OnFirstShow()
         if (!pHtml)
             return;
         pHtml->SetXmlMode(true);
-        pParsed->Parse(false);
+        // Only the HTML parser reads the text another way now: the stored regions go to it
+        // alone, since every other parser of the page would only build again what it holds.
+        // While a pass runs or is still to come, that pass tells it.
+        const auto aLexers = pParsed->GetComponents(L"IParser");
+        auto pLexer = aLexers.empty() ? nullptr : std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(aLexers.front());
+        auto* pConsumer = dynamic_cast<QM::SyntaxParser::IStateRegionHandler*>(pHtml.get());
+        if (pLexer && pConsumer && pLexer->DeliverCachedTo(*pConsumer))
+            pParsed->sigParsed(pParsed.get());
+        else
+            pParsed->Parse(false);
     }
     catch (...)
     {
