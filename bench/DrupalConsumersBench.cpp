@@ -12,9 +12,9 @@
 #include "Plugins/Drupal/Components/DrupalFieldItemsLoader.h"
 #include "Plugins/Drupal/Components/DrupalMenuDataKeeper.h"
 #include "Plugins/Drupal/Components/DrupalMenuPathParser.h"
-#include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "bench/ProjectRunBench.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -43,6 +43,22 @@ struct SFileArrays
 {
     std::size_t nFields = 0, nForms = 0, nMenus = 0, nItems = 0;
     std::vector<std::uint64_t> aWords;
+};
+
+// The order a folder's scan finds its files in: each folder's entries by name, a folder's files
+// where its name sorts, so the path separator sorts before any other character.
+struct SScanOrder
+{
+    bool operator()(const std::wstring& a, const std::wstring& b) const
+    {
+        const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        if (ib == b.end())
+            return false;
+        if (ia == a.end())
+            return true;
+        const auto Weight = [](wchar_t c) { return c == L'/' ? 0u : static_cast<unsigned>(c) + 1; };
+        return Weight(*ia) < Weight(*ib);
+    }
 };
 
 SFileArrays ReadArrays(const SFileParsers& parsers)
@@ -116,7 +132,7 @@ int main(int argc, char** argv)
     // run's end), and what each file's parsers recorded, by its path.
     std::mutex lock;
     std::map<std::thread::id, SFileParsers> lastOfWorker;
-    std::map<std::wstring, SFileArrays> files;
+    std::map<std::wstring, SFileArrays, SScanOrder> files;
     const auto Read = [&](SFileParsers&& parsers)
     {
         if (!parsers.pFields)
@@ -160,16 +176,12 @@ int main(int argc, char** argv)
                 // parses them, however the files fell to the workers.
                 std::size_t nFields = 0, nForms = 0, nMenus = 0, nItems = 0;
                 std::uint64_t digest = 14695981039346656037ull;
-                for (const std::wstring& sPath :
-                     QM::SyntaxParser::CollectFolderFiles(Win::FromUtf8(argv[argc - 1]), nullptr,
-                                                          QM::SyntaxParser::Index::IsIgnoredFolder))
-                    if (const auto it = files.find(sPath); it != files.end())
-                    {
-                        const SFileArrays& file = it->second;
-                        nFields += file.nFields, nForms += file.nForms, nMenus += file.nMenus, nItems += file.nItems;
-                        for (const std::uint64_t n : file.aWords)
-                            digest = (digest ^ n) * 1099511628211ull;
-                    }
+                for (const auto& [sPath, file] : files)
+                {
+                    nFields += file.nFields, nForms += file.nForms, nMenus += file.nMenus, nItems += file.nItems;
+                    for (const std::uint64_t n : file.aWords)
+                        digest = (digest ^ n) * 1099511628211ull;
+                }
                 std::printf("; %zu field, %zu form and %zu menu arrays, %zu items, digest %016llx", nFields, nForms,
                             nMenus, nItems, static_cast<unsigned long long>(digest));
             }
