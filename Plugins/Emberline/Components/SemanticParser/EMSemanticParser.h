@@ -29,6 +29,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -51,7 +52,9 @@ public:
     {
         std::wstring sVariable;
         QM::Base::CTextPoint ptStart;
-        std::wstring sClass;
+        // The class's name in the result types' table, which lives as long as the program (a
+        // controller of a project's run assigns a dozen results: no copy of the name for each).
+        std::wstring_view sClass;
 
         bool operator==(const SResultRecord&) const = default;
     };
