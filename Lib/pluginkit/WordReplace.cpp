@@ -39,7 +39,10 @@ QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint&
 
 bool IsEditorDelimiter(wchar_t ch)
 {
-    // (Its length counted once: template parsers ask it of every character around a name.)
+    // (Its length counted once: template parsers ask it of every character around a name, and
+    // the letters, digits and underscores of names, none of them delimiters, are told at once.)
+    if ((ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') || ch == L'_')
+        return false;
     static constexpr std::wstring_view kDelimiters = L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r";
     return kDelimiters.find(ch) != std::wstring_view::npos;
 }
