@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace QM::SyntaxParser
@@ -144,12 +146,12 @@ std::shared_ptr<const std::vector<std::wstring>> KeywordFileWords(const std::wst
 
 } // namespace
 
-void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue)
+namespace
 {
-    const std::shared_ptr<const std::vector<std::wstring>> pWords = KeywordFileWords(sPath);
-    if (!pWords)
-        return; // a missing file leaves the table as it was
-    const std::vector<std::wstring>& aWords = *pWords;
+
+void AddKeywordWords(const std::wstring& sSource, const std::vector<std::wstring>& aWords, CKeywordTable& table,
+              CKeywordTable::Value nValue)
+{
     for (const std::wstring& sWord : aWords)
     {
         try
@@ -159,10 +161,66 @@ void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table
         catch (const CHashException& e)
         {
             QM::Log::CMessageWriter(__FILE__, __LINE__,
-                                    L"Keyword skipped (listed twice or longer than 30 characters) in " + sPath +
+                                    L"Keyword skipped (listed twice or longer than 30 characters) in " + sSource +
                                         L": " + e.GetWord());
         }
     }
+}
+
+// The tables systems hold now, by where their words come from (a file or a list's name) and
+// value. A table lives while a system holds it; an entry whose table went is made anew.
+struct SSharedKeywordTable
+{
+    std::weak_ptr<const CKeywordTable> pTable;
+    // The words the table was made from (a file's as read; null for a list).
+    std::shared_ptr<const std::vector<std::wstring>> pWords;
+};
+
+std::shared_ptr<const CKeywordTable> SharedKeywordTable(bool bFile, const std::wstring& sSource, CKeywordTable::Value nValue,
+                                                 const std::shared_ptr<const std::vector<std::wstring>>& pWords,
+                                                 std::initializer_list<const wchar_t*> aList)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<bool, std::wstring, CKeywordTable::Value>, SSharedKeywordTable> tables;
+    std::lock_guard lock(mutex);
+    SSharedKeywordTable& entry = tables[{bFile, sSource, nValue}];
+    std::shared_ptr<const CKeywordTable> pTable = entry.pTable.lock();
+    if (pTable && entry.pWords == pWords)
+        return pTable;
+    // Forget the tables no system holds any longer before adding one.
+    for (auto it = tables.begin(); it != tables.end();)
+        it = it->second.pTable.expired() && &it->second != &entry ? tables.erase(it) : std::next(it);
+    auto pNew = std::make_shared<CKeywordTable>();
+    if (pWords)
+        AddKeywordWords(sSource, *pWords, *pNew, nValue);
+    else
+        AddKeywordWords(sSource, std::vector<std::wstring>(aList.begin(), aList.end()), *pNew, nValue);
+    entry.pTable = pNew;
+    entry.pWords = pWords;
+    return pNew;
+}
+
+} // namespace
+
+void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue)
+{
+    if (const std::shared_ptr<const std::vector<std::wstring>> pWords = KeywordFileWords(sPath))
+        AddKeywordWords(sPath, *pWords, table, nValue);
+    // a missing file leaves the table as it was
+}
+
+std::shared_ptr<const CKeywordTable> CStatesSystem::SharedKeywords(const std::wstring& sPath, CKeywordTable::Value nValue)
+{
+    static const auto pNone = std::make_shared<const std::vector<std::wstring>>();
+    std::shared_ptr<const std::vector<std::wstring>> pWords = KeywordFileWords(sPath);
+    return SharedKeywordTable(true, sPath, nValue, pWords ? pWords : pNone, {});
+}
+
+std::shared_ptr<const CKeywordTable> CStatesSystem::SharedKeywords(const wchar_t* sName,
+                                                                   std::initializer_list<const wchar_t*> aWords,
+                                                                   CKeywordTable::Value nValue)
+{
+    return SharedKeywordTable(false, sName, nValue, nullptr, aWords);
 }
 
 } // namespace QM::SyntaxParser

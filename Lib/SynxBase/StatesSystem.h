@@ -7,6 +7,8 @@
 #include "Interface/SyntaxParser/IStatesSystem.h"
 #include "Lib/SynxBase/KeywordTable.h"
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,15 @@ public:
     // longer than 30 characters) is skipped and logged, so one bad word does not
     // cost the language its colouring.
     void LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue);
+    // A keyword file's table with every word's value nValue, as LoadKeywords fills it, made
+    // once for every system that asks for the same file and value while any of them holds it
+    // (each document of a project builds its own parser), and made again when the file
+    // changes. Once made it is only read, so parsers on other threads may read it at once.
+    static std::shared_ptr<const CKeywordTable> SharedKeywords(const std::wstring& sPath, CKeywordTable::Value nValue);
+    // The same for a list the language holds itself; sName tells the lists apart.
+    static std::shared_ptr<const CKeywordTable> SharedKeywords(const wchar_t* sName,
+                                                              std::initializer_list<const wchar_t*> aWords,
+                                                              CKeywordTable::Value nValue);
     // CAccessViolation when no live tokenizer is set.
     CTokenizer* GetActiveObject();
 

@@ -234,3 +234,50 @@ TEST(StatesSystemTest, ShippedKeywordFilesHoldTheLanguagesWords)
         EXPECT_NE(js.FindKeyword(sWord), 0) << sWord;
     EXPECT_EQ(js.FindKeyword(L"console"), 0);
 }
+
+// The systems of a project's documents share their keyword tables: one table for a file and a
+// value while any system holds it, a table of its own for another value, a new one when the file
+// changes (a holder of the old keeps its words), and none left once no system holds it.
+TEST(StatesSystemTest, KeywordTablesAreSharedByFileAndValueWhileHeld)
+{
+    QM::Testing::CTempFolder folder;
+    const std::string sPath = folder.Path() + "/shared.xml";
+    const std::wstring sWide = folder.W() + L"/shared.xml";
+    WriteFile(sPath, "<root><keywords><keyword name=\"alpha\"/><keyword name=\"beta\"/></keywords></root>");
+    std::shared_ptr<const CKeywordTable> pFirst = CStatesSystem::SharedKeywords(sWide, 7);
+    std::shared_ptr<const CKeywordTable> pSecond = CStatesSystem::SharedKeywords(sWide, 7);
+    const std::shared_ptr<const CKeywordTable> pOtherValue = CStatesSystem::SharedKeywords(sWide, 8);
+    EXPECT_EQ(pFirst, pSecond);
+    EXPECT_NE(pFirst, pOtherValue);
+    EXPECT_EQ(pFirst->FindKeyword(L"beta"), 7);
+    EXPECT_EQ(pOtherValue->FindKeyword(L"beta"), 8);
+
+    WriteFile(sPath, "<root><keywords><keyword name=\"gamma\"/></keywords></root>");
+    std::shared_ptr<const CKeywordTable> pChanged = CStatesSystem::SharedKeywords(sWide, 7);
+    EXPECT_NE(pChanged, pFirst);
+    EXPECT_EQ(pChanged->FindKeyword(L"gamma"), 7);
+    EXPECT_EQ(pChanged->FindKeyword(L"alpha"), 0);
+    EXPECT_EQ(pFirst->FindKeyword(L"alpha"), 7);
+    EXPECT_EQ(pFirst->GetCount(), 2u);
+
+    // Nobody holds the tables any longer: they are gone.
+    const std::weak_ptr<const CKeywordTable> pOld = pFirst, pNew = pChanged;
+    pFirst.reset();
+    pSecond.reset();
+    pChanged.reset();
+    EXPECT_TRUE(pOld.expired());
+    EXPECT_TRUE(pNew.expired());
+
+    // A missing file gives an empty table without an error, its words once it is there.
+    const std::wstring sMissing = folder.W() + L"/later.xml";
+    EXPECT_EQ(CStatesSystem::SharedKeywords(sMissing, 1)->GetCount(), 0u);
+    WriteFile(folder.Path() + "/later.xml", "<root><keywords><keyword name=\"delta\"/></keywords></root>");
+    EXPECT_EQ(CStatesSystem::SharedKeywords(sMissing, 1)->FindKeyword(L"delta"), 1);
+
+    // A language's own list: one table per name and value, a word listed twice skipped.
+    const auto pList = CStatesSystem::SharedKeywords(L"test words", {L"one", L"two", L"one"}, 3);
+    EXPECT_EQ(CStatesSystem::SharedKeywords(L"test words", {L"one", L"two", L"one"}, 3), pList);
+    EXPECT_NE(CStatesSystem::SharedKeywords(L"other words", {L"one", L"two"}, 3), pList);
+    EXPECT_EQ(pList->GetCount(), 2u);
+    EXPECT_EQ(pList->FindKeyword(L"two"), 3);
+}

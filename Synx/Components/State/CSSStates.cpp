@@ -418,9 +418,9 @@ void CCSSMediaState::BuildRules()
     AddEnterToken(Word(L"media"));
     AddEnterToken(CssIdent(L"media"));
     CRuleList r = Rules();
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaOperators), L.m_aCBase[1], L.m_pMediaOperator);
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaTypes), L.m_aCBase[1], L.m_pMediaType);
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaFeatures), L.m_aCBase[1], L.m_pMediaFeature);
+    r.KeywordSimple(new CKeywordNoCaseComparer(m_pSys->m_pMediaOperators.get()), L.m_aCBase[1], L.m_pMediaOperator);
+    r.KeywordSimple(new CKeywordNoCaseComparer(m_pSys->m_pMediaTypes.get()), L.m_aCBase[1], L.m_pMediaType);
+    r.KeywordSimple(new CKeywordNoCaseComparer(m_pSys->m_pMediaFeatures.get()), L.m_aCBase[1], L.m_pMediaFeature);
     r.Out(Punct(L";"), L.m_aCBase[1], L.m_aCBase[5]);
     r.Out(Punct(L"{"), L.m_aCBase[1], L.m_pCOpenBracket);
     r.Simple(Any());

@@ -60,12 +60,11 @@ CCSSStatesSystem::CCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     SetStartState(m_pBase);
 
     const SCssLabels& L = *m_pLabels;
-    for (const wchar_t* sz : {L"and", L"not", L"only"})
-        m_mediaOperators.AddKeyword(sz, CKeywordTable::FromRegion(L.m_pMediaOperator));
-    for (const wchar_t* sz : {L"all", L"aural", L"braille", L"embossed", L"handheld", L"print", L"projection",
-                              L"screen", L"speech", L"tty", L"tv"})
-        m_mediaTypes.AddKeyword(sz, CKeywordTable::FromRegion(L.m_pMediaType));
-    for (const wchar_t* sz : {L"width",
+    m_pMediaOperators =
+        SharedKeywords(L"CSS media operators", {L"and", L"not", L"only"}, CKeywordTable::FromRegion(L.m_pMediaOperator));
+    m_pMediaTypes = SharedKeywords(L"CSS media types", {L"all", L"aural", L"braille", L"embossed", L"handheld", L"print", L"projection",
+                              L"screen", L"speech", L"tty", L"tv"}, CKeywordTable::FromRegion(L.m_pMediaType));
+    m_pMediaFeatures = SharedKeywords(L"CSS media features", {L"width",
                               L"min-width",
                               L"max-width",
                               L"height",
@@ -100,8 +99,7 @@ CCSSStatesSystem::CCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
                               L"orientation",
                               L"overflow-block",
                               L"overflow-inline",
-                              L"update-frequency"})
-        m_mediaFeatures.AddKeyword(sz, CKeywordTable::FromRegion(L.m_pMediaFeature));
+                              L"update-frequency"}, CKeywordTable::FromRegion(L.m_pMediaFeature));
 
     BuildAllRules();
 

@@ -112,9 +112,10 @@ public:
     CSSSelectorValueState* m_pSelectorValue;
 
     // Media query words; their values are the regions they are coloured with.
-    CKeywordTable m_mediaOperators;
-    CKeywordTable m_mediaTypes;
-    CKeywordTable m_mediaFeatures;
+    // Shared with every CSS system (SharedKeywords): only read.
+    std::shared_ptr<const CKeywordTable> m_pMediaOperators;
+    std::shared_ptr<const CKeywordTable> m_pMediaTypes;
+    std::shared_ptr<const CKeywordTable> m_pMediaFeatures;
 };
 
 } // namespace QM::SyntaxParser

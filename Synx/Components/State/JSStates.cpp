@@ -434,7 +434,7 @@ void CJSFuncState::BuildRules()
 void CJSFuncNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
-    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    AddEnterToken(new CIdentComparer(m_pSys->m_pKeywords.get()));
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pFuncStartParam, L.m_pFuncName);
     r.PhpOut(Any(), L.m_pFuncName);
@@ -660,7 +660,7 @@ CState* CJSInlineEndState::Process(const CToken& token)
 // ---- the base state --------------------------------------------------------------------------
 
 CJSBaseState::CJSBaseState(CJSStatesSystem* pSystem)
-    : CJSState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(&pSystem->m_keywords))
+    : CJSState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(pSystem->m_pKeywords.get()))
 {
 }
 
@@ -686,7 +686,7 @@ void CJSBaseState::BuildRules()
     r.Enter(m_pSys->m_pTemplate, L.m_pBase, L.m_pStringOpen);
     r.Enter(m_pSys->m_pRegexpStart, L.m_pBase);
     r.Enter(m_pSys->m_pCommentBegin, L.m_pBase);
-    r.KeywordSimple(new CKeywordComparer(&m_pSys->m_keywords), L.m_pBase, L.m_pKeyword);
+    r.KeywordSimple(new CKeywordComparer(m_pSys->m_pKeywords.get()), L.m_pBase, L.m_pKeyword);
     r.Enter(m_pSys->m_pVarOrFunCall, L.m_pBase);
     r.Simple(Punct(L"."), L.m_pDot);
     r.KeywordSimple(new CTokenComparer(TokenDigit, L""), L.m_pBase, L.m_pNumber);

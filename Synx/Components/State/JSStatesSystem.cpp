@@ -46,6 +46,8 @@ CJSStatesSystem::CJSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMak
     : CStatesSystem(pRegions, pRegionMaker), L(LiveRegions(pRegions))
 {
     m_pActiveObject = nullptr;
+    // Before the states: their comparers keep the table.
+    m_pKeywords = SharedKeywords(sKeywordFile, 1);
     m_nBaseId = std::uint32_t(Crc8("JS")) << 8;
     m_nInlineApostropheId = m_nBaseId + 1;
     m_nInlineQuoteId = m_nBaseId + 2;
@@ -88,7 +90,6 @@ CJSStatesSystem::CJSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMak
     SetStartState(m_pBase);
 
     BuildAllRules();
-    LoadKeywords(sKeywordFile, m_keywords, 1);
 
     // A re-parse may resume only in the base state (and there only at some
     // records): every other state holds text pending from the token that

@@ -121,7 +121,8 @@ public:
     std::uint32_t m_nBaseId, m_nInlineApostropheId, m_nInlineQuoteId;
 
     SJsLabels L;
-    CKeywordTable m_keywords;
+    // Shared with every JavaScript system (SharedKeywords): only read.
+    std::shared_ptr<const CKeywordTable> m_pKeywords;
 
     CJSNewState* m_pNew;
     CJSEqualState* m_pEqual;

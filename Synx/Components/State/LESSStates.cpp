@@ -141,7 +141,7 @@ void CLESSAtState::BuildRules()
 {
     AddEnterToken(Punct(L"@"));
     CRuleList r = Rules();
-    r.OneRegionOut(new CKeywordComparer(&m_pSys->m_atRules), L.m_pAtRuleName);
+    r.OneRegionOut(new CKeywordComparer(m_pSys->m_pAtRules.get()), L.m_pAtRuleName);
     r.Enter(m_pSys->m_pVarName, VarAmp(m_pSys));
     r.Enter(m_pSys->m_pInterpolationBody, Variable(m_pSys), L.m_pCOpenBracket);
     r.PhpOut(Any(), L.m_aCBase[1]);

@@ -41,8 +41,8 @@ CLESSStatesSystem::CLESSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pInterpolationVariable = AddState(new CLESSInterpolationVariableState(this));
     SetStartState(m_pBase);
 
-    for (const wchar_t* sz : {L"import", L"media", L"charset", L"font-face", L"page"})
-        m_atRules.AddKeyword(sz, CKeywordTable::FromRegion(m_pLabels->m_pAtRuleName));
+    m_pAtRules = SharedKeywords(L"LESS at-rules", {L"import", L"media", L"charset", L"font-face", L"page"},
+                                CKeywordTable::FromRegion(m_pLabels->m_pAtRuleName));
 
     BuildAllRules();
 

@@ -82,7 +82,8 @@ public:
     CLESSInterpolationVariableState* m_pInterpolationVariable;
 
     // "import", "media", "charset", "font-face", "page" (exact case).
-    CKeywordTable m_atRules;
+    // Shared with every LESS system (SharedKeywords): only read.
+    std::shared_ptr<const CKeywordTable> m_pAtRules;
 };
 
 } // namespace QM::SyntaxParser

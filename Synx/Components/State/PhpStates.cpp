@@ -265,7 +265,7 @@ CState* CPhpState::EndBlock(const CToken& token)
 CState* CPhpState::AnswerDeclaration(const CToken& token, CState* pName, ISynRegion* pKeyword)
 {
     // The name's entry test (CIdentComparer over the keywords): an identifier that is no keyword.
-    if (token.GetType() == TokenIdent && m_pSys->m_keywords.FindKeywordNoCase(token.GetText()) == 0)
+    if (token.GetType() == TokenIdent && m_pSys->m_pKeywords->FindKeywordNoCase(token.GetText()) == 0)
         return EnterAs(pName, token, pKeyword);
     if (token.GetType() == TokenLineBreak)
     {
@@ -293,7 +293,7 @@ CState* CPhpState::PassOn(const CToken& token, ISynRegion* pR0)
 // ---- the base state ----------------------------------------------------------------------------
 
 CPhpBaseState::CPhpBaseState(CPhpStatesSystem* pSystem)
-    : CPhpState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(&pSystem->m_keywords))
+    : CPhpState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(pSystem->m_pKeywords.get()))
 {
 }
 
@@ -328,7 +328,7 @@ void CPhpBaseState::BuildRules()
     // The "#" waits for the token after it: "#[" is an attribute, not a comment.
     r.Enter(s.m_pGrateComment, L.m_pBase);
     r.Enter(s.m_pVarDollar, L.m_pBase);
-    r.KeywordSimple(new CKeywordNoCaseComparer(&s.m_keywords), L.m_pBase, L.m_pKeyword);
+    r.KeywordSimple(new CKeywordNoCaseComparer(s.m_pKeywords.get()), L.m_pBase, L.m_pKeyword);
     r.Enter(s.m_pFuncCall, L.m_pBase);
     r.KeywordSimple(new CSpaceTokenComparer, L.m_pBase, nullptr);
     r.Simple(Any());
@@ -507,7 +507,7 @@ CState* CPhpBaseState::ApplyBuiltRules(const CToken& token)
         if (CState* pFixedWord = FixedWordState(token.GetText()))
             return EnterAs(pFixedWord, token, L.m_pBase);
     CRegionMaker* pMaker = m_pSys->GetRegionMaker();
-    if (s.m_keywords.FindKeywordNoCase(token.GetText()) != 0)
+    if (s.m_pKeywords->FindKeywordNoCase(token.GetText()) != 0)
     {
         pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
         pMaker->ExtendFirstRegion(token);
@@ -801,7 +801,7 @@ CState* CPhpClassState::FindNextState(const CToken& token)
 void CPhpClassNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
-    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    AddEnterToken(new CIdentComparer(m_pSys->m_pKeywords.get()));
     BuildPassOn(L.m_pClassName);
 }
 
@@ -825,7 +825,7 @@ CState* CPhpInterfaceState::FindNextState(const CToken& token)
 void CPhpInterfaceNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
-    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    AddEnterToken(new CIdentComparer(m_pSys->m_pKeywords.get()));
     BuildPassOn(L.m_pInterfaceName);
 }
 
@@ -872,7 +872,7 @@ CState* CPhpFuncReferenceState::FindNextState(const CToken& token)
 void CPhpFuncNameState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
-    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    AddEnterToken(new CIdentComparer(m_pSys->m_pKeywords.get()));
     BuildPassOn(L.m_pFuncName);
 }
 

@@ -50,6 +50,8 @@ CPhpStatesSystem::CPhpStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     : CStatesSystem(pRegions, pRegionMaker), L(LiveRegions(pRegions))
 {
     m_pActiveObject = nullptr;
+    // Before the states: their comparers keep the table.
+    m_pKeywords = SharedKeywords(sKeywordFile, CKeywordTable::FromRegion(L.m_pKeyword));
     m_pBase = AddState(new CPhpBaseState(this));
     m_pQuestMark = AddState(new CPhpQuestMarkState(this));
     m_pEqualMore = AddState(new CPhpEqualMoreState(this));
@@ -110,7 +112,6 @@ CPhpStatesSystem::CPhpStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     SetStartState(m_pBase);
 
     BuildAllRules();
-    LoadKeywords(sKeywordFile, m_keywords, CKeywordTable::FromRegion(L.m_pKeyword));
 
     // A re-parse may resume only in the base state (and only in blocks in markup
     // text, see CPhpBaseState::CanRestartAt): every other state

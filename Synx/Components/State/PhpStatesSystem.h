@@ -128,7 +128,8 @@ public:
     bool IsTextContext(std::uint32_t nContext) const;
 
     SPhpLabels L;
-    CKeywordTable m_keywords;
+    // Shared with every PHP system (SharedKeywords): only read.
+    std::shared_ptr<const CKeywordTable> m_pKeywords;
 
     CPhpBaseState* m_pBase;
     CPhpQuestMarkState* m_pQuestMark;

@@ -46,9 +46,9 @@ CXmlStatesSystem::CXmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     for (int n = 0; n < 22; ++n)
         m_aContexts[n] = nBase + std::uint32_t(n);
 
+    m_pKeywords = SharedKeywords(sKeywordFile, CKeywordTable::FromRegion(L.m_pKwText));
     CreateStates();
     BuildAllRules();
-    LoadKeywords(sKeywordFile, m_keywords, CKeywordTable::FromRegion(L.m_pKwText));
 
     CState* const aContextStates[22] = {
         m_pBase,

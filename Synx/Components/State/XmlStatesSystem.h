@@ -145,7 +145,8 @@ public:
     std::uint32_t Context(int n) const { return m_aContexts[n]; }
 
     SXmlLabels L;
-    CKeywordTable m_keywords;
+    // Shared with every markup system of the same file (SharedKeywords): only read.
+    std::shared_ptr<const CKeywordTable> m_pKeywords;
 
     CTagAttrValueState* m_pTagAttrValue;
     CHtmlTagAttrValueState* m_pHtmlTagAttrValue;

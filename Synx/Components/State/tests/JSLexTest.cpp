@@ -242,12 +242,12 @@ TEST(JSLexTest, KeywordsComeFromTheKeywordFile)
     CRegionMaker maker(&log);
     CJSStatesSystem js(&Regions(), &maker);
     for (const wchar_t* sz : {L"return", L"if", L"typeof", L"this"})
-        EXPECT_NE(js.m_keywords.FindKeyword(sz), 0) << Narrow(sz);
-    EXPECT_EQ(js.m_keywords.FindKeyword(L"Return"), 0);
+        EXPECT_NE(js.m_pKeywords->FindKeyword(sz), 0) << Narrow(sz);
+    EXPECT_EQ(js.m_pKeywords->FindKeyword(L"Return"), 0);
 
     QM::Testing::CTempFolder folder;
     CJSStatesSystem none(&Regions(), &maker, folder.W() + L"/missing.xml");
-    EXPECT_EQ(none.m_keywords.FindKeyword(L"return"), 0);
+    EXPECT_EQ(none.m_pKeywords->FindKeyword(L"return"), 0);
     TStyleDocument<CJSStatesSystem> doc(Regions(), L"return x");
     doc.parser.Parse(true);
     EXPECT_EQ(Format(Regions(), doc.Text(), doc.Stored()), "JSKeyword\"return\" JSVarName\" x\"");

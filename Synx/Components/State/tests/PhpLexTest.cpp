@@ -19,6 +19,7 @@
 
 #include <cwctype>
 #include <random>
+#include <thread>
 #include <typeinfo>
 
 using namespace QM::SyntaxParser;
@@ -416,4 +417,40 @@ TEST(PhpLexTest, LanguageParsers)
     xmlAsHtml.parser.ReplayCache(&htmlLog);
     EXPECT_NE(Format(Regions(), xml.Text(), xmlLog.m_aSeen), Format(Regions(), xml.Text(), htmlLog.m_aSeen));
     EXPECT_EQ(Format(Regions(), xml.Text(), htmlLog.m_aSeen).rfind("XML.Tag1\"<\"", 0), 0u);
+}
+
+// The parsers of a project's documents share their keyword tables (PHP, JavaScript, markup and
+// media-query words): documents lexed on several threads at once, each with a parser of its own,
+// colour their keywords as one lexed alone does.
+TEST(PhpLexTest, ParsersShareTheirKeywordTablesAndLexAsOneAloneOnThreads)
+{
+    const std::wstring sText = L"<p>a</p><?php function f() { foreach ($a as $b) echo FALSE; } ?>"
+                               L"<script>function g() { if (x) return typeof y; }</script>"
+                               L"<style>@media screen and (max-width: 10px) { a { b: c } }</style><?php Class K {}";
+    const std::string sAlone = Dump<CXmlPhpStatesSystem>(Regions(), sText);
+    for (const char* szWord : {"PHP.Keyword\" echo\"", "PHP.ClassKeyword\" Class\"", "JSKeyword\" return\""})
+        EXPECT_NE(sAlone.find(szWord), std::string::npos) << szWord << " in " << sAlone;
+
+    TStyleDocument<CXmlPhpStatesSystem> first(Regions(), sText), second(Regions(), sText);
+    const CXmlPhpStatesSystem& a = *first.pImpl->m_pSystem;
+    const CXmlPhpStatesSystem& b = *second.pImpl->m_pSystem;
+    EXPECT_EQ(a.m_php.m_pKeywords, b.m_php.m_pKeywords);
+    EXPECT_EQ(a.m_js.m_pKeywords, b.m_js.m_pKeywords);
+    EXPECT_EQ(a.m_xml.m_pKeywords, b.m_xml.m_pKeywords);
+    EXPECT_EQ(a.m_css.m_pMediaTypes, b.m_css.m_pMediaTypes);
+    EXPECT_NE(a.m_php.m_pKeywords, a.m_js.m_pKeywords);
+
+    std::vector<std::string> aSeen(4 * 6);
+    std::vector<std::thread> aThreads;
+    for (int nThread = 0; nThread < 4; ++nThread)
+        aThreads.emplace_back(
+            [&, nThread]
+            {
+                for (int n = 0; n < 6; ++n)
+                    aSeen[nThread * 6 + n] = Dump<CXmlPhpStatesSystem>(Regions(), sText);
+            });
+    for (std::thread& thread : aThreads)
+        thread.join();
+    for (const std::string& sSeen : aSeen)
+        EXPECT_EQ(sSeen, sAlone);
 }
