@@ -434,6 +434,19 @@ CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegi
     return slot;
 }
 
+const CRegionDispatcher::SSlot& CRegionDispatcher::KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind)
+{
+    const STable& table = *m_pTable;
+    for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
+    {
+        const SSlot& slot = table.aKinds[n];
+        if (slot.pKind == pKind)
+            return slot;
+        if (!slot.pKind)
+            return table.bListed ? s_nobody : AskReaders(pKind, n);
+    }
+}
+
 const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
 {
     const SSlot slot = Ask(pKind);

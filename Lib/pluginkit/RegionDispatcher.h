@@ -182,15 +182,19 @@ private:
         if (!pKind) [[unlikely]]
             return NoKind();
         const STable& table = *m_pTable;
-        for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
-        {
-            const SSlot& slot = table.aKinds[n];
-            if (slot.pKind == pKind)
-                return slot;
-            if (!slot.pKind)
-                return table.bListed ? s_nobody : AskReaders(pKind, n);
-        }
+        // Its first slot holds it for nearly every region: found there by one look, its place
+        // reckoned in bytes; the others are looked for out of the way.
+        const SSlot& first = *reinterpret_cast<const SSlot*>(reinterpret_cast<const char*>(table.aKinds.data()) +
+                                                             ByteOfSlot(pKind));
+        if (first.pKind == pKind) [[likely]]
+            return first;
+        // (Many regions are of kinds a listed table lacks: read by none.)
+        if (!first.pKind && table.bListed)
+            return s_nobody;
+        return KindPastFirst(pKind);
     }
+    // A kind its first slot does not hold: in a later one, or in none.
+    [[gnu::noinline]] const SSlot& KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind);
     // Those reading regions without a kind (asked once a pass's consumers change).
     const SSlot& NoKind();
     [[gnu::always_inline]] static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
@@ -198,6 +202,14 @@ private:
         // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
                                         (64 - kSlotBits));
+    }
+    // Where slot SlotOf(pKind) begins in the table, in bytes.
+    [[gnu::always_inline]] static std::size_t ByteOfSlot(const QM::SyntaxParser::ISynRegion* pKind)
+    {
+        static_assert(sizeof(SSlot) == 16);
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - kSlotBits - 4)) &
+               ((kSlots - 1) << 4);
     }
     // Which states of which consumers of the pass hear the kind, and which pass it over.
     SSlot Ask(const QM::SyntaxParser::ISynRegion* pKind);

@@ -707,4 +707,84 @@ TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchersSeed21
     }
 }
 
+// More kinds than the table has room for (a region set of a few hundred kinds): many share a
+// first slot, and past the room a kind is asked at each of its regions. Whether a consumer lists
+// its kinds (past a quarter of the room they are asked one by one after all) or not, each hears
+// exactly the regions of the kinds it reads, in their order.
+std::array<std::max_align_t, 300> g_aManyKinds;
+class CEveryThirdKindConsumer final : public QM::SyntaxParser::IStateRegionHandler,
+                                      public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    explicit CEveryThirdKindConsumer(bool bLists) : m_bLists(bLists)
+    {
+        for (std::size_t n = 0; n < g_aManyKinds.size(); n += 3)
+            m_aRead.push_back(reinterpret_cast<const ISynRegion*>(&g_aManyKinds[n]));
+    }
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        m_aHeard.clear();
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        m_aHeard.push_back(region.m_ptStart.x);
+        return false;
+    }
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        return std::find(m_aRead.begin(), m_aRead.end(), pKind) != m_aRead.end();
+    }
+    std::wstring GetHandlerName() override { return L"CEveryThirdKindConsumer"; }
+    // It never rests: it hears every kind it reads.
+    bool IsAtRest() const override { return false; }
+    bool ReadsAtRest(const ISynRegion*) override { return false; }
+    std::span<const ISynRegion* const> ListedKinds() const override
+    {
+        return m_bLists ? std::span<const ISynRegion* const>(m_aRead) : std::span<const ISynRegion* const>();
+    }
+
+    std::vector<int> m_aHeard;
+
+private:
+    bool m_bLists;
+    std::vector<const ISynRegion*> m_aRead;
+};
+
+TEST(RegionDispatcher, EachConsumerHearsTheRegionsOfItsKindsAmongMoreKindsThanTheTableHoldsSeed215)
+{
+    std::mt19937 random(215);
+    for (const bool bLists : {false, true})
+    {
+        SCOPED_TRACE(bLists ? "listing its kinds" : "asked kind by kind");
+        CTestDispatcher dispatcher;
+        CEveryThirdKindConsumer consumer(bLists);
+        ASSERT_TRUE(dispatcher.Add(&consumer));
+        for (int nPass = 0; nPass < 6; ++nPass)
+        {
+            std::vector<SStateRegion> aRegions(3000);
+            std::vector<int> expected;
+            for (int x = 0; x < static_cast<int>(aRegions.size()); ++x)
+            {
+                SStateRegion& region = aRegions[static_cast<std::size_t>(x)];
+                region.m_ptStart = QM::Base::CTextPoint(x, 0);
+                region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
+                const std::size_t nKind = random() % g_aManyKinds.size();
+                region.m_pRegion = reinterpret_cast<ISynRegion*>(&g_aManyKinds[nKind]);
+                if (nKind % 3 == 0)
+                    expected.push_back(x);
+            }
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            ASSERT_EQ(consumer.m_aHeard, expected) << "pass " << nPass;
+        }
+    }
+}
+
 } // namespace
