@@ -72,9 +72,16 @@ bool CViewStorageBase::Activate(IViewStorage* pPrevious, bool bSetActiveView)
             if (QM::SDK::IChildFrame* pFrame = m_pFrameStorage ? m_pFrameStorage->GetFrame() : nullptr;
                 QM::Base::IsAlive(pFrame))
                 pFrame->SetActiveView(pView);
+    // Drawn with the loop's next turn: a switch activates a dozen storages, and each repaint at
+    // once painted the window's whole dirty area while the page waited for the window's thread.
     if (m_pFrameStorage)
         if (CModeSelectToolBar* pBar = m_pFrameStorage->GetModeSelectToolBar(); pBar && pBar->GetToolBar())
-            pBar->GetToolBar()->Redraw();
+        {
+            if (auto* pWnd = dynamic_cast<Win::CWnd*>(pBar->GetToolBar()))
+                pWnd->Invalidate();
+            else
+                pBar->GetToolBar()->Redraw();
+        }
     return true;
 }
 
