@@ -4,8 +4,9 @@
 
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
-#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Lib/testing/NullDocument.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorageInspector.h"
@@ -43,18 +44,20 @@ protected:
                                [nIndex](const QM::PagePeek::SButtonInfo& r) { return r.m_nIndex == nIndex; });
         return it != records.end() && it->m_nShown != 0;
     }
-    // How many attribute nodes the page's HTML parser has in its tree.
+    // How many attribute nodes the page's HTML tree holds, as its parser last stored it: the
+    // parser's own tree is rebuilt by the background pass on its worker meanwhile.
     int AttributeNodes()
     {
         auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
             DocTest::Host().GetComponent(L"IParserComponent"));
         std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed =
             pParser ? pParser->GetSynxDocManager()->GetDocument(m_pDocument) : nullptr;
-        std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pHtml =
-            pParsed ? pParsed->GetSemanticParser(L"HTML") : nullptr;
-        if (!pHtml)
+        QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pParsed ? pParsed->GetStructuresKeeper() : nullptr;
+        if (!pKeeper)
             return -1;
-        auto* pTree = pHtml->GetSemanticTree();
+        QM::SyntaxParser::CSemanticTree tree;
+        pKeeper->GetSemanticTree(L"HTML", tree);
+        const QM::SyntaxParser::CSemanticTree* pTree = &tree;
         int n = 0;
         for (auto it = pTree->begin(); it; it = pTree->next(it))
             if (it->data.m_Data >= QM::SyntaxParser::XML_ATTRIBUTE && it->data.m_Data <= QM::SyntaxParser::XML_ATTRIBUTE_VALUE)
