@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <malloc.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -236,6 +237,32 @@ bool SystemGivesLargePages()
     return sSetting.find("[never]") == std::string::npos && !sSetting.empty();
 }
 
+// The system's count of page faults in memory that asked for large pages and got small ones
+// (it had no free large page and compaction found none): on a loaded machine with fragmented
+// memory some come, and memory that asked rightly holds fewer large pages then. 0 when unknown.
+long LargePagesRefused()
+{
+    std::ifstream vmstat("/proc/vmstat");
+    for (std::string sName; vmstat >> sName;)
+    {
+        long nCount = 0;
+        vmstat >> nCount;
+        if (sName == "thp_fault_fallback")
+            return nCount;
+    }
+    return 0;
+}
+
+// Whether the system gave the large pages asked for while fnTouch made memory present: given
+// large pages in general (SystemGivesLargePages) and none refused meanwhile (anywhere: a refusal
+// in another process only excuses this check once more).
+bool GivesLargePagesWhile(const std::function<void()>& fnTouch)
+{
+    const long nRefused = LargePagesRefused();
+    fnTouch();
+    return SystemGivesLargePages() && LargePagesRefused() == nRefused;
+}
+
 } // namespace
 
 // Room made present for a build of a known size, on the main heap and on a thread's own (a help
@@ -267,9 +294,8 @@ TEST(HeapTest, PresentRoomIsResidentAndHoldsWhatIsBuiltInIt)
 // nothing.
 TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
 {
-    const bool bSystemGives = SystemGivesLargePages();
     ExpectBuildsOnBothHeaps(
-        [bSystemGives]
+        []
         {
             int nFailed = 0;
             void* pFirst = std::malloc(64);
@@ -279,10 +305,11 @@ TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
                 nFailed |= 1;
             constexpr std::size_t kRoom = std::size_t(24) << 20;
             Win::ReserveThreadHeapInLargePages(kRoom);
-            const SFilledRoom filled(kRoom);
-            if (filled.mapping.sFlags.find(" hg ") == std::string::npos)
+            std::optional<SFilledRoom> filled;
+            const bool bGiven = GivesLargePagesWhile([&] { filled.emplace(kRoom); });
+            if (filled->mapping.sFlags.find(" hg ") == std::string::npos)
                 nFailed |= 2;
-            if (bSystemGives && filled.mapping.nLargePagesKb < 8 * 1024)
+            if (bGiven && filled->mapping.nLargePagesKb < 8 * 1024)
                 nFailed |= 4;
             std::free(pSmall);
             std::free(pFirst);
@@ -296,9 +323,8 @@ TEST(HeapTest, RoomInLargePagesHoldsWhatIsBuiltInIt)
 // gives large pages they hold those blocks. Room under a large page is made present in small pages.
 TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
 {
-    const bool bSystemGives = SystemGivesLargePages();
     ExpectBuildsOnBothHeaps(
-        [bSystemGives]
+        []
         {
             int nFailed = 0;
             void* pFirst = std::malloc(64);
@@ -313,7 +339,7 @@ TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
                 nFailed |= 2;
             constexpr long kRoom = 7L << 20;
             nBefore = ResidentPages();
-            Win::ReserveThreadHeapPresentInLargePages(kRoom);
+            const bool bGiven = GivesLargePagesWhile([&] { Win::ReserveThreadHeapPresentInLargePages(kRoom); });
             const long nMade = (ResidentPages() - nBefore) * 4096;
             // The heap's free top may hold pages made present before.
             if (nMade < kRoom * 3 / 4 || nMade > kRoom + (2L << 20) + (256L << 10))
@@ -323,7 +349,7 @@ TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
                 nFailed |= 8;
             if (filled.mapping.sFlags.find(" hg ") == std::string::npos)
                 nFailed |= 16;
-            if (bSystemGives && filled.mapping.nLargePagesKb < 2 * 1024)
+            if (bGiven && filled.mapping.nLargePagesKb < 2 * 1024)
                 nFailed |= 32;
             std::free(pSmall);
             std::free(pFirst);
@@ -336,19 +362,18 @@ TEST(HeapTest, RoomPresentInLargePagesIsResidentAndHoldsWhatIsBuiltInIt)
 // back, the block is marked no longer.
 TEST(HeapTest, ABlockAskedForLargePagesHasThemWhereWritten)
 {
-    const bool bSystemGives = SystemGivesLargePages();
     ExpectBuildsOnBothHeaps(
-        [bSystemGives]
+        []
         {
             int nFailed = 0;
             constexpr std::size_t kBlock = std::size_t(12) << 20;
             auto* p = static_cast<char*>(std::malloc(kBlock));
             Win::AskLargePages(p, kBlock);
-            std::memset(p, 1, kBlock / 2);
+            const bool bGiven = GivesLargePagesWhile([&] { std::memset(p, 1, kBlock / 2); });
             const SMapping mapping = MappingOf(p + kBlock / 4);
             if (mapping.sFlags.find(" hg ") == std::string::npos)
                 nFailed |= 1;
-            if (bSystemGives && mapping.nLargePagesKb < 2 * 1024)
+            if (bGiven && mapping.nLargePagesKb < 2 * 1024)
                 nFailed |= 2;
             constexpr std::size_t kSmall = std::size_t(1) << 20;
             void* pSmall = std::malloc(kSmall);
