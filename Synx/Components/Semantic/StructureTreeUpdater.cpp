@@ -9,6 +9,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
+#include "Win/Reaper.h"
 
 #include <boost/bind/bind.hpp>
 #include <system_error>
@@ -263,6 +264,11 @@ void CSemanticParser2CodeStructureHandlerOnTimer::OnTimer()
         break;
     }
     m_eState = step == EFileStep::More ? EState::Turns : EState::Idle;
+    // An update that took turns (or was planned apart) was a large file's: the plan's copies and
+    // the members it replaced were freed among blocks still in use, which the heap keeps resident
+    // until it is trimmed, and the trim the parse's pass asked for has run before them.
+    if (step == EFileStep::Done)
+        Win::TrimAfterReaped();
     if (step == EFileStep::Stale)
         StartCopy(pTimers);
     else if (m_eState == EState::Turns && pTimers)
