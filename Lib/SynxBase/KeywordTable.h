@@ -40,17 +40,25 @@ private:
     {
         std::wstring m_sWord;
         Value m_nValue;
-        // The first character folded: most words of a length differ there, and
-        // the search ignoring case asks it before comparing the rest.
-        wchar_t m_chFolded;
+        // NoCaseHash of the word.
+        std::uint32_t m_nHash;
     };
     // A bit for a folded first character (its low six bits), set for the words of a length that
     // begin with one: most identifiers looked up are no keyword and go at this test.
     static std::uint64_t FirstBit(wchar_t chFolded) { return std::uint64_t(1) << (static_cast<unsigned>(chFolded) & 63); }
+    // The search ignoring case hashes a word of at least one character by its first, middle and
+    // last characters folded: words equal ignoring case have the same hash.
+    static std::uint32_t NoCaseHash(std::wstring_view sText, wchar_t chFirstFolded);
+    // Places the entry n of the bucket in its slots, doubling them when they are half full.
+    void Place(std::size_t nBucket, std::size_t n);
 
     // By length.
     std::vector<SEntry> m_aBuckets[kMaxLength];
     std::uint64_t m_aFirstBits[kMaxLength] = {};
+    // By length, the words' open hash for the search ignoring case (a power of two in size): an
+    // entry's index plus one, 0 for a free slot. Words that hash alike sit along one probe run in
+    // the order they were added, so the first added of words equal ignoring case is found first.
+    std::vector<std::uint32_t> m_aSlots[kMaxLength];
 };
 
 } // namespace QM::SyntaxParser

@@ -1,14 +1,20 @@
 // Token comparers and keyword tables.
 
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/CharClass.h"
 #include "Lib/SynxBase/KeywordTable.h"
 #include "Lib/SynxBase/TokenComparer.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 using QM::SyntaxParser::Testing::MakeToken;
@@ -148,4 +154,53 @@ TEST(KeywordTableTest, ARepeatedWordIsRefusedAndTheTableKeepsTheFirst)
     table.AddKeyword(L"ECHO", 6);
     EXPECT_EQ(table.FindKeyword(L"ECHO"), 6);
     EXPECT_EQ(table.FindKeywordNoCase(L"Echo"), 3);
+}
+
+// Tables of a few to a few thousand words, in lengths of one to thirty, from a small alphabet (so
+// that many words share their first, middle and last letters, and words differ only in case),
+// against a scan of the words in the order they were added: the search ignoring case finds the
+// first word added that equals the text ignoring case.
+TEST(KeywordTableTest, ASearchIgnoringCaseFindsWhatAScanOfTheWordsFinds)
+{
+    std::mt19937 random(178);
+    const std::wstring sLetters = L"aAbB_\u00e9\u00c9";
+    const auto RandomWord = [&]
+    {
+        std::wstring s(1 + random() % (random() % 4 == 0 ? 30 : 4), L'a');
+        for (wchar_t& ch : s)
+            ch = sLetters[random() % sLetters.size()];
+        return s;
+    };
+    for (const int nWords : {3, 40, 3000})
+    {
+        CKeywordTable table;
+        std::vector<std::pair<std::wstring, CKeywordTable::Value>> aAdded;
+        for (int n = 0; n < nWords; ++n)
+        {
+            const std::wstring sWord = RandomWord();
+            const bool bThere = std::any_of(aAdded.begin(), aAdded.end(), [&](const auto& added) { return added.first == sWord; });
+            if (bThere)
+                EXPECT_THROW(table.AddKeyword(sWord, n + 1), CHashException);
+            else
+            {
+                table.AddKeyword(sWord, n + 1);
+                aAdded.emplace_back(sWord, n + 1);
+            }
+        }
+        EXPECT_EQ(table.GetCount(), aAdded.size());
+        for (int n = 0; n < 4000; ++n)
+        {
+            const std::wstring sText = n % 2 ? aAdded[random() % aAdded.size()].first : RandomWord();
+            CKeywordTable::Value nExpected = 0, nExact = 0;
+            for (const auto& [sWord, nValue] : aAdded)
+            {
+                if (!nExpected && Chars::EqualNoCase(sWord, sText))
+                    nExpected = nValue;
+                if (sWord == sText)
+                    nExact = nValue;
+            }
+            ASSERT_EQ(table.FindKeywordNoCase(sText), nExpected) << nWords << " words, " << n;
+            ASSERT_EQ(table.FindKeyword(sText), nExact) << nWords << " words, " << n;
+        }
+    }
 }
