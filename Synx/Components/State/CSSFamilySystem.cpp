@@ -14,6 +14,8 @@
 namespace QM::SyntaxParser
 {
 
+using namespace std::string_view_literals;
+
 std::uint8_t Crc8(const std::string& sText)
 {
     std::uint8_t nCrc = 0xFF;
@@ -38,7 +40,7 @@ CCSSFamilyStatesSystem::~CCSSFamilyStatesSystem() = default;
 
 void FoldLoneOperator(CRegionMaker& maker, const CToken& token)
 {
-    if (!(token.GetType() == TokenPunct && token.GetText() == L"=") && maker.HasSecondRegion())
+    if (!(token.GetType() == TokenPunct && token.GetText() == L"="sv) && maker.HasSecondRegion())
         maker.MergeSecondRegion(0);
 }
 
@@ -108,7 +110,7 @@ SCssLabels::SCssLabels(const SCssRegions& css)
 CStateRuleBase* MakeCommentCloser(CState* pState, CRegionMaker* pMaker, const CToken& token,
                                   ISynRegion* pText, ISynRegion* pCloser, ISynRegion* pLineEnd)
 {
-    if (token.GetText() == L"*")
+    if (token.GetText() == L"*"sv)
         return (new CComposeRuleOut(pState, pMaker))
             ->AddRegion(pText)
             ->AddComparer(new CTokenComparer(TokenPunct, L"*"))

@@ -10,6 +10,8 @@
 namespace QM::SyntaxParser
 {
 
+using namespace std::string_view_literals;
+
 namespace
 {
 
@@ -317,7 +319,7 @@ CState* CJSTemplateState::Process(const CToken& token)
     {
         // "$" is held in the second record until the next token tells whether it opens code.
         m_bDollar = false;
-        if (bPunct && s == L"{" && !token.HasSpaceBefore())
+        if (bPunct && s == L"{"sv && !token.HasSpaceBefore())
         {
             pMaker->ExtendSecondRegion(token);
             pMaker->CloseRegions(L.m_pString, L.m_pOpenBracket, GetContext());
@@ -333,18 +335,18 @@ CState* CJSTemplateState::Process(const CToken& token)
         pMaker->ExtendFirstRegion(token);
         return this;
     }
-    if (bPunct && s == L"`")
+    if (bPunct && s == L"`"sv)
     {
         CloseWithToken(token, L.m_pString, L.m_pStringClose, GetContext());
         return m_pSys->m_aTemplateCode.empty() ? GetParentState() : m_pSys->m_pTemplateCode;
     }
-    if (bPunct && s == L"$")
+    if (bPunct && s == L"$"sv)
     {
         pMaker->ExtendSecondRegion(token);
         m_bDollar = true;
         return this;
     }
-    m_bEscape = bPunct && s == L"\\";
+    m_bEscape = bPunct && s == L"\\"sv;
     pMaker->ExtendFirstRegion(token);
     return this;
 }
@@ -380,7 +382,7 @@ CState* CJSTemplateCodeState::Process(const CToken& token)
         pMaker->ExtendFirstRegion(token);
         if (m_bEscape)
             m_bEscape = false;
-        else if (bPunct && s == L"\\")
+        else if (bPunct && s == L"\\"sv)
             m_bEscape = true;
         else if (bPunct && s.size() == 1 && s[0] == m_chQuote)
         {
@@ -390,16 +392,16 @@ CState* CJSTemplateCodeState::Process(const CToken& token)
         return this;
     }
     std::vector<int>& aOpen = m_pSys->m_aTemplateCode;
-    if (bPunct && (s == L"'" || s == L"\""))
+    if (bPunct && (s == L"'"sv || s == L"\""sv))
     {
         m_chQuote = s[0];
         pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
     }
-    else if (bPunct && s == L"{" && !aOpen.empty())
+    else if (bPunct && s == L"{"sv && !aOpen.empty())
         ++aOpen.back();
-    else if (bPunct && s == L"}" && !aOpen.empty() && aOpen.back() > 0)
+    else if (bPunct && s == L"}"sv && !aOpen.empty() && aOpen.back() > 0)
         --aOpen.back();
-    else if (bPunct && s == L"}")
+    else if (bPunct && s == L"}"sv)
     {
         // The end of the code: back to the template around it.
         if (!aOpen.empty())
@@ -408,7 +410,7 @@ CState* CJSTemplateCodeState::Process(const CToken& token)
         m_pSys->m_pTemplate->ResetRules();
         return m_pSys->m_pTemplate;
     }
-    else if (bPunct && s == L"`")
+    else if (bPunct && s == L"`"sv)
     {
         // A template inside the code.
         CloseWithToken(token, L.m_pBase, L.m_pStringOpen, GetContext());
@@ -502,19 +504,19 @@ CState* CJSVarDefaultInFuncState::Process(const CToken& token)
     if (token.GetType() == TokenPunct)
     {
         const std::wstring_view s = token.GetText();
-        if (s == L"(")
+        if (s == L"("sv)
         {
             CloseWithToken(token, L.m_pBase, L.m_pOpenBracket, 0);
             m_nParenthesis = 1;
             return this;
         }
-        if (s == L")" && m_nParenthesis == 1)
+        if (s == L")"sv && m_nParenthesis == 1)
         {
             CloseWithToken(token, L.m_pBase, L.m_pCloseBracket, 0);
             m_nParenthesis = 0;
             return this;
         }
-        if (s == L"," && m_nParenthesis == 1)
+        if (s == L","sv && m_nParenthesis == 1)
         {
             CloseWithToken(token, L.m_pBase, L.m_pComma, 0);
             return this;

@@ -6,6 +6,8 @@
 namespace QM::SyntaxParser
 {
 
+using namespace std::string_view_literals;
+
 using namespace PhpTokens;
 
 namespace
@@ -251,7 +253,7 @@ CState* CPhpStarCommentContentState::FindNextState(const CToken& token)
     return Coded(token,
                  [&]() -> CState*
                  {
-                     CState* pNext = AskBlockCloser(token);
+                     CState* pNext = AskBlockCloser(token, L.m_pComment3, L.m_pComment2);
                      if (!pNext)
                      {
                          m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
@@ -285,7 +287,7 @@ CState* CPhpDocState::FindNextState(const CToken& token)
     return Coded(token,
                  [&]() -> CState*
                  {
-                     CState* pNext = AskBlockCloser(token);
+                     CState* pNext = AskBlockCloser(token, L.m_pDocContent, L.m_pComment2);
                      if (!pNext)
                      {
                          if (IsChar(token, L'@'))
@@ -330,10 +332,10 @@ CState* CPhpDocCommandState::FindNextState(const CToken& token)
                      if (nType == TokenIdent || nType == TokenWord)
                      {
                          const std::wstring_view sText = token.GetText();
-                         CState* pTag = sText == L"param"      ? static_cast<CState*>(m_pSys->m_pDocParam)
-                                        : sText == L"return"   ? static_cast<CState*>(m_pSys->m_pDocReturn)
-                                        : sText == L"var"      ? static_cast<CState*>(m_pSys->m_pDocVar)
-                                        : sText == L"property" ? static_cast<CState*>(m_pSys->m_pDocProperty)
+                         CState* pTag = sText == L"param"sv    ? static_cast<CState*>(m_pSys->m_pDocParam)
+                                        : sText == L"return"sv ? static_cast<CState*>(m_pSys->m_pDocReturn)
+                                        : sText == L"var"sv    ? static_cast<CState*>(m_pSys->m_pDocVar)
+                                        : sText == L"property"sv ? static_cast<CState*>(m_pSys->m_pDocProperty)
                                                                : nullptr;
                          pNext = pTag ? EnterAs(pTag, token, nullptr) : PassOn(token, L.m_pDocCommand);
                      }

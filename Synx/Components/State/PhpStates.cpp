@@ -18,6 +18,8 @@
 namespace QM::SyntaxParser
 {
 
+using namespace std::string_view_literals;
+
 using namespace PhpTokens;
 
 CState* CPhpState::FindNextState(const CToken& token)
@@ -34,7 +36,7 @@ CState* CPhpState::FindNextState(const CToken& token)
     // would refuse them one by one.
     const auto nKind = static_cast<unsigned>(token.GetType());
     const std::vector<CStateRuleBase*>& aRules = GetRules();
-    if (nKind < 32 && aRules.size() == m_nTextRules && (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0) &&
+    if (nKind < 32 && aRules.size() == m_nTextRules && !CloserBegun() &&
         ((m_nTextKinds >> nKind & 1u) || (nKind == TokenPunct && m_nTextRules != 0 && IsPunctText(token))))
     {
         if (m_bTextGrows)
@@ -69,8 +71,7 @@ void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pClo
 const STextRun* CPhpState::GetTextRun(wchar_t chNever)
 {
     // The conditions of FindNextState's text path, for every token of the run.
-    if (!m_bTextGrows || m_pContextHeir || GetRules().size() != m_nTextRules ||
-        (m_pTextCloser && m_pTextCloser->GetCurrentStep() != 0))
+    if (!m_bTextGrows || m_pContextHeir || GetRules().size() != m_nTextRules || CloserBegun())
         return nullptr;
     if (!m_bRunKnown || m_chRunNever != chNever)
         LearnTextRun(chNever);
@@ -218,6 +219,46 @@ CState* ParentToLeaveFor(CState& state)
 }
 
 } // namespace
+
+// The moves of the closer's rule (CComposeRuleOut with its two steps) for the same regions.
+CState* CPhpState::AskBlockCloser(const CToken& token, ISynRegion* pText, ISynRegion* pCloser)
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (m_nCloserStep == 0)
+    {
+        if (!IsChar(token, L'*'))
+            return nullptr;
+        pMaker->ExtendSecondRegion(token);
+        m_nCloserStep = 1;
+        return this;
+    }
+    if (IsGlued(token, L'/'))
+    {
+        pMaker->ExtendSecondRegion(token);
+        pMaker->CloseRegions(pText, pCloser, GetContext());
+        m_nCloserStep = 0;
+        return ParentToLeaveFor(*this);
+    }
+    if (IsChar(token, L'*'))
+    {
+        // "* *": the closer begins again at this "*". The one held goes back to the text and the
+        // second record begins where this token's whitespace began, so "* */" keeps " */" together.
+        const QM::Base::CTextPoint ptNext = token.GetLeadPos();
+        const QM::Base::CTextPoint ptStart = pMaker->GetSecondRegion().m_ptStart;
+        const int nShift = ptNext.y == ptStart.y && ptNext.x > ptStart.x ? ptNext.x - ptStart.x : 1;
+        pMaker->MergeSecondRegion(nShift);
+        return this;
+    }
+    m_nCloserStep = 0;
+    pMaker->MergeSecondRegion(0);
+    return nullptr;
+}
+
+void CPhpState::ResetRules()
+{
+    m_nCloserStep = 0;
+    CState::ResetRules();
+}
 
 CState* CPhpState::LeaveAs(const CToken& token, ISynRegion* pR0, ISynRegion* pR1)
 {
@@ -422,6 +463,17 @@ CState* CPhpBaseState::Step(const CToken& token)
     return ApplyBuiltRules(token);
 }
 
+// In line: every name in code asks it.
+inline bool CPhpBaseState::MayBeFixedWord(std::wstring_view sText)
+{
+    if (!m_bFixedWordKeys)
+        LearnFixedWordKeys();
+    // A character outside ASCII might fold to an ASCII letter: asked.
+    if (!m_bFixedWordFilter || sText.empty() || sText.size() >= 64 || sText[0] < 0 || sText[0] >= 0x80)
+        return true;
+    return (m_aFixedWordKeys[Chars::Fold(sText[0])] >> sText.size()) & 1;
+}
+
 // The first rule that answers, as CState asks them, but only among the rules the
 // token can answer: a punctuation character only its own enter rule (0 to 6, 15
 // to 19), a word or identifier the fixed words (7 to 14); then every token the
@@ -525,63 +577,77 @@ CState* CPhpBaseState::ApplyBuiltRules(const CToken& token)
 CState* CPhpBaseState::FixedWordState(std::wstring_view sWord) const
 {
     const CPhpStatesSystem& s = *m_pSys;
-    const auto is = [&](const wchar_t* sz) { return Chars::EqualNoCase(sz, sWord); };
-    if (is(L"new"))
-        return s.m_pNew;
-    if (is(L"include") || is(L"include_once") || is(L"require") || is(L"require_once"))
-        return s.m_pInclude;
-    if (is(L"interface"))
-        return s.m_pInterface;
-    if (is(L"class"))
-        return s.m_pClass;
-    if (is(L"extends"))
-        return s.m_pClassExtends;
-    if (is(L"static"))
-        return s.m_pStatic;
-    if (is(L"function"))
-        return s.m_pFunc;
-    // The one fixed word of exact case.
-    if (sWord == L"var")
-        return s.m_pVarDecl;
+    const auto is = [&](std::wstring_view sFixed) { return Chars::EqualNoCase(sFixed, sWord); };
+    // By length: a word only ever equals the fixed words of its own length.
+    switch (sWord.size())
+    {
+    case 3:
+        if (is(L"new"sv))
+            return s.m_pNew;
+        // The one fixed word of exact case.
+        if (sWord == L"var"sv)
+            return s.m_pVarDecl;
+        break;
+    case 5:
+        if (is(L"class"sv))
+            return s.m_pClass;
+        break;
+    case 6:
+        if (is(L"static"sv))
+            return s.m_pStatic;
+        break;
+    case 7:
+        if (is(L"include"sv) || is(L"require"sv))
+            return s.m_pInclude;
+        if (is(L"extends"sv))
+            return s.m_pClassExtends;
+        break;
+    case 8:
+        if (is(L"function"sv))
+            return s.m_pFunc;
+        break;
+    case 9:
+        if (is(L"interface"sv))
+            return s.m_pInterface;
+        break;
+    case 12:
+        if (is(L"include_once"sv) || is(L"require_once"sv))
+            return s.m_pInclude;
+        break;
+    default:
+        break;
+    }
     return nullptr;
 }
 
-bool CPhpBaseState::MayBeFixedWord(std::wstring_view sText)
+void CPhpBaseState::LearnFixedWordKeys()
 {
-    if (!m_bFixedWordKeys)
-    {
-        // A plain comparer (any case or exact) of a word or identifier matches
-        // only its own text; one of another kind never matches a word. Any
-        // other comparer may match anything.
-        m_bFixedWordFilter = true;
-        std::fill(std::begin(m_aFixedWordKeys), std::end(m_aFixedWordKeys), 0);
-        for (const CState* pState : m_aFixedWordStates)
-            for (const CTokenComparer* pComparer : pState->GetEnterTokens())
-            {
-                const std::type_info& type = typeid(*pComparer);
-                const std::wstring& sWord = pComparer->GetText();
-                const bool bPlain = type == typeid(CTokenComparer) || type == typeid(CTokenComparerNoCase);
-                const bool bWordKind =
-                    pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
-                if (bPlain && !bWordKind)
-                    continue;
-                if (!bPlain || sWord.empty() || sWord.size() >= 64 || sWord[0] < 0 || sWord[0] >= 0x80)
-                    m_bFixedWordFilter = false;
-                else
-                    m_aFixedWordKeys[Chars::Fold(sWord[0])] |= std::uint64_t(1) << sWord.size();
-            }
-        m_bFixedWordKeys = true;
-    }
-    // A character outside ASCII might fold to an ASCII letter: asked.
-    if (!m_bFixedWordFilter || sText.empty() || sText.size() >= 64 || sText[0] < 0 || sText[0] >= 0x80)
-        return true;
-    return (m_aFixedWordKeys[Chars::Fold(sText[0])] >> sText.size()) & 1;
+    // A plain comparer (any case or exact) of a word or identifier matches
+    // only its own text; one of another kind never matches a word. Any
+    // other comparer may match anything.
+    m_bFixedWordFilter = true;
+    std::fill(std::begin(m_aFixedWordKeys), std::end(m_aFixedWordKeys), 0);
+    for (const CState* pState : m_aFixedWordStates)
+        for (const CTokenComparer* pComparer : pState->GetEnterTokens())
+        {
+            const std::type_info& type = typeid(*pComparer);
+            const std::wstring& sWord = pComparer->GetText();
+            const bool bPlain = type == typeid(CTokenComparer) || type == typeid(CTokenComparerNoCase);
+            const bool bWordKind = pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
+            if (bPlain && !bWordKind)
+                continue;
+            if (!bPlain || sWord.empty() || sWord.size() >= 64 || sWord[0] < 0 || sWord[0] >= 0x80)
+                m_bFixedWordFilter = false;
+            else
+                m_aFixedWordKeys[Chars::Fold(sWord[0])] |= std::uint64_t(1) << sWord.size();
+        }
+    m_bFixedWordKeys = true;
 }
 
 void CPhpBaseState::ResetRules()
 {
     m_bKeywordPending = false;
-    CState::ResetRules();
+    CPhpState::ResetRules();
 }
 
 // ---- operators ---------------------------------------------------------------------------------
@@ -901,11 +967,11 @@ CState* CPhpVarDollarState::FindNextState(const CToken& token)
                  {
                      const int nType = token.GetType();
                      CState* pNext;
-                     if (nType == TokenIdent && !m_bNameWords && token.GetText() == L"this")
+                     if (nType == TokenIdent && !m_bNameWords && token.GetText() == L"this"sv)
                          pNext = LeaveAs(token, L.m_pVarDollar, L.m_pVarName);
                      else if (nType == TokenIdent || (m_bNameWords && nType == TokenWord))
                          pNext = EnterAs(m_pNameState, token, L.m_pVarDollar);
-                     else if (nType == TokenPunct && token.GetText() == L"$")
+                     else if (nType == TokenPunct && token.GetText() == L"$"sv)
                      {
                          m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
                          pNext = this;

@@ -120,12 +120,15 @@ protected:
             pNext->OnActivate();
         return pNext;
     }
-    // A block comment's closer ("*" then "/", the first rule): its answer while it has begun or
-    // for a "*", which begins it; null for any other token, which it would refuse.
-    CState* AskBlockCloser(const CToken& token)
-    {
-        return TextCloserStep() != 0 || IsChar(token, L'*') ? m_aRules.front()->Apply(token) : nullptr;
-    }
+    // A block comment's closer ("*" then a "/" glued to it, the first rule, with the pending text
+    // as pText and "*/" as pCloser) written out: its answer while it has begun or for a "*", which
+    // begins it; null for any other token, which it would refuse (the "*" it held then goes back
+    // to the text).
+    CState* AskBlockCloser(const CToken& token, ISynRegion* pText, ISynRegion* pCloser);
+    // Whether the closer (SetTextKinds) has taken its first token, in the code or in its rule.
+    bool CloserBegun() const { return m_nCloserStep != 0 || TextCloserStep() != 0; }
+    // The closer's step in the code is rewound with the rules.
+    void ResetRules() override;
     void NoteBuilt() { m_nBuiltRules = m_aRules.size(); }
     // The one rule of a state that only names what is pending: whatever comes, it closes as pR0
     // and the parent processes the token (CPhpOutRule for every token).
@@ -170,6 +173,8 @@ private:
     // text grows by the token, which is all it does.
     bool m_bTextGrows = false;
     const CComposeRuleOut* m_pTextCloser = nullptr;
+    // AskBlockCloser's step: 1 once it holds a "*" in the second pending record.
+    std::size_t m_nCloserStep = 0;
     STextRun m_run;
     bool m_bRunKnown = false;
     bool m_bRunAble = false;
@@ -307,6 +312,8 @@ private:
     // Whether the word or identifier may be one of the fixed words (rules 7 to
     // 14): their entries, learnt on first use, by first letter and length.
     bool MayBeFixedWord(std::wstring_view sText);
+    // Fills m_aFixedWordKeys and m_bFixedWordFilter from the fixed words' entries.
+    void LearnFixedWordKeys();
 
     CTokenComparer* m_pKeywordNoCase;
     bool m_bKeywordPending = false;

@@ -6,6 +6,8 @@
 namespace QM::SyntaxParser
 {
 
+using namespace std::string_view_literals;
+
 using namespace PhpTokens;
 
 // ---- double-quoted strings -----------------------------------------------------------------------
@@ -116,9 +118,9 @@ CState* CPhpComplexSyntaxInStringState::FindNextState(const CToken& token)
 {
     if (m_nDepth > 0 && token.GetType() == TokenPunct)
     {
-        if (token.GetText() == L"{")
+        if (token.GetText() == L"{"sv)
             ++m_nDepth;
-        else if (token.GetText() == L"}" && --m_nDepth > 0)
+        else if (token.GetText() == L"}"sv && --m_nDepth > 0)
             // An inner brace: the expression goes on.
             return this;
     }
