@@ -272,6 +272,10 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         m_nOpenType = kNoOpenType;
     if (R == c.m_pDocContent)
     {
+        // Past the summary, with no tag's text or type waiting for it, a content line tells
+        // nothing (most lines of a long description): its text is not read.
+        if (m_bSummaryDone && !m_bInParam && !m_bInReturn && m_nOpenType == kNoOpenType)
+            return;
         const std::wstring_view t = Cleaned(ContinueType(r, TextOf(r)));
         if (!m_bSummaryDone)
         {

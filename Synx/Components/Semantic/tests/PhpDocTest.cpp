@@ -70,6 +70,36 @@ TEST_F(PhpDocTest, AFunctionGetsItsReturnTypeHelpAndParameterTexts)
                                    L"\n\nReturn:\n   The sum");
 }
 
+TEST_F(PhpDocTest, ATagsTextOnTheLinesAfterItAndAfterTheSummaryReachesTheHelp)
+{
+    // Past the summary's blank line most content lines tell nothing; the ones a tag waits for
+    // (a parameter's or the return's text on the next line) still do, after a long description.
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * Counts.\n"
+                          L" *\n"
+                          L" * A longer description\n"
+                          L" * over two lines.\n"
+                          L" *\n"
+                          L" * @param int $a\n"
+                          L" *     The first. Not this.\n"
+                          L" *     Nor this.\n"
+                          L" * @return int\n"
+                          L" *     The count.\n"
+                          L" *     Not this.\n"
+                          L" */\n"
+                          L"function f($a) {}\n",
+                          false, {m_pDoc});
+    const SSemanticTreeNode f = Node(document, L"f");
+    EXPECT_EQ(f.m_Info->m_sReturnType, L"int");
+    EXPECT_EQ(f.m_Info->m_aParams, (std::vector<std::wstring>{L"int $a"}));
+    EXPECT_EQ(f.m_Info->m_sValue, L"\nDefinition\n    f($a)\n"
+                                 L"\nDescription\n     Counts."
+                                 L"\n\nParameters:\n    int $a - The first"
+                                 L"\n\nReturn:\n   The count");
+}
+
 TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
 {
     SPhpDocument document(m_regions,
