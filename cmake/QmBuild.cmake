@@ -527,7 +527,8 @@ endfunction()
 
 # qm_add_test(name [PLAIN] [WHOLE] [OFFLINE] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
 # One GoogleTest executable; its test cases become CTest tests carrying the label, one a suite
-# (QM_TEST_CASES=1 in ctest's environment: one a case; cmake/QmTestEntries.cmake).
+# (QM_TEST_CASES=1 in ctest's environment: one a case; QM_TEST_WHOLE=1: one a program, run whole;
+# cmake/QmTestEntries.cmake).
 # WHOLE: the part's cases run as one CTest test ("<name>.<label>"), in one process, for tests that
 # share a fixture too costly to make per case (the database server a program starts).
 # PLAIN (given when the program is made): a program of the C++ library and GoogleTest alone, for
@@ -689,10 +690,7 @@ endfunction()
 # listed when ctest runs (the program lists them itself) and become ctest tests there
 # (cmake/QmTestEntries.cmake): a suite's cases to one test, or each case alone.
 function(_qm_test_cases name index filter labels second mods)
-  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}[${index}]_include.cmake")
-  file(GENERATE OUTPUT "${_include}" CONTENT
-"include([==[${PROJECT_SOURCE_DIR}/cmake/QmTestEntries.cmake]==])
-qm_test_entries(
+  _qm_test_include(${name} ${index} "qm_test_entries(
   PROGRAM [==[$<TARGET_FILE:${name}>]==]
   NAME [==[${name}]==]
   FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
@@ -701,7 +699,30 @@ qm_test_entries(
   LABELS [==[${labels}]==]
   SECOND [==[${second}]==]
   ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
-  MODIFICATION [==[${mods}]==])
+  MODIFICATION [==[${mods}]==])")
+endfunction()
+
+# With QM_TEST_WHOLE in ctest's environment, the program's cases of one environment (all of them
+# without a filter) as one test (cmake/QmTestEntries.cmake).
+function(_qm_whole_test name test filter labels mods)
+  string(MD5 _key "${test}")
+  _qm_test_include(${name} "whole-${_key}" "qm_test_whole(
+  PROGRAM [==[$<TARGET_FILE:${name}>]==]
+  NAME [==[${test}]==]
+  FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+  LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[whole-${_key}]_listing.txt]==]
+  FILTER [==[${filter}]==]
+  LABELS [==[${labels}]==]
+  MODIFICATION [==[${mods}]==])")
+endfunction()
+
+# The include file ctest reads for a part of a test program (its index, or a name of its own):
+# the call of cmake/QmTestEntries.cmake given.
+function(_qm_test_include name index call)
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}[${index}]_include.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/QmTestEntries.cmake]==])
+${call}
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
@@ -710,9 +731,11 @@ endfunction()
 # own main and options), as qm_add_test's are, carrying the label.
 function(qm_discover_tests name label)
   _qm_test_cases(${name} 1 "" "${label}" "" "")
+  _qm_whole_test(${name} ${name} "" "${label}" "")
 endfunction()
 
 function(_qm_discover_tests name)
+  set(_groups)
   get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
   get_property(_second TARGET ${name} PROPERTY QM_TEST_EXTRA_LABELS)
   foreach(_i RANGE 1 ${_n})
@@ -744,25 +767,45 @@ function(_qm_discover_tests name)
         message(FATAL_ERROR "qm_add_test(${name}): part ${_i} (${_labels}) defines no test suite")
       endif()
     endif()
+    # The parts that share an environment run as one whole program with QM_TEST_WHOLE.
+    string(MD5 _group "${_mods}")
+    if(NOT _group IN_LIST _groups)
+      list(APPEND _groups ${_group})
+      set(_qm_whole_${_group}_mods "${_mods}")
+    endif()
+    list(APPEND _qm_whole_${_group} "${_filter}")
+    list(APPEND _qm_whole_${_group}_labels ${_labels})
     if(_whole)
-      # One CTest test for the part's cases, run in one process: they share what is costly to
-      # make (a database server the program starts once).
       list(GET _labels 0 _first)
       if(NOT _filter)
         set(_filter "*")
       endif()
-      add_test(NAME ${name}.${_first} COMMAND ${name} "--gtest_filter=${_filter}")
-      # Started among the first (COST: a suite's test costs its number of cases), as a long suite
-      # is: these are a program's whole server or site tests, which would otherwise run on alone
-      # at the end of a run that has no times of its own yet.
-      set_tests_properties(${name}.${_first} PROPERTIES LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        TIMEOUT 300 COST 100)
-      if(_mods)
-        set_property(TEST ${name}.${_first} PROPERTY ENVIRONMENT_MODIFICATION "${_mods}")
-      endif()
+      _qm_test_include(${name} ${_i} "qm_test_part(
+  TEST [==[${name}.${_first}]==]
+  PROGRAM [==[$<TARGET_FILE:${name}>]==]
+  FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+  FILTER [==[${_filter}]==]
+  LABELS [==[${_labels}]==]
+  MODIFICATION [==[${_mods}]==])")
       continue()
     endif()
     _qm_test_cases(${name} ${_i} "${_filter}" "${_labels}" "${_second}" "${_mods}")
+  endforeach()
+  list(LENGTH _groups _nGroups)
+  foreach(_group IN LISTS _groups)
+    set(_filter)
+    set(_test ${name})
+    if(_nGroups GREATER 1)
+      # Each environment's run names its parts' tests, and its test is named by its variables.
+      list(JOIN _qm_whole_${_group} ":" _filter)
+      list(REMOVE_DUPLICATES _qm_whole_${_group}_labels)
+      if(_qm_whole_${_group}_mods)
+        string(REPLACE "=set:" "=" _test "${_qm_whole_${_group}_mods}")
+        string(REPLACE ";" "," _test "${_test}")
+        set(_test "${name}(${_test})")
+      endif()
+    endif()
+    _qm_whole_test(${name} "${_test}" "${_filter}" "${_qm_whole_${_group}_labels}" "${_qm_whole_${_group}_mods}")
   endforeach()
 endfunction()
 

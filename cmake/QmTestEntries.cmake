@@ -11,6 +11,12 @@
 # regular expression, does so for the cases whose "Suite.Case" it matches (tools/tsan runs single
 # cases of some suites).
 
+# QM_TEST_WHOLE=1 in ctest's environment (CI's main test run) makes each test program one ctest
+# test instead, run whole as a user's run of it would be (qm_test_whole): every case once, after the
+# cases before it in the same process, which also shows the state one case leaves for another. A
+# program whose parts run in different environments is one test per environment. ctest -L then
+# selects whole programs.
+
 # A test's name once among all programs' tests: ctest gives set_tests_properties' properties to
 # every test of the name, so a suite two programs define ("AppFaceTest.*") is named by its
 # program the second time ("AppFaceTest.*@app_face_steps_tests").
@@ -24,16 +30,16 @@ function(_qm_unique_test_name var program)
   endif()
 endfunction()
 
-# qm_test_entries(PROGRAM path NAME target FOLDER dir LISTING file [FILTER f] [LABELS l...]
-#                 [SECOND "label|regex"...] [ENVIRONMENT K=V...] [MODIFICATION K=op:V...])
-function(qm_test_entries)
-  cmake_parse_arguments(E "" "PROGRAM;NAME;FOLDER;LISTING;FILTER" "LABELS;SECOND;ENVIRONMENT;MODIFICATION" ${ARGN})
+# The lines of the program's listing of its cases (E_PROGRAM, E_FOLDER, E_LISTING, E_FILTER of
+# the caller), a parameterised case's value and a typed suite's type left out. The listing is the
+# program's own, made again when the program or the caller's include file (its filter, its
+# labels) is newer. A program not built is a test that fails, and the caller returns (a macro's
+# return() is its caller's).
+macro(_qm_test_listing out)
   if(NOT EXISTS "${E_PROGRAM}")
     add_test("${E_NAME}_NOT_BUILT" "${E_NAME}_NOT_BUILT")
     return()
   endif()
-  # The listing is the program's own, made again when the program or this part's include file
-  # (its filter, its labels) is newer.
   if(NOT EXISTS "${E_LISTING}" OR NOT "${E_LISTING}" IS_NEWER_THAN "${E_PROGRAM}" OR
      NOT "${E_LISTING}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
     set(_filter)
@@ -49,11 +55,19 @@ function(qm_test_entries)
   else()
     file(READ "${E_LISTING}" _listing)
   endif()
-  # A parameterised case's value and a typed suite's type follow a "#": names alone are kept.
   string(REGEX REPLACE " +#[^\n]*" "" _listing "${_listing}")
   string(REPLACE ";" "" _listing "${_listing}")
-  string(REPLACE "\n" ";" _lines "${_listing}")
+  string(REPLACE "\n" ";" ${out} "${_listing}")
+endmacro()
 
+# qm_test_entries(PROGRAM path NAME target FOLDER dir LISTING file [FILTER f] [LABELS l...]
+#                 [SECOND "label|regex"...] [ENVIRONMENT K=V...] [MODIFICATION K=op:V...])
+function(qm_test_entries)
+  if("$ENV{QM_TEST_WHOLE}")
+    return()
+  endif()
+  cmake_parse_arguments(E "" "PROGRAM;NAME;FOLDER;LISTING;FILTER" "LABELS;SECOND;ENVIRONMENT;MODIFICATION" ${ARGN})
+  _qm_test_listing(_lines)
   set(_each "$ENV{QM_TEST_CASES}")
   set(_alone "$ENV{QM_TEST_ALONE}")
   set(_common WORKING_DIRECTORY "${E_FOLDER}")
@@ -147,4 +161,57 @@ function(qm_test_entries)
     # Apart: a list of labels among the other properties would be read as more of them.
     set_tests_properties("${_name}" PROPERTIES LABELS "${_qm_group_${_key}_labels}")
   endforeach()
+endfunction()
+
+# qm_test_part(TEST name PROGRAM path FOLDER dir [FILTER f] [LABELS l...] [MODIFICATION K=op:V...]):
+# a part whose cases run as one ctest test in one process (qm_add_test's WHOLE: they share what is
+# costly to make, a database server the program starts once); a whole program's test has them then.
+function(qm_test_part)
+  if("$ENV{QM_TEST_WHOLE}")
+    return()
+  endif()
+  cmake_parse_arguments(E "" "TEST;PROGRAM;FOLDER;FILTER" "LABELS;MODIFICATION" ${ARGN})
+  # Started among the first (COST: a suite's test costs its number of cases), as a long suite
+  # is: these are a program's whole server or site tests, which would otherwise run on alone at
+  # the end of a run that has no times of its own yet.
+  _qm_program_test("${E_TEST}" "--gtest_filter=${E_FILTER}" 300 100)
+endfunction()
+
+# The test NAME that runs E_PROGRAM with ARGS (none when empty) in E_FOLDER without a screen,
+# carrying E_LABELS and E_MODIFICATION (a list, which ctest's properties take apart from others).
+function(_qm_program_test name args timeout cost)
+  add_test("${name}" "${E_PROGRAM}" ${args})
+  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${E_FOLDER}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout} COST ${cost})
+  set_tests_properties("${name}" PROPERTIES LABELS "${E_LABELS}")
+  if(E_MODIFICATION)
+    set_tests_properties("${name}" PROPERTIES ENVIRONMENT_MODIFICATION "${E_MODIFICATION}")
+  endif()
+endfunction()
+
+# qm_test_whole(PROGRAM path NAME test FOLDER dir LISTING file [FILTER f] [LABELS l...]
+#               [MODIFICATION K=op:V...]): with QM_TEST_WHOLE, the program's cases that share one
+# environment (all of them without FILTER) as one ctest test, carrying every label of its parts.
+function(qm_test_whole)
+  if(NOT "$ENV{QM_TEST_WHOLE}")
+    return()
+  endif()
+  cmake_parse_arguments(E "" "PROGRAM;NAME;FOLDER;LISTING;FILTER" "LABELS;MODIFICATION" ${ARGN})
+  _qm_test_listing(_lines)
+  set(_count 0)
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^  [A-Za-z0-9_/]+$" AND NOT _line MATCHES "^  DISABLED_")
+      math(EXPR _count "${_count} + 1")
+    endif()
+  endforeach()
+  if(_count EQUAL 0)
+    return()  # a program whose tests this build leaves out
+  endif()
+  set(_args)
+  if(E_FILTER)
+    set(_args "--gtest_filter=${E_FILTER}")
+  endif()
+  # The time a whole program had when tools/test-whole ran it; the programs of more cases start
+  # first (COST), so that a long one does not run on alone at the end.
+  _qm_program_test("${E_NAME}" "${_args}" 1200 ${_count})
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Proves the order of CI's stages (.ci/run) over stand-ins for the tools it runs: the sanitizer
-builds run beside the main tests, the AddressSanitizer tests start once the main tests, every program
-run whole and the AddressSanitizer build are done, the ThreadSanitizer build goes on beside them, and
+builds run beside the main tests, which run each program whole (QM_TEST_WHOLE=1, the sanitizer
+stages as a developer's ctest), the AddressSanitizer tests start once the main tests, the budget's
+check and the AddressSanitizer build are done, the ThreadSanitizer build goes on beside them, and
 its tests come last. A stage that fails fails the run at once, without waiting on what it would have
 needed, and ends the builds still running beside it. The run's temporary folder is in memory where
 a memory file system has room, the same for every stage, and goes with the run.
@@ -42,6 +43,7 @@ STUB = textwrap.dedent("""\
         with open(os.path.join(tmpdir, me.replace(":", "-")), "w") as f:
             f.write(me)
     note("tmpdir=" + tmpdir)
+    note("whole=" + os.environ.get("QM_TEST_WHOLE", ""))
     for pair in filter(None, os.environ.get("STUB_AWAIT", "").split(",")):
         waiter, other = pair.split("=")
         if waiter == me:
@@ -59,7 +61,7 @@ STUB = textwrap.dedent("""\
     note("end")
     """)
 
-STEPS = ["test:build", "test:tests", "ci-budget:run", "test-whole:run", "tsan:build", "tsan:tests",
+STEPS = ["test:build", "test:tests", "ci-budget:run", "tsan:build", "tsan:tests",
          "asan:build", "asan:tests"]
 
 
@@ -73,7 +75,7 @@ class Run:
         self.tools = os.path.join(folder, "tools")
         os.makedirs(self.tools)
         shutil.copy(os.path.join(ROOT, ".ci", "run"), os.path.join(folder, ".ci", "run"))
-        for tool in ("test", "tsan", "asan", "test-whole", "ci-budget"):
+        for tool in ("test", "tsan", "asan", "ci-budget"):
             path = os.path.join(folder, "tools", tool)
             with open(path, "w") as f:
                 f.write(STUB)
@@ -84,6 +86,7 @@ class Run:
                    QM_JOBS="2")
         env.pop("QM_TEST_STEP", None)
         env.pop("QM_SANITIZER_STEP", None)
+        env.pop("QM_TEST_WHOLE", None)
         env.pop("TMPDIR", None)
         if memory is not None:
             env["QM_CI_MEMORY_FOLDER"] = memory
@@ -103,6 +106,10 @@ class Run:
     def tmpdirs(self):
         """The temporary folder each stage that ran was given."""
         return {event[0]: event[1][len("tmpdir="):] for event in self.events if event[1].startswith("tmpdir=")}
+
+    def whole(self):
+        """Each stage that ran: whether it was told to run each test program whole."""
+        return {event[0]: event[1] == "whole=1" for event in self.events if event[1].startswith("whole=")}
 
     def ran(self, step):
         return self.index(step, "start") is not None
@@ -126,11 +133,12 @@ class StageOrder(unittest.TestCase):
         self.assertEqual(run.status, 0, run.output + repr(run.events))
         for step in STEPS:
             self.assertIsNotNone(run.index(step, "end"), "%s did not end: %r" % (step, run.events))
-        before = [("test:build", "asan:build"), ("test:tests", "asan:tests"), ("test-whole:run", "asan:tests"),
+        before = [("test:build", "asan:build"), ("test:tests", "asan:tests"), ("ci-budget:run", "asan:tests"),
                   ("asan:build", "asan:tests"), ("asan:build", "tsan:build"), ("tsan:build", "tsan:tests"),
                   ("asan:tests", "tsan:tests"), ("test:tests", "ci-budget:run")]
         for first, then in before:
             self.assertLess(run.index(first, "end"), run.index(then, "start"), "%s before %s" % (first, then))
+        self.assertEqual(run.whole(), {step: step == "test:tests" for step in STEPS})
         # What tools/ci-time reads of the sanitizer stages.
         for line in ("CI stage: the AddressSanitizer build's rest after the tests took ",
                      "CI stage: the ThreadSanitizer build's rest after the AddressSanitizer tests took "):
@@ -140,8 +148,8 @@ class StageOrder(unittest.TestCase):
         cases = [
             # (the stage that fails, what must not start, the background build that must be ended)
             ("test:build", ["test:tests", "tsan:build", "asan:build"], None),
-            ("test:tests", ["test-whole:run", "tsan:tests", "asan:tests"], None),
-            ("test-whole:run", ["tsan:tests", "asan:tests"], None),
+            ("test:tests", ["ci-budget:run", "tsan:tests", "asan:tests"], None),
+            ("ci-budget:run", ["tsan:tests", "asan:tests"], None),
             ("asan:build", ["asan:tests", "tsan:build", "tsan:tests"], None),
             ("asan:tests", ["tsan:tests"], "tsan:build"),
             ("tsan:build", ["tsan:tests"], None),

@@ -7,7 +7,9 @@ test per set of labels, so that ctest -L selects exactly the cases a label names
 fails its test and names itself in ctest's output and in tools/failures.py's summary, also beside
 a case that skips; QM_TEST_CASES=1 makes each case a test of its own, QM_TEST_ALONE those it matches; the listing is made again
 when the program changes, and a program not built is a test that fails; a suite another program
-defines too is named by its program the second time.
+defines too is named by its program the second time. QM_TEST_WHOLE=1 (CI's run) makes each
+program's environment one test that runs it whole, and a part whose cases share one process is
+then no test of its own.
 
   tools/ctest-entries-test.py
 """
@@ -71,6 +73,48 @@ qm_test_entries(
   SECOND [==[two|^(Alpha\\.Two)$;typed|^(Typed/Gamma\\..*)$]==]
   ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
   MODIFICATION [==[QM_TEST_OFFLINE=set:1]==])
+qm_test_whole(
+  PROGRAM [==[%(program)s]==]
+  NAME [==[%(name)s]==]
+  FOLDER [==[%(folder)s]==]
+  LISTING [==[%(folder)s/%(name)s[whole]_listing.txt]==]
+  LABELS [==[first]==]
+  MODIFICATION [==[QM_TEST_OFFLINE=set:1]==])
+'''
+
+# A program of two environments: a part whose cases share one process (a server it starts once),
+# with two variables of its own, beside a plain part.
+SERVER = '''include([==[%(root)s/cmake/QmTestEntries.cmake]==])
+qm_test_part(
+  TEST [==[server_tests.served]==]
+  PROGRAM [==[%(program)s]==]
+  FOLDER [==[%(folder)s]==]
+  FILTER [==[Served.*]==]
+  LABELS [==[served]==]
+  MODIFICATION [==[QM_SERVER=set:1;QM_TEST_OFFLINE=set:1]==])
+qm_test_entries(
+  PROGRAM [==[%(program)s]==]
+  NAME [==[server_tests]==]
+  FOLDER [==[%(folder)s]==]
+  LISTING [==[%(folder)s/server_tests[2]_listing.txt]==]
+  FILTER [==[Plain.*]==]
+  LABELS [==[plain]==]
+  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==])
+qm_test_whole(
+  PROGRAM [==[%(program)s]==]
+  NAME [==[server_tests(QM_SERVER=1,QM_TEST_OFFLINE=1)]==]
+  FOLDER [==[%(folder)s]==]
+  LISTING [==[%(folder)s/server_tests[whole-1]_listing.txt]==]
+  FILTER [==[Served.*]==]
+  LABELS [==[served]==]
+  MODIFICATION [==[QM_SERVER=set:1;QM_TEST_OFFLINE=set:1]==])
+qm_test_whole(
+  PROGRAM [==[%(program)s]==]
+  NAME [==[server_tests]==]
+  FOLDER [==[%(folder)s]==]
+  LISTING [==[%(folder)s/server_tests[whole-2]_listing.txt]==]
+  FILTER [==[Plain.*]==]
+  LABELS [==[plain]==])
 '''
 
 
@@ -80,14 +124,21 @@ def write_program(path, cases):
     os.chmod(path, 0o755)
 
 
-def listing(folder, *args, each=False, alone=None):
+def environment(each=False, alone=None, whole=False):
     env = dict(os.environ)
-    env.pop("QM_TEST_CASES", None)
-    env.pop("QM_TEST_ALONE", None)
+    for name in ("QM_TEST_CASES", "QM_TEST_ALONE", "QM_TEST_WHOLE"):
+        env.pop(name, None)
     if each:
         env["QM_TEST_CASES"] = "1"
     if alone:
         env["QM_TEST_ALONE"] = alone
+    if whole:
+        env["QM_TEST_WHOLE"] = "1"
+    return env
+
+
+def listing(folder, *args, each=False, alone=None, whole=False):
+    env = environment(each, alone, whole)
     shown = subprocess.run(["ctest", "--show-only=json-v1"] + list(args), cwd=folder, env=env, check=True,
                            capture_output=True, text=True).stdout
     found = {}
@@ -115,9 +166,13 @@ def main():
         with open(os.path.join(folder, "other_include.cmake"), "w") as f:
             f.write(INCLUDE.replace("[==[first]==]", "[==[second]==]") % {
                 "root": ROOT, "program": other, "name": "other_tests", "folder": folder})
+        server = os.path.join(folder, "server_tests")
+        write_program(server, {"Served": ["Page", "Upload"], "Plain": ["Alone"]})
+        with open(os.path.join(folder, "server_include.cmake"), "w") as f:
+            f.write(SERVER % {"root": ROOT, "program": server, "folder": folder})
         with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as f:
-            f.write("include([==[%s/part_include.cmake]==])\ninclude([==[%s/other_include.cmake]==])\n"
-                    % (folder, folder))
+            f.write("".join("include([==[%s/%s_include.cmake]==])\n" % (folder, part)
+                            for part in ("part", "other", "server")))
 
         # Each test: its filter (its name) and labels; the disabled case is in none.
         tests = listing(folder)
@@ -128,7 +183,12 @@ def main():
             "Typed/Gamma.*": (["--gtest_filter=Typed/Gamma.*"], ["first", "typed"]),
             "Delta.*": (["--gtest_filter=Delta.*"], ["first"]),
             "Beta.*@other_tests": (["--gtest_filter=Beta.*"], ["second"]),
+            "server_tests.served": (["--gtest_filter=Served.*"], ["served"]),
+            "Plain.*": (["--gtest_filter=Plain.*"], ["plain"]),
         })
+        served = tests.get("server_tests.served", ([], {}))[1]
+        check("a part run in one process: its environment", served.get("ENVIRONMENT_MODIFICATION"),
+              ["QM_SERVER=set:1", "QM_TEST_OFFLINE=set:1"])
         delta = tests.get("Delta.*", ([], {}))[1]
         check("a suite's environment", (delta.get("ENVIRONMENT"), delta.get("ENVIRONMENT_MODIFICATION"),
                                         delta.get("WORKING_DIRECTORY")),
@@ -141,27 +201,44 @@ def main():
         check("ctest -L first -LE typed", len(listing(folder, "-L", "first", "-LE", "typed")), 4)
         check("ctest -L second", sorted(listing(folder, "-L", "second")), ["Beta.*@other_tests"])
 
-        # A case that fails beside one that skips: the test fails, and the case names itself.
-        log = os.path.join(folder, "console.log")
-        env = dict(os.environ)
-        env.pop("QM_TEST_CASES", None)
-        done = subprocess.run(["ctest", "--output-on-failure", "--output-log", log], cwd=folder, env=env,
-                              capture_output=True, text=True)
-        check("the run's status with a failing case", done.returncode != 0, True)
-        if "Delta.* " not in done.stdout.split("The following tests FAILED:")[-1]:
-            problems.append("Delta.* is not among the failed tests:\n" + done.stdout)
-        if "[  FAILED  ] Delta.FailsHere" not in done.stdout:
-            problems.append("the failing case is not named in ctest's output:\n" + done.stdout)
-        summary = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "failures.py"), log],
-                                 capture_output=True, text=True).stdout
-        if "---- why Delta.* failed" not in summary or "[ RUN      ] Delta.FailsHere" not in summary:
-            problems.append("failures.py does not show the failing case:\n" + summary)
+        # A case that fails beside one that skips: the test fails, and the case names itself, in
+        # a suite's test and in a whole program's.
+        for whole, failing in ((False, "Delta.*"), (True, "stand_in_tests")):
+            log = os.path.join(folder, "console.log")
+            done = subprocess.run(["ctest", "--output-on-failure", "--output-log", log], cwd=folder,
+                                  env=environment(whole=whole), capture_output=True, text=True)
+            check("the run's status with a failing case", done.returncode != 0, True)
+            if failing + " " not in done.stdout.split("The following tests FAILED:")[-1]:
+                problems.append("%s is not among the failed tests:\n%s" % (failing, done.stdout))
+            if "[  FAILED  ] Delta.FailsHere" not in done.stdout:
+                problems.append("the failing case is not named in ctest's output:\n" + done.stdout)
+            summary = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "failures.py"), log],
+                                     capture_output=True, text=True).stdout
+            if "---- why %s failed" % failing not in summary or "[ RUN      ] Delta.FailsHere" not in summary:
+                problems.append("failures.py does not show the failing case:\n" + summary)
+
+        # Each program whole, once an environment: no filter where it has one, every case counted
+        # for its start among the first, the part of one process no test of its own.
+        whole = listing(folder, whole=True)
+        check("each program whole", {name: (command[1:], props.get("LABELS"), props.get("COST"), props.get("TIMEOUT"),
+                                            props.get("ENVIRONMENT_MODIFICATION"))
+                                     for name, (command, props) in whole.items()}, {
+            "stand_in_tests": ([], ["first"], 9.0, 1200.0, ["QM_TEST_OFFLINE=set:1"]),
+            "other_tests": ([], ["second"], 1.0, 1200.0, ["QM_TEST_OFFLINE=set:1"]),
+            "server_tests(QM_SERVER=1,QM_TEST_OFFLINE=1)": (["--gtest_filter=Served.*"], ["served"], 2.0, 1200.0,
+                                     ["QM_SERVER=set:1", "QM_TEST_OFFLINE=set:1"]),
+            "server_tests": (["--gtest_filter=Plain.*"], ["plain"], 1.0, 1200.0, None),
+        })
+        check("a whole program's folder and display", (whole.get("stand_in_tests", ([], {}))[1].get("WORKING_DIRECTORY"),
+                                                       whole.get("stand_in_tests", ([], {}))[1].get("ENVIRONMENT")),
+              (folder, ["QT_QPA_PLATFORM=offscreen"]))
 
         # Each case alone, as a developer asks for one by name.
         each = listing(folder, each=True)
         check("each case alone", sorted(each), sorted(
             ["Alpha.One", "Alpha.Two", "Alpha.Three", "Beta.Only", "Typed/Gamma.Value/0", "Typed/Gamma.Value/1",
-             "Delta.SkipsHere", "Delta.FailsHere", "Delta.Passes", "Beta.Elsewhere"]))
+             "Delta.SkipsHere", "Delta.FailsHere", "Delta.Passes", "Beta.Elsewhere", "Plain.Alone",
+             "server_tests.served"]))
         check("a case alone keeps its labels", each.get("Typed/Gamma.Value/1", ([], {}))[1].get("LABELS"),
               ["first", "typed"])
         check("ctest -R of one case", sorted(listing(folder, "-R", "^Delta\\.Passes$", each=True)), ["Delta.Passes"])
@@ -169,7 +246,7 @@ def main():
         # Some cases alone (as tools/tsan asks): the rest of their suites named case by case.
         check("some cases alone", sorted(listing(folder, alone="^(Alpha\\.Two|Delta\\.Passes)$")), sorted(
             ["Alpha.*(first)", "Alpha.Two", "Beta.*", "Typed/Gamma.*", "Delta.*(first)", "Delta.Passes",
-             "Beta.*@other_tests"]))
+             "Beta.*@other_tests", "Plain.*", "server_tests.served"]))
 
         # The program changed: its cases are listed again.
         write_program(program, dict(CASES, Alpha=CASES["Alpha"] + ["Four"]))
@@ -180,7 +257,10 @@ def main():
 
         # A program not built.
         os.remove(program)
-        check("a program not built", sorted(listing(folder)), ["Beta.*", "stand_in_tests_NOT_BUILT"])
+        check("a program not built", sorted(listing(folder)),
+              ["Beta.*", "Plain.*", "server_tests.served", "stand_in_tests_NOT_BUILT"])
+        check("a program not built, whole", sorted(listing(folder, whole=True)),
+              ["other_tests", "server_tests", "server_tests(QM_SERVER=1,QM_TEST_OFFLINE=1)", "stand_in_tests_NOT_BUILT"])
 
     for problem in problems:
         print(problem)

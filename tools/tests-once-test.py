@@ -5,7 +5,9 @@ A test that ctest lists twice (the same program with the same arguments) costs C
 over; a second label given with qm_add_test_label must select exactly the tests its GoogleTest
 filter names, in the programs this build has made, without adding a second run of them. ctest
 runs a suite's cases as one test: each case is run by exactly one such test, which carries the
-labels the case carries as a test of its own (QM_TEST_CASES=1).
+labels the case carries as a test of its own (QM_TEST_CASES=1). Run as CI runs them
+(QM_TEST_WHOLE=1: each program whole, once for each environment its parts run in), each case is
+run by exactly one program's test, and every other test is there as before.
 
   tools/tests-once-test.py BUILD_FOLDER
 """
@@ -37,12 +39,16 @@ def gtest_selects(name, gtest_filter):
     return any(fnmatch.fnmatchcase(name, pattern) for pattern in gtest_filter.split(":"))
 
 
-def shown(build, each):
-    """ctest's tests: each case alone (QM_TEST_CASES=1) or, as CI runs them, a suite's together."""
+def shown(build, each=False, whole=False):
+    """ctest's tests: each case alone (QM_TEST_CASES=1), a suite's together or, as CI runs them,
+    each program whole (QM_TEST_WHOLE=1)."""
     env = dict(os.environ)
     env.pop("QM_TEST_CASES", None)
+    env.pop("QM_TEST_WHOLE", None)
     if each:
         env["QM_TEST_CASES"] = "1"
+    if whole:
+        env["QM_TEST_WHOLE"] = "1"
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, env=env, check=True,
                              capture_output=True, text=True).stdout
     return json.loads(listing).get("tests", [])
@@ -52,19 +58,22 @@ def labels_of(test):
     return list(next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), []))
 
 
-def program_filter(test):
+def program_filter(test, whole=False):
     command = test.get("command") or []
     filters = [a[len("--gtest_filter="):] for a in command[1:] if a.startswith("--gtest_filter=")]
+    if whole and len(command) == 1:
+        return os.path.basename(command[0]), "*"  # the whole program
     return (os.path.basename(command[0]), filters[0]) if len(command) >= 2 and len(filters) == 1 else None
 
 
 def main():
     build = sys.argv[1]
     tests = shown(build, each=True)
-    together = shown(build, each=False)
+    together = shown(build)
+    whole = shown(build, whole=True)
     failures = []
 
-    for listing in (tests, together):
+    for listing in (tests, together, whole):
         by_command = {}
         by_name = {}
         for test in listing:
@@ -104,6 +113,33 @@ def main():
         elif runs[0][1] != cases[key]:
             failures.append(f"{key[0]}: {key[1]} carries {cases[key]} alone, {runs[0][1]} in {runs[0][0]}")
 
+    # Each program whole: each case run by one of its program's tests; the tests that are no
+    # program's cases (scripts, a program run with arguments of its own) the same as before.
+    covered = {}
+    for test in whole:
+        found = program_filter(test, whole=True)
+        if not found or found[0] not in programs:
+            continue
+        for name, _ in programs[found[0]]:
+            if gtest_selects(name, found[1]):
+                covered.setdefault((found[0], name), []).append(test["name"])
+    for key in sorted(cases):
+        runs = covered.get(key, [])
+        if len(runs) != 1:
+            failures.append(f"{key[0]}: {key[1]} is run by {len(runs)} whole programs' tests ({', '.join(runs)})")
+
+    def program(test):
+        return os.path.basename((test.get("command") or [""])[0])
+    known = {program(test) for test in together if program_filter(test)}
+    run_whole = {program(test) for test in whole if program_filter(test, whole=True)}
+    if run_whole != known:
+        failures.append(f"run whole, the test programs differ: {sorted(run_whole ^ known)[:10]}")
+
+    def others(listing):
+        return {test["name"] for test in listing if program(test) not in known}
+    if others(whole) != others(together):
+        failures.append(f"run whole, the other tests differ: {sorted(others(whole) ^ others(together))[:10]}")
+
     # A test carries its part's label first; the second labels come after it.
     filters = {}
     for program, label, gtest_filter in second_labels():
@@ -126,7 +162,8 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(tests)} tests, {len(together)} run a suite's together, {checked} second labels checked, "
+    print(f"{len(tests)} tests, {len(together)} run a suite's together, {len(whole)} run each program whole, "
+          f"{checked} second labels checked, "
           f"{len(failures)} fault(s)")
     return 1 if failures else 0
 
