@@ -4,7 +4,10 @@
 #include "Lib/SynxBase/KeywordTable.h"
 #include "Lib/SynxBase/Tokens.h"
 
+#include <map>
+#include <mutex>
 #include <typeinfo>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -16,6 +19,14 @@ CTokenComparer::CTokenComparer(const CToken& token) : m_nKind(token.GetType()), 
 CTokenComparer::~CTokenComparer()
 {
     m_nValid = 100;
+}
+
+void CTokenComparer::operator delete(CTokenComparer* p, std::destroying_delete_t)
+{
+    if (p->m_bShared)
+        return;
+    p->~CTokenComparer();
+    ::operator delete(p);
 }
 
 bool CTokenComparer::IsEqual(const CTokenComparer& other) const
@@ -99,5 +110,44 @@ bool CIdentComparer::IsMatch(const CToken& token) const
         return false;
     return KindAndTextMatch(token);
 }
+
+namespace
+{
+
+template <class TComparer> CTokenComparer* MakeSharedComparer(int nKind, const wchar_t* szText)
+{
+    return new TComparer(nKind, szText);
+}
+template <> CTokenComparer* MakeSharedComparer<CAllTokenComparer>(int, const wchar_t*)
+{
+    return new CAllTokenComparer;
+}
+template <> CTokenComparer* MakeSharedComparer<CIdentComparer>(int, const wchar_t*)
+{
+    return new CIdentComparer;
+}
+
+} // namespace
+
+template <class TComparer> CTokenComparer* SharedComparer(int nKind, const wchar_t* szText)
+{
+    static std::mutex mutex;
+    // Never destroyed: parsers may still be torn down while the process ends.
+    static auto* pMade = new std::map<std::pair<int, std::wstring>, CTokenComparer*>;
+    std::lock_guard lock(mutex);
+    CTokenComparer*& pComparer = (*pMade)[{nKind, szText ? szText : L""}];
+    if (!pComparer)
+    {
+        pComparer = MakeSharedComparer<TComparer>(nKind, szText ? szText : L"");
+        pComparer->m_bShared = true;
+    }
+    return pComparer;
+}
+
+template CTokenComparer* SharedComparer<CTokenComparer>(int, const wchar_t*);
+template CTokenComparer* SharedComparer<CTokenComparerNoCase>(int, const wchar_t*);
+template CTokenComparer* SharedComparer<CTokenComparerNoSpace>(int, const wchar_t*);
+template CTokenComparer* SharedComparer<CAllTokenComparer>(int, const wchar_t*);
+template CTokenComparer* SharedComparer<CIdentComparer>(int, const wchar_t*);
 
 } // namespace QM::SyntaxParser

@@ -6,6 +6,7 @@
 #include "Lib/SynxBase/Tokens.h"
 
 #include <atomic>
+#include <new>
 #include <string>
 
 namespace QM::SyntaxParser
@@ -25,6 +26,9 @@ public:
     CTokenComparer& operator=(const CTokenComparer&) = delete;
     // Virtual: rules delete derived comparers through this base.
     virtual ~CTokenComparer();
+    // Deleting a shared comparer (SharedComparer) leaves it as it is: the rules and states that
+    // hold one delete it as they delete a comparer of their own.
+    void operator delete(CTokenComparer* p, std::destroying_delete_t);
 
     // Same kind and same text.
     virtual bool IsEqual(const CTokenComparer& other) const;
@@ -76,7 +80,18 @@ private:
     bool LearnWay(const CToken& token) const;
 
     mutable std::atomic<EWay> m_eWay{EWay::Unknown};
+    // Made by SharedComparer, for the whole process.
+    bool m_bShared = false;
+
+    template <class TComparer> friend CTokenComparer* SharedComparer(int nKind, const wchar_t* szText);
 };
+
+// The comparer of the class (CTokenComparer, CTokenComparerNoCase, CTokenComparerNoSpace,
+// CAllTokenComparer, or CIdentComparer without a table) for the kind and text: one for the
+// whole process, which every machine that asks for it shares (each document's parser builds
+// hundreds of rules over a few dozen distinct tests). It is only read, on any thread, and lives
+// as long as the process; deleting it does nothing.
+template <class TComparer> CTokenComparer* SharedComparer(int nKind, const wchar_t* szText);
 
 // Every token.
 class CAllTokenComparer : public CTokenComparer

@@ -111,6 +111,48 @@ TEST(ComparersTest, EqualMeansSameKindAndTextAndACopyOfATokenIsOne)
     EXPECT_TRUE(copy.IsMatch(quote));
 }
 
+// The comparers the rule tables share: one a class, kind and text for the whole process, each
+// testing as one of its own class does; deleting one (as every rule and state deletes its
+// comparers) leaves it for the others, while a comparer of a rule's own is still destroyed,
+// derived ones through their own destructor.
+TEST(ComparersTest, SharedComparersAreOneForTheProcessAndOutliveTheirHoldersDeletes)
+{
+    CTokenComparer* pSemicolon = SharedComparer<CTokenComparer>(TokenPunct, L";");
+    EXPECT_EQ(SharedComparer<CTokenComparer>(TokenPunct, L";"), pSemicolon);
+    EXPECT_NE(SharedComparer<CTokenComparerNoSpace>(TokenPunct, L";"), pSemicolon);
+    EXPECT_NE(SharedComparer<CTokenComparer>(TokenPunct, L","), pSemicolon);
+    EXPECT_NE(SharedComparer<CTokenComparer>(TokenWord, L";"), pSemicolon);
+
+    const auto semicolon = MakeToken<CPunctToken>(L";", 4, 0);
+    const auto glued = MakeToken<CPunctToken>(L";", 4, 0, 0);
+    const auto spaced = MakeToken<CPunctToken>(L";", 4, 0, 1);
+    const auto ident = MakeToken<CIdentToken>(L"Foo");
+    const auto upper = MakeToken<CIdentToken>(L"FOO");
+    EXPECT_TRUE(pSemicolon->Matches(semicolon));
+    EXPECT_TRUE(SharedComparer<CTokenComparerNoSpace>(TokenPunct, L";")->Matches(glued));
+    EXPECT_FALSE(SharedComparer<CTokenComparerNoSpace>(TokenPunct, L";")->Matches(spaced));
+    EXPECT_TRUE(SharedComparer<CAllTokenComparer>(-1, L"")->Matches(ident));
+    EXPECT_TRUE(SharedComparer<CIdentComparer>(TokenIdent, L"")->Matches(ident));
+    EXPECT_TRUE(SharedComparer<CTokenComparerNoCase>(TokenIdent, L"foo")->Matches(upper));
+    EXPECT_FALSE(SharedComparer<CTokenComparer>(TokenIdent, L"foo")->Matches(upper));
+
+    delete pSemicolon;
+    EXPECT_EQ(pSemicolon->m_nValid, 10);
+    EXPECT_TRUE(pSemicolon->Matches(semicolon));
+    EXPECT_EQ(SharedComparer<CTokenComparer>(TokenPunct, L";"), pSemicolon);
+
+    struct CCounted : CTokenComparer
+    {
+        explicit CCounted(int& nDestroyed) : CTokenComparer(TokenPunct, L";"), m_nDestroyed(nDestroyed) {}
+        ~CCounted() override { ++m_nDestroyed; }
+        int& m_nDestroyed;
+    };
+    int nDestroyed = 0;
+    CTokenComparer* pOwn = new CCounted(nDestroyed);
+    delete pOwn;
+    EXPECT_EQ(nDestroyed, 1);
+}
+
 TEST(KeywordTableTest, LookupsFollowTheCaseRules)
 {
     const CKeywordTable table = MakeTable();

@@ -123,41 +123,42 @@ CStateRuleBase* MakeCommentCloser(CState* pState, CRegionMaker* pMaker, const CT
 
 namespace StyleTokens
 {
+// Shared by every machine that builds its rules from them (SharedComparer).
 CTokenComparer* Punct(const wchar_t* szText)
 {
-    return new CTokenComparer(TokenPunct, szText);
+    return SharedComparer<CTokenComparer>(TokenPunct, szText);
 }
 CTokenComparer* PunctNoSpace(const wchar_t* szText)
 {
-    return new CTokenComparerNoSpace(TokenPunct, szText);
+    return SharedComparer<CTokenComparerNoSpace>(TokenPunct, szText);
 }
 CTokenComparer* Word(const wchar_t* szText)
 {
-    return new CTokenComparer(TokenWord, szText);
+    return SharedComparer<CTokenComparer>(TokenWord, szText);
 }
 CTokenComparer* WordNoSpace()
 {
-    return new CTokenComparerNoSpace(TokenWord, L"");
+    return SharedComparer<CTokenComparerNoSpace>(TokenWord, L"");
 }
 CTokenComparer* CssIdent(const wchar_t* szText)
 {
-    return new CTokenComparer(TokenCSSIdent, szText);
+    return SharedComparer<CTokenComparer>(TokenCSSIdent, szText);
 }
 CTokenComparer* CssIdentNoSpace()
 {
-    return new CTokenComparerNoSpace(TokenCSSIdent, L"");
+    return SharedComparer<CTokenComparerNoSpace>(TokenCSSIdent, L"");
 }
 CTokenComparer* Digit()
 {
-    return new CTokenComparer(TokenDigit, L"");
+    return SharedComparer<CTokenComparer>(TokenDigit, L"");
 }
 CTokenComparer* LineBreak()
 {
-    return new CTokenComparer(TokenLineBreak, L"");
+    return SharedComparer<CTokenComparer>(TokenLineBreak, L"");
 }
 CTokenComparer* Any()
 {
-    return new CAllTokenComparer;
+    return SharedComparer<CAllTokenComparer>(-1, L"");
 }
 } // namespace StyleTokens
 

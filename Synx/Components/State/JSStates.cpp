@@ -15,36 +15,37 @@ using namespace std::string_view_literals;
 namespace
 {
 
+// The rule tables' comparers are shared by every JavaScript machine (SharedComparer).
 CTokenComparer* Punct(const wchar_t* sz)
 {
-    return new CTokenComparer(TokenPunct, sz);
+    return SharedComparer<CTokenComparer>(TokenPunct, sz);
 }
 CTokenComparer* PunctNoSpace(const wchar_t* sz)
 {
-    return new CTokenComparerNoSpace(TokenPunct, sz);
+    return SharedComparer<CTokenComparerNoSpace>(TokenPunct, sz);
 }
 CTokenComparer* Any()
 {
-    return new CAllTokenComparer;
+    return SharedComparer<CAllTokenComparer>(-1, L"");
 }
 CTokenComparer* AnyIdent()
 {
-    return new CIdentComparer;
+    return SharedComparer<CIdentComparer>(TokenIdent, L"");
 }
 CTokenComparer* AnyWord()
 {
-    return new CTokenComparer(TokenWord, L"");
+    return SharedComparer<CTokenComparer>(TokenWord, L"");
 }
 CTokenComparer* GluedLineBreak()
 {
-    return new CTokenComparerNoSpace(TokenLineBreak, L"");
+    return SharedComparer<CTokenComparerNoSpace>(TokenLineBreak, L"");
 }
 
 // A word of the language, read as an identifier or as a plain word.
 void AddWordEntry(CState* pState, const wchar_t* sz)
 {
-    pState->AddEnterToken(new CTokenComparer(TokenIdent, sz));
-    pState->AddEnterToken(new CTokenComparer(TokenWord, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparer>(TokenIdent, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparer>(TokenWord, sz));
 }
 
 void AddQuoteEntries(CState* pState)

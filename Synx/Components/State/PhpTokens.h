@@ -15,25 +15,26 @@ using StyleTokens::LineBreak;
 using StyleTokens::Punct;
 using StyleTokens::PunctNoSpace;
 
+// Shared by every PHP machine (SharedComparer).
 inline CTokenComparer* AnyIdent()
 {
-    return new CTokenComparer(TokenIdent, L"");
+    return SharedComparer<CTokenComparer>(TokenIdent, L"");
 }
 inline CTokenComparer* AnyWord()
 {
-    return new CTokenComparer(TokenWord, L"");
+    return SharedComparer<CTokenComparer>(TokenWord, L"");
 }
 // A fixed word of the language, read as an identifier or as a plain word (exact case).
 inline void AddWordEntry(CState* pState, const wchar_t* sz)
 {
-    pState->AddEnterToken(new CTokenComparer(TokenIdent, sz));
-    pState->AddEnterToken(new CTokenComparer(TokenWord, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparer>(TokenIdent, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparer>(TokenWord, sz));
 }
 // The same in any letter case.
 inline void AddWordEntryNoCase(CState* pState, const wchar_t* sz)
 {
-    pState->AddEnterToken(new CTokenComparerNoCase(TokenIdent, sz));
-    pState->AddEnterToken(new CTokenComparerNoCase(TokenWord, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparerNoCase>(TokenIdent, sz));
+    pState->AddEnterToken(SharedComparer<CTokenComparerNoCase>(TokenWord, sz));
 }
 
 } // namespace QM::SyntaxParser::PhpTokens

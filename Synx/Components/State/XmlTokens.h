@@ -15,9 +15,10 @@ using StyleTokens::Punct;
 using StyleTokens::PunctNoSpace;
 using StyleTokens::Word;
 
+// Shared by every markup machine (SharedComparer).
 inline CTokenComparer* XmlName()
 {
-    return new CTokenComparer(TokenXmlName, L"");
+    return SharedComparer<CTokenComparer>(TokenXmlName, L"");
 }
 
 // A tag or attribute name arrives as an XML name or, when no state armed that
@@ -31,8 +32,8 @@ inline void AddNameEntries(CState* pState)
 // One name in any letter case, as a word or an XML name.
 inline void AddNameEntry(CState* pState, const wchar_t* szName)
 {
-    pState->AddEnterToken(new CTokenComparerNoCase(TokenWord, szName));
-    pState->AddEnterToken(new CTokenComparerNoCase(TokenXmlName, szName));
+    pState->AddEnterToken(SharedComparer<CTokenComparerNoCase>(TokenWord, szName));
+    pState->AddEnterToken(SharedComparer<CTokenComparerNoCase>(TokenXmlName, szName));
 }
 
 inline void AddQuoteEntries(CState* pState)
