@@ -13,6 +13,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
+#include "Lib/testing/DebuggerPhpCases.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/pluginkit/DataTables.h"
@@ -449,23 +450,13 @@ TEST_F(BriskSettings, ThePhpPathFallsBackOnTheDebuggersAndIsTheOneStrataSets)
     const std::wstring sOther = Win::FromUtf8(folder.Path() + "/php");
     std::ofstream(Win::ToUtf8(sOther)) << "#!/bin/sh\n";
     const std::wstring sSaved = pPhp->GetString();
-    struct SCase
-    {
-        std::wstring sSet;
-        std::wstring sAnswer;
-    };
-    const std::vector<SCase> aCases = {
-        {sOther, sOther},                                             // a file that exists is kept
-        {Win::FromUtf8(folder.Path()), Win::FromUtf8(folder.Path())}, // a folder too
-        {sOther + L".gone", sDebuggers},                              // a stale one is mended
-        {L"", sDebuggers},                                            // and an empty one
-    };
-    for (const SCase& c : aCases)
-    {
-        pPhp->SetString(c.sSet);
-        EXPECT_EQ(settings.GetPhpExePath(), c.sAnswer) << Win::ToUtf8(c.sSet);
-        EXPECT_EQ(pPhp->GetString(), c.sAnswer) << "stored: " << Win::ToUtf8(c.sSet);
-    }
+    QM::Testing::ExpectDebuggerPhpCases(*pDebugger, *pPhp, [&settings] { return settings.GetPhpExePath(); },
+                                        {
+                                            {sOther, sOther},                                             // a file that exists is kept
+                                            {Win::FromUtf8(folder.Path()), Win::FromUtf8(folder.Path())}, // a folder too
+                                            {sOther + L".gone", L""}, // a stale one is mended from the debugger's
+                                            {L"", L""},               // and an empty one
+                                        });
 
     // Strata.so beside it: its page's PHP path is the one Brisk runs.
     auto* pStrataPage = Host().Get().GetASManager()->GetPreferenceTab(L"Strata/Settings");

@@ -13,6 +13,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/ITemplateManager.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
+#include "Lib/testing/DebuggerPhpCases.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/pluginkit/DataTables.h"
@@ -450,24 +451,13 @@ TEST_F(StrataSettings, ThePhpPathFallsBackOnTheDebuggersWhenItNamesNothingThatEx
     const std::wstring sOther = Win::FromUtf8(folder.Path() + "/php");
     std::ofstream(Win::ToUtf8(sOther)) << "#!/bin/sh\n";
     const std::wstring sSaved = pPhp->GetString();
-    struct SCase
-    {
-        std::wstring sSet;
-        std::wstring sAnswer;
-        std::wstring sStored;
-    };
-    const std::vector<SCase> aCases = {
-        {sOther, sOther, sOther},                                              // a file that exists is kept
-        {Win::FromUtf8(folder.Path()), Win::FromUtf8(folder.Path()), Win::FromUtf8(folder.Path())}, // a folder too
-        {sOther + L".gone", sDebuggers, sDebuggers},                           // a stale one is mended
-        {L"", sDebuggers, sDebuggers},                                          // and an empty one
-    };
-    for (const SCase& c : aCases)
-    {
-        pPhp->SetString(c.sSet);
-        EXPECT_EQ(settings.GetPhpExePath(), c.sAnswer) << Win::ToUtf8(c.sSet);
-        EXPECT_EQ(pPhp->GetString(), c.sStored) << Win::ToUtf8(c.sSet);
-    }
+    QM::Testing::ExpectDebuggerPhpCases(*pDebugger, *pPhp, [&settings] { return settings.GetPhpExePath(); },
+                                        {
+                                            {sOther, sOther},                                             // a file that exists is kept
+                                            {Win::FromUtf8(folder.Path()), Win::FromUtf8(folder.Path())}, // a folder too
+                                            {sOther + L".gone", L""}, // a stale one is mended from the debugger's
+                                            {L"", L""},               // and an empty one
+                                        });
     pPhp->SetString(sSaved);
 
     // A debugger without a PHP: an empty setting stays empty, a stale one stays as it was.
