@@ -1174,6 +1174,13 @@ void CCacher::OnScheduledStart()
     {
         m_bStartScheduled = false;
         m_pStarting.reset();
+        // An edit that waited behind the start goes with it: that parse reads the text it made,
+        // and with no worker left whose end would run it, it kept the pass pending for good.
+        if (!m_pThread)
+        {
+            m_bRerun = false;
+            m_rerunRange = SChangedRange();
+        }
         Unlist();
         return;
     }

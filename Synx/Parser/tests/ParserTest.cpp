@@ -1033,6 +1033,17 @@ protected:
         while (doc.pImpl->GetCache().IsWorkerBusy() || m_posted.Pump() > 0)
             Win::Sleep(1);
     }
+    // A text whose starts are queued, parsed whole and settled with the consumer among its
+    // background consumers.
+    std::unique_ptr<SToyDocument> ParsedWith(const std::wstring& sText, CLogConsumer& consumer)
+    {
+        auto pDoc = Make(sText);
+        QueueStarts(*pDoc);
+        pDoc->parser.AddBackgroundConsumer(&consumer);
+        pDoc->parser.Parse(true);
+        Settle(*pDoc);
+        return pDoc;
+    }
 };
 
 TEST_F(WorkerTest, BackgroundConsumersRunOnTheWorkerAndTheDocumentIsTold)
@@ -1671,6 +1682,33 @@ TEST_F(WorkerTest, AnEditWhileAStartWaitsThatFindsNoRunToMakeLeavesNoPassPending
     }
 }
 
+// A whole parse on this thread (the document's synchronous parse, background delivery off) whose
+// listeners run a wait that runs posted calls: a worker start posted before it comes inside that
+// wait and is dropped, the parse delivering the text itself. The edit that waited behind the start
+// goes with it (the parse read the text it made); left waiting, with no worker to end and run it,
+// it kept the pass pending until some later edit's worker ended.
+TEST_F(WorkerTest, AStartDroppedInsideAWholeParseOnThisThreadLeavesNoPassPending)
+{
+    CLogConsumer consumer;
+    auto pDoc = ParsedWith(L"if a\nwhile b", consumer);
+    consumer.TakeLog();
+    // A key's start queued, and a second key waiting behind it.
+    pDoc->Insert(2, L"x");
+    pDoc->Insert(3, L"y");
+    EXPECT_TRUE(pDoc->parser.IsBackgroundPending());
+    pDoc->parser.SetBackgroundDelivery(false);
+    pDoc->parser.Parse(true);
+    // The parse's listeners wait, and the queued start runs inside the wait.
+    m_posted.Pump();
+    pDoc->parser.SetBackgroundDelivery(true);
+    Settle(*pDoc);
+    EXPECT_FALSE(pDoc->parser.IsBackgroundPending());
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"ifxy a\nwhile b");
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+}
+
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 {
     auto pDoc = Make(L"if a");
@@ -1701,12 +1739,8 @@ TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 // A full change among them, or more text than is worth judging, makes it a full one.
 TEST_F(WorkerTest, EditsMadeBeforeAPassRunsAreToldToItAsOneChange)
 {
-    auto pDoc = Make(L"if a\nwhile b");
-    QueueStarts(*pDoc);
     CLogConsumer consumer;
-    pDoc->parser.AddBackgroundConsumer(&consumer);
-    pDoc->parser.Parse(true);
-    Settle(*pDoc);
+    auto pDoc = ParsedWith(L"if a\nwhile b", consumer);
     consumer.m_aBegunWith.clear();
     const auto Texts = [&]
     {
