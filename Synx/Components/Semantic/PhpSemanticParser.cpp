@@ -491,10 +491,24 @@ std::size_t CPhpSemanticParser::PassSkippedBody(const SStateRegion* pRegions, st
     const SStateRegion* pLast = nullptr;
     wchar_t chLastBracket = 0;
     const std::size_t nFrom = i;
+    // One bit of a word for each kind looked at below, by the kind's address (the kinds are
+    // objects of some dozens of bytes, made one after another): most regions of a body are of
+    // none of them, and one test tells them so; a set bit goes on to the exact tests.
+    const auto BitOf = [](const ISynRegion* pKind)
+    { return std::uint64_t(1) << ((reinterpret_cast<std::uintptr_t>(pKind) >> 4) & 63); };
+    const std::uint64_t nLooked = BitOf(pOpen) | BitOf(pClose) | BitOf(pFunction) | BitOf(pClass) |
+                                  BitOf(comment.m_aComment[0]) | BitOf(comment.m_aComment[1]) |
+                                  BitOf(comment.m_aComment[2]) | BitOf(base.m_pBase);
     for (; i < nCount; ++i)
     {
         const SStateRegion& r = pRegions[i];
         const ISynRegion* R = r.m_pRegion;
+        if ((nLooked & BitOf(R)) == 0) [[likely]]
+        {
+            pLast = &r;
+            chLastBracket = 0;
+            continue;
+        }
         wchar_t chBracket = 0;
         if (R == pOpen || R == pClose)
         {
