@@ -209,12 +209,18 @@ CRuleList CPhpState::Rules()
 namespace
 {
 
-// The parent a rule leaves for; a missing parent is a fault in how the system was built.
-CState* ParentToLeaveFor(CState& state)
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNoParent(int nLine)
+{
+    throw QM::Base::CCriticalError(std::string("pState->GetParentState()"), nLine, __FILE__);
+}
+
+// The parent a rule leaves for; a missing parent is a fault in how the system was built. (In line:
+// most states of code leave for their parent at their second token.)
+[[gnu::always_inline]] inline CState* ParentToLeaveFor(CState& state)
 {
     CState* pParent = state.GetParentState();
-    if (!pParent)
-        throw QM::Base::CCriticalError(std::string("pState->GetParentState()"), __LINE__, __FILE__);
+    if (!pParent) [[unlikely]]
+        ThrowNoParent(__LINE__);
     return pParent;
 }
 
