@@ -185,10 +185,13 @@ def file_system(folder):
 
 class TemporaryFolder(unittest.TestCase):
     def test_every_stage_writes_to_one_folder_in_memory_that_goes_with_the_run(self):
-        memory = "/dev/shm"
-        if not os.path.isdir(memory) or file_system(memory) != "tmpfs":
+        shm = "/dev/shm"
+        if not os.path.isdir(shm) or file_system(shm) != "tmpfs":
             self.skipTest("no memory file system at /dev/shm")
-        before = set(os.listdir(memory))
+        # A folder of this test's own: other runs on the machine (a CI run beside it, a developer's)
+        # make and remove their folders in /dev/shm meanwhile.
+        memory = tempfile.mkdtemp(dir=shm, prefix="qm-ci-run-test-")
+        self.addCleanup(shutil.rmtree, memory, True)
         for fail in ("", "test:tests"):
             with self.subTest(fail=fail):
                 run = Run(self, fail=fail, memory=memory)
@@ -199,7 +202,7 @@ class TemporaryFolder(unittest.TestCase):
                 self.assertEqual(os.path.dirname(folder), memory)
                 self.assertFalse(os.path.exists(folder), "%s outlived the run" % folder)
                 self.assertIn("Temporary folder in memory: " + folder, run.output)
-        self.assertEqual(set(os.listdir(memory)) - before, set())
+        self.assertEqual(os.listdir(memory), [])
 
     def test_without_a_memory_file_system_the_temporary_folder_stays_as_it_was(self):
         ordinary = tempfile.mkdtemp(dir=ROOT)
