@@ -209,6 +209,9 @@ static_assert(sizeof(SSemanticTreeNode) <= 9 * sizeof(void*));
 // positions at (0, 0).
 struct SBracketKeeper
 {
+    // A large file has a pair for every bracket: its tree keeps them in pages (Tree.h).
+    static constexpr bool kTreeNodesInPages = true;
+
     SBracketKeeper() = default;
     SBracketKeeper(const QM::Base::CTextPoint& ptOpenStart, const QM::Base::CTextPoint& ptOpenEnd,
                    const QM::Base::CTextPoint& ptCloseStart, const QM::Base::CTextPoint& ptCloseEnd,
@@ -263,6 +266,9 @@ struct SArgRange
 // A function call: the called name and, once read, its parentheses and arguments.
 struct SFunctionCall
 {
+    // A large file has tens of thousands of calls: their tree keeps them in pages (Tree.h).
+    static constexpr bool kTreeNodesInPages = true;
+
     SFunctionCall() = default;
     SFunctionCall(std::wstring sName, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd)
         : m_sName(std::move(sName)), m_ptStart(ptStart), m_ptEnd(ptEnd), m_ptOpen(-1, -1), m_ptClose(-1, -1)

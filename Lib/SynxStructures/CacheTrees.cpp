@@ -303,7 +303,7 @@ CBracketTree::iterator CBracketTree::FindOrAddPair(iterator parent, const SBrack
     // The siblings stand by their sort key, and a match has the value's: none when the last one
     // sorts before it.
     const bool bAfterAll = !parent->last_child || parent->last_child->data.SortKey() < value.SortKey();
-    for (iterator c = bAfterAll ? nullptr : parent->first_child; c; c = c->next_sibling)
+    for (iterator c = bAfterAll ? nullptr : static_cast<iterator>(parent->first_child); c; c = c->next_sibling)
     {
         SBracketKeeper& pair = c->data;
         if (pair.m_ptOpenStart != value.m_ptOpenStart || pair.m_ptOpenEnd != value.m_ptOpenEnd)

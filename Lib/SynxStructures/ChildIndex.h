@@ -112,7 +112,7 @@ private:
         }
         const auto [it, bNew] = m_parents.try_emplace(parent);
         if (bNew)
-            for (Node* c = parent ? parent->first_child : nullptr; c; c = c->next_sibling)
+            for (Node* c = parent ? static_cast<Node*>(parent->first_child) : nullptr; c; c = c->next_sibling)
                 it->second.Put(c, Key(fnStart(c)));
         return it->second;
     }

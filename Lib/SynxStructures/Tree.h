@@ -8,19 +8,63 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
 {
 
+// Whether a tree of T keeps its nodes in pages of its own, linked by 32-bit numbers (see
+// CNodePages): a record type says so with a static member kTreeNodesInPages. The others are heap
+// nodes linked by pointers, which any tree may take over from another.
+template <class T> constexpr bool TreeNodesInPages()
+{
+    if constexpr (requires { T::kTreeNodesInPages; })
+        return T::kTreeNodesInPages;
+    else
+        return false;
+}
+
+template <class Node> class CNodePages;
+
+// A link of a node kept in pages: the number of the node it names in the pages of the tree that
+// holds both (0: none). It reads as, and is written with, the node's address. It finds those
+// pages through the page it lies in itself, so it lives only inside a node: a copy elsewhere
+// could not read, and is refused (take the address, `node* p = n->parent`).
+template <class Node> class CPagedLink
+{
+public:
+    CPagedLink() = default;
+    // Explicit, so that `b ? nullptr : n->parent` and the like read as node pointers.
+    explicit CPagedLink(std::nullptr_t) {}
+    CPagedLink(const CPagedLink&) = delete;
+    CPagedLink& operator=(const CPagedLink& other) { return *this = static_cast<Node*>(other); }
+    CPagedLink& operator=(Node* p)
+    {
+        m_n = p ? CNodePages<Node>::NumberOf(p) + 1 : 0;
+        return *this;
+    }
+    operator Node*() const { return m_n ? CNodePages<Node>::PagesOf(this)->At(m_n - 1) : nullptr; }
+    Node* operator->() const { return *this; }
+    Node& operator*() const { return *static_cast<Node*>(*this); }
+
+private:
+    std::uint32_t m_n = 0;
+};
+
 template <class T> struct tree_node_
 {
-    tree_node_* parent = nullptr;
-    tree_node_* first_child = nullptr;
-    tree_node_* last_child = nullptr;
-    tree_node_* prev_sibling = nullptr;
-    tree_node_* next_sibling = nullptr;
+    using link = std::conditional_t<TreeNodesInPages<T>(), CPagedLink<tree_node_>, tree_node_*>;
+
+    link parent{};
+    link first_child{};
+    link last_child{};
+    link prev_sibling{};
+    link next_sibling{};
     T data;
     // The lines the node's subtree covers, for a tree that indexes them (see CCacheTree): left
     // as they are by every other tree. 31 bits hold the last line of any text; the bit beside
@@ -32,6 +76,127 @@ template <class T> struct tree_node_
     bool marked : 1 = false;
 };
 static_assert(sizeof(tree_node_<long long>) == 5 * sizeof(void*) + sizeof(long long) + 2 * sizeof(int));
+
+// The nodes of one tree, in pages of 2 KiB aligned to their size, each page naming at its start
+// the pages it belongs to and the number of its first node. A link is a node's number here, read
+// through the page the link lies in: five links in 20 bytes, not 40, and no heap block's header
+// per node. A large file's bracket pairs and calls, some 150,000 and 70,000 nodes, cost 112 and
+// 160 bytes each as heap nodes, 85 and 137 here. Pages come in chunks that grow with the tree
+// (one page for a short document's tree, up to 32 at a time for a large file's), freed nodes are
+// reused, and the last node freed gives every chunk back. One thread at a time uses a tree, as
+// for heap nodes.
+template <class Node> class CNodePages
+{
+public:
+    static constexpr std::size_t kPageBytes = 2048;
+
+private:
+    struct SHead
+    {
+        CNodePages* pOwner;
+        std::uint32_t nFirst;
+    };
+    static constexpr std::size_t kHeadBytes = (sizeof(SHead) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
+public:
+    static constexpr std::uint32_t kPerPage = std::uint32_t((kPageBytes - kHeadBytes) / sizeof(Node));
+    static_assert(kPerPage >= 8, "a page holds several nodes");
+
+    CNodePages() = default;
+    CNodePages(const CNodePages&) = delete;
+    CNodePages& operator=(const CNodePages&) = delete;
+    ~CNodePages() { Release(); }
+
+    // A node of the value, with no links.
+    template <class V> Node* Make(V&& value)
+    {
+        Node* n = TakeSlot();
+        try
+        {
+            new (n) Node{{}, {}, {}, {}, {}, std::forward<V>(value)};
+        }
+        catch (...)
+        {
+            GiveSlot(n);
+            throw;
+        }
+        ++m_nLive;
+        return n;
+    }
+    void Free(Node* n)
+    {
+        n->~Node();
+        GiveSlot(n);
+        if (--m_nLive == 0)
+            Release();
+    }
+    Node* At(std::uint32_t nNumber) const
+    {
+        return reinterpret_cast<Node*>(m_aPages[nNumber / kPerPage] + kHeadBytes) + nNumber % kPerPage;
+    }
+    // The pages that hold the node (or the link inside it) at p.
+    static CNodePages* PagesOf(const void* p) { return HeadOf(p)->pOwner; }
+    static std::uint32_t NumberOf(const Node* n)
+    {
+        const SHead* pHead = HeadOf(n);
+        const char* pFirst = reinterpret_cast<const char*>(pHead) + kHeadBytes;
+        return pHead->nFirst + std::uint32_t((reinterpret_cast<const char*>(n) - pFirst) / sizeof(Node));
+    }
+    std::size_t PageCount() const { return m_aPages.size(); }
+
+private:
+    static const SHead* HeadOf(const void* p)
+    {
+        return reinterpret_cast<const SHead*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kPageBytes - 1));
+    }
+    Node* TakeSlot()
+    {
+        if (m_nFree != 0)
+        {
+            Node* n = At(m_nFree - 1);
+            std::memcpy(&m_nFree, static_cast<void*>(n), sizeof(m_nFree));
+            return n;
+        }
+        if (m_nFresh == m_aPages.size() * kPerPage)
+            Grow();
+        return At(m_nFresh++);
+    }
+    // The slot goes first on the list of free ones, which it holds the rest of.
+    void GiveSlot(Node* n)
+    {
+        std::memcpy(static_cast<void*>(n), &m_nFree, sizeof(m_nFree));
+        m_nFree = NumberOf(n) + 1;
+    }
+    void Grow()
+    {
+        const std::size_t nPages = std::clamp<std::size_t>(m_aPages.size(), 1, 32);
+        char* pChunk = static_cast<char*>(::operator new(nPages * kPageBytes, std::align_val_t(kPageBytes)));
+        m_aChunks.push_back(pChunk);
+        for (std::size_t i = 0; i < nPages; ++i)
+        {
+            char* pPage = pChunk + i * kPageBytes;
+            new (pPage) SHead{this, std::uint32_t(m_aPages.size() * kPerPage)};
+            m_aPages.push_back(pPage);
+        }
+    }
+    void Release()
+    {
+        for (char* pChunk : m_aChunks)
+            ::operator delete(pChunk, std::align_val_t(kPageBytes));
+        m_aChunks.clear();
+        m_aChunks.shrink_to_fit();
+        m_aPages.clear();
+        m_aPages.shrink_to_fit();
+        m_nFresh = m_nFree = 0;
+    }
+
+    std::vector<char*> m_aPages;
+    std::vector<char*> m_aChunks;
+    // Slots handed out from the pages' start, and the first free one (its number + 1; 0: none).
+    std::uint32_t m_nFresh = 0;
+    std::uint32_t m_nFree = 0;
+    std::uint32_t m_nLive = 0;
+};
 
 // A value no tree's top_stamp() had before, whatever the tree and thread.
 inline std::uint64_t NextTreeTopStamp()
@@ -45,6 +210,7 @@ template <class T> class tree
 public:
     using node = tree_node_<T>;
     using iterator = node*;
+    static constexpr bool kPaged = TreeNodesInPages<T>();
 
     tree() = default;
     tree(const tree& t) { CopyFrom(t); }
@@ -63,7 +229,7 @@ public:
             for (iterator n = t.m_pFirst; n; n = n->next_sibling)
                 CopyInto(nullptr, n, aSpare);
             for (node* n : aSpare)
-                delete n;
+                DeleteNode(n);
         }
         return *this;
     }
@@ -116,14 +282,14 @@ public:
     // Inserts among parent's children before `before` (null: at the end).
     iterator insert(iterator parent, iterator before, const T& value)
     {
-        node* n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, value};
+        node* n = NewNode(value);
         Link(parent, before, n);
         return n;
     }
     // The same, taking the value over.
     iterator insert(iterator parent, iterator before, T&& value)
     {
-        node* n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, std::move(value)};
+        node* n = NewNode(std::move(value));
         Link(parent, before, n);
         return n;
     }
@@ -217,43 +383,87 @@ public:
         std::swap(m_pLast, t.m_pLast);
         std::swap(m_nEdits, t.m_nEdits);
         std::swap(m_nTopStamp, t.m_nTopStamp);
+        // Paged nodes stay in their pages, which go with them.
+        std::swap(m_pPages, t.m_pPages);
+    }
+    // The pages the tree's nodes take (0 for heap nodes): what a test reads the tree's memory by.
+    std::size_t page_count() const
+    {
+        if constexpr (kPaged)
+            return m_pPages ? m_pPages->PageCount() : 0;
+        else
+            return 0;
     }
 
 private:
+    using CPages = CNodePages<node>;
+    // A node of the tree with no links yet.
+    template <class V> node* NewNode(V&& value)
+    {
+        if constexpr (kPaged)
+        {
+            if (!m_pPages)
+                m_pPages = std::make_unique<CPages>();
+            return m_pPages->Make(std::forward<V>(value));
+        }
+        else
+            return new node{nullptr, nullptr, nullptr, nullptr, nullptr, std::forward<V>(value)};
+    }
+    static void DeleteNode(node* n)
+    {
+        if constexpr (kPaged)
+            CPages::PagesOf(n)->Free(n);
+        else
+            delete n;
+    }
+    void SetFirst(node* parent, node* n)
+    {
+        if (parent)
+            parent->first_child = n;
+        else
+            m_pFirst = n;
+    }
+    void SetLast(node* parent, node* n)
+    {
+        if (parent)
+            parent->last_child = n;
+        else
+            m_pLast = n;
+    }
     void Link(node* parent, node* before, node* n)
     {
         ++m_nEdits;
         if (!parent || !parent->parent)
             m_nTopStamp = NextTreeTopStamp();
         n->parent = parent;
-        node*& first = parent ? parent->first_child : m_pFirst;
-        node*& last = parent ? parent->last_child : m_pLast;
         n->next_sibling = before;
-        n->prev_sibling = before ? before->prev_sibling : last;
-        if (n->prev_sibling)
-            n->prev_sibling->next_sibling = n;
+        node* prev = before ? static_cast<node*>(before->prev_sibling) : parent ? static_cast<node*>(parent->last_child) : m_pLast;
+        n->prev_sibling = prev;
+        if (prev)
+            prev->next_sibling = n;
         else
-            first = n;
+            SetFirst(parent, n);
         if (before)
             before->prev_sibling = n;
         else
-            last = n;
+            SetLast(parent, n);
     }
     void Unlink(node* n)
     {
         ++m_nEdits;
-        if (!n->parent || !n->parent->parent)
+        node* parent = n->parent;
+        if (!parent || !parent->parent)
             m_nTopStamp = NextTreeTopStamp();
-        node*& first = n->parent ? n->parent->first_child : m_pFirst;
-        node*& last = n->parent ? n->parent->last_child : m_pLast;
-        if (n->prev_sibling)
-            n->prev_sibling->next_sibling = n->next_sibling;
+        node* prev = n->prev_sibling;
+        node* next = n->next_sibling;
+        if (prev)
+            prev->next_sibling = next;
         else
-            first = n->next_sibling;
-        if (n->next_sibling)
-            n->next_sibling->prev_sibling = n->prev_sibling;
+            SetFirst(parent, next);
+        if (next)
+            next->prev_sibling = prev;
         else
-            last = n->prev_sibling;
+            SetLast(parent, prev);
     }
     static void Free(node* n)
     {
@@ -264,13 +474,13 @@ private:
             Free(c);
             c = pNext;
         }
-        delete n;
+        DeleteNode(n);
     }
     void CopyInto(node* parent, const node* from, std::vector<node*>& aSpare)
     {
         node* n = nullptr;
         if (aSpare.empty())
-            n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, from->data};
+            n = NewNode(from->data);
         else
         {
             n = aSpare.back();
@@ -292,6 +502,8 @@ private:
     node* m_pLast = nullptr;
     std::size_t m_nEdits = 0;
     std::uint64_t m_nTopStamp = 0;
+    // The pages of a tree whose nodes are kept in pages, made with its first node.
+    std::conditional_t<kPaged, std::unique_ptr<CPages>, std::nullptr_t> m_pPages = nullptr;
 };
 
 } // namespace QM::SyntaxParser

@@ -322,7 +322,7 @@ TEST(BracketTree, PairsFollowEdits)
             tree.OnTextInserted(c.edit.b, c.edit.e);
         else
             tree.OnTextDeleted(c.edit.b, c.edit.e);
-        auto node = tree.begin()->first_child;
+        decltype(tree.begin()) node = tree.begin()->first_child;
         ASSERT_EQ(node == nullptr, c.bErased) << c.sWhat;
         if (node)
         {
@@ -339,8 +339,8 @@ TEST(BracketTree, AbsentBracketsStayAbsent)
     tree.AddChild(tree.begin(), SBracketKeeper({0, 0}, {1, 0}, {}, {}, {1, 0}, {}));
     tree.AddChild(tree.begin(), SBracketKeeper({}, {}, {4, 1}, {5, 1}, {}, {}));
     tree.OnTextInserted(CTextPoint(0, 0), CTextPoint(3, 0));
-    auto opener = tree.begin()->first_child;
-    auto closer = opener->next_sibling;
+    decltype(tree.begin()) opener = tree.begin()->first_child;
+    decltype(opener) closer = opener->next_sibling;
     EXPECT_EQ(opener->data.m_ptOpenStart, CTextPoint(3, 0));
     EXPECT_EQ(opener->data.m_ptCloseStart, CTextPoint());
     EXPECT_EQ(opener->data.m_ptCloseEnd, CTextPoint());
@@ -362,7 +362,7 @@ TEST(BracketTree, DeletionTakesAwayOnlyPairsItCoversWhole)
         tree.AddChild(tree.begin(), pair);
     tree.OnTextDeleted(CTextPoint(0, 1), CTextPoint(9, 1));
     std::vector<CTextPoint> aKeys;
-    for (auto n = tree.begin()->first_child; n; n = n->next_sibling)
+    for (decltype(tree.begin()) n = tree.begin()->first_child; n; n = n->next_sibling)
         aKeys.push_back(n->data.SortKey());
     // The two pairs after the deletion stay where they were.
     EXPECT_EQ(aKeys, (std::vector<CTextPoint>{{2, 3}, {5, 4}}));
@@ -627,7 +627,7 @@ template <class TTree> typename TTree::iterator AnyWideNode(const TTree& tree, s
     for (auto n = tree.begin(); n; n = TTree::next(n))
     {
         int nChildren = 0;
-        for (auto c = n->first_child; c; c = c->next_sibling)
+        for (decltype(n) c = n->first_child; c; c = c->next_sibling)
             ++nChildren;
         if (n->parent && nChildren >= CWideChildren<typename TTree::node>::kWide)
             aWide.push_back(n);
@@ -663,7 +663,7 @@ void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937
         const auto parent = random() % 4 == 0 ? indexed.begin() : AnyInnerNode(indexed, random);
         if (!parent)
             return;
-        auto before = random() % 2 ? parent->first_child : nullptr;
+        auto* before = random() % 2 ? static_cast<decltype(&*parent)>(parent->first_child) : nullptr;
         if constexpr (!std::is_same_v<FKey, std::nullptr_t>)
             if (!parent->parent)
                 for (before = parent->first_child; before && !(fnKey(from->data) < fnKey(before->data));)
@@ -714,7 +714,7 @@ void ExpectWideIndexHolds(const TTree& tree, std::mt19937& lines, int nLines, co
         if (!n->first_child || !tree.ChildrenNear(n, nLine, aNear))
             continue;
         children.clear();
-        for (auto c = n->first_child; c; c = c->next_sibling)
+        for (decltype(n) c = n->first_child; c; c = c->next_sibling)
             children.insert(c);
         for (const auto c : aNear)
             if (!children.contains(c))
@@ -723,7 +723,7 @@ void ExpectWideIndexHolds(const TTree& tree, std::mt19937& lines, int nLines, co
                               << nLine << " with a node that is not its child";
                 return;
             }
-        for (auto c = n->first_child; c; c = c->next_sibling)
+        for (decltype(n) c = n->first_child; c; c = c->next_sibling)
             if ((c->marked || (c->first_line <= nLine && nLine <= c->last_line)) &&
                 std::find(aNear.begin(), aNear.end(), c) == aNear.end())
             {
@@ -734,7 +734,7 @@ void ExpectWideIndexHolds(const TTree& tree, std::mt19937& lines, int nLines, co
             }
         if (const auto first = tree.FirstChildOf(n, aNear))
         {
-            auto c = n->first_child;
+            decltype(n) c = n->first_child;
             while (c && std::find(aNear.begin(), aNear.end(), c) == aNear.end())
                 c = c->next_sibling;
             EXPECT_EQ(first, c) << sWhat << ": the first near line " << nLine << " at depth "
@@ -773,13 +773,13 @@ int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt
         // Which of them comes first among the siblings, as the walk meets them.
         std::sort(aNear.begin(), aNear.end());
         aNear.erase(std::unique(aNear.begin(), aNear.end()), aNear.end());
-        auto first = indexed.begin()->first_child;
+        decltype(indexed.begin()) first = indexed.begin()->first_child;
         while (first && std::find(aNear.begin(), aNear.end(), first) == aNear.end())
             first = first->next_sibling;
         EXPECT_EQ(indexed.FirstChildOf(indexed.begin(), aNear), first) << sWhat << ": the first near line " << pt.y;
         // The lookup settled only the children it handed out; every child is read below.
         indexed.SettleChildren(indexed.begin());
-        for (auto c = indexed.begin()->first_child; c; c = c->next_sibling)
+        for (decltype(indexed.begin()) c = indexed.begin()->first_child; c; c = c->next_sibling)
         {
             const SBracketKeeper& pair = c->data;
             const bool bEncloses = pair.m_ptOpenStart < pt && (!pair.HasClosing() || pair.m_ptCloseEnd > pt);
@@ -810,7 +810,7 @@ int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt
         }
         for (auto n = walked.begin(); n;)
         {
-            auto c = n->first_child;
+            decltype(n) c = n->first_child;
             while (c && !Encloses(c->data))
                 c = c->next_sibling;
             if ((n = c))
@@ -847,7 +847,7 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
         {
             // A root's children stand in text order, as the parsers add them, and so do a hub's.
             for (auto n :
-                 {indexed.brackets.begin(), nHubShare > 0 ? indexed.brackets.begin()->first_child : nullptr})
+                 {indexed.brackets.begin(), nHubShare > 0 ? static_cast<CBracketTree::iterator>(indexed.brackets.begin()->first_child) : nullptr})
                 if (n)
                     indexed.brackets.sort_children(n, [](const SBracketKeeper& a, const SBracketKeeper& b)
                                                    { return PairKey(a) < PairKey(b); });
@@ -858,7 +858,7 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
                                                    [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                                                    { return StartKey(a) < StartKey(b); });
             for (auto n :
-                 {indexed.calls.begin(), nHubShare > 0 ? indexed.calls.begin()->first_child : nullptr})
+                 {indexed.calls.begin(), nHubShare > 0 ? static_cast<CFunctionsTree::iterator>(indexed.calls.begin()->first_child) : nullptr})
                 if (n)
                     indexed.calls.sort_children(n, [](const SFunctionCall& a, const SFunctionCall& b)
                                                 { return StartKey(a) < StartKey(b); });
@@ -1110,11 +1110,11 @@ TEST(CacheTrees, AWideRootKeepsItsChildrenFoundThroughManyMerges)
     // calls of their own below.
     const auto Merge = [&](CFunctionsTree& tree, bool bIndexed)
     {
-        auto from = donor.begin()->first_child;
+        decltype(donor.begin()) from = donor.begin()->first_child;
         int i = 0;
-        for (auto c = tree.begin()->first_child; c && from; ++i)
+        for (decltype(tree.begin()) c = tree.begin()->first_child; c && from; ++i)
         {
-            const auto next = c->next_sibling;
+            const decltype(c) next = c->next_sibling;
             if (i % 2 == 0)
             {
                 const auto added = bIndexed ? tree.InsertIndexed(tree.begin(), next, from)
@@ -1170,7 +1170,7 @@ TEST(CacheTrees, LineBreaksInAWideRootMoveOnlyTheCallsTheyReachAndTheLaterOnesWh
     CCountedCalls indexed;
     AddCallPerLine(indexed, kLines, [](int y) { return y % 5 == 0 ? 1 : 0; });
     // Every third call has a call as its argument.
-    for (auto n = indexed.begin()->first_child; n; n = n->next_sibling)
+    for (decltype(indexed.begin()) n = indexed.begin()->first_child; n; n = n->next_sibling)
         if (const int y = n->data.m_ptStart.y; y % 3 == 0)
         {
             SFunctionCall inner(L"g", {5, y}, {6, y});
@@ -1213,7 +1213,7 @@ TEST(CacheTrees, LineBreaksInAWideRootMoveOnlyTheCallsTheyReachAndTheLaterOnesWh
             const CTextPoint pt(5, y);
             const auto Holds = [&](const SFunctionCall& c) { return c.m_ptStart <= pt && pt <= c.m_ptClose; };
             const auto found = indexed.FirstChildWhere(indexed.begin(), y, Holds, aNear);
-            auto expected = walked.begin()->first_child;
+            decltype(walked.begin()) expected = walked.begin()->first_child;
             while (expected && !Holds(expected->data))
                 expected = expected->next_sibling;
             ASSERT_EQ(found == nullptr, expected == nullptr) << sWhat << ", line " << y;
@@ -1273,13 +1273,31 @@ TEST(FunctionsTree, CallsSortByStart)
     tree.AddChild(root, SFunctionCall(L"b", {5, 0}, {6, 0}));
     tree.AddChild(root, SFunctionCall(L"b", {5, 0}, {6, 0}));
     std::wstring sOrder;
-    for (auto c = root->first_child; c; c = c->next_sibling)
+    for (decltype(root) c = root->first_child; c; c = c->next_sibling)
         sOrder += c->data.m_sName;
     EXPECT_EQ(sOrder, L"abbc");
 }
 
 // Every node in pre-order as depth and name, and whether each one's links agree with its
 // neighbours' (parent, first and last child, both siblings).
+// A tree's nodes in pre-order, each as its depth and name, "!" after a node whose links do not
+// agree with its neighbours'.
+template <class T, class FName> std::wstring ShapeOf(const tree<T>& t, FName fnName)
+{
+    std::wstring s;
+    for (typename tree<T>::iterator n = t.begin(); n; n = tree<T>::next(n))
+    {
+        const bool bLinked = (!n->prev_sibling || n->prev_sibling->next_sibling == n) &&
+                             (!n->next_sibling || n->next_sibling->prev_sibling == n) &&
+                             (n->prev_sibling || (n->parent ? n->parent->first_child == n : t.begin() == n)) &&
+                             (n->next_sibling || (n->parent ? n->parent->last_child == n : t.top_last() == n)) &&
+                             (!n->first_child || n->first_child->parent == n) &&
+                             (!n->last_child || n->last_child->parent == n);
+        s += std::to_wstring(tree<T>::depth(n)) + fnName(n->data) + (bLinked ? L" " : L"! ");
+    }
+    return s;
+}
+
 std::wstring Shape(const tree<SSemanticTreeNode>& t)
 {
     std::wstring s;
@@ -1349,6 +1367,145 @@ TEST(Tree, AnUnlinkedNodeGoesBackWhereItIsRelinkedOrIsDiscarded)
     t.unlink(b);
     tree<SSemanticTreeNode>::discard(b);
     EXPECT_EQ(Shape(t), L"0r 1a 1d ");
+}
+
+// Bracket pairs and calls keep their nodes in pages of their tree, linked by numbers: a seeded run
+// of what their parsers and the keeper do to a tree (nodes put in anywhere, subtrees erased, moved
+// by unlink and relink or discarded, the tree assigned over and its nodes traded with another's)
+// leaves it linked as the same run leaves a tree of heap nodes, the copies and the traded trees
+// too. While it holds thousands of nodes its pages cost little more than the nodes, and once its
+// last node goes it holds no page.
+TEST(Tree, PagedNodesLinkAsHeapNodesDoThroughARandomRunAndTheLastOneGivesThePagesBack)
+{
+    using TPaged = tree<SBracketKeeper>;
+    using TModel = tree<int>;
+    static_assert(TPaged::kPaged && !TModel::kPaged);
+    const auto PagedName = [](const SBracketKeeper& pair) { return L":" + std::to_wstring(pair.m_bClosed); };
+    const auto ModelName = [](int n) { return L":" + std::to_wstring(n); };
+    const auto Pair = [](int nId)
+    {
+        SBracketKeeper pair;
+        pair.m_bClosed = nId;
+        return pair;
+    };
+    TPaged paged;
+    TModel model;
+    // Another tree, traded with now and then: its nodes stay in its own pages.
+    TPaged other;
+    other.append_top(Pair(-1));
+    std::mt19937 random(20270102);
+    int nNextId = 0;
+    const auto PreOrder = [](auto& t)
+    {
+        std::vector<std::remove_cvref_t<decltype(t.begin())>> a;
+        for (auto n = t.begin(); n; n = std::remove_cvref_t<decltype(t)>::next(n))
+            a.push_back(n);
+        return a;
+    };
+    const auto ChildAt = [](auto parent, auto first, std::size_t k)
+    {
+        auto c = parent ? static_cast<decltype(parent)>(parent->first_child) : first;
+        for (; c && k > 0; --k)
+            c = c->next_sibling;
+        return c;
+    };
+    const auto Children = [](auto parent, auto first)
+    {
+        std::size_t n = 0;
+        for (auto c = parent ? static_cast<decltype(parent)>(parent->first_child) : first; c; c = c->next_sibling)
+            ++n;
+        return n;
+    };
+    std::size_t nMost = 0;
+    for (int nStep = 0; nStep < 6000; ++nStep)
+    {
+        const auto aPaged = PreOrder(paged);
+        const auto aModel = PreOrder(model);
+        ASSERT_EQ(aPaged.size(), aModel.size());
+        // Mostly growth in the first half, mostly erasing in the second.
+        const unsigned nOp = random() % 10;
+        const bool bGrow = nStep < 3000 ? nOp < 7 : nOp < 2;
+        if (bGrow || aPaged.empty())
+        {
+            // A parent (or the top level) and a place among its children.
+            const std::size_t nAt = random() % (aPaged.size() + 1);
+            TPaged::iterator p = nAt < aPaged.size() ? aPaged[nAt] : nullptr;
+            TModel::iterator m = nAt < aModel.size() ? aModel[nAt] : nullptr;
+            const std::size_t nPlace = random() % (Children(m, model.begin()) + 1);
+            paged.insert(p, ChildAt(p, paged.begin(), nPlace), Pair(nNextId));
+            model.insert(m, ChildAt(m, model.begin(), nPlace), nNextId);
+            ++nNextId;
+        }
+        else if (nOp < 5)
+        {
+            const std::size_t k = random() % aPaged.size();
+            paged.erase(aPaged[k]);
+            model.erase(aModel[k]);
+        }
+        else if (nOp < 7)
+        {
+            // A subtree moved elsewhere, or discarded.
+            const std::size_t k = random() % aPaged.size();
+            TPaged::iterator n = aPaged[k];
+            TModel::iterator mn = aModel[k];
+            paged.unlink(n);
+            model.unlink(mn);
+            if (random() % 4 == 0)
+            {
+                TPaged::discard(n);
+                TModel::discard(mn);
+            }
+            else
+            {
+                // A new parent outside the subtree: its nodes follow it in pre-order.
+                std::size_t nEnd = k + 1;
+                while (nEnd < aModel.size() && TModel::depth(aModel[nEnd]) > TModel::depth(mn))
+                    ++nEnd;
+                std::size_t nAt = random() % (aPaged.size() + 1);
+                if (nAt >= k && nAt < nEnd)
+                    nAt = aPaged.size();
+                TPaged::iterator p = nAt < aPaged.size() ? aPaged[nAt] : nullptr;
+                TModel::iterator m = nAt < aModel.size() ? aModel[nAt] : nullptr;
+                const std::size_t nPlace = random() % (Children(m, model.begin()) + 1);
+                paged.relink(p, ChildAt(p, paged.begin(), nPlace), n);
+                model.relink(m, ChildAt(m, model.begin(), nPlace), mn);
+            }
+        }
+        else if (nOp < 9)
+        {
+            // Assigned over, into the nodes the target has: the copy, whatever it held.
+            TPaged copy;
+            const int nHeld = int(random() % 5);
+            for (int i = 0; i < nHeld; ++i)
+                copy.append_top(Pair(-2));
+            copy = paged;
+            ASSERT_EQ(ShapeOf(copy, PagedName), ShapeOf(model, ModelName)) << "step " << nStep;
+            paged = copy;
+        }
+        else
+        {
+            paged.swap_nodes(other);
+            ASSERT_EQ(ShapeOf(other, PagedName), ShapeOf(model, ModelName)) << "step " << nStep;
+            // Into the other tree's pages, which go back with its nodes.
+            paged.append_child(paged.begin(), Pair(-4));
+            paged.swap_nodes(other);
+            ASSERT_EQ(ShapeOf(other, PagedName), L"0:-1 1:-4 ") << "step " << nStep;
+            other.erase(other.begin()->first_child);
+        }
+        const std::wstring sShape = ShapeOf(paged, PagedName);
+        ASSERT_EQ(sShape, ShapeOf(model, ModelName)) << "step " << nStep;
+        ASSERT_EQ(sShape.find(L'!'), std::wstring::npos) << "step " << nStep;
+        ASSERT_EQ(ShapeOf(other, PagedName), L"0:-1 ") << "step " << nStep;
+        nMost = std::max(nMost, PreOrder(paged).size());
+        // Pages for the most nodes it held: chunks double up to 32 pages, then come 32 at a time.
+        const std::size_t nNeeded =
+            (nMost + CNodePages<TPaged::node>::kPerPage - 1) / CNodePages<TPaged::node>::kPerPage;
+        ASSERT_LE(paged.page_count(), std::max(2 * nNeeded, nNeeded + 32)) << "step " << nStep;
+    }
+    EXPECT_GT(nMost, 1000u);
+    paged.clear();
+    EXPECT_EQ(paged.page_count(), 0u);
+    EXPECT_EQ(other.page_count(), 1u);
 }
 
 } // namespace

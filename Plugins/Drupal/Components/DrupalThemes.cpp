@@ -136,7 +136,7 @@ SFunctionCall FindInnermostNode(const QM::SyntaxParser::CFunctionsTree& tree, co
     for (bool bDeeper = true; bDeeper;)
     {
         bDeeper = false;
-        for (auto c = node->first_child; c; c = c->next_sibling)
+        for (decltype(node) c = node->first_child; c; c = c->next_sibling)
             if (HoldsPt(c->data))
             {
                 node = c;

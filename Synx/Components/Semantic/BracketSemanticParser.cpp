@@ -225,7 +225,7 @@ bool CBracketSemanticParser::IsOrphan(const SBracketKeeper& pair) const
 bool CBracketSemanticParser::PartialHoldsUp() const
 {
     const CBracketTree::iterator root = m_Tree.begin();
-    const CBracketTree::iterator pair = root ? root->first_child : nullptr;
+    const CBracketTree::iterator pair = root ? static_cast<CBracketTree::iterator>(root->first_child) : nullptr;
     if (!pair || pair->next_sibling || !pair->data.m_bClosed ||
         pair->data.m_ptOpenStart != m_expected.m_ptOpenStart || pair->data.m_ptCloseEnd != m_expected.m_ptCloseEnd)
         return false;

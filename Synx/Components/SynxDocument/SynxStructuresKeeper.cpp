@@ -63,7 +63,7 @@ template <class TIterator, class TEncloses> TIterator Innermost(TIterator node, 
     for (bool bDeeper = node != nullptr; bDeeper;)
     {
         bDeeper = false;
-        for (auto c = node->first_child; c; c = c->next_sibling)
+        for (decltype(node) c = node->first_child; c; c = c->next_sibling)
             if (Encloses(c->data))
             {
                 node = c;
@@ -148,17 +148,17 @@ void MergeInto(TTree& saved, const TTree& partial, const CTextPoint& from, const
     if (!saved.begin() || !partial.begin())
         return;
     auto parent = MergeParent(saved, from);
-    for (auto c = parent->first_child; c;)
+    for (decltype(parent) c = parent->first_child; c;)
     {
-        auto pNext = c->next_sibling;
+        decltype(c) pNext = c->next_sibling;
         if (Within(c->data, from, to))
             saved.EraseIndexed(c);
         c = pNext;
     }
-    auto before = parent->first_child;
+    decltype(parent) before = parent->first_child;
     while (before && !(Start(before->data) > from))
         before = before->next_sibling;
-    for (auto c = partial.begin()->first_child; c; c = c->next_sibling)
+    for (decltype(partial.begin()) c = partial.begin()->first_child; c; c = c->next_sibling)
         saved.InsertIndexed(parent, before, c);
     // The first result stored, or a tree some change left without its index: indexed whole.
     if (!saved.LinesIndexed())
@@ -943,7 +943,7 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetBracketPath(const std::wst
     };
     const auto Walk = [&](auto&& self, CBracketTree::iterator parent) -> void
     {
-        for (auto c = parent->first_child; c; c = c->next_sibling)
+        for (decltype(parent) c = parent->first_child; c; c = c->next_sibling)
             if (Around(c->data))
             {
                 aPath.push_back(c->data);
@@ -979,7 +979,7 @@ void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,
     }
     const auto Copy = [&](auto&& self, CSemanticTree::iterator from, CSemanticTree::iterator to) -> void
     {
-        for (auto c = from->first_child; c; c = c->next_sibling)
+        for (decltype(from) c = from->first_child; c; c = c->next_sibling)
             if (Qualifies(c->data))
                 self(self, c, target.append_child(to, c->data));
     };

@@ -612,7 +612,7 @@ TEST_F(FoldingTest, EachBracketHandlerReadsOnlyItsOwnLanguageAndOnlyClosedBraces
     // The PHP tree holds the whole text's pairs here; give JS only the script's function.
     CBracketTree all = BracketsOf(Wide(text));
     CBracketTree js;
-    for (auto n = all.begin()->first_child; n; n = n->next_sibling)
+    for (decltype(all.begin()) n = all.begin()->first_child; n; n = n->next_sibling)
         if (n->data.m_ptOpenStart.y >= 7)
             js.append_child(js.begin(), n->data);
     m_pParser->m_brackets[L"JS"] = js;

@@ -275,7 +275,7 @@ TEST(StructuresKeeper, ACallLookedUpByTheLineIndexIsTheOneAWalkFinds)
         for (bool bDeeper = true; bDeeper;)
         {
             bDeeper = false;
-            for (auto c = node->first_child; c; c = c->next_sibling)
+            for (decltype(node) c = node->first_child; c; c = c->next_sibling)
                 if (bByParens ? c->data.m_ptOpen < pt && pt <= c->data.m_ptClose
                               : c->data.m_ptStart <= pt && pt <= c->data.m_ptEnd)
                 {
@@ -567,7 +567,7 @@ SBracketKeeper ModelBracketAt(const CBracketTree& tree, const CTextPoint& pt)
     for (auto n = tree.begin(); n;)
     {
         auto next = decltype(n)(nullptr);
-        for (auto c = n->first_child; c; c = c->next_sibling)
+        for (decltype(n) c = n->first_child; c; c = c->next_sibling)
             // A closer without an opener encloses nothing.
             if (c->data.HasOpening() && c->data.m_ptOpenStart < pt &&
                 (c->data.m_ptCloseEnd == CTextPoint() || c->data.m_ptCloseEnd > pt))
@@ -631,7 +631,7 @@ TEST(StructuresKeeper, BracketLookupsByLineAnswerAsAWalkOverTheWholeTree)
             CBracketTree copy;
             keeper.GetBracketTree(L"PHP", copy);
             int nRootChildren = 0;
-            for (auto c = copy.begin()->first_child; c; c = c->next_sibling)
+            for (decltype(copy.begin()) c = copy.begin()->first_child; c; c = c->next_sibling)
                 ++nRootChildren;
             nWideLookups += nRootChildren >= 64;
             const std::vector<SBracketKeeper> aUnclosed = keeper.GetUnclosedBrackets(L"PHP");
@@ -841,7 +841,7 @@ TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch
         CBracketTree merged;
         keeper.GetBracketTree(L"JS", merged);
         std::vector<SBracketKeeper> aChildren;
-        for (auto n = merged.begin()->first_child->first_child; n; n = n->next_sibling)
+        for (decltype(merged.begin()) n = merged.begin()->first_child->first_child; n; n = n->next_sibling)
             aChildren.push_back(n->data);
         const bool bKept = std::ranges::count(aChildren, c.saved) == 1;
         EXPECT_EQ(bKept, c.bKept) << c.sWhat;
