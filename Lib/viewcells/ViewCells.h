@@ -321,15 +321,30 @@ public:
 
     int m_nValid = QM::Base::kValidAlive;
     // The line has no document line of its own.
-    bool m_bPhantom = false;
+    bool m_bPhantom : 1 = false;
     // The same document line continues on the next view line.
-    bool m_bWrapped = false;
+    bool m_bWrapped : 1 = false;
     // Cleared on the lines a document line wraps into.
-    bool m_bFirstViewLine = true;
+    bool m_bFirstViewLine : 1 = true;
     // What the line-end record of the line takes: the document position where
     // the line ends and its linked flag.
-    bool m_bEolAttr = false;
+    bool m_bEolAttr : 1 = false;
+
+private:
+    // In the same byte as the flags above.
+    bool m_bOnDemand : 1 = false;
+    // The cells of a line laid out on demand are built.
+    bool m_bCellsBuilt : 1 = false;
+    // The line's zones are its plain ones (see SetPlainZones), kept by none.
+    bool m_bPlainZones : 1 = false;
+
+public:
     int m_eolAttr1 = 0;
+
+    // Lines come from pools of blocks of their size, not from malloc, whose smallest block that
+    // holds one is 64 bytes: a large file's hundreds of thousands of lines take 48 bytes each.
+    static void* operator new(std::size_t nSize);
+    static void operator delete(void* p, std::size_t nSize) noexcept;
 
 private:
     friend class CBuiltViewCells;
@@ -374,17 +389,13 @@ private:
     std::uint32_t m_nMovesSeen = 0;
     int m_nOnDemandLength = 0;
     int m_nOnDemandRight = 0;
-    bool m_bOnDemand = false;
-    // The cells of a line laid out on demand are built.
-    bool m_bCellsBuilt = false;
-    // The line's zones are its plain ones (see SetPlainZones), kept by none.
-    bool m_bPlainZones = false;
     // The cells, the zones the line keeps and the list that names it; null while it holds none.
     // The list holds the line while its cells are built or its plain zones made. Each library
     // compiled with this code keeps a list of its own, and a line may be built by one library's
     // code and dropped or destroyed by another's: it is always taken off the list that holds it.
     std::unique_ptr<SViewLineHeld> m_pHeld;
 };
+static_assert(sizeof(CViewLine) == 48, "a view line is one 48-byte block of its pool");
 
 // The cell that the plain layout makes of a document cell at x: its
 // character, from x as wide as the character sizes say, nothing else set.

@@ -24,3 +24,14 @@ extern "C" void QmViewCellsBuildInOtherLibrary(const CViewLine* pModel, int nCou
         (void)aLines.back()->Cells();
     }
 }
+
+// A copy of pModel made by this library's code, from its own pool of lines.
+extern "C" CViewLine* QmViewCellsMakeInOtherLibrary(const CViewLine* pModel)
+{
+    return new CViewLine(*pModel);
+}
+
+extern "C" void QmViewCellsDeleteInOtherLibrary(CViewLine* pLine)
+{
+    delete pLine;
+}

@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <utility>
@@ -177,7 +183,7 @@ TEST(PlainZones, LaidOutLinesKeepNoZonesAndReadAsTheBuilderWroteThem)
         }
     }
     // What a large file's view gains: each of its hundreds of thousands of lines is this block.
-    EXPECT_LE(sizeof(CViewLine), 56u);
+    EXPECT_LE(sizeof(CViewLine), 48u);
 }
 
 TEST(PlainZones, ZonesMadeByAReadGoAgainOnlyWhileTheyAreStillThePlainOnes)
@@ -308,6 +314,114 @@ TEST(PlainZones, LinesFollowAModelOfWrittenOutZonesThroughSeededWork)
                 << "line " << i << ": " << Describe(ZonesOf(*view.lines[i])) << "against " << Describe(model[i]);
         }
     }
+}
+
+// View lines come from pools of blocks of their size. Through a seeded run of lines made and
+// deleted in any order, by this library's code and by another library's (each with a pool of its
+// own), some deleted on other threads as the reaper deletes a large file's lines, every live line
+// keeps what it holds and stands apart from every other; once all are gone the pools hold at most
+// one chunk each, and making them again costs no more than the first time.
+TEST(ViewLinePool, LinesMadeAndDeletedByAnyLibraryOrThreadKeepWhatTheyHoldAndGiveTheirChunksBack)
+{
+    void* pLibrary = dlopen(QM_VIEWCELLS_OTHER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pLibrary, nullptr) << dlerror();
+    auto* pfnMake = reinterpret_cast<CViewLine* (*)(const CViewLine*)>(dlsym(pLibrary, "QmViewCellsMakeInOtherLibrary"));
+    auto* pfnDelete = reinterpret_cast<void (*)(CViewLine*)>(dlsym(pLibrary, "QmViewCellsDeleteInOtherLibrary"));
+    ASSERT_TRUE(pfnMake && pfnDelete);
+    SPlainView view(L"model line\n", 0);
+    const CViewLine& model = *view.lines[0];
+    const auto HeapInUse = []
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::mt19937 random(20270102);
+    // The live lines by the number each holds in its line-end column.
+    std::map<int, CViewLine*> live;
+    int nNext = 0;
+    const auto Check = [&](int nStep)
+    {
+        std::vector<const char*> aStarts;
+        for (const auto& [nId, pLine] : live)
+        {
+            ASSERT_EQ(pLine->m_eolAttr1, nId) << "step " << nStep;
+            ASSERT_EQ(pLine->GetEolAttr2(), -nId) << "step " << nStep;
+            ASSERT_EQ(pLine->m_nValid, QM::Base::kValidAlive) << "step " << nStep;
+            ASSERT_EQ(pLine->GetLength(), model.GetLength()) << "step " << nStep;
+            aStarts.push_back(reinterpret_cast<const char*>(pLine));
+        }
+        std::sort(aStarts.begin(), aStarts.end());
+        for (std::size_t i = 1; i < aStarts.size(); ++i)
+            ASSERT_GE(aStarts[i] - aStarts[i - 1], std::ptrdiff_t(sizeof(CViewLine))) << "step " << nStep;
+    };
+    std::size_t nFirstRound = 0;
+    std::size_t nMost = 0;
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        const std::size_t nBefore = HeapInUse();
+        for (int nStep = 0; nStep < 30000; ++nStep)
+        {
+            // Growing to some 6,000 lines (several chunks), then shrinking to none.
+            const bool bMake = nStep < 15000 ? random() % 10 < 8 : random() % 10 < 2;
+            if (bMake || live.empty())
+            {
+                CViewLine* pLine = random() % 3 == 0 ? pfnMake(&model) : new CViewLine(model);
+                pLine->m_eolAttr1 = nNext;
+                pLine->SetEolAttr2(-nNext);
+                live.emplace(nNext++, pLine);
+            }
+            else
+            {
+                auto it = live.lower_bound(int(random() % unsigned(nNext)));
+                if (it == live.end())
+                    it = live.begin();
+                const unsigned nHow = random() % 64;
+                if (nHow == 0)
+                {
+                    // A batch deleted on another thread.
+                    std::vector<CViewLine*> aBatch;
+                    while (it != live.end() && aBatch.size() < 50)
+                    {
+                        aBatch.push_back(it->second);
+                        it = live.erase(it);
+                    }
+                    std::thread([&] {
+                        for (CViewLine* p : aBatch)
+                            delete p;
+                    }).join();
+                }
+                else
+                {
+                    if (nHow < 3)
+                        pfnDelete(it->second);
+                    else
+                        delete it->second;
+                    live.erase(it);
+                }
+            }
+            nMost = std::max(nMost, live.size());
+            if (nStep % 500 == 0)
+            {
+                ASSERT_NO_FATAL_FAILURE(Check(nStep));
+            }
+        }
+        for (auto& [nId, pLine] : live)
+            delete pLine;
+        live.clear();
+        const std::size_t nAfter = HeapInUse();
+        // One chunk of 64 KiB kept by each pool, and room for what the run itself left.
+        EXPECT_LE(nAfter, nBefore + 2 * 65536 + 16384) << "round " << nRound;
+        if (nRound == 0)
+        {
+            nFirstRound = nAfter;
+        }
+        else
+        {
+            EXPECT_LE(nAfter, nFirstRound + 16384) << "a second round grew the pools";
+        }
+    }
+    EXPECT_GT(nMost, 4000u) << "the lines took several chunks";
+    dlclose(pLibrary);
 }
 
 } // namespace
