@@ -7,11 +7,11 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParser.h"
-#include "Lib/testing/BackgroundPass.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxStructures/Tree.h"
+#include "Lib/testing/BackgroundPass.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
 

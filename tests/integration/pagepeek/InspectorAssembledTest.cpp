@@ -410,9 +410,9 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
         << Narrow(Computed(L"head", L"color"));
 }
 
-// The sheets' map asked for while another wait runs (the sheet's refresh after its parse, which a
-// page read's wait lets run) cannot read the page. The next click's section has the sheets' rules
-// all the same: a map that failed was taken for one without sheets, and the pane stayed empty.
+// A sheets' map asked for while another wait runs (the sheet's refresh after its parse, which a
+// page read's wait lets run) cannot read the page: the filler must make it again at the next
+// click, whose pane then lists the sheets' rules, instead of keeping an empty map.
 TEST_F(AssembledHost, ASheetMapThatCouldNotReadThePageIsMadeAgainForTheNextClick)
 {
     ASSERT_TRUE(OpenSite());

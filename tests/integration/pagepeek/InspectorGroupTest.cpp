@@ -44,8 +44,8 @@ protected:
                                [nIndex](const QM::PagePeek::SButtonInfo& r) { return r.m_nIndex == nIndex; });
         return it != records.end() && it->m_nShown != 0;
     }
-    // How many attribute nodes the page's HTML tree holds, as its parser last stored it: the
-    // parser's own tree is rebuilt by the background pass on its worker meanwhile.
+    // How many attribute nodes the stored copy of the page's HTML tree holds: the parser's own
+    // tree may be rebuilt on the background worker while this counts.
     int AttributeNodes()
     {
         auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(

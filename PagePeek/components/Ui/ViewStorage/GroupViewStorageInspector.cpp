@@ -166,9 +166,9 @@ void CGroupViewStorageInspector::OnFirstShow()
         if (!pHtml)
             return;
         pHtml->SetXmlMode(true);
-        // Only the HTML parser reads the text another way now: the stored regions go to it
-        // alone, since every other parser of the page would only build again what it holds.
-        // While a pass runs or is still to come, that pass tells it.
+        // Keeping attributes changes what the HTML parser builds and nothing else: the stored
+        // regions go again to it alone, the page's other parsers keep what they built from them.
+        // A background pass that runs or waits to start brings it the regions instead.
         const auto aLexers = pParsed->GetComponents(L"IParser");
         auto pLexer = aLexers.empty() ? nullptr : std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(aLexers.front());
         auto* pConsumer = dynamic_cast<QM::SyntaxParser::IStateRegionHandler*>(pHtml.get());
