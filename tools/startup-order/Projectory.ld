@@ -589,6 +589,7 @@ SECTIONS
     *(.text._ZNKSt6vectorINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS5_EE12_M_check_lenEmPKc)
     *(.text._ZNKSt6vectorIPN3Win7HICON__ESaIS2_EE12_M_check_lenEmPKc)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE4findEPKwm)
+    *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE4findEPKwmm.isra.0)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE4findEwm)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE5rfindEwm)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6substrEmm)

@@ -1112,7 +1112,6 @@ SECTIONS
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.set_cpu_feature.constprop.0)
     *(.text.unlikely._ZN2QM7Stepper18DeriveExtensionDirERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES8_)
-    *(.text.unlikely._ZN2QM7Stepper19IsPhpDocumentActiveEPNS_3SDK12IApplicationE)
   }
 }
 INSERT BEFORE .text;

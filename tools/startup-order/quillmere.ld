@@ -1481,8 +1481,6 @@ SECTIONS
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFvRKN3Win3MSGEENS_8functionISH_EEEENS0_5mutexEEEEEEC2ERKSO_)
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFvSt10shared_ptrIN2QM12SyntaxParser13ISynxDocumentEEENS_8functionISI_EEEENS0_5mutexEEEEEE17weakly_equivalentERKSB_SR_.isra.0)
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFvSt10shared_ptrIN2QM12SyntaxParser13ISynxDocumentEEENS_8functionISI_EEEENS0_5mutexEEEEEE8m_insertERKSt17_Rb_tree_iteratorIS7_IKSB_St14_List_iteratorISO_EEERSR_RKSO_)
-    *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFvbENS_8functionISD_EEEENS0_5mutexEEEEEEC1ERKSK_)
-    *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFvbENS_8functionISD_EEEENS0_5mutexEEEEEEC2ERKSK_)
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFviENS_8functionISD_EEEENS0_5mutexEEEEEE17weakly_equivalentERKSB_SM_.isra.0)
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFviENS_8functionISD_EEEENS0_5mutexEEEEEE8m_insertERKSt17_Rb_tree_iteratorIS7_IKSB_St14_List_iteratorISJ_EEERSM_RKSJ_)
     *(.text._ZN5boost8signals26detail12grouped_listIiSt4lessIiENS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIFviENS_8functionISD_EEEENS0_5mutexEEEEEEC1ERKSK_)
@@ -2437,14 +2435,12 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9_M_mutateEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE9push_backEw)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1EOS4_)
-    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1EPKwmRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1ERKS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1IS3_EEPKwRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1IS3_EEPKwRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1IS3_EEPKwRKS3_.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC1ISt17basic_string_viewIwS2_EvEERKT_RKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2EOS4_)
-    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2EPKwmRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2ERKS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2IS3_EEPKwRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC2IS3_EEPKwRKS3_.constprop.0)
@@ -2689,8 +2685,6 @@ SECTIONS
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.main)
     *(.text.set_cpu_feature.constprop.0)
-    *(.text.unlikely._ZN12CSaveCommand8UpdateUIEPN3Win6CCmdUIE)
-    *(.text.unlikely._ZN16CQMBCGPStatusBar15UpdateViewPanesEv)
   }
 }
 INSERT BEFORE .text;
