@@ -89,41 +89,77 @@ private:
     TString m_s;
 };
 
-// A list of texts packed as CPackedTexts packs them, kept as a stretch of a string that many such
-// lists share: the calls a template's pass finds (tens of thousands over a project) in a few
-// blocks of the heap instead of one each. A shared string is filled within the room it was made
-// with (so that it never moves), then the next one is made with twice the room, up to a limit;
-// each list keeps its string alive.
+// A list of texts packed as CPackedTexts packs them, kept as a stretch of a block of characters
+// that many such lists share: the calls a template's pass finds (tens of thousands over a
+// project) in a few blocks of the heap instead of one each. A block is filled within the room it
+// was made with (so that it never moves), then the next one is made with twice the room, up to a
+// limit; each list keeps its block alive.
 template <class TString> class CSharedPackedTexts
 {
 public:
     using const_iterator = typename CPackedTexts<TString>::const_iterator;
 
-    CSharedPackedTexts() = default;
-    // The texts appended to the shared string pAll, as their list; a string of its own made first
-    // (pAll then) when pAll has no room left for them or none is given.
-    static CSharedPackedTexts Append(std::shared_ptr<TString>& pAll, const CPackedTexts<TString>& texts)
+    // Writes lists text by text straight into the shared blocks, as a parser reads a call's name
+    // and then its arguments: the list under way stands at the end of the current block, so a
+    // text is copied once, not first into a list of its own. When the block has no room left for
+    // a text, the list under way moves to the next block before it goes on.
+    class CWriter
     {
-        CSharedPackedTexts list;
-        const std::size_t nSize = texts.m_s.size();
-        if (nSize == 0)
-            return list;
-        if (!pAll || pAll->capacity() - pAll->size() < nSize)
+    public:
+        // A new list: one under way that was not taken goes (its room is written again).
+        void Begin() { Drop(); }
+        void push_back(std::wstring_view s)
         {
-            const std::size_t nRoom = pAll ? std::min(pAll->capacity() * 2, kMostRoom) : kFirstRoom;
-            pAll = std::make_shared<TString>(texts.m_s.get_allocator());
-            pAll->reserve(std::max(nRoom, nSize));
+            const std::size_t nNeeded = 1 + s.size();
+            if (m_nRoom - m_nSize < nNeeded)
+                MoveOn(nNeeded);
+            wchar_t* const p = m_pAll.get() + m_nSize;
+            // (A wide character holds any length a text of the editor has.)
+            *p = static_cast<wchar_t>(s.size());
+            std::copy(s.begin(), s.end(), p + 1);
+            m_nSize += nNeeded;
         }
-        list.m_pAll = pAll;
-        list.m_nStart = pAll->size();
-        list.m_nSize = nSize;
-        pAll->append(texts.m_s);
-        return list;
-    }
+        // No text in the list under way.
+        bool empty() const { return m_nSize == m_nStart; }
+        // The list under way, complete (empty when it holds no text); the next one begins after it.
+        CSharedPackedTexts Take()
+        {
+            CSharedPackedTexts list;
+            if (empty())
+                return list;
+            list.m_pAll = m_pAll;
+            list.m_nStart = m_nStart;
+            list.m_nSize = m_nSize - m_nStart;
+            m_nStart = m_nSize;
+            return list;
+        }
+        void Drop() { m_nSize = m_nStart; }
+
+    private:
+        // A block with room for the list under way and nNeeded more, the list moved into it.
+        void MoveOn(std::size_t nNeeded)
+        {
+            const std::size_t nUnderWay = m_nSize - m_nStart;
+            const std::size_t nRoom = std::max(m_pAll ? std::min(m_nRoom * 2, kMostRoom) : kFirstRoom, nUnderWay + nNeeded);
+            std::shared_ptr<wchar_t[]> pNext = std::make_shared_for_overwrite<wchar_t[]>(nRoom);
+            std::copy_n(m_pAll.get() + m_nStart, nUnderWay, pNext.get());
+            m_pAll = std::move(pNext);
+            m_nRoom = nRoom;
+            m_nStart = 0;
+            m_nSize = nUnderWay;
+        }
+
+        std::shared_ptr<wchar_t[]> m_pAll;
+        std::size_t m_nRoom = 0;
+        std::size_t m_nSize = 0;
+        std::size_t m_nStart = 0;
+    };
+
+    CSharedPackedTexts() = default;
     bool empty() const { return m_nSize == 0; }
     std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
-    const_iterator begin() const { return const_iterator(m_pAll ? m_pAll->data() + m_nStart : nullptr); }
-    const_iterator end() const { return const_iterator(m_pAll ? m_pAll->data() + m_nStart + m_nSize : nullptr); }
+    const_iterator begin() const { return const_iterator(m_pAll ? m_pAll.get() + m_nStart : nullptr); }
+    const_iterator end() const { return const_iterator(m_pAll ? m_pAll.get() + m_nStart + m_nSize : nullptr); }
     std::vector<std::wstring> ToVector() const { return {begin(), end()}; }
     // Equal with the same texts, wherever they are kept.
     bool operator==(const CSharedPackedTexts& other) const
@@ -132,11 +168,11 @@ public:
     }
 
 private:
-    // A template with a few calls keeps a small string; one with thousands, one for each few
+    // A template with a few calls keeps a small block; one with thousands, one for each few
     // hundred.
     static constexpr std::size_t kFirstRoom = 128;
     static constexpr std::size_t kMostRoom = 4096;
-    std::shared_ptr<const TString> m_pAll;
+    std::shared_ptr<const wchar_t[]> m_pAll;
     std::size_t m_nStart = 0;
     std::size_t m_nSize = 0;
 };

@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <memory_resource>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -61,48 +63,87 @@ TEST(PackedTexts, ListsAreEqualOnlyWithTheSameTextsInTheSameParts)
     EXPECT_NE((CPackedTexts{L"c", L"ab"}), (CPackedTexts{L"ab", L"c"}));
 }
 
-// Lists appended one after another to shared strings, as a pass's call items are: each comes back
-// as it went in after all the others were appended (short and long ones, empty texts, a list
-// longer than any string's room), and lists with the same texts are equal wherever they are kept.
-TEST(PackedTexts, SharedListsKeepTheirTextsWhileOthersAreAppended)
+// Lists written text by text into shared strings, as a pass's call items are: seeded runs of
+// lists begun, written, taken and dropped (calls left unfinished), short and long texts and
+// empty ones, lists longer than any string's room and lists that move to the next string half
+// written. Each taken list comes back as it went in after all the others were written, a
+// dropped one leaves nothing in any other, and lists with the same texts are equal wherever
+// they are kept.
+TEST(PackedTexts, SharedListsKeepTheirTextsWhileOthersAreWritten)
 {
     using CShared = QM::PluginKit::CSharedPackedTexts<std::wstring>;
-    std::vector<std::vector<std::wstring>> aLists;
-    for (int i = 0; i < 600; ++i)
+    for (const unsigned nSeed : {1u, 2u, 3u})
     {
-        std::vector<std::wstring> aTexts = {L"f" + std::to_wstring(i)};
-        for (int j = 0; j < i % 4; ++j)
-            aTexts.push_back(std::wstring(static_cast<std::size_t>((i * 7 + j) % 40), static_cast<wchar_t>(L'a' + j)));
-        if (i % 97 == 5)
-            aTexts.push_back(std::wstring(9000, L'z'));
-        aLists.push_back(std::move(aTexts));
+        std::mt19937 random(nSeed);
+        const auto Below = [&](unsigned n) { return static_cast<std::size_t>(random() % n); };
+        CShared::CWriter writer;
+        std::vector<std::vector<std::wstring>> aExpected;
+        std::vector<CShared> aTaken;
+        std::vector<std::wstring> aUnderWay;
+        for (int nStep = 0; nStep < 4000; ++nStep)
+        {
+            const std::size_t nWhat = Below(10);
+            if (nWhat < 6)
+            {
+                std::wstring s(Below(60) == 0 ? Below(9000) : Below(40), static_cast<wchar_t>(L'a' + Below(26)));
+                if (!s.empty())
+                    s[0] = static_cast<wchar_t>(L'0' + nStep % 10);
+                writer.push_back(s);
+                aUnderWay.push_back(std::move(s));
+            }
+            else if (nWhat < 8)
+            {
+                EXPECT_EQ(writer.empty(), aUnderWay.empty());
+                CShared list = writer.Take();
+                EXPECT_EQ(list.empty(), aUnderWay.empty());
+                aTaken.push_back(std::move(list));
+                aExpected.push_back(std::exchange(aUnderWay, {}));
+            }
+            else if (nWhat == 8)
+            {
+                writer.Begin();
+                aUnderWay.clear();
+            }
+            else
+            {
+                writer.Drop();
+                aUnderWay.clear();
+                EXPECT_TRUE(writer.empty());
+            }
+        }
+        ASSERT_EQ(aTaken.size(), aExpected.size());
+        for (std::size_t i = 0; i < aTaken.size(); ++i)
+        {
+            EXPECT_EQ(aTaken[i].ToVector(), aExpected[i]) << nSeed << " " << i;
+            EXPECT_EQ(aTaken[i].size(), aExpected[i].size());
+        }
+        // Most lists follow the one taken before them in its string (a dropped list's room is
+        // written again): the strings are shared.
+        std::size_t nLists = 0, nFollowing = 0;
+        const CShared* pLast = nullptr;
+        for (const CShared& list : aTaken)
+            if (!list.empty())
+            {
+                ++nLists;
+                nFollowing += pLast && pLast->end() == list.begin();
+                pLast = &list;
+            }
+        EXPECT_GT(nFollowing, nLists * 3 / 4) << nSeed;
     }
-    std::shared_ptr<std::wstring> pAll;
-    std::vector<CShared> aShared;
-    std::size_t nStrings = 0;
-    const std::wstring* pLast = nullptr;
-    for (const std::vector<std::wstring>& aTexts : aLists)
-    {
-        CPackedTexts packed;
-        for (const std::wstring& s : aTexts)
-            packed.push_back(s);
-        aShared.push_back(CShared::Append(pAll, packed));
-        nStrings += pAll.get() != pLast;
-        pLast = pAll.get();
-    }
-    // (Fewer strings than lists: they are shared.)
-    EXPECT_LT(nStrings, aLists.size() / 4);
-    for (std::size_t i = 0; i < aLists.size(); ++i)
-    {
-        EXPECT_EQ(aShared[i].ToVector(), aLists[i]) << i;
-        EXPECT_EQ(aShared[i].size(), aLists[i].size());
-    }
-    std::shared_ptr<std::wstring> pOther;
-    CPackedTexts same{L"f3", L"a", L"bb"};
-    EXPECT_EQ(CShared::Append(pOther, same), CShared::Append(pAll, same));
-    EXPECT_NE(CShared::Append(pOther, CPackedTexts{L"f3", L"abb"}), CShared::Append(pAll, same));
-    EXPECT_TRUE(CShared::Append(pOther, CPackedTexts{}).empty());
-    EXPECT_EQ(CShared(), CShared::Append(pOther, CPackedTexts{}));
+    CShared::CWriter one, other;
+    for (const wchar_t* sz : {L"f3", L"a", L"bb"})
+        one.push_back(sz);
+    other.push_back(L"x");
+    other.Begin();
+    for (const wchar_t* sz : {L"f3", L"a", L"bb"})
+        other.push_back(sz);
+    const CShared same = one.Take();
+    EXPECT_EQ(same, other.Take());
+    other.push_back(L"f3");
+    other.push_back(L"abb");
+    EXPECT_NE(other.Take(), same);
+    EXPECT_TRUE(other.Take().empty());
+    EXPECT_EQ(CShared(), other.Take());
 }
 
 } // namespace

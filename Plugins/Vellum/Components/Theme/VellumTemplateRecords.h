@@ -44,11 +44,9 @@ struct SJDocStatement
     bool operator==(const SJDocStatement&) const = default;
 };
 
-// A call's name and arguments in one string (a template makes tens of thousands of calls of one
-// or two arguments each), as they are read; once the call is complete, a stretch of the string
-// that every call of the pass shares: one block of the heap for all of them instead of one for
-// the name, one for the list and one for each argument.
-using CPackedTexts = QM::PluginKit::CPackedTexts<std::wstring>;
+// A call's name and arguments (a template makes tens of thousands of calls of one or two
+// arguments each) as a stretch of a string that every call of the pass shares: one block of the
+// heap for all of them instead of one for the name, one for the list and one for each argument.
 using CCallTexts = QM::PluginKit::CSharedPackedTexts<std::wstring>;
 
 // One recognised construct of a PHP block; the fields a kind does not use stay empty.

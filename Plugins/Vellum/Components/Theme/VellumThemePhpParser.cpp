@@ -126,8 +126,9 @@ void CVellumThemePhpParser::TakeCall()
     if (p.call.empty())
         return;
     if (SPhpBlockItem* pItem = Item(); pItem && pItem->m_kind == SPhpBlockItem::FunctionCall)
-        pItem->m_call = CCallTexts::Append(p.pCalls, p.call);
-    p.call.clear();
+        pItem->m_call = p.call.Take();
+    else
+        p.call.Drop();
 }
 
 void CVellumThemePhpParser::OnParseDone()
@@ -487,7 +488,7 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     else if (pKind == k.pCall || pKind == k.pInclude)
     {
         // (The name first: the arguments follow it.)
-        p.call.clear();
+        p.call.Begin();
         p.call.push_back(TrimmedView(region));
         if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
         {

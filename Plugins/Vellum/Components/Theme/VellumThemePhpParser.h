@@ -119,11 +119,10 @@ private:
         // Blocks before this index have been silenced already.
         std::size_t nFirstLoud = 0;
         std::vector<std::wstring> aChain;
-        // The name and arguments of the function call or include being read (the room kept from
-        // call to call), and the string its item gets them in when it completes, which the call
-        // items of the pass share (made at the first, and again when full).
-        CPackedTexts call;
-        std::shared_ptr<std::wstring> pCalls;
+        // The name and arguments of the function call or include being read, written as they
+        // are read into the strings the call items of the pass share: its item takes them when
+        // the call completes.
+        CCallTexts::CWriter call;
         int nDepth = 0;
         // Where the argument being read begins.
         TPoint ptArgument;
