@@ -9,12 +9,18 @@ must not include libxml2 (the XML readers open it at their first document: a sta
 libpcre2-32 (opened at the first expression compiled: a start compiles none) nor Boost.Regex
 (nothing uses it any more). A library loaded at start costs every start its loading,
 its relocations and the pages they touch, whether or not it is ever called.
+
+Nor may a file hold libgcc's processor probe (`__cpu_indicator_init`, linked in by
+`__builtin_cpu_supports`): its constructor runs as each file is loaded and reads tables in the
+file's read-only data, so each file holding it keeps another 64 KB window of its own pages
+resident from the start on. Checked in the files' symbol tables, where the build keeps them.
 """
 import os
 import subprocess
 import sys
 
 UNWANTED = ("libxml2.so", "libpcre2-32.so", "libboost_regex.so")
+PROBE = "__cpu_indicator_init"
 
 
 def main():
@@ -30,7 +36,11 @@ def main():
             if library.startswith(UNWANTED):
                 print(f"{name} loads {library} at start")
                 failures += 1
-    print(f"{failures} unwanted library(ies) in {len(files)} files")
+        symbols = subprocess.run(["nm", path], capture_output=True, text=True).stdout
+        if any(line.split()[-1] == PROBE for line in symbols.splitlines() if line.strip()):
+            print(f"{name} holds libgcc's processor probe ({PROBE}): ask the processor with <cpuid.h>")
+            failures += 1
+    print(f"{failures} unwanted library(ies) or probe(s) in {len(files)} files")
     return 1 if failures else 0
 
 

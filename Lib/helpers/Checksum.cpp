@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -80,12 +81,16 @@ constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 bool CanFold()
 {
-    // The processor is asked here, not left to the library's constructor: a checksum may be
-    // taken while the program's statics are being made.
+    // The processor is asked with CPUID itself when a checksum is first taken. GCC's
+    // __builtin_cpu_supports would link libgcc's processor probe into every library that holds
+    // this file, and its constructor runs at each library's load, touching pages of each one's
+    // read-only data that the start would otherwise leave on disk.
     static const bool bCan = []
     {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+        unsigned int nA = 0, nB = 0, nC = 0, nD = 0;
+        if (!__get_cpuid(1, &nA, &nB, &nC, &nD))
+            return false;
+        return (nC & bit_PCLMUL) != 0 && (nC & bit_SSE4_1) != 0;
     }();
     return bCan;
 }
