@@ -14,6 +14,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IRegionRunConsumer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/buffer/TextPoint.h"
 
 #include <array>
@@ -199,17 +200,15 @@ private:
     const SSlot& NoKind();
     [[gnu::always_inline]] static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
-        // The kinds are objects of a few sizes, laid out alike: their addresses' high bits spread them.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - kSlotBits));
+        // The kinds of a region set are numbered one after another: the few dozen a file's
+        // consumers read take places of their own.
+        return pKind->KindNumber() & (kSlots - 1);
     }
     // Where slot SlotOf(pKind) begins in the table, in bytes.
     [[gnu::always_inline]] static std::size_t ByteOfSlot(const QM::SyntaxParser::ISynRegion* pKind)
     {
         static_assert(sizeof(SSlot) == 16);
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pKind) * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - kSlotBits - 4)) &
-               ((kSlots - 1) << 4);
+        return static_cast<std::size_t>(pKind->KindNumber() & (kSlots - 1)) << 4;
     }
     // Which states of which consumers of the pass hear the kind, and which pass it over.
     SSlot Ask(const QM::SyntaxParser::ISynRegion* pKind);

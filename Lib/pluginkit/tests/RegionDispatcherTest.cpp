@@ -4,6 +4,7 @@
 #include "Lib/pluginkit/RegionDispatcher.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/SynxBase/SynRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,21 @@ using QM::SyntaxParser::ISynRegion;
 using QM::SyntaxParser::SChangedRange;
 using QM::SyntaxParser::SStateRegion;
 
-// The kinds are only compared, never looked into: addresses of a table's entries stand in.
-std::array<std::max_align_t, 8> g_aKindPlaces;
+// Kinds made one after another, as a parser component makes its region set (the dispatcher finds
+// a kind's place in its table from the kind's number). Kept up to the program's end: the tables
+// kept for later dispatchers hold them.
+std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> MakeKinds(std::size_t nCount)
+{
+    std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> aKinds;
+    for (std::size_t n = 0; n < nCount; ++n)
+        aKinds.push_back(std::make_unique<QM::SyntaxParser::CSynRegion>(L"Test:Kind " + std::to_wstring(n),
+                                                                       QM::SDK::SPrefColor{}, nullptr, -1));
+    return aKinds;
+}
+const std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> g_aKinds = MakeKinds(8);
 const ISynRegion* Kind(int n)
 {
-    return reinterpret_cast<const ISynRegion*>(&g_aKindPlaces[static_cast<std::size_t>(n)]);
+    return g_aKinds[static_cast<std::size_t>(n)].get();
 }
 enum : int
 {
@@ -653,14 +664,14 @@ TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchersSeed21
 {
     // Each set lists the kinds and a place of its own for this run of the test, so that a run
     // repeated in one process starts afresh.
-    static std::array<std::max_align_t, 64> s_aPlaces;
+    static const std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> s_aPlaces = MakeKinds(64);
     static std::size_t s_nRun = 0;
     const auto SetOf = [](std::size_t nPlace)
     {
         std::vector<ISynRegion*> aSet;
         for (int n = 0; n < Kinds; ++n)
             aSet.push_back(const_cast<ISynRegion*>(Kind(n)));
-        aSet.push_back(reinterpret_cast<ISynRegion*>(&s_aPlaces[nPlace % s_aPlaces.size()]));
+        aSet.push_back(s_aPlaces[nPlace % s_aPlaces.size()].get());
         return aSet;
     };
     const std::vector<ISynRegion*> aSetA = SetOf(2 * s_nRun), aSetB = SetOf(2 * s_nRun + 1);
@@ -707,11 +718,12 @@ TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchersSeed21
     }
 }
 
-// More kinds than the table has room for (a region set of a few hundred kinds): many share a
-// first slot, and past the room a kind is asked at each of its regions. Whether a consumer lists
+// More kinds than the table has room for (a region set of a few hundred kinds): those whose
+// numbers differ by the table's size share a first slot, and past the room a kind is asked at
+// each of its regions. Whether a consumer lists
 // its kinds (past a quarter of the room they are asked one by one after all) or not, each hears
 // exactly the regions of the kinds it reads, in their order.
-std::array<std::max_align_t, 300> g_aManyKinds;
+const std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> g_aManyKinds = MakeKinds(300);
 class CEveryThirdKindConsumer final : public QM::SyntaxParser::IStateRegionHandler,
                                       public QM::PluginKit::IRestingRegionConsumer
 {
@@ -719,7 +731,7 @@ public:
     explicit CEveryThirdKindConsumer(bool bLists) : m_bLists(bLists)
     {
         for (std::size_t n = 0; n < g_aManyKinds.size(); n += 3)
-            m_aRead.push_back(reinterpret_cast<const ISynRegion*>(&g_aManyKinds[n]));
+            m_aRead.push_back(g_aManyKinds[n].get());
     }
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
     {
@@ -772,7 +784,7 @@ TEST(RegionDispatcher, EachConsumerHearsTheRegionsOfItsKindsAmongMoreKindsThanTh
                 region.m_ptStart = QM::Base::CTextPoint(x, 0);
                 region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
                 const std::size_t nKind = random() % g_aManyKinds.size();
-                region.m_pRegion = reinterpret_cast<ISynRegion*>(&g_aManyKinds[nKind]);
+                region.m_pRegion = g_aManyKinds[nKind].get();
                 if (nKind % 3 == 0)
                     expected.push_back(x);
             }
