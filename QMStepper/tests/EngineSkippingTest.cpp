@@ -35,8 +35,9 @@ std::vector<std::string> IniFor(int nPort, bool bOpcache)
     return aIni;
 }
 
-// Answers every stop with "stepinto" until the script ends: the stops, in order.
-std::vector<SStop> StepIntoToTheEnd(CTestIde& ide)
+// Answers every stop with sWord (and the breakpoints) until the script ends: the stops, in order.
+std::vector<SStop> StepToTheEnd(CTestIde& ide, const std::string& sWord,
+                                const std::vector<std::pair<std::string, int>>& aBreakpoints = {})
 {
     std::vector<SStop> aStops;
     for (;;)
@@ -63,9 +64,14 @@ std::vector<SStop> StepIntoToTheEnd(CTestIde& ide)
             ADD_FAILURE() << "the script did not end";
             break;
         }
-        ide.Step("stepinto");
+        ide.Step(sWord, aBreakpoints);
     }
     return aStops;
+}
+
+std::vector<SStop> StepIntoToTheEnd(CTestIde& ide)
+{
+    return StepToTheEnd(ide, "stepinto");
 }
 
 } // namespace
@@ -202,6 +208,52 @@ echo "n=$n\n";
     }
     EXPECT_TRUE(ide.ReceiveEndScript());
     EXPECT_EQ(php.Wait().sOut, "n=3\n");
+}
+
+// A breakpoint on a loop's body stops at every pass of it in each mode, stepping too, where no
+// statement event of the loop's own comes between two passes (a foreach, a while), with OPcache
+// and without: a step from the breakpoint is no step over the rest of the loop.
+TEST(EngineSkipping, BreakpointsInALoopsBodyStopAtEveryPassWhileStepping)
+{
+    QM_REQUIRE_ENGINE();
+    const char kLoops[] = R"(<?php
+$sum = 0;
+foreach ([1, 2, 3] as $v) {
+    $sum += $v;
+}
+$n = 0;
+while ($n < 3) {
+    $n++;
+}
+echo "$sum $n\n";
+)";
+    const struct
+    {
+        const char* pszWord;
+        std::vector<long> aLines;
+    } rows[] = {
+        {"continue", {4, 4, 4, 8, 8, 8}},
+        {"stepover", {4, 4, 4, 6, 7, 8, 8, 8, 10}},
+        {"stepinto", {4, 4, 4, 6, 7, 8, 8, 8, 10}},
+    };
+    for (const auto& row : rows)
+    {
+        for (const bool bOpcache : {false, true})
+        {
+            CPhpFolder folder;
+            CTestIde ide;
+            folder.WriteIni(IniFor(ide.Port(), bOpcache));
+            const std::string sScript = folder.Write("loops.php", kLoops);
+            const std::vector<std::pair<std::string, int>> aBreakpoints{{sScript, 4}, {sScript, 8}};
+            CPhpProcess php(folder, {sScript});
+            ASSERT_TRUE(ide.Start("continue", aBreakpoints));
+            std::vector<long> aLines;
+            for (const SStop& stop : StepToTheEnd(ide, row.pszWord, aBreakpoints))
+                aLines.push_back(stop.nLine);
+            EXPECT_EQ(aLines, row.aLines) << row.pszWord << " opcache " << bOpcache;
+            EXPECT_EQ(php.Wait().sOut, "6 3\n") << row.pszWord;
+        }
+    }
 }
 
 // Breakpoints sent after a break request stop the running loop, whose lines were all skipped.

@@ -346,7 +346,7 @@ void CDebugSession::OnInterrupt(int nLine)
         m_nLastLine = nLine;
 }
 
-void CDebugSession::OnNewLine(int nLine)
+void CDebugSession::OnNewLine(int nLine, bool bNewPass)
 {
     if (!m_bConnected || ForkedAway())
         return;
@@ -357,7 +357,7 @@ void CDebugSession::OnNewLine(int nLine)
     }
     try
     {
-        if (m_pMode == &m_stepOver && m_stepOver.IsRestOfLine(nLine))
+        if (m_pMode == &m_stepOver && !bNewPass && m_stepOver.IsRestOfLine(nLine))
             return;
         const bool bStop = IsBreakpointAt(nLine) || m_pMode->ShouldBreak(nLine);
         if (!bStop)

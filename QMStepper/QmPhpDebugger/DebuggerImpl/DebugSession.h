@@ -111,10 +111,17 @@ public:
         if (nLine == m_nLastLine)
             return;
         m_nLastLine = nLine;
+        const bool bNewPass = m_bNewPass;
+        m_bNewPass = false;
         if (m_pMode == &m_continue && !m_bEnding && !m_breakpoints.HasLine(nLine))
             return;
-        OnNewLine(nLine);
+        OnNewLine(nLine, bNewPass);
     }
+    // Whether the statement running now, on this line, marks its pass (MarkPass on the state
+    // getter): a breakpoint's line, in every mode, so that the line's next pass (a loop's, or a
+    // call's in another frame) stops at the breakpoint again, also while stepping, and also when
+    // nothing that ran between reached the engine.
+    bool MarksPass(int nLine) { return m_bConnected && !m_bEnding && IsBreakpointAt(nLine); }
     // Whether the statement running now, on this line, can stay silent until the next command:
     // running on, with no breakpoint on its line of its file. The engine then takes its statement
     // event out of the compiled code; ResumeStatements on the state getter brings every one back.
@@ -122,11 +129,15 @@ public:
     {
         return !m_bConnected || (m_pMode == &m_continue && !m_bEnding && !IsBreakpointAt(nLine));
     }
-    // Running on to the next breakpoint (not stepping, not ending).
-    bool IsRunningOn() const { return m_bConnected && m_pMode == &m_continue && !m_bEnding; }
     // Statements ran that did not reach the engine (skipped ones, all on lines that cannot stop):
     // the next statement that reaches it is on a new line.
-    void ForgetLastLine() { m_nLastLine = -1; }
+    // Also said when the statement is a new pass of a marked one: then it is no rest of the line a
+    // step over was given at.
+    void ForgetLastLine()
+    {
+        m_nLastLine = -1;
+        m_bNewPass = true;
+    }
     // At PHP's interrupt, which the channel watcher asks for, on the executing thread; nLine is
     // the line running now. Takes the IDE's requests and re-arms the time limit.
     void OnInterrupt(int nLine);
@@ -138,7 +149,7 @@ public:
     static constexpr int kRequestTimeLimit = 900;
 
 private:
-    void OnNewLine(int nLine);
+    void OnNewLine(int nLine, bool bNewPass);
     // Whether a breakpoint is set on the line of the running file. The file is looked up only for
     // lines that hold a breakpoint in some file, and once until the running file changes.
     bool IsBreakpointAt(int nLine);
@@ -178,6 +189,7 @@ private:
     int m_nRequestDepth = 0;
     bool m_bConnected = false;
     int m_nLastLine = 0;
+    bool m_bNewPass = false; // ForgetLastLine was said since the last statement
     int m_nTimeLimit = kRequestTimeLimit;
     bool m_bEnding = false; // a stop request is ending the script
     int m_nPid = 0;         // the process that made the connection

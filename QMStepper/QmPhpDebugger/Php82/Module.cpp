@@ -78,24 +78,34 @@ void HearStatement(zend_execute_data* pFrame, const zend_op* pPosition)
     }
 }
 
+// After a statement was heard: one on a breakpoint's line marks its pass (whatever the mode and
+// whether or not statements are skipped).
+void MarkBreakpointPass(zend_execute_data* pFrame, const zend_op* pPosition, int nLine)
+{
+    if (g_session.MarksPass(nLine))
+        g_getter.MarkPass(pFrame, pPosition);
+}
+
 void StatementHook(zend_execute_data* pFrame)
 {
     // The statement's own opline is saved in its frame before the hooks run.
-    HearStatement(pFrame, pFrame->opline);
+    const zend_op* pStatement = pFrame->opline;
+    HearStatement(pFrame, pStatement);
+    if (IsServedThread())
+        MarkBreakpointPass(pFrame, pStatement, int(pStatement->lineno));
 }
 
 // After a statement was heard through the engine's opcode handler: one that cannot stop before
-// the next command is taken out of the compiled code until then; one that stays, on a
-// breakpoint's line, marks its pass.
+// the next command is taken out of the compiled code until then; one that stays marks its pass
+// when it is on a breakpoint's line.
 void SkipOrMark(zend_execute_data* execute_data, zend_op* pPosition, int nLine)
 {
-    if (IsServedThread() && g_getter.MaySkipStatements())
-    {
-        if (g_session.MaySkipStatement(nLine))
-            g_getter.SkipStatement(pPosition);
-        else if (g_session.IsRunningOn())
-            g_getter.MarkPass(execute_data, pPosition);
-    }
+    if (!IsServedThread())
+        return;
+    if (g_getter.MaySkipStatements() && g_session.MaySkipStatement(nLine))
+        g_getter.SkipStatement(pPosition);
+    else
+        MarkBreakpointPass(execute_data, pPosition, nLine);
 }
 
 // The statement events through an opcode handler of the engine's own: PHP's way to them walks
