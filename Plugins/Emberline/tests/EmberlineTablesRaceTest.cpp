@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -203,6 +207,90 @@ TEST(EmberlineTablesRace, EntriesSetOnOneThreadWhileAnotherAddsAndReadsComeOutWh
         EXPECT_EQ(table.GetFileEntry(L"/site/worker/file" + std::to_wstring(n % 50) + L".php"), expected);
     }
     EXPECT_EQ(table.GetFileCount(), 100u);
+}
+
+// A pass that finds more records than the parsers keep room for in themselves (a long
+// controller), and a second pass over another text after it: each pass's records hold their own
+// texts whole, and none of the first pass's is left in the second's.
+TEST(EmberlineTablesRace, ManyRecordsInAPassAndThoseOfTheNextPassKeepTheirTexts)
+{
+    QM::SyntaxParser::CDefRegions regions;
+    const QM::SyntaxParser::SPhpRegions& php = *regions.m_pPhp;
+    const QM::SyntaxParser::SPhpBaseSet& base = *php.m_pBase;
+    auto pTree = std::make_shared<CTreeOnly>(regions);
+    CEMLoadClassSP loadClass(&regions, pTree.get(), std::make_shared<CEMClassPropertiesTable>());
+    CEMSemanticParser loader(&regions, pTree, std::make_shared<CEMObjectPropertiesTable>());
+    auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+    for (const auto& [sPrefix, nLines] : {std::pair{std::wstring(L"first"), 60}, std::pair{std::wstring(L"then"), 25}})
+    {
+        SCOPED_TRACE(testing::Message() << nLines << " lines");
+        // Each line: $this->NAME =& load_class('CLASS'); $VAR = $this->db->get('t');
+        std::wstring sText = L"<?php\n";
+        std::vector<SStateRegion> aRegions;
+        std::vector<CEMLoadClassSP::SRecord> aLoads;
+        std::vector<std::wstring> aVariables;
+        for (int y = 1; y <= nLines; ++y)
+        {
+            const std::wstring sName = sPrefix + L"Property" + std::to_wstring(y);
+            const std::wstring sClass = sPrefix + L"LibraryClass" + std::to_wstring(y);
+            const std::wstring sVariable = L"$" + sPrefix + L"Rows" + std::to_wstring(y);
+            std::wstring sLine = L"$this->" + sName + L" =& load_class('" + sClass + L"'); " + sVariable +
+                                 L" = $this->db->get('t');";
+            const auto At = [&](QM::SyntaxParser::ISynRegion* pKind, const std::wstring& sPart, std::size_t nFrom = 0)
+            {
+                const int x = static_cast<int>(sLine.find(sPart, nFrom));
+                aRegions.push_back(Region(pKind, x, x + static_cast<int>(sPart.size()), y));
+                return static_cast<std::size_t>(x) + sPart.size();
+            };
+            std::size_t n = At(php.m_pVar->m_pName, L"$this");
+            n = At(base.m_pArrow, L"->", n);
+            n = At(base.m_pWord, sName, n);
+            n = At(base.m_pAssign, L"=", n);
+            n = At(base.m_pBase, L"&", n);
+            n = At(php.m_pFunction->m_pCall, L"load_class", n);
+            n = At(base.m_pOpenBracket, L"(", n);
+            n = At(base.m_pStringBegin, L"'", n);
+            n = At(base.m_pString, sClass, n);
+            n = At(base.m_pStringEnd, L"'", n);
+            n = At(base.m_pCloseBracket, L")", n);
+            n = At(base.m_pSemicolon, L";", n);
+            n = At(php.m_pVar->m_pName, sVariable, n);
+            n = At(base.m_pAssign, L"=", n);
+            n = At(php.m_pVar->m_pName, L"$this", n);
+            n = At(base.m_pArrow, L"->", n);
+            n = At(base.m_pWord, L"db", n);
+            n = At(base.m_pArrow, L"->", n);
+            n = At(php.m_pFunction->m_pCall, L"get", n);
+            n = At(base.m_pOpenBracket, L"(", n);
+            n = At(base.m_pStringBegin, L"'", n);
+            n = At(base.m_pString, L"t", n);
+            n = At(base.m_pStringEnd, L"'", n);
+            n = At(base.m_pCloseBracket, L")", n);
+            At(base.m_pSemicolon, L";", n);
+            const int xName = static_cast<int>(sLine.find(sName));
+            aLoads.push_back(CEMLoadClassSP::SRecord{CTextPoint(xName, y),
+                                                     CTextPoint(xName + static_cast<int>(sName.size()), y),
+                                                     std::pmr::wstring(sName), std::pmr::wstring(sClass), 1});
+            aVariables.push_back(sVariable);
+            sText += sLine + L"\n";
+        }
+        pReader->SetText(sText);
+        for (QM::SyntaxParser::IStateRegionHandler* pParser :
+             std::initializer_list<QM::SyntaxParser::IStateRegionHandler*>{&loadClass, &loader})
+        {
+            ASSERT_TRUE(pParser->OnParseBegin(QM::SyntaxParser::SChangedRange(), pReader));
+            for (const SStateRegion& region : aRegions)
+                pParser->OnRegion(region);
+            pParser->OnParseEnd();
+        }
+        EXPECT_TRUE(std::equal(loadClass.GetRecords().begin(), loadClass.GetRecords().end(), aLoads.begin(),
+                               aLoads.end()))
+            << loadClass.GetRecords().size() << " load records";
+        std::vector<std::wstring> aAssigned;
+        for (const CEMSemanticParser::SResultRecord& record : loader.GetResultRecords())
+            aAssigned.emplace_back(record.sVariable);
+        EXPECT_EQ(aAssigned, aVariables);
+    }
 }
 
 } // namespace

@@ -514,10 +514,11 @@ TEST_F(EmberlineTables, TheLoadClassFormOnThisInAClassTeachesTheTableAndNothingE
     EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Blog"), (TEMPropertyMap{{L"benchmark", L"Benchmark"}}))
         << "the first class of a property wins; new, a variable, another function and a chain teach nothing";
     using R = CEMLoadClassSP::SRecord;
-    const std::vector<R> aRecords = pLoadClass->GetRecords();
+    const std::pmr::vector<R> aRecords = pLoadClass->GetRecords();
     std::vector<std::pair<std::wstring, std::wstring>> aMatched;
     for (const R& record : aRecords)
-        aMatched.emplace_back(record.sProperty + L"/" + std::to_wstring(record.nThis), record.sClass);
+        aMatched.emplace_back(std::wstring(record.sProperty) + L"/" + std::to_wstring(record.nThis),
+                              std::wstring(record.sClass));
     EXPECT_EQ(aMatched, (std::vector<std::pair<std::wstring, std::wstring>>{{L"benchmark/1", L"Benchmark"},
                                                                             {L"BM/0", L"Timer"},
                                                                             {L"benchmark/1", L"Stopwatch"},
@@ -582,7 +583,7 @@ class Mixed extends Controller
                               {L"afterBlock", L"A6"}}));
     std::vector<std::wstring> aMatched;
     for (const CEMLoadClassSP::SRecord& record : pLoadClass->GetRecords())
-        aMatched.push_back(record.sProperty + L"=" + record.sClass);
+        aMatched.push_back(std::wstring(record.sProperty + L"=" + record.sClass));
     EXPECT_EQ(aMatched, (std::vector<std::wstring>{L"afterNumber=A1", L"afterBracket=A2", L"afterComma=A3",
                                                     L"afterDot=A4", L"afterKeyword=A5", L"afterBlock=A6",
                                                     L"other=B1"}))
@@ -1161,7 +1162,7 @@ class Reports extends Controller
     EXPECT_EQ(KeeperTypesOf(pHost, L"w"), VS{L""}) << "select is no result method";
     using R = CEMSemanticParser::SResultRecord;
     EXPECT_EQ(LoaderParserOf(pHost)->GetResultRecords(),
-              (std::vector<R>{{L"x", {9, 5}, L"EM_DB_result"}, {L"z", {9, 7}, L"EM_DB_result"}}));
+              (std::pmr::vector<R>{{L"x", {9, 5}, L"EM_DB_result"}, {L"z", {9, 7}, L"EM_DB_result"}}));
 
     const auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(SynxOf(pHost)->GetComponent(L"IACManager"));
     ASSERT_NE(pManager, nullptr);

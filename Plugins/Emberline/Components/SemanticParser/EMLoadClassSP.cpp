@@ -5,7 +5,6 @@
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
-#include "Lib/helpers/Trim.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 #include "Lib/pluginkit/SemanticTreeSearch.h"
 
@@ -52,8 +51,7 @@ bool CEMLoadClassSP::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
 CEMLoadClassSP::~CEMLoadClassSP()
 {
     m_parser.Leave(this);
-    m_aRecords.clear();
-    m_sName.clear();
+    m_aRecords.Clear();
     m_pReader.reset();
 }
 
@@ -93,23 +91,16 @@ bool CEMLoadClassSP::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM
     if (pReader)
         m_pReader = std::move(pReader);
     m_nState = 0;
-    m_sName.clear();
-    m_aRecords.clear();
+    m_aRecords.Clear();
     m_nThis = 0;
     return true;
 }
 
-std::wstring CEMLoadClassSP::Text(const SStateRegion& region) const
-{
-    return TextAt(region.m_ptStart, region.m_ptEnd);
-}
-
-std::wstring CEMLoadClassSP::TextAt(const CTextPoint& from, const CTextPoint& to) const
+std::wstring_view CEMLoadClassSP::ViewAt(const CTextPoint& from, const CTextPoint& to) const
 {
     if (!m_pReader)
         return {};
-    // Trimmed where the reader keeps it: one string made.
-    return QM::Base::TrimSpaces(m_text.Of(m_pReader, from, to));
+    return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to));
 }
 
 bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
@@ -196,11 +187,14 @@ void CEMLoadClassSP::OnStatement(const SStateRegion& region)
     case 6:
         if (pKind == php.pString)
         {
-            m_sName = TextAt(m_ptStart, m_ptEnd);
+            // Each text taken where the reader keeps it (the view holds until the next read).
+            std::wstring_view sView = ViewAt(m_ptStart, m_ptEnd);
             // The lexer keeps the "$" in a variable's region.
-            if (!m_nThis && !m_sName.empty() && m_sName.front() == L'$')
-                m_sName.erase(0, 1);
-            m_aRecords.push_back(SRecord{m_ptStart, m_ptEnd, std::move(m_sName), Text(region), m_nThis});
+            if (!m_nThis && !sView.empty() && sView.front() == L'$')
+                sView.remove_prefix(1);
+            std::pmr::wstring sName = m_aRecords.Text(sView);
+            std::pmr::wstring sClass = m_aRecords.Text(ViewAt(region.m_ptStart, region.m_ptEnd));
+            m_aRecords.Add(SRecord{m_ptStart, m_ptEnd, std::move(sName), std::move(sClass), m_nThis});
             m_nState = 0;
         }
         else if (pKind != php.pOpenBracket && pKind != php.pStringBegin)
@@ -220,7 +214,7 @@ void CEMLoadClassSP::OnParseEnd()
     if (!pTree)
         return;
     const QM::SyntaxParser::ISynRegion* pClassName = m_kinds.pClassName;
-    for (const SRecord& record : m_aRecords)
+    for (const SRecord& record : m_aRecords.Get())
     {
         if (!record.nThis)
             continue;

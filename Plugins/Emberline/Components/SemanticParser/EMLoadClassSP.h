@@ -11,11 +11,14 @@
 #include "Lib/SynxBase/RegionText.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
 
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -39,8 +42,9 @@ public:
     {
         QM::Base::CTextPoint ptStart;
         QM::Base::CTextPoint ptEnd;
-        std::wstring sProperty;
-        std::wstring sClass;
+        // (In the parser's room for the pass's records.)
+        std::pmr::wstring sProperty;
+        std::pmr::wstring sClass;
         int nThis = 0;
 
         bool operator==(const SRecord&) const = default;
@@ -84,14 +88,14 @@ public:
     std::wstring GetComponentName() override { return L"CEMLoadClassSP"; }
 
     // The matches of the last full parse (worker thread, or after the pass).
-    const std::vector<SRecord>& GetRecords() const { return m_aRecords; }
+    const std::pmr::vector<SRecord>& GetRecords() const { return m_aRecords.Get(); }
 
 private:
     // The states past "$this->" or an "=" (out of line: most calls are a variable's, or the
     // region right after it).
     [[gnu::noinline]] void OnStatement(const QM::SyntaxParser::SStateRegion& region);
-    std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
-    std::wstring TextAt(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
+    // The text from..to without its blanks, where the reader keeps it: valid until the next read.
+    std::wstring_view ViewAt(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
         // A variable's name in a function and at the top level are regions of two sets.
@@ -129,10 +133,10 @@ private:
     mutable QM::SyntaxParser::CRegionText m_text;
     CEMParserLink m_parser;
     int m_nState = 0;
-    std::wstring m_sName;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptEnd;
-    std::vector<SRecord> m_aRecords;
+    // A controller's few loads and their texts.
+    CEMPassRecords<SRecord, 768, 4> m_aRecords;
     int m_nThis = 0;
     std::shared_ptr<CEMClassPropertiesTable> m_pClasses;
 };

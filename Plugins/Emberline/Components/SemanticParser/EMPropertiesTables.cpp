@@ -208,8 +208,8 @@ void CEMClassPropertiesTable::ResetToDefaults()
         AddFirstProperty(controller, szProperty, szClass);
 }
 
-void CEMClassPropertiesTable::AddProperty(const std::wstring& sClass, const std::wstring& sProperty,
-                                          const std::wstring& sPropertyClass)
+void CEMClassPropertiesTable::AddProperty(std::wstring_view sClass, std::wstring_view sProperty,
+                                          std::wstring_view sPropertyClass)
 {
     std::lock_guard lock(m_lock);
     AddFirstProperty(EntryOf(m_classes, sClass), sProperty, sPropertyClass);

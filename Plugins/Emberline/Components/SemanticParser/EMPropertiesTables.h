@@ -64,7 +64,7 @@ public:
     // Only "Controller" with its seven core properties.
     void ResetToDefaults();
     // The first class registered for a property of a class stays until the next reset.
-    void AddProperty(const std::wstring& sClass, const std::wstring& sProperty, const std::wstring& sPropertyClass);
+    void AddProperty(std::wstring_view sClass, std::wstring_view sProperty, std::wstring_view sPropertyClass);
     // A copy of the class's properties (empty for a class not in the table).
     TEMPropertyMap GetProperties(const std::wstring& sClass) const;
     // Runs fn over the class's properties (the empty map for an unknown class) under the lock.

@@ -84,7 +84,7 @@ CEMSemanticParser::~CEMSemanticParser()
     m_parser.Leave(this);
     m_path.Stop();
     m_variables.clear();
-    m_aRecords.clear();
+    m_aRecords.Clear();
     m_pReader.reset();
     m_pPhpParser.reset();
 }
@@ -140,7 +140,7 @@ bool CEMSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr
     ClearLoad();
     // The results of an earlier pass stand at places of an earlier text: applied again they
     // would type whatever variable stands there now. A statement is not carried over either.
-    m_aRecords.clear();
+    m_aRecords.Clear();
     m_bAssigned = 0;
     return true;
 }
@@ -316,9 +316,10 @@ void CEMSemanticParser::OnChain(const SStateRegion& region)
                                              [&](const auto& type) { return type.first == sMethod; });
                 it != m_resultTypes.end())
             {
-                std::wstring sAssigned =
-                    m_pReader ? QM::Base::TrimSpaces(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd)) : std::wstring();
-                m_aRecords.push_back(SResultRecord{std::move(sAssigned), m_ptAssigned, it->second});
+                std::pmr::wstring sAssigned = m_aRecords.Text(
+                    m_pReader ? QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd))
+                              : std::wstring_view());
+                m_aRecords.Add(SResultRecord{std::move(sAssigned), m_ptAssigned, it->second});
             }
             m_nState = Start;
         }
@@ -346,12 +347,12 @@ void CEMSemanticParser::RegisterLoad()
 
 void CEMSemanticParser::ApplyResultTypes()
 {
-    if (!m_pPhpParser || m_aRecords.empty())
+    if (!m_pPhpParser || m_aRecords.Get().empty())
         return;
     const QM::PluginKit::SemanticTree::TTree* pTree = m_pPhpParser->GetSemanticTree();
     if (!pTree)
         return;
-    for (const SResultRecord& record : m_aRecords)
+    for (const SResultRecord& record : m_aRecords.Get())
     {
         const QM::PluginKit::SemanticTree::TTree::iterator node = QM::PluginKit::SemanticTree::InnermostAt(*pTree, record.ptStart);
         if (!node)
@@ -362,7 +363,7 @@ void CEMSemanticParser::ApplyResultTypes()
             continue;
         }
         for (QM::PluginKit::SemanticTree::TTree::iterator child = node->first_child; child; child = child->next_sibling)
-            if (IsVarName(child->data.m_pRegion) && child->data.m_sName == record.sVariable)
+            if (IsVarName(child->data.m_pRegion) && child->data.m_sName == std::wstring_view(record.sVariable))
                 child->data.m_Info.Set(&QM::SyntaxParser::SPhpMemberInfo::m_sType, record.sClass);
     }
 }

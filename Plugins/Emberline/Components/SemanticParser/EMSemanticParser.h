@@ -19,6 +19,7 @@
 #include "Lib/buffer/TextPoint.h"
 #include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <boost/signals2/connection.hpp>
@@ -26,6 +27,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <span>
 #include <string>
@@ -50,7 +52,8 @@ public:
     // A variable that receives a database call's result.
     struct SResultRecord
     {
-        std::wstring sVariable;
+        // (In the parser's room for the pass's records.)
+        std::pmr::wstring sVariable;
         QM::Base::CTextPoint ptStart;
         // The class's name in the result types' table, which lives as long as the program (a
         // controller of a project's run assigns a dozen results: no copy of the name for each).
@@ -99,7 +102,7 @@ public:
 
     // What the last accepted pass found (worker thread, or after the pass).
     const TEMVariablesMap& GetVariables() const { return m_variables; }
-    const std::vector<SResultRecord>& GetResultRecords() const { return m_aRecords; }
+    const std::pmr::vector<SResultRecord>& GetResultRecords() const { return m_aRecords.Get(); }
     // The result class of a database method ("query", "get", "get_where", "getwhere").
     const std::map<std::wstring, std::wstring>& GetResultTypes() const { return m_resultTypes; }
 
@@ -180,7 +183,8 @@ private:
     QM::Base::CTextPoint m_ptAssignedEnd;
     int m_bFullPass = 0;
     TEMVariablesMap m_variables;
-    std::vector<SResultRecord> m_aRecords;
+    // A controller's dozen database results and their variables' names.
+    CEMPassRecords<SResultRecord, 768, 8> m_aRecords;
     // The same table for every parser.
     const std::map<std::wstring, std::wstring>& m_resultTypes;
 
