@@ -132,6 +132,45 @@ TEST_F(RuleChangersHost, ARuleWrittenIntoItsSheetIsOneUndoStepAndItsBodyEndsWher
     }
 }
 
+// Every node's place in a tree, in its walk's order: "(x,y)-(x,y)" each.
+std::string PlacesOf(const InspectorTest::HostTree& tree)
+{
+    std::string sPlaces;
+    for (InspectorTest::TreePosition n = tree.begin(); n; n = InspectorTest::HostTree::next(n))
+        sPlaces += "(" + std::to_string(n->data.m_ptStart.x) + "," + std::to_string(n->data.m_ptStart.y) + ")-(" +
+                   std::to_string(n->data.m_ptEnd.x) + "," + std::to_string(n->data.m_ptEnd.y) + ") ";
+    return sPlaces;
+}
+
+// The CSS pane's section keeps its rules until the next selection, past the parse they were made
+// from: the sheet's next parse gives its content a new tree, copied into the old tree's nodes
+// (those left over freed), before the pane's next key is written through the kept rule. The rule
+// goes into the file, and the content's tree stays as that parse made it: the old body node,
+// another node of the new tree now (or freed memory), is not written to.
+TEST_F(RuleChangersHost, ARuleKeptFromTheSheetsLastParseIsWrittenWithoutTouchingTheTreeOfItsNextParse)
+{
+    ASSERT_TRUE(OpenInspected(L"page.html", "<p>x</p>\n"));
+    const std::vector<std::shared_ptr<CCodeStyleSheetRuleWrap>> aRules = OpenSheet(L"sheet.css", "a { color: red }\n");
+    ASSERT_EQ(aRules.size(), 1u);
+    CCSSCodeStyleRuleWrap* pRule = dynamic_cast<CCSSCodeStyleRuleWrap*>(aRules[0]->GetStyle());
+    ASSERT_NE(pRule, nullptr);
+    ASSERT_NE(pRule->GetBody(), nullptr);
+    // Rules typed after it and parsed: a larger tree, which takes over every node of the old one.
+    CCSSRuleCodeChanger::ReplaceRange(m_pSheetEdit, {0, 1}, {0, 1}, L"b { margin: 0 }\np { x: y; z: w }\n");
+    InspectorTest::HostTree* pTree =
+        InspectorTest::ParseCaughtUp(m_pSheet, InspectorTest::BufferOf(m_pSheetDoc), L"CSS");
+    ASSERT_NE(pTree, nullptr);
+    m_sheet->SetCodeTree(pTree);
+    const std::string sParsed = PlacesOf(*m_sheet->GetCodeTree());
+    EXPECT_EQ(pRule->GetBody(), nullptr) << "a body of the last tree";
+
+    CCSSRuleCodeChanger changer(nullptr, EditOf(m_pDocument));
+    changer.ChangeRule(pRule, L"{ color: blue; margin: 1px }");
+    EXPECT_EQ(TextOf(m_pSheetDoc), L"a { color: blue; margin: 1px }\nb { margin: 0 }\np { x: y; z: w }\n");
+    EXPECT_EQ(pRule->GetBodyRange().m_nEndColumn, 30);
+    EXPECT_EQ(PlacesOf(*m_sheet->GetCodeTree()), sParsed);
+}
+
 TEST_F(RuleChangersHost, AnEmptyRangeIsAnInsertionAndARuleOfThePageIsRefused)
 {
     ASSERT_TRUE(OpenInspected(L"page.html", "<p>x</p>\n"));

@@ -26,6 +26,7 @@ void CCodeContentImpl::Init()
 {
     if (m_pDefaultHandler)
         m_pHandlerStorage->RemoveHandler(m_pDefaultHandler.get());
+    m_pTreeLife.reset();
     m_pDefaultHandler = std::make_unique<CCodeContentHandler>(m_pDocBuffer);
     CContentBase::Init();
     m_pHandlerStorage->AddHandler(m_pDefaultHandler.get());
@@ -36,6 +37,7 @@ void CCodeContentImpl::SetCodeTree(SemanticTree* pCodeTree)
     Check(pCodeTree != nullptr, "pCodeTree", __LINE__, kSource);
     // Before Init there is no handler to keep the tree.
     Check(m_pDefaultHandler != nullptr, "m_pDefaultHandler", __LINE__, kSource);
+    m_pTreeLife = std::make_shared<const int>(0);
     m_pDefaultHandler->SetTree(pCodeTree);
 }
 

@@ -63,6 +63,11 @@ public:
     QM::Editor::IViewEdit* GetViewEdit() const { return m_pViewEdit; }
     // The answering handler's tree: the default handler's copy of the last SetCodeTree.
     SemanticTree* GetCodeTree();
+    // Alive while the default handler holds the tree of the last SetCodeTree. What keeps a node
+    // of it past the fill that read it checks this first: the next tree is copied into the old
+    // one's nodes (a kept node then stands for another node of the new text) and frees those it
+    // needs no more.
+    std::weak_ptr<const void> GetTreeLife() const { return m_pTreeLife; }
 
 protected:
     explicit CCodeContentImpl(QM::Editor::IDocBuffer* pDocBuffer = nullptr);
@@ -84,6 +89,7 @@ protected:
     std::unique_ptr<CHandlerStorage<ICodeContentHandler>> m_pHandlerStorage;
     QM::Editor::IDocBuffer* m_pDocBuffer = nullptr;
     QM::Editor::IViewEdit* m_pViewEdit = nullptr;
+    std::shared_ptr<const int> m_pTreeLife;
 };
 
 class CCodeContentFly : public CCodeContentImpl

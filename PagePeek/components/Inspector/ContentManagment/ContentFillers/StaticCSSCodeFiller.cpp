@@ -141,8 +141,9 @@ std::wstring SourceSelectorOf(CodePosition rule, CodePosition body, QM::Editor::
 
 } // namespace
 
-CCSSCodeStyleRuleWrap::CCSSCodeStyleRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit)
-    : m_pViewEdit(pViewEdit), m_body(body), m_range(RangeOf(body))
+CCSSCodeStyleRuleWrap::CCSSCodeStyleRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit,
+                                             std::weak_ptr<const void> treeLife)
+    : m_pViewEdit(pViewEdit), m_body(body), m_treeLife(std::move(treeLife)), m_range(RangeOf(body))
 {
 }
 
@@ -151,8 +152,9 @@ CHtmlStyleSheetWrap* CCSSCodeStyleRuleWrap::GetParentStyleSheet()
     throw QM::Base::CNotImplementedYetError(53, kSource);
 }
 
-CCodeStyleSheetRuleWrap::CCodeStyleSheetRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit)
-    : m_body(body), m_style(body, pViewEdit), m_range(RangeOf(body))
+CCodeStyleSheetRuleWrap::CCodeStyleSheetRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit,
+                                                 std::weak_ptr<const void> treeLife)
+    : m_style(body, pViewEdit, std::move(treeLife)), m_range(RangeOf(body))
 {
 }
 
@@ -209,7 +211,7 @@ std::shared_ptr<IContentNode> CStaticCSSCodeFiller::Fill(DestPosition)
         pRule->SetSelector(sSelector);
         const CodePosition body = ConvertProperties(pRule, child, sHRef);
         pRoot->GetRules()->AddRule(pRule);
-        auto pWrap = std::make_shared<CCodeStyleSheetRuleWrap>(body, m_pViewEdit);
+        auto pWrap = std::make_shared<CCodeStyleSheetRuleWrap>(body, m_pViewEdit, m_pContent->GetTreeLife());
         pWrap->SetSelectorText(sSelector);
         const QM::Base::CTextPoint at = SelectorStartOf(child, bodyNode);
         pWrap->SetSourcePoint(at.y, at.x);

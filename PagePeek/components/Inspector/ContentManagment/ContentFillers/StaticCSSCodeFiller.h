@@ -30,7 +30,8 @@ class CCSSCodeStyleRuleWrap : public CCSSStyleRuleWrap
 public:
     static constexpr const char* kSource = "codestylesheetwrap";
 
-    CCSSCodeStyleRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit);
+    // The body is a node of the tree whose life the content gives (CCodeContentImpl::GetTreeLife).
+    CCSSCodeStyleRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit, std::weak_ptr<const void> treeLife);
 
     std::wstring GetStyleText() override { return m_sStyleText; }
     // The file is the rule's text: a text set here would say something the file does not.
@@ -43,7 +44,10 @@ public:
     std::wstring GetSelectorText() override { return {}; }
 
     void SetText(std::wstring sText) { m_sStyleText = std::move(sText); }
-    CodePosition GetBody() const { return m_body; }
+    // Null once the content holds another tree: the wrap outlives the parse it was made from (a
+    // section's rules are kept until the next selection), and the next tree is copied into the
+    // old one's nodes and frees those it needs no more.
+    CodePosition GetBody() const { return m_treeLife.expired() ? nullptr : m_body; }
     QM::Editor::IViewEdit* GetViewEdit() const { return m_pViewEdit; }
     const SCodeRange& GetBodyRange() const { return m_range; }
     // Where the body lies after the rule changer rewrote it.
@@ -53,6 +57,7 @@ private:
     std::wstring m_sStyleText;
     QM::Editor::IViewEdit* m_pViewEdit;
     CodePosition m_body;
+    std::weak_ptr<const void> m_treeLife;
     SCodeRange m_range;
 };
 
@@ -61,7 +66,9 @@ class CCodeStyleSheetRuleWrap : public CHtmlStyleSheetRuleWrap
 public:
     static constexpr const char* kSource = "codestylesheetwrap";
 
-    CCodeStyleSheetRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit);
+    // As CCSSCodeStyleRuleWrap's; without a tree's life the body is never given.
+    CCodeStyleSheetRuleWrap(CodePosition body, QM::Editor::IViewEdit* pViewEdit,
+                            std::weak_ptr<const void> treeLife = {});
 
     void SetSelectorText(const std::wstring& sText) override { m_sSelector = sText; }
     std::wstring GetSelectorText() override { return m_sSelector; }
@@ -74,7 +81,7 @@ public:
     void* GetOwner() const { return m_pOwner; }
 
     void SetStyleText(std::wstring sText) { m_style.SetText(std::move(sText)); }
-    CodePosition GetBody() const { return m_body; }
+    CodePosition GetBody() const { return m_style.GetBody(); }
     const SCodeRange& GetBodyRange() const { return m_range; }
     // Where the rule's selector begins in its file (line and column from 0; -1 when not known).
     void SetSourcePoint(int nLine, int nColumn)
@@ -86,7 +93,6 @@ public:
     int GetSourceColumn() const { return m_nSourceColumn; }
 
 private:
-    CodePosition m_body;
     CCSSCodeStyleRuleWrap m_style;
     std::wstring m_sSelector;
     SCodeRange m_range;
