@@ -53,7 +53,7 @@ struct CRegionDispatcher::SConsumerKey
     std::vector<const QM::SyntaxParser::ISynRegion*> aKinds;
     int nStates = 0;
     bool bOneState = true;
-    bool bPassedEnd = false;
+    bool bPasses = false;
 };
 
 namespace
@@ -188,8 +188,6 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
     m_cur = 0;
     m_busyBits = 0;
     m_bPasses = false;
-    m_nPasser = kNoPasser;
-    m_pPasserEnd = nullptr;
     m_pTable = EmptyTable<STable>();
 }
 
@@ -230,7 +228,7 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
     {
         if (c.pResting->ReadsAtRest(pKind))
             slot.hear |= c.aBits[1];
-        else if (c.pPassedEnd)
+        else if (c.pPassed)
             slot.pass |= c.aBits[1];
         return;
     }
@@ -239,7 +237,7 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
         const TBits bit = c.aBits[static_cast<std::size_t>(n) + 1];
         if (c.bOneState ? c.pResting->ReadsAtRest(pKind) : c.pResting->ReadsInRestState(pKind, n))
             slot.hear |= bit;
-        else if (c.pPassedEnd)
+        else if (c.pPassed)
             slot.pass |= bit;
     }
 }
@@ -310,7 +308,7 @@ bool CRegionDispatcher::IsKeyOfPass(const std::vector<SConsumerKey>& aKey) const
         const SConsumer& c = m_aInfo[i];
         const std::span<const QM::SyntaxParser::ISynRegion* const> aKinds = c.pResting->ListedKinds();
         if (key.pType != &typeid(*m_aPass[i]) || key.nStates != c.nStates || key.bOneState != c.bOneState ||
-            key.bPassedEnd != (c.pPassedEnd != nullptr) ||
+            key.bPasses != (c.pPassed != nullptr) ||
             !std::equal(key.aKinds.begin(), key.aKinds.end(), aKinds.begin(), aKinds.end()))
             return false;
     }
@@ -325,7 +323,7 @@ std::vector<CRegionDispatcher::SConsumerKey> CRegionDispatcher::KeyOfPass() cons
         const SConsumer& c = m_aInfo[i];
         const std::span<const QM::SyntaxParser::ISynRegion* const> aKinds = c.pResting->ListedKinds();
         aKey.push_back(SConsumerKey{&typeid(*m_aPass[i]), {aKinds.begin(), aKinds.end()}, c.nStates, c.bOneState,
-                                    c.pPassedEnd != nullptr});
+                                    c.pPassed != nullptr});
     }
     return aKey;
 }
@@ -466,7 +464,6 @@ void CRegionDispatcher::TakeConsumers()
     m_aInfo.assign(m_aPass.size(), SConsumer{});
     m_busyBits = 0;
     m_bPasses = false;
-    std::size_t nPassers = 0;
     // Every consumer has its busy state's bit; resting states take what is left of the 32, in
     // order (beyond them a consumer's other states hear as its busy one).
     std::size_t nBit = 0;
@@ -489,28 +486,19 @@ void CRegionDispatcher::TakeConsumers()
             c.bOneState = c.pResting->RestStates() <= 1;
             c.nStates = std::min(nStates, static_cast<int>(nSpare));
             nSpare -= static_cast<std::size_t>(c.nStates);
-            c.pPassedEnd = c.pResting->PassedOverEnd();
+            c.pPassed = c.pResting->PassedOver();
             for (int n = 0; n < c.nStates; ++n)
                 c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
             c.pRestWord = c.pResting->RestWord();
             c.aWordStates = c.pResting->RestStatesOfWord();
             c.bRestsAtZero =
                 c.pRestWord && c.nStates == 1 && c.aWordStates.size() == 1 && c.aWordStates[0] == 0;
-            if (c.pPassedEnd && c.nStates > 0)
-            {
-                m_bPasses = true;
-                m_nPasser = i;
-                m_pPasserEnd = c.pPassedEnd;
-                ++nPassers;
-            }
+            if (c.nStates == 0)
+                c.pPassed = nullptr;
+            m_bPasses = m_bPasses || c.pPassed;
         }
         for (const TBits bit : c.aBits)
             c.all |= bit;
-    }
-    if (nPassers != 1)
-    {
-        m_nPasser = kNoPasser;
-        m_pPasserEnd = nullptr;
     }
 }
 
@@ -598,14 +586,10 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     return m_taking != 0;
 }
 
-template <bool bPasses> [[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
+[[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
 {
-    // The kind once for all of them; many regions are of a kind none of them reads, or of one
-    // that a consumer at rest passes over.
+    // The kind once for all of them; many regions are of a kind none of them reads.
     const SSlot& slot = KindOf(region.m_pRegion);
-    if constexpr (bPasses)
-        if (const TBits passed = slot.pass & m_cur)
-            NotePassed(passed, region.m_ptEnd);
     TBits heard = slot.hear & m_cur;
     while (heard != 0)
     {
@@ -624,40 +608,65 @@ template <bool bPasses> [[gnu::always_inline]] inline void CRegionDispatcher::He
     }
 }
 
-void CRegionDispatcher::HearOnePasser(const SStateRegion* pFirst, const SStateRegion* pEnd)
+void CRegionDispatcher::TakePassed(SConsumer& c, const SStateRegion* pAt, TBits state)
 {
-    const SConsumer* const pPasser = &m_aInfo[m_nPasser];
-    CTextPoint* const pPasserEnd = m_pPasserEnd;
-    const SStateRegion* pPassed = nullptr;
-    for (; pFirst != pEnd; ++pFirst)
+    const STable& table = *m_pTable;
+    for (const SStateRegion* pRegion = pAt; pRegion != c.pSince;)
     {
-        const SSlot& slot = KindOf(pFirst->m_pRegion);
-        // (Only the passer's resting states have pass bits.)
-        if (slot.pass & m_cur)
-            pPassed = pFirst;
-        TBits heard = slot.hear & m_cur;
-        while (heard != 0)
+        --pRegion;
+        if (KindIn(table, pRegion->m_pRegion).pass & state)
         {
-            const SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
+            *c.pPassed = *pRegion;
+            return;
+        }
+    }
+}
+
+void CRegionDispatcher::HearPassing(const SStateRegion* pFirst, const SStateRegion* pEnd)
+{
+    for (SConsumer& c : m_aInfo)
+        c.pSince = pFirst;
+    // (Only the consumers' calls change the states or the table's kinds, never the table: both
+    // are kept at hand between calls.)
+    const STable& table = *m_pTable;
+    TBits cur = m_cur;
+    for (const SStateRegion* pRegion = pFirst; pRegion != pEnd; ++pRegion)
+    {
+        // (Nothing of a region passed over is kept here: most regions cost this look alone.)
+        TBits heard = KindIn(table, pRegion->m_pRegion).hear & cur;
+        if (heard == 0) [[likely]]
+            continue;
+        do
+        {
+            SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
             heard &= heard - 1;
-            if (&c == pPasser && pPassed)
+            // It stood in one state since it was last called (only its own calls move it): the
+            // regions since are looked at back from here for one it passed over in that state,
+            // nearly always the one just before. (Busy, it heard every kind it reads.)
+            if (const TBits state = cur & c.all & ~c.aBits[0]; state != 0 && c.pPassed && c.pSince != pRegion)
             {
-                *pPasserEnd = pPassed->m_ptEnd;
-                pPassed = nullptr;
+                if (KindIn(table, pRegion[-1].m_pRegion).pass & state)
+                    *c.pPassed = pRegion[-1];
+                else
+                    TakePassed(c, pRegion - 1, state);
             }
             try
             {
-                c.pConsumer->OnRegion(*pFirst);
+                c.pConsumer->OnRegion(*pRegion);
             }
             catch (...)
             {
                 Failed(IndexOf(c));
             }
             NoteRest(c);
-        }
+            c.pSince = pRegion + 1;
+            cur = m_cur;
+        } while (heard != 0);
     }
-    if (pPassed)
-        *pPasserEnd = pPassed->m_ptEnd;
+    // (The run's regions go with it: what was passed over since each one's last call is copied now.)
+    for (SConsumer& c : m_aInfo)
+        if (const TBits state = m_cur & c.all & ~c.aBits[0]; state != 0 && c.pPassed && c.pSince != pEnd)
+            TakePassed(c, pEnd, state);
 }
 
 bool CRegionDispatcher::OnRegion(const SStateRegion& region)
@@ -672,19 +681,13 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
     const SStateRegion* const pEnd = pFirst + nCount;
     if (m_bPasses)
     {
-        if (m_nPasser != kNoPasser)
-        {
-            HearOnePasser(pFirst, pEnd);
-            return;
-        }
-        for (; pFirst != pEnd; ++pFirst)
-            Hear<true>(*pFirst);
+        HearPassing(pFirst, pEnd);
         return;
     }
     if (!m_pTable->bRestKinds)
     {
         for (; pFirst != pEnd; ++pFirst)
-            Hear<false>(*pFirst);
+            Hear(*pFirst);
         return;
     }
     if (m_pTable->nRestKinds <= 3)
@@ -728,7 +731,7 @@ void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegi
         // Nothing is called there, so every consumer stays at rest.
         if ((m_cur & m_busyBits) == 0 && (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds)) == pEnd)
             return;
-        Hear<false>(*pFirst);
+        Hear(*pFirst);
         ++pFirst;
     }
 }

@@ -52,12 +52,13 @@ public:
     // ReadsInRestState) as any other of its type listing the same kinds and resting alike does:
     // the table made for the first set of such consumers serves every later one.
     virtual std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const { return {}; }
-    // Where it keeps the end of the last region passed over while it rested (one of a kind it
-    // reads, but not at rest), for a consumer to which such a region only tells how far the
-    // text has come: the dispatcher writes the region's end there instead of calling it, and the
-    // consumer takes it up at its next call or at the pass's end. Null (as by default): regions
-    // passed over at rest leave nothing.
-    virtual QM::Base::CTextPoint* PassedOverEnd() { return nullptr; }
+    // Where it keeps the last region passed over while it rested (one of a kind it reads, but
+    // not in the resting state it stood in), for a consumer to which such regions only tell how
+    // far the text has come or which was the last of them: the dispatcher copies the last such
+    // region there instead of calling it for each, before the consumer's next call and at the end
+    // of each run of regions, and the consumer takes it up at its next call or at the pass's
+    // end. Null (as by default): regions passed over at rest leave nothing.
+    virtual QM::SyntaxParser::SStateRegion* PassedOver() { return nullptr; }
     // A consumer with more than one resting state, each reading kinds of its own (between
     // statements, say, and inside a call's arguments): how many (at most the dispatcher's
     // kRestStates), the one it stands in now (-1: none), and whether it reads regions of the kind
@@ -166,23 +167,30 @@ private:
     {
         return KindOf(pKind).hear & m_busyBits;
     }
-    // The consumers that hear the region now, each called; with bPasses, those at rest that keep
-    // the end of what they pass over are told of it (without any, a region costs a test less).
-    template <bool bPasses> void Hear(const QM::SyntaxParser::SStateRegion& region);
-    // A run in which one consumer alone keeps the ends of what it passes over: the last region
-    // it passed over is kept in hand and its end written once, before its next call and at the
-    // run's end (most regions of a template pass it over).
-    void HearOnePasser(const QM::SyntaxParser::SStateRegion* pFirst, const QM::SyntaxParser::SStateRegion* pEnd);
+    // The consumers that hear the region now, each called.
+    void Hear(const QM::SyntaxParser::SStateRegion& region);
+    // A run in which some consumers keep the last region they pass over (most regions of a
+    // template pass one over): a region costs only the look for its hearers, and each such
+    // consumer looks back for the last region it passed over only at its next call and at the
+    // run's end.
+    void HearPassing(const QM::SyntaxParser::SStateRegion* pFirst, const QM::SyntaxParser::SStateRegion* pEnd);
+    // The last region before pAt since consumer c's last call (in the run) that it passed over in
+    // its resting state now (its bit: state), copied where it keeps it; none, nothing.
+    void TakePassed(SConsumer& c, const QM::SyntaxParser::SStateRegion* pAt, TBits state);
     // A run with every kind read at rest among the first N of the table's rest kinds (3 or 4).
     template <std::size_t N>
     void HearResting(const QM::SyntaxParser::SStateRegion* pFirst,
                      const QM::SyntaxParser::SStateRegion* pEnd);
     [[gnu::always_inline]] const SSlot& KindOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
+        return KindIn(*m_pTable, pKind);
+    }
+    // The same in the pass's table (a loop keeps it at hand).
+    [[gnu::always_inline]] const SSlot& KindIn(const STable& table, const QM::SyntaxParser::ISynRegion* pKind)
+    {
         // (A free slot holds no kind: regions without one are kept aside.)
         if (!pKind) [[unlikely]]
             return NoKind();
-        const STable& table = *m_pTable;
         // Its first slot holds it for nearly every region: found there by one look, its place
         // reckoned in bytes; the others are looked for out of the way.
         const SSlot& first = *reinterpret_cast<const SSlot*>(reinterpret_cast<const char*>(table.aKinds.data()) +
@@ -266,15 +274,6 @@ private:
         // (A consumer off the pass stays off it.)
         m_cur = (m_cur & ~c.all) | (c.aBits[nBit] & m_live);
     }
-    [[gnu::always_inline]] void NotePassed(TBits passed, const QM::Base::CTextPoint& ptEnd)
-    {
-        // (Nearly always one.)
-        do
-        {
-            *m_aOwner[static_cast<unsigned>(std::countr_zero(passed))]->pPassedEnd = ptEnd;
-            passed &= passed - 1;
-        } while (passed != 0);
-    }
     std::size_t IndexOf(const SConsumer& c) const { return static_cast<std::size_t>(&c - m_aInfo.data()); }
     // Consumer i stops taking the pass.
     void Drop(std::size_t nConsumer)
@@ -318,8 +317,10 @@ private:
         TBits busyBit = 0;
         // Null for one that never rests.
         IRestingRegionConsumer* pResting = nullptr;
-        // Where it keeps the end of the last region passed over at rest (null: nowhere).
-        QM::Base::CTextPoint* pPassedEnd = nullptr;
+        // Where it keeps the last region passed over at rest (null: nowhere), and where in the
+        // run under way its regions were last looked at for it (after its last call).
+        QM::SyntaxParser::SStateRegion* pPassed = nullptr;
+        const QM::SyntaxParser::SStateRegion* pSince = nullptr;
         // Its rest word and what its values mean (null: asked).
         const int* pRestWord = nullptr;
         std::span<const std::int8_t> aWordStates;
@@ -341,12 +342,8 @@ private:
     // The bits of the consumers taking the pass.
     TBits m_live = 0;
     TMask m_taking = 0;
-    // Some consumer keeps the ends of what it passes over (Hear<true>); the one that does when
-    // only one does (kNoPasser: none or several), and where it keeps that end.
+    // Some consumer keeps the last region it passes over (HearPassing).
     bool m_bPasses = false;
-    static constexpr std::size_t kNoPasser = ~std::size_t(0);
-    std::size_t m_nPasser = kNoPasser;
-    QM::Base::CTextPoint* m_pPasserEnd = nullptr;
 
     // A file's parse makes a few dozen kinds. Listed kinds fill a quarter of the room at most,
     // so that a look for a kind none of the consumers reads ends at the first or second slot.

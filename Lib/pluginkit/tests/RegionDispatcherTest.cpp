@@ -395,15 +395,17 @@ public:
     {
         m_nState = 0;
         m_nArguments = 0;
-        m_nLastEnd = -1;
-        m_ptPassed = QM::Base::CTextPoint(-1, -1);
+        m_nLastStart = m_nLastEnd = -1;
+        m_pLastKind = nullptr;
+        m_passed.m_pRegion = nullptr;
         m_aFound.clear();
         return true;
     }
     void OnParseEnd() override
     {
         TakePassed();
-        m_aFound.push_back("end at " + std::to_string(m_nLastEnd));
+        m_aFound.push_back("end at " + std::to_string(m_nLastStart) + "-" + std::to_string(m_nLastEnd) + " of kind " +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(m_pLastKind)));
     }
     void OnParseDone() override {}
     bool OnRegion(const SStateRegion& region) override
@@ -417,11 +419,12 @@ public:
             if (pKind == Kind(Name))
             {
                 m_aFound.push_back("name at " + std::to_string(region.m_ptStart.x) + " after " +
-                                   std::to_string(m_nLastEnd));
+                                   std::to_string(m_nLastStart) + "-" + std::to_string(m_nLastEnd) + " of kind " +
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(m_pLastKind)));
                 m_nState = 1;
             }
             else
-                m_nLastEnd = region.m_ptEnd.x;
+                Note(region);
             break;
         case 1:
             m_nState = pKind == Kind(Call) ? 2 : 0;
@@ -449,19 +452,29 @@ public:
 protected:
     void TakePassed()
     {
-        if (m_ptPassed.x < 0)
+        if (!m_passed.m_pRegion)
             return;
         // Between statements a region passed over tells how far the text has come; in the
         // arguments it changes nothing.
         if (m_nState == 0)
-            m_nLastEnd = m_ptPassed.x;
-        m_ptPassed = QM::Base::CTextPoint(-1, -1);
+            Note(m_passed);
+        m_passed.m_pRegion = nullptr;
+    }
+
+    // The last region between statements, whole (the dispatcher copies what was passed over).
+    void Note(const SStateRegion& region)
+    {
+        m_nLastStart = region.m_ptStart.x;
+        m_nLastEnd = region.m_ptEnd.x;
+        m_pLastKind = region.m_pRegion;
     }
 
     int m_nState = 0;
     int m_nArguments = 0;
+    int m_nLastStart = -1;
     int m_nLastEnd = -1;
-    QM::Base::CTextPoint m_ptPassed{-1, -1};
+    const ISynRegion* m_pLastKind = nullptr;
+    SStateRegion m_passed;
 };
 
 class CRestingArgumentsConsumer final : public CArgumentsConsumer,
@@ -477,7 +490,7 @@ public:
     {
         return nState == 0 ? pKind == Kind(Name) : pKind == Kind(Comma) || pKind == Kind(Assign);
     }
-    QM::Base::CTextPoint* PassedOverEnd() override { return &m_ptPassed; }
+    SStateRegion* PassedOver() override { return &m_passed; }
     const int* RestWord() const override { return m_bWord ? &m_nState : nullptr; }
     std::span<const std::int8_t> RestStatesOfWord() const override
     {

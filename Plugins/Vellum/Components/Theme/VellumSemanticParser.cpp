@@ -19,8 +19,7 @@ namespace
 enum EAssignState
 {
     AssignStart = 0,
-    AssignAfterVariable = 1,
-    AssignAfterAssign = 2,
+    AssignAfterAssign = 1,
 };
 
 } // namespace
@@ -55,6 +54,7 @@ bool CVellumSemanticParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     // whatever stands there now.
     m_aRecords.clear();
     m_nState = AssignStart;
+    m_passed.m_pRegion = nullptr;
     m_bBase = false;
     return true;
 }
@@ -66,13 +66,13 @@ bool CVellumSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
     return pRegion && (k.IsVarName(pRegion) || pRegion == k.pAssign || pRegion == k.pSemicolon || pRegion == k.pBase);
 }
 
-bool CVellumSemanticParser::FollowsVariable(const SStateRegion& region) const
+bool CVellumSemanticParser::FollowsVariable(const SStateRegion& variable, const SStateRegion& region) const
 {
-    if (region.m_ptStart == m_variable.m_ptEnd)
+    if (region.m_ptStart == variable.m_ptEnd)
         return true;
     // The regions between are of kinds not read: comments (which no one is handed) or code. A
     // region holds the blanks before its token, so the first few characters nearly always tell.
-    const TPoint& from = m_variable.m_ptEnd;
+    const TPoint& from = variable.m_ptEnd;
     // (Read where the reader keeps it: a template's every variable comes here.)
     if (region.m_ptStart.y == from.y && region.m_ptStart.x - from.x > 2)
     {
@@ -88,30 +88,8 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
 {
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
-    switch (m_nState)
+    if (m_nState == AssignAfterAssign)
     {
-    case AssignAfterVariable:
-        if ((pKind == k.pAssign || k.IsVarName(pKind)) && !FollowsVariable(region))
-        {
-            // Code came between: it ended the form, and this region starts anew.
-            m_nState = AssignStart;
-            if (k.IsVarName(pKind))
-            {
-                m_variable = region;
-                m_nState = AssignAfterVariable;
-            }
-            break;
-        }
-        if (pKind == k.pAssign)
-        {
-            m_ptAssignEnd = region.m_ptEnd;
-            m_bBase = false;
-            m_nState = AssignAfterAssign;
-            break;
-        }
-        m_nState = AssignStart;
-        break;
-    case AssignAfterAssign:
         if (pKind == k.pSemicolon)
         {
             OnSemicolon(region);
@@ -119,15 +97,24 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
         }
         else if (pKind == k.pBase)
             m_bBase = true;
-        break;
-    default:
-        if (k.IsVarName(pKind))
-        {
-            m_variable = region;
-            m_nState = AssignAfterVariable;
-        }
-        break;
+        return false;
     }
+    // At rest: a region other than "=" is only the last one before it (as when passed over).
+    if (pKind != k.pAssign)
+    {
+        m_passed = region;
+        return false;
+    }
+    // The form starts at the last variable when only comments stand between it and the "=";
+    // a "::" or ";" after the variable, or code between, ends it.
+    if (k.IsVarName(m_passed.m_pRegion) && FollowsVariable(m_passed, region))
+    {
+        m_variable = m_passed;
+        m_ptAssignEnd = region.m_ptEnd;
+        m_bBase = false;
+        m_nState = AssignAfterAssign;
+    }
+    m_passed.m_pRegion = nullptr;
     return false;
 }
 

@@ -45,12 +45,12 @@ public:
     // follow one another without a gap, so one that does not start where the variable ended had
     // code of another kind before it, which ends the form as it would if read.
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
-    // Outside the form it waits for a variable alone: "=", "::" and ";" change nothing there.
+    // Outside the form it waits for an "=" alone: of the variables, "::" and ";" before it only
+    // the last one counts (a variable starts the form, the others end it), which the dispatcher
+    // hands over at the "=" (a template has many more variables than assignments).
     bool IsAtRest() const override { return m_nState == 0; }
-    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override
-    {
-        return m_kinds.IsVarName(pRegion);
-    }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return pRegion == m_kinds.pAssign; }
+    QM::SyntaxParser::SStateRegion* PassedOver() override { return &m_passed; }
     std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
     const int* RestWord() const override { return &m_nState; }
     std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
@@ -66,7 +66,7 @@ public:
 private:
     void OnSemicolon(const QM::SyntaxParser::SStateRegion& region);
     // Whether the region comes right after the variable, with nothing but comments between.
-    bool FollowsVariable(const QM::SyntaxParser::SStateRegion& region) const;
+    bool FollowsVariable(const QM::SyntaxParser::SStateRegion& variable, const QM::SyntaxParser::SStateRegion& region) const;
 
     std::shared_ptr<CVellumFuncTypesLoader> m_pTypes;
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;
@@ -74,6 +74,8 @@ private:
     std::atomic<bool> m_bTreeOfThisPass{false};
 
     int m_nState = 0;
+    // At rest, the last region before the next "=" of the kinds it reads (no kind: none).
+    QM::SyntaxParser::SStateRegion m_passed;
     QM::SyntaxParser::SStateRegion m_variable;
     TPoint m_ptAssignEnd;
     // A "PHP:PHP Base" region (where "::" is) came after the "=": only then is the text read.

@@ -69,7 +69,7 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
 {
     BeginPass(std::move(pReader));
     m_pass = SPass();
-    m_ptPassed = TPoint(-1, -1);
+    m_passed.m_pRegion = nullptr;
     return true;
 }
 
@@ -100,8 +100,8 @@ std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
     SPass& p = m_pass;
     // Every state at rest keeps what it was in until a region it reads there.
     if (p.eState == Idle && p.bInPhp && !p.aBlocks.empty())
-        p.aBlocks.back().m_end = m_ptPassed;
-    m_ptPassed = TPoint(-1, -1);
+        p.aBlocks.back().m_end = m_passed.m_ptEnd;
+    m_passed.m_pRegion = nullptr;
 }
 
 bool CVellumThemePhpParser::MayAccept(const SChangedRange& range)
@@ -133,7 +133,7 @@ void CVellumThemePhpParser::TakeCall()
 
 void CVellumThemePhpParser::OnParseDone()
 {
-    if (m_ptPassed.y >= 0)
+    if (m_passed.m_pRegion)
         TakePassed();
     // A call the text ends in keeps what it read.
     if (m_pass.eState == FunctionArgs || m_pass.eState == IncludeArg)
@@ -176,7 +176,7 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     // The states of many regions here, in a function that keeps little at hand: most regions
     // that reach the parser are read in them. A construct's own states go on in OnConstruct.
     SPass& p = m_pass;
-    if (m_ptPassed.y >= 0)
+    if (m_passed.m_pRegion)
         TakePassed();
     switch (p.eState)
     {

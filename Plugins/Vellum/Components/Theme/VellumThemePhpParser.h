@@ -8,6 +8,7 @@
 // Each complete pass replaces the document's entry in the blocks store; the entry goes with the
 // consumer.
 
+#include "Interface/SyntaxParser/StateRegion.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
 
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
         }
     }
     bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState) override;
-    QM::Base::CTextPoint* PassedOverEnd() override { return &m_ptPassed; }
+    QM::SyntaxParser::SStateRegion* PassedOver() override { return &m_passed; }
     const int* RestWord() const override { return &m_pass.eState; }
     std::span<const std::int8_t> RestStatesOfWord() const override;
     std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
@@ -133,8 +134,8 @@ private:
         // The echoed string's item was added by this echo.
         bool bStringItem = false;
     } m_pass;
-    // The end of the last region passed over at rest since the last call (y < 0: none).
-    TPoint m_ptPassed{-1, -1};
+    // The last region passed over at rest since the last call (no kind: none).
+    QM::SyntaxParser::SStateRegion m_passed;
     std::shared_ptr<CVellumPhpBlocksKeeper> m_pKeeper;
     const std::wstring m_sSiteFolder;
 };
