@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <initializer_list>
@@ -116,7 +117,7 @@ public:
             wchar_t* const p = m_pAll.get() + m_nSize;
             // (A wide character holds any length a text of the editor has.)
             *p = static_cast<wchar_t>(s.size());
-            std::copy(s.begin(), s.end(), p + 1);
+            CopyText(s, p + 1);
             m_nSize += nNeeded;
         }
         // No text in the list under way.
@@ -136,6 +137,29 @@ public:
         void Drop() { m_nSize = m_nStart; }
 
     private:
+        // Most texts are a call's name or argument of a few characters: copied four at a time in
+        // place, not by a call.
+        static void CopyText(std::wstring_view s, wchar_t* pTo)
+        {
+            const wchar_t* pFrom = s.data();
+            std::size_t n = s.size();
+            for (; n >= 4; n -= 4, pTo += 4, pFrom += 4)
+                std::memcpy(pTo, pFrom, 4 * sizeof(wchar_t));
+            switch (n)
+            {
+            case 3:
+                pTo[2] = pFrom[2];
+                [[fallthrough]];
+            case 2:
+                pTo[1] = pFrom[1];
+                [[fallthrough]];
+            case 1:
+                pTo[0] = pFrom[0];
+                break;
+            default:
+                break;
+            }
+        }
         // A block with room for the list under way and nNeeded more, the list moved into it.
         void MoveOn(std::size_t nNeeded)
         {

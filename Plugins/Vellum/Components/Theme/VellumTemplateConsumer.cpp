@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Trim.h"
 #include "Lib/pluginkit/WordReplace.h"
 
 #include <algorithm>
@@ -204,33 +205,6 @@ std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
     return Text(region.m_ptStart, region.m_ptEnd);
 }
 
-namespace
-{
-
-// iswspace, told without the call for the ASCII letters, digits and marks of most code and for
-// the blanks and line breaks around them (spaces in every locale).
-[[gnu::always_inline]] inline bool IsSpace(wchar_t ch)
-{
-    if (ch > L' ' && ch < 0x7f)
-        return false;
-    if (ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r')
-        return true;
-    return std::iswspace(static_cast<std::wint_t>(ch)) != 0;
-}
-
-} // namespace
-
-std::wstring_view TrimmedOf(std::wstring_view s)
-{
-    std::size_t nEnd = s.size();
-    while (nEnd > 0 && IsSpace(s[nEnd - 1]))
-        --nEnd;
-    std::size_t nBegin = 0;
-    while (nBegin < nEnd && IsSpace(s[nBegin]))
-        ++nBegin;
-    return s.substr(nBegin, nEnd - nBegin);
-}
-
 bool OnlyPhpComments(std::wstring_view sText)
 {
     std::size_t n = 0;
@@ -259,7 +233,7 @@ bool OnlyPhpComments(std::wstring_view sText)
 
 std::wstring_view CVellumTemplateConsumer::TrimmedView(const SStateRegion& region) const
 {
-    return TrimmedOf(View(region));
+    return QM::Base::TrimSpacesView(View(region));
 }
 
 std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const

@@ -198,9 +198,6 @@ private:
     QM::PluginKit::CDocumentPathFollower m_path;
 };
 
-// The text without the white space at its ends (the space class of the locale).
-std::wstring_view TrimmedOf(std::wstring_view s);
-
 // The text is white space and PHP comments only ("/* */", "//" and "#" to the line's end or to a
 // "?>", which ends such a comment; "#[" opens an attribute, not a comment).
 bool OnlyPhpComments(std::wstring_view sText);

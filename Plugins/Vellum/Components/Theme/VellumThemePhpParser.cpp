@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
+#include "Lib/helpers/Trim.h"
 #include "Lib/pluginkit/SiteFileUrl.h"
 
 #include <algorithm>
@@ -143,12 +144,6 @@ void CVellumThemePhpParser::OnParseDone()
     m_pass = SPass();
 }
 
-SPhpBlockItem* CVellumThemePhpParser::Item()
-{
-    SPhpBlock* pBlock = Block();
-    return pBlock && !pBlock->m_items.empty() ? &pBlock->m_items.back() : nullptr;
-}
-
 SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
 {
     SPhpBlock* pBlock = Block();
@@ -181,16 +176,14 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     switch (p.eState)
     {
     case Idle:
-    {
-        const unsigned role = Bit(m_kinds.Role(region.m_pRegion));
         // A fifth of the calls: a keyword between constructs is looked at for "echo" alone.
-        if (role == Bit(R::Keyword))
+        if (region.m_pRegion == m_kinds.pKeyword)
         {
             if (IsEcho(region))
                 p.eState = Echo;
             return false;
         }
-        if (!(role & kIdle))
+        if (!(Bit(m_kinds.Role(region.m_pRegion)) & kIdle))
         {
             if (p.bInPhp && !p.aBlocks.empty())
                 p.aBlocks.back().m_end = region.m_ptEnd;
@@ -198,15 +191,13 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
         }
         OnIdle(region);
         return false;
-    }
+    // (Both read only the kinds they wait for there: any other leaves them as they are.)
     case FunctionArgs:
     case MethodArgs:
-        if (Bit(m_kinds.Role(region.m_pRegion)) & kArguments)
-            OnArguments(region, p.eState == MethodArgs);
+        OnArguments(region, p.eState == MethodArgs);
         return false;
     case IncludeArg:
-        if (Bit(m_kinds.Role(region.m_pRegion)) & kInclude)
-            OnConstruct(region);
+        OnConstruct(region);
         return false;
     default:
         OnConstruct(region);
@@ -377,7 +368,7 @@ void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod
     const auto Finish = [&](const TPoint& to)
     {
         // Trimmed where the reader keeps it: one string made, none for an empty argument.
-        const std::wstring_view sArgument = TrimmedOf(View(p.ptArgument, to));
+        const std::wstring_view sArgument = QM::Base::TrimSpacesView(View(p.ptArgument, to));
         if (sArgument.empty())
             return;
         SPhpBlockItem* pItem = Item();

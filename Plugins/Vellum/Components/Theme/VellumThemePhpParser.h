@@ -100,7 +100,11 @@ private:
     void ConvertPath(const QM::SyntaxParser::SStateRegion& region);
 
     SPhpBlock* Block() { return m_pass.aBlocks.empty() ? nullptr : &m_pass.aBlocks.back(); }
-    SPhpBlockItem* Item();
+    SPhpBlockItem* Item()
+    {
+        SPhpBlock* pBlock = Block();
+        return pBlock && !pBlock->m_items.empty() ? &pBlock->m_items.back() : nullptr;
+    }
     // Appends to the current block (none: nothing).
     SPhpBlockItem* AddItem(int nKind);
     void RemoveItem();
