@@ -493,6 +493,16 @@ void CRegionDispatcher::TakeConsumers()
             c.aWordStates = c.pResting->RestStatesOfWord();
             c.bRestsAtZero =
                 c.pRestWord && c.nStates == 1 && c.aWordStates.size() == 1 && c.aWordStates[0] == 0;
+            // The state each value of a short word means, as NoteRest would reckon it.
+            if (c.pRestWord && c.nStates > 0 && !c.aWordStates.empty() && c.aWordStates.size() <= SConsumer::kWordBits)
+            {
+                c.nWordBits = c.aWordStates.size();
+                for (std::size_t nWord = 0; nWord < c.nWordBits; ++nWord)
+                {
+                    const int nState = c.aWordStates[nWord];
+                    c.aWordBits[nWord] = c.aBits[nState >= 0 && nState < c.nStates ? static_cast<std::size_t>(nState) + 1 : 0];
+                }
+            }
             if (c.nStates == 0)
                 c.pPassed = nullptr;
             m_bPasses = m_bPasses || c.pPassed;

@@ -254,6 +254,15 @@ private:
             m_cur = (m_cur & c.others) | (*c.pZeroWord == 0 ? c.restBit : c.busyBit);
             return;
         }
+        if (c.nWordBits != 0)
+        {
+            // (A word with a few values, a block parser's: each value's bit read from its table;
+            // a value past it rests in none.)
+            const auto nWord = static_cast<unsigned>(*c.pRestWord);
+            const TBits bit = nWord < c.nWordBits ? c.aWordBits[nWord] : c.aBits[0];
+            m_cur = (m_cur & ~c.all) | (bit & m_live);
+            return;
+        }
         if (c.nStates == 0)
             return;
         unsigned nBit;
@@ -321,9 +330,13 @@ private:
         // run under way its regions were last looked at for it (after its last call).
         QM::SyntaxParser::SStateRegion* pPassed = nullptr;
         const QM::SyntaxParser::SStateRegion* pSince = nullptr;
-        // Its rest word and what its values mean (null: asked).
+        // Its rest word and what its values mean (null: asked), and when they are few, the bit
+        // of the state each value means (nWordBits of them; 0: none kept).
         const int* pRestWord = nullptr;
         std::span<const std::int8_t> aWordStates;
+        static constexpr std::size_t kWordBits = 16;
+        std::array<TBits, kWordBits> aWordBits{};
+        std::size_t nWordBits = 0;
         // The resting states it has bits for, and whether it names only one (IsAtRest).
         int nStates = 0;
         bool bOneState = true;
