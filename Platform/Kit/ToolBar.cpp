@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace Win;
 
@@ -71,13 +72,40 @@ std::map<std::wstring, std::map<UINT, SToolBarResource>>& Resources()
     return s_resources;
 }
 
+// The cells of each registered resource's strip as a bar that keeps its images to itself cuts
+// them, cut at the first such bar: a document window makes its bars each time it opens, and
+// their lists share these pixels instead of each cutting a copy.
+std::map<const SToolBarResource*, std::unique_ptr<CImageList>>& OwnImageCells()
+{
+    static std::map<const SToolBarResource*, std::unique_ptr<CImageList>> s_cells;
+    return s_cells;
+}
+
+const CImageList* OwnImageCellsOf(const SToolBarResource& res)
+{
+    std::unique_ptr<CImageList>& pCells = OwnImageCells()[&res];
+    if (!pCells)
+    {
+        pCells = std::make_unique<CImageList>();
+        CBitmap strip;
+        if (res.bmImages.GetImage())
+            strip.CreateFromImage(*res.bmImages.GetImage());
+        pCells->Create(res.cxImage, res.cyImage, ILC_COLOR32 | ILC_MASK, 0, 4);
+        pCells->Add(&strip, res.crMask);
+    }
+    return pCells.get();
+}
+
 } // namespace
 
 // ---- Toolbar resources ----------------------------------------------------------------------
 
 void RegisterToolBarResource(UINT nID, SToolBarResource res, std::wstring_view sModule)
 {
-    Resources()[std::wstring(sModule)][nID] = std::move(res);
+    SToolBarResource& entry = Resources()[std::wstring(sModule)][nID];
+    entry = std::move(res);
+    // A resource registered again under its number is cut again from its new strip.
+    OwnImageCells().erase(&entry);
 }
 
 const SToolBarResource* FindToolBarResource(UINT nID, std::wstring_view sModule)
@@ -464,19 +492,21 @@ bool CToolBar::LoadToolBar(UINT nResourceID, UINT /*nHotBitmap*/, bool bLocked, 
         return false;
     RemoveAllButtons();
     int nFirst = -1;
-    CBitmap strip;
-    if (pRes->bmImages.GetImage())
-        strip.CreateFromImage(*pRes->bmImages.GetImage());
     if (bLocked)
     {
         m_lockedImages.Create(pRes->cxImage, pRes->cyImage, ILC_COLOR32 | ILC_MASK, 0, 4);
-        nFirst = m_lockedImages.Add(&strip, pRes->crMask);
+        nFirst = m_lockedImages.Add(*OwnImageCellsOf(*pRes));
         // The bar's own images keep their size (a mode button's picture is wider than high).
         if (QToolBar* pBar = GetToolBarWidget())
             pBar->setIconSize(QSize(pRes->cxImage, pRes->cyImage));
     }
     else
+    {
+        CBitmap strip;
+        if (pRes->bmImages.GetImage())
+            strip.CreateFromImage(*pRes->bmImages.GetImage());
         nFirst = CToolBarImages::Get().AddBitmap(&strip, pRes->crMask);
+    }
     int nImage = 0;
     for (const UINT nID : pRes->aIDs)
     {

@@ -420,4 +420,69 @@ TEST_F(KitToolBar, ResourcesGiveButtonsAndSharedImages)
     EXPECT_EQ(qAlpha(Kit::CToolBarImages::Get().GetImage(nImage, RGB(200, 0, 0)).pixel(5, 5)), 0);
 }
 
+// A bar that keeps its images to itself (a document window's mode bar, made again for each
+// window) shares the pixels its resource's strip was cut into once; a list that changes one of
+// them changes only its own, and a resource registered again is cut again.
+TEST_F(KitToolBar, BarsKeepingTheirImagesShareTheCutsOfTheirResource)
+{
+    const auto registerStrip = [](QRgb first)
+    {
+        Kit::SToolBarResource res;
+        res.cxImage = 20;
+        res.cyImage = 16;
+        res.aIDs = {450, 451};
+        QImage strip(40, 16, QImage::Format_RGB32);
+        strip.fill(QColor(192, 192, 192));
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 17; ++x)
+            {
+                strip.setPixel(x, y, first);
+                strip.setPixel(20 + x, y, qRgb(0, 150, 0));
+            }
+        res.bmImages.CreateFromImage(strip);
+        Kit::RegisterToolBarResource(9003, std::move(res), L"KitTest");
+    };
+    registerStrip(qRgb(0, 0, 200));
+    Kit::CToolBar second;
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    ASSERT_TRUE(second.CreateEx(&m_frame));
+    ASSERT_TRUE(m_bar.LoadToolBar(9003, 0, true, L"KitTest"));
+    ASSERT_TRUE(second.LoadToolBar(9003, 0, true, L"KitTest"));
+    const Win::CImageList& mine = m_bar.GetLockedImages();
+    const Win::CImageList& theirs = second.GetLockedImages();
+    ASSERT_EQ(mine.GetImageCount(), 2);
+    ASSERT_EQ(theirs.GetImageCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const QImage a = mine.GetImage(i);
+        EXPECT_EQ(a.size(), QSize(20, 16));
+        EXPECT_EQ(a.constBits(), theirs.GetImage(i).constBits()) << "image " << i << " is a copy of its own";
+    }
+    EXPECT_EQ(mine.GetImage(0).pixelColor(5, 5), QColor(0, 0, 200));
+    EXPECT_EQ(mine.GetImage(1).pixelColor(5, 5), QColor(0, 150, 0));
+    EXPECT_EQ(qAlpha(mine.GetImage(1).pixel(0, 0)), 0);
+
+    // One list's picture replaced: the other still shows the resource's.
+    QImage red(20, 16, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    CBitmap replacement;
+    ASSERT_TRUE(replacement.CreateFromImage(red));
+    ASSERT_TRUE(const_cast<Win::CImageList&>(theirs).Replace(0, &replacement, nullptr));
+    EXPECT_EQ(theirs.GetImage(0).pixelColor(5, 5), QColor(220, 0, 0));
+    EXPECT_EQ(mine.GetImage(0).pixelColor(5, 5), QColor(0, 0, 200));
+
+    // A list of another size takes none of them.
+    Win::CImageList small;
+    ASSERT_TRUE(small.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4));
+    EXPECT_EQ(small.Add(mine), -1);
+    EXPECT_EQ(small.GetImageCount(), 0);
+
+    // The resource registered again with another strip: a bar loaded now shows the new one.
+    registerStrip(qRgb(200, 200, 0));
+    ASSERT_TRUE(second.LoadToolBar(9003, 0, true, L"KitTest"));
+    EXPECT_EQ(second.GetLockedImages().GetImage(0).pixelColor(5, 5), QColor(200, 200, 0));
+    EXPECT_EQ(mine.GetImage(0).pixelColor(5, 5), QColor(0, 0, 200));
+    second.DestroyWindow();
+}
+
 } // namespace

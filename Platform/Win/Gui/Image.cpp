@@ -629,6 +629,8 @@ struct CImageList::SPrivate
     // The images, the strip's read in if it was pending.
     std::vector<QImage>& Images();
     int Count();
+    // Appends the cells; the index of the first, -1 when there are none.
+    int Append(const std::vector<QImage>& aCells);
 };
 
 namespace
@@ -711,6 +713,16 @@ int CImageList::SPrivate::Count()
             return pPending->nCells;
     }
     return int(aImages.size());
+}
+
+int CImageList::SPrivate::Append(const std::vector<QImage>& aCells)
+{
+    if (aCells.empty())
+        return -1;
+    std::vector<QImage>& aAll = Images();
+    const int nFirst = int(aAll.size());
+    aAll.insert(aAll.end(), aCells.begin(), aCells.end());
+    return nFirst;
 }
 
 CImageList::CImageList() : m_p(std::make_unique<SPrivate>()) {}
@@ -804,27 +816,23 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
 {
     if (!IsCreated() || !pbmImage || !pbmImage->GetImage())
         return -1;
-    std::vector<QImage> aCells = CellsWithMaskColour(*pbmImage->GetImage(), m_p->cx, m_p->cy, crMask);
-    if (aCells.empty())
-        return -1;
-    std::vector<QImage>& aImages = m_p->Images();
-    const int nFirst = int(aImages.size());
-    aImages.insert(aImages.end(), aCells.begin(), aCells.end());
-    return nFirst;
+    return m_p->Append(CellsWithMaskColour(*pbmImage->GetImage(), m_p->cx, m_p->cy, crMask));
 }
 
 int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
 {
     if (!IsCreated() || !pbmImage || !pbmImage->GetImage())
         return -1;
-    std::vector<QImage> aCells =
-        CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy);
-    if (aCells.empty())
+    return m_p->Append(
+        CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy));
+}
+
+int CImageList::Add(const CImageList& source)
+{
+    if (!IsCreated() || !source.IsCreated() || &source == this || source.m_p->cx != m_p->cx ||
+        source.m_p->cy != m_p->cy)
         return -1;
-    std::vector<QImage>& aImages = m_p->Images();
-    const int nFirst = int(aImages.size());
-    aImages.insert(aImages.end(), aCells.begin(), aCells.end());
-    return nFirst;
+    return m_p->Append(source.m_p->Images());
 }
 
 int CImageList::Add(HICON hIcon)

@@ -180,6 +180,9 @@ public:
     int Add(CBitmap* pbmImage, COLORREF crMask);
     int Add(CBitmap* pbmImage, CBitmap* pbmMask);
     int Add(HICON hIcon); // scaled to the list's size
+    // Every image of a list of the same size, its pixels shared (a list that changes one then
+    // has its own copy of it): lists made again and again from one strip cut it once.
+    int Add(const CImageList& source);
     bool Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask);
     int Replace(int nImage, HICON hIcon); // returns nImage, -1 on failure
     bool Remove(int nImage);              // -1 removes all
