@@ -70,6 +70,7 @@ void CEMLoadClassSP::Attach(const std::shared_ptr<CEMRegionDispatcher>& pDispatc
 void CEMLoadClassSP::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     m_pReader = std::move(pReader);
+    m_text.Drop();
 }
 
 void CEMLoadClassSP::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
@@ -90,6 +91,7 @@ bool CEMLoadClassSP::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM
         return false;
     if (pReader)
         m_pReader = std::move(pReader);
+    m_text.Begin(m_pReader);
     m_nState = 0;
     m_aRecords.Clear();
     m_nThis = 0;

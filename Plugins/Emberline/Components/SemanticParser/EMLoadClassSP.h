@@ -12,6 +12,7 @@
 #include "Lib/buffer/TextPoint.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPassText.h"
 
 #include <array>
 #include <memory>
@@ -130,7 +131,7 @@ private:
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // The short texts the state machine compares (a variable's last characters, a call's name),
     // read where the reader keeps them: nearly every variable of a project's files is asked.
-    mutable QM::SyntaxParser::CRegionText m_text;
+    mutable CEMPassText m_text;
     CEMParserLink m_parser;
     int m_nState = 0;
     QM::Base::CTextPoint m_ptStart;

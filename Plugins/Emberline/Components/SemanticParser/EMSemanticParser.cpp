@@ -104,6 +104,7 @@ void CEMSemanticParser::Attach(const std::shared_ptr<CEMRegionDispatcher>& pDisp
 void CEMSemanticParser::Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     m_pReader = std::move(pReader);
+    m_text.Drop();
 }
 
 void CEMSemanticParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
@@ -133,6 +134,7 @@ bool CEMSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr
         return false;
     if (pReader)
         m_pReader = std::move(pReader);
+    m_text.Begin(m_pReader);
     m_bFullPass = range.m_nMode == SChangedRange::Full ? 1 : 0;
     m_nState = Start;
     m_nDepth = 0;

@@ -20,6 +20,7 @@
 #include "Lib/pluginkit/DocumentPathFollower.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMParserLink.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPassText.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <boost/signals2/connection.hpp>
@@ -161,7 +162,7 @@ private:
 
     std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
     // The words the state machine compares, read where the reader keeps them.
-    mutable QM::SyntaxParser::CRegionText m_text;
+    mutable CEMPassText m_text;
     CEMParserLink m_parser;
     QM::SyntaxParser::ISynxDocument* m_pDocument = nullptr;
     // The document's path, the key of its entry.
