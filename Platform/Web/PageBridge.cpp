@@ -386,6 +386,11 @@ bool CPageBridge::KnowsParent(Handle h, Handle& hParent) const
 void CPageBridge::Append(const std::wstring& sCommand, const std::vector<Arg>& args)
 {
     Learn(sCommand, args);
+    AppendUnlearned(sCommand, args);
+}
+
+void CPageBridge::AppendUnlearned(const std::wstring& sCommand, const std::vector<Arg>& args)
+{
     if (m_nQueued)
         m_sBatch += L',';
     m_sBatch += L'[';
@@ -415,6 +420,36 @@ CPageBridge::Handle CPageBridge::CreateTextNode(const std::wstring& sText)
 {
     const Handle h = m_nNextHandle++;
     Append(L"textNode", {h, sText});
+    return h;
+}
+
+CPageBridge::Handle CPageBridge::CreateIn(Handle hParent, const std::wstring& sTag, const Attributes& attributes,
+                                          const std::wstring* pStyle)
+{
+    const Handle h = m_nNextHandle++;
+    std::vector<Arg> args{h, sTag, hParent, pStyle ? Arg(*pStyle) : Arg(nullptr)};
+    args.reserve(4 + 2 * attributes.size());
+    // What the bridge knows of it is what the separate commands would have taught.
+    Learn(L"create", {h, sTag});
+    for (const auto& [sName, sValue] : attributes)
+    {
+        args.emplace_back(sName);
+        args.emplace_back(sValue);
+        Learn(L"attr", {h, sName, sValue});
+    }
+    if (pStyle)
+        Learn(L"style", {h});
+    Learn(L"adopt", {hParent, h});
+    AppendUnlearned(L"make", args);
+    return h;
+}
+
+CPageBridge::Handle CPageBridge::CreateTextIn(Handle hParent, const std::wstring& sText)
+{
+    const Handle h = m_nNextHandle++;
+    Learn(L"textNode", {h, sText});
+    Learn(L"adopt", {hParent, h});
+    AppendUnlearned(L"textIn", {h, hParent, sText});
     return h;
 }
 

@@ -28,7 +28,8 @@
 // page whose origin is a file's may read the rules of the style sheets it links from files.
 //
 // The commands are the agent's generic DOM commands (see the engine module): create, textNode,
-// attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), insert,
+// attr, unattr, append, adopt (an append that a refusing parent passes on to its parent), make
+// and textIn (a create or textNode, the element's attributes and style, and an adopt in one), insert,
 // remove, text, html, style, setstyle, setprop, sheet, rule, scroll, frame (the inspector's frame
 // placed around an element where the page lays it out, and the page scrolled to it, without a
 // read), write, roots (the written document's root, head and body bound to the handles given),
@@ -57,6 +58,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -138,6 +140,15 @@ public:
     // Queues the creation of an element and answers its handle at once.
     Handle Create(const std::wstring& sTag);
     Handle CreateTextNode(const std::wstring& sText);
+    // An element's name and value pairs, set in order.
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
+    // Queues, in one command, the creation of an element with its attributes and (unless null)
+    // its inline style, put into the parent as adopt puts a child; answers its handle at once.
+    // A page built node by node sends half the commands so.
+    Handle CreateIn(Handle hParent, const std::wstring& sTag, const Attributes& attributes,
+                    const std::wstring* pStyle = nullptr);
+    // Queues the creation of a text node put into the parent as adopt puts a child.
+    Handle CreateTextIn(Handle hParent, const std::wstring& sText);
     // Queues the binding of the written document's root, head and body to handles of this side
     // and answers them at once, as Create does: commands on them may follow in the same batch.
     std::array<Handle, 3> BindRoots();
@@ -239,6 +250,8 @@ private:
     // from there on), or npos for the last one's only.
     std::wstring TakeBatchScript(std::size_t nFirstRead);
     void Append(const std::wstring& sCommand, const std::vector<Arg>& args);
+    // Appends the command to the batch; what it teaches the caller has learned.
+    void AppendUnlearned(const std::wstring& sCommand, const std::vector<Arg>& args);
     void Learn(const std::wstring& sCommand, const std::vector<Arg>& args);
     // What the page's answer to a read tells of the document (see Knows*).
     void LearnAnswer(const SRead& read, const SPageValue& value);

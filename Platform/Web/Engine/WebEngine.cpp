@@ -185,6 +185,14 @@ const char* const kDomScript = R"JS(
     listening = {};
   }
   function target(h) { return h ? node(h) : document; }
+  function adopt(p, c) {
+    var a = target(p), b = node(c);
+    if (!a || !b) return;
+    try { a.appendChild(b); } catch (e) {
+      refused.push(c);
+      if (a.parentNode) try { a.parentNode.appendChild(b); } catch (e2) {}
+    }
+  }
   function plain(v) {
     if (v === null || v === undefined) return null;
     var t = typeof v;
@@ -243,14 +251,21 @@ const char* const kDomScript = R"JS(
     append: function (p, c) { var a = target(p), b = node(c); if (a && b) a.appendChild(b); },
     // An append that a refusing parent passes on to its own parent; the child is told in the
     // answer of the next "built".
-    adopt: function (p, c) {
-      var a = target(p), b = node(c);
-      if (!a || !b) return;
-      try { a.appendChild(b); } catch (e) {
-        refused.push(c);
-        if (a.parentNode) try { a.parentNode.appendChild(b); } catch (e2) {}
-      }
+    adopt: adopt,
+    // create, the attributes (name and value pairs after the style), the inline style (unless
+    // null) and adopt in one command; an attribute the element refuses leaves the others and
+    // the adopt done, and is the command's error.
+    make: function (h, tag, p, style) {
+      var e = document.createElement(tag), error = null;
+      bind(h, e);
+      for (var i = 4; i + 1 < arguments.length; i += 2)
+        try { e.setAttribute(arguments[i], arguments[i + 1]); } catch (x) { if (!error) error = x; }
+      if (style !== null) e.style.cssText = style;
+      adopt(p, h);
+      if (error) throw error;
     },
+    // textNode and adopt in one command.
+    textIn: function (h, p, t) { bind(h, document.createTextNode(t)); adopt(p, h); },
     insert: function (p, c, before) { var a = target(p), b = node(c); if (a && b) a.insertBefore(b, node(before)); },
     // c goes right after the child after, or first for 0 (the end when after is not a child).
     place: function (p, c, after) {

@@ -159,6 +159,77 @@ TEST_F(PageBridge, QueuedWritesAreAppliedInOrderInOneRoundTripAndAReadSeesThem)
     EXPECT_EQ(bridge.Read(L"byId", {std::wstring(L"list")}).AsInt(), hList);
 }
 
+// An element or a text made straight into its parent is what create, its attributes, its style
+// and adopt one after the other make, in one command each: the same tree, the same refusals
+// passed up and told, and an attribute the element refuses told without losing the rest.
+TEST_F(PageBridge, AnElementOrTextMadeIntoItsParentInOneCommandIsWhatTheSeparateCommandsMake)
+{
+    ASSERT_TRUE(LoadHtml("<html><body><div id='a'></div><div id='b'></div></body></html>"));
+    CPageBridge& bridge = Bridge();
+    const CPageBridge::Handle hA = bridge.Read(L"byId", {std::wstring(L"a")}).AsInt();
+    const CPageBridge::Handle hB = bridge.Read(L"byId", {std::wstring(L"b")}).AsInt();
+    bridge.Read(L"built", {std::wstring(L"[]"), std::wstring(), 0LL}); // no refusals from before
+    const std::wstring sStyle = L"color: red; margin-left: 2px;";
+    const CPageBridge::Attributes attributes = {
+        {L"class", L"x y"}, {L"ID", L"made"}, {L"data-q", L"a\"b&c"}, {L"title", L"first"}, {L"title", L"last"}};
+    const auto nCommands = bridge.GetCommandsSent();
+    // Into a: one command each.
+    const auto hList = bridge.CreateIn(hA, L"ul", attributes, &sStyle);
+    const auto hItem = bridge.CreateIn(hList, L"li", {});
+    const auto hText = bridge.CreateTextIn(hItem, L"one < two");
+    // Into a text node, which refuses children: passed on to the text's parent.
+    const auto hUp = bridge.CreateIn(hText, L"em", {{L"title", L"up"}});
+    const auto hTextUp = bridge.CreateTextIn(hText, L"tail");
+    // Into b, one after the other.
+    const auto hList2 = bridge.Create(L"ul");
+    for (const auto& [sName, sValue] : attributes)
+        bridge.Queue(L"attr", {hList2, sName, sValue});
+    bridge.Queue(L"style", {hList2, sStyle});
+    bridge.Queue(L"adopt", {hB, hList2});
+    const auto hItem2 = bridge.Create(L"li");
+    bridge.Queue(L"adopt", {hList2, hItem2});
+    const auto hText2 = bridge.CreateTextNode(L"one < two");
+    bridge.Queue(L"adopt", {hItem2, hText2});
+    const auto hUp2 = bridge.Create(L"em");
+    bridge.Queue(L"attr", {hUp2, std::wstring(L"title"), std::wstring(L"up")});
+    bridge.Queue(L"adopt", {hText2, hUp2});
+    const auto hTextUp2 = bridge.CreateTextNode(L"tail");
+    bridge.Queue(L"adopt", {hText2, hTextUp2});
+    const Web::SPageValue built = bridge.Read(L"built", {std::wstring(L"[]"), std::wstring(), 0LL});
+    EXPECT_EQ(bridge.GetCommandsSent() - nCommands, 5u + 17u + 1u);
+
+    const std::wstring sMade = InnerHtml(hA);
+    EXPECT_EQ(sMade, L"<ul class=\"x y\" id=\"made\" data-q=\"a&quot;b&amp;c\" title=\"last\" "
+                     L"style=\"color: red; margin-left: 2px;\"><li>one &lt; two<em title=\"up\"></em>tail</li></ul>");
+    EXPECT_EQ(sMade, InnerHtml(hB));
+    ASSERT_EQ(built[L"refused"].a.size(), 4u);
+    EXPECT_EQ(built[L"refused"].a[0].AsInt(), hUp);
+    EXPECT_EQ(built[L"refused"].a[1].AsInt(), hTextUp);
+    EXPECT_EQ(built[L"refused"].a[2].AsInt(), hUp2);
+    EXPECT_EQ(built[L"refused"].a[3].AsInt(), hTextUp2);
+    EXPECT_EQ(bridge.Read(L"byId", {std::wstring(L"made")}).AsInt(), hList);
+    EXPECT_EQ(bridge.Read(L"parent", {hText}).AsInt(), hItem);
+
+    // What the bridge knows of them without asking.
+    std::wstring s;
+    CPageBridge::Handle hParent = 0;
+    EXPECT_TRUE(bridge.KnowsTag(hList, s) && s == L"UL");
+    EXPECT_TRUE(bridge.KnowsAttribute(hList, L"id", s) && s == L"made");
+    EXPECT_TRUE(bridge.KnowsAttribute(hList, L"title", s) && s == L"last");
+    EXPECT_TRUE(bridge.KnowsAttribute(hItem, L"title", s) && s.empty());
+    EXPECT_FALSE(bridge.KnowsAttribute(hList, L"style", s)) << "the engine writes the style in its own form";
+    EXPECT_FALSE(bridge.KnowsAttribute(hList, L"lang", s));
+    EXPECT_TRUE(bridge.KnowsParent(hList, hParent) && hParent == hA);
+    EXPECT_TRUE(bridge.KnowsParent(hText, hParent) && hParent == hItem);
+
+    // A name no element takes: the others set, the element put in place, the batch's error told.
+    const auto hBad = bridge.CreateIn(hB, L"p", {{L"title", L"kept"}, {L"@click", L"x"}, {L"lang", L"de"}});
+    EXPECT_THROW(bridge.Read(L"echo", {1LL}), CPageBridgeError);
+    EXPECT_EQ(bridge.Read(L"parent", {hBad}).AsInt(), hB);
+    EXPECT_EQ(bridge.Read(L"getattr", {hBad, std::wstring(L"title")}).AsString(), L"kept");
+    EXPECT_EQ(bridge.Read(L"getattr", {hBad, std::wstring(L"lang")}).AsString(), L"de");
+}
+
 TEST_F(PageBridge, ReadsAskedTogetherGoInOneRoundTripAfterTheQueuedCommandsAndAnswerInOrder)
 {
     ASSERT_TRUE(LoadHtml("<!DOCTYPE html><html><body style='margin:0'><div id='tall' style='height:5000px'></div></body></html>"));
@@ -743,7 +814,7 @@ TEST_F(PageBridge, WhatTheBridgeKnowsWithoutAskingAgreesWithThePageOverRandomCom
             aAll.insert(aAll.end(), aMade.begin(), aMade.end());
             const CPageBridge::Handle hAny = aAll[pick(aAll.size())];
             const std::wstring& sName = aNames[pick(aNames.size())];
-            switch (aMade.empty() ? 0 : pick(12))
+            switch (aMade.empty() ? 0 : pick(13))
             {
             case 0:
             case 9:
@@ -804,6 +875,17 @@ TEST_F(PageBridge, WhatTheBridgeKnowsWithoutAskingAgreesWithThePageOverRandomCom
                     if (hParent == hAny)
                         hParent = 0;
                 break;
+            case 11:
+            {
+                // Made straight into an element of the page or one made before, in one command.
+                const std::wstring sStyle = L"color: blue";
+                CPageBridge::Attributes attributes;
+                for (std::size_t n = pick(3); n > 0; --n)
+                    attributes.emplace_back(aNames[pick(aNames.size())], L"m" + std::to_wstring(nStep));
+                aMade.push_back(bridge.CreateIn(hAny, aTags[pick(aTags.size())], attributes, pick(2) ? &sStyle : nullptr));
+                parentOf[aMade.back()] = hAny;
+                break;
+            }
             default:
                 bridge.Queue(pick(2) ? L"style" : L"setstyle",
                              {hAny, std::wstring(L"color"), std::wstring(L"red")});

@@ -92,6 +92,30 @@ TEST_F(PageBuilderHost, TheSourcesElementsAndTextsBecomeThePage)
     }
 }
 
+// A new page is sent one command per element (with its attributes and style) and per text: a
+// large page's first build runs in the page in a third of the commands a create, each attribute
+// and an adopt apiece took.
+TEST_F(PageBuilderHost, ANewPageTakesOneCommandPerElementAndPerText)
+{
+    std::wstring sBody, sExpected = L"BODY(";
+    for (int i = 0; i < 100; ++i)
+    {
+        sBody += L"<p class=\"c\" title=\"t" + std::to_wstring(i) + L"\" style=\"margin: 1px\">text <b>bold</b></p>";
+        sExpected += L"P(\"text \"B(\"bold\"))";
+    }
+    sExpected += L")";
+    ASSERT_TRUE(OpenInspected(L"many.html", ""));
+    SetText(L"<html><head></head><body>" + sBody + L"</body></html>\n");
+    const std::uint64_t nBefore = m_pBrowser->GetPageBridge().GetCommandsSent();
+    ASSERT_TRUE(Build());
+    const std::uint64_t nCommands = m_pBrowser->GetPageBridge().GetCommandsSent() - nBefore;
+    EXPECT_EQ(Body(), sExpected);
+    // 400 nodes; the write, the hold, the roots, the BASE and the build's question besides.
+    EXPECT_GE(nCommands, 400u);
+    EXPECT_LE(nCommands, 410u);
+    EXPECT_EQ(m_pBuilder->GetLastRoundTrips(), 1u);
+}
+
 // An edit that loads or makes no sheet (a text, an attribute's value, an inline style, elements
 // typed or taken out) changes the page the last build made in place, in one round trip, keeping
 // the elements that stay; an element whose attributes are others is made anew; what would load

@@ -563,8 +563,8 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
         aElements[std::size_t(nRoot)] = aRoots[0];
         aElements[std::size_t(build.nHead)] = aRoots[1];
         aElements[std::size_t(build.nBody)] = aRoots[2];
-        for (const SPageOp& op : build.aOps)
-            Send(build, op, document, aElements, aTexts);
+        for (std::size_t i = 0; i < build.aOps.size();)
+            i = SendJoined(build, i, document, aElements, aTexts);
     }
 
     // The one question of the build: every bound element's index, the refused children, and
@@ -710,6 +710,45 @@ void CHTMLCodeToHTMLDOMContentFiller::Send(SBuild& build, const SPageOp& op, con
         bridge.Queue(L"adopt", {aElements[std::size_t(op.a)], aTexts[std::size_t(op.b)]});
         break;
     }
+}
+
+// A new page is made of an element's create, its attributes and style, and its adopt, one after
+// the other, and of a text node's creation followed by its adopt: each such run goes as one
+// command (make, textIn), which halves what the page runs. Any other op goes alone.
+std::size_t CHTMLCodeToHTMLDOMContentFiller::SendJoined(SBuild& build, std::size_t i, const CPageLink& document,
+                                                        std::vector<CPageLink::Handle>& aElements,
+                                                        std::vector<CPageLink::Handle>& aTexts)
+{
+    Web::CPageBridge& bridge = *document.Live();
+    const std::vector<SPageOp>& aOps = build.aOps;
+    const SPageOp& op = aOps[i];
+    if (op.eKind == SPageOp::EKind::TextNode && i + 1 < aOps.size() &&
+        aOps[i + 1].eKind == SPageOp::EKind::AdoptText && aOps[i + 1].b == op.b)
+    {
+        aTexts[std::size_t(op.b)] = bridge.CreateTextIn(aElements[std::size_t(aOps[i + 1].a)], op.s);
+        return i + 2;
+    }
+    if (op.eKind == SPageOp::EKind::Create)
+    {
+        std::size_t j = i + 1;
+        while (j < aOps.size() && aOps[j].a == op.a &&
+               (aOps[j].eKind == SPageOp::EKind::Attribute || aOps[j].eKind == SPageOp::EKind::Style))
+            ++j;
+        if (j < aOps.size() && aOps[j].eKind == SPageOp::EKind::Adopt && aOps[j].b == op.a)
+        {
+            Web::CPageBridge::Attributes attributes;
+            const std::wstring* pStyle = nullptr;
+            for (std::size_t k = i + 1; k < j; ++k)
+                if (aOps[k].eKind == SPageOp::EKind::Style)
+                    pStyle = &aOps[k].s; // the last one wins, as it would set one after the other
+                else
+                    attributes.emplace_back(aOps[k].s, aOps[k].t);
+            aElements[std::size_t(op.a)] = bridge.CreateIn(aElements[std::size_t(aOps[j].a)], op.s, attributes, pStyle);
+            return j + 1;
+        }
+    }
+    Send(build, op, document, aElements, aTexts);
+    return i + 1;
 }
 
 // The last build's page can become this one's in place when it is still the page shown (no
