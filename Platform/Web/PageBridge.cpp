@@ -501,7 +501,8 @@ void CPageBridge::LoadBase()
     if (!m_pBaseAnswer || m_bBaseCut || m_sLoadingBaseUrl != m_sSourceUrl)
         StartBase();
     const std::shared_ptr<SAnswer> pAnswer = m_pBaseAnswer;
-    Wait(*pAnswer);
+    const int nTimeoutMs = std::max(m_nTimeoutMs, kBaseLoadTimeoutMs);
+    Wait(*pAnswer, nTimeoutMs);
     if (!pAnswer->bDone)
     {
         if (m_pBaseAnswer == pAnswer)
@@ -510,7 +511,7 @@ void CPageBridge::LoadBase()
             m_bLoadingBase = false;
         }
         throw CPageBridgeError("the empty page of " + Win::ToOsPath(m_sSourceUrl) + " did not load within " +
-                               std::to_string(m_nTimeoutMs) + " ms");
+                               std::to_string(nTimeoutMs) + " ms");
     }
 }
 
@@ -686,7 +687,7 @@ void CPageBridge::RefuseNestedWait() const
         throw CPageBridgeError("another wait is running (a statement or a page read); the page was not asked");
 }
 
-void CPageBridge::Wait(SAnswer& answer)
+void CPageBridge::Wait(SAnswer& answer, int nTimeoutMs)
 {
     if (answer.bDone)
         return;
@@ -695,7 +696,7 @@ void CPageBridge::Wait(SAnswer& answer)
     try
     {
         // Paint and timers go on; keys and clicks are held until the wait is over.
-        eEnd = answer.wait.Wait(unsigned(std::max(m_nTimeoutMs, 0)));
+        eEnd = answer.wait.Wait(unsigned(std::max(nTimeoutMs < 0 ? m_nTimeoutMs : nTimeoutMs, 0)));
     }
     catch (const Win::CBoundedWaitError& error)
     {

@@ -115,6 +115,10 @@ public:
     using EventFn = std::function<void(const std::wstring& sType, Handle hTarget)>;
 
     static constexpr int kDefaultTimeoutMs = 2000;
+    // The empty page's load waits at least this long: the first one of a view starts the engine's
+    // page process, which on a busy machine takes longer than any read, and a build that gave up
+    // there would leave the inspector's page empty.
+    static constexpr int kBaseLoadTimeoutMs = 10000;
     // How often events held back by another part's wait are offered again.
     static constexpr int kForeignWaitPollMs = 20;
     // Events reach their handler from a timer this late: after the posted calls of the round
@@ -154,8 +158,9 @@ public:
     std::array<Handle, 3> BindRoots();
     // Replaces the document with the markup (document.open, write, close) and starts a new
     // generation; the keyboard focus stays where it was. Before the first write for the source
-    // document, its empty page is loaded and waited for as a read waits: throws
-    // CPageBridgeError when that page does not load (a time-out, no engine, another wait).
+    // document, its empty page is loaded and waited for as a read waits (for at least
+    // kBaseLoadTimeoutMs): throws CPageBridgeError when that page does not load (a time-out, no
+    // engine, another wait).
     void Write(const std::wstring& sHtml);
     // The address (or the path) of the source document the written pages stand for, empty for
     // none: the next Write loads its empty page first, unless the page is that already.
@@ -256,8 +261,8 @@ private:
     // What the page's answer to a read tells of the document (see Knows*).
     void LearnAnswer(const SRead& read, const SPageValue& value);
     void Send(const std::shared_ptr<SAnswer>& pAnswer, std::size_t nFirstRead = std::wstring::npos);
-    // Waits until the answer is done or the time is up.
-    void Wait(SAnswer& answer);
+    // Waits until the answer is done or the time is up (nTimeoutMs; below 0: the bridge's).
+    void Wait(SAnswer& answer, int nTimeoutMs = -1);
     // Throws when a wait runs, the bridge's own or another part's (waits never nest).
     void RefuseNestedWait() const;
     void LoadBase();

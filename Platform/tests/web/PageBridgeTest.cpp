@@ -466,10 +466,13 @@ TEST_F(PageBridge, BeforeTheFirstWriteForASourceDocumentItsEmptyPageIsLoadedAndI
     bridge.Write(sPage + L"<p id='again'></p>");
     EXPECT_EQ(bridge.Read(L"byTag", {0LL, std::wstring(L"p")}).a.size(), 1u);
     EXPECT_EQ(s_pView->nFinished, nBefore + 1);
-    // Another document's page in between: its empty page again.
+    // Another document's page in between: its empty page again, waited for longer than a read
+    // (the first of a view starts the engine's page process, slow on a busy machine).
     ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
     const int nAfterLoad = s_pView->nFinished;
-    bridge.Write(sPage);
+    bridge.SetTimeout(1);
+    EXPECT_NO_THROW(bridge.Write(sPage));
+    bridge.SetTimeout(CPageBridge::kDefaultTimeoutMs);
     EXPECT_EQ(s_pView->nFinished, nAfterLoad + 1);
     EXPECT_EQ(rules(), 2u);
 
