@@ -228,8 +228,8 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
     {
         if (c.pResting->ReadsAtRest(pKind))
             slot.hear |= c.aBits[1];
-        else if (c.pPassed)
-            slot.pass |= c.aBits[1];
+        else
+            slot.pass |= c.aBits[1] & c.passing;
         return;
     }
     for (int n = 0; n < c.nStates; ++n)
@@ -237,8 +237,8 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
         const TBits bit = c.aBits[static_cast<std::size_t>(n) + 1];
         if (c.bOneState ? c.pResting->ReadsAtRest(pKind) : c.pResting->ReadsInRestState(pKind, n))
             slot.hear |= bit;
-        else if (c.pPassed)
-            slot.pass |= bit;
+        else
+            slot.pass |= bit & c.passing;
     }
 }
 
@@ -503,7 +503,11 @@ void CRegionDispatcher::TakeConsumers()
                     c.aWordBits[nWord] = c.aBits[nState >= 0 && nState < c.nStates ? static_cast<std::size_t>(nState) + 1 : 0];
                 }
             }
-            if (c.nStates == 0)
+            if (c.pPassed)
+                for (int n = 0; n < c.nStates; ++n)
+                    if (c.pResting->KeepsPassedInRestState(n))
+                        c.passing |= c.aBits[static_cast<std::size_t>(n) + 1];
+            if (c.passing == 0)
                 c.pPassed = nullptr;
             m_bPasses = m_bPasses || c.pPassed;
         }
@@ -652,8 +656,9 @@ void CRegionDispatcher::HearPassing(const SStateRegion* pFirst, const SStateRegi
             heard &= heard - 1;
             // It stood in one state since it was last called (only its own calls move it): the
             // regions since are looked at back from here for one it passed over in that state,
-            // nearly always the one just before. (Busy, it heard every kind it reads.)
-            if (const TBits state = cur & c.all & ~c.aBits[0]; state != 0 && c.pPassed && c.pSince != pRegion)
+            // nearly always the one just before. (Busy, it heard every kind it reads; in some
+            // resting states it keeps nothing.)
+            if (const TBits state = cur & c.passing; state != 0 && c.pSince != pRegion)
             {
                 if (KindIn(table, pRegion[-1].m_pRegion).pass & state)
                     *c.pPassed = pRegion[-1];
@@ -675,7 +680,7 @@ void CRegionDispatcher::HearPassing(const SStateRegion* pFirst, const SStateRegi
     }
     // (The run's regions go with it: what was passed over since each one's last call is copied now.)
     for (SConsumer& c : m_aInfo)
-        if (const TBits state = m_cur & c.all & ~c.aBits[0]; state != 0 && c.pPassed && c.pSince != pEnd)
+        if (const TBits state = m_cur & c.passing; state != 0 && c.pSince != pEnd)
             TakePassed(c, pEnd, state);
 }
 

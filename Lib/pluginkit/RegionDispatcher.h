@@ -59,6 +59,10 @@ public:
     // of each run of regions, and the consumer takes it up at its next call or at the pass's
     // end. Null (as by default): regions passed over at rest leave nothing.
     virtual QM::SyntaxParser::SStateRegion* PassedOver() { return nullptr; }
+    // Whether what it passes over in resting state nState matters to it (asked once for each
+    // state of one that keeps the last region passed over): in a state where it has no use for
+    // it, its calls spare the dispatcher the look back. By default in every one.
+    virtual bool KeepsPassedInRestState(int nState) const { return true; }
     // A consumer with more than one resting state, each reading kinds of its own (between
     // statements, say, and inside a call's arguments): how many (at most the dispatcher's
     // kRestStates), the one it stands in now (-1: none), and whether it reads regions of the kind
@@ -330,6 +334,8 @@ private:
         // run under way its regions were last looked at for it (after its last call).
         QM::SyntaxParser::SStateRegion* pPassed = nullptr;
         const QM::SyntaxParser::SStateRegion* pSince = nullptr;
+        // The bits of the resting states in which it keeps what it passes over (0: none).
+        TBits passing = 0;
         // Its rest word and what its values mean (null: asked), and when they are few, the bit
         // of the state each value means (nWordBits of them; 0: none kept).
         const int* pRestWord = nullptr;

@@ -481,7 +481,9 @@ class CRestingArgumentsConsumer final : public CArgumentsConsumer,
                                         public QM::PluginKit::IRestingRegionConsumer
 {
 public:
-    explicit CRestingArgumentsConsumer(bool bWord) : m_bWord(bWord) {}
+    // bOnlyBetween: what it passes over is kept only between statements (the only place it
+    // uses it), as the block parser's is.
+    CRestingArgumentsConsumer(bool bWord, bool bOnlyBetween) : m_bWord(bWord), m_bOnlyBetween(bOnlyBetween) {}
     bool IsAtRest() const override { return RestState() >= 0; }
     bool ReadsAtRest(const ISynRegion* pKind) override { return ReadsInRestState(pKind, 0); }
     int RestStates() const override { return 2; }
@@ -491,6 +493,7 @@ public:
         return nState == 0 ? pKind == Kind(Name) : pKind == Kind(Comma) || pKind == Kind(Assign);
     }
     SStateRegion* PassedOver() override { return &m_passed; }
+    bool KeepsPassedInRestState(int nState) const override { return !m_bOnlyBetween || nState == 0; }
     const int* RestWord() const override { return m_bWord ? &m_nState : nullptr; }
     std::span<const std::int8_t> RestStatesOfWord() const override
     {
@@ -500,11 +503,13 @@ public:
 
 private:
     bool m_bWord;
+    bool m_bOnlyBetween;
 };
 
-// Consumers resting in several states and keeping the ends of what they pass over, beside one
-// resting in one state and one that never rests, end every pass as their twins hearing every
-// region one by one; their rest told by their word or asked, regions one by one or in runs.
+// Consumers resting in several states and keeping the last region they pass over (the second
+// only between statements), beside one resting in one state and one that never rests, end every
+// pass as their twins hearing every region one by one; their rest told by their word or asked,
+// regions one by one or in runs.
 TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHearingEveryRegionSeed215)
 {
     struct SCase
@@ -520,7 +525,7 @@ TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHear
         SCOPED_TRACE(testing::Message() << (c.bWord ? "word" : "asked") << (c.bRuns ? ", runs" : ", one by one")
                                         << (c.bOnePasser ? ", one passer" : ""));
         CTestDispatcher dispatcher;
-        CRestingArgumentsConsumer first(c.bWord), second(!c.bWord);
+        CRestingArgumentsConsumer first(c.bWord, false), second(!c.bWord, true);
         CRestingStatementConsumer statements;
         CStatementConsumer plain;
         CArgumentsConsumer firstTwin, secondTwin;

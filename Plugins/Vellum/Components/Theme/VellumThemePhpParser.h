@@ -64,6 +64,8 @@ public:
     }
     bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState) override;
     QM::SyntaxParser::SStateRegion* PassedOver() override { return &m_passed; }
+    // Only between constructs does what it passes over move the open block's end.
+    bool KeepsPassedInRestState(int nState) const override { return nState == 0; }
     const int* RestWord() const override { return &m_pass.eState; }
     std::span<const std::int8_t> RestStatesOfWord() const override;
     std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
