@@ -6,6 +6,7 @@
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Synx/Parser/ParserImplPool.h"
 #include "Synx/Parser/tests/ParserKit.h"
+#include "Lib/testing/ThreadChecker.h"
 #include "Win/Sync.h"
 
 #include <gtest/gtest.h>
@@ -650,8 +651,9 @@ TEST(ParserTest, AShortTextsStoreHoldsRoomForItsRecordsNotAWholeChunk)
     ASSERT_GT(store.GetCount(), 100u);
     EXPECT_LT(store.GetHeldBytes(), std::size_t(32) << 10);
 
+    // A fifth as long under the thread checker: still many of the store's chunks.
     std::wstring sLong;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000 / QM::Testing::kThreadCheckerShare; ++i)
         sLong += L"if x(#c\n{'a' while y}\n";
     doc.SetText(sLong);
     doc.parser.Parse(true);
@@ -667,15 +669,18 @@ TEST(ParserTest, AShortTextsStoreHoldsRoomForItsRecordsNotAWholeChunk)
 // it for its records.
 TEST(ParserTest, AFullParseOfAFarShorterTextLetsGoOfTheRoomTheLongOneTook)
 {
+    // A share of it under the thread checker: the rule is by the lines' ratio, and a fifth is still
+    // far more room than the store keeps for a shorter text.
+    const int nRepeats = 100000 / QM::Testing::kThreadCheckerShare;
     std::wstring sLarge;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < nRepeats; ++i)
         sLarge += L"if x(#c\n{'a' while y}\n";
     SToyDocument doc(sLarge);
     CVectorSenders& store = doc.pImpl->GetCache().GetStore();
     doc.parser.Parse(true);
     const std::size_t nLarge = store.GetHeldBytes();
     ASSERT_GT(nLarge, sLarge.size()) << "the large text's records";
-    ASSERT_GE(doc.pReader->GetLines().capacity(), 200000u);
+    ASSERT_GE(doc.pReader->GetLines().capacity(), std::size_t(2 * nRepeats));
 
     doc.parser.Parse(true);
     EXPECT_EQ(store.GetHeldBytes(), nLarge) << "a parse of the same text keeps the room and uses it";

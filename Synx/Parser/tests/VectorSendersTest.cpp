@@ -6,6 +6,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
+#include "Lib/testing/ThreadChecker.h"
 #include "Synx/Parser/SendersKeeper.h"
 
 #include <gtest/gtest.h>
@@ -584,7 +585,9 @@ TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
     };
     std::vector<SHeld> held;
     Refill(2000);
-    for (int nStep = 0; nStep < 1500; ++nStep)
+    // The one other thread the run meets is the reaper's, which takes each freed block the same way
+    // whatever the step: under the thread checker the run takes a share of its steps.
+    for (int nStep = 0; nStep < 1500 / QM::Testing::kThreadCheckerShare; ++nStep)
     {
         SCOPED_TRACE("step " + std::to_string(nStep));
         const int nLines = m_store.GetLineCount();
@@ -909,7 +912,9 @@ TEST_F(VectorSendersTest, NarrowAndWideBucketsReadAsPlainRecordsThroughARandomRu
         return SSeen{r.m_pRegion->GetKey(), r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y, r.m_nContext};
     };
     int nWidened = 0;
-    for (int nStep = 0; nStep < 3000; ++nStep)
+    // Under the thread checker a share of the steps, as in the run of copies above.
+    const int nSteps = 3000 / QM::Testing::kThreadCheckerShare;
+    for (int nStep = 0; nStep < nSteps; ++nStep)
     {
         SCOPED_TRACE("step " + std::to_string(nStep));
         const int nLines = static_cast<int>(model.size());
@@ -1089,8 +1094,8 @@ TEST_F(VectorSendersTest, NarrowAndWideBucketsReadAsPlainRecordsThroughARandomRu
     }
     ASSERT_NO_FATAL_FAILURE(ExpectAsModel(m_store, "store", 0, INT_MAX));
     ASSERT_NO_FATAL_FAILURE(ExpectAsModel(wide, "wide twin", 0, INT_MAX));
-    // The run met wide records often, not once.
-    EXPECT_GT(nWidened, 500);
+    // The run met wide records often, not once (more than once in six steps).
+    EXPECT_GT(nWidened, nSteps / 6);
 }
 
 // The list a parse that keeps no store gathers its regions in: a seeded run of appends (through
