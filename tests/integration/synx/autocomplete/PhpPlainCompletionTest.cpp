@@ -167,7 +167,16 @@ protected:
         // into the code model.
         ASSERT_TRUE(DocTest::PumpUntil([this] { return Path(Place(L"methodDollar")).size() == 2; }))
             << "the page was not parsed";
-        ASSERT_TRUE(DocTest::PumpUntil([this] { return ModelHolds(L"FixtureWidget"); }))
+        // On a busy window's thread that copy goes in turns: the first of the page's names to come
+        // is not yet all of them, so the wait is for each name the cases read from the model, the
+        // page's last function and the end of the file's update.
+        ASSERT_TRUE(DocTest::PumpUntil(
+            [this]
+            {
+                return ModelHolds(L"FixtureWidget") && ModelHolds(L"fixture_helper") && ModelHolds(L"join_widgets") &&
+                       ModelHolds(L"filler_299") &&
+                       !m_pCodeStructure->GetPhpTree()->PendingUpdate(m_pDocument->GetPathName());
+            }))
             << "the page's members did not reach the code model";
         CDefRegions* pRegions = Parser().GetDefRegions();
         m_context.InitContext(m_pDocument.get(), pRegions, Parser().GetACItemFactory());
