@@ -339,12 +339,15 @@ void CEMSemanticParser::RegisterLoad()
 {
     if (!m_pReader)
         return;
-    const std::wstring sObject = WithoutBlanks(m_text.Of(m_pReader, m_ptObject, m_ptArrow));
+    // The load's texts are taken into the entry, not copied (the load is cleared after it: a
+    // controller of a project's run registers a few, each text a heap block).
+    std::wstring sObject = WithoutBlanks(m_text.Of(m_pReader, m_ptObject, m_ptArrow));
     const std::size_t nSlash = m_sLoaded.find_last_of(L"/\\");
-    const std::wstring sClass = nSlash == std::wstring::npos ? m_sLoaded : m_sLoaded.substr(nSlash + 1);
+    std::wstring sClass = nSlash == std::wstring::npos ? std::move(m_sLoaded) : m_sLoaded.substr(nSlash + 1);
     if (sClass.empty())
         return;
-    m_variables[sObject].emplace(m_sAlias.empty() ? sClass : m_sAlias, sClass);
+    std::wstring sName = m_sAlias.empty() ? sClass : std::move(m_sAlias);
+    m_variables[std::move(sObject)].emplace(std::move(sName), std::move(sClass));
 }
 
 void CEMSemanticParser::ApplyResultTypes()

@@ -133,6 +133,7 @@ private:
     // most calls come between statements or right after a variable).
     [[gnu::noinline]] void OnChain(const QM::SyntaxParser::SStateRegion& region);
     void ClearLoad();
+    // Enters the load into the pass's variables, taking its texts (ClearLoad follows).
     void RegisterLoad();
     void ApplyResultTypes();
     std::wstring Path() const;
