@@ -6,6 +6,7 @@
 #include "Logger/Logger.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -481,6 +482,89 @@ bool CDocBufferNew::TakeRecolouredLines(int* pnFirst, int* pnEnd)
     return bAny;
 }
 
+namespace
+{
+
+// The looks that changes of looks gave lately on this thread: a colouring run writes every region
+// it parsed again, two spans a region, mostly with the looks the cells already have. Look numbers
+// are never taken back, so what is kept never goes stale.
+class CLookChanges
+{
+public:
+    // The number of the look that nChange (a change's own 21-bit key) makes of look nOld, when
+    // it was kept.
+    bool Find(std::uint32_t nOld, std::uint32_t nChange, std::uint32_t* pnNew) const
+    {
+        const SEntry& entry = m_aEntries[Slot(nOld, nChange)];
+        if (!entry.bHeld || entry.nKey != Key(nOld, nChange))
+            return false;
+        *pnNew = entry.nNew;
+        return true;
+    }
+    void Keep(std::uint32_t nOld, std::uint32_t nChange, std::uint32_t nNew)
+    {
+        m_aEntries[Slot(nOld, nChange)] = SEntry{Key(nOld, nChange), static_cast<std::uint16_t>(nNew), true};
+    }
+
+private:
+    struct SEntry
+    {
+        std::uint32_t nKey = 0;
+        std::uint16_t nNew = 0;
+        bool bHeld = false;
+    };
+    static std::uint32_t Key(std::uint32_t nOld, std::uint32_t nChange) { return (nOld << 21) | nChange; }
+    static std::size_t Slot(std::uint32_t nOld, std::uint32_t nChange)
+    {
+        return (Key(nOld, nChange) * 2654435761u) >> (32 - kSlotBits);
+    }
+    static constexpr int kSlotBits = 8;
+    std::array<SEntry, std::size_t(1) << kSlotBits> m_aEntries{};
+};
+
+CLookChanges& LookChangesOfThisThread()
+{
+    thread_local CLookChanges changes;
+    return changes;
+}
+
+// Writes cells' looks changed by fnChange (a change to a Win::SCellLook whose own key, in 21
+// bits, is nChange), asking for the new look once for each run of cells that had the same look,
+// not once per cell, and the table of looks only for a change not made lately.
+template <class TChange> class CLookWriter
+{
+public:
+    CLookWriter(std::uint32_t nChange, TChange fnChange) : m_nChange(nChange), m_fnChange(std::move(fnChange)) {}
+
+    // True when the cell's look changed.
+    bool operator()(SDocCharData& cell)
+    {
+        const std::uint32_t nOld = cell.nLook;
+        if (nOld != m_nLastOld)
+        {
+            m_nLastOld = nOld;
+            CLookChanges& changes = LookChangesOfThisThread();
+            if (!changes.Find(nOld, m_nChange, &m_nLastNew))
+            {
+                Win::SCellLook look = CellLookOf(nOld);
+                m_fnChange(look);
+                m_nLastNew = CellLookNumber(look);
+                changes.Keep(nOld, m_nChange, m_nLastNew);
+            }
+        }
+        cell.nLook = m_nLastNew;
+        return m_nLastNew != nOld;
+    }
+
+private:
+    const std::uint32_t m_nChange;
+    TChange m_fnChange;
+    std::uint32_t m_nLastOld = UINT32_MAX;
+    std::uint32_t m_nLastNew = 0;
+};
+
+} // namespace
+
 void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                                  Win::COLORREF crText)
 {
@@ -488,28 +572,26 @@ void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win
     const CCellColors colors = CCellColors::Of(crBack, crText);
     // A cell keeps the two flag bits the painter reads; any other bit would make every span
     // read as changed.
-    const auto nCellFlags = static_cast<std::uint32_t>(nFlags) & 3u;
+    const auto nCellFlags = static_cast<std::uint8_t>(static_cast<std::uint32_t>(nFlags) & 3u);
+    // Equal look numbers, equal looks: a span painted again reads unchanged without asking the
+    // palette.
     ForEachCellOfSpan(x1, y1, x2, y2,
-                      [&](SDocCharData& cell)
-                      {
-                          // Equal numbers, equal colours: told apart without asking the palette.
-                          const bool bChanged = cell.nFlags != nCellFlags || !(cell.colors == colors);
-                          cell.nFlags = nCellFlags;
-                          cell.colors = colors;
-                          return bChanged;
-                      });
+                      CLookWriter(
+                          // Colours and flags: bit 20 set, the flags above the palette number.
+                          (1u << 20) | (std::uint32_t(nCellFlags) << 16) | colors.m_nIndex,
+                          [&](Win::SCellLook& look)
+                          {
+                              look.nFlags = nCellFlags;
+                              look.nColors = colors.m_nIndex;
+                          }));
 }
 
 void CDocBufferNew::SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag)
 {
-    const std::int16_t nTag = CellStyleTag(nStyleTag);
-    ForEachCellOfSpan(x1, y1, x2, y2,
-                      [&](SDocCharData& cell)
-                      {
-                          const bool bChanged = cell.nStyleTag != nTag;
-                          cell.nStyleTag = nTag;
-                          return bChanged;
-                      });
+    const auto nTag = static_cast<std::int8_t>(CellStyleTag(nStyleTag));
+    // A tag: bit 20 clear, the tag's byte.
+    ForEachCellOfSpan(x1, y1, x2, y2, CLookWriter(std::uint32_t(std::uint8_t(nTag)),
+                                                  [&](Win::SCellLook& look) { look.nTag = nTag; }));
 }
 
 } // namespace QM::Editor

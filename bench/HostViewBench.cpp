@@ -21,6 +21,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Win/ColorPalette.h"
 #include "Win/Gui/App.h"
 
 #include <QElapsedTimer>
@@ -243,6 +244,9 @@ int Run(const std::filesystem::path& folder, int nLines, bool bEnterOnly)
     if (!aEnter.empty())
         std::printf("Enter and Backspace over a line break, key to paint over %zu keys: p50 %.2f ms, p99 %.2f ms\n",
                     aEnter.size(), QM::Bench::Percentile(aEnter, 0.5), QM::Bench::Percentile(aEnter, 0.99));
+    // The looks the cells took (colours, flags, style tags), against the table's room: past it a
+    // new look is drawn as the nearest one held.
+    std::printf("cell looks held: %zu of %zu\n", Win::ProcessLooks().GetCount(), Win::kCellLooks - 1);
     pDoc->SetModifiedFlag(false);
     pDoc->OnCloseDocument();
     return nMissed ? 1 : 0;

@@ -460,9 +460,11 @@ CCNVDrawer::SCellLook CCNVDrawer::DocAttributes(const CViewTextIterator& pos)
         m_state.m_askedChar = *docPos;
         m_state.m_ptAskedView = pos.GetPos();
     }
-    const SDocCharData& cell = m_state.m_askedChar;
-    const Win::COLORREF crText = cell.crText;
-    return SCellLook{cell.nFlags, cell.crBack, crText == kDefaultTextColor ? DefaultTextColor() : crText};
+    // The cell's look read once for its flags and both colours.
+    const Win::SCellLook look = m_state.m_askedChar.Look();
+    const CCellColors colors{look.nColors};
+    const Win::COLORREF crText = colors.Text();
+    return SCellLook{look.nFlags, colors.Back(), crText == kDefaultTextColor ? DefaultTextColor() : crText};
 }
 
 SCharStyle CCNVDrawer::ResolveCharStyle(const CViewTextIterator& pos)

@@ -543,13 +543,15 @@ TEST(DocBufferTest, ColoursAndStyleTags)
 // The lines whose colours a write changed, as the buffer notes them for the views: seeded random
 // colour and style writes (many of them writing what the cells already hold), insertions with and
 // without line breaks and deletions across lines between them, against a model that keeps, per
-// cell, whether a write since the last take changed it. Every line that holds such a cell lies in
-// the range taken; with no edit since the last take the range is exactly those lines, and a write
-// that changes nothing notes nothing.
+// cell, its character, its look and whether a write since the last take changed it. Every line
+// that holds such a cell lies in the range taken; with no edit since the last take the range is
+// exactly those lines, and a write that changes nothing notes nothing. At every take each cell
+// holds the model's character (of every width), flags, colours and tag.
 TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
 {
     struct SCell
     {
+        wchar_t ch = L'a';
         int nFlags = 2;
         Win::COLORREF crBack = 0xFFFFFF;
         Win::COLORREF crText = kDefaultTextColor;
@@ -564,6 +566,8 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
         sStart += std::wstring(size_t(y % 7), L'a') + L"\n";
         model.emplace_back(size_t(y % 7));
     }
+    // Characters of every width a cell holds, a byte that was no UTF-8 among them.
+    const wchar_t aChars[] = {L'b', L'\t', 0xE9, 0x4E2D, 0xDC80, 0xFFFF, 0x1F600, 0x10FFFF};
     model.emplace_back();
     CDocBufferNew buffer(sStart);
     IFontColorBuffer& colours = buffer;
@@ -585,7 +589,26 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
             for (int x = y == from.y ? from.x : 0; x < (y == to.y ? to.x : int(model[size_t(y)].size())); ++x)
                 fn(model[size_t(y)][size_t(x)]);
     };
-    const Win::COLORREF aColours[] = {0xFFFFFF, 0x0000FF, 0x00FF00};
+    const Win::COLORREF aColours[] = {0xFFFFFF, 0x0000FF, 0x00FF00, 0xFEFFFFFF};
+    const int aTags[] = {16, 5, 0, -128, 127};
+    const auto checkCells = [&]
+    {
+        for (int y = 0; y < int(model.size()); ++y)
+        {
+            const auto& cells = buffer.m_Text[size_t(y)]->m_Chars;
+            ASSERT_EQ(cells.size(), model[size_t(y)].size()) << "line " << y;
+            for (size_t x = 0; x < cells.size(); ++x)
+            {
+                const SCell& m = model[size_t(y)][x];
+                const SDocCharData& cell = cells[x];
+                ASSERT_EQ(int(cell.ch), int(m.ch)) << x << "," << y;
+                ASSERT_EQ(int(cell.nFlags), m.nFlags) << x << "," << y;
+                ASSERT_EQ(Win::COLORREF(cell.crBack), m.crBack) << x << "," << y;
+                ASSERT_EQ(Win::COLORREF(cell.crText), m.crText) << x << "," << y;
+                ASSERT_EQ(int(cell.nStyleTag), m.nTag) << x << "," << y;
+            }
+        }
+    };
     bool bEdited = false;
     int nTakes = 0;
     int nInexact = 0;
@@ -598,9 +621,9 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
         case 0: // colours, often those the cells hold
         {
             span(from, to);
-            const int nFlags = 1 + pick(1);
-            const Win::COLORREF crBack = aColours[pick(2)];
-            const Win::COLORREF crText = pick(2) == 0 ? kDefaultTextColor : aColours[pick(2)];
+            const int nFlags = pick(3);
+            const Win::COLORREF crBack = aColours[pick(3)];
+            const Win::COLORREF crText = pick(2) == 0 ? kDefaultTextColor : aColours[pick(3)];
             colours.SetFontColor(from.x, from.y, to.x, to.y, nFlags, crBack, crText);
             forEachCell(from, to,
                         [&](SCell& c)
@@ -613,7 +636,7 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
         case 1: // a style
         {
             span(from, to);
-            const int nTag = pick(1) == 0 ? 16 : 5;
+            const int nTag = aTags[pick(4)];
             colours.SetCharTag(from.x, from.y, to.x, to.y, nTag);
             forEachCell(from, to,
                         [&](SCell& c)
@@ -627,19 +650,21 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
         {
             span(from, to);
             const int nBreaks = pick(2);
-            std::wstring sText = L"b";
+            const wchar_t chFirst = aChars[pick(int(std::size(aChars)) - 1)];
+            const wchar_t chNext = aChars[pick(int(std::size(aChars)) - 1)];
+            std::wstring sText(1, chFirst);
             for (int i = 0; i < nBreaks; ++i)
-                sText += L"\nc";
+                (sText += L'\n') += chNext;
             CTextIterator at(buffer.Begin());
             at.SetPos(from.x, from.y);
             buffer.InsertText(at, sText);
             TLine& line = model[size_t(from.y)];
             TLine tail(line.begin() + from.x, line.end());
             line.erase(line.begin() + from.x, line.end());
-            line.emplace_back();
+            line.emplace_back().ch = chFirst;
             std::vector<TLine> added;
             for (int i = 0; i < nBreaks; ++i)
-                added.emplace_back(1);
+                added.emplace_back(1).back().ch = chNext;
             if (added.empty())
                 line.insert(line.end(), tail.begin(), tail.end());
             else
@@ -703,6 +728,9 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
                 ++nInexact;
             ++nTakes;
             bEdited = false;
+            checkCells();
+            if (HasFatalFailure())
+                return;
             break;
         }
         }

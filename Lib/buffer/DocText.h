@@ -18,9 +18,9 @@ namespace QM::Editor
 inline constexpr Win::COLORREF kDefaultTextColor = static_cast<Win::COLORREF>(-1);
 
 // The background and text colours of a document cell: the number of the pair in the process's
-// palette, two bytes for both in every cell of every document. Number 0 stands for the two
-// defaults (white and kDefaultTextColor), the value of a new cell, so new cells never ask the
-// palette. Trivial, as the cell keeps it beside the two views of it below.
+// palette, two bytes for both, kept once in a cell's look (Win::SCellLook). Number 0 stands for
+// the two defaults (white and kDefaultTextColor), those of a new cell, so new cells never ask
+// the palette.
 class CCellColors
 {
 public:
@@ -42,25 +42,6 @@ public:
     std::uint16_t m_nIndex;
 };
 
-// One of a cell's two colours, read and written as a COLORREF; writing it keeps the other.
-template <bool bText> class CCellColor
-{
-public:
-    operator Win::COLORREF() const { return bText ? m_colors.Text() : m_colors.Back(); }
-    CCellColor& operator=(Win::COLORREF cr)
-    {
-        m_colors = bText ? CCellColors::Of(m_colors.Back(), cr) : CCellColors::Of(cr, m_colors.Text());
-        return *this;
-    }
-    // Trivial, so that cells copy as plain bytes; but as one colour of a cell written from
-    // another's it would copy both colours: write it as a COLORREF instead.
-    [[deprecated("copies both colours of the cell: assign the COLORREF")]] CCellColor&
-    operator=(const CCellColor&) = default;
-
-private:
-    CCellColors m_colors;
-};
-
 // A style tag as a cell keeps it, in 8 bits. A tag beyond them keeps its style bits and its side
 // of 0 and of 16 (the user's own style), all that readers tell apart.
 constexpr std::int16_t CellStyleTag(int nStyleTag)
@@ -72,33 +53,146 @@ constexpr std::int16_t CellStyleTag(int nStyleTag)
     return static_cast<std::int16_t>(nStyleTag);
 }
 
-// One character of a document and its colouring: 6 bytes, as a document holds one per
-// character. The character, its flags and its style tag share one 32-bit word: a code point
-// needs 21 bits (the bytes that are no UTF-8 decode to U+DC80-U+DCFF, within them), the flags 2,
-// and a style tag is kept in 8 (see CellStyleTag); both colours are one 16-bit palette number
-// (CCellColors), which crBack and crText read and write one colour at a time. Packed to two-byte
-// alignment, so that the colours take no padding after the word. Where the view shows a cell is
+// A cell's look as a new cell has it: a transparent background, the user's own font style and
+// both default colours. Its number is 0, so new cells never ask the table of looks.
+inline constexpr Win::SCellLook kNewCellLook{0, 2, 16};
+
+// The look of number nLook (Win::ProcessLooks), 0 being kNewCellLook.
+inline Win::SCellLook CellLookOf(std::uint32_t nLook)
+{
+    return nLook == 0 ? kNewCellLook : Win::LookAt(static_cast<std::uint16_t>(nLook));
+}
+// The number of a look: 0 for kNewCellLook, else the process table's.
+inline std::uint32_t CellLookNumber(const Win::SCellLook& look)
+{
+    return look == kNewCellLook ? 0u : Win::LookIndexOf(look);
+}
+
+// A document cell is one 32-bit word: the character in the low 21 bits (a code point needs 21;
+// the bytes that are no UTF-8 decode to U+DC80-U+DCFF, within them) and the number of its look
+// (flags, style tag and colours, Win::SCellLook) in the 11 above. Each field of a cell is one of
+// these views of the word, read and written as a value of its own; writing one keeps the others.
+namespace CellWord
+{
+inline constexpr std::uint32_t kCharMask = 0x1FFFFF;
+inline constexpr int kLookShift = 21;
+static_assert(Win::kCellLooks == (1u << (32 - kLookShift)), "a look's number fills the word above the character");
+
+constexpr std::uint32_t LookNumber(std::uint32_t nWord) { return nWord >> kLookShift; }
+constexpr std::uint32_t WithLook(std::uint32_t nWord, std::uint32_t nLook)
+{
+    return (nWord & kCharMask) | (nLook << kLookShift);
+}
+// The word with its look changed by fnChange (a change to a Win::SCellLook).
+template <class TChange> std::uint32_t ChangeLook(std::uint32_t nWord, TChange&& fnChange)
+{
+    Win::SCellLook look = CellLookOf(LookNumber(nWord));
+    fnChange(look);
+    return WithLook(nWord, CellLookNumber(look));
+}
+
+struct SChar
+{
+    using Type = wchar_t;
+    static Type Get(std::uint32_t n) { return static_cast<wchar_t>(n & kCharMask); }
+    static std::uint32_t Set(std::uint32_t n, Type ch)
+    {
+        return (n & ~kCharMask) | (static_cast<std::uint32_t>(ch) & kCharMask);
+    }
+};
+struct SLook
+{
+    using Type = std::uint32_t;
+    static Type Get(std::uint32_t n) { return LookNumber(n); }
+    static std::uint32_t Set(std::uint32_t n, Type nLook) { return WithLook(n, nLook); }
+};
+// Bit 0: draw the text in the view's background colour; bit 1: leave the cell's background
+// transparent.
+struct SFlags
+{
+    using Type = std::uint32_t;
+    static Type Get(std::uint32_t n) { return CellLookOf(LookNumber(n)).nFlags; }
+    static std::uint32_t Set(std::uint32_t n, Type nFlags)
+    {
+        return ChangeLook(n, [&](Win::SCellLook& look) { look.nFlags = static_cast<std::uint8_t>(nFlags & 3u); });
+    }
+};
+// Bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out; 16 or more selects the user's own
+// font style (see CellStyleTag). Kept in 8 bits, as a signed byte.
+struct STag
+{
+    using Type = int;
+    static Type Get(std::uint32_t n) { return CellLookOf(LookNumber(n)).nTag; }
+    static std::uint32_t Set(std::uint32_t n, Type nTag)
+    {
+        return ChangeLook(n, [&](Win::SCellLook& look) { look.nTag = static_cast<std::int8_t>(nTag); });
+    }
+};
+struct SColors
+{
+    using Type = CCellColors;
+    static Type Get(std::uint32_t n) { return CCellColors{CellLookOf(LookNumber(n)).nColors}; }
+    static std::uint32_t Set(std::uint32_t n, Type colors)
+    {
+        return ChangeLook(n, [&](Win::SCellLook& look) { look.nColors = colors.m_nIndex; });
+    }
+};
+template <bool bText> struct SColor
+{
+    using Type = Win::COLORREF;
+    static Type Get(std::uint32_t n)
+    {
+        const CCellColors colors = SColors::Get(n);
+        return bText ? colors.Text() : colors.Back();
+    }
+    static std::uint32_t Set(std::uint32_t n, Type cr)
+    {
+        const CCellColors colors = SColors::Get(n);
+        return SColors::Set(n, bText ? CCellColors::Of(colors.Back(), cr) : CCellColors::Of(cr, colors.Text()));
+    }
+};
+} // namespace CellWord
+
+// One field of a cell, as a view of its word.
+template <class TField> class CCellField
+{
+public:
+    using Type = typename TField::Type;
+    operator Type() const { return TField::Get(m_nWord); }
+    CCellField& operator=(Type value)
+    {
+        m_nWord = TField::Set(m_nWord, value);
+        return *this;
+    }
+    // Trivial, so that cells copy as plain bytes; but as one field of a cell written from
+    // another's it would copy the whole cell: write it as its value instead.
+    [[deprecated("copies the whole cell: assign the field's value")]] CCellField&
+    operator=(const CCellField&) = default;
+
+    std::uint32_t m_nWord;
+};
+
+// One character of a document and its colouring: 4 bytes, as a document holds one per character.
+// Its fields (ch, nFlags, nStyleTag, crBack, crText, colors, nLook) are views of its one word
+// (CellWord): the character itself and the number of its look. Where the view shows a cell is
 // kept by the view's own cells and zones.
-#pragma pack(push, 2)
 struct SDocCharData
 {
-    // Signed as wchar_t is, with a bit to spare above the last code point.
-    wchar_t ch : 22 = 0;
-    // Bit 0: draw the text in the view's background colour; bit 1: leave the
-    // cell's background transparent.
-    std::uint32_t nFlags : 2 = 2;
-    // Bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out; 16 or more
-    // selects the user's own font style (see CellStyleTag).
-    std::int32_t nStyleTag : 8 = 16;
     union
     {
-        CCellColors colors{0};
-        CCellColor<false> crBack;
-        CCellColor<true> crText;
+        CCellField<CellWord::SChar> ch{0};
+        CCellField<CellWord::SLook> nLook;
+        CCellField<CellWord::SFlags> nFlags;
+        CCellField<CellWord::STag> nStyleTag;
+        CCellField<CellWord::SColors> colors;
+        CCellField<CellWord::SColor<false>> crBack;
+        CCellField<CellWord::SColor<true>> crText;
     };
+
+    // The whole look, read once for all of its fields.
+    Win::SCellLook Look() const { return CellLookOf(nLook); }
 };
-#pragma pack(pop)
-static_assert(sizeof(SDocCharData) == 6);
+static_assert(sizeof(SDocCharData) == 4);
 
 } // namespace QM::Editor
 

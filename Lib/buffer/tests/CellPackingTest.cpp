@@ -1,5 +1,5 @@
-// A document cell in 6 bytes: its character, flags and style tag packed into one word beside
-// the palette number of its two colours.
+// A document cell in 4 bytes: its character and the number of its look (flags, style tag and
+// colours) packed into one word.
 
 #include "Lib/buffer/DocText.h"
 
@@ -12,9 +12,9 @@
 
 using QM::Editor::SDocCharData;
 
-// The character, the flags and the style tag share one word of the cell: each reads back as
-// written at the ends of its range, whatever the others hold, and a write of one leaves the
-// others and both colours as they were.
+// The character, the flags, the style tag and the colours share one word of the cell: each reads
+// back as written at the ends of its range, whatever the others hold, and a write of one leaves
+// the others as they were.
 TEST(CellPackingTest, PackedCellFieldsKeepEachOther)
 {
     struct SCase
@@ -67,17 +67,18 @@ TEST(CellPackingTest, CellsWrittenInARandomOrderReadBackAsAPlainRecordOfTheWrite
         Win::COLORREF crText = QM::Editor::kDefaultTextColor;
     };
     // Each default in both places, colours that differ from them in one byte, black and the
-    // high byte set, and a few of the kind a colour profile holds.
+    // high byte set, and one of the kind a colour profile holds. With the tags below, at most
+    // 49 pairs x 4 flags x 7 tags looks: within the process's table of looks, which past its
+    // 2,047 gives the nearest look held instead (ColorPaletteTest).
     const Win::COLORREF aColors[] = {QM::Editor::CCellColors::kDefaultBack,
                                      QM::Editor::kDefaultTextColor,
                                      0x00FFFFFE,
                                      0xFEFFFFFF,
                                      0,
                                      0x01000000,
-                                     0x008000,
-                                     0x800000,
-                                     0x0000FF,
-                                     0xF0F0F0};
+                                     0x008000};
+    // The ends of a tag's 8 bits, each side of 0 and of 16, and one with every style bit.
+    const int aTags[] = {-128, -1, 0, 15, 16, 17, 127};
     const wchar_t aChars[] = {0, L'\n', L'\t', L'a', 0x7F, 0xDC80, 0xDCFF, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
     constexpr std::size_t kCells = 24;
     std::vector<SDocCharData> cells(kCells);
@@ -93,8 +94,14 @@ TEST(CellPackingTest, CellsWrittenInARandomOrderReadBackAsAPlainRecordOfTheWrite
         ASSERT_EQ(static_cast<int>(cell.nStyleTag), m.nTag) << "cell " << i << " step " << nStep;
         ASSERT_EQ(Win::COLORREF(cell.crBack), m.crBack) << "cell " << i << " step " << nStep;
         ASSERT_EQ(Win::COLORREF(cell.crText), m.crText) << "cell " << i << " step " << nStep;
-        ASSERT_EQ(cell.colors.m_nIndex == 0,
+        ASSERT_EQ(QM::Editor::CCellColors(cell.colors).m_nIndex == 0,
                   m.crBack == QM::Editor::CCellColors::kDefaultBack && m.crText == QM::Editor::kDefaultTextColor)
+            << "cell " << i << " step " << nStep;
+        // A cell that looks as a new one does holds look number 0, as a new cell does: written
+        // back to the defaults it compares unchanged with a new cell.
+        ASSERT_EQ(cell.nLook == 0u, m.nFlags == 2 && m.nTag == 16 &&
+                                        m.crBack == QM::Editor::CCellColors::kDefaultBack &&
+                                        m.crText == QM::Editor::kDefaultTextColor)
             << "cell " << i << " step " << nStep;
     };
     for (int nStep = 0; nStep < 20000; ++nStep)
@@ -114,7 +121,7 @@ TEST(CellPackingTest, CellsWrittenInARandomOrderReadBackAsAPlainRecordOfTheWrite
             cell.nFlags = m.nFlags;
             break;
         case 2:
-            m.nTag = static_cast<int>(pick(256)) - 128;
+            m.nTag = aTags[pick(std::size(aTags))];
             cell.nStyleTag = m.nTag;
             break;
         case 3:
@@ -151,7 +158,7 @@ TEST(CellPackingTest, CellsWrittenInARandomOrderReadBackAsAPlainRecordOfTheWrite
         if (HasFatalFailure())
             return;
         const bool bSamePair = model[i].crBack == model[j].crBack && model[i].crText == model[j].crText;
-        ASSERT_EQ(cells[i].colors == cells[j].colors, bSamePair) << "cells " << i << ", " << j << " step " << nStep;
+        ASSERT_EQ(QM::Editor::CCellColors(cells[i].colors) == QM::Editor::CCellColors(cells[j].colors), bSamePair) << "cells " << i << ", " << j << " step " << nStep;
         if (nStep % 1000 == 999)
             for (std::size_t k = 0; k < kCells; ++k)
             {

@@ -72,9 +72,9 @@ std::string DumpColours(QM::Editor::IDocBuffer* pBuffer)
                 it.SetPos(x, y);
                 const auto& cell = *it;
                 char sz[64];
-                std::snprintf(sz, sizeof sz, "%d %06X %06X %d", cell.nFlags,
+                std::snprintf(sz, sizeof sz, "%d %06X %06X %d", static_cast<int>(cell.nFlags),
                               static_cast<unsigned>(cell.crBack), static_cast<unsigned>(cell.crText),
-                              cell.nStyleTag);
+                              static_cast<int>(cell.nStyleTag));
                 sCell = sz;
             }
             if (x > 0 && sCell != sRun)
