@@ -1,4 +1,5 @@
 // The host tests share one application object of the windowing layer.
+#include "Lib/testing/PrivatePhp.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/Gui/App.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
         return 1;
     setenv("XDG_DATA_HOME", (desktopHome.Path() + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (desktopHome.Path() + "/config").c_str(), 1);
+    // The debugger the host loads installs into, and rewrites, the PHP configuration the
+    // detection finds: a private copy of the machine's.
+    QM::Testing::UsePrivatePhpConfiguration();
     ::testing::InitGoogleTest(&argc, argv);
     Win::CApp app(argc, argv);
     return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 
 #include "Quillmere/tests/MenuBar.h"
 
+#include "Lib/testing/PrivatePhp.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,10 @@ public:
         if (!m_pApp)
         {
             QM::Testing::UseUserDataFolder(m_sDataFolder.empty() ? m_data.Path() : m_sDataFolder);
+            // The debugger's detection and installation reach the PHP configuration php-cli
+            // reads: a copy of the machine's, unless the test chose one of its own.
+            if (!std::getenv("PHPRC"))
+                QM::Testing::UsePrivatePhpConfiguration();
             if (m_sProgramFolder.empty())
                 m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
             else

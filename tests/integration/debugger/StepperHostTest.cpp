@@ -30,6 +30,7 @@
 #include "Kit/MenuBar.h"
 #include "Kit/ToolBar.h"
 #include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/PrivatePhp.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
@@ -53,6 +54,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -474,6 +477,50 @@ TEST_F(StepperHost, ServicesAnswerFromTheSettings)
     SetPreference(L"stepper_phpini", L"/etc/php");
     EXPECT_EQ(c.GetPhpIniPath(), L"/etc/php/php.ini");
     EXPECT_EQ(c.GetPhpVersion(), c.Settings().GetPhpVersion());
+}
+
+// The program runs over a private copy of the machine's PHP configuration: php-cli as the
+// detection asks it names that copy, which holds no debugger section, and a port change with the
+// settings at it rewrites the copy's section file while the machine's own keeps its bytes.
+TEST_F(StepperHost, ThePhpConfigurationTheProgramReachesIsAPrivateCopy)
+{
+    const char* pszRc = std::getenv("PHPRC");
+    const char* pszScan = std::getenv("PHP_INI_SCAN_DIR");
+    ASSERT_TRUE(pszRc && pszScan) << "the test program runs with the machine's PHP configuration";
+    const std::string sPrivate = pszRc;
+    EXPECT_EQ(sPrivate.rfind(QM::Testing::TempRoot() + "/", 0), 0u) << sPrivate;
+    EXPECT_EQ(std::string(pszScan), sPrivate + "/conf.d");
+    for (const auto& entry : std::filesystem::directory_iterator(sPrivate + "/conf.d"))
+    {
+        std::ifstream file(entry.path());
+        const std::string sText((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(sText.find(QM::Stepper::kSectionHeader), std::string::npos) << entry.path();
+    }
+
+    // The machine's section file, where php-cli looks without the environment's folders.
+    Win::SProcessOptions ask;
+    ask.aArgs = {L"php", L"-n", L"-r", L"echo PHP_CONFIG_FILE_SCAN_DIR;"};
+    ask.bPipeStdout = true;
+    const Win::SProcessResult machine = Win::RunProcess(ask, {}, 20000);
+    const std::string sMachineSection = machine.sOut + "/" + Win::ToUtf8(QM::Stepper::kSectionFileName);
+    std::error_code error;
+    const auto machineTime = std::filesystem::last_write_time(sMachineSection, error);
+    const bool bMachineHas = !error;
+
+    const std::string sSection = sPrivate + "/conf.d/" + Win::ToUtf8(QM::Stepper::kSectionFileName);
+    std::ofstream(sSection, std::ios::binary) << QM::Stepper::kSectionHeader << "\nqmport=1111\n";
+    SetPreference(L"stepper_server", L"PHP built-in server (php -S)");
+    SetPreference(L"stepper_phpini", Win::FromUtf8(sPrivate));
+    EXPECT_EQ(Component()->GetStepperPreparative()->GetSectionFile(), Win::FromUtf8(sSection));
+    SetPreference(L"stepper_port", L"6123");
+    std::ifstream file(sSection);
+    const std::string sText((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(sText.find("qmport=6123"), std::string::npos) << sText;
+    std::filesystem::remove(sSection);
+    if (bMachineHas)
+    {
+        EXPECT_EQ(std::filesystem::last_write_time(sMachineSection, error), machineTime) << sMachineSection;
+    }
 }
 
 TEST_F(StepperHost, AStopOpensTheFileMarksTheLineAndFillsTheWindows)
