@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -751,6 +752,153 @@ TEST(ViewBuffer, AChangeMadeInsideAnotherEndsInAWholeNewLayout)
     // And the next plain edit is kept in step again.
     view.Insert(0, 1, L"\n");
     EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+}
+
+// A view line as a simple model lays it out: where it starts in the document, its text and the
+// right edge of its text.
+struct SModelViewLine
+{
+    CTextPoint start;
+    std::wstring sText;
+    int nRight = 0;
+    bool operator==(const SModelViewLine&) const = default;
+};
+
+// The lines of the document as plain word wrap makes them, with the fake character sizes: a new
+// view line starts before a character when the line has some and x + 2 * its width exceeds the
+// width; a tab reaches the next multiple of 32 from where it stands.
+std::vector<SModelViewLine> ModelLines(CDocBufferNew& doc, bool bWrap, int nWidth)
+{
+    std::vector<SModelViewLine> aLines;
+    for (int y = 0; y < doc.GetLinesCount(); ++y)
+    {
+        const std::wstring sLine = doc.m_Text[y]->GetText();
+        SModelViewLine cur{CTextPoint(0, y), {}, 0};
+        for (int x = 0; x < static_cast<int>(sLine.size()); ++x)
+        {
+            const auto width = [&](int nAt) { return sLine[x] == L'\t' ? 32 - nAt % 32 : 8; };
+            if (bWrap && !cur.sText.empty() && cur.nRight + 2 * width(cur.nRight) > nWidth)
+            {
+                aLines.push_back(cur);
+                cur = SModelViewLine{CTextPoint(x, y), {}, 0};
+            }
+            cur.nRight += width(cur.nRight);
+            cur.sText += sLine[x];
+        }
+        aLines.push_back(cur);
+    }
+    return aLines;
+}
+
+SModelViewLine ViewLineAt(CViewBufferNew& buffer, int nLine)
+{
+    SModelViewLine line;
+    const CViewLine& view = *(buffer.LineBegin() + nLine);
+    line.start = view.DocStartPos();
+    for (const SViewCharData& cell : view.Cells())
+        line.sText += cell.ch;
+    line.nRight = view.GetTextRight();
+    return line;
+}
+
+// Edits, wrap widths and word wrap changed, and the view scrolled over (a screenful of lines read
+// from a random top, cells and all), in a seeded mix: without folding every line read is the one
+// the simple model lays out, and now and then all of them and the widest line are; with folds
+// collapsed and expanded among the rest, the whole view is a fresh layout's after every step.
+TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
+{
+    std::wstring sText;
+    for (int i = 0; i < 30; ++i)
+        sText += kSample;
+    for (const bool bOwnFiller : {true, false})
+        for (unsigned nSeed = 1; nSeed <= 3; ++nSeed)
+        {
+            SCOPED_TRACE(std::string(bOwnFiller ? "own filler" : "folding filler") + ", seed " +
+                         std::to_string(nSeed));
+            SView view(sText, true, 40, bOwnFiller);
+            std::mt19937 rng(nSeed);
+            const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+            int nWidthChanges = 0;
+            int nFoldChanges = 0;
+            for (int nStep = 0; nStep < 300; ++nStep)
+            {
+                std::string sDid;
+                const int nKind = pick(0, 19);
+                if (nKind < 9)
+                {
+                    RandomEdit(view, rng);
+                    sDid = "edit";
+                }
+                else if (nKind < 12)
+                {
+                    view.settings.m_nWidth = std::array{24, 40, 56, 96, 300}[pick(0, 4)];
+                    view.pBuffer->OnTextWidthChanged();
+                    ++nWidthChanges;
+                    sDid = "width " + std::to_string(view.settings.m_nWidth);
+                }
+                else if (nKind < 13)
+                {
+                    view.settings.m_bWrap = !view.settings.m_bWrap;
+                    view.pBuffer->OnTextSettingsChanged();
+                    sDid = view.settings.m_bWrap ? "wrap on" : "wrap off";
+                }
+                else if (nKind < 16 && !bOwnFiller)
+                {
+                    // Collapse a block from a line's end to a later line's start, clear of the
+                    // folds there are; or expand one.
+                    if (!view.folding.m_folds.empty() && pick(0, 1) == 0)
+                        view.folding.Expand(pick(0, static_cast<int>(view.folding.m_folds.size()) - 1));
+                    else
+                    {
+                        const int y = pick(0, view.doc.GetLinesCount() - 4);
+                        const CTextPoint start(view.doc.m_Text[y]->GetLength(), y);
+                        const CTextPoint end(0, y + pick(1, 3));
+                        bool bClear = true;
+                        for (const SFoldBlock& fold : view.folding.m_folds)
+                            bClear = bClear && (end < fold.start || fold.end < start);
+                        if (bClear)
+                            view.folding.Collapse(start, end);
+                    }
+                    ++nFoldChanges;
+                    sDid = "fold";
+                }
+                else
+                {
+                    // A screenful of lines read from a random top, as a paint after a scroll.
+                    const int nTop = pick(0, view.pBuffer->GetLinesCount() - 1);
+                    for (int i = nTop; i < std::min(nTop + 30, view.pBuffer->GetLinesCount()); ++i)
+                        (void)view.Line(i);
+                    sDid = "scroll to " + std::to_string(nTop);
+                }
+                SCOPED_TRACE("step " + std::to_string(nStep) + ": " + sDid);
+                if (!bOwnFiller)
+                {
+                    ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+                    continue;
+                }
+                const std::vector<SModelViewLine> aModel =
+                    ModelLines(view.doc, view.settings.m_bWrap, view.settings.m_nWidth);
+                ASSERT_EQ(view.pBuffer->GetLinesCount(), static_cast<int>(aModel.size()));
+                const int nTop = pick(0, static_cast<int>(aModel.size()) - 1);
+                const bool bAll = nStep % 20 == 19;
+                for (int i = bAll ? 0 : nTop; i < (bAll ? static_cast<int>(aModel.size()) : std::min(nTop + 30, static_cast<int>(aModel.size()))); ++i)
+                    ASSERT_EQ(ViewLineAt(*view.pBuffer, i), aModel[static_cast<size_t>(i)]) << "view line " << i;
+                if (bAll)
+                {
+                    const auto itWidest = std::max_element(aModel.begin(), aModel.end(),
+                                                           [](const SModelViewLine& a, const SModelViewLine& b)
+                                                           { return a.nRight < b.nRight; });
+                    EXPECT_EQ(view.pBuffer->GetMaxLineNum(), static_cast<int>(itWidest - aModel.begin()));
+                    EXPECT_EQ(view.pBuffer->GetTextSize().cx, itWidest->nRight);
+                }
+            }
+            EXPECT_GT(nWidthChanges, 20);
+            if (!bOwnFiller)
+            {
+                EXPECT_GT(nFoldChanges, 20);
+            }
+            ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+        }
 }
 
 } // namespace

@@ -975,8 +975,11 @@ void CViewBufferNew::RebuildBlock(const QM::SDK::CccBlock& block)
         nLast = GetLinesCount() - 1;
     else
     {
+        // The block's last character; an empty last line has none, and stepping back from its
+        // start would end the rebuild on the line before, leaving the last line's old view line
+        // beside the new one.
         CTextIterator end = DocLineEnd(b);
-        if (end.GetPos() != CTextPoint(0, 0))
+        if (end.GetPos().x > 0)
             --end;
         nLast = ViewLineOf(end);
     }
