@@ -1,5 +1,6 @@
 #pragma once
-// A buffer of editor text: a vector of owned lines in text order. The same
+// A buffer of editor text: owned lines in text order, in a vector (or in the store the kind of
+// line names, see SLineStore). The same
 // template serves the document buffer (which always holds at least one line)
 // and the view buffer (which starts empty and is filled by its owner).
 
@@ -113,6 +114,7 @@ template <class TChar, class TLine, class TTextIterator, class TLineIterator> cl
 {
 public:
     using TCharTypes = CCharTypes<CCommonCharTypesService>;
+    using TLineStore = typename SLineStore<TLine>::type;
 
     // No lines: the view buffer's owner fills it.
     CBuffer() : m_pCharTypes(std::make_shared<TCharTypes>()) {}
@@ -207,7 +209,7 @@ public:
     const std::shared_ptr<TCharTypes>& GetCharTypes() const { return m_pCharTypes; }
 
     int m_nValid = kValidAlive;
-    std::vector<TLine*> m_Text;
+    TLineStore m_Text;
     std::shared_ptr<TCharTypes> m_pCharTypes;
 
 private:
@@ -215,7 +217,7 @@ private:
     // here costs less than the hand-over.
     static constexpr size_t kReapFromLines = 16384;
 
-    static void DeleteOwnedLines(const std::vector<TLine*>& aLines)
+    template <class TLines> static void DeleteOwnedLines(const TLines& aLines)
     {
         for (TLine* pLine : aLines)
             if (pLine && pLine->m_nValid == kValidAlive)
@@ -235,14 +237,17 @@ private:
         try
         {
             auto pLines = std::make_unique<SLines>();
+            if constexpr (std::is_same_v<TLineStore, std::vector<TLine*>>)
+                pLines->aLines.swap(m_Text);
+            else
+                pLines->aLines = m_Text.ReleaseAll();
             if constexpr (requires(const TLine& line) { line.IsNamedElsewhere(); })
-                for (TLine*& pLine : m_Text)
+                for (TLine*& pLine : pLines->aLines)
                     if (pLine && pLine->m_nValid == kValidAlive && pLine->IsNamedElsewhere())
                     {
                         delete pLine;
                         pLine = nullptr;
                     }
-            pLines->aLines.swap(m_Text);
             Win::Reap(std::move(pLines));
         }
         catch (...)

@@ -1,6 +1,6 @@
 #pragma once
 // Text iterators (a column and a line) and line iterators (a line index) over a
-// buffer's line vector.
+// buffer's lines (a vector of them, or the store their kind names).
 //
 // An iterator holds no pointer into a line: every access looks the line up
 // again by index, so it stays usable while lines are inserted or removed
@@ -32,10 +32,23 @@
 namespace QM::Base
 {
 
+// The container a buffer keeps its lines in: a vector of owned pointers, unless the kind of line
+// names a store of its own (TLineStore: the view's, which may keep some lines without an object).
+template <class TLine> struct SLineStore
+{
+    using type = std::vector<TLine*>;
+};
+template <class TLine>
+    requires requires { typename TLine::TLineStore; }
+struct SLineStore<TLine>
+{
+    using type = typename TLine::TLineStore;
+};
+
 template <class TChar, class TLine, class TDerived = void> class CTextIterator
 {
 public:
-    using TBuffer = std::vector<TLine*>;
+    using TBuffer = typename SLineStore<TLine>::type;
     using TSelf = std::conditional_t<std::is_void_v<TDerived>, CTextIterator, TDerived>;
 
     // At (0, 0) when bAtBegin, else at the end of the last line.
@@ -349,7 +362,7 @@ private:
 template <class TChar, class TLine, class TTextIterator, class TDerived = void> class CLineIterator
 {
 public:
-    using TBuffer = std::vector<TLine*>;
+    using TBuffer = typename SLineStore<TLine>::type;
     using TSelf = std::conditional_t<std::is_void_v<TDerived>, CLineIterator, TDerived>;
 
     // nLine may equal the line count (the end position).

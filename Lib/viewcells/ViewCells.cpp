@@ -787,7 +787,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
 {
     const CTextPoint pt = docPos.GetPos();
     const int nCount = GetLinesCount();
-    const auto startLine = [this](int nLine) { return m_buffer[nLine]->DocStartPos().y; };
+    const auto startLine = [this](int nLine) { return m_buffer.DocStartAt(nLine).y; };
 
     int nWinner = -1;
     SDocZone winner;
@@ -795,10 +795,17 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
     {
         // The view lines are in document order: find the last one starting
         // on or before the position's line.
-        const auto itFound = std::partition_point(m_buffer.begin(), m_buffer.end(),
-                                                  [&pt](const CViewLine* pLine)
-                                                  { return pLine->DocStartPos().y < pt.y; });
-        int nLine = itFound == m_buffer.end() ? nCount - 1 : static_cast<int>(itFound - m_buffer.begin());
+        int nLow = 0;
+        int nHigh = nCount;
+        while (nLow < nHigh)
+        {
+            const int nMid = nLow + (nHigh - nLow) / 2;
+            if (startLine(nMid) < pt.y)
+                nLow = nMid + 1;
+            else
+                nHigh = nMid;
+        }
+        int nLine = nLow == nCount ? nCount - 1 : nLow;
         if (nLine > 0 && startLine(nLine) > pt.y)
             --nLine;
         const int nDocLine = startLine(nLine);
@@ -807,7 +814,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
         // wraps inside a collapsed block's tail continues on a view line
         // that starts on a later document line, so wrapped lines are walked
         // over too.
-        while (nLine > 0 && (startLine(nLine - 1) == nDocLine || m_buffer[nLine - 1]->m_bWrapped))
+        while (nLine > 0 && (startLine(nLine - 1) == nDocLine || m_buffer.IsWrappedAt(nLine - 1)))
             --nLine;
 
         for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
@@ -838,7 +845,7 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
 
     // The wrap point is both the end of one view line and the start of the
     // next; the caret belongs at the start of the continuation.
-    if (m_buffer[nWinner]->m_bWrapped && it.m_pos.y == nWinner && it.m_pos.x == it.GetCurLineLength() &&
+    if (m_buffer.IsWrappedAt(nWinner) && it.m_pos.y == nWinner && it.m_pos.x == it.GetCurLineLength() &&
         nWinner < nCount - 1)
         ++it;
     m_pos = it.m_pos;

@@ -19,7 +19,10 @@
 #include "Win/PointerTriples.h"
 #include "Win/Types.h"
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +31,7 @@ namespace QM::Editor
 {
 
 class CBuiltViewCells;
+class CViewLines;
 class ICharSizeInfo;
 struct SDocRange;
 
@@ -199,6 +203,9 @@ struct SViewLineHeld
 class CViewLine
 {
 public:
+    // The view buffer and its iterators keep these lines in a store of their own.
+    using TLineStore = CViewLines;
+
     CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize);
     // A copy of a line laid out on demand is one too, without built cells.
     CViewLine(const CViewLine& line);
@@ -396,6 +403,124 @@ private:
     std::unique_ptr<SViewLineHeld> m_pHeld;
 };
 static_assert(sizeof(CViewLine) == 48, "a view line is one 48-byte block of its pool");
+
+// The view lines of a view buffer, in view order, owned. Every read of a line goes through here:
+// a view of a large file has a line for every wrapped line it shows, and what only needs a line's
+// right edge, document start, character sizes or kind (the widest line's search, the layout's
+// slices, the halving from a document position) asks for that alone (RightAt, DocStartAt...),
+// so that it never needs the line object itself.
+class CViewLines
+{
+public:
+    // Walks the lines by index; what it reads is the line pointer, as the store hands it out.
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CViewLine*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = CViewLine*;
+
+        const_iterator() = default;
+        const_iterator(const CViewLines* pLines, difference_type nIndex) : m_pLines(pLines), m_nIndex(nIndex) {}
+        CViewLine* operator*() const { return (*m_pLines)[static_cast<std::size_t>(m_nIndex)]; }
+        CViewLine* operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++()
+        {
+            ++m_nIndex;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_nIndex;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --m_nIndex;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator old = *this;
+            --m_nIndex;
+            return old;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_nIndex += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_nIndex -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_nIndex - b.m_nIndex;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_nIndex == b.m_nIndex; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_nIndex <=> b.m_nIndex; }
+        difference_type Index() const { return m_nIndex; }
+
+    private:
+        const CViewLines* m_pLines = nullptr;
+        difference_type m_nIndex = 0;
+    };
+    using iterator = const_iterator;
+
+    CViewLines() = default;
+    CViewLines(const CViewLines&) = delete;
+    CViewLines& operator=(const CViewLines&) = delete;
+
+    std::size_t size() const { return m_aLines.size(); }
+    bool empty() const { return m_aLines.empty(); }
+    CViewLine* operator[](std::size_t nLine) const { return m_aLines[nLine]; }
+    // Raises std::out_of_range past the last line.
+    CViewLine* at(std::size_t nLine) const { return m_aLines.at(nLine); }
+    CViewLine* front() const { return m_aLines.front(); }
+    CViewLine* back() const { return m_aLines.back(); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(m_aLines.size())); }
+
+    // The store owns the lines put in from now on.
+    template <class TIt> void insert(const_iterator pos, TIt first, TIt last)
+    {
+        m_aLines.insert(m_aLines.begin() + pos.Index(), first, last);
+    }
+    void insert(const_iterator pos, CViewLine* pLine) { m_aLines.insert(m_aLines.begin() + pos.Index(), pLine); }
+    void push_back(CViewLine* pLine) { m_aLines.push_back(pLine); }
+    // Forgets the lines, which the caller has deleted or keeps.
+    void erase(const_iterator first, const_iterator last)
+    {
+        m_aLines.erase(m_aLines.begin() + first.Index(), m_aLines.begin() + last.Index());
+    }
+    void clear() { m_aLines.clear(); }
+    void reserve(std::size_t nLines) { m_aLines.reserve(nLines); }
+    // Every line, which the caller owns from now on; the store is left empty.
+    std::vector<CViewLine*> ReleaseAll()
+    {
+        std::vector<CViewLine*> aLines;
+        aLines.swap(m_aLines);
+        return aLines;
+    }
+
+    // What a line's own reads give, asked of the store.
+    int RightAt(std::size_t nLine) const { return m_aLines[nLine]->GetTextRight(); }
+    QM::Base::CTextPoint DocStartAt(std::size_t nLine) const { return m_aLines[nLine]->DocStartPos(); }
+    ICharSizeInfo* CharSizeAt(std::size_t nLine) const { return m_aLines[nLine]->CharSize(); }
+    bool IsPhantomAt(std::size_t nLine) const { return m_aLines[nLine]->m_bPhantom; }
+    bool IsWrappedAt(std::size_t nLine) const { return m_aLines[nLine]->m_bWrapped; }
+
+private:
+    std::vector<CViewLine*> m_aLines;
+};
 
 // The cell that the plain layout makes of a document cell at x: its
 // character, from x as wide as the character sizes say, nothing else set.

@@ -880,7 +880,7 @@ TEST_F(LargeFile, TheWidestLineSearchedInSlicesIsTheOneAFullScanFinds)
     {
         int nBest = -1;
         int nWidth = -1;
-        const std::vector<QM::Editor::CViewLine*>& aLines = OwnBuffer()->m_Text;
+        const QM::Editor::CViewLines& aLines = OwnBuffer()->m_Text;
         for (int i = 0; i < int(aLines.size()); ++i)
             if (aLines[size_t(i)]->GetTextRight() > nWidth)
             {

@@ -33,11 +33,6 @@ std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPr
     return m_aResult;
 }
 
-int CWidestLine::WidthOf(const CViewLine& line)
-{
-    return line.GetTextRight();
-}
-
 int CWidestLine::Find(int nLine, int nCount) const
 {
     QM_BUFFER_REQUIRE((nLine + nCount - 1) < (int)m_Buffer.size(),
@@ -46,7 +41,7 @@ int CWidestLine::Find(int nLine, int nCount) const
     int nBestWidth = -1;
     for (int i = nLine; i < nLine + nCount; ++i)
     {
-        const int nWidth = WidthOf(*m_Buffer[i]);
+        const int nWidth = WidthAt(i);
         if (nWidth > nBestWidth)
         {
             nBest = i;
@@ -76,8 +71,8 @@ void CWidestLine::OnInserted(int nIndex, int nCount)
     }
     QM_BUFFER_REQUIRE(m_nMaxLineNum < (int)m_Buffer.size(), "m_nMaxLineNum < (int)m_Buffer.size()", 57,
                       kFillerSource);
-    const int nOld = WidthOf(*m_Buffer[m_nMaxLineNum]);
-    const int nNew = WidthOf(*m_Buffer[nLocalMax]);
+    const int nOld = WidthAt(m_nMaxLineNum);
+    const int nNew = WidthAt(nLocalMax);
     if (nNew > nOld || (nNew == nOld && nLocalMax < m_nMaxLineNum))
         m_nMaxLineNum = nLocalMax;
 }

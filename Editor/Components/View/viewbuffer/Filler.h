@@ -35,7 +35,7 @@ private:
 class CWidestLine
 {
 public:
-    explicit CWidestLine(std::vector<CViewLine*>& buffer) : m_Buffer(buffer) {}
+    explicit CWidestLine(CViewLines& buffer) : m_Buffer(buffer) {}
 
     // The widest of nCount lines from nLine.
     int Find(int nLine, int nCount) const;
@@ -45,9 +45,10 @@ public:
     void OnInserted(int nIndex, int nCount);
     // Raises when no line is known.
     int Get() const;
-    static int WidthOf(const CViewLine& line);
+    // The width of line nLine (where its text ends), read without the line object.
+    int WidthAt(int nLine) const { return m_Buffer.RightAt(static_cast<std::size_t>(nLine)); }
 
-    std::vector<CViewLine*>& m_Buffer;
+    CViewLines& m_Buffer;
     int m_nMaxLineNum = -1;
 };
 

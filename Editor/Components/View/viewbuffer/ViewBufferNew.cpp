@@ -249,7 +249,7 @@ void CViewBufferNew::DeleteTracked(int nStart, int nEnd)
     if (nMax >= nStart && nMax < nEnd)
     {
         m_bWidestLost = true;
-        m_nLostWidth = CWidestLine::WidthOf(*m_Text[nMax]);
+        m_nLostWidth = m_widest.WidthAt(nMax);
     }
     else if (nMax >= nEnd)
         nMax -= nEnd - nStart;
@@ -268,7 +268,7 @@ void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
     if (m_bWidestScan)
         ScanInserted(nIndex, nCount);
     if (m_bWidestLost && nCount > 0 &&
-        CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
+        m_widest.WidthAt(m_widest.Find(nIndex, nCount)) >= m_nLostWidth)
         m_widest.m_nMaxLineNum = m_widest.Find(nIndex, nCount);
     else if (m_bWidestLost || m_widest.m_nMaxLineNum < 0)
     {
@@ -276,7 +276,7 @@ void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
         {
             int nKnown = nCount > 0 ? m_widest.Find(nIndex, nCount) : -1;
             if (m_bWidestScan && m_nScanBest >= 0 &&
-                (nKnown < 0 || CWidestLine::WidthOf(*m_Text[m_nScanBest]) >= CWidestLine::WidthOf(*m_Text[nKnown])))
+                (nKnown < 0 || m_widest.WidthAt(m_nScanBest) >= m_widest.WidthAt(nKnown)))
                 nKnown = m_nScanBest;
             m_widest.m_nMaxLineNum = nKnown >= 0 || GetLinesCount() == 0 ? nKnown : 0;
             StartWidestScan();
@@ -339,8 +339,8 @@ void CViewBufferNew::ScanInserted(int nIndex, int nCount)
         m_nScanBest = nLocal;
         return;
     }
-    const int nOld = CWidestLine::WidthOf(*m_Text[m_nScanBest]);
-    const int nNew = CWidestLine::WidthOf(*m_Text[nLocal]);
+    const int nOld = m_widest.WidthAt(m_nScanBest);
+    const int nNew = m_widest.WidthAt(nLocal);
     if (nNew > nOld || (nNew == nOld && nLocal < m_nScanBest))
         m_nScanBest = nLocal;
 }
@@ -386,14 +386,14 @@ void CViewBufferNew::RunWidestSlice()
     const int nCount = GetLinesCount();
     int i = std::min(m_nScanNext, nCount);
     int nBest = m_nScanBest;
-    int nBestWidth = nBest >= 0 ? CWidestLine::WidthOf(*m_Text[nBest]) : -1;
+    int nBestWidth = nBest >= 0 ? m_widest.WidthAt(nBest) : -1;
     const int nTurnEnd = i + std::min(kWidestScanTurn, nCount - i);
     while (i < nTurnEnd)
     {
         const int nStop = std::min(nTurnEnd, i + kWidestScanStep);
         for (; i < nStop; ++i)
         {
-            const int nWidth = CWidestLine::WidthOf(*m_Text[i]);
+            const int nWidth = m_widest.WidthAt(i);
             if (nWidth > nBestWidth)
             {
                 nBest = i;
@@ -413,7 +413,7 @@ void CViewBufferNew::RunWidestSlice()
     m_bWidestScan = false;
     const int nKnown = m_widest.m_nMaxLineNum;
     const bool bSameWidth = nKnown >= 0 && nKnown < nCount && nBest >= 0 &&
-                            CWidestLine::WidthOf(*m_Text[nKnown]) == nBestWidth;
+                            m_widest.WidthAt(nKnown) == nBestWidth;
     if (bSameWidth || nBest < 0)
     {
         m_widest.m_nMaxLineNum = nBest;
@@ -488,7 +488,7 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
     const auto compare = [&](int nFrom)
     {
         for (int i = nFrom; i < GetLinesCount(); ++i)
-            if (const int nWidth = CWidestLine::WidthOf(*m_Text[i]); nWidth > nWidestWidth)
+            if (const int nWidth = m_widest.WidthAt(i); nWidth > nWidestWidth)
             {
                 nWidest = i;
                 nWidestWidth = nWidth;
@@ -520,7 +520,7 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
 
 bool CViewBufferNew::IsStandIn(int nLine) const
 {
-    return m_Text[nLine]->CharSize() == m_pStandInSizes.get();
+    return m_Text.CharSizeAt(static_cast<std::size_t>(nLine)) == m_pStandInSizes.get();
 }
 
 int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::steady_clock::time_point* pDeadline)
@@ -539,10 +539,10 @@ int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::stead
         if (bLaidOut && pDeadline && std::chrono::steady_clock::now() >= *pDeadline)
             break;
         // A run of stand-ins for consecutive document lines.
-        const int nDocFirst = m_Text[i]->DocStartPos().y;
+        const int nDocFirst = m_Text.DocStartAt(i).y;
         const int nLimit = std::min({nEnd, GetLinesCount(), i + kStandInRun});
         int j = i + 1;
-        while (j < nLimit && IsStandIn(j) && m_Text[j]->DocStartPos().y == nDocFirst + (j - i))
+        while (j < nLimit && IsStandIn(j) && m_Text.DocStartAt(j).y == nDocFirst + (j - i))
             ++j;
         m_bFoundInPass = true;
         DeleteTracked(i, j);

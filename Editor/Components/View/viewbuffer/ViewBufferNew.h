@@ -175,7 +175,7 @@ private:
     // Every line takes the moves noted for it, which are then forgotten.
     void TakeAllMoves();
     CViewLine* MakeFakeLine(const CTextIterator& docPos);
-    bool IsFake(int nLine) const { return m_Text[nLine]->m_bPhantom; }
+    bool IsFake(int nLine) const { return m_Text.IsPhantomAt(static_cast<std::size_t>(nLine)); }
 
     QM::SDK::ICodeColapsingManager* m_pManager;
     int m_nWrapWidth = 0;
