@@ -6,7 +6,6 @@
 // the machine's section would point at another test's port. PHP's own extensions still load.
 
 #include "Lib/testing/TempFolder.h"
-#include "Stepper/Components/StepperPreparative/PhpConfig.h"
 #include "Win/CodePage.h"
 #include "Win/Process.h"
 
@@ -23,6 +22,11 @@ namespace QM::Testing
 
 namespace PrivatePhpDetail
 {
+
+// The debugger's section and its file as the installation writes them into PHP's configuration
+// (the test programs of every folder include this, so it names them itself).
+inline constexpr const char* kEngineSectionHeader = "[QMStepper]";
+inline constexpr const char* kEngineSectionFile = "99-qmstepper.ini";
 
 inline std::string TrimmedLine(const std::string& sLine)
 {
@@ -42,7 +46,7 @@ inline std::string WithoutEngineSection(const std::string& sText, bool* pHeld = 
     while (std::getline(in, sLine))
     {
         const std::string sTrimmed = TrimmedLine(sLine);
-        if (sTrimmed == QM::Stepper::kSectionHeader)
+        if (sTrimmed == kEngineSectionHeader)
         {
             bInSection = true;
             if (pHeld)
@@ -115,7 +119,7 @@ inline const std::string& UsePrivatePhpConfiguration()
                 // Copies, not links: a write to one must never reach the machine's file.
                 const std::string sText =
                     PrivatePhpDetail::WithoutEngineSection(PrivatePhpDetail::ReadBytes(entry.path()), &bHeld);
-                if (!bHeld && entry.path().filename() != Win::ToUtf8(QM::Stepper::kSectionFileName))
+                if (!bHeld && entry.path().filename() != PrivatePhpDetail::kEngineSectionFile)
                     std::ofstream(pFolder->Path() + "/conf.d/" + entry.path().filename().string(), std::ios::binary)
                         << sText;
             }
