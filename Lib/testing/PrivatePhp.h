@@ -5,6 +5,7 @@
 // there and never into the developer's /etc/php; and no php a test starts loads the engine that
 // the machine's section would point at another test's port. PHP's own extensions still load.
 
+#include "Lib/helpers/EngineSection.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/Process.h"
@@ -22,11 +23,6 @@ namespace QM::Testing
 
 namespace PrivatePhpDetail
 {
-
-// The debugger's section and its file as the installation writes them into PHP's configuration
-// (the test programs of every folder include this, so it names them itself).
-inline constexpr const char* kEngineSectionHeader = "[QMStepper]";
-inline constexpr const char* kEngineSectionFile = "99-qmstepper.ini";
 
 inline std::string TrimmedLine(const std::string& sLine)
 {
@@ -46,7 +42,7 @@ inline std::string WithoutEngineSection(const std::string& sText, bool* pHeld = 
     while (std::getline(in, sLine))
     {
         const std::string sTrimmed = TrimmedLine(sLine);
-        if (sTrimmed == kEngineSectionHeader)
+        if (sTrimmed == QM::Stepper::kSectionHeader)
         {
             bInSection = true;
             if (pHeld)
@@ -119,7 +115,7 @@ inline const std::string& UsePrivatePhpConfiguration()
                 // Copies, not links: a write to one must never reach the machine's file.
                 const std::string sText =
                     PrivatePhpDetail::WithoutEngineSection(PrivatePhpDetail::ReadBytes(entry.path()), &bHeld);
-                if (!bHeld && entry.path().filename() != PrivatePhpDetail::kEngineSectionFile)
+                if (!bHeld && entry.path().filename() != Win::ToUtf8(QM::Stepper::kSectionFileName))
                     std::ofstream(pFolder->Path() + "/conf.d/" + entry.path().filename().string(), std::ios::binary)
                         << sText;
             }

@@ -5,6 +5,8 @@
 // and extension folder are, what the engine's section says, which services may be controlled
 // and how.
 
+#include "Lib/helpers/EngineSection.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,6 @@
 namespace QM::Stepper
 {
 
-inline constexpr const char* kSectionHeader = "[QMStepper]";
-inline constexpr const wchar_t* kSectionFileName = L"99-qmstepper.ini";
 inline constexpr const wchar_t* kBackupName = L"php.ini.qmbak";
 inline constexpr const wchar_t* kAdminProgram = L"qmstep-admin";
 // The engine's module name, as `php -m` lists it.
