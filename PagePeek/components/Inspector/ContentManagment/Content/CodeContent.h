@@ -63,10 +63,10 @@ public:
     QM::Editor::IViewEdit* GetViewEdit() const { return m_pViewEdit; }
     // The answering handler's tree: the default handler's copy of the last SetCodeTree.
     SemanticTree* GetCodeTree();
-    // Alive while the default handler holds the tree of the last SetCodeTree. What keeps a node
-    // of it past the fill that read it checks this first: the next tree is copied into the old
-    // one's nodes (a kept node then stands for another node of the new text) and frees those it
-    // needs no more.
+    // Alive while the content's own handler holds the tree it was given last. Whatever keeps one
+    // of that tree's nodes past the fill that read it asks this first: the next parse's tree is
+    // copied into the old tree's nodes (a kept node then stands for another node of the new
+    // text), and the nodes left over are freed.
     std::weak_ptr<const void> GetTreeLife() const { return m_pTreeLife; }
 
 protected:

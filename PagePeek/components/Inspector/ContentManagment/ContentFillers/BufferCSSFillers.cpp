@@ -290,7 +290,7 @@ void CHTMLDOMToBufferCSSCodeContentFiller::MapSheets()
     // Made whole or not at all: the page's reads fail when the map is asked for inside another
     // wait (the sheet's refresh after its parse, run while a page read or a statement waits) or
     // answered too late, and an empty map kept then would leave every element's rules out of the
-    // CSS pane until the next refresh. A map that failed is made again at the next ask.
+    // CSS pane until the next refresh. A map that failed is made again when it is next asked for.
     m_bRemap = true;
     std::vector<CStaticCSSCodeContent*> aSheetContents;
     std::vector<SSheet> aSources;

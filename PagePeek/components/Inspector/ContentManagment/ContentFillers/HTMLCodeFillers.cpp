@@ -712,9 +712,10 @@ void CHTMLCodeToHTMLDOMContentFiller::Send(SBuild& build, const SPageOp& op, con
     }
 }
 
-// A new page is made of an element's create, its attributes and style, and its adopt, one after
-// the other, and of a text node's creation followed by its adopt: each such run goes as one
-// command (make, textIn), which halves what the page runs. Any other op goes alone.
+// A new page's build holds, one after the other, an element's creation, its attributes and
+// style and its adoption, and a text node's creation followed by its adoption: each such run goes
+// to the page as one command (the agent's make and textIn), half the commands the page runs
+// otherwise. Any other op goes alone.
 std::size_t CHTMLCodeToHTMLDOMContentFiller::SendJoined(SBuild& build, std::size_t i, const CPageLink& document,
                                                         std::vector<CPageLink::Handle>& aElements,
                                                         std::vector<CPageLink::Handle>& aTexts)

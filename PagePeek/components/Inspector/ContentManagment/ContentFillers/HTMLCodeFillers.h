@@ -151,8 +151,8 @@ private:
                                    const std::vector<long long>& aElements);
     static void Send(SBuild& build, const SPageOp& op, const CPageLink& document, std::vector<long long>& aElements,
                      std::vector<long long>& aTexts);
-    // Sends the op at i, joined with those after it that make one command with it; answers the
-    // index of the next op to send.
+    // Sends the op at i together with the ops after it that the page takes as one command with
+    // it; answers the index of the next op to send.
     static std::size_t SendJoined(SBuild& build, std::size_t i, const CPageLink& document,
                                   std::vector<long long>& aElements, std::vector<long long>& aTexts);
     struct SPageTree;
