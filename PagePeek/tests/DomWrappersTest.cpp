@@ -323,11 +323,20 @@ TEST_F(DomWrappers, TheSourceStyleCodeIsKeptWithTheElement)
     auto pDiv = ById(L"d");
     EXPECT_FALSE(pDiv->HasStyle());
     EXPECT_EQ(pDiv->GetStyleColumn(), -1);
-    pDiv->SetStyleCode(pValue, nullptr, L"color:red");
+    auto pTreeLife = std::make_shared<const int>(0);
+    pDiv->SetStyleCode(pValue, pTreeLife, nullptr, L"color:red");
     pDiv->AddSourceAttribute(L"Style", L"color:red");
     EXPECT_TRUE(pDiv->HasStyle());
     EXPECT_EQ(pDiv->GetStylePosition(), pValue);
     EXPECT_EQ(pDiv->GetStyleColumn(), 12);
+    // Once its tree is gone the node is not given; the place read from it stays.
+    pValue->data.m_ptEnd = QM::Base::CTextPoint(24, 4);
+    EXPECT_EQ(pDiv->GetStyleEnd(), QM::Base::CTextPoint(24, 4));
+    pTreeLife.reset();
+    pValue->data.m_ptStart = QM::Base::CTextPoint(1, 1);
+    EXPECT_EQ(pDiv->GetStylePosition(), nullptr);
+    EXPECT_EQ(pDiv->GetStyleStart(), QM::Base::CTextPoint(12, 4));
+    EXPECT_EQ(pDiv->GetStyleEnd(), QM::Base::CTextPoint(22, 4));
     EXPECT_EQ(pDiv->GetStyleText(), L"color:red");
     // The source's text, not the page's.
     EXPECT_EQ(pDiv->GetAttribute(L"style"), L"color:red");

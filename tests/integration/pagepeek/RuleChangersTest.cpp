@@ -248,6 +248,40 @@ TEST_F(InlineStyleHost, AnInlineStyleIsWrittenOnOneLineWithinItsQuotesAndOneUndo
     EXPECT_EQ(TextOf(m_pDoc), sBefore);
 }
 
+// The CSS pane's section keeps its element until the next selection, past the page source's
+// next parse: its tree is copied into the old tree's nodes (those left over freed) before the
+// pane's next key is written through the kept element. The value goes where the element's build
+// found it, a second key where the first left it, and the content's tree stays as that parse
+// made it: the old value node, another node of the new tree now (or freed memory), is not read
+// or written.
+TEST_F(InlineStyleHost, AnInlineStyleKeptFromThePagesLastParseIsWrittenWithoutTouchingTheTreeOfItsNextParse)
+{
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><body>\n<p id=\"s\" style=\"color: red\">x</p>\n</body></html>\n"));
+    const std::shared_ptr<CHtmlElementWraped> pP = Element(L"s");
+    ASSERT_TRUE(pP && pP->GetStylePosition());
+    // Elements typed before and after it and parsed: a larger tree, which takes over every node of
+    // the old one, the paragraph's value node now another node.
+    CCSSRuleCodeChanger::ReplaceRange(m_pSource, {0, 3}, {0, 3},
+                                      L"<ul id=\"u\" class=\"a\"><li title=\"t\">1</li><li>2</li></ul>\n<b>z</b>\n");
+    CCSSRuleCodeChanger::ReplaceRange(m_pSource, {12, 1}, {12, 1}, L"<i id=\"pre\" style=\"margin: 0\">w</i>");
+    InspectorTest::HostTree* pTree =
+        InspectorTest::ParseCaughtUp(m_pDocument, InspectorTest::BufferOf(m_pDoc), L"HTML", true);
+    ASSERT_NE(pTree, nullptr);
+    m_code->SetCodeTree(pTree);
+    const std::string sParsed = PlacesOf(*m_code->GetCodeTree());
+    EXPECT_EQ(pP->GetStylePosition(), nullptr) << "a node of the last tree";
+
+    const std::wstring sBefore = L"<!DOCTYPE html>\n<html><body><i id=\"pre\" style=\"margin: 0\">w</i>\n<p id=\"s\" style";
+    const std::wstring sAfter =
+        L">x</p>\n<ul id=\"u\" class=\"a\"><li title=\"t\">1</li><li>2</li></ul>\n<b>z</b>\n</body></html>\n";
+    CCSSRuleCodeChanger changer(nullptr, m_pSource);
+    changer.ChangeElementStyle(pP.get(), L"{ color: blue }");
+    EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: blue \"" + sAfter);
+    changer.ChangeElementStyle(pP.get(), L"{ color: blue; margin: 1px }");
+    EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: blue; margin: 1px \"" + sAfter);
+    EXPECT_EQ(PlacesOf(*m_code->GetCodeTree()), sParsed);
+}
+
 // The DOM changer's text shows in the page. A linked sheet's rule edit is recorded and survives a
 // new document, which reads the sheet's file again; the style block's is not: the page's build
 // takes the block from the source, and its record was put back over the source's text.

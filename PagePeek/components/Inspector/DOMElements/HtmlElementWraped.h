@@ -45,15 +45,20 @@ public:
     CHTMLElementStyleCode& operator=(const CHTMLElementStyleCode&) = default;
     ~CHTMLElementStyleCode() { ClearStyleCode(); }
 
-    // Records the style value's code-tree node (and its start column), the view it is shown in
-    // and its text.
-    void SetStyleCode(CodePosition position, QM::Editor::IViewEdit* pEditView, const std::wstring& sText)
+    // Records the style value's code-tree node, the life of the tree it is a node of (its
+    // content's CCodeContentImpl::GetTreeLife, or the builder's own for a value mapped from a
+    // template), its place as the node gives it now, the view it is shown in and its text.
+    void SetStyleCode(CodePosition position, std::weak_ptr<const void> treeLife, QM::Editor::IViewEdit* pEditView,
+                      const std::wstring& sText)
     {
         m_stylePosition = position;
+        m_styleTreeLife = std::move(treeLife);
         m_pStyleView = pEditView;
         m_sStyleText = sText;
         m_nHasStyle = 1;
-        m_nStyleColumn = position ? position->data.m_ptStart.x : -1;
+        m_styleStart = position ? position->data.m_ptStart : QM::Base::CTextPoint(-1, -1);
+        m_styleEnd = position ? position->data.m_ptEnd : QM::Base::CTextPoint(-1, -1);
+        m_nStyleColumn = position ? m_styleStart.x : -1;
     }
     void AddSourceAttribute(const std::wstring& sName, const std::wstring& sValue)
     {
@@ -65,7 +70,29 @@ public:
         m_aSourceAttributes.clear();
         m_sStyleText.clear();
     }
-    CodePosition GetStylePosition() const { return m_stylePosition; }
+    // Null once that tree is gone: the wrapper outlives the build that made it (the CSS pane's
+    // section keeps its element until the next selection), and the source's next parse is
+    // copied into the old tree's nodes (a kept node then stands for another node of the new
+    // text) and frees those it needs no more.
+    CodePosition GetStylePosition() const { return m_styleTreeLife.expired() ? nullptr : m_stylePosition; }
+    // Whether the value has a place in its view's text, and that place: its node's while the
+    // node's tree lives, else where the build found it or the rule changer last wrote it.
+    bool HasStylePlace() const { return m_styleStart.y >= 0; }
+    QM::Base::CTextPoint GetStyleStart() const
+    {
+        const CodePosition node = GetStylePosition();
+        return node ? node->data.m_ptStart : m_styleStart;
+    }
+    QM::Base::CTextPoint GetStyleEnd() const
+    {
+        const CodePosition node = GetStylePosition();
+        return node ? node->data.m_ptEnd : m_styleEnd;
+    }
+    void SetStylePlace(const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& end)
+    {
+        m_styleStart = start;
+        m_styleEnd = end;
+    }
     QM::Editor::IViewEdit* GetStyleView() const { return m_pStyleView; }
     const std::wstring& GetStyleText() const { return m_sStyleText; }
     // The value as the rule changer wrote it.
@@ -76,6 +103,9 @@ public:
 
 protected:
     CodePosition m_stylePosition = nullptr;
+    std::weak_ptr<const void> m_styleTreeLife;
+    QM::Base::CTextPoint m_styleStart{-1, -1};
+    QM::Base::CTextPoint m_styleEnd{-1, -1};
     QM::Editor::IViewEdit* m_pStyleView = nullptr;
     std::wstring m_sStyleText;
     int m_nHasStyle = 0;

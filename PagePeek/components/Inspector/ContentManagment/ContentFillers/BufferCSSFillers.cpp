@@ -126,8 +126,7 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
         pRule->SetOrderKey(-1);
         pRule->SetOriginText(sInheritFrom);
         FillRuleFromText(pElement->GetStyleText(), pRule);
-        const CHTMLElementStyleCode::CodePosition position = pElement->GetStylePosition();
-        pRule->SetSourceLine(position ? position->data.m_ptStart.y : -1);
+        pRule->SetSourceLine(pElement->GetStyleStart().y);
         pRule->SetSourceColumn(pElement->GetStyleColumn());
         section.AddRule(pRule);
     }

@@ -149,13 +149,13 @@ void CCSSRuleCodeChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstrin
 
 void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const std::wstring& sText)
 {
-    if (!pElement || !pElement->GetStylePosition() || !pElement->GetStyleView())
+    if (!pElement || !pElement->HasStylePlace() || !pElement->GetStyleView())
         return;
-    // The source's record of the element's style attribute.
-    const CHTMLElementStyleCode::CodePosition node = pElement->GetStylePosition();
+    // The element may outlive the source tree its value's node is of (the next parse): its
+    // record gives the place then, and the node is written only while that tree lives.
     QM::Editor::IViewEdit* pEdit = pElement->GetStyleView();
-    const QM::Base::CTextPoint from = node->data.m_ptStart;
-    QM::Base::CTextPoint to = node->data.m_ptEnd;
+    const QM::Base::CTextPoint from = pElement->GetStyleStart();
+    QM::Base::CTextPoint to = pElement->GetStyleEnd();
     // The parser's value node ends before the value's closing quote; the written value brings
     // its own.
     const std::wstring sNext = pEdit->GetDocBuffer()->GetText(At(pEdit, to), At(pEdit, {to.x + 1, to.y}), L"\n");
@@ -165,7 +165,10 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
     if (m_pController)
         m_pController->SetFilledFlag(0);
     // The value is one line now: positions after it stay right.
-    node->data.m_ptEnd = QM::Base::CTextPoint(from.x + int(sWrapped.size()), from.y);
+    const QM::Base::CTextPoint end(from.x + int(sWrapped.size()), from.y);
+    pElement->SetStylePlace(from, end);
+    if (const CHTMLElementStyleCode::CodePosition node = pElement->GetStylePosition())
+        node->data.m_ptEnd = end;
     ReplaceRange(pEdit, from, to, sWrapped);
     TellUndoHistory(pEdit);
     pElement->SetStyleText(sWrapped);

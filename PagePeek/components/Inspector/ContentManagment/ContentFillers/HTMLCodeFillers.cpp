@@ -507,6 +507,8 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     // The last build's places stay while the panes filled from it may still hold its elements.
     m_styleSourcesBefore.swap_nodes(m_styleSources);
     m_styleSources.clear();
+    m_pStyleSourcesBeforeLife = std::move(m_pStyleSourcesLife);
+    m_pStyleSourcesLife = std::make_shared<const int>(0);
     m_pCode->InvalidateText();
 
     const SrcPosition first = srcRoot ? srcRoot->first_child : nullptr;
@@ -1198,7 +1200,14 @@ void CHTMLCodeToHTMLDOMContentFiller::SetAttributes(SBuild& build, CodePosition 
         if (CompareNoCase(sName, L"style") == 0)
         {
             build.Op(SPageOp::EKind::Style, nElement, -1, sPageValue);
-            source.SetStyleCode(StyleSource(code, value), m_pViewEdit, sValue);
+            const CodePosition place = StyleSource(code, value);
+            // The value's own node is the source tree's; a template's place is the builder's.
+            std::weak_ptr<const void> life;
+            if (place == value)
+                life = m_pCode->GetTreeLife();
+            else
+                life = m_pStyleSourcesLife;
+            source.SetStyleCode(place, std::move(life), m_pViewEdit, sValue);
         }
         else
             build.Op(SPageOp::EKind::Attribute, nElement, -1, sName, sPageValue);

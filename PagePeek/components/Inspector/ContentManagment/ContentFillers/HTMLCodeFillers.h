@@ -182,9 +182,12 @@ private:
     std::uint64_t m_nLastRoundTrips = 0;
     std::vector<bool> m_aReapplied;
     std::unique_ptr<SLastPage> m_pLast;
-    // The template places of this build's inline styles (StyleSource), and the build's before.
+    // The template places of this build's inline styles (StyleSource), and the build's before,
+    // each with the life its elements' style records are given.
     SemanticTree m_styleSources;
     SemanticTree m_styleSourcesBefore;
+    std::shared_ptr<const int> m_pStyleSourcesLife = std::make_shared<const int>(0);
+    std::shared_ptr<const int> m_pStyleSourcesBeforeLife;
 };
 
 } // namespace QM::PagePeek
