@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/Tokens.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace QM::SyntaxParser
@@ -38,11 +39,22 @@ void CRegionMaker::KeepIn(COnceRegions* pList, IStateRegionHandler* pLive, bool 
     m_pLive = pList ? pLive : nullptr;
     m_bLiveEvery = bEvery || !aKinds;
     m_nLiveBits = m_pLive && m_bLiveEvery ? ~std::uint64_t(0) : 0;
+    std::fill(std::begin(m_aLiveKinds), std::end(m_aLiveKinds), nullptr);
+    if (!m_pLive || m_bLiveEvery)
+        return;
+    // The places of no kind repeat one it hears: a region is always of some kind, and a kind it
+    // hears costs no bit of its own twice. Hearing none, it is told nothing.
+    const ISynRegion* const* const pEnd = aKinds + IStateRegionHandler::kFewKinds;
+    const ISynRegion* const* const pFirstKind = std::find_if(aKinds, pEnd, [](const ISynRegion* p) { return p; });
+    if (pFirstKind == pEnd)
+    {
+        m_pLive = nullptr;
+        return;
+    }
     for (std::size_t i = 0; i < std::size(m_aLiveKinds); ++i)
     {
-        m_aLiveKinds[i] = m_bLiveEvery ? nullptr : aKinds[i];
-        if (m_pLive && !m_bLiveEvery)
-            m_nLiveBits |= std::uint64_t(1) << LiveBitOf(aKinds[i]);
+        m_aLiveKinds[i] = aKinds[i] ? aKinds[i] : *pFirstKind;
+        m_nLiveBits |= std::uint64_t(1) << LiveBitOf(m_aLiveKinds[i]);
     }
 }
 

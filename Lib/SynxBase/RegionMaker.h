@@ -7,6 +7,7 @@
 // its first token, so the whitespace between regions belongs to the following
 // one. Pending records live inside the maker: no allocation per region.
 
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/OnceRegions.h"
 #include "Lib/SynxBase/Tokens.h"
@@ -16,7 +17,6 @@
 namespace QM::SyntaxParser
 {
 
-class ISynRegion;
 class IStateRegionHandler;
 
 class CRegionMaker
@@ -66,8 +66,8 @@ public:
     // handed over is appended to it here, in the order they are handed over, instead of going
     // to the consumer, and pLive (the parser's live consumers, or the one of them; null: none)
     // is told of it first when it is of a kind it hears (bEvery: every kind; else the kinds
-    // aKinds). Each region would otherwise go through the consumer's call to the same list;
-    // over a project they are millions. The parser sets it for such a run and again whenever
+    // aKinds, kFewKinds of them, a null one standing for none). Each region would otherwise go
+    // through the consumer's call to the same list; over a project they are millions. The parser sets it for such a run and again whenever
     // its live consumers change, and takes it back (null) when the run ends.
     void KeepIn(COnceRegions* pList, IStateRegionHandler* pLive = nullptr, bool bEvery = true,
                 const ISynRegion* const* aKinds = nullptr) noexcept;
@@ -112,13 +112,14 @@ private:
                            pKind == m_aLiveKinds[2] || pKind == m_aLiveKinds[3]);
     }
     // A first look for HandOverRegions: false when pLive hears no region of the kind (one bit
-    // of m_nLiveBits for each kind it hears, by the kind's address; true may still be none).
+    // of m_nLiveBits for each kind it hears, by the kind's number; true may still be none).
     bool MayTellLive(const ISynRegion* pKind) const { return (m_nLiveBits >> LiveBitOf(pKind)) & 1; }
     static unsigned LiveBitOf(const ISynRegion* pKind)
     {
-        // The kinds are objects of some dozens of bytes made one after another: the bits above
-        // the lowest few tell them apart.
-        return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pKind) >> 4) & 63;
+        // The kinds of a set are numbered one after another: the few a live consumer hears
+        // share a bit with a kind of the same set only 64 places away, whichever way a build lays
+        // the kinds out in memory.
+        return pKind->KindNumber() & 63;
     }
     // The region to pLive (out of line: most are of a kind it does not hear).
     [[gnu::noinline]] void TellLive(const SStateRegion& region);

@@ -34,6 +34,14 @@ using QM::Base::CTextPoint;
 namespace
 {
 
+// Where a live consumer's few kinds leave places: the address of a kind no region can have (never
+// read as a region).
+const ISynRegion* NoKind()
+{
+    static const char chNoKind = 0;
+    return reinterpret_cast<const ISynRegion*>(&chNoKind);
+}
+
 // The regions a cache reused for another text keeps room for in its list of a parse made once
 // (SetParseOnce): those of a file of a few thousand lines.
 constexpr std::size_t kOnceKept = 1 << 16;
@@ -263,9 +271,7 @@ void CCacher::LearnLiveKinds()
     const int nKinds = m_pLive->front()->ReadsOnlyKinds(aKinds);
     if (nKinds < 0 || nKinds > IStateRegionHandler::kFewKinds)
         return;
-    // No region is of the kind this names: the address of a kind nothing else can have.
-    static const char chNoKind = 0;
-    std::fill(std::begin(m_aFewKinds), std::end(m_aFewKinds), reinterpret_cast<const ISynRegion*>(&chNoKind));
+    std::fill(std::begin(m_aFewKinds), std::end(m_aFewKinds), NoKind());
     std::copy(aKinds, aKinds + nKinds, m_aFewKinds);
     m_pFewKindsOf = m_pLive->front();
 }
@@ -387,7 +393,9 @@ IStateRegionHandler* CCacher::LiveOfOnceRun(bool& bEvery,
     if (pOnly == m_pFewKindsOf)
     {
         bEvery = false;
-        std::copy(std::begin(m_aFewKinds), std::end(m_aFewKinds), aKinds);
+        // (The region maker reads the kinds it is given: null stands for none there.)
+        std::transform(std::begin(m_aFewKinds), std::end(m_aFewKinds), aKinds,
+                       [](const ISynRegion* pKind) { return pKind == NoKind() ? nullptr : pKind; });
     }
     return pOnly;
 }
