@@ -600,11 +600,11 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     return m_taking != 0;
 }
 
-[[gnu::always_inline]] inline void CRegionDispatcher::Hear(const SStateRegion& region)
+[[gnu::always_inline]] inline CRegionDispatcher::TBits CRegionDispatcher::Hear(const STable& table,
+                                                                               const SStateRegion& region, TBits cur)
 {
     // The kind once for all of them; many regions are of a kind none of them reads.
-    const SSlot& slot = KindOf(region.m_pRegion);
-    TBits heard = slot.hear & m_cur;
+    TBits heard = KindIn(table, region.m_pRegion).hear & cur;
     while (heard != 0)
     {
         const SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
@@ -616,10 +616,14 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         }
         catch (...)
         {
+            // (Taking it off the pass changes the states' bits.)
+            m_cur = cur;
             Failed(IndexOf(c));
+            cur = m_cur;
         }
-        NoteRest(c);
+        cur = StateAfter(c, cur);
     }
+    return cur;
 }
 
 void CRegionDispatcher::TakePassed(SConsumer& c, const SStateRegion* pAt, TBits state)
@@ -701,8 +705,12 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
     }
     if (!m_pTable->bRestKinds)
     {
+        // (Only the consumers' calls change the states, never the table: both kept at hand.)
+        const STable& table = *m_pTable;
+        TBits cur = m_cur;
         for (; pFirst != pEnd; ++pFirst)
-            Hear(*pFirst);
+            cur = Hear(table, *pFirst, cur);
+        m_cur = cur;
         return;
     }
     if (m_pTable->nRestKinds <= 3)
@@ -741,14 +749,19 @@ void CRegionDispatcher::HearResting(const SStateRegion* pFirst, const SStateRegi
     // passed over by N comparisons, without a look in the table.
     std::array<const QM::SyntaxParser::ISynRegion*, N> aKinds;
     std::copy_n(m_pTable->aRestKinds.begin(), N, aKinds.begin());
+    // (The states, the busy ones and the table kept at hand as in OnRegionRun.)
+    const STable& table = *m_pTable;
+    const TBits busy = m_busyBits;
+    TBits cur = m_cur;
     while (pFirst != pEnd)
     {
         // Nothing is called there, so every consumer stays at rest.
-        if ((m_cur & m_busyBits) == 0 && (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds)) == pEnd)
-            return;
-        Hear(*pFirst);
+        if ((cur & busy) == 0 && (pFirst = FirstOfKinds<N>(pFirst, pEnd, aKinds)) == pEnd)
+            break;
+        cur = Hear(table, *pFirst, cur);
         ++pFirst;
     }
+    m_cur = cur;
 }
 
 void CRegionDispatcher::OnParseEnd()

@@ -171,8 +171,9 @@ private:
     {
         return KindOf(pKind).hear & m_busyBits;
     }
-    // The consumers that hear the region now, each called.
-    void Hear(const QM::SyntaxParser::SStateRegion& region);
+    // The consumers that hear the region in states cur, each called, with the table of the pass;
+    // the states after.
+    TBits Hear(const STable& table, const QM::SyntaxParser::SStateRegion& region, TBits cur);
     // A run in which some consumers keep the last region they pass over (most regions of a
     // template pass one over): a region costs only the look for its hearers, and each such
     // consumer looks back for the last region it passed over only at its next call and at the
@@ -249,14 +250,16 @@ private:
     void TakeConsumers();
     // After a call of consumer nConsumer: the state it stands in now.
     [[gnu::always_inline]] void NoteRest(std::size_t nConsumer) { NoteRest(m_aInfo[nConsumer]); }
-    [[gnu::always_inline]] void NoteRest(const SConsumer& c)
+    [[gnu::always_inline]] void NoteRest(const SConsumer& c) { m_cur = StateAfter(c, m_cur); }
+    // The states' bits cur after a call of consumer c (a loop over a run keeps them at hand:
+    // each of its calls would otherwise read them back after the call and write them again).
+    [[gnu::always_inline]] TBits StateAfter(const SConsumer& c, TBits cur) const
     {
         if (c.pZeroWord)
         {
             // (Nearly every consumer: its word rests at 0 alone. A consumer off the pass has no
             // bits here.)
-            m_cur = (m_cur & c.others) | (*c.pZeroWord == 0 ? c.restBit : c.busyBit);
-            return;
+            return (cur & c.others) | (*c.pZeroWord == 0 ? c.restBit : c.busyBit);
         }
         if (c.nWordBits != 0)
         {
@@ -264,11 +267,10 @@ private:
             // a value past it rests in none.)
             const auto nWord = static_cast<unsigned>(*c.pRestWord);
             const TBits bit = nWord < c.nWordBits ? c.aWordBits[nWord] : c.aBits[0];
-            m_cur = (m_cur & ~c.all) | (bit & m_live);
-            return;
+            return (cur & ~c.all) | (bit & m_live);
         }
         if (c.nStates == 0)
-            return;
+            return cur;
         unsigned nBit;
         {
             int nState;
@@ -285,7 +287,7 @@ private:
             nBit = nState >= 0 && nState < c.nStates ? static_cast<unsigned>(nState) + 1 : 0;
         }
         // (A consumer off the pass stays off it.)
-        m_cur = (m_cur & ~c.all) | (c.aBits[nBit] & m_live);
+        return (cur & ~c.all) | (c.aBits[nBit] & m_live);
     }
     std::size_t IndexOf(const SConsumer& c) const { return static_cast<std::size_t>(&c - m_aInfo.data()); }
     // Consumer i stops taking the pass.

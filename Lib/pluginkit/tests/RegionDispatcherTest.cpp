@@ -295,14 +295,20 @@ TEST(RegionDispatcher, AConsumerThatRaisesHearsNoMoreOfThePassAndTheOthersHearAl
             SChangedRange full;
             full.m_nMode = SChangedRange::Full;
             ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            std::vector<SStateRegion> aRegions(10);
             for (int x = 0; x < 10; ++x)
             {
-                SStateRegion region;
+                SStateRegion& region = aRegions[static_cast<std::size_t>(x)];
                 region.m_ptStart = QM::Base::CTextPoint(x, 0);
                 region.m_ptEnd = QM::Base::CTextPoint(x + 1, 0);
                 region.m_pRegion = const_cast<ISynRegion*>(Kind(Name));
-                EXPECT_FALSE(dispatcher.OnRegion(region));
             }
+            // One by one, then in one run as a parse made once hands them over.
+            if (nPass == 1)
+                for (const SStateRegion& region : aRegions)
+                    EXPECT_FALSE(dispatcher.OnRegion(region));
+            else
+                dispatcher.OnRegionRun(aRegions.data(), aRegions.size());
             dispatcher.OnParseEnd();
             dispatcher.OnParseDone();
             EXPECT_EQ(raising.m_nBegins, nPass) << raise;
@@ -323,6 +329,96 @@ TEST(RegionDispatcher, AConsumerThatRaisesHearsNoMoreOfThePassAndTheOthersHearAl
     region.m_ptEnd = QM::Base::CTextPoint(1, 0);
     region.m_pRegion = const_cast<ISynRegion*>(Kind(Name));
     EXPECT_THROW(dispatcher.OnRegion(region), int);
+}
+
+namespace
+{
+
+// A statement consumer that rests, names its kinds and its rest word, and raises at its first call
+// at or past a column (-1: never).
+class CRestingRaiser final : public CStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    bool OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+    {
+        m_bRaised = false;
+        m_nCallsAfter = 0;
+        return CStatementConsumer::OnParseBegin(range, pReader);
+    }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        if (m_bRaised)
+            ++m_nCallsAfter;
+        if (m_nRaiseFrom >= 0 && region.m_ptStart.x >= m_nRaiseFrom && !m_bRaised)
+        {
+            m_bRaised = true;
+            // (In a state that is not at rest: the dispatcher must not go on hearing it as busy.)
+            m_nState = 2;
+            throw std::runtime_error("raised");
+        }
+        return CStatementConsumer::OnRegion(region);
+    }
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override { return pKind == Kind(Name); }
+    std::span<const ISynRegion* const> ListedKinds() const override
+    {
+        static const std::array<const ISynRegion*, 4> aKinds = {Kind(Name), Kind(Assign), Kind(Call), Kind(Comma)};
+        return aKinds;
+    }
+    const int* RestWord() const override { return &m_nState; }
+    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+
+    int m_nRaiseFrom = -1;
+    bool m_bRaised = false;
+    int m_nCallsAfter = 0;
+};
+
+} // namespace
+
+// In runs of regions passed over while all rest, a consumer that raises hears no more of the pass
+// whatever state it raised in, and the one beside it finds what its twin finds; the next pass
+// hears both again.
+TEST(RegionDispatcher, AConsumerRaisingInARunOfRestingConsumersHearsNoMoreOfItSeed215)
+{
+    std::mt19937 random(215);
+    std::discrete_distribution<int> kinds({4, 3, 2, 1, 6, 1});
+    CTestDispatcher dispatcher;
+    CRestingRaiser raiser;
+    CListingStatementConsumer beside(true);
+    CStatementConsumer twin, raiserTwin;
+    ASSERT_TRUE(dispatcher.Add(&raiser));
+    ASSERT_TRUE(dispatcher.Add(&beside));
+    std::size_t nRaised = 0, nFound = 0;
+    for (int nPass = 0; nPass < 60; ++nPass)
+    {
+        raiser.m_nRaiseFrom = nPass % 3 == 2 ? -1 : static_cast<int>(random() % 150);
+        SChangedRange full;
+        full.m_nMode = SChangedRange::Full;
+        ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+        const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
+        // The raiser finds what its twin finds before the column (what it passes over at rest
+        // from there up to the region it raises at moves neither of them).
+        twin.OnParseBegin(full, nullptr);
+        raiserTwin.OnParseBegin(full, nullptr);
+        for (const SStateRegion& region : aRegions)
+        {
+            if (twin.ReadsRegion(region.m_pRegion))
+                twin.OnRegion(region);
+            if (raiserTwin.ReadsRegion(region.m_pRegion) &&
+                (raiser.m_nRaiseFrom < 0 || region.m_ptStart.x < raiser.m_nRaiseFrom))
+                raiserTwin.OnRegion(region);
+        }
+        HandOver(dispatcher, aRegions, true, random);
+        dispatcher.OnParseEnd();
+        dispatcher.OnParseDone();
+        ASSERT_EQ(beside.m_aFound, twin.m_aFound) << "pass " << nPass;
+        ASSERT_EQ(raiser.m_aFound, raiserTwin.m_aFound) << "pass " << nPass;
+        ASSERT_EQ(raiser.m_nCallsAfter, 0) << "pass " << nPass;
+        nRaised += raiser.m_bRaised ? 1 : 0;
+        nFound += twin.m_aFound.size();
+    }
+    EXPECT_GT(nRaised, 20u);
+    EXPECT_GT(nFound, 40u);
 }
 
 // Consumers that name the kinds they read are never asked about a kind, and runs of regions
