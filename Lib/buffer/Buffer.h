@@ -136,7 +136,10 @@ public:
     {
         if (m_Text.size() >= kReapFromLines)
             ReapLines();
-        DeleteOwnedLines(m_Text);
+        if constexpr (kOwnStore)
+            m_Text.DeleteLines(0, m_Text.size());
+        else
+            DeleteOwnedLines(m_Text);
         m_Text.clear();
         m_pCharTypes.reset();
         m_nValid = kValidDestroyed;
@@ -149,10 +152,15 @@ public:
                           39, BufferFailure::kBufferSource);
         QM_BUFFER_REQUIRE(0 <= nStart && nStart < nEnd, "0 <= nStart && nStart < nEnd", 40,
                           BufferFailure::kBufferSource);
-        for (int i = nStart; i < nEnd; ++i)
-            if (m_Text[i] && m_Text[i]->m_nValid == kValidAlive)
-                delete m_Text[i];
-        m_Text.erase(m_Text.begin() + nStart, m_Text.begin() + nEnd);
+        if constexpr (kOwnStore)
+            m_Text.DeleteLines(static_cast<size_t>(nStart), static_cast<size_t>(nEnd));
+        else
+        {
+            for (int i = nStart; i < nEnd; ++i)
+                if (m_Text[i] && m_Text[i]->m_nValid == kValidAlive)
+                    delete m_Text[i];
+            m_Text.erase(m_Text.begin() + nStart, m_Text.begin() + nEnd);
+        }
     }
 
     TTextIterator Begin() { return TTextIterator(m_Text, true); }
@@ -213,6 +221,10 @@ public:
     std::shared_ptr<TCharTypes> m_pCharTypes;
 
 private:
+    // The kind of line keeps a store of its own, which deletes its lines itself: it may keep some
+    // without an object.
+    static constexpr bool kOwnStore = !std::is_same_v<TLineStore, std::vector<TLine*>>;
+
     // Lines from which a buffer that goes hands its lines to the reaper: below it, freeing them
     // here costs less than the hand-over.
     static constexpr size_t kReapFromLines = 16384;
@@ -237,7 +249,7 @@ private:
         try
         {
             auto pLines = std::make_unique<SLines>();
-            if constexpr (std::is_same_v<TLineStore, std::vector<TLine*>>)
+            if constexpr (!kOwnStore)
                 pLines->aLines.swap(m_Text);
             else
                 pLines->aLines = m_Text.ReleaseAll();

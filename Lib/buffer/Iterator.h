@@ -25,6 +25,7 @@
 #include "Lib/buffer/TextPoint.h"
 #include "Logger/Logger.h"
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -44,6 +45,16 @@ struct SLineStore<TLine>
 {
     using type = typename TLine::TLineStore;
 };
+
+// The length of line nLine of a buffer's lines, asked of the store when it answers that without
+// the line object (the view's, which keeps most lines as records).
+template <class TBuffer> int LineLengthIn(const TBuffer& buffer, std::size_t nLine)
+{
+    if constexpr (requires { buffer.LengthAt(nLine); })
+        return buffer.LengthAt(nLine);
+    else
+        return buffer[nLine]->GetLength();
+}
 
 template <class TChar, class TLine, class TDerived = void> class CTextIterator
 {
@@ -118,20 +129,20 @@ public:
         QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
                           "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 39,
                           BufferFailure::kIteratorSource);
-        return m_buffer[m_pos.y]->GetLength();
+        return LineLengthIn(m_buffer, static_cast<std::size_t>(m_pos.y));
     }
 
     int GetLastLineLength() const
     {
         QM_BUFFER_REQUIRE(!m_buffer.empty(), "!m_buffer.empty()", 45, BufferFailure::kIteratorSource);
-        return m_buffer.back()->GetLength();
+        return LineLengthIn(m_buffer, m_buffer.size() - 1);
     }
 
     int GetLineLength(int nLine) const
     {
         QM_BUFFER_REQUIRE(0 <= nLine && nLine < (int)m_buffer.size(),
                           "0 <= nLine && nLine < (int)m_buffer.size()", 51, BufferFailure::kIteratorSource);
-        return m_buffer[nLine]->GetLength();
+        return LineLengthIn(m_buffer, static_cast<std::size_t>(nLine));
     }
 
     int GetLinesCount() const { return static_cast<int>(m_buffer.size()); }

@@ -312,6 +312,244 @@ CViewLine::CViewLine(const CViewLine& line)
     TrimHeld();
 }
 
+CViewLine::CViewLine(const CTextPoint& docPos, std::uint32_t nShared, std::uint32_t nMovesSeen, bool bOnDemand,
+                     int nLength, int nRight, bool bWrapped, bool bFirstViewLine)
+    : m_bWrapped(bWrapped), m_bFirstViewLine(bFirstViewLine), m_bOnDemand(bOnDemand), m_bPlainZones(true),
+      m_eolAttr1(docPos.x + (bOnDemand ? nLength : 0)), m_eolAttr2(docPos.y), m_docPos(docPos), m_nShared(nShared),
+      m_nMovesSeen(nMovesSeen), m_nOnDemandLength(nLength), m_nOnDemandRight(nRight)
+{
+}
+
+bool CViewLine::IsPlainRecord() const
+{
+    return m_nValid == QM::Base::kValidAlive && !m_bPhantom && !m_bEolAttr && !m_bCellsBuilt && m_bPlainZones &&
+           !m_pHeld && m_eolAttr1 == m_docPos.x + PlainLength() && m_eolAttr2 == m_docPos.y;
+}
+
+// ---------------------------------------------------------------------------
+// CViewLines
+
+CViewLine* CViewLines::Make(SSlot& slot) const
+{
+    auto* pLine = new CViewLine(slot.DocPos(), slot.Shared(), slot.nMovesSeen, slot.Has(SSlot::kOnDemand),
+                                slot.nLength, slot.nRight, slot.Has(SSlot::kWrapped),
+                                slot.Has(SSlot::kFirstViewLine));
+    slot = SSlot::Of(pLine);
+    if (++m_nMade == m_nMany && m_fnMany)
+        m_fnMany();
+    return pLine;
+}
+
+bool CViewLines::TryRecord(SSlot& slot)
+{
+    CViewLine* pLine = slot.pLine;
+    if (!pLine || pLine->m_nValid != QM::Base::kValidAlive || pLine->m_nShared > SSlot::kSharedMask)
+        return false;
+    // Cells built for a read are built again by the next one.
+    pLine->ReleaseCells();
+    if (!pLine->IsPlainRecord())
+        return false;
+    SSlot record;
+    record.SetDocPos(pLine->m_docPos);
+    record.nLength = pLine->m_nOnDemandLength;
+    record.nRight = pLine->m_nOnDemandRight;
+    record.nSharedAndKind = pLine->m_nShared | (pLine->m_bWrapped ? SSlot::kWrapped : 0u) |
+                            (pLine->m_bFirstViewLine ? SSlot::kFirstViewLine : 0u) |
+                            (pLine->m_bOnDemand ? SSlot::kOnDemand : 0u);
+    record.nMovesSeen = pLine->m_nMovesSeen;
+    delete pLine;
+    slot = record;
+    return true;
+}
+
+void CViewLines::TakeRecordMoves(SSlot& slot)
+{
+    if (slot.Shared() == 0)
+        return;
+    const auto* pMoves = static_cast<const CViewLineMoves*>(Win::PointerTripleAt(slot.Shared()).p2);
+    if (!pMoves || slot.nMovesSeen == pMoves->Count())
+        return;
+    CTextPoint pos = slot.DocPos();
+    pos.y += pMoves->DeltaSince(slot.nMovesSeen, pos.y);
+    slot.nMovesSeen = pMoves->Count();
+    slot.SetDocPos(pos);
+}
+
+void CViewLines::DeleteLines(std::size_t nFirst, std::size_t nEnd)
+{
+    for (std::size_t i = nFirst; i < nEnd; ++i)
+    {
+        const SSlot& slot = m_aSlots[i];
+        if (slot.IsObject() && slot.pLine && slot.pLine->m_nValid == QM::Base::kValidAlive)
+            delete slot.pLine;
+    }
+    if (nFirst == 0 && nEnd == m_aSlots.size())
+        m_nMade = 0;
+    m_aSlots.erase(m_aSlots.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                   m_aSlots.begin() + static_cast<std::ptrdiff_t>(nEnd));
+}
+
+std::vector<CViewLine*> CViewLines::ReleaseAll()
+{
+    std::vector<CViewLine*> aLines;
+    for (const SSlot& slot : m_aSlots)
+        if (slot.IsObject())
+            aLines.push_back(slot.pLine);
+    std::vector<SSlot>().swap(m_aSlots);
+    m_nMade = 0;
+    return aLines;
+}
+
+int CViewLines::RightAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        return slot.pLine->GetTextRight();
+    return slot.Has(SSlot::kOnDemand) ? slot.nRight : 0;
+}
+
+int CViewLines::LengthAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        return slot.pLine->GetLength();
+    return slot.Has(SSlot::kOnDemand) ? slot.nLength : 0;
+}
+
+CTextPoint CViewLines::DocStartAt(std::size_t nLine) const
+{
+    SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        return slot.pLine->DocStartPos();
+    TakeRecordMoves(slot);
+    return slot.DocPos();
+}
+
+ICharSizeInfo* CViewLines::CharSizeAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        return slot.pLine->CharSize();
+    return static_cast<ICharSizeInfo*>(const_cast<void*>(Win::PointerTripleAt(slot.Shared()).p1));
+}
+
+bool CViewLines::IsWrappedAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() ? slot.pLine->m_bWrapped : slot.Has(SSlot::kWrapped);
+}
+
+bool CViewLines::IsFirstViewLineAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() ? slot.pLine->m_bFirstViewLine : slot.Has(SSlot::kFirstViewLine);
+}
+
+bool CViewLines::IsLaidOutOnDemandAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() ? slot.pLine->IsLaidOutOnDemand() : slot.Has(SSlot::kOnDemand);
+}
+
+bool CViewLines::HasFoldsAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() && !slot.pLine->Folds().empty();
+}
+
+const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        return slot.pLine->FollowedMoves();
+    return slot.Shared() == 0 ? nullptr
+                              : static_cast<const CViewLineMoves*>(Win::PointerTripleAt(slot.Shared()).p2);
+}
+
+std::uint32_t CViewLines::MovesTakenAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() ? slot.pLine->MovesTaken() : slot.nMovesSeen;
+}
+
+int CViewLines::DocLineAsTakenAt(std::size_t nLine) const
+{
+    const SSlot& slot = m_aSlots[nLine];
+    return slot.IsObject() ? slot.pLine->DocLineAsTaken() : slot.DocPos().y;
+}
+
+void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
+{
+    SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+    {
+        slot.pLine->TakeMovesAs(nDelta);
+        return;
+    }
+    if (const CViewLineMoves* pMoves = FollowedMovesAt(nLine))
+        slot.nMovesSeen = pMoves->Count();
+    CTextPoint pos = slot.DocPos();
+    pos.y += nDelta;
+    slot.SetDocPos(pos);
+}
+
+void CViewLines::TakeMovesAt(std::size_t nLine)
+{
+    SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+        slot.pLine->TakeMoves();
+    else
+        TakeRecordMoves(slot);
+}
+
+void CViewLines::FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves)
+{
+    SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+    {
+        slot.pLine->FollowMoves(pMoves);
+        return;
+    }
+    const Win::SPointerTriple& shared = Win::PointerTripleAt(slot.Shared());
+    if (shared.p2 != pMoves)
+    {
+        const std::uint32_t nShared = Win::PointerTripleIndexOf({shared.p0, shared.p1, pMoves});
+        slot.nSharedAndKind = (slot.nSharedAndKind & ~SSlot::kSharedMask) | nShared;
+    }
+    slot.nMovesSeen = pMoves ? pMoves->Count() : 0;
+}
+
+void CViewLines::MoveByAt(std::size_t nLine, int nDelta)
+{
+    SSlot& slot = m_aSlots[nLine];
+    if (slot.IsObject())
+    {
+        slot.pLine->MoveBy(nDelta);
+        return;
+    }
+    TakeRecordMoves(slot);
+    CTextPoint pos = slot.DocPos();
+    pos.y += nDelta;
+    slot.SetDocPos(pos);
+}
+
+std::size_t CViewLines::TurnBack(std::size_t nFirst, std::size_t nEnd)
+{
+    std::size_t nTurned = 0;
+    for (std::size_t i = nFirst; i < nEnd; ++i)
+        if (m_aSlots[i].IsObject() && TryRecord(m_aSlots[i]))
+            ++nTurned;
+    if (nFirst == 0 && nEnd == m_aSlots.size())
+        m_nMade = 0;
+    return nTurned;
+}
+
+std::size_t CViewLines::CountObjects() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_aSlots.begin(), m_aSlots.end(), [](const SSlot& slot) { return slot.IsObject(); }));
+}
+
 int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const
 {
     const int nStart = nLine;

@@ -22,8 +22,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -355,6 +357,14 @@ public:
 
 private:
     friend class CBuiltViewCells;
+    friend class CViewLines;
+
+    // A plain line from its store's record: laid out on demand (or empty), plain zones, its end
+    // attributes those of its text's end.
+    CViewLine(const QM::Base::CTextPoint& docPos, std::uint32_t nShared, std::uint32_t nMovesSeen, bool bOnDemand,
+              int nLength, int nRight, bool bWrapped, bool bFirstViewLine);
+    // Whether the line is plain as its store's record keeps one (after ReleaseCells).
+    bool IsPlainRecord() const;
 
     const Win::SPointerTriple& Shared() const { return Win::PointerTripleAt(m_nShared); }
     // The document's lines, as the document iterators read them.
@@ -406,9 +416,19 @@ static_assert(sizeof(CViewLine) == 48, "a view line is one 48-byte block of its 
 
 // The view lines of a view buffer, in view order, owned. Every read of a line goes through here:
 // a view of a large file has a line for every wrapped line it shows, and what only needs a line's
-// right edge, document start, character sizes or kind (the widest line's search, the layout's
-// slices, the halving from a document position) asks for that alone (RightAt, DocStartAt...),
-// so that it never needs the line object itself.
+// right edge, length, document start, character sizes or kind (the widest line's search, the
+// layout's slices, the recolour check, the halving from a document position, the iterators'
+// arithmetic) asks for that alone (RightAt, LengthAt, DocStartAt...), so that it never needs the
+// line object itself.
+//
+// A plain line (laid out on demand or empty, its zones its plain ones, no cells built, no
+// collapsed block, not a phantom, its end attributes those of its text's end) is kept as a
+// 24-byte record instead of a 48-byte line object and the pointer to it: a 10 MB file's view
+// lines are nearly all plain. Asked for the line itself (operator[], an iterator's cell, a line
+// iterator), the store makes the object from the record and keeps it in its place; a pointer or
+// reference to it stays good until the store's owner turns the lines back into records
+// (TurnBack), which it does only where nobody holds one: after it has filled lines, and from the
+// event loop once many objects were made.
 class CViewLines
 {
 public:
@@ -479,47 +499,155 @@ public:
     CViewLines(const CViewLines&) = delete;
     CViewLines& operator=(const CViewLines&) = delete;
 
-    std::size_t size() const { return m_aLines.size(); }
-    bool empty() const { return m_aLines.empty(); }
-    CViewLine* operator[](std::size_t nLine) const { return m_aLines[nLine]; }
+    std::size_t size() const { return m_aSlots.size(); }
+    bool empty() const { return m_aSlots.empty(); }
+    // The line, made from its record first when it is kept as one.
+    CViewLine* operator[](std::size_t nLine) const
+    {
+        SSlot& slot = m_aSlots[nLine];
+        return slot.IsObject() ? slot.pLine : Make(slot);
+    }
     // Raises std::out_of_range past the last line.
-    CViewLine* at(std::size_t nLine) const { return m_aLines.at(nLine); }
-    CViewLine* front() const { return m_aLines.front(); }
-    CViewLine* back() const { return m_aLines.back(); }
+    CViewLine* at(std::size_t nLine) const
+    {
+        if (nLine >= m_aSlots.size())
+            throw std::out_of_range("view line index");
+        return (*this)[nLine];
+    }
+    CViewLine* front() const { return (*this)[0]; }
+    CViewLine* back() const { return (*this)[m_aSlots.size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(m_aLines.size())); }
+    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(m_aSlots.size())); }
 
-    // The store owns the lines put in from now on.
+    // The store owns the lines put in from now on; they stay objects until turned back.
     template <class TIt> void insert(const_iterator pos, TIt first, TIt last)
     {
-        m_aLines.insert(m_aLines.begin() + pos.Index(), first, last);
+        std::vector<SSlot> aNew;
+        aNew.reserve(static_cast<std::size_t>(std::distance(first, last)));
+        for (; first != last; ++first)
+            aNew.push_back(SSlot::Of(*first));
+        m_aSlots.insert(m_aSlots.begin() + pos.Index(), aNew.begin(), aNew.end());
     }
-    void insert(const_iterator pos, CViewLine* pLine) { m_aLines.insert(m_aLines.begin() + pos.Index(), pLine); }
-    void push_back(CViewLine* pLine) { m_aLines.push_back(pLine); }
-    // Forgets the lines, which the caller has deleted or keeps.
+    void insert(const_iterator pos, CViewLine* pLine)
+    {
+        m_aSlots.insert(m_aSlots.begin() + pos.Index(), SSlot::Of(pLine));
+    }
+    void push_back(CViewLine* pLine) { m_aSlots.push_back(SSlot::Of(pLine)); }
+    // Forgets the lines, which the caller has deleted or keeps (it must have asked for each).
     void erase(const_iterator first, const_iterator last)
     {
-        m_aLines.erase(m_aLines.begin() + first.Index(), m_aLines.begin() + last.Index());
+        m_aSlots.erase(m_aSlots.begin() + first.Index(), m_aSlots.begin() + last.Index());
     }
-    void clear() { m_aLines.clear(); }
-    void reserve(std::size_t nLines) { m_aLines.reserve(nLines); }
-    // Every line, which the caller owns from now on; the store is left empty.
-    std::vector<CViewLine*> ReleaseAll()
-    {
-        std::vector<CViewLine*> aLines;
-        aLines.swap(m_aLines);
-        return aLines;
-    }
+    void clear() { m_aSlots.clear(); }
+    void reserve(std::size_t nLines) { m_aSlots.reserve(nLines); }
+    // Deletes lines nFirst to nEnd - 1: the objects among them, and the records.
+    void DeleteLines(std::size_t nFirst, std::size_t nEnd);
+    // Every line object, which the caller owns from now on; the records go, the store is left
+    // empty.
+    std::vector<CViewLine*> ReleaseAll();
 
-    // What a line's own reads give, asked of the store.
-    int RightAt(std::size_t nLine) const { return m_aLines[nLine]->GetTextRight(); }
-    QM::Base::CTextPoint DocStartAt(std::size_t nLine) const { return m_aLines[nLine]->DocStartPos(); }
-    ICharSizeInfo* CharSizeAt(std::size_t nLine) const { return m_aLines[nLine]->CharSize(); }
-    bool IsPhantomAt(std::size_t nLine) const { return m_aLines[nLine]->m_bPhantom; }
-    bool IsWrappedAt(std::size_t nLine) const { return m_aLines[nLine]->m_bWrapped; }
+    // What a line's own reads give, asked of the store without making the line.
+    int RightAt(std::size_t nLine) const;
+    int LengthAt(std::size_t nLine) const;
+    QM::Base::CTextPoint DocStartAt(std::size_t nLine) const;
+    ICharSizeInfo* CharSizeAt(std::size_t nLine) const;
+    bool IsPhantomAt(std::size_t nLine) const
+    {
+        const SSlot& slot = m_aSlots[nLine];
+        return slot.IsObject() && slot.pLine->m_bPhantom;
+    }
+    bool IsWrappedAt(std::size_t nLine) const;
+    bool IsFirstViewLineAt(std::size_t nLine) const;
+    bool IsLaidOutOnDemandAt(std::size_t nLine) const;
+    bool HasFoldsAt(std::size_t nLine) const;
+
+    // The moves a line follows, as CViewLine's FollowedMoves, MovesTaken, DocLineAsTaken,
+    // TakeMovesAs, TakeMoves, FollowMoves and MoveBy give and do them.
+    const CViewLineMoves* FollowedMovesAt(std::size_t nLine) const;
+    std::uint32_t MovesTakenAt(std::size_t nLine) const;
+    int DocLineAsTakenAt(std::size_t nLine) const;
+    void TakeMovesAsAt(std::size_t nLine, int nDelta);
+    void TakeMovesAt(std::size_t nLine);
+    void FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves);
+    void MoveByAt(std::size_t nLine, int nDelta);
+
+    // The plain line objects among lines nFirst to nEnd - 1 become records again: nobody may hold
+    // a pointer or reference to any of them. Returns how many did.
+    std::size_t TurnBack(std::size_t nFirst, std::size_t nEnd);
+    std::size_t TurnBack() { return TurnBack(0, m_aSlots.size()); }
+    // Line objects made from records since the last TurnBack of every line.
+    std::size_t ObjectsMade() const { return m_nMade; }
+    // fnMany is called once when the nMany-th object since the last TurnBack of every line is
+    // made: the owner then turns the lines back where it safely can.
+    void CallWhenManyMade(std::size_t nMany, std::function<void()> fnMany)
+    {
+        m_nMany = nMany;
+        m_fnMany = std::move(fnMany);
+    }
+    // The lines held as objects now (a walk over every line).
+    std::size_t CountObjects() const;
 
 private:
-    std::vector<CViewLine*> m_aLines;
+    // A line: its object, or the record of a plain line.
+    struct SSlot
+    {
+        union
+        {
+            CViewLine* pLine;
+            // A record's document start: x in the low 32 bits, y in the high ones.
+            std::uint64_t nDocPos;
+        };
+        // A record's length and right edge laid out on demand (CViewLine's).
+        std::int32_t nLength;
+        std::int32_t nRight;
+        // The number of the line's shared triple (under 2^24) and, above it, the kind bits.
+        std::uint32_t nSharedAndKind;
+        std::uint32_t nMovesSeen;
+
+        static constexpr std::uint32_t kSharedMask = 0x00FFFFFFu;
+        static constexpr std::uint32_t kObject = 1u << 24;
+        static constexpr std::uint32_t kWrapped = 1u << 25;
+        static constexpr std::uint32_t kFirstViewLine = 1u << 26;
+        static constexpr std::uint32_t kOnDemand = 1u << 27;
+
+        static SSlot Of(CViewLine* p)
+        {
+            SSlot slot;
+            slot.pLine = p;
+            slot.nLength = 0;
+            slot.nRight = 0;
+            slot.nSharedAndKind = kObject;
+            slot.nMovesSeen = 0;
+            return slot;
+        }
+        bool IsObject() const { return (nSharedAndKind & kObject) != 0; }
+        bool Has(std::uint32_t nKind) const { return (nSharedAndKind & nKind) != 0; }
+        std::uint32_t Shared() const { return nSharedAndKind & kSharedMask; }
+        QM::Base::CTextPoint DocPos() const
+        {
+            return QM::Base::CTextPoint(static_cast<int>(static_cast<std::uint32_t>(nDocPos)),
+                                        static_cast<int>(static_cast<std::uint32_t>(nDocPos >> 32)));
+        }
+        void SetDocPos(const QM::Base::CTextPoint& pt)
+        {
+            nDocPos = static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) |
+                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32);
+        }
+    };
+    static_assert(sizeof(SSlot) == 24, "a plain view line is a 24-byte record");
+
+    // The record's line as an object, kept in its slot.
+    CViewLine* Make(SSlot& slot) const;
+    // A record of the line, when it is plain; it is then deleted. False (the line kept) otherwise.
+    static bool TryRecord(SSlot& slot);
+    // The record takes the moves its line follows, as the line would.
+    static void TakeRecordMoves(SSlot& slot);
+
+    // Written by reads that make objects or take moves: a line's reads are const.
+    mutable std::vector<SSlot> m_aSlots;
+    mutable std::size_t m_nMade = 0;
+    std::size_t m_nMany = 0;
+    std::function<void()> m_fnMany;
 };
 
 // The cell that the plain layout makes of a document cell at x: its

@@ -126,10 +126,22 @@ TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughT
     QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
     QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
     const auto& aLines = at.m_buffer;
+    // Shown, painted and typed into, the view keeps the lines of plain text as records: objects
+    // only for what it read since the last turn-back (a few screens) and the lines that are not
+    // plain.
+    const std::size_t nObjectsShown = aLines.CountObjects();
     const auto nPlain = std::count_if(aLines.begin(), aLines.end(),
                                       [](const QM::Editor::CViewLine* p) { return p->HasPlainZonesOnly(); });
-    std::printf("%zu view lines, %td of them without zones of their own\n", aLines.size(), nPlain);
+    std::printf("%zu view lines, %td of them without zones of their own; %zu line objects when shown\n",
+                aLines.size(), nPlain, nObjectsShown);
     EXPECT_GT(static_cast<double>(nPlain), 0.8 * static_cast<double>(aLines.size()));
+    EXPECT_LT(static_cast<double>(nObjectsShown), 0.05 * static_cast<double>(aLines.size()));
+    // Every line was made an object by that walk; the event loop turns them back.
+    EXPECT_EQ(aLines.CountObjects(), aLines.size());
+    Pump(100);
+    const std::size_t nObjectsAfter = aLines.CountObjects();
+    std::printf("%zu line objects once the window has been idle after every line was read\n", nObjectsAfter);
+    EXPECT_LT(static_cast<double>(nObjectsAfter), 0.05 * static_cast<double>(aLines.size()));
 
     QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
     int nChecked = 0;

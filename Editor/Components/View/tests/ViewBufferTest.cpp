@@ -801,8 +801,9 @@ SModelViewLine ViewLineAt(CViewBufferNew& buffer, int nLine)
     return line;
 }
 
-// Edits, wrap widths and word wrap changed, and the view scrolled over (a screenful of lines read
-// from a random top, cells and all), in a seeded mix: without folding every line read is the one
+// Edits, wrap widths and word wrap changed, the view scrolled over (a screenful of lines read
+// from a random top, cells and all) and its plain lines turned back into the store's records, in
+// a seeded mix: without folding every line read, by the store and as an object, is the one
 // the simple model lays out, and now and then all of them and the widest line are; with folds
 // collapsed and expanded among the rest, the whole view is a fresh layout's after every step.
 TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
@@ -820,10 +821,11 @@ TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
             const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
             int nWidthChanges = 0;
             int nFoldChanges = 0;
+            int nTurnBacks = 0;
             for (int nStep = 0; nStep < 300; ++nStep)
             {
                 std::string sDid;
-                const int nKind = pick(0, 19);
+                const int nKind = pick(0, 21);
                 if (nKind < 9)
                 {
                     RandomEdit(view, rng);
@@ -862,6 +864,22 @@ TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
                     ++nFoldChanges;
                     sDid = "fold";
                 }
+                else if (nKind >= 20)
+                {
+                    // The plain lines made objects by reads turned back into records, all of them
+                    // (as from the event loop) or a run (as after a fill).
+                    CViewLines& lines = view.pBuffer->m_Text;
+                    int a = pick(0, static_cast<int>(lines.size()) - 1);
+                    int b = pick(0, static_cast<int>(lines.size()) - 1);
+                    if (a > b)
+                        std::swap(a, b);
+                    if (pick(0, 1) == 0)
+                        lines.TurnBack();
+                    else
+                        lines.TurnBack(static_cast<std::size_t>(a), static_cast<std::size_t>(b) + 1);
+                    ++nTurnBacks;
+                    sDid = "turned back";
+                }
                 else
                 {
                     // A screenful of lines read from a random top, as a paint after a scroll.
@@ -882,7 +900,17 @@ TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
                 const int nTop = pick(0, static_cast<int>(aModel.size()) - 1);
                 const bool bAll = nStep % 20 == 19;
                 for (int i = bAll ? 0 : nTop; i < (bAll ? static_cast<int>(aModel.size()) : std::min(nTop + 30, static_cast<int>(aModel.size()))); ++i)
-                    ASSERT_EQ(ViewLineAt(*view.pBuffer, i), aModel[static_cast<size_t>(i)]) << "view line " << i;
+                {
+                    // Read by the store first (a record's reads, for a line kept as one), then as
+                    // the line object.
+                    const CViewLines& lines = view.pBuffer->m_Text;
+                    const SModelViewLine& model = aModel[static_cast<size_t>(i)];
+                    const auto n = static_cast<std::size_t>(i);
+                    ASSERT_EQ(lines.DocStartAt(n), model.start) << "view line " << i;
+                    ASSERT_EQ(lines.LengthAt(n), static_cast<int>(model.sText.size())) << "view line " << i;
+                    ASSERT_EQ(lines.RightAt(n), model.nRight) << "view line " << i;
+                    ASSERT_EQ(ViewLineAt(*view.pBuffer, i), model) << "view line " << i;
+                }
                 if (bAll)
                 {
                     const auto itWidest = std::max_element(aModel.begin(), aModel.end(),
@@ -893,6 +921,7 @@ TEST(ViewBuffer, EditsFoldsWidthsAndScrollsKeepEveryLineWhereTheModelPutsIt)
                 }
             }
             EXPECT_GT(nWidthChanges, 20);
+            EXPECT_GT(nTurnBacks, 10);
             if (!bOwnFiller)
             {
                 EXPECT_GT(nFoldChanges, 20);

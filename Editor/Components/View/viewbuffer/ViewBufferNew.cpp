@@ -97,6 +97,10 @@ constexpr std::size_t kMovesWaiting = 256;
 // Lines a move waits for, past which a group of lines works its moves out together (a pass over
 // a group halves its lines once for each move, against a walk over the moves for each line).
 constexpr std::size_t kLinesAMoveTogether = 8;
+// Line objects made from the store's records (for a paint, a hit test, a caret's line) past which
+// the view turns its plain lines back into records from the event loop: some hundreds of
+// kilobytes, a scroll through a large file's pages.
+constexpr std::size_t kObjectsKept = 4096;
 
 } // namespace
 
@@ -113,6 +117,7 @@ CViewBufferNew::CViewBufferNew(IDocBuffer* pDoc, ITextSettings* pTextSettings,
     m_pDoc->sigAfterTextDelete.connect(boost::bind(&CViewBufferNew::OnAfterTextDelete, this, _1, _2));
     m_pDoc->sigTextReset.connect(boost::bind(&CViewBufferNew::OnTextReset, this));
     m_pDoc->sigChangeComplete.connect(boost::bind(&CViewBufferNew::RunQueuedRelayout, this));
+    m_Text.CallWhenManyMade(kObjectsKept, [this] { ScheduleTurnBack(); });
 }
 
 CViewBufferNew::~CViewBufferNew()
@@ -153,7 +158,7 @@ CTextPoint CViewBufferNew::DocStartOf(int nViewLine)
 CTextPoint CViewBufferNew::DocEndOf(int nViewLine)
 {
     CViewTextIterator it = Begin();
-    it.SetPos(m_Text[nViewLine]->GetLength(), nViewLine);
+    it.SetPos(m_Text.LengthAt(static_cast<std::size_t>(nViewLine)), nViewLine);
     return it.GetDocPos().GetPos();
 }
 
@@ -206,6 +211,8 @@ int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nInde
         for (CViewLine* pLine : aNew)
             pLine->FollowMoves(&m_moves);
         m_Text.insert(m_Text.begin() + nIndex, aNew.begin(), aNew.end());
+        // Nobody holds the new lines yet: the plain ones are kept as records from the start.
+        m_Text.TurnBack(static_cast<std::size_t>(nIndex), static_cast<std::size_t>(nIndex) + aNew.size());
         nIndex += static_cast<int>(aNew.size());
         aNew.clear();
     };
@@ -349,17 +356,8 @@ void CViewBufferNew::ScheduleWidestSlice()
 {
     if (m_bWidestSliceQueued || !m_bWidestScan)
         return;
-    const std::weak_ptr<char> alive = m_pAlive;
-    m_bWidestSliceQueued = Win::PostToUIThread(
-        [this, alive]
-        {
-            if (alive.expired())
-                return;
-            m_bWidestSliceQueued = false;
-            RunWidestSlice();
-        });
     // Without an event loop to come back from, the scan is made now.
-    if (!m_bWidestSliceQueued)
+    if (!PostOnce(m_bWidestSliceQueued, &CViewBufferNew::RunWidestSlice))
     {
         m_bWidestScan = false;
         m_widest.Recompute();
@@ -512,6 +510,7 @@ void CViewBufferNew::FillStandIns(IFiller* pFiller)
             pLine->FollowMoves(&m_moves);
             m_Text.push_back(pLine.get());
             pLine.release();
+            m_Text.TurnBack(static_cast<std::size_t>(nFrom), static_cast<std::size_t>(nFrom) + 1);
         }
         compare(nFrom);
     }
@@ -581,15 +580,7 @@ void CViewBufferNew::ScheduleLayoutSlice()
 {
     if (m_bSliceQueued || !m_bStandInsLeft || WaitsForWidth())
         return;
-    const std::weak_ptr<char> alive = m_pAlive;
-    m_bSliceQueued = Win::PostToUIThread(
-        [this, alive]
-        {
-            if (alive.expired())
-                return;
-            m_bSliceQueued = false;
-            RunLayoutSlice();
-        });
+    PostOnce(m_bSliceQueued, &CViewBufferNew::RunLayoutSlice);
 }
 
 void CViewBufferNew::RunLayoutSlice()
@@ -738,8 +729,47 @@ void CViewBufferNew::OnTextSettingsChanged()
     BetweenChangeSignals([this] { FillAll(); });
 }
 
+bool CViewBufferNew::PostOnce(bool& bQueued, void (CViewBufferNew::*pRun)())
+{
+    if (bQueued)
+        return true;
+    const std::weak_ptr<char> alive = m_pAlive;
+    bool* pQueued = &bQueued;
+    bQueued = Win::PostToUIThread(
+        [this, alive, pQueued, pRun]
+        {
+            if (alive.expired())
+                return;
+            *pQueued = false;
+            (this->*pRun)();
+        });
+    return bQueued;
+}
+
+void CViewBufferNew::ScheduleTurnBack()
+{
+    PostOnce(m_bTurnBackQueued, &CViewBufferNew::RunTurnBack);
+}
+
+void CViewBufferNew::RunTurnBack()
+{
+    // From the event loop nothing holds a line, unless a change shows a dialog that runs a loop of
+    // its own: then the lines wait until it is complete.
+    if (IsChanging())
+    {
+        m_bTurnBackWaitsForChange = true;
+        return;
+    }
+    m_Text.TurnBack();
+}
+
 void CViewBufferNew::RunQueuedRelayout()
 {
+    if (m_bTurnBackWaitsForChange && !IsChanging())
+    {
+        m_bTurnBackWaitsForChange = false;
+        ScheduleTurnBack();
+    }
     if (m_bSliceWaitsForChange && !IsChanging())
     {
         m_bSliceWaitsForChange = false;
@@ -848,34 +878,35 @@ void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine, int nNewFirst)
     int i = nIndex;
     for (; i < nCount; ++i)
     {
-        CViewLine& line = *m_Text[i];
-        const int nStart = line.DocStartPos().y;
+        const auto n = static_cast<std::size_t>(i);
+        const bool bPhantom = m_Text.IsPhantomAt(n);
+        const int nStart = m_Text.DocStartAt(n).y;
         if (nDelta == 0)
         {
-            if (!line.m_bPhantom && nStart > nLine)
+            if (!bPhantom && nStart > nLine)
                 break;
-            if (line.m_bPhantom && nStart == nLine)
-                line.SetDocStart(DocLineEnd(nLine));
+            if (bPhantom && nStart == nLine)
+                m_Text[n]->SetDocStart(DocLineEnd(nLine));
             continue;
         }
         // The lines after the edited ones move as a whole, noted once; fake lines anchored to
         // the edited text (at the end of a line that may have changed) are anchored anew.
-        if (!line.m_bPhantom && nStart > nLine)
+        if (!bPhantom && nStart > nLine)
             break;
-        if (line.m_bPhantom)
+        if (bPhantom)
         {
-            line.SetDocStart(DocLineEnd(nStart + nDelta));
+            m_Text[n]->SetDocStart(DocLineEnd(nStart + nDelta));
             continue;
         }
-        line.MoveBy(nDelta);
+        m_Text.MoveByAt(n, nDelta);
     }
     if (nDelta == 0 || i >= nCount)
         return;
-    const int nFirstMoved = m_Text[i]->DocStartPos().y;
+    const int nFirstMoved = m_Text.DocStartAt(static_cast<std::size_t>(i)).y;
     m_moves.Add(nFirstMoved, nDelta);
     // The lines laid out for the edit, and those anchored anew, stand where the move takes them.
     for (int j = std::max(0, nNewFirst); j < i; ++j)
-        m_Text[j]->FollowMoves(&m_moves);
+        m_Text.FollowMovesAt(static_cast<std::size_t>(j), &m_moves);
     if (m_moves.Waiting() > kMovesWaiting)
         TakeAllMoves();
 }
@@ -884,29 +915,31 @@ void CViewBufferNew::TakeAllMoves()
 {
     // Lines that took the same moves (nearly all of a large file's lines took none since the
     // last time) work theirs out together, each group in one pass over its lines; a group of few
-    // lines gains nothing by it, and its lines take theirs one by one.
-    using CGroup = std::pair<std::vector<CViewLine*>, std::vector<int>>;
+    // lines gains nothing by it, and its lines take theirs one by one. The lines are asked by
+    // index: most are records, which need no object for it.
+    using CGroup = std::pair<std::vector<std::size_t>, std::vector<int>>;
     std::map<std::uint32_t, CGroup> groups;
     // Neighbouring lines mostly took the same moves: the group of the line before serves first.
     CGroup* pLast = nullptr;
     std::uint32_t nLast = 0;
-    for (CViewLine* pLine : m_Text)
-        if (pLine->FollowedMoves() == &m_moves && pLine->MovesTaken() != m_moves.Count())
+    const std::size_t nCount = m_Text.size();
+    for (std::size_t i = 0; i < nCount; ++i)
+        if (m_Text.FollowedMovesAt(i) == &m_moves && m_Text.MovesTakenAt(i) != m_moves.Count())
         {
-            if (!pLast || nLast != pLine->MovesTaken())
+            if (!pLast || nLast != m_Text.MovesTakenAt(i))
             {
-                nLast = pLine->MovesTaken();
+                nLast = m_Text.MovesTakenAt(i);
                 const bool bFirst = groups.empty();
                 pLast = &groups[nLast];
                 // The first is nearly always the large one: the lines none has read since the last time.
                 if (bFirst)
                 {
-                    pLast->first.reserve(m_Text.size());
-                    pLast->second.reserve(m_Text.size());
+                    pLast->first.reserve(nCount);
+                    pLast->second.reserve(nCount);
                 }
             }
-            pLast->first.push_back(pLine);
-            pLast->second.push_back(pLine->DocLineAsTaken());
+            pLast->first.push_back(i);
+            pLast->second.push_back(m_Text.DocLineAsTakenAt(i));
         }
     std::vector<int> aDeltas;
     for (const auto& [nTaken, group] : groups)
@@ -916,10 +949,10 @@ void CViewBufferNew::TakeAllMoves()
             !m_moves.DeltasSince(nTaken, aLines, aDeltas))
             continue;
         for (std::size_t i = 0; i < aGroup.size(); ++i)
-            aGroup[i]->TakeMovesAs(aDeltas[i]);
+            m_Text.TakeMovesAsAt(aGroup[i], aDeltas[i]);
     }
-    for (CViewLine* pLine : m_Text)
-        pLine->TakeMoves();
+    for (std::size_t i = 0; i < nCount; ++i)
+        m_Text.TakeMovesAt(i);
     m_moves.Forget();
 }
 
@@ -1002,9 +1035,10 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
     {
         if (v > nLast || IsStandIn(v))
             return false;
-        const CViewLine& line = *m_Text[v];
-        return !line.m_bPhantom && line.Folds().empty() && line.DocStartPos() == CTextPoint(nStart, nDoc) &&
-               line.GetLength() == nLength && (nLength == 0 || (line.IsLaidOutOnDemand() && line.GetTextRight() == nRight));
+        const auto n = static_cast<std::size_t>(v);
+        return !m_Text.IsPhantomAt(n) && !m_Text.HasFoldsAt(n) && m_Text.DocStartAt(n) == CTextPoint(nStart, nDoc) &&
+               m_Text.LengthAt(n) == nLength &&
+               (nLength == 0 || (m_Text.IsLaidOutOnDemandAt(n) && m_Text.RightAt(n) == nRight));
     };
     int v = std::max(0, nFirstView);
     while (v <= nLast)
@@ -1014,11 +1048,12 @@ bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
             ++v;
             continue;
         }
-        const CViewLine& first = *m_Text[v];
-        if (first.m_bPhantom || !first.m_bFirstViewLine || first.DocStartPos().x != 0)
+        const auto nFirst = static_cast<std::size_t>(v);
+        const CTextPoint firstStart = m_Text.DocStartAt(nFirst);
+        if (m_Text.IsPhantomAt(nFirst) || !m_Text.IsFirstViewLineAt(nFirst) || firstStart.x != 0)
             return false;
         // The breaks and widths the plain layout gives the line now (as FillPlainLine makes them).
-        const int nDoc = first.DocStartPos().y;
+        const int nDoc = firstStart.y;
         const auto& chars = (*(m_pDoc->LineBegin() + nDoc)).m_Chars;
         const int nLength = static_cast<int>(chars.size());
         int x = 0;
@@ -1091,7 +1126,7 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     for (int i = nFirstView; i <= nEndView; ++i)
         if (IsFake(i))
         {
-            const CTextPoint anchor = m_Text[i]->DocStartPos();
+            const CTextPoint anchor = m_Text.DocStartAt(static_cast<std::size_t>(i));
             aFakes.push_back(SFake{anchor, anchor == CTextPoint(0, 0) && bTopFake});
         }
     // Only the lines laid out again are measured: a keystroke costs the same in a file of any

@@ -153,6 +153,13 @@ private:
     void ScanInserted(int nIndex, int nCount);
     void ScheduleWidestSlice();
     void RunWidestSlice();
+    // Many line objects were made from the store's records: the plain ones are turned back into
+    // records from the event loop, where nothing holds them.
+    void ScheduleTurnBack();
+    // Runs pRun once from the event loop, unless bQueued says it is queued already (bQueued is
+    // cleared when it runs); false when there is no event loop to post to.
+    bool PostOnce(bool& bQueued, void (CViewBufferNew::*pRun)());
+    void RunTurnBack();
     std::unique_ptr<IFiller, void (*)(IFiller*)> CreateFiller();
 
     CTextIterator DocAt(int x, int nLine);
@@ -221,6 +228,8 @@ private:
     bool m_bWidestWaitsForChange = false;
     int m_nScanNext = 0;
     int m_nScanBest = -1;
+    bool m_bTurnBackQueued = false;
+    bool m_bTurnBackWaitsForChange = false;
     // The character sizes that stand-in lines hold (and only they).
     std::unique_ptr<ICharSizeInfo> m_pStandInSizes;
     // Lives as long as the buffer: a slice queued after it went does nothing.

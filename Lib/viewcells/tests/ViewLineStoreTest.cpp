@@ -1,0 +1,318 @@
+// The view's line store keeps plain lines as records and makes their objects when they are asked
+// for: a seeded run of reads, turn-backs, lines made not plain, fake lines, moves, deletions and
+// insertions against a model of every line's place, length, right edge and kind, and of which
+// lines must be objects. Every read of the store, by record or by object, gives the model's line.
+
+#include "Lib/viewcells/ViewCells.h"
+#include "Lib/viewcells/tests/ViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace QM::Editor;
+using QM::Base::CTextPoint;
+using QM::Editor::Test::CFakeCharSize;
+
+// A view line as the model keeps it.
+struct SModelLine
+{
+    CTextPoint start;
+    int nLength = 0;
+    int nRight = 0;
+    bool bWrapped = false;
+    bool bFirst = true;
+    // Kept as a record when turned back.
+    bool bPlain = true;
+    bool bPhantom = false;
+    bool bFolded = false;
+    // An object now.
+    bool bObject = true;
+};
+
+std::wstring SampleText()
+{
+    std::wstring sText;
+    std::mt19937 rng(7);
+    for (int y = 0; y < 60; ++y)
+    {
+        const int nLength = std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                                ? 0
+                                : std::uniform_int_distribution<int>(1, 90)(rng);
+        for (int x = 0; x < nLength; ++x)
+            sText += static_cast<wchar_t>(x % 7 == 3 ? L'\t' : L'a' + (x + y) % 26);
+        sText += L'\n';
+    }
+    return sText;
+}
+
+class CStore
+{
+public:
+    CStore() : m_doc(SampleText()) {}
+
+    // The view lines of document lines nFirst to nLast, laid out plain, with their model.
+    void Lay(int nFirst, int nLast, std::size_t nAt)
+    {
+        std::vector<CViewLine*> aLines;
+        for (int y = nFirst; y <= nLast; ++y)
+        {
+            CTextIterator it(m_doc.m_Text, y, true);
+            FillPlainLine(it, &m_sizes, kWrap, aLines);
+        }
+        std::vector<SModelLine> aModel;
+        for (CViewLine* pLine : aLines)
+        {
+            pLine->FollowMoves(&m_moves);
+            aModel.push_back(SModelLine{pLine->DocStartPos(), pLine->GetLength(), pLine->GetTextRight(),
+                                        pLine->m_bWrapped, pLine->m_bFirstViewLine});
+        }
+        m_view.m_Text.insert(m_view.m_Text.begin() + static_cast<std::ptrdiff_t>(nAt), aLines.begin(), aLines.end());
+        m_model.insert(m_model.begin() + static_cast<std::ptrdiff_t>(nAt), aModel.begin(), aModel.end());
+    }
+
+    // Every line as the store reads it without the object, and the objects the model expects.
+    void ExpectModel(const std::string& sWhat)
+    {
+        const CViewLines& lines = m_view.m_Text;
+        ASSERT_EQ(lines.size(), m_model.size()) << sWhat;
+        for (std::size_t i = 0; i < m_model.size(); ++i)
+        {
+            const SModelLine& m = m_model[i];
+            ASSERT_EQ(lines.DocStartAt(i), m.start) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.LengthAt(i), m.nLength) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.RightAt(i), m.nRight) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.IsWrappedAt(i), m.bWrapped) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.IsFirstViewLineAt(i), m.bFirst) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.IsPhantomAt(i), m.bPhantom) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.HasFoldsAt(i), m.bFolded) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.CharSizeAt(i), &m_sizes) << sWhat << ", line " << i;
+            ASSERT_EQ(lines.FollowedMovesAt(i), &m_moves) << sWhat << ", line " << i;
+            if (!m.bPhantom)
+            {
+                ASSERT_EQ(lines.IsLaidOutOnDemandAt(i), m.nLength > 0) << sWhat << ", line " << i;
+            }
+        }
+        const auto nObjects = std::count_if(m_model.begin(), m_model.end(), [](const SModelLine& m) { return m.bObject; });
+        ASSERT_EQ(lines.CountObjects(), static_cast<std::size_t>(nObjects)) << sWhat;
+    }
+
+    // Line i as an object: the same line, its cells the document's text, its zones the plain ones.
+    void ExpectObject(std::size_t i, bool bText, const std::string& sWhat)
+    {
+        CViewLine& line = *m_view.m_Text[i];
+        SModelLine& m = m_model[i];
+        m.bObject = true;
+        ASSERT_EQ(line.DocStartPos(), m.start) << sWhat << ", line " << i;
+        ASSERT_EQ(line.GetLength(), m.nLength) << sWhat << ", line " << i;
+        ASSERT_EQ(line.GetTextRight(), m.nRight) << sWhat << ", line " << i;
+        ASSERT_EQ(line.m_bWrapped, m.bWrapped) << sWhat << ", line " << i;
+        ASSERT_EQ(line.m_bFirstViewLine, m.bFirst) << sWhat << ", line " << i;
+        if (m.bPhantom || m.bFolded)
+            return;
+        ASSERT_EQ(line.m_eolAttr1, m.start.x + m.nLength) << sWhat << ", line " << i;
+        ASSERT_EQ(line.GetEolAttr2(), m.start.y) << sWhat << ", line " << i;
+        SDocZone zone;
+        ASSERT_TRUE(line.FindZone(CTextPoint(m.start.x + m.nLength, m.start.y), zone)) << sWhat << ", line " << i;
+        EXPECT_EQ(zone.nKind, kZoneLineEnd) << sWhat << ", line " << i;
+        EXPECT_EQ(zone.nViewX, m.nLength) << sWhat << ", line " << i;
+        if (!bText)
+            return;
+        std::wstring sCells;
+        int nRight = 0;
+        for (const SViewCharData& cell : line.Cells())
+        {
+            sCells += cell.ch;
+            nRight = cell.rc.right;
+        }
+        const std::wstring sLine = m_doc.m_Text[static_cast<std::size_t>(m.start.y)]->GetText();
+        EXPECT_EQ(sCells, sLine.substr(static_cast<std::size_t>(m.start.x), static_cast<std::size_t>(m.nLength)))
+            << sWhat << ", line " << i;
+        EXPECT_EQ(nRight, m.nRight) << sWhat << ", line " << i;
+    }
+
+    void TurnBack(std::size_t nFirst, std::size_t nEnd)
+    {
+        m_view.m_Text.TurnBack(nFirst, nEnd);
+        for (std::size_t i = nFirst; i < nEnd; ++i)
+            m_model[i].bObject = m_model[i].bObject && !m_model[i].bPlain;
+    }
+
+    static constexpr int kWrap = 160;
+
+    CFakeCharSize m_sizes;
+    CDocTextBuffer m_doc;
+    CViewLineMoves m_moves;
+    CViewTextBuffer m_view;
+    std::vector<SModelLine> m_model;
+};
+
+TEST(ViewLineStore, RecordsAndTheObjectsMadeOfThemReadAsTheModelsLinesThroughEveryChange)
+{
+    for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        CStore store;
+        store.Lay(0, store.m_doc.GetLinesCount() - 1, 0);
+        ASSERT_GT(store.m_model.size(), 80u) << "the sample wraps";
+        store.TurnBack(0, store.m_model.size());
+        ASSERT_NO_FATAL_FAILURE(store.ExpectModel("laid out and turned back"));
+        ASSERT_EQ(store.m_view.m_Text.CountObjects(), 0u) << "every line of plain text is a record";
+
+        std::mt19937 rng(nSeed);
+        const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+        const auto anyLine = [&] { return static_cast<std::size_t>(pick(0, static_cast<int>(store.m_model.size()) - 1)); };
+        int nMade = 0;
+        int nTurned = 0;
+        for (int nStep = 0; nStep < 400; ++nStep)
+        {
+            std::string sWhat = "step " + std::to_string(nStep);
+            const int nKind = pick(0, 9);
+            if (nKind < 3)
+            {
+                // A screenful read, cells and all, as a paint.
+                const std::size_t nTop = anyLine();
+                for (std::size_t i = nTop; i < std::min(nTop + 12, store.m_model.size()); ++i)
+                    ASSERT_NO_FATAL_FAILURE(store.ExpectObject(i, true, sWhat + " read"));
+                ++nMade;
+            }
+            else if (nKind < 5)
+            {
+                std::size_t a = anyLine();
+                std::size_t b = anyLine();
+                if (a > b)
+                    std::swap(a, b);
+                if (pick(0, 2) == 0)
+                {
+                    a = 0;
+                    b = store.m_model.size() - 1;
+                }
+                store.TurnBack(a, b + 1);
+                sWhat += " turned back " + std::to_string(a) + "-" + std::to_string(b);
+                ++nTurned;
+            }
+            else if (nKind == 5)
+            {
+                // A line that is no longer plain stays an object through every turn-back.
+                const std::size_t i = anyLine();
+                SModelLine& m = store.m_model[i];
+                CViewLine& line = *store.m_view.m_Text[i];
+                m.bObject = true;
+                if (m.bPhantom || !m.bPlain)
+                    continue;
+                if (pick(0, 1) == 0)
+                {
+                    line.Folds().push_back(SFoldRecord{m.nLength, 0, m.start, m.start});
+                    m.bFolded = true;
+                }
+                else
+                    line.m_bEolAttr = true;
+                m.bPlain = false;
+                sWhat += " line " + std::to_string(i) + " not plain";
+            }
+            else if (nKind == 6)
+            {
+                // A fake line after a random one, anchored at its start.
+                const std::size_t i = anyLine();
+                const CTextPoint at = store.m_model[i].start;
+                CTextIterator it(store.m_doc.m_Text, at.y, true);
+                it.SetPos(at);
+                auto* pLine = new CViewLine(it, &store.m_sizes);
+                pLine->m_bPhantom = true;
+                pLine->FollowMoves(&store.m_moves);
+                store.m_view.m_Text.insert(store.m_view.m_Text.begin() + static_cast<std::ptrdiff_t>(i + 1), pLine);
+                SModelLine m{at, 0, 0, false, true, false, true};
+                store.m_model.insert(store.m_model.begin() + static_cast<std::ptrdiff_t>(i + 1), m);
+                sWhat += " fake line after " + std::to_string(i);
+            }
+            else if (nKind == 7)
+            {
+                // Lines after an edit move: part of them taken by reads and turn-backs in between,
+                // part by index, part as a group; then they move back.
+                const int nFrom = store.m_model[anyLine()].start.y;
+                const int nDelta = pick(1, 5);
+                store.m_moves.Add(nFrom, nDelta);
+                for (SModelLine& m : store.m_model)
+                    if (m.start.y >= nFrom)
+                        m.start.y += nDelta;
+                const std::size_t i = anyLine();
+                ASSERT_NO_FATAL_FAILURE(store.ExpectObject(i, false, sWhat + " moved, read"));
+                store.TurnBack(0, std::min(store.m_model.size(), i + 3));
+                ASSERT_NO_FATAL_FAILURE(store.ExpectModel(sWhat + " moved by " + std::to_string(nDelta)));
+                store.m_moves.Add(nFrom + nDelta, -nDelta);
+                for (SModelLine& m : store.m_model)
+                    if (m.start.y >= nFrom + nDelta)
+                        m.start.y -= nDelta;
+                for (std::size_t k = 0; k < store.m_model.size(); k += 3)
+                    store.m_view.m_Text.TakeMovesAt(k);
+                sWhat += " moved back from " + std::to_string(nFrom);
+            }
+            else
+            {
+                // The view lines of a few document lines deleted and laid out again.
+                const std::size_t i = anyLine();
+                const int nDoc = store.m_model[i].start.y;
+                const int nLast = std::min(nDoc + pick(0, 3), store.m_doc.GetLinesCount() - 1);
+                std::size_t nFirst = i;
+                while (nFirst > 0 && store.m_model[nFirst - 1].start.y >= nDoc)
+                    --nFirst;
+                std::size_t nEnd = nFirst;
+                while (nEnd < store.m_model.size() && store.m_model[nEnd].start.y <= nLast)
+                    ++nEnd;
+                store.m_view.DeleteLines(static_cast<int>(nFirst), static_cast<int>(nEnd));
+                store.m_model.erase(store.m_model.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                                    store.m_model.begin() + static_cast<std::ptrdiff_t>(nEnd));
+                store.Lay(nDoc, nLast, nFirst);
+                if (pick(0, 1) == 0)
+                    store.TurnBack(nFirst, std::min(store.m_model.size(), nFirst + 4));
+                sWhat += " lines of " + std::to_string(nDoc) + "-" + std::to_string(nLast) + " laid out again";
+            }
+            ASSERT_NO_FATAL_FAILURE(store.ExpectModel(sWhat));
+        }
+        EXPECT_GT(nMade, 50);
+        EXPECT_GT(nTurned, 50);
+        // At the end every plain line goes back to a record, and each reads as before.
+        store.TurnBack(0, store.m_model.size());
+        ASSERT_NO_FATAL_FAILURE(store.ExpectModel("all turned back at the end"));
+        for (std::size_t i = 0; i < store.m_model.size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(store.ExpectObject(i, !store.m_model[i].bPhantom && store.m_model[i].bPlain, "read at the end"));
+    }
+}
+
+// The owner hears once when many objects have been made since the last turn-back of every line,
+// and again only after the next one.
+TEST(ViewLineStore, TheOwnerHearsOnceWhenManyObjectsWereMade)
+{
+    CStore store;
+    store.Lay(0, store.m_doc.GetLinesCount() - 1, 0);
+    store.TurnBack(0, store.m_model.size());
+    int nHeard = 0;
+    store.m_view.m_Text.CallWhenManyMade(10, [&] { ++nHeard; });
+    for (std::size_t i = 0; i < 9; ++i)
+        (void)store.m_view.m_Text[i];
+    EXPECT_EQ(nHeard, 0);
+    EXPECT_EQ(store.m_view.m_Text.ObjectsMade(), 9u);
+    // A line that is an object already is not made again.
+    (void)store.m_view.m_Text[3];
+    EXPECT_EQ(nHeard, 0);
+    for (std::size_t i = 9; i < 40; ++i)
+        (void)store.m_view.m_Text[i];
+    EXPECT_EQ(nHeard, 1);
+    store.m_view.m_Text.TurnBack(0, 20);
+    for (std::size_t i = 0; i < 20; ++i)
+        (void)store.m_view.m_Text[i];
+    EXPECT_EQ(nHeard, 1) << "a turn-back of some lines only starts no new count";
+    store.m_view.m_Text.TurnBack();
+    EXPECT_EQ(store.m_view.m_Text.ObjectsMade(), 0u);
+    for (std::size_t i = 0; i < 10; ++i)
+        (void)store.m_view.m_Text[i];
+    EXPECT_EQ(nHeard, 2);
+}
+
+} // namespace
