@@ -379,30 +379,85 @@ void CViewLines::DeleteLines(std::size_t nFirst, std::size_t nEnd)
 {
     for (std::size_t i = nFirst; i < nEnd; ++i)
     {
-        const SSlot& slot = m_aSlots[i];
+        const SSlot& slot = Slot(i);
         if (slot.IsObject() && slot.pLine && slot.pLine->m_nValid == QM::Base::kValidAlive)
             delete slot.pLine;
     }
-    if (nFirst == 0 && nEnd == m_aSlots.size())
+    if (nFirst == 0 && nEnd == size())
         m_nMade = 0;
-    m_aSlots.erase(m_aSlots.begin() + static_cast<std::ptrdiff_t>(nFirst),
-                   m_aSlots.begin() + static_cast<std::ptrdiff_t>(nEnd));
+    EraseSlots(nFirst, nEnd);
+}
+
+namespace
+{
+
+// Slots a gap that has run out takes more than asked for: the next lines laid out there (a
+// thousand Enters) move nothing after them.
+constexpr std::size_t kGapRoom = 1024;
+// A gap larger than this (lines deleted by the thousand) is closed, its slots given up.
+constexpr std::size_t kGapKept = 4 * kGapRoom;
+
+} // namespace
+
+void CViewLines::MoveGap(std::size_t nAt)
+{
+    if (m_nGap > 0 && nAt != m_nGapAt)
+    {
+        SSlot* pSlots = m_aSlots.data();
+        if (nAt < m_nGapAt)
+            std::memmove(pSlots + nAt + m_nGap, pSlots + nAt, (m_nGapAt - nAt) * sizeof(SSlot));
+        else
+            std::memmove(pSlots + m_nGapAt, pSlots + m_nGapAt + m_nGap, (nAt - m_nGapAt) * sizeof(SSlot));
+    }
+    m_nGapAt = nAt;
+}
+
+void CViewLines::InsertSlots(std::size_t nAt, const SSlot* pSlots, std::size_t nCount)
+{
+    if (nCount == 0)
+        return;
+    MoveGap(nAt);
+    if (m_nGap < nCount)
+    {
+        const std::size_t nMore = nCount - m_nGap + kGapRoom;
+        m_aSlots.insert(m_aSlots.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGap), nMore, SSlot{});
+        m_nGap += nMore;
+    }
+    std::copy(pSlots, pSlots + nCount, m_aSlots.begin() + static_cast<std::ptrdiff_t>(m_nGapAt));
+    m_nGapAt += nCount;
+    m_nGap -= nCount;
+}
+
+void CViewLines::EraseSlots(std::size_t nFirst, std::size_t nEnd)
+{
+    if (nFirst >= nEnd)
+        return;
+    MoveGap(nFirst);
+    m_nGap += nEnd - nFirst;
+    if (m_nGap > kGapKept)
+    {
+        const auto itGap = m_aSlots.begin() + static_cast<std::ptrdiff_t>(m_nGapAt);
+        m_aSlots.erase(itGap, itGap + static_cast<std::ptrdiff_t>(m_nGap));
+        m_nGap = 0;
+    }
 }
 
 std::vector<CViewLine*> CViewLines::ReleaseAll()
 {
     std::vector<CViewLine*> aLines;
-    for (const SSlot& slot : m_aSlots)
-        if (slot.IsObject())
+    for (std::size_t i = 0; i < size(); ++i)
+        if (const SSlot& slot = Slot(i); slot.IsObject())
             aLines.push_back(slot.pLine);
     std::vector<SSlot>().swap(m_aSlots);
+    m_nGapAt = 0;
+    m_nGap = 0;
     m_nMade = 0;
     return aLines;
 }
 
 int CViewLines::RightAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.pLine->GetTextRight();
     return slot.Has(SSlot::kOnDemand) ? slot.nRight : 0;
@@ -410,7 +465,7 @@ int CViewLines::RightAt(std::size_t nLine) const
 
 int CViewLines::LengthAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.pLine->GetLength();
     return slot.Has(SSlot::kOnDemand) ? slot.nLength : 0;
@@ -418,7 +473,7 @@ int CViewLines::LengthAt(std::size_t nLine) const
 
 CTextPoint CViewLines::DocStartAt(std::size_t nLine) const
 {
-    SSlot& slot = m_aSlots[nLine];
+    SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.pLine->DocStartPos();
     TakeRecordMoves(slot);
@@ -427,7 +482,7 @@ CTextPoint CViewLines::DocStartAt(std::size_t nLine) const
 
 ICharSizeInfo* CViewLines::CharSizeAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.pLine->CharSize();
     return static_cast<ICharSizeInfo*>(const_cast<void*>(Win::PointerTripleAt(slot.Shared()).p1));
@@ -435,31 +490,31 @@ ICharSizeInfo* CViewLines::CharSizeAt(std::size_t nLine) const
 
 bool CViewLines::IsWrappedAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() ? slot.pLine->m_bWrapped : slot.Has(SSlot::kWrapped);
 }
 
 bool CViewLines::IsFirstViewLineAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() ? slot.pLine->m_bFirstViewLine : slot.Has(SSlot::kFirstViewLine);
 }
 
 bool CViewLines::IsLaidOutOnDemandAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() ? slot.pLine->IsLaidOutOnDemand() : slot.Has(SSlot::kOnDemand);
 }
 
 bool CViewLines::HasFoldsAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() && !slot.pLine->Folds().empty();
 }
 
 const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.pLine->FollowedMoves();
     return slot.Shared() == 0 ? nullptr
@@ -468,19 +523,19 @@ const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
 
 std::uint32_t CViewLines::MovesTakenAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() ? slot.pLine->MovesTaken() : slot.nMovesSeen;
 }
 
 int CViewLines::DocLineAsTakenAt(std::size_t nLine) const
 {
-    const SSlot& slot = m_aSlots[nLine];
+    const SSlot& slot = Slot(nLine);
     return slot.IsObject() ? slot.pLine->DocLineAsTaken() : slot.DocPos().y;
 }
 
 void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
 {
-    SSlot& slot = m_aSlots[nLine];
+    SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
         slot.pLine->TakeMovesAs(nDelta);
@@ -495,7 +550,7 @@ void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
 
 void CViewLines::TakeMovesAt(std::size_t nLine)
 {
-    SSlot& slot = m_aSlots[nLine];
+    SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         slot.pLine->TakeMoves();
     else
@@ -504,7 +559,7 @@ void CViewLines::TakeMovesAt(std::size_t nLine)
 
 void CViewLines::FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves)
 {
-    SSlot& slot = m_aSlots[nLine];
+    SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
         slot.pLine->FollowMoves(pMoves);
@@ -521,7 +576,7 @@ void CViewLines::FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves)
 
 void CViewLines::MoveByAt(std::size_t nLine, int nDelta)
 {
-    SSlot& slot = m_aSlots[nLine];
+    SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
         slot.pLine->MoveBy(nDelta);
@@ -537,17 +592,19 @@ std::size_t CViewLines::TurnBack(std::size_t nFirst, std::size_t nEnd)
 {
     std::size_t nTurned = 0;
     for (std::size_t i = nFirst; i < nEnd; ++i)
-        if (m_aSlots[i].IsObject() && TryRecord(m_aSlots[i]))
+        if (SSlot& slot = Slot(i); slot.IsObject() && TryRecord(slot))
             ++nTurned;
-    if (nFirst == 0 && nEnd == m_aSlots.size())
+    if (nFirst == 0 && nEnd == size())
         m_nMade = 0;
     return nTurned;
 }
 
 std::size_t CViewLines::CountObjects() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(m_aSlots.begin(), m_aSlots.end(), [](const SSlot& slot) { return slot.IsObject(); }));
+    std::size_t nObjects = 0;
+    for (std::size_t i = 0; i < size(); ++i)
+        nObjects += Slot(i).IsObject() ? 1 : 0;
+    return nObjects;
 }
 
 int CViewLineMoves::DeltaSince(std::uint32_t nSeen, int nLine) const

@@ -499,25 +499,25 @@ public:
     CViewLines(const CViewLines&) = delete;
     CViewLines& operator=(const CViewLines&) = delete;
 
-    std::size_t size() const { return m_aSlots.size(); }
-    bool empty() const { return m_aSlots.empty(); }
+    std::size_t size() const { return m_aSlots.size() - m_nGap; }
+    bool empty() const { return size() == 0; }
     // The line, made from its record first when it is kept as one.
     CViewLine* operator[](std::size_t nLine) const
     {
-        SSlot& slot = m_aSlots[nLine];
+        SSlot& slot = Slot(nLine);
         return slot.IsObject() ? slot.pLine : Make(slot);
     }
     // Raises std::out_of_range past the last line.
     CViewLine* at(std::size_t nLine) const
     {
-        if (nLine >= m_aSlots.size())
+        if (nLine >= size())
             throw std::out_of_range("view line index");
         return (*this)[nLine];
     }
     CViewLine* front() const { return (*this)[0]; }
-    CViewLine* back() const { return (*this)[m_aSlots.size() - 1]; }
+    CViewLine* back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(m_aSlots.size())); }
+    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(size())); }
 
     // The store owns the lines put in from now on; they stay objects until turned back.
     template <class TIt> void insert(const_iterator pos, TIt first, TIt last)
@@ -526,20 +526,26 @@ public:
         aNew.reserve(static_cast<std::size_t>(std::distance(first, last)));
         for (; first != last; ++first)
             aNew.push_back(SSlot::Of(*first));
-        m_aSlots.insert(m_aSlots.begin() + pos.Index(), aNew.begin(), aNew.end());
+        InsertSlots(static_cast<std::size_t>(pos.Index()), aNew.data(), aNew.size());
     }
     void insert(const_iterator pos, CViewLine* pLine)
     {
-        m_aSlots.insert(m_aSlots.begin() + pos.Index(), SSlot::Of(pLine));
+        const SSlot slot = SSlot::Of(pLine);
+        InsertSlots(static_cast<std::size_t>(pos.Index()), &slot, 1);
     }
-    void push_back(CViewLine* pLine) { m_aSlots.push_back(SSlot::Of(pLine)); }
+    void push_back(CViewLine* pLine) { insert(end(), pLine); }
     // Forgets the lines, which the caller has deleted or keeps (it must have asked for each).
     void erase(const_iterator first, const_iterator last)
     {
-        m_aSlots.erase(m_aSlots.begin() + first.Index(), m_aSlots.begin() + last.Index());
+        EraseSlots(static_cast<std::size_t>(first.Index()), static_cast<std::size_t>(last.Index()));
     }
-    void clear() { m_aSlots.clear(); }
-    void reserve(std::size_t nLines) { m_aSlots.reserve(nLines); }
+    void clear()
+    {
+        m_aSlots.clear();
+        m_nGapAt = 0;
+        m_nGap = 0;
+    }
+    void reserve(std::size_t nLines) { m_aSlots.reserve(nLines + m_nGap); }
     // Deletes lines nFirst to nEnd - 1: the objects among them, and the records.
     void DeleteLines(std::size_t nFirst, std::size_t nEnd);
     // Every line object, which the caller owns from now on; the records go, the store is left
@@ -553,7 +559,7 @@ public:
     ICharSizeInfo* CharSizeAt(std::size_t nLine) const;
     bool IsPhantomAt(std::size_t nLine) const
     {
-        const SSlot& slot = m_aSlots[nLine];
+        const SSlot& slot = Slot(nLine);
         return slot.IsObject() && slot.pLine->m_bPhantom;
     }
     bool IsWrappedAt(std::size_t nLine) const;
@@ -574,7 +580,7 @@ public:
     // The plain line objects among lines nFirst to nEnd - 1 become records again: nobody may hold
     // a pointer or reference to any of them. Returns how many did.
     std::size_t TurnBack(std::size_t nFirst, std::size_t nEnd);
-    std::size_t TurnBack() { return TurnBack(0, m_aSlots.size()); }
+    std::size_t TurnBack() { return TurnBack(0, size()); }
     // Line objects made from records since the last TurnBack of every line.
     std::size_t ObjectsMade() const { return m_nMade; }
     // fnMany is called once when the nMany-th object since the last TurnBack of every line is
@@ -636,6 +642,13 @@ private:
     };
     static_assert(sizeof(SSlot) == 24, "a plain view line is a 24-byte record");
 
+    // The slot of line nLine: the lines after the gap lie beyond it.
+    SSlot& Slot(std::size_t nLine) const { return m_aSlots[nLine < m_nGapAt ? nLine : nLine + m_nGap]; }
+    // The gap to where line nAt begins.
+    void MoveGap(std::size_t nAt);
+    void InsertSlots(std::size_t nAt, const SSlot* pSlots, std::size_t nCount);
+    void EraseSlots(std::size_t nFirst, std::size_t nEnd);
+
     // The record's line as an object, kept in its slot.
     CViewLine* Make(SSlot& slot) const;
     // A record of the line, when it is plain; it is then deleted. False (the line kept) otherwise.
@@ -643,8 +656,13 @@ private:
     // The record takes the moves its line follows, as the line would.
     static void TakeRecordMoves(SSlot& slot);
 
-    // Written by reads that make objects or take moves: a line's reads are const.
+    // Written by reads that make objects or take moves: a line's reads are const. The slots keep
+    // a gap of unused ones where lines were last inserted or deleted: the lines typed there take
+    // it or give to it, and the slots after it are moved only when an edit elsewhere moves the
+    // gap there (by the lines in between), not at every edit (a large file's tail, megabytes).
     mutable std::vector<SSlot> m_aSlots;
+    std::size_t m_nGapAt = 0;
+    std::size_t m_nGap = 0;
     mutable std::size_t m_nMade = 0;
     std::size_t m_nMany = 0;
     std::function<void()> m_fnMany;
