@@ -7,7 +7,8 @@
 //   in a process of its own (this program started again), the two kinds taking turns, once the
 //   program's start-up work is done (QM_INSPECTOR_SWITCH_AT_ONCE=1: 20 ms after the page
 //   opened, as earlier figures were taken); target: at most 1.5 s and at most 1.3 times the
-//   preview's;
+//   preview's (QM_INSPECTOR_SWITCH_PAIRS=N: N pairs instead of 5; each pair's ratio is printed
+//   too, its median less moved by the machine's drift than the medians' ratio);
 // - back to code (Alt+Left), one character typed, Alt+Right to the inspector (the refill that
 //   waited while it was hidden done now) until the rebuilt page has laid out, against the same
 //   edit followed by the preview's round of bench_preview_refresh in the same run; target: a
@@ -45,6 +46,9 @@ using namespace QM::PagePeek;
 const char* const kChild = "QM_INSPECTOR_SWITCH_FIRST";
 
 std::vector<double> g_firstInspector, g_firstPreview, g_inspectorRound, g_previewRound;
+// Each pair's inspector figure over its preview's: the machine's speed drifts between pairs (the
+// preview's own median moved by a fifth between runs minutes apart), much less within one.
+std::vector<double> g_pairRatios;
 
 CInspector* InspectorOf(CFrameStorage* pFrame)
 {
@@ -154,19 +158,32 @@ double RunChild(const char* szKind)
     return sOut.mid(n + sTag.size()).section(QLatin1Char('\n'), 0, 0).toDouble();
 }
 
+// The pairs of first switches (QM_INSPECTOR_SWITCH_PAIRS, 5 unless given).
+int SwitchPairs()
+{
+    const char* sz = std::getenv("QM_INSPECTOR_SWITCH_PAIRS");
+    const int n = sz ? std::atoi(sz) : 0;
+    return n > 0 ? n : 5;
+}
+
 void BM_FirstSwitch(benchmark::State& state)
 {
     for (auto _ : state)
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0, nPairs = SwitchPairs(); i < nPairs; ++i)
         {
             // Turns: neither kind always runs on the machine the other has just warmed.
             const bool bInspectorFirst = i % 2 == 0;
+            double aPair[2] = {-1, -1};
             for (const char* szKind : {bInspectorFirst ? "inspector" : "preview", bInspectorFirst ? "preview" : "inspector"})
             {
+                const bool bInspector = std::string(szKind) == "inspector";
                 const double d = RunChild(szKind);
+                aPair[bInspector ? 0 : 1] = d;
                 if (d > 0)
-                    (std::string(szKind) == "inspector" ? g_firstInspector : g_firstPreview).push_back(d);
+                    (bInspector ? g_firstInspector : g_firstPreview).push_back(d);
             }
+            if (aPair[0] > 0 && aPair[1] > 0)
+                g_pairRatios.push_back(aPair[0] / aPair[1]);
         }
     state.SetLabel("first switch, a process each");
 }
@@ -228,6 +245,10 @@ void Report()
         std::printf("first switch to the preview: median %.1f ms over %zu processes; ratio %.2f (target <= 1.3)\n",
                     dPreview, g_firstPreview.size(), dInspector / dPreview);
     }
+    if (!g_pairRatios.empty())
+        std::printf("each pair's inspector over its preview: median %.2f (quartiles %.2f-%.2f) over %zu pairs\n",
+                    QM::Bench::Percentile(g_pairRatios, 0.5), QM::Bench::Percentile(g_pairRatios, 0.25),
+                    QM::Bench::Percentile(g_pairRatios, 0.75), g_pairRatios.size());
     if (!g_inspectorRound.empty() && !g_previewRound.empty())
     {
         // The first preview round pays for its renderer's start.
