@@ -543,8 +543,8 @@ TEST_F(EmberlineTables, TheLoadClassFormOnThisInAClassTeachesTheTableAndNothingE
 
 // The parser hears only the kinds its statement is made of and the separators between
 // statements: a load that follows a number, a closing bracket, a comma, a concatenation, a
-// keyword or a comment is still found, and one made unmatched by an index, a call or a chain
-// is still refused.
+// keyword or a comment is still found, and one made unmatched by an index, a call, a chain or
+// the end of a statement before it is still refused.
 TEST_F(EmberlineTables, LoadsAfterTheEndsOfOtherStatementsAreFoundAndBrokenFormsAreNot)
 {
     CFixtureSite site;
@@ -561,6 +561,7 @@ class Mixed extends Controller
         /* $this->inBlock =& load_class('No2'); */ $this->afterBlock =& load_class('A6');
         $this->index[0] = load_class('No3');
         $this->call() = load_class('No4');
+        $this->noAssign; load_class('No8');
         $x = 1; $y = load_class(1, 'Plain');
         $this = load_class('No5'); $obj->prop = load_class('No6'); $thisOne->p = load_class('No7');
         $other = load_class('B1');

@@ -105,7 +105,7 @@ std::wstring_view CEMLoadClassSP::ViewAt(const CTextPoint& from, const CTextPoin
     return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to));
 }
 
-bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
+[[gnu::always_inline]] inline bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
 {
     if (!m_pReader || from.y != to.y || to.x - from.x < 4)
         return false;
@@ -129,9 +129,11 @@ bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
 
 bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
 {
-    // A variable and the region after it here, told by comparisons in a function that keeps
-    // little at hand; the rest of a statement in OnStatement.
+    // Every step told by comparisons in a function that keeps little at hand; only those that
+    // read text (whether a variable is $this, a call's name, the class's string) go out of line:
+    // a call with a frame for each step past "$this->" or an "=" cost a fifth of its time.
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& k = m_kinds;
     if (m_nState == 0)
     {
         if (IsVarName(pKind))
@@ -145,30 +147,19 @@ bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
         }
         return false;
     }
+    // (The steps out of line answer for it: called last, they cost no frame here.)
     if (m_nState == 1)
     {
         // `$this->name =` goes on at the arrow, `$var =` at the "=".
-        if (pKind == m_kinds.pArrow || pKind == m_kinds.pAssign)
-        {
-            m_nThis = IsThis(m_ptStart, m_ptEnd) ? 1 : 0;
-            m_nState = pKind == m_kinds.pArrow ? (m_nThis ? 3 : 0) : (m_nThis ? 0 : 5);
-        }
-        else
-            m_nState = 0;
+        if (pKind == k.pArrow || pKind == k.pAssign)
+            return OnArrowOrAssign(pKind == k.pArrow);
+        m_nState = 0;
         return false;
     }
-    OnStatement(region);
-    return false;
-}
-
-void CEMLoadClassSP::OnStatement(const SStateRegion& region)
-{
-    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
-    const SKinds& php = m_kinds;
     switch (m_nState)
     {
     case 3:
-        if (pKind == php.pWord)
+        if (pKind == k.pWord)
         {
             m_ptStart = region.m_ptStart;
             m_ptEnd = region.m_ptEnd;
@@ -178,34 +169,52 @@ void CEMLoadClassSP::OnStatement(const SStateRegion& region)
             m_nState = 0;
         break;
     case 4:
-        m_nState = pKind == php.pAssign ? 5 : 0;
+        m_nState = pKind == k.pAssign ? 5 : 0;
         break;
     case 5:
-        if (pKind == php.pCall)
-            m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class"sv ? 6 : 0;
-        else if (pKind != php.pBase)
+        if (pKind == k.pCall)
+            return OnCall(region);
+        else if (pKind != k.pBase)
             m_nState = 0;
         break;
     case 6:
-        if (pKind == php.pString)
-        {
-            // Each text taken where the reader keeps it (the view holds until the next read).
-            std::wstring_view sView = ViewAt(m_ptStart, m_ptEnd);
-            // The lexer keeps the "$" in a variable's region.
-            if (!m_nThis && !sView.empty() && sView.front() == L'$')
-                sView.remove_prefix(1);
-            std::pmr::wstring sName = m_aRecords.Text(sView);
-            std::pmr::wstring sClass = m_aRecords.Text(ViewAt(region.m_ptStart, region.m_ptEnd));
-            m_aRecords.Add(SRecord{m_ptStart, m_ptEnd, std::move(sName), std::move(sClass), m_nThis});
-            m_nState = 0;
-        }
-        else if (pKind != php.pOpenBracket && pKind != php.pStringBegin)
+        if (pKind == k.pString)
+            return OnClassString(region);
+        else if (pKind != k.pOpenBracket && pKind != k.pStringBegin)
             m_nState = 0;
         break;
     default:
         m_nState = 0;
         break;
     }
+    return false;
+}
+
+bool CEMLoadClassSP::OnArrowOrAssign(bool bArrow)
+{
+    m_nThis = IsThis(m_ptStart, m_ptEnd) ? 1 : 0;
+    m_nState = bArrow ? (m_nThis ? 3 : 0) : (m_nThis ? 0 : 5);
+    return false;
+}
+
+bool CEMLoadClassSP::OnCall(const SStateRegion& region)
+{
+    m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class"sv ? 6 : 0;
+    return false;
+}
+
+bool CEMLoadClassSP::OnClassString(const SStateRegion& region)
+{
+    // Each text taken where the reader keeps it (the view holds until the next read).
+    std::wstring_view sView = ViewAt(m_ptStart, m_ptEnd);
+    // The lexer keeps the "$" in a variable's region.
+    if (!m_nThis && !sView.empty() && sView.front() == L'$')
+        sView.remove_prefix(1);
+    std::pmr::wstring sName = m_aRecords.Text(sView);
+    std::pmr::wstring sClass = m_aRecords.Text(ViewAt(region.m_ptStart, region.m_ptEnd));
+    m_aRecords.Add(SRecord{m_ptStart, m_ptEnd, std::move(sName), std::move(sClass), m_nThis});
+    m_nState = 0;
+    return false;
 }
 
 void CEMLoadClassSP::OnParseEnd()

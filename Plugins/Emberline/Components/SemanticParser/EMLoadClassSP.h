@@ -92,9 +92,12 @@ public:
     const std::pmr::vector<SRecord>& GetRecords() const { return m_aRecords.Get(); }
 
 private:
-    // The states past "$this->" or an "=" (out of line: most calls are a variable's, or the
-    // region right after it).
-    [[gnu::noinline]] void OnStatement(const QM::SyntaxParser::SStateRegion& region);
+    // The steps that read text, out of line, each answering OnRegion's false: the variable before
+    // an arrow or an "=" (whether it is $this), a call's name after the "=", the class's string in
+    // load_class's brackets (taking the record).
+    [[gnu::noinline]] bool OnArrowOrAssign(bool bArrow);
+    [[gnu::noinline]] bool OnCall(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnClassString(const QM::SyntaxParser::SStateRegion& region);
     // The text from..to without its blanks, where the reader keeps it: valid until the next read.
     std::wstring_view ViewAt(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
@@ -102,7 +105,7 @@ private:
         // A variable's name in a function and at the top level are regions of two sets.
         return pRegion && (pRegion == m_kinds.pVarName || pRegion == m_kinds.pGlobalVarName);
     }
-    // The variable from..to is $this.
+    // The variable from..to is $this (in line in the one step that asks).
     bool IsThis(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const;
 
     QM::SyntaxParser::CDefRegions* m_pRegions;

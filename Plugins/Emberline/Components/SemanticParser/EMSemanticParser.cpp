@@ -48,6 +48,24 @@ const std::map<std::wstring, std::wstring>& ResultTypes()
     return types;
 }
 
+// The table's methods and their classes, as views of it (it lives as long as the program).
+struct SResultType
+{
+    std::wstring_view sMethod;
+    std::wstring_view sClass;
+};
+const std::vector<SResultType>& ResultTypeViews()
+{
+    static const std::vector<SResultType> aTypes = []
+    {
+        std::vector<SResultType> a;
+        for (const auto& [sMethod, sClass] : ResultTypes())
+            a.push_back({sMethod, sClass});
+        return a;
+    }();
+    return aTypes;
+}
+
 // Made from the text where the reader keeps it: one string.
 std::wstring WithoutBlanks(std::wstring_view sText)
 {
@@ -178,19 +196,28 @@ void CEMSemanticParser::ClearLoad()
         m_bAssigned = 0;
 }
 
+[[gnu::always_inline]] inline void CEMSemanticParser::GiveUp(const SStateRegion& region)
+{
+    m_nState = Start;
+    Basic(region);
+}
+
 bool CEMSemanticParser::OnRegion(const SStateRegion& region)
 {
-    // Between statements and right after a variable here, told by comparisons in a function that
-    // keeps little at hand: two thirds of the calls of a project's run.
+    // Told by comparisons in a function that keeps little at hand: every state's step that reads
+    // no text is taken here, and only those that read one go out of line (a call with a frame for
+    // each of the four hundred thousand steps of a chain cost a sixth of the parser's time). Between
+    // statements and right after a variable come two thirds of the calls of a project's run.
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& k = m_kinds;
     if (m_nState == AfterVariable)
     {
-        if (pKind == m_kinds.pArrow)
+        if (pKind == k.pArrow)
         {
             m_ptArrow = region.m_ptStart;
             m_nState = AfterArrow;
         }
-        else if (pKind == m_kinds.pAssign)
+        else if (pKind == k.pAssign)
         {
             // The name is read only when a database call's result is assigned (rarely).
             m_ptAssigned = m_ptVariable;
@@ -198,10 +225,7 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
             m_bAssigned = 1;
         }
         else
-        {
-            m_nState = Start;
-            Basic(region);
-        }
+            GiveUp(region);
         return false;
     }
     if (m_nState == Start)
@@ -209,36 +233,16 @@ bool CEMSemanticParser::OnRegion(const SStateRegion& region)
         Basic(region);
         return false;
     }
-    OnChain(region);
-    return false;
-}
-
-void CEMSemanticParser::OnChain(const SStateRegion& region)
-{
-    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
-    const SKinds& k = m_kinds;
-    const auto GiveUp = [&]
-    {
-        m_nState = Start;
-        Basic(region);
-    };
+    // (The steps out of line answer for it: called last, they cost no frame here.)
     switch (m_nState)
     {
     case AfterArrow:
         if (pKind == k.pWord)
-        {
-            const std::wstring_view sWord = View(region, true);
-            if (sWord == L"load"sv)
-                m_nState = AfterLoad;
-            else if (m_bAssigned && sWord == L"db"sv)
-                m_nState = AfterDb;
-            else
-                m_nState = AfterMember;
-        }
+            return OnMemberWord(region);
         else if (pKind == k.pCall)
             m_nState = AfterMember;
         else
-            GiveUp();
+            GiveUp(region);
         break;
     case AfterMember:
         if (pKind == k.pArrow)
@@ -247,92 +251,131 @@ void CEMSemanticParser::OnChain(const SStateRegion& region)
             m_nState = AfterArrow;
         }
         else if (pKind == k.pOpenBracket)
-        {
-            m_chOpen = LastChar(View(region, false));
-            m_nDepth = 1;
-            m_nState = InBrackets;
-        }
+            return OnBracket(region);
         else
-            GiveUp();
+            GiveUp(region);
         break;
     case InBrackets:
-        if (pKind == k.pOpenBracket)
-        {
-            if (LastChar(View(region, false)) == m_chOpen)
-                ++m_nDepth;
-        }
-        else if (pKind == k.pCloseBracket)
-        {
-            const wchar_t chClose = LastChar(View(region, false));
-            if ((m_chOpen == L'[' && chClose == L']') || (m_chOpen == L'(' && chClose == L')'))
-                --m_nDepth;
-            if (m_nDepth == 0)
-                m_nState = AfterMember;
-        }
+        if (pKind == k.pOpenBracket || pKind == k.pCloseBracket)
+            return OnBracket(region);
         break;
     case AfterLoad:
         if (pKind == k.pArrow)
             m_nState = AfterLoadArrow;
         else
-            GiveUp();
+            GiveUp(region);
         break;
     case AfterLoadArrow:
         if (pKind == k.pCall)
-        {
-            const std::wstring_view sMethod = View(region, true);
-            m_nState = sMethod == L"library"sv || sMethod == L"model"sv ? InLoadCall : Start;
-        }
+            return OnLoadMethod(region);
         else
-            GiveUp();
+            GiveUp(region);
         break;
     case InLoadCall:
-        if (pKind == k.pString)
-        {
-            std::wstring sText = Text(region, true);
-            if (!m_bFirstString)
-            {
-                m_sLoaded = std::move(sText);
-                m_bFirstString = 1;
-            }
-            else
-                m_sAlias = std::move(sText);
-        }
-        else if (pKind == k.pCloseBracket)
-        {
-            RegisterLoad();
-            ClearLoad();
-            m_nState = Start;
-        }
-        else if (pKind != k.pOpenBracket && pKind != k.pStringBegin && pKind != k.pStringEnd && pKind != k.pComma)
-        {
-            ClearLoad();
-            GiveUp();
-        }
-        break;
+        return OnLoadArgument(region);
     case AfterDb:
         if (pKind == k.pCall)
-        {
-            // Four methods: compared where the reader keeps the name, without a copy of it.
-            const std::wstring_view sMethod = View(region, true);
-            if (const auto it = std::find_if(m_resultTypes.begin(), m_resultTypes.end(),
-                                             [&](const auto& type) { return type.first == sMethod; });
-                it != m_resultTypes.end())
-            {
-                std::pmr::wstring sAssigned = m_aRecords.Text(
-                    m_pReader ? QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd))
-                              : std::wstring_view());
-                m_aRecords.Add(SResultRecord{std::move(sAssigned), m_ptAssigned, it->second});
-            }
-            m_nState = Start;
-        }
+            return OnDbMethod(region);
         else if (pKind != k.pArrow)
-            GiveUp();
+            GiveUp(region);
         break;
     default:
-        m_nState = Start;
-        Basic(region);
+        GiveUp(region);
         break;
     }
+    return false;
+}
+
+bool CEMSemanticParser::OnMemberWord(const SStateRegion& region)
+{
+    // (Compared by length first: a member's name after each arrow is read.)
+    const std::wstring_view sWord = View(region, true);
+    if (sWord.size() == 4 && sWord == L"load"sv)
+        m_nState = AfterLoad;
+    else if (m_bAssigned && sWord.size() == 2 && sWord == L"db"sv)
+        m_nState = AfterDb;
+    else
+        m_nState = AfterMember;
+    return false;
+}
+
+bool CEMSemanticParser::OnBracket(const SStateRegion& region)
+{
+    const wchar_t ch = LastChar(View(region, false));
+    if (m_nState == AfterMember)
+    {
+        m_chOpen = ch;
+        m_nDepth = 1;
+        m_nState = InBrackets;
+        return false;
+    }
+    if (region.m_pRegion == m_kinds.pOpenBracket)
+    {
+        if (ch == m_chOpen)
+            ++m_nDepth;
+        return false;
+    }
+    if ((m_chOpen == L'[' && ch == L']') || (m_chOpen == L'(' && ch == L')'))
+        --m_nDepth;
+    if (m_nDepth == 0)
+        m_nState = AfterMember;
+    return false;
+}
+
+bool CEMSemanticParser::OnLoadMethod(const SStateRegion& region)
+{
+    const std::wstring_view sMethod = View(region, true);
+    m_nState = sMethod == L"library"sv || sMethod == L"model"sv ? InLoadCall : Start;
+    return false;
+}
+
+bool CEMSemanticParser::OnLoadArgument(const SStateRegion& region)
+{
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    const SKinds& k = m_kinds;
+    if (pKind != k.pString && pKind != k.pCloseBracket)
+    {
+        if (pKind != k.pOpenBracket && pKind != k.pStringBegin && pKind != k.pStringEnd && pKind != k.pComma)
+        {
+            ClearLoad();
+            GiveUp(region);
+        }
+        return false;
+    }
+    if (pKind == k.pString)
+    {
+        std::wstring sText = Text(region, true);
+        if (!m_bFirstString)
+        {
+            m_sLoaded = std::move(sText);
+            m_bFirstString = 1;
+        }
+        else
+            m_sAlias = std::move(sText);
+        return false;
+    }
+    RegisterLoad();
+    ClearLoad();
+    m_nState = Start;
+    return false;
+}
+
+bool CEMSemanticParser::OnDbMethod(const SStateRegion& region)
+{
+    // Four methods: compared where the reader keeps the name, without a copy of it, with views
+    // of the table's names (a walk of the map cost more than the comparisons).
+    const std::wstring_view sMethod = View(region, true);
+    for (const SResultType& type : ResultTypeViews())
+        if (type.sMethod == sMethod)
+        {
+            std::pmr::wstring sAssigned = m_aRecords.Text(
+                m_pReader ? QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd))
+                          : std::wstring_view());
+            m_aRecords.Add(SResultRecord{std::move(sAssigned), m_ptAssigned, type.sClass});
+            break;
+        }
+    m_nState = Start;
+    return false;
 }
 
 void CEMSemanticParser::RegisterLoad()

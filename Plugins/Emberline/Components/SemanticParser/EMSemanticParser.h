@@ -127,11 +127,17 @@ private:
         // A variable's name in a function and at the top level are regions of two sets.
         return pRegion && (pRegion == m_kinds.pVarName || pRegion == m_kinds.pGlobalVarName);
     }
-    // The step of state 0, and of every state that gives up on a region.
+    // The step of state 0, and of every state that gives up on a region (which then steps as in 0).
     void Basic(const QM::SyntaxParser::SStateRegion& region);
-    // The states of a member chain, its brackets and a loader's or database call (out of line:
-    // most calls come between statements or right after a variable).
-    [[gnu::noinline]] void OnChain(const QM::SyntaxParser::SStateRegion& region);
+    void GiveUp(const QM::SyntaxParser::SStateRegion& region);
+    // The steps that read the region's text, out of line: a member's name after an arrow, a
+    // member's opening bracket or a bracket inside its brackets, a loader's method, what stands
+    // in a load's brackets, a database method's name. Each answers OnRegion's false.
+    [[gnu::noinline]] bool OnMemberWord(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnBracket(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnLoadMethod(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnLoadArgument(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnDbMethod(const QM::SyntaxParser::SStateRegion& region);
     void ClearLoad();
     // Enters the load into the pass's variables, taking its texts (ClearLoad follows).
     void RegisterLoad();
