@@ -138,11 +138,17 @@ public:
 
     private:
         // Most texts are a call's name or argument of a few characters: copied four at a time in
-        // place, not by a call.
+        // place, not by a call; a longer one (an array or a closure as an argument) by the
+        // library's copy.
         static void CopyText(std::wstring_view s, wchar_t* pTo)
         {
             const wchar_t* pFrom = s.data();
             std::size_t n = s.size();
+            if (n >= kLongText) [[unlikely]]
+            {
+                std::memcpy(pTo, pFrom, n * sizeof(wchar_t));
+                return;
+            }
             for (; n >= 4; n -= 4, pTo += 4, pFrom += 4)
                 std::memcpy(pTo, pFrom, 4 * sizeof(wchar_t));
             switch (n)
@@ -160,6 +166,7 @@ public:
                 break;
             }
         }
+        static constexpr std::size_t kLongText = 16;
         // A block with room for the list under way and nNeeded more, the list moved into it.
         void MoveOn(std::size_t nNeeded)
         {

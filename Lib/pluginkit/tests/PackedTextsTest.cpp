@@ -85,7 +85,10 @@ TEST(PackedTexts, SharedListsKeepTheirTextsWhileOthersAreWritten)
             const std::size_t nWhat = Below(10);
             if (nWhat < 6)
             {
-                std::wstring s(Below(60) == 0 ? Below(9000) : Below(40), static_cast<wchar_t>(L'a' + Below(26)));
+                std::wstring s(Below(60) == 0 ? Below(9000) : Below(40), L'a');
+                // (Every character its own: a text copied out of order or cut short shows.)
+                for (wchar_t& ch : s)
+                    ch = static_cast<wchar_t>(L'a' + Below(26));
                 if (!s.empty())
                     s[0] = static_cast<wchar_t>(L'0' + nStep % 10);
                 writer.push_back(s);

@@ -584,6 +584,31 @@ TEST_F(VellumTypes, OnlyCommentsMayStandBetweenTheVariableAndItsAssignment)
     EXPECT_EQ(std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords(), aExpected);
 }
 
+// What follows the "::" on the right side (variables, another "=", more calls and "::") leaves
+// the record as the first class and method make it; a right side without "::" records nothing,
+// and the statement after its ";" starts anew.
+TEST_F(VellumTypes, TheRightSideAfterItsClassCallKeepsTheRecordAndTheNextStatementStartsAnew)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n"
+                             "<?php\n"
+                             "$k = DAvozadu::getUser($a = 1, $b);\n"
+                             "$m = 1; $n = DAvozadu::getDbo();\n"
+                             "$p = $q . DAvozadu::getUser() . JFoo::bar($s = 2);\n"
+                             "$t = strlen($u); $v = 3;\n"
+                             "$w = DAvozadu::getNothing(); $y = DAvozadu::getDbo();\n"
+                             "?></body></html>\n");
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"y") == VS{L"JDatabase"}; }, 20000))
+        << "the last assignment typed";
+    const auto aSemantic = view.Document()->GetComponents(L"CVellumSemanticParser");
+    ASSERT_EQ(aSemantic.size(), 1u);
+    const std::vector<Vellum::SVarType> aExpected{{L"k", L"JUser", CTextPoint(1, 2)},
+                                                  {L"n", L"JDatabase", CTextPoint(9, 3)},
+                                                  {L"p", L"JUser", CTextPoint(1, 4)},
+                                                  {L"y", L"JDatabase", CTextPoint(30, 6)}};
+    EXPECT_EQ(std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords(), aExpected);
+}
+
 // ---- The PHP blocks ---------------------------------------------------------------------------
 
 using VellumBlocks = VellumTemplatesTest;

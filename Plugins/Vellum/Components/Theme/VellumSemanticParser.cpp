@@ -20,6 +20,7 @@ enum EAssignState
 {
     AssignStart = 0,
     AssignAfterAssign = 1,
+    AssignAfterBase = 2,
 };
 
 } // namespace
@@ -55,8 +56,25 @@ bool CVellumSemanticParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     m_aRecords.clear();
     m_nState = AssignStart;
     m_passed.m_pRegion = nullptr;
-    m_bBase = false;
     return true;
+}
+
+int CVellumSemanticParser::RestState() const
+{
+    return m_nState == AssignStart ? 0 : m_nState == AssignAfterBase ? 1 : -1;
+}
+
+std::span<const std::int8_t> CVellumSemanticParser::RestStatesOfWord() const
+{
+    // As RestState tells them, state by state.
+    static constexpr std::int8_t kStates[] = {0, -1, 1};
+    static_assert(AssignStart == 0 && AssignAfterAssign == 1 && AssignAfterBase == 2);
+    return kStates;
+}
+
+bool CVellumSemanticParser::ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState)
+{
+    return pRegion && pRegion == (nState == 0 ? m_kinds.pAssign : nState == 1 ? m_kinds.pSemicolon : nullptr);
 }
 
 bool CVellumSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
@@ -88,15 +106,16 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
 {
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
-    if (m_nState == AssignAfterAssign)
+    if (m_nState != AssignStart)
     {
         if (pKind == k.pSemicolon)
         {
-            OnSemicolon(region);
+            if (m_nState == AssignAfterBase)
+                OnSemicolon(region);
             m_nState = AssignStart;
         }
         else if (pKind == k.pBase)
-            m_bBase = true;
+            m_nState = AssignAfterBase;
         return false;
     }
     // At rest: a region other than "=" is only the last one before it (as when passed over).
@@ -111,7 +130,6 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
     {
         m_variable = m_passed;
         m_ptAssignEnd = region.m_ptEnd;
-        m_bBase = false;
         m_nState = AssignAfterAssign;
     }
     m_passed.m_pRegion = nullptr;
@@ -120,7 +138,7 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
 
 void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 {
-    if (!m_bBase || !m_pTypes)
+    if (!m_pTypes)
         return;
     // In place: the class and the method are copied out before the variable's text is read.
     const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);

@@ -47,13 +47,20 @@ public:
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     // Outside the form it waits for an "=" alone: of the variables, "::" and ";" before it only
     // the last one counts (a variable starts the form, the others end it), which the dispatcher
-    // hands over at the "=" (a template has many more variables than assignments).
-    bool IsAtRest() const override { return m_nState == 0; }
-    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return pRegion == m_kinds.pAssign; }
+    // hands over at the "=" (a template has many more variables than assignments). Once a "::"
+    // region came after the "=", it waits for the ";" alone: nothing else there changes what it
+    // records (an assignment's right side holds many such regions).
+    bool IsAtRest() const override { return RestState() >= 0; }
+    bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return ReadsInRestState(pRegion, 0); }
+    int RestStates() const override { return 2; }
+    int RestState() const override;
+    bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState) override;
     QM::SyntaxParser::SStateRegion* PassedOver() override { return &m_passed; }
+    // Only outside the form does it take what it passed over.
+    bool KeepsPassedInRestState(int nState) const override { return nState == 0; }
     std::span<const QM::SyntaxParser::ISynRegion* const> ListedKinds() const override { return m_aRead; }
     const int* RestWord() const override { return &m_nState; }
-    std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+    std::span<const std::int8_t> RestStatesOfWord() const override;
     std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
     void OnParseEnd() override;
     void OnParseDone() override {}
@@ -73,13 +80,13 @@ private:
     boost::signals2::scoped_connection m_treeChanged;
     std::atomic<bool> m_bTreeOfThisPass{false};
 
+    // Outside the form, after its "=", and after a "PHP:PHP Base" region (where "::" is) came
+    // after the "=": only then is the text read at the ";".
     int m_nState = 0;
     // At rest, the last region before the next "=" of the kinds it reads (no kind: none).
     QM::SyntaxParser::SStateRegion m_passed;
     QM::SyntaxParser::SStateRegion m_variable;
     TPoint m_ptAssignEnd;
-    // A "PHP:PHP Base" region (where "::" is) came after the "=": only then is the text read.
-    bool m_bBase = false;
     std::vector<SVarType> m_aRecords;
     // Those ReadsRegion answers true for.
     std::array<const QM::SyntaxParser::ISynRegion*, 5> m_aRead{};

@@ -3,6 +3,8 @@
 namespace Vellum
 {
 
+[[gnu::flatten]] SPhpBlockItem::~SPhpBlockItem() {}
+
 SJDocStatement CVellumJDocKeeper::FindStatementAt(const std::wstring& sName, int x, int y) const
 {
     const TPoint at(x, y);

@@ -60,6 +60,16 @@ struct SPhpBlockItem
         FunctionCall = 3, // m_callStart ... m_call: a function call or an include
     };
 
+    SPhpBlockItem() = default;
+    SPhpBlockItem(const SPhpBlockItem&) = default;
+    SPhpBlockItem(SPhpBlockItem&&) noexcept = default;
+    SPhpBlockItem& operator=(const SPhpBlockItem&) = default;
+    SPhpBlockItem& operator=(SPhpBlockItem&&) noexcept = default;
+    // Made once, with the members' own destructors in line: a template's blocks hold tens of
+    // thousands of items, most of whose lists are empty, and a list's destructor kept out of line
+    // cost a call each.
+    ~SPhpBlockItem();
+
     int m_kind = Text;
     std::wstring m_text;
     std::vector<std::wstring> m_members;

@@ -440,6 +440,25 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     SPass& p = m_pass;
+    // (Half of the regions here: told first.)
+    if (pKind == k.pCall || pKind == k.pInclude)
+    {
+        // (The name first: the arguments follow it.)
+        p.call.Begin();
+        p.call.push_back(TrimmedView(region));
+        if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
+        {
+            pItem->m_callStart = region.m_ptStart;
+            pItem->m_callEnd = region.m_ptEnd;
+        }
+        p.nDepth = 0;
+        p.sClass.clear();
+        p.ptArgument = region.m_ptEnd;
+        p.eState = pKind == k.pCall ? FunctionArgs : IncludeArg;
+        if (p.bInPhp && Block())
+            Block()->m_end = region.m_ptEnd;
+        return;
+    }
     // An opening tag other than body after a block: the preview shows no placeholder for the
     // block when it gives no text.
     if (pKind == k.pTagName && p.nFirstLoud < p.aBlocks.size())
@@ -475,21 +494,6 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     {
         Block()->m_end = region.m_ptEnd;
         p.bInPhp = false;
-    }
-    else if (pKind == k.pCall || pKind == k.pInclude)
-    {
-        // (The name first: the arguments follow it.)
-        p.call.Begin();
-        p.call.push_back(TrimmedView(region));
-        if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
-        {
-            pItem->m_callStart = region.m_ptStart;
-            pItem->m_callEnd = region.m_ptEnd;
-        }
-        p.nDepth = 0;
-        p.sClass.clear();
-        p.ptArgument = region.m_ptEnd;
-        p.eState = pKind == k.pCall ? FunctionArgs : IncludeArg;
     }
 
     if (pKind == k.pKeyword)
