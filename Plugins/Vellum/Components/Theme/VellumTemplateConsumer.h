@@ -167,15 +167,23 @@ protected:
     // an empty region. (In line: the block parser asks it of every bracket in a call.)
     [[gnu::always_inline]] wchar_t LastChar(const QM::SyntaxParser::SStateRegion& region) const
     {
-        if (!(region.m_ptStart < region.m_ptEnd))
-            return 0;
-        // A region that ends at a line's start ends with the line's break.
-        if (region.m_ptEnd.x < 1)
-            return L'\n';
-        // Read in place, without a view of it.
-        if (wchar_t ch = 0; m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch))
+        if (wchar_t ch = 0; LastCharInPlace(region, ch))
             return ch;
         return m_text.CharBefore(m_pReader, region.m_ptEnd);
+    }
+    // The same where it is told without asking the reader (false: the reader must be asked), in
+    // line without a call.
+    [[gnu::always_inline]] bool LastCharInPlace(const QM::SyntaxParser::SStateRegion& region, wchar_t& ch) const
+    {
+        ch = 0;
+        if (!(region.m_ptStart < region.m_ptEnd))
+            return true;
+        // A region that ends at a line's start ends with the line's break.
+        ch = L'\n';
+        if (region.m_ptEnd.x < 1)
+            return true;
+        // Read in place, without a view of it.
+        return m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch);
     }
     // The trimmed text equals sLower in any letter case; read only when the region is wide enough.
     bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, const std::wstring& sLower) const;

@@ -88,11 +88,25 @@ std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
     return kStates;
 }
 
-[[gnu::always_inline]] inline bool CVellumThemePhpParser::IsEcho(const SStateRegion& region) const
+[[gnu::always_inline]] inline bool CVellumThemePhpParser::MayBeEcho(const SStateRegion& region) const
 {
     // Most keywords are shorter or end otherwise: their text is not read.
     const bool bWide = region.m_ptEnd.y != region.m_ptStart.y || region.m_ptEnd.x - region.m_ptStart.x >= 4;
-    return bWide && LastChar(region) == L'o' && TrimmedView(region) == L"echo";
+    // (Where the reader must be asked, the one that reads the text asks.)
+    wchar_t ch = 0;
+    return bWide && (!LastCharInPlace(region, ch) || ch == L'o');
+}
+
+[[gnu::always_inline]] inline bool CVellumThemePhpParser::IsEcho(const SStateRegion& region) const
+{
+    return MayBeEcho(region) && LastChar(region) == L'o' && TrimmedView(region) == L"echo";
+}
+
+bool CVellumThemePhpParser::OnMaybeEcho(const SStateRegion& region)
+{
+    if (IsEcho(region))
+        m_pass.eState = Echo;
+    return false;
 }
 
 // (In line in OnRegion: asked at nearly every call.)
@@ -178,34 +192,24 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     case Idle:
         // A fifth of the calls: a keyword between constructs is looked at for "echo" alone.
         if (region.m_pRegion == m_kinds.pKeyword)
-        {
-            if (IsEcho(region))
-                p.eState = Echo;
-            return false;
-        }
+            return MayBeEcho(region) ? OnMaybeEcho(region) : false;
         if (!(Bit(m_kinds.Role(region.m_pRegion)) & kIdle))
         {
             if (p.bInPhp && !p.aBlocks.empty())
                 p.aBlocks.back().m_end = region.m_ptEnd;
             return false;
         }
-        OnIdle(region);
-        return false;
+        return OnIdle(region);
     // (Both read only the kinds they wait for there: any other leaves them as they are.)
     case FunctionArgs:
     case MethodArgs:
-        OnArguments(region, p.eState == MethodArgs);
-        return false;
-    case IncludeArg:
-        OnConstruct(region);
-        return false;
+        return OnArguments(region, p.eState == MethodArgs);
     default:
-        OnConstruct(region);
-        return false;
+        return OnConstruct(region);
     }
 }
 
-void CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
+bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
 {
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
@@ -358,84 +362,102 @@ void CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
             Rehandle(region);
         break;
     }
+    return false;
 }
 
-void CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod)
+void CVellumThemePhpParser::FinishArgument(const TPoint& to, bool bMethod)
 {
-    const SVellumRegions& k = m_kinds;
-    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
     SPass& p = m_pass;
-    const auto Finish = [&](const TPoint& to)
+    // Trimmed where the reader keeps it: one string made, none for an empty argument.
+    const std::wstring_view sArgument = QM::Base::TrimSpacesView(View(p.ptArgument, to));
+    if (sArgument.empty())
+        return;
+    SPhpBlockItem* pItem = Item();
+    if (!pItem)
+        return;
+    if (!bMethod)
     {
-        // Trimmed where the reader keeps it: one string made, none for an empty argument.
-        const std::wstring_view sArgument = QM::Base::TrimSpacesView(View(p.ptArgument, to));
-        if (sArgument.empty())
-            return;
-        SPhpBlockItem* pItem = Item();
-        if (!pItem)
-            return;
-        if (!bMethod)
-        {
-            p.call.push_back(sArgument);
-            return;
-        }
-        // A template's calls have one or two arguments nearly always: room for two at the first
-        // spares most calls' list a second block.
-        if (pItem->m_methodArgs.empty())
-            pItem->m_methodArgs.reserve(2);
-        pItem->m_methodArgs.emplace_back(sArgument);
-    };
-    if (pKind == k.pPhpEnd && Block())
-    {
-        // An unfinished function call goes; a method call stays with what it read.
-        if (!bMethod)
-            RemoveItem();
-        Rehandle(region);
+        p.call.push_back(sArgument);
         return;
     }
-    if (pKind == k.pComma)
+    // A template's calls have one or two arguments nearly always: room for two at the first
+    // spares most calls' list a second block.
+    if (pItem->m_methodArgs.empty())
+        pItem->m_methodArgs.reserve(2);
+    pItem->m_methodArgs.emplace_back(sArgument);
+}
+
+bool CVellumThemePhpParser::OnUnfinishedCall(const SStateRegion& region, bool bMethod)
+{
+    // An unfinished function call goes; a method call stays with what it read.
+    if (!bMethod)
+        RemoveItem();
+    Rehandle(region);
+    return false;
+}
+
+bool CVellumThemePhpParser::OnArgumentComma(const SStateRegion& region, bool bMethod)
+{
+    FinishArgument(BeforeLast(region), bMethod);
+    m_pass.ptArgument = region.m_ptEnd;
+    return false;
+}
+
+bool CVellumThemePhpParser::OnCallClosed(const SStateRegion& region, bool bMethod)
+{
+    FinishArgument(BeforeLast(region), bMethod);
+    if (!bMethod)
     {
-        // Only the call's own commas part its arguments, not those of a call or array inside.
-        if (p.nDepth == 1)
-        {
-            Finish(BeforeLast(region));
-            p.ptArgument = region.m_ptEnd;
-        }
-        return;
+        if (SPhpBlockItem* pItem = Item())
+            pItem->m_callEnd = region.m_ptEnd;
+        TakeCall();
     }
-    if (pKind == k.pOpenBracket)
+    m_pass.eState = Idle;
+    return false;
+}
+
+bool CVellumThemePhpParser::OnBracketAsked(const SStateRegion& region, bool bMethod)
+{
+    return OnBracket(region, bMethod, LastChar(region));
+}
+
+[[gnu::always_inline]] inline bool CVellumThemePhpParser::OnBracket(const SStateRegion& region, bool bMethod, wchar_t ch)
+{
+    SPass& p = m_pass;
+    if (region.m_pRegion == m_kinds.pOpenBracket)
     {
-        const wchar_t ch = LastChar(region);
-        if (!IsOpening(ch))
-            return;
-        if (++p.nDepth == 1 && ch == L'(')
+        if (IsOpening(ch) && ++p.nDepth == 1 && ch == L'(')
         {
             p.ptArgument = region.m_ptEnd;
             if (SPhpBlockItem* pItem = Item())
                 (bMethod ? pItem->m_methodArgsStart : pItem->m_callArgsStart) = region.m_ptEnd;
         }
-        return;
+        return false;
     }
-    if (pKind == k.pCloseBracket)
-    {
-        const wchar_t ch = LastChar(region);
-        if (!IsClosing(ch))
-            return;
-        if (--p.nDepth == 0 && ch == L')')
-        {
-            Finish(BeforeLast(region));
-            if (!bMethod)
-            {
-                if (SPhpBlockItem* pItem = Item())
-                    pItem->m_callEnd = region.m_ptEnd;
-                TakeCall();
-            }
-            p.eState = Idle;
-        }
-    }
+    if (IsClosing(ch) && --p.nDepth == 0 && ch == L')')
+        return OnCallClosed(region, bMethod);
+    return false;
 }
 
-void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
+[[gnu::always_inline]] inline bool CVellumThemePhpParser::OnArguments(const SStateRegion& region, bool bMethod)
+{
+    const SVellumRegions& k = m_kinds;
+    const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
+    if (pKind == k.pPhpEnd && Block())
+        return OnUnfinishedCall(region, bMethod);
+    if (pKind == k.pComma)
+        // Only the call's own commas part its arguments, not those of a call or array inside.
+        return m_pass.nDepth == 1 ? OnArgumentComma(region, bMethod) : false;
+    if (pKind != k.pOpenBracket && pKind != k.pCloseBracket)
+        return false;
+    // (Read in place nearly always: where the reader must be asked, out of line.)
+    wchar_t ch = 0;
+    if (!LastCharInPlace(region, ch))
+        return OnBracketAsked(region, bMethod);
+    return OnBracket(region, bMethod, ch);
+}
+
+bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
 {
     const SVellumRegions& k = m_kinds;
     const QM::SyntaxParser::ISynRegion* pKind = region.m_pRegion;
@@ -457,7 +479,7 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
         p.eState = pKind == k.pCall ? FunctionArgs : IncludeArg;
         if (p.bInPhp && Block())
             Block()->m_end = region.m_ptEnd;
-        return;
+        return false;
     }
     // An opening tag other than body after a block: the preview shows no placeholder for the
     // block when it gives no text.
@@ -536,6 +558,7 @@ void CVellumThemePhpParser::OnIdle(const SStateRegion& region)
         if (pKind == k.pPhpEnd)
             p.bInPhp = false;
     }
+    return false;
 }
 
 void CVellumThemePhpParser::ConvertPath(const SStateRegion& region)

@@ -87,18 +87,34 @@ public:
 
 private:
     void OnPathChanged(const std::wstring& sOld) override;
-    void OnIdle(const QM::SyntaxParser::SStateRegion& region);
+    // The states' handlers answer false, as OnRegion does, so that its calls of them stand in
+    // its tail: most regions then cost it no frame of its own.
+    bool OnIdle(const QM::SyntaxParser::SStateRegion& region);
     // The keyword region is "echo" (with the blanks before it).
     bool IsEcho(const QM::SyntaxParser::SStateRegion& region) const;
+    // Whether it may be: wide enough and ending in "o" (most keywords are not).
+    bool MayBeEcho(const QM::SyntaxParser::SStateRegion& region) const;
+    // A keyword that may be "echo" between constructs: Echo when it is (out of line, so that
+    // the keywords of the many regions cost OnRegion no frame).
+    [[gnu::noinline]] bool OnMaybeEcho(const QM::SyntaxParser::SStateRegion& region);
     // The states inside an include's argument and an echo's construct (out of line: few regions
     // reach them).
-    [[gnu::noinline]] void OnConstruct(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnConstruct(const QM::SyntaxParser::SStateRegion& region);
     // The end of the last region passed over, as its call would have left it: the open block's
     // end between constructs, nothing inside arguments.
     void TakePassed();
     // Idle, then the region handled there.
     void Rehandle(const QM::SyntaxParser::SStateRegion& region);
-    void OnArguments(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    // Inside a call's arguments: brackets count in line, and what completes an argument or the
+    // call is done out of it (most regions there are brackets and commas of calls inside).
+    bool OnArguments(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    bool OnBracket(const QM::SyntaxParser::SStateRegion& region, bool bMethod, wchar_t ch);
+    [[gnu::noinline]] bool OnBracketAsked(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    [[gnu::noinline]] bool OnArgumentComma(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    [[gnu::noinline]] bool OnCallClosed(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    [[gnu::noinline]] bool OnUnfinishedCall(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
+    // The argument read ends before to: it goes to the call's item.
+    void FinishArgument(const TPoint& to, bool bMethod);
     void ConvertPath(const QM::SyntaxParser::SStateRegion& region);
 
     SPhpBlock* Block() { return m_pass.aBlocks.empty() ? nullptr : &m_pass.aBlocks.back(); }
