@@ -110,11 +110,11 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
     {
         if (pKind == k.pSemicolon)
         {
-            if (m_nState == AssignAfterBase)
-                OnSemicolon(region);
+            const bool bBase = m_nState == AssignAfterBase;
             m_nState = AssignStart;
+            return bBase ? OnSemicolon(region) : false;
         }
-        else if (pKind == k.pBase)
+        if (pKind == k.pBase)
             m_nState = AssignAfterBase;
         return false;
     }
@@ -124,9 +124,17 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
         m_passed = region;
         return false;
     }
+    if (k.IsVarName(m_passed.m_pRegion))
+        return OnAssign(region);
+    m_passed.m_pRegion = nullptr;
+    return false;
+}
+
+bool CVellumSemanticParser::OnAssign(const SStateRegion& region)
+{
     // The form starts at the last variable when only comments stand between it and the "=";
     // a "::" or ";" after the variable, or code between, ends it.
-    if (k.IsVarName(m_passed.m_pRegion) && FollowsVariable(m_passed, region))
+    if (FollowsVariable(m_passed, region))
     {
         m_variable = m_passed;
         m_ptAssignEnd = region.m_ptEnd;
@@ -136,15 +144,15 @@ bool CVellumSemanticParser::OnRegion(const SStateRegion& region)
     return false;
 }
 
-void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
+bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 {
     if (!m_pTypes)
-        return;
+        return false;
     // In place: the class and the method are copied out before the variable's text is read.
     const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);
     const std::size_t nColons = sText.find(L"::");
     if (nColons == std::wstring_view::npos || nColons == 0)
-        return;
+        return false;
     std::size_t nClass = nColons;
     while (nClass > 0 && !IsTemplateDelimiter(sText[nClass - 1]))
         --nClass;
@@ -154,10 +162,11 @@ void CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
     const std::wstring sClass(sText.substr(nClass, nColons - nClass));
     const std::wstring sMethod(sText.substr(nColons + 2, nMethodEnd - nColons - 2));
     if (sClass.empty() || sMethod.empty())
-        return;
+        return false;
     std::wstring sType = m_pTypes->GetReturnType(sClass, sMethod);
     if (!sType.empty())
         m_aRecords.push_back(SVarType{QM::Base::TrimSpaces(Text(m_variable)), std::move(sType), m_variable.m_ptStart});
+    return false;
 }
 
 void CVellumSemanticParser::OnParseEnd()

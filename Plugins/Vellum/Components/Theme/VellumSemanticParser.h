@@ -71,7 +71,10 @@ public:
     void ApplyTypes();
 
 private:
-    void OnSemicolon(const QM::SyntaxParser::SStateRegion& region);
+    // The form's ";" and its "=" (out of line, answering false for OnRegion from its tail, so
+    // that the regions between cost it no frame).
+    [[gnu::noinline]] bool OnSemicolon(const QM::SyntaxParser::SStateRegion& region);
+    [[gnu::noinline]] bool OnAssign(const QM::SyntaxParser::SStateRegion& region);
     // Whether the region comes right after the variable, with nothing but comments between.
     bool FollowsVariable(const QM::SyntaxParser::SStateRegion& variable, const QM::SyntaxParser::SStateRegion& region) const;
 
