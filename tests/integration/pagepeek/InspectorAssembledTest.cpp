@@ -20,6 +20,7 @@
 #include "PagePeek/HandlerManagement/HandlerManager.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/OverridenMng.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/HTMLCodeFillers.h"
@@ -448,6 +449,36 @@ TEST_F(AssembledHost, ASheetMapThatCouldNotReadThePageIsMadeAgainForTheNextClick
     ASSERT_TRUE(ClickElement(L"head"));
     EXPECT_TRUE(PaneShows(L"rgb(25, 0, 0)")) << Narrow(PaneText());
     EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+}
+
+// The CSS pane shows an element's rules as its linked sheet's last parse gave them. An edit of the
+// sheet made outside the pane (in its own editor here; a key typed into the pane whose parse comes
+// after the next click likewise) reaches the element shown with the sheet's next parse, without
+// another click, and the pane's next key is written into the rule as the sheet has it now.
+TEST_F(AssembledHost, ALinkedSheetsRuleChangedOutsideThePaneShowsInItOnceTheSheetIsParsed)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+
+    // The class rule's colour replaced in the sheet's editor, as a paste does.
+    QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
+    const int nAt = int(std::string("h1.title { color: ").size());
+    CCSSRuleCodeChanger::ReplaceRange(pSheetEdit, {nAt, 2}, {nAt + 13, 2}, L"navy");
+    ASSERT_NE(TextOf(pSheet).find(L"h1.title { color: navy }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    EXPECT_TRUE(PaneShows(L"color : navy")) << Narrow(PaneText());
+    EXPECT_EQ(PaneText().find(L"rgb(0, 0, 20)"), std::wstring::npos) << Narrow(PaneText());
+
+    ASSERT_TRUE(CaretAfter(L"nav")) << Narrow(PaneText());
+    TypeInPane("a");
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"color : navay") != std::wstring::npos; },
+                                   kPageWaitMs))
+        << Narrow(TextOf(pSheet));
+    EXPECT_NE(TextOf(pSheet).find(L"\ntd { padding: 2px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    EXPECT_EQ(TextOf(pSheet).find(L"rgb(0, 0, 20)"), std::wstring::npos) << Narrow(TextOf(pSheet));
 }
 
 // A style block after the linked sheet wins the page's cascade over the sheet's rules of equal

@@ -19,11 +19,14 @@
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeContentFiller.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/DynCSSCodeToBufferCSSChanger.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
+#include "PagePeek/components/Inspector/ContentManagment/HighLighting/DynCSSCodeContentHighLighter.h"
+#include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/CodeContentView.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/Ui/ViewContentManagerStorage.h"
 #include "PagePeek/components/Inspector/Utils/StyleSheetPath.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
+#include "Platform/Win/Gui/Wnd.h"
 #include "Platform/Win/Path.h"
 
 #include <boost/bind/bind.hpp>
@@ -335,6 +338,8 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
     pFile->closed = pDocument->sigDestroying.connect(boost::bind(&CCSSDocOpener::OnCSSDocumentClosed, this, _1));
     pFile->pManager = std::make_unique<CContentFillerManager>(m_pBindStorage, m_pInspectorHandlers, m_pApp);
     pFile->pManager->Init();
+    if (CHandlerStorage<IContentFillerManagerHandler>* pHandlers = pFile->pManager->GetHandlerStorage())
+        pHandlers->AddHandlerTo(&m_sheetFilled, pHandlers->GetBroadcastHandlers());
     auto pViewManager = std::make_unique<CStaticCSSCodeViewContentManager>(m_pStorage, pFile->pManager.get(), m_pFrame,
                                                                            pView, m_pBufferCode.get());
     pViewManager->Create();
@@ -363,6 +368,22 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
     // Closing the sheet's frame hides it: the inspector keeps the document it binds.
     if (QM::SDK::IChildFrame* pChild = pView->GetChildFrame())
         pChild->SetHideOnClose(true);
+}
+
+void CCSSDocOpener::OnSheetFilled()
+{
+    // The notice comes while the file's refresh machine still stands in its refresh.
+    Win::PostToUIThread(
+        [this, alive = std::weak_ptr<int>(m_pAlive)]
+        {
+            if (alive.expired())
+                return;
+            CCodeContentNavigator* pNavigator =
+                m_pHTMLCodeManager ? m_pHTMLCodeManager->GetCodeNavigator() : nullptr;
+            CDynCSSCodeContentHighLighter* pPane = m_pDynManager ? m_pDynManager->GetDynHighLighter() : nullptr;
+            if (pNavigator && pPane && !pNavigator->IsStopped() && pNavigator->MachineAtRest())
+                pPane->ShowAgain();
+        });
 }
 
 void CCSSDocOpener::OnCSSDocumentClosed(QM::SDK::IDocument* pDocument)

@@ -115,6 +115,22 @@ private:
         boost::signals2::scoped_connection closed;
     };
 
+    // Hears every bound file's refill (on its manager's broadcast list).
+    class CSheetFilled : public CContentFillerManagerHandlerImpl
+    {
+    public:
+        explicit CSheetFilled(CCSSDocOpener* pOpener) : m_pOpener(pOpener) { m_nEnabled = 1; }
+        void OnContentFilled(IContent*, std::shared_ptr<IContentNode>) override { m_pOpener->OnSheetFilled(); }
+
+    private:
+        CCSSDocOpener* m_pOpener;
+    };
+
+    // A bound file refilled from its parse: once its refresh is over, the CSS pane's element is
+    // shown again from the file's new rules (an element selected before the parse of the
+    // file's last edit came was built from the rules before it), unless the pane was edited
+    // since, or the page is being filled or built, which shows the element itself at its end.
+    void OnSheetFilled();
     void DropFile(SFile& file);
     QM::SDK::IStandartView* PageView() const;
     // The page's source between two positions; empty for a range that is none.
@@ -144,6 +160,9 @@ private:
     std::shared_ptr<CDynCSSCodeToBufferCSSDOMContentChanger> m_pContentChanger;
     // The files named by the rebind under way, by path.
     std::vector<std::wstring> m_aBound;
+    CSheetFilled m_sheetFilled{this};
+    // Gone with the opener: a show asked for after a refill comes a turn later.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 class CCSSIncludeManager

@@ -10,6 +10,7 @@
 #include "Lib/helpers/LineFeeds.h"
 #include "Lib/helpers/Trim.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/HighLighterException.h"
 #include "PagePeek/components/Inspector/ContentManagment/Node/BufferCSSNodes.h"
@@ -81,6 +82,8 @@ void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNod
         m_pCodeContent->SetState(0);
         return;
     }
+    if (sReason == L"PostFill" && !ShowsLastSection())
+        return;
     if (m_pCodeContent)
         m_pCodeContent->SetState(3);
     // A pane that already holds the text (the page's source took the pane's own edit and its
@@ -88,7 +91,37 @@ void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNod
     // or the user's next key would not reach the rule's file.
     if (!ShowText(sText, pSection->GetSourceIndex()) && m_pCodeContent)
         m_pCodeContent->SetState(0);
+    m_pShown = pNode;
+    m_sShown = StrippedOfLineBreaks(sText);
     pSection->SetShownFlag(1);
+}
+
+void CDynCSSCodeContentHighLighter::ShowAgain()
+{
+    const std::shared_ptr<IContentNode> pShown = m_pShown.lock();
+    if (!pShown || !m_pSourceContent || !m_pBindStorage || !ShowsLastSection())
+        return;
+    CNodeBindStorage::BindPtr pBind;
+    try
+    {
+        pBind = m_pBindStorage->FindBind(pShown.get(), m_pSourceContent);
+    }
+    catch (const CNoSuchNodeBindException&)
+    {
+        return;
+    }
+    catch (const CNoSuchNodeBindMapException&)
+    {
+        return;
+    }
+    m_pBindStorage->FireSelected(pBind, L"PostFill");
+    HighLightBind(pBind, L"PostFill");
+}
+
+bool CDynCSSCodeContentHighLighter::ShowsLastSection() const
+{
+    QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
+    return pView && !m_sShown.empty() && StrippedOfLineBreaks(pView->GetDocBuffer()->GetText(L"\n")) == m_sShown;
 }
 
 std::wstring CDynCSSCodeContentHighLighter::BuildSectionText(const CBufferCSSSectionNode& section)

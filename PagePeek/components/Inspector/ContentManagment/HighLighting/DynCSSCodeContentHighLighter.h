@@ -45,8 +45,17 @@ public:
 
     // The section's text in the pane (state 3), unless the pane's filler is still at work on
     // the user's text and the highlight closes a fill ("EndFill"): then the text stays (state
-    // 0). A node that is no CSS section raises CHighLighterException.
+    // 0). The same element shown again after a fill elsewhere ("PostFill": a linked sheet's
+    // parse) leaves a pane edited since its last show as it is: that edit is on its way into
+    // the sheet. A node that is no CSS section raises CHighLighterException.
     void HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason) override;
+    // Whether the pane holds what the last highlight showed, line breaks aside: nothing typed
+    // into it since (false before any show and without a view).
+    bool ShowsLastSection() const;
+    // The element last shown, shown again ("PostFill") from the rules its sheets give now: its
+    // sections are built anew by the selection's fillers. Nothing when the pane was edited since
+    // or that element's bind is gone.
+    void ShowAgain();
 
     // The rules' text and a last line break: never empty.
     static std::wstring BuildSectionText(const CBufferCSSSectionNode& section);
@@ -69,6 +78,9 @@ private:
     CBufferCSSContent* m_pSourceContent = nullptr;
     CDynCSSCodeContent* m_pCodeContent = nullptr;
     QM::SDK::IStandartView* m_pViewHolder = nullptr;
+    // The last section shown and its text as shown, without its line breaks.
+    std::weak_ptr<IContentNode> m_pShown;
+    std::wstring m_sShown;
 };
 
 } // namespace QM::PagePeek

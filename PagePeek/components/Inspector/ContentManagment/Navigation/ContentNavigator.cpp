@@ -178,11 +178,16 @@ std::shared_ptr<IContentNode> CCodeContentNavigator::NodeAt(const QM::SyntaxPars
     return pNode;
 }
 
-void CCodeContentNavigator::SyncCaret(CHTMLCodeViewController* pController, bool bEndFill)
+bool CCodeContentNavigator::MachineAtRest() const
 {
     CContentFillerManagerStateSystem* pMachine = m_pManager ? m_pManager->GetStateSystem() : nullptr;
     CState* pState = pMachine ? pMachine->GetCurrentState() : nullptr;
-    if (!dynamic_cast<CContentReadyState*>(pState) && !dynamic_cast<CContentIsChangingState*>(pState))
+    return dynamic_cast<CContentReadyState*>(pState) || dynamic_cast<CContentIsChangingState*>(pState);
+}
+
+void CCodeContentNavigator::SyncCaret(CHTMLCodeViewController* pController, bool bEndFill)
+{
+    if (!MachineAtRest())
         return;
     try
     {

@@ -143,6 +143,8 @@ public:
     void SyncCaret(CHTMLCodeViewController* pController, bool bEndFill);
     // The source pane's controller, when it is made after the navigator.
     void SetHtmlController(CHTMLCodeViewController* pController);
+    // The refresh machine ready, or a change being announced: no refill or build under way.
+    bool MachineAtRest() const;
 
     // Plug-ins that map the page a template makes back to the template's own text.
     CHandlerStorage<ICodeContentNavigatorHandler>* GetCodeHandlerStorage() { return m_pCodeHandlers.get(); }
