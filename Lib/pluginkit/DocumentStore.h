@@ -33,7 +33,7 @@ public:
     void Store(const std::wstring& sName, std::vector<T> aItems, const void* pOwner = nullptr)
     {
         std::lock_guard lock(m_lock);
-        SEntry& entry = m_entries[DocumentKey(sName)];
+        SEntry& entry = m_entries[KeyOf(sName)];
         entry.aItems = std::move(aItems);
         entry.pOwner = pOwner;
     }
@@ -41,13 +41,13 @@ public:
     std::vector<T> Get(const std::wstring& sName) const
     {
         std::lock_guard lock(m_lock);
-        const auto it = m_entries.find(DocumentKey(sName));
+        const auto it = m_entries.find(KeyOf(sName));
         return it == m_entries.end() ? std::vector<T>() : it->second.aItems;
     }
     bool Has(const std::wstring& sName) const
     {
         std::lock_guard lock(m_lock);
-        return m_entries.count(DocumentKey(sName)) != 0;
+        return m_entries.count(KeyOf(sName)) != 0;
     }
     // The entry holds something.
     bool HasItems(const std::wstring& sName) const
@@ -58,7 +58,7 @@ public:
     void Remove(const std::wstring& sName, const void* pOwner = nullptr)
     {
         std::lock_guard lock(m_lock);
-        const auto it = m_entries.find(DocumentKey(sName));
+        const auto it = m_entries.find(KeyOf(sName));
         if (it != m_entries.end() && (!pOwner || it->second.pOwner == pOwner))
             m_entries.erase(it);
     }
@@ -74,7 +74,7 @@ protected:
     {
         static const std::vector<T> kNone;
         std::lock_guard lock(m_lock);
-        const auto it = m_entries.find(DocumentKey(sName));
+        const auto it = m_entries.find(KeyOf(sName));
         return fn(it == m_entries.end() ? kNone : it->second.aItems);
     }
 
@@ -84,8 +84,23 @@ private:
         std::vector<T> aItems;
         const void* pOwner = nullptr;
     };
+    // The name's key (under the lock), kept for the name asked last: a document's consumer
+    // stores its entry and later drops it under one path, for each of thousands of files of a
+    // project's run, and a key is some thousand instructions to make.
+    const std::wstring& KeyOf(const std::wstring& sName) const
+    {
+        if (sName != m_sLastName)
+        {
+            m_sLastKey = DocumentKey(sName);
+            m_sLastName = sName;
+        }
+        return m_sLastKey;
+    }
+
     mutable std::mutex m_lock;
     std::map<std::wstring, SEntry> m_entries;
+    mutable std::wstring m_sLastName;
+    mutable std::wstring m_sLastKey;
 };
 
 } // namespace QM::PluginKit

@@ -659,6 +659,34 @@ TEST_F(VellumBlocks, FragmentsGiveTheirBlocksAndItems)
     }
 }
 
+// A PHP file of thousands of calls is one block holding every call, in order, each with its own
+// name, arguments and place, past every size its list of items grows through.
+TEST_F(VellumBlocks, AFileOfThousandsOfCallsKeepsEveryCallWithItsArguments)
+{
+    constexpr int kCalls = 9000;
+    std::string sText = "<?php\n";
+    for (int i = 0; i < kCalls; ++i)
+        sText += "f" + std::to_string(i) + "($a" + std::to_string(i) + ", 'x');\n";
+    const CTemplateView view(m_site, "templates/a/calls.php", sText);
+    const std::vector<Vellum::SPhpBlock> aBlocks = view.Blocks();
+    ASSERT_EQ(aBlocks.size(), 1u);
+    const std::vector<Vellum::SPhpBlockItem>& aItems = aBlocks[0].m_items;
+    ASSERT_EQ(aItems.size(), static_cast<std::size_t>(kCalls));
+    int nWrong = 0;
+    for (int i = 0; i < kCalls; ++i)
+    {
+        const Vellum::SPhpBlockItem& item = aItems[static_cast<std::size_t>(i)];
+        const std::wstring sName = L"f" + std::to_wstring(i);
+        const bool bRight = item.m_kind == Vellum::SPhpBlockItem::FunctionCall && item.CallName() == sName &&
+                            item.CallArgs() == std::vector<std::wstring>{L"$a" + std::to_wstring(i), L"'x'"} &&
+                            item.m_callStart == CTextPoint(0, i + 1) &&
+                            item.m_callArgsStart == CTextPoint(static_cast<int>(sName.size()) + 1, i + 1);
+        if (!bRight && ++nWrong <= 3)
+            ADD_FAILURE() << "call " << i << ": " << Describe(Vellum::SPhpBlock{{}, {}, 0, 0, {item}});
+    }
+    EXPECT_EQ(nWrong, 0);
+}
+
 // An image path that names a file in a folder up from the template's becomes a block of its own
 // with the file's address, replacing PHP code inside the value; a path that names no file changes
 // nothing; the right-to-left style sheet gives its own block.

@@ -45,6 +45,9 @@ constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::Cal
 constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
 constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
 
+// A block's items grow four times over up to this room (AddItem).
+constexpr std::size_t kItemsGrowingFourfold = 4096;
+
 } // namespace
 
 CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
@@ -163,8 +166,15 @@ SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
     SPhpBlock* pBlock = Block();
     if (!pBlock)
         return nullptr;
-    pBlock->m_items.emplace_back();
-    pBlock->m_items.back().m_kind = nKind;
+    // A full list grows four times over, not two: a PHP file's one block of hundreds of calls
+    // then moves each item once in three times rather than about once (an item's move is some
+    // hundred instructions), for room a quarter full at worst. Past some thousands of items (a
+    // very large file's) it doubles again.
+    std::vector<SPhpBlockItem>& aItems = pBlock->m_items;
+    if (const std::size_t nRoom = aItems.capacity(); aItems.size() == nRoom)
+        aItems.reserve(nRoom == 0 ? 1 : nRoom < kItemsGrowingFourfold ? nRoom * 4 : nRoom * 2);
+    aItems.emplace_back();
+    aItems.back().m_kind = nKind;
     return &pBlock->m_items.back();
 }
 
