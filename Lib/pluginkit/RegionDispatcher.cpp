@@ -162,9 +162,6 @@ bool CRegionDispatcher::Add(IStateRegionHandler* pConsumer)
                                     L"s in one document");
         return false;
     }
-    // A document's few consumers, in one block.
-    if (m_aConsumers.empty())
-        m_aConsumers.reserve(4);
     m_aConsumers.push_back(pConsumer);
     return true;
 }
@@ -194,7 +191,7 @@ void CRegionDispatcher::Remove(IStateRegionHandler* pConsumer)
 std::vector<IStateRegionHandler*> CRegionDispatcher::GetConsumers() const
 {
     std::lock_guard lock(m_lock);
-    return m_aConsumers;
+    return {m_aConsumers.begin(), m_aConsumers.end()};
 }
 
 CRegionDispatcher::STable& CRegionDispatcher::OwnTable()

@@ -17,6 +17,8 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/buffer/TextPoint.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -313,10 +315,13 @@ private:
     // Changed on the user-interface thread (or the thread that makes and frees a file of a
     // project's run), read at the start of each pass.
     mutable std::mutex m_lock;
-    std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aConsumers;
+    // (A document's few consumers and what is kept of them live in the dispatcher itself: a
+    // project's run makes a dispatcher for each of thousands of files.)
+    using TConsumers = boost::container::small_vector<QM::SyntaxParser::IStateRegionHandler*, 4>;
+    TConsumers m_aConsumers;
     // The pass under way (on the thread that runs it): its consumers, as they stood at its
     // start, those taking it, and the kinds they read.
-    std::vector<QM::SyntaxParser::IStateRegionHandler*> m_aPass;
+    TConsumers m_aPass;
     // What the dispatcher keeps of each of them.
     struct SConsumer
     {
@@ -354,7 +359,7 @@ private:
         std::array<TBits, kRestStates + 1> aBits{};
         TBits all = 0;
     };
-    std::vector<SConsumer> m_aInfo;
+    boost::container::small_vector<SConsumer, 2> m_aInfo;
     // The record of the consumer of each bit (in m_aInfo, made with the pass's list).
     std::array<SConsumer*, 32> m_aOwner{};
     // The bit of the state each consumer taking the pass stands in; every busy state's bit.
