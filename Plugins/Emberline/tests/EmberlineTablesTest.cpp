@@ -1,10 +1,15 @@
 // The object table's entries by path: every file keeps its own, whatever characters its path
-// holds (the table keeps its keys in bytes).
+// holds (the table keeps its keys in bytes); the parsers' records of a pass and their trim.
+#include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMPassText.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -128,6 +133,64 @@ TEST(EmberlineTables, AClassKeepsTheFirstClassOfEachPropertyWhateverTheNames)
     table.ResetToDefaults();
     EXPECT_EQ(table.GetProperties(L"Controller"), defaults);
     EXPECT_EQ(table.GetClassCount(), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A pass's records keep their texts until the next pass clears them, whether the passes between
+// found nothing (their clears give nothing back), few records or more than the room holds: a
+// seeded run of passes against a plain list of the texts.
+TEST(EmberlinePassRecords, RecordsKeepTheirTextsOverPassesThatFindNoneFewOrManySeed215)
+{
+    struct SRecord
+    {
+        std::pmr::wstring sName;
+        int nAt = 0;
+    };
+    CEMPassRecords<SRecord, 256, 2> records;
+    std::mt19937 random(215);
+    std::vector<std::pair<std::wstring, int>> aModel;
+    std::size_t nMade = 0, nEmpty = 0;
+    for (int nPass = 0; nPass < 400; ++nPass)
+    {
+        records.Clear();
+        aModel.clear();
+        // A third of the passes find nothing; some find more than the room holds.
+        const unsigned nWhat = random() % 6;
+        const std::size_t nCount = nWhat < 2 ? 0 : nWhat < 5 ? 1 + random() % 3 : 10 + random() % 30;
+        nEmpty += nCount == 0 ? 1 : 0;
+        for (std::size_t i = 0; i < nCount; ++i)
+        {
+            std::wstring sText(1 + random() % 40, static_cast<wchar_t>(L'a' + random() % 26));
+            const int nAt = static_cast<int>(random() % 1000);
+            records.Add(SRecord{records.Text(sText), nAt});
+            aModel.emplace_back(std::move(sText), nAt);
+            ++nMade;
+        }
+        ASSERT_EQ(records.Get().size(), aModel.size()) << "pass " << nPass;
+        for (std::size_t i = 0; i < aModel.size(); ++i)
+        {
+            ASSERT_EQ(std::wstring(records.Get()[i].sName), aModel[i].first) << "pass " << nPass << ", record " << i;
+            ASSERT_EQ(records.Get()[i].nAt, aModel[i].second) << "pass " << nPass << ", record " << i;
+        }
+    }
+    EXPECT_GT(nMade, 1000u);
+    EXPECT_GT(nEmpty, 100u);
+}
+
+// The parsers' trim gives what the locale's trim gives: words with printable ASCII at both ends
+// as they are, and blanks of every kind taken off the ends of any other.
+TEST(EmberlinePassText, TrimmedIsTheTrimOfTheLocale)
+{
+    const std::wstring aCases[] = {L"",          L"load",        L" load",     L"load ",     L"\tdb\n",
+                                   L"  ",        L"a",           L"\u00e9t\u00e9", L" \u00e9 ", L"x y",
+                                   L"\u3000w\u3000", L"'q'",      L"~!",        L"\r\n",      L"$this"};
+    for (const std::wstring& s : aCases)
+        EXPECT_EQ(CEMPassText::Trimmed(s), QM::SyntaxParser::TrimmedView(s))
+            << std::string(s.begin(), s.end());
 }
 
 } // namespace

@@ -102,7 +102,7 @@ std::wstring_view CEMLoadClassSP::ViewAt(const CTextPoint& from, const CTextPoin
 {
     if (!m_pReader)
         return {};
-    return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to));
+    return CEMPassText::Trimmed(m_text.Of(m_pReader, from, to));
 }
 
 [[gnu::always_inline]] inline bool CEMLoadClassSP::IsThis(const CTextPoint& from, const CTextPoint& to) const
@@ -116,7 +116,7 @@ std::wstring_view CEMLoadClassSP::ViewAt(const CTextPoint& from, const CTextPoin
     if (n < 4 || sTail[n - 1] != L's' || sTail[n - 2] != L'i' || sTail[n - 3] != L'h' || sTail[n - 4] != L't')
         return false;
     if (sTail.size() == 4)
-        return to.x - from.x == 4 || QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, to)) == L"this"sv;
+        return to.x - from.x == 4 || CEMPassText::Trimmed(m_text.Of(m_pReader, from, to)) == L"this"sv;
     const wchar_t chBefore = sTail.front();
     if (chBefore != L'$' && !std::iswspace(static_cast<std::wint_t>(chBefore)))
         return false;
@@ -124,7 +124,7 @@ std::wstring_view CEMLoadClassSP::ViewAt(const CTextPoint& from, const CTextPoin
     if (to.x - from.x == 5)
         return true;
     // Only blanks before the name's start.
-    return QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, from, CTextPoint(to.x - 5, to.y))).empty();
+    return CEMPassText::Trimmed(m_text.Of(m_pReader, from, CTextPoint(to.x - 5, to.y))).empty();
 }
 
 bool CEMLoadClassSP::OnRegion(const SStateRegion& region)
@@ -199,7 +199,7 @@ bool CEMLoadClassSP::OnArrowOrAssign(bool bArrow)
 
 bool CEMLoadClassSP::OnCall(const SStateRegion& region)
 {
-    m_nState = m_pReader && QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, region)) == L"load_class"sv ? 6 : 0;
+    m_nState = m_pReader && CEMPassText::Trimmed(m_text.Of(m_pReader, region)) == L"load_class"sv ? 6 : 0;
     return false;
 }
 

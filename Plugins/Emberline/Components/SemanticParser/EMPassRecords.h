@@ -23,19 +23,34 @@ public:
     const std::pmr::vector<TRecord>& Get() const { return m_aRecords; }
     // A text of a record, made in the room (the records' texts must be made so: a record moved
     // into the vector keeps the resource its texts were made with).
-    std::pmr::wstring Text(std::wstring_view s) { return std::pmr::wstring(s, &m_room); }
-    void Add(TRecord&& record) { m_aRecords.push_back(std::move(record)); }
-    // The records and their room given back, before the next pass.
+    std::pmr::wstring Text(std::wstring_view s)
+    {
+        m_bUsed = true;
+        return std::pmr::wstring(s, &m_room);
+    }
+    void Add(TRecord&& record)
+    {
+        m_bUsed = true;
+        m_aRecords.push_back(std::move(record));
+    }
+    // The records and their room given back, before the next pass. (Nothing to give back when
+    // nothing was taken since: most files of a project's run find nothing, and each parser
+    // clears at its first pass.)
     void Clear()
     {
+        if (!m_bUsed)
+            return;
         // (The vector's block first: the room's blocks go with release.)
         std::pmr::vector<TRecord>(&m_room).swap(m_aRecords);
         m_room.release();
         m_aRecords.reserve(nUsual);
+        m_bUsed = false;
     }
 
 private:
     alignas(std::max_align_t) std::array<std::byte, nRoom> m_aRoom;
     std::pmr::monotonic_buffer_resource m_room{m_aRoom.data(), m_aRoom.size()};
     std::pmr::vector<TRecord> m_aRecords{&m_room};
+    // A text or a record was made since the room was last given back.
+    bool m_bUsed = false;
 };

@@ -34,6 +34,15 @@ public:
         return Of(pReader, region.m_ptStart, region.m_ptEnd);
     }
 
+    // s without the blanks at its ends. (A word with printable ASCII at both ends, nearly every
+    // one the parsers compare, has none: no look at the locale's blanks for it.)
+    [[gnu::always_inline]] static std::wstring_view Trimmed(std::wstring_view s)
+    {
+        if (!s.empty() && s.front() > L' ' && s.front() < 0x7f && s.back() > L' ' && s.back() < 0x7f)
+            return s;
+        return QM::SyntaxParser::TrimmedView(s);
+    }
+
 private:
     QM::SyntaxParser::CRegionText m_text;
     const std::vector<std::wstring_view>* m_pLines = nullptr;

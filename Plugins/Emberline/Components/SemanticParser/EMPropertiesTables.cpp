@@ -66,12 +66,19 @@ typename TTable::mapped_type& EntryOf(TTable& table, std::type_identity_t<TKey> 
 // Made with the table's allocator, it goes into the table as it is.
 std::pmr::string PathKey(std::wstring_view sPath, std::pmr::polymorphic_allocator<char> allocator = {})
 {
-    // (Nearly every path is ASCII alone: its bytes are its characters.)
-    if (std::all_of(sPath.begin(), sPath.end(), [](wchar_t ch) { return static_cast<std::uint32_t>(ch) < 0x80; }))
+    // (Nearly every path is ASCII alone: its bytes are its characters, copied in one walk that
+    // notes any other.)
     {
         std::pmr::string sKey(sPath.size(), '\0', allocator);
-        std::transform(sPath.begin(), sPath.end(), sKey.begin(), [](wchar_t ch) { return static_cast<char>(ch); });
-        return sKey;
+        std::uint32_t nAll = 0;
+        for (std::size_t i = 0; i < sPath.size(); ++i)
+        {
+            const auto c = static_cast<std::uint32_t>(sPath[i]);
+            nAll |= c;
+            sKey[i] = static_cast<char>(c);
+        }
+        if (nAll < 0x80)
+            return sKey;
     }
     std::pmr::string sKey(allocator);
     sKey.reserve(sPath.size() + 8);

@@ -369,7 +369,7 @@ bool CEMSemanticParser::OnDbMethod(const SStateRegion& region)
         if (type.sMethod == sMethod)
         {
             std::pmr::wstring sAssigned = m_aRecords.Text(
-                m_pReader ? QM::SyntaxParser::TrimmedView(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd))
+                m_pReader ? CEMPassText::Trimmed(m_text.Of(m_pReader, m_ptAssigned, m_ptAssignedEnd))
                           : std::wstring_view());
             m_aRecords.Add(SResultRecord{std::move(sAssigned), m_ptAssigned, type.sClass});
             break;

@@ -117,10 +117,7 @@ private:
         if (!m_pReader)
             return {};
         const std::wstring_view s = m_text.Of(m_pReader, region);
-        // A word with printable ASCII at both ends (nearly every one) has nothing to trim.
-        if (!bTrim || (!s.empty() && s.front() > L' ' && s.front() < 0x7f && s.back() > L' ' && s.back() < 0x7f))
-            return s;
-        return QM::SyntaxParser::TrimmedView(s);
+        return bTrim ? CEMPassText::Trimmed(s) : s;
     }
     bool IsVarName(const QM::SyntaxParser::ISynRegion* pRegion) const
     {
