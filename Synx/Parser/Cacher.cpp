@@ -611,6 +611,7 @@ void CCacher::DeliverStored(const ConsumerList* pList)
         return;
     const bool bSliced = DeliversInSlices(pList);
     ConsumerList aAccepted;
+    aAccepted.reserve(pList->size());
     for (IStateRegionHandler* pConsumer : ConsumerList(*pList))
     {
         EndIfStopped();
@@ -622,9 +623,11 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        if (!bAccepted || bSliced)
                                            return;
                                        // Background consumers hear the kinds they read alone,
-                                       // as the worker hands them over.
-                                       ReplayStored(*pConsumer, pList == m_pBackground ? KindsReadBy(*pConsumer)
-                                                                                       : std::vector<char>());
+                                       // as the worker hands them over. (A parse made once
+                                       // replays its plain list whole: no kinds to ask.)
+                                       ReplayStored(*pConsumer, pList == m_pBackground && !m_bOnce
+                                                                    ? KindsReadBy(*pConsumer)
+                                                                    : std::vector<char>());
                                        // Cut short: its end would build on part of the text.
                                        if (IsStopAsked())
                                            return;
