@@ -63,6 +63,8 @@ void BM_FrameLoadedToIndexBarFilled(benchmark::State& state)
         CTimedBar bar;
         bar.Create(&frame);
         bar.Move(0, 0, 300, 700);
+        // The bar as the user has it in front: its boxes and list made, as its first paint makes them.
+        bar.MakeChildren();
         QM::DynHelp::CHelpLensManager manager(&app);
         const auto& aAll = manager.GetProviders();
         // Filled: every provider searchable and in the bar, and the list told of every row.

@@ -240,7 +240,18 @@ Win::BOOL CDynHelpSearchCtrl::Create(Win::CWnd* pParent)
 
 int CDynHelpSearchCtrl::OnCreate()
 {
+    // The boxes and the list wait until the bar is first painted: at start it lies behind the
+    // "Dynamic Help" tab, and its combo boxes, list and fonts would be made, and their code and
+    // the fonts' files read, for a bar most starts never show. A bar behind a tab counts as shown
+    // to the toolkit all the same; only its paint says that it is in view.
+    return 0;
+}
+
+bool CDynHelpSearchCtrl::MakeChildren()
+{
     using QM::Polyglot::CPolyglot;
+    if (m_bChildren || !IsWindow())
+        return m_bChildren;
     const Win::RECT rcNone{0, 0, 0, 0};
     if (!m_lookForLabel.Create(CPolyglot::LoadStr(L"Look for") + L":", Win::WS_CHILD | Win::WS_VISIBLE, rcNone, this, 0) ||
         !m_filterLabel.Create(CPolyglot::LoadStr(L"Filter by") + L":", Win::WS_CHILD | Win::WS_VISIBLE, rcNone, this, 0) ||
@@ -251,7 +262,8 @@ int CDynHelpSearchCtrl::OnCreate()
         !m_list.CreateList(this, kListId, rcNone,
                            Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER | Win::WS_TABSTOP | Kit::LVS_OWNERDATA |
                                Kit::LVS_NOCOLUMNHEADER | Kit::LVS_SHOWSELALWAYS | Kit::LVS_SINGLESEL | Kit::LVS_REPORT))
-        return -1;
+        return false;
+    m_bChildren = true;
     m_list.InsertColumn(0, CPolyglot::LoadStr(L"Help Index"), 0);
     m_symbolCombo.LimitText(int(kEditChars));
     // The interface font at 8.5 points for the bar and its boxes, 9 points for the labels.
@@ -262,10 +274,15 @@ int CDynHelpSearchCtrl::OnCreate()
     if (m_labelFont.CreatePointFont(90, L"Arial"))
         for (Win::CWnd* pWnd : {&m_lookForLabel, &m_filterLabel})
             pWnd->SendMessage(Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(m_labelFont.GetSafeHandle()), 0);
+    // What the bar took in while it had no boxes: the providers handed over, the filter chosen
+    // and the rows that follow from them.
     m_filterCombo.AddString(L"(" + CPolyglot::LoadStr(L"no filter") + L")");
-    m_filterCombo.SetCurSel(0);
-    m_nFilter = -1;
-    return 0;
+    for (const std::shared_ptr<IHelpLensHandler>& pSource : m_aSources)
+        m_filterCombo.AddString(FilterName(pSource->GetTitle()));
+    m_filterCombo.SetCurSel(std::max(m_nFilter, 0));
+    AfterEntriesChanged();
+    PlaceChildren();
+    return true;
 }
 
 void CDynHelpSearchCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
@@ -277,6 +294,8 @@ void CDynHelpSearchCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
 void CDynHelpSearchCtrl::PlaceChildren()
 {
     // The children lie in the bar's own client area, whatever the bar's place in its parent.
+    if (!m_bChildren)
+        return;
     const Win::RECT rc = GetClientRect();
     const int nHeight = rc.bottom - rc.top;
     const int x = 5;
@@ -299,6 +318,9 @@ bool CDynHelpSearchCtrl::OnEraseBkgnd(Win::CDC*)
 void CDynHelpSearchCtrl::OnPaint()
 {
     Win::CPaintDC dc(this);
+    // Made once this paint is over, not inside it.
+    if (!m_bChildren && !std::exchange(m_bChildrenAsked, true))
+        PostMessage(kMakeChildrenMessage);
     if (m_fnFirstShown)
         std::exchange(m_fnFirstShown, {})();
     const Win::RECT rc = GetClientRect();
@@ -440,6 +462,11 @@ bool CDynHelpSearchCtrl::OnCommand(Win::WPARAM wParam, Win::LPARAM lParam)
 
 Win::LRESULT CDynHelpSearchCtrl::WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam)
 {
+    if (message == kMakeChildrenMessage)
+    {
+        MakeChildren();
+        return 0;
+    }
     if (message == Win::WM_NOTIFY && wParam == kListId && lParam)
     {
         const auto* pHeader = reinterpret_cast<const Kit::NMHDR*>(lParam);

@@ -2,7 +2,9 @@
 // The index bar ("Index"): every topic of every loaded help provider in one list sorted by
 // caption ('strlen : PHP'), an input line that selects the first caption starting with what is
 // typed, a filter by provider and a history of the entries opened. The list is owner-data: the
-// fourteen thousand rows cost nothing until they come into view.
+// fourteen thousand rows cost nothing until they come into view. The boxes, the labels and the
+// list are made when the bar is first painted; until then it keeps its providers, filter and rows
+// alone, and shows them once they are made.
 
 #include "HelpLens/Components/HelpLensManager.h"
 #include "Interface/DynHelp/IHelpLensHandler.h"
@@ -64,6 +66,8 @@ public:
     static constexpr Win::UINT kSymbolComboId = 1;
     static constexpr Win::UINT kFilterComboId = 2;
     static constexpr Win::UINT kListId = 3;
+    // Posted to itself by its first paint: the boxes and the list are made then.
+    static constexpr Win::UINT kMakeChildrenMessage = Win::WM_APP + 1;
 
     CDynHelpSearchCtrl();
     ~CDynHelpSearchCtrl() override;
@@ -99,6 +103,11 @@ public:
     CSymbolsCtrl& GetList() { return m_list; }
     Win::CStatic& GetLookForLabel() { return m_lookForLabel; }
     Win::CStatic& GetFilterLabel() { return m_filterLabel; }
+    // Whether the boxes, labels and list have been made (the bar has been painted).
+    bool HasChildren() const { return m_bChildren; }
+    // Makes them now if the bar has a window and they are not made yet; false when they could
+    // not be made.
+    bool MakeChildren();
 
     // Called once, the first time the bar paints: the rows are wanted from then on.
     void SetOnFirstShown(std::function<void()> fn) { m_fnFirstShown = std::move(fn); }
@@ -131,6 +140,8 @@ private:
     // Each source's rows, made when first listed (null until then); they never move.
     std::vector<std::unique_ptr<const SHelpIndexRows>> m_aSourceRows;
     int m_nFilter = -1;
+    bool m_bChildren = false;
+    bool m_bChildrenAsked = false;
     std::function<void()> m_fnFirstShown;
 };
 

@@ -92,8 +92,14 @@ TEST_F(HelpIndexBarHost, TheProgramsBarListsEveryTopicSortedAndTypingSelectsTheF
     CCapturedShell shell;
     CDynHelpSearchCtrl& bar = Component()->GetIndexBar();
     ASSERT_NE(Component()->GetIndexBarBar(), nullptr) << "no \"Index\" bar in the frame";
-    Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Component()->GetIndexBarBar(), 1);
+    // Behind the "Dynamic Help" tab since the start: nothing of it painted, none of its boxes made.
     Pump(20);
+    EXPECT_FALSE(bar.HasChildren()) << "the boxes of a bar behind a tab were made at start";
+    EXPECT_FALSE(bar.GetList().IsWindow());
+    Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Component()->GetIndexBarBar(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return bar.HasChildren(); })) << "the bar was shown but made no boxes";
+    Pump(20);
+    // The boxes came after the providers: what they show is what the bar took in before.
     // The eight built-in providers, then those of the plug-ins the program loaded (Drupal's).
     ASSERT_GE(bar.GetSources().size(), 8u);
     const VS aAll = Captions(bar);
@@ -233,6 +239,7 @@ TEST_F(HelpIndexBarHost, TabGoesFromTheBoxToTheFilterToTheListAndBack)
     CDynHelpSearchCtrl bar;
     ASSERT_TRUE(bar.Create(&frame));
     bar.Move(0, 0, 300, 500);
+    ASSERT_TRUE(PumpUntil([&] { return bar.HasChildren(); })) << "the painted bar made no boxes";
     QWidget* pTop = frame.GetWidget();
     pTop->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pTop));
@@ -280,6 +287,9 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
         CDynHelpSearchCtrl bar;
         ASSERT_TRUE(bar.Create(&frame));
         bar.Move(0, 0, 300, 500);
+        // The bar is painted, and so makes its boxes, at a step of its own: what it took in
+        // before must show in them as if they had been there from the start.
+        const int nPaintAt = Pick(60);
         std::vector<std::shared_ptr<CTableLens>> aSources;
         // Short words after stems that many share, as a class's members share its name: captions
         // that differ only far in, or where one display ends; blanks and colons as the titles
@@ -297,6 +307,10 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
         for (int nStep = 0; nStep < 120; ++nStep)
         {
             SCOPED_TRACE(nStep);
+            if (nStep == nPaintAt)
+            {
+                ASSERT_TRUE(PumpUntil([&] { return bar.HasChildren(); })) << "the painted bar made no boxes";
+            }
             const int nWhat = Pick(10);
             if (nWhat < 3 || aSources.empty())
             {
@@ -324,7 +338,10 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
                 const std::wstring sPrefix =
                     Lowered(aStems[std::size_t(Pick(int(aStems.size())))] + Word()).substr(0, std::size_t(Pick(20)));
                 bar.SelectByPrefix(sPrefix);
-                EXPECT_EQ(bar.GetList().GetSelectedItem(), FirstStartingWith(bar, sPrefix)) << Win::ToUtf8(sPrefix);
+                if (bar.HasChildren())
+                {
+                    EXPECT_EQ(bar.GetList().GetSelectedItem(), FirstStartingWith(bar, sPrefix)) << Win::ToUtf8(sPrefix);
+                }
                 continue;
             }
             // The model: which sources the rows come from (with a filter on one source, one handed
@@ -364,8 +381,15 @@ TEST_F(HelpIndexBarHost, SeededSourcesFiltersAndPrefixesKeepTheRowsOfAModel)
                 ASSERT_EQ(aRows[i]->m_pProvider, aSources[aModel[i].nSource].get()) << "row " << i;
                 ASSERT_EQ(Keys(*aRows[i]), aModel[i].aKeys) << "row " << i;
             }
-            EXPECT_EQ(bar.GetList().GetItemCount(), int(aRows.size()));
-            EXPECT_EQ(bar.GetFilterCombo().GetCount(), int(aSources.size()) + 1);
+            ASSERT_EQ(bar.HasChildren(), nStep >= nPaintAt) << "boxes made before the bar was painted";
+            if (bar.HasChildren())
+            {
+                EXPECT_EQ(bar.GetList().GetItemCount(), int(aRows.size()));
+                ASSERT_EQ(bar.GetFilterCombo().GetCount(), int(aSources.size()) + 1);
+                EXPECT_EQ(bar.GetFilterCombo().GetCurSel(), std::max(nFilter, 0));
+                for (std::size_t i = 0; i < aSources.size(); ++i)
+                    EXPECT_EQ(bar.GetFilterCombo().GetLBText(int(i) + 1), CDynHelpSearchCtrl::FilterName(aSources[i]->GetTitle()));
+            }
         }
     }
 }
