@@ -51,9 +51,7 @@ void CCAErrorsManager::AttachServices(QM::SDK::IApplication* pApp, Win::HICON hI
         {
         }
     };
-    m_addedConnection =
-        sigErrorsAdded.connect([Repaint](const std::wstring& sFile, const std::vector<SCAError>&) { Repaint(sFile); });
-    m_removedConnection = sigErrorsRemoved.connect([Repaint](const std::wstring& sFile) { Repaint(sFile); });
+    m_repaintViews = Repaint;
     auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
         pApp->GetComponent(L"IParserComponent"));
     QM::SyntaxParser::ICodeStructure* pStructure = pParser ? pParser->GetCodeStructure() : nullptr;
@@ -125,6 +123,8 @@ void CCAErrorsManager::AddFileErrors(SCAPostedErrors* pBlock)
     std::vector<SCAError>& aEntry = m_errors[sFile];
     aEntry.insert(aEntry.end(), aErrors.begin(), aErrors.end());
     sigErrorsAdded(sFile, aErrors);
+    if (!aErrors.empty())
+        RepaintViews(sFile);
 }
 
 void CCAErrorsManager::RemovePostedFileErrors(std::wstring* pFile)
@@ -141,9 +141,12 @@ void CCAErrorsManager::SetFileErrors(const std::wstring& sPath, const std::vecto
     // The path may be a listener's own (a row's): the removal below frees it.
     const std::wstring sFile = sPath;
     std::lock_guard lock(m_lock);
+    const bool bHad = HasFindings(sFile);
     sigErrorsRemoved(sFile);
     m_errors[sFile] = aErrors;
     sigErrorsAdded(sFile, aErrors);
+    if (bHad || !aErrors.empty())
+        RepaintViews(sFile);
 }
 
 void CCAErrorsManager::GetFileErrors(const std::wstring& sFile, std::vector<SCAError>& aOut)
@@ -157,8 +160,23 @@ void CCAErrorsManager::RemoveFileErrors(const std::wstring& sPath)
 {
     const std::wstring sFile = sPath;
     std::lock_guard lock(m_lock);
+    const bool bHad = HasFindings(sFile);
     sigErrorsRemoved(sFile);
     m_errors.erase(sFile);
+    if (bHad)
+        RepaintViews(sFile);
+}
+
+bool CCAErrorsManager::HasFindings(const std::wstring& sFile) const
+{
+    const auto it = m_errors.find(sFile);
+    return it != m_errors.end() && !it->second.empty();
+}
+
+void CCAErrorsManager::RepaintViews(const std::wstring& sFile) const
+{
+    if (m_repaintViews)
+        m_repaintViews(sFile);
 }
 
 bool CCAErrorsManager::HasErrorAt(const std::wstring& sFile, int nLine)

@@ -16,6 +16,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -83,11 +84,13 @@ public:
     void AddFileErrors(SCAPostedErrors* pBlock);
     // For WM_CA_REMOVE_ERRORS: RemoveFileErrors, then frees the path.
     void RemovePostedFileErrors(std::wstring* pFile);
-    // sigErrorsRemoved, the file's findings become these, sigErrorsAdded.
+    // sigErrorsRemoved, the file's findings become these, sigErrorsAdded; the file's views are
+    // repainted when it had findings or has some now.
     void SetFileErrors(const std::wstring& sFile, const std::vector<SCAError>& aErrors);
     // aOut becomes a copy of the file's findings; left as it was for a file without any.
     void GetFileErrors(const std::wstring& sFile, std::vector<SCAError>& aOut);
-    // sigErrorsRemoved (for a file without findings too), then the file's findings go.
+    // sigErrorsRemoved (for a file without findings too), then the file's findings go; its views
+    // are repainted when it had some.
     void RemoveFileErrors(const std::wstring& sFile);
 
     // IErrorsManager. A finding counts on its first line only. The path compares exactly.
@@ -119,9 +122,14 @@ private:
     Win::HWND m_hPostTarget = nullptr;
     std::atomic<int> m_nPosted{0};
     boost::signals2::scoped_connection m_rangeConnection;
-    // The open file's views repainted when its findings change.
-    boost::signals2::scoped_connection m_addedConnection;
-    boost::signals2::scoped_connection m_removedConnection;
+    // Repaints the open file's views: their margins and marked ranges are painted from the
+    // findings. Called only when the file had findings or gets some: a check of a file that
+    // finds nothing, as before, repaints nothing (each check's end removes the file's findings
+    // first, and a whole view of a large file was painted again for it).
+    void RepaintViews(const std::wstring& sFile) const;
+    bool HasFindings(const std::wstring& sFile) const;
+
+    std::function<void(const std::wstring&)> m_repaintViews;
 };
 
 } // namespace QM::Inspecta

@@ -31,6 +31,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/testing/PaintedRegion.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
@@ -44,7 +45,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
@@ -157,18 +157,6 @@ double HeapInUse()
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
-
-// The region a widget is asked to paint while this filter is installed on it.
-struct SPaints : QObject
-{
-    QRegion region;
-    bool eventFilter(QObject*, QEvent* pEvent) override
-    {
-        if (pEvent->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(pEvent)->region();
-        return false;
-    }
-};
 
 class LargeFile : public CDocFixture
 {
@@ -769,7 +757,7 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // it (the lines beside it), not the window.
     SetCaret(8, nLine + 2);
     Pump(20);
-    SPaints paints;
+    QM::Testing::SPaintedRegion paints;
     m_pView->GetWidget()->installEventFilter(&paints);
     Key(Qt::Key_Y);
     Pump(50);
@@ -1116,7 +1104,7 @@ TEST_F(LargeFile, AKeystrokePaintsTheRowsOfItsLineAndTheParseGivesItsColours)
         const int nParses = *m_pParses;
         const int nAt = m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().x;
         aRecoloured.clear();
-        SPaints paints;
+        QM::Testing::SPaintedRegion paints;
         m_pView->GetWidget()->installEventFilter(&paints);
         Key(k.key);
         // At once: the view line holds the character.

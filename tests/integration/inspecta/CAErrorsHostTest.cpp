@@ -7,6 +7,7 @@
 #include "tests/integration/inspecta/InspectaHost.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Lib/testing/PaintedRegion.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
@@ -263,6 +264,83 @@ TEST_F(CAErrorsHost, AChangeOfAnOpenFilesFindingsRepaintsItsMargin)
     Manager().RemoveFileErrors(pDoc->GetPathName());
     Pump(20);
     EXPECT_EQ(RedOnLine(Shown(), nLeft, h, 4), 0) << "the icon of a finding gone is still shown";
+}
+
+// What the view of a file paints when its findings are set, posted or removed: the whole view
+// when the file had findings or gets some (their marks are painted from them), nothing when it
+// had none and gets none. Each check's end removes the file's findings before it adds what it
+// found, so a check of a clean file, every few seconds of an edit's pause, painted the whole
+// view of a large file again for nothing.
+TEST_F(CAErrorsHost, AnOpenFilesViewsArePaintedAgainOnlyWhenItHadFindingsOrGetsSome)
+{
+    const auto [pDoc, pView, pMargin] = OpenWithMargin(L"clean.php");
+    ASSERT_TRUE(pDoc && pView && pMargin);
+    QWidget* pWidget = pView->GetWidget();
+    const std::wstring sPath = pDoc->GetPathName();
+    enum class EDo
+    {
+        Remove,
+        SetNone,
+        SetOne,
+        PostRemove,
+        PostOne,
+    };
+    const struct
+    {
+        const char* szWhat;
+        bool bHadFindings;
+        EDo what;
+        bool bPaints;
+    } aCases[] = {
+        {"a clean file's findings removed", false, EDo::Remove, false},
+        {"a clean file's findings removed as a check's end posts it", false, EDo::PostRemove, false},
+        {"a clean file set to none", false, EDo::SetNone, false},
+        {"a clean file given a finding", false, EDo::SetOne, true},
+        {"a clean file given a finding as a check posts it", false, EDo::PostOne, true},
+        {"a file's finding removed", true, EDo::Remove, true},
+        {"a file's finding removed as a check's end posts it", true, EDo::PostRemove, true},
+        {"a file's finding set to none", true, EDo::SetNone, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        Manager().RemoveFileErrors(sPath);
+        if (c.bHadFindings)
+            Manager().SetFileErrors(sPath, {Finding(2, 4, 3, 6)});
+        Pump(50);
+        QM::Testing::SPaintedRegion paints;
+        pWidget->installEventFilter(&paints);
+        switch (c.what)
+        {
+        case EDo::Remove:
+            Manager().RemoveFileErrors(sPath);
+            break;
+        case EDo::SetNone:
+            Manager().SetFileErrors(sPath, {});
+            break;
+        case EDo::SetOne:
+            Manager().SetFileErrors(sPath, {Finding(2, 4, 3, 6)});
+            break;
+        case EDo::PostRemove:
+            Manager().PostRemoveFileErrors(sPath);
+            break;
+        case EDo::PostOne:
+            Manager().PostFileErrors(sPath, {Finding(2, 4, 3, 6)});
+            break;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Manager().GetPostedCount() == 0; }, 10000));
+        Pump(50);
+        pWidget->removeEventFilter(&paints);
+        // The caret's blink paints a sliver of one line meanwhile.
+        const QRect painted = paints.region.boundingRect();
+        if (c.bPaints)
+            EXPECT_GE(painted.height(), pWidget->height() / 2)
+                << "rows " << painted.top() << "-" << painted.bottom();
+        else
+            EXPECT_LT(painted.width(), 10) << "columns " << painted.left() << "-" << painted.right();
+        EXPECT_EQ(FileErrors(sPath).size(), c.what == EDo::SetOne || c.what == EDo::PostOne ? 1u : 0u);
+    }
+    Manager().RemoveFileErrors(sPath);
 }
 
 TEST_F(CAErrorsHost, TheCodeModelsErrorRangeQueryAsksTheManager)
