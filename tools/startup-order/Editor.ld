@@ -953,9 +953,11 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC4IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_disposeEv)
@@ -1070,6 +1072,9 @@ SECTIONS
     *(.text.get_available_features.constprop.0)
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.set_cpu_feature.constprop.0)
+    *(.text.unlikely._ZN2QM6Editor12HasTwoGroupsEPNS_3SDK12IApplicationE)
+    *(.text.unlikely._ZN2QM6Editor16ActiveEditViewOfEPNS0_7IEditorE)
+    *(.text.unlikely._ZNK2QM6Editor11CFileMapBar14ActiveEditViewEv)
   }
 }
 INSERT BEFORE .text;

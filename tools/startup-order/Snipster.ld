@@ -276,6 +276,8 @@ SECTIONS
     *(.text._ZNSt7__cxx1110_List_baseIN5boost10shared_ptrINS1_8signals26detail15connection_bodyISt4pairINS4_15slot_meta_groupENS1_8optionalIiEEENS3_4slotIFviiiENS1_8functionISC_EEEENS3_5mutexEEEEESaISI_EE8_M_clearEv)
     *(.text._ZNSt7__cxx1110_List_baseIN5boost10shared_ptrINS1_8signals26detail15connection_bodyISt4pairINS4_15slot_meta_groupENS1_8optionalIiEEENS3_4slotIFvvENS1_8functionISC_EEEENS3_5mutexEEEEESaISI_EE8_M_clearEv)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_disposeEv)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE10_M_replaceEmmPKwm)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE6appendEPKw)

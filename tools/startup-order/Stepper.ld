@@ -902,11 +902,13 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1EPKcmRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ISt17basic_string_viewIcS2_EvEERKT_RKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EPKcmRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ERKS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2IS3_EEPKcRKS3_.constprop.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2ISt17basic_string_viewIcS2_EvEERKT_RKS3_)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC4ERKS4_)
@@ -1112,6 +1114,7 @@ SECTIONS
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.set_cpu_feature.constprop.0)
     *(.text.unlikely._ZN2QM7Stepper18DeriveExtensionDirERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES8_)
+    *(.text.unlikely._ZN2QM7Stepper19IsPhpDocumentActiveEPNS_3SDK12IApplicationE)
   }
 }
 INSERT BEFORE .text;
