@@ -138,7 +138,8 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
     return eRole == R::MarkupTag || eRole == R::AttributePart || m_kinds.IsPhpCode(pRegion);
 }
 
-void CVellumThemePhpParser::TakeCall()
+// (In line: every function call ends here.)
+[[gnu::always_inline]] inline void CVellumThemePhpParser::TakeCall()
 {
     SPass& p = m_pass;
     if (p.call.empty())
@@ -390,11 +391,16 @@ void CVellumThemePhpParser::FinishArgument(const TPoint& to, bool bMethod)
         p.call.push_back(sArgument);
         return;
     }
+    AddMethodArgument(*pItem, sArgument);
+}
+
+void CVellumThemePhpParser::AddMethodArgument(SPhpBlockItem& item, std::wstring_view sArgument)
+{
     // A template's calls have one or two arguments nearly always: room for two at the first
     // spares most calls' list a second block.
-    if (pItem->m_methodArgs.empty())
-        pItem->m_methodArgs.reserve(2);
-    pItem->m_methodArgs.emplace_back(sArgument);
+    if (item.m_methodArgs.empty())
+        item.m_methodArgs.reserve(2);
+    item.m_methodArgs.emplace_back(sArgument);
 }
 
 bool CVellumThemePhpParser::OnUnfinishedCall(const SStateRegion& region, bool bMethod)

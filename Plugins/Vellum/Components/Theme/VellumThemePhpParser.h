@@ -113,8 +113,10 @@ private:
     [[gnu::noinline]] bool OnArgumentComma(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
     [[gnu::noinline]] bool OnCallClosed(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
     [[gnu::noinline]] bool OnUnfinishedCall(const QM::SyntaxParser::SStateRegion& region, bool bMethod);
-    // The argument read ends before to: it goes to the call's item.
+    // The argument read ends before to: it goes to the call's item (a method call's out of
+    // line: few are read).
     void FinishArgument(const TPoint& to, bool bMethod);
+    [[gnu::noinline]] static void AddMethodArgument(SPhpBlockItem& item, std::wstring_view sArgument);
     void ConvertPath(const QM::SyntaxParser::SStateRegion& region);
 
     SPhpBlock* Block() { return m_pass.aBlocks.empty() ? nullptr : &m_pass.aBlocks.back(); }
