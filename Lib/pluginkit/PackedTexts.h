@@ -109,7 +109,8 @@ public:
     public:
         // A new list: one under way that was not taken goes (its room is written again).
         void Begin() { Drop(); }
-        void push_back(std::wstring_view s)
+        // (In line: a parser writes every argument it reads through it.)
+        [[gnu::always_inline]] void push_back(std::wstring_view s)
         {
             const std::size_t nNeeded = 1 + s.size();
             if (m_nRoom - m_nSize < nNeeded)
@@ -138,9 +139,9 @@ public:
 
     private:
         // Most texts are a call's name or argument of a few characters: copied four at a time in
-        // place, not by a call; a longer one (an array or a closure as an argument) by the
-        // library's copy.
-        static void CopyText(std::wstring_view s, wchar_t* pTo)
+        // place, not by a call; one of eight or more (a name, an array or a closure as an
+        // argument) by the library's copy. (In line: a parser writes every call's texts here.)
+        [[gnu::always_inline]] static void CopyText(std::wstring_view s, wchar_t* pTo)
         {
             const wchar_t* pFrom = s.data();
             std::size_t n = s.size();
@@ -166,7 +167,7 @@ public:
                 break;
             }
         }
-        static constexpr std::size_t kLongText = 16;
+        static constexpr std::size_t kLongText = 8;
         // A block with room for the list under way and nNeeded more, the list moved into it.
         void MoveOn(std::size_t nNeeded)
         {

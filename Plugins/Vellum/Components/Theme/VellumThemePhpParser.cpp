@@ -376,7 +376,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
     return false;
 }
 
-void CVellumThemePhpParser::FinishArgument(const TPoint& to, bool bMethod)
+[[gnu::always_inline]] inline void CVellumThemePhpParser::FinishArgument(const TPoint& to, bool bMethod)
 {
     SPass& p = m_pass;
     // Trimmed where the reader keeps it: one string made, none for an empty argument.
