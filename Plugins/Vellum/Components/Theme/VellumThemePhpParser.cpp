@@ -162,21 +162,28 @@ void CVellumThemePhpParser::OnParseDone()
     m_pass = SPass();
 }
 
-SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
+// (In line: every call of a template adds an item; a full list grows out of line.)
+[[gnu::always_inline]] inline SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
 {
     SPhpBlock* pBlock = Block();
     if (!pBlock)
         return nullptr;
+    std::vector<SPhpBlockItem>& aItems = pBlock->m_items;
+    if (aItems.size() == aItems.capacity()) [[unlikely]]
+        GrowItems(aItems);
+    SPhpBlockItem& item = aItems.emplace_back();
+    item.m_kind = nKind;
+    return &item;
+}
+
+void CVellumThemePhpParser::GrowItems(std::vector<SPhpBlockItem>& aItems)
+{
     // A full list grows four times over, not two: a PHP file's one block of hundreds of calls
     // then moves each item once in three times rather than about once (an item's move is some
     // hundred instructions), for room a quarter full at worst. Past some thousands of items (a
     // very large file's) it doubles again.
-    std::vector<SPhpBlockItem>& aItems = pBlock->m_items;
-    if (const std::size_t nRoom = aItems.capacity(); aItems.size() == nRoom)
-        aItems.reserve(nRoom == 0 ? 1 : nRoom < kItemsGrowingFourfold ? nRoom * 4 : nRoom * 2);
-    aItems.emplace_back();
-    aItems.back().m_kind = nKind;
-    return &pBlock->m_items.back();
+    const std::size_t nRoom = aItems.capacity();
+    aItems.reserve(nRoom == 0 ? 1 : nRoom < kItemsGrowingFourfold ? nRoom * 4 : nRoom * 2);
 }
 
 void CVellumThemePhpParser::RemoveItem()
@@ -204,12 +211,8 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
         // A fifth of the calls: a keyword between constructs is looked at for "echo" alone.
         if (region.m_pRegion == m_kinds.pKeyword)
             return MayBeEcho(region) ? OnMaybeEcho(region) : false;
-        if (!(Bit(m_kinds.Role(region.m_pRegion)) & kIdle))
-        {
-            if (p.bInPhp && !p.aBlocks.empty())
-                p.aBlocks.back().m_end = region.m_ptEnd;
-            return false;
-        }
+        // (A kind it does nothing else with there only moves the open block's end, in OnIdle
+        // too: the dispatcher hands it no other kind there.)
         return OnIdle(region);
     // (Both read only the kinds they wait for there: any other leaves them as they are.)
     case FunctionArgs:

@@ -127,6 +127,7 @@ private:
     }
     // Appends to the current block (none: nothing).
     SPhpBlockItem* AddItem(int nKind);
+    [[gnu::noinline]] static void GrowItems(std::vector<SPhpBlockItem>& aItems);
     void RemoveItem();
     // The function call or include being read is complete (or the text ends in it): its name
     // and arguments go to its item in one string of their size.
