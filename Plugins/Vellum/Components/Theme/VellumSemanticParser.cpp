@@ -134,7 +134,8 @@ bool CVellumSemanticParser::OnAssign(const SStateRegion& region)
 {
     // The form starts at the last variable when only comments stand between it and the "=";
     // a "::" or ";" after the variable, or code between, ends it.
-    if (FollowsVariable(m_passed, region))
+    // (Nearly always the "=" region starts where the variable ends: told without a call.)
+    if (region.m_ptStart == m_passed.m_ptEnd || FollowsVariable(m_passed, region))
     {
         m_variable = m_passed;
         m_ptAssignEnd = region.m_ptEnd;
@@ -150,7 +151,7 @@ bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
         return false;
     // In place: the class and the method are copied out before the variable's text is read.
     const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);
-    const std::size_t nColons = sText.find(L"::");
+    const std::size_t nColons = sText.find(std::wstring_view(L"::", 2));
     if (nColons == std::wstring_view::npos || nColons == 0)
         return false;
     std::size_t nClass = nColons;

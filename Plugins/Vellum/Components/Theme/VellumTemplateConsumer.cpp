@@ -241,7 +241,7 @@ std::wstring CVellumTemplateConsumer::Trimmed(const SStateRegion& region) const
     return std::wstring(TrimmedView(region));
 }
 
-bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, const std::wstring& sLower) const
+bool CVellumTemplateConsumer::TrimmedIsNoCase(const SStateRegion& region, std::wstring_view sLower) const
 {
     // Most tag names are shorter: their text is not read at all.
     if (region.m_ptStart.y == region.m_ptEnd.y && region.m_ptEnd.x - region.m_ptStart.x < static_cast<int>(sLower.size()))

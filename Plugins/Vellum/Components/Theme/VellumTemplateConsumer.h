@@ -186,7 +186,7 @@ protected:
         return m_pLines && QM::SyntaxParser::CRegionText::CharInLines(*m_pLines, region.m_ptEnd, ch);
     }
     // The trimmed text equals sLower in any letter case; read only when the region is wide enough.
-    bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, const std::wstring& sLower) const;
+    bool TrimmedIsNoCase(const QM::SyntaxParser::SStateRegion& region, std::wstring_view sLower) const;
 
 private:
     const std::shared_ptr<const SVellumRegions> m_pKinds;
