@@ -103,8 +103,39 @@ qm_children_cpu_file() {
   times > "$1"
 }
 qm_cpu_seconds() {
-  # The second line of `times` holds the children's user and system time ("1m2.500s 0m3.250s").
-  sed -n 2p "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%.0f", t }'
+  # The second line of `times` holds the children's user and system time ("1m2.500s 0m3.250s");
+  # $2 decimals (none unless given).
+  sed -n 2p "$1" | awk -v d="${2:-0}" '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%." d "f", t }'
+}
+
+# How fast this machine compiles now: the processor time of each of $1 compiles of the fixed
+# tools/ci-yardstick.cpp (as a library batch compiles: -O2 -g1, position-independent), in seconds
+# with two decimals, one a line. Nothing when the compiler fails on it (no figure is then better
+# than a wrong one).
+qm_yardstick() {
+  local out before after i
+  out=$(mktemp --suffix=.o)
+  before=$(mktemp)
+  after=$(mktemp)
+  for ((i = 0; i < $1; i++)); do
+    qm_children_cpu_file "$before"
+    if ! "${CXX:-c++}" -std=c++20 -O2 -g1 -fPIC -c "$QM_ROOT/tools/ci-yardstick.cpp" -o "$out" 2>/dev/null; then
+      echo "The yardstick compile failed: no figure of this machine's speed." >&2
+      break
+    fi
+    qm_children_cpu_file "$after"
+    awk -v a="$(qm_cpu_seconds "$after" 3)" -v b="$(qm_cpu_seconds "$before" 3)" 'BEGIN { printf "%.2f\n", a - b }'
+  done
+  rm -f "$out" "$before" "$after"
+}
+
+# The yardstick line tools/test prints before its last line (tools/ci-budget reads it: keep its
+# form): the median of the compiles' figures, then each figure.
+qm_yardstick_summary() {
+  [ $# -gt 0 ] || return 0
+  local median
+  median=$(printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  echo "Yardstick compile took $median s of processor time (median of $#: $*)."
 }
 
 # The line tools/test ends with (tools/ci-budget reads it: keep its form): the build's wall time
