@@ -197,13 +197,21 @@ class TheMachinesSpeed(unittest.TestCase):
                                % (figure / 1.4, budget_yardstick), done.stdout)
                     self.assertEqual(b.check().returncode, code)
 
-    def test_the_yardstick_compiles_here_and_takes_time(self):
-        done = subprocess.run(["bash", "-c", 'source "$1/tools/common.sh"; qm_yardstick 1', "-", ROOT],
+    def test_the_yardstick_compiles_here_as_many_at_once_as_asked(self):
+        done = subprocess.run(["bash", "-c", 'source "$1/tools/common.sh"; qm_yardstick 1 2', "-", ROOT],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertRegex(done.stdout, r"^[0-9]+\.[0-9]{2}\n$")
-        # Far more than a compiler's start, so that the compile's own noise stays small beside it.
-        self.assertGreater(float(done.stdout), 1.0)
+        self.assertRegex(done.stdout, r"^[0-9]+\.[0-9]{2}\n[0-9]+\.[0-9]{2}\n$")
+        # Each compile's own time, far more than a compiler's start, so that its own noise stays small.
+        for figure in done.stdout.split():
+            self.assertGreater(float(figure), 1.0)
+
+    def test_a_failed_yardstick_compile_gives_no_figure(self):
+        done = subprocess.run(["bash", "-c", 'source "$1/tools/common.sh"; qm_yardstick 2 2', "-", ROOT],
+                              env=dict(os.environ, CXX="false"), capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stdout, "")
+        self.assertIn("A yardstick compile failed", done.stderr)
 
 
 class ABrokenBudget(unittest.TestCase):

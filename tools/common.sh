@@ -108,25 +108,29 @@ qm_cpu_seconds() {
   sed -n 2p "$1" | awk -v d="${2:-0}" '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%." d "f", t }'
 }
 
-# How fast this machine compiles now: the processor time of each of $1 compiles of the fixed
-# tools/ci-yardstick.cpp (as a library batch compiles: -O2 -g1, position-independent), in seconds
-# with two decimals, one a line. Nothing when the compiler fails on it (no figure is then better
-# than a wrong one).
+# How fast this machine compiles now, as the build's jobs find it: $1 rounds of $2 compiles at once
+# (the build's number of jobs, so that they share the caches and memory as its compiles do) of the
+# fixed tools/ci-yardstick.cpp, as a library batch compiles (-O2 -g1, position-independent). Prints
+# each compile's processor time (user + system) in seconds with two decimals, one a line; nothing
+# for a compile that failed (no figure is then better than a wrong one).
 qm_yardstick() {
-  local out before after i
-  out=$(mktemp --suffix=.o)
-  before=$(mktemp)
-  after=$(mktemp)
-  for ((i = 0; i < $1; i++)); do
-    qm_children_cpu_file "$before"
-    if ! "${CXX:-c++}" -std=c++20 -O2 -g1 -fPIC -c "$QM_ROOT/tools/ci-yardstick.cpp" -o "$out" 2>/dev/null; then
-      echo "The yardstick compile failed: no figure of this machine's speed." >&2
-      break
-    fi
-    qm_children_cpu_file "$after"
-    awk -v a="$(qm_cpu_seconds "$after" 3)" -v b="$(qm_cpu_seconds "$before" 3)" 'BEGIN { printf "%.2f\n", a - b }'
+  local folder round job failed=0
+  folder=$(mktemp -d)
+  for ((round = 0; round < $1; round++)); do
+    for ((job = 0; job < $2; job++)); do
+      (
+        TIMEFORMAT='%U %S'
+        { time "${CXX:-c++}" -std=c++20 -O2 -g1 -fPIC -c "$QM_ROOT/tools/ci-yardstick.cpp" -o "$folder/$job.o" \
+          2>"$folder/$job.err"; } 2>"$folder/$job.time" && awk '{ printf "%.2f\n", $1 + $2 }' "$folder/$job.time"
+      ) >"$folder/$job.figure" &
+    done
+    wait
+    for ((job = 0; job < $2; job++)); do
+      if [ -s "$folder/$job.figure" ]; then cat "$folder/$job.figure"; else failed=1; fi
+    done
   done
-  rm -f "$out" "$before" "$after"
+  [ "$failed" = 0 ] || echo "A yardstick compile failed: its figure is left out." >&2
+  rm -rf "$folder"
 }
 
 # The yardstick line tools/test prints before its last line (tools/ci-budget reads it: keep its
