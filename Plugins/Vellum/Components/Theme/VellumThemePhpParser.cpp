@@ -504,10 +504,13 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     // block when it gives no text.
     if (pKind == k.pTagName && p.nFirstLoud < p.aBlocks.size())
     {
-        std::wstring sName = Text(region);
-        for (wchar_t& ch : sName)
-            ch = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(ch)));
-        if (sName.rfind(L"body", 0) != 0)
+        // (Read in place: only whether it begins with "body" in any letter case matters.)
+        constexpr std::wstring_view kBody = L"body";
+        const std::wstring_view sName = View(region);
+        const bool bBody = sName.size() >= kBody.size() &&
+                           std::equal(kBody.begin(), kBody.end(), sName.begin(), [](wchar_t chBody, wchar_t ch)
+                                      { return chBody == static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(ch))); });
+        if (!bBody)
         {
             for (std::size_t i = p.nFirstLoud; i < p.aBlocks.size(); ++i)
                 p.aBlocks[i].m_bSilent = 1;
