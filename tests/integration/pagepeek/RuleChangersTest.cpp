@@ -7,7 +7,9 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IView.h"
+#include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
+#include "PagePeek/components/Inspector/ContentManagment/ContentFillers/BufferCSSFillers.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/CSSRuleChanger.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/ContentFillerManager.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
@@ -239,7 +241,8 @@ TEST_F(InlineStyleHost, AnInlineStyleIsWrittenOnOneLineWithinItsQuotesAndOneUndo
         << Narrow(sText);
     // The value is one line now, ending on its start line.
     EXPECT_EQ(pP->GetStylePosition()->data.m_ptEnd, QM::Base::CTextPoint(start.x + int(sWritten.size()), start.y));
-    EXPECT_EQ(pP->GetStyleText(), sWritten);
+    // The element's record holds the value between its quotes, as the builder records a value.
+    EXPECT_EQ(pP->GetStyleText(), sWritten.substr(2, sWritten.size() - 3));
     // The page parses the written value back into the same declarations.
     ASSERT_TRUE(Build());
     EXPECT_EQ(Computed(L"s", L"fontFamily"), L"\"Open Sans\", \"Noto Sans\"");
@@ -280,6 +283,40 @@ TEST_F(InlineStyleHost, AnInlineStyleKeptFromThePagesLastParseIsWrittenWithoutTo
     changer.ChangeElementStyle(pP.get(), L"{ color: blue; margin: 1px }");
     EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: blue; margin: 1px \"" + sAfter);
     EXPECT_EQ(PlacesOf(*m_code->GetCodeTree()), sParsed);
+}
+
+// The CSS pane's section of an element built again after the pane wrote its inline style (the
+// next selection of the same element before the page is built anew): its inline rule holds the
+// declarations written, as a section built from the source holds the source's.
+TEST_F(InlineStyleHost, AnElementsSectionBuiltAfterItsInlineStyleWasWrittenHoldsTheWrittenDeclarations)
+{
+    ASSERT_TRUE(OpenStyled("<!DOCTYPE html>\n<html><body>\n<p id=\"s\" style=\"color: red\">x</p>\n</body></html>\n"));
+    const std::shared_ptr<CHtmlElementWraped> pP = Element(L"s");
+    ASSERT_TRUE(pP && pP->GetStylePosition());
+    CBufferCSSContent buffer;
+    buffer.Init();
+    CHTMLDOMToBufferCSSDOMContentFiller filler(&m_binds, m_dom.get(), &buffer, L"styled.html");
+    filler.Refill();
+    const auto InlineRule = [&]
+    {
+        std::shared_ptr<CHTMLDOMContentNode> pNode;
+        for (auto p = m_dom->GetContentNodeTree()->begin(); p && !pNode; p = CHTMLDOMContent::NodeTree::next(p))
+            if (!p->data->IsRoot() && p->data->GetElement() == pP)
+                pNode = p->data;
+        const std::shared_ptr<CBufferCSSSectionNode> pSection =
+            pNode ? filler.CreateSection(m_binds.FindBind(pNode.get(), m_dom.get())) : nullptr;
+        std::wstring s;
+        if (pSection && !pSection->GetRules().empty() && pSection->GetRules()[0]->GetSelector() == L"ELEMENT.STYLE")
+            for (const CBufferCSSProperty* pProperty : pSection->GetRules()[0]->GetProperties())
+                s += pProperty->GetName()->GetText() + L":" + pProperty->GetValue()->GetText() + L";";
+        // Blanks around the parts as written; the parts are what counts.
+        std::erase(s, L' ');
+        return s;
+    };
+    EXPECT_EQ(InlineRule(), L"color:red;");
+    CCSSRuleCodeChanger changer(nullptr, m_pSource);
+    changer.ChangeElementStyle(pP.get(), L"{ color: blue;\r\n margin: 0 }");
+    EXPECT_EQ(InlineRule(), L"color:blue;margin:0;");
 }
 
 // The DOM changer's text shows in the page. A linked sheet's rule edit is recorded and survives a

@@ -161,7 +161,8 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
     const std::wstring sNext = pEdit->GetDocBuffer()->GetText(At(pEdit, to), At(pEdit, {to.x + 1, to.y}), L"\n");
     if (sNext == L"\"" || sNext == L"'")
         ++to.x;
-    const std::wstring sWrapped = L"=\"" + CleanStyleText(sText) + L"\"";
+    const std::wstring sValue = CleanStyleText(sText);
+    const std::wstring sWrapped = L"=\"" + sValue + L"\"";
     if (m_pController)
         m_pController->SetFilledFlag(0);
     // The value is one line now: positions after it stay right.
@@ -171,7 +172,9 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
         node->data.m_ptEnd = end;
     ReplaceRange(pEdit, from, to, sWrapped);
     TellUndoHistory(pEdit);
-    pElement->SetStyleText(sWrapped);
+    // As the builder records it: the value between its quotes, as the source has it now (the
+    // element's section built again reads its declarations from it).
+    pElement->SetStyleText(sValue);
 }
 
 // ---- CCSSRuleDOMChanger ------------------------------------------------------------------------
