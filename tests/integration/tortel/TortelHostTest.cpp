@@ -849,6 +849,43 @@ TEST_F(TortelCache, AProjectThatIsNoTortelProjectGetsNoElementAndNoParseForOne)
     EXPECT_EQ(project.ProjectText().find("torteldata"), std::string::npos);
 }
 
+// A close that begins before the opening's run read the element, with the read coming between
+// the close's first step and the emptying of the stores: the order the worker and the window's
+// thread can take when the run starts just as the project closes. Driven here step by step on
+// the host's own cache and stores.
+TEST_F(TortelCache, AReadThatComesAfterTheCloseBeganLeavesTheElementAsTheFileHasIt)
+{
+    CFixtureProject project;
+    for (int i = 0; i < 20; ++i)
+        project.Write("app/Model/Gen" + std::to_string(i) + ".php",
+                      "<?php\nclass Gen" + std::to_string(i) + " extends AppModel\n{\n    var $actsAs = array('Containable');\n}\n");
+    OpenAndWaitForTheRun(project.ProjectFile());
+    Project().CloseProject(false);
+    ASSERT_NE(project.ProjectText().find("<behaviors name=\"Gen0\">"), std::string::npos);
+
+    // The run's read coming late, between the close's first step and the stores' emptying, or
+    // not at all before the close.
+    for (const bool bLateRead : {true, false})
+    {
+        OpenAndWaitForTheRun(project.ProjectFile());
+        CTortelCSManager& cache = Docs().GetCache();
+        cache.OnProjectOpened(&Project()); // a new opening whose run has not read the element yet
+        cache.OnProjectClosing();
+        if (bLateRead)
+            cache.Load();
+        Docs().GetBehaviourStore().Clear();
+        Docs().GetHelperStore().Clear();
+        cache.Save();
+        Project().CloseProject(false);
+        const std::string sText = project.ProjectText();
+        EXPECT_NE(sText.find("<behaviors name=\"Gen0\">"), std::string::npos) << "late read " << bLateRead << sText;
+        EXPECT_NE(sText.find("<behaviors name=\"Gen19\">"), std::string::npos) << "late read " << bLateRead;
+    }
+
+    OpenAndWaitForTheRun(project.ProjectFile());
+    EXPECT_EQ(Docs().GetBehaviourStore().GetList(L"Gen19"), VS{L"Containable"});
+}
+
 // The cache's read on a worker against its write and clear, a thousand times, is
 // TortelRace.TheCacheReadOnAWorkerAgainstItsWriteAndClearAThousandTimes (also under ThreadSanitizer).
 

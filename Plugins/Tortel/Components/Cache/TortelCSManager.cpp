@@ -88,21 +88,24 @@ void CTortelCSManager::OnProjectOpened(QM::Projectory::IProjectory* pProject)
     m_bKeep = bKeep;
     m_bLoaded = false;
     m_bAbandoned = false;
+    m_bClosing = false;
+    m_bClosedLoaded = false;
+    m_sClosingElement.clear();
 }
 
 void CTortelCSManager::Load()
 {
-    std::string sMarkup;
+    std::lock_guard lock(m_mutex);
+    if (!m_bKeep)
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_bKeep)
-        {
-            m_nRebuild = 0;
-            return;
-        }
-        sMarkup = m_sOpenedMarkup;
+        m_nRebuild = 0;
+        return;
     }
-    LoadMarkup(sMarkup);
+    // A run that reaches its start after the project began to close reads nothing: the stores
+    // are being emptied for the close, and what the file holds stays as it is.
+    if (m_bClosing)
+        return;
+    LoadLocked(m_sOpenedMarkup);
 }
 
 void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
@@ -113,6 +116,11 @@ void CTortelCSManager::LoadMarkup(const std::wstring& sMarkup)
 void CTortelCSManager::LoadMarkup(std::string_view sUtf8Markup)
 {
     std::lock_guard lock(m_mutex);
+    LoadLocked(sUtf8Markup);
+}
+
+void CTortelCSManager::LoadLocked(std::string_view sUtf8Markup)
+{
     m_bLoaded = true;
     m_behaviours.clear();
     m_helpers.clear();
@@ -160,10 +168,13 @@ std::wstring CTortelCSManager::FormatLocked()
 void CTortelCSManager::OnProjectClosing()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_bKeep || !m_bLoaded)
-        return;
-    m_sClosingElement = FormatLocked();
+    // Marked whether or not the element was read yet: a read that comes later would fill the
+    // stores after they were emptied for the close, and Save would then write what they hold
+    // when it runs, nothing at all.
     m_bClosing = true;
+    m_bClosedLoaded = m_bKeep && m_bLoaded;
+    if (m_bClosedLoaded)
+        m_sClosingElement = FormatLocked();
 }
 
 void CTortelCSManager::Save()
@@ -172,18 +183,32 @@ void CTortelCSManager::Save()
     std::wstring sElement;
     {
         std::lock_guard lock(m_mutex);
-        const bool bWhole = m_bLoaded && !(m_bAbandoned && m_nRebuild.load() != 0);
-        if (!m_bKeep || !bWhole || !pProject->IsOpened())
+        const bool bRead = m_bClosing ? m_bClosedLoaded : m_bLoaded;
+        const bool bWhole = bRead && !(m_bAbandoned && m_nRebuild.load() != 0);
+        if (m_bKeep && m_bClosing && !bRead && !m_sOpenedMarkup.empty() && pProject->IsOpened())
+        {
+            // Closed before this opening's run read the element: the file is written again at the
+            // close, so the element goes back as the opening found it.
+            sElement = Win::FromUtf8(m_sOpenedMarkup);
+            m_sClosingElement.clear();
+            m_bClosing = false;
+        }
+        else if (!m_bKeep || !bWhole || !pProject->IsOpened())
         {
             m_sClosingElement.clear();
             m_bClosing = false;
+            m_bClosedLoaded = false;
             return;
         }
-        sElement = m_bClosing ? std::move(m_sClosingElement) : FormatLocked();
-        m_sClosingElement.clear();
-        m_bClosing = false;
-        // What this run knows is what the next parse of the project reads.
-        m_sOpenedMarkup = Win::ToUtf8(sElement);
+        else
+        {
+            sElement = m_bClosing ? std::move(m_sClosingElement) : FormatLocked();
+            m_sClosingElement.clear();
+            m_bClosing = false;
+            m_bClosedLoaded = false;
+            // What this run knows is what the next parse of the project reads.
+            m_sOpenedMarkup = Win::ToUtf8(sElement);
+        }
     }
     pProject->WriteProjectNode(sElement, kElement);
 }

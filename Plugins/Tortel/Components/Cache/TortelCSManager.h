@@ -93,6 +93,7 @@ public:
 
 private:
     std::wstring FormatLocked();
+    void LoadLocked(std::string_view sUtf8Markup);
 
     QM::SDK::IApplication* m_pApp = nullptr;
     std::shared_ptr<CTortelNameStore> m_pBehaviours;
@@ -105,7 +106,10 @@ private:
     std::string m_sOpenedMarkup;
     // The element taken as the project closed, for Save.
     std::wstring m_sClosingElement;
+    // The project began to close (Save, or the next opening, ends it); and whether this opening's
+    // run had read the element by then.
     bool m_bClosing = false;
+    bool m_bClosedLoaded = false;
     // The open project is a Tortel project, or its file has the element.
     bool m_bKeep = false;
     // This opening's project parse has read the element (or found none), and was abandoned:
