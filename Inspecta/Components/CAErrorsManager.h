@@ -123,9 +123,9 @@ private:
     std::atomic<int> m_nPosted{0};
     boost::signals2::scoped_connection m_rangeConnection;
     // Repaints the open file's views: their margins and marked ranges are painted from the
-    // findings. Called only when the file had findings or gets some: a check of a file that
-    // finds nothing, as before, repaints nothing (each check's end removes the file's findings
-    // first, and a whole view of a large file was painted again for it).
+    // findings. Called only when the file had findings or gets some: each check's end removes the
+    // file's findings first, and a clean file's whole view (a large file's too) is not painted again
+    // for a check that finds nothing.
     void RepaintViews(const std::wstring& sFile) const;
     bool HasFindings(const std::wstring& sFile) const;
 

@@ -372,7 +372,7 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
 
 void CCSSDocOpener::OnSheetFilled()
 {
-    // The notice comes while the file's refresh machine still stands in its refresh.
+    // The notice comes from inside the sheet's refresh: the pane is shown again once that has ended.
     Win::PostToUIThread(
         [this, alive = std::weak_ptr<int>(m_pAlive)]
         {
