@@ -331,8 +331,8 @@ bool CViewLine::IsPlainRecord() const
 
 CViewLine* CViewLines::Make(SSlot& slot) const
 {
-    auto* pLine = new CViewLine(slot.DocPos(), slot.Shared(), slot.nMovesSeen, slot.Has(SSlot::kOnDemand),
-                                slot.nLength, slot.nRight, slot.Has(SSlot::kWrapped),
+    auto* pLine = new CViewLine(slot.DocPos(), SharedOf(slot), MovesSeenOf(slot), slot.Has(SSlot::kOnDemand),
+                                slot.Length(), slot.Right(), slot.Has(SSlot::kWrapped),
                                 slot.Has(SSlot::kFirstViewLine));
     slot = SSlot::Of(pLine);
     if (++m_nMade == m_nMany && m_fnMany)
@@ -340,38 +340,76 @@ CViewLine* CViewLines::Make(SSlot& slot) const
     return pLine;
 }
 
+const CViewLineMoves* CViewLines::MovesOf(const SSlot& slot) const
+{
+    const std::uint32_t nShared = SharedOf(slot);
+    return nShared == 0 ? nullptr : static_cast<const CViewLineMoves*>(Win::PointerTripleAt(nShared).p2);
+}
+
+std::uint32_t CViewLines::MovesSeenOf(const SSlot& slot) const
+{
+    // A record keeps the low bits of the count; the count itself is the latest one with them.
+    const CViewLineMoves* pMoves = MovesOf(slot);
+    if (!pMoves)
+        return slot.MovesLow();
+    const std::uint32_t nCount = pMoves->Count();
+    return nCount - ((nCount - slot.MovesLow()) & static_cast<std::uint32_t>(SSlot::kMovesMask));
+}
+
+bool CViewLines::SharedSlotOf(std::uint32_t nShared, std::size_t& nSlot)
+{
+    for (nSlot = 0; nSlot < m_aShared.size(); ++nSlot)
+        if (m_aShared[nSlot] == nShared)
+            return true;
+    if (m_aShared.size() == SSlot::kSharedSlots)
+        return false;
+    m_aShared.push_back(nShared);
+    return true;
+}
+
 bool CViewLines::TryRecord(SSlot& slot)
 {
-    CViewLine* pLine = slot.pLine;
-    if (!pLine || pLine->m_nValid != QM::Base::kValidAlive || pLine->m_nShared > SSlot::kSharedMask)
+    CViewLine* pLine = slot.Line();
+    if (!pLine || pLine->m_nValid != QM::Base::kValidAlive)
         return false;
     // Cells built for a read are built again by the next one.
     pLine->ReleaseCells();
     if (!pLine->IsPlainRecord())
         return false;
+    const auto fits = [](int n) { return n >= 0 && static_cast<std::uint64_t>(n) <= SSlot::kFieldMax; };
+    if (!fits(pLine->m_docPos.x) || pLine->m_docPos.y < 0 || !fits(pLine->m_nOnDemandLength) ||
+        !fits(pLine->m_nOnDemandRight))
+        return false;
+    const CViewLineMoves* pMoves = pLine->FollowedMoves();
+    if (pMoves ? pMoves->Count() - pLine->m_nMovesSeen > SSlot::kMovesMask : pLine->m_nMovesSeen > SSlot::kMovesMask)
+        return false;
+    std::size_t nShared = 0;
+    if (!SharedSlotOf(pLine->m_nShared, nShared))
+        return false;
     SSlot record;
+    record.nWord = SSlot::kRecord | (pLine->m_bWrapped ? SSlot::kWrapped : 0u) |
+                   (pLine->m_bFirstViewLine ? SSlot::kFirstViewLine : 0u) |
+                   (pLine->m_bOnDemand ? SSlot::kOnDemand : 0u) | (nShared << SSlot::kSharedShift);
     record.SetDocPos(pLine->m_docPos);
-    record.nLength = pLine->m_nOnDemandLength;
-    record.nRight = pLine->m_nOnDemandRight;
-    record.nSharedAndKind = pLine->m_nShared | (pLine->m_bWrapped ? SSlot::kWrapped : 0u) |
-                            (pLine->m_bFirstViewLine ? SSlot::kFirstViewLine : 0u) |
-                            (pLine->m_bOnDemand ? SSlot::kOnDemand : 0u);
-    record.nMovesSeen = pLine->m_nMovesSeen;
+    record.nSizes = (static_cast<std::uint64_t>(pLine->m_nOnDemandLength) << SSlot::kLengthShift) |
+                    (static_cast<std::uint64_t>(pLine->m_nOnDemandRight) << SSlot::kRightShift);
+    record.SetMoves(pLine->m_nMovesSeen);
     delete pLine;
     slot = record;
     return true;
 }
 
-void CViewLines::TakeRecordMoves(SSlot& slot)
+void CViewLines::TakeRecordMoves(SSlot& slot) const
 {
-    if (slot.Shared() == 0)
+    const CViewLineMoves* pMoves = MovesOf(slot);
+    if (!pMoves)
         return;
-    const auto* pMoves = static_cast<const CViewLineMoves*>(Win::PointerTripleAt(slot.Shared()).p2);
-    if (!pMoves || slot.nMovesSeen == pMoves->Count())
+    const std::uint32_t nSeen = MovesSeenOf(slot);
+    if (nSeen == pMoves->Count())
         return;
     CTextPoint pos = slot.DocPos();
-    pos.y += pMoves->DeltaSince(slot.nMovesSeen, pos.y);
-    slot.nMovesSeen = pMoves->Count();
+    pos.y += pMoves->DeltaSince(nSeen, pos.y);
+    slot.SetMoves(pMoves->Count());
     slot.SetDocPos(pos);
 }
 
@@ -380,12 +418,16 @@ void CViewLines::DeleteLines(std::size_t nFirst, std::size_t nEnd)
     for (std::size_t i = nFirst; i < nEnd; ++i)
     {
         const SSlot& slot = Slot(i);
-        if (slot.IsObject() && slot.pLine && slot.pLine->m_nValid == QM::Base::kValidAlive)
-            delete slot.pLine;
+        if (slot.IsObject() && slot.Line() && slot.Line()->m_nValid == QM::Base::kValidAlive)
+            delete slot.Line();
     }
-    if (nFirst == 0 && nEnd == size())
-        m_nMade = 0;
+    const bool bAll = nFirst == 0 && nEnd == size();
     EraseSlots(nFirst, nEnd);
+    if (bAll)
+    {
+        m_nMade = 0;
+        m_aShared.clear();
+    }
 }
 
 namespace
@@ -447,8 +489,9 @@ std::vector<CViewLine*> CViewLines::ReleaseAll()
     std::vector<CViewLine*> aLines;
     for (std::size_t i = 0; i < size(); ++i)
         if (const SSlot& slot = Slot(i); slot.IsObject())
-            aLines.push_back(slot.pLine);
+            aLines.push_back(slot.Line());
     std::vector<SSlot>().swap(m_aSlots);
+    m_aShared.clear();
     m_nGapAt = 0;
     m_nGap = 0;
     m_nMade = 0;
@@ -459,23 +502,23 @@ int CViewLines::RightAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
-        return slot.pLine->GetTextRight();
-    return slot.Has(SSlot::kOnDemand) ? slot.nRight : 0;
+        return slot.Line()->GetTextRight();
+    return slot.Has(SSlot::kOnDemand) ? slot.Right() : 0;
 }
 
 int CViewLines::LengthAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
-        return slot.pLine->GetLength();
-    return slot.Has(SSlot::kOnDemand) ? slot.nLength : 0;
+        return slot.Line()->GetLength();
+    return slot.Has(SSlot::kOnDemand) ? slot.Length() : 0;
 }
 
 CTextPoint CViewLines::DocStartAt(std::size_t nLine) const
 {
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
-        return slot.pLine->DocStartPos();
+        return slot.Line()->DocStartPos();
     TakeRecordMoves(slot);
     return slot.DocPos();
 }
@@ -484,53 +527,50 @@ ICharSizeInfo* CViewLines::CharSizeAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
     if (slot.IsObject())
-        return slot.pLine->CharSize();
-    return static_cast<ICharSizeInfo*>(const_cast<void*>(Win::PointerTripleAt(slot.Shared()).p1));
+        return slot.Line()->CharSize();
+    return static_cast<ICharSizeInfo*>(const_cast<void*>(Win::PointerTripleAt(SharedOf(slot)).p1));
 }
 
 bool CViewLines::IsWrappedAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() ? slot.pLine->m_bWrapped : slot.Has(SSlot::kWrapped);
+    return slot.IsObject() ? slot.Line()->m_bWrapped : slot.Has(SSlot::kWrapped);
 }
 
 bool CViewLines::IsFirstViewLineAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() ? slot.pLine->m_bFirstViewLine : slot.Has(SSlot::kFirstViewLine);
+    return slot.IsObject() ? slot.Line()->m_bFirstViewLine : slot.Has(SSlot::kFirstViewLine);
 }
 
 bool CViewLines::IsLaidOutOnDemandAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() ? slot.pLine->IsLaidOutOnDemand() : slot.Has(SSlot::kOnDemand);
+    return slot.IsObject() ? slot.Line()->IsLaidOutOnDemand() : slot.Has(SSlot::kOnDemand);
 }
 
 bool CViewLines::HasFoldsAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() && !slot.pLine->Folds().empty();
+    return slot.IsObject() && !slot.Line()->Folds().empty();
 }
 
 const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    if (slot.IsObject())
-        return slot.pLine->FollowedMoves();
-    return slot.Shared() == 0 ? nullptr
-                              : static_cast<const CViewLineMoves*>(Win::PointerTripleAt(slot.Shared()).p2);
+    return slot.IsObject() ? slot.Line()->FollowedMoves() : MovesOf(slot);
 }
 
 std::uint32_t CViewLines::MovesTakenAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() ? slot.pLine->MovesTaken() : slot.nMovesSeen;
+    return slot.IsObject() ? slot.Line()->MovesTaken() : MovesSeenOf(slot);
 }
 
 int CViewLines::DocLineAsTakenAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() ? slot.pLine->DocLineAsTaken() : slot.DocPos().y;
+    return slot.IsObject() ? slot.Line()->DocLineAsTaken() : slot.DocPos().y;
 }
 
 void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
@@ -538,11 +578,11 @@ void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
-        slot.pLine->TakeMovesAs(nDelta);
+        slot.Line()->TakeMovesAs(nDelta);
         return;
     }
-    if (const CViewLineMoves* pMoves = FollowedMovesAt(nLine))
-        slot.nMovesSeen = pMoves->Count();
+    if (const CViewLineMoves* pMoves = MovesOf(slot))
+        slot.SetMoves(pMoves->Count());
     CTextPoint pos = slot.DocPos();
     pos.y += nDelta;
     slot.SetDocPos(pos);
@@ -552,7 +592,7 @@ void CViewLines::TakeMovesAt(std::size_t nLine)
 {
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
-        slot.pLine->TakeMoves();
+        slot.Line()->TakeMoves();
     else
         TakeRecordMoves(slot);
 }
@@ -562,16 +602,22 @@ void CViewLines::FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves)
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
-        slot.pLine->FollowMoves(pMoves);
+        slot.Line()->FollowMoves(pMoves);
         return;
     }
-    const Win::SPointerTriple& shared = Win::PointerTripleAt(slot.Shared());
+    const Win::SPointerTriple& shared = Win::PointerTripleAt(SharedOf(slot));
     if (shared.p2 != pMoves)
     {
-        const std::uint32_t nShared = Win::PointerTripleIndexOf({shared.p0, shared.p1, pMoves});
-        slot.nSharedAndKind = (slot.nSharedAndKind & ~SSlot::kSharedMask) | nShared;
+        std::size_t nSlot = 0;
+        if (!SharedSlotOf(Win::PointerTripleIndexOf({shared.p0, shared.p1, pMoves}), nSlot))
+        {
+            // The store's table is full: the line follows them as an object.
+            (*this)[nLine]->FollowMoves(pMoves);
+            return;
+        }
+        slot.nWord = (slot.nWord & ~((SSlot::kSharedSlots - 1) << SSlot::kSharedShift)) | (nSlot << SSlot::kSharedShift);
     }
-    slot.nMovesSeen = pMoves ? pMoves->Count() : 0;
+    slot.SetMoves(pMoves ? pMoves->Count() : 0);
 }
 
 void CViewLines::MoveByAt(std::size_t nLine, int nDelta)
@@ -579,7 +625,7 @@ void CViewLines::MoveByAt(std::size_t nLine, int nDelta)
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
     {
-        slot.pLine->MoveBy(nDelta);
+        slot.Line()->MoveBy(nDelta);
         return;
     }
     TakeRecordMoves(slot);

@@ -423,7 +423,7 @@ static_assert(sizeof(CViewLine) == 48, "a view line is one 48-byte block of its 
 //
 // A plain line (laid out on demand or empty, its zones its plain ones, no cells built, no
 // collapsed block, not a phantom, its end attributes those of its text's end) is kept as a
-// 24-byte record instead of a 48-byte line object and the pointer to it: a 10 MB file's view
+// 16-byte record instead of a 48-byte line object and the pointer to it: a 10 MB file's view
 // lines are nearly all plain. Asked for the line itself (operator[], an iterator's cell, a line
 // iterator), the store makes the object from the record and keeps it in its place; a pointer or
 // reference to it stays good until the store's owner turns the lines back into records
@@ -505,7 +505,7 @@ public:
     CViewLine* operator[](std::size_t nLine) const
     {
         SSlot& slot = Slot(nLine);
-        return slot.IsObject() ? slot.pLine : Make(slot);
+        return slot.IsObject() ? slot.Line() : Make(slot);
     }
     // Raises std::out_of_range past the last line.
     CViewLine* at(std::size_t nLine) const
@@ -544,6 +544,7 @@ public:
         m_aSlots.clear();
         m_nGapAt = 0;
         m_nGap = 0;
+        m_aShared.clear();
     }
     void reserve(std::size_t nLines) { m_aSlots.reserve(nLines + m_nGap); }
     // Deletes lines nFirst to nEnd - 1: the objects among them, and the records.
@@ -560,7 +561,7 @@ public:
     bool IsPhantomAt(std::size_t nLine) const
     {
         const SSlot& slot = Slot(nLine);
-        return slot.IsObject() && slot.pLine->m_bPhantom;
+        return slot.IsObject() && slot.Line()->m_bPhantom;
     }
     bool IsWrappedAt(std::size_t nLine) const;
     bool IsFirstViewLineAt(std::size_t nLine) const;
@@ -594,53 +595,60 @@ public:
     std::size_t CountObjects() const;
 
 private:
-    // A line: its object, or the record of a plain line.
+    // A line: its object, or the record of a plain line. A record is two words. The first has
+    // its low bit set (an object's address, the other kind of slot, is even), then the kind
+    // bits, the number of the line's shared triple in the store's own short table, its document
+    // column and line. The second keeps the low 16 bits of the count of moves it has taken (a
+    // record lags its moves by a few hundred at most: the view buffer has every line take them
+    // once 256 wait), its length and its right edge. A line whose values do not fit stays an
+    // object: a 16-byte record rather than 24 takes a 10 MB file's view 4 MB less.
     struct SSlot
     {
-        union
-        {
-            CViewLine* pLine;
-            // A record's document start: x in the low 32 bits, y in the high ones.
-            std::uint64_t nDocPos;
-        };
-        // A record's length and right edge laid out on demand (CViewLine's).
-        std::int32_t nLength;
-        std::int32_t nRight;
-        // The number of the line's shared triple (under 2^24) and, above it, the kind bits.
-        std::uint32_t nSharedAndKind;
-        std::uint32_t nMovesSeen;
+        std::uint64_t nWord = 0;
+        std::uint64_t nSizes = 0;
 
-        static constexpr std::uint32_t kSharedMask = 0x00FFFFFFu;
-        static constexpr std::uint32_t kObject = 1u << 24;
-        static constexpr std::uint32_t kWrapped = 1u << 25;
-        static constexpr std::uint32_t kFirstViewLine = 1u << 26;
-        static constexpr std::uint32_t kOnDemand = 1u << 27;
+        static constexpr std::uint64_t kRecord = 1u;
+        static constexpr std::uint64_t kWrapped = 1u << 1;
+        static constexpr std::uint64_t kFirstViewLine = 1u << 2;
+        static constexpr std::uint64_t kOnDemand = 1u << 3;
+        static constexpr int kSharedShift = 4;
+        static constexpr std::uint64_t kSharedSlots = 16;
+        static constexpr int kColumnShift = 8;
+        static constexpr int kLineShift = 32;
+        // The largest document column, length and right edge a record keeps.
+        static constexpr std::uint64_t kFieldMax = (1u << 24) - 1;
+        static constexpr std::uint64_t kMovesMask = 0xFFFFu;
+        static constexpr int kLengthShift = 16;
+        static constexpr int kRightShift = 40;
 
         static SSlot Of(CViewLine* p)
         {
             SSlot slot;
-            slot.pLine = p;
-            slot.nLength = 0;
-            slot.nRight = 0;
-            slot.nSharedAndKind = kObject;
-            slot.nMovesSeen = 0;
+            slot.nWord = reinterpret_cast<std::uintptr_t>(p);
             return slot;
         }
-        bool IsObject() const { return (nSharedAndKind & kObject) != 0; }
-        bool Has(std::uint32_t nKind) const { return (nSharedAndKind & nKind) != 0; }
-        std::uint32_t Shared() const { return nSharedAndKind & kSharedMask; }
+        bool IsObject() const { return (nWord & kRecord) == 0; }
+        CViewLine* Line() const { return reinterpret_cast<CViewLine*>(static_cast<std::uintptr_t>(nWord)); }
+        bool Has(std::uint64_t nKind) const { return (nWord & nKind) != 0; }
+        std::size_t SharedSlot() const { return (nWord >> kSharedShift) & (kSharedSlots - 1); }
         QM::Base::CTextPoint DocPos() const
         {
-            return QM::Base::CTextPoint(static_cast<int>(static_cast<std::uint32_t>(nDocPos)),
-                                        static_cast<int>(static_cast<std::uint32_t>(nDocPos >> 32)));
+            return QM::Base::CTextPoint(static_cast<int>((nWord >> kColumnShift) & kFieldMax),
+                                        static_cast<int>(static_cast<std::uint32_t>(nWord >> kLineShift)));
         }
+        // The column must fit (see kFieldMax).
         void SetDocPos(const QM::Base::CTextPoint& pt)
         {
-            nDocPos = static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) |
-                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32);
+            nWord = (nWord & ((std::uint64_t{1} << kColumnShift) - 1)) |
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) << kColumnShift) |
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << kLineShift);
         }
+        int Length() const { return static_cast<int>((nSizes >> kLengthShift) & kFieldMax); }
+        int Right() const { return static_cast<int>(nSizes >> kRightShift); }
+        std::uint32_t MovesLow() const { return static_cast<std::uint32_t>(nSizes & kMovesMask); }
+        void SetMoves(std::uint32_t nSeen) { nSizes = (nSizes & ~kMovesMask) | (nSeen & kMovesMask); }
     };
-    static_assert(sizeof(SSlot) == 24, "a plain view line is a 24-byte record");
+    static_assert(sizeof(SSlot) == 16, "a plain view line is a 16-byte record");
 
     // The slot of line nLine: the lines after the gap lie beyond it.
     SSlot& Slot(std::size_t nLine) const { return m_aSlots[nLine < m_nGapAt ? nLine : nLine + m_nGap]; }
@@ -651,10 +659,18 @@ private:
 
     // The record's line as an object, kept in its slot.
     CViewLine* Make(SSlot& slot) const;
-    // A record of the line, when it is plain; it is then deleted. False (the line kept) otherwise.
-    static bool TryRecord(SSlot& slot);
+    // A record of the line, when it is plain and its values fit one; it is then deleted. False
+    // (the line kept) otherwise.
+    bool TryRecord(SSlot& slot);
     // The record takes the moves its line follows, as the line would.
-    static void TakeRecordMoves(SSlot& slot);
+    void TakeRecordMoves(SSlot& slot) const;
+    // A record's shared triple number, the moves it follows and the count of them it has taken.
+    std::uint32_t SharedOf(const SSlot& slot) const { return m_aShared[slot.SharedSlot()]; }
+    const CViewLineMoves* MovesOf(const SSlot& slot) const;
+    std::uint32_t MovesSeenOf(const SSlot& slot) const;
+    // The place of a shared triple number in the store's table, added when missing; false when
+    // the table is full (the line then stays an object).
+    bool SharedSlotOf(std::uint32_t nShared, std::size_t& nSlot);
 
     // Written by reads that make objects or take moves: a line's reads are const. The slots keep
     // a gap of unused ones where lines were last inserted or deleted: the lines typed there take
@@ -664,6 +680,9 @@ private:
     std::size_t m_nGapAt = 0;
     std::size_t m_nGap = 0;
     mutable std::size_t m_nMade = 0;
+    // The shared triple numbers records name by their place here: a view's lines share one or
+    // two, and a record keeps four bits for it instead of the number.
+    std::vector<std::uint32_t> m_aShared;
     std::size_t m_nMany = 0;
     std::function<void()> m_fnMany;
 };

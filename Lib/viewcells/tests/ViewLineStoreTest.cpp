@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -313,6 +314,166 @@ TEST(ViewLineStore, TheOwnerHearsOnceWhenManyObjectsWereMade)
     for (std::size_t i = 0; i < 10; ++i)
         (void)store.m_view.m_Text[i];
     EXPECT_EQ(nHeard, 2);
+}
+
+// The view lines of a document's lines, each laid out with the character sizes given for it, not
+// wrapped, following moves; the store then turns every line back.
+struct SLaidStore
+{
+    SLaidStore(const std::wstring& sText, std::vector<CFakeCharSize>& aSizes, CViewLineMoves* pMoves) : doc(sText)
+    {
+        std::vector<CViewLine*> aLines;
+        for (int y = 0; y < doc.GetLinesCount(); ++y)
+        {
+            CTextIterator it(doc.m_Text, y, true);
+            FillPlainLine(it, &aSizes[static_cast<std::size_t>(y) % aSizes.size()], 0, aLines);
+        }
+        for (CViewLine* pLine : aLines)
+            pLine->FollowMoves(pMoves);
+        view.m_Text.insert(view.m_Text.begin(), aLines.begin(), aLines.end());
+        view.m_Text.TurnBack();
+    }
+
+    CDocTextBuffer doc;
+    CViewTextBuffer view;
+};
+
+// A record keeps a line's length and right edge in 24 bits each and its shared triple as one of a
+// few the store names: a line whose values do not fit stays an object, and reads the same.
+TEST(ViewLineStore, ALineWhoseValuesARecordCannotHoldStaysAnObjectAndReadsTheSame)
+{
+    struct SCase
+    {
+        const char* sWhat;
+        int nChars;
+        int nWidth;
+        bool bRecord;
+    };
+    const SCase aCases[] = {
+        {"plain", 1000, 8, true},
+        {"right edge the largest a record keeps", 1, (1 << 24) - 1, true},
+        {"right edge one past it", 1, 1 << 24, false},
+        {"a long line of wide characters", 1000, 20000, false},
+        {"a line of 20,000 characters", 20000, 8, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.sWhat);
+        std::vector<CFakeCharSize> aSizes(1);
+        aSizes[0].m_nWidth = c.nWidth;
+        aSizes[0].m_widths[L'x'] = 8;
+        CViewLineMoves moves;
+        SLaidStore store(std::wstring(static_cast<std::size_t>(c.nChars), L'w') + L"\nx\n", aSizes, &moves);
+        const CViewLines& lines = store.view.m_Text;
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines.CountObjects(), c.bRecord ? 0u : 1u);
+        const long long nRight = static_cast<long long>(c.nChars) * c.nWidth;
+        ASSERT_LE(nRight, INT_MAX);
+        EXPECT_EQ(lines.RightAt(0), nRight);
+        EXPECT_EQ(lines.LengthAt(0), c.nChars);
+        EXPECT_EQ(lines.DocStartAt(1), CTextPoint(0, 1));
+        EXPECT_EQ(lines.RightAt(1), 8);
+        moves.Add(1, 4);
+        EXPECT_EQ(lines.DocStartAt(0), CTextPoint(0, 0));
+        EXPECT_EQ(lines.DocStartAt(1), CTextPoint(0, 5));
+        EXPECT_EQ(lines[0]->GetTextRight(), nRight);
+        EXPECT_EQ(lines[0]->GetLength(), c.nChars);
+        EXPECT_EQ(lines[1]->DocStartPos(), CTextPoint(0, 5));
+    }
+
+    // Twenty character sizes, one for each line: the store names sixteen, the lines of the other
+    // four stay objects, and every line reads its own sizes.
+    std::vector<CFakeCharSize> aSizes(20);
+    CViewLineMoves moves;
+    std::wstring sText;
+    for (int y = 0; y < 20; ++y)
+        sText += L"abc\n";
+    SLaidStore store(sText, aSizes, &moves);
+    CViewLines& lines = store.view.m_Text;
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines.CountObjects(), 4u) << "the lines of the sizes the store cannot name";
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(lines.CharSizeAt(i), &aSizes[i]) << "line " << i;
+    // Lines that follow other moves name another triple: with the table full they stay objects.
+    CViewLineMoves other;
+    lines.FollowMovesAt(2, &other);
+    EXPECT_EQ(lines.FollowedMovesAt(2), &other);
+    EXPECT_EQ(lines.CharSizeAt(2), &aSizes[2]);
+    other.Add(0, 3);
+    EXPECT_EQ(lines.DocStartAt(2), CTextPoint(0, 5));
+    EXPECT_EQ(lines.DocStartAt(3), CTextPoint(0, 3));
+    lines.TurnBack();
+    for (std::size_t i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(lines[i]->CharSize(), &aSizes[i]) << "line " << i;
+        EXPECT_EQ(lines[i]->DocStartPos(), CTextPoint(0, i == 2 ? 5 : static_cast<int>(i))) << "line " << i;
+    }
+    // Once the store holds no line it names none: the lines laid out next are records again.
+    store.view.DeleteLines(0, static_cast<int>(lines.size()));
+    std::vector<CViewLine*> aLines;
+    for (int y = 0; y < 20; ++y)
+    {
+        CTextIterator it(store.doc.m_Text, y, true);
+        FillPlainLine(it, &aSizes[static_cast<std::size_t>(16 + y % 4)], 0, aLines);
+    }
+    lines.insert(lines.begin(), aLines.begin(), aLines.end());
+    lines.TurnBack();
+    EXPECT_EQ(lines.CountObjects(), 0u);
+    EXPECT_EQ(lines.CharSizeAt(7), &aSizes[19]);
+}
+
+// A record keeps the low bits of the count of moves it has taken: past 65,536 moves, lines that
+// lag a few hundred of them, records and objects, still take exactly the moves they have not.
+TEST(ViewLineStore, RecordsTakeTheirMovesAsTheCountPassesWhatTheyKeepOfIt)
+{
+    std::vector<CFakeCharSize> aSizes(1);
+    CViewLineMoves moves;
+    std::wstring sText;
+    for (int y = 0; y < 40; ++y)
+        sText += std::wstring(static_cast<std::size_t>(y % 5), L'q') + L"\n";
+    SLaidStore store(sText, aSizes, &moves);
+    CViewLines& lines = store.view.m_Text;
+    std::vector<int> aModel;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        aModel.push_back(lines.DocStartAt(i).y);
+    std::mt19937 rng(11);
+    const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+    const auto anyLine = [&] { return static_cast<std::size_t>(pick(0, static_cast<int>(aModel.size()) - 1)); };
+    while (moves.Count() < 70000)
+    {
+        const int nFrom = aModel[anyLine()];
+        const int nDelta = nFrom > 0 && pick(0, 2) == 0 ? -1 : pick(1, 3);
+        moves.Add(nFrom, nDelta);
+        for (int& y : aModel)
+            if (y >= nFrom)
+                y += nDelta;
+        const int nWhat = pick(0, 19);
+        if (nWhat == 0)
+        {
+            const std::size_t i = anyLine();
+            ASSERT_EQ(lines.DocStartAt(i).y, aModel[i]) << "line " << i << " at move " << moves.Count();
+        }
+        else if (nWhat == 1)
+        {
+            const std::size_t i = anyLine();
+            ASSERT_EQ(lines[i]->DocStartPos().y, aModel[i]) << "line " << i << " at move " << moves.Count();
+        }
+        else if (nWhat == 2)
+            lines.TurnBack(anyLine(), lines.size());
+        if (moves.Waiting() > 300)
+        {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+            {
+                lines.TakeMovesAt(i);
+                ASSERT_EQ(lines.MovesTakenAt(i), moves.Count()) << "line " << i;
+                ASSERT_EQ(lines.DocStartAt(i).y, aModel[i]) << "line " << i << " at move " << moves.Count();
+            }
+            moves.Forget();
+        }
+    }
+    lines.TurnBack();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines.DocStartAt(i).y, aModel[i]) << "line " << i;
 }
 
 } // namespace
