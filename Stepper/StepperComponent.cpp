@@ -281,4 +281,9 @@ std::wstring CStepperComponent::GetPhpExePath()
     }
 }
 
+void CStepperComponent::FindPhpExePathLater(std::function<void(const std::wstring&)> fnFound)
+{
+    m_settings.FindPhpExePathLater(std::move(fnFound));
+}
+
 } // namespace QM::Stepper

@@ -71,6 +71,7 @@ public:
     std::wstring GetUrlForFile(const std::wstring& sPath) override;
     std::wstring GetPhpIniPath() override;
     std::wstring GetPhpExePath() override;
+    void FindPhpExePathLater(std::function<void(const std::wstring&)> fnFound) override;
     IStepperPreparative* GetStepperPreparative() override { return m_parts.pPreparative; }
 
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);

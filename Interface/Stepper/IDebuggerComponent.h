@@ -5,6 +5,7 @@
 
 #include "Interface/SDK/Component.h"
 
+#include <functional>
 #include <string>
 
 namespace QM::SDK
@@ -24,6 +25,14 @@ public:
     virtual std::wstring GetPhpIniPath() = 0;
     // The PHP program the debugger runs; empty when none is configured.
     virtual std::wstring GetPhpExePath() = 0;
+    // GetPhpExePath's answer handed to fnFound on the user-interface thread, for a caller that
+    // must not wait for it there (finding it may read every running server's module list and run
+    // PHP): a debugger that has gone first hands nothing over. By default it is asked at once.
+    virtual void FindPhpExePathLater(std::function<void(const std::wstring&)> fnFound)
+    {
+        if (fnFound)
+            fnFound(GetPhpExePath());
+    }
 };
 
 } // namespace QM::Stepper

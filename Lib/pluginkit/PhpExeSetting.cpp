@@ -31,6 +31,7 @@ void CPhpExeSetting::Add(QM::SDK::IApplication* pApp, QM::SDK::IPreferenceTab* p
     StopWaiting();
     m_pApp = pApp;
     m_bDefaultTaken = false;
+    m_bDefaultAsked = false;
     // Only the component here: its answer waits (see the header).
     DebuggerPhpExePath(false);
     // Linux programs carry no ".exe": a filter of "*.exe" would hide /usr/bin/php.
@@ -88,30 +89,48 @@ void CPhpExeSetting::TakeDebuggerDefault()
             pApp->RemoveIdleHandler(m_nIdle);
         m_nIdle = 0;
     }
-    if (m_bDefaultTaken || !m_pPhpExe)
+    if (m_bDefaultTaken || m_bDefaultAsked || !m_pPhpExe)
         return;
-    m_bDefaultTaken = true;
-    std::wstring sPhp;
+    std::shared_ptr<QM::Stepper::IDebuggerComponent> pDebugger;
     try
     {
-        sPhp = DebuggerPhpExePath();
+        pDebugger = Debugger();
     }
     catch (const std::exception&)
     {
         // The debugger went meanwhile: the field keeps an empty default.
+        m_bDefaultTaken = true;
         return;
     }
-    // As a default: a path the user stored stays.
-    if (!sPhp.empty())
-        m_pPhpExe->SetString(sPhp, true);
+    // Finding the debugger's PHP may read every running server's module list and run PHP: the
+    // window's thread does not wait for it (the first keys after the start would).
+    m_bDefaultAsked = true;
+    std::weak_ptr<CPhpExeSetting*> pAlive = m_pAlive;
+    pDebugger->FindPhpExePathLater(
+        [pAlive](const std::wstring& sPhp)
+        {
+            const std::shared_ptr<CPhpExeSetting*> p = pAlive.lock();
+            if (!p || !*p || !(*p)->m_pPhpExe)
+                return;
+            (*p)->m_bDefaultTaken = true;
+            // As a default: a path the user stored stays.
+            if (!sPhp.empty())
+                (*p)->m_pPhpExe->SetString(sPhp, true);
+        });
 }
 
-std::wstring CPhpExeSetting::DebuggerPhpExePath(bool bAsk) const
+std::shared_ptr<QM::Stepper::IDebuggerComponent> CPhpExeSetting::Debugger() const
 {
     // The storage raises "Can't find component IDebuggerComponent" when the debugger is missing.
     auto pDebugger = std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(m_pApp->GetComponent(L"IDebuggerComponent"));
     if (!pDebugger)
         throw QM::Base::CCriticalError(L"Can't find component IDebuggerComponent", __LINE__, __FILE__);
+    return pDebugger;
+}
+
+std::wstring CPhpExeSetting::DebuggerPhpExePath(bool bAsk) const
+{
+    const std::shared_ptr<QM::Stepper::IDebuggerComponent> pDebugger = Debugger();
     return bAsk ? pDebugger->GetPhpExePath() : std::wstring();
 }
 

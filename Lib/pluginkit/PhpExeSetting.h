@@ -4,7 +4,8 @@
 // keys variables by name), captioned "Path to php.exe:" at (10, 20, 425, 55) with a chooser
 // over every file. Its default is the debugger's PHP, asked once the main window's first
 // picture is on the screen: asking sooner runs the debugger's server detection, which waits for
-// that picture, inside the start. Without a running application it is asked at once.
+// that picture, inside the start. The debugger finds it off the window's thread and the default
+// is set when its answer comes. Without a running application it is asked at once.
 
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@ class IApplication;
 class IPreferenceTab;
 class IPreferenceVariable;
 } // namespace QM::SDK
+
+namespace QM::Stepper
+{
+class IDebuggerComponent;
+}
 
 namespace QM::PluginKit
 {
@@ -45,12 +51,15 @@ public:
 private:
     // The debugger's PHP; with bAsk false only the lookup of the debugger.
     std::wstring DebuggerPhpExePath(bool bAsk = true) const;
+    std::shared_ptr<QM::Stepper::IDebuggerComponent> Debugger() const;
     void TakeDebuggerDefaultAfterFirstPicture();
     void TakeDebuggerDefault();
 
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SDK::IPreferenceVariable* m_pPhpExe = nullptr;
     bool m_bDefaultTaken = false;
+    // The debugger has been asked for it; its answer comes on the window's thread.
+    bool m_bDefaultAsked = false;
     int m_nIdle = 0;
     // Lets a queued call find out that this setting has gone.
     std::shared_ptr<CPhpExeSetting*> m_pAlive = std::make_shared<CPhpExeSetting*>(this);

@@ -416,10 +416,15 @@ std::wstring CStepperPreparative::GetExtensionDir()
     ThrowNoExtensionDir();
 }
 
-std::optional<std::wstring> CStepperPreparative::FindExtensionDir()
+IStepperPreparative::TExtensionDirSearch CStepperPreparative::ExtensionDirSearch()
 {
     QM_CHECK(m_pSettings != nullptr);
-    const std::wstring sIni = GetPhpIniPath();
+    return [sIni = GetPhpIniPath()](const std::wstring& sPhp) { return FindExtensionDirOf(sIni, sPhp); };
+}
+
+std::optional<std::wstring> CStepperPreparative::FindExtensionDir()
+{
+    const TExtensionDirSearch fnSearch = ExtensionDirSearch();
     std::wstring sPhp;
     // The settings find their PHP through this folder too: asked from there, no PHP is asked.
     if (!m_bAskingPhp)
@@ -436,7 +441,7 @@ std::optional<std::wstring> CStepperPreparative::FindExtensionDir()
         }
         m_bAskingPhp = false;
     }
-    return FindExtensionDirOf(sIni, sPhp);
+    return fnSearch(sPhp);
 }
 
 std::wstring CStepperPreparative::GetEngineTargetPath()

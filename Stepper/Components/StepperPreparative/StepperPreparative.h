@@ -36,6 +36,9 @@ public:
     void Prepare(QM::SDK::IApplication* pApp) override;
     std::wstring GetExtensionDir() override;
     std::optional<std::wstring> FindExtensionDir() override;
+    // The php.ini path read now; the search reads that file and, without an extension_dir line,
+    // asks the PHP it is handed.
+    TExtensionDirSearch ExtensionDirSearch() override;
     // php.ini when it holds the section or has no scan folder, else the engine's own file in
     // that folder.
     std::wstring GetSectionFile() override;

@@ -543,6 +543,34 @@ std::wstring SDetectedServer::DetectPhpPlatform() const
 
 std::wstring SDetectedServer::DetectPhpExePath(IStepperPreparative* pPreparative) const
 {
+    if (!pPreparative)
+        return DetectPhpExePath(std::function<std::optional<std::wstring>()>());
+    return DetectPhpExePath([pPreparative] { return pPreparative->FindExtensionDir(); });
+}
+
+std::wstring SDetectedServer::DetectPhpExePathWith(
+    const std::function<std::optional<std::wstring>(const std::wstring&)>& fnSearch) const
+{
+    if (!fnSearch)
+        return DetectPhpExePath(std::function<std::optional<std::wstring>()>());
+    return DetectPhpExePath(
+        [&]
+        {
+            // The settings answer a failure of their own question with no PHP.
+            std::wstring sPhp;
+            try
+            {
+                sPhp = DetectPhpExePath([&] { return fnSearch(std::wstring()); });
+            }
+            catch (...)
+            {
+            }
+            return fnSearch(sPhp);
+        });
+}
+
+std::wstring SDetectedServer::DetectPhpExePath(const std::function<std::optional<std::wstring>()>& fnExtensionDir) const
+{
     const std::wstring sConfigured = FindPhpModulePath(m_strConfFile);
     auto FromFolder = [this](const std::wstring& sBase, const std::wstring& sLine) -> std::wstring
     {
@@ -560,12 +588,12 @@ std::wstring SDetectedServer::DetectPhpExePath(IStepperPreparative* pPreparative
     for (const std::wstring& sModule : aModules)
         if (std::wstring sFound = FromFolder(sModule, PhpLineOf(sModule)); !sFound.empty())
             return sFound;
-    if (pPreparative)
+    if (fnExtensionDir)
     {
         // No extension folder to start from (nothing, or an invalid line): PATH is still asked.
         try
         {
-            if (const std::optional<std::wstring> sDir = pPreparative->FindExtensionDir())
+            if (const std::optional<std::wstring> sDir = fnExtensionDir())
                 if (std::wstring sFound = FromFolder(NormalizePath(*sDir), PhpLineOf(sConfigured)); !sFound.empty())
                     return sFound;
         }

@@ -91,6 +91,14 @@ struct SDetectedServer
     // The PHP command-line interpreter, or empty; pPreparative (may be null) gives PHP's
     // extension folder.
     std::wstring DetectPhpExePath(IStepperPreparative* pPreparative) const;
+    // The same with the extension folder asked of fnExtensionDir (null: none asked), which may
+    // raise CStepperPreparativeExeption as the preparation does.
+    std::wstring DetectPhpExePath(const std::function<std::optional<std::wstring>()>& fnExtensionDir) const;
+    // What DetectPhpExePath answers over a preparation whose ExtensionDirSearch gave fnSearch
+    // (null: one that raised): the settings' PHP is the one found through the folder php.ini
+    // alone names, and that PHP is asked for the folder. Reads files and runs programs only, so
+    // any thread may ask it of a copy of the detection's results.
+    std::wstring DetectPhpExePathWith(const std::function<std::optional<std::wstring>(const std::wstring&)>& fnSearch) const;
 
     // The steps, for the settings and the tests.
     std::wstring ServiceExecutable(const std::wstring& sUnit) const;

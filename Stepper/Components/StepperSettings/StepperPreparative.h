@@ -5,6 +5,7 @@
 
 #include "Interface/Base/Exception.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,16 @@ public:
         {
             return std::nullopt;
         }
+    }
+    // FindExtensionDir in two halves, for a question answered off the window's thread: what the
+    // settings hold is read here and now (raising as FindExtensionDir does), and the search given
+    // back, which any thread may run, then finds the folder, asking the PHP program it is handed
+    // (empty: none) where php.ini names none. By default the search gives FindExtensionDir's
+    // answer of now, whatever it is handed.
+    using TExtensionDirSearch = std::function<std::optional<std::wstring>(const std::wstring& sPhp)>;
+    virtual TExtensionDirSearch ExtensionDirSearch()
+    {
+        return [sDir = FindExtensionDir()](const std::wstring&) { return sDir; };
     }
     // The file that holds (or will hold) the engine's section; raises
     // CStepperPreparativeExeption when it cannot be told.

@@ -21,6 +21,8 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
+#include <utility>
+
 
 namespace QM::Stepper
 {
@@ -114,7 +116,10 @@ void CStepperSettings::StartDetection() const
                     [pAlive]
                     {
                         if (const std::shared_ptr<CStepperSettings*> p = pAlive.lock(); p && *p)
+                        {
                             (*p)->SetDetectedDefaults();
+                            (*p)->StartWaitingFinds();
+                        }
                     });
                 return 0;
             },
@@ -154,6 +159,10 @@ CStepperSettings::~CStepperSettings()
     // The thread writes into this object's members: it ends before they do.
     if (m_pDetection)
         Detected();
+    // The searches read only their own copies; their posts find these settings gone.
+    for (const std::unique_ptr<Win::CThread>& pFind : m_aPhpFinds)
+        pFind->Join(Win::INFINITE);
+    m_aPhpFinds.clear();
     m_aConnections.clear();
     // The page keeps only pointers to its custom controls; they are ours to end.
     if (m_pAutoDetectBtn)
@@ -420,6 +429,91 @@ std::wstring CStepperSettings::GetPhpExePath()
     {
         return {};
     }
+}
+
+void CStepperSettings::FindPhpExePathLater(std::function<void(const std::wstring&)> fnFound)
+{
+    if (!fnFound)
+        return;
+    // What the settings hold comes from the detection: a search asked while it runs starts when
+    // it has ended, so that this thread does not wait for it either.
+    if (Win::CApp::Get())
+    {
+        StartDetection();
+        if (m_pDetection && m_pDetection->IsRunning())
+        {
+            m_aFindsWaiting.push_back(std::move(fnFound));
+            return;
+        }
+    }
+    // As GetPhpExePath: a failure is no PHP.
+    std::function<std::wstring()> fnFind = [] { return std::wstring(); };
+    try
+    {
+        IStepperPreparative* pPreparative = m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr;
+        IStepperPreparative::TExtensionDirSearch fnSearch;
+        if (pPreparative)
+            try
+            {
+                fnSearch = pPreparative->ExtensionDirSearch();
+            }
+            catch (const CStepperPreparativeExeption&)
+            {
+                // No php.ini to read: the folder is not asked, as DetectPhpExePath skips it.
+            }
+        fnFind = [detected = Detected(), fnSearch = std::move(fnSearch), bPreparative = pPreparative != nullptr]
+        {
+            try
+            {
+                return bPreparative ? detected.DetectPhpExePathWith(fnSearch)
+                                    : detected.DetectPhpExePath(static_cast<IStepperPreparative*>(nullptr));
+            }
+            catch (...)
+            {
+                return std::wstring();
+            }
+        };
+    }
+    catch (...)
+    {
+    }
+    if (!Win::CApp::Get())
+    {
+        fnFound(fnFind());
+        return;
+    }
+    // The ended questions' threads go as a new one starts.
+    std::erase_if(m_aPhpFinds, [](const std::unique_ptr<Win::CThread>& p) { return !p->IsRunning(); });
+    std::weak_ptr<CStepperSettings*> pAlive = m_pAlive;
+    try
+    {
+        auto pThread = std::make_unique<Win::CThread>(
+            [fnFind, fnFound, pAlive](const Win::CStopFlag&) -> unsigned
+            {
+                std::wstring sFound = fnFind();
+                Win::PostToUIThread(
+                    [pAlive, fnFound, sFound = std::move(sFound)]
+                    {
+                        if (const std::shared_ptr<CStepperSettings*> p = pAlive.lock(); p && *p)
+                            fnFound(sFound);
+                    });
+                return 0;
+            },
+            Win::EThreadPriority::Normal, "php search");
+        pThread->Resume();
+        m_aPhpFinds.push_back(std::move(pThread));
+    }
+    catch (const std::exception&)
+    {
+        // No thread to be had: found here, as without a running application.
+        fnFound(fnFind());
+    }
+}
+
+void CStepperSettings::StartWaitingFinds()
+{
+    for (std::function<void(const std::wstring&)>& fnFound : std::exchange(m_aFindsWaiting, {}))
+        FindPhpExePathLater(std::move(fnFound));
 }
 
 std::wstring CStepperSettings::GetPhpPlatform()

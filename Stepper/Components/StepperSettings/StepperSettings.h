@@ -9,6 +9,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ public:
     std::wstring GetWebServer() override;
     std::wstring GetPort() override;
     std::wstring GetPhpExePath() override;
+    // GetPhpExePath's answer, found off the window's thread (it reads the running servers'
+    // module lists and may run PHP): what the settings hold is read here and now, and fnFound
+    // gets the answer on the window's thread, unless these settings have gone first. Without a
+    // running application it is found and handed over at once.
+    void FindPhpExePathLater(std::function<void(const std::wstring&)> fnFound);
     int IsPhpIniChanged() override { return m_nPhpIniChanged; }
     void ClearPhpIniChanged() override { m_nPhpIniChanged = 0; }
     std::wstring GetPhpPlatform() override;
@@ -92,6 +98,7 @@ private:
     void StopWaitingToStart() const;
     // The findings become the variables' defaults (a value the user set stays), once.
     void SetDetectedDefaults();
+    void StartWaitingFinds();
 
     QM::SDK::IPreferenceVariable* m_pVirtualFolder = nullptr;
     QM::SDK::IPreferenceVariable* m_pVirtualHostUrl = nullptr;
@@ -104,6 +111,10 @@ private:
     // Written only by the detection's thread until Detected() has waited for it.
     mutable SDetectedServer m_detected;
     mutable std::unique_ptr<Win::CThread> m_pDetection;
+    // The questions FindPhpExePathLater has running or ended; each ends before these settings do.
+    std::vector<std::unique_ptr<Win::CThread>> m_aPhpFinds;
+    // Those asked while the detection ran, started when its end is posted here.
+    std::vector<std::function<void(const std::wstring&)>> m_aFindsWaiting;
     mutable bool m_bDetectionStarted = false;
     // The idle handler that starts it once the main window is painted (0 when none waits).
     mutable int m_nDetectionIdle = 0;

@@ -24,7 +24,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -270,6 +273,95 @@ TEST_F(StepperSettingsHost, TheDetectedDefaultsComeWhenTheDetectionEndsOrAtTheFi
         QApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// The framework plug-ins take the debugger's PHP as their setting's default at every start, and
+// finding it may read each running server's module list and run PHP: asked for later, the
+// search runs off the window's thread, after the detection if it still runs, and the answer,
+// GetPhpExePath's, comes on the window's thread. Settings that go first get no answer.
+TEST_F(StepperSettingsHost, ThePhpAskedForLaterIsFoundOffTheWindowsThreadAndIsGetPhpExePathsAnswer)
+{
+    // No Apache: the PHP is found beside the extension folder the preparation tells.
+    StepperTest::CMachine machine;
+    machine.Folder(L"/etc");
+    machine.Write(L"/opt/php/bin/php", "x");
+    machine.Folder(L"/opt/php/lib/ext");
+    const std::thread::id window = std::this_thread::get_id();
+    std::mutex lock;
+    std::vector<std::thread::id> aSearchThreads;
+    std::vector<std::wstring> aPhpsAsked;
+    m_owner.m_bPresent = true;
+    m_owner.m_fnSearch = [&](const std::wstring& sPhp) -> std::optional<std::wstring>
+    {
+        std::lock_guard guard(lock);
+        aSearchThreads.push_back(std::this_thread::get_id());
+        aPhpsAsked.push_back(sPhp);
+        return L"/opt/php/lib/ext";
+    };
+    const auto Pump = [](const std::function<bool()>& fnDone)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fnDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return fnDone();
+    };
+    struct SAnswer
+    {
+        std::wstring sPhp;
+        std::thread::id thread;
+    };
+    std::vector<SAnswer> aAnswers;
+    const auto Take = [&aAnswers](const std::wstring& sPhp) { aAnswers.push_back({sPhp, std::this_thread::get_id()}); };
+    {
+        CStepperSettings settings(&m_owner, machine.Root());
+        EXPECT_FALSE(settings.IsDetectionStarted());
+        // Asked before the detection ran (it starts for the question), then once it has ended.
+        settings.FindPhpExePathLater(Take);
+        EXPECT_TRUE(settings.IsDetectionStarted());
+        EXPECT_TRUE(aAnswers.empty()) << "answered on the window's thread, which waited";
+        ASSERT_TRUE(Pump([&] { return aAnswers.size() == 1; }));
+        settings.FindPhpExePathLater(Take);
+        EXPECT_EQ(aAnswers.size(), 1u);
+        ASSERT_TRUE(Pump([&] { return aAnswers.size() == 2; }));
+        {
+            std::lock_guard guard(lock);
+            ASSERT_FALSE(aSearchThreads.empty());
+            for (const std::thread::id& id : aSearchThreads)
+                EXPECT_NE(id, window) << "the search ran on the window's thread";
+            // The settings' own PHP first (asking none), then that PHP for the folder, each time.
+            EXPECT_EQ(aPhpsAsked, (std::vector<std::wstring>{L"", L"/opt/php/bin/php", L"", L"/opt/php/bin/php"}));
+            aSearchThreads.clear();
+        }
+        const std::wstring sNow = settings.GetPhpExePath();
+        EXPECT_EQ(sNow, L"/opt/php/bin/php");
+        for (const SAnswer& answer : aAnswers)
+        {
+            EXPECT_EQ(answer.sPhp, sNow);
+            EXPECT_EQ(answer.thread, window);
+        }
+    }
+    // Settings that go while their search runs, or before its answer is delivered.
+    for (int nPause : {0, 30})
+    {
+        bool bAnswered = false;
+        {
+            CStepperSettings settings(&m_owner, machine.Root());
+            settings.GetDetected();
+            settings.FindPhpExePathLater([&bAnswered](const std::wstring&) { bAnswered = true; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(nPause));
+        }
+        for (int i = 0; i < 100; ++i)
+        {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(bAnswered) << nPause;
+    }
+    m_owner.m_fnSearch = nullptr;
+    m_owner.m_bPresent = false;
 }
 
 TEST_F(StepperSettingsHost, GettersTrimNormaliseOrKeepTheStoredText)

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -531,6 +532,97 @@ TEST(PreparativeExtensionDir, WithoutALineTheFolderPhpReports)
     // The settings, asked for their PHP, asked for the folder again; that inner question asks
     // no PHP, so PHP was asked once.
     EXPECT_EQ(install.Commands(), std::vector<std::wstring>{sPhp + L" -n -r echo PHP_EXTENSION_DIR;"});
+}
+
+// The debugger's PHP found off the window's thread: the search the preparation hands over,
+// run on another thread over a copy of the detection, answers as the settings' own question
+// answers (their PHP through the folder php.ini names alone, then that PHP asked for the folder)
+// and runs the same programs. Over php.ini files with a folder, without a line, with a line that
+// is not valid, and with none at all.
+TEST(PreparativeExtensionDir, TheSearchOffTheWindowsThreadAnswersAsTheSettingsQuestion)
+{
+    struct SCase
+    {
+        const char* szIni;    // nullptr: no php.ini
+        const char* szFolder; // what php reports as its built-in folder, under the installation
+        const char* szFound;  // the PHP found, under the installation; "PATH": the one on PATH
+    };
+    const SCase aCases[] = {
+        {"[PHP]\nextension_dir = \"ROOT/php/ext\"\n", nullptr, "/php/bin/php"},
+        {"[PHP]\n;extension_dir = \"ext\"\n", "/php/other/ext", "/php/other/bin/php"},
+        {"[PHP]\n;extension_dir = \"ext\"\n", nullptr, "PATH"},
+        {"[PHP]\nextension_dir = \"missing\"\n", nullptr, "PATH"},
+        {nullptr, nullptr, "PATH"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szIni ? c.szIni : "no php.ini");
+        SInstallation install(true);
+        const std::string sRoot = install.sRoot;
+        // A PATH of the installation's own: the machine's PHP, or none, changes nothing here.
+        const std::string sPathFolder = sRoot + "/path";
+        QM::Testing::WriteFixture(sPathFolder + "/php", "#!/bin/sh\n");
+        ::chmod((sPathFolder + "/php").c_str(), 0755);
+        const char* pszOldPath = std::getenv("PATH");
+        const std::string sOldPath = pszOldPath ? pszOldPath : "";
+        ::setenv("PATH", sPathFolder.c_str(), 1);
+        for (const char* szBin : {"/php/bin/php", "/php/other/bin/php"})
+            QM::Testing::WriteFixture(sRoot + szBin, "#!/bin/sh\n");
+        fs::create_directories(sRoot + "/php/other/ext");
+        if (c.szIni)
+        {
+            std::string sIni = c.szIni;
+            if (const std::size_t n = sIni.find("ROOT"); n != std::string::npos)
+                sIni.replace(n, 4, sRoot);
+            QM::Testing::WriteFixture(install.sIniPath, sIni);
+        }
+        else
+            fs::remove(install.sIniPath);
+        if (c.szFolder)
+            install.answers[Win::FromUtf8(sPathFolder + "/php") + L" -n -r echo PHP_EXTENSION_DIR;"] = {
+                0, 0, false, sRoot + c.szFolder + "\n", {}};
+        SDetectedServer server;
+        // The settings ask their PHP as the debugger's do: through the same detection.
+        struct CDetectingSettings : CFakeSettings
+        {
+            std::wstring GetPhpExePath() override { return pServer->DetectPhpExePath(pPreparative); }
+            SDetectedServer* pServer = nullptr;
+        };
+        CDetectingSettings settings;
+        settings.sIniSetting = install.settings.sIniSetting;
+        settings.pServer = &server;
+        settings.pPreparative = &install.preparative;
+        install.preparative.SetSettings(&settings);
+
+        // A running Apache's PHP module comes first (another test may run one meanwhile): the
+        // case counts only when none ran around it.
+        bool bServerRan = !server.ListApacheProcessModules().empty();
+        const std::wstring sNow = server.DetectPhpExePath(&install.preparative);
+        const std::vector<std::wstring> aNowRuns = install.Commands();
+        install.aRuns.clear();
+        IStepperPreparative::TExtensionDirSearch fnSearch;
+        try
+        {
+            fnSearch = install.preparative.ExtensionDirSearch();
+        }
+        catch (const CStepperPreparativeExeption&)
+        {
+        }
+        EXPECT_EQ(bool(fnSearch), c.szIni != nullptr) << "only a missing php.ini stops the search";
+        std::wstring sLater;
+        std::thread([&] { sLater = SDetectedServer(server).DetectPhpExePathWith(fnSearch); }).join();
+        ::setenv("PATH", sOldPath.c_str(), 1);
+        bServerRan = bServerRan || !server.ListApacheProcessModules().empty();
+        if (bServerRan)
+            continue;
+
+        const std::string sFound = c.szFound;
+        EXPECT_EQ(sNow, Win::FromUtf8(sFound == "PATH" ? sPathFolder + "/php" : sRoot + sFound));
+        EXPECT_EQ(sLater, sNow);
+        EXPECT_EQ(install.Commands(), aNowRuns);
+        EXPECT_EQ(aNowRuns.size(), c.szIni && std::string(c.szIni).find(";extension_dir") != std::string::npos ? 1u : 0u)
+            << "PHP is asked for its folder only where php.ini names none";
+    }
 }
 
 TEST(PreparativeEngine, UnknownBuildStopsBeforeTheSection)

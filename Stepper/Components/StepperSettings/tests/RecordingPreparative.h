@@ -26,6 +26,22 @@ public:
         m_aCalls.push_back(L"GetExtensionDir");
         throw QM::Stepper::CStepperPreparativeExeption(L"no php.ini", __LINE__, __FILE__);
     }
+    // With a search set, the extension folder is its answer (for the PHP the caller hands it, as
+    // the real preparation asks), on whichever thread the caller runs it.
+    std::optional<std::wstring> FindExtensionDir() override
+    {
+        if (!m_fnSearch)
+            return IStepperPreparative::FindExtensionDir();
+        m_aCalls.push_back(L"FindExtensionDir");
+        return m_fnSearch(std::wstring());
+    }
+    TExtensionDirSearch ExtensionDirSearch() override
+    {
+        if (!m_fnSearch)
+            return IStepperPreparative::ExtensionDirSearch();
+        m_aCalls.push_back(L"ExtensionDirSearch");
+        return m_fnSearch;
+    }
     std::wstring GetSectionFile() override
     {
         m_aCalls.push_back(L"GetSectionFile");
@@ -40,6 +56,7 @@ public:
     std::optional<std::wstring> m_sError;
     std::wstring m_sSectionFile;
     bool m_bPresent = false; // the component comes without its preparation at first
+    TExtensionDirSearch m_fnSearch;
 };
 
 } // namespace StepperTest
